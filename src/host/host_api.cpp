@@ -1,0 +1,5 @@
+#include "host/host_api.h"
+
+extern "C" const char* lvLibraryVersion() {
+    return LV_VERSION;
+}

@@ -1,0 +1,26 @@
+// The subcommands of the lorvantine command-line host.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace lvcli {
+
+// Exit codes of every subcommand.
+enum Exit : int {
+    kExitOk = 0,       // success
+    kExitRefused = 1,  // the report or the data was refused; a message was printed
+    kExitUsage = 2,    // the command line was wrong
+};
+
+struct Command {
+    std::string_view name;
+    std::string_view args;     // argument synopsis shown by --help
+    std::string_view summary;  // one line shown by --help
+    int (*run)(std::span<char*> args);
+};
+
+// Every subcommand the host knows, in the order --help lists them.
+std::span<const Command> AllCommands();
+
+}  // namespace lvcli

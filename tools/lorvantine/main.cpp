@@ -1,0 +1,49 @@
+// lorvantine: the command-line host of the Lorvantine report engine.
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "commands.h"
+#include "host/host_api.h"
+
+namespace {
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: lorvantine [--help | --version] COMMAND [ARGS...]\n"
+                 "\n"
+                 "commands:\n");
+    for (const lvcli::Command& c : lvcli::AllCommands()) {
+        std::fprintf(out, "  %-10.*s %-28.*s %.*s\n", int(c.name.size()), c.name.data(),
+                     int(c.args.size()), c.args.data(), int(c.summary.size()), c.summary.data());
+    }
+    std::fprintf(out,
+                 "\n"
+                 "exit codes: 0 success, 1 the report or the data was refused, 2 usage error\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintHelp(stderr);
+        return lvcli::kExitUsage;
+    }
+    std::string_view first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        PrintHelp(stdout);
+        return lvcli::kExitOk;
+    }
+    if (first == "--version") {
+        std::printf("lorvantine %s\n", lvLibraryVersion());
+        return lvcli::kExitOk;
+    }
+    for (const lvcli::Command& c : lvcli::AllCommands()) {
+        if (c.name == first) {
+            return c.run(std::span<char*>(argv + 2, size_t(argc - 2)));
+        }
+    }
+    std::fprintf(stderr, "lorvantine: unknown command '%s' (try --help)\n", argv[1]);
+    return lvcli::kExitUsage;
+}
