@@ -1,0 +1,55 @@
+// UTF-16 text services: the counterparts of the C wide-string and Win32 text
+// calls the engine uses, built on ICU. Text is char16_t throughout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace text16 {
+
+// Length of a zero-terminated text (wcslen).
+size_t Length(const char16_t* s);
+
+// Ordinal comparison by code unit (wcscmp): <0, 0, >0.
+int Compare(std::u16string_view a, std::u16string_view b);
+// Ordinal comparison after simple case folding (_wcsicmp).
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+// Comparison by the engine's collation (lstrcmpW / lstrcmpiW).
+int Collate(std::u16string_view a, std::u16string_view b);
+int CollateNoCase(std::u16string_view a, std::u16string_view b);
+
+// Case mapping (CharUpperW / CharLowerW); full strings may change length only
+// where the mapping demands it, single characters never do.
+std::u16string ToUpper(std::u16string_view s);
+std::u16string ToLower(std::u16string_view s);
+char16_t ToUpper(char16_t c);
+char16_t ToLower(char16_t c);
+
+// Character classes (iswalpha, iswdigit, ...).
+bool IsAlpha(char16_t c);
+bool IsDigit(char16_t c);  // 0-9 only
+bool IsAlnum(char16_t c);
+bool IsSpace(char16_t c);
+bool IsUpper(char16_t c);
+bool IsLower(char16_t c);
+bool IsPunct(char16_t c);
+
+// Number parsing (wcstod / wcstol / wcstoul): leading white space skipped;
+// *end receives the number of code units consumed (0 when no number).
+double ToDouble(std::u16string_view s, size_t* end = nullptr);
+long long ToLong(std::u16string_view s, size_t* end = nullptr, int base = 10);
+
+// Conversions. "ANSI" is the engine's single-byte code page, Windows-1252
+// unless SetAnsiCodePage names another (an ICU converter name).
+std::string ToAnsi(std::u16string_view s);
+std::u16string FromAnsi(std::string_view s);
+bool SetAnsiCodePage(const char* icuName);
+std::string ToUtf8(std::u16string_view s);
+std::u16string FromUtf8(std::string_view s);
+// Number of ANSI bytes the text takes.
+size_t AnsiLength(std::u16string_view s);
+
+}  // namespace text16
