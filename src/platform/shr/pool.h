@@ -15,15 +15,25 @@ struct shPool;
 struct shPoolOwner;
 
 struct shPoolStats {
-    size_t blocks;      // live blocks
-    size_t bytes;       // bytes in live blocks as requested
-    size_t owners;      // live owners
-    size_t peakBytes;   // largest value bytes has reached
+    size_t blocks;       // live blocks
+    size_t bytes;        // bytes in live blocks as requested
+    size_t owners;       // live owners
+    size_t peakBytes;    // largest value bytes has reached
+    size_t totalBytes;   // heap bytes the pool holds: blocks with their headers
+    size_t allocations;  // blocks handed out since the pool was made
+    size_t frees;        // blocks given back, one by one or with their owner
 };
+
+// Page sizes the engine names: 8192 default, 0x7FFF "medium", 0xFFFF "large".
+constexpr uint32_t shPoolDefaultPageSize = 8192;
 
 shPool* shPoolCreateSized(const char* name, size_t initialBytes = 0);
 void shPoolDestroy(shPool* pool);  // frees every block and owner
 const char* shPoolName(const shPool* pool);
+// The pool's page size, kept for reporting; blocks come from the heap one by
+// one, so it changes no behaviour.
+void shPoolSetPageSize(shPool* pool, uint32_t bytes);
+uint32_t shPoolGetPageSize(const shPool* pool);
 
 shPoolOwner* shPoolOwnerCreate(shPool* pool, const char* name = nullptr);
 void shPoolOwnerSetName(shPoolOwner* owner, const char* name);
@@ -45,3 +55,8 @@ char16_t* shPoolStrDup(shPool* pool, std::u16string_view text, shPoolOwner* owne
 void* shNew(size_t bytes);
 void shDelete(void* p);
 void* shRealloc(void* p, size_t bytes);
+
+// Test support: the n-th allocation from now on (pool or global, counting
+// from 1) fails as if memory were exhausted; 0 turns failures off. Applies to
+// the calling thread only.
+void shAllocFailAfter(unsigned long n);

@@ -17,6 +17,9 @@ int Compare(std::u16string_view a, std::u16string_view b);
 // Ordinal comparison after simple case folding (_wcsicmp).
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+// The simple (one-to-one) case folding of one code point, as CompareNoCase
+// applies it; for hashing texts consistently with CompareNoCase.
+char32_t FoldCase(char32_t c);
 // Comparison by the engine's collation (lstrcmpW / lstrcmpiW).
 int Collate(std::u16string_view a, std::u16string_view b);
 int CollateNoCase(std::u16string_view a, std::u16string_view b);
@@ -38,12 +41,21 @@ bool IsLower(char16_t c);
 bool IsPunct(char16_t c);
 
 // Number parsing (wcstod / wcstol / wcstoul): leading white space skipped;
-// *end receives the number of code units consumed (0 when no number).
+// *end receives the number of code units consumed (0 when no number). Nothing
+// past the view is read. ToDouble reads decimal numbers in the C locale only
+// ('.' is the decimal point, ASCII digits): "inf", "nan" and hexadecimal
+// forms are not numbers, and an exponent without digits is left unread ("1e"
+// reads "1"); out of range gives +-HUGE_VAL. ToLong saturates at the limits
+// of long long; base 0 detects "0x" and a leading 0 as C does.
 double ToDouble(std::u16string_view s, size_t* end = nullptr);
 long long ToLong(std::u16string_view s, size_t* end = nullptr, int base = 10);
 
 // Conversions. "ANSI" is the engine's single-byte code page, Windows-1252
-// unless SetAnsiCodePage names another (an ICU converter name).
+// unless SetAnsiCodePage names another (an ICU converter name, or a bare
+// Windows code page number such as "1250"). Characters the code page lacks
+// become '?'; bytes convert one to one (in Windows-1252 the five undefined
+// bytes become U+0081, U+008D, U+008F, U+0090, U+009D and back). Bad UTF-8
+// and lone surrogates become U+FFFD.
 std::string ToAnsi(std::u16string_view s);
 std::u16string FromAnsi(std::string_view s);
 bool SetAnsiCodePage(const char* icuName);

@@ -1,0 +1,363 @@
+// Files over POSIX descriptors, text writers, temporary files, environment
+// variables and memory streams.
+#include "platform/shr/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/shr/text16.h"
+
+struct shFile {
+    int fd = -1;
+    std::u16string path;
+    std::string nativePath;
+    std::vector<char> pending;  // buffered writes
+    uint64_t written = 0;       // bytes accepted by shFileWrite so far
+    bool failed = false;
+    bool deleteOnClose = false;
+};
+
+struct shTextFile {
+    shFile* file;
+    int encoding;
+    bool ok;
+};
+
+struct shMemStream {
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+};
+
+namespace {
+
+constexpr size_t kWriteBuffer = 64 * 1024;
+
+bool NativePath(std::u16string_view path, std::string* out) {
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos) return false;
+    *out = text16::ToUtf8(path);
+    return !out->empty();
+}
+
+bool WriteAll(int fd, const char* data, size_t n) {
+    while (n) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+bool Flush(shFile* f) {
+    if (f->pending.empty()) return !f->failed;
+    if (!WriteAll(f->fd, f->pending.data(), f->pending.size())) f->failed = true;
+    f->pending.clear();
+    return !f->failed;
+}
+
+shFile* OpenWith(std::u16string_view path, int flags, mode_t mode) {
+    std::string native;
+    if (!NativePath(path, &native)) return nullptr;
+    int fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0) return nullptr;
+    auto* f = new (std::nothrow) shFile;
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    f->fd = fd;
+    f->path = path;
+    f->nativePath = std::move(native);
+    return f;
+}
+
+std::string Encode(std::u16string_view text, int encoding) {
+    switch (encoding) {
+    case shEncAnsi:
+        return text16::ToAnsi(text);
+    case shEncUtf8:
+        return text16::ToUtf8(text);
+    default: {
+        bool big = encoding == shEncUtf16BE;
+        std::string out(text.size() * 2, '\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            char lo = char(text[i] & 0xFF), hi = char(text[i] >> 8);
+            out[2 * i] = big ? hi : lo;
+            out[2 * i + 1] = big ? lo : hi;
+        }
+        return out;
+    }
+    }
+}
+
+bool ValidPrefix(std::u16string_view prefix) {
+    if (prefix.size() > 32) return false;
+    for (char16_t c : prefix) {
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                  c == u'-' || c == u'.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string TempDirNative() {
+    const char* t = std::getenv("TMPDIR");
+    std::string dir = (t && *t == '/') ? std::string(t) : std::string();
+    struct stat st{};
+    if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) dir = "/tmp";
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+// A mkstemp/mkdtemp template in the temporary directory; empty for a bad prefix.
+std::vector<char> TempTemplate(std::u16string_view prefix) {
+    if (!ValidPrefix(prefix)) return {};
+    std::string dir = TempDirNative();
+    std::string t = (dir == "/" ? std::string() : dir) + "/" + text16::ToUtf8(prefix) + "XXXXXX";
+    return std::vector<char>(t.c_str(), t.c_str() + t.size() + 1);
+}
+
+}  // namespace
+
+shFile* shFileOpenRead(std::u16string_view path) { return OpenWith(path, O_RDONLY, 0); }
+
+shFile* shFileOpenWrite(std::u16string_view path) { return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666); }
+
+size_t shFileRead(shFile* file, void* buffer, size_t bytes) {
+    if (!file || !buffer || file->fd < 0) return 0;
+    if (!file->pending.empty()) Flush(file);
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < bytes) {
+        ssize_t n = ::read(file->fd, out + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+size_t shFileWrite(shFile* file, const void* data, size_t bytes) {
+    if (!file || file->fd < 0 || file->failed) return 0;
+    if (bytes == 0) return 0;
+    if (!data) return 0;
+    const char* p = static_cast<const char*>(data);
+    if (file->pending.size() + bytes > kWriteBuffer) {
+        if (!Flush(file)) return 0;
+        if (bytes >= kWriteBuffer) {
+            if (!WriteAll(file->fd, p, bytes)) {
+                file->failed = true;
+                return 0;
+            }
+            file->written += bytes;
+            return bytes;
+        }
+    }
+    file->pending.insert(file->pending.end(), p, p + bytes);
+    file->written += bytes;
+    return bytes;
+}
+
+int64_t shFileSize(shFile* file) {
+    if (!file || file->fd < 0) return -1;
+    Flush(file);
+    struct stat st{};
+    if (::fstat(file->fd, &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+bool shFileSeek(shFile* file, int64_t offset) {
+    if (!file || file->fd < 0 || offset < 0) return false;
+    if (!Flush(file)) return false;
+    return ::lseek(file->fd, off_t(offset), SEEK_SET) == off_t(offset);
+}
+
+std::u16string shFilePath(const shFile* file) { return file ? file->path : std::u16string(); }
+
+namespace {
+
+// Writes the text (and the mark when due); true when every byte went out.
+bool WriteText(shFile* file, std::u16string_view text, int encoding, bool mark, size_t* written) {
+    *written = 0;
+    if (!file) return false;
+    if (encoding != shEncAnsi && encoding != shEncUtf8 && encoding != shEncUtf16BE) encoding = shEncUtf16LE;
+    if (mark && file->written == 0 && (encoding == shEncUtf16LE || encoding == shEncUtf16BE)) {
+        const char le[2] = {'\xFF', '\xFE'}, be[2] = {'\xFE', '\xFF'};
+        if (shFileWrite(file, encoding == shEncUtf16LE ? le : be, 2) != 2) return false;
+    }
+    std::string bytes = Encode(text, encoding);
+    *written = shFileWrite(file, bytes.data(), bytes.size());
+    return *written == bytes.size() && !file->failed;
+}
+
+}  // namespace
+
+size_t shFileWriteText(shFile* file, std::u16string_view text, int encoding, bool mark) {
+    size_t written = 0;
+    WriteText(file, text, encoding, mark, &written);
+    return written;
+}
+
+size_t shFileWriteEncoded(shFile* file, std::u16string_view text, int encoding) {
+    size_t written = 0;
+    return WriteText(file, text, encoding, true, &written) ? text.size() * 2 : 0;
+}
+
+bool shFileClose(shFile* file) {
+    if (!file) return false;
+    bool ok = Flush(file);
+    if (::close(file->fd) != 0) ok = false;
+    if (file->deleteOnClose) ::unlink(file->nativePath.c_str());
+    delete file;
+    return ok;
+}
+
+bool shFileDelete(std::u16string_view path) {
+    std::string native;
+    if (!NativePath(path, &native)) return false;
+    return ::unlink(native.c_str()) == 0;
+}
+
+shTextFile* shTextFileCreate(std::u16string_view path, int encoding) {
+    shFile* f = shFileOpenWrite(path);
+    if (!f) return nullptr;
+    auto* tf = new (std::nothrow) shTextFile{f, encoding, true};
+    if (!tf) {
+        shFileClose(f);
+        return nullptr;
+    }
+    if (encoding != shEncAnsi && encoding != shEncUtf8) {
+        tf->encoding = encoding == shEncUtf16BE ? shEncUtf16BE : shEncUtf16LE;
+        const char le[2] = {'\xFF', '\xFE'}, be[2] = {'\xFE', '\xFF'};
+        tf->ok = shFileWrite(f, tf->encoding == shEncUtf16BE ? be : le, 2) == 2;
+    }
+    return tf;
+}
+
+bool shTextFileWrite(shTextFile* file, std::u16string_view text) {
+    if (!file || !file->ok) return false;
+    std::string bytes = Encode(text, file->encoding);
+    if (shFileWrite(file->file, bytes.data(), bytes.size()) != bytes.size()) file->ok = false;
+    return file->ok;
+}
+
+bool shTextFileClose(shTextFile* file) {
+    if (!file) return false;
+    bool ok = shFileClose(file->file) && file->ok;
+    delete file;
+    return ok;
+}
+
+std::u16string shTempDirectory() { return text16::FromUtf8(TempDirNative()); }
+
+shFile* shTempFileCreate(std::u16string_view prefix, bool deleteOnClose) {
+    std::vector<char> name = TempTemplate(prefix);
+    if (name.empty()) return nullptr;
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto* f = new (std::nothrow) shFile;
+    if (!f) {
+        ::close(fd);
+        ::unlink(name.data());
+        return nullptr;
+    }
+    f->fd = fd;
+    f->nativePath = name.data();
+    f->path = text16::FromUtf8(f->nativePath);
+    f->deleteOnClose = deleteOnClose;
+    return f;
+}
+
+std::u16string shTempFileName(std::u16string_view prefix) {
+    std::vector<char> name = TempTemplate(prefix);
+    if (name.empty()) return {};
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    return text16::FromUtf8(name.data());
+}
+
+std::u16string shTempDirCreate(std::u16string_view prefix) {
+    std::vector<char> name = TempTemplate(prefix);
+    if (name.empty() || !::mkdtemp(name.data())) return {};
+    return text16::FromUtf8(name.data());
+}
+
+bool shTempDirRemove(std::u16string_view path) {
+    std::string native;
+    if (!NativePath(path, &native)) return false;
+    int dfd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd < 0) return false;
+    DIR* dir = ::fdopendir(dfd);
+    if (!dir) {
+        ::close(dfd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (::unlinkat(dfd, e->d_name, 0) != 0) ok = false;  // sub-directories are not ours
+    }
+    ::closedir(dir);
+    return ::rmdir(native.c_str()) == 0 && ok;
+}
+
+std::u16string shGetEnv(std::u16string_view name, bool* found) {
+    if (found) *found = false;
+    if (name.empty() || name.find(u'\0') != std::u16string_view::npos || name.find(u'=') != std::u16string_view::npos)
+        return {};
+    const char* v = std::getenv(text16::ToUtf8(name).c_str());
+    if (!v) return {};
+    if (found) *found = true;
+    return text16::FromUtf8(v);
+}
+
+shMemStream* shStreamCreate() { return new (std::nothrow) shMemStream; }
+
+void shStreamDestroy(shMemStream* stream) { delete stream; }
+
+size_t shStreamRead(shMemStream* stream, void* buffer, size_t bytes) {
+    if (!stream || !buffer || stream->position >= stream->bytes.size()) return 0;
+    size_t n = stream->bytes.size() - stream->position;
+    if (n > bytes) n = bytes;
+    std::memcpy(buffer, stream->bytes.data() + stream->position, n);
+    stream->position += n;
+    return n;
+}
+
+size_t shStreamWrite(shMemStream* stream, const void* data, size_t bytes) {
+    if (!stream || !data || bytes == 0) return 0;
+    if (bytes > SIZE_MAX - stream->position) return 0;
+    size_t end = stream->position + bytes;
+    try {
+        if (end > stream->bytes.size()) stream->bytes.resize(end);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::memcpy(stream->bytes.data() + stream->position, data, bytes);
+    stream->position = end;
+    return bytes;
+}
+
+bool shStreamSeek(shMemStream* stream, size_t position) {
+    if (!stream) return false;
+    stream->position = position;
+    return true;
+}
+
+size_t shStreamPosition(const shMemStream* stream) { return stream ? stream->position : 0; }
+
+size_t shStreamSize(const shMemStream* stream) { return stream ? stream->bytes.size() : 0; }
+
+const uint8_t* shStreamData(const shMemStream* stream) {
+    return stream && !stream->bytes.empty() ? stream->bytes.data() : nullptr;
+}

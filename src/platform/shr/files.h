@@ -1,0 +1,91 @@
+// Files, text output files, temporary files, environment variables and
+// memory streams. Paths are wide texts, passed to the system as UTF-8; a path
+// holding a NUL character is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct shFile;
+
+// Text encodings of the text writers (the engine's output encoding codes).
+enum shTextEncoding : int {
+    shEncAnsi = 2,     // the ANSI code page (text16::ToAnsi)
+    shEncUtf8 = 4,     // UTF-8, no byte-order mark
+    shEncUtf16LE = 8,  // UTF-16 little endian, mark FF FE
+    shEncUtf16BE = 9,  // UTF-16 big endian, mark FE FF
+};
+
+// Opens an existing file for reading; null on failure.
+shFile* shFileOpenRead(std::u16string_view path);
+// Creates or truncates a file for writing (permissions 0666 less the umask);
+// null on failure.
+shFile* shFileOpenWrite(std::u16string_view path);
+// Bytes read (0 at the end or on failure) and bytes written (fewer than asked
+// on failure; the file then remembers the failure). Writes are buffered.
+size_t shFileRead(shFile* file, void* buffer, size_t bytes);
+size_t shFileWrite(shFile* file, const void* data, size_t bytes);
+// Size in bytes, -1 on failure.
+int64_t shFileSize(shFile* file);
+// Moves the position to a byte offset from the start (pending writes go out
+// first); false on failure.
+bool shFileSeek(shFile* file, int64_t offset);
+// The path the file was opened with.
+std::u16string shFilePath(const shFile* file);
+// Writes the text in the encoding (unknown codes write UTF-16LE). With mark
+// set, the byte-order mark of a UTF-16 encoding goes first when nothing has
+// been written to the file yet. Returns the bytes written for the text (the
+// mark not counted); fewer than the converted length means failure.
+size_t shFileWriteText(shFile* file, std::u16string_view text, int encoding, bool mark = true);
+// The same write measured in source bytes: 2 x the text's length when the
+// whole converted text was written, fewer on failure, so that a caller can
+// compare the result with 2 x length whatever the encoding.
+size_t shFileWriteEncoded(shFile* file, std::u16string_view text, int encoding);
+// Flushes and closes; true when every write and the close succeeded. A
+// temporary file made with delete-on-close is removed. Null is ignored.
+bool shFileClose(shFile* file);
+bool shFileDelete(std::u16string_view path);
+
+// Text output files: an encoding fixed at creation, the mark written first
+// for the UTF-16 encodings.
+struct shTextFile;
+shTextFile* shTextFileCreate(std::u16string_view path, int encoding);
+bool shTextFileWrite(shTextFile* file, std::u16string_view text);
+bool shTextFileClose(shTextFile* file);  // true when everything was written
+
+// Temporary files. The directory is $TMPDIR when it names an existing
+// directory, else /tmp. Names are made by mkstemp from the prefix (letters,
+// digits, "_", "-" and "." only, at most 32 characters; anything else makes
+// the call fail) and six random characters, so they cannot be guessed; the
+// file is created with permissions 0600.
+std::u16string shTempDirectory();
+// A new temporary file open for reading and writing; null on failure. With
+// deleteOnClose the file is removed by shFileClose.
+shFile* shTempFileCreate(std::u16string_view prefix, bool deleteOnClose);
+// A new, empty, closed temporary file whose name is reserved for the caller
+// (the GetTempFileName service); empty on failure. The caller deletes it.
+std::u16string shTempFileName(std::u16string_view prefix);
+// A new private directory (0700) for files whose names the caller chooses
+// (for example one output with several extensions); empty on failure.
+// shTempDirRemove deletes the plain files in it and the directory.
+std::u16string shTempDirCreate(std::u16string_view prefix);
+bool shTempDirRemove(std::u16string_view path);
+
+// An environment variable as wide text (decoded from UTF-8); found tells
+// whether it is set.
+std::u16string shGetEnv(std::u16string_view name, bool* found = nullptr);
+
+// Memory streams: a growable byte buffer with a position.
+struct shMemStream;
+shMemStream* shStreamCreate();
+void shStreamDestroy(shMemStream* stream);
+// Moves bytes at the position and advances it; writing past the end grows
+// the buffer (a gap left by a seek is zero-filled). Returns the bytes moved.
+size_t shStreamRead(shMemStream* stream, void* buffer, size_t bytes);
+size_t shStreamWrite(shMemStream* stream, const void* data, size_t bytes);
+bool shStreamSeek(shMemStream* stream, size_t position);
+size_t shStreamPosition(const shMemStream* stream);
+size_t shStreamSize(const shMemStream* stream);
+const uint8_t* shStreamData(const shMemStream* stream);

@@ -1,0 +1,377 @@
+// The profile reader over the settings ini file, and the registry store in a
+// second ini file beside it.
+#include "platform/shr/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/shr/text16.h"
+
+namespace {
+
+constexpr size_t kMaxFileBytes = 16u << 20;  // larger files are not settings
+
+struct Section {
+    std::u16string name;
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+};
+
+struct IniFile {
+    std::vector<Section> sections;
+
+    const Section* Find(std::u16string_view name) const {
+        for (const Section& s : sections)
+            if (text16::EqualNoCase(s.name, name)) return &s;
+        return nullptr;
+    }
+    const std::u16string* Get(std::u16string_view section, std::u16string_view key) const {
+        for (const Section& s : sections) {
+            if (!text16::EqualNoCase(s.name, section)) continue;
+            for (const auto& e : s.entries)
+                if (text16::EqualNoCase(e.first, key)) return &e.second;
+        }
+        return nullptr;
+    }
+    void Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+        for (Section& s : sections) {
+            if (!text16::EqualNoCase(s.name, section)) continue;
+            for (auto& e : s.entries) {
+                if (text16::EqualNoCase(e.first, key)) {
+                    e.second = value;
+                    return;
+                }
+            }
+        }
+        for (Section& s : sections) {
+            if (text16::EqualNoCase(s.name, section)) {
+                s.entries.emplace_back(key, value);
+                return;
+            }
+        }
+        sections.push_back(Section{std::u16string(section), {{std::u16string(key), std::u16string(value)}}});
+    }
+};
+
+struct State {
+    std::mutex lock;
+    bool loaded = false;
+    std::string settingsPath;
+    std::string registryPath;
+    IniFile settings;
+    IniFile registry;
+};
+
+State& GetState() {
+    static State* state = new State;  // never destroyed: reads may come late in shutdown
+    return *state;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xFEFF; }
+
+std::u16string_view Trim(std::u16string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool ReadFile(const std::string& path, std::string* bytes) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes) {
+        ::close(fd);
+        return false;
+    }
+    bytes->clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes->append(buf, size_t(n));
+        if (bytes->size() > kMaxFileBytes) break;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::u16string Decode(const std::string& bytes) {
+    auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) {
+        bool little = b(0) == 0xFF;
+        std::u16string out;
+        out.reserve(bytes.size() / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            out.push_back(little ? char16_t(b(i) | (b(i + 1) << 8)) : char16_t((b(i) << 8) | b(i + 1)));
+        return out;
+    }
+    std::string_view utf8(bytes);
+    if (utf8.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) utf8.remove_prefix(3);
+    return text16::FromUtf8(utf8);
+}
+
+// Registry values are escaped so that any text survives a line-based file.
+std::u16string Escape(std::u16string_view s) {
+    std::u16string out;
+    for (char16_t c : s) {
+        if (c == u'\\') out += u"\\\\";
+        else if (c == u'\n') out += u"\\n";
+        else if (c == u'\r') out += u"\\r";
+        else if (c == 0) out += u"\\0";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+std::u16string Unescape(std::u16string_view s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t c = s[i];
+        if (c == u'\\' && i + 1 < s.size()) {
+            char16_t d = s[++i];
+            if (d == u'n') c = u'\n';
+            else if (d == u'r') c = u'\r';
+            else if (d == u'0') c = 0;
+            else c = d;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+IniFile Parse(std::u16string_view text, bool escaped) {
+    IniFile ini;
+    Section* current = nullptr;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t eol = text.find_first_of(u"\r\n", pos);
+        if (eol == std::u16string_view::npos) eol = text.size();
+        std::u16string_view line = Trim(text.substr(pos, eol - pos));
+        pos = eol + 1;
+        if (line.empty() || line.front() == u';' || line.front() == u'#') continue;
+        if (line.front() == u'[') {
+            size_t close = line.rfind(u']');
+            std::u16string_view name = Trim(line.substr(1, close == std::u16string_view::npos || close == 0
+                                                             ? std::u16string_view::npos
+                                                             : close - 1));
+            current = nullptr;
+            for (Section& s : ini.sections)
+                if (text16::EqualNoCase(s.name, name)) current = &s;
+            if (!current) {
+                ini.sections.push_back(Section{std::u16string(name), {}});
+                current = &ini.sections.back();
+            }
+            continue;
+        }
+        size_t eq = line.find(u'=');
+        if (!current || eq == std::u16string_view::npos) continue;
+        std::u16string_view key = Trim(line.substr(0, eq));
+        std::u16string_view value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        bool seen = false;
+        for (const auto& e : current->entries)
+            if (text16::EqualNoCase(e.first, key)) seen = true;
+        if (!seen) current->entries.emplace_back(key, escaped ? Unescape(value) : std::u16string(value));
+    }
+    return ini;
+}
+
+std::string EnvPath(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : std::string();
+}
+
+void ComputePaths(State& st) {
+    st.settingsPath = EnvPath("LORVANTINE_INI");
+    if (st.settingsPath.empty()) {
+        std::string xdg = EnvPath("XDG_CONFIG_HOME");
+        if (!xdg.empty() && xdg[0] == '/') {
+            st.settingsPath = xdg + "/lorvantine/lorvantine.ini";
+        } else {
+            std::string home = EnvPath("HOME");
+            if (!home.empty()) st.settingsPath = home + "/.config/lorvantine/lorvantine.ini";
+        }
+    }
+    st.registryPath.clear();
+    if (!st.settingsPath.empty()) {
+        // The directory part keeps its final "/" ("./" for a bare file name).
+        size_t slash = st.settingsPath.rfind('/');
+        if (slash == std::string::npos) st.registryPath.assign("./");
+        else st.registryPath.assign(st.settingsPath, 0, slash + 1);
+        st.registryPath.append("lorvantine-registry.ini");
+    }
+}
+
+void EnsureLoaded(State& st) {
+    if (st.loaded) return;
+    ComputePaths(st);
+    std::string bytes;
+    st.settings = ReadFile(st.settingsPath, &bytes) ? Parse(Decode(bytes), false) : IniFile{};
+    st.registry = ReadFile(st.registryPath, &bytes) ? Parse(Decode(bytes), true) : IniFile{};
+    st.loaded = true;
+}
+
+bool MakeDirs(const std::string& dir) {
+    if (dir.empty()) return true;
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirs(dir.substr(0, slash))) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Writes the file to a fresh temporary beside it and renames it into place.
+bool ReplaceFile(const std::string& path, const std::string& data) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (slash != std::string::npos && !MakeDirs(dir)) return false;
+    std::string tmpl = (slash == std::string::npos ? std::string("./") : dir + "/") + ".lorvantine-registry.XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
+    if (!ok) ::unlink(name.data());
+    return ok;
+}
+
+std::string Serialize(const IniFile& ini) {
+    std::u16string text;
+    for (const Section& s : ini.sections) {
+        text += u"[" + s.name + u"]\n";
+        for (const auto& e : s.entries) text += e.first + u"=\"" + Escape(e.second) + u"\"\n";
+        text += u"\n";
+    }
+    return text16::ToUtf8(text);
+}
+
+bool ValidName(std::u16string_view s, bool isKey) {
+    for (char16_t c : s) {
+        if (c == u'\n' || c == u'\r' || c == 0) return false;
+        if (isKey && c == u'=') return false;
+        if (!isKey && c == u']') return false;
+    }
+    std::u16string_view t = Trim(s);
+    if (t.size() != s.size() || t.empty()) return false;
+    if (isKey && (t.front() == u'[' || t.front() == u';' || t.front() == u'#')) return false;
+    return true;
+}
+
+}  // namespace
+
+bool shIsOnWord(std::u16string_view text) {
+    return text16::EqualNoCase(text, u"YES") || text == u"1" || text16::EqualNoCase(text, u"TRUE");
+}
+
+std::u16string shProfileString(std::u16string_view section, std::u16string_view key,
+                               std::u16string_view defaultValue) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.lock);
+    EnsureLoaded(st);
+    const std::u16string* v = st.settings.Get(section, key);
+    return v ? *v : std::u16string(defaultValue);
+}
+
+size_t shProfileRead(std::u16string_view section, std::u16string_view key, const char16_t* defaultValue,
+                     char16_t* buffer, size_t capacity) {
+    if (!buffer || capacity == 0) return 0;
+    std::u16string v = shProfileString(section, key, defaultValue ? std::u16string_view(defaultValue) : u"");
+    size_t n = v.size() < capacity - 1 ? v.size() : capacity - 1;
+    // Do not leave half of a surrogate pair at the cut.
+    if (n < v.size() && n > 0 && v[n - 1] >= 0xD800 && v[n - 1] <= 0xDBFF) --n;
+    v.copy(buffer, n);
+    buffer[n] = 0;
+    return n;
+}
+
+long shProfileInt(std::u16string_view section, std::u16string_view key, long defaultValue) {
+    std::u16string v = shProfileString(section, key, u"");
+    std::u16string_view s = Trim(v);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
+    if (i >= s.size() || s[i] < u'0' || s[i] > u'9') return defaultValue;
+    long long n = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+        n = n * 10 + (s[i] - u'0');
+        if (n > 0x7FFFFFFFLL) n = 0x80000000LL;  // saturate
+    }
+    if (negative) n = -n;
+    if (n > 0x7FFFFFFFLL) n = 0x7FFFFFFFLL;
+    return long(n);
+}
+
+bool shProfileSwitch(std::u16string_view section, std::u16string_view key, std::u16string_view defaultValue) {
+    return shIsOnWord(shProfileString(section, key, defaultValue));
+}
+
+std::string shSettingsPath() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.lock);
+    EnsureLoaded(st);
+    return st.settingsPath;
+}
+
+std::string shRegistryPath() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.lock);
+    EnsureLoaded(st);
+    return st.registryPath;
+}
+
+void shSettingsReload() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.lock);
+    st.loaded = false;
+    st.settings = IniFile{};
+    st.registry = IniFile{};
+}
+
+bool shRegistryRead(std::u16string_view keyPath, std::u16string_view valueName, std::u16string* value) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.lock);
+    EnsureLoaded(st);
+    const std::u16string* v = st.registry.Get(keyPath, valueName.empty() ? u"@" : valueName);
+    if (!v) return false;
+    if (value) *value = *v;
+    return true;
+}
+
+bool shRegistryWrite(std::u16string_view keyPath, std::u16string_view valueName, std::u16string_view value) {
+    if (valueName.empty()) valueName = u"@";
+    if (!ValidName(keyPath, false) || !ValidName(valueName, true)) return false;
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.lock);
+    EnsureLoaded(st);
+    if (st.registryPath.empty()) return false;
+    // Start from the file as it is now, so that other writers' values stay.
+    std::string bytes;
+    IniFile fresh = ReadFile(st.registryPath, &bytes) ? Parse(Decode(bytes), true) : IniFile{};
+    fresh.Set(keyPath, valueName, value);
+    if (!ReplaceFile(st.registryPath, Serialize(fresh))) return false;
+    st.registry = std::move(fresh);
+    return true;
+}

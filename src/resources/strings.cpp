@@ -1,0 +1,54 @@
+// The engine's string table. Texts hold printf-style place holders ("%d",
+// "%ld", "%s") that shFormatText fills. Id 1 is reserved and has no text.
+#include "resources/strings.h"
+
+#include "platform/shr/messages.h"
+
+const shMessageEntry lxStringTable[] = {
+    // Expression compiler.
+    {3, u"Group level specified is not valid."},
+    {8, u"Expression is not valid."},
+    {9, u"Expression cannot contain an aggregate function."},
+    {11, u"'(' expected after function name."},
+    {12, u"Second and third arguments of IF must be same type."},
+    {13, u"')' expected to close expression after function."},
+    {14, u"Invalid argument to function."},
+    {15, u"Internal Error: Stack improperly maintained."},
+    {17, u"Expression is not valid."},
+    {18, u"Missing closing parenthesis."},
+    {19, u"Internal Error: Operand stack underflow."},
+    {20, u"Internal Error: Operator stack underflow."},
+    {21, u"Internal Error: Precedence does not support operator."},
+    {22, u"Comma missing."},
+    {23, u"Expecting TRUE/FALSE expression."},
+    {24, u"Expecting DATETIME expression."},
+    {25, u"Expecting NUMBER expression."},
+    {26, u"Expecting STRING expression."},
+    {27, u"Expecting TIME expression."},
+    {29, u"Expecting BITMAP expression."},
+    {31, u"Column number is not valid."},
+    {35, u"Aggregate functions cannot be nested with an aggregate function."},
+    {36, u"Crosstab is not allowed with the percent function."},
+    // Retrieval.
+    {86, u"Retrieve argument %d does not match expected type."},
+    // Report source and syntax.
+    {93, u"Line %d  Column %d: incorrect syntax."},
+    {96, u"Expression does not evaluate to true/false."},
+    {104, u"Lorvantine syntax has incorrect release number."},
+    {109, u"Expression types must match."},
+    // Titles, status and dialog texts.
+    {130, u"Lorvantine Error"},
+    {160, u"Lorvantine"},
+    {165, u"Expression is OK."},
+    {166, u"NULL expression is not valid."},
+    {171, u"Reading data."},
+    {172, u"Ready"},
+    // Query-mode sort row.
+    {280, u"Ascending"},
+    {281, u"Descending"},
+    {282, u"(not sorted)"},
+};
+
+const size_t lxStringTableCount = sizeof(lxStringTable) / sizeof(lxStringTable[0]);
+
+void lxRegisterStringTable() { shSetMessageTable(lxStringTable, lxStringTableCount); }

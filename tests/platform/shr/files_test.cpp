@@ -1,0 +1,245 @@
+#include "platform/shr/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/shr/text16.h"
+
+namespace {
+
+std::string Slurp(const std::u16string& path) {
+    std::ifstream in(text16::ToUtf8(path), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool Exists(const std::u16string& path) {
+    struct stat st{};
+    return ::stat(text16::ToUtf8(path).c_str(), &st) == 0;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = shTempDirCreate(u"lvfiles");
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override { EXPECT_TRUE(shTempDirRemove(dir)); }
+    std::u16string dir;
+};
+
+TEST_F(FilesTest, WriteReadRoundTrip) {
+    std::u16string path = dir + u"/data.bin";
+    shFile* w = shFileOpenWrite(path);
+    ASSERT_NE(w, nullptr);
+    std::string big(200000, 'x');  // larger than the write buffer
+    EXPECT_EQ(shFileWrite(w, "abc", 3), 3u);
+    EXPECT_EQ(shFileWrite(w, big.data(), big.size()), big.size());
+    EXPECT_EQ(shFileSize(w), int64_t(3 + big.size()));
+    EXPECT_TRUE(shFileClose(w));
+
+    shFile* r = shFileOpenRead(path);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(shFilePath(r), path);
+    char head[3];
+    EXPECT_EQ(shFileRead(r, head, 3), 3u);
+    EXPECT_EQ(std::string(head, 3), "abc");
+    std::string rest(300000, '\0');
+    EXPECT_EQ(shFileRead(r, rest.data(), rest.size()), big.size());
+    EXPECT_EQ(shFileRead(r, head, 3), 0u);
+    EXPECT_TRUE(shFileClose(r));
+    EXPECT_TRUE(shFileDelete(path));
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(FilesTest, FailuresAreReported) {
+    EXPECT_EQ(shFileOpenRead(dir + u"/missing"), nullptr);
+    EXPECT_EQ(shFileOpenWrite(dir + u"/no/such/dir/x"), nullptr);
+    EXPECT_EQ(shFileOpenWrite(std::u16string(u"a\0b", 3)), nullptr);
+    EXPECT_EQ(shFileOpenRead(u""), nullptr);
+    EXPECT_FALSE(shFileDelete(dir + u"/missing"));
+    EXPECT_EQ(shFileRead(nullptr, nullptr, 1), 0u);
+    EXPECT_EQ(shFileWrite(nullptr, "x", 1), 0u);
+    EXPECT_FALSE(shFileClose(nullptr));
+    // A write to a full device fails and the close says so.
+    if (access("/dev/full", W_OK) == 0) {
+        shFile* f = shFileOpenWrite(u"/dev/full");
+        ASSERT_NE(f, nullptr);
+        shFileWrite(f, "abc", 3);  // buffered
+        EXPECT_FALSE(shFileClose(f));
+    }
+}
+
+TEST_F(FilesTest, WriteTextInEachEncoding) {
+    const std::u16string text = u"A\u00e9\u20ac";  // A, e acute, euro sign
+    struct Case {
+        int encoding;
+        bool mark;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {shEncUtf16LE, true, std::string("\xFF\xFE" "A\0\xE9\0\xAC\x20", 8)},
+        {shEncUtf16LE, false, std::string("A\0\xE9\0\xAC\x20", 6)},
+        {shEncUtf16BE, true, std::string("\xFE\xFF\0A\0\xE9\x20\xAC", 8)},
+        {shEncUtf8, true, "A\xC3\xA9\xE2\x82\xAC"},
+        {shEncAnsi, true, "A\xE9\x80"},  // Windows-1252
+    };
+    for (const Case& c : cases) {
+        std::u16string path = dir + u"/t.txt";
+        shFile* f = shFileOpenWrite(path);
+        ASSERT_NE(f, nullptr);
+        size_t n = shFileWriteText(f, text, c.encoding, c.mark);
+        size_t mark = (c.mark && (c.encoding == shEncUtf16LE || c.encoding == shEncUtf16BE)) ? 2 : 0;
+        EXPECT_EQ(n, c.bytes.size() - mark);
+        EXPECT_EQ(shFileWriteText(f, u"", c.encoding, c.mark), 0u);  // no second mark
+        EXPECT_TRUE(shFileClose(f));
+        EXPECT_EQ(Slurp(path), c.bytes) << "encoding " << c.encoding;
+    }
+    shFileDelete(dir + u"/t.txt");
+}
+
+TEST_F(FilesTest, WriteEncodedCountsSourceBytes) {
+    std::u16string path = dir + u"/e.txt";
+    shFile* f = shFileOpenWrite(path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(shFileWriteEncoded(f, u"abc", shEncUtf8), 6u);
+    EXPECT_EQ(shFileWriteEncoded(f, u"\u00e9", shEncUtf8), 2u);
+    EXPECT_TRUE(shFileClose(f));
+    EXPECT_EQ(Slurp(path), "abc\xC3\xA9");
+    shFileDelete(path);
+}
+
+TEST_F(FilesTest, TextFile) {
+    std::u16string path = dir + u"/out.txt";
+    shTextFile* t = shTextFileCreate(path, shEncUtf16LE);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(shTextFileWrite(t, u"ab"));
+    EXPECT_TRUE(shTextFileWrite(t, u"\r\n"));
+    EXPECT_TRUE(shTextFileClose(t));
+    EXPECT_EQ(Slurp(path), std::string("\xFF\xFE" "a\0b\0\r\0\n\0", 10));
+    t = shTextFileCreate(path, shEncUtf8);
+    EXPECT_TRUE(shTextFileWrite(t, u"\u00e9"));
+    EXPECT_TRUE(shTextFileClose(t));
+    EXPECT_EQ(Slurp(path), "\xC3\xA9");
+    shFileDelete(path);
+    EXPECT_EQ(shTextFileCreate(dir + u"/no/dir/x", shEncUtf8), nullptr);
+}
+
+class TempFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("TMPDIR");
+        hadOld = old != nullptr;
+        if (old) oldValue = old;
+        // A private directory as $TMPDIR, so the test sees only its own files.
+        char tmpl[] = "/tmp/lvtmpXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        tmp = tmpl;
+        setenv("TMPDIR", tmp.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadOld) setenv("TMPDIR", oldValue.c_str(), 1);
+        else unsetenv("TMPDIR");
+        EXPECT_EQ(rmdir(tmp.c_str()), 0) << "temporary files left behind";
+    }
+    bool hadOld = false;
+    std::string oldValue, tmp;
+};
+
+TEST_F(TempFilesTest, UniqueNamesWithPrefixInTmpdir) {
+    EXPECT_EQ(shTempDirectory(), text16::FromUtf8(tmp));
+    std::set<std::u16string> names;
+    for (int i = 0; i < 20; ++i) {
+        std::u16string name = shTempFileName(u"QVLX");
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(name.rfind(text16::FromUtf8(tmp) + u"/QVLX", 0), 0u);
+        EXPECT_TRUE(Exists(name));  // reserved: the file exists
+        struct stat st{};
+        ASSERT_EQ(::stat(text16::ToUtf8(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_TRUE(names.insert(name).second);
+    }
+    for (const auto& n : names) EXPECT_TRUE(shFileDelete(n));
+}
+
+TEST_F(TempFilesTest, DeleteOnClose) {
+    shFile* keep = shTempFileCreate(u"LXTM", false);
+    shFile* drop = shTempFileCreate(u"LXTM", true);
+    ASSERT_TRUE(keep && drop);
+    std::u16string keepPath = shFilePath(keep), dropPath = shFilePath(drop);
+    EXPECT_NE(keepPath, dropPath);
+    // Read back what was written, through the same handle.
+    EXPECT_EQ(shFileWrite(drop, "hello", 5), 5u);
+    EXPECT_TRUE(shFileSeek(drop, 0));
+    char buf[8] = {};
+    EXPECT_EQ(shFileRead(drop, buf, 8), 5u);
+    EXPECT_EQ(std::string(buf), "hello");
+    EXPECT_TRUE(shFileClose(drop));
+    EXPECT_TRUE(shFileClose(keep));
+    EXPECT_FALSE(Exists(dropPath));
+    EXPECT_TRUE(Exists(keepPath));
+    EXPECT_TRUE(shFileDelete(keepPath));
+}
+
+TEST_F(TempFilesTest, BadPrefixIsRefused) {
+    EXPECT_EQ(shTempFileCreate(u"../x", true), nullptr);
+    EXPECT_EQ(shTempFileName(u"a/b"), u"");
+    EXPECT_EQ(shTempDirCreate(u"0123456789012345678901234567890123"), u"");
+    std::u16string d = shTempDirCreate(u"lxe");
+    ASSERT_FALSE(d.empty());
+    shFile* f = shFileOpenWrite(d + u"/out.fo");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(shFileClose(f));
+    EXPECT_TRUE(shTempDirRemove(d));
+    EXPECT_FALSE(Exists(d));
+}
+
+TEST_F(TempFilesTest, MissingTmpdirFallsBack) {
+    setenv("TMPDIR", "/nonexistent/dir", 1);
+    EXPECT_EQ(shTempDirectory(), u"/tmp");
+}
+
+TEST(Environment, ReadsWideValues) {
+    setenv("LV_MISC_TEST_VAR", "Gr\xC3\xBC\xC3\x9F" "e", 1);
+    bool found = false;
+    EXPECT_EQ(shGetEnv(u"LV_MISC_TEST_VAR", &found), u"Gr\u00fc\u00dfe");
+    EXPECT_TRUE(found);
+    unsetenv("LV_MISC_TEST_VAR");
+    EXPECT_EQ(shGetEnv(u"LV_MISC_TEST_VAR", &found), u"");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(shGetEnv(u"A=B", &found), u"");
+    EXPECT_FALSE(found);
+}
+
+TEST(MemStream, GrowsAndReads) {
+    shMemStream* s = shStreamCreate();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(shStreamData(s), nullptr);
+    EXPECT_EQ(shStreamWrite(s, "abc", 3), 3u);
+    std::string big(100000, 'z');
+    EXPECT_EQ(shStreamWrite(s, big.data(), big.size()), big.size());
+    EXPECT_EQ(shStreamSize(s), 100003u);
+    EXPECT_TRUE(shStreamSeek(s, 1));
+    char buf[4] = {};
+    EXPECT_EQ(shStreamRead(s, buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "bcz");
+    // A gap left by a seek past the end reads as zeros.
+    EXPECT_TRUE(shStreamSeek(s, 100005));
+    EXPECT_EQ(shStreamWrite(s, "!", 1), 1u);
+    EXPECT_TRUE(shStreamSeek(s, 100003));
+    EXPECT_EQ(shStreamRead(s, buf, 4), 3u);
+    EXPECT_EQ(std::string(buf, 3), std::string("\0\0!", 3));
+    EXPECT_EQ(shStreamRead(s, buf, 4), 0u);
+    EXPECT_EQ(shStreamPosition(s), 100006u);
+    shStreamDestroy(s);
+}
+
+}  // namespace
