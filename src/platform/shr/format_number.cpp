@@ -1,0 +1,408 @@
+// Number, real and decimal formatters. Values are turned into decimal digits
+// first (the shortest form that reads back as the same binary value, or the
+// exact digits of a decimal), so rounding happens on decimal digits, half
+// away from zero.
+#include <charconv>
+#include <cmath>
+
+#include "platform/shr/decimal.h"
+#include "platform/shr/format.h"
+#include "platform/shr/format_internal.h"
+#include "platform/shr/numtext.h"
+
+using namespace shfmt;
+
+namespace {
+
+// value = 0.d[0]d[1]...d[n-1] x 10^e; n == 0 is zero.
+struct Digits {
+    char d[48];
+    int n = 0;
+    int e = 0;
+};
+
+void StripTrailingZeros(Digits& g) {
+    while (g.n > 0 && g.d[g.n - 1] == '0') --g.n;
+    if (g.n == 0) g.e = 0;
+}
+
+// From "d.ddde+xx" (std::to_chars scientific output).
+void FromScientific(Digits& g, const char* s, const char* end) {
+    g.n = 0;
+    if (*s == '-') ++s;
+    int exp = 0;
+    for (; s < end && *s != 'e'; ++s)
+        if (*s >= '0' && *s <= '9' && g.n < 40) g.d[g.n++] = *s;
+    if (s < end) {
+        ++s;
+        bool neg = false;
+        if (*s == '+' || *s == '-') neg = *s++ == '-';
+        for (; s < end; ++s) exp = exp * 10 + (*s - '0');
+        if (neg) exp = -exp;
+    }
+    g.e = exp + 1;
+    // Drop leading zeros (only for zero itself).
+    int lead = 0;
+    while (lead < g.n && g.d[lead] == '0') ++lead;
+    if (lead == g.n) {
+        g.n = 0;
+        g.e = 0;
+        return;
+    }
+    StripTrailingZeros(g);
+}
+
+void FromDouble(Digits& g, double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    FromScientific(g, buf, r.ptr);
+}
+
+void FromFloat(Digits& g, float v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    FromScientific(g, buf, r.ptr);
+}
+
+void FromDecimal(Digits& g, const shDecimal& v) {
+    char dig[32];
+    int scale = 0;
+    const int n = shDecimalDigits(v, dig, &scale);
+    g.n = 0;
+    int i = 0;
+    while (i < n && dig[i] == '0') ++i;
+    for (int k = i; k < n; ++k) g.d[g.n++] = dig[k];
+    g.e = (n - i) - scale;
+    StripTrailingZeros(g);
+}
+
+// Keeps `keep` leading digits, rounding half away from zero.
+void KeepDigits(Digits& g, int keep) {
+    if (keep >= g.n) return;
+    if (keep < 0) {
+        g.n = 0;
+        g.e = 0;
+        return;
+    }
+    const bool up = g.d[keep] >= '5';
+    g.n = keep;
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && g.d[i] == '9') g.d[i--] = '0';
+        if (i < 0) {
+            g.d[0] = '1';
+            g.n = 1;
+            ++g.e;
+        } else {
+            ++g.d[i];
+        }
+    }
+    StripTrailingZeros(g);
+}
+
+// Rounds to f digits after the point.
+void RoundFraction(Digits& g, int f) {
+    if (g.n == 0) return;
+    if (g.e + f < 0) {
+        g.n = 0;
+        g.e = 0;
+        return;
+    }
+    if (g.e + f == 0) {  // only the first digit decides
+        if (g.d[0] >= '5') {
+            g.d[0] = '1';
+            g.n = 1;
+            g.e += 1;
+        } else {
+            g.n = 0;
+            g.e = 0;
+        }
+        return;
+    }
+    KeepDigits(g, g.e + f);
+}
+
+char DigitAt(const Digits& g, int i) { return i >= 0 && i < g.n ? g.d[i] : '0'; }
+
+void PutExponent(Out& o, int exp, bool upper, bool plus, int minDigits) {
+    o.Put(upper ? u'E' : u'e');
+    if (exp < 0) o.Put(u'-');
+    else if (plus) o.Put(u'+');
+    o.Num(unsigned(exp < 0 ? -exp : exp), minDigits < 1 ? 1 : minDigits);
+}
+
+enum class Kind { Double, Float, Decimal };
+
+struct Value {
+    Kind kind;
+    double dv;
+    float fv;
+    const shDecimal* dec;
+};
+
+// "[GENERAL]" text of |value| (withSign adds "-" for negatives).
+void General(Out& o, const Value& v, bool withSign) {
+    const char16_t sep = shGetDecimalSeparator();
+    if (v.kind == Kind::Decimal) {
+        Digits g;
+        FromDecimal(g, *v.dec);
+        if (withSign && g.n > 0 && (v.dec->sign & shDecimalNegative)) o.Put(u'-');
+        char dig[32];
+        int scale = 0;
+        const int n = shDecimalDigits(*v.dec, dig, &scale);
+        const int intDigits = n - scale;
+        if (intDigits <= 0) o.Put(u'0');
+        for (int i = 0; i < intDigits; ++i) o.Put(char16_t(dig[i]));
+        if (scale > 0) {
+            o.Put(sep);
+            for (int i = 0; i < scale; ++i) {
+                const int k = intDigits + i;
+                o.Put(k < 0 ? u'0' : char16_t(dig[k]));
+            }
+        }
+        return;
+    }
+    const double d = v.kind == Kind::Float ? double(v.fv) : v.dv;
+    if (std::isnan(d)) {
+        o.Put(u"NaN");
+        return;
+    }
+    if (std::isinf(d)) {
+        o.Put(d < 0 && withSign ? u"-Infinity" : u"Infinity");
+        return;
+    }
+    Digits g;
+    if (v.kind == Kind::Float) FromFloat(g, v.fv);
+    else FromDouble(g, v.dv);
+    KeepDigits(g, 15);
+    if (g.n == 0) {
+        o.Put(u'0');
+        return;
+    }
+    if (withSign && d < 0) o.Put(u'-');
+    if (g.e > 15 || g.e < -3) {  // decimal exponent above 14 or below -4
+        o.Put(char16_t(g.d[0]));
+        if (g.n > 1) {
+            o.Put(sep);
+            for (int i = 1; i < g.n; ++i) o.Put(char16_t(g.d[i]));
+        }
+        PutExponent(o, g.e - 1, false, true, 2);
+        return;
+    }
+    if (g.e <= 0) o.Put(u'0');
+    for (int i = 0; i < g.e; ++i) o.Put(char16_t(DigitAt(g, i)));
+    if (g.n > g.e) {
+        o.Put(sep);
+        for (int i = g.e < 0 ? g.e : 0; i < 0; ++i) o.Put(u'0');
+        for (int i = g.e > 0 ? g.e : 0; i < g.n; ++i) o.Put(char16_t(g.d[i]));
+    }
+}
+
+// A number section, read from its descriptor units.
+struct Section {
+    unsigned f[kSecFields];
+    const char16_t* stream;  // literal stream start
+    const char16_t* end;     // next section or terminator
+};
+
+int ReadSections(const char16_t* fmt, Section* secs) {
+    int ns = 0;
+    const char16_t* p = fmt + 1;
+    while (*p == kSecStart && ns < 4) {
+        ++p;
+        Section& s = secs[ns++];
+        for (int i = 0; i < kSecFields; ++i) {
+            if (!*p) return 0;  // damaged
+            s.f[i] = Dec(*p++);
+        }
+        s.stream = p;
+        while (*p && *p != kSecStart) p += (*p == kEscape && p[1]) ? 2 : 1;
+        s.end = p;
+    }
+    return ns;
+}
+
+struct IntLiteral {
+    int pos;  // integer placeholders to its right
+    char16_t ch;
+};
+
+// Writes the number block of a fixed (not general) section for prepared
+// digits g, with the literals that sit between integer placeholders.
+void PutFixed(Out& o, const unsigned* f, const Digits& g, const IntLiteral* lits, int nlits) {
+    const char16_t sep = shGetDecimalSeparator();
+    const char16_t group = shGetGroupSeparator();
+    const int intZeros = int(f[fIntZeros]);
+    const int intQ = int(f[fIntQ]);
+    const int intLen = g.n > 0 && g.e > 0 ? g.e : 0;
+    // Integer part padded with zeros to the "0" count, then blanks for "?".
+    const int width = intLen > intZeros ? intLen : intZeros;
+    const int pads = intZeros + intQ > width ? intZeros + intQ - width : 0;
+    for (int i = 0; i < pads; ++i) o.Put(u' ');
+    int li = 0;
+    while (li < nlits && lits[li].pos > width) o.Put(lits[li++].ch);
+    for (int i = 0; i < width; ++i) {
+        const int posFromRight = width - i;  // 1-based
+        while (li < nlits && lits[li].pos == posFromRight) o.Put(lits[li++].ch);
+        const int digitIndex = i - (width - intLen);
+        o.Put(digitIndex >= 0 ? char16_t(DigitAt(g, digitIndex)) : u'0');
+        if ((f[fFlags] & flGroup) && posFromRight > 1 && posFromRight % 3 == 1) o.Put(group);
+    }
+    if (!(f[fFlags] & flPoint)) return;
+    o.Put(sep);
+    const int total = int(f[fFracTotal]);
+    const int zeros = int(f[fFracZeros]);
+    const int qs = int(f[fFracQ]);
+    // Digits after the point; trailing zeros beyond the required ones are
+    // dropped ("#") or blanked ("?").
+    auto fracDigit = [&](int i) { return g.e + i >= 0 ? DigitAt(g, g.e + i) : '0'; };
+    int last = 0;  // fraction digits up to the last non-zero one
+    for (int i = 0; i < total; ++i)
+        if (fracDigit(i) != '0') last = i + 1;
+    for (int i = 0; i < total; ++i) {
+        if (i < zeros || i < last) o.Put(char16_t(fracDigit(i)));
+        else if (i >= total - qs) o.Put(u' ');
+    }
+}
+
+void PutScientific(Out& o, const unsigned* f, Digits g) {
+    const char16_t sep = shGetDecimalSeparator();
+    int exp = 0;
+    if (g.n > 0) {
+        KeepDigits(g, 1 + int(f[fFracTotal]));
+        exp = g.e - 1;
+    }
+    o.Put(g.n > 0 ? char16_t(g.d[0]) : u'0');
+    if (f[fFlags] & flPoint) {
+        o.Put(sep);
+        const int total = int(f[fFracTotal]);
+        const int zeros = int(f[fFracZeros]);
+        const int qs = int(f[fFracQ]);
+        int last = 0;
+        for (int i = 0; i < total; ++i)
+            if (DigitAt(g, 1 + i) != '0') last = i + 1;
+        for (int i = 0; i < total; ++i) {
+            if (i < zeros || i < last) o.Put(char16_t(DigitAt(g, 1 + i)));
+            else if (i >= total - qs) o.Put(u' ');
+        }
+    }
+    PutExponent(o, exp, (f[fFlags] & flExpUpper) != 0, (f[fFlags] & flExpPlus) != 0,
+                int(f[fExpZeros]));
+}
+
+uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const Value& v,
+                     bool isNull) {
+    Out o(out, capacity);
+    Section secs[4];
+    const int ns = fmt && fmt[0] == kKindNumber ? ReadSections(fmt, secs) : 0;
+    // Sign and zero test of the value itself.
+    bool neg = false, zero = false;
+    Digits g;
+    if (!isNull) {
+        switch (v.kind) {
+        case Kind::Double:
+            neg = v.dv < 0;
+            zero = v.dv == 0;
+            if (std::isfinite(v.dv)) FromDouble(g, v.dv);
+            break;
+        case Kind::Float:
+            neg = v.fv < 0;
+            zero = v.fv == 0;
+            if (std::isfinite(v.fv)) FromFloat(g, v.fv);
+            break;
+        case Kind::Decimal:
+            FromDecimal(g, *v.dec);
+            zero = g.n == 0;
+            neg = !zero && (v.dec->sign & shDecimalNegative);
+            break;
+        }
+    }
+    if (ns == 0) {
+        if (!isNull) General(o, v, true);
+        o.Finish();
+        return 0;
+    }
+    const Section* s;
+    bool withSign = false;
+    if (isNull) {
+        if (ns < 4) {
+            o.Finish();
+            return 0;
+        }
+        s = &secs[3];
+    } else if (neg && ns >= 2 && !(zero)) {
+        s = &secs[1];
+    } else if (zero && ns >= 3) {
+        s = &secs[2];
+    } else {
+        s = &secs[0];
+        withSign = neg;
+    }
+    const unsigned* f = s->f;
+    const bool nonFinite = v.kind != Kind::Decimal &&
+                           !std::isfinite(v.kind == Kind::Float ? double(v.fv) : v.dv);
+    const bool general = (f[fFlags] & flGeneral) || nonFinite;
+    if (!general && !isNull && g.n > 0) {
+        g.e += 2 * int(f[fPercent]) - 3 * int(f[fScaleDiv]);
+        if (!(f[fFlags] & flExp)) RoundFraction(g, int(f[fFracTotal]));
+    }
+    if (!general && withSign && g.n == 0) withSign = false;  // no "-0.00"
+    if (withSign && !general) o.Put(u'-');
+    for (const char16_t* p = s->stream; p < s->end; ++p) {
+        if (*p == kEscape) {
+            o.Put(char16_t(p[1] & 0xFF));
+            ++p;
+        } else if (*p == kNumBlock) {
+            IntLiteral lits[kMaxIntLiterals];
+            int nlits = 0;
+            while (p + 3 < s->end + 1 && p[1] == kIntLiteral && p[2] && p[3]) {
+                if (nlits < kMaxIntLiterals) lits[nlits++] = IntLiteral{int(Dec(p[2])), p[3]};
+                p += 3;
+            }
+            if (isNull) continue;
+            if (general) General(o, v, withSign);
+            else if (f[fFlags] & flExp) PutScientific(o, f, g);
+            else PutFixed(o, f, g, lits, nlits);
+        } else if (*p == kIntLiteral) {  // out of place: skip it
+            if (p[1] && p[2]) p += 2;
+        } else {
+            o.Put(*p);
+        }
+    }
+    o.Finish();
+    return (f[fFlags] & flColour) ? (f[fColLo] | (f[fColHi] << 12)) : 0;
+}
+
+}  // namespace
+
+void shfmt::Out::Num(unsigned v, int width) {
+    char16_t tmp[16];
+    int n = 0;
+    do {
+        tmp[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v && n < 16);
+    while (n < width && n < 16) tmp[n++] = u'0';
+    while (n) Put(tmp[--n]);
+}
+
+uint32_t shFormatNumber(char16_t* out, size_t capacity, const char16_t* format, double value,
+                        int isNull) {
+    if (!out || capacity == 0) return 0;
+    return FormatValue(out, capacity, format, Value{Kind::Double, value, 0, nullptr}, isNull != 0);
+}
+
+uint32_t shFormatReal(char16_t* out, size_t capacity, const char16_t* format, float value,
+                      int isNull) {
+    if (!out || capacity == 0) return 0;
+    return FormatValue(out, capacity, format, Value{Kind::Float, 0, value, nullptr}, isNull != 0);
+}
+
+uint32_t shFormatDecimal(char16_t* out, size_t capacity, const char16_t* format,
+                         const shDecimal* value, int isNull) {
+    if (!out || capacity == 0) return 0;
+    const bool null = isNull != 0 || !value || shDecimalIsNull(*value);
+    shDecimal zero{};
+    return FormatValue(out, capacity, format, Value{Kind::Decimal, 0, 0, value ? value : &zero},
+                       null);
+}
