@@ -12,3 +12,13 @@ typedef struct _cairo_surface cairo_surface_t;
 HDC lvDcCreateForSurface(cairo_surface_t* surface, HWND hwnd, POINT origin = {0, 0});
 // Frees a DC made by lvDcCreateForSurface.
 void lvDcFree(HDC dc);
+
+// Narrows the DC to a rectangle of its device area (a window's visible client
+// area); null gives the whole surface back.
+BOOL lvDcSetVisibleRect(HDC dc, const RECT* rc);
+// The same with a region (a window's update region for BeginPaint): the
+// caller's clip regions narrow it further, and SelectClipRgn(dc, NULL) goes
+// back to it, not to the whole surface. Null gives the whole surface back.
+BOOL lvDcSetVisibleRgn(HDC dc, HRGN rgn);
+// A DC on the screen (a desktop-sized image), as GetDC(NULL) gives.
+HDC lvDcCreateScreen();

@@ -1,0 +1,121 @@
+// Message boxes and dialogs.
+//
+// MessageBoxW and the modal dialog calls go to a UI handler. The default
+// handler is headless: it records each request and answers it from a script
+// that tests fill (lvScriptMessageBox, lvScriptDialog). With nothing
+// scripted, a message box gets the answer its safe (cancelling) button would
+// give: IDOK for MB_OK, IDCANCEL when there is a Cancel button, IDNO for
+// MB_YESNO, IDABORT for MB_ABORTRETRYIGNORE; a modal dialog gets IDCANCEL
+// (WM_COMMAND IDCANCEL is sent as the Escape key would, and the dialog is
+// ended with IDCANCEL if its procedure does not end it). A host may install
+// its own handler.
+//
+// Dialog templates are supplied by a template provider (resources of the
+// engine); without one, a dialog has no controls beyond those its procedure
+// creates. Templates given as lvDialogTemplate are in dialog units; the
+// headless base units are 6 x 13 pixels (an 8-point dialog font at 96 dpi).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win/types.h"
+#include "platform/win/winconst.h"
+
+struct MSG;
+using INT_PTR = intptr_t;
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,
+                        LPARAM param);
+inline INT_PTR DialogBoxW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc) {
+    return DialogBoxParamW(instance, templateName, owner, proc, 0);
+}
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,
+                        LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL IsDialogMessageW(HWND dialog, MSG* msg);
+BOOL MapDialogRect(HWND dialog, RECT* rc);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR out, int size);
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+
+// ---- Templates -----------------------------------------------------------------
+
+struct lvDialogItem {
+    std::u16string className;  // "BUTTON", "EDIT", "STATIC", "SCROLLBAR" or a registered class
+    std::u16string text;
+    int id = 0;
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD exStyle = 0;
+    RECT rect{};  // dialog units
+};
+struct lvDialogTemplate {
+    std::u16string title;
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    DWORD exStyle = 0;
+    RECT rect{};  // dialog units
+    std::vector<lvDialogItem> items;
+};
+// Returns the template for (instance, name) or null when there is none.
+using lvDialogTemplateProvider = const lvDialogTemplate* (*)(void* context, HINSTANCE instance,
+                                                              LPCWSTR name);
+void lvSetDialogTemplateProvider(lvDialogTemplateProvider provider, void* context);
+INT_PTR lvDialogBoxTemplate(const lvDialogTemplate& tpl, HWND owner, DLGPROC proc, LPARAM param,
+                            uintptr_t templateId = 0);
+HWND lvCreateDialogTemplate(const lvDialogTemplate& tpl, HWND owner, DLGPROC proc, LPARAM param);
+
+// ---- The UI handler ----------------------------------------------------------------
+
+class lvUiHandler {
+public:
+    virtual ~lvUiHandler() = default;
+    // Answers a message box (an ID... value).
+    virtual int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) = 0;
+    // Drives a modal dialog that has been created, initialised (WM_INITDIALOG)
+    // and shown, e.g. by setting control texts and sending WM_COMMAND. After
+    // it returns, a dialog that has not ended runs the modal message loop
+    // until EndDialog, and is cancelled when the queue runs dry.
+    // templateId is the resource id (or 0 for a named or given template).
+    virtual void RunDialog(HWND dialog, uintptr_t templateId) = 0;
+};
+// Installs a handler (null restores the scripted headless one); returns the
+// previous one.
+lvUiHandler* lvSetUiHandler(lvUiHandler* handler);
+
+// ---- The scripted headless handler --------------------------------------------------
+
+// Queues the answer of the next message box.
+void lvScriptMessageBox(int answer);
+struct lvDialogScript {
+    uintptr_t templateId = 0;  // expected id; 0 matches any dialog
+    std::vector<std::pair<int, std::u16string>> texts;  // SetDlgItemTextW
+    std::vector<std::pair<int, UINT>> checks;            // CheckDlgButton
+    int press = IDOK;  // the command then sent (WM_COMMAND, BN_CLICKED); 0 sends none
+    void (*action)(HWND dialog, void* context) = nullptr;  // runs after texts and checks
+    void* context = nullptr;
+};
+// Queues the script of the next modal dialog.
+void lvScriptDialog(const lvDialogScript& script);
+struct lvUiEvent {
+    enum Kind { MessageBoxShown, DialogShown } kind;
+    HWND owner;
+    std::u16string text;     // message-box text, or dialog title
+    std::u16string caption;  // message-box caption
+    UINT type;               // message-box type
+    uintptr_t templateId;
+    INT_PTR answer;          // what the call returned
+    bool scripted;           // answered from the script (false: the default)
+};
+// The requests seen so far; lvResetUi clears them and the scripts.
+const std::vector<lvUiEvent>& lvUiEvents();
+void lvResetUi();

@@ -1,0 +1,219 @@
+// Virtual printers: DCs whose pages go to a PDF or PostScript file through
+// cairo, with the document calls StartDocW, StartPage, EndPage, EndDoc and
+// AbortDoc.
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/shr/text16.h"
+#include "platform/win/gdi_config.h"
+#include "platform/win/gdi_internal.h"
+
+namespace lv::gdi {
+
+struct PrinterJob {
+    cairo_surface_t* surface = nullptr;
+    std::string path;  // empty: pages are drawn and discarded
+    bool pageOpen = false;
+    int pages = 0;
+};
+
+namespace {
+
+struct Printers {
+    std::vector<PrinterConfig> list;
+    std::u16string defaultName;
+};
+
+Printers& printers() {
+    static Printers* p = [] {
+        auto* ps = new Printers;
+        PrinterConfig c;
+        c.name = u"Lorvantine PDF Printer";
+        ps->list.push_back(c);
+        ps->defaultName = c.name;
+        return ps;
+    }();
+    return *p;
+}
+
+// A DC's own copy of its printer's configuration, by index into a stable store.
+std::vector<PrinterConfig>& dcConfigs() {
+    static auto* v = new std::vector<PrinterConfig>;
+    return *v;
+}
+
+const PrinterConfig* findPrinter(const std::u16string& name) {
+    Printers& p = printers();
+    const std::u16string& want = name.empty() ? p.defaultName : name;
+    for (const PrinterConfig& c : p.list)
+        if (c.name == want) return &c;
+    return nullptr;
+}
+
+int toPixels(int tenthsMm, int dpi) { return int(std::lround(tenthsMm * dpi / 254.0)); }
+
+cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
+
+bool endsWithPs(const std::string& p) {
+    if (p.size() < 3) return false;
+    std::string e = p.substr(p.size() - 3);
+    for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e == ".ps";
+}
+
+}  // namespace
+
+void PrinterJobDeleter::operator()(PrinterJob* j) const { delete j; }
+
+PrinterJobView printerView(const DcObj* dc) {
+    PrinterJobView v;
+    if (dc->printerIndex < 0 || size_t(dc->printerIndex) >= dcConfigs().size()) return v;
+    const PrinterConfig& c = dcConfigs()[size_t(dc->printerIndex)];
+    int pw = toPixels(c.paperWidth, c.dpi), ph = toPixels(c.paperHeight, c.dpi);
+    int mx = toPixels(c.marginX, c.dpi), my = toPixels(c.marginY, c.dpi);
+    if (c.landscape) {
+        std::swap(pw, ph);
+        std::swap(mx, my);
+    }
+    v.physWidth = pw;
+    v.physHeight = ph;
+    v.offsetX = mx;
+    v.offsetY = my;
+    v.color = c.color;
+    return v;
+}
+
+HDC createPrinterDc(const char16_t* device) {
+    const PrinterConfig* c = findPrinter(device ? std::u16string(device) : std::u16string());
+    if (!c) return nullptr;
+    auto* dc = new DcObj(DcKind::Printer);
+    dcConfigs().push_back(*c);
+    dc->printerIndex = int(dcConfigs().size() - 1);
+    dc->dpiX = dc->dpiY = c->dpi;
+    dc->vector = true;
+    PrinterJobView v = printerView(dc);
+    dc->width = v.physWidth - 2 * v.offsetX;
+    dc->height = v.physHeight - 2 * v.offsetY;
+    resetState(dc);
+    registerDc(dc);
+    return static_cast<HDC>(addObject(dc));
+}
+
+void printerFinish(DcObj* dc, bool abort) {
+    if (!dc->job) return;
+    std::unique_ptr<PrinterJob, PrinterJobDeleter> job = std::move(dc->job);
+    if (!abort && job->pageOpen) cairo_surface_show_page(job->surface);
+    selectSurface(dc, nullptr, dc->width, dc->height, false);
+    cairo_surface_finish(job->surface);
+    cairo_surface_destroy(job->surface);
+    if (abort && !job->path.empty()) std::remove(job->path.c_str());
+}
+
+}  // namespace lv::gdi
+
+using namespace lv::gdi;
+
+void lvGdiSetPrinter(const PrinterConfig& cfg) {
+    if (cfg.name.empty() || cfg.dpi <= 0 || cfg.paperWidth <= 0 || cfg.paperHeight <= 0 ||
+        cfg.marginX < 0 || cfg.marginY < 0 || 2 * cfg.marginX >= cfg.paperWidth ||
+        2 * cfg.marginY >= cfg.paperHeight)
+        return;
+    Printers& p = printers();
+    for (PrinterConfig& c : p.list)
+        if (c.name == cfg.name) {
+            c = cfg;
+            return;
+        }
+    p.list.push_back(cfg);
+}
+
+bool lvGdiSetDefaultPrinter(const std::u16string& name) {
+    if (!findPrinter(name) || name.empty()) return false;
+    printers().defaultName = name;
+    return true;
+}
+
+std::u16string lvGdiDefaultPrinter() { return printers().defaultName; }
+
+bool lvGdiGetPrinter(const std::u16string& name, PrinterConfig* out) {
+    const PrinterConfig* c = findPrinter(name);
+    if (!c || !out) return false;
+    *out = *c;
+    return true;
+}
+
+int StartDocW(HDC hdc, const DOCINFOW* di) {
+    DcObj* dc = lookupDc(hdc);
+    if (!dc || dc->kind != DcKind::Printer || dc->job || !di) return SP_ERROR;
+    std::unique_ptr<PrinterJob, PrinterJobDeleter> job(new PrinterJob);
+    const PrinterConfig& c = dcConfigs()[size_t(dc->printerIndex)];
+    if (di->lpszOutput && di->lpszOutput[0]) job->path = text16::ToUtf8(di->lpszOutput);
+    else job->path = c.defaultOutput;
+    PrinterJobView v = printerView(dc);
+    double wpt = v.physWidth * 72.0 / dc->dpiX, hpt = v.physHeight * 72.0 / dc->dpiY;
+    if (job->path.empty())
+        job->surface = cairo_pdf_surface_create_for_stream(discard, nullptr, wpt, hpt);
+    else if (endsWithPs(job->path))
+        job->surface = cairo_ps_surface_create(job->path.c_str(), wpt, hpt);
+    else
+        job->surface = cairo_pdf_surface_create(job->path.c_str(), wpt, hpt);
+    if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(job->surface);
+        return SP_ERROR;
+    }
+    if (di->lpszDocName && cairo_surface_get_type(job->surface) == CAIRO_SURFACE_TYPE_PDF)
+        cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_TITLE,
+                                       text16::ToUtf8(di->lpszDocName).c_str());
+    dc->job = std::move(job);
+    record(dc, "StartDocW", {}, di->lpszDocName ? std::u16string(di->lpszDocName) : u"");
+    static int jobIds = 0;
+    return ++jobIds;
+}
+
+int StartPage(HDC hdc) {
+    DcObj* dc = lookupDc(hdc);
+    if (!dc || !dc->job) return SP_ERROR;
+    if (!dc->job->pageOpen) {
+        dc->job->pageOpen = true;
+        selectSurface(dc, dc->job->surface, dc->width, dc->height, false);
+    }
+    record(dc, "StartPage", {dc->job->pages + 1});
+    return 1;
+}
+
+int EndPage(HDC hdc) {
+    DcObj* dc = lookupDc(hdc);
+    if (!dc || !dc->job || !dc->job->pageOpen) return SP_ERROR;
+    cairo_show_page(beginDraw(dc));
+    dc->job->pageOpen = false;
+    dc->job->pages++;
+    selectSurface(dc, nullptr, dc->width, dc->height, false);
+    record(dc, "EndPage", {dc->job->pages});
+    return 1;
+}
+
+int EndDoc(HDC hdc) {
+    DcObj* dc = lookupDc(hdc);
+    if (!dc || !dc->job) return SP_ERROR;
+    if (dc->job->pageOpen) EndPage(hdc);
+    record(dc, "EndDoc", {});
+    printerFinish(dc, false);
+    return 1;
+}
+
+int AbortDoc(HDC hdc) {
+    DcObj* dc = lookupDc(hdc);
+    if (!dc || !dc->job) return SP_ERROR;
+    record(dc, "AbortDoc", {});
+    printerFinish(dc, true);
+    return 1;
+}
+
+int SetAbortProc(HDC hdc, ABORTPROC) {
+    DcObj* dc = lookupDc(hdc);
+    return dc && dc->kind == DcKind::Printer ? 1 : SP_ERROR;
+}
