@@ -1,5 +1,126 @@
 #include "host/host_api.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "definition/report_syntax.h"
+
+#include "host/compile.h"
+#include "host/control_window.h"
+#include "platform/shr/messages.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+void CopyOut(const std::string& text, char* out, size_t capacity) {
+    if (out == nullptr || capacity == 0) {
+        return;
+    }
+    // Cut on a character boundary.
+    size_t n = text.size() < capacity ? text.size() : capacity - 1;
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
+        --n;
+    }
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+}  // namespace
+
 extern "C" const char* lvLibraryVersion() {
     return LV_VERSION;
+}
+
+namespace {
+
+// Compiles UTF-8 source; the instance, or null with the refusal filled in
+// (id, message, position). id -1: the engine could not run.
+LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
+                        int* line, int* column) {
+    CopyOut(std::string(), message, capacity);
+    int32_t l = 0;
+    int32_t c = 0;
+    std::u16string text = text16::FromUtf8(std::string_view(source != nullptr ? source : "", source ? length : 0));
+    if (!text.empty() && text[0] == u'\uFEFF') {
+        text.erase(0, 1);  // byte-order mark of the file
+    }
+    char16_t error[lxErrorTextCapacity] = {};
+    int32_t messageId = 0;
+    LXInstance* instance = CompileReport(text.c_str(), error, nullptr, &messageId, &l, &c);
+    *id = 0;
+    if (line != nullptr) *line = l;
+    if (column != nullptr) *column = c;
+    if (instance != nullptr) {
+        return instance;
+    }
+    if (messageId == 0) {
+        if (!text.empty() && text[0] != 0) {
+            CopyOut("out of memory", message, capacity);
+            *id = -1;
+            return nullptr;
+        }
+        // The engine refuses an empty source silently; say why here.
+        *id = 104;
+        if (line != nullptr) *line = 1;
+        if (column != nullptr) *column = 1;
+        CopyOut(text16::ToUtf8(shFormatMessage(104)), message, capacity);
+        return nullptr;
+    }
+    CopyOut(text16::ToUtf8(error), message, capacity);
+    *id = messageId;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message, size_t capacity, int* line,
+                               int* column) {
+    try {
+        int id = 0;
+        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
+        if (instance != nullptr) {
+            lxDestroyInstance(instance);
+        }
+        return id;
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
+
+extern "C" int lvCheckSource(const char* source, size_t length, char* message, size_t capacity) {
+    return lvCheckSourceAt(source, length, message, capacity, nullptr, nullptr);
+}
+
+extern "C" int lvSyntaxSource(const char* source, size_t length, char** text, char* message, size_t capacity,
+                              int* line, int* column) {
+    if (text != nullptr) {
+        *text = nullptr;
+    }
+    try {
+        int id = 0;
+        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
+        if (instance == nullptr) {
+            return id;
+        }
+        std::string written = text16::ToUtf8(WriteReportSyntax(instance));
+        lxDestroyInstance(instance);
+        if (text != nullptr) {
+            *text = static_cast<char*>(std::malloc(written.size() + 1));
+            if (*text == nullptr) {
+                CopyOut("out of memory", message, capacity);
+                return -1;
+            }
+            std::memcpy(*text, written.c_str(), written.size() + 1);
+        }
+        return 0;
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
+
+extern "C" void lvFreeText(char* text) {
+    std::free(text);
 }

@@ -2,11 +2,34 @@
 // platform, beside the engine's own factories.
 #pragma once
 
+#include <cstddef>
+
 #include "host/export.h"
 
 extern "C" {
 
 // The library's version text, e.g. "0.1.0".
 LV_EXPORT const char* lvLibraryVersion();
+
+// Compiles report source text given as UTF-8 (length bytes; invalid UTF-8
+// becomes U+FFFD) and destroys the report again. Returns 0 when it compiled;
+// otherwise the number of the message that refused it (104, 93, ...) or -1
+// when the engine could not run, with the message text as UTF-8 in message
+// (capacity bytes, always terminated when capacity > 0). No message box is
+// shown.
+LV_EXPORT int lvCheckSource(const char* source, size_t length, char* message, size_t capacity);
+
+// lvCheckSource that also gives the position of the refusal: the line and
+// column of a syntax error, 1 and 1 for a refused release line, 0 and 0
+// when it compiled (line and column may be null).
+LV_EXPORT int lvCheckSourceAt(const char* source, size_t length, char* message, size_t capacity,
+                              int* line, int* column);
+
+// Compiles the source and writes the report back as source text: 0 and
+// *text a new UTF-8 text (free it with lvFreeText), or the refusal as
+// lvCheckSourceAt gives it (*text null).
+LV_EXPORT int lvSyntaxSource(const char* source, size_t length, char** text, char* message,
+                             size_t capacity, int* line, int* column);
+LV_EXPORT void lvFreeText(char* text);
 
 }

@@ -1,0 +1,62 @@
+// Fuzz target: any byte sequence as report source, read as UTF-16 code units
+// and as UTF-8, compiles or is refused; never a crash. A source that compiles
+// is written back, and the written text must compile again and write itself
+// back unchanged (compile -> write -> compile -> write is a fixed point);
+// a few Describe requests are answered on the way.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "definition/report_syntax.h"
+#include "host/compile.h"
+#include "host/control_window.h"
+#include "host/library.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+void DescribeSome(LXInstance* instance) {
+    static const char16_t* const kAttributes[] = {
+        u"units", u"header.height", u"detail.color", u"table.columns", u"table.sort",
+        u"table.arguments", u"header.1.height", u"trailer.2.color", u"syntax", u"header[2].height",
+    };
+    for (const char16_t* attribute : kAttributes) {
+        int result = 0;
+        (void)DescribeReportAttribute(instance, attribute, &result);
+    }
+}
+
+void CompileOnce(const std::u16string& source) {
+    char16_t error[lxErrorTextCapacity];
+    LXInstance* instance = lxCompile(source.c_str(), error, nullptr, 0);
+    if (instance == nullptr) {
+        return;
+    }
+    DescribeSome(instance);
+    std::u16string once = WriteReportSyntax(instance);
+    lxDestroyInstance(instance);
+    LXInstance* again = lxCompile(once.c_str(), error, nullptr, 0);
+    if (again == nullptr) {
+        std::abort();  // the written syntax does not compile
+    }
+    std::u16string twice = WriteReportSyntax(again);
+    lxDestroyInstance(again);
+    if (twice != once) {
+        std::abort();  // not a fixed point
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int attached = OnProcessAttach(nullptr);
+    (void)attached;
+    std::u16string units;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        units.push_back(char16_t(data[i] | (data[i + 1] << 8)));
+    }
+    CompileOnce(units);
+    CompileOnce(text16::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size)));
+    return 0;
+}

@@ -1,0 +1,616 @@
+#include "data/buffer.h"
+
+#include <cstring>
+#include <new>
+
+#include "data/blob_item.h"
+#include "data/item_heap.h"
+#include "data/item_store.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "host/instance.h"
+#include "host/units.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+int CurrentMode(const LXDataBuffer* buffer) {
+    TableData* owner = ItemOwnerTable(buffer->instance);
+    return owner != nullptr ? owner->itemStoreMode : 0;
+}
+
+int32_t DetailHeightPixels(LXInstance* instance) {
+    if (instance == nullptr || instance->detailBand == nullptr) {
+        return 0;
+    }
+    return UnitsToPixelsY(instance, instance->detailBand->height);
+}
+
+int32_t RowsAcross(const LXInstance* instance) {
+    if (instance != nullptr && instance->presentationStyle == lxStyleLabel && instance->labelColumns > 1) {
+        return instance->labelColumns;
+    }
+    return 1;
+}
+
+int SlotCount(const TableData* table) {
+    return table->geometrySlotCount > 0 ? table->geometrySlotCount : 1;
+}
+
+bool IsBlobColumn(const TableData* table, int column) {
+    uint8_t type = table->columns[column].type;
+    return type == itemBlob || type == itemOle;
+}
+
+// Allocates a row block with its header and the geometry of view slot 0.
+ItemSlot* NewRowBlock(LXInstance* instance, TableData* table) {
+    size_t slots = size_t(table->slotCount > 0 ? table->slotCount : 1);
+    size_t views = size_t(SlotCount(table));
+    size_t groups = size_t(instance->groupCount > 0 ? instance->groupCount : 0);
+    size_t bytes = slots * sizeof(ItemSlot) + sizeof(RowHeader) + views * sizeof(RowGeometry*) + sizeof(RowGeometry) +
+                   groups * sizeof(intptr_t);
+    ItemHeap* heap = ItemHeapOf(instance);
+    auto* row = static_cast<ItemSlot*>(heap != nullptr ? ItemAllocZero(heap, bytes) : nullptr);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    auto* header = reinterpret_cast<RowHeader*>(row + slots);
+    auto** geometry = reinterpret_cast<RowGeometry**>(header + 1);
+    auto* g0 = reinterpret_cast<RowGeometry*>(geometry + views);
+    g0->height = DetailHeightPixels(instance);
+    g0->owner = instance;
+    g0->groupSlotCount = uint16_t(groups);
+    geometry[0] = g0;
+    header->geometry = geometry;
+    header->geometryCount = int16_t(views);
+    header->rowId = ++table->lastRowId;
+    row[0] = reinterpret_cast<ItemSlot>(header);
+    return row;
+}
+
+// The y of a new row at index i that follows previous.
+int32_t NextRowY(LXInstance* instance, const ItemSlot* previous, int slot, int32_t i) {
+    if (i == 0 || previous == nullptr) {
+        return 0;
+    }
+    const RowGeometry* g = RowGeometryOf(previous, slot);
+    int32_t y = g != nullptr ? g->y : 0;
+    return (i % RowsAcross(instance) == 0) ? y + DetailHeightPixels(instance) : y;
+}
+
+void SetBlobRowIndex(const TableData* table, ItemSlot* row, int32_t index) {
+    for (int c = 1; c < table->slotCount; ++c) {
+        if (IsBlobColumn(table, c) && row[c] != 0) {
+            reinterpret_cast<BlobItemRecord*>(row[c])->row = index;
+        }
+    }
+}
+
+}  // namespace
+
+RowGeometry* RowGeometryOf(const ItemSlot* row, int slot) {
+    const RowHeader* header = RowHeaderOf(row);
+    if (slot < 0 || slot >= header->geometryCount) {
+        return nullptr;
+    }
+    return header->geometry[slot];
+}
+
+namespace {
+
+template <class T>
+T* NewInPool(LXInstance* instance, TableData* table) {
+    void* memory = shPoolAlloc(instance->pool, sizeof(T));
+    return memory != nullptr ? new (memory) T(instance, table) : nullptr;
+}
+
+}  // namespace
+
+LXDataBuffer* NewPrimaryBuffer(LXInstance* instance, TableData* table) {
+    return NewInPool<LXDataBuffer>(instance, table);
+}
+
+LXDeleteBuffer* NewDeleteBuffer(LXInstance* instance, TableData* table) {
+    return NewInPool<LXDeleteBuffer>(instance, table);
+}
+
+LXFilterBuffer* NewFilterBuffer(LXInstance* instance, TableData* table) {
+    return NewInPool<LXFilterBuffer>(instance, table);
+}
+
+void DeleteBuffer(LXDataBuffer* buffer) {
+    if (buffer == nullptr) {
+        return;
+    }
+    shPool* pool = buffer->instance->pool;
+    buffer->~LXDataBuffer();
+    shPoolFree(pool, buffer);
+}
+
+LXDataBuffer::LXDataBuffer(LXInstance* instance, TableData* table)
+    : table(table),
+      instance(instance),
+      rowCount(0),
+      capacity(0),
+      itemStoreMode(table != nullptr ? table->itemStoreMode : 0),
+      geometryFlag(1),
+      rows(nullptr) {}
+
+LXDataBuffer::~LXDataBuffer() {
+    FreeRowArray();
+}
+
+void LXDataBuffer::Clear() {
+    FreeRowArray();
+    rowCount = 0;
+    capacity = 0;
+}
+
+void LXDataBuffer::AllocRowArray() {
+    rows = static_cast<ItemSlot**>(shPoolAllocZero(instance->pool, 100 * sizeof(ItemSlot*)));
+    capacity = rows != nullptr ? 100 : 0;
+}
+
+void LXDataBuffer::Reset() {
+    rows = nullptr;
+    rowCount = 0;
+    capacity = 0;
+}
+
+void LXDataBuffer::Assign(const LXDataBuffer& other) {
+    rowCount = other.rowCount;
+    rows = other.rows;
+    capacity = other.capacity;
+}
+
+bool LXDataBuffer::Grow(int32_t n) {
+    if (n <= 0) {
+        return true;
+    }
+    size_t newCapacity = size_t(capacity) + size_t(n);
+    void* grown = rows == nullptr ? shPoolAlloc(instance->pool, newCapacity * sizeof(ItemSlot*))
+                                  : shPoolRealloc(instance->pool, rows, newCapacity * sizeof(ItemSlot*));
+    if (grown == nullptr) {
+        return false;
+    }
+    rows = static_cast<ItemSlot**>(grown);
+    std::memset(rows + capacity, 0, size_t(n) * sizeof(ItemSlot*));
+    capacity = int32_t(newCapacity);
+    return true;
+}
+
+bool LXDataBuffer::GrowDefault() {
+    int32_t by = capacity / 10;
+    return Grow(by > 100 ? by : 100);
+}
+
+int32_t LXDataBuffer::AppendRow(ItemSlot* row) {
+    if (rows == nullptr) {
+        AllocRowArray();
+    }
+    if (rowCount >= capacity && !GrowDefault()) {
+        return -1;
+    }
+    int32_t index = rowCount;
+    rows[rowCount++] = row;
+    if (rowCount >= capacity) {
+        GrowDefault();  // an append always leaves a free entry
+    }
+    return index;
+}
+
+int32_t LXDataBuffer::InsertRowAt(int32_t position, ItemSlot* row, int32_t height) {
+    int32_t i = position - 1;
+    if (i < 0 || i >= rowCount) {
+        return -1;
+    }
+    int slot = table != nullptr ? table->geometrySlot : 0;
+    int32_t y = 0;
+    if (geometryFlag != 0) {
+        const RowGeometry* g = RowGeometryOf(rows[i], slot);
+        y = g != nullptr ? g->y : 0;
+    }
+    for (int32_t k = rowCount - 1; k > i; --k) {
+        rows[k] = rows[k - 1];
+        if (geometryFlag != 0) {
+            if (RowGeometry* g = RowGeometryOf(rows[k], slot)) {
+                g->y += height;
+            }
+        }
+    }
+    rows[i] = row;
+    if (geometryFlag != 0) {
+        if (RowGeometry* g = RowGeometryOf(row, slot)) {
+            g->y = y;
+        }
+    }
+    return i;
+}
+
+void LXDataBuffer::RemoveRowAt(int32_t i) {
+    if (i < 0 || i >= rowCount) {
+        return;
+    }
+    bool blobs = table != nullptr && table->blobCount != 0;
+    for (int32_t k = i; k + 1 < rowCount; ++k) {
+        rows[k] = rows[k + 1];
+        if (blobs) {
+            SetBlobRowIndex(table, rows[k], k);
+        }
+    }
+    rows[rowCount - 1] = nullptr;
+    --rowCount;
+}
+
+ItemSlot* LXDataBuffer::AllocRow(int32_t i) {
+    if (instance->tableData != nullptr) {
+        table = instance->tableData;
+    }
+    ItemSlot* row = NewRowBlock(instance, table);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (geometryFlag != 0 && i > 0 && i <= rowCount) {
+        int slot = table->geometrySlot;
+        RowGeometry* g = RowGeometryOf(row, 0);
+        g->y = NextRowY(instance, rows[i - 1], slot, i);
+    }
+    return row;
+}
+
+void LXDataBuffer::FreeRowBlock(int32_t i) {
+    FreeItemValue(instance, rows[i]);
+    rows[i] = nullptr;
+}
+
+void LXDataBuffer::FreeRowArray() {
+    if (rows != nullptr) {
+        shPoolFree(instance->pool, rows);
+        rows = nullptr;
+    }
+}
+
+int LXDataBuffer::PutItem(int32_t row, int column, void* value) {
+    if (rows == nullptr) {
+        AllocRowArray();
+        if (rows == nullptr) {
+            FreeItemValue(instance, value);
+            return 0;
+        }
+    }
+    if (row >= rowCount) {
+        if (rowCount >= capacity && !GrowDefault()) {
+            FreeItemValue(instance, value);
+            return 0;
+        }
+        ItemSlot* block = AllocRow(rowCount);
+        if (block == nullptr) {
+            FreeItemValue(instance, value);
+            return 0;
+        }
+        rows[rowCount++] = block;
+        row = rowCount - 1;
+    }
+    StoreItem(instance, CurrentMode(this), rows[row], column, value);
+    return 1;
+}
+
+int LXDataBuffer::PutItemRaw(int32_t row, int column, void* value) {
+    StoreItem(instance, CurrentMode(this), rows[row], column, value);
+    return 1;
+}
+
+void* LXDataBuffer::GetItem(int32_t row, int column) const {
+    return FetchStoredItem(instance, column, CurrentMode(this), rows[row][column]);
+}
+
+void* LXDataBuffer::GetItemOrOriginal(int32_t row, int column, int original) const {
+    if (original != 0 && RowOriginalSaved(rows[row], column)) {
+        return reinterpret_cast<void*>(RowOriginal(rows[row], column));
+    }
+    return GetItem(row, column);
+}
+
+void LXDataBuffer::ReleaseItemCopy(int32_t, int column, void* value) const {
+    ReleaseFetchedItem(instance, column, CurrentMode(this), value);
+}
+
+void LXDataBuffer::FreeItem(int32_t row, int column) {
+    FreeStoredItem(instance, column, CurrentMode(this), rows[row][column]);
+    rows[row][column] = 0;
+}
+
+bool LXDataBuffer::CreateOriginalValues(int32_t row) {
+    TableData* t = ItemOwnerTable(instance);
+    size_t slots = size_t(t->slotCount);
+    auto* originals = static_cast<ItemSlot*>(NewItemValue(instance, slots * sizeof(ItemSlot)));
+    if (originals == nullptr) {
+        return false;
+    }
+    for (size_t c = 0; c < slots; ++c) {
+        originals[c] = kOriginalNotSaved;
+    }
+    RowHeaderOf(rows[row])->originals = originals;
+    return true;
+}
+
+void LXDataBuffer::FreeOriginalValues(int32_t row) {
+    RowHeader* header = RowHeaderOf(rows[row]);
+    if (header->originals == nullptr) {
+        return;
+    }
+    TableData* t = ItemOwnerTable(instance);
+    for (int c = 1; c < t->slotCount; ++c) {
+        ItemSlot o = header->originals[c];
+        if (o != kOriginalNotSaved && o != 0) {
+            FreeItemValue(instance, reinterpret_cast<void*>(o));
+        }
+    }
+    FreeItemValue(instance, header->originals);
+    header->originals = nullptr;
+}
+
+void LXDataBuffer::ClearOriginalValue(int32_t row, int column) {
+    RowHeader* header = RowHeaderOf(rows[row]);
+    if (header->originals == nullptr || header->originals[column] == kOriginalNotSaved) {
+        return;
+    }
+    FreeItemValue(instance, reinterpret_cast<void*>(header->originals[column]));
+    header->originals[column] = kOriginalNotSaved;
+}
+
+int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
+    ItemSlot* block = rows[row];
+    RowHeader* header = RowHeaderOf(block);
+    TableData* t = ItemOwnerTable(instance);
+    int mode = CurrentMode(this);
+    bool isNew = RowIsNew(block);
+    if (!isNew && header->originals == nullptr && !CreateOriginalValues(row)) {
+        FreeItemValue(instance, value);
+        return 0;
+    }
+    if (!isNew && header->originals[column] == kOriginalNotSaved) {
+        ItemSlot current = block[column];
+        ItemSlot original = current;
+        if (SlotIsDisk(current)) {
+            // Originals live in memory: a copy is fetched, the record stays in the file.
+            void* copy = nullptr;
+            if (FetchStoredItemChecked(instance, column, mode, current, &copy) != itemFetchOk) {
+                FreeItemValue(instance, value);
+                return 0;  // the current value cannot be read: nothing changes
+            }
+            original = reinterpret_cast<ItemSlot>(copy);
+        }
+        header->originals[column] = original;
+        block[column] = 0;
+    } else {
+        FreeItem(row, column);
+    }
+    if ((t->columns[column].flags & colFlagKey) != 0 && !isNew) {
+        header->status |= rowStatusKeyChanged;
+    }
+    header->status |= rowStatusModified;
+    StoreItem(instance, mode, block, column, value);
+    ++header->changeCounter;
+    return 1;
+}
+
+LXDeleteBuffer::LXDeleteBuffer(LXInstance* instance, TableData* table) : LXDataBuffer(instance, table) {
+    itemStoreMode = 0;
+    geometryFlag = 0;
+}
+
+void LXDeleteBuffer::Clear() {
+    Reset();
+}
+
+void LXDeleteBuffer::AllocRowArray() {
+    rows = static_cast<ItemSlot**>(shPoolAllocZero(instance->pool, 10 * sizeof(ItemSlot*)));
+    capacity = rows != nullptr ? 10 : 0;
+}
+
+LXFilterBuffer::LXFilterBuffer(LXInstance* instance, TableData* table)
+    : LXDataBuffer(instance, table), filterExpression(nullptr), refilter(0) {
+    itemStoreMode = 0;
+    geometryFlag = 0;
+}
+
+void LXFilterBuffer::Clear() {
+    Reset();
+    refilter = 0;
+}
+
+void LXFilterBuffer::Assign(const LXFilterBuffer& other) {
+    LXDataBuffer::Assign(other);
+    filterExpression = other.filterExpression;
+}
+
+ItemSlot* AllocRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i) {
+    TableData* table = instance->tableData;
+    ItemSlot* row = NewRowBlock(instance, table);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (i > 0 && rows != nullptr) {
+        RowGeometryOf(row, 0)->y = NextRowY(instance, rows[i - 1], 0, i);
+    }
+    return row;
+}
+
+void CopyRowFromInstance(LXInstance* target, ItemSlot* targetRow, LXInstance* source, const ItemSlot* sourceRow) {
+    TableData* sourceTable = ItemOwnerTable(source);
+    TableData* targetTable = ItemOwnerTable(target);
+    int sourceMode = sourceTable->itemStoreMode;
+    int targetMode = targetTable->itemStoreMode;
+    int columns = sourceTable->slotCount < targetTable->slotCount ? sourceTable->slotCount : targetTable->slotCount;
+    for (int c = 1; c < columns; ++c) {
+        int type = sourceTable->columns[c].type;
+        void* value = FetchStoredItem(source, c, sourceMode, sourceRow[c]);
+        void* copy = CopyItemValue(target, type, value);
+        ReleaseFetchedItem(source, c, sourceMode, value);
+        FreeStoredItem(target, c, targetMode, targetRow[c]);
+        targetRow[c] = 0;
+        StoreItem(target, targetMode, targetRow, c, copy);
+    }
+    ++RowHeaderOf(targetRow)->changeCounter;
+}
+
+LXDataBuffer* GetBuffer(TableData* table, int code) {
+    if (table == nullptr) {
+        return nullptr;
+    }
+    switch (code) {
+    case bufferPrimary:
+        return table->primaryBuffer;
+    case bufferDelete:
+        return table->deleteBuffer;
+    case bufferFilter:
+        return table->filterBuffer;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t GetRowCount(const TableData* table, int code) {
+    const LXDataBuffer* buffer = GetBuffer(const_cast<TableData*>(table), code);
+    return buffer != nullptr ? buffer->rowCount : 0;
+}
+
+void SetRowCount(TableData* table, int code, int32_t n) {
+    if (LXDataBuffer* buffer = GetBuffer(table, code)) {
+        buffer->rowCount = n;
+    }
+}
+
+bool SameColumnTypes(const TableData* a, const TableData* b) {
+    if (a == nullptr || b == nullptr || a->slotCount != b->slotCount) {
+        return false;
+    }
+    for (int c = 0; c < a->slotCount; ++c) {
+        int ta = a->columns[c].type == itemDate ? int(itemDateTime) : int(a->columns[c].type);
+        int tb = b->columns[c].type == itemDate ? int(itemDateTime) : int(b->columns[c].type);
+        if (ta != tb) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
+    if (row == nullptr) {
+        return;
+    }
+    TableData* table = ItemOwnerTable(instance);
+    int mode = table->itemStoreMode;
+    RowHeader* header = RowHeaderOf(row);
+    if (header->originals != nullptr) {
+        for (int c = 1; c < table->slotCount; ++c) {
+            ItemSlot o = header->originals[c];
+            if (o != kOriginalNotSaved && o != 0) {
+                FreeItemValue(instance, reinterpret_cast<void*>(o));
+            }
+        }
+        FreeItemValue(instance, header->originals);
+        header->originals = nullptr;
+    }
+    for (int c = 1; c < table->slotCount; ++c) {
+        FreeStoredItem(instance, c, mode, row[c]);
+        row[c] = 0;
+    }
+    // Geometry of view slot 0 lives in the row block; views added later
+    // brought their own records.
+    for (int v = 1; v < header->geometryCount; ++v) {
+        FreeItemValue(instance, header->geometry[v]);
+    }
+    if (header->geometry != reinterpret_cast<RowGeometry**>(header + 1)) {
+        FreeItemValue(instance, header->geometry);
+    }
+    FreeItemValue(instance, row);
+}
+
+int DeleteRowFromBuffer(TableData* table, int32_t row, int code) {
+    if (table == nullptr || (code != bufferPrimary && code != bufferFilter)) {
+        return -5;
+    }
+    LXDataBuffer* buffer = GetBuffer(table, code);
+    if (buffer == nullptr || row < 1 || row > buffer->rowCount) {
+        return -5;
+    }
+    LXInstance* instance = buffer->instance;
+    ItemSlot* block = buffer->rows[row - 1];
+    if (!RowIsNew(block) && table->updateTable != nullptr) {
+        if (table->deleteBuffer == nullptr) {
+            table->deleteBuffer = NewDeleteBuffer(instance, table);
+        }
+        if (table->deleteBuffer == nullptr || table->deleteBuffer->AppendRow(block) < 0) {
+            return -5;
+        }
+        if (table->blobCount != 0) {
+            for (int c = 1; c < table->slotCount; ++c) {
+                if (IsBlobColumn(table, c) && block[c] != 0) {
+                    FreeBlobItem(ItemOwnerInstance(instance), reinterpret_cast<BlobItemRecord*>(block[c]));
+                    block[c] = 0;
+                }
+            }
+        }
+    } else {
+        FreeRowCompletely(instance, block);
+    }
+    if (buffer->rowCount == 1) {
+        buffer->rows[0] = nullptr;
+        buffer->rowCount = 0;
+    } else {
+        buffer->RemoveRowAt(row - 1);
+    }
+    return 0;
+}
+
+int SetPrimaryItemValue(LXInstance* instance, int32_t row, int column, void* value) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || table->primaryBuffer == nullptr) {
+        FreeItemValue(instance, value);
+        return 0;
+    }
+    return table->primaryBuffer->PutItem(row, column, value);
+}
+
+bool EnsureBuffers(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    if (table == nullptr) {
+        return false;
+    }
+    if (table->primaryBuffer == nullptr) {
+        table->primaryBuffer = NewPrimaryBuffer(instance, table);
+    }
+    if (table->deleteBuffer == nullptr) {
+        table->deleteBuffer = NewDeleteBuffer(instance, table);
+    }
+    if (table->filterBuffer == nullptr) {
+        table->filterBuffer = NewFilterBuffer(instance, table);
+    }
+    return table->primaryBuffer != nullptr && table->deleteBuffer != nullptr && table->filterBuffer != nullptr;
+}
+
+void DestroyBuffers(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    if (table == nullptr) {
+        return;
+    }
+    LXDataBuffer* buffers[3] = {table->filterBuffer, table->deleteBuffer, table->primaryBuffer};
+    for (LXDataBuffer* buffer : buffers) {
+        if (buffer == nullptr) {
+            continue;
+        }
+        if (table->shareOwner == nullptr) {
+            for (int32_t r = 0; r < buffer->rowCount; ++r) {
+                FreeRowCompletely(instance, buffer->rows[r]);
+                buffer->rows[r] = nullptr;
+            }
+        }
+        buffer->rowCount = 0;
+        DeleteBuffer(buffer);
+    }
+    table->filterBuffer = nullptr;
+    table->deleteBuffer = nullptr;
+    table->primaryBuffer = nullptr;
+}

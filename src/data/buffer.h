@@ -1,0 +1,201 @@
+// Row buffers and rows.
+//
+// A report keeps its rows in three buffers: the primary buffer (code 0), the
+// delete buffer (code 1) and the filter buffer (code 2). A buffer is an array
+// of row pointers; a row is one block that never moves: rows change buffers
+// by moving the pointer.
+//
+// A row block holds, in this order: item slot 0 (the address of the row's
+// RowHeader), item slots 1 .. n (one per declared column), the RowHeader, the
+// row's array of view geometry pointers and the RowGeometry of view slot 0
+// with its group value slots. Views added later by data sharing get their
+// own geometry records.
+//
+// An item slot holds 0 for a null item, the address of the value (low bit
+// 0), or a disk item store offset (low bit 1, see item_store.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct LXInstance;
+struct TableData;
+
+using ItemSlot = uintptr_t;
+
+// Original-value slot of a column whose original was not saved.
+constexpr ItemSlot kOriginalNotSaved = ~ItemSlot(0);
+
+// Row status bits.
+enum : uint16_t {
+    rowStatusNew = 0x8000,
+    rowStatusModified = 0x4000,
+    rowStatusDeleted = 0x2000,
+    rowStatusKeyChanged = 0x1000,
+    rowStatusProcessed = 0x0800,
+};
+
+// Buffer codes.
+enum : int { bufferPrimary = 0, bufferDelete = 1, bufferFilter = 2 };
+
+// TableData::runtimeFlags bits.
+enum : uint32_t {
+    tableFlagSelectionDependent = 0x80000000u,
+    tableFlagUpdateKeyInPlace = 0x40000000u,
+    tableFlagSelectionChanged = 0x20000000u,
+    tableFlagCancelRetrieve = 0x10000000u,
+    tableFlagRetrieveAsNeeded = 0x08000000u,
+    tableFlagStatementOpen = 0x04000000u,
+    tableFlagInteractiveRetrieve = 0x02000000u,
+    tableFlagFetchLoop = 0x01000000u,
+    tableFlagAccessibility = 0x00800000u,
+    tableFlagRowsChanged = 0x00400000u,
+};
+
+// Position, size and selection of a row in one view. The record is followed
+// by its groupSlotCount group value slots.
+struct RowGeometry {
+    int32_t y;          // pixels, top of the row within the detail area
+    int32_t height;     // pixels
+    uint32_t groupKey;  // shared by the rows of one group run
+    int32_t layoutValue;
+    uint16_t flags;     // rowGeometrySelected
+    uint16_t groupSlotCount;
+    void* placement;     // null, or {flag, y} of an explicit placement
+    void* groupBreaks;   // group-break list of layout
+    LXInstance* owner;   // the view's instance
+    void* presentation;  // nested-report and tree data of the row
+};
+
+// The cached group values that follow a geometry record.
+inline intptr_t* RowGroupValues(RowGeometry* g) { return reinterpret_cast<intptr_t*>(g + 1); }
+
+enum : uint16_t { rowGeometrySelected = 0x8000 };
+
+struct RowHeader {
+    ItemSlot* originals;     // n + 1 slots, kOriginalNotSaved when not saved; null when none
+    RowGeometry** geometry;  // one per view slot
+    uint16_t status;
+    int16_t geometryCount;   // entries of geometry
+    int32_t rowId;
+    int32_t originalRowId;
+    int32_t changeCounter;
+    int32_t stateEntry;
+};
+
+// Row header operations.
+inline RowHeader* RowHeaderOf(const ItemSlot* row) { return reinterpret_cast<RowHeader*>(row[0]); }
+inline bool RowIsNew(const ItemSlot* row) { return int16_t(RowHeaderOf(row)->status) < 0; }
+inline void RowMarkNew(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusNew; }
+inline void RowMarkModified(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusModified; }
+inline void RowMarkKeyChanged(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusKeyChanged; }
+inline bool RowHasOriginals(const ItemSlot* row) { return RowHeaderOf(row)->originals != nullptr; }
+inline bool RowOriginalSaved(const ItemSlot* row, int column) {
+    const ItemSlot* o = RowHeaderOf(row)->originals;
+    return o != nullptr && o[column] != kOriginalNotSaved;
+}
+// The saved original of a column (0 for null or when the row has none).
+inline ItemSlot RowOriginal(const ItemSlot* row, int column) {
+    const ItemSlot* o = RowHeaderOf(row)->originals;
+    return o == nullptr ? 0 : o[column];
+}
+inline int32_t RowStateEntry(const ItemSlot* row) { return RowHeaderOf(row)->stateEntry; }
+// The row's geometry in a view slot (null when the view has none yet).
+RowGeometry* RowGeometryOf(const ItemSlot* row, int slot);
+
+struct LXDataBuffer {
+    LXDataBuffer(LXInstance* instance, TableData* table);
+    virtual ~LXDataBuffer();
+    LXDataBuffer(const LXDataBuffer&) = delete;
+    LXDataBuffer& operator=(const LXDataBuffer&) = delete;
+
+    // Forgets (delete, filter) or frees (primary) the row-pointer array.
+    virtual void Clear();
+    // Allocates the first row-pointer array (100 entries; delete buffer 10).
+    virtual void AllocRowArray();
+
+    void Reset();  // count and capacity 0, the array forgotten
+    void Assign(const LXDataBuffer& other);
+    bool Grow(int32_t n);
+    bool GrowDefault();  // by max(capacity / 10, 100)
+    int32_t AppendRow(ItemSlot* row);
+    int32_t InsertRowAt(int32_t position, ItemSlot* row, int32_t height);  // position 1-based
+    void RemoveRowAt(int32_t i);
+    ItemSlot* AllocRow(int32_t i);
+    void FreeRowBlock(int32_t i);
+    void FreeRowArray();
+
+    // Stores a new value (ownership passes to the row), appending a row
+    // when row equals the row count. 1, or 0 when memory ran out.
+    int PutItem(int32_t row, int column, void* value);
+    int PutItemRaw(int32_t row, int column, void* value);
+    // The value for reading; release it with ReleaseItemCopy.
+    void* GetItem(int32_t row, int column) const;
+    void* GetItemOrOriginal(int32_t row, int column, int original) const;
+    void ReleaseItemCopy(int32_t row, int column, void* value) const;
+    void FreeItem(int32_t row, int column);
+    // Changes an item with change tracking; ownership of value passes to the
+    // row. 1, or 0 when memory ran out (the value is then freed).
+    int SetItem(int32_t row, int column, void* value);
+    bool CreateOriginalValues(int32_t row);
+    void FreeOriginalValues(int32_t row);
+    void ClearOriginalValue(int32_t row, int column);
+
+    ItemSlot* Row(int32_t i) const { return rows[i]; }
+
+    TableData* table;
+    LXInstance* instance;
+    int32_t rowCount;
+    int32_t capacity;
+    int16_t itemStoreMode;
+    int32_t geometryFlag;  // 1: primary buffer, keeps y positions
+    ItemSlot** rows;
+};
+
+struct LXDeleteBuffer final : LXDataBuffer {
+    LXDeleteBuffer(LXInstance* instance, TableData* table);
+    void Clear() override;
+    void AllocRowArray() override;
+};
+
+struct LXFilterBuffer final : LXDataBuffer {
+    LXFilterBuffer(LXInstance* instance, TableData* table);
+    void Clear() override;
+    void Assign(const LXFilterBuffer& other);
+
+    void* filterExpression;  // the compiled filter, or null
+    int32_t refilter;        // 1 after a new filter and before the next filter run
+};
+
+// Buffers live in the report's pool (a report freed with its pool leaves
+// nothing behind). Null when memory ran out.
+LXDataBuffer* NewPrimaryBuffer(LXInstance* instance, TableData* table);
+LXDeleteBuffer* NewDeleteBuffer(LXInstance* instance, TableData* table);
+LXFilterBuffer* NewFilterBuffer(LXInstance* instance, TableData* table);
+// Destroys a buffer made by the functions above (its rows are not freed).
+void DeleteBuffer(LXDataBuffer* buffer);
+
+// Allocates a row for index i of any row array of the instance's table data
+// (retrieve, changes blob, row copy); the y follows row i-1 of that array.
+ItemSlot* AllocRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i);
+// Copies every item of a source row into an existing target row.
+void CopyRowFromInstance(LXInstance* target, ItemSlot* targetRow, LXInstance* source, const ItemSlot* sourceRow);
+
+// Table data operations.
+LXDataBuffer* GetBuffer(TableData* table, int code);
+int32_t GetRowCount(const TableData* table, int code);
+void SetRowCount(TableData* table, int code, int32_t n);
+bool SameColumnTypes(const TableData* a, const TableData* b);
+// Removes a 1-based row from buffer 0 or 2: kept in the delete buffer when
+// it is not new and the table has an update table, else freed. 0, or -5.
+int DeleteRowFromBuffer(TableData* table, int32_t row, int code);
+// Frees a row block that no buffer holds any more: items, originals,
+// geometry and the block.
+void FreeRowCompletely(LXInstance* instance, ItemSlot* row);
+// Stores an item into the primary buffer (PutItem).
+int SetPrimaryItemValue(LXInstance* instance, int32_t row, int column, void* value);
+
+// Makes the three buffers of a table when missing; false when memory ran out.
+bool EnsureBuffers(LXInstance* instance);
+// Frees every row of the three buffers and the buffers.
+void DestroyBuffers(LXInstance* instance);

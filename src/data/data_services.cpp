@@ -1,0 +1,73 @@
+#include "data/data_services.h"
+
+#include "data/buffer.h"
+#include "data/item_store.h"
+#include "data/table_data.h"
+
+#include "host/instance.h"
+#include "host/instance_registry.h"
+#include "platform/win/window.h"
+
+void CloseItemStore(LXInstance* instance) {
+    CloseTempItemStore(instance);
+}
+
+int SetPrimaryItem(LXInstance* instance, int32_t row, int32_t column, const void* value) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || column < 1 || column >= table->slotCount || row < 0) {
+        return 0;
+    }
+    if (table->primaryBuffer == nullptr) {
+        table->primaryBuffer = NewPrimaryBuffer(instance, table);
+        if (table->primaryBuffer == nullptr) {
+            return 0;
+        }
+    }
+    if (row > table->primaryBuffer->rowCount) {
+        return 0;
+    }
+    void* copy = nullptr;
+    if (value != nullptr) {
+        copy = CopyItemValue(instance, table->columns[column].type, value);
+        if (copy == nullptr) {
+            return 0;
+        }
+    }
+    return table->primaryBuffer->PutItem(row, column, copy);
+}
+
+int SortPrimaryRows(LXInstance*, const char16_t*) {
+    return 0;
+}
+
+int ApplyFilter(LXInstance*, int32_t, int32_t) {
+    return 0;
+}
+
+char16_t* FormatItemText(LXInstance*, const void*, int, const char16_t*) {
+    return nullptr;
+}
+
+char16_t* CompileDisplayFormat(LXInstance*, const char16_t*, int) {
+    return nullptr;
+}
+
+char16_t* ParseTypedText(LXInstance*, const char16_t*, int) {
+    return nullptr;
+}
+
+void* CompileMatchPattern(LXInstance*, const char16_t*) {
+    return nullptr;
+}
+
+bool IsInstanceValid(const LXInstance* instance, HWND window) {
+    if (!IsLiveInstance(instance)) {
+        return false;
+    }
+    // The registry said the record is alive, so it may be read.
+    HWND own = window != nullptr ? window : instance->window;
+    if (own != nullptr) {
+        return IsWindow(own) != FALSE;
+    }
+    return HasInstanceSignature(instance);
+}

@@ -1,0 +1,94 @@
+#include "data/entry.h"
+
+#include "data/data_services.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+#include "host/instance_registry.h"
+#include "host/recovery.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+// Arms recovery on an instance for the length of an entry. Disarming reads
+// the record only when the registry says it still lives.
+class RecoveryArm {
+public:
+    explicit RecoveryArm(LXInstance* instance) : instance_(instance) {
+        if (instance_->recovery == nullptr) {
+            instance_->recovery =
+                static_cast<LXRecoveryFrame*>(shPoolAllocZero(instance_->pool, sizeof(LXRecoveryFrame)));
+        }
+        if (instance_->recovery != nullptr) {
+            ++instance_->recovery->depth;
+            armed_ = true;
+        }
+    }
+    ~RecoveryArm() {
+        if (armed_ && IsLiveInstance(instance_) && instance_->recovery != nullptr) {
+            --instance_->recovery->depth;
+        }
+    }
+    RecoveryArm(const RecoveryArm&) = delete;
+    RecoveryArm& operator=(const RecoveryArm&) = delete;
+
+private:
+    LXInstance* instance_;
+    bool armed_ = false;
+};
+
+}  // namespace
+
+NestedContextGuard::NestedContextGuard(LXInstance* instance, bool followShare) : target_(instance) {
+    if (followShare && instance != nullptr && instance->tableData != nullptr &&
+        instance->tableData->shareOwner != nullptr) {
+        target_ = instance->tableData->shareOwner;
+    }
+}
+
+void NestedContextGuard::NotifyRowChange(int) {}
+
+void NestedContextGuard::NotifyReset() {}
+
+void NestedContextGuard::SyncNested() {}
+
+int RunDataEntry(LXInstance* instance, const EntryOptions& options, EntryWorker worker, void* context) {
+    if (!IsInstanceValid(instance, nullptr)) {
+        return options.noInstanceCode;
+    }
+    if (!options.crosstabApplies && instance->presentationStyle == lxStyleCrosstab) {
+        return options.crosstabCode;
+    }
+    try {
+        RecoveryArm arm(instance);
+        NestedContextGuard guard(instance, options.followShare);
+        LXInstance* target = guard.Instance();
+        if (target == nullptr || !IsInstanceValid(target, nullptr)) {
+            return options.noInstanceCode;
+        }
+        if (target != instance) {
+            RecoveryArm armTarget(target);
+            int result = worker(target, context);
+            if (options.after & entryAfterRowsChanged) guard.NotifyRowChange(1);
+            if (options.after & entryAfterReordered) guard.NotifyRowChange(0);
+            if (options.after & entryAfterReset) guard.NotifyReset();
+            if (options.after & entryAfterSyncNested) guard.SyncNested();
+            return result;
+        }
+        int result = worker(target, context);
+        if (options.after & entryAfterRowsChanged) guard.NotifyRowChange(1);
+        if (options.after & entryAfterReordered) guard.NotifyRowChange(0);
+        if (options.after & entryAfterReset) guard.NotifyReset();
+        if (options.after & entryAfterSyncNested) guard.SyncNested();
+        return result;
+    } catch (const LXReportDestroyed&) {
+        return lxResultReportDestroyed;
+    } catch (...) {
+        return lxResultReportDestroyed;
+    }
+}
+
+void VerifyInstanceAlive(LXInstance* instance) {
+    if (!IsInstanceValid(instance, nullptr)) {
+        throw LXReportDestroyed();
+    }
+}

@@ -1,0 +1,158 @@
+#include "data/item_heap.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/shr/pool.h"
+
+namespace {
+
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kGranule = 8;
+constexpr int kClassCount = 32;  // 8 .. 256 bytes
+constexpr size_t kLargest = kGranule * kClassCount;
+
+struct ChunkEntry {
+    char* start;
+    uint32_t cls;  // 1-based class: blocks of cls * 8 bytes
+};
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+}  // namespace
+
+struct ItemHeap {
+    shPool* pool;
+    FreeBlock* freeList[kClassCount + 1];
+    char* bump[kClassCount + 1];  // next unused block of the class's newest chunk
+    char* bumpEnd[kClassCount + 1];
+    ChunkEntry* chunks;  // sorted by start
+    size_t chunkCount;
+    size_t chunkCapacity;
+    size_t largeBytes;
+};
+
+namespace {
+
+// Index of the chunk that holds p, or -1.
+ptrdiff_t FindChunk(const ItemHeap* heap, const void* p) {
+    auto* c = static_cast<const char*>(p);
+    size_t lo = 0;
+    size_t hi = heap->chunkCount;
+    while (lo < hi) {  // first chunk whose start is above p
+        size_t mid = (lo + hi) / 2;
+        if (heap->chunks[mid].start <= c) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo == 0) {
+        return -1;
+    }
+    const ChunkEntry& e = heap->chunks[lo - 1];
+    return (c < e.start + kChunkBytes) ? ptrdiff_t(lo - 1) : -1;
+}
+
+bool AddChunk(ItemHeap* heap, uint32_t cls) {
+    if (heap->chunkCount == heap->chunkCapacity) {
+        size_t capacity = heap->chunkCapacity == 0 ? 64 : heap->chunkCapacity * 2;
+        void* grown = heap->chunks == nullptr ? shPoolAlloc(heap->pool, capacity * sizeof(ChunkEntry))
+                                              : shPoolRealloc(heap->pool, heap->chunks, capacity * sizeof(ChunkEntry));
+        if (grown == nullptr) {
+            return false;
+        }
+        heap->chunks = static_cast<ChunkEntry*>(grown);
+        heap->chunkCapacity = capacity;
+    }
+    auto* start = static_cast<char*>(shPoolAlloc(heap->pool, kChunkBytes));
+    if (start == nullptr) {
+        return false;
+    }
+    size_t at = heap->chunkCount;
+    while (at > 0 && heap->chunks[at - 1].start > start) {
+        heap->chunks[at] = heap->chunks[at - 1];
+        --at;
+    }
+    heap->chunks[at] = ChunkEntry{start, cls};
+    ++heap->chunkCount;
+    size_t blockBytes = size_t(cls) * kGranule;
+    heap->bump[cls] = start;
+    heap->bumpEnd[cls] = start + (kChunkBytes / blockBytes) * blockBytes;
+    return true;
+}
+
+}  // namespace
+
+ItemHeap* ItemHeapCreate(shPool* pool) {
+    auto* heap = static_cast<ItemHeap*>(shPoolAllocZero(pool, sizeof(ItemHeap)));
+    if (heap != nullptr) {
+        heap->pool = pool;
+    }
+    return heap;
+}
+
+void ItemHeapDestroy(ItemHeap* heap) {
+    if (heap == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < heap->chunkCount; ++i) {
+        shPoolFree(heap->pool, heap->chunks[i].start);
+    }
+    if (heap->chunks != nullptr) {
+        shPoolFree(heap->pool, heap->chunks);
+    }
+    shPoolFree(heap->pool, heap);
+}
+
+void* ItemAlloc(ItemHeap* heap, size_t bytes) {
+    if (bytes > kLargest) {
+        void* block = shPoolAlloc(heap->pool, bytes);
+        if (block != nullptr) {
+            heap->largeBytes += bytes;
+        }
+        return block;
+    }
+    auto cls = uint32_t(bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule);
+    if (FreeBlock* f = heap->freeList[cls]) {
+        heap->freeList[cls] = f->next;
+        return f;
+    }
+    if (heap->bump[cls] == heap->bumpEnd[cls] && !AddChunk(heap, cls)) {
+        return nullptr;
+    }
+    char* block = heap->bump[cls];
+    heap->bump[cls] += size_t(cls) * kGranule;
+    return block;
+}
+
+void* ItemAllocZero(ItemHeap* heap, size_t bytes) {
+    void* block = ItemAlloc(heap, bytes);
+    if (block != nullptr) {
+        std::memset(block, 0, bytes);
+    }
+    return block;
+}
+
+void ItemFree(ItemHeap* heap, void* block) {
+    if (block == nullptr) {
+        return;
+    }
+    ptrdiff_t chunk = FindChunk(heap, block);
+    if (chunk < 0) {
+        size_t bytes = shPoolBlockSize(block);
+        heap->largeBytes -= bytes <= heap->largeBytes ? bytes : heap->largeBytes;
+        shPoolFree(heap->pool, block);
+        return;
+    }
+    uint32_t cls = heap->chunks[chunk].cls;
+    auto* f = static_cast<FreeBlock*>(block);
+    f->next = heap->freeList[cls];
+    heap->freeList[cls] = f;
+}
+
+size_t ItemHeapBytes(const ItemHeap* heap) {
+    return heap == nullptr ? 0 : heap->chunkCount * kChunkBytes + heap->largeBytes;
+}

@@ -1,0 +1,34 @@
+// ItemHeap: compact blocks for rows, item values and saved originals.
+//
+// Rows and their item values are many and small; a separate pool block each
+// would cost more in headers than the values themselves. The heap carves
+// blocks of size classes (multiples of 8 bytes up to 256) out of large
+// chunks that are pool blocks of the report, and keeps freed blocks on a
+// free list per class. Larger blocks are ordinary pool blocks. A block needs
+// no header: ItemFree finds its chunk by address, and a pointer found in no
+// chunk is an ordinary pool block of the same pool, so values made with
+// shPoolAlloc may be handed to the data layer as well.
+//
+// Everything the heap holds lives in the report's pool: destroying the pool
+// frees it all.
+#pragma once
+
+#include <cstddef>
+
+struct shPool;
+struct ItemHeap;
+
+// A new heap in the pool; null when the pool is exhausted.
+ItemHeap* ItemHeapCreate(shPool* pool);
+// Gives every chunk back to the pool (blocks from the heap become invalid).
+void ItemHeapDestroy(ItemHeap* heap);
+
+// A block of at least bytes bytes, 8-byte aligned, contents undefined; null
+// when memory is exhausted. Zeroed form below.
+void* ItemAlloc(ItemHeap* heap, size_t bytes);
+void* ItemAllocZero(ItemHeap* heap, size_t bytes);
+// Frees a block of the heap or a pool block of the heap's pool; null is
+// ignored.
+void ItemFree(ItemHeap* heap, void* block);
+// Bytes held in chunks and large blocks (for measurements).
+size_t ItemHeapBytes(const ItemHeap* heap);

@@ -1,0 +1,115 @@
+// Item values and the disk item store.
+//
+// Item values by column type (the same in memory and as fetched from disk):
+// 1 string and 6 timestamp: zero-terminated UTF-16 text; 2 number: double;
+// 3 datetime, 4 date, 5 time: shDateTime; 10 decimal: shDecimal; 11 real:
+// float; 12 long: int32_t; 13 unsigned long: uint32_t; 7 blob and 8 OLE
+// object: a BlobItemRecord, never written to disk.
+//
+// The disk item store keeps the values of a report in a private temporary
+// file (mode 0600, removed from the directory at once, so it is gone when
+// closed): the tag "LXTM", then value records appended in the order stored,
+// little-endian: text as a 32-bit byte length L and L bytes of UTF-16 text
+// without terminator; fixed types as their 8, 12, 16 or 4 bytes. In a slot a
+// disk offset is kept as (offset << 1) | 1, so a slot tells by itself whether
+// it holds an address or an offset; a value whose write failed stays in
+// memory.
+//
+// Every operation resolves the store through TableData::shareOwner first: a
+// report that shows another's data uses the owner's mode, file and heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "data/buffer.h"
+
+struct LXInstance;
+struct TableData;
+struct ItemHeap;
+
+// Column data types as the item store knows them.
+enum : uint8_t {
+    itemString = 1,
+    itemNumber = 2,
+    itemDateTime = 3,
+    itemDate = 4,
+    itemTime = 5,
+    itemTimestamp = 6,
+    itemBlob = 7,
+    itemOle = 8,
+    itemBoolean = 9,
+    itemDecimal = 10,
+    itemReal = 11,
+    itemLong = 12,
+    itemULong = 13,
+};
+
+// Results of a checked fetch.
+enum : int {
+    itemFetchOk = 0,
+    itemFetchReadFailed = -1,  // the file could not be read there
+    itemFetchDamaged = -2,     // the record does not fit the file
+};
+
+struct LXItemStore {
+    int fd;
+    int64_t writePosition;  // 4 after opening
+    char16_t* fileName;     // report pool
+    int32_t lastError;      // last itemFetch... error, 0 when none
+};
+
+inline bool SlotIsDisk(ItemSlot slot) { return (slot & 1) != 0; }
+inline ItemSlot DiskSlot(int64_t offset) { return (ItemSlot(offset) << 1) | 1; }
+inline int64_t SlotOffset(ItemSlot slot) { return int64_t(slot >> 1); }
+
+// The table data and instance that own the data of a report (itself, or the
+// report whose data it shares).
+TableData* ItemOwnerTable(LXInstance* instance);
+LXInstance* ItemOwnerInstance(LXInstance* instance);
+// The owner's heap of rows and values, made on first use; null when memory
+// ran out.
+ItemHeap* ItemHeapOf(LXInstance* instance);
+// A new value block for the report's items (owner's heap); null when memory
+// ran out. Values handed to the buffers come from here or from the pool.
+void* NewItemValue(LXInstance* instance, size_t bytes);
+void FreeItemValue(LXInstance* instance, void* value);
+// A value block with a copy of text (terminated).
+char16_t* NewItemText(LXInstance* instance, const char16_t* text);
+// The bytes of a fixed-size value of a type (0 for text, blob and unknown).
+size_t FixedItemBytes(int type);
+// A copy of a value of a type in the instance's heap (blob and OLE: null).
+void* CopyItemValue(LXInstance* instance, int type, const void* value);
+// The data type of a column of the owner's table (0 out of range).
+int ItemColumnType(LXInstance* instance, int column);
+
+// Opens the disk store when the table's mode is 1; 1 when a store is open
+// afterwards, 0 otherwise (a mode other than 0 and 1 becomes 0; a file that
+// cannot be made leaves the report in memory mode).
+int OpenTempItemStore(LXInstance* instance);
+// Closes the store of a report that does not share another's data.
+void CloseTempItemStore(LXInstance* instance);
+// Cuts the file back to its tag (all rows were freed).
+void TruncateTempItemStore(LXInstance* instance);
+
+// Stores a value into a slot of an existing row; the store takes ownership.
+// 1, or 0 when the disk write failed (the value then stays in memory).
+int StoreItem(LXInstance* instance, int mode, ItemSlot* row, int column, void* value);
+// The value of a slot for reading (see the fetch and release protocol):
+// null for a null slot or a failed read.
+void* FetchStoredItem(LXInstance* instance, int column, int mode, ItemSlot slot);
+// The same with the reason of a failure (itemFetch...).
+int FetchStoredItemChecked(LXInstance* instance, int column, int mode, ItemSlot slot, void** value);
+// Releases a value obtained from FetchStoredItem. Returns 1.
+int ReleaseFetchedItem(LXInstance* instance, int column, int mode, void* value);
+// Frees what a slot holds when its row or value is discarded.
+void FreeStoredItem(LXInstance* instance, int column, int mode, ItemSlot slot);
+// True when FetchStoredItem of this slot gives a copy the reader releases.
+bool FetchGivesCopy(LXInstance* instance, int column, int mode, ItemSlot slot);
+
+// Switches the data owner between memory (0) and disk (1). 1 when the mode
+// is the requested one afterwards, 0 otherwise.
+int SetItemStoreMode(LXInstance* instance, int mode);
+
+// Writes one value record; its offset, or 0 on failure.
+int64_t WriteTempItemValue(LXInstance* instance, int column, const void* value);

@@ -1,0 +1,149 @@
+// TableData: the run-time record of a report's table element, and its column
+// descriptors. The table element fills the definition fields; the data
+// layer owns the run-time fields (marked "run time").
+#pragma once
+
+#include <cstdint>
+
+struct LXFilterBuffer;
+struct LXDataBuffer;
+struct LXDeleteBuffer;
+struct LXItemStore;
+struct ItemHeap;
+struct SharerList;
+struct LXInstance;
+struct ExprNode;
+struct AttrExpr;
+struct GobDefinition;
+struct ExprSortList;
+
+// Column descriptor flag bits.
+enum : uint16_t {
+    colFlagBinaryHex = 0x0080,
+    colFlagIdentity = 0x0200,
+    colFlagCriteriaDialog = 0x0400,
+    colFlagNotInWhere = 0x0800,
+    colFlagDeleted = 0x2000,  // a removed column whose slot may be reused
+    colFlagUpdate = 0x4000,
+    colFlagKey = 0x8000,
+};
+
+struct ColumnDesc {
+    void* displayObjects;  // run time
+    void* runtimeList;     // run time
+    GobDefinition* object; // the column object showing this column
+    char16_t* name;
+    char16_t* dbName;
+    char16_t* dbAlias;
+    char16_t* computeText;  // source text until compiled
+    AttrExpr* compute;      // compiled compute value
+    char16_t* initial;
+    char16_t* values;       // code table as written
+    void* codeTable;        // run time
+    char16_t* validationText;
+    char16_t* validationMsgText;
+    AttrExpr* validation;     // boolean
+    AttrExpr* validationMsg;  // string
+    void* runtimePointer;     // run time
+    int32_t id;               // 1-based position among the columns
+    int32_t width;            // storage width of a value
+    int16_t runtimeValue;     // run time
+    uint8_t type;             // column data type code (0: computed, untyped)
+    uint8_t decimals;         // at most 30
+    uint16_t flags;
+};
+
+// A retrieval argument or an SQL parameter of the select text.
+struct TableArgument {
+    char16_t* name;
+    uint16_t type;    // 1 string, 2 number, 3 datetime, 4 date, 5 time, 10 decimal
+    uint16_t isList;  // retrieval arguments: the ...list forms; parameters: argument index
+};
+
+struct TableArgumentList {
+    uint16_t count;
+    TableArgument* items;
+};
+
+// An argument of an update method.
+struct MethodArgument {
+    uint8_t kind;       // 1 column, 2 compute, 3 expression, 6 unused
+    uint8_t direction;  // 1 in, 2 out, 3 inout
+    uint16_t column;    // resolved column number
+    uint16_t valueSource;  // 4 original, 5 new
+    char16_t* text;        // column name or compute text
+    char16_t* name;        // argument name
+    AttrExpr* expression;  // kind any
+};
+
+struct MethodArgumentList {
+    uint16_t count;
+    MethodArgument* items;
+};
+
+struct UpdateMethod {
+    int16_t type;  // 0 SQL statement, 1 stored procedure
+    char16_t* text;
+    MethodArgumentList* arguments;
+};
+
+// Delete, insert and update, in that order.
+struct UpdateMethods {
+    UpdateMethod* method[3];
+};
+
+struct TableData {
+    int16_t itemStoreMode;   // 0 memory, 1 disk
+    int16_t slotCount;       // column count plus one; slot 0 holds no column
+    int32_t largestItemWidth;
+    int32_t currentRow;
+    int32_t currentColumn;
+    int32_t firstVisibleRow;
+    int32_t lastVisibleRow;
+    // Inline data rows of the source, taken over by the run-time set-up.
+    int32_t pendingRowCount;
+    void** pendingRows;
+    LXFilterBuffer* filterBuffer;  // run time
+    ExprNode* filterExpression;    // compiled filter (boolean holder)
+
+    ColumnDesc* columns;           // [slotCount]
+    int16_t computedCount;         // columns declared with a compute expression
+    int16_t blobCount;             // blob and OLE columns
+    ExprSortList* sort;            // sort entries; null without a sort
+    TableArgumentList sqlParameters;
+    TableArgumentList arguments;   // retrieval arguments
+    uint16_t keyCount;
+    uint16_t* keyColumns;          // 1-based numbers of the key columns
+    char16_t* updateTable;
+    UpdateMethods* methods;
+    uint16_t crosstabDataCount;
+    char16_t** crosstabData;
+    char16_t* selectText;          // parameters replaced by U+0001
+    char16_t* language;
+    char16_t* sortSequence;
+    char16_t* sortText;            // pending sort text until compile completion
+    char16_t* oleClientClass;
+    char16_t* oleClientName;
+    int16_t dataSource;            // 1 none, 2 select, 3 procedure, 4 unbound
+    int16_t updateWhere;           // 0, 1, 2
+    int16_t updateKeyInPlace;
+    int16_t retrieveAsNeeded;
+
+    // Run time: the rows and their stores (data layer).
+    LXInstance* instance;            // owning instance, set by the run-time set-up
+    LXDataBuffer* primaryBuffer;
+    LXDeleteBuffer* deleteBuffer;
+    LXItemStore* itemStore;          // the disk item store while itemStoreMode is 1
+    ItemHeap* itemHeap;              // compact blocks of rows and item values
+    LXInstance* shareOwner;          // the report whose data this one shows
+    SharerList* sharers;             // the reports that show this report's data
+    uint32_t runtimeFlags;           // tableFlag... bits
+    int32_t lastRowId;               // highest row id handed out
+    uint32_t dataGeneration;         // changed by retrieve, reset, sort, filter, insert, delete
+    int16_t geometrySlotCount;       // views per row (0 counts as 1)
+    int16_t geometrySlot;            // this report's view slot
+    int16_t runtimeReady;            // the windowless set-up ran
+
+    // True when the filter exists.
+    bool HasFilterExpression() const { return filterExpression != nullptr; }
+};

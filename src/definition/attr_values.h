@@ -1,0 +1,77 @@
+// Attribute values in report syntax: the token readers of the element
+// parsers, expression values (compiled, deferred or shared), the quoting of
+// written text and the writers of Describe answers and syntax attributes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct SyntaxContext;
+struct AttrExpr;
+
+// An entry of the deferred list: a fallback constant and the holder kind to
+// retry it with.
+struct DeferredValue {
+    AttrExpr* holder;
+    int kind;
+};
+
+// Reads an optional "(", an optional punctuation ("-" negates, any other is
+// dropped), an integer and, after "(", an optional ")". 0 with the value, 1
+// when no integer follows (or it does not fit 32 bits).
+int ParseSignedInt(SyntaxContext* ctx, int32_t* out);
+// A string token as a new text of the instance pool; null when none follows.
+char16_t* ParseStringLiteral(SyntaxContext* ctx);
+// A yes/no/true/false word: 1 or 0; an absent or unknown word sets *err.
+int ParseBoolWord(SyntaxContext* ctx, int16_t* err);
+// A word as a new lower-cased text of the instance pool; null and *err set
+// when no word follows.
+char16_t* ParseLowerWord(SyntaxContext* ctx, int16_t* err);
+// Consumes the punctuation "=", "," or "|": 1; another punctuation is left in
+// place: 0.
+int ParseEquals(SyntaxContext* ctx);
+int ParseComma(SyntaxContext* ctx);
+int ParseBar(SyntaxContext* ctx);
+// Consumes the punctuation token equal to text: 1, else 0.
+int ParsePunct(SyntaxContext* ctx, std::u16string_view text);
+// True when the next token is the word (any case); it is consumed.
+bool ParseWordIs(SyntaxContext* ctx, std::u16string_view word);
+
+// The expression value of a string token compiled as a holder of the kind;
+// a text that does not compile gives a marked constant that joins the
+// deferred list. Null and *err set without a string token.
+AttrExpr* ParseExpressionString(SyntaxContext* ctx, int16_t* err, int kind);
+// Compiles a text as a holder of the kind: split as given. Null on failure.
+AttrExpr* CompileValueText(SyntaxContext* ctx, const char16_t* text, int kind, bool split);
+// A constant of the kind holding text, marked compile-failed, appended to the
+// deferred list when the context has one. Null when memory is short.
+AttrExpr* MakeFallbackConstant(SyntaxContext* ctx, const char16_t* text, int kind);
+// True for the kinds compiled with the constant/expression split.
+bool KindAllowsSplit(int kind);
+// Returns an equal shared holder in place of value (freeing value) for long
+// and string holders, else value itself.
+AttrExpr* ShareExpression(SyntaxContext* ctx, AttrExpr* value);
+// Frees a holder unless it is shared.
+void FreeExpression(SyntaxContext* ctx, AttrExpr* value);
+
+// Records message 93 with the token stream's line and column as the first
+// error, unless an error is already recorded.
+void ReportSyntaxError(SyntaxContext* ctx);
+
+// Output helpers (the context's output text). -1 when memory is short.
+int32_t AppendOut(SyntaxContext* ctx, std::u16string_view text);
+int32_t AppendOutNumber(SyntaxContext* ctx, long long value);
+// "~" before every double quote, backslash and tilde.
+std::u16string QuoteSyntaxText(std::u16string_view text);
+// name="quoted source text" and a blank; nothing for a null value.
+void WriteAttribute(SyntaxContext* ctx, const AttrExpr* value, std::u16string_view name);
+// A double quote, the quoted text and a double quote.
+void WriteQuoted(SyntaxContext* ctx, const char16_t* text);
+
+// Describe answers: a line feed goes first when the output already exists.
+void DescribeLong(SyntaxContext* ctx, long long n);
+void DescribeText(SyntaxContext* ctx, const char16_t* text);
+void DescribeYesNo(SyntaxContext* ctx, bool flag);
+void DescribeValue(SyntaxContext* ctx, const AttrExpr* value);
+// The written form of a value's source text as DescribeValue answers it.
+std::u16string DescribeValueText(const AttrExpr* value);

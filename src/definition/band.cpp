@@ -1,0 +1,113 @@
+#include "definition/band.h"
+
+#include "definition/attr_values.h"
+#include "definition/band_definition.h"
+#include "definition/band_element.h"
+#include "definition/keyword_table.h"
+#include "definition/syntax_context.h"
+#include "definition/visitor.h"
+
+LXBand::LXBand(BandDefinition* def)
+    : definition(def), next(nullptr), firstGob(nullptr), lastGob(nullptr),
+      autosizeHeight(def != nullptr ? def->height : 0) {
+    // The graphic objects of the band's definitions are made by the object
+    // factory (CreateGob); it knows no kind until the graphic objects exist,
+    // so a band starts without objects.
+}
+
+LXBand::~LXBand() = default;
+
+int LXBand::Describe(SyntaxContext* ctx, const char16_t* attribute) {
+    uint16_t count = 0;
+    const KeywordEntry* table = BandAttributeTable(Kind(), &count);
+    int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", table, count);
+    if (int16_t(id) < 0 || definition == nullptr) {
+        return -1;
+    }
+    std::u16string_view name = table[0].name;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (table[i].id == id) {
+            name = table[i].name;
+        }
+    }
+    if (name == u"COLOR") {
+        DescribeValue(ctx, definition->color);
+    } else if (name == u"POINTER") {
+        DescribeValue(ctx, definition->pointer);
+    } else if (name == u"HEIGHT") {
+        DescribeLong(ctx, definition->height);
+    } else if (name == u"HEIGHT.AUTOSIZE") {
+        DescribeYesNo(ctx, definition->autosize != 0);
+    }
+    // TEXT: the rich-text control answers it; outside that style, and
+    // without a control, nothing is answered and the request succeeds.
+    return 1;
+}
+
+// Band Modify is the Describe and Modify interpreters' business; until they
+// exist every attribute is unknown here.
+int LXBand::Modify(SyntaxContext*, const char16_t*) {
+    return -1;
+}
+
+int LXBand::WriteSyntax(SyntaxContext* ctx) {
+    if (definition == nullptr) {
+        return 0;
+    }
+    AppendOut(ctx, GetKeyword());
+    if (Kind() == lxBandHeader &&
+        (definition->next != nullptr || definition->prev != nullptr || definition->headerNumber > 0)) {
+        AppendOut(ctx, u"[");
+        AppendOutNumber(ctx, definition->headerNumber + 1);
+        AppendOut(ctx, u"]");
+    }
+    AppendOut(ctx, u"(height=");
+    AppendOutNumber(ctx, definition->height);
+    AppendOut(ctx, u" ");
+    WriteAttribute(ctx, definition->color, u"color");
+    WriteAttribute(ctx, definition->pointer, u"pointer");
+    if (definition->autosize != 0) {
+        AppendOut(ctx, u" height.autosize=yes");
+    }
+    AppendOut(ctx, u")\r\n");
+    return 1;
+}
+
+int LXBand::Accept(LXVisitor*) {
+    return 1;
+}
+
+LXGob* LXBand::CreateGob(GobDefinition*) {
+    return nullptr;
+}
+
+int32_t LXBand::GetHeight() const {
+    if (definition != nullptr && definition->autosize != 0) {
+        return autosizeHeight;
+    }
+    return definition != nullptr ? definition->height : 0;
+}
+
+int LXDetailBand::Accept(LXVisitor* visitor) {
+    return visitor->VisitDetailBand(this);
+}
+
+int LXFooterBand::Accept(LXVisitor* visitor) {
+    return visitor->VisitFooterBand(this);
+}
+
+int LXForegroundBand::Accept(LXVisitor* visitor) {
+    return visitor->VisitForegroundBand(this);
+}
+
+int LXHeaderBand::Accept(LXVisitor* visitor) {
+    return visitor->VisitHeaderBand(this);
+}
+
+int LXSummaryBand::Accept(LXVisitor* visitor) {
+    return visitor->VisitSummaryBand(this);
+}
+
+int LXBackgroundBand::Accept(LXVisitor* visitor) {
+    return visitor->VisitBackgroundBand(this);
+}

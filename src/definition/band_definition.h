@@ -1,0 +1,38 @@
+// BandDefinition: the record of one band in the report pool, read directly
+// by layout and painting; and the default bands a compile starts with.
+#pragma once
+
+#include <cstdint>
+
+struct shPool;
+struct AttrExpr;
+struct GobDefinition;
+struct LXInstance;
+
+struct BandDefinition {
+    BandDefinition* next;  // header bands: ordered by header number
+    BandDefinition* prev;
+    int32_t height;        // report units
+    AttrExpr* color;       // compiled colour (long)
+    GobDefinition* firstGob;
+    GobDefinition* lastGob;
+    AttrExpr* pointer;     // compiled mouse pointer (string)
+    int16_t headerNumber;  // header[n] is n - 1
+    int16_t default1;      // 1 for detail and summary, 0 for the others
+    int16_t default2;      // 1 for every band
+    int16_t autosize;      // height.autosize
+    int32_t runtime;
+    // While the source compiles, the raw value texts; FinishCompile compiles them.
+    char16_t* colorText;
+    char16_t* pointerText;
+};
+
+// The standard definitions made when a compile starts, stored in the
+// instance (header as the first header). Null when the pool is exhausted.
+BandDefinition* CreateDetailBand(LXInstance* instance);
+BandDefinition* CreateFooterBand(LXInstance* instance);
+BandDefinition* CreateHeaderBand(LXInstance* instance);
+BandDefinition* CreateSummaryBand(LXInstance* instance);
+// The background and foreground definitions, created on first use.
+BandDefinition* GetBackgroundBand(LXInstance* instance);
+BandDefinition* GetForegroundBand(LXInstance* instance);

@@ -1,0 +1,20 @@
+// The element parsers of report source. Each is called after the element's
+// opening parenthesis, reads its attributes up to (not including) the
+// closing parenthesis and returns 0, or 1 for a syntax error.
+#pragma once
+
+#include <cstdint>
+
+struct SyntaxContext;
+
+int ParseLorvantineElement(SyntaxContext* ctx);
+int ParseDetailElement(SyntaxContext* ctx);
+int ParseFooterElement(SyntaxContext* ctx);
+int ParseSummaryElement(SyntaxContext* ctx);
+int ParseHeaderElement(SyntaxContext* ctx, int32_t number);
+int ParseGroupElement(SyntaxContext* ctx);
+int ParseTableElement(SyntaxContext* ctx);
+
+// Runs once after the last element: compiles the kept texts, retries the
+// deferred values, drops computed columns, settles groups and sorts. 0.
+int FinishCompile(SyntaxContext* ctx);

@@ -1,0 +1,234 @@
+// Compile completion: what the element loop leaves for the end of the text.
+#include <cstring>
+#include <vector>
+
+#include "data/table_data.h"
+#include "definition/attr_values.h"
+#include "definition/band_definition.h"
+#include "definition/elements.h"
+#include "definition/group.h"
+#include "definition/syntax_context.h"
+#include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
+#include "expression/expr_tree.h"
+#include "host/instance.h"
+#include "platform/shr/list.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+// Compiles a kept band text: the holder, a fallback constant, or null.
+AttrExpr* CompileKeptText(SyntaxContext* ctx, char16_t*& text, int kind) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    AttrExpr* value = CompileValueText(ctx, text, kind, true);
+    if (value == nullptr) {
+        value = MakeFallbackConstant(ctx, text, kind);
+    }
+    shPoolFree(ctx->instance->pool, text);
+    text = nullptr;
+    return ShareExpression(ctx, value);
+}
+
+void CompileBandTexts(SyntaxContext* ctx, BandDefinition* band) {
+    if (band == nullptr) {
+        return;
+    }
+    if (band->colorText != nullptr) {
+        band->color = CompileKeptText(ctx, band->colorText, opHolderLong);
+    }
+    if (band->pointerText != nullptr) {
+        band->pointer = CompileKeptText(ctx, band->pointerText, opHolderPointer);
+    }
+}
+
+void CompileDeferredTexts(SyntaxContext* ctx) {
+    if (ctx->bandTextsPending == 0) {
+        return;
+    }
+    ctx->bandTextsPending = 0;
+    LXInstance* instance = ctx->instance;
+    if (instance->pointerText != nullptr) {
+        instance->pointer = CompileValueText(ctx, instance->pointerText, opHolderPointer, true);
+        shPoolFree(instance->pool, instance->pointerText);
+        instance->pointerText = nullptr;
+    }
+    for (BandDefinition* band = instance->headerBands; band != nullptr; band = band->next) {
+        CompileBandTexts(ctx, band);
+    }
+    CompileBandTexts(ctx, instance->footerBand);
+    CompileBandTexts(ctx, instance->detailBand);
+    CompileBandTexts(ctx, instance->summaryBand);
+
+    TableData* table = instance->tableData;
+    ExprNameTable* names = instance->exprNames;
+    for (int i = 1; table != nullptr && i < table->slotCount; ++i) {
+        ColumnDesc& column = table->columns[i];
+        if (column.computeText == nullptr) {
+            continue;
+        }
+        AttrExpr* value = CompileValueText(ctx, column.computeText, opHolderAny, false);
+        if (value == nullptr) {
+            value = MakeFallbackConstant(ctx, column.computeText, opHolderAny);
+        } else if (value->opcode == opHolderNumber) {
+            value->numberCurrent = 1.7976931348623157e308;  // the null number
+        }
+        column.compute = value;
+        if (names != nullptr) {
+            column.type = names->resultType;
+        }
+        column.computeText = nullptr;
+    }
+}
+
+// Drops the computed columns; the others keep their order and are
+// renumbered. Computed columns stand anywhere in the array here: the walk
+// starts at the first column, so none is kept by mistake.
+void ConvertComputedColumns(SyntaxContext* ctx) {
+    TableData* table = ctx->instance->tableData;
+    if (table == nullptr || table->computedCount == 0) {
+        return;
+    }
+    int write = 1;
+    for (int read = 1; read < table->slotCount; ++read) {
+        ColumnDesc& column = table->columns[read];
+        if (column.compute != nullptr || column.computeText != nullptr) {
+            continue;  // its column object, once objects exist, becomes a compute object
+        }
+        if (write != read) {
+            table->columns[write] = column;
+        }
+        table->columns[write].id = write;
+        ++write;
+    }
+    table->slotCount = int16_t(write);
+    table->computedCount = 0;
+    // The name table follows the new numbering.
+    LXInstance* instance = ctx->instance;
+    ExprNameTable* names = instance->exprNames;
+    if (names != nullptr) {
+        std::vector<ExprColumnSource> sources(size_t(table->slotCount));
+        for (int i = 1; i < table->slotCount; ++i) {
+            const ColumnDesc& c = table->columns[i];
+            sources[size_t(i)] = ExprColumnSource{c.type, c.name, c.width};
+        }
+        ExprNameTable* rebuilt =
+            NewExprNameTable(instance->pool, instance->blockOwner, sources.data(), uint16_t(table->slotCount));
+        if (rebuilt != nullptr) {
+            rebuilt->arguments = names->arguments;
+            rebuilt->argumentCount = names->argumentCount;
+            rebuilt->groupCount = names->groupCount;
+            rebuilt->columnCount = uint16_t(rebuilt->columnCount - table->blobCount);
+            FreeExprNameTable(names);
+            instance->exprNames = rebuilt;
+        }
+    }
+}
+
+void RetryDeferred(SyntaxContext* ctx) {
+    shList* list = ctx->deferred;
+    if (list == nullptr) {
+        return;
+    }
+    size_t before = 0;
+    do {
+        before = shListCount(list);
+        for (auto* entry = static_cast<DeferredValue*>(shListFirst(list)); entry != nullptr;) {
+            AttrExpr* old = entry->holder;
+            int kind = entry->kind;
+            bool split = kind != opHolderBoolean && kind != opHolderNumber && kind != opHolderAny;
+            AttrExpr* fresh = old->text != nullptr ? CompileValueText(ctx, old->text, kind, split) : nullptr;
+            if (fresh == nullptr || (kind != opHolderAny && fresh->opcode != old->opcode)) {
+                if (fresh != nullptr) {
+                    FreeExprTree(ctx->instance->pool, fresh);
+                }
+                entry = static_cast<DeferredValue*>(shListNext(list));
+                continue;
+            }
+            if (fresh->opcode == opHolderLong) {
+                fresh->unitKind = old->unitKind;
+            }
+            // The compiled holder takes the fallback's place, so every owner
+            // sees it.
+            shPoolFree(ctx->instance->pool, old->text);
+            std::memcpy(static_cast<void*>(old), fresh, sizeof(AttrExpr));
+            shPoolFree(ctx->instance->pool, fresh);
+            shListRemoveCurrent(list);
+            entry = static_cast<DeferredValue*>(shListCurrent(list));
+        }
+    } while (shListCount(list) != before && shListCount(list) > 0);
+}
+
+// A pending sort (one marked entry) parsed now; the list itself otherwise.
+ExprSortList* SettleSort(SyntaxContext* ctx, ExprSortList* sort, const char16_t* text) {
+    ExprNameTable* names = ctx->instance->exprNames;
+    if (names == nullptr || text == nullptr) {
+        return sort;
+    }
+    const char16_t* saved = names->text;
+    names->text = text;
+    ExprSortList* parsed = CompileSortList(names, true);
+    names->text = saved;
+    return parsed != nullptr ? parsed : sort;
+}
+
+}  // namespace
+
+int FinishCompile(SyntaxContext* ctx) {
+    LXInstance* instance = ctx->instance;
+    // Groups: total header height, and levels become positions.
+    int32_t total = 0;
+    int16_t position = 0;
+    for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        total += g->header != nullptr ? g->header->height : 0;
+        g->level = position++;
+    }
+    instance->groupHeaderHeight = total;
+
+    CompileDeferredTexts(ctx);
+    ConvertComputedColumns(ctx);
+    RetryDeferred(ctx);
+
+    for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        if (IsPendingSort(g->sort)) {
+            g->sort = SettleSort(ctx, g->sort, ExprSortEntries(g->sort)[0].key->text);
+        }
+    }
+    TableData* table = instance->tableData;
+    if (table != nullptr && table->sortText != nullptr) {
+        table->sort = SettleSort(ctx, nullptr, table->sortText);
+        if (table->sort == nullptr) {
+            // A sort text that is no sort specification stays one ascending
+            // entry holding the text as a constant.
+            ExprNameTable* names = instance->exprNames;
+            if (names != nullptr) {
+                const char16_t* saved = names->text;
+                names->text = table->sortText;
+                AttrExpr* key = NewConstantAttrExpr(names, opHolderString);
+                names->text = saved;
+                auto* list = static_cast<ExprSortList*>(
+                    shPoolAllocZero(instance->pool, sizeof(ExprSortList) + sizeof(ExprSortEntry)));
+                if (key != nullptr && list != nullptr) {
+                    key->flags |= exprFlagPlainValue;
+                    list->count = 1;
+                    ExprSortEntries(list)[0] = ExprSortEntry{key, 0};
+                    table->sort = list;
+                }
+            }
+        }
+        table->sortText = nullptr;
+    }
+    if (table != nullptr) {
+        if (ctx->oleClientClass != nullptr) {
+            table->oleClientClass = shPoolStrDup(instance->pool, ctx->oleClientClass);
+        }
+        if (ctx->oleClientName != nullptr) {
+            table->oleClientName = shPoolStrDup(instance->pool, ctx->oleClientName);
+        }
+    }
+    ctx->oleClientClass = nullptr;
+    ctx->oleClientName = nullptr;
+    return 0;
+}

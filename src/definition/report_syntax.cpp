@@ -1,0 +1,448 @@
+// The report root's written syntax and its Describe of report attributes.
+#include <string>
+#include <vector>
+
+#include "data/table_data.h"
+#include "definition/attr_values.h"
+#include "definition/band.h"
+#include "definition/band_definition.h"
+#include "definition/compiler.h"
+#include "definition/group.h"
+#include "definition/keyword_table.h"
+#include "definition/lorvantine.h"
+#include "definition/report_attrs.h"
+#include "definition/report_syntax.h"
+#include "definition/richtext_settings.h"
+#include "definition/syntax_context.h"
+#include "definition/table_element.h"
+#include "host/instance.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+
+void Num(SyntaxContext* ctx, std::u16string_view before, long long value) {
+    AppendOut(ctx, before);
+    AppendOutNumber(ctx, value);
+}
+
+void QuotedSetting(SyntaxContext* ctx, std::u16string_view name, const char16_t* text) {
+    if (text == nullptr) {
+        return;
+    }
+    AppendOut(ctx, name);
+    WriteQuoted(ctx, text);
+    AppendOut(ctx, u" ");
+}
+
+bool GridLike(int16_t style) {
+    return style == lxStyleGrid || style == lxStyleCrosstab || style == lxStyleGridTree;
+}
+
+}  // namespace
+
+int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
+    LXInstance* in = instance;
+    if (ctx->outLength > 0) {
+        AppendOut(ctx, u"\n");
+    }
+    AppendOut(ctx, u"release 10.5;");
+    AppendOut(ctx, kLineEnd);
+    Num(ctx, u"lorvantine ( units=", in->units);
+    Num(ctx, u" timer_interval=", in->timerInterval);
+    Num(ctx, u" color=", int32_t(in->backgroundColor));
+    Num(ctx, u" processing=", in->presentationStyle);
+    if (in->pointer != nullptr) {
+        WriteAttribute(ctx, in->pointer, u" pointer");
+    }
+    // The print settings (of the crosstab's outer instance when there is one).
+    const LXInstance* print = in;
+    QuotedSetting(ctx, u" print.printername=", print->printerName);
+    QuotedSetting(ctx, u" print.documentname=", print->printDocumentName);
+    QuotedSetting(ctx, u" print.filename=", print->printFileName);
+    Num(ctx, u" print.orientation=", print->printOrientation);
+    Num(ctx, u" print.margin.left=", print->printMarginLeft);
+    Num(ctx, u" print.margin.right=", print->printMarginRight);
+    Num(ctx, u" print.margin.top=", print->printMarginTop);
+    Num(ctx, u" print.margin.bottom=", print->printMarginBottom);
+    Num(ctx, u" print.paper.size=", print->printPaperSize);
+    Num(ctx, u" print.paper.source=", print->printPaperSource);
+    if (print->Flag1(lxFlag1CanUseDefaultPrinter)) AppendOut(ctx, u" print.canusedefaultprinter=yes");
+    if (print->Flag3(lxFlag3PrintPrompt)) AppendOut(ctx, u" print.prompt=yes");
+    if (print->Flag4(lxFlag4PrintButtons)) AppendOut(ctx, u" print.buttons=yes");
+    if (print->Flag4(lxFlag4PreviewButtons)) AppendOut(ctx, u" print.preview.buttons=yes");
+    if (!print->Flag4(lxFlag4PreviewOutline)) AppendOut(ctx, u" print.preview.outline=no");
+    if (print->Flag1(lxFlag1PrintClipText)) AppendOut(ctx, u" print.cliptext=yes");
+    if (print->Flag1(lxFlag1OverridePrintJob)) AppendOut(ctx, u" print.overrideprintjob=yes");
+    if (print->htmlLx != 0) AppendOut(ctx, u" htmllx=yes");
+    if (print->printColumns > 1) {
+        Num(ctx, u" print.columns=", print->printColumns);
+        Num(ctx, u" print.columns.width=", print->printColumnWidth);
+    }
+    if (GridLike(in->presentationStyle)) {
+        Num(ctx, u" grid.lines=", in->gridLines);
+        if (!in->Flag3(lxFlag3GridColumnsMovable)) AppendOut(ctx, u" grid.columnmove=no");
+    }
+    AppendOut(ctx, in->Flag2(lxFlag2SelectedMouse) ? u" selected.mouse=yes" : u" selected.mouse=no");
+    if (in->rowResize != 0) Num(ctx, u" row.resize=", in->rowResize);
+    if (in->presentationStyle == lxStyleLabel) {
+        AppendOut(ctx, u" label.name=");
+        WriteQuoted(ctx, in->labelName);
+        Num(ctx, u" label.width=", in->labelWidth);
+        Num(ctx, u" label.height=", in->labelHeight);
+        Num(ctx, u" label.rows=", in->labelRows);
+        Num(ctx, u" label.rows.spacing=", in->labelRowSpacing);
+        Num(ctx, u" label.columns=", in->labelColumns);
+        Num(ctx, u" label.columns.spacing=", in->labelColumnSpacing);
+        AppendOut(ctx, in->labelTopDown != 0 ? u" label.topdown=yes" : u" label.topdown=no");
+        AppendOut(ctx, in->labelSheet != 0 ? u" label.sheet=yes" : u" label.sheet=no");
+        AppendOut(ctx, in->labelShape == 3   ? u" label.shape=oval"
+                       : in->labelShape == 5 ? u" label.shape=rectangle"
+                                             : u" label.shape=roundrectangle");
+        Num(ctx, u" label.ellipse_height=", in->labelEllipseHeight);
+        Num(ctx, u" label.ellipse_width=", in->labelEllipseWidth);
+    } else if (in->rowsPerDetail != 1) {
+        Num(ctx, u" rows_per_detail=", in->rowsPerDetail);
+    }
+    const RichTextSettings* rt = in->richText;
+    bool richText = in->presentationStyle == lxStyleRichText && rt != nullptr;
+    if (richText) {
+        // Without the rich-text window the stored settings are the current ones.
+        Num(ctx, u" richtext.inputfieldbackcolor=", rt->inputFieldBackColor);
+        Num(ctx, u" richtext.backcolor=", rt->backColor);
+        AppendOut(ctx, u" ");
+        struct { uint32_t bit; const char16_t* text; } off[] = {
+            {rtOptHeaderFooter, u" richtext.headerfooter=no"},
+            {rtOptPopMenu, u" richtext.popmenu=no"},
+            {rtOptWordWrap, u" richtext.wordwrap=no"},
+        };
+        for (auto& o : off) {
+            if ((rt->options & o.bit) == 0) AppendOut(ctx, o.text);
+        }
+        struct { uint32_t bit; const char16_t* text; } on[] = {
+            {rtOptFieldNamesVisible, u" richtext.inputfieldnamesvisible=yes"},
+            {rtOptFieldsVisible, u" richtext.inputfieldsvisible=yes"},
+            {rtOptPictureFrame, u" richtext.pictureframe=yes"},
+            {rtOptTabsVisible, u" richtext.tabsvisible=yes"},
+            {rtOptReturnsVisible, u" richtext.returnsvisible=yes"},
+            {rtOptSpacesVisible, u" richtext.spacesvisible=yes"},
+            {rtOptTabBar, u" richtext.tabbar=yes"},
+            {rtOptRulerBar, u" richtext.rulerbar=yes"},
+            {rtOptToolBar, u" richtext.toolbar=yes"},
+            {rtOptReadOnly, u" richtext.displayonly=yes"},
+        };
+        for (auto& o : on) {
+            if ((rt->options & o.bit) != 0) AppendOut(ctx, o.text);
+        }
+    }
+    AppendOut(ctx, u")");
+    AppendOut(ctx, kLineEnd);
+
+    if (richText) {
+        struct { const char16_t* element; const char16_t* text; } parts[] = {
+            {u" detail(text=", rt->bodyText}, {u" header(text=", rt->headerText}, {u" footer(text=", rt->footerText},
+        };
+        for (auto& part : parts) {
+            AppendOut(ctx, part.element);
+            WriteQuoted(ctx, part.text);
+            AppendOut(ctx, u")");
+            AppendOut(ctx, kLineEnd);
+        }
+    } else {
+        // Headers with the same number are read back in the reverse of their
+        // written order (each goes before its equals), so such a run is
+        // written in reverse to keep the list as it is.
+        std::vector<LXBand*> headers;
+        for (LXBand* band = firstHeader; band != nullptr; band = band->next) {
+            headers.push_back(band);
+        }
+        for (size_t i = 0; i < headers.size();) {
+            size_t end = i + 1;
+            while (end < headers.size() &&
+                   headers[end]->definition->headerNumber == headers[i]->definition->headerNumber) {
+                ++end;
+            }
+            for (size_t k = end; k > i; --k) {
+                headers[k - 1]->WriteSyntax(ctx);
+            }
+            i = end;
+        }
+        if (summary != nullptr) summary->WriteSyntax(ctx);
+        if (footer != nullptr) footer->WriteSyntax(ctx);
+        if (detail != nullptr) detail->WriteSyntax(ctx);
+    }
+    if (table != nullptr) {
+        table->WriteSyntax(ctx);
+    }
+    int number = 1;
+    for (LXGroup* group = firstGroup; group != nullptr; group = group->next) {
+        group->WriteElement(ctx, number++);
+    }
+    if (!richText && in->sparseColumnText != nullptr) {
+        AppendOut(ctx, u"sparse(names=\"");
+        AppendOut(ctx, in->sparseColumnText);
+        AppendOut(ctx, u"\")");
+        AppendOut(ctx, kLineEnd);
+    }
+    // Graphic objects and the settings elements write themselves once they
+    // exist.
+    return 1;
+}
+
+namespace {
+
+// The object of an element prefix that Describe routes to, or null.
+LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* known) {
+    *known = true;
+    if (text16::EqualNoCase(prefix, u"detail")) return root->detail;
+    if (text16::EqualNoCase(prefix, u"footer")) return root->footer;
+    if (text16::EqualNoCase(prefix, u"summary")) return root->summary;
+    if (text16::EqualNoCase(prefix, u"header")) return root->firstHeader;
+    if (text16::EqualNoCase(prefix, u"table")) return root->table;
+    *known = false;
+    return nullptr;
+}
+
+// HEADER.n.attr and TRAILER.n.attr: the group's answer.
+int DescribeGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16string_view text) {
+    bool header = text16::EqualNoCase(text.substr(0, 7), u"header.");
+    std::u16string_view rest = text.substr(header ? 7 : 8);
+    size_t dot = rest.find(u'.');
+    if (dot == std::u16string_view::npos) {
+        return 1;
+    }
+    size_t end = 0;
+    long long n = text16::ToLong(rest.substr(0, dot), &end);
+    if (end != dot || n < 1) {
+        return 1;
+    }
+    LXGroup* group = root->firstGroup;
+    for (long long i = 1; group != nullptr && i < n; ++i) {
+        group = group->next;
+    }
+    if (group == nullptr) {
+        return 1;
+    }
+    std::u16string attribute = std::u16string(header ? u"header." : u"trailer.") + std::u16string(rest.substr(dot + 1));
+    return group->Describe(ctx, attribute.c_str()) > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int LXLorvantine::Describe(SyntaxContext* ctx, const char16_t* attribute) {
+    std::u16string_view text = attribute != nullptr ? attribute : u"";
+    LXInstance* in = instance;
+    // header[n].attribute
+    if (text16::EqualNoCase(text.substr(0, 7), u"header[")) {
+        size_t close = text.find(u"].");
+        if (close == std::u16string_view::npos) {
+            return 1;
+        }
+        size_t end = 0;
+        long long n = text16::ToLong(text.substr(7, close - 7), &end);
+        if (end != close - 7) {
+            return 1;
+        }
+        for (LXHeaderBand* band = firstHeader; band != nullptr; band = static_cast<LXHeaderBand*>(band->next)) {
+            if (band->definition->headerNumber + 1 == n) {
+                std::u16string rest(text.substr(close + 2));
+                return band->Describe(ctx, rest.c_str()) > 0 ? 0 : 1;
+            }
+        }
+        return 1;
+    }
+    size_t dot = text.find(u'.');
+    if (dot != std::u16string_view::npos && dot + 1 < text.size() && !text16::IsDigit(text[dot + 1])) {
+        bool known = false;
+        LXObject* object = PrefixObject(this, text.substr(0, dot), &known);
+        if (known) {
+            if (object == nullptr) {
+                return 1;
+            }
+            std::u16string rest(text.substr(dot + 1));
+            int answer = object->Describe(ctx, rest.c_str());
+            if (answer > 0) {
+                return 0;
+            }
+            if (answer == 0) {
+                return 1;
+            }
+        }
+    }
+    uint16_t count = 0;
+    const KeywordEntry* table = ReportAttributeTable(&count);
+    int32_t id = FindKeyword(text, table, count);
+    if (int16_t(id) < 0) {
+        // HEADER and TRAILER take a remainder after a digit.
+        if (dot != std::u16string_view::npos &&
+            (text16::EqualNoCase(text.substr(0, dot), u"header") || text16::EqualNoCase(text.substr(0, dot), u"trailer"))) {
+            return DescribeGroupAttribute(this, ctx, text);
+        }
+        return 1;
+    }
+    auto yesNo = [&](bool flag) {
+        DescribeYesNo(ctx, flag);
+        return 0;
+    };
+    auto number = [&](long long n) {
+        DescribeLong(ctx, n);
+        return 0;
+    };
+    auto textOr = [&](const char16_t* value, const char16_t* missing) {
+        DescribeText(ctx, value != nullptr ? value : missing);
+        return 0;
+    };
+    switch (id) {
+    case raColor: return number(int32_t(in->backgroundColor));
+    case raUnits: return number(in->units);
+    case raProcessing: return number(in->presentationStyle);
+    case raTimerInterval: return number(in->timerInterval);
+    case raFontBias: return number(in->fontBias);
+    case raPrintMarginLeft: return number(in->printMarginLeft);
+    case raPrintMarginRight: return number(in->printMarginRight);
+    case raPrintMarginTop: return number(in->printMarginTop);
+    case raPrintMarginBottom: return number(in->printMarginBottom);
+    case raPrintOrientation: return number(in->printOrientation);
+    case raPrintPaperSize: return number(in->printPaperSize);
+    case raPrintPaperSource: return number(in->printPaperSource);
+    case raPrintColor: return number(in->printColorMode);
+    case raPrintDuplex: return number(in->printDuplex);
+    case raPrintQuality: return number(in->printQuality);
+    case raPrintScale: return number(in->printScale);
+    case raPrintPageRangeInclude: return number(in->printPageRangeInclude);
+    case raPrintCopies: return number(in->printCopies <= 0 ? 1 : in->printCopies);
+    case raRowsPerDetail: return number(in->rowsPerDetail);
+    case raGridLines: return number(in->gridLines);
+    case raRowResize: return number(in->rowResize);
+    case raPrintColumns: return number(in->printColumns);
+    case raPrintColumnsWidth: return number(in->printColumnWidth);
+    case raPrintCustomPageWidth: return number(in->customPageWidth);
+    case raPrintCustomPageLength: return number(in->customPageLength);
+    case raLabelWidth: return number(in->labelWidth);
+    case raLabelHeight: return number(in->labelHeight);
+    case raLabelRows: return number(in->labelRows);
+    case raLabelRowsSpacing: return number(in->labelRowSpacing);
+    case raLabelColumns: return number(in->labelColumns);
+    case raLabelColumnsSpacing: return number(in->labelColumnSpacing);
+    case raLabelEllipseHeight: return number(in->labelEllipseHeight);
+    case raLabelEllipseWidth: return number(in->labelEllipseWidth);
+    case raHelpCommand: return number(in->helpCommand);
+    case raColumnCount: {
+        long long n = 0;
+        const TableData* data = in->tableData;
+        for (int i = 1; data != nullptr && i < data->slotCount; ++i) {
+            if ((data->columns[i].flags & colFlagDeleted) == 0) ++n;
+        }
+        return number(n);
+    }
+    case raMessageTitle: return textOr(in->messageTitle, u"?");
+    case raPrintDocumentName: return textOr(in->printDocumentName, u"?");
+    case raLabelName: return textOr(in->labelName, u"?");
+    case raOleClientClass:
+        return textOr(in->tableData != nullptr ? in->tableData->oleClientClass : nullptr, u"?");
+    case raOleClientName:
+        return textOr(in->tableData != nullptr ? in->tableData->oleClientName : nullptr, u"?");
+    case raPrintFileName: return textOr(in->printFileName, u"");
+    case raPrintPageRange: return textOr(in->printPageRange, u"");
+    case raHelpFile: return textOr(in->helpFile, u"");
+    case raSparse: return textOr(in->sparseColumnText, u"");
+    case raPrintButtons: return yesNo(in->Flag4(lxFlag4PrintButtons));
+    case raPrintCanUseDefaultPrinter: return yesNo(in->Flag1(lxFlag1CanUseDefaultPrinter));
+    case raPrintClipText: return yesNo(in->Flag1(lxFlag1PrintClipText));
+    case raPrintOverridePrintJob: return yesNo(in->Flag1(lxFlag1OverridePrintJob));
+    case raPrintPreview: return yesNo(in->printPreviewSetting != 0);
+    case raPrintPrompt: return yesNo(in->Flag3(lxFlag3PrintPrompt));
+    case raPrintCollate: return yesNo(in->Flag3(lxFlag3CollateCopies));
+    case raPrintPreviewButtons: return yesNo(in->Flag4(lxFlag4PreviewButtons));
+    case raPrintPreviewRulers: return yesNo(in->Flag2(lxFlag2PreviewRulers));
+    case raPrintPreviewOutline: return yesNo(in->Flag4(lxFlag4PreviewOutline));
+    case raSelectedMouse: return yesNo(in->Flag2(lxFlag2SelectedMouse));
+    case raGridColumnMove: return yesNo(in->Flag3(lxFlag3GridColumnsMovable));
+    case raLabelTopDown: return yesNo(in->labelTopDown != 0);
+    case raLabelSheet: return yesNo(in->labelSheet != 0);
+    case raHtmlLx: return yesNo(in->htmlLx != 0);
+    case raQueryMode: return yesNo(in->Flag2(lxFlag2QueryMode));
+    case raReadOnly: return yesNo(in->Flag2(lxFlag2ReadOnly));
+    case raShowDefinition: return yesNo(in->Flag2(lxFlag2ShowDefinition));
+    case raNoUserPrompt: return yesNo(in->Flag3(lxFlag3NoUserPrompts));
+    case raHideGrayLine: return yesNo(in->Flag4(lxFlag4HideGreyLine));
+    case raScrollByPage: return yesNo(in->Flag4(lxFlag4ScrollByPage));
+    case raRetrieveAsNeeded: return yesNo(in->tableData != nullptr && in->tableData->retrieveAsNeeded != 0);
+    case raPointer:
+        DescribeValue(ctx, in->pointer);
+        return 0;
+    case raLabelShape:
+        DescribeText(ctx, in->labelShape == 5 ? u"rectangle" : in->labelShape == 3 ? u"oval" : u"roundrectangle");
+        return 0;
+    case raPrintPreviewZoom: return number(in->previewZoom == 0 ? 100 : in->previewZoom);
+    case raZoom: return number(in->zoom == 0 ? 100 : in->zoom);
+    case raType:
+    case raName:
+        DescribeText(ctx, u"lorvantine");
+        return 0;
+    case raSyntax: {
+        // The whole source as the answer: written into a context of its own.
+        SyntaxContext inner = *ctx;
+        inner.outText = nullptr;
+        inner.outCapacity = 0;
+        inner.outLength = 0;
+        WriteSyntax(&inner);
+        DescribeText(ctx, inner.outText != nullptr ? inner.outText : u"");
+        return 0;
+    }
+    case raHeader:
+    case raTrailer:
+        return DescribeGroupAttribute(this, ctx, text);
+    default:
+        return 1;  // not describable, or answered by a later part of the engine
+    }
+}
+
+namespace {
+
+// A context for writing: the instance's pool, a pool owner of its own.
+struct WriterContext {
+    SyntaxContext ctx{};
+    explicit WriterContext(LXInstance* instance) {
+        ctx.pool = instance->pool;
+        ctx.owner = shPoolOwnerCreate(instance->pool, "lxWriteSyntax");
+        ctx.instance = instance;
+    }
+    ~WriterContext() {
+        if (ctx.owner != nullptr) {
+            shPoolOwnerDestroy(ctx.pool, ctx.owner);
+        }
+    }
+    std::u16string Text() const {
+        return ctx.outText != nullptr ? std::u16string(ctx.outText, size_t(ctx.outLength)) : std::u16string();
+    }
+};
+
+}  // namespace
+
+std::u16string WriteReportSyntax(LXInstance* instance) {
+    if (instance == nullptr || instance->root == nullptr) {
+        return {};
+    }
+    WriterContext writer(instance);
+    if (writer.ctx.owner == nullptr) {
+        return {};
+    }
+    instance->root->WriteSyntax(&writer.ctx);
+    return writer.Text();
+}
+
+std::u16string DescribeReportAttribute(LXInstance* instance, const char16_t* attribute, int* result) {
+    *result = 1;
+    if (instance == nullptr || instance->root == nullptr) {
+        return {};
+    }
+    WriterContext writer(instance);
+    if (writer.ctx.owner == nullptr) {
+        return {};
+    }
+    *result = instance->root->Describe(&writer.ctx, attribute);
+    return writer.Text();
+}

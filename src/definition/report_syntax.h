@@ -1,0 +1,12 @@
+// Whole-report services over the root's WriteSyntax and Describe, for the
+// host entries and the tests.
+#pragma once
+
+#include <string>
+
+struct LXInstance;
+
+// The report's source text as the root writes it; empty without a root.
+std::u16string WriteReportSyntax(LXInstance* instance);
+// The root's answer to one report attribute; *result 0 answered, 1 failed.
+std::u16string DescribeReportAttribute(LXInstance* instance, const char16_t* attribute, int* result);

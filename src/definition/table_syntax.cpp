@@ -1,0 +1,359 @@
+// The table element's Describe and written syntax.
+#include <string>
+
+#include "data/table_data.h"
+#include "definition/attr_values.h"
+#include "definition/keyword_table.h"
+#include "definition/syntax_context.h"
+#include "definition/table_element.h"
+#include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "host/instance.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+
+std::u16string Quoted(const char16_t* text) {
+    return u"\"" + QuoteSyntaxText(text != nullptr ? text : u"") + u"\"";
+}
+
+std::u16string_view ColumnTypeText(const ColumnDesc& column, std::u16string* buffer) {
+    switch (column.type) {
+    case 1: {
+        std::string n = std::to_string(static_cast<long long>(column.width) - 1);
+        *buffer = u"type=char(" + std::u16string(n.begin(), n.end()) + u") ";
+        return *buffer;
+    }
+    case 2: return u"type=number ";
+    case 3: return u"type=datetime ";
+    case 4: return u"type=date ";
+    case 5: return u"type=time ";
+    case 6: return u"type=timestamp ";
+    case 7: return u"type=blob ";
+    case 10: {
+        std::string n = std::to_string(int(column.decimals));
+        *buffer = u"type=decimal(" + std::u16string(n.begin(), n.end()) + u") ";
+        return *buffer;
+    }
+    case 11: return u"type=real ";
+    case 12: return u"type=long ";
+    case 13: return u"type=ulong ";
+    default: return u"";
+    }
+}
+
+bool IsPlainLowerWord(const char16_t* name) {
+    std::u16string_view text = name;
+    if (text.empty() || !(text16::IsAlpha(text[0]) || text[0] == u'_' || text[0] == u'$')) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        bool wordChar = text16::IsAlpha(c) || text16::IsDigit(c) || c == u'_' || c == u'$' || c == u'#';
+        bool period = c == u'.' && i + 1 < text.size() &&
+                      (text16::IsAlpha(text[i + 1]) || text16::IsDigit(text[i + 1]) || text[i + 1] == u'_');
+        if (!wordChar && !period) {
+            return false;
+        }
+    }
+    return text16::ToLower(text) == text;
+}
+
+void WriteColumn(SyntaxContext* ctx, const ColumnDesc& column) {
+    AppendOut(ctx, u"column=(");
+    if (column.computeText != nullptr || column.compute != nullptr) {
+        const char16_t* text = column.compute != nullptr ? column.compute->text : column.computeText;
+        AppendOut(ctx, u"compute=" + Quoted(text) + u" ");
+    } else {
+        std::u16string buffer;
+        AppendOut(ctx, ColumnTypeText(column, &buffer));
+    }
+    if ((column.flags & colFlagKey) != 0) AppendOut(ctx, u"key=yes ");
+    if ((column.flags & colFlagIdentity) != 0) AppendOut(ctx, u"identity=yes ");
+    if ((column.flags & colFlagUpdate) != 0) AppendOut(ctx, u"update=yes ");
+    if ((column.flags & colFlagBinaryHex) != 0) AppendOut(ctx, u"binaryhex=yes ");
+    AppendOut(ctx, (column.flags & colFlagNotInWhere) != 0 ? u"updatewhereclause=no " : u"updatewhereclause=yes ");
+    if ((column.flags & colFlagCriteriaDialog) != 0) AppendOut(ctx, u"criteria.dialog=yes ");
+    const char16_t* validation = column.validation != nullptr ? column.validation->text : column.validationText;
+    if (validation != nullptr) AppendOut(ctx, u"validation=" + Quoted(validation) + u" ");
+    const char16_t* message =
+        column.validationMsg != nullptr ? column.validationMsg->text : column.validationMsgText;
+    if (message != nullptr && message[0] != 0) AppendOut(ctx, u"validationmsg=" + Quoted(message) + u" ");
+    if (column.initial != nullptr) AppendOut(ctx, u"initial=" + Quoted(column.initial) + u" ");
+    if (column.name != nullptr) {
+        // A name that reads back as the same word is written bare; any other
+        // (blanks, capitals kept from a string) is quoted so that it reads
+        // back unchanged.
+        AppendOut(ctx, u"name=");
+        AppendOut(ctx, IsPlainLowerWord(column.name) ? std::u16string(column.name) : Quoted(column.name));
+        AppendOut(ctx, u" ");
+    }
+    if (column.dbName != nullptr) {
+        AppendOut(ctx, u"dbname=" + Quoted(column.dbName) + u" ");
+    }
+    // The code table is rebuilt from the values text (the run-time code
+    // table is the data layer's and gives the same text).
+    if (column.values != nullptr && column.values[0] != 0) {
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" values=" + Quoted(column.values) + u" ");
+    }
+    AppendOut(ctx, u" )");
+    AppendOut(ctx, kLineEnd);
+}
+
+std::u16string SortText(const ExprSortList* sort, bool escaped) {
+    std::u16string out;
+    auto* list = const_cast<ExprSortList*>(sort);
+    for (uint16_t i = 0; i < sort->count; ++i) {
+        const ExprSortEntry& entry = ExprSortEntries(list)[i];
+        const char16_t* text = entry.key != nullptr && entry.key->text != nullptr ? entry.key->text : u"";
+        if (i > 0) {
+            out += u", ";
+        }
+        out += escaped ? QuoteSyntaxText(text) : std::u16string(text);
+        if (entry.key != nullptr && (entry.key->flags & exprFlagPlainValue) != 0) {
+            continue;  // a sort text that never compiled stands as it was written
+        }
+        out += (entry.direction & 1) != 0 ? u" D" : u" A";
+    }
+    return out;
+}
+
+const char16_t* const kMethodNames[3] = {u"delete", u"insert", u"update"};
+
+}  // namespace
+
+std::u16string WriteMethArgList(const MethodArgumentList* list) {
+    std::u16string out = u"( ";
+    for (uint16_t i = 0; list != nullptr && i < list->count; ++i) {
+        const MethodArgument& arg = list->items[i];
+        out += u"( " + Quoted(arg.name) + u", ";
+        switch (arg.kind) {
+        case 1:
+            out += u"COLUMN=(" + Quoted(arg.text) + u", ";
+            out += arg.valueSource == 4 ? u"ORIG" : arg.valueSource == 5 ? u"NEW" : u"";
+            out += u", ";
+            out += arg.direction == 1 ? u"IN" : arg.direction == 2 ? u"OUT" : arg.direction == 3 ? u"INOUT" : u"";
+            out += u")), ";
+            break;
+        case 2:
+            out += u"COMPUTE=(" + Quoted(arg.text) + u")), ";
+            break;
+        case 3:
+            out += u"EXPRESSION=(" + Quoted(arg.expression != nullptr ? arg.expression->text : arg.text) + u")), ";
+            break;
+        default:
+            out += u"UNUSED), ";
+            break;
+        }
+    }
+    out.resize(out.size() >= 2 ? out.size() - 2 : 0);
+    out += u" )";
+    return out;
+}
+
+int LXTable::WriteSyntax(SyntaxContext* ctx) {
+    TableData* table = instance->tableData;
+    if (table == nullptr) {
+        return 0;
+    }
+    AppendOut(ctx, u"table(");
+    int32_t position = 0;
+    for (int i = 1; i < table->slotCount; ++i) {
+        ColumnDesc& column = table->columns[i];
+        if ((column.flags & colFlagDeleted) != 0) {
+            column.id = 0;
+            continue;
+        }
+        column.id = ++position;
+        WriteColumn(ctx, column);
+    }
+    if (table->dataSource == 2 || table->dataSource == 3) {
+        AppendOut(ctx, table->dataSource == 2 ? u" retrieve=" : u" procedure=");
+        std::u16string select = RebuildSelectText(table->selectText, table->sqlParameters);
+        AppendOut(ctx, Quoted(select.c_str()));
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
+    } else if (table->dataSource == 4) {
+        AppendOut(ctx, u" unbound = \"yes\"");
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
+    }
+    if (table->language != nullptr) {
+        AppendOut(ctx, u" language=" + Quoted(table->language));
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
+    }
+    if (table->methods != nullptr) {
+        for (int m : {1, 0, 2}) {  // insert, delete, update
+            const UpdateMethod* method = table->methods->method[m];
+            if (method == nullptr) {
+                continue;
+            }
+            std::u16string name = kMethodNames[m];
+            AppendOut(ctx, u" " + name + u".method.type = " + (method->type == 1 ? u"SP" : u"SQL"));
+            AppendOut(ctx, u" " + name + u".method = " + Quoted(method->text));
+            if (method->arguments != nullptr && method->arguments->count > 0) {
+                AppendOut(ctx, u" " + name + u".method.arguments = " + WriteMethArgList(method->arguments));
+            }
+            AppendOut(ctx, kLineEnd);
+        }
+    }
+    if (table->updateTable != nullptr) {
+        AppendOut(ctx, u" update=" + Quoted(table->updateTable) + u" updatewhere=");
+        AppendOutNumber(ctx, table->updateWhere);
+        AppendOut(ctx, table->updateKeyInPlace != 0 ? u" updatekeyinplace=yes" : u" updatekeyinplace=no");
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
+    }
+    if (table->retrieveAsNeeded != 0) {
+        AppendOut(ctx, u" retrieve.asneeded=yes");
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
+    }
+    if (table->itemStoreMode == 1) {
+        AppendOut(ctx, u" data.storage=disk");
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
+    }
+    if (table->arguments.count > 0) {
+        AppendOut(ctx, u" arguments=(");
+        for (uint16_t a = 0; a < table->arguments.count; ++a) {
+            const TableArgument& arg = table->arguments.items[a];
+            if (a > 0) {
+                AppendOut(ctx, u", ");
+            }
+            AppendOut(ctx, u"(" + Quoted(arg.name) + u", ");
+            AppendOut(ctx, ArgumentTypeWord(arg.type, arg.isList != 0));
+            AppendOut(ctx, u")");
+        }
+        AppendOut(ctx, u")");
+        AppendOut(ctx, kLineEnd);
+    }
+    if (table->sort != nullptr && table->sort->count > 0) {
+        AppendOut(ctx, u" sort=\"" + SortText(table->sort, true) + u"\"");
+        AppendOut(ctx, kLineEnd);
+    }
+    if (table->filterExpression != nullptr) {
+        const auto* filter = static_cast<const AttrExpr*>(table->filterExpression);
+        AppendOut(ctx, u" filter=" + Quoted(filter->text));
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
+    }
+    AppendOut(ctx, u")");
+    AppendOut(ctx, kLineEnd);
+    return 1;
+}
+
+int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
+    std::u16string_view text = attribute != nullptr ? attribute : u"";
+    size_t paren = text.find(u'(');
+    std::u16string_view name = text.substr(0, paren);
+    uint16_t count = 0;
+    const KeywordEntry* keywords = TableAttributeTable(&count);
+    int32_t id = FindKeyword(name, keywords, count);
+    if (int16_t(id) < 0) {
+        return -1;
+    }
+    const TableData* table = instance->tableData;
+    if (table == nullptr) {
+        DescribeText(ctx, u"?");
+        return 1;
+    }
+    auto answer = [&](std::u16string_view value) {
+        DescribeText(ctx, std::u16string(value).c_str());
+        return 1;
+    };
+    auto method = [&](int m) -> const UpdateMethod* {
+        return table->methods != nullptr ? table->methods->method[m] : nullptr;
+    };
+    switch (id) {
+    case 0: {  // ARGUMENTS
+        if (table->arguments.count == 0) {
+            return answer(u"?");
+        }
+        std::u16string out;
+        for (uint16_t a = 0; a < table->arguments.count; ++a) {
+            if (a > 0) out += u"\n";
+            out += table->arguments.items[a].name;
+            out += u"\t";
+            out += ArgumentTypeWord(table->arguments.items[a].type, table->arguments.items[a].isList != 0);
+        }
+        return answer(out);
+    }
+    case 2: {  // COLUMNS
+        std::u16string out;
+        bool first = true;
+        for (int i = 1; i < table->slotCount; ++i) {
+            const ColumnDesc& column = table->columns[i];
+            if ((column.flags & colFlagDeleted) != 0) continue;
+            if (!first) out += u"\t";
+            first = false;
+            out += column.name != nullptr ? column.name : u"";
+        }
+        return answer(out);
+    }
+    case 3: {  // CROSSTABDATA(n)
+        long long index = 0;
+        if (paren != std::u16string_view::npos) {
+            index = text16::ToLong(text.substr(paren + 1));
+        }
+        if (table->crosstabData == nullptr || index < 0 || index >= table->crosstabDataCount ||
+            table->crosstabData[index] == nullptr) {
+            return answer(u"?");
+        }
+        return answer(table->crosstabData[index]);
+    }
+    case 5: return answer(table->itemStoreMode == 1 ? u"disk" : u"memory");
+    case 6:
+        if (table->filterExpression == nullptr) return answer(u"?");
+        return answer(QuoteSyntaxText(static_cast<const AttrExpr*>(table->filterExpression)->text));
+    case 7:
+        if (table->dataSource != 3) return 0;
+        return answer(QuoteSyntaxText(RebuildSelectText(table->selectText, table->sqlParameters)));
+    case 8: case 12: case 15: {
+        const UpdateMethod* m = method(id == 8 ? 0 : id == 12 ? 1 : 2);
+        if (m == nullptr) return 0;
+        return answer(Quoted(m->text));
+    }
+    case 9: case 13: case 16: {
+        const UpdateMethod* m = method(id == 9 ? 0 : id == 13 ? 1 : 2);
+        if (m == nullptr || m->arguments == nullptr) return 0;
+        return answer(WriteMethArgList(m->arguments));
+    }
+    case 10: case 14: case 17: {
+        const UpdateMethod* m = method(id == 10 ? 0 : id == 14 ? 1 : 2);
+        return answer(m != nullptr && m->type == 1 ? u"SP" : u"SQL");
+    }
+    case 11: return answer(u"?");  // GRIDCOLUMNS: the grid style's list
+    case 19:
+        return answer(table->language != nullptr ? QuoteSyntaxText(table->language) : u"?");
+    case 22: case 26:
+        if (table->dataSource != 2 || table->selectText == nullptr) return 0;
+        return answer(QuoteSyntaxText(RebuildSelectText(table->selectText, table->sqlParameters)));
+    case 23:
+        if (table->dataSource == 4) return answer(u"?");
+        if (table->dataSource != 2) return 0;
+        return answer(RebuildSelectText(table->selectText, table->sqlParameters));
+    case 24:
+        if (table->sort == nullptr || table->sort->count == 0) return answer(u"?");
+        return answer(SortText(table->sort, false));
+    case 27:
+        return answer(table->updateTable != nullptr ? QuoteSyntaxText(table->updateTable) : u"?");
+    case 28:
+        DescribeLong(ctx, table->updateWhere);
+        return 1;
+    case 29:
+        DescribeYesNo(ctx, table->updateKeyInPlace != 0);
+        return 1;
+    default:
+        return 0;  // COLUMN, DATA, RETRIEVE, UNBOUND, RETRIEVE.ASNEEDED, SORT.SEQUENCE, WORKCOLUMN
+    }
+}
+
+// Table Modify belongs to the Modify interpreter; refused until it exists.
+int LXTable::Modify(SyntaxContext*, const char16_t*) {
+    return 0;
+}

@@ -1,0 +1,92 @@
+// The parser state shared by the compiler's source files (internal to the
+// expression module).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expression/attr_expr.h"
+#include "expression/expr_names.h"
+#include "expression/expr_node.h"
+
+struct shLexer;
+struct shToken;
+
+// Items of one list (IN and WHEN values, CASE pairs, distinct keys, list and
+// sort-list items): their counts are 16-bit.
+constexpr size_t kExprMaxItems = 0xFFFF;
+
+struct ExprParser {
+    ExprNameTable* names = nullptr;
+    shPool* pool = nullptr;
+    shPoolOwner* owner = nullptr;
+    shLexer* lexer = nullptr;
+    shPoolOwner* lexerOwner = nullptr;  // the token stream and its tokens
+
+    // Operator and operand stacks; the bases mark where the expression being
+    // parsed starts, so that nested expressions share the stacks.
+    std::vector<ExprNode*> operators;
+    size_t operatorBase = 0;
+    std::vector<ExprNode*> operands;
+    size_t operandBase = 0;
+
+    int errorId = 0;
+    std::u16string errorText;
+    int nesting = 0;
+
+    // Every block this compile allocated and still holds: freed when the
+    // compile fails, handed to the tree when it succeeds.
+    std::vector<void*> blocks;
+
+    ExprParser(ExprNameTable* table);
+    ~ExprParser();
+    ExprParser(const ExprParser&) = delete;
+    ExprParser& operator=(const ExprParser&) = delete;
+
+    bool Open(std::u16string_view text);
+    void Close();
+
+    void* Alloc(size_t bytes);  // zero-filled, tracked; sets error 8 when short
+    void Release(void* block);  // frees a tracked block
+    void FreeAll();             // frees every tracked block
+    ExprNode* NewNode(int opcode, size_t items = 0);
+    ExprOperator* NewOperator(int opcode, ExprNode* a = nullptr, ExprNode* b = nullptr,
+                              ExprNode* c = nullptr, ExprNode* d = nullptr);
+    char16_t* Dup(std::u16string_view text);
+};
+
+// Keeps only the first error; its text comes from the string table.
+void SetParseError(ExprParser& p, int id);
+
+// Tokens.
+shToken* TakeToken(ExprParser& p, int type);
+void DropToken(ExprParser& p, shToken* token);
+void PushBackToken(ExprParser& p, shToken* token);
+int NextTokenType(ExprParser& p);
+std::u16string_view TokenText(const shToken* token);
+// Consumes the next word (or punctuation token with punct) when it equals
+// the text without regard to case.
+bool MatchKeyword(ExprParser& p, std::u16string_view text, bool punct);
+
+// Grammar.
+ExprNode* ParseFullExpression(ExprParser& p);
+ExprNode* ParseUnary(ExprParser& p);
+ExprNode* ParsePrimary(ExprParser& p);
+ExprNode* ParseTypedArgument(ExprParser& p, ExprType type, bool comma);
+ExprNode* ParseColumnReference(ExprParser& p);
+ExprNode* ParseNamedValue(ExprParser& p);
+ExprNode* ParseArgumentReference(ExprParser& p);
+ExprNode* ParseFunctionCall(ExprParser& p);
+// The message id that a wrong argument type gives for the expected type.
+int TypeErrorFor(ExprType type);
+
+// Holders and lists.
+AttrExpr* NewHolderFor(ExprParser& p, ExprNode* tree, ExprType type, std::u16string_view text);
+AttrExprList* ParseExpressionList(ExprParser& p, std::u16string_view text);
+
+// Result data type code for a name table from an ExprType.
+uint8_t ResultTypeCode(ExprType type);
+int16_t EstimateWidth(const ExprNameTable* names, const ExprNode* node);

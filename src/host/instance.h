@@ -1,0 +1,353 @@
+// LXInstance: the record behind every report.
+//
+// The instance is the first block of the report's own memory pool and is
+// zero-filled at creation; destroying the pool frees it with every other
+// block of the report. Every subsystem reaches a report through it. Fields
+// keep their order and meaning; subsystems that own further fields add them
+// where their code needs them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/types.h"
+
+struct shPool;
+struct shPoolOwner;
+struct shHash;
+
+struct TableData;
+struct BandDefinition;
+struct GroupDefinition;
+struct GobDefinition;
+struct AttrExpr;
+struct ExprNameTable;
+struct GridColumnList;
+struct LibraryList;
+struct NestedReportContext;
+struct RichTextSettings;
+struct SavedReportHolder;
+struct TreeDefinition;
+struct HTMLTableDefinition;
+struct HTMLGenDefinition;
+struct XHTMLGenDefinition;
+struct CSSGenDefinition;
+struct XMLGenDefinition;
+struct XSLTGenDefinition;
+struct JSGenDefinition;
+class CLX_ExportDataXMLTemplateList;
+class CLX_ImportDataXMLTemplateList;
+class LXLorvantine;
+class LXLorvantineCtrl;
+class LXScreenRenderer;
+struct LXRecoveryFrame;
+
+// The host's context record. Only its first word is the engine's business;
+// the rest belongs to the host.
+struct LXHostContext {
+    int32_t noUserPrompts;
+};
+
+// Host callbacks kept in the instance.
+// The notification callback is called as the owner window's procedure would
+// be: (report window, WM_COMMAND, event code << 16 | control id, report
+// window, host context).
+using LXNotifyCallback = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     LXHostContext* context);
+using LXFileNameCallback = int32_t (*)(intptr_t a, const char16_t* name, char16_t* buffer,
+                                       int32_t capacity, intptr_t a2, intptr_t b);
+
+// Arguments of the owner notification in progress.
+struct LXEventArgs {
+    intptr_t words[6];  // arguments 1-6; a text argument holds its address
+    char16_t* text;     // the event's own text (report pool), freed after delivery
+};
+
+// Presentation styles (report attribute "processing").
+enum LXPresentationStyle : int16_t {
+    lxStyleTabular = 0,  // tabular, form or group
+    lxStyleGrid = 1,
+    lxStyleLabel = 2,
+    lxStyleGraph = 3,
+    lxStyleCrosstab = 4,
+    lxStyleNested = 5,
+    lxStyleOle = 6,
+    lxStyleRichText = 7,
+    lxStyleTree = 8,
+    lxStyleGridTree = 9,
+};
+
+// Creation style bits that the engine itself reads.
+enum : uint32_t {
+    lxCreateSplit = 0x1,
+    lxCreateWindowless = 0x400,
+    lxCreateRightToLeft = 0x800,
+    lxCreateHScroll = 0x100000,
+    lxCreateVScroll = 0x200000,
+};
+
+// First flag word.
+enum : uint32_t {
+    lxFlag1CanUseDefaultPrinter = 0x08000000,
+    lxFlag1OverridePrintJob = 0x20000000,
+    lxFlag1PrintClipText = 0x40000000,
+};
+
+// Second flag word.
+enum : uint32_t {
+    lxFlag2QueryMode = 0x0002,
+    lxFlag2PreviewRulers = 0x0004,
+    lxFlag2NegativePreviewZoom = 0x0008,
+    lxFlag2ReadOnly = 0x0010,
+    lxFlag2ShowDefinition = 0x0020,
+    lxFlag2SelectedMouse = 0x0100,
+    lxFlag2PagesOutOfDate = 0x0200,
+    lxFlag2AggregatesPending = 0x0400,
+    lxFlag2RedrawOff = 0x0800,
+    lxFlag2PrintPreview = 0x1000,
+    lxFlag2ModifyRunning = 0x2000,
+    lxFlag2Printing = 0x4000000,
+    lxFlag2PreviewTurnedOn = 0x10000000,
+    lxFlag2GraphSampleData = 0x40000000,
+    lxFlag2RowPerPage = 0x80000000,
+};
+
+// Third flag word.
+enum : uint32_t {
+    lxFlag3CrosstabStatic = 0x40,
+    lxFlag3NoUserPrompts = 0x80,
+    lxFlag3Modify8000 = 0x8000,
+    lxFlag3GridColumnsMovable = 0x20000,
+    lxFlag3MetafileCopy = 0x40000,
+    lxFlag3CollateCopies = 0x80000,
+    lxFlag3NestedInstance = 0x01000000,
+    lxFlag3NestedReport = 0x02000000,
+    lxFlag3PrintPrompt = 0x10000000,
+};
+
+// State bits (stateFlags).
+enum : uint32_t {
+    lxStateHasExpressions = 0x80,    // an attribute value is a real expression
+    lxStatePointerValues = 0x20000,  // some band or object has a pointer value
+};
+
+// Fourth flag word.
+enum : uint32_t {
+    lxFlag4ThemedBackground = 0x0040,
+    lxFlag4GobDestroyedInModify = 0x0080,
+    lxFlag4DescribeEvaluate = 0x0100,
+    lxFlag4PreviewOutline = 0x0800,
+    lxFlag4LoadingSavedRows = 0x1000,
+    lxFlag4ScrollByPage = 0x4000,
+    lxFlag4TabsToSpaces = 0x40000,
+    lxFlag4XslFoOutput = 0x100000,
+    lxFlag4HideGreyLine = 0x00200000,
+    lxFlag4XmlImportTrace = 0x400000,
+    lxFlag4WebPaging = 0x1000000,
+    lxFlag4WebRendering = 0x04000000,
+    lxFlag4PreviewButtons = 0x40000000,
+    lxFlag4PrintButtons = 0x80000000,
+};
+
+struct LXInstance {
+    char signature[4];  // "qlx" and a zero byte while the instance is valid
+    shPool* pool;
+    shPoolOwner* blockOwner;  // null for compiled instances
+    HWND window;              // null while windowless
+    uint32_t creationStyle;
+
+    TableData* tableData;
+    BandDefinition* headerBands;  // first of the chained header definitions
+    BandDefinition* footerBand;
+    BandDefinition* detailBand;
+    BandDefinition* summaryBand;
+    BandDefinition* backgroundBand;  // only when the source has one
+    BandDefinition* foregroundBand;
+    GroupDefinition* groups;  // ordered by level
+    int16_t groupCount;
+    int32_t groupHeaderHeight;  // sum of the group header heights, report units
+
+    int32_t actionCode;
+    int32_t clickedRow;
+    GobDefinition* clickedObject;
+
+    // Compiled default display formats, set when a window is created.
+    char16_t* numberFormat;    // "[GENERAL]"
+    char16_t* dateTimeFormat;  // "[SHORTDATE] [TIME]"
+    char16_t* dateFormat;      // "[SHORTDATE]"
+    char16_t* timeFormat;      // "[TIME]"
+
+    int16_t charWidth;   // average character width of the screen font
+    int16_t charHeight;  // its height
+    int16_t pixelsPerInchX;
+    int16_t screenPixelsPerInchX;
+    int16_t pixelsPerInchY;
+    int16_t screenPixelsPerInchY;
+
+    uint32_t backgroundColor;  // "color"; 0x40000000 until set
+    int16_t layoutWidth;
+    int16_t layoutHeight;
+    int16_t pendingColumn;  // -1: none
+    int16_t units;          // 0-3
+
+    LXHostContext* hostContext;
+    LXRecoveryFrame* recovery;  // armed by the long-running entries
+
+    int32_t timerWanted;
+    int32_t timerInterval;  // milliseconds
+    int32_t timerRunning;
+
+    ExprNameTable* exprNames;  // built on demand
+    shHash* definitionNames;   // by lower-cased name; null after compile
+    int32_t objectCount;
+
+    char16_t* sparseColumnText;  // TAB-separated names or numbers
+    int16_t* sparseColumns;
+    int16_t sparseColumnCount;
+
+    int16_t presentationStyle;  // LXPresentationStyle
+    GridColumnList* gridColumns;
+    int32_t gridColor;  // "GRID.COLOR"; -1 when not given
+    LibraryList* libraryList;
+
+    // Print settings.
+    char16_t* printDocumentName;
+    char16_t* printerName;
+    char16_t* printFileName;
+    char16_t* printPageRange;
+    int32_t printMarginLeft;
+    int32_t printMarginRight;
+    int32_t printMarginTop;
+    int32_t printMarginBottom;
+    int32_t printColumnWidth;
+    int16_t printOrientation;
+    int16_t printPaperSize;
+    int16_t printPaperSource;
+    int16_t printCopies;
+    int16_t printQuality;
+    int16_t printColorMode;
+    int16_t printDuplex;
+    int16_t printScale;
+    int16_t printColumns;
+    int16_t printPageRangeInclude;
+
+    char16_t* currentPrinterName;
+    uint32_t flags1;
+
+    // Label settings.
+    char16_t* labelName;
+    int16_t labelWidth;
+    int16_t labelHeight;
+    int16_t labelRows;
+    int16_t labelRowSpacing;
+    int16_t labelColumns;
+    int16_t labelColumnSpacing;
+    int16_t labelTopDown;
+    int16_t labelSheet;
+    int16_t labelShape;
+    int16_t labelEllipseHeight;
+    int16_t labelEllipseWidth;
+
+    int32_t rowsPerDetail;  // starts at 1
+    char16_t* pointerText;  // "pointer" as written; compiled into pointer
+    AttrExpr* pointer;
+    int16_t zoom;  // percent, 0 means 100
+
+    int16_t libraryNameCount;
+    char16_t** libraryNames;  // null-terminated, lower-cased
+    int16_t previewZoom;      // percent, 0 means 100
+    int16_t nextObjectNumber; // starts at 1000
+    int16_t gridLines;
+    char16_t* messageTitle;
+
+    char16_t* helpFile;
+    char16_t* helpTypeIds[9];
+    int16_t helpCommand;
+
+    HCURSOR resizeCursor;
+    NestedReportContext* nestedContext;
+    int16_t fontBias;
+    int16_t rowResize;
+    LXInstance* crosstabSource;
+    RichTextSettings* richText;
+    SavedReportHolder* savedFile;
+
+    LXEventArgs eventArgs;
+    LXNotifyCallback notifyCallback;
+    uint32_t eventMask1;
+    uint32_t eventMask2;
+
+    // Settings element records.
+    HTMLTableDefinition* htmlTable;
+    HTMLGenDefinition* htmlGen;
+    XHTMLGenDefinition* xhtmlGen;
+    CSSGenDefinition* cssGen;
+    XMLGenDefinition* xmlGen;
+    XSLTGenDefinition* xsltGen;
+    JSGenDefinition* jsGen;
+
+    CLX_ExportDataXMLTemplateList* exportTemplates;  // XHTML and PDF lists chained to it
+    CLX_ImportDataXMLTemplateList* importTemplates;
+
+    uint32_t flags2;
+    uint32_t flags3;
+    uint32_t flags4;
+    uint32_t stateFlags;  // lxState... bits
+
+    // Report element settings that have no bit in the flag words.
+    int16_t printPreviewSetting;  // "PRINT.PREVIEW"
+    int16_t htmlLx;               // "HTMLLX"
+
+    int32_t pictureOption;
+    LXScreenRenderer* currentRenderer;
+    LXScreenRenderer* screenRenderer;
+    int16_t previousZoom;
+    int16_t fontOption;
+    int32_t customPageWidth;
+    int32_t customPageLength;
+
+    LXLorvantine* root;
+    LXLorvantineCtrl* ctrl;
+    TreeDefinition* tree;
+    LXFileNameCallback fileNameCallback;
+
+    // Readers.
+    bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }
+    bool IsGridLikeStyle() const {
+        return presentationStyle == lxStyleGrid || presentationStyle == lxStyleCrosstab ||
+               presentationStyle == lxStyleGridTree;
+    }
+    bool HasGridColumnList() const { return gridColumns != nullptr; }
+    bool HasNestedParent() const;  // nested-report flag set and a parent named
+    bool NoUserPrompts() const { return (flags3 & lxFlag3NoUserPrompts) != 0; }
+    bool IsWindowless() const { return window == nullptr && (creationStyle & lxCreateWindowless); }
+
+    // Flag bits: a reader and a yes/no setter per word.
+    bool Flag1(uint32_t bit) const { return (flags1 & bit) != 0; }
+    bool Flag2(uint32_t bit) const { return (flags2 & bit) != 0; }
+    bool Flag3(uint32_t bit) const { return (flags3 & bit) != 0; }
+    bool Flag4(uint32_t bit) const { return (flags4 & bit) != 0; }
+    void SetFlag1(uint32_t bit, bool on) { flags1 = on ? (flags1 | bit) : (flags1 & ~bit); }
+    void SetFlag2(uint32_t bit, bool on) { flags2 = on ? (flags2 | bit) : (flags2 & ~bit); }
+    void SetFlag3(uint32_t bit, bool on) { flags3 = on ? (flags3 | bit) : (flags3 & ~bit); }
+    void SetFlag4(uint32_t bit, bool on) { flags4 = on ? (flags4 | bit) : (flags4 & ~bit); }
+};
+
+// Byte size of the instance's root block in the definition image.
+constexpr uint32_t lxInstanceImageBytes = 1004;
+
+// Every instance is entered in the registry of live instances by the code
+// that makes it (RegisterLiveInstance, host/instance_registry.h) and leaves it
+// in lxDestroyInstance.
+
+// The signature of a live instance.
+bool HasInstanceSignature(const LXInstance* instance);
+
+// The report root of an instance: 1 with the root, 0 (and null) for a null
+// instance.
+int GetInstanceLorvantine(LXInstance* instance, LXLorvantine** root);
+// The root of the report whose window this is: 1, or 0 and null when the
+// handle is no window or holds no instance.
+int GetWindowLorvantine(HWND window, LXLorvantine** root);
+// The instance in window long 0, or null when the handle is no window or
+// holds no live instance.
+LXInstance* GetWindowInstance(HWND window);

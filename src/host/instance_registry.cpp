@@ -1,0 +1,40 @@
+#include "host/instance_registry.h"
+
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// Compiles may run on several threads, each with its own report.
+std::mutex& RegistryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_set<const LXInstance*>& Registry() {
+    static std::unordered_set<const LXInstance*> live;
+    return live;
+}
+
+}  // namespace
+
+void RegisterLiveInstance(const LXInstance* instance) {
+    if (instance == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    Registry().insert(instance);
+}
+
+void UnregisterLiveInstance(const LXInstance* instance) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    Registry().erase(instance);
+}
+
+bool IsLiveInstance(const LXInstance* instance) {
+    if (instance == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    return Registry().count(instance) != 0;
+}

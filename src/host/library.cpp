@@ -1,0 +1,167 @@
+#include "host/library.h"
+#include "host/wep.h"
+
+#include <atomic>
+
+#include "control/control_services.h"
+#include "graph/graph_services.h"
+#include "ole/ole_services.h"
+#include "platform/shr/settings.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/window.h"
+#include "resources/strings.h"
+
+namespace {
+
+struct ModuleState {
+    HINSTANCE module = nullptr;
+    HINSTANCE resources = nullptr;
+    ATOM propAtom = 0;
+    char16_t decimalSeparator = u'.';
+    bool htmlGenOnKeyPress = true;
+    bool htmlThinBorder = false;
+    bool htmlEnhancedGrid = false;
+    bool htmlClipText = false;
+    bool rtlNoAlignment = false;
+    std::atomic<int32_t> windowedCreation{1};
+    HBRUSH scrollBarBrush = nullptr;
+};
+
+ModuleState& State() {
+    static ModuleState state;
+    return state;
+}
+
+// Reads one switch through the settings service into a 64-character buffer.
+bool ReadSwitch(const char16_t* section, const char16_t* key, const char16_t* defaultText) {
+    char16_t buffer[64];
+    size_t n = shProfileRead(section, key, defaultText, buffer, 64);
+    return shIsOnWord(std::u16string_view(buffer, n));
+}
+
+void RegisterOne(HINSTANCE module, const char16_t* name, UINT style, WNDPROC proc, int extra,
+                 HBRUSH background) {
+    WNDCLASSW wc{};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = extra;
+    wc.hInstance = module;
+    wc.hIcon = nullptr;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
+}  // namespace
+
+int RegisterControlClasses(HINSTANCE module) {
+    State().propAtom = AddAtomW(u"lxprop");
+    auto* windowColour = reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1));
+    RegisterOne(module, lxReportClass, 0x400b, ReportWindowClassProc, 4, windowColour);
+    RegisterOne(module, lxListPopupClass, 0x480b, ListPopupWindowProc, 4, windowColour);
+    RegisterOne(module, lxStaticChildClass, 0x400b, StaticChildWindowProc, 4, windowColour);
+    RegisterOne(module, lxRichTextClass, 0x4008, RichTextWindowProc, 8,
+                static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    return 1;
+}
+
+void ReadWebSettings() {
+    ModuleState& s = State();
+    s.htmlGenOnKeyPress = ReadSwitch(u"DoreZazid Behavior", u"HTMLGenOnKeyPress", u"YES");
+    s.htmlThinBorder = ReadSwitch(u"DoreZazid Behavior", u"HTMLThinBorder", u"FALSE");
+    s.htmlEnhancedGrid = ReadSwitch(u"DoreZazid Behavior", u"HTMLEnhancedGrid", u"FALSE");
+    s.htmlClipText = ReadSwitch(u"DoreZazid Behavior", u"HTMLClipText", u"FALSE");
+}
+
+void ReadLayoutSettings() {
+    State().rtlNoAlignment = ReadSwitch(u"Lorvantine", u"RTL_NoAlignment", u"NO");
+}
+
+int OnProcessAttach(HINSTANCE module) {
+    ModuleState& s = State();
+    RegisterControlClasses(module);
+    s.module = module;
+    s.resources = module;
+
+    char16_t decimal[10];
+    size_t n = shProfileRead(u"intl", u"sDecimal", u".", decimal, 10);
+    s.decimalSeparator = n > 0 ? decimal[0] : u'.';
+
+    s.windowedCreation.store(1);
+    ReadWebSettings();
+    ReadLayoutSettings();
+    OleThreadTableInit(module);
+    RegisterGraphWindowClass(module);
+    // Web output always uses thin borders, the enhanced grid and clipped
+    // text, whatever the settings say.
+    s.htmlThinBorder = true;
+    s.htmlEnhancedGrid = true;
+    s.htmlClipText = true;
+    // The shared library finds the engine's message texts through the
+    // module's string table.
+    lxRegisterStringTable();
+    // The host's locale is left alone: the engine keeps its own settings.
+    return 1;
+}
+
+void OnProcessDetach() {
+    ModuleState& s = State();
+    UnregisterClassW(lxReportClass, s.module);
+    UnregisterClassW(lxListPopupClass, s.module);
+    UnregisterClassW(lxStaticChildClass, s.module);
+    UnregisterClassW(lxRichTextClass, s.module);
+    if (s.scrollBarBrush != nullptr) {
+        DeleteObject(s.scrollBarBrush);
+        s.scrollBarBrush = nullptr;
+    }
+    OleThreadTableTerm();
+}
+
+int32_t SwapWindowlessOption(int32_t value) {
+    return State().windowedCreation.exchange(value);
+}
+
+HINSTANCE lxModuleHandle() {
+    return State().module;
+}
+HINSTANCE lxResourceHandle() {
+    return State().resources;
+}
+ATOM lxPropAtom() {
+    return State().propAtom;
+}
+char16_t lxDecimalSeparator() {
+    return State().decimalSeparator;
+}
+int32_t lxWindowedCreation() {
+    return State().windowedCreation.load();
+}
+bool lxHTMLGenOnKeyPress() {
+    return State().htmlGenOnKeyPress;
+}
+bool lxHTMLThinBorder() {
+    return State().htmlThinBorder;
+}
+bool lxHTMLEnhancedGrid() {
+    return State().htmlEnhancedGrid;
+}
+bool lxHTMLClipText() {
+    return State().htmlClipText;
+}
+bool lxRTLNoAlignment() {
+    return State().rtlNoAlignment;
+}
+HBRUSH lxScrollBarBrush() {
+    return State().scrollBarBrush;
+}
+void lxSetScrollBarBrush(HBRUSH brush) {
+    State().scrollBarBrush = brush;
+}
+
+extern "C" int32_t WEP(int32_t) {
+    return 1;
+}

@@ -1,0 +1,26 @@
+// Load and unload hooks of liblorvantine.so: process attach and detach.
+//
+// Detach is registered with atexit right after attach rather than placed in
+// a destructor function: the window system keeps its state in function-local
+// statics whose destructors are registered the same way during attach, and
+// handlers run in reverse order of registration (at exit and at unload
+// alike), so detach runs while that state still exists.
+#include <cstdlib>
+
+#include "host/library.h"
+
+namespace {
+
+// The module handle of the shared object: any stable address inside it.
+char moduleAnchor;
+
+void UnloadLibraryHook() {
+    OnProcessDetach();
+}
+
+__attribute__((constructor)) void LoadLibraryHook() {
+    OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
+    std::atexit(UnloadLibraryHook);
+}
+
+}  // namespace

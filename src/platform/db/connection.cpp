@@ -1,0 +1,323 @@
+// Connection records: create, connect, disconnect, free, units of work and
+// cursor contexts over SQLite.
+#include "platform/db/db_internal.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+#include <new>
+
+using namespace lvdb;
+
+namespace {
+
+std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+
+std::u16string Trim(std::u16string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && text16::IsSpace(s[b])) ++b;
+    while (e > b && text16::IsSpace(s[e - 1])) --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+bool ParseYesNo(const std::u16string& v, bool* out) {
+    if (text16::EqualNoCase(v, u"yes") || text16::EqualNoCase(v, u"true") || v == u"1") {
+        *out = true;
+        return true;
+    }
+    if (text16::EqualNoCase(v, u"no") || text16::EqualNoCase(v, u"false") || v == u"0") {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+// Reads the connect-option text into the state; false with the error set.
+bool ParseOptions(shTransaction* t, std::u16string_view text) {
+    shDbState* s = t->state;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find_first_of(u",;", pos);
+        if (end == std::u16string_view::npos) end = text.size();
+        std::u16string item = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (item.empty()) continue;
+        size_t eq = item.find(u'=');
+        std::u16string key = Trim(std::u16string_view(item).substr(0, eq == std::u16string::npos ? item.size() : eq));
+        std::u16string value = eq == std::u16string::npos ? u"" : Trim(std::u16string_view(item).substr(eq + 1));
+        bool flag = false;
+        bool ok = true;
+        if (text16::EqualNoCase(key, u"Create")) {
+            ok = ParseYesNo(value, &flag);
+            s->optCreate = flag;
+        } else if (text16::EqualNoCase(key, u"ReadOnly")) {
+            ok = ParseYesNo(value, &flag);
+            s->optReadOnly = flag;
+        } else if (text16::EqualNoCase(key, u"CommitOnDisconnect")) {
+            ok = ParseYesNo(value, &flag);
+            t->commitOnDisconnect = flag ? 1 : 0;
+        } else if (text16::EqualNoCase(key, u"BusyTimeout")) {
+            size_t used = 0;
+            long long ms = text16::ToLong(value, &used);
+            ok = !value.empty() && used == value.size() && ms >= 0 && ms <= 3600000;
+            if (ok) s->busyTimeoutMs = int(ms);
+        } else {
+            Fail(t, shDbErrOption, u"Unknown connection option \"" + key + u"\".");
+            return false;
+        }
+        if (!ok) {
+            Fail(t, shDbErrOption, u"Bad value for connection option \"" + key + u"\".");
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReleaseConnection(Connection* c) {
+    if (!c || --c->refs > 0) return;
+    if (c->db) {
+        if (!sqlite3_get_autocommit(c->db)) sqlite3_exec(c->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(c->db);
+    }
+    delete c;
+}
+
+void EndStatements(shTransaction* t) {
+    shDbState* s = t->state;
+    EndStatement(s);
+    if (s->reuseStmt) sqlite3_finalize(s->reuseStmt);
+    s->reuseStmt = nullptr;
+    FreeResultColumns(t);
+}
+
+// Ends the statements of a record and lets go of its connection.
+void Detach(shTransaction* t) {
+    shDbState* s = t->state;
+    if (!s) return;
+    EndStatements(t);
+    ReleaseConnection(s->conn);
+    s->conn = nullptr;
+    t->connection = nullptr;
+}
+
+// A private pool lives as long as the record or a cursor context uses it.
+void Destroy(shTransaction* t) {
+    shDbState* s = t->state;
+    if (s) EndStatements(t);
+    if (t->pool && t->owner) shPoolOwnerDestroy(t->pool, t->owner);
+    if (s) {
+        ReleaseConnection(s->conn);
+        if (s->sharedPool && --s->sharedPool->refs == 0) {
+            shPoolDestroy(s->sharedPool->pool);
+            delete s->sharedPool;
+        }
+    }
+    delete s;
+    delete t;
+}
+
+void Exec(shTransaction* t, const char* sql) {
+    if (!CheckConnected(t)) return;
+    sqlite3* db = t->state->conn->db;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) FailDb(t, db);
+}
+
+}  // namespace
+
+extern void shDbDispatchEntry(shTransaction* t);
+
+int32_t shDbColumnTypeOfKind(int32_t kind, bool longBinary) {
+    if (kind == 1 || kind == 2 || kind == 14) return shColString;
+    if (longBinary) return shColBlob;
+    switch (kind) {
+    case 3: case 16: return shColNumber;
+    case 4: case 17: case 23: case 25: return shColDecimal;
+    case 5: case 6: case 11: case 22: return shColLong;
+    case 7: return shColDate;
+    case 8: return shColTime;
+    case 9: return shColDateTime;
+    case 19: case 20: return shColULong;
+    case 21: return shColReal;
+    case 18: return shColTimestamp;
+    default: return shColBlob;
+    }
+}
+
+int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t*, const char16_t*, const char16_t*,
+               const char16_t* dbParm, int, shTransaction** out) {
+    if (!out) return 0;
+    *out = nullptr;
+    shTransaction* t = new (std::nothrow) shTransaction{};
+    if (!t) return 0;
+    t->state = new (std::nothrow) shDbState{};
+    if (!t->state) {
+        delete t;
+        return 0;
+    }
+    if (!pool) {
+        pool = shPoolCreateSized("shTransaction");
+        if (pool) t->state->sharedPool = new (std::nothrow) SharedPool{pool, 1};
+        if (pool && !t->state->sharedPool) {
+            shPoolDestroy(pool);
+            pool = nullptr;
+        }
+    }
+    t->pool = pool;
+    t->owner = pool ? shPoolOwnerCreate(pool, "shTransaction") : nullptr;
+    t->quoteChar = u'"';
+    t->dispatch = shDbDispatchEntry;
+    *out = t;
+    Begin(t);
+    if (!pool || !t->owner) {
+        Fail(t, shDbErrMemory, u"Out of memory.");
+        return 1;
+    }
+    std::u16string name = Trim(View(dbms));
+    if (!name.empty() && !text16::EqualNoCase(name, u"SQLite") && !text16::EqualNoCase(name, u"SQLite3")) {
+        Fail(t, shDbErrUnsupported, u"Database interface \"" + name + u"\" is not available.");
+        return 1;
+    }
+    ParseOptions(t, View(dbParm));
+    return 1;
+}
+
+void shDbConnect(shTransaction* t, const char16_t* database, const char16_t*, const char16_t*,
+                 const char16_t* lock) {
+    if (!t) return;
+    if (!CheckRecord(t)) return;
+    if (t->status != shDbOk) return;  // the create step failed: keep its error
+    shDbState* s = t->state;
+    if (t->connection) {
+        Fail(t, shDbErrUsage, u"Already connected.");
+        return;
+    }
+    Begin(t);
+    std::u16string_view path = View(database);
+    if (path.empty()) {
+        Fail(t, shDbErrUsage, u"No database file given.");
+        return;
+    }
+    if (path.find(u'\0') != std::u16string_view::npos) {
+        Fail(t, shDbErrUsage, u"Bad database file name.");
+        return;
+    }
+    int beginMode = 0;
+    std::u16string lockText = Trim(View(lock));
+    if (text16::EqualNoCase(lockText, u"immediate")) beginMode = 1;
+    else if (text16::EqualNoCase(lockText, u"exclusive")) beginMode = 2;
+    else if (!lockText.empty() && !text16::EqualNoCase(lockText, u"deferred")) {
+        Fail(t, shDbErrOption, u"Unknown lock mode \"" + lockText + u"\".");
+        return;
+    }
+    // A connection is used by one thread at a time (the host serialises its
+    // calls), so SQLite needs no lock of its own around every call.
+    int flags = (s->optReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (s->optCreate && !s->optReadOnly) flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    std::string file = ToUtf8(path);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, s->busyTimeoutMs);
+        // Reading the schema makes a file that is not a database fail here.
+        rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        if (db) {
+            FailDbCode(t, sqlite3_extended_errcode(db), db);
+            sqlite3_close_v2(db);
+        } else {
+            FailDbCode(t, rc, nullptr);
+        }
+        return;
+    }
+    Connection* c = new (std::nothrow) Connection{};
+    if (!c) {
+        sqlite3_close_v2(db);
+        Fail(t, shDbErrMemory, u"Out of memory.");
+        return;
+    }
+    c->db = db;
+    c->beginMode = beginMode;
+    s->conn = c;
+    t->connection = c;
+}
+
+void shDbDisconnect(shTransaction* t) {
+    if (!t || !CheckRecord(t)) return;
+    Begin(t);
+    Detach(t);
+}
+
+void shDbRelease(shTransaction* t) {
+    if (!t) return;
+    Destroy(t);
+}
+
+void shDbFree(shTransaction* t) {
+    if (!t) return;
+    Destroy(t);
+}
+
+void shDbBeginWork(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckConnected(t)) return;
+    static const char* const kBegin[3] = {"BEGIN DEFERRED", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"};
+    Exec(t, kBegin[t->state->conn->beginMode]);
+}
+
+void shDbCommit(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckConnected(t)) return;
+    if (sqlite3_get_autocommit(t->state->conn->db)) return;  // no unit of work open
+    Exec(t, "COMMIT");
+}
+
+void shDbRollback(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckConnected(t)) return;
+    if (sqlite3_get_autocommit(t->state->conn->db)) return;
+    // An open cursor ends with the unit of work; its statement stays prepared.
+    shDbState* s = t->state;
+    if (s->stmt) sqlite3_reset(s->stmt);
+    s->executed = s->rowPending = s->cursorOpen = false;
+    if (s->reuseStmt) sqlite3_reset(s->reuseStmt);
+    Exec(t, "ROLLBACK");
+}
+
+bool shDbInWork(const shTransaction* t) {
+    return t && t->state && t->state->conn && t->state->conn->db &&
+           !sqlite3_get_autocommit(t->state->conn->db);
+}
+
+shTransaction* shDbOpenCursorContext(shTransaction* t) {
+    if (!t) return nullptr;
+    Begin(t);
+    if (!CheckConnected(t)) return nullptr;
+    shTransaction* c = new (std::nothrow) shTransaction{};
+    shDbState* s = c ? new (std::nothrow) shDbState{} : nullptr;
+    shPoolOwner* owner = s ? shPoolOwnerCreate(t->pool, "shCursorContext") : nullptr;
+    if (!owner) {
+        delete s;
+        delete c;
+        Fail(t, shDbErrMemory, u"Out of memory.");
+        return nullptr;
+    }
+    s->cursorContext = true;
+    s->conn = t->state->conn;
+    s->conn->refs++;
+    s->sharedPool = t->state->sharedPool;
+    if (s->sharedPool) s->sharedPool->refs++;
+    c->state = s;
+    c->pool = t->pool;
+    c->owner = owner;
+    c->connection = s->conn;
+    c->quoteChar = t->quoteChar;
+    c->dispatch = t->dispatch;
+    c->bindNulls = t->bindNulls;
+    c->mayDispatch = t->mayDispatch;
+    return c;
+}

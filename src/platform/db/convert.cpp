@@ -1,0 +1,591 @@
+// Values between SQLite and the engine's types: result-column descriptions
+// from declared types, the conversion of fetched values into bound areas,
+// and the text forms in which date-times are stored.
+#include "platform/db/db_internal.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/pool.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace lvdb;
+
+namespace {
+
+// ---- Declared types -------------------------------------------------------
+
+struct TypeInfo {
+    int32_t kind;
+    int32_t length;
+    int32_t decimals;
+    bool longBinary;
+    bool boolean;
+};
+
+// The declared type's name in upper case without its arguments, and up to two
+// numeric arguments ("DECIMAL(10,2)" gives "DECIMAL", 10, 2).
+void SplitDeclType(const char* decl, std::string* base, int* a1, int* a2) {
+    *a1 = -1;
+    *a2 = -1;
+    base->clear();
+    const char* p = decl;
+    for (; *p && *p != '('; ++p) {
+        char c = *p;
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c == ' ' || c == '\t') {
+            if (!base->empty() && base->back() != ' ') base->push_back(' ');
+        } else {
+            base->push_back(c);
+        }
+    }
+    while (!base->empty() && base->back() == ' ') base->pop_back();
+    if (*p == '(') {
+        ++p;
+        int* target = a1;
+        while (*p && *p != ')') {
+            if (*p >= '0' && *p <= '9') {
+                long v = 0;
+                while (*p >= '0' && *p <= '9') {
+                    if (v < 100000) v = v * 10 + (*p - '0');
+                    ++p;
+                }
+                if (target) *target = int(v);
+                target = target == a1 ? a2 : nullptr;
+                continue;
+            }
+            ++p;
+        }
+    }
+}
+
+bool Is(const std::string& s, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (s == n) return true;
+    return false;
+}
+
+TypeInfo InfoOfDecl(const char* decl) {
+    std::string b;
+    int a1, a2;
+    SplitDeclType(decl, &b, &a1, &a2);
+    if (Is(b, {"CHAR", "CHARACTER", "NCHAR", "NATIVE CHARACTER"})) return {shDbKindChar, (a1 > 0 ? a1 : 1) + 1, 0, false, false};
+    if (Is(b, {"VARCHAR", "NVARCHAR", "VARYING CHARACTER", "CHARACTER VARYING", "TEXT", "STRING"}))
+        return {shDbKindVarChar, a1 > 0 ? a1 + 1 : 32767, 0, false, false};
+    if (Is(b, {"CLOB"})) return {shDbKindLongText, 32767, 0, false, false};
+    if (Is(b, {"BLOB", "BINARY", "VARBINARY", "IMAGE", "BYTEA"})) return {shDbKindBlob, 0, 0, true, false};
+    if (Is(b, {"REAL", "DOUBLE", "DOUBLE PRECISION", "FLOAT", "FLOAT8"})) return {shDbKindDouble, 8, 0, false, false};
+    if (Is(b, {"DECIMAL", "NUMERIC", "NUMBER", "MONEY"}))
+        return {shDbKindDecimal, a1 > 0 ? a1 + 2 : 31, a2 >= 0 ? a2 : (a1 > 0 ? 0 : -1), false, false};
+    if (Is(b, {"BOOLEAN", "BOOL", "BIT"})) return {shDbKindSmallInt, 4, 0, false, true};
+    if (Is(b, {"SMALLINT", "TINYINT", "INT2"})) return {shDbKindSmallInt, 4, 0, false, false};
+    if (Is(b, {"INT", "INTEGER", "MEDIUMINT", "INT4"})) return {shDbKindInteger, 4, 0, false, false};
+    if (Is(b, {"BIGINT", "INT8", "UNSIGNED BIG INT"})) return {shDbKindBigInt, 8, 0, false, false};
+    if (Is(b, {"DATE"})) return {shDbKindDate, 12, 0, false, false};
+    if (Is(b, {"TIME"})) return {shDbKindTime, 12, 0, false, false};
+    if (Is(b, {"DATETIME", "TIMESTAMP"})) return {shDbKindDateTime, 12, 0, false, false};
+    if (Is(b, {"ROWVERSION"})) return {shDbKindRowVersion, 64, 0, false, false};
+    // Anything else by SQLite's own affinity rules.
+    if (b.find("INT") != std::string::npos) return {shDbKindInteger, 4, 0, false, false};
+    if (b.find("CHAR") != std::string::npos || b.find("CLOB") != std::string::npos ||
+        b.find("TEXT") != std::string::npos)
+        return {shDbKindVarChar, 32767, 0, false, false};
+    if (b.find("BLOB") != std::string::npos || b.empty()) return {shDbKindBlob, 0, 0, true, false};
+    if (b.find("REAL") != std::string::npos || b.find("FLOA") != std::string::npos ||
+        b.find("DOUB") != std::string::npos)
+        return {shDbKindDouble, 8, 0, false, false};
+    return {shDbKindDecimal, 31, -1, false, false};
+}
+
+TypeInfo InfoOfValueType(int type, bool wide) {
+    switch (type) {
+    case SQLITE_INTEGER: return wide ? TypeInfo{shDbKindBigInt, 8, 0, false, false} : TypeInfo{shDbKindInteger, 4, 0, false, false};
+    case SQLITE_FLOAT: return {shDbKindDouble, 8, 0, false, false};
+    case SQLITE_BLOB: return {shDbKindBlob, 0, 0, true, false};
+    default: return {shDbKindVarChar, 32767, 0, false, false};
+    }
+}
+
+char16_t* PoolText(shTransaction* t, const char* utf8) {
+    return shPoolStrDup(t->pool, FromUtf8(utf8 ? utf8 : ""), t->owner);
+}
+
+// ---- Fetch areas ----------------------------------------------------------
+
+// Makes room for `bytes` of value. An engine block keeps its size.
+bool EnsureArea(shTransaction* t, shResultColumn* c, size_t bytes) {
+    if (c->block && size_t(c->bufferLength) >= bytes) return true;
+    if (c->engineBlock) return false;
+    if (bytes > 0x7FFFFFF0u) return false;
+    size_t want = bytes;
+    if (c->block && size_t(c->bufferLength) * 2 > want) want = size_t(c->bufferLength) * 2;
+    if (want > 0x7FFFFFF0u) want = bytes;
+    int32_t ind = c->indicatorSize > 0 ? c->indicatorSize : 4;
+    void* nb = c->block ? shPoolRealloc(t->pool, c->block, want + size_t(ind))
+                        : shPoolAlloc(t->pool, want + size_t(ind), t->owner);
+    if (!nb) return false;
+    c->indicatorSize = ind;
+    c->block = static_cast<uint8_t*>(nb);
+    c->value = c->block + ind;
+    c->bufferLength = int32_t(want);
+    return true;
+}
+
+void SetIndicator(shResultColumn* c, int32_t v) { std::memcpy(c->block, &v, 4); }
+
+bool Bad(shTransaction* t, const shResultColumn* c, const char* what) {
+    std::string m = "Column " + std::to_string(c->number) + ": " + what;
+    FailUtf8(t, shDbErrConvert, m);
+    return false;
+}
+
+// ---- Number text ----------------------------------------------------------
+
+bool ParseDoubleText(const unsigned char* p, size_t n, double* out) {
+    const char* b = reinterpret_cast<const char*>(p);
+    const char* e = b + n;
+    while (b < e && (*b == ' ' || *b == '\t')) ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    if (b < e && *b == '+') ++b;
+    if (b == e) return false;
+    auto r = std::from_chars(b, e, *out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(*out);
+}
+
+bool ParseIntText(const unsigned char* p, size_t n, int64_t* out) {
+    const char* b = reinterpret_cast<const char*>(p);
+    const char* e = b + n;
+    while (b < e && (*b == ' ' || *b == '\t')) ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    if (b < e && *b == '+') ++b;
+    if (b == e) return false;
+    auto r = std::from_chars(b, e, *out, 10);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+// An integral value of the column in [lo, hi], truncated toward zero when it
+// is a real number.
+bool IntegralValue(sqlite3_value* v, int type, int64_t lo, int64_t hi, int64_t* out) {
+    double d;
+    if (type == SQLITE_INTEGER) {
+        *out = sqlite3_value_int64(v);
+        return *out >= lo && *out <= hi;
+    }
+    if (type == SQLITE_FLOAT) {
+        d = sqlite3_value_double(v);
+    } else if (type == SQLITE_TEXT) {
+        const unsigned char* p = sqlite3_value_text(v);
+        size_t n = size_t(sqlite3_value_bytes(v));
+        if (ParseIntText(p, n, out)) return *out >= lo && *out <= hi;
+        if (!ParseDoubleText(p, n, &d)) return false;
+    } else {
+        return false;
+    }
+    d = std::trunc(d);
+    if (!(d >= double(lo) && d <= double(hi))) return false;
+    *out = int64_t(d);
+    return true;
+}
+
+// ---- Date-time text -------------------------------------------------------
+
+int Digits(const unsigned char* p, size_t n, size_t* pos, int count) {
+    int v = 0;
+    for (int k = 0; k < count; ++k) {
+        if (*pos >= n || p[*pos] < '0' || p[*pos] > '9') return -1;
+        v = v * 10 + (p[(*pos)++] - '0');
+    }
+    return v;
+}
+
+// "hh:mm[:ss[.f...]]" at pos; fills the time part.
+bool ParseTimePart(const unsigned char* p, size_t n, size_t* pos, shDateTime* d) {
+    int h = Digits(p, n, pos, 2);
+    if (h < 0 || *pos >= n || p[*pos] != ':') return false;
+    ++*pos;
+    int mi = Digits(p, n, pos, 2);
+    if (mi < 0) return false;
+    int se = 0, fr = 0;
+    if (*pos < n && p[*pos] == ':') {
+        ++*pos;
+        se = Digits(p, n, pos, 2);
+        if (se < 0) return false;
+        if (*pos < n && p[*pos] == '.') {
+            ++*pos;
+            int digits = 0;
+            while (*pos < n && p[*pos] >= '0' && p[*pos] <= '9') {
+                if (digits < 6) fr = fr * 10 + (p[*pos] - '0');
+                ++digits;
+                ++*pos;
+            }
+            if (digits == 0) return false;
+            for (; digits < 6; ++digits) fr *= 10;
+        }
+    }
+    if (h > 23 || mi > 59 || se > 59) return false;
+    d->hour = uint8_t(h);
+    d->minute = uint8_t(mi);
+    d->second = uint8_t(se);
+    d->fraction = fr;
+    return true;
+}
+
+// The ISO forms SQLite's own date functions write: "yyyy-mm-dd",
+// "yyyy-mm-dd hh:mm[:ss[.fff]]" (or "T" between), "hh:mm[:ss[.fff]]";
+// a trailing "Z" is accepted. Sets hasDate / hasTime.
+bool ParseIsoDateTime(const unsigned char* p, size_t n, shDateTime* d, bool* hasDate, bool* hasTime) {
+    shDateTimeSetNull(d);
+    *hasDate = *hasTime = false;
+    size_t pos = 0;
+    if (n >= 10 && p[4] == '-' && p[7] == '-') {
+        int y = Digits(p, n, &pos, 4);
+        ++pos;
+        int mo = Digits(p, n, &pos, 2);
+        ++pos;
+        int da = Digits(p, n, &pos, 2);
+        if (y < 1 || mo < 1 || da < 1) return false;
+        if (shDateTimeFromYMD(d, y, mo, da) != 0) return false;
+        shDateTimeSetTimeNull(d);
+        *hasDate = true;
+        if (pos < n && (p[pos] == ' ' || p[pos] == 'T')) {
+            ++pos;
+            if (!ParseTimePart(p, n, &pos, d)) return false;
+            *hasTime = true;
+        }
+    } else {
+        shDateTimeSetDateNull(d);
+        if (!ParseTimePart(p, n, &pos, d)) return false;
+        *hasTime = true;
+    }
+    if (pos < n && p[pos] == 'Z') ++pos;
+    return pos == n;
+}
+
+bool DateTimeValue(shTransaction* t, sqlite3_value* v, int32_t kind, shDateTime* d) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    const unsigned char* p = sqlite3_value_text(v);
+    size_t n = size_t(sqlite3_value_bytes(v));
+    bool hasDate = false, hasTime = false;
+    if (!ParseIsoDateTime(p, n, d, &hasDate, &hasTime)) {
+        // Other written forms ("5/6/2024 10:00", "Jan 5, 2024") through the
+        // lenient parser; it reads no further than the text.
+        if (n > 200) return false;
+        std::u16string w = FromUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
+        int kinds[3] = {shDateKindDateTime, shDateKindDate, shDateKindTime};
+        bool ok = false;
+        for (int k : kinds) {
+            if (shCheckDateTime(d, w.c_str(), k, 1) == 0) {
+                ok = true;
+                break;
+            }
+        }
+        if (!ok) return false;
+        hasDate = !shDateIsNull(*d);
+        hasTime = !shTimeIsNull(*d);
+    }
+    (void)t;
+    switch (kind) {
+    case shDbTypeDate:
+        if (!hasDate) return false;
+        shDateTimeSetTimeNull(d);
+        return true;
+    case shDbTypeTime:
+        if (!hasTime) return false;
+        shDateTimeSetDateNull(d);
+        return true;
+    default:
+        if (hasDate && !hasTime) d->hour = d->minute = d->second = 0, d->fraction = 0;
+        return true;
+    }
+}
+
+const char* TypeName(int32_t bindType) {
+    switch (bindType) {
+    case shDbTypeDouble: return "number";
+    case shDbTypeDecimal: return "decimal";
+    case shDbTypeDate: return "date";
+    case shDbTypeTime: return "time";
+    case shDbTypeDateTime: return "datetime";
+    case shDbTypeULong: return "unsigned long";
+    case shDbTypeReal: return "real";
+    case shDbTypeLong:
+    case shDbTypeProcLong: return "long";
+    default: return "text";
+    }
+}
+
+}  // namespace
+
+namespace lvdb {
+
+void DescribeColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c, int peekType) {
+    const char* decl = sqlite3_column_decltype(stmt, i);
+    TypeInfo info;
+    if (decl) {
+        info = InfoOfDecl(decl);
+    } else {
+        bool wide = false;
+        if (peekType == SQLITE_INTEGER + 100) {
+            peekType = SQLITE_INTEGER;
+            wide = true;
+        }
+        info = InfoOfValueType(peekType, wide);
+    }
+    c->number = i + 1;
+    c->dataKind = info.kind;
+    c->dbLength = info.length;
+    c->decimals = info.decimals;
+    c->longBinary = info.longBinary ? 1 : 0;
+    c->columnType = info.boolean ? shColBoolean : shDbColumnTypeOfKind(info.kind, info.longBinary);
+    const char* table = sqlite3_column_table_name(stmt, i);
+    c->computed = table ? 0 : 1;
+    c->name = PoolText(t, sqlite3_column_name(stmt, i));
+    c->tableName = PoolText(t, table);
+    c->declaredType = PoolText(t, decl);
+    c->indicatorSize = 4;
+    c->secondType = 0;
+    // Default binding by kind; the engine may change it before execute.
+    switch (info.kind) {
+    case shDbKindChar:
+    case shDbKindVarChar:
+    case shDbKindLongText:
+        c->bindType = shDbTypeText;
+        c->bufferLength = (info.length < 128 ? info.length : 128) * 2;
+        break;
+    case shDbKindDouble:
+    case shDbKindBigInt:
+        c->bindType = shDbTypeDouble;
+        c->bufferLength = 8;
+        break;
+    case shDbKindDecimal:
+        c->bindType = shDbTypeDecimal;
+        c->bufferLength = 16;
+        break;
+    case shDbKindSmallInt:
+    case shDbKindInteger:
+        c->bindType = shDbTypeLong;
+        c->bufferLength = 4;
+        break;
+    case shDbKindDate:
+    case shDbKindTime:
+    case shDbKindDateTime:
+        c->bindType = info.kind;  // kinds 7-9 share the type codes
+        c->bufferLength = 12;
+        break;
+    case shDbKindRowVersion:
+        c->bindType = shDbTypeTimestamp;
+        c->bufferLength = 64;
+        break;
+    default:
+        c->bindType = shDbTypeBinary;
+        c->bufferLength = 256;
+        break;
+    }
+}
+
+bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c) {
+    if (!c->block && !EnsureArea(t, c, size_t(c->bufferLength > 0 ? c->bufferLength : 16)))
+        return Bad(t, c, "no room for the value.");
+    // The column's value object: cheaper to read than the column calls.
+    sqlite3_value* v = sqlite3_column_value(stmt, i);
+    int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        SetIndicator(c, -1);
+        return true;
+    }
+    switch (c->bindType) {
+    case shDbTypeFixedText:
+    case shDbTypeText:
+    case shDbTypeTimestamp: {
+        if (c->secondType == shDbSecondBinaryHex && type == SQLITE_BLOB) {
+            static const char16_t kHex[] = u"0123456789ABCDEF";
+            const unsigned char* b = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+            size_t n = size_t(sqlite3_value_bytes(v));
+            if (!EnsureArea(t, c, (2 * n + 1) * 2)) return Bad(t, c, "the value is longer than its buffer.");
+            char16_t* out = static_cast<char16_t*>(c->value);
+            for (size_t k = 0; k < n; ++k) {
+                out[2 * k] = kHex[b[k] >> 4];
+                out[2 * k + 1] = kHex[b[k] & 15];
+            }
+            out[2 * n] = 0;
+            SetIndicator(c, int32_t(4 * n));
+            return true;
+        }
+        const unsigned char* p = sqlite3_value_text(v);
+        size_t n = size_t(sqlite3_value_bytes(v));
+        if (!p) return Bad(t, c, "out of memory.");
+        // UTF-16 never needs more units than UTF-8 has bytes.
+        size_t capUnits = size_t(c->bufferLength) / 2;
+        if (capUnits < n + 1 && !c->engineBlock) {
+            if (!EnsureArea(t, c, (n + 1) * 2)) return Bad(t, c, "out of memory.");
+            capUnits = size_t(c->bufferLength) / 2;
+        }
+        size_t units = Utf8ToUtf16(p, n, static_cast<char16_t*>(c->value), capUnits);
+        if (units + 1 > capUnits) return Bad(t, c, "the value is longer than its buffer.");
+        SetIndicator(c, int32_t(units * 2));
+        return true;
+    }
+    case shDbTypeDouble: {
+        double d;
+        if (type == SQLITE_INTEGER) d = double(sqlite3_value_int64(v));
+        else if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
+        else if (type != SQLITE_TEXT || !ParseDoubleText(sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), &d))
+            return Bad(t, c, "the value is not a number.");
+        if (!EnsureArea(t, c, 8)) return Bad(t, c, "the buffer is too small.");
+        std::memcpy(c->value, &d, 8);
+        SetIndicator(c, 8);
+        return true;
+    }
+    case shDbTypeDecimal: {
+        shDecimal dv;
+        int rc;
+        if (type == SQLITE_INTEGER) {
+            rc = shDecimalFromInt64(&dv, sqlite3_value_int64(v));
+        } else if (type == SQLITE_FLOAT) {
+            rc = shDecimalFromDouble(&dv, sqlite3_value_double(v));
+        } else if (type == SQLITE_TEXT) {
+            const unsigned char* p = sqlite3_value_text(v);
+            size_t n = size_t(sqlite3_value_bytes(v));
+            char16_t w[128];
+            if (n >= 128) return Bad(t, c, "the value is not a decimal number.");
+            for (size_t k = 0; k < n; ++k) w[k] = char16_t(p[k]);
+            rc = shDecimalFromTextN(&dv, w, n);
+        } else {
+            rc = shDecimalInvalid;
+        }
+        if (rc == shDecimalOk && c->decimals >= 0 && dv.scale > c->decimals)
+            rc = shDecimalRound(&dv, dv, c->decimals);
+        if (rc != shDecimalOk) return Bad(t, c, "the value is not a decimal number.");
+        if (!EnsureArea(t, c, 16)) return Bad(t, c, "the buffer is too small.");
+        std::memcpy(c->value, &dv, 16);
+        SetIndicator(c, 16);
+        return true;
+    }
+    case shDbTypeDate:
+    case shDbTypeTime:
+    case shDbTypeDateTime: {
+        shDateTime d;
+        if (!DateTimeValue(t, v, c->bindType, &d)) {
+            std::string m = std::string("the value is not a ") + TypeName(c->bindType) + ".";
+            return Bad(t, c, m.c_str());
+        }
+        if (!EnsureArea(t, c, 12)) return Bad(t, c, "the buffer is too small.");
+        std::memcpy(c->value, &d, 12);
+        SetIndicator(c, 12);
+        return true;
+    }
+    case shDbTypeLong:
+    case shDbTypeProcLong:
+    case shDbTypeULong: {
+        int64_t iv;
+        bool ul = c->bindType == shDbTypeULong;
+        if (!IntegralValue(v, type, ul ? 0 : INT32_MIN, ul ? int64_t(UINT32_MAX) : INT32_MAX, &iv))
+            return Bad(t, c, ul ? "the value is not an unsigned long in range." : "the value is not a long in range.");
+        if (!EnsureArea(t, c, 4)) return Bad(t, c, "the buffer is too small.");
+        if (ul) {
+            uint32_t u = uint32_t(iv);
+            std::memcpy(c->value, &u, 4);
+        } else {
+            int32_t s = int32_t(iv);
+            std::memcpy(c->value, &s, 4);
+        }
+        SetIndicator(c, 4);
+        return true;
+    }
+    case shDbTypeReal: {
+        double d;
+        if (type == SQLITE_INTEGER) d = double(sqlite3_value_int64(v));
+        else if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
+        else if (type != SQLITE_TEXT || !ParseDoubleText(sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), &d))
+            return Bad(t, c, "the value is not a number.");
+        if (std::fabs(d) > 3.4028234663852886e38) return Bad(t, c, "the value is out of the range of a real.");
+        float f = float(d);
+        if (!EnsureArea(t, c, 4)) return Bad(t, c, "the buffer is too small.");
+        std::memcpy(c->value, &f, 4);
+        SetIndicator(c, 4);
+        return true;
+    }
+    case shDbTypeBinary: {
+        const void* b = sqlite3_value_blob(v);
+        size_t n = size_t(sqlite3_value_bytes(v));
+        if (!EnsureArea(t, c, n > 0 ? n : 1)) return Bad(t, c, "the value is longer than its buffer.");
+        if (n) std::memcpy(c->value, b, n);
+        SetIndicator(c, int32_t(n));
+        return true;
+    }
+    default:
+        FailUtf8(t, shDbErrUsage, "Column " + std::to_string(c->number) + ": unknown bind type " +
+                                      std::to_string(c->bindType) + ".");
+        return false;
+    }
+}
+
+bool ConvertInto(shTransaction* t, sqlite3_stmt* stmt, int i, int32_t dbType, int32_t decimals,
+                 void* buffer, int32_t size) {
+    std::string area(size_t(size) + 8, '\0');
+    shResultColumn c{};
+    c.number = i + 1;
+    c.bindType = dbType;
+    c.decimals = decimals;
+    c.indicatorSize = 4;
+    c.block = reinterpret_cast<uint8_t*>(area.data());
+    c.value = c.block + 4;
+    c.bufferLength = size;
+    c.engineBlock = 1;
+    if (!FetchColumn(t, stmt, i, &c)) return false;
+    std::memcpy(buffer, c.value, size_t(size));
+    return true;
+}
+
+bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t capacity, size_t* len) {
+    bool hasDate = !shDateIsNull(d), hasTime = !shTimeIsNull(d);
+    if (dbType == shDbTypeDate && !hasDate) return false;
+    if (dbType == shDbTypeTime && !hasTime) return false;
+    if (!hasDate && !hasTime) return false;
+    std::string s;
+    if (hasDate && dbType != shDbTypeTime) {
+        int y = d.year + 1900;
+        if (y < 1 || y > 9999 || d.month > 11 || d.day < 1 || d.day > shDaysInMonth(y, d.month)) return false;
+        char b[16];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, d.month + 1, d.day);
+        s = b;
+    }
+    if (dbType == shDbTypeDateTime || dbType == shDbTypeTime) {
+        int h = 0, mi = 0, se = 0, fr = 0;
+        if (hasTime) {
+            h = d.hour, mi = d.minute, se = d.second, fr = d.fraction;
+            if (h > 23 || mi > 59 || se > 59 || fr < 0 || fr > 999999) return false;
+        }
+        char b[32];
+        if (fr) std::snprintf(b, sizeof b, "%02d:%02d:%02d.%06d", h, mi, se, fr);
+        else std::snprintf(b, sizeof b, "%02d:%02d:%02d", h, mi, se);
+        if (!s.empty()) s.push_back(' ');
+        s += b;
+    }
+    if (s.size() + 1 > capacity) return false;
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    *len = s.size();
+    return true;
+}
+
+bool HexToBytes(const char16_t* s, size_t n, std::string* out) {
+    if (n % 2) return false;
+    out->clear();
+    out->reserve(n / 2);
+    auto val = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        return -1;
+    };
+    for (size_t k = 0; k < n; k += 2) {
+        int hi = val(s[k]), lo = val(s[k + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(char(hi * 16 + lo));
+    }
+    return true;
+}
+
+}  // namespace lvdb

@@ -1,0 +1,98 @@
+// Private parts of the SQLite transaction layer shared by its source files.
+#pragma once
+
+#include "platform/db/transaction.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lvdb {
+
+// An open database, shared by a record and its cursor contexts.
+struct Connection {
+    sqlite3* db = nullptr;
+    int refs = 1;
+    int beginMode = 0;  // 0 deferred, 1 immediate, 2 exclusive
+};
+
+// A pool the layer made itself, shared with cursor contexts.
+struct SharedPool {
+    shPool* pool;
+    int refs;
+};
+
+}  // namespace lvdb
+
+struct shDbState {
+    lvdb::Connection* conn = nullptr;
+    lvdb::SharedPool* sharedPool = nullptr;
+    bool cursorContext = false;
+    // Connect options (from shDbCreate).
+    bool optCreate = false;
+    bool optReadOnly = false;
+    int busyTimeoutMs = 2000;
+    // The statement of prepare / execute / fetch.
+    sqlite3_stmt* stmt = nullptr;
+    bool executed = false;    // execute ran since the prepare
+    bool rowPending = false;  // execute stepped onto a row not yet fetched
+    bool cursorOpen = false;  // rows may follow
+    int64_t rowsAffected = 0;
+    // The statement of the reuse requests 243-246.
+    sqlite3_stmt* reuseStmt = nullptr;
+    std::string scratch;  // UTF-8 work text
+    // The result columns in list order, for the fetch loop (rebuilt when the
+    // list changes).
+    std::vector<shResultColumn*> cols;
+    shList* colsList = nullptr;
+    size_t colsCount = 0;
+};
+
+namespace lvdb {
+
+// Status helpers: every call starts with Begin (clears the status) and ends
+// with one of the setters on failure.
+void Begin(shTransaction* t);
+void Fail(shTransaction* t, int32_t status, std::u16string_view text);
+void FailUtf8(shTransaction* t, int32_t status, std::string_view text);
+// The connection's last error (code and message).
+void FailDb(shTransaction* t, sqlite3* db);
+void FailDbCode(shTransaction* t, int code, sqlite3* db);
+
+// Record checks; they set a usage error and answer false.
+bool CheckRecord(shTransaction* t);
+bool CheckConnected(shTransaction* t);
+
+// Text conversions without the ICU round trip for the hot paths.
+void AppendUtf8(std::string& out, const char16_t* s, size_t n);
+std::string ToUtf8(std::u16string_view s);
+std::u16string FromUtf8(std::string_view s);
+// Decodes UTF-8 into out (capacity units including the terminator); returns
+// the units the whole text needs (without terminator). Writes at most
+// capacity-1 units and a terminator when capacity > 0.
+size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capacity);
+
+// Prepares one statement (a second statement in the text is an error).
+sqlite3_stmt* PrepareOne(shTransaction* t, std::u16string_view text);
+// Binds a list of BoundParam to a prepared statement; false on failure.
+bool BindParams(shTransaction* t, sqlite3_stmt* stmt, shList* params);
+// Finalizes the main statement and forgets its cursor.
+void EndStatement(shDbState* s);
+// Frees the result columns' layer-owned blocks and the list.
+void FreeResultColumns(shTransaction* t);
+// Converts column i of the current row into a result column's area.
+bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c);
+// Converts column i into a caller's fixed buffer by DB type (identity read-back).
+bool ConvertInto(shTransaction* t, sqlite3_stmt* stmt, int i, int32_t dbType, int32_t decimals,
+                 void* buffer, int32_t size);
+// Fills a description from the statement's column i (0-based).
+void DescribeColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c, int peekType);
+// Text form of a date-time for storage by DB type; false for invalid fields.
+bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t capacity, size_t* len);
+// Hex digits to bytes; false for an odd count or a non-hex digit.
+bool HexToBytes(const char16_t* s, size_t n, std::string* out);
+
+}  // namespace lvdb

@@ -1,0 +1,528 @@
+// Statements over SQLite: prepare (with bound parameters), describe, execute,
+// fetch, rows affected, cursor close and the read-backs.
+#include "platform/db/db_internal.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/list.h"
+#include "platform/shr/pool.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace lvdb;
+
+namespace lvdb {
+
+sqlite3_stmt* PrepareOne(shTransaction* t, std::u16string_view text) {
+    sqlite3* db = t->state->conn->db;
+    std::string& sql = t->state->scratch;
+    sql.clear();
+    AppendUtf8(sql, text.data(), text.size());
+    if (sql.find('\0') != std::string::npos) {
+        Fail(t, shDbErrUsage, u"The statement text holds a NUL character.");
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        FailDb(t, db);
+        return nullptr;
+    }
+    if (!stmt) {
+        Fail(t, shDbErrUsage, u"The statement text is empty.");
+        return nullptr;
+    }
+    // Only one statement per text: whatever follows must be blanks or comments.
+    const char* end = sql.data() + sql.size();
+    while (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* after = nullptr;
+        rc = sqlite3_prepare_v2(db, tail, int(end - tail), &next, &after);
+        if (rc != SQLITE_OK || next) {
+            if (next) sqlite3_finalize(next);
+            sqlite3_finalize(stmt);
+            Fail(t, shDbErrUsage, u"Only one SQL statement may be given at a time.");
+            return nullptr;
+        }
+        if (after == tail) break;
+        tail = after;
+    }
+    return stmt;
+}
+
+void EndStatement(shDbState* s) {
+    if (s->stmt) sqlite3_finalize(s->stmt);
+    s->stmt = nullptr;
+    s->executed = s->rowPending = s->cursorOpen = false;
+}
+
+void FreeResultColumns(shTransaction* t) {
+    shList* list = t->resultColumns;
+    if (!list) return;
+    for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list)) {
+        auto* c = static_cast<shResultColumn*>(v);
+        if (!c) continue;
+        if (c->block && !c->engineBlock) shPoolFree(t->pool, c->block);
+        if (c->name) shPoolFree(t->pool, c->name);
+        if (c->tableName) shPoolFree(t->pool, c->tableName);
+        if (c->declaredType) shPoolFree(t->pool, c->declaredType);
+        shPoolFree(t->pool, c);
+    }
+    shListDestroy(list);
+    t->resultColumns = nullptr;
+    if (t->state) {
+        t->state->colsList = nullptr;
+        t->state->cols.clear();
+    }
+}
+
+}  // namespace lvdb
+
+namespace {
+
+bool BindOne(shTransaction* t, sqlite3_stmt* stmt, int i, const BoundParam* p) {
+    int rc = SQLITE_OK;
+    auto fail = [&](const char* what) {
+        std::string n = sqlite3_bind_parameter_name(stmt, i) ? sqlite3_bind_parameter_name(stmt, i) : "?";
+        FailUtf8(t, shDbErrConvert, "Parameter " + std::to_string(i) + " (" + n + "): " + what);
+        return false;
+    };
+    if (p->length < 0) {
+        rc = sqlite3_bind_null(stmt, i);
+    } else {
+        switch (p->dbType) {
+        case shDbTypeFixedText:
+        case shDbTypeText:
+        case shDbTypeTimestamp: {
+            if (p->length > 0 && !p->data) return fail("no value data.");
+            if (p->capacity > 0 && int64_t(p->length) * 2 > p->capacity) return fail("the length exceeds the value block.");
+            const char16_t* s = static_cast<const char16_t*>(p->data);
+            if (p->secondType == shDbSecondBinaryHex) {
+                std::string bytes;
+                if (!HexToBytes(s, size_t(p->length), &bytes)) return fail("the text is not hexadecimal digits.");
+                rc = sqlite3_bind_blob64(stmt, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            std::string& u = t->state->scratch;
+            u.clear();
+            if (p->length) AppendUtf8(u, s, size_t(p->length));
+            rc = sqlite3_bind_text64(stmt, i, u.data(), u.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case shDbTypeDouble: {
+            if (!p->data) return fail("no value data.");
+            double d;
+            std::memcpy(&d, p->data, 8);
+            rc = sqlite3_bind_double(stmt, i, d);
+            break;
+        }
+        case shDbTypeReal: {
+            if (!p->data) return fail("no value data.");
+            float f;
+            std::memcpy(&f, p->data, 4);
+            rc = sqlite3_bind_double(stmt, i, double(f));
+            break;
+        }
+        case shDbTypeLong:
+        case shDbTypeProcLong: {
+            if (!p->data) return fail("no value data.");
+            int32_t v;
+            std::memcpy(&v, p->data, 4);
+            rc = sqlite3_bind_int64(stmt, i, v);
+            break;
+        }
+        case shDbTypeULong: {
+            if (!p->data) return fail("no value data.");
+            uint32_t v;
+            std::memcpy(&v, p->data, 4);
+            rc = sqlite3_bind_int64(stmt, i, v);
+            break;
+        }
+        case shDbTypeDecimal: {
+            if (!p->data) return fail("no value data.");
+            shDecimal v;
+            std::memcpy(&v, p->data, 16);
+            if (shDecimalIsNull(v)) {
+                rc = sqlite3_bind_null(stmt, i);
+                break;
+            }
+            // Whole numbers as integers, values a double holds exactly as
+            // doubles, anything else as its exact text.
+            int64_t whole;
+            shDecimal back;
+            double d = shDecimalToDouble(v);
+            if (v.scale == 0 && shDecimalToInt64(v, &whole) == shDecimalOk) {
+                rc = sqlite3_bind_int64(stmt, i, whole);
+            } else if (shDecimalFromDouble(&back, d) == shDecimalOk && shDecimalCompare(back, v) == 0) {
+                rc = sqlite3_bind_double(stmt, i, d);
+            } else {
+                char16_t w[64];
+                int n = shDecimalToText(v, w, 64);
+                if (n < 0) return fail("the decimal cannot be written.");
+                std::string& u = t->state->scratch;
+                u.clear();
+                AppendUtf8(u, w, size_t(n));
+                rc = sqlite3_bind_text64(stmt, i, u.data(), u.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            break;
+        }
+        case shDbTypeDate:
+        case shDbTypeTime:
+        case shDbTypeDateTime: {
+            if (!p->data) return fail("no value data.");
+            shDateTime d;
+            std::memcpy(&d, p->data, 12);
+            if (shDateIsNull(d) && shTimeIsNull(d)) {
+                rc = sqlite3_bind_null(stmt, i);
+                break;
+            }
+            char b[40];
+            size_t n = 0;
+            if (!DateTimeStorageText(d, p->dbType, b, sizeof b, &n)) return fail("the date-time value is not valid.");
+            rc = sqlite3_bind_text64(stmt, i, b, n, SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case shDbTypeBinary:
+            if (p->length > 0 && !p->data) return fail("no value data.");
+            rc = sqlite3_bind_blob64(stmt, i, p->data ? p->data : "", size_t(p->length), SQLITE_TRANSIENT);
+            break;
+        default:
+            return fail("unknown DB type code.");
+        }
+    }
+    if (rc != SQLITE_OK) {
+        FailDbCode(t, rc, sqlite3_db_handle(stmt));
+        return false;
+    }
+    return true;
+}
+
+bool NameMatches(const BoundParam* p, const char* name) {
+    // The record is named ":x"; the marker may be written ":x", "@x" or "$x".
+    size_t k = 1;
+    std::string mine;
+    size_t len = 0;
+    while (len < 48 && p->name[len]) ++len;
+    if (len == 0) return false;
+    AppendUtf8(mine, p->name + 1, len - 1);
+    return std::strcmp(mine.c_str(), name + k) == 0;
+}
+
+int ParmNumber(const char* name) {
+    // "@ParmN" (any case) and "?N".
+    const char* digits = nullptr;
+    if (name[0] == '?') digits = name + 1;
+    else if (name[0] == '@' && sqlite3_strnicmp(name + 1, "parm", 4) == 0) digits = name + 5;
+    if (!digits || !*digits) return 0;
+    long v = 0;
+    for (const char* q = digits; *q; ++q) {
+        if (*q < '0' || *q > '9' || v > 1000000) return 0;
+        v = v * 10 + (*q - '0');
+    }
+    return int(v);
+}
+
+}  // namespace
+
+namespace lvdb {
+
+bool BindParams(shTransaction* t, sqlite3_stmt* stmt, shList* params) {
+    int count = sqlite3_bind_parameter_count(stmt);
+    if (count == 0) return true;
+    std::vector<const BoundParam*> recs;
+    if (params) {
+        for (void* v = shListFirst(params); !shListAtEnd(params); v = shListNext(params))
+            recs.push_back(static_cast<const BoundParam*>(v));
+    }
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(stmt, i);
+        const BoundParam* p = nullptr;
+        if (!name) {
+            if (size_t(i) <= recs.size()) p = recs[size_t(i) - 1];
+        } else if (int n = ParmNumber(name); n > 0) {
+            if (size_t(n) <= recs.size()) p = recs[size_t(n) - 1];
+        } else {
+            for (const BoundParam* r : recs)
+                if (r && NameMatches(r, name)) {
+                    p = r;
+                    break;
+                }
+        }
+        if (!p) {
+            FailUtf8(t, shDbErrUsage, "No value for parameter " + std::to_string(i) +
+                                          (name ? std::string(" (") + name + ")" : std::string()) + ".");
+            return false;
+        }
+        if (!BindOne(t, stmt, i, p)) return false;
+    }
+    return true;
+}
+
+}  // namespace lvdb
+
+namespace {
+
+void PrepareMain(shTransaction* t, const char16_t* text, shList* params) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckConnected(t)) return;
+    shDbState* s = t->state;
+    EndStatement(s);
+    FreeResultColumns(t);
+    s->rowsAffected = 0;
+    if (!text) {
+        Fail(t, shDbErrUsage, u"No statement text given.");
+        return;
+    }
+    sqlite3_stmt* stmt = PrepareOne(t, text);
+    if (!stmt) return;
+    if (!BindParams(t, stmt, params)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    s->stmt = stmt;
+}
+
+// The value type of the first row for columns without a declared type (only
+// for statements that change nothing); -1 when not known.
+std::vector<int> PeekTypes(shDbState* s) {
+    int n = sqlite3_column_count(s->stmt);
+    std::vector<int> types(size_t(n), -1);
+    bool need = false;
+    for (int i = 0; i < n; ++i)
+        if (!sqlite3_column_decltype(s->stmt, i)) need = true;
+    if (!need || s->cursorOpen || !sqlite3_stmt_readonly(s->stmt)) return types;
+    if (sqlite3_step(s->stmt) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            types[size_t(i)] = sqlite3_column_type(s->stmt, i);
+            if (types[size_t(i)] == SQLITE_INTEGER) {
+                int64_t v = sqlite3_column_int64(s->stmt, i);
+                if (v < INT32_MIN || v > INT32_MAX) types[size_t(i)] = SQLITE_INTEGER + 100;
+            }
+        }
+    }
+    sqlite3_reset(s->stmt);
+    return types;
+}
+
+bool Describe(shTransaction* t) {
+    shDbState* s = t->state;
+    FreeResultColumns(t);
+    shList* list = shListCreate(t->pool, t->owner);
+    if (!list) {
+        Fail(t, shDbErrMemory, u"Out of memory.");
+        return false;
+    }
+    t->resultColumns = list;
+    std::vector<int> peek = PeekTypes(s);
+    int n = sqlite3_column_count(s->stmt);
+    for (int i = 0; i < n; ++i) {
+        auto* c = static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner));
+        if (!c || !shListAppend(list, c)) {
+            if (c) shPoolFree(t->pool, c);
+            Fail(t, shDbErrMemory, u"Out of memory.");
+            return false;
+        }
+        DescribeColumn(t, s->stmt, i, c, peek[size_t(i)]);
+    }
+    return true;
+}
+
+bool NeedStatement(shTransaction* t) {
+    if (!CheckConnected(t)) return false;
+    if (!t->state->stmt) {
+        Fail(t, shDbErrUsage, u"No statement prepared.");
+        return false;
+    }
+    return true;
+}
+
+void ExecuteMain(shTransaction* t) {
+    shDbState* s = t->state;
+    sqlite3* db = s->conn->db;
+    if (s->executed) sqlite3_reset(s->stmt);
+    s->executed = true;
+    s->rowPending = s->cursorOpen = false;
+    s->rowsAffected = 0;
+    int columns = sqlite3_column_count(s->stmt);
+    if (columns > 0 && !t->resultColumns && !Describe(t)) return;
+    if (t->resultColumns && shListCount(t->resultColumns) > size_t(columns)) {
+        Fail(t, shDbErrUsage, u"More result columns are bound than the statement returns.");
+        return;
+    }
+    s->colsList = nullptr;  // the engine may have changed the bindings
+    int rc = sqlite3_step(s->stmt);
+    if (rc == SQLITE_ROW) {
+        s->rowPending = s->cursorOpen = true;
+        return;
+    }
+    if (rc != SQLITE_DONE) {
+        FailDb(t, db);
+        sqlite3_reset(s->stmt);
+        return;
+    }
+    s->rowsAffected = sqlite3_stmt_readonly(s->stmt) ? 0 : sqlite3_changes64(db);
+    sqlite3_reset(s->stmt);
+}
+
+}  // namespace
+
+void shDbPrepare(shTransaction* t, const char16_t* text, int) { PrepareMain(t, text, nullptr); }
+
+void shDbPrepareWithParams(shTransaction* t, const char16_t* text, shList* params) {
+    PrepareMain(t, text, params);
+}
+
+void shDbDeclareProcedure(shTransaction* t, const char16_t*, int) {
+    if (!t) return;
+    Begin(t);
+    Fail(t, shDbErrUnsupported, u"Stored procedures are not supported by SQLite.");
+}
+
+void shDbProcedureCall(shTransaction* t, const char16_t*, shList*, int, int32_t*, int) {
+    shDbDeclareProcedure(t, nullptr, 0);
+}
+
+void shDbDescribeResult(shTransaction* t, int, const shDbDescribeArgs*) {
+    if (!t) return;
+    Begin(t);
+    if (!NeedStatement(t)) return;
+    Describe(t);
+}
+
+void shDbResetBindings(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckRecord(t)) return;
+    FreeResultColumns(t);
+}
+
+shResultColumn* shDbAddResultColumn(shTransaction* t, int32_t bindType, int32_t bufferLength) {
+    if (!t) return nullptr;
+    Begin(t);
+    if (!CheckRecord(t)) return nullptr;
+    if (!t->resultColumns) t->resultColumns = shListCreate(t->pool, t->owner);
+    auto* c = t->resultColumns
+                  ? static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner))
+                  : nullptr;
+    if (!c || !shListAppend(t->resultColumns, c)) {
+        if (c) shPoolFree(t->pool, c);
+        Fail(t, shDbErrMemory, u"Out of memory.");
+        return nullptr;
+    }
+    c->bindType = bindType;
+    c->bufferLength = bufferLength;
+    c->indicatorSize = 4;
+    c->decimals = -1;
+    c->number = int32_t(shListCount(t->resultColumns));
+    return c;
+}
+
+void shDbFetchValue(shTransaction* t, int, shList** out) {
+    if (out) *out = nullptr;
+    if (!t) return;
+    Begin(t);
+    if (!NeedStatement(t)) return;
+    if (Describe(t) && out) *out = t->resultColumns;
+}
+
+int shDbResultTableCount(shTransaction* t) {
+    if (!t || !t->state || !t->state->stmt) return 0;
+    std::vector<std::string> seen;
+    int n = sqlite3_column_count(t->state->stmt);
+    for (int i = 0; i < n; ++i) {
+        const char* tab = sqlite3_column_table_name(t->state->stmt, i);
+        if (!tab) continue;
+        bool found = false;
+        for (auto& s : seen) found = found || s == tab;
+        if (!found) seen.emplace_back(tab);
+    }
+    return int(seen.size());
+}
+
+void shDbExecute(shTransaction* t, int, const char16_t* text) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckConnected(t)) return;
+    if (!t->state->stmt) {
+        if (!text || !*text) {
+            Fail(t, shDbErrUsage, u"No statement prepared.");
+            return;
+        }
+        PrepareMain(t, text, nullptr);
+        if (t->status != shDbOk) return;
+    }
+    ExecuteMain(t);
+}
+
+void shDbExecuteWithoutText(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    if (!NeedStatement(t)) return;
+    ExecuteMain(t);
+}
+
+void shDbFetch(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckRecord(t)) return;
+    shDbState* s = t->state;
+    if (!s->stmt || !s->cursorOpen) {
+        t->status = shDbNoRow;
+        return;
+    }
+    if (s->rowPending) {
+        s->rowPending = false;
+    } else {
+        int rc = sqlite3_step(s->stmt);
+        if (rc == SQLITE_DONE) {
+            s->cursorOpen = false;
+            sqlite3_reset(s->stmt);
+            t->status = shDbNoRow;
+            return;
+        }
+        if (rc != SQLITE_ROW) {
+            FailDb(t, s->conn->db);
+            s->cursorOpen = false;
+            sqlite3_reset(s->stmt);
+            return;
+        }
+    }
+    shList* list = t->resultColumns;
+    if (!list) return;
+    if (s->colsList != list || s->colsCount != shListCount(list)) {
+        s->cols.clear();
+        for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list))
+            s->cols.push_back(static_cast<shResultColumn*>(v));
+        s->colsList = list;
+        s->colsCount = s->cols.size();
+    }
+    const size_t n = s->cols.size();
+    for (size_t i = 0; i < n; ++i) {
+        shResultColumn* c = s->cols[i];
+        if (c && !FetchColumn(t, s->stmt, int(i), c)) return;
+    }
+}
+
+int32_t shDbRowsAffected(shTransaction* t) {
+    if (!t || !t->state) return 0;
+    int64_t n = t->state->rowsAffected;
+    return n > INT32_MAX ? INT32_MAX : int32_t(n);
+}
+
+void shDbCloseCursor(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckRecord(t)) return;
+    shDbState* s = t->state;
+    if (s->stmt) sqlite3_reset(s->stmt);
+    s->executed = s->rowPending = s->cursorOpen = false;
+}
+
+void shDbNextTimestamp(shTransaction* t) {
+    if (!t) return;
+    Begin(t);
+    t->answer = 0;
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "data/blob_item.h"
+#include "data/runtime.h"
+#include "data_fixture.h"
+#include "definition/band_definition.h"
+#include "host/units.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+class BufferTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (report_ != nullptr) {
+            DestroyRuntime(report_);
+        }
+    }
+    LXDataBuffer* Primary(std::initializer_list<ColumnSpec> columns, int16_t mode = 0) {
+        report_ = MakeReport(columns, mode);
+        EXPECT_EQ(1, RunWindowlessSetup(report_));
+        return Table(report_)->primaryBuffer;
+    }
+    LXInstance* report_ = nullptr;
+};
+
+TEST_F(BufferTest, PrimaryArrayStartsAt100AndGrowsWhenTheCountReachesTheCapacity) {
+    LXDataBuffer* b = Primary({{itemLong}});
+    ItemSlot* row = b->AllocRow(0);
+    for (int i = 0; i < 99; ++i) {
+        b->AppendRow(row);
+    }
+    EXPECT_EQ(100, b->capacity);
+    b->AppendRow(row);  // the 100th
+    EXPECT_EQ(200, b->capacity);
+    EXPECT_EQ(nullptr, b->rows[150]);  // new entries are zero-filled
+    b->Grow(4800);
+    ASSERT_EQ(5000, b->capacity);
+    b->GrowDefault();
+    EXPECT_EQ(5500, b->capacity);
+    b->rowCount = 0;  // the same block was appended 100 times
+    FreeRowCompletely(report_, row);
+}
+
+TEST_F(BufferTest, DeleteBufferStartsWithTenEntries) {
+    Primary({{itemLong}});
+    LXDeleteBuffer* d = Table(report_)->deleteBuffer;
+    d->AllocRowArray();
+    EXPECT_EQ(10, d->capacity);
+    EXPECT_EQ(0, d->geometryFlag);
+    EXPECT_EQ(1, Table(report_)->primaryBuffer->geometryFlag);
+}
+
+// Status and original-value rules of SetItem, in both item-store modes.
+class SetItemTest : public BufferTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(SetItemTest, RetrievedRowKeepsItsFirstOriginal) {
+    LXDataBuffer* b = Primary({{itemString}, {itemLong, true}}, GetParam());
+    ASSERT_EQ(GetParam(), Table(report_)->itemStoreMode);
+    ASSERT_EQ(1, b->PutItem(0, 1, NewText(report_, u"first")));
+    ASSERT_EQ(1, b->PutItem(0, 2, NewLong(report_, 7)));
+    ItemSlot* row = b->rows[0];
+    EXPECT_EQ(0, RowHeaderOf(row)->status);
+    EXPECT_FALSE(RowHasOriginals(row));
+
+    ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"second")));
+    ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"third")));
+    EXPECT_EQ(0x4000, RowHeaderOf(row)->status);
+    EXPECT_EQ(2, RowHeaderOf(row)->changeCounter);
+    EXPECT_EQ(u"third", ItemText(b, 0, 1));
+    ASSERT_TRUE(RowOriginalSaved(row, 1));
+    EXPECT_EQ(u"first", std::u16string(static_cast<char16_t*>(b->GetItemOrOriginal(0, 1, 1))));
+    EXPECT_FALSE(RowOriginalSaved(row, 2));
+
+    ASSERT_EQ(1, b->SetItem(0, 2, NewLong(report_, 8)));  // a key column
+    EXPECT_EQ(0x5000, RowHeaderOf(row)->status);
+    EXPECT_EQ(7, *static_cast<int32_t*>(reinterpret_cast<void*>(RowOriginal(row, 2))));
+    EXPECT_EQ(8, ItemLong(b, 0, 2));
+}
+
+TEST_P(SetItemTest, NewRowKeepsNoOriginals) {
+    LXDataBuffer* b = Primary({{itemString}, {itemLong, true}}, GetParam());
+    ASSERT_EQ(1, b->PutItem(0, 2, NewLong(report_, 1)));
+    RowMarkNew(b->rows[0]);
+    ASSERT_EQ(1, b->SetItem(0, 2, NewLong(report_, 2)));
+    ASSERT_EQ(1, b->SetItem(0, 1, nullptr));
+    EXPECT_EQ(0xC000, RowHeaderOf(b->rows[0])->status);  // no key-changed bit for a new row
+    EXPECT_FALSE(RowHasOriginals(b->rows[0]));
+    EXPECT_EQ(2, ItemLong(b, 0, 2));
+    EXPECT_EQ(u"<null>", ItemText(b, 0, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SetItemTest, ::testing::Values(int16_t(0), int16_t(1)));
+
+TEST_F(BufferTest, InsertAtFirstPositionTakesTheFirstRowsYAndMovesTheOthersDown) {
+    LXDataBuffer* b = Primary({{itemLong}});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, b->PutItem(i, 1, NewLong(report_, i + 1)));
+        RowGeometryOf(b->rows[i], 0)->y = 10 + 20 * i;
+    }
+    ItemSlot* fresh = b->AllocRow(3);
+    ASSERT_EQ(3, b->AppendRow(fresh));
+    EXPECT_EQ(0, b->InsertRowAt(1, fresh, 20));
+    EXPECT_EQ(fresh, b->rows[0]);
+    EXPECT_EQ(1, ItemLong(b, 1, 1));
+    EXPECT_EQ(3, ItemLong(b, 3, 1));
+    EXPECT_EQ(10, RowGeometryOf(b->rows[0], 0)->y);
+    EXPECT_EQ(30, RowGeometryOf(b->rows[1], 0)->y);
+    EXPECT_EQ(50, RowGeometryOf(b->rows[2], 0)->y);
+    EXPECT_EQ(70, RowGeometryOf(b->rows[3], 0)->y);
+}
+
+TEST_F(BufferTest, FourAcrossLabelsShareALine) {
+    report_ = MakeReport({{itemLong}});
+    report_->presentationStyle = lxStyleLabel;
+    report_->labelColumns = 4;
+    report_->detailBand = static_cast<BandDefinition*>(shPoolAllocZero(report_->pool, sizeof(BandDefinition)));
+    report_->detailBand->height = 100;
+    ASSERT_EQ(1, RunWindowlessSetup(report_));
+    int32_t height = UnitsToPixelsY(report_, 100);
+    ASSERT_GT(height, 0);
+    LXDataBuffer* b = Table(report_)->primaryBuffer;
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(1, b->PutItem(i, 1, nullptr));
+    }
+    int32_t expected[] = {0, 0, 0, 0, 1, 1, 1, 1, 2};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(expected[i] * height, RowGeometryOf(b->rows[i], 0)->y) << i;
+        EXPECT_EQ(height, RowGeometryOf(b->rows[i], 0)->height) << i;
+        EXPECT_EQ(report_, RowGeometryOf(b->rows[i], 0)->owner);
+    }
+}
+
+TEST_F(BufferTest, RemovingARowRenumbersTheBlobItemsOfTheRowsAfterIt) {
+    LXDataBuffer* b = Primary({{itemLong}, {itemBlob}});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, b->PutItem(i, 1, NewLong(report_, i)));
+        auto* item = static_cast<BlobItemRecord*>(shPoolAllocZero(report_->pool, sizeof(BlobItemRecord)));
+        item->row = i;
+        b->PutItemRaw(i, 2, item);
+    }
+    ItemSlot* first = b->rows[0];
+    b->RemoveRowAt(0);
+    EXPECT_EQ(2, b->rowCount);
+    EXPECT_EQ(nullptr, b->rows[2]);
+    EXPECT_EQ(0, reinterpret_cast<BlobItemRecord*>(b->rows[0][2])->row);
+    EXPECT_EQ(1, reinterpret_cast<BlobItemRecord*>(b->rows[1][2])->row);
+    FreeRowCompletely(report_, first);
+}
+
+TEST_F(BufferTest, RowIdsIncreaseAcrossBuffersAndAreNeverReused) {
+    LXDataBuffer* b = Primary({{itemLong}});
+    ASSERT_EQ(1, b->PutItem(0, 1, nullptr));
+    ASSERT_EQ(1, b->PutItem(1, 1, nullptr));
+    ItemSlot* other = AllocRowInBuffer(report_, Table(report_)->filterBuffer->rows, 0);
+    Table(report_)->filterBuffer->AppendRow(other);
+    EXPECT_EQ(1, RowHeaderOf(b->rows[0])->rowId);
+    EXPECT_EQ(2, RowHeaderOf(b->rows[1])->rowId);
+    EXPECT_EQ(3, RowHeaderOf(other)->rowId);
+    ASSERT_EQ(0, DeleteRowFromBuffer(Table(report_), 2, bufferPrimary));
+    ASSERT_EQ(1, b->PutItem(1, 1, nullptr));
+    EXPECT_EQ(4, RowHeaderOf(b->rows[1])->rowId);
+}
+
+TEST_F(BufferTest, DeletedRowsGoToTheDeleteBufferOnlyWhenTheyCanBeWrittenBack) {
+    LXDataBuffer* b = Primary({{itemLong}});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, b->PutItem(i, 1, NewLong(report_, i)));
+    }
+    RowMarkNew(b->rows[2]);
+    // Without an update table every deleted row is freed.
+    ASSERT_EQ(0, DeleteRowFromBuffer(Table(report_), 1, bufferPrimary));
+    EXPECT_EQ(0, GetRowCount(Table(report_), bufferDelete));
+    Table(report_)->updateTable = shPoolStrDup(report_->pool, u"t");
+    ASSERT_EQ(0, DeleteRowFromBuffer(Table(report_), 2, bufferPrimary));  // the new row: freed
+    EXPECT_EQ(0, GetRowCount(Table(report_), bufferDelete));
+    ASSERT_EQ(0, DeleteRowFromBuffer(Table(report_), 1, bufferPrimary));  // retrieved row 1
+    EXPECT_EQ(1, GetRowCount(Table(report_), bufferDelete));
+    EXPECT_EQ(0, GetRowCount(Table(report_), bufferPrimary));
+    EXPECT_EQ(1, ItemLong(Table(report_)->deleteBuffer, 0, 1));
+
+    struct Case {
+        int32_t row;
+        int code;
+    } bad[] = {{1, bufferDelete}, {1, 7}, {0, bufferPrimary}, {5, bufferFilter}};
+    for (const Case& c : bad) {
+        EXPECT_EQ(-5, DeleteRowFromBuffer(Table(report_), c.row, c.code)) << c.row << " " << c.code;
+    }
+}
+
+TEST_F(BufferTest, CopyRowBetweenReportsCopiesEveryValue) {
+    LXDataBuffer* b = Primary({{itemString}, {itemLong}, {itemBlob}});
+    ASSERT_EQ(1, b->PutItem(0, 1, NewText(report_, u"abc")));
+    ASSERT_EQ(1, b->PutItem(0, 2, NewLong(report_, 42)));
+    LXInstance* other = MakeReport({{itemString}, {itemLong}, {itemBlob}}, 1);
+    ASSERT_EQ(1, RunWindowlessSetup(other));
+    LXDataBuffer* ob = Table(other)->primaryBuffer;
+    ASSERT_EQ(1, ob->PutItem(0, 1, NewText(other, u"old")));
+    CopyRowFromInstance(other, ob->rows[0], report_, b->rows[0]);
+    EXPECT_EQ(u"abc", ItemText(ob, 0, 1));
+    EXPECT_EQ(42, ItemLong(ob, 0, 2));
+    EXPECT_EQ(1, RowHeaderOf(ob->rows[0])->changeCounter);
+    DestroyRuntime(other);
+}
+
+}  // namespace

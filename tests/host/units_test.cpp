@@ -1,0 +1,201 @@
+// Units and pixels, the null-aware comparers, colour values and names.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+
+#include "host/instance.h"
+#include "host/units.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/hash.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/winconst.h"
+
+namespace {
+
+LXInstance Screen(int16_t units, int16_t dpi = 96) {
+    LXInstance in;
+    std::memset(&in, 0, sizeof in);
+    in.units = units;
+    in.pixelsPerInchX = in.screenPixelsPerInchX = dpi;
+    in.pixelsPerInchY = in.screenPixelsPerInchY = dpi;
+    return in;
+}
+
+struct Conversion {
+    int16_t units;
+    int32_t value;
+    int32_t x;
+    int32_t y;
+};
+
+TEST(Units, ToPixelsOnTheScreen) {
+    const Conversion cases[] = {
+        {0, 100, 22, 25},   {0, -100, -22, -25}, {0, 0, 0, 0},     {1, 37, 37, 37},
+        {2, 1000, 96, 96},  {2, 5, 0, 0},        {2, 6, 1, 1},     {3, 2540, 96, 96},
+    };
+    for (const Conversion& c : cases) {
+        LXInstance in = Screen(c.units);
+        EXPECT_EQ(UnitsToPixelsX(&in, c.value), c.x) << c.units << " " << c.value;
+        EXPECT_EQ(UnitsToPixelsY(&in, c.value), c.y) << c.units << " " << c.value;
+    }
+}
+
+TEST(Units, PrintingFollowsTheScreenRounding) {
+    LXInstance in = Screen(0);
+    in.pixelsPerInchX = 600;
+    in.SetFlag2(lxFlag2Printing, true);
+    EXPECT_EQ(UnitsToPixelsX(&in, 100), 137);  // 22 x 600 / 96
+    in.units = 1;
+    EXPECT_EQ(UnitsToPixelsX(&in, 96), 600);
+    EXPECT_EQ(PixelsToUnitsX(&in, 600), 96);
+}
+
+TEST(Units, ZoomRoundsUpAndBackTruncates) {
+    LXInstance in = Screen(1);
+    struct Case {
+        int16_t zoom;
+        int32_t pixels;
+        int32_t zoomed;
+    } cases[] = {{150, 100, 150}, {150, 101, 152}, {0, 101, 101}, {100, 101, 101}, {50, 3, 2}, {200, -3, -5}};
+    for (const Case& c : cases) {
+        in.zoom = c.zoom;
+        EXPECT_EQ(UnitsToPixelsX(&in, c.pixels), c.zoomed) << c.zoom << " " << c.pixels;
+    }
+    in.zoom = 150;
+    EXPECT_EQ(PixelsToUnitsX(&in, 150), 100);
+    EXPECT_EQ(PixelsToUnitsX(&in, 151), 100);
+    // The preview zoom applies only while previewing.
+    in.zoom = 0;
+    in.previewZoom = 200;
+    EXPECT_EQ(UnitsToPixelsY(&in, 10), 10);
+    in.SetFlag2(lxFlag2PrintPreview, true);
+    EXPECT_EQ(UnitsToPixelsY(&in, 10), 20);
+    EXPECT_EQ(PixelsToUnitsY(&in, 20), 10);
+}
+
+TEST(Units, PixelsToReportUnitsRoundHalfAwayFromZero) {
+    LXInstance in = Screen(0);
+    EXPECT_EQ(PixelsToUnitsX(&in, 22), 101);  // 22 x 6144 / 1344 = 100.57
+    EXPECT_EQ(PixelsToUnitsY(&in, 25), 100);
+    EXPECT_EQ(PixelsToUnitsY(&in, -25), -100);
+    in.units = 2;
+    EXPECT_EQ(PixelsToUnitsX(&in, 96), 1000);
+    in.units = 3;
+    EXPECT_EQ(PixelsToUnitsY(&in, 96), 2540);
+}
+
+TEST(Units, HugeValuesAndMissingResolutionsDoNotOverflow) {
+    LXInstance in = Screen(0, 0);
+    EXPECT_EQ(UnitsToPixelsX(&in, 100), 22);  // 96 assumed
+    in.zoom = 999;
+    in.units = 2;
+    (void)UnitsToPixelsX(&in, INT32_MAX);
+    (void)PixelsToUnitsY(&in, INT32_MIN);
+}
+
+TEST(Comparers, NullsSortFirstAndAreEqual) {
+    int null = -1;
+    EXPECT_EQ(CompareDoubles(DBL_MAX, 0, &null), -1);
+    EXPECT_EQ(null, 1);
+    EXPECT_EQ(CompareDoubles(DBL_MAX, DBL_MAX, &null), 0);
+    EXPECT_EQ(null, 1);
+    EXPECT_EQ(CompareDoubles(1, 1, &null), 0);
+    EXPECT_EQ(null, 0);
+    EXPECT_EQ(CompareDoubles(2, 1, nullptr), 1);
+    EXPECT_EQ(CompareNullableInts(-1, -2, &null), -1);
+    EXPECT_EQ(CompareNullableInts(-2, -3, &null), 1);
+    EXPECT_EQ(null, 0);
+    int32_t a = 5;
+    EXPECT_EQ(CompareLongValues(nullptr, &a, &null), -1);
+    EXPECT_EQ(null, 1);
+    uint32_t big = 0x80000000u, small = 1;
+    EXPECT_EQ(CompareULongValues(&big, &small, &null), 1);
+    EXPECT_EQ(CompareStringsNullAware(nullptr, nullptr, &null), 0);
+    EXPECT_EQ(null, 1);
+    EXPECT_EQ(CompareStringsByCode(u"B", u"a", &null), -1);
+    EXPECT_EQ(null, 0);
+}
+
+TEST(Comparers, DateTimesByDateThenTime) {
+    shDateTime a{}, b{};
+    shDateTimeFromYMD(&a, 2024, 1, 5);
+    shDateTimeFromYMD(&b, 2024, 1, 5);
+    a.hour = 10;
+    b.hour = 9;
+    int null = -1;
+    EXPECT_EQ(CompareDateTimes(a, b, &null), 1);
+    EXPECT_EQ(null, 0);
+    // Null dates on both sides: the times decide, and the flag is clear.
+    shDateTimeSetDateNull(&a);
+    shDateTimeSetDateNull(&b);
+    EXPECT_EQ(CompareDateTimes(a, b, &null), 1);
+    EXPECT_EQ(null, 0);
+    shDateTimeSetTimeNull(&a);
+    EXPECT_EQ(CompareTimeParts(a, b, &null), -1);
+    EXPECT_EQ(null, 1);
+    EXPECT_EQ(CompareDateValues(nullptr, &b, &null), -1);
+}
+
+TEST(Comparers, DecimalNullBitDoesNotSetTheFlagForValues) {
+    shDecimal a{}, b{};
+    b.flags |= shDecimalNullFlag;
+    int null = -1;
+    EXPECT_EQ(CompareDecimalValues(&a, &b, &null), 1);
+    EXPECT_EQ(null, 0);
+    EXPECT_EQ(CompareDecimals(a, b, &null), 1);
+    EXPECT_EQ(null, 1);
+}
+
+TEST(Colors, SystemBitsIndexesAndPlainValues) {
+    EXPECT_EQ(ResolveColor(0x08000000u | 0x81), 0x0000FFu);
+    EXPECT_EQ(ResolveColor(0x08000000u | 0x80), 0xFF0000u);
+    EXPECT_EQ(ResolveColor(0x08000000u | 130), 0x800080u);
+    EXPECT_EQ(ResolveColor(0x08000000u | 200), 0xFFFFFFu);
+    EXPECT_EQ(ResolveColor(0x08000000u | 5), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(ResolveColor(0x123456u), 0x123456u);
+    EXPECT_EQ(ResolveColor(0x60000000u), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(ResolveColor(0x10000000u), GetSysColor(COLOR_APPWORKSPACE));
+    EXPECT_EQ(ResolveColor(0x04000000u), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(ResolveColor(0x02000000u), GetSysColor(COLOR_WINDOWTEXT));
+}
+
+class Names : public ::testing::Test {
+protected:
+    void SetUp() override { pool = shPoolCreateSized("names test"); }
+    void TearDown() override { shPoolDestroy(pool); }
+    std::string Text(char16_t* name) { return name != nullptr ? text16::ToUtf8(name) : "(null)"; }
+    shPool* pool = nullptr;
+};
+
+TEST_F(Names, CleanObjectName) {
+    struct Case {
+        const char16_t* proposed;
+        const char* clean;
+    } cases[] = {{u"7Up Sales", "cup_sales"}, {u"Column", "column_c"}, {u"a$b_c", "a$b_c"},
+                 {u"Dept.Name", "dept_name"}, {u"", "(null)"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(CleanObjectName(pool, nullptr, c.proposed)), c.clean);
+    }
+}
+
+TEST_F(Names, ColumnAndUniqueNames) {
+    EXPECT_EQ(Text(MakeColumnName(pool, nullptr, true, 0, 2, nullptr, 7)), "column_0007_t_1");
+    EXPECT_EQ(Text(MakeColumnName(pool, nullptr, true, 0, 1, nullptr, 7)), "column_0007_t");
+    EXPECT_EQ(Text(MakeColumnName(pool, nullptr, false, 2, 3, u"Total", 1)), "total_3");
+    shHash* hash = shHashCreate(pool, 17);
+    static char dummy;
+    shHashInsert(hash, u"obj_1", &dummy);
+    EXPECT_EQ(Text(MakeUniqueName(pool, hash, nullptr, u"Obj", false)), "obj_2");
+    EXPECT_EQ(Text(MakeUniqueName(pool, hash, nullptr, u"obj", true)), "obj_1_t");
+    EXPECT_EQ(Text(MakeUniqueName(pool, hash, nullptr, u"o", false)), "(null)");
+    std::u16string longBase(300, u'x');
+    char16_t* name = MakeUniqueName(pool, hash, nullptr, longBase.c_str(), false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_LE(text16::Length(name), 261u);
+}
+
+}  // namespace
