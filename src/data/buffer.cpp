@@ -614,3 +614,87 @@ void DestroyBuffers(LXInstance* instance) {
     table->deleteBuffer = nullptr;
     table->primaryBuffer = nullptr;
 }
+
+bool AddSharer(LXInstance* owner, LXInstance* sharer) {
+    TableData* table = owner->tableData;
+    if (table == nullptr) {
+        return false;
+    }
+    SharerList* list = table->sharers;
+    if (list == nullptr) {
+        list = static_cast<SharerList*>(shPoolAllocZero(owner->pool, sizeof(SharerList)));
+        if (list == nullptr) {
+            return false;
+        }
+        table->sharers = list;
+    }
+    if (list->count == list->capacity) {
+        int32_t capacity = list->capacity == 0 ? 4 : list->capacity * 2;
+        void* grown = list->items == nullptr
+                          ? shPoolAlloc(owner->pool, size_t(capacity) * sizeof(LXInstance*))
+                          : shPoolRealloc(owner->pool, list->items, size_t(capacity) * sizeof(LXInstance*));
+        if (grown == nullptr) {
+            return false;
+        }
+        list->items = static_cast<LXInstance**>(grown);
+        list->capacity = capacity;
+    }
+    list->items[list->count++] = sharer;
+    return true;
+}
+
+void RemoveSharer(TableData* table, LXInstance* sharer) {
+    SharerList* list = table != nullptr ? table->sharers : nullptr;
+    if (list == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < list->count; ++i) {
+        if (list->items[i] == sharer) {
+            for (int32_t k = i; k + 1 < list->count; ++k) {
+                list->items[k] = list->items[k + 1];
+            }
+            --list->count;
+            return;
+        }
+    }
+}
+
+int32_t SharerCount(const TableData* table) {
+    return table != nullptr && table->sharers != nullptr ? table->sharers->count : 0;
+}
+
+void FreeSharers(LXInstance* owner) {
+    TableData* table = owner != nullptr ? owner->tableData : nullptr;
+    if (table == nullptr || table->sharers == nullptr) {
+        return;
+    }
+    if (table->sharers->items != nullptr) {
+        shPoolFree(owner->pool, table->sharers->items);
+    }
+    shPoolFree(owner->pool, table->sharers);
+    table->sharers = nullptr;
+}
+
+bool TableFlag(const TableData* table, uint32_t bit) {
+    return table != nullptr && (table->runtimeFlags & bit) != 0;
+}
+
+void SetTableFlag(TableData* table, uint32_t bit, bool on) {
+    table->runtimeFlags = on ? (table->runtimeFlags | bit) : (table->runtimeFlags & ~bit);
+}
+
+void SetRowStatusBit(TableData* table, ItemSlot* row, uint16_t bit, bool on) {
+    RowHeader* header = RowHeaderOf(row);
+    header->status = uint16_t(on ? (header->status | bit) : (header->status & ~bit));
+    if (on && (bit & (rowStatusNew | rowStatusDeleted)) != 0) {
+        SetTableFlag(table, tableFlagRowsChanged, true);
+    }
+}
+
+bool IsRowOutOfRange(const TableData* table, int32_t row) {
+    return row < 0 || row >= GetRowCount(table, bufferPrimary);
+}
+
+bool IsRowInBuffer(const TableData* table, int code, int32_t row) {
+    return row >= 1 && row <= GetRowCount(table, code);
+}

@@ -195,6 +195,30 @@ void FreeRowCompletely(LXInstance* instance, ItemSlot* row);
 // Stores an item into the primary buffer (PutItem).
 int SetPrimaryItemValue(LXInstance* instance, int32_t row, int column, void* value);
 
+// The reports that show this table's data (this report is the share-data
+// primary). The list lives in the report's pool.
+struct SharerList {
+    int32_t count;
+    int32_t capacity;
+    LXInstance** items;
+};
+// Appends a sharer (the list is made on first use); false when memory ran out.
+bool AddSharer(LXInstance* owner, LXInstance* sharer);
+void RemoveSharer(TableData* table, LXInstance* sharer);
+int32_t SharerCount(const TableData* table);
+void FreeSharers(LXInstance* owner);
+
+// TableData::runtimeFlags bits.
+bool TableFlag(const TableData* table, uint32_t bit);
+void SetTableFlag(TableData* table, uint32_t bit, bool on);
+// Sets or clears a row status bit through the table; setting new or deleted
+// also marks the table's rows as changed (tableFlagRowsChanged).
+void SetRowStatusBit(TableData* table, ItemSlot* row, uint16_t bit, bool on);
+// True when a 0-based primary row index is negative or not below the count.
+bool IsRowOutOfRange(const TableData* table, int32_t row);
+// True when a 1-based row lies in 1 .. the buffer's count.
+bool IsRowInBuffer(const TableData* table, int code, int32_t row);
+
 // Makes the three buffers of a table when missing; false when memory ran out.
 bool EnsureBuffers(LXInstance* instance);
 // Frees every row of the three buffers and the buffers.

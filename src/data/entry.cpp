@@ -1,5 +1,7 @@
 #include "data/entry.h"
 
+#include <optional>
+
 #include "data/data_services.h"
 #include "data/table_data.h"
 #include "host/instance.h"
@@ -65,14 +67,11 @@ int RunDataEntry(LXInstance* instance, const EntryOptions& options, EntryWorker 
         if (target == nullptr || !IsInstanceValid(target, nullptr)) {
             return options.noInstanceCode;
         }
+        // The report that owns the data raises its own notifications: it is
+        // armed as well.
+        std::optional<RecoveryArm> armTarget;
         if (target != instance) {
-            RecoveryArm armTarget(target);
-            int result = worker(target, context);
-            if (options.after & entryAfterRowsChanged) guard.NotifyRowChange(1);
-            if (options.after & entryAfterReordered) guard.NotifyRowChange(0);
-            if (options.after & entryAfterReset) guard.NotifyReset();
-            if (options.after & entryAfterSyncNested) guard.SyncNested();
-            return result;
+            armTarget.emplace(target);
         }
         int result = worker(target, context);
         if (options.after & entryAfterRowsChanged) guard.NotifyRowChange(1);

@@ -139,6 +139,7 @@ int32_t NotifyOwner(LXInstance* instance, uint16_t code) {
         }
     }
     if (owner == nullptr && callback == nullptr) {
+        ClearWords(instance);
         if (text != nullptr) {
             shPoolFree(pool, text);
         }

@@ -6,6 +6,7 @@
 #include "data/table_data.h"
 #include "host/control_window.h"
 #include "host/instance.h"
+#include "host/instance_registry.h"
 #include "host/recovery.h"
 #include "platform/shr/pool.h"
 #include "platform/win/message.h"
@@ -15,6 +16,19 @@ namespace {
 
 constexpr int32_t kTimerCap = 60000;
 constexpr UINT_PTR kReportTimer = 1;
+
+// A report that showed another's data forgets the rows it mirrored (they
+// belong to the owner) and keeps no link to it.
+void DetachFromOwner(LXInstance* sharer) {
+    TableData* table = sharer->tableData;
+    LXDataBuffer* buffers[3] = {table->primaryBuffer, table->deleteBuffer, table->filterBuffer};
+    for (LXDataBuffer* buffer : buffers) {
+        if (buffer != nullptr) {
+            buffer->Reset();
+        }
+    }
+    table->shareOwner = nullptr;
+}
 
 }  // namespace
 
@@ -84,6 +98,22 @@ void DestroyReportData(LXInstance* instance) {
         return;
     }
     TableData* table = instance->tableData;
+    // Sharing ends first: no report may keep pointing at this one's data.
+    if (LXInstance* owner = table->shareOwner) {
+        if (IsLiveInstance(owner)) {
+            RemoveSharer(owner->tableData, instance);
+        }
+        DetachFromOwner(instance);
+    }
+    if (table->sharers != nullptr) {
+        for (int32_t i = 0; i < table->sharers->count; ++i) {
+            LXInstance* sharer = table->sharers->items[i];
+            if (IsLiveInstance(sharer) && sharer->tableData != nullptr && sharer->tableData->shareOwner == instance) {
+                DetachFromOwner(sharer);
+            }
+        }
+        FreeSharers(instance);
+    }
     if (instance->timerRunning != 0 && instance->window != nullptr) {
         KillTimer(instance->window, kReportTimer);
         instance->timerRunning = 0;

@@ -16,6 +16,7 @@ struct ExprNode;
 struct AttrExpr;
 struct GobDefinition;
 struct ExprSortList;
+struct DbRunState;
 
 // Column descriptor flag bits.
 enum : uint16_t {
@@ -143,6 +144,7 @@ struct TableData {
     int16_t geometrySlotCount;       // views per row (0 counts as 1)
     int16_t geometrySlot;            // this report's view slot
     int16_t runtimeReady;            // the windowless set-up ran
+    DbRunState* dbRun;               // database state: transaction, kept arguments, last error (data/db_context.h)
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }

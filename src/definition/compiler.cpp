@@ -6,6 +6,9 @@
 #include "definition/elements.h"
 #include "definition/keyword_table.h"
 #include "definition/syntax_context.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/text.h"
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/text16.h"
@@ -23,6 +26,9 @@ enum : uint16_t {
     kElemSummary = 30,
     kElemTable = 31,
     kElemTableColumn = 33,
+    kElemColumn = 2,
+    kElemCompute = 4,
+    kElemText = 34,
 };
 
 constexpr KeywordEntry kElements[] = {
@@ -63,6 +69,12 @@ int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
         return ParseGroupElement(ctx);
     case kElemTable:
         return ParseTableElement(ctx);
+    case kElemColumn:
+        return ParseColumnElement(ctx, nullptr);
+    case kElemCompute:
+        return ParseComputeElement(ctx, nullptr);
+    case kElemText:
+        return ParseTextElement(ctx, nullptr);
     default:
         return 1;
     }

@@ -16,6 +16,7 @@
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
 #include "host/instance.h"
+#include "objects/gob_factory.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -179,6 +180,20 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     int number = 1;
     for (LXGroup* group = firstGroup; group != nullptr; group = group->next) {
         group->WriteElement(ctx, number++);
+    }
+    if (!richText) {
+        WriteGobList(ctx, in, in->backgroundBand);
+        for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next) {
+            WriteGobList(ctx, in, b);
+        }
+        WriteGobList(ctx, in, in->summaryBand);
+        WriteGobList(ctx, in, in->footerBand);
+        WriteGobList(ctx, in, in->detailBand);
+        WriteGobList(ctx, in, in->foregroundBand);
+        for (const GroupDefinition* g = in->groups; g != nullptr; g = g->next) {
+            WriteGobList(ctx, in, g->header);
+            WriteGobList(ctx, in, g->trailer);
+        }
     }
     if (!richText && in->sparseColumnText != nullptr) {
         AppendOut(ctx, u"sparse(names=\"");

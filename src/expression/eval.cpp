@@ -1,12 +1,10 @@
 // The typed evaluators: dispatch, literals, holders, column, named-value,
-// retrieval-argument and aggregate references, arithmetic, concatenation,
-// comparisons and logic. Functions, IN/BETWEEN/LIKE and CASE/IF are handled
-// by the function modules through the handlers of eval_internal.h.
+// retrieval-argument and aggregate references, and logic. Operators are in
+// eval_operators.cpp; functions, IN/BETWEEN/LIKE and CASE/IF are handled by
+// the function modules through the handlers of eval_internal.h.
 #include "expression/eval.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <string>
 
 #include "expression/eval_internal.h"
@@ -17,133 +15,8 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
-// ---- Strings ------------------------------------------------------------------------
-
-shPool* EvalPool(const EvalContext& ctx) { return ctx.instance ? ctx.instance->pool : nullptr; }
-
-ExprString* MakeEvalString(const EvalContext& ctx, const char16_t* text, size_t length) {
-    shPool* pool = EvalPool(ctx);
-    if (!pool) return nullptr;
-    return NewExprString(pool, nullptr, text, length);
-}
-
-ExprString* NewEvalStringBuffer(const EvalContext& ctx, size_t length) {
-    shPool* pool = EvalPool(ctx);
-    if (!pool || length > (SIZE_MAX / sizeof(char16_t)) - sizeof(ExprString) - 2) return nullptr;
-    auto* s = static_cast<ExprString*>(shPoolAlloc(pool, sizeof(ExprString) + (length + 1) * sizeof(char16_t)));
-    if (!s) return nullptr;
-    s->count = 1;
-    ExprStringText(s)[length] = 0;
-    return s;
-}
-
-void ReleaseEvalString(const EvalContext& ctx, ExprString* s) {
-    if (!s) return;
-    if (shPool* pool = EvalPool(ctx)) ReleaseExprString(pool, s);
-}
-
 namespace {
 
-// Reads the item of a column reference; false (nothing to release) when the
-// row is out of range.
-bool ReadColumnItem(const ExprColumnRef* ref, const EvalContext& ctx, EvalItem* item) {
-    int64_t row = int64_t(ctx.row) + ref->rowOffset;
-    if (row < 0 || row > INT32_MAX) return false;
-    return GetEvalItemSource().ReadItem(ctx, int32_t(row), ref->column, ref->original != 0, item);
-}
-
-// Releases an item when the reader handed one out.
-struct ItemGuard {
-    const EvalContext& ctx;
-    EvalItem item;
-    bool held = false;
-    explicit ItemGuard(const EvalContext& c) : ctx(c) {}
-    ~ItemGuard() {
-        if (held) GetEvalItemSource().ReleaseItem(ctx, &item);
-    }
-    bool Read(const ExprNode* node) {
-        held = ReadColumnItem(static_cast<const ExprColumnRef*>(node), ctx, &item);
-        return held;
-    }
-};
-
-}  // namespace
-
-StrArg::StrArg(const ExprNode* node, const EvalContext& ctx) : ctx_(ctx) {
-    if (!node) return;
-    if (node->opcode == opColumnString) {
-        hasItem_ = ReadColumnItem(static_cast<const ExprColumnRef*>(node), ctx, &item_);
-        if (hasItem_ && !item_.isNull && (item_.text || item_.length == 0)) {
-            text_ = item_.text ? item_.text : u"";
-            length_ = item_.length;
-            null_ = false;
-        }
-        return;
-    }
-    if (node->opcode == opStringLiteral) {
-        shared_ = static_cast<const ExprStringLiteral*>(node)->value;
-        if (shared_) {
-            text_ = ExprStringText(shared_);
-            length_ = text16::Length(text_);
-            null_ = false;
-        }
-        return;
-    }
-    owned_ = EvalExprString(node, ctx);
-    if (owned_) {
-        text_ = ExprStringText(owned_);
-        length_ = text16::Length(text_);
-        null_ = false;
-    }
-}
-
-StrArg::~StrArg() {
-    ReleaseEvalString(ctx_, owned_);
-    if (hasItem_) GetEvalItemSource().ReleaseItem(ctx_, &item_);
-}
-
-ExprString* StrArg::Take() {
-    if (null_) return nullptr;
-    if (owned_) {
-        ++owned_->count;
-        return owned_;
-    }
-    if (shared_) {
-        ++shared_->count;
-        return shared_;
-    }
-    return MakeEvalString(ctx_, text_, length_);
-}
-
-// ---- Numbers ------------------------------------------------------------------------
-
-int64_t TruncCount(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.0e18) return INT64_C(9000000000000000000);
-    if (v <= -9.0e18) return -INT64_C(9000000000000000000);
-    return static_cast<int64_t>(v);  // truncates toward zero
-}
-
-uint32_t LowBits(double v, unsigned bits) {
-    if (!std::isfinite(v)) return 0;
-    double modulus = std::ldexp(1.0, int(bits));
-    double r = std::fmod(std::trunc(v), modulus);  // exact; the sign of v
-    if (r < 0) r += modulus;
-    return static_cast<uint32_t>(r);
-}
-
-const char16_t* XslFoPageText(const EvalContext& ctx, const ExprNode* node, bool withPageCount) {
-    if (!node || !ctx.instance || !ctx.instance->Flag4(lxFlag4XslFoOutput)) return nullptr;
-    switch (node->opcode) {
-    case 168: case 276: return u"<fo:page-number/>";           // page(), pageabs()
-    case 169: return withPageCount ? u"<fo:page-count/>" : nullptr;  // pagecount()
-    default: return nullptr;
-    }
-}
-
-namespace {
-
-constexpr size_t kConcatLimit = 32000;
 constexpr int kNamedValueDepth = 64;
 
 // Evaluations of named values in progress on this thread: a named value
@@ -210,17 +83,6 @@ double NumberFromText(std::u16string_view text) {
     return text16::ToDouble(std::u16string_view(buffer, text.size()));
 }
 
-double PowerOf(double b, double e) {
-    if (IsNullNumber(b) || IsNullNumber(e)) return NullNumber();
-    if (b < 0 && e > 0 && e < 1) {
-        double k = 1 / e;
-        if (k != std::floor(k)) return NullNumber();
-        if (std::fmod(k, 2.0) == 0) return NullNumber();
-        return -std::pow(-b, e);
-    }
-    return std::pow(b, e);
-}
-
 double NumberColumn(const ExprNode* node, const EvalContext& ctx) {
     ItemGuard guard(ctx);
     if (!guard.Read(node) || guard.item.isNull) return NullNumber();
@@ -250,205 +112,6 @@ double DecimalAsDouble(const ExprNode* node, const EvalContext& ctx) {
     shDecimal d;
     EvalExprDecimal(&d, node, ctx);
     return shDecimalIsNull(d) ? NullNumber() : shDecimalToDouble(d);
-}
-
-double Arithmetic(const ExprNode* node, const EvalContext& ctx) {
-    double a = EvalExprDouble(Operand(node, 0), ctx);
-    double b = EvalExprDouble(Operand(node, 1), ctx);
-    switch (node->opcode) {
-    case opDivide:
-        if (b == 0) return NullNumber();
-        if (IsNullNumber(a) || IsNullNumber(b)) return NullNumber();
-        return a / b;
-    case opPower: return PowerOf(a, b);
-    }
-    if (IsNullNumber(a) || IsNullNumber(b)) return NullNumber();
-    switch (node->opcode) {
-    case opMultiply: return a * b;
-    case opAdd: return a + b;
-    default: return a - b;
-    }
-}
-
-// ---- Comparisons --------------------------------------------------------------------
-
-// Sets the six comparison operators (0-5 order) from an order: <0, 0, >0.
-int16_t ByOrder(int op, int order) {
-    switch (op) {
-    case opLess: return order < 0;
-    case opLessEqual: return order <= 0;
-    case opNotEqual: return order != 0;
-    case opEqual: return order == 0;
-    case opGreater: return order > 0;
-    default: return order >= 0;
-    }
-}
-
-int16_t CompareNumbers(int op, double a, double b) {
-    if (IsNullNumber(a) || IsNullNumber(b)) return 0;
-    bool equal = a == b || std::fabs(a - b) < 1e-15;
-    switch (op) {
-    case opLess: return a < b;
-    case opLessEqual: return equal || a < b;
-    case opNotEqual: return a != b;
-    case opEqual: return equal;
-    case opGreater: return a > b;
-    default: return equal || a > b;
-    }
-}
-
-std::u16string_view TrimRight(std::u16string_view s) {
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == u' ') --n;
-    return s.substr(0, n);
-}
-
-int16_t CompareStrings(int op, const ExprNode* node, const EvalContext& ctx) {
-    StrArg a(Operand(node, 0), ctx);
-    StrArg b(Operand(node, 1), ctx);
-    if (a.IsNull() || b.IsNull()) return 0;
-    return ByOrder(op, text16::Collate(TrimRight(a.View()), TrimRight(b.View())));
-}
-
-int16_t ColumnEqualsLiteral(const ExprNode* node, const EvalContext& ctx) {
-    const ExprNode* column = Operand(node, 0);
-    auto* literal = static_cast<const ExprStringLiteral*>(Operand(node, 1));
-    if (!column || !literal || !literal->value) return 0;
-    ItemGuard guard(ctx);
-    if (!guard.Read(column) || guard.item.isNull) return 0;
-    std::u16string_view a(guard.item.text ? guard.item.text : u"", guard.item.text ? guard.item.length : 0);
-    std::u16string_view b(ExprStringText(literal->value));
-    size_t n = std::min(a.size(), b.size());
-    if (a.substr(0, n) != b.substr(0, n)) return 0;
-    std::u16string_view rest = a.size() > n ? a.substr(n) : b.substr(n);
-    for (char16_t c : rest)
-        if (c != u' ') return 0;
-    return 1;
-}
-
-int OrderOfTimes(const shDateTime& a, const shDateTime& b) {
-    int64_t seconds = shTimeDiffSeconds(a, b);
-    if (seconds != 0) return seconds < 0 ? -1 : 1;
-    return a.fraction < b.fraction ? -1 : a.fraction > b.fraction ? 1 : 0;
-}
-
-int16_t CompareTimes(int op, const ExprNode* node, const EvalContext& ctx) {
-    shDateTime a, b;
-    EvalExprDateTime(&a, Operand(node, 0), ctx);
-    EvalExprDateTime(&b, Operand(node, 1), ctx);
-    if (shTimeIsNull(a) || shTimeIsNull(b)) return 0;
-    return ByOrder(op, OrderOfTimes(a, b));
-}
-
-int16_t CompareDates(int op, const ExprNode* node, const EvalContext& ctx) {
-    shDateTime a, b;
-    EvalExprDateTime(&a, Operand(node, 0), ctx);
-    EvalExprDateTime(&b, Operand(node, 1), ctx);
-    if (shDateIsNull(a) || shDateIsNull(b)) return 0;
-    int64_t days = shDateDiffDays(a, b);
-    if (days != 0) return ByOrder(op, days < 0 ? -1 : 1);
-    // The same day: a missing time is midnight.
-    if (shTimeIsNull(a)) a.hour = a.minute = a.second = 0, a.fraction = 0;
-    if (shTimeIsNull(b)) b.hour = b.minute = b.second = 0, b.fraction = 0;
-    return ByOrder(op, OrderOfTimes(a, b));
-}
-
-int16_t CompareDecimals(int op, const ExprNode* node, const EvalContext& ctx) {
-    shDecimal a, b;
-    EvalExprDecimal(&a, Operand(node, 0), ctx);
-    EvalExprDecimal(&b, Operand(node, 1), ctx);
-    if (shDecimalIsNull(a) || shDecimalIsNull(b)) return 0;
-    return ByOrder(op, shDecimalCompare(a, b));
-}
-
-// ---- Concatenation ------------------------------------------------------------------
-
-// The text of a concatenation operand, appended to out; false when it is
-// null.
-bool AppendOperandText(const ExprNode* node, const EvalContext& ctx, std::u16string& out) {
-    ExprType type = ExprResultType(node);
-    if (node && IsAggregateResultOpcode(node->opcode)) {
-        auto* ref = static_cast<const ExprAggregateResult*>(node);
-        const ExprNode* aggregate = GetEvalItemSource().AggregateNode(ctx, ref->range, ref->index);
-        type = aggregate ? ExprResultType(aggregate) : exprUntyped;
-    }
-    LXInstance* instance = ctx.instance;
-    char16_t buffer[1024];
-    switch (type) {
-    case exprString: {
-        StrArg s(node, ctx);
-        if (s.IsNull()) return false;
-        out.append(s.View());
-        return true;
-    }
-    case exprNumber: {
-        if (const char16_t* fo = XslFoPageText(ctx, node, true)) {
-            out.append(fo);
-            return true;
-        }
-        double v = EvalExprDouble(node, ctx);
-        if (IsNullNumber(v)) return false;
-        shFormatNumber(buffer, std::size(buffer), instance ? instance->numberFormat : nullptr, v, 0);
-        out.append(buffer);
-        return true;
-    }
-    case exprBoolean:
-        out.append(EvalExprBool(node, ctx) != 0 ? u"true" : u"false");
-        return true;
-    case exprTime: {
-        shDateTime d;
-        EvalExprDateTime(&d, node, ctx);
-        if (shTimeIsNull(d)) return false;
-        shFormatDateTime(buffer, std::size(buffer), instance ? instance->timeFormat : nullptr, &d, 0);
-        out.append(buffer);
-        return true;
-    }
-    case exprDate: {
-        shDateTime d;
-        EvalExprDateTime(&d, node, ctx);
-        if (shDateIsNull(d)) return false;
-        const char16_t* format = nullptr;
-        if (instance) format = shTimeIsNull(d) ? instance->dateFormat : instance->dateTimeFormat;
-        shFormatDateTime(buffer, std::size(buffer), format, &d, 0);
-        out.append(buffer);
-        return true;
-    }
-    case exprDecimal: {
-        shDecimal d;
-        EvalExprDecimal(&d, node, ctx);
-        if (shDecimalIsNull(d)) return false;
-        shFormatDecimal(buffer, std::size(buffer), instance ? instance->numberFormat : nullptr, &d, 0);
-        out.append(buffer);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-ExprString* Concatenate(const ExprNode* node, const EvalContext& ctx) {
-    const ExprNode* left = Operand(node, 0);
-    const ExprNode* right = Operand(node, 1);
-    // Two plain strings are joined without an intermediate copy.
-    if (ExprResultType(left) == exprString && ExprResultType(right) == exprString) {
-        StrArg a(left, ctx);
-        if (a.IsNull()) return nullptr;
-        StrArg b(right, ctx);
-        if (b.IsNull()) return nullptr;
-        size_t n = a.View().size() + b.View().size();
-        if (n > kConcatLimit) return nullptr;
-        ExprString* s = NewEvalStringBuffer(ctx, n);
-        if (!s) return nullptr;
-        char16_t* out = ExprStringText(s);
-        std::copy(a.View().begin(), a.View().end(), out);
-        std::copy(b.View().begin(), b.View().end(), out + a.View().size());
-        return s;
-    }
-    std::u16string text;
-    if (!AppendOperandText(left, ctx, text)) return nullptr;
-    if (!AppendOperandText(right, ctx, text)) return nullptr;
-    if (text.size() > kConcatLimit) return nullptr;
-    return MakeEvalString(ctx, text);
 }
 
 // ---- Retrieval arguments as text -----------------------------------------------------
@@ -521,16 +184,9 @@ ExprString* HolderString(const AttrExpr* holder, const EvalContext& ctx) {
 
 int16_t EvalExprBool(const ExprNode* node, const EvalContext& ctx) {
     if (!node) return 0;
-    int op = node->opcode;
-    if (op >= opLess && op <= opGreaterEqual)
-        return CompareNumbers(op, EvalExprDouble(Operand(node, 0), ctx), EvalExprDouble(Operand(node, 1), ctx));
-    if (op >= opStringCompareBase && op < opStringCompareBase + 6) return CompareStrings(op - opStringCompareBase, node, ctx);
-    if (op >= opTimeCompareBase && op < opTimeCompareBase + 6) return CompareTimes(op - opTimeCompareBase, node, ctx);
-    if (op >= opDateCompareBase && op < opDateCompareBase + 6) return CompareDates(op - opDateCompareBase, node, ctx);
-    if (op >= opDecimalCompareBase && op < opDecimalCompareBase + 6)
-        return CompareDecimals(op - opDecimalCompareBase, node, ctx);
-    switch (op) {
-    case opStringColumnEqualsLiteral: return ColumnEqualsLiteral(node, ctx);
+    int16_t result = 0;
+    if (EvalComparison(node, ctx, &result)) return result;
+    switch (node->opcode) {
     case opHolderBoolean: {
         auto* holder = static_cast<const AttrExpr*>(node);
         return holder->tree ? EvalExprBool(holder->tree, ctx) : 0;
@@ -552,7 +208,6 @@ int16_t EvalExprBool(const ExprNode* node, const EvalContext& ctx) {
     case opHostBoolean:  // the host-call hook gives no result here
         return 0;
     }
-    int16_t result = 0;
     if (EvalConditionalBool(node, ctx, &result) || EvalStringFunctionBool(node, ctx, &result) ||
         EvalConversionBool(node, ctx, &result))
         return result;
@@ -594,7 +249,7 @@ double EvalExprDouble(const ExprNode* node, const EvalContext& ctx) {
         return IsNullNumber(v) ? v : -v;
     }
     case opMultiply: case opAdd: case opSubtract: case opDivide: case opPower:
-        return Arithmetic(node, ctx);
+        return EvalArithmetic(node, ctx);
     case opAggregateResult: {
         ExprType type;
         const void* value = nullptr;
@@ -758,12 +413,9 @@ void EvalExprDateTime(shDateTime* out, const ExprNode* node, const EvalContext& 
     }
     case opArgumentDate: case opArgumentTime: {
         EvalArgument a;
-        if (ReadArgument(node, ctx, &a) && a.count == -1) {
-            bool fits = node->opcode == opArgumentTime
-                            ? a.type == colTypeTime
-                            : (a.type == colTypeDateTime || a.type == colTypeDate || a.type == colTypeTime);
-            if (fits) *out = *static_cast<const shDateTime*>(a.values);
-        }
+        if (ReadArgument(node, ctx, &a) && a.count == -1 &&
+            (a.type == colTypeDateTime || a.type == colTypeDate || a.type == colTypeTime))
+            *out = *static_cast<const shDateTime*>(a.values);
         return;
     }
     case opHostDate: case opHostTime: return;
@@ -789,7 +441,7 @@ ExprString* EvalExprString(const ExprNode* node, const EvalContext& ctx) {
     case opHolderString: case opHolderFormat: case opHolderPointer:
         return HolderString(static_cast<const AttrExpr*>(node), ctx);
     case opHolderBitmap: return EvalExprString(static_cast<const AttrExpr*>(node)->tree, ctx);
-    case opConcat: return Concatenate(node, ctx);
+    case opConcat: return EvalConcatenation(node, ctx);
     case opAggregateResult: {
         ExprType type;
         const void* value = nullptr;

@@ -17,6 +17,25 @@ struct shPool;
 inline const ExprOperator* AsOperator(const ExprNode* node) { return static_cast<const ExprOperator*>(node); }
 inline const ExprNode* Operand(const ExprNode* node, int i) { return AsOperator(node)->operand[i]; }
 
+// The item of a column reference at the context row plus its offset; false
+// (nothing to release) when the row is out of range.
+bool ReadColumnItem(const ExprColumnRef* ref, const EvalContext& ctx, EvalItem* item);
+
+// Releases an item when the reader handed one out.
+struct ItemGuard {
+    const EvalContext& ctx;
+    EvalItem item;
+    bool held = false;
+    explicit ItemGuard(const EvalContext& c) : ctx(c) {}
+    ~ItemGuard() {
+        if (held) GetEvalItemSource().ReleaseItem(ctx, &item);
+    }
+    bool Read(const ExprNode* node) {
+        held = ReadColumnItem(static_cast<const ExprColumnRef*>(node), ctx, &item);
+        return held;
+    }
+};
+
 // The report's pool, or null without an instance.
 shPool* EvalPool(const EvalContext& ctx);
 // A new string (count 1) of the text; null without a pool or memory.
@@ -73,6 +92,13 @@ inline shDateTime NullDateTime() {
 // XSL-FO rendering: the text that stands for page()/pageabs() (and, for
 // concatenation, pagecount()) instead of their number, or null.
 const char16_t* XslFoPageText(const EvalContext& ctx, const ExprNode* node, bool withPageCount);
+
+// Operators (eval_operators.cpp): arithmetic on numbers (* + - / ^), the
+// comparisons of every type (answers false for other opcodes), and string
+// concatenation.
+double EvalArithmetic(const ExprNode* node, const EvalContext& ctx);
+bool EvalComparison(const ExprNode* node, const EvalContext& ctx, int16_t* out);
+ExprString* EvalConcatenation(const ExprNode* node, const EvalContext& ctx);
 
 // Function handlers. Each answers true when it handles the opcode and then
 // has stored the result.

@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kSearchLimit = 32767;
 constexpr size_t kPatternGrowBy = 30;  // compile buffer growth, in units
+// space() of more blanks than this is null rather than a block of gigabytes.
+constexpr int64_t kSpaceLimit = 0xFFFFFF;
 
 // ---- Positions and counts, shared by the character and byte forms -------------
 
@@ -55,31 +57,26 @@ size_t FindFrom(View s, View t, double start) {
     return at == View::npos ? 0 : at + 1;
 }
 
-// replace(): keep start - 1 units, skip n of the rest, insert t between.
-template <typename Str, typename View>
-Str Replace(View s, double start, double n, View t) {
+// replace(): keep start - 1 units (at most all), then skip n of the rest
+// (none for n < 0); the replacement goes between.
+Range ReplaceSpan(size_t size, double start, double n) {
     size_t keep = start <= 1 || std::isnan(start) ? 0 : size_t(TruncCount(start - 1));
-    keep = std::min(keep, s.size());
+    keep = std::min(keep, size);
     size_t skip = 0;
-    if (keep < s.size() && n > 0) {
+    if (keep < size && n > 0) {
         int64_t c = TruncCount(n);
-        skip = uint64_t(c) >= s.size() - keep ? s.size() - keep : size_t(c);
+        skip = uint64_t(c) >= size - keep ? size - keep : size_t(c);
     }
-    Str out;
-    out.reserve(s.size() - skip + t.size());
-    out.append(s.substr(0, keep));
-    out.append(t);
-    out.append(s.substr(keep + skip));
-    return out;
+    return {keep, skip};
 }
 
-// fill(): s repeated to exactly count units.
-template <typename Str, typename View>
-Str Fill(View s, size_t count) {
-    Str out;
-    if (s.empty()) return out;
-    out.reserve(count);
-    while (out.size() < count) out.append(s.substr(0, std::min(s.size(), count - out.size())));
+std::string ReplaceBytes(std::string_view s, double start, double n, std::string_view t) {
+    Range r = ReplaceSpan(s.size(), start, n);
+    std::string out;
+    out.reserve(s.size() - r.count + t.size());
+    out.append(s.substr(0, r.offset));
+    out.append(t);
+    out.append(s.substr(r.offset + r.count));
     return out;
 }
 
@@ -119,7 +116,7 @@ ExprString* Space(const EvalContext& ctx, double n) {
     int64_t count = TruncCount(n);
     if (count < 0) return MakeEvalString(ctx, u"", 0);  // a negative count: empty
     if (count == 0) count = 1;
-    if (count > INT32_MAX) return nullptr;
+    if (count > kSpaceLimit) return nullptr;
     ExprString* out = NewEvalStringBuffer(ctx, size_t(count));
     if (out) std::fill_n(ExprStringText(out), size_t(count), u' ');
     return out;
@@ -191,18 +188,38 @@ ExprString* StringResult(const ExprNode* node, const EvalContext& ctx) {
         double n = Number(Operand(node, 2), ctx);
         StrArg t(Operand(node, 3), ctx);
         if (IsNullNumber(start) || IsNullNumber(n) || t.IsNull()) return nullptr;
-        if (node->opcode == opReplace) return MakeEvalString(ctx, Replace<std::u16string>(v, start, n, t.View()));
-        std::string sb = text16::ToAnsi(v), tb = text16::ToAnsi(t.View());
-        return FromBytes(ctx, Replace<std::string>(std::string_view(sb), start, n, std::string_view(tb)));
+        if (node->opcode == opReplaceA) {
+            std::string sb = text16::ToAnsi(v), tb = text16::ToAnsi(t.View());
+            return FromBytes(ctx, ReplaceBytes(sb, start, n, tb));
+        }
+        Range r = ReplaceSpan(v.size(), start, n);
+        std::u16string_view tv = t.View();
+        ExprString* out = NewEvalStringBuffer(ctx, v.size() - r.count + tv.size());
+        if (!out) return nullptr;
+        char16_t* p = ExprStringText(out);
+        p = std::copy_n(v.data(), r.offset, p);
+        p = std::copy(tv.begin(), tv.end(), p);
+        std::copy(v.begin() + std::ptrdiff_t(r.offset + r.count), v.end(), p);
+        return out;
     }
     case opFill: case opFillA: {
         double n = Number(Operand(node, 1), ctx);
         bool bytesForm = node->opcode == opFillA;
         if (IsNullNumber(n) || n < 0 || n > (bytesForm ? 64000 : 32000) || std::isnan(n)) return nullptr;
         size_t count = size_t(TruncCount(n));
-        if (!bytesForm) return MakeEvalString(ctx, Fill<std::u16string>(v, count));
-        std::string bytes = text16::ToAnsi(v);
-        return FromBytes(ctx, Fill<std::string>(std::string_view(bytes), count));
+        if (bytesForm) {
+            std::string bytes = text16::ToAnsi(v);
+            std::string filled;
+            if (!bytes.empty())
+                for (size_t i = 0; i < count; ++i) filled += bytes[i % bytes.size()];
+            return FromBytes(ctx, filled);
+        }
+        if (v.empty()) count = 0;
+        ExprString* out = NewEvalStringBuffer(ctx, count);
+        if (!out) return nullptr;
+        char16_t* p = ExprStringText(out);
+        for (size_t i = 0; i < count; ++i) p[i] = v[i % v.size()];
+        return out;
     }
     default:
         return nullptr;

@@ -32,4 +32,16 @@ LV_EXPORT int lvSyntaxSource(const char* source, size_t length, char** text, cha
                              size_t capacity, int* line, int* column);
 LV_EXPORT void lvFreeText(char* text);
 
+// Compiles the report source (UTF-8), connects to the SQLite database file
+// databasePath (never created), retrieves with the named retrieval
+// arguments (argCount NAME and VALUE texts; a list argument takes values
+// separated by ",") and writes the rows into *rows: one line a row, the
+// items as display text separated by tabs (free it with lvFreeText). Values
+// are bound as parameters, never pasted into the SQL. Returns 0 with the
+// rows; otherwise 1 (or the refusing message number of the compile, or -1)
+// with the message as UTF-8 in message.
+LV_EXPORT int lvRunReport(const char* source, size_t length, const char* databasePath, const char* const* argNames,
+                          const char* const* argValues, size_t argCount, char** rows, char* message,
+                          size_t capacity);
+
 }

@@ -309,6 +309,7 @@ struct LXInstance {
     LXLorvantineCtrl* ctrl;
     TreeDefinition* tree;
     LXFileNameCallback fileNameCallback;
+    int32_t reportWidth;  // rightmost edge of the objects placed so far, report units
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

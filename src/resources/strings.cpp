@@ -29,7 +29,13 @@ const shMessageEntry lxStringTable[] = {
     {31, u"Column number is not valid."},
     {35, u"Aggregate functions cannot be nested with an aggregate function."},
     {36, u"Crosstab is not allowed with the percent function."},
-    // Retrieval.
+    // Database and retrieval.
+    {48, u"Select error: %s"},
+    {49, u"Select error: Column lists do not match."},
+    {50, u"Cannot connect!\r\n\r\n%s"},
+    {68, u"Arguments for select are invalid or incomplete."},
+    {81, u"Database transaction information not available.\r\n\r\nCall SetTrans or SetTransObject function."},
+    {85, u"Expecting %d retrieval arguments but got %d."},
     {86, u"Retrieve argument %d does not match expected type."},
     // Report source and syntax.
     {93, u"Line %d  Column %d: incorrect syntax."},
@@ -38,6 +44,7 @@ const shMessageEntry lxStringTable[] = {
     {109, u"Expression types must match."},
     // Titles, status and dialog texts.
     {130, u"Lorvantine Error"},
+    {158, u"Lorvantine Error"},
     {160, u"Lorvantine"},
     {165, u"Expression is OK."},
     {166, u"NULL expression is not valid."},

@@ -204,3 +204,65 @@ TEST_F(BufferTest, CopyRowBetweenReportsCopiesEveryValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BufferTest, SharersAndTableBits) {
+    Primary({{itemLong}});
+    LXInstance* a = MakeReport({{itemLong}});
+    LXInstance* b = MakeReport({{itemLong}});
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(AddSharer(report_, i % 2 == 0 ? a : b));
+    }
+    EXPECT_EQ(5, SharerCount(Table(report_)));
+    RemoveSharer(Table(report_), b);
+    EXPECT_EQ(4, SharerCount(Table(report_)));
+    FreeSharers(report_);
+    EXPECT_EQ(0, SharerCount(Table(report_)));
+
+    ASSERT_EQ(1, Table(report_)->primaryBuffer->PutItem(0, 1, nullptr));
+    ItemSlot* row = Table(report_)->primaryBuffer->rows[0];
+    SetRowStatusBit(Table(report_), row, rowStatusModified, true);
+    EXPECT_FALSE(TableFlag(Table(report_), tableFlagRowsChanged));
+    SetRowStatusBit(Table(report_), row, rowStatusNew, true);
+    EXPECT_TRUE(TableFlag(Table(report_), tableFlagRowsChanged));
+    EXPECT_EQ(0xC000, RowHeaderOf(row)->status);
+    EXPECT_TRUE(RowIsNew(row));
+    EXPECT_TRUE(IsRowOutOfRange(Table(report_), 1));
+    EXPECT_FALSE(IsRowOutOfRange(Table(report_), 0));
+    EXPECT_TRUE(IsRowInBuffer(Table(report_), bufferPrimary, 1));
+    EXPECT_FALSE(IsRowInBuffer(Table(report_), bufferFilter, 1));
+    DestroyRuntime(a);
+    DestroyRuntime(b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sharing, DestroyingEitherSideLeavesNoLinkBehind) {
+    for (bool ownerFirst : {true, false}) {
+        SCOPED_TRACE(ownerFirst);
+        LXInstance* owner = MakeReport({{itemString}}, 1);
+        ASSERT_EQ(1, RunWindowlessSetup(owner));
+        LXInstance* sharer = MakeReport({{itemString}});
+        ASSERT_EQ(1, RunWindowlessSetup(sharer));
+        Table(sharer)->shareOwner = owner;
+        ASSERT_TRUE(AddSharer(owner, sharer));
+        ASSERT_EQ(1, Table(owner)->primaryBuffer->PutItem(0, 1, NewText(owner, u"x")));
+        Table(sharer)->primaryBuffer->Assign(*Table(owner)->primaryBuffer);  // mirrored rows
+        if (ownerFirst) {
+            DestroyRuntime(owner);
+            EXPECT_EQ(nullptr, Table(sharer)->shareOwner);
+            EXPECT_EQ(0, GetRowCount(Table(sharer), bufferPrimary));
+            DestroyRuntime(sharer);
+        } else {
+            DestroyRuntime(sharer);
+            EXPECT_EQ(0, SharerCount(Table(owner)));
+            EXPECT_EQ(u"x", ItemText(Table(owner)->primaryBuffer, 0, 1));
+            DestroyRuntime(owner);
+        }
+    }
+}
+
+}  // namespace

@@ -268,6 +268,21 @@ TEST_F(OwnerWindowTest, PropertyOwnerGetsTheCommandWithIdTen) {
     RemovePropW(child_, u"lxprop");
 }
 
+TEST_F(OwnerWindowTest, WhileQueryModeSwitchesOnlyTheCallbackIsCalled) {
+    Host host;
+    host.report = report_;
+    host.answer = 3;
+    gHost = &host;
+    report_->notifyCallback = HostCallback;
+    report_->creationStyle = 0x80;
+    report_->flags2 |= 0x1;
+    EXPECT_EQ(3, NotifyOwner(report_, evRowFocusChanged));
+    EXPECT_TRUE(log_.commands.empty());
+    ASSERT_EQ(1u, host.seen.size());
+    EXPECT_EQ(0x800u, (host.seen[0].wParam >> 16) & 0xFFFF);
+    gHost = nullptr;
+}
+
 TEST_F(OwnerWindowTest, WithoutTheNotifyStyleOnlyTheCallbackIsCalled) {
     Host host;
     host.report = report_;

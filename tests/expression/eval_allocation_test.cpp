@@ -10,6 +10,20 @@ namespace {
 thread_local long heapAllocations = 0;
 }  // namespace
 
+// The sanitizer keeps its own allocator; the heap is counted without it.
+#if defined(__SANITIZE_ADDRESS__)
+#define EVAL_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EVAL_TEST_SANITIZED 1
+#endif
+#endif
+
+#if defined(EVAL_TEST_SANITIZED)
+constexpr bool kCountsHeap = false;
+#else
+constexpr bool kCountsHeap = true;
+
 void* operator new(size_t n) {
     ++heapAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -22,8 +36,9 @@ void* operator new[](size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { ::operator delete[](p); }
+#endif
 
 namespace {
 
@@ -64,10 +79,25 @@ TEST_F(EvalTest, RowsAreEvaluatedWithoutAllocating) {
         size_t poolBefore = shPoolGetStats(pool).allocations;
         long heapBefore = heapAllocations;
         for (int row = 0; row < kRows; ++row) evaluate(row);
-        EXPECT_EQ(heapAllocations - heapBefore, 0) << Utf8(text);
+        long heapUsed = heapAllocations - heapBefore;
+        if (kCountsHeap) {
+            EXPECT_EQ(heapUsed, 0) << Utf8(text);
+        }
         EXPECT_EQ(shPoolGetStats(pool).allocations - poolBefore, 0u) << Utf8(text);
         EXPECT_NE(sink, 0) << Utf8(text);
     }
+    // The counters see what the engine allocates: a made string is counted.
+    ExprNode* made = Tree(u"len(upper(fill(name, 100)))");
+    ASSERT_NE(made, nullptr);
+    size_t poolBefore = shPoolGetStats(pool).allocations;
+    long heapBefore = heapAllocations;
+    double length = EvalExprDouble(made, Context());
+    long heapAfter = heapAllocations;
+    EXPECT_EQ(length, 100);
+    if (kCountsHeap) {
+        EXPECT_GT(heapAfter, heapBefore);
+    }
+    EXPECT_GT(shPoolGetStats(pool).allocations, poolBefore);
 }
 
 }  // namespace

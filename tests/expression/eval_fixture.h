@@ -157,6 +157,7 @@ protected:
         if (v == kExprNullNumber) return "null";
         if (std::isnan(v)) return "number:nan";
         if (std::isinf(v)) return v > 0 ? "number:inf" : "number:-inf";
+        if (v == std::trunc(v) && std::fabs(v) < 1e15) return "number:" + std::to_string(int64_t(v));
         char buffer[64];
         auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
         return "number:" + std::string(buffer, end);

@@ -475,6 +475,31 @@ TEST_F(EvalOperatorTest, AggregateReferencesReadTheirSlotByType) {
     EXPECT_EQ(EvalExprDouble(cumulativeRef, ctx), 20);
     EXPECT_EQ(EvalExprDouble(cumulativeRef, Context(3)), kExprNullNumber);
 
+    // Decimal aggregates and cumulative sums read decimals (and as doubles).
+    Result decimalSum = Compile(u"sum(d)");
+    Result decimalRunning = Compile(u"cumulativesum(d)");
+    ASSERT_TRUE(decimalSum.holder && decimalRunning.holder);
+    static shDecimal decimalTotal, decimalTotals[2];
+    shDecimalFromText(&decimalTotal, u"1.25");
+    shDecimalFromText(&decimalTotals[0], u"0.5");
+    shDecimalFromText(&decimalTotals[1], u"0.75");
+    static CumulativeValues decimalBlock{1, 3, 1, decimalTotals};
+    source.aggregates[{-1, 3}] = decimalSum.tree();
+    source.aggregates[{-1, 4}] = decimalRunning.tree();
+    source.aggregateValues[{-1, 3}] = &decimalTotal;
+    source.aggregateValues[{-1, 4}] = &decimalBlock;
+    ExprAggregateResult* decimalRef = result(opDecimalAggregateResult, 3);
+    ExprAggregateResult* decimalRunningRef = result(opCumulativeSumDecimalResult, 4);
+    shDecimal out;
+    EvalExprDecimal(&out, decimalRef, ctx);
+    EXPECT_EQ(shDecimalCompare(out, decimalTotal), 0);
+    EXPECT_EQ(EvalExprDouble(decimalRef, ctx), 1.25);
+    EvalExprDecimal(&out, decimalRunningRef, Context(2));
+    EXPECT_EQ(shDecimalCompare(out, decimalTotals[1]), 0);
+    EvalExprDecimal(&out, decimalRunningRef, Context(0));  // before the block's rows
+    EXPECT_TRUE(shDecimalIsNull(out));
+    EXPECT_EQ(EvalExprDouble(decimalRunningRef, Context(1)), 0.5);
+
     // Concatenation takes the type of the aggregate behind the reference.
     ExprNode* concat = Tree(u"'sum ' + 'x'");
     ASSERT_NE(concat, nullptr);

@@ -155,6 +155,8 @@ TEST_F(EvalStringTest, ReplaceFillAndSpace) {
         {u"space(2.9)", "string:  "},
         {u"space(-2)", "string:"},
         {u"space(year)", "null"},
+        {u"len(space(100000))", "number:100000"},
+        {u"space(16777216)", "null"},   // past the limit of a result
     });
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/host_api.h"
 
@@ -77,10 +78,71 @@ int RunSyntax(std::span<char*> args) {
     return kExitOk;
 }
 
+// run REPORT --db sqlite:PATH [--arg NAME=VALUE]...
+int RunRun(std::span<char*> args) {
+    const char* report = nullptr;
+    const char* database = nullptr;
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (a == "--db" && i + 1 < args.size()) {
+            std::string db = args[++i];
+            if (db.rfind("sqlite:", 0) != 0 || db.size() == 7) {
+                std::fprintf(stderr, "lorvantine run: --db expects sqlite:PATH\n");
+                return kExitUsage;
+            }
+            database = args[i] + 7;
+        } else if (a == "--arg" && i + 1 < args.size()) {
+            std::string pair = args[++i];
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "lorvantine run: --arg expects NAME=VALUE\n");
+                return kExitUsage;
+            }
+            names.push_back(pair.substr(0, eq));
+            values.push_back(pair.substr(eq + 1));
+        } else if (report == nullptr && !a.starts_with("--")) {
+            report = args[i];
+        } else {
+            std::fprintf(stderr, "lorvantine run: unexpected argument '%s'\n", args[i]);
+            return kExitUsage;
+        }
+    }
+    if (report == nullptr || database == nullptr) {
+        std::fprintf(stderr, "lorvantine run: expects REPORT --db sqlite:PATH [--arg NAME=VALUE]...\n");
+        return kExitUsage;
+    }
+    char* file[] = {const_cast<char*>(report)};
+    std::string source;
+    if (!ReadSource("run", std::span<char*>(file, 1), &source)) {
+        return kExitUsage;
+    }
+    std::vector<const char*> n;
+    std::vector<const char*> v;
+    for (size_t i = 0; i < names.size(); ++i) {
+        n.push_back(names[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    char message[1024];
+    char* rows = nullptr;
+    int rc = lvRunReport(source.data(), source.size(), database, n.data(), v.data(), n.size(), &rows, message,
+                         sizeof message);
+    if (rc != 0) {
+        std::fprintf(stderr, "lorvantine run: %s\n", message);
+        return kExitRefused;
+    }
+    std::fputs(rows, stdout);
+    lvFreeText(rows);
+    return kExitOk;
+}
+
 const Command kCommands[] = {
     {"version", "", "print the engine's version", RunVersion},
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
     {"syntax", "FILE", "compile a report source and print it as the engine writes it back", RunSyntax},
+    {"run", "REPORT --db sqlite:PATH [--arg NAME=VALUE]...",
+     "retrieve a report's rows from a database and print them, tab-separated", RunRun},
 };
 
 }  // namespace

@@ -170,14 +170,16 @@ int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t*, const char16
     Begin(t);
     if (!pool || !t->owner) {
         Fail(t, shDbErrMemory, u"Out of memory.");
+        t->state->createFailed = true;
         return 1;
     }
     std::u16string name = Trim(View(dbms));
     if (!name.empty() && !text16::EqualNoCase(name, u"SQLite") && !text16::EqualNoCase(name, u"SQLite3")) {
         Fail(t, shDbErrUnsupported, u"Database interface \"" + name + u"\" is not available.");
+        t->state->createFailed = true;
         return 1;
     }
-    ParseOptions(t, View(dbParm));
+    if (!ParseOptions(t, View(dbParm))) t->state->createFailed = true;
     return 1;
 }
 
@@ -185,8 +187,8 @@ void shDbConnect(shTransaction* t, const char16_t* database, const char16_t*, co
                  const char16_t* lock) {
     if (!t) return;
     if (!CheckRecord(t)) return;
-    if (t->status != shDbOk) return;  // the create step failed: keep its error
     shDbState* s = t->state;
+    if (s->createFailed) return;  // the create step failed: its error stays
     if (t->connection) {
         Fail(t, shDbErrUsage, u"Already connected.");
         return;
@@ -283,7 +285,7 @@ void shDbRollback(shTransaction* t) {
     // An open cursor ends with the unit of work; its statement stays prepared.
     shDbState* s = t->state;
     if (s->stmt) sqlite3_reset(s->stmt);
-    s->executed = s->rowPending = s->cursorOpen = false;
+    s->executed = s->rowPending = s->cursorOpen = s->peeked = false;
     if (s->reuseStmt) sqlite3_reset(s->reuseStmt);
     Exec(t, "ROLLBACK");
 }
@@ -319,5 +321,36 @@ shTransaction* shDbOpenCursorContext(shTransaction* t) {
     c->dispatch = t->dispatch;
     c->bindNulls = t->bindNulls;
     c->mayDispatch = t->mayDispatch;
+    c->whileRunning = t->whileRunning;
     return c;
+}
+
+shTransaction* shDbOpenBlobConnection(shTransaction* t) { return shDbOpenCursorContext(t); }
+
+void shDbClosing(shTransaction* t, int flag) {
+    if (!t) return;
+    Begin(t);
+    if (!CheckRecord(t)) return;
+    shDbState* s = t->state;
+    EndStatement(s);
+    if (s->reuseStmt) sqlite3_finalize(s->reuseStmt);
+    s->reuseStmt = nullptr;
+    if (flag) FreeResultColumns(t);
+}
+
+void shDbQuery(shTransaction* t, int32_t argument, int64_t* cell) {
+    if (cell) *cell = 0;
+    if (!t) return;
+    Begin(t);
+    if (!cell) {
+        Fail(t, shDbErrUsage, u"Query: no result cell.");
+        return;
+    }
+    if (!CheckConnected(t)) return;
+    switch (argument) {
+    case 1: *cell = sqlite3_last_insert_rowid(t->state->conn->db); return;
+    case 2: *cell = t->state->rowsAffected; return;
+    case 3: *cell = shDbInWork(t) ? 1 : 0; return;
+    default: Fail(t, shDbErrUnsupported, u"Query: unknown argument."); return;
+    }
 }

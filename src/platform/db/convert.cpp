@@ -272,11 +272,12 @@ bool DateTimeValue(shTransaction* t, sqlite3_value* v, int32_t kind, shDateTime*
         // Other written forms ("5/6/2024 10:00", "Jan 5, 2024") through the
         // lenient parser; it reads no further than the text.
         if (n > 200) return false;
-        std::u16string w = FromUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
+        char16_t w[201];
+        Utf8ToUtf16(p, n, w, 201);
         int kinds[3] = {shDateKindDateTime, shDateKindDate, shDateKindTime};
         bool ok = false;
         for (int k : kinds) {
-            if (shCheckDateTime(d, w.c_str(), k, 1) == 0) {
+            if (shCheckDateTime(d, w, k, 1) == 0) {
                 ok = true;
                 break;
             }

@@ -31,6 +31,7 @@ struct shDbState {
     lvdb::Connection* conn = nullptr;
     lvdb::SharedPool* sharedPool = nullptr;
     bool cursorContext = false;
+    bool createFailed = false;  // the record cannot connect (bad interface or options)
     // Connect options (from shDbCreate).
     bool optCreate = false;
     bool optReadOnly = false;
@@ -40,6 +41,12 @@ struct shDbState {
     bool executed = false;    // execute ran since the prepare
     bool rowPending = false;  // execute stepped onto a row not yet fetched
     bool cursorOpen = false;  // rows may follow
+    // Describe stepped the statement to learn the types of untyped columns;
+    // execute takes that first step's result instead of stepping again.
+    bool peeked = false;
+    int peekRc = 0;
+    int peekCode = 0;        // the error of a failed first step
+    std::string peekMessage;
     int64_t rowsAffected = 0;
     // The statement of the reuse requests 243-246.
     sqlite3_stmt* reuseStmt = nullptr;

@@ -34,3 +34,17 @@ bool shDateTimeToText(shTransaction* t, const shDateTime& value, std::u16string*
 // space between words, whole words only) in an SQL text, skipping string
 // literals, quoted identifiers and comments; -1 when not found.
 long shSqlFindKeyword(std::u16string_view keyword, std::u16string_view text);
+
+// A possibly qualified column name split into its parts (quotes removed).
+struct shSqlName {
+    std::u16string owner;   // first of three parts
+    std::u16string table;   // second to last part
+    std::u16string column;  // last part
+    bool notAName = false;  // the text is not a plain, possibly qualified column name
+};
+// Splits "owner.table.column", "table.column" or "column" (parts plain or
+// quoted with "", [] or ``; each at most 128 characters).
+void shSqlSplitName(std::u16string_view text, shSqlName* name);
+// The expression of select-list item n (from 1) of the statement's first
+// SELECT, without a trailing "AS alias"; false when there is no such item.
+bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out);

@@ -55,7 +55,7 @@ sqlite3_stmt* PrepareOne(shTransaction* t, std::u16string_view text) {
 void EndStatement(shDbState* s) {
     if (s->stmt) sqlite3_finalize(s->stmt);
     s->stmt = nullptr;
-    s->executed = s->rowPending = s->cursorOpen = false;
+    s->executed = s->rowPending = s->cursorOpen = s->peeked = false;
 }
 
 void FreeResultColumns(shTransaction* t) {
@@ -285,16 +285,36 @@ void PrepareMain(shTransaction* t, const char16_t* text, shList* params) {
     s->stmt = stmt;
 }
 
+int OnProgress(void* arg) {
+    auto* t = static_cast<shTransaction*>(arg);
+    return t->whileRunning(t) != 0 ? 1 : 0;
+}
+
+// sqlite3_step with the while-running callback installed when asked for.
+int Step(shTransaction* t, sqlite3_stmt* stmt) {
+    if (!t->mayDispatch || !t->whileRunning) return sqlite3_step(stmt);
+    sqlite3* db = t->state->conn->db;
+    sqlite3_progress_handler(db, 10000, OnProgress, t);
+    int rc = sqlite3_step(stmt);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return rc;
+}
+
 // The value type of the first row for columns without a declared type (only
-// for statements that change nothing); -1 when not known.
-std::vector<int> PeekTypes(shDbState* s) {
+// for statements that change nothing); -1 when not known. The first step is
+// kept for execute, so the statement does not run twice.
+std::vector<int> PeekTypes(shTransaction* t) {
+    shDbState* s = t->state;
     int n = sqlite3_column_count(s->stmt);
     std::vector<int> types(size_t(n), -1);
     bool need = false;
     for (int i = 0; i < n; ++i)
         if (!sqlite3_column_decltype(s->stmt, i)) need = true;
     if (!need || s->cursorOpen || !sqlite3_stmt_readonly(s->stmt)) return types;
-    if (sqlite3_step(s->stmt) == SQLITE_ROW) {
+    if (s->executed || s->peeked) sqlite3_reset(s->stmt);
+    s->executed = s->peeked = false;
+    int rc = Step(t, s->stmt);
+    if (rc == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             types[size_t(i)] = sqlite3_column_type(s->stmt, i);
             if (types[size_t(i)] == SQLITE_INTEGER) {
@@ -303,7 +323,14 @@ std::vector<int> PeekTypes(shDbState* s) {
             }
         }
     }
-    sqlite3_reset(s->stmt);
+    s->peeked = true;
+    s->peekRc = rc;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        // Execute reports the error (a cancel is not run again).
+        s->peekCode = sqlite3_extended_errcode(s->conn->db);
+        s->peekMessage = sqlite3_errmsg(s->conn->db);
+        sqlite3_reset(s->stmt);
+    }
     return types;
 }
 
@@ -316,7 +343,7 @@ bool Describe(shTransaction* t) {
         return false;
     }
     t->resultColumns = list;
-    std::vector<int> peek = PeekTypes(s);
+    std::vector<int> peek = PeekTypes(t);
     int n = sqlite3_column_count(s->stmt);
     for (int i = 0; i < n; ++i) {
         auto* c = static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner));
@@ -342,8 +369,10 @@ bool NeedStatement(shTransaction* t) {
 void ExecuteMain(shTransaction* t) {
     shDbState* s = t->state;
     sqlite3* db = s->conn->db;
-    if (s->executed) sqlite3_reset(s->stmt);
-    s->executed = true;
+    if (s->executed) {
+        sqlite3_reset(s->stmt);
+        s->executed = s->peeked = false;
+    }
     s->rowPending = s->cursorOpen = false;
     s->rowsAffected = 0;
     int columns = sqlite3_column_count(s->stmt);
@@ -353,9 +382,23 @@ void ExecuteMain(shTransaction* t) {
         return;
     }
     s->colsList = nullptr;  // the engine may have changed the bindings
-    int rc = sqlite3_step(s->stmt);
+    s->executed = true;
+    int rc;
+    if (s->peeked) {
+        s->peeked = false;
+        rc = s->peekRc;
+    } else {
+        s->peekMessage.clear();
+        rc = Step(t, s->stmt);
+    }
     if (rc == SQLITE_ROW) {
         s->rowPending = s->cursorOpen = true;
+        return;
+    }
+    if (rc != SQLITE_DONE && rc == s->peekRc && !s->peekMessage.empty()) {
+        FailUtf8(t, -s->peekCode, s->peekMessage);
+        t->status2 = s->peekCode;
+        s->peekMessage.clear();
         return;
     }
     if (rc != SQLITE_DONE) {
@@ -476,7 +519,7 @@ void shDbFetch(shTransaction* t) {
     if (s->rowPending) {
         s->rowPending = false;
     } else {
-        int rc = sqlite3_step(s->stmt);
+        int rc = Step(t, s->stmt);
         if (rc == SQLITE_DONE) {
             s->cursorOpen = false;
             sqlite3_reset(s->stmt);
@@ -518,7 +561,11 @@ void shDbCloseCursor(shTransaction* t) {
     if (!CheckRecord(t)) return;
     shDbState* s = t->state;
     if (s->stmt) sqlite3_reset(s->stmt);
-    s->executed = s->rowPending = s->cursorOpen = false;
+    s->executed = s->rowPending = s->cursorOpen = s->peeked = false;
+}
+
+void shDbInterrupt(shTransaction* t) {
+    if (t && t->state && t->state->conn && t->state->conn->db) sqlite3_interrupt(t->state->conn->db);
 }
 
 void shDbNextTimestamp(shTransaction* t) {

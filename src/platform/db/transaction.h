@@ -145,6 +145,10 @@ struct shTransaction {
     uint8_t mayDispatch;             // messages may be dispatched while a statement runs
     char16_t quoteChar;              // 0x9C7: identifier quote character
     int32_t noEndOfWork;             // non-zero: disconnect neither commits nor rolls back
+    // Called now and then while a statement runs, when mayDispatch is set (the
+    // engine dispatches window messages there); a non-zero answer cancels
+    // the statement (status: the database's "interrupted" error).
+    int (*whileRunning)(shTransaction*);
     shDbState* state;                // the layer's own state (statements, connection)
 };
 
@@ -177,6 +181,8 @@ struct shResultColumn {
     int32_t halfWidth;      // +128: binaryhex text column: (storage width - 2) / 2
     // Fetch block: a 32-bit indicator (negative: null; else the value's length
     // in bytes, text without its terminator) followed by the value area.
+    // A layer-owned block grows when a longer text or blob arrives, so read
+    // block and value again after every fetch.
     uint8_t* block;
     void* value;            // block + indicatorSize
     uint8_t engineBlock;    // the engine owns block (its size stays fixed)
@@ -219,6 +225,8 @@ struct ProcedureArgRecord {
 // default no), ReadOnly=yes|no, BusyTimeout=milliseconds (default 2000),
 // CommitOnDisconnect=yes|no. Unknown keys are errors.
 // The record's blocks live in pool (a private pool when null).
+// Answers 1 when a record came back in *out (check its status), 0 when out
+// is null or memory is exhausted.
 int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t* server, const char16_t* logId,
                const char16_t* logPassword, const char16_t* dbParm, int flags, shTransaction** out);
 // Opens the database: database is the file path (read-write; created only
@@ -245,6 +253,18 @@ bool shDbInWork(const shTransaction* t);
 // It has its own statement, status and result columns; release it with
 // shDbRelease (the connection stays open for the first record).
 shTransaction* shDbOpenCursorContext(shTransaction* t);
+
+// Blob reads never need a second connection with SQLite (request 277 answers
+// 0); when asked anyway this is a cursor context.
+shTransaction* shDbOpenBlobConnection(shTransaction* t);
+
+// The closing service before a disconnect: ends the open statement and the
+// reused statement; with flag non-zero the result columns go as well.
+void shDbClosing(shTransaction* t, int flag);
+// The query service: argument 1 the rowid of the last INSERT on the
+// connection, 2 the rows affected by the last statement, 3 1 while a unit of
+// work is open. Other arguments: shDbErrUnsupported. *cell is cleared first.
+void shDbQuery(shTransaction* t, int32_t argument, int64_t* cell);
 
 // ---------------------------------------------------------------------------
 // Requests: store the code in `request` (and the argument slots), call, read
@@ -304,6 +324,9 @@ void shDbFetch(shTransaction* t);
 int32_t shDbRowsAffected(shTransaction* t);
 // Ends the open statement (result columns stay).
 void shDbCloseCursor(shTransaction* t);
+// Cancels a statement running on the connection (from another thread or
+// from the whileRunning callback); it ends with the "interrupted" error.
+void shDbInterrupt(shTransaction* t);
 
 // Identity read-back after an INSERT: the column of the row just inserted
 // (by its rowid) into buffer, converted to dbType. found = 0 when nothing was

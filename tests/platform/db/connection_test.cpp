@@ -10,6 +10,10 @@ TEST_F(DbTest, MissingFileIsAnErrorWithTheDatabaseMessage) {
     EXPECT_EQ(t->status2 & 0xFF, 14);  // SQLITE_CANTOPEN
     EXPECT_EQ(Error(t), "unable to open database file");
     EXPECT_EQ(t->pending, 1);
+    // The same record may try again.
+    std::u16string other = Path(u"missing2.db");
+    shDbConnect(t, other.c_str(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(t->status2 & 0xFF, 14);
     // Nothing was created.
     shFile* f = shFileOpenRead(Path(u"missing.db"));
     EXPECT_EQ(f, nullptr);

@@ -133,3 +133,60 @@ TEST(SqlText, FindKeywordSkipsQuotesAndComments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqlText, SplitName) {
+    struct Case {
+        const char16_t* in;
+        const char16_t* owner;
+        const char16_t* table;
+        const char16_t* column;
+        bool notAName;
+    } cases[] = {
+        {u"price", u"", u"", u"price", false},
+        {u"t.price", u"", u"t", u"price", false},
+        {u"dbo . t.\"unit price\"", u"dbo", u"t", u"unit price", false},
+        {u"[a]].b]", u"", u"", u"a]].b", true},  // "]" does not double inside []
+        {u"\"a\"\"b\".c", u"", u"a\"b", u"c", false},
+        {u"a.b.c.d", u"", u"", u"", true},
+        {u"price * 2", u"", u"", u"", true},
+        {u"max(price)", u"", u"", u"", true},
+        {u"t.*", u"", u"", u"", true},
+        {u"", u"", u"", u"", true},
+        {u"\"open", u"", u"", u"", true},
+    };
+    for (const auto& c : cases) {
+        shSqlName name;
+        shSqlSplitName(c.in, &name);
+        SCOPED_TRACE(text16::ToUtf8(c.in));
+        EXPECT_EQ(name.notAName, c.notAName);
+        if (!c.notAName) {
+            EXPECT_EQ(name.owner, c.owner);
+            EXPECT_EQ(name.table, c.table);
+            EXPECT_EQ(name.column, c.column);
+        }
+    }
+    shSqlName longName;
+    shSqlSplitName(std::u16string(129, u'x'), &longName);
+    EXPECT_TRUE(longName.notAName);
+}
+
+TEST(SqlText, SelectItem) {
+    const char16_t* sql = u"SELECT DISTINCT a, f(b, c) AS \"x, y\", 'from, here' || d total, (select max(e) from u) "
+                          u"FROM t WHERE g = (select h, i from v)";
+    const char16_t* expect[] = {u"a", u"f(b, c)", u"'from, here' || d total", u"(select max(e) from u)"};
+    for (int n = 1; n <= 4; ++n) {
+        std::u16string out;
+        EXPECT_TRUE(shSqlSelectItem(sql, n, &out)) << n;
+        EXPECT_EQ(out, expect[n - 1]) << n;
+    }
+    std::u16string out;
+    EXPECT_FALSE(shSqlSelectItem(sql, 5, &out));
+    EXPECT_FALSE(shSqlSelectItem(sql, 0, &out));
+    EXPECT_FALSE(shSqlSelectItem(u"update t set a = 1", 1, &out));
+    EXPECT_TRUE(shSqlSelectItem(u"-- select x\nselect y", 1, &out));
+    EXPECT_EQ(out, u"y");
+}
+
+}  // namespace

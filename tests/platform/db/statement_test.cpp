@@ -232,6 +232,73 @@ TEST_F(TypedTable, EngineChosenBindingsConvert) {
     EXPECT_FLOAT_EQ(ValueOf<float>(Col(t, 8)), 7.9f);
 }
 
+struct DateText {
+    const char16_t* text;
+    int32_t bindType;
+    int year, month, day, hour, minute, second, fraction;  // year 0: no date part; hour -1: no time part
+};
+
+TEST_F(TypedTable, DateTimeTextsInTheFormsSQLiteWrites) {
+    const DateText cases[] = {
+        {u"2024-01-05", shDbTypeDateTime, 2024, 1, 5, 0, 0, 0, 0},
+        {u"2024-01-05 10:11", shDbTypeDateTime, 2024, 1, 5, 10, 11, 0, 0},
+        {u"2024-01-05T10:11:12.5", shDbTypeDateTime, 2024, 1, 5, 10, 11, 12, 500000},
+        {u"2024-01-05 10:11:12.1234567", shDbTypeDateTime, 2024, 1, 5, 10, 11, 12, 123456},
+        {u"10:11:12", shDbTypeTime, 0, 0, 0, 10, 11, 12, 0},
+        {u"2024-01-05 10:11:12", shDbTypeTime, 0, 0, 0, 10, 11, 12, 0},
+        {u"2024-01-05 10:11:12", shDbTypeDate, 2024, 1, 5, -1, 0, 0, 0},
+        {u"1/5/2024", shDbTypeDate, 2024, 1, 5, -1, 0, 0, 0},
+        {u"Jan 5, 2024 3:04 PM", shDbTypeDateTime, 2024, 1, 5, 15, 4, 0, 0},
+    };
+    for (const DateText& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.text));
+        std::u16string lit;
+        ASSERT_TRUE(shSqlStringLiteral(c.text, &lit));
+        std::u16string sql = u"select " + lit;
+        shDbPrepare(t, sql.c_str(), 0);
+        shDbDescribeResult(t, 1, nullptr);
+        Col(t, 0)->bindType = c.bindType;
+        shDbExecute(t, 0, nullptr);
+        shDbFetch(t);
+        ASSERT_EQ(t->status, 0) << Error(t);
+        shDateTime d = ValueOf<shDateTime>(Col(t, 0));
+        if (c.year) {
+            EXPECT_EQ(d.year + 1900, c.year);
+            EXPECT_EQ(d.month + 1, c.month);
+            EXPECT_EQ(d.day, c.day);
+        } else {
+            EXPECT_TRUE(shDateIsNull(d));
+        }
+        if (c.hour >= 0) {
+            EXPECT_EQ(d.hour, c.hour);
+            EXPECT_EQ(d.minute, c.minute);
+            EXPECT_EQ(d.second, c.second);
+            EXPECT_EQ(d.fraction, c.fraction);
+        } else {
+            EXPECT_TRUE(shTimeIsNull(d));
+        }
+    }
+}
+
+TEST_F(TypedTable, DecimalsKeepEveryDigitInTextColumns) {
+    shList* params = shListCreate(t->pool, t->owner);
+    shDecimal big = Dec(u"1234567890123456789.123456789");
+    shListAppend(params, ValueParam(t, u":1", shDbTypeDecimal, big));
+    shListAppend(params, ValueParam(t, u":2", shDbTypeDecimal, Dec(u"42")));
+    shDbPrepareWithParams(t, u"insert into v(id, txt, l) values (1, ?, ?)", params);
+    shDbExecute(t, 0, nullptr);
+    ASSERT_EQ(t->status, 0) << Error(t);
+    shDbPrepare(t, u"select txt, typeof(l) from v", 0);
+    shDbDescribeResult(t, 1, nullptr);
+    Col(t, 0)->bindType = shDbTypeDecimal;
+    Col(t, 0)->decimals = -1;
+    shDbExecute(t, 0, nullptr);
+    shDbFetch(t);
+    ASSERT_EQ(t->status, 0) << Error(t);
+    EXPECT_EQ(shDecimalCompare(ValueOf<shDecimal>(Col(t, 0)), big), 0);
+    EXPECT_EQ(TextOf(Col(t, 1)), u"integer");
+}
+
 struct BadValue {
     const char16_t* value;  // an SQL literal
     int32_t bindType;
@@ -329,6 +396,15 @@ TEST_F(DbTest, MarkerStylesTakeTheirRecords) {
         ASSERT_EQ(t->status, 0) << Error(t);
         EXPECT_EQ(TextOf(Col(t, 0)), c.expect) << text16::ToUtf8(c.sql);
     }
+    // Update records are named ":1", ":2" ...; numbered colon markers take them.
+    shList* upd = shListCreate(t->pool, t->owner);
+    shListAppend(upd, TextParam(t, u":1", u"a"));
+    shListAppend(upd, TextParam(t, u":2", u"b"));
+    shDbPrepareWithParams(t, u"select :2 || :1", upd);
+    ASSERT_EQ(t->status, 0) << Error(t);
+    shDbExecute(t, 0, nullptr);
+    shDbFetch(t);
+    EXPECT_EQ(TextOf(Col(t, 0)), u"ba");
     // A marker without a record is an error, not a silent null.
     shDbPrepareWithParams(t, u"select :who, :missing", args);
     EXPECT_EQ(t->status, shDbErrUsage);
@@ -402,6 +478,14 @@ TEST_F(DbTest, RowsAffectedAndIdentity) {
     shDbCloseCursor(t);                  // an open cursor holds a read lock
     shDbNextTimestamp(t);
     EXPECT_EQ(t->answer, 0);
+    int64_t cell = -1;
+    shDbQuery(t, 1, &cell);
+    EXPECT_EQ(cell, 3);
+    shDbQuery(t, 2, &cell);
+    EXPECT_EQ(cell, 0);
+    shDbQuery(t, 77, &cell);
+    EXPECT_EQ(t->status, shDbErrUnsupported);
+    EXPECT_EQ(cell, 0);
     // A fresh connection has inserted nothing: not found.
     shTransaction* u = Connect(u"rows.db", u"");
     shDbFetchIdentity(u, &id, 4, shDbTypeLong, u"t", u"id", 0, &found);
@@ -543,6 +627,33 @@ TEST_F(DbTest, TraitRequestsAnswerForSQLite) {
     EXPECT_EQ(t->status, shDbErrConvert);
 }
 
+TEST_F(DbTest, WhileRunningCallbackCanCancel) {
+    shTransaction* t = Connect(u"cancel.db");
+    static int calls;
+    calls = 0;
+    t->whileRunning = [](shTransaction*) { return ++calls >= 3 ? 1 : 0; };
+    const char16_t* slow = u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 50000000) "
+                           u"select count(*) from c";
+    t->mayDispatch = 0;  // not asked for: the callback is not called
+    shDbPrepare(t, u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 100000) "
+                   u"select count(*) from c", 0);
+    shDbExecute(t, 0, nullptr);
+    EXPECT_EQ(t->status, 0);
+    EXPECT_EQ(calls, 0);
+    t->mayDispatch = 1;
+    shDbPrepare(t, slow, 0);
+    shDbExecute(t, 0, nullptr);
+    EXPECT_EQ(t->status, -9);  // SQLITE_INTERRUPT
+    EXPECT_EQ(Error(t), "interrupted");
+    EXPECT_EQ(calls, 3);
+    // The connection goes on working.
+    t->mayDispatch = 0;
+    shDbPrepare(t, u"select 5", 0);
+    shDbExecute(t, 0, nullptr);
+    shDbFetch(t);
+    EXPECT_EQ(ValueOf<int32_t>(Col(t, 0)), 5);
+}
+
 TEST_F(DbTest, FetchWithoutExecuteAndCloseCursor) {
     shTransaction* t = Connect(u"cursor.db");
     Exec(t, u"create table t(a int)");
@@ -566,6 +677,34 @@ TEST_F(DbTest, FetchWithoutExecuteAndCloseCursor) {
     shDbAddResultColumn(t, shDbTypeLong, 4);
     shDbExecute(t, 0, nullptr);
     EXPECT_EQ(t->status, shDbErrUsage);
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes that are not UTF-8 arrive as replacement characters, never read past.
+TEST_F(DbTest, InvalidUtf8BecomesReplacementCharacters) {
+    shTransaction* t = Connect(u"utf8.db");
+    struct Case {
+        const char16_t* sql;
+        std::u16string expect;
+    } cases[] = {
+        {u"select cast(x'C328FF41' as text)", u"\uFFFD(\uFFFDA"},
+        {u"select cast(x'E282' as text)", u"\uFFFD\uFFFD"},
+        {u"select cast(x'F09F9880' as text)", u"\U0001F600"},
+        {u"select cast(x'EDA080' as text)", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+        {u"select cast(x'C0AF' as text)", u"\uFFFD\uFFFD"},          // overlong
+    };
+    for (const Case& c : cases) {
+        shDbPrepare(t, c.sql, 0);
+        shDbDescribeResult(t, 1, nullptr);
+        Col(t, 0)->bindType = shDbTypeText;
+        shDbExecute(t, 0, nullptr);
+        shDbFetch(t);
+        ASSERT_EQ(t->status, 0) << Error(t);
+        EXPECT_EQ(TextOf(Col(t, 0)), c.expect) << text16::ToUtf8(c.sql);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,440 @@
+#include "data/items.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "data/buffer.h"
+#include "data/item_store.h"
+#include "data/item_text.h"
+#include "data/notify.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+// Column, buffer and row checks in that order; 0 when all pass.
+int Check(LXInstance* instance, int buffer, int32_t row, int column, LXDataBuffer** out) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr) return -5;
+    if (column < 1 || column >= table->slotCount) return -2;
+    LXDataBuffer* b = (buffer >= 0 && buffer <= 2) ? GetBuffer(table, buffer) : nullptr;
+    if (b == nullptr) return -5;
+    if (row < 1 || row > b->rowCount) return -1;
+    *out = b;
+    return 0;
+}
+
+int TypeOf(LXInstance* instance, int column) {
+    return instance->tableData->columns[column].type;
+}
+
+// An item read for the time of one operation.
+struct ItemRead {
+    LXDataBuffer* b;
+    int32_t row;
+    int column;
+    int original;
+    void* value;
+    ItemRead(LXDataBuffer* b, int32_t row, int column, int original)
+        : b(b), row(row), column(column), original(original),
+          value(b->GetItemOrOriginal(row, column, original)) {}
+    ~ItemRead() {
+        // A saved original is the row's own block, not a fetched copy.
+        if (!(original != 0 && RowOriginalSaved(b->rows[row], column))) b->ReleaseItemCopy(row, column, value);
+    }
+    ItemRead(const ItemRead&) = delete;
+    ItemRead& operator=(const ItemRead&) = delete;
+};
+
+// Floating point to a 32-bit integer: truncated toward zero, clamped to the
+// type's range (NaN gives 0).
+int32_t ToLong(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return int32_t(v);
+}
+uint32_t ToULong(double v) {
+    if (std::isnan(v) || v <= 0) return v <= -1.0 ? uint32_t(ToLong(v)) : 0;
+    if (v >= 4294967295.0) return UINT32_MAX;
+    return uint32_t(v);
+}
+
+template <class T>
+void* NewValue(LXInstance* instance, const T& v) {
+    void* p = NewItemValue(instance, sizeof(T));
+    if (p != nullptr) std::memcpy(p, &v, sizeof(T));
+    return p;
+}
+
+int Store(LXInstance* instance, int buffer, int32_t row, int column, void* value) {
+    LXDataBuffer* b = GetBuffer(instance->tableData, buffer);
+    b->SetItem(row - 1, column, value);
+    return 0;
+}
+
+// A number given as double into the column's type; null when the type does
+// not take numbers.
+void* NumberFor(LXInstance* instance, int type, double v, const shDecimal* fromDecimal) {
+    switch (type) {
+    case 2: return NewValue(instance, v);
+    case 10: {
+        shDecimal d;
+        if (fromDecimal != nullptr) d = *fromDecimal;
+        else shDecimalFromDouble(&d, v);
+        return NewValue(instance, d);
+    }
+    case 11: return NewValue(instance, float(v));
+    case 12: return NewValue(instance, ToLong(v));
+    case 13: return NewValue(instance, ToULong(v));
+    default: return nullptr;
+    }
+}
+
+bool TakesNumbers(int type) {
+    return type == 2 || (type >= 10 && type <= 13);
+}
+
+}  // namespace
+
+int GetColumnType(LXInstance* instance, int column) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || column < 1 || column >= table->slotCount) return -2;
+    return table->columns[column].type;
+}
+
+int GetItemString(LXInstance* instance, int buffer, int32_t row, int column, char16_t** text, int original,
+                  int32_t length, int32_t* lengthOut, shPool* pool, shPoolOwner* owner) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr) return -5;
+    if (column == 0) return -4;
+    if (column < 1 || column >= table->slotCount) return -2;
+    int type = TypeOf(instance, column);
+    if (!((type >= 1 && type <= 6) || (type >= 10 && type <= 13))) return -4;
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    ItemRead item(b, row - 1, column, original);
+    if (item.value == nullptr) {
+        if (length != 0 || pool == nullptr) {
+            if (*text != nullptr && length > 0) (*text)[0] = 0;
+        } else {
+            *text = nullptr;
+        }
+        return -6;
+    }
+    std::u16string s = (type == 1 || type == 6) ? std::u16string(static_cast<const char16_t*>(item.value))
+                                                : FormatItemValue(instance, item.value, type, nullptr, false);
+    if (length == 0 && pool != nullptr) {
+        *text = static_cast<char16_t*>(shPoolAlloc(pool, (s.size() + 1) * 2, owner));
+        if (*text == nullptr) return -5;
+        length = int32_t(s.size() + 1);
+        if (lengthOut != nullptr) *lengthOut = length;
+    }
+    if (*text == nullptr || length <= 0) return 0;
+    // Bounded copy: padded with zeros, cut without a terminator.
+    for (int32_t i = 0; i < length; ++i) (*text)[i] = size_t(i) < s.size() ? s[size_t(i)] : 0;
+    return 0;
+}
+
+int GetItemTyped(LXInstance* instance, int buffer, int type, int32_t row, int column, void* out, int original) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    if (type != 2 && type != 3 && type != 10) return 0;
+    int ct = TypeOf(instance, column);
+    ItemRead item(b, row - 1, column, original);
+    const void* v = item.value;
+    if (type == 3) {
+        if (ct < 3 || ct > 5) return -4;
+        if (v == nullptr) return -6;
+        std::memcpy(out, v, 12);
+        return 0;
+    }
+    if (!TakesNumbers(ct)) return -4;
+    if (v == nullptr) return -6;
+    if (type == 2) {
+        double d = 0;
+        switch (ct) {
+        case 2: std::memcpy(&d, v, 8); break;
+        case 10:
+            if (shDecimalIsNull(*static_cast<const shDecimal*>(v))) return -6;
+            d = shDecimalToDouble(*static_cast<const shDecimal*>(v));
+            break;
+        case 11: d = *static_cast<const float*>(v); break;
+        case 12: d = *static_cast<const int32_t*>(v); break;
+        case 13: d = *static_cast<const uint32_t*>(v); break;
+        }
+        std::memcpy(out, &d, 8);
+        return 0;
+    }
+    shDecimal d;
+    switch (ct) {
+    case 2: shDecimalFromDouble(&d, *static_cast<const double*>(v)); break;
+    case 10: std::memcpy(&d, v, 16); break;
+    case 11: shDecimalFromReal(&d, *static_cast<const float*>(v)); break;
+    case 12: shDecimalFromLong(&d, *static_cast<const int32_t*>(v)); break;
+    case 13: shDecimalFromULong(&d, *static_cast<const uint32_t*>(v)); break;
+    }
+    std::memcpy(out, &d, 16);
+    return 0;
+}
+
+int GetItemLength(LXInstance* instance, int buffer, int32_t row, int column, int original) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    switch (TypeOf(instance, column)) {
+    case 1:
+    case 6: {
+        ItemRead item(b, row - 1, column, original);
+        return item.value == nullptr ? 0 : int(std::char_traits<char16_t>::length(static_cast<const char16_t*>(item.value)));
+    }
+    case 2: return 8;
+    case 3: case 4: case 5: return 12;
+    case 10: return 16;
+    case 11: case 12: case 13: return 4;
+    default: return -2;
+    }
+}
+
+int IsItemNull(LXInstance* instance, int buffer, int32_t row, int column, int original, int* out) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    ItemRead item(b, row - 1, column, original);
+    *out = item.value == nullptr ? 1 : 0;
+    return 0;
+}
+
+int SetItemString(LXInstance* instance, int buffer, int32_t row, int column, const char16_t* value) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    int type = TypeOf(instance, column);
+    if (type != 1 && type != 6 && !instance->Flag2(lxFlag2QueryMode)) return -4;
+    void* v = nullptr;
+    if (value != nullptr && (v = NewItemText(instance, value)) == nullptr) return -5;
+    return Store(instance, buffer, row, column, v);
+}
+
+namespace {
+
+int SetNumber(LXInstance* instance, int buffer, int32_t row, int column, bool isNull, double v,
+              const shDecimal* dec) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    int type = TypeOf(instance, column);
+    if (!TakesNumbers(type)) return -4;
+    void* value = nullptr;
+    if (!isNull && (value = NumberFor(instance, type, v, dec)) == nullptr) return -5;
+    return Store(instance, buffer, row, column, value);
+}
+
+}  // namespace
+
+int SetItemDouble(LXInstance* instance, int buffer, int32_t row, int column, const double* value) {
+    return SetNumber(instance, buffer, row, column, value == nullptr, value ? *value : 0, nullptr);
+}
+
+int SetItemReal(LXInstance* instance, int buffer, int32_t row, int column, const float* value) {
+    if (value != nullptr && GetColumnType(instance, column) == 10) {
+        shDecimal d;
+        shDecimalFromReal(&d, *value);
+        return SetNumber(instance, buffer, row, column, false, 0, &d);
+    }
+    return SetNumber(instance, buffer, row, column, value == nullptr, value ? double(*value) : 0, nullptr);
+}
+
+int SetItemLong(LXInstance* instance, int buffer, int32_t row, int column, const int32_t* value) {
+    if (value != nullptr && GetColumnType(instance, column) == 10) {
+        shDecimal d;
+        shDecimalFromLong(&d, *value);
+        return SetNumber(instance, buffer, row, column, false, 0, &d);
+    }
+    return SetNumber(instance, buffer, row, column, value == nullptr, value ? double(*value) : 0, nullptr);
+}
+
+int SetItemULong(LXInstance* instance, int buffer, int32_t row, int column, const uint32_t* value) {
+    if (value != nullptr && GetColumnType(instance, column) == 10) {
+        shDecimal d;
+        shDecimalFromULong(&d, *value);
+        return SetNumber(instance, buffer, row, column, false, 0, &d);
+    }
+    return SetNumber(instance, buffer, row, column, value == nullptr, value ? double(*value) : 0, nullptr);
+}
+
+int SetItemDecimal(LXInstance* instance, int buffer, int32_t row, int column, const shDecimal* value) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    int type = TypeOf(instance, column);
+    if (!TakesNumbers(type)) return -4;
+    if (value == nullptr) return Store(instance, buffer, row, column, nullptr);
+    void* v = nullptr;
+    switch (type) {
+    case 2: v = NewValue(instance, shDecimalToDouble(*value)); break;
+    case 10: {
+        shDecimal d{};
+        shDecimalRound(&d, *value, instance->tableData->columns[column].decimals);
+        v = NewValue(instance, d);
+        break;
+    }
+    case 11: v = NewValue(instance, shDecimalToReal(*value)); break;
+    case 12: {
+        int32_t l = 0;
+        shDecimalToLong(*value, &l);
+        v = NewValue(instance, l);
+        break;
+    }
+    case 13: {
+        uint32_t u = 0;
+        shDecimalToULong(*value, &u);
+        v = NewValue(instance, u);
+        break;
+    }
+    }
+    if (v == nullptr) return -5;
+    return Store(instance, buffer, row, column, v);
+}
+
+int SetItemDateTime(LXInstance* instance, int buffer, int32_t row, int column, const shDateTime* value) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    int type = TypeOf(instance, column);
+    if (type < 3 || type > 5) return -4;
+    if (value == nullptr) return Store(instance, buffer, row, column, nullptr);
+    shDateTime d = *value;
+    if (type == 4) {
+        d.hour = shTimeNullHour;
+    } else if (type == 5) {
+        d.year = shDateNullYear;
+    } else if (d.hour == shTimeNullHour) {
+        d.hour = d.minute = d.second = 0;
+        d.fraction = 0;
+    }
+    void* v = NewValue(instance, d);
+    if (v == nullptr) return -5;
+    return Store(instance, buffer, row, column, v);
+}
+
+namespace {
+
+int Dispatch(LXInstance* instance, int buffer, int type, int32_t row, int column, const void* value) {
+    switch (type) {
+    case 1: return SetItemString(instance, buffer, row, column, static_cast<const char16_t*>(value));
+    case 2: return SetItemDouble(instance, buffer, row, column, static_cast<const double*>(value));
+    case 3: case 4: case 5: return SetItemDateTime(instance, buffer, row, column, static_cast<const shDateTime*>(value));
+    case 10: return SetItemDecimal(instance, buffer, row, column, static_cast<const shDecimal*>(value));
+    case 11: return SetItemReal(instance, buffer, row, column, static_cast<const float*>(value));
+    case 12: return SetItemLong(instance, buffer, row, column, static_cast<const int32_t*>(value));
+    case 13: return SetItemULong(instance, buffer, row, column, static_cast<const uint32_t*>(value));
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int SetItemByType(LXInstance* instance, int buffer, int type, int32_t row, int column, const void* value) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc == 0) rc = Dispatch(instance, buffer, type, row, column, value);
+    if (instance != nullptr) {
+        SetEventArgs(instance, {intptr_t(row), intptr_t(column)});
+        NotifyOwner(instance, evItemSetByType);
+    }
+    return rc;
+}
+
+int SetItemNull(LXInstance* instance, int buffer, int type, int32_t row, int column) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    return Dispatch(instance, buffer, type, row, column, nullptr);
+}
+
+int GetItemStatus(LXInstance* instance, int buffer, int32_t row, int column) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    ItemSlot* r = b->rows[row - 1];
+    uint16_t status = RowHeaderOf(r)->status;
+    if (!(status & rowStatusNew)) return RowOriginalSaved(r, column) ? 1 : 0;
+    return (status & rowStatusModified) && r[column] != 0 ? 1 : 0;
+}
+
+int GetRowStatus(LXInstance* instance, int buffer, int32_t row) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    LXDataBuffer* b = table != nullptr && buffer >= 0 && buffer <= 2 ? GetBuffer(table, buffer) : nullptr;
+    if (b == nullptr) return -5;
+    if (row < 1 || row > b->rowCount) return -1;
+    uint16_t status = RowHeaderOf(b->rows[row - 1])->status;
+    return ((status & rowStatusNew) ? 2 : 0) | ((status & rowStatusModified) ? 1 : 0);
+}
+
+int SetItemStatus(LXInstance* instance, int buffer, int32_t row, int column, int status) {
+    LXDataBuffer* b = nullptr;
+    int rc = Check(instance, buffer, row, column, &b);
+    if (rc != 0) return rc;
+    TableData* table = instance->tableData;
+    int32_t i = row - 1;
+    ItemSlot* r = b->rows[i];
+    if (status == 1) {
+        if (RowOriginalSaved(r, column)) return 0;
+        if (!RowHasOriginals(r) && !b->CreateOriginalValues(i)) return -5;
+        // Blob and OLE items have no copyable original: a null one stands in.
+        void* current = b->GetItem(i, column);
+        void* copy = current != nullptr ? CopyItemValue(instance, TypeOf(instance, column), current) : nullptr;
+        b->ReleaseItemCopy(i, column, current);
+        RowHeaderOf(r)->originals[column] = reinterpret_cast<ItemSlot>(copy);
+        SetRowStatusBit(table, r, rowStatusModified, true);
+        return 0;
+    }
+    if (status != 0) return -5;
+    if (!RowOriginalSaved(r, column)) return 0;
+    b->ClearOriginalValue(i, column);
+    if (table->columns[column].flags & colFlagKey) SetRowStatusBit(table, r, rowStatusKeyChanged, false);
+    bool any = false;
+    for (int c = 1; c < table->slotCount; ++c) any = any || RowOriginalSaved(r, c);
+    if (!any) {
+        SetRowStatusBit(table, r, rowStatusModified, false);
+        b->FreeOriginalValues(i);
+    }
+    return 0;
+}
+
+int SetRowStatus(LXInstance* instance, int buffer, int32_t row, int status) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    LXDataBuffer* b = table != nullptr && buffer >= 0 && buffer <= 2 ? GetBuffer(table, buffer) : nullptr;
+    if (b == nullptr) return -5;
+    if (row < 1 || row > b->rowCount) return -1;
+    ItemSlot* r = b->rows[row - 1];
+    switch (status) {
+    case 0:
+        SetRowStatusBit(table, r, rowStatusModified, false);
+        SetRowStatusBit(table, r, rowStatusKeyChanged, false);
+        if (RowHasOriginals(r)) b->FreeOriginalValues(row - 1);
+        return 0;
+    case 1:
+        SetRowStatusBit(table, r, rowStatusModified, true);
+        SetRowStatusBit(table, r, rowStatusNew, false);
+        return 0;
+    case 2:
+        SetRowStatusBit(table, r, rowStatusNew, true);
+        SetRowStatusBit(table, r, rowStatusKeyChanged, false);
+        return 0;
+    case 3:
+        SetRowStatusBit(table, r, rowStatusModified, true);
+        SetRowStatusBit(table, r, rowStatusNew, true);
+        SetRowStatusBit(table, r, rowStatusKeyChanged, false);
+        return 0;
+    default:
+        return -5;
+    }
+}

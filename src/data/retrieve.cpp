@@ -1,0 +1,588 @@
+#include "data/retrieve.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/buffer.h"
+#include "data/data_services.h"
+#include "data/db_context.h"
+#include "data/entry.h"
+#include "data/item_store.h"
+#include "data/notify.h"
+#include "data/row_delete.h"
+#include "data/select.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+#include "host/msgtext.h"
+#include "platform/db/transaction.h"
+#include "platform/shr/list.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+bool IsNestedChild(const LXInstance* instance) {
+    return instance->Flag3(lxFlag3NestedInstance);
+}
+
+int32_t RowsKept(const TableData* table) {
+    return GetRowCount(table, bufferPrimary) + GetRowCount(table, bufferFilter);
+}
+
+void RaiseRetrieveEnd(LXInstance* instance) {
+    if (!IsNestedChild(instance) && IsEventEnabled(instance, evRetrieveEnd)) {
+        SetEventArgs(instance, {intptr_t(RowsKept(instance->tableData))});
+        NotifyOwner(instance, evRetrieveEnd);
+    }
+}
+
+void FreeText(LXInstance* instance, char16_t*& text) {
+    if (text != nullptr) {
+        shPoolFree(instance->pool, text);
+        text = nullptr;
+    }
+}
+
+void SetPreview(LXInstance* instance, DbRunState* state, const char16_t* text) {
+    FreeText(instance, state->sqlPreview);
+    state->sqlPreviewCapacity = 0;
+    if (text != nullptr) {
+        state->sqlPreview = shPoolStrDup(instance->pool, text);
+        state->sqlPreviewCapacity = std::char_traits<char16_t>::length(text) + 1;
+    }
+}
+
+bool IsNumericKind(int32_t kind) {
+    switch (kind) {
+    case 3: case 4: case 5: case 6: case 11: case 16: case 17:
+    case 19: case 20: case 21: case 22: case 23: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Sets the binding of a result column for a table column; false when they
+// do not pair (message 49).
+bool PairColumn(shResultColumn* r, ColumnDesc& c) {
+    int32_t kind = r->dataKind;
+    int32_t len = r->dbLength;
+    r->secondType = 0;
+    switch (c.type) {
+    case 1:
+        if (kind == 1 || kind == 2 || kind == 14) {
+            if (kind == 14) c.flags |= colFlagNotInWhere;
+            r->bindType = shDbTypeFixedText;
+            r->bufferLength = 2 * (len > 0 ? len : 1);
+            return true;
+        }
+        // Binary data reaches a binaryhex text column as hexadecimal digits.
+        if ((c.flags & colFlagBinaryHex) && (kind == shDbKindBlob || r->longBinary)) {
+            r->bindType = shDbTypeFixedText;
+            r->secondType = shDbSecondBinaryHex;
+            r->bufferLength = 2 * (len > 0 ? len : 1);
+            return true;
+        }
+        return false;
+    case 2: case 10: case 11: case 12: case 13:
+        if (!IsNumericKind(kind)) return false;
+        if (c.type == 2) {
+            r->bindType = shDbTypeDouble;
+            r->bufferLength = len > 80 ? len : 80;
+        } else if (c.type == 10) {
+            r->bindType = shDbTypeDecimal;
+            r->decimals = c.decimals;
+            r->bufferLength = len > 80 ? len : 80;
+        } else {
+            r->bindType = c.type == 11 ? shDbTypeReal : c.type == 12 ? shDbTypeLong : shDbTypeULong;
+            r->bufferLength = 80;
+        }
+        return true;
+    case 3: case 4: case 5:
+        if ((kind == 7 && (c.type == 4 || c.type == 3)) || (kind == 8 && (c.type == 5 || c.type == 3)) ||
+            kind == 9) {
+            r->bindType = kind;
+            r->bufferLength = len > 12 ? len : 12;
+            return true;
+        }
+        return false;
+    case 6:
+        if (kind != 18) return false;
+        r->bindType = shDbTypeTimestamp;
+        r->bufferLength = 64;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A result column beyond the table's columns: fetched and dropped.
+bool BindLeftover(shResultColumn* r) {
+    int32_t kind = r->dataKind;
+    int32_t len = r->dbLength;
+    r->secondType = 0;
+    if (kind == 1 || kind == 2 || kind == 14) {
+        r->bindType = shDbTypeFixedText;
+        r->bufferLength = 2 * (len > 0 ? len : 1);
+    } else if (kind >= 7 && kind <= 9) {
+        r->bindType = kind;
+        r->bufferLength = len > 12 ? len : 12;
+    } else if (kind == 18) {
+        r->bindType = shDbTypeTimestamp;
+        r->bufferLength = 64;
+    } else if (IsNumericKind(kind)) {
+        r->bindType = shDbTypeDouble;
+        r->bufferLength = 80;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool SkippedColumn(const ColumnDesc& c) {
+    return c.compute != nullptr || c.computeText != nullptr || c.type == 7 || c.type == 8 ||
+           (c.flags & colFlagDeleted) != 0;
+}
+
+void FreePairing(LXInstance* instance, DbRunState* state) {
+    if (state->boundColumns != nullptr) {
+        shPoolFree(instance->pool, state->boundColumns);
+        state->boundColumns = nullptr;
+    }
+    state->boundCount = 0;
+}
+
+// Pairs the result columns with the table's columns; false on a mismatch.
+bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t) {
+    TableData* table = instance->tableData;
+    shList* list = t->resultColumns;
+    size_t n = list != nullptr ? shListCount(list) : 0;
+    FreePairing(instance, state);
+    if (n == 0) return true;
+    state->boundColumns = static_cast<int16_t*>(shPoolAllocZero(instance->pool, n * sizeof(int16_t)));
+    if (state->boundColumns == nullptr) return false;
+    state->boundCount = int32_t(n);
+    int column = 1;
+    size_t i = 0;
+    for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list), ++i) {
+        auto* r = static_cast<shResultColumn*>(v);
+        while (column < table->slotCount && SkippedColumn(table->columns[column])) ++column;
+        if (column < table->slotCount) {
+            if (!PairColumn(r, table->columns[column])) return false;
+            state->boundColumns[i] = int16_t(column);
+            ++column;
+        } else if (!BindLeftover(r)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new item value of a column type from a fetched value area (bytes: the
+// indicator's length).
+void* NewFetchedValue(LXInstance* instance, int type, const void* value, int32_t bytes) {
+    size_t size;
+    switch (type) {
+    case 1:
+    case 6: {
+        size_t units = bytes > 0 ? size_t(bytes) / 2 : 0;
+        auto* text = static_cast<char16_t*>(NewItemValue(instance, (units + 1) * 2));
+        if (text == nullptr) return nullptr;
+        if (units > 0) std::memcpy(text, value, units * 2);
+        text[units] = 0;
+        return text;
+    }
+    case 2: size = 8; break;
+    case 3: case 4: case 5: size = 12; break;
+    case 10: size = 16; break;
+    case 11: case 12: case 13: size = 4; break;
+    default: return nullptr;
+    }
+    void* copy = NewItemValue(instance, size);
+    if (copy != nullptr) std::memcpy(copy, value, size);
+    return copy;
+}
+
+}  // namespace
+
+const char16_t* GetSqlPreview(LXInstance* instance) {
+    DbRunState* state = DbRunStateOf(instance);
+    return state != nullptr ? state->sqlPreview : nullptr;
+}
+
+int SetSqlPreview(LXInstance* instance, const char16_t* text) {
+    DbRunState* state = DbRunStateOf(instance);
+    if (state == nullptr) return -5;
+    SetPreview(instance, state, text);
+    return 1;
+}
+
+int32_t GetLastDbErrorCode(LXInstance* instance) {
+    DbRunState* state = DbRunStateOf(instance);
+    return state != nullptr ? state->lastErrorCode : 0;
+}
+
+const char16_t* GetLastDbErrorText(LXInstance* instance) {
+    DbRunState* state = DbRunStateOf(instance);
+    return state != nullptr ? state->lastErrorText : nullptr;
+}
+
+int CancelRetrieve(LXInstance* instance) {
+    if (instance == nullptr || instance->tableData == nullptr) return -5;
+    SetTableFlag(instance->tableData, tableFlagCancelRetrieve, true);
+    return 1;
+}
+
+int32_t GetRetrieveBatchSize(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    // Everything at once where the whole row set matters.
+    if (table->sort != nullptr || table->filterExpression != nullptr || instance->groupCount > 0 ||
+        instance->Flag3(lxFlag3NestedInstance)) {
+        return INT32_MAX;
+    }
+    // One window of rows: without a window, a screenful of 24 rows.
+    int32_t rowHeight = instance->charHeight > 0 ? instance->charHeight : 16;
+    int32_t height = instance->layoutHeight > 0 ? instance->layoutHeight : 24 * rowHeight;
+    int32_t rows = height / rowHeight;
+    return (rows > 0 ? rows : 1) + 1;
+}
+
+int ReportDatabaseError(DbContext* context, int messageId) {
+    LXInstance* instance = context->instance;
+    DbRunState* state = DbRunStateOf(instance);
+    shTransaction* t = context->cursor != nullptr ? context->cursor : context->transaction;
+    int32_t code = 0;
+    char16_t* text = nullptr;
+    if (messageId == 48 && t != nullptr) {
+        code = t->status;
+        text = FormatMessageById(instance->pool, nullptr, 48, {t->errorText});
+    } else {
+        text = FormatMessageById(instance->pool, nullptr, uint16_t(messageId));
+    }
+    SetLastDbError(instance, code, text);
+    // The statement stands in the preview slot for the time of the event.
+    char16_t* saved = state->sqlPreview;
+    size_t savedCapacity = state->sqlPreviewCapacity;
+    state->sqlPreview = nullptr;
+    SetPreview(instance, state, context->statement);
+    int32_t answer = 0;
+    if (IsEventEnabled(instance, evDbError)) {
+        SetEventArgs(instance, {intptr_t(code), reinterpret_cast<intptr_t>(text),
+                                reinterpret_cast<intptr_t>(state->sqlPreview), 0, 0});
+        answer = NotifyOwner(instance, evDbError);
+    }
+    if (t != nullptr) {
+        t->fetching = 0;
+        shDbCloseCursor(t);
+    }
+    if (answer == 0) {
+        ShowDbErrorBox(instance, text, false);
+    }
+    FreeText(instance, state->sqlPreview);
+    state->sqlPreview = saved;
+    state->sqlPreviewCapacity = savedCapacity;
+    FreeText(instance, text);
+    return 0;
+}
+
+void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int interactive) {
+    TableData* table = instance->tableData;
+    DbRunState* state = DbRunStateOf(instance);
+    SetTableFlag(table, tableFlagFetchLoop, true);
+    t->status = shDbOk;
+    t->fetching = 1;
+    LXDataBuffer* primary = table->primaryBuffer;
+    // The result columns in order with the table column each fills.
+    std::vector<std::pair<shResultColumn*, int>> columns;
+    if (t->resultColumns != nullptr) {
+        size_t i = 0;
+        for (void* v = shListFirst(t->resultColumns); !shListAtEnd(t->resultColumns);
+             v = shListNext(t->resultColumns), ++i) {
+            int column = i < size_t(state->boundCount) ? state->boundColumns[i] : 0;
+            if (column > 0) columns.emplace_back(static_cast<shResultColumn*>(v), column);
+        }
+    }
+    for (int32_t n = 0; n < maxRows; ++n) {
+        shDbFetch(t);
+        if (t->status != shDbOk) break;
+        int32_t row = primary->rowCount;
+        bool appended = false;
+        for (auto& [r, column] : columns) {
+            int32_t indicator = shDbIndicator(*r);
+            void* value = nullptr;
+            if (indicator >= 0) {
+                value = NewFetchedValue(instance, table->columns[column].type, r->value, indicator);
+                if (value == nullptr) {
+                    shDbSetError(t, shDbEngineText, u"Out of memory.");
+                    break;
+                }
+            }
+            if (primary->PutItem(row, column, value) == 0) {
+                shDbSetError(t, shDbEngineText, u"Out of memory.");
+                break;
+            }
+            appended = true;
+        }
+        if (t->status != shDbOk) break;
+        if (!appended && table->slotCount > 1 && primary->PutItem(row, 1, nullptr) == 0) {
+            shDbSetError(t, shDbEngineText, u"Out of memory.");
+            break;
+        }
+        if (interactive != 0) {
+            bool stop = TableFlag(table, tableFlagCancelRetrieve);
+            if (!stop && IsEventEnabled(instance, evRetrieveRow)) {
+                SetEventArgs(instance, {intptr_t(primary->rowCount)});
+                stop = NotifyOwner(instance, evRetrieveRow) != 0;  // throws when the report went away
+            }
+            if (stop || TableFlag(table, tableFlagCancelRetrieve)) {
+                shDbCloseCursor(t);
+                t->status = shDbNoRow;
+                break;
+            }
+        }
+    }
+    if (t->status != shDbOk && state->statementIsProcedure && t->status == shDbNoRow) {
+        shDbCloseCursor(t);
+    }
+    t->fetching = 0;
+    SetTableFlag(table, tableFlagFetchLoop, false);
+}
+
+namespace {
+
+// Ends the statement of the running retrieve and forgets its context.
+void CloseRetrieveContext(LXInstance* instance, DbRunState* state) {
+    DbContext& ctx = state->openedContext;
+    if (ctx.cursor != nullptr) {
+        shDbCloseCursor(ctx.cursor);
+        shDbRelease(ctx.cursor);
+        ctx.cursor = nullptr;
+    }
+    state->cursor = nullptr;
+    if (ctx.transaction != nullptr) {
+        shDbCloseCursor(ctx.transaction);
+    }
+    FreePairing(instance, state);
+    if (ctx.ownConnection) {
+        CloseDbContext(&ctx);
+    }
+    FreeText(instance, ctx.statement);
+    std::memset(&ctx, 0, sizeof ctx);
+    state->inUse = nullptr;
+}
+
+}  // namespace
+
+int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int interactive) {
+    TableData* table = instance->tableData;
+    DbRunState* state = DbRunStateOf(instance);
+    if (state == nullptr) return 0;
+    if (TableFlag(table, tableFlagStatementOpen)) {
+        EndRetrieve(instance);
+        SetTableFlag(table, tableFlagInteractiveRetrieve, interactive != 0);
+    }
+    SetTableFlag(table, tableFlagCancelRetrieve, false);
+    DbContext& ctx = state->openedContext;
+    if (OpenDbContext(instance, &ctx) == nullptr || TableFlag(table, tableFlagCancelRetrieve)) {
+        return 0;
+    }
+    shTransaction* t = ctx.transaction;
+    state->inUse = t;
+    int result = 0;
+    bool keepOpen = false;
+    shList* params = nullptr;
+    std::u16string statement;
+    do {
+        if (table->dataSource == 4) {
+            result = 1;  // unbound: no statement
+            break;
+        }
+        bool criteria = false;
+        for (int c = 1; c < table->slotCount; ++c) {
+            criteria = criteria || (table->columns[c].flags & colFlagCriteriaDialog) != 0;
+        }
+        state->statementIsProcedure = table->dataSource == 3;
+        int style = state->statementIsProcedure || criteria ? 0 : shDbAsk(t, shReqRetrieveBindStyle);
+        int built = BuildSelectStatement(instance, table->selectText, args, t, style, &statement, &params);
+        if (built == selectCancelled) break;
+        if (built != selectBuilt) {
+            result = ReportDatabaseError(&ctx, 68);
+            break;
+        }
+        // The host sees the statement first and may replace it or skip it.
+        SetPreview(instance, state, statement.c_str());
+        if (!IsNestedChild(instance) && IsEventEnabled(instance, evSqlPreview)) {
+            SetEventArgs(instance, {1, 1, reinterpret_cast<intptr_t>(state->sqlPreview), 0, 0});
+            if (NotifyOwner(instance, evSqlPreview) != 0) {
+                SetPreview(instance, state, nullptr);
+                result = 1;
+                break;
+            }
+        }
+        statement = state->sqlPreview != nullptr ? state->sqlPreview : u"";
+        SetPreview(instance, state, nullptr);
+        ctx.statement = shPoolStrDup(instance->pool, statement);
+        ctx.statementLength = statement.size() + 1;
+        if (table->retrieveAsNeeded != 0 && !statement.empty() && state->transaction != nullptr) {
+            ctx.cursor = shDbOpenCursorContext(t);
+            if (ctx.cursor != nullptr) t = ctx.cursor;
+        }
+        state->cursor = ctx.cursor;
+        t->status = shDbOk;
+        if (!statement.empty()) {
+            if (state->statementIsProcedure) {
+                const char16_t* p = statement.c_str();
+                int number = 0;
+                int digits = 0;
+                while (*p >= u'0' && *p <= u'9' && digits < 5) number = number * 10 + (*p++ - u'0'), ++digits;
+                while (*p == u' ') ++p;
+                shDbDeclareProcedure(t, p, digits > 0 ? number : 1);
+            } else if (params != nullptr) {
+                shDbPrepareWithParams(t, statement.c_str(), params);
+            } else {
+                shDbPrepare(t, statement.c_str(), 0);
+            }
+        }
+        VerifyInstanceAlive(instance);
+        if (t->status != shDbOk) {
+            result = ReportDatabaseError(&ctx, 48);
+            break;
+        }
+        if (!statement.empty()) {
+            BindResultColumns(instance, t, 1, table->slotCount, 1);
+            if (t->status != shDbOk) {
+                result = ReportDatabaseError(&ctx, 48);
+                break;
+            }
+        }
+        if (!PairResultColumns(instance, state, t)) {
+            result = ReportDatabaseError(&ctx, 49);
+            break;
+        }
+        if (statement.empty()) {
+            shDbExecuteWithoutText(t);
+        } else {
+            shDbExecute(t, 0, statement.c_str());
+        }
+        if (t->status != shDbOk) {
+            result = ReportDatabaseError(&ctx, 48);
+            break;
+        }
+        if (!TableFlag(table, tableFlagCancelRetrieve)) {
+            bool asNeeded = table->retrieveAsNeeded != 0;
+            FetchRows(instance, t, asNeeded ? GetRetrieveBatchSize(instance) : INT32_MAX, interactive);
+            if (asNeeded && t->status == shDbOk) {
+                SetTableFlag(table, tableFlagStatementOpen, true);
+                keepOpen = true;
+                result = 1;
+                break;
+            }
+            if (t->status != shDbNoRow) {
+                result = ReportDatabaseError(&ctx, 48);
+                break;
+            }
+        }
+        result = 1;
+    } while (false);
+    FreeBoundParams(ctx.transaction, params);
+    if (!keepOpen) {
+        SetTableFlag(table, tableFlagCancelRetrieve, false);
+        SetTableFlag(table, tableFlagStatementOpen, false);
+        CloseRetrieveContext(instance, state);
+    }
+    return result;
+}
+
+int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args) {
+    TableData* table = instance->tableData;
+    if (table == nullptr || table->dataSource == 1) return -1;
+    DbRunState* state = DbRunStateOf(instance);
+    if (state == nullptr) return -1;
+    state->promptFailed = 0;
+    if (!EnsureBuffers(instance)) return -1;
+    if (args != nullptr && BindRetrievalArgs(instance, args) == 0) return -1;
+    ++state->retrieveCounter;
+    int32_t answer = 0;
+    if (!IsNestedChild(instance) && IsEventEnabled(instance, evRetrieveStart)) {
+        SetEventArgs(instance, {});
+        answer = NotifyOwner(instance, evRetrieveStart);
+    }
+    if (answer == 1) return -9;
+    if (table->arguments.count > 0 && args == nullptr) {
+        RetrievalArgList* prompted = nullptr;
+        if (state->promptFailed == 0) {
+            int failed = 0;
+            prompted = PromptRetrievalArgs(instance, &failed);
+            state->promptFailed = failed;
+        }
+        bool bound = prompted != nullptr && BindRetrievalArgs(instance, prompted) != 0;
+        FreeRetrievalArgs(instance, prompted);
+        if (!bound) {
+            RaiseRetrieveEnd(instance);
+            return -1;
+        }
+    }
+    ++table->dataGeneration;
+    if (answer == 0) {
+        FreeAllRows(instance, 1);
+    }
+    SetTableFlag(table, tableFlagInteractiveRetrieve, interactive != 0);
+    int ok = 0;
+    if (table->dataSource >= 2 && table->dataSource <= 4) {
+        ok = ExecuteRetrieve(instance, table->arguments.count > 0 ? state->boundArgs : nullptr, interactive);
+        if (ok != 0) {
+            if (table->sort != nullptr) SortPrimaryRows(instance, nullptr);
+            if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
+        }
+    }
+    if (!TableFlag(table, tableFlagStatementOpen)) {
+        RaiseRetrieveEnd(instance);
+        SetTableFlag(table, tableFlagInteractiveRetrieve, false);
+    }
+    return ok != 0 ? GetRowCount(table, bufferPrimary) : -1;
+}
+
+int RetrieveEntry(LXInstance* instance, int interactive, RetrievalArgList* args) {
+    EntryOptions options;
+    options.followShare = true;
+    options.after = entryAfterRowsChanged;
+    return RunDataEntry(instance, options,
+                        [&](LXInstance* target) { return RetrieveDriver(target, interactive, args); });
+}
+
+void EndRetrieve(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    DbRunState* state = DbRunStateOf(instance);
+    if (table == nullptr || state == nullptr) return;
+    SetTableFlag(table, tableFlagStatementOpen, false);
+    CloseRetrieveContext(instance, state);
+    if (!TableFlag(table, tableFlagFetchLoop)) {
+        RaiseRetrieveEnd(instance);
+        SetTableFlag(table, tableFlagInteractiveRetrieve, false);
+    }
+}
+
+int FetchMoreRows(LXInstance* instance, int allRows) {
+    TableData* table = instance->tableData;
+    DbRunState* state = DbRunStateOf(instance);
+    if (table == nullptr || state == nullptr || !TableFlag(table, tableFlagStatementOpen) ||
+        state->inUse == nullptr || TableFlag(table, tableFlagFetchLoop)) {
+        return 0;
+    }
+    DbContext& ctx = state->openedContext;
+    shTransaction* t = ctx.cursor != nullptr ? ctx.cursor : ctx.transaction;
+    bool interactive = TableFlag(table, tableFlagInteractiveRetrieve);
+    FetchRows(instance, t, allRows != 0 ? INT32_MAX : GetRetrieveBatchSize(instance), interactive ? 1 : 0);
+    if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
+    if (t->status == shDbOk) return 1;
+    int result = 1;
+    if (t->status != shDbNoRow) {
+        result = ReportDatabaseError(&ctx, 48);
+    }
+    SetTableFlag(table, tableFlagStatementOpen, false);
+    CloseRetrieveContext(instance, state);
+    RaiseRetrieveEnd(instance);
+    SetTableFlag(table, tableFlagInteractiveRetrieve, false);
+    return result;
+}

@@ -1,0 +1,53 @@
+// Retrieve: fills a report with rows from the database. The driver raises
+// retrieve-start (answer 1 cancels; 0 frees the rows; any other answer
+// appends), prompts for missing arguments, builds and sends the statement
+// (shown to the host first by the SQL-preview event), fetches into the
+// primary buffer (an interactive retrieve raises retrieve-row after each
+// row; a non-zero answer or a cancel request ends the rows) and raises
+// retrieve-end with the row count. With retrieve-as-needed the statement
+// stays open after the first batch and FetchMoreRows reads further batches.
+#pragma once
+
+#include <cstdint>
+
+struct LXInstance;
+struct shTransaction;
+struct DbContext;
+struct RetrievalArgList;
+
+// The host's Retrieve entry: the driver under the entry pattern (the
+// report's destruction during a notification answers -1).
+int RetrieveEntry(LXInstance* instance, int interactive, RetrievalArgList* args);
+
+// Rows in the primary buffer; -9 when the host cancelled at retrieve-start;
+// -1 on any failure.
+int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args);
+// Opens the context, builds and sends the statement, fetches: 1 done, 0
+// quietly cancelled or not possible (also after a reported error).
+int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int interactive);
+// The fetch loop: at most maxRows rows; leaves the transaction's status
+// (1 at the end of the rows).
+void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int interactive);
+// One retrieve-as-needed step: 1 when rows were fetched or remain, 0 when
+// nothing is pending or after a reported error.
+int FetchMoreRows(LXInstance* instance, int allRows);
+// Ends an open retrieve-as-needed statement (raises retrieve-end unless a
+// fetch loop runs).
+void EndRetrieve(LXInstance* instance);
+// Rows per retrieve-as-needed step.
+int32_t GetRetrieveBatchSize(LXInstance* instance);
+// Asks the running retrieve to stop after the current row; 1.
+int CancelRetrieve(LXInstance* instance);
+
+// Reports a database error of the retrieve (messages 48, 49, 68): kept as
+// the table's last error, offered to the host by event 0x600, shown in a
+// warning box unless the host answered non-zero. Returns 0.
+int ReportDatabaseError(DbContext* context, int messageId);
+
+// The statement shown by the SQL-preview event (0x90f): readable, and
+// replaceable by the host while the event runs.
+const char16_t* GetSqlPreview(LXInstance* instance);
+int SetSqlPreview(LXInstance* instance, const char16_t* text);
+// The table's last database error code and text (null when none).
+int32_t GetLastDbErrorCode(LXInstance* instance);
+const char16_t* GetLastDbErrorText(LXInstance* instance);

@@ -1,0 +1,15 @@
+// The object factory of graphic object records and the writer of a band's
+// object list.
+#pragma once
+
+struct BandDefinition;
+struct GobDefinition;
+struct LXInstance;
+struct SyntaxContext;
+class LXGob;
+
+// The object over a record by its kind code; null for the kinds that have
+// no object class yet.
+LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition);
+// Writes the element of every record of the band, in list order.
+void WriteGobList(SyntaxContext* ctx, LXInstance* instance, const BandDefinition* band);

@@ -1,0 +1,88 @@
+// The attribute groups that the text-showing objects share: the font record
+// (font.*), the background pair (background.*), and the web link record
+// (html.link, html.linktarget, html.linkargs); with their source readers,
+// Describe, Modify and writers, and the shared helpers of the objects'
+// element parsers (font-record sharing, default display formats, reading a
+// Modify value).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct AttrExpr;
+struct SyntaxContext;
+
+// Font record: twelve values and the drawing code's cache words.
+struct FontRecord {
+    AttrExpr* charset;
+    AttrExpr* face;  // string
+    AttrExpr* family;
+    AttrExpr* height;
+    AttrExpr* italic;
+    AttrExpr* pitch;
+    AttrExpr* strikethrough;
+    AttrExpr* weight;
+    AttrExpr* width;  // x units
+    AttrExpr* underline;
+    AttrExpr* orientation;
+    AttrExpr* escapement;
+    void* cachedFont;
+    int16_t changed;
+    int16_t shared;  // the record belongs to several objects
+    int32_t value;
+};
+
+// Background pair kept inside an object's record.
+struct BackgroundPair {
+    AttrExpr* mode;
+    AttrExpr* color;
+};
+
+// The link record of web output.
+struct HtmlLink {
+    AttrExpr* link;     // string
+    AttrExpr* target;   // string
+    char16_t* argText;  // html.linkargs as written
+};
+
+// Source readers: -1 when the next word is not the group's (left in the
+// stream), 0 for a missing "=" or a bad value, 1 when stored.
+int ParseFontAttribute(SyntaxContext* ctx, FontRecord* font);
+int ParseBackgroundAttribute(SyntaxContext* ctx, BackgroundPair* background);
+
+// A pool copy of a parsed font record (equal values are already shared, so
+// a record equal pointer for pointer to one of the report's is that one).
+FontRecord* ShareFontRecord(SyntaxContext* ctx, const FontRecord* parsed);
+// The default display format of a column data type: "[time]" for time,
+// "[shortdate] [time]" for datetime, "[general]" otherwise; shared.
+AttrExpr* MakeDefaultFormat(SyntaxContext* ctx, int dataType);
+// A compiled value of the kind (and unit kind for long holders), shared.
+// Null and *err set when no string follows.
+AttrExpr* ParseSharedValue(SyntaxContext* ctx, int16_t* err, int kind, int16_t unitKind = 0);
+
+// Modify value reader: a string token, or else one word or number token,
+// compiled as the kind. Null when nothing can be read or compiled.
+AttrExpr* ParseAttributeValue(SyntaxContext* ctx, int kind, int16_t unitKind = 0);
+// Modify readers of an integer and of yes/no (a word or a string). 0 ok.
+int ParseModifyInt(SyntaxContext* ctx, int32_t* out);
+int ParseModifyBool(SyntaxContext* ctx, bool* out);
+
+// Describe: 1 answered, -1 not the group's attribute.
+int DescribeFontAttribute(SyntaxContext* ctx, const FontRecord* font, std::u16string_view name);
+int DescribeBackgroundAttribute(SyntaxContext* ctx, const BackgroundPair* background, std::u16string_view name);
+// Modify: 1 stored, 0 refused, -1 not the group's. The font record is copied
+// first when it is shared (*font receives the copy).
+int ModifyFontAttribute(SyntaxContext* ctx, FontRecord** font, std::u16string_view name);
+int ModifyBackgroundAttribute(SyntaxContext* ctx, BackgroundPair* background, std::u16string_view name);
+
+// Writers: font.* in the group's order, background.mode and .color.
+void WriteFontAttributes(SyntaxContext* ctx, const FontRecord* font);
+void WriteBackgroundAttributes(SyntaxContext* ctx, const BackgroundPair* background);
+// html.link, html.linkArgs and html.linkTarget; nothing for a null record.
+void WriteHtmlLink(SyntaxContext* ctx, const HtmlLink* link);
+// A zeroed link record with the values; null when none is given.
+HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, char16_t* argText);
+
+// The lower-cased listed names of the groups' tables, TAB-separated.
+void AppendFontNames(SyntaxContext* ctx, bool* first);
+void AppendBackgroundNames(SyntaxContext* ctx, bool* first);

@@ -1,0 +1,193 @@
+// Typed item access, item status and item text.
+#include "data_fixture.h"
+
+#include "data/item_text.h"
+#include "data/items.h"
+#include "data/notify.h"
+#include "data/runtime.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+int gSetByTypeEvents = 0;
+intptr_t gEventRow = -99;
+LXInstance* gItemsReport = nullptr;
+
+LRESULT OnItemEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    if ((wParam >> 16) == evItemSetByType) {
+        ++gSetByTypeEvents;
+        gEventRow = gItemsReport->eventArgs.words[0];
+    }
+    return 0;
+}
+
+// Columns: 1 string, 2 number, 3 long, 4 decimal(2), 5 datetime, 6 date,
+// 7 blob, 8 unsigned long (key).
+class ItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        report = MakeReport({{itemString}, {itemNumber}, {itemLong}, {itemDecimal}, {itemDateTime}, {itemDate},
+                             {itemBlob}, {itemULong, true}});
+        Table(report)->columns[4].decimals = 2;
+        ASSERT_TRUE(EnsureBuffers(report));
+        LXDataBuffer* b = Table(report)->primaryBuffer;
+        // Two retrieved rows.
+        for (int r = 0; r < 2; ++r) {
+            b->PutItem(r, 1, NewText(report, r == 0 ? u"abcdef" : u"x"));
+            b->PutItem(r, 2, NewDouble(report, 2.5));
+            b->PutItem(r, 3, NewLong(report, 7));
+        }
+        gItemsReport = report;
+    }
+    void TearDown() override { DestroyRuntime(report); }
+    LXInstance* report = nullptr;
+};
+
+TEST_F(ItemsTest, ChecksComeInOrderColumnBufferRow) {
+    char16_t buf[10] = u"zz";
+    char16_t* p = buf;
+    EXPECT_EQ(GetItemString(report, 0, 1, 0, &p, 0, 10, nullptr, nullptr, nullptr), -4);
+    EXPECT_EQ(GetItemString(report, 0, 1, 9, &p, 0, 10, nullptr, nullptr, nullptr), -2);
+    EXPECT_EQ(GetItemString(report, 0, 1, 7, &p, 0, 10, nullptr, nullptr, nullptr), -4);  // blob
+    EXPECT_EQ(GetItemString(report, 5, 1, 1, &p, 0, 10, nullptr, nullptr, nullptr), -5);
+    EXPECT_EQ(GetItemString(report, 0, 3, 1, &p, 0, 10, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(GetItemLength(report, 0, 1, 0, 0), -2);
+    EXPECT_EQ(GetItemLength(report, 9, 1, 9, 0), -2);
+    EXPECT_EQ(GetItemLength(report, 2, 1, 1, 0), -1);  // empty filter buffer: row check
+}
+
+TEST_F(ItemsTest, GetItemStringCopiesBoundedOrIntoThePool) {
+    char16_t buf[4] = {u'#', u'#', u'#', u'#'};
+    char16_t* p = buf;
+    EXPECT_EQ(GetItemString(report, 0, 1, 1, &p, 0, 3, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(std::u16string(buf, 4), std::u16string(u"abc#"));  // no terminator written
+    char16_t* block = nullptr;
+    int32_t length = 0;
+    EXPECT_EQ(GetItemString(report, 0, 1, 1, &block, 0, 0, &length, report->pool, nullptr), 0);
+    EXPECT_EQ(length, 7);
+    EXPECT_EQ(std::u16string(block), u"abcdef");
+    shPoolFree(report->pool, block);
+    // A null string: -6 and an empty text.
+    EXPECT_EQ(SetItemString(report, 0, 2, 1, nullptr), 0);
+    char16_t ten[10] = u"old";
+    p = ten;
+    EXPECT_EQ(GetItemString(report, 0, 2, 1, &p, 0, 10, nullptr, nullptr, nullptr), -6);
+    EXPECT_EQ(ten[0], 0);
+    // Numbers come as display text.
+    EXPECT_EQ(GetItemString(report, 0, 1, 2, &block, 0, 0, &length, report->pool, nullptr), 0);
+    EXPECT_EQ(text16::ToUtf8(block), "2.5");
+}
+
+TEST_F(ItemsTest, SettersConvertByColumnType) {
+    struct Case {
+        double in;
+        int32_t expected;
+    } cases[] = {{2.9, 2}, {-2.9, -2}, {1e12, INT32_MAX}, {-1e12, INT32_MIN}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetItemDouble(report, 0, 1, 3, &c.in), 0);
+        EXPECT_EQ(*static_cast<int32_t*>(Table(report)->primaryBuffer->GetItem(0, 3)), c.expected) << c.in;
+    }
+    double d = 1.005;
+    EXPECT_EQ(SetItemDouble(report, 0, 1, 1, &d), -4);  // string column
+    shDecimal dec;
+    shDecimalFromText(&dec, u"3.14159");
+    EXPECT_EQ(SetItemDecimal(report, 0, 1, 4, &dec), 0);
+    shDecimal back;
+    EXPECT_EQ(GetItemTyped(report, 0, 10, 1, 4, &back, 0), 0);
+    char16_t text[40];
+    shDecimalToText(back, text, 40);
+    EXPECT_EQ(text16::ToUtf8(text), "3.14");
+    double asDouble = 0;
+    EXPECT_EQ(GetItemTyped(report, 0, 2, 1, 3, &asDouble, 0), 0);
+    EXPECT_EQ(GetItemTyped(report, 0, 3, 1, 3, &asDouble, 0), -4);
+    EXPECT_EQ(GetItemTyped(report, 0, 2, 2, 4, &asDouble, 0), -6);  // never set: null
+}
+
+TEST_F(ItemsTest, DateTimeSetterNormalisesParts) {
+    shDateTime day;
+    shDateTimeFromYMD(&day, 2024, 5, 6);
+    day.hour = shTimeNullHour;
+    EXPECT_EQ(SetItemDateTime(report, 0, 1, 5, &day), 0);
+    shDateTime got;
+    ASSERT_EQ(GetItemTyped(report, 0, 3, 1, 5, &got, 0), 0);
+    EXPECT_EQ(got.hour, 0);
+    EXPECT_EQ(got.day, 6);
+    EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 5)), "2024-05-06 00:00:00:000000");
+    day.hour = 13;
+    EXPECT_EQ(SetItemDateTime(report, 0, 1, 6, &day), 0);
+    ASSERT_EQ(GetItemTyped(report, 0, 3, 1, 6, &got, 0), 0);
+    EXPECT_EQ(got.hour, shTimeNullHour);
+}
+
+TEST_F(ItemsTest, ItemAndRowStatus) {
+    int32_t v = 8;
+    EXPECT_EQ(GetRowStatus(report, 0, 1), 0);
+    EXPECT_EQ(SetItemLong(report, 0, 1, 3, &v), 0);
+    EXPECT_EQ(GetItemStatus(report, 0, 1, 3), 1);
+    EXPECT_EQ(GetRowStatus(report, 0, 1), 1);
+    int isNull = -1;
+    int32_t original = 0;
+    EXPECT_EQ(IsItemNull(report, 0, 1, 3, 1, &isNull), 0);
+    EXPECT_EQ(isNull, 0);
+    double od = 0;
+    EXPECT_EQ(GetItemTyped(report, 0, 2, 1, 3, &od, 1), 0);
+    EXPECT_EQ(od, 7);  // the saved original
+    (void)original;
+    // Clearing the only changed column leaves the row not modified.
+    EXPECT_EQ(SetItemStatus(report, 0, 1, 3, 0), 0);
+    EXPECT_EQ(GetItemStatus(report, 0, 1, 3), 0);
+    EXPECT_EQ(GetRowStatus(report, 0, 1), 0);
+    EXPECT_FALSE(RowHasOriginals(Table(report)->primaryBuffer->rows[0]));
+    // Marking an item modified saves its value as the original.
+    EXPECT_EQ(SetItemStatus(report, 0, 2, 2, 1), 0);
+    EXPECT_EQ(GetRowStatus(report, 0, 2), 1);
+    EXPECT_EQ(SetRowStatus(report, 0, 2, 2), 0);
+    EXPECT_EQ(GetRowStatus(report, 0, 2), 3);
+    EXPECT_EQ(SetRowStatus(report, 0, 2, 0), 0);
+    EXPECT_EQ(GetRowStatus(report, 0, 2), 2);
+    EXPECT_EQ(SetRowStatus(report, 0, 2, 7), -5);
+    EXPECT_EQ(SetItemStatus(report, 0, 2, 2, 4), -5);
+}
+
+TEST_F(ItemsTest, SetItemByTypeNotifiesEvenAfterAFailure) {
+    report->notifyCallback = OnItemEvent;
+    gSetByTypeEvents = 0;
+    double d = 4;
+    EXPECT_EQ(SetItemByType(report, 0, 2, 0, 2, &d), -1);
+    EXPECT_EQ(gSetByTypeEvents, 1);
+    EXPECT_EQ(gEventRow, 0);
+    EXPECT_EQ(SetItemByType(report, 0, 2, 1, 2, &d), 0);
+    EXPECT_EQ(gSetByTypeEvents, 2);
+    EXPECT_EQ(SetItemByType(report, 0, 99, 1, 2, &d), 0);  // unknown type: nothing set
+    EXPECT_EQ(SetItemNull(report, 0, 2, 1, 2), 0);
+    EXPECT_EQ(gSetByTypeEvents, 3);
+}
+
+TEST_F(ItemsTest, DisplayTextOfDateTimes) {
+    shDateTime t;
+    shDateTimeFromYMD(&t, 2024, 1, 5);
+    EXPECT_EQ(text16::ToUtf8(FormatItemValue(report, &t, 3, nullptr, false)),
+              text16::ToUtf8(FormatItemValue(report, &t, 4, nullptr, false)));
+    t.fraction = 250;
+    std::string withFraction = text16::ToUtf8(FormatItemValue(report, &t, 3, nullptr, false));
+    EXPECT_NE(withFraction.find(":00025"), std::string::npos) << withFraction;
+    t.month = 0xFF;
+    EXPECT_EQ(text16::ToUtf8(FormatItemValue(report, &t, 4, nullptr, true)), "2024-00-05");
+    EXPECT_EQ(FormatItemValue(report, nullptr, 2, nullptr, false), u"");
+    int32_t blob = 0;
+    EXPECT_EQ(FormatItemValue(report, &blob, 7, nullptr, false), u"");
+}
+
+TEST_F(ItemsTest, CompileDisplayFormatFallsBack) {
+    char16_t* f = CompileDisplayFormatFor(report, u"#,##0.00", 2);
+    ASSERT_NE(f, nullptr);
+    double v = 1234.5;
+    EXPECT_EQ(text16::ToUtf8(FormatItemValue(report, &v, 2, f, false)), "1,234.50");
+    shPoolFree(report->pool, f);
+    EXPECT_EQ(CompileDisplayFormatFor(report, nullptr, 1), nullptr);
+    EXPECT_EQ(CompileDisplayFormatFor(report, u"x", 7), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// Retrieve end to end from a real SQLite file: values of every column type,
+// the retrieve events and their answers, cancel, retrieve as needed and the
+// database errors.
+#include <string>
+#include <vector>
+
+#include "../platform/db/db_fixture.h"
+#include "select_fixture.h"
+
+#include "data/db_context.h"
+#include "data/item_text.h"
+#include "data/items.h"
+#include "data/notify.h"
+#include "data/retrieve.h"
+#include "data/runtime.h"
+#include "platform/win/dialog.h"
+
+namespace {
+
+struct Seen {
+    uint16_t code;
+    intptr_t word1;
+    std::u16string text;  // text argument (0x600: word 2; 0x90f: word 3)
+};
+
+// The host: records each event and answers from a table.
+struct Host {
+    std::vector<Seen> events;
+    int32_t answers[0x1000] = {};
+    int cancelAfterRows = 0;  // CancelRetrieve from the row event at this row count
+    const char16_t* replacement = nullptr;  // new statement for the SQL preview
+};
+Host* gHost = nullptr;
+LXInstance* gReport = nullptr;
+
+LRESULT OnEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    uint16_t code = uint16_t(wParam >> 16);
+    LXEventArgs& a = gReport->eventArgs;
+    Seen s{code, a.words[0], u""};
+    if (code == evDbError && a.words[1] != 0) s.text = reinterpret_cast<const char16_t*>(a.words[1]);
+    if (code == evSqlPreview && a.words[2] != 0) s.text = reinterpret_cast<const char16_t*>(a.words[2]);
+    gHost->events.push_back(s);
+    if (code == evSqlPreview && gHost->replacement != nullptr) SetSqlPreview(gReport, gHost->replacement);
+    if (code == evRetrieveRow && gHost->cancelAfterRows > 0 && a.words[0] >= gHost->cancelAfterRows) {
+        CancelRetrieve(gReport);
+    }
+    SetActionCode(gReport, gHost->answers[code]);
+    return 0;
+}
+
+class RetrieveTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        lvResetUi();
+        db = Connect(u"sample.db");
+        ASSERT_EQ(db->status, 0) << Error(db);
+        Exec(db, u"CREATE TABLE items (id INTEGER, name TEXT, price DECIMAL(10,2), weight REAL, born DATE, "
+                 u"seen DATETIME, at TIME, data BLOB)");
+        Exec(db, u"INSERT INTO items VALUES (1, 'apple', 1.25, 0.5, '2024-02-29', '2024-03-01 13:05:09', "
+                 u"'08:30:00', x'00FF10')");
+        Exec(db, u"INSERT INTO items VALUES (2, 'pear''s', 1234.5, -2, '1999-12-31', '2000-01-01 00:00:00', "
+                 u"'23:59:59', x'')");
+        Exec(db, u"INSERT INTO items VALUES (3, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+        // Columns: id long, name string, price decimal(2), weight number,
+        // born date, seen datetime, at time, data binaryhex string.
+        report = MakeReport({{itemLong}, {itemString}, {itemDecimal}, {itemNumber}, {itemDate}, {itemDateTime},
+                             {itemTime}, {itemString}});
+        Table(report)->columns[3].decimals = 2;
+        Table(report)->columns[8].flags |= colFlagBinaryHex;
+        SetSelect(report, {}, u"SELECT id, name, price, weight, born, seen, at, data FROM items ORDER BY id");
+        gHost = &host;
+        gReport = report;
+        report->notifyCallback = OnEvent;
+        SetEventMasks(report, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        SetTransObject(report, db);
+    }
+    void TearDown() override {
+        DestroyRuntime(report);
+        gReport = nullptr;
+        DbTest::TearDown();
+    }
+    std::string Text(int row, int column, int buffer = 0) {
+        return text16::ToUtf8(GetItemDisplayText(report, buffer, row - 1, column));
+    }
+    bool IsNull(int row, int column) {
+        int out = -1;
+        EXPECT_EQ(IsItemNull(report, 0, row, column, 0, &out), 0);
+        return out == 1;
+    }
+    std::vector<uint16_t> Codes() const {
+        std::vector<uint16_t> c;
+        for (auto& e : host.events) c.push_back(e.code);
+        return c;
+    }
+
+    shTransaction* db = nullptr;
+    LXInstance* report = nullptr;
+    Host host;
+};
+
+TEST_F(RetrieveTest, EveryColumnTypeIncludingNull) {
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    int32_t id = 0;
+    double d = 0;
+    ASSERT_EQ(GetItemTyped(report, 0, 2, 2, 1, &d, 0), 0);
+    EXPECT_EQ(d, 2);
+    void* v = Table(report)->primaryBuffer->GetItem(0, 1);
+    std::memcpy(&id, v, 4);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(Text(1, 2), "apple");
+    EXPECT_EQ(Text(2, 2), "pear's");
+    shDecimal price;
+    ASSERT_EQ(GetItemTyped(report, 0, 10, 2, 3, &price, 0), 0);
+    char16_t buf[40];
+    shDecimalToText(price, buf, 40);
+    EXPECT_EQ(text16::ToUtf8(buf), "1234.5");
+    ASSERT_EQ(GetItemTyped(report, 0, 2, 1, 4, &d, 0), 0);
+    EXPECT_EQ(d, 0.5);
+    shDateTime dt;
+    ASSERT_EQ(GetItemTyped(report, 0, 3, 1, 5, &dt, 0), 0);
+    EXPECT_EQ(dt.year + 1900, 2024);
+    EXPECT_EQ(dt.month, 1);
+    EXPECT_EQ(dt.day, 29);
+    EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 5)), "2024-02-29");
+    EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 6)), "2024-03-01 13:05:09:000000");
+    EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 7)), "08:30:00:000000");
+    EXPECT_EQ(Text(1, 8), "00FF10");
+    EXPECT_EQ(Text(2, 8), "");
+    EXPECT_FALSE(IsNull(2, 8));  // an empty blob is not null
+    for (int c = 2; c <= 8; ++c) EXPECT_TRUE(IsNull(3, c)) << c;
+    EXPECT_FALSE(IsNull(3, 1));
+    // Retrieved rows are not modified.
+    EXPECT_EQ(GetRowStatus(report, 0, 1), 0);
+}
+
+TEST_F(RetrieveTest, EventsInOrderWithTheirWords) {
+    ASSERT_EQ(RetrieveEntry(report, 1, nullptr), 3);
+    std::vector<uint16_t> expected{evRetrieveStart, evSqlPreview, evRetrieveRow, evRetrieveRow, evRetrieveRow,
+                                   evRetrieveEnd};
+    EXPECT_EQ(Codes(), expected);
+    EXPECT_EQ(text16::ToUtf8(host.events[1].text),
+              "SELECT id, name, price, weight, born, seen, at, data FROM items ORDER BY id");
+    EXPECT_EQ(host.events[2].word1, 1);
+    EXPECT_EQ(host.events[4].word1, 3);
+    EXPECT_EQ(host.events.back().word1, 3);
+    // A non-interactive retrieve raises no row events.
+    host.events.clear();
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evSqlPreview, evRetrieveEnd}));
+}
+
+TEST_F(RetrieveTest, RetrieveStartAnswers) {
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    host.answers[evRetrieveStart] = 1;
+    host.events.clear();
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -9);
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart}));
+    EXPECT_EQ(GetRowCount(Table(report), 0), 3);
+    host.answers[evRetrieveStart] = 2;  // keep the rows and append
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 6);
+    EXPECT_EQ(Text(4, 2), "apple");
+    host.answers[evRetrieveStart] = 0;
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+}
+
+TEST_F(RetrieveTest, CancelFromTheRowEvent) {
+    host.cancelAfterRows = 2;
+    EXPECT_EQ(RetrieveEntry(report, 1, nullptr), 2);
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evSqlPreview, evRetrieveRow, evRetrieveRow,
+                                              evRetrieveEnd}));
+    // A non-zero answer to the row event ends the rows as well.
+    host.cancelAfterRows = 0;
+    host.answers[evRetrieveRow] = 1;
+    EXPECT_EQ(RetrieveEntry(report, 1, nullptr), 1);
+    // The statement was closed: the next retrieve starts afresh.
+    host.answers[evRetrieveRow] = 0;
+    EXPECT_EQ(RetrieveEntry(report, 1, nullptr), 3);
+}
+
+TEST_F(RetrieveTest, SqlPreviewAnswerSkipsAndHostMayReplace) {
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    host.answers[evRetrieveStart] = 2;
+    host.answers[evSqlPreview] = 1;
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    host.answers[evSqlPreview] = 0;
+    host.answers[evRetrieveStart] = 0;
+    host.replacement = u"SELECT id, name FROM items WHERE id = 2";
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 1);
+    EXPECT_EQ(Text(1, 2), "pear's");
+    EXPECT_TRUE(IsNull(1, 3));  // columns the statement does not return stay null
+}
+
+TEST_F(RetrieveTest, ArgumentsAreBoundNotSpliced) {
+    SetSelect(report, {{u"name", argString}},
+              u"SELECT id, name FROM items WHERE name = \x01" u"0 ORDER BY id");
+    Args args;
+    args.Str(u"x' OR '1'='1");
+    EXPECT_EQ(RetrieveEntry(report, 0, args.List()), 0);
+    Args pear;
+    pear.Str(u"pear's");
+    EXPECT_EQ(RetrieveEntry(report, 0, pear.List()), 1);
+    EXPECT_EQ(Text(1, 1), "2");
+    // The SQL-preview event shows the marker, not the value.
+    EXPECT_EQ(text16::ToUtf8(host.events[host.events.size() - 2].text),
+              "SELECT id, name FROM items WHERE name = :name ORDER BY id");
+}
+
+TEST_F(RetrieveTest, DeclaredArgumentsWithoutValuesAndNoPromptFail) {
+    SetSelect(report, {{u"name", argString}}, u"SELECT id FROM items WHERE name = \x01" u"0");
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evRetrieveEnd}));
+}
+
+TEST_F(RetrieveTest, MalformedSelectReportsTheDatabaseMessage) {
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    SetSelect(report, {}, u"SELEC id FROM items");
+    host.events.clear();
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    ASSERT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evSqlPreview, evDbError, evRetrieveEnd}));
+    std::string text = text16::ToUtf8(host.events[2].text);
+    EXPECT_EQ(text.rfind("Select error: ", 0), 0u) << text;
+    EXPECT_NE(text.find("syntax error"), std::string::npos) << text;
+    EXPECT_EQ(text16::ToUtf8(GetLastDbErrorText(report)), text);
+    EXPECT_NE(GetLastDbErrorCode(report), 0);
+    // The rows were freed at retrieve-start (answer 0).
+    EXPECT_EQ(GetRowCount(Table(report), 0), 0);
+    EXPECT_EQ(host.events.back().word1, 0);
+    // The host did not answer 0x600: the warning box showed the text.
+    ASSERT_FALSE(lvUiEvents().empty());
+    EXPECT_EQ(text16::ToUtf8(lvUiEvents().back().text), text);
+    // An answer of 1 keeps the box away.
+    host.answers[evDbError] = 1;
+    size_t boxes = lvUiEvents().size();
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_EQ(lvUiEvents().size(), boxes);
+}
+
+TEST_F(RetrieveTest, ColumnListsThatDoNotMatch) {
+    SetSelect(report, {}, u"SELECT name FROM items");  // text into a long column
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_EQ(text16::ToUtf8(GetLastDbErrorText(report)), "Select error: Column lists do not match.");
+}
+
+TEST_F(RetrieveTest, ExtraResultColumnsAreDropped) {
+    SetSelect(report, {}, u"SELECT id, name, price, weight, born, seen, at, data, 'x', 7 FROM items");
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    EXPECT_EQ(Text(1, 2), "apple");
+}
+
+TEST_F(RetrieveTest, LockedDatabase) {
+    shTransaction* waiting = Connect(u"sample.db", u"BusyTimeout=0");
+    ASSERT_EQ(waiting->status, 0) << Error(waiting);
+    shTransaction* locker = Connect(u"sample.db", u"BusyTimeout=0", u"exclusive");
+    ASSERT_EQ(locker->status, 0) << Error(locker);
+    shDbBeginWork(locker);  // exclusive: nobody else reads
+    ASSERT_EQ(locker->status, 0) << Error(locker);
+    Exec(locker, u"INSERT INTO items (id) VALUES (99)");
+    SetTransObject(report, waiting);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    std::string text = text16::ToUtf8(GetLastDbErrorText(report));
+    EXPECT_EQ(text, "Select error: database is locked");
+    EXPECT_EQ(GetLastDbErrorCode(report), -5);
+    shDbRollback(locker);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+}
+
+TEST_F(RetrieveTest, OwnConnectionToAMissingFile) {
+    SetTransObject(report, nullptr);
+    std::u16string missing = Path(u"missing.db");
+    const char16_t* params[8] = {u"SQLite", u"", u"", u"", missing.c_str(), u"", u"", nullptr};
+    for (int i = 0; i < 8; ++i) SetTransParam(report, i + 1, params[i]);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    ASSERT_GE(host.events.size(), 2u);
+    EXPECT_EQ(host.events[1].code, evDbError);
+    std::string text = text16::ToUtf8(host.events[1].text);
+    EXPECT_EQ(text.rfind("Cannot connect!\r\n\r\n", 0), 0u) << text;
+    // With the file present the report connects by itself (string 8 empty).
+    SetTransParam(report, 5, Path(u"sample.db").c_str());
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+}
+
+TEST_F(RetrieveTest, NoTransactionAtAll) {
+    SetTransObject(report, nullptr);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evTransactionNeeded, evDbError, evRetrieveEnd}));
+    EXPECT_EQ(text16::ToUtf8(host.events[2].text),
+              "Database transaction information not available.\r\n\r\nCall SetTrans or SetTransObject function.");
+    EXPECT_EQ(host.events[2].word1, -1);
+}
+
+TEST_F(RetrieveTest, RetrieveAsNeededFetchesInBatches) {
+    for (int i = 4; i <= 40; ++i) {
+        std::u16string sql = u"INSERT INTO items (id, name) VALUES (" + text16::FromUtf8(std::to_string(i)) + u", 'n')";
+        Exec(db, sql.c_str());
+    }
+    Table(report)->retrieveAsNeeded = 1;
+    report->layoutHeight = 160;
+    report->charHeight = 16;  // 10 rows a window, plus one
+    int first = RetrieveEntry(report, 0, nullptr);
+    EXPECT_EQ(first, 11);
+    EXPECT_TRUE(TableFlag(Table(report), tableFlagStatementOpen));
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evSqlPreview}));
+    EXPECT_EQ(FetchMoreRows(report, 0), 1);
+    EXPECT_EQ(GetRowCount(Table(report), 0), 22);
+    EXPECT_EQ(FetchMoreRows(report, 1), 1);
+    EXPECT_EQ(GetRowCount(Table(report), 0), 40);
+    EXPECT_FALSE(TableFlag(Table(report), tableFlagStatementOpen));
+    EXPECT_EQ(Codes().back(), evRetrieveEnd);
+    EXPECT_EQ(host.events.back().word1, 40);
+    EXPECT_EQ(FetchMoreRows(report, 0), 0);
+}
+
+}  // namespace

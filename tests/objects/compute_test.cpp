@@ -1,0 +1,173 @@
+// The compute element: formats by result type, field numbers, Describe and
+// Modify particulars, the written syntax and the content measures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "expression/attr_expr.h"
+#include "host/instance.h"
+#include "objects/compute.h"
+#include "objects_fixture.h"
+#include "platform/win/gdi_config.h"
+
+namespace {
+
+std::string Compute(const char* attributes) {
+    return std::string("compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" ") + attributes + ")";
+}
+
+TEST(ComputeParse, ElementTable) {
+    struct Case {
+        const char* attributes;
+        bool ok;
+    } cases[] = {
+        {"expression=\"salary * 2\"", true},
+        {"", false},  // no expression
+        {"expression=\"1\" coltype=number", false},
+        {"expression=\"1\" type=x", false},
+        {"expression=\"1\" crosstab.repeat=maybe", false},
+        {"expression=\"1\" html.linkargs=5", false},
+        {"expression=\"1\" moveable=x", false},
+        {"expression", false},
+    };
+    for (const Case& c : cases) {
+        Compiled report(ObjectsReport(Compute(c.attributes).c_str()));
+        EXPECT_EQ(report.ok(), c.ok) << c.attributes << " " << report.Error();
+    }
+    Compiled noWidth(ObjectsReport("compute(band=detail x=\"1\" y=\"1\" height=\"1\" expression=\"1\")"));
+    EXPECT_FALSE(noWidth.ok());
+}
+
+TEST(ComputeParse, DefaultFormatByResultType) {
+    struct Case {
+        const char* expression;
+        const char* format;
+        int type;
+    } cases[] = {
+        {"id + 1", "[general]", 2},
+        {"hired", "[shortdate] [time]", 3},
+        {"start", "[time]", 5},
+        {"name", "[general]", 1},
+    };
+    for (const Case& c : cases) {
+        std::string attributes = std::string("expression=\"") + c.expression + "\"";
+        Compiled report(ObjectsReport(Compute(attributes.c_str()).c_str()));
+        ASSERT_TRUE(report.ok()) << c.expression << " " << report.Error();
+        auto* r = static_cast<ComputeDefinition*>(report.instance->detailBand->firstGob);
+        EXPECT_EQ(text16::ToUtf8(r->format->text), c.format) << c.expression;
+        EXPECT_EQ(r->format->dataType, c.type) << c.expression;
+    }
+    Compiled given(ObjectsReport(Compute("expression=\"salary\" format=\"#,##0.00\"").c_str()));
+    ASSERT_TRUE(given.ok()) << given.Error();
+    auto* r = static_cast<ComputeDefinition*>(given.instance->detailBand->firstGob);
+    EXPECT_EQ(r->format->dataType, 10);  // decimal
+}
+
+TEST(ComputeParse, FieldNumbersCountFrom1001AndStopAt32000) {
+    Compiled report(ObjectsReport((Compute("expression=\"1\"") + "\n" + Compute("expression=\"2\"")).c_str()));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    EXPECT_EQ(static_cast<ComputeDefinition*>(NthGob(report.instance->detailBand, 0))->fieldNumber, 1001);
+    EXPECT_EQ(static_cast<ComputeDefinition*>(NthGob(report.instance->detailBand, 1))->fieldNumber, 1002);
+
+    // Parse into a compiled report whose counter is near its end.
+    report.instance->nextObjectNumber = 31999;
+    ObjectRequest request(report.instance);
+    SyntaxContext ctx{};
+    ctx.pool = report.instance->pool;
+    ctx.owner = shPoolOwnerCreate(ctx.pool, "compute numbers");
+    ctx.instance = report.instance;
+    int16_t numbers[2] = {};
+    for (int16_t& n : numbers) {
+        ctx.lexer = shLexerCreate(ctx.pool, ctx.owner, u"band=detail x=\"1\" y=\"1\" height=\"1\" width=\"1\" "
+                                                       u"expression=\"3\"");
+        GobDefinition* made = nullptr;
+        ASSERT_EQ(ParseComputeElement(&ctx, &made), 0);
+        n = static_cast<ComputeDefinition*>(made)->fieldNumber;
+    }
+    EXPECT_EQ(numbers[0], 32000);
+    EXPECT_EQ(numbers[1], 0);
+    shPoolOwnerDestroy(ctx.pool, ctx.owner);
+}
+
+TEST(ComputeDescribe, Particulars) {
+    Compiled report(ObjectsReport(Compute("name=flag expression=\"salary > 10\" accent=\"2\"").c_str()));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    LXComputeGob gob(report.instance, report.instance->detailBand->firstGob);
+    ObjectRequest request(report.instance);
+    EXPECT_EQ(request.Describe(&gob, u"coltype"), "char");  // a boolean result
+    EXPECT_EQ(request.Describe(&gob, u"type"), "compute");
+    EXPECT_EQ(request.Describe(&gob, u"name"), "flag");
+    EXPECT_EQ(request.Describe(&gob, u"border"), "2");
+    EXPECT_EQ(request.Describe(&gob, u"width.autosize"), "!");
+    EXPECT_EQ(request.Describe(&gob, u"multiline"), "!");
+    EXPECT_EQ(request.Describe(&gob, u"crosstab.repeat"), "!");
+    EXPECT_EQ(request.Describe(&gob, u"html.link"), "?");
+    EXPECT_EQ(request.Describe(&gob, u"html.linkargs"), "?");
+    std::string names = request.Describe(&gob, u"attributes");
+    EXPECT_EQ(names.find("accent"), std::string::npos);
+    EXPECT_EQ(names.find("crosstab.repeat"), std::string::npos);
+    EXPECT_NE(names.find("expression"), std::string::npos);
+    EXPECT_LT(names.find("background.color"), names.find("font.charset"));
+}
+
+TEST(ComputeModify, Particulars) {
+    Compiled report(ObjectsReport(Compute("expression=\"id\"").c_str()));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    LXComputeGob gob(report.instance, report.instance->detailBand->firstGob);
+    ObjectRequest request(report.instance);
+    EXPECT_EQ(request.Modify(&gob, u"expression", u"\"salary\""), 0);
+    EXPECT_EQ(request.Describe(&gob, u"expression"), "salary");
+    // The format keeps its data type until the format itself changes.
+    EXPECT_EQ(static_cast<ComputeDefinition*>(gob.definition)->format->dataType, 2);
+    EXPECT_EQ(request.Modify(&gob, u"format", u"\"0.0\""), 0);
+    EXPECT_EQ(static_cast<ComputeDefinition*>(gob.definition)->format->dataType, 10);
+    EXPECT_EQ(request.Modify(&gob, u"width", u"\"5000\""), 0);
+    EXPECT_GE(report.instance->reportWidth, 5001);
+    for (const char16_t* fixed : {u"name", u"band", u"type", u"coltype", u"crosstab.repeat", u"attributes",
+                                  u"width.autosize", u"lineremove", u"multiline"}) {
+        EXPECT_EQ(request.Modify(&gob, fixed, u"yes"), 1) << text16::ToUtf8(fixed);
+    }
+    EXPECT_EQ(request.Modify(&gob, u"height.autosize", u"yes"), 0);
+    EXPECT_EQ(request.Describe(&gob, u"height.autosize"), "yes");
+    EXPECT_EQ(request.Modify(&gob, u"hidesnaked", u"1"), 0);
+    EXPECT_EQ(request.Describe(&gob, u"hidesnaked"), "1");
+}
+
+TEST(ComputeSyntax, WriterAndFixedPoint) {
+    Compiled report(ObjectsReport(
+        (Compute("name=total expression=\"salary * 2\" alignment=\"1\" accessiblerole=0") + "\n" +
+         Compute("expression=\"'a~\"b'\" accessiblerole=-2 html.link=\"p.html\" html.linkArgs=\"k=id\" "
+                 "crosstab.repeat=yes font.face=\"Tahoma\" background.color=\"255\""))
+            .c_str()));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    LXComputeGob first(report.instance, NthGob(report.instance->detailBand, 0));
+    ObjectRequest request(report.instance);
+    EXPECT_EQ(request.Write(&first),
+              "compute(name=total band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" format=\"[general]\" "
+              "expression=\"salary * 2\" alignment=\"1\" crosstab.repeat=no )\r\n");
+    std::u16string written = report.Syntax();
+    Compiled again(written);
+    ASSERT_TRUE(again.ok()) << again.Error() << "\n" << text16::ToUtf8(written);
+    EXPECT_EQ(text16::ToUtf8(again.Syntax()), text16::ToUtf8(written));
+    std::string text = text16::ToUtf8(written);
+    EXPECT_NE(text.find("accessiblerole=-2 "), std::string::npos);
+    EXPECT_NE(text.find("crosstab.repeat=yes "), std::string::npos);
+}
+
+TEST(ComputeMeasure, AutoHeightOfTheValue) {
+    TestFontConfig font;
+    font.enabled = true;
+    lvGdiSetTestFont(font);
+    Compiled report(ObjectsReport(
+        "compute(band=detail x=\"0\" y=\"0\" height=\"13\" width=\"40\" expression=\"'aaaa bbbb cccc'\")\n"
+        "compute(band=detail x=\"0\" y=\"0\" height=\"13\" width=\"40\" expression=\"'  '\")"));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    LXComputeGob text(report.instance, NthGob(report.instance->detailBand, 0));
+    LXComputeGob blank(report.instance, NthGob(report.instance->detailBand, 1));
+    EXPECT_GT(text.GetAutoHeight(report.instance, nullptr, 0), 13);
+    EXPECT_EQ(text.GetAutoWidth(report.instance, nullptr, 0), 14 * 7);
+    EXPECT_EQ(blank.GetAutoHeight(report.instance, nullptr, 0), 0);
+    lvGdiSetTestFont(TestFontConfig{});
+}
+
+}  // namespace
