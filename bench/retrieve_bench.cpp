@@ -139,3 +139,27 @@ void BM_RetrieveRawSqliteStep(benchmark::State& state) {
 BENCHMARK(BM_RetrieveRawSqliteStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+namespace {
+
+// The same retrieve again into the same report: the rows of the previous
+// retrieve are freed first and their memory is used again.
+void BM_RetrieveAgainIntoSameReport(benchmark::State& state) {
+    RetrieveDb& db = Db();
+    shTransaction* t = nullptr;
+    shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
+    shDbConnect(t, db.path.c_str(), u"", u"", nullptr);
+    LXInstance* report = MakeBenchReport();
+    SetTransObject(report, t);
+    RetrieveDriver(report, 0, nullptr);
+    for (auto _ : state) {
+        int n = RetrieveDriver(report, 0, nullptr);
+        if (n != kRows) state.SkipWithError("wrong row count");
+    }
+    DestroyRuntime(report);
+    shDbRelease(t);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RetrieveAgainIntoSameReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -141,7 +141,9 @@ DbContext* OpenDbContext(LXInstance* instance, DbContext* out) {
         return ConnectFailed(out, instance, -1, FormatMessageById(instance->pool, nullptr, 81));
     }
     shTransaction* t = nullptr;
-    shDbCreate(instance->pool, p[0], p[3], p[1], p[2], p[7] != nullptr ? p[7] : u"", 0, &t);
+    // The record lives in the layer's own pool, not the report's: when a
+    // notification destroys the report, the connection can still be closed.
+    shDbCreate(nullptr, p[0], p[3], p[1], p[2], p[7] != nullptr ? p[7] : u"", 0, &t);
     if (t == nullptr) {
         return ConnectFailed(out, instance, -1, FormatMessageById(instance->pool, nullptr, 50, {u"Out of memory."}));
     }
@@ -231,7 +233,7 @@ bool EngineBinding(const ColumnDesc& c, int32_t* dbType, int32_t* bytes) {
 
 }  // namespace
 
-void BindResultColumns(LXInstance* instance, shTransaction* t, int first, int limit, int engineBindings) {
+int BindResultColumns(LXInstance* instance, shTransaction* t, int first, int limit, int engineBindings) {
     TableData* table = instance->tableData;
     if (instance->presentationStyle != lxStyleCrosstab && engineBindings != 0 &&
         shDbAsk(t, shReqEngineBindings) != 0) {
@@ -265,9 +267,10 @@ void BindResultColumns(LXInstance* instance, shTransaction* t, int first, int li
         }
         if (all && made > 0) {
             t->status = shDbOk;
-            return;
+            return 1;
         }
     }
     shDbDescribeArgs args{instance, t, first, limit, engineBindings};
     shDbDescribeResult(t, 1, &args);
+    return 0;
 }

@@ -68,8 +68,9 @@ int CommitOwnConnection(DbContext* context);
 int RollbackOwnConnection(DbContext* context);
 
 // After a prepare: the engine's own result bindings when the layer asks for
-// them (request 275), otherwise the layer's description.
-void BindResultColumns(LXInstance* instance, shTransaction* transaction, int first, int limit, int engineBindings);
+// them (request 275; answers 1), otherwise the layer's description
+// (answers 0).
+int BindResultColumns(LXInstance* instance, shTransaction* transaction, int first, int limit, int engineBindings);
 
 // Shows a database message in a task-modal warning box, titled with the
 // report's message title or "Lorvantine Error", unless the report or its

@@ -16,9 +16,12 @@
 #include "data/table_data.h"
 #include "host/instance.h"
 #include "host/msgtext.h"
+#include "host/recovery.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
+#include "platform/win/message.h"
+#include "platform/win/winconst.h"
 
 namespace {
 
@@ -154,7 +157,7 @@ void FreePairing(LXInstance* instance, DbRunState* state) {
 }
 
 // Pairs the result columns with the table's columns; false on a mismatch.
-bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t) {
+bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t, bool engineBindings) {
     TableData* table = instance->tableData;
     shList* list = t->resultColumns;
     size_t n = list != nullptr ? shListCount(list) : 0;
@@ -169,7 +172,8 @@ bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t
         auto* r = static_cast<shResultColumn*>(v);
         while (column < table->slotCount && SkippedColumn(table->columns[column])) ++column;
         if (column < table->slotCount) {
-            if (!PairColumn(r, table->columns[column])) return false;
+            // The engine's own bindings already fit their columns.
+            if (!engineBindings && !PairColumn(r, table->columns[column])) return false;
             state->boundColumns[i] = int16_t(column);
             ++column;
         } else if (!BindLeftover(r)) {
@@ -226,6 +230,23 @@ int32_t GetLastDbErrorCode(LXInstance* instance) {
 const char16_t* GetLastDbErrorText(LXInstance* instance) {
     DbRunState* state = DbRunStateOf(instance);
     return state != nullptr ? state->lastErrorText : nullptr;
+}
+
+int PumpMessagesDuringRetrieve(LXInstance* instance) {
+    int quit = 0;
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // The host's loop must still see it.
+            PostQuitMessage(int(msg.wParam));
+            quit = 1;
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    VerifyInstanceAlive(instance);
+    return quit;
 }
 
 int CancelRetrieve(LXInstance* instance) {
@@ -307,6 +328,13 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
         shDbFetch(t);
         if (t->status != shDbOk) break;
         int32_t row = primary->rowCount;
+        // Grow the row array geometrically: a million rows cost a few
+        // copies of it, not one per hundred rows.
+        if (primary->rows != nullptr && row >= primary->capacity &&
+            !primary->Grow(primary->capacity > 1000 ? primary->capacity : 1000)) {
+            shDbSetError(t, shDbEngineText, u"Out of memory.");
+            break;
+        }
         bool appended = false;
         for (auto& [r, column] : columns) {
             int32_t indicator = shDbIndicator(*r);
@@ -330,7 +358,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
             break;
         }
         if (interactive != 0) {
-            bool stop = TableFlag(table, tableFlagCancelRetrieve);
+            bool stop = PumpMessagesDuringRetrieve(instance) != 0 || TableFlag(table, tableFlagCancelRetrieve);
             if (!stop && IsEventEnabled(instance, evRetrieveRow)) {
                 SetEventArgs(instance, {intptr_t(primary->rowCount)});
                 stop = NotifyOwner(instance, evRetrieveRow) != 0;  // throws when the report went away
@@ -389,10 +417,20 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
     }
     shTransaction* t = ctx.transaction;
     state->inUse = t;
+    if (interactive != 0 && (PumpMessagesDuringRetrieve(instance) != 0 || TableFlag(table, tableFlagCancelRetrieve))) {
+        CloseRetrieveContext(instance, state);
+        return 0;
+    }
     int result = 0;
     bool keepOpen = false;
     shList* params = nullptr;
     std::u16string statement;
+    // What lives outside the report, for the case that a notification
+    // destroys it (then state and ctx are gone with the report's pool).
+    shTransaction* const base = ctx.transaction;
+    const bool ownConnection = ctx.ownConnection;
+    shTransaction* cursor = nullptr;
+    try {
     do {
         if (table->dataSource == 4) {
             result = 1;  // unbound: no statement
@@ -426,6 +464,7 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
         ctx.statementLength = statement.size() + 1;
         if (table->retrieveAsNeeded != 0 && !statement.empty() && state->transaction != nullptr) {
             ctx.cursor = shDbOpenCursorContext(t);
+            cursor = ctx.cursor;
             if (ctx.cursor != nullptr) t = ctx.cursor;
         }
         state->cursor = ctx.cursor;
@@ -449,14 +488,15 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
             result = ReportDatabaseError(&ctx, 48);
             break;
         }
+        bool engineBindings = false;
         if (!statement.empty()) {
-            BindResultColumns(instance, t, 1, table->slotCount, 1);
+            engineBindings = BindResultColumns(instance, t, 1, table->slotCount, 1) != 0;
             if (t->status != shDbOk) {
                 result = ReportDatabaseError(&ctx, 48);
                 break;
             }
         }
-        if (!PairResultColumns(instance, state, t)) {
+        if (!PairResultColumns(instance, state, t, engineBindings)) {
             result = ReportDatabaseError(&ctx, 49);
             break;
         }
@@ -469,7 +509,8 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
             result = ReportDatabaseError(&ctx, 48);
             break;
         }
-        if (!TableFlag(table, tableFlagCancelRetrieve)) {
+        bool quit = interactive != 0 && PumpMessagesDuringRetrieve(instance) != 0;
+        if (!quit && !TableFlag(table, tableFlagCancelRetrieve)) {
             bool asNeeded = table->retrieveAsNeeded != 0;
             FetchRows(instance, t, asNeeded ? GetRetrieveBatchSize(instance) : INT32_MAX, interactive);
             if (asNeeded && t->status == shDbOk) {
@@ -485,6 +526,17 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
         }
         result = 1;
     } while (false);
+    } catch (const LXReportDestroyed&) {
+        FreeBoundParams(base, params);
+        if (cursor != nullptr) {
+            shDbCloseCursor(cursor);
+            shDbRelease(cursor);
+        }
+        base->fetching = 0;
+        shDbCloseCursor(base);
+        if (ownConnection) shDbRelease(base);
+        throw;
+    }
     FreeBoundParams(ctx.transaction, params);
     if (!keepOpen) {
         SetTableFlag(table, tableFlagCancelRetrieve, false);
@@ -585,4 +637,11 @@ int FetchMoreRows(LXInstance* instance, int allRows) {
     RaiseRetrieveEnd(instance);
     SetTableFlag(table, tableFlagInteractiveRetrieve, false);
     return result;
+}
+
+void ReleaseRetrieveState(LXInstance* instance) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || table->dbRun == nullptr) return;
+    SetTableFlag(table, tableFlagStatementOpen, false);
+    CloseRetrieveContext(instance, table->dbRun);
 }

@@ -36,8 +36,16 @@ int FetchMoreRows(LXInstance* instance, int allRows);
 void EndRetrieve(LXInstance* instance);
 // Rows per retrieve-as-needed step.
 int32_t GetRetrieveBatchSize(LXInstance* instance);
+// Dispatches every pending window message of the thread; a WM_QUIT is
+// posted again and ends the dispatch (answer 1). Unwinds the entry when a
+// handled message destroyed the report.
+int PumpMessagesDuringRetrieve(LXInstance* instance);
 // Asks the running retrieve to stop after the current row; 1.
 int CancelRetrieve(LXInstance* instance);
+
+// For the report's teardown: closes an open statement and a connection the
+// engine opened, without events.
+void ReleaseRetrieveState(LXInstance* instance);
 
 // Reports a database error of the retrieve (messages 48, 49, 68): kept as
 // the table's last error, offered to the host by event 0x600, shown in a

@@ -6,16 +6,18 @@
 #include "definition/keyword_table.h"
 #include "definition/syntax_context.h"
 #include "definition/visitor.h"
+#include "objects/gob_factory.h"
 
 LXBand::LXBand(BandDefinition* def)
     : definition(def), next(nullptr), firstGob(nullptr), lastGob(nullptr),
       autosizeHeight(def != nullptr ? def->height : 0) {
-    // The graphic objects of the band's definitions are made by the object
-    // factory (CreateGob); it knows no kind until the graphic objects exist,
-    // so a band starts without objects.
+    // A band starts without objects: the report root attaches the objects of
+    // the band's records once every band exists (AttachBandGobs).
 }
 
-LXBand::~LXBand() = default;
+LXBand::~LXBand() {
+    DestroyBandGobs(this);
+}
 
 int LXBand::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     uint16_t count = 0;

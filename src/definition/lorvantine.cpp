@@ -9,6 +9,7 @@
 #include "definition/visitor.h"
 #include "host/hashsize.h"
 #include "host/instance.h"
+#include "objects/gob_factory.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 #include "styles/style_services.h"
@@ -58,6 +59,17 @@ LXLorvantine::LXLorvantine(LXInstance* inst)
         }
         if (instance->tableData != nullptr) {
             table = new LXTable(instance);
+        }
+        // The graphic objects of every band.
+        for (LXBand* band = firstHeader; band != nullptr; band = band->next) {
+            AttachBandGobs(band, instance);
+        }
+        for (LXBand* band : {detail, summary, footer, background, foreground}) {
+            AttachBandGobs(band, instance);
+        }
+        for (LXGroup* group = firstGroup; group != nullptr; group = group->next) {
+            AttachBandGobs(group->headerBand, instance);
+            AttachBandGobs(group->trailerBand, instance);
         }
         // The settings elements are wrapped by their own element code when
         // it exists; a report compiled so far has none of their records.

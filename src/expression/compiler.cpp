@@ -120,23 +120,8 @@ bool MatchKeyword(ExprParser& p, std::u16string_view text, bool punct) {
 
 // ---- Operators ----------------------------------------------------------------------
 
-namespace {
-
-struct NameCode {
-    const char16_t* name;
-    int16_t code;
-};
-
-// Sorted as the engine has always kept it; "^" sorts last here, so a
-// case-insensitive search can miss it and it is matched exactly then.
-const NameCode kOperators[] = {
-    {u"*", 48},  {u"+", 49},  {u"-", 50},  {u"/", 51},  {u"<", 0},      {u"<=", 1},
-    {u"<>", 2},  {u"=", 3},   {u">", 4},   {u">=", 5},  {u"AND", 44},    {u"BETWEEN", 254},
-    {u"IN", 249}, {u"LIKE", 248}, {u"NOT", 46}, {u"OR", 45}, {u"^", 159},
-};
-
-int BinarySearchNameTable(std::u16string_view name, const NameCode* table, int count) {
-    int low = 0, high = count - 1;
+int FindNameCode(std::u16string_view name, const ExprNameCode* table, size_t count) {
+    int low = 0, high = static_cast<int>(count) - 1;
     while (low <= high) {
         int middle = (low + high) / 2;
         int c = text16::CompareNoCase(name, table[middle].name);
@@ -146,13 +131,23 @@ int BinarySearchNameTable(std::u16string_view name, const NameCode* table, int c
         else
             low = middle + 1;
     }
-    return opHolderAny;  // not found
+    return -1;
 }
 
+namespace {
+
+// Sorted as the engine has always kept it; "^" sorts last here, so a
+// case-insensitive search can miss it and it is matched exactly then.
+const ExprNameCode kOperators[] = {
+    {u"*", 48},  {u"+", 49},  {u"-", 50},  {u"/", 51},  {u"<", 0},      {u"<=", 1},
+    {u"<>", 2},  {u"=", 3},   {u">", 4},   {u">=", 5},  {u"AND", 44},    {u"BETWEEN", 254},
+    {u"IN", 249}, {u"LIKE", 248}, {u"NOT", 46}, {u"OR", 45}, {u"^", 159},
+};
+
 int LookupOperator(std::u16string_view name) {
-    int code = BinarySearchNameTable(name, kOperators, static_cast<int>(std::size(kOperators)));
-    if (code == opHolderAny && name == u"^") code = opPower;
-    return code == opHolderAny ? -1 : code;
+    int code = FindNameCode(name, kOperators, std::size(kOperators));
+    if (code < 0 && name == u"^") code = opPower;
+    return code;
 }
 
 bool IsComparison(int op) { return op >= opLess && op <= opGreaterEqual; }

@@ -14,13 +14,8 @@
 
 namespace {
 
-struct FunctionEntry {
-    const char16_t* name;
-    int16_t opcode;
-};
-
 // Sorted by name; searched without regard to case.
-const FunctionEntry kFunctions[] = {
+const ExprNameCode kFunctions[] = {
     {u"ABS", 138}, {u"ACOS", 275}, {u"ASC", 92}, {u"ASCA", 298}, {u"ASIN", 274}, {u"ATAN", 273},
     {u"AVG", 54}, {u"BITMAP", 166}, {u"CASE", 258}, {u"CEILING", 108}, {u"CHAR", 93},
     {u"CHARA", 297}, {u"COS", 109}, {u"COUNT", 55}, {u"CROSSTABAVG", 192},
@@ -55,17 +50,7 @@ const FunctionEntry kFunctions[] = {
 static_assert(std::size(kFunctions) == 134, "the function table has 134 entries");
 
 int LookupFunction(std::u16string_view name) {
-    int low = 0, high = static_cast<int>(std::size(kFunctions)) - 1;
-    while (low <= high) {
-        int middle = (low + high) / 2;
-        int c = text16::CompareNoCase(name, kFunctions[middle].name);
-        if (c == 0) return kFunctions[middle].opcode;
-        if (c < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
-    }
-    return -1;
+    return FindNameCode(name, kFunctions, std::size(kFunctions));
 }
 
 bool IsNumeric(ExprType t) { return t == exprNumber || t == exprDecimal; }
@@ -124,13 +109,9 @@ int16_t ParseAggregateRange(ExprParser& p, bool* crosstab) {
         *crosstab = true;
     } else if (text16::EqualNoCase(w, u"group")) {
         shToken* number = TakeToken(p, shTokInteger);
-        std::u16string_view digits = TokenText(number);
-        long n = 0;
-        bool ok = number && !digits.empty() && digits.size() <= 6;
-        if (ok)
-            for (char16_t c : digits) n = n * 10 + (c - u'0');
+        long n = SmallNumber(TokenText(number), 6);
         DropToken(p, number);
-        if (ok && n >= 1 && n <= p.names->groupCount)
+        if (n >= 1 && n <= p.names->groupCount)
             range = static_cast<int16_t>(n - 1);
         else
             SetParseError(p, 3);
@@ -341,14 +322,10 @@ ExprNode* ParsePercent(ExprParser& p, int op) {
 ExprNode* ParseCrosstab(ExprParser& p, int op) {
     auto number = [&](long* out) {
         shToken* t = TakeToken(p, shTokInteger);
-        std::u16string_view digits = TokenText(t);
-        bool ok = t && !digits.empty() && digits.size() <= 5;
-        long n = 0;
-        if (ok)
-            for (char16_t c : digits) n = n * 10 + (c - u'0');
+        long n = SmallNumber(TokenText(t), 5);
         DropToken(p, t);
         *out = n;
-        return ok && n <= 32767;
+        return n >= 0 && n <= 32767;
     };
     long n = 0, m = 0;
     if (!number(&n)) return nullptr;

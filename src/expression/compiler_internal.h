@@ -58,6 +58,19 @@ struct ExprParser {
     char16_t* Dup(std::u16string_view text);
 };
 
+// A name and its code, in a table sorted for FindNameCode.
+struct ExprNameCode {
+    const char16_t* name;
+    int16_t code;
+};
+// The code of the name, found by binary search without regard to case; -1
+// when the table does not hold it.
+int FindNameCode(std::u16string_view name, const ExprNameCode* table, size_t count);
+
+// Digits (at most maxDigits of them) as a number; -1 for none, too many or
+// anything but a digit.
+long SmallNumber(std::u16string_view digits, size_t maxDigits);
+
 // Keeps only the first error; its text comes from the string table.
 void SetParseError(ExprParser& p, int id);
 

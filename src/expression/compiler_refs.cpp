@@ -25,9 +25,27 @@ int ColumnOpcodeFor(uint8_t type) {
     }
 }
 
-// Digits of at most 9 characters as a number; -1 otherwise.
-long SmallNumber(std::u16string_view digits) {
-    if (digits.empty() || digits.size() > 9) return -1;
+ExprColumnEntry* FindColumn(const ExprNameTable* names, std::u16string_view name) {
+    if (!names->columnHash || name.empty()) return nullptr;
+    std::u16string lower = text16::ToLower(name);
+    return static_cast<ExprColumnEntry*>(shHashFind(names->columnHash, lower));
+}
+
+// The next word when no "(" follows it (a function name is no reference);
+// null otherwise, the token left in place.
+shToken* TakeNameWord(ExprParser& p) {
+    shToken* word = TakeToken(p, shTokWord);
+    if (word && NextTokenType(p) == shTokOpen) {
+        PushBackToken(p, word);
+        return nullptr;
+    }
+    return word;
+}
+
+}  // namespace
+
+long SmallNumber(std::u16string_view digits, size_t maxDigits) {
+    if (digits.empty() || digits.size() > maxDigits) return -1;
     long n = 0;
     for (char16_t c : digits) {
         if (c < u'0' || c > u'9') return -1;
@@ -36,16 +54,6 @@ long SmallNumber(std::u16string_view digits) {
     return n;
 }
 
-ExprColumnEntry* FindColumn(const ExprNameTable* names, std::u16string_view name) {
-    if (!names->columnHash || name.empty()) return nullptr;
-    std::u16string lower = text16::ToLower(name);
-    return static_cast<ExprColumnEntry*>(shHashFind(names->columnHash, lower));
-}
-
-bool NextIsOpen(ExprParser& p) { return NextTokenType(p) == shTokOpen; }
-
-}  // namespace
-
 ExprNode* ParseColumnReference(ExprParser& p) {
     if (p.errorId) return nullptr;
     ExprNameTable* names = p.names;
@@ -53,7 +61,7 @@ ExprNode* ParseColumnReference(ExprParser& p) {
     bool original = false;
 
     if (shToken* number = TakeToken(p, shTokColumn)) {
-        column = SmallNumber(TokenText(number));
+        column = SmallNumber(TokenText(number), 9);
         DropToken(p, number);
         if (shToken* period = TakeToken(p, shTokPeriod)) {
             DropToken(p, period);
@@ -71,12 +79,8 @@ ExprNode* ParseColumnReference(ExprParser& p) {
             return nullptr;
         }
     } else {
-        shToken* word = TakeToken(p, shTokWord);
+        shToken* word = TakeNameWord(p);
         if (!word) return nullptr;
-        if (NextIsOpen(p)) {
-            PushBackToken(p, word);
-            return nullptr;
-        }
         // name, name.original, prefix.name or prefix.name.original.
         std::u16string_view text = TokenText(word);
         std::vector<std::u16string_view> parts;
@@ -114,7 +118,7 @@ ExprNode* ParseColumnReference(ExprParser& p) {
     if (MatchKeyword(p, u"[", true)) {
         bool negative = MatchKeyword(p, u"-", true);
         shToken* number = TakeToken(p, shTokInteger);
-        long n = number ? SmallNumber(TokenText(number)) : -1;
+        long n = number ? SmallNumber(TokenText(number), 9) : -1;
         DropToken(p, number);
         if (n < 0 || n > 32767 || !MatchKeyword(p, u"]", true)) {
             SetParseError(p, 31);
@@ -142,12 +146,8 @@ ExprNode* ParseNamedValue(ExprParser& p) {
     if (p.errorId) return nullptr;
     ExprNameTable* names = p.names;
     if (!names->computedNames && !names->namedValues) return nullptr;
-    shToken* word = TakeToken(p, shTokWord);
+    shToken* word = TakeNameWord(p);
     if (!word) return nullptr;
-    if (NextIsOpen(p)) {
-        PushBackToken(p, word);
-        return nullptr;
-    }
     std::u16string_view text = TokenText(word);
     text = text.substr(0, text.find(u'.'));
     if (text.size() > 50) text = text.substr(0, 50);
@@ -192,12 +192,8 @@ ExprNode* ParseArgumentReference(ExprParser& p) {
     if (p.errorId) return nullptr;
     ExprNameTable* names = p.names;
     if (!names->arguments && !names->hostVariables) return nullptr;
-    shToken* word = TakeToken(p, shTokWord);
+    shToken* word = TakeNameWord(p);
     if (!word) return nullptr;
-    if (NextIsOpen(p)) {
-        PushBackToken(p, word);
-        return nullptr;
-    }
     std::u16string_view text = TokenText(word);
     int opcode = -1;
     int index = -1;

@@ -55,13 +55,26 @@ int32_t ZoomDown(int32_t value, int16_t zoom) {
     return int32_t(units);
 }
 
-int32_t ToPixels(const LXInstance* in, int32_t value, bool horizontal) {
-    // 64-bit intermediates: huge values give a truncated result, never an
-    // overflow.
+// The screen's and the device's resolution along one axis, and the one that
+// applies (the device's while printing).
+struct Resolution {
+    long long screen;
+    long long device;
+    long long current;
+    bool printing;
+};
+
+Resolution ResolutionOf(const LXInstance* in, bool horizontal) {
     long long screen = Dpi(horizontal ? in->screenPixelsPerInchX : in->screenPixelsPerInchY);
     long long device = Dpi(horizontal ? in->pixelsPerInchX : in->pixelsPerInchY);
     bool printing = Printing(in);
-    long long r = printing ? device : screen;
+    return Resolution{screen, device, printing ? device : screen, printing};
+}
+
+int32_t ToPixels(const LXInstance* in, int32_t value, bool horizontal) {
+    // 64-bit intermediates: huge values give a truncated result, never an
+    // overflow.
+    auto [screen, device, r, printing] = ResolutionOf(in, horizontal);
     long long s = value >= 0 ? 1 : -1;
     long long v = value;
     long long result = 0;
@@ -92,10 +105,7 @@ int32_t ToPixels(const LXInstance* in, int32_t value, bool horizontal) {
 int32_t ToUnits(const LXInstance* in, int32_t value, bool horizontal) {
     // 64-bit intermediates: huge values give a truncated result, never an
     // overflow.
-    long long screen = Dpi(horizontal ? in->screenPixelsPerInchX : in->screenPixelsPerInchY);
-    long long device = Dpi(horizontal ? in->pixelsPerInchX : in->pixelsPerInchY);
-    bool printing = Printing(in);
-    long long r = printing ? device : screen;
+    auto [screen, device, r, printing] = ResolutionOf(in, horizontal);
     long long s = value >= 0 ? 1 : -1;
     long long v = value;
     long long result = 0;

@@ -163,6 +163,24 @@ bool Refused(int id) {
     }
 }
 
+// True when the text is one word token of report syntax, so that the
+// object's name written as name=text reads back (a table column may carry a
+// quoted name that is not).
+bool ReadsBackAsWord(const char16_t* text) {
+    if (text == nullptr || !(text16::IsAlpha(text[0]) || text[0] == u'_' || text[0] == u'$')) {
+        return false;
+    }
+    const char16_t* p = text + 1;
+    for (; *p != 0; ++p) {
+        bool plain = text16::IsAlnum(*p) || *p == u'_' || *p == u'$' || *p == u'#';
+        bool dot = *p == u'.' && (text16::IsAlnum(p[1]) || p[1] == u'_' || p[1] == u'$' || p[1] == u'#');
+        if (!plain && !dot) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int16_t Capped(int32_t n) {
     return int16_t(n > 32000 ? 32000 : n < -32768 ? -32768 : n);
 }
@@ -664,7 +682,7 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out) {
     if (r == nullptr) {
         return 1;
     }
-    if (v.common.name == nullptr && desc->name != nullptr) {
+    if (v.common.name == nullptr && desc->name != nullptr && ReadsBackAsWord(desc->name)) {
         v.common.name = shPoolStrDup(instance->pool, desc->name);
     }
     FillGobHeader(r, v.common, gobColumn);

@@ -130,6 +130,10 @@ class LXColumnGob final : public LXGob {
 public:
     LXColumnGob(LXInstance* instance, GobDefinition* definition) : LXGob(instance, definition) {}
 
+    // Describe answers the object attributes (name, band, visible, id, x, y,
+    // height, width, format, tabsequence, type, edit.style, font.*,
+    // background.*); the table-column attributes and Modify come with the
+    // column's full Describe and Modify, until then they answer 1.
     int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
     int Modify(SyntaxContext*, const char16_t*) override { return 1; }
     int WriteSyntax(SyntaxContext* ctx) override;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "definition/band.h"
 #include "definition/band_definition.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -33,4 +34,36 @@ void WriteGobList(SyntaxContext* ctx, LXInstance* instance, const BandDefinition
             gob->WriteSyntax(ctx);
         }
     }
+}
+
+void AttachBandGobs(LXBand* band, LXInstance* instance) {
+    if (band == nullptr || band->definition == nullptr) {
+        return;
+    }
+    for (GobDefinition* r = band->definition->firstGob; r != nullptr; r = r->next) {
+        LXGob* gob = NewGobForDefinition(instance, r);
+        if (gob == nullptr) {
+            continue;
+        }
+        gob->previous = band->lastGob;
+        gob->next = nullptr;
+        if (band->lastGob != nullptr) {
+            band->lastGob->next = gob;
+        } else {
+            band->firstGob = gob;
+        }
+        band->lastGob = gob;
+    }
+}
+
+void DestroyBandGobs(LXBand* band) {
+    if (band == nullptr) {
+        return;
+    }
+    while (band->firstGob != nullptr) {
+        LXGob* next = band->firstGob->next;
+        delete band->firstGob;
+        band->firstGob = next;
+    }
+    band->lastGob = nullptr;
 }

@@ -14,6 +14,8 @@
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "platform/win/dialog.h"
+#include "platform/win/message.h"
+#include "platform/win/winconst.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ struct Host {
     int32_t answers[0x1000] = {};
     int cancelAfterRows = 0;  // CancelRetrieve from the row event at this row count
     const char16_t* replacement = nullptr;  // new statement for the SQL preview
+    int quitAtRow = 0;  // posts WM_QUIT from the row event at this row count
+    bool destroyOnRow = false;  // the host destroys the report in the row event
 };
 Host* gHost = nullptr;
 LXInstance* gReport = nullptr;
@@ -44,6 +48,12 @@ LRESULT OnEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
     if (code == evRetrieveRow && gHost->cancelAfterRows > 0 && a.words[0] >= gHost->cancelAfterRows) {
         CancelRetrieve(gReport);
     }
+    if (code == evRetrieveRow && gHost->destroyOnRow) {
+        DestroyRuntime(gReport);
+        gReport = nullptr;
+        return 0;
+    }
+    if (code == evRetrieveRow && gHost->quitAtRow > 0 && a.words[0] == gHost->quitAtRow) PostQuitMessage(3);
     SetActionCode(gReport, gHost->answers[code]);
     return 0;
 }
@@ -76,7 +86,7 @@ protected:
         SetTransObject(report, db);
     }
     void TearDown() override {
-        DestroyRuntime(report);
+        if (gReport != nullptr) DestroyRuntime(report);
         gReport = nullptr;
         DbTest::TearDown();
     }
@@ -176,6 +186,25 @@ TEST_F(RetrieveTest, CancelFromTheRowEvent) {
     // The statement was closed: the next retrieve starts afresh.
     host.answers[evRetrieveRow] = 0;
     EXPECT_EQ(RetrieveEntry(report, 1, nullptr), 3);
+}
+
+TEST_F(RetrieveTest, QuitMessageEndsTheRowsAndIsPostedAgain) {
+    host.quitAtRow = 1;
+    EXPECT_EQ(RetrieveEntry(report, 1, nullptr), 2);
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evSqlPreview, evRetrieveRow, evRetrieveEnd}));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_QUIT));
+    EXPECT_EQ(msg.wParam, WPARAM(3));
+}
+
+TEST_F(RetrieveTest, ReportDestroyedInTheRowEvent) {
+    host.destroyOnRow = true;
+    EXPECT_EQ(RetrieveEntry(report, 1, nullptr), -1);
+    EXPECT_EQ(gReport, nullptr);
+    // The host's transaction is still usable.
+    shDbPrepare(db, u"SELECT 1", 0);
+    EXPECT_EQ(db->status, 0);
 }
 
 TEST_F(RetrieveTest, SqlPreviewAnswerSkipsAndHostMayReplace) {
@@ -309,6 +338,94 @@ TEST_F(RetrieveTest, RetrieveAsNeededFetchesInBatches) {
     EXPECT_EQ(Codes().back(), evRetrieveEnd);
     EXPECT_EQ(host.events.back().word1, 40);
     EXPECT_EQ(FetchMoreRows(report, 0), 0);
+}
+
+}  // namespace
+
+#include "data/result_table.h"
+
+namespace {
+
+TEST_F(RetrieveTest, TableDataFromAResultSet) {
+    Exec(db, u"CREATE TABLE other (id INTEGER, name TEXT)");
+    struct Case {
+        const char16_t* select;
+        int tables;
+        std::vector<std::string> names;
+        std::vector<int> types;
+    } cases[] = {
+        {u"SELECT id, id, name, price, data, 1 + 1 FROM items", 1,
+         {"id", "id_1", "name", "price", "data", "1 + 1"}, {12, 12, 1, 10, 7, 12}},
+        {u"SELECT items.id, other.id FROM items, other", 2, {"items_id", "other_id"}, {12, 12}},
+    };
+    for (const Case& c : cases) {
+        shDbPrepare(db, c.select, 0);
+        ASSERT_EQ(db->status, 0) << Error(db);
+        TableData* t = BuildResultSetTableData(report, db, c.tables);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->slotCount, int(c.names.size()) + 1);
+        EXPECT_EQ(t->columns[0].type, 16);
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(text16::ToUtf8(t->columns[i + 1].name), c.names[i]);
+            EXPECT_EQ(t->columns[i + 1].type, c.types[i]) << c.names[i];
+        }
+    }
+    const char16_t* found = nullptr;
+    const char16_t* text = u"SELECT 'from' FROM t";
+    EXPECT_EQ(FindSelectKeyword(u"FROM", &found, text), 1);
+    EXPECT_EQ(found, text + 14);
+    EXPECT_EQ(FindSelectKeyword(u"WHERE", &found, text), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(FindSelectKeyword(u"", &found, text), 0);
+    EXPECT_EQ(FindSelectKeyword(u"FROM", &found, nullptr), 1);
+}
+
+}  // namespace
+
+#include "data/row_delete.h"
+
+namespace {
+
+TEST_F(RetrieveTest, DeleteRowsAndReset) {
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    TableData* t = Table(report);
+    EXPECT_EQ(DeleteRowAt(report, 4, 0), -1);
+    // Without an update table a deleted row is freed.
+    EXPECT_EQ(DeleteRowAt(report, 3, 0), 1);
+    EXPECT_EQ(GetRowCount(t, bufferDelete), 0);
+    // With one, a retrieved row waits in the delete buffer; a new row does not.
+    t->updateTable = shPoolStrDup(report->pool, u"items");
+    EXPECT_EQ(DeleteRowAt(report, 1, 0), 1);
+    EXPECT_EQ(GetRowCount(t, bufferDelete), 1);
+    EXPECT_EQ(GetRowCount(t, bufferPrimary), 1);
+    EXPECT_EQ(Text(1, 2), "pear's");
+    EXPECT_EQ(Text(1, 2, bufferDelete), "apple");
+    EXPECT_EQ(SetRowStatus(report, 0, 1, 2), 0);  // now new
+    t->currentRow = 0;
+    EXPECT_EQ(DeleteRowAt(report, 0, 0), 1);  // the current row, the only one
+    EXPECT_EQ(GetRowCount(t, bufferDelete), 1);
+    EXPECT_EQ(t->currentRow, -1);
+    EXPECT_EQ(DeleteRowAt(report, 0, 0), -1);
+    uint32_t generation = t->dataGeneration;
+    EXPECT_EQ(ResetRows(report), 1);
+    EXPECT_NE(t->dataGeneration, generation);
+    EXPECT_EQ(GetRowCount(t, bufferDelete), 0);
+}
+
+TEST_F(RetrieveTest, DeletingWithRowsPendingFetchesTheNextBatch) {
+    for (int i = 4; i <= 30; ++i) {
+        std::u16string sql = u"INSERT INTO items (id) VALUES (" + text16::FromUtf8(std::to_string(i)) + u")";
+        Exec(db, sql.c_str());
+    }
+    Table(report)->retrieveAsNeeded = 1;
+    report->layoutHeight = 160;
+    report->charHeight = 16;
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 11);
+    EXPECT_EQ(DeleteRowAt(report, 1, 0), 1);
+    EXPECT_EQ(GetRowCount(Table(report), 0), 21);
+    EndRetrieve(report);
+    EXPECT_FALSE(TableFlag(Table(report), tableFlagStatementOpen));
+    EXPECT_EQ(Codes().back(), evRetrieveEnd);
 }
 
 }  // namespace

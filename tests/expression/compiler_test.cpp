@@ -6,13 +6,6 @@
 #include "host/instance.h"
 #include "platform/shr/hash.h"
 
-namespace {
-
-ExprNode* Operand(ExprNode* node, int i) { return static_cast<ExprOperator*>(node)->operand[i]; }
-int Op(const ExprNode* node) { return node ? node->opcode : -1; }
-
-}  // namespace
-
 // Each text compiles to the root opcode given, or fails with the message id.
 TEST_F(ExprTest, RootOpcodeOrMessageTable) {
     struct Case {

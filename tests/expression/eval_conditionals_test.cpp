@@ -7,14 +7,7 @@ class EvalConditionalTest : public EvalTest {
 protected:
     void SetUp() override {
         EvalTest::SetUp();
-        Set(1, Num(1500));                                         // price
-        Set(2, Num(3));                                            // qty
-        Set(3, Str(u"Anna  "));                                    // name
-        Set(4, Dec(u"2.50"));                                      // d
-        Set(5, When(u"2024-02-29 13:45:10", shDateKindDateTime));  // hired
-        Set(6, When(u"08:30:00", shDateKindTime));                 // start
-        Set(9, Dec(u"0.1"));                                       // amount
-        Set(10, When(u"1850-07-04", shDateKindDate));              // born
+        SetSampleRow();
     }
 };
 

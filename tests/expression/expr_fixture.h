@@ -65,3 +65,7 @@ protected:
 };
 
 inline std::string Utf8(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// Operand i of an operator node, and a node's opcode (-1 for none).
+inline ExprNode* Operand(ExprNode* node, int i) { return static_cast<ExprOperator*>(node)->operand[i]; }
+inline int Op(const ExprNode* node) { return node ? node->opcode : -1; }

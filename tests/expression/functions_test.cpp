@@ -2,11 +2,6 @@
 
 #include "expr_fixture.h"
 
-namespace {
-ExprNode* Operand(ExprNode* node, int i) { return static_cast<ExprOperator*>(node)->operand[i]; }
-int Op(const ExprNode* node) { return node ? node->opcode : -1; }
-}  // namespace
-
 TEST_F(ExprTest, FunctionCallsTable) {
     struct Case {
         const char16_t* text;

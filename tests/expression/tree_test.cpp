@@ -4,11 +4,6 @@
 #include "expression/expr_aggregates.h"
 #include "platform/shr/list.h"
 
-namespace {
-ExprNode* Operand(ExprNode* node, int i) { return static_cast<ExprOperator*>(node)->operand[i]; }
-int Op(const ExprNode* node) { return node ? node->opcode : -1; }
-}  // namespace
-
 TEST_F(ExprTest, NodeSizesAndTypesByFamily) {
     ExprNode* list = Compile(u"price in (1, 2, 3)").tree();
     EXPECT_EQ(ExprNodeSize(Operand(list, 1)), 20u);

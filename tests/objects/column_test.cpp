@@ -241,6 +241,16 @@ TEST(ColumnSyntax, EveryStyleIsAFixedPoint) {
     }
 }
 
+TEST(ColumnSyntax, TableColumnNameThatIsNoWordStaysOffTheObject) {
+    // name=a b could not be read back, so the object stays unnamed.
+    Compiled report(Source("release 10;\ndetail(height=20)\ntable(column=(type=long name=\"a b\" dbname=\"t.a\"))\n"
+                           "column(band=detail id=1 x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    EXPECT_EQ(report.instance->detailBand->firstGob->name, nullptr);
+    Compiled again(report.Syntax());
+    EXPECT_TRUE(again.ok()) << again.Error();
+}
+
 TEST(ColumnDescribe, StyleAndObjectAnswers) {
     Compiled report(OneColumn("id=2 name=who ddlb.limit=4"));
     ASSERT_TRUE(report.ok()) << report.Error();

@@ -7,7 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "definition/band.h"
 #include "definition/group.h"
+#include "definition/lorvantine.h"
 #include "expression/attr_expr.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -50,6 +52,16 @@ TEST_P(Example, CompilesWithRealExpressionsAndWritesAFixedPoint) {
         ExpectCompiledValues(g->header, GetParam());
         ExpectCompiledValues(g->trailer, GetParam());
     }
+    // The report root's bands hold one object per record, in list order.
+    ASSERT_NE(in->root, nullptr);
+    int objects = 0;
+    GobDefinition* r = in->detailBand->firstGob;
+    for (LXGob* g = in->root->detail->firstGob; g != nullptr; g = g->next, r = r->next) {
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(g->definition, r);
+        ++objects;
+    }
+    EXPECT_EQ(objects, CountGobs(in->detailBand));
     std::u16string written = report.Syntax();
     Compiled again(written);
     ASSERT_TRUE(again.ok()) << again.Error();

@@ -141,28 +141,55 @@ bool Bad(shTransaction* t, const shResultColumn* c, const char* what) {
     return false;
 }
 
+// Stores a value of fixed size and its length.
+bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t bytes) {
+    if (!EnsureArea(t, c, bytes)) return Bad(t, c, "the buffer is too small.");
+    std::memcpy(c->value, value, bytes);
+    SetIndicator(c, int32_t(bytes));
+    return true;
+}
+
 // ---- Number text ----------------------------------------------------------
 
-bool ParseDoubleText(const unsigned char* p, size_t n, double* out) {
+// The number inside blanks and tabs, without a leading '+'; false when
+// nothing is left.
+bool NumberSpan(const unsigned char* p, size_t n, const char** begin, const char** end) {
     const char* b = reinterpret_cast<const char*>(p);
     const char* e = b + n;
     while (b < e && (*b == ' ' || *b == '\t')) ++b;
     while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
     if (b < e && *b == '+') ++b;
-    if (b == e) return false;
+    *begin = b;
+    *end = e;
+    return b != e;
+}
+
+bool ParseDoubleText(const unsigned char* p, size_t n, double* out) {
+    const char *b, *e;
+    if (!NumberSpan(p, n, &b, &e)) return false;
     auto r = std::from_chars(b, e, *out, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == e && std::isfinite(*out);
 }
 
 bool ParseIntText(const unsigned char* p, size_t n, int64_t* out) {
-    const char* b = reinterpret_cast<const char*>(p);
-    const char* e = b + n;
-    while (b < e && (*b == ' ' || *b == '\t')) ++b;
-    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
-    if (b < e && *b == '+') ++b;
-    if (b == e) return false;
+    const char *b, *e;
+    if (!NumberSpan(p, n, &b, &e)) return false;
     auto r = std::from_chars(b, e, *out, 10);
     return r.ec == std::errc() && r.ptr == e;
+}
+
+// The column's value as a double: an integer, a real, or a text holding a
+// number; false for anything else.
+bool DoubleValue(sqlite3_value* v, int type, double* d) {
+    if (type == SQLITE_INTEGER) {
+        *d = double(sqlite3_value_int64(v));
+        return true;
+    }
+    if (type == SQLITE_FLOAT) {
+        *d = sqlite3_value_double(v);
+        return true;
+    }
+    return type == SQLITE_TEXT && ParseDoubleText(sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), d);
 }
 
 // An integral value of the column in [lo, hi], truncated toward zero when it
@@ -430,14 +457,8 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
     }
     case shDbTypeDouble: {
         double d;
-        if (type == SQLITE_INTEGER) d = double(sqlite3_value_int64(v));
-        else if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
-        else if (type != SQLITE_TEXT || !ParseDoubleText(sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), &d))
-            return Bad(t, c, "the value is not a number.");
-        if (!EnsureArea(t, c, 8)) return Bad(t, c, "the buffer is too small.");
-        std::memcpy(c->value, &d, 8);
-        SetIndicator(c, 8);
-        return true;
+        if (!DoubleValue(v, type, &d)) return Bad(t, c, "the value is not a number.");
+        return StoreFixed(t, c, &d, 8);
     }
     case shDbTypeDecimal: {
         shDecimal dv;
@@ -459,10 +480,7 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
         if (rc == shDecimalOk && c->decimals >= 0 && dv.scale > c->decimals)
             rc = shDecimalRound(&dv, dv, c->decimals);
         if (rc != shDecimalOk) return Bad(t, c, "the value is not a decimal number.");
-        if (!EnsureArea(t, c, 16)) return Bad(t, c, "the buffer is too small.");
-        std::memcpy(c->value, &dv, 16);
-        SetIndicator(c, 16);
-        return true;
+        return StoreFixed(t, c, &dv, 16);
     }
     case shDbTypeDate:
     case shDbTypeTime:
@@ -472,10 +490,7 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
             std::string m = std::string("the value is not a ") + TypeName(c->bindType) + ".";
             return Bad(t, c, m.c_str());
         }
-        if (!EnsureArea(t, c, 12)) return Bad(t, c, "the buffer is too small.");
-        std::memcpy(c->value, &d, 12);
-        SetIndicator(c, 12);
-        return true;
+        return StoreFixed(t, c, &d, 12);
     }
     case shDbTypeLong:
     case shDbTypeProcLong:
@@ -484,29 +499,19 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
         bool ul = c->bindType == shDbTypeULong;
         if (!IntegralValue(v, type, ul ? 0 : INT32_MIN, ul ? int64_t(UINT32_MAX) : INT32_MAX, &iv))
             return Bad(t, c, ul ? "the value is not an unsigned long in range." : "the value is not a long in range.");
-        if (!EnsureArea(t, c, 4)) return Bad(t, c, "the buffer is too small.");
         if (ul) {
             uint32_t u = uint32_t(iv);
-            std::memcpy(c->value, &u, 4);
-        } else {
-            int32_t s = int32_t(iv);
-            std::memcpy(c->value, &s, 4);
+            return StoreFixed(t, c, &u, 4);
         }
-        SetIndicator(c, 4);
-        return true;
+        int32_t s = int32_t(iv);
+        return StoreFixed(t, c, &s, 4);
     }
     case shDbTypeReal: {
         double d;
-        if (type == SQLITE_INTEGER) d = double(sqlite3_value_int64(v));
-        else if (type == SQLITE_FLOAT) d = sqlite3_value_double(v);
-        else if (type != SQLITE_TEXT || !ParseDoubleText(sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), &d))
-            return Bad(t, c, "the value is not a number.");
+        if (!DoubleValue(v, type, &d)) return Bad(t, c, "the value is not a number.");
         if (std::fabs(d) > 3.4028234663852886e38) return Bad(t, c, "the value is out of the range of a real.");
         float f = float(d);
-        if (!EnsureArea(t, c, 4)) return Bad(t, c, "the buffer is too small.");
-        std::memcpy(c->value, &f, 4);
-        SetIndicator(c, 4);
-        return true;
+        return StoreFixed(t, c, &f, 4);
     }
     case shDbTypeBinary: {
         const void* b = sqlite3_value_blob(v);

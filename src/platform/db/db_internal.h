@@ -101,5 +101,8 @@ void DescribeColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn*
 bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t capacity, size_t* len);
 // Hex digits to bytes; false for an odd count or a non-hex digit.
 bool HexToBytes(const char16_t* s, size_t n, std::string* out);
+// Length of the quoted text ('', "", ``, []) or comment (--, /* */) that
+// starts at s[i]; 0 when none starts there. An unclosed one runs to the end.
+size_t SqlQuotedLength(std::u16string_view s, size_t i);
 
 }  // namespace lvdb

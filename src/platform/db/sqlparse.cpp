@@ -2,6 +2,7 @@
 // select list. Quoted texts and comments are skipped, parentheses nest.
 #include "platform/db/sqltext.h"
 
+#include "platform/db/db_internal.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -43,34 +44,6 @@ void SkipBlanks(std::u16string_view s, size_t* i) {
     while (*i < s.size() && text16::IsSpace(s[*i])) ++*i;
 }
 
-// Length of a quoted text or comment at i; 0 when none starts there.
-size_t Skip(std::u16string_view s, size_t i) {
-    char16_t c = s[i];
-    size_t n = s.size();
-    if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-        char16_t close = c == u'[' ? u']' : c;
-        for (size_t j = i + 1; j < n; ++j) {
-            if (s[j] != close) continue;
-            if (close != u']' && j + 1 < n && s[j + 1] == close) {
-                ++j;
-                continue;
-            }
-            return j + 1 - i;
-        }
-        return n - i;
-    }
-    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-        size_t j = i + 2;
-        while (j < n && s[j] != u'\n') ++j;
-        return j - i;
-    }
-    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-        size_t j = s.find(u"*/", i + 2);
-        return (j == std::u16string_view::npos ? n : j + 2) - i;
-    }
-    return 0;
-}
-
 bool WordAt(std::u16string_view s, size_t i, std::u16string_view word) {
     if (i + word.size() > s.size()) return false;
     if (i > 0 && IsIdentChar(s[i - 1])) return false;
@@ -91,7 +64,7 @@ std::u16string Trimmed(std::u16string_view s) {
 std::u16string WithoutAlias(std::u16string_view item) {
     size_t depth = 0, lastAs = std::u16string_view::npos;
     for (size_t i = 0; i < item.size();) {
-        if (size_t q = Skip(item, i)) {
+        if (size_t q = lvdb::SqlQuotedLength(item, i)) {
             i += q;
             continue;
         }
@@ -149,7 +122,7 @@ bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out) {
     size_t i = 0, size = sql.size();
     // The first SELECT outside quotes and comments.
     while (i < size && !WordAt(sql, i, u"SELECT")) {
-        size_t q = Skip(sql, i);
+        size_t q = lvdb::SqlQuotedLength(sql, i);
         i += q ? q : 1;
     }
     if (i >= size) return false;
@@ -162,7 +135,7 @@ bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out) {
     for (; i <= size; ++i) {
         bool end = i == size;
         if (!end) {
-            if (size_t q = Skip(sql, i)) {
+            if (size_t q = lvdb::SqlQuotedLength(sql, i)) {
                 i += q - 1;
                 continue;
             }

@@ -17,37 +17,6 @@ bool Refuse(shTransaction* t, const char16_t* why) {
 
 bool IsWordChar(char16_t c) { return c == u'_' || c == u'$' || text16::IsAlnum(c); }
 
-// Length of a quoted or commented stretch starting at i (0 when none).
-size_t SkipQuoted(std::u16string_view s, size_t i) {
-    char16_t c = s[i];
-    size_t n = s.size();
-    if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-        char16_t close = c == u'[' ? u']' : c;
-        size_t j = i + 1;
-        while (j < n) {
-            if (s[j] == close) {
-                if (close != u']' && j + 1 < n && s[j + 1] == close) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1 - i;
-            }
-            ++j;
-        }
-        return n - i;
-    }
-    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-        size_t j = i + 2;
-        while (j < n && s[j] != u'\n') ++j;
-        return j - i;
-    }
-    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-        size_t j = s.find(u"*/", i + 2);
-        return (j == std::u16string_view::npos ? n : j + 2) - i;
-    }
-    return 0;
-}
-
 // Matches the keyword's words at i; answers the matched length or 0.
 size_t MatchAt(std::u16string_view s, size_t i, std::u16string_view kw) {
     size_t j = i, k = 0;
@@ -176,7 +145,7 @@ long shSqlFindKeyword(std::u16string_view keyword, std::u16string_view text) {
     if (keyword.empty()) return -1;
     size_t i = 0;
     while (i < text.size()) {
-        if (size_t q = SkipQuoted(text, i)) {
+        if (size_t q = SqlQuotedLength(text, i)) {
             i += q;
             continue;
         }
@@ -185,4 +154,34 @@ long shSqlFindKeyword(std::u16string_view keyword, std::u16string_view text) {
         ++i;
     }
     return -1;
+}
+
+size_t lvdb::SqlQuotedLength(std::u16string_view s, size_t i) {
+    char16_t c = s[i];
+    size_t n = s.size();
+    if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+        char16_t close = c == u'[' ? u']' : c;
+        size_t j = i + 1;
+        while (j < n) {
+            if (s[j] == close) {
+                if (close != u']' && j + 1 < n && s[j + 1] == close) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1 - i;
+            }
+            ++j;
+        }
+        return n - i;
+    }
+    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+        size_t j = i + 2;
+        while (j < n && s[j] != u'\n') ++j;
+        return j - i;
+    }
+    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+        size_t j = s.find(u"*/", i + 2);
+        return (j == std::u16string_view::npos ? n : j + 2) - i;
+    }
+    return 0;
 }

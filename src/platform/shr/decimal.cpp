@@ -478,7 +478,12 @@ int shDecimalFromInt64(shDecimal* r, int64_t v) {
     return shDecimalOk;
 }
 
-int shDecimalFromDouble(shDecimal* r, double v) {
+namespace {
+
+// A binary floating value through its shortest text in its own type, so a
+// float gives the digits of the float, not of its double widening.
+template <typename F>
+int FromFloating(shDecimal* r, F v) {
     if (!std::isfinite(v)) {
         SetNullResult(r);
         return shDecimalInvalid;
@@ -488,15 +493,11 @@ int shDecimalFromDouble(shDecimal* r, double v) {
     return ParseText(r, buf, res.ptr);
 }
 
-int shDecimalFromReal(shDecimal* r, float v) {
-    if (!std::isfinite(v)) {
-        SetNullResult(r);
-        return shDecimalInvalid;
-    }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return ParseText(r, buf, res.ptr);
-}
+}  // namespace
+
+int shDecimalFromDouble(shDecimal* r, double v) { return FromFloating(r, v); }
+
+int shDecimalFromReal(shDecimal* r, float v) { return FromFloating(r, v); }
 
 double shDecimalToDouble(const shDecimal& d) {
     if (shDecimalIsNull(d)) return 0.0;

@@ -148,15 +148,22 @@ ATOM PropAtom(LPCWSTR key, bool add, bool* owns) {
     return a;
 }
 
+// The atom of a key without adding it; the lookup leaves the last error as
+// it was.
+ATOM KnownPropAtom(LPCWSTR key) {
+    DWORD saved = S().lastError;
+    ATOM a = PropAtom(key, false, nullptr);
+    S().lastError = saved;
+    return a;
+}
+
 }  // namespace
 
 BOOL SetPropW(HWND hwnd, LPCWSTR key, HANDLE data) {
     Window* w = W(hwnd);
     if (!w) return FALSE;
     bool owns = false;
-    DWORD saved = S().lastError;
-    ATOM a = PropAtom(key, false, nullptr);
-    S().lastError = saved;
+    ATOM a = KnownPropAtom(key);
     for (auto& p : w->props) {
         if (a && p.atom == a) {
             p.data = data;
@@ -175,9 +182,7 @@ BOOL SetPropW(HWND hwnd, LPCWSTR key, HANDLE data) {
 HANDLE GetPropW(HWND hwnd, LPCWSTR key) {
     Window* w = W(hwnd);
     if (!w) return nullptr;
-    DWORD saved = S().lastError;
-    ATOM a = PropAtom(key, false, nullptr);
-    S().lastError = saved;
+    ATOM a = KnownPropAtom(key);
     if (!a) return nullptr;
     for (auto& p : w->props)
         if (p.atom == a) return p.data;
@@ -187,9 +192,7 @@ HANDLE GetPropW(HWND hwnd, LPCWSTR key) {
 HANDLE RemovePropW(HWND hwnd, LPCWSTR key) {
     Window* w = W(hwnd);
     if (!w) return nullptr;
-    DWORD saved = S().lastError;
-    ATOM a = PropAtom(key, false, nullptr);
-    S().lastError = saved;
+    ATOM a = KnownPropAtom(key);
     if (!a) return nullptr;
     for (auto it = w->props.begin(); it != w->props.end(); ++it) {
         if (it->atom != a) continue;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "make_datetime.h"
 #include "platform/shr/clock.h"
 
 namespace {
@@ -27,16 +28,6 @@ std::string Show(const Fields& f) {
     return std::to_string(f.year) + "-" + std::to_string(f.month) + "-" + std::to_string(f.day) +
            " " + std::to_string(f.hour) + ":" + std::to_string(f.minute) + ":" +
            std::to_string(f.second) + "." + std::to_string(f.micros);
-}
-
-shDateTime Make(int y, int m, int d, int h = 0, int mi = 0, int s = 0, int us = 0) {
-    shDateTime r;
-    EXPECT_EQ(shDateTimeFromYMD(&r, y, m, d), 0);
-    r.hour = uint8_t(h);
-    r.minute = uint8_t(mi);
-    r.second = uint8_t(s);
-    r.fraction = us;
-    return r;
 }
 
 struct ParseCase {
@@ -122,7 +113,7 @@ TEST(DateTimeParse, StrictAndLenientForms) {
 }
 
 TEST(DateTimeParse, FailureLeavesRecordAlone) {
-    shDateTime d = Make(2001, 2, 3, 4, 5, 6, 7);
+    shDateTime d = MakeDateTime(2001, 2, 3, 4, 5, 6, 7);
     const shDateTime before = d;
     EXPECT_NE(shParseDateTime(&d, u"2001-02-30", 2), 0);
     EXPECT_NE(shCheckDateTime(&d, u"nonsense", 1, 1), 0);
@@ -159,37 +150,37 @@ TEST(DateTimeParse, DayFirstOrder) {
 }
 
 TEST(DateTime, CalendarArithmetic) {
-    const shDateTime dec31 = Make(2023, 12, 31);
-    const shDateTime jan1 = Make(2024, 1, 1);
+    const shDateTime dec31 = MakeDateTime(2023, 12, 31);
+    const shDateTime jan1 = MakeDateTime(2024, 1, 1);
     EXPECT_EQ(shDateDiffDays(jan1, dec31), 1);
     EXPECT_EQ(shDateDiffDays(dec31, jan1), -1);
-    EXPECT_EQ(shDateDiffDays(Make(2024, 3, 1), Make(2024, 2, 1)), 29);
-    EXPECT_EQ(shDateDiffDays(Make(2023, 3, 1), Make(2023, 2, 1)), 28);
-    EXPECT_EQ(shDateDiffDays(Make(2000, 1, 1), Make(1900, 1, 1)), 36524);
+    EXPECT_EQ(shDateDiffDays(MakeDateTime(2024, 3, 1), MakeDateTime(2024, 2, 1)), 29);
+    EXPECT_EQ(shDateDiffDays(MakeDateTime(2023, 3, 1), MakeDateTime(2023, 2, 1)), 28);
+    EXPECT_EQ(shDateDiffDays(MakeDateTime(2000, 1, 1), MakeDateTime(1900, 1, 1)), 36524);
 
-    shDateTime d = Make(2024, 2, 28, 10, 11, 12, 13);
+    shDateTime d = MakeDateTime(2024, 2, 28, 10, 11, 12, 13);
     ASSERT_EQ(shDateAddDays(&d, 1), 0);
     EXPECT_TRUE(Same(Read(d), Fields{2024, 2, 29, 10, 11, 12, 13}));
     ASSERT_EQ(shDateAddDays(&d, 366), 0);
     EXPECT_TRUE(Same(Read(d), Fields{2025, 3, 1, 10, 11, 12, 13}));
     ASSERT_EQ(shDateAddDays(&d, -60), 0);
     EXPECT_TRUE(Same(Read(d), Fields{2024, 12, 31, 10, 11, 12, 13}));
-    shDateTime y1 = Make(1, 1, 1);
+    shDateTime y1 = MakeDateTime(1, 1, 1);
     EXPECT_NE(shDateAddDays(&y1, -1), 0);
     shDateTime nul;
     shDateTimeSetNull(&nul);
     EXPECT_NE(shDateAddDays(&nul, 1), 0);
     EXPECT_EQ(shDateDiffDays(nul, jan1), 0);
 
-    EXPECT_EQ(shTimeDiffSeconds(Make(2000, 1, 1, 10, 0, 5), Make(1999, 1, 1, 9, 59, 0, 999)), 65);
-    EXPECT_EQ(shTimeDiffSeconds(Make(2000, 1, 1, 0, 0, 0), Make(2000, 1, 1, 23, 59, 59)), -86399);
+    EXPECT_EQ(shTimeDiffSeconds(MakeDateTime(2000, 1, 1, 10, 0, 5), MakeDateTime(1999, 1, 1, 9, 59, 0, 999)), 65);
+    EXPECT_EQ(shTimeDiffSeconds(MakeDateTime(2000, 1, 1, 0, 0, 0), MakeDateTime(2000, 1, 1, 23, 59, 59)), -86399);
 }
 
 TEST(DateTime, WeekdaysAndNames) {
-    EXPECT_EQ(shDateWeekday(Make(1970, 1, 1)), 4);  // Thursday
-    EXPECT_EQ(shDateWeekday(Make(2024, 1, 1)), 1);  // Monday
-    EXPECT_EQ(shDateWeekday(Make(1969, 12, 28)), 0);
-    EXPECT_EQ(shDateWeekday(Make(1850, 1, 1)), 2);  // Tuesday
+    EXPECT_EQ(shDateWeekday(MakeDateTime(1970, 1, 1)), 4);  // Thursday
+    EXPECT_EQ(shDateWeekday(MakeDateTime(2024, 1, 1)), 1);  // Monday
+    EXPECT_EQ(shDateWeekday(MakeDateTime(1969, 12, 28)), 0);
+    EXPECT_EQ(shDateWeekday(MakeDateTime(1850, 1, 1)), 2);  // Tuesday
     EXPECT_EQ(std::u16string(shWeekdayName(0)), u"Sunday");
     EXPECT_EQ(std::u16string(shMonthShortName(8)), u"Sep");
     EXPECT_EQ(shWeekdayName(7), nullptr);
@@ -221,12 +212,12 @@ TEST(DateTime, NowComesFromTheClock) {
 
 TEST(DateTime, TextForms) {
     char16_t buf[40];
-    const shDateTime v = Make(2024, 1, 5, 9, 8, 7, 250);
+    const shDateTime v = MakeDateTime(2024, 1, 5, 9, 8, 7, 250);
     EXPECT_EQ(shDateTimeToText(v, 1, buf, 40), 26);
     EXPECT_EQ(std::u16string(buf), u"2024-01-05 09:08:07.000250");
     shDateTimeToText(v, 2, buf, 40);
     EXPECT_EQ(std::u16string(buf), u"2024-01-05");
-    shDateTimeToText(Make(2024, 1, 5, 9, 8, 7), 3, buf, 40);
+    shDateTimeToText(MakeDateTime(2024, 1, 5, 9, 8, 7), 3, buf, 40);
     EXPECT_EQ(std::u16string(buf), u"09:08:07");
     EXPECT_EQ(shDateTimeToText(v, 2, buf, 10), -1);  // needs 11 with the terminator
     EXPECT_EQ(buf[0], 0);
@@ -242,7 +233,7 @@ TEST(DateTime, TextForms) {
 }
 
 TEST(DateTime, StoredBytesAndSwap) {
-    shDateTime v = Make(1850, 12, 31, 23, 59, 58, 0x01020304);
+    shDateTime v = MakeDateTime(1850, 12, 31, 23, 59, 58, 0x01020304);
     uint8_t b[12];
     shDateTimeToBytes(v, b);
     const uint8_t want[12] = {0x04, 0x03, 0x02, 0x01, 0xCE, 0xFF, 11, 31, 23, 59, 58, 0};

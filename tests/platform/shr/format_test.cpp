@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "make_datetime.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"
@@ -203,16 +204,6 @@ TEST(FormatCompile, InvalidTextsAndTheGrowProtocol) {
 // ---------------------------------------------------------------------------
 // Date-time formats.
 
-shDateTime Value(int y, int m, int d, int h, int mi, int s, int us) {
-    shDateTime v;
-    EXPECT_EQ(shDateTimeFromYMD(&v, y, m, d), 0);
-    v.hour = uint8_t(h);
-    v.minute = uint8_t(mi);
-    v.second = uint8_t(s);
-    v.fraction = us;
-    return v;
-}
-
 std::u16string Date(const char16_t* fmt, const shDateTime& v, bool null = false) {
     int rc;
     const std::u16string c = Compile(shFormatCompileDateTime, fmt, &rc);
@@ -229,11 +220,11 @@ struct DateCase {
 };
 
 TEST(FormatDateTime, Table) {
-    const shDateTime fri = Value(2024, 1, 5, 13, 7, 9, 123456);
-    const shDateTime midnight = Value(2024, 1, 5, 0, 0, 0, 0);
-    const shDateTime noon = Value(2024, 1, 5, 12, 0, 0, 0);
-    const shDateTime leap = Value(2024, 2, 29, 23, 59, 59, 0);
-    const shDateTime old = Value(1850, 12, 1, 0, 0, 0, 0);
+    const shDateTime fri = MakeDateTime(2024, 1, 5, 13, 7, 9, 123456);
+    const shDateTime midnight = MakeDateTime(2024, 1, 5, 0, 0, 0, 0);
+    const shDateTime noon = MakeDateTime(2024, 1, 5, 12, 0, 0, 0);
+    const shDateTime leap = MakeDateTime(2024, 2, 29, 23, 59, 59, 0);
+    const shDateTime old = MakeDateTime(1850, 12, 1, 0, 0, 0, 0);
     shDateTime timeOnly = fri;
     shDateTimeSetDateNull(&timeOnly);
     shDateTime dateOnly = fri;
@@ -288,7 +279,7 @@ TEST(FormatDateTime, NullValuesAndSections) {
     shDateTimeSetNull(&n);  // year 0x8001 and hour 255
     EXPECT_EQ(Date(u"yyyy-mm-dd;\"none\"", n), u"none");
     EXPECT_EQ(Date(u"yyyy-mm-dd", n), u"");
-    const shDateTime v = Value(2024, 1, 5, 1, 2, 3, 0);
+    const shDateTime v = MakeDateTime(2024, 1, 5, 1, 2, 3, 0);
     EXPECT_EQ(Date(u"yyyy-mm-dd;\"none\"", v, true), u"none");
     EXPECT_EQ(Date(u"yyyy;\"none\"", v), u"2024");
     char16_t out[32];
@@ -301,7 +292,7 @@ TEST(FormatDateTime, NullValuesAndSections) {
 
 TEST(FormatDateTime, LocalePatterns) {
     ASSERT_EQ(shFormatSetDatePatterns(u"dd.mm.yyyy", nullptr, u"hh:mm:ss"), shFormatOk);
-    const shDateTime v = Value(2024, 1, 5, 13, 7, 9, 0);
+    const shDateTime v = MakeDateTime(2024, 1, 5, 13, 7, 9, 0);
     EXPECT_EQ(Date(u"[SHORTDATE] [TIME]", v), u"05.01.2024 13:07:09");
     EXPECT_EQ(Date(u"[GENERAL]", v), u"05.01.2024 13:07:09");
     shDateTime parsed;
@@ -349,8 +340,8 @@ TEST(FormatDateTime, CodesGiveFixedWidthEditForms) {
     std::u16string dt = Compile(shFormatCompileDateTime, u"[SHORTDATE] [TIME]");
     ASSERT_TRUE(EditRewrite(dt));
     char16_t out[64];
-    const shDateTime a = Value(2024, 1, 5, 1, 2, 3, 0);
-    const shDateTime b = Value(2024, 12, 31, 23, 59, 59, 0);
+    const shDateTime a = MakeDateTime(2024, 1, 5, 1, 2, 3, 0);
+    const shDateTime b = MakeDateTime(2024, 12, 31, 23, 59, 59, 0);
     shFormatDateTime(out, 64, dt.c_str(), &a, 0);
     EXPECT_EQ(std::u16string(out), u"01/05/2024 01:02:03  ");
     shFormatDateTime(out, 64, dt.c_str(), &b, 0);

@@ -1,0 +1,19 @@
+// Table data that describes the result columns of an executed statement
+// (crosstab source data), and the keyword search in SQL texts.
+#pragma once
+
+struct LXInstance;
+struct TableData;
+struct shTransaction;
+
+// A new TableData in the report's pool with one column per result column
+// of the statement prepared on t (described when not yet): names from the
+// database (generated "column_%4.4d" when none; table-qualified when the
+// statement reads from two or more tables; made unique with "_%d"), types
+// by the database kinds. Null when memory ran out or nothing is described.
+TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int tableCount);
+
+// Finds a keyword in SQL text outside literals and comments: 1 with
+// *found at it; 0 when not found or for an empty keyword; 1 and *found
+// null for a null text.
+int FindSelectKeyword(const char16_t* keyword, const char16_t** found, const char16_t* text);
