@@ -2,10 +2,12 @@
 
 #include "data/buffer.h"
 #include "data/item_store.h"
+#include "data/item_text.h"
 #include "data/table_data.h"
 
 #include "host/instance.h"
 #include "host/instance_registry.h"
+#include "platform/shr/pool.h"
 #include "platform/win/window.h"
 
 void CloseItemStore(LXInstance* instance) {
@@ -44,12 +46,19 @@ int ApplyFilter(LXInstance*, int32_t, int32_t) {
     return 0;
 }
 
-char16_t* FormatItemText(LXInstance*, const void*, int, const char16_t*) {
-    return nullptr;
+char16_t* FormatItemText(LXInstance* instance, const void* value, int typeCode, const char16_t* format) {
+    if (instance == nullptr || value == nullptr) {
+        return nullptr;
+    }
+    std::u16string text = FormatItemValue(instance, value, typeCode, format, false);
+    return shPoolStrDup(instance->pool, text);
 }
 
-char16_t* CompileDisplayFormat(LXInstance*, const char16_t*, int) {
-    return nullptr;
+char16_t* CompileDisplayFormat(LXInstance* instance, const char16_t* text, int typeCode) {
+    if (instance == nullptr) {
+        return nullptr;
+    }
+    return CompileDisplayFormatFor(instance, text, typeCode);
 }
 
 char16_t* ParseTypedText(LXInstance*, const char16_t*, int) {

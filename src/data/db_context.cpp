@@ -1,6 +1,7 @@
 #include "data/db_context.h"
 
 #include <cstring>
+#include <string>
 
 #include "data/notify.h"
 #include "data/table_data.h"

@@ -417,10 +417,6 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
     }
     shTransaction* t = ctx.transaction;
     state->inUse = t;
-    if (interactive != 0 && (PumpMessagesDuringRetrieve(instance) != 0 || TableFlag(table, tableFlagCancelRetrieve))) {
-        CloseRetrieveContext(instance, state);
-        return 0;
-    }
     int result = 0;
     bool keepOpen = false;
     shList* params = nullptr;
@@ -431,101 +427,105 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
     const bool ownConnection = ctx.ownConnection;
     shTransaction* cursor = nullptr;
     try {
-    do {
-        if (table->dataSource == 4) {
-            result = 1;  // unbound: no statement
-            break;
-        }
-        bool criteria = false;
-        for (int c = 1; c < table->slotCount; ++c) {
-            criteria = criteria || (table->columns[c].flags & colFlagCriteriaDialog) != 0;
-        }
-        state->statementIsProcedure = table->dataSource == 3;
-        int style = state->statementIsProcedure || criteria ? 0 : shDbAsk(t, shReqRetrieveBindStyle);
-        int built = BuildSelectStatement(instance, table->selectText, args, t, style, &statement, &params);
-        if (built == selectCancelled) break;
-        if (built != selectBuilt) {
-            result = ReportDatabaseError(&ctx, 68);
-            break;
-        }
-        // The host sees the statement first and may replace it or skip it.
-        SetPreview(instance, state, statement.c_str());
-        if (!IsNestedChild(instance) && IsEventEnabled(instance, evSqlPreview)) {
-            SetEventArgs(instance, {1, 1, reinterpret_cast<intptr_t>(state->sqlPreview), 0, 0});
-            if (NotifyOwner(instance, evSqlPreview) != 0) {
-                SetPreview(instance, state, nullptr);
-                result = 1;
+        do {
+            if (interactive != 0 &&
+                (PumpMessagesDuringRetrieve(instance) != 0 || TableFlag(table, tableFlagCancelRetrieve))) {
                 break;
             }
-        }
-        statement = state->sqlPreview != nullptr ? state->sqlPreview : u"";
-        SetPreview(instance, state, nullptr);
-        ctx.statement = shPoolStrDup(instance->pool, statement);
-        ctx.statementLength = statement.size() + 1;
-        if (table->retrieveAsNeeded != 0 && !statement.empty() && state->transaction != nullptr) {
-            ctx.cursor = shDbOpenCursorContext(t);
-            cursor = ctx.cursor;
-            if (ctx.cursor != nullptr) t = ctx.cursor;
-        }
-        state->cursor = ctx.cursor;
-        t->status = shDbOk;
-        if (!statement.empty()) {
-            if (state->statementIsProcedure) {
-                const char16_t* p = statement.c_str();
-                int number = 0;
-                int digits = 0;
-                while (*p >= u'0' && *p <= u'9' && digits < 5) number = number * 10 + (*p++ - u'0'), ++digits;
-                while (*p == u' ') ++p;
-                shDbDeclareProcedure(t, p, digits > 0 ? number : 1);
-            } else if (params != nullptr) {
-                shDbPrepareWithParams(t, statement.c_str(), params);
-            } else {
-                shDbPrepare(t, statement.c_str(), 0);
+            if (table->dataSource == 4) {
+                result = 1;  // unbound: no statement
+                break;
             }
-        }
-        VerifyInstanceAlive(instance);
-        if (t->status != shDbOk) {
-            result = ReportDatabaseError(&ctx, 48);
-            break;
-        }
-        bool engineBindings = false;
-        if (!statement.empty()) {
-            engineBindings = BindResultColumns(instance, t, 1, table->slotCount, 1) != 0;
+            bool criteria = false;
+            for (int c = 1; c < table->slotCount; ++c) {
+                criteria = criteria || (table->columns[c].flags & colFlagCriteriaDialog) != 0;
+            }
+            state->statementIsProcedure = table->dataSource == 3;
+            int style = state->statementIsProcedure || criteria ? 0 : shDbAsk(t, shReqRetrieveBindStyle);
+            int built = BuildSelectStatement(instance, table->selectText, args, t, style, &statement, &params);
+            if (built == selectCancelled) break;
+            if (built != selectBuilt) {
+                result = ReportDatabaseError(&ctx, 68);
+                break;
+            }
+            // The host sees the statement first and may replace it or skip it.
+            SetPreview(instance, state, statement.c_str());
+            if (!IsNestedChild(instance) && IsEventEnabled(instance, evSqlPreview)) {
+                SetEventArgs(instance, {1, 1, reinterpret_cast<intptr_t>(state->sqlPreview), 0, 0});
+                if (NotifyOwner(instance, evSqlPreview) != 0) {
+                    SetPreview(instance, state, nullptr);
+                    result = 1;
+                    break;
+                }
+            }
+            statement = state->sqlPreview != nullptr ? state->sqlPreview : u"";
+            SetPreview(instance, state, nullptr);
+            ctx.statement = shPoolStrDup(instance->pool, statement);
+            ctx.statementLength = statement.size() + 1;
+            if (table->retrieveAsNeeded != 0 && !statement.empty() && state->transaction != nullptr) {
+                ctx.cursor = shDbOpenCursorContext(t);
+                cursor = ctx.cursor;
+                if (ctx.cursor != nullptr) t = ctx.cursor;
+            }
+            state->cursor = ctx.cursor;
+            t->status = shDbOk;
+            if (!statement.empty()) {
+                if (state->statementIsProcedure) {
+                    const char16_t* p = statement.c_str();
+                    int number = 0;
+                    int digits = 0;
+                    while (*p >= u'0' && *p <= u'9' && digits < 5) number = number * 10 + (*p++ - u'0'), ++digits;
+                    while (*p == u' ') ++p;
+                    shDbDeclareProcedure(t, p, digits > 0 ? number : 1);
+                } else if (params != nullptr) {
+                    shDbPrepareWithParams(t, statement.c_str(), params);
+                } else {
+                    shDbPrepare(t, statement.c_str(), 0);
+                }
+            }
+            VerifyInstanceAlive(instance);
             if (t->status != shDbOk) {
                 result = ReportDatabaseError(&ctx, 48);
                 break;
             }
-        }
-        if (!PairResultColumns(instance, state, t, engineBindings)) {
-            result = ReportDatabaseError(&ctx, 49);
-            break;
-        }
-        if (statement.empty()) {
-            shDbExecuteWithoutText(t);
-        } else {
-            shDbExecute(t, 0, statement.c_str());
-        }
-        if (t->status != shDbOk) {
-            result = ReportDatabaseError(&ctx, 48);
-            break;
-        }
-        bool quit = interactive != 0 && PumpMessagesDuringRetrieve(instance) != 0;
-        if (!quit && !TableFlag(table, tableFlagCancelRetrieve)) {
-            bool asNeeded = table->retrieveAsNeeded != 0;
-            FetchRows(instance, t, asNeeded ? GetRetrieveBatchSize(instance) : INT32_MAX, interactive);
-            if (asNeeded && t->status == shDbOk) {
-                SetTableFlag(table, tableFlagStatementOpen, true);
-                keepOpen = true;
-                result = 1;
+            bool engineBindings = false;
+            if (!statement.empty()) {
+                engineBindings = BindResultColumns(instance, t, 1, table->slotCount, 1) != 0;
+                if (t->status != shDbOk) {
+                    result = ReportDatabaseError(&ctx, 48);
+                    break;
+                }
+            }
+            if (!PairResultColumns(instance, state, t, engineBindings)) {
+                result = ReportDatabaseError(&ctx, 49);
                 break;
             }
-            if (t->status != shDbNoRow) {
+            if (statement.empty()) {
+                shDbExecuteWithoutText(t);
+            } else {
+                shDbExecute(t, 0, statement.c_str());
+            }
+            if (t->status != shDbOk) {
                 result = ReportDatabaseError(&ctx, 48);
                 break;
             }
-        }
-        result = 1;
-    } while (false);
+            bool quit = interactive != 0 && PumpMessagesDuringRetrieve(instance) != 0;
+            if (!quit && !TableFlag(table, tableFlagCancelRetrieve)) {
+                bool asNeeded = table->retrieveAsNeeded != 0;
+                FetchRows(instance, t, asNeeded ? GetRetrieveBatchSize(instance) : INT32_MAX, interactive);
+                if (asNeeded && t->status == shDbOk) {
+                    SetTableFlag(table, tableFlagStatementOpen, true);
+                    keepOpen = true;
+                    result = 1;
+                    break;
+                }
+                if (t->status != shDbNoRow) {
+                    result = ReportDatabaseError(&ctx, 48);
+                    break;
+                }
+            }
+            result = 1;
+        } while (false);
     } catch (const LXReportDestroyed&) {
         FreeBoundParams(base, params);
         if (cursor != nullptr) {

@@ -3,6 +3,7 @@
 #include "data/buffer.h"
 #include "data/item_heap.h"
 #include "data/item_store.h"
+#include "data/retrieve.h"
 #include "data/table_data.h"
 #include "host/control_window.h"
 #include "host/instance.h"
@@ -118,6 +119,9 @@ void DestroyReportData(LXInstance* instance) {
         KillTimer(instance->window, kReportTimer);
         instance->timerRunning = 0;
     }
+    // An open retrieve-as-needed statement and a connection the report
+    // opened itself close with its data.
+    ReleaseRetrieveState(instance);
     DestroyBuffers(instance);
     if (table->shareOwner == nullptr) {
         CloseTempItemStore(instance);

@@ -7,12 +7,14 @@
 #include "definition/band_definition.h"
 #include "definition/elements.h"
 #include "definition/group.h"
+#include "definition/lorvantine.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
 #include "host/instance.h"
+#include "objects/compute.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 
@@ -120,6 +122,8 @@ void ConvertComputedColumns(SyntaxContext* ctx) {
             rebuilt->arguments = names->arguments;
             rebuilt->argumentCount = names->argumentCount;
             rebuilt->groupCount = names->groupCount;
+            rebuilt->computedNames = names->computedNames;
+            rebuilt->computedField = names->computedField;
             rebuilt->columnCount = uint16_t(rebuilt->columnCount - table->blobCount);
             FreeExprNameTable(names);
             instance->exprNames = rebuilt;
@@ -150,6 +154,13 @@ void RetryDeferred(SyntaxContext* ctx) {
             if (fresh->opcode == opHolderLong) {
                 fresh->unitKind = old->unitKind;
             }
+            // What the owners set on the fallback stays: the mark of a holder
+            // that several attributes share (so that no owner frees it alone)
+            // and a display format's data type.
+            fresh->sharedMark = old->sharedMark;
+            if (fresh->opcode == opHolderFormat) {
+                fresh->dataType = old->dataType;
+            }
             // The compiled holder takes the fallback's place, so every owner
             // sees it.
             shPoolFree(ctx->instance->pool, old->text);
@@ -159,6 +170,70 @@ void RetryDeferred(SyntaxContext* ctx) {
             entry = static_cast<DeferredValue*>(shListCurrent(list));
         }
     } while (shListCount(list) != before && shListCount(list) > 0);
+}
+
+// The compute objects of a band list whose expression did not compile on
+// first sight: their result type is known only after the retry.
+void CollectComputedFields(SyntaxContext* ctx, const BandDefinition* band) {
+    if (band == nullptr || ctx->computedFields == nullptr) {
+        return;
+    }
+    for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
+        if (r->kind != gobCompute) {
+            continue;
+        }
+        const AttrExpr* expression = static_cast<ComputeDefinition*>(r)->expression;
+        if (expression != nullptr && (expression->flags & exprFlagPlainValue) != 0) {
+            shListAppend(ctx->computedFields, r);
+        }
+    }
+}
+
+void CollectAllComputedFields(SyntaxContext* ctx) {
+    LXInstance* instance = ctx->instance;
+    for (const BandDefinition* b = instance->headerBands; b != nullptr; b = b->next) {
+        CollectComputedFields(ctx, b);
+    }
+    for (const BandDefinition* b : {instance->detailBand, instance->footerBand, instance->summaryBand,
+                                    instance->backgroundBand, instance->foregroundBand}) {
+        CollectComputedFields(ctx, b);
+    }
+    for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        CollectComputedFields(ctx, g->header);
+        CollectComputedFields(ctx, g->trailer);
+    }
+}
+
+// Each computed field of the list takes the data type of its compiled
+// result into its display format. A format that other objects share keeps
+// its type (it is theirs too): the field gets a format of the same text and
+// its own type instead.
+void SettleComputedFields(SyntaxContext* ctx) {
+    shList* list = ctx->computedFields;
+    if (list == nullptr) {
+        return;
+    }
+    for (void* item = shListFirst(list); item != nullptr; item = shListNext(list)) {
+        auto* r = static_cast<ComputeDefinition*>(item);
+        AttrExpr* format = r->format;
+        if (format == nullptr || r->expression == nullptr || (r->expression->flags & exprFlagPlainValue) != 0) {
+            continue;
+        }
+        auto type = uint8_t(ComputeDataType(r->expression));
+        if (format->dataType == type) {
+            continue;
+        }
+        if (format->sharedMark == 0) {
+            format->dataType = type;
+            continue;
+        }
+        AttrExpr* own = format->text != nullptr ? CompileValueText(ctx, format->text, opHolderFormat, true) : nullptr;
+        if (own != nullptr) {
+            own->dataType = type;
+            r->format = ShareExpression(ctx, own);
+        }
+    }
+    shListClear(list);
 }
 
 // A pending sort (one marked entry) parsed now; the list itself otherwise.
@@ -189,7 +264,14 @@ int FinishCompile(SyntaxContext* ctx) {
 
     CompileDeferredTexts(ctx);
     ConvertComputedColumns(ctx);
+    // Computed-field names resolve through the objects named in this
+    // compile while the deferred values are retried; the hash goes with the
+    // compile, so the names are detached again below.
+    SetComputedFieldNames(instance, ctx->objectNames);
+    CollectAllComputedFields(ctx);
     RetryDeferred(ctx);
+    SettleComputedFields(ctx);
+    SetComputedFieldNames(instance, nullptr);
 
     for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
         if (IsPendingSort(g->sort)) {

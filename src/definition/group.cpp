@@ -302,7 +302,7 @@ int ParseGroupElement(SyntaxContext* ctx) {
 }
 
 LXGroup::LXGroup(LXInstance* inst, GroupDefinition* def)
-    : next(nullptr), headerBand(nullptr), trailerBand(nullptr), definition(def), instance(inst) {
+    : next(nullptr), previous(nullptr), headerBand(nullptr), trailerBand(nullptr), definition(def), instance(inst) {
     if (def->header != nullptr) {
         headerBand = new LXGroupHeaderBand(def->header);
     }

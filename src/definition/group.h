@@ -48,6 +48,7 @@ public:
     int32_t GetTrailerHeight(int32_t row) const;
 
     LXGroup* next;
+    LXGroup* previous;
     LXBand* headerBand;
     LXBand* trailerBand;
     GroupDefinition* definition;

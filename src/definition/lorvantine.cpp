@@ -9,7 +9,15 @@
 #include "definition/visitor.h"
 #include "host/hashsize.h"
 #include "host/instance.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "expression/attr_expr.h"
+#include "expression/expr_names.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/gob.h"
 #include "objects/gob_factory.h"
+#include "platform/shr/text16.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 #include "styles/style_services.h"
@@ -49,13 +57,13 @@ LXLorvantine::LXLorvantine(LXInstance* inst)
             foreground = new LXForegroundBand(instance->foregroundBand);
         }
         for (GroupDefinition* def = instance->groups; def != nullptr; def = def->next) {
-            auto* group = new LXGroup(instance, def);
-            if (lastGroup == nullptr) {
-                firstGroup = group;
-            } else {
-                lastGroup->next = group;
+            AppendGroup(new LXGroup(instance, def));
+            if (def->header != nullptr && def->header->autosize != 0) {
+                flags |= lxRootGroupHeaderAutosize;
             }
-            lastGroup = group;
+            if (def->headerSuppress != 0) {
+                flags |= lxRootGroupHeaderSuppress;
+            }
         }
         if (instance->tableData != nullptr) {
             table = new LXTable(instance);
@@ -95,6 +103,12 @@ void LXLorvantine::DestroyParts() {
         firstHeader = static_cast<LXHeaderBand*>(next);
     }
     lastHeader = nullptr;
+    delete detail;
+    delete summary;
+    delete footer;
+    delete foreground;
+    delete background;
+    detail = summary = footer = foreground = background = nullptr;
     while (firstGroup != nullptr) {
         LXGroup* next = firstGroup->next;
         delete firstGroup;
@@ -103,12 +117,9 @@ void LXLorvantine::DestroyParts() {
     lastGroup = nullptr;
     delete table;
     table = nullptr;
-    delete detail;
-    delete summary;
-    delete footer;
-    delete foreground;
-    delete background;
-    detail = summary = footer = foreground = background = nullptr;
+    // The settings elements and the run-time helpers are made by their own
+    // subsystems (CreateRuntimeObjects); none exists yet, so the fields stay
+    // null here.
     if (tree != nullptr && treeShared == 0) {
         DestroyTreeObject(tree);
     }
@@ -166,7 +177,32 @@ int LXLorvantine::CreateRuntimeObjects() {
     return 0;
 }
 
+namespace {
+
+// The expression of a computed field (a compute object), else null.
+const AttrExpr* ComputedFieldExpression(const void* object) {
+    const auto* def = static_cast<const GobDefinition*>(object);
+    if (def == nullptr || def->kind != gobCompute) {
+        return nullptr;
+    }
+    return static_cast<const ComputeDefinition*>(def)->expression;
+}
+
+}  // namespace
+
+void SetComputedFieldNames(LXInstance* instance, shHash* names) {
+    if (instance == nullptr || instance->exprNames == nullptr) {
+        return;
+    }
+    instance->exprNames->computedNames = names;
+    instance->exprNames->computedField = names != nullptr ? ComputedFieldExpression : nullptr;
+}
+
 void LXLorvantine::FreeNameHashes() {
+    if (instance != nullptr && instance->exprNames != nullptr &&
+        instance->exprNames->computedNames == instance->definitionNames) {
+        SetComputedFieldNames(instance, nullptr);
+    }
     if (instance != nullptr && instance->definitionNames != nullptr) {
         shHashDestroy(instance->definitionNames);
         instance->definitionNames = nullptr;
@@ -183,8 +219,115 @@ void LXLorvantine::BuildNameHashes() {
     uint32_t buckets = NextHashSize(n + n / 5);
     instance->definitionNames = shHashCreate(instance->pool, buckets);
     objectNames = shHashCreate(instance->pool, buckets);
-    // Bands hold no graphic objects until the object factory knows their
-    // kinds, so there are no names to add yet.
+    SetComputedFieldNames(instance, instance->definitionNames);
+    AddBandNames(background);
+    for (LXBand* band = firstHeader; band != nullptr; band = band->next) {
+        AddBandNames(band);
+    }
+    for (LXBand* band : {detail, summary, footer, foreground}) {
+        AddBandNames(band);
+    }
+    for (LXGroup* group = firstGroup; group != nullptr; group = group->next) {
+        AddBandNames(group->headerBand);
+        AddBandNames(group->trailerBand);
+    }
+}
+
+void LXLorvantine::AddBandNames(LXBand* band) {
+    if (band == nullptr) {
+        return;
+    }
+    for (LXGob* gob = band->firstGob; gob != nullptr; gob = gob->next) {
+        AddObjectName(gob);
+    }
+}
+
+void LXLorvantine::AddObjectName(LXGob* gob) {
+    if (gob == nullptr || gob->definition == nullptr || gob->definition->name == nullptr) {
+        return;
+    }
+    char16_t* name = gob->definition->name;
+    for (char16_t* c = name; *c != 0; ++c) {
+        *c = text16::ToLower(*c);
+    }
+    if (instance->definitionNames != nullptr) {
+        shHashInsert(instance->definitionNames, name, gob->definition);
+    }
+    if (objectNames != nullptr) {
+        shHashInsert(objectNames, name, gob);
+    }
+}
+
+LXGroup* LXLorvantine::FindGroup(const GroupDefinition* def) const {
+    for (LXGroup* group = firstGroup; group != nullptr; group = group->next) {
+        if (group->definition == def) {
+            return group;
+        }
+    }
+    return nullptr;
+}
+
+void LXLorvantine::AppendGroup(LXGroup* group) {
+    if (group == nullptr) {
+        return;
+    }
+    group->next = nullptr;
+    group->previous = lastGroup;
+    if (lastGroup == nullptr) {
+        firstGroup = group;
+    } else {
+        lastGroup->next = group;
+    }
+    lastGroup = group;
+}
+
+namespace {
+
+// The column an object is linked to: a column object's column id; 0 for
+// objects without a column link.
+int32_t LinkedColumn(const GobDefinition* def) {
+    if (def == nullptr || def->kind != gobColumn) {
+        return 0;
+    }
+    return static_cast<const ColumnDefinition*>(def)->column;
+}
+
+}  // namespace
+
+LXGob* LXLorvantine::FindGob(const GobDefinition* def) const {
+    if (def == nullptr) {
+        return nullptr;
+    }
+    if (def->name != nullptr && objectNames != nullptr) {
+        // Objects of different bands may share a name: the entry of the
+        // record itself wins, else the first whose column link agrees.
+        int32_t column = LinkedColumn(def);
+        LXGob* accepted = nullptr;
+        for (shHashEntry* e = shHashFindEntry(objectNames, text16::ToLower(def->name)); e != nullptr;
+             e = shHashNextSameKey(objectNames, e)) {
+            auto* gob = static_cast<LXGob*>(shHashEntryValue(e));
+            if (gob->definition == def) {
+                return gob;
+            }
+            int32_t other = LinkedColumn(gob->definition);
+            if (accepted == nullptr && (column == 0 || other == 0 || column == other)) {
+                accepted = gob;
+            }
+        }
+        if (accepted != nullptr) {
+            return accepted;
+        }
+    }
+    LXBand* band = FindBand(def->band);
+    if (band == nullptr) {
+        return nullptr;
+    }
+    for (LXGob* gob = band->firstGob; gob != nullptr; gob = gob->next) {
+        if (gob->definition == def) {
+            return gob;
+        }
+    }
+    return nullptr;
 }
 
 LXBand* LXLorvantine::FindBand(const BandDefinition* def) const {
@@ -218,6 +361,7 @@ LXBand* LXLorvantine::EnsureBandObject(BandDefinition* def) {
     if (def == instance->backgroundBand) {
         if (background == nullptr) {
             background = new LXBackgroundBand(def);
+            AttachBandGobs(background, instance);
             return background;
         }
         return nullptr;
@@ -225,6 +369,7 @@ LXBand* LXLorvantine::EnsureBandObject(BandDefinition* def) {
     if (def == instance->foregroundBand) {
         if (foreground == nullptr) {
             foreground = new LXForegroundBand(def);
+            AttachBandGobs(foreground, instance);
             return foreground;
         }
         return nullptr;
@@ -237,6 +382,7 @@ LXBand* LXLorvantine::EnsureBandObject(BandDefinition* def) {
         if (h == def) {
             auto* band = new LXHeaderBand(def);
             firstHeader = lastHeader = band;
+            AttachBandGobs(band, instance);
             return band;
         }
     }
@@ -251,6 +397,84 @@ void LXLorvantine::SetTree(LXTree* newTree) {
         DestroyTreeObject(tree);
     }
     tree = newTree;
+}
+
+namespace {
+
+// The geometry of a primary-buffer row in this report's view, or null.
+RowGeometry* ViewGeometry(const LXInstance* instance, int32_t row) {
+    const TableData* table = instance->tableData;
+    if (table == nullptr || table->primaryBuffer == nullptr || row < 0 || row >= table->primaryBuffer->rowCount) {
+        return nullptr;
+    }
+    const ItemSlot* slots = table->primaryBuffer->Row(row);
+    if (slots == nullptr || slots[0] == 0) {
+        return nullptr;
+    }
+    return RowGeometryOf(slots, table->geometrySlot);
+}
+
+bool HasPart(const RowGeometry* g, int which) {
+    return which == 1 ? g->height > 0 : g->groupBreaks != nullptr;
+}
+
+}  // namespace
+
+RowGeometry* LXLorvantine::FindRowGeometry(int32_t row, int which) const {
+    RowGeometry* g = ViewGeometry(instance, row);
+    if (g == nullptr || HasPart(g, which)) {
+        return g;
+    }
+    // The rows of one run of the outermost group share their key; the part
+    // is kept on the nearest earlier row of the run that has it.
+    for (int32_t r = row - 1; r >= 0; --r) {
+        RowGeometry* earlier = ViewGeometry(instance, r);
+        if (earlier == nullptr || earlier->groupKey != g->groupKey) {
+            break;
+        }
+        if (HasPart(earlier, which)) {
+            return earlier;
+        }
+    }
+    return nullptr;
+}
+
+int32_t LXLorvantine::GetDetailHeight(int32_t row) const {
+    if (row >= 0 && (flags & lxRootGroupHeaderAutosize) != 0) {
+        if (const RowGeometry* g = FindRowGeometry(row, 1)) {
+            return g->height;
+        }
+    }
+    return instance->detailBand != nullptr ? instance->detailBand->height : 0;
+}
+
+int32_t LXLorvantine::GetRowHeaderExtent(int32_t row) const {
+    // The group that breaks at a row is named by the layout's group-break
+    // record; until the row layout writes those records no row names one.
+    return RowHeaderExtentFor(nullptr, row);
+}
+
+int32_t LXLorvantine::RowHeaderExtentFor(const LXGroup* breaking, int32_t row) const {
+    if ((flags & lxRootGroupHeaderSuppress) == 0) {
+        return GetDetailHeight(row);
+    }
+    int32_t sum = 0;
+    bool reached = false;
+    for (const LXGroup* group = firstGroup; group != nullptr; group = group->next) {
+        if (breaking != nullptr && group == breaking) {
+            reached = true;
+        }
+        if (reached || group->definition->headerSuppress == 0) {
+            sum += group->GetHeaderHeight(row);
+        }
+    }
+    return sum;
+}
+
+int LXLorvantine::AskGridHelper(const GobDefinition*) const {
+    // The grid helper belongs to the grid style, which makes it with the
+    // report window; without one the answer is 0.
+    return 0;
 }
 
 int LXLorvantine::ResolveFileName(const char16_t* name, char16_t* buffer, int32_t capacity, intptr_t a,

@@ -15,7 +15,10 @@ struct shHash;
 struct LXInstance;
 struct BandDefinition;
 struct GroupDefinition;
+struct GobDefinition;
+struct RowGeometry;
 class LXBand;
+class LXGob;
 class LXHeaderBand;
 class LXGroup;
 class LXTable;
@@ -81,13 +84,40 @@ public:
     // window is made; 1 when everything exists afterwards, 0 otherwise.
     int CreateRuntimeObjects();
 
+    // Rebuilds the instance's definition-name hash and the object-name hash
+    // from every band (background, headers, detail, summary, footer,
+    // foreground, then each group's header and trailer).
     void BuildNameHashes();
     void FreeNameHashes();
+    // Enters the named objects of one band, or one object, in both hashes;
+    // names are lower-cased in place.
+    void AddBandNames(LXBand* band);
+    void AddObjectName(LXGob* gob);
+    // The group object of a group definition, or null.
+    LXGroup* FindGroup(const GroupDefinition* definition) const;
     // The band object of a band definition, or null.
     LXBand* FindBand(const BandDefinition* definition) const;
+    // The object (band entry) of a graphic object definition, or null.
+    LXGob* FindGob(const GobDefinition* definition) const;
     // Creates a missing band object for a definition made after the root.
     LXBand* EnsureBandObject(BandDefinition* definition);
+    // Appends a group object to the group list (the root owns it).
+    void AppendGroup(LXGroup* group);
+    // Replaces the tree object; null and the current tree are ignored.
     void SetTree(LXTree* newTree);
+    // The row's geometry record of this report's view that holds the wanted
+    // part (which 1: the row-area height, 0: the group-break part), looking
+    // back over earlier rows of the same group run; null when none has it.
+    RowGeometry* FindRowGeometry(int32_t row, int which) const;
+    // The detail height of a row: its own height when rows have heights of
+    // their own, else the detail band's height.
+    int32_t GetDetailHeight(int32_t row) const;
+    // The height of the group headers that apply to a row.
+    int32_t GetRowHeaderExtent(int32_t row) const;
+    // The same with the group that breaks at the row given (null: none).
+    int32_t RowHeaderExtentFor(const LXGroup* breaking, int32_t row) const;
+    // The grid helper's answer for an object; 0 without a grid helper.
+    int AskGridHelper(const GobDefinition* definition) const;
     // Maps a file name through the host's callback; 0 without a callback.
     int ResolveFileName(const char16_t* name, char16_t* buffer, int32_t capacity, intptr_t a, intptr_t b);
 
@@ -165,6 +195,10 @@ public:
     using LXLorvantine::LXLorvantine;
     int PrepareForUse() override;
 };
+
+// Lets the expression compiler resolve computed-field names through a hash
+// of object definitions by name (null: no computed-field names).
+void SetComputedFieldNames(LXInstance* instance, shHash* names);
 
 // Creates the root that fits the instance's presentation style (2 label,
 // 4 crosstab, 7 rich text, any other the plain root) and stores it through

@@ -11,6 +11,7 @@
 #include "expression/expr_tree.h"
 #include "expression/expr_walk.h"
 #include "host/instance.h"
+#include "host/keyword.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/messages.h"
@@ -107,6 +108,16 @@ std::u16string_view TokenText(const shToken* token) {
     return token ? std::u16string_view(shTokenText(token)) : std::u16string_view();
 }
 
+bool ExpectToken(ExprParser& p, int type, int error) {
+    shToken* token = TakeToken(p, type);
+    if (!token) {
+        SetParseError(p, error);
+        return false;
+    }
+    DropToken(p, token);
+    return true;
+}
+
 bool MatchKeyword(ExprParser& p, std::u16string_view text, bool punct) {
     shToken* token = TakeToken(p, punct ? shTokPunct : shTokWord);
     if (!token) return false;
@@ -120,32 +131,18 @@ bool MatchKeyword(ExprParser& p, std::u16string_view text, bool punct) {
 
 // ---- Operators ----------------------------------------------------------------------
 
-int FindNameCode(std::u16string_view name, const ExprNameCode* table, size_t count) {
-    int low = 0, high = static_cast<int>(count) - 1;
-    while (low <= high) {
-        int middle = (low + high) / 2;
-        int c = text16::CompareNoCase(name, table[middle].name);
-        if (c == 0) return table[middle].code;
-        if (c < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
-    }
-    return -1;
-}
-
 namespace {
 
 // Sorted as the engine has always kept it; "^" sorts last here, so a
 // case-insensitive search can miss it and it is matched exactly then.
-const ExprNameCode kOperators[] = {
+const KeywordCode kOperators[] = {
     {u"*", 48},  {u"+", 49},  {u"-", 50},  {u"/", 51},  {u"<", 0},      {u"<=", 1},
     {u"<>", 2},  {u"=", 3},   {u">", 4},   {u">=", 5},  {u"AND", 44},    {u"BETWEEN", 254},
     {u"IN", 249}, {u"LIKE", 248}, {u"NOT", 46}, {u"OR", 45}, {u"^", 159},
 };
 
 int LookupOperator(std::u16string_view name) {
-    int code = FindNameCode(name, kOperators, std::size(kOperators));
+    int code = FindKeywordCode(name, kOperators, uint16_t(std::size(kOperators)));
     if (code < 0 && name == u"^") code = opPower;
     return code;
 }
@@ -340,12 +337,7 @@ bool PushOperator(ExprParser& p, ExprNode* op) {
 
 // IN ( items ): a value list of one type (numbers and decimals mix).
 ExprNode* ParseInItems(ExprParser& p) {
-    shToken* open = TakeToken(p, shTokOpen);
-    if (!open) {
-        SetParseError(p, 8);
-        return nullptr;
-    }
-    DropToken(p, open);
+    if (!ExpectToken(p, shTokOpen, 8)) return nullptr;
     std::vector<ExprNode*> items;
     ExprType type = exprUntyped;
     do {
@@ -367,12 +359,7 @@ ExprNode* ParseInItems(ExprParser& p) {
         }
         items.push_back(item);
     } while (MatchKeyword(p, u",", true));
-    shToken* close = TakeToken(p, shTokClose);
-    if (!close) {
-        SetParseError(p, 8);
-        return nullptr;
-    }
-    DropToken(p, close);
+    if (!ExpectToken(p, shTokClose, 8)) return nullptr;
     auto* list = static_cast<ExprValueList*>(p.NewNode(opValueList, items.size()));
     if (!list) return nullptr;
     list->count = static_cast<uint16_t>(items.size());
@@ -677,12 +664,7 @@ ExprNode* ParsePrimary(ExprParser& p) {
             SetParseError(p, 8);
             return nullptr;
         }
-        shToken* close = TakeToken(p, shTokClose);
-        if (!close) {
-            SetParseError(p, 18);
-            return nullptr;
-        }
-        DropToken(p, close);
+        if (!ExpectToken(p, shTokClose, 18)) return nullptr;
         return inner;
     }
 

@@ -8,6 +8,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_tree.h"
 #include "expression/expr_walk.h"
+#include "host/keyword.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // Sorted by name; searched without regard to case.
-const ExprNameCode kFunctions[] = {
+const KeywordCode kFunctions[] = {
     {u"ABS", 138}, {u"ACOS", 275}, {u"ASC", 92}, {u"ASCA", 298}, {u"ASIN", 274}, {u"ATAN", 273},
     {u"AVG", 54}, {u"BITMAP", 166}, {u"CASE", 258}, {u"CEILING", 108}, {u"CHAR", 93},
     {u"CHARA", 297}, {u"COS", 109}, {u"COUNT", 55}, {u"CROSSTABAVG", 192},
@@ -50,7 +51,7 @@ const ExprNameCode kFunctions[] = {
 static_assert(std::size(kFunctions) == 134, "the function table has 134 entries");
 
 int LookupFunction(std::u16string_view name) {
-    return FindNameCode(name, kFunctions, std::size(kFunctions));
+    return FindKeywordCode(name, kFunctions, uint16_t(std::size(kFunctions)));
 }
 
 bool IsNumeric(ExprType t) { return t == exprNumber || t == exprDecimal; }
@@ -479,6 +480,13 @@ ExprOperator* Op(ExprParser& p, int opcode, ExprNode* a, ExprNode* b = nullptr, 
     return p.NewOperator(opcode, a, b, c, d);
 }
 
+// Two arguments of the given types.
+ExprNode* TypedPair(ExprParser& p, int op, ExprType first, ExprType second) {
+    ExprNode* a = ParseTypedArgument(p, first, false);
+    ExprNode* b = a ? ParseTypedArgument(p, second, true) : nullptr;
+    return b ? Op(p, op, a, b) : nullptr;
+}
+
 // The arguments of one function after "(" and the node they make; null on
 // failure (the caller adds error 14).
 ExprNode* ParseArguments(ExprParser& p, int op) {
@@ -504,11 +512,8 @@ ExprNode* ParseArguments(ExprParser& p, int op) {
         ExprNode* b = a ? NumericArgument(p, true) : nullptr;
         return b ? Op(p, op, a, b) : nullptr;
     }
-    case 96: case 103: case 279: case 280: {  // LEFT: string, number
-        ExprNode* a = ParseTypedArgument(p, exprString, false);
-        ExprNode* b = a ? ParseTypedArgument(p, exprNumber, true) : nullptr;
-        return b ? Op(p, op, a, b) : nullptr;
-    }
+    case 96: case 103: case 279: case 280:  // LEFT: string, number
+        return TypedPair(p, op, exprString, exprNumber);
     case 100: case 281: {  // MID: string, number, optional number
         ExprNode* a = ParseTypedArgument(p, exprString, false);
         ExprNode* b = a ? ParseTypedArgument(p, exprNumber, true) : nullptr;
@@ -543,11 +548,8 @@ ExprNode* ParseArguments(ExprParser& p, int op) {
         ExprNode* a = ParseTypedArgument(p, exprDate, false);
         return a ? Op(p, op, a) : nullptr;
     }
-    case 126: {  // DAYSAFTER
-        ExprNode* a = ParseTypedArgument(p, exprDate, false);
-        ExprNode* b = a ? ParseTypedArgument(p, exprDate, true) : nullptr;
-        return b ? Op(p, op, a, b) : nullptr;
-    }
+    case 126:  // DAYSAFTER
+        return TypedPair(p, op, exprDate, exprDate);
     case 129: {  // RELATIVEDATE
         ExprNode* a = ParseTypedArgument(p, exprDate, false);
         ExprNode* b = a ? NumericArgument(p, true) : nullptr;
@@ -567,16 +569,10 @@ ExprNode* ParseArguments(ExprParser& p, int op) {
         ExprNode* b = a ? NumericArgument(p, true) : nullptr;
         return b ? Op(p, op, a, b) : nullptr;
     }
-    case 137: {  // SECONDSAFTER
-        ExprNode* a = ParseTypedArgument(p, exprTime, false);
-        ExprNode* b = a ? ParseTypedArgument(p, exprTime, true) : nullptr;
-        return b ? Op(p, op, a, b) : nullptr;
-    }
-    case 146: {  // MATCH
-        ExprNode* a = ParseTypedArgument(p, exprString, false);
-        ExprNode* b = a ? ParseTypedArgument(p, exprString, true) : nullptr;
-        return b ? Op(p, op, a, b) : nullptr;
-    }
+    case 137:  // SECONDSAFTER
+        return TypedPair(p, op, exprTime, exprTime);
+    case 146:  // MATCH
+        return TypedPair(p, op, exprString, exprString);
     case 139: {  // STRING: any, optional format
         ExprNode* a = AnyArgument(p, false);
         if (!a) return nullptr;
@@ -682,11 +678,8 @@ ExprNode* ParseArguments(ExprParser& p, int op) {
         ExprNode* c = b ? NumericArgument(p, true) : nullptr;
         return c ? Op(p, op, a, b, c) : nullptr;
     }
-    case 338: {  // ISEXPANDED
-        ExprNode* a = ParseTypedArgument(p, exprNumber, false);
-        ExprNode* b = a ? ParseTypedArgument(p, exprNumber, true) : nullptr;
-        return b ? Op(p, op, a, b) : nullptr;
-    }
+    case 338:  // ISEXPANDED
+        return TypedPair(p, op, exprNumber, exprNumber);
     case 191: case 192: case 193: case 194: case 198: case 311: case 312: case 313: case 314:
         return ParseCrosstab(p, op);
     case 60: case 61: case 63: case 67: case 79:  // never accepted
@@ -716,22 +709,12 @@ ExprNode* ParseFunctionCall(ExprParser& p) {
         return nullptr;
     }
     DropToken(p, word);
-    shToken* open = TakeToken(p, shTokOpen);
-    if (!open) {
-        SetParseError(p, 11);
-        return nullptr;
-    }
-    DropToken(p, open);
+    if (!ExpectToken(p, shTokOpen, 11)) return nullptr;
     ExprNode* node = ParseArguments(p, op);
     if (!node) {
         SetParseError(p, 14);
         return nullptr;
     }
-    shToken* close = TakeToken(p, shTokClose);
-    if (!close) {
-        SetParseError(p, 13);
-        return nullptr;
-    }
-    DropToken(p, close);
+    if (!ExpectToken(p, shTokClose, 13)) return nullptr;
     return node;
 }

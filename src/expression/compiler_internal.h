@@ -58,15 +58,6 @@ struct ExprParser {
     char16_t* Dup(std::u16string_view text);
 };
 
-// A name and its code, in a table sorted for FindNameCode.
-struct ExprNameCode {
-    const char16_t* name;
-    int16_t code;
-};
-// The code of the name, found by binary search without regard to case; -1
-// when the table does not hold it.
-int FindNameCode(std::u16string_view name, const ExprNameCode* table, size_t count);
-
 // Digits (at most maxDigits of them) as a number; -1 for none, too many or
 // anything but a digit.
 long SmallNumber(std::u16string_view digits, size_t maxDigits);
@@ -83,6 +74,9 @@ std::u16string_view TokenText(const shToken* token);
 // Consumes the next word (or punctuation token with punct) when it equals
 // the text without regard to case.
 bool MatchKeyword(ExprParser& p, std::u16string_view text, bool punct);
+// Consumes the next token when it has the type; otherwise sets the error
+// and answers false.
+bool ExpectToken(ExprParser& p, int type, int error);
 
 // Grammar.
 ExprNode* ParseFullExpression(ExprParser& p);

@@ -60,6 +60,9 @@ void FreeExprNameTable(ExprNameTable* names) {
 
 ExprNameTable* BuildExprNameTable(LXInstance* instance) {
     if (!instance) return nullptr;
+    // The object model's computed-field hooks outlive a rebuild.
+    shHash* computedNames = instance->exprNames ? instance->exprNames->computedNames : nullptr;
+    ExprComputedFieldFn computedField = instance->exprNames ? instance->exprNames->computedField : nullptr;
     FreeExprNameTable(instance->exprNames);
     instance->exprNames = nullptr;
     const TableData* table = instance->tableData;
@@ -91,6 +94,8 @@ ExprNameTable* BuildExprNameTable(LXInstance* instance) {
         names->arguments = names->ownedArguments;
         names->argumentCount = n;
     }
+    names->computedNames = computedNames;
+    names->computedField = computedField;
     names->groupCount = instance->groupCount > 0 ? static_cast<uint16_t>(instance->groupCount) : 0;
     names->hostContext = instance->hostContext ? static_cast<uint32_t>(instance->hostContext->noUserPrompts) : 0;
     instance->exprNames = names;

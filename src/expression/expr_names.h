@@ -112,6 +112,7 @@ void FreeExprNameTable(ExprNameTable* names);
 
 // Rebuilds the instance's name table (freeing the previous one) from the
 // report's table data (columns, retrieval arguments) and group count; a
-// report without table data gets a table without columns. Callers may fill
-// the other fields (computed-field names, host variables) directly.
+// report without table data gets a table without columns. The computed-field
+// names and their answer function are carried over from the previous table;
+// callers may fill the other fields (host variables) directly.
 ExprNameTable* BuildExprNameTable(LXInstance* instance);

@@ -31,28 +31,28 @@ bool Previewing(const LXInstance* in) {
     return in->Flag2(lxFlag2PrintPreview);
 }
 
+// The value truncated toward zero, held to the 32-bit range.
+int32_t Saturated(double value) {
+    if (value > 2147483647.0 || value < -2147483648.0) {
+        return value > 0 ? INT32_MAX : INT32_MIN;
+    }
+    return int32_t(value);
+}
+
 // Multiplies by the zoom and the single-precision 0.01, rounding up.
 int32_t ZoomUp(int32_t value, int16_t zoom) {
     if (zoom == 0 || zoom == 100) {
         return value;
     }
     long double product = (long double)value * zoom * (long double)0.01f;
-    double rounded = std::ceil(double(product));
-    if (rounded > 2147483647.0 || rounded < -2147483648.0) {
-        return rounded > 0 ? INT32_MAX : INT32_MIN;
-    }
-    return int32_t(rounded);
+    return Saturated(std::ceil(double(product)));
 }
 
 int32_t ZoomDown(int32_t value, int16_t zoom) {
     if (zoom == 0 || zoom == 100) {
         return value;
     }
-    double units = double(value) * 100.0 / zoom;
-    if (units > 2147483647.0 || units < -2147483648.0) {
-        return units > 0 ? INT32_MAX : INT32_MIN;
-    }
-    return int32_t(units);
+    return Saturated(double(value) * 100.0 / zoom);
 }
 
 // The screen's and the device's resolution along one axis, and the one that

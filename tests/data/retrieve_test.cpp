@@ -429,3 +429,55 @@ TEST_F(RetrieveTest, DeletingWithRowsPendingFetchesTheNextBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database layer that asks for another retrieve binding style and,
+// optionally, for the engine's own result bindings.
+int32_t gBindStyle = 0;
+int32_t gEngineBindings = 0;
+void (*gLayerDispatch)(shTransaction*) = nullptr;
+
+void StyledDispatch(shTransaction* t) {
+    if (t->request == shReqRetrieveBindStyle) {
+        t->status = 0;
+        t->answer = gBindStyle;
+        return;
+    }
+    if (t->request == shReqEngineBindings) {
+        t->status = 0;
+        t->answer = gEngineBindings;
+        return;
+    }
+    gLayerDispatch(t);
+}
+
+TEST_F(RetrieveTest, EveryBindingStyleRetrievesTheSameRows) {
+    gLayerDispatch = db->dispatch;
+    db->dispatch = StyledDispatch;
+    SetSelect(report, {{u"name", argString}, {u"low", argNumber}},
+              u"SELECT id, name, price, weight, born, seen, at, data FROM items WHERE name = \x01" u"0 OR id > \x01"
+              u"1 ORDER BY id");
+    for (int style : {0, 1, 2, 3}) {
+        for (int engine : {0, 1}) {
+            gBindStyle = style;
+            gEngineBindings = engine;
+            Args args;
+            args.Str(u"pear's").Num(2);
+            EXPECT_EQ(RetrieveEntry(report, 0, args.List()), 2) << style << " " << engine;
+            EXPECT_EQ(Text(1, 2), "pear's") << style;
+            EXPECT_TRUE(IsNull(2, 2)) << style;
+            EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 5)), "1999-12-31") << style;
+            EXPECT_EQ(Text(1, 3), "1234.5") << style;
+            Args attack;
+            attack.Str(u"x' OR '1'='1").Num(99);
+            EXPECT_EQ(RetrieveEntry(report, 0, attack.List()), 0) << style;
+        }
+    }
+    EXPECT_EQ(text16::ToUtf8(host.events[host.events.size() - 2].text),
+              "SELECT id, name, price, weight, born, seen, at, data FROM items WHERE name = @Parm1 OR id > @Parm2 "
+              "ORDER BY id");
+    db->dispatch = gLayerDispatch;
+}
+
+}  // namespace

@@ -8,8 +8,14 @@
 #include <string>
 #include <typeinfo>
 
+#include "data/buffer.h"
+#include "data/table_data.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
+#include "definition/group.h"
+#include "definition/syntax_fixture.h"
+#include "objects/column.h"
+#include "objects/gob.h"
 #include "definition/lorvantine.h"
 #include "definition/visitor.h"
 #include "host/hashsize.h"
@@ -270,6 +276,210 @@ TEST(Root, ExhaustedMemoryDuringConstructionUnwinds) {
         shAllocFailAfter(0);
         r.in->root = root;  // deleted with the report; leaks show under the leak checker
     }
+}
+
+// A compiled report with named objects in several bands and two groups.
+std::u16string NamedObjectsSource(const char* groups = "") {
+    std::string s =
+        "release 10;\nlorvantine(units=1)\n"
+        "header(height=20)\ndetail(height=24)\nsummary(height=10)\nfooter(height=10)\n"
+        "table(column=(type=long name=id dbname=\"t.id\")\n"
+        " column=(type=long name=dept dbname=\"t.dept\")\n"
+        " retrieve=\"SELECT id, dept FROM t\")\n";
+    s += groups;
+    s += "column(band=header id=1 name=Alpha x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
+         "column(band=detail id=2 name=beta x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
+         "text(band=summary name=gamma text=\"g\" x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
+         "text(band=footer text=\"unnamed\" x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+    return text16::FromUtf8(s);
+}
+
+const char* kTwoGroups =
+    "group(level=1 header.height=30 trailer.height=5 by=(\"dept\"))\n"
+    "group(level=2 header.height=12 trailer.height=4 header.suppress=yes by=(\"id\"))\n"
+    "column(band=header.2 id=1 name=delta x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n";
+
+LXGob* GobNamed(LXBand* band, const char16_t* name) {
+    for (LXGob* gob = band != nullptr ? band->firstGob : nullptr; gob != nullptr; gob = gob->next) {
+        if (gob->definition->name != nullptr && std::u16string(gob->definition->name) == name) {
+            return gob;
+        }
+    }
+    return nullptr;
+}
+
+TEST(RootNames, EveryBandsNamedObjectsEnterBothHashesLowerCased) {
+    Compiled c(NamedObjectsSource(kTwoGroups));
+    ASSERT_TRUE(c.ok()) << c.Error();
+    LXLorvantine* root = c.instance->root;
+    ASSERT_NE(root, nullptr);
+    root->BuildNameHashes();
+    // alpha, beta, gamma and the group header's delta; the unnamed text not.
+    EXPECT_EQ(shHashCount(root->objectNames), 4u);
+    EXPECT_EQ(shHashCount(c.instance->definitionNames), 4u);
+    LXGob* alpha = static_cast<LXGob*>(shHashFind(root->objectNames, u"alpha"));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(std::u16string(alpha->definition->name), u"alpha");
+    EXPECT_EQ(shHashFind(c.instance->definitionNames, u"alpha"), alpha->definition);
+    LXGob* delta = static_cast<LXGob*>(shHashFind(root->objectNames, u"delta"));
+    ASSERT_NE(delta, nullptr);
+    EXPECT_EQ(delta, GobNamed(root->firstGroup->next->headerBand, u"delta"));
+    // Each object is found from its record, by name or by its band.
+    for (LXBand* band : {static_cast<LXBand*>(root->firstHeader), root->detail, root->summary, root->footer,
+                         root->firstGroup->next->headerBand}) {
+        for (LXGob* gob = band->firstGob; gob != nullptr; gob = gob->next) {
+            EXPECT_EQ(root->FindGob(gob->definition), gob);
+        }
+    }
+    EXPECT_EQ(root->FindGob(nullptr), nullptr);
+}
+
+TEST(RootNames, HashSizesFollowTheObjectCount) {
+    for (int32_t count : {0, 5, 100, 1000}) {
+        Report r;
+        r.in->objectCount = count;
+        LXLorvantine* root = r.Root();
+        root->BuildNameHashes();
+        uint32_t n = uint32_t(count);
+        EXPECT_EQ(shHashBucketCount(root->objectNames), NextHashSize(n + n / 5)) << count;
+        EXPECT_EQ(shHashBucketCount(r.in->definitionNames), NextHashSize(n + n / 5)) << count;
+    }
+}
+
+TEST(RootNames, SameNameInTwoBandsFindsTheObjectWhoseColumnMatches) {
+    Compiled c(NamedObjectsSource());
+    ASSERT_TRUE(c.ok()) << c.Error();
+    LXLorvantine* root = c.instance->root;
+    LXGob* header = GobNamed(root->firstHeader, u"alpha");
+    LXGob* detail = GobNamed(root->detail, u"beta");
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(detail, nullptr);
+    // Give the detail column the header column's name, in another case.
+    detail->definition->name = shPoolStrDup(c.instance->pool, u"ALPHA");
+    root->BuildNameHashes();
+    EXPECT_EQ(std::u16string(detail->definition->name), u"alpha");
+    EXPECT_EQ(shHashCount(root->objectNames), 3u);
+    EXPECT_EQ(root->FindGob(header->definition), header);
+    EXPECT_EQ(root->FindGob(detail->definition), detail);
+
+    // A record that is in no band list but links to the detail column's
+    // column: the name lookup accepts the entry with the same column.
+    ColumnDefinition copy = *static_cast<ColumnDefinition*>(detail->definition);
+    EXPECT_EQ(root->FindGob(&copy), detail);
+    copy.column = static_cast<ColumnDefinition*>(header->definition)->column;
+    EXPECT_EQ(root->FindGob(&copy), header);
+    // A column linked to neither falls back to its band, where it is not.
+    copy.column = 7;
+    EXPECT_EQ(root->FindGob(&copy), nullptr);
+}
+
+TEST(RootNames, AddObjectNameEntersOneObject) {
+    Compiled c(NamedObjectsSource());
+    ASSERT_TRUE(c.ok()) << c.Error();
+    LXLorvantine* root = c.instance->root;
+    root->BuildNameHashes();
+    LXGob* unnamed = root->footer->firstGob;
+    ASSERT_NE(unnamed, nullptr);
+    ASSERT_EQ(unnamed->definition->name, nullptr);
+    root->AddObjectName(unnamed);  // no name: nothing
+    EXPECT_EQ(shHashCount(root->objectNames), 3u);
+    unnamed->definition->name = shPoolStrDup(c.instance->pool, u"Epsilon");
+    root->AddObjectName(unnamed);
+    EXPECT_EQ(shHashFind(root->objectNames, u"epsilon"), unnamed);
+    EXPECT_EQ(shHashFind(c.instance->definitionNames, u"epsilon"), unnamed->definition);
+    EXPECT_EQ(std::u16string(unnamed->definition->name), u"epsilon");
+}
+
+TEST(RootGroups, GroupsAreFoundAndFlagged) {
+    Compiled c(NamedObjectsSource(kTwoGroups));
+    ASSERT_TRUE(c.ok()) << c.Error();
+    LXLorvantine* root = c.instance->root;
+    GroupDefinition* first = c.instance->groups;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(root->FindGroup(first), root->firstGroup);
+    EXPECT_EQ(root->FindGroup(first->next), root->lastGroup);
+    EXPECT_EQ(root->lastGroup->previous, root->firstGroup);
+    EXPECT_EQ(root->FindGroup(nullptr), nullptr);
+    // Group header and trailer bands are found from their definitions.
+    EXPECT_EQ(root->FindBand(first->header), root->firstGroup->headerBand);
+    EXPECT_EQ(root->FindBand(first->next->trailer), root->lastGroup->trailerBand);
+    EXPECT_EQ(root->flags, uint32_t(lxRootGroupHeaderSuppress));
+}
+
+TEST(RootGroups, AppendGroupChainsBothWays) {
+    Compiled c(NamedObjectsSource(kTwoGroups));
+    ASSERT_TRUE(c.ok()) << c.Error();
+    LXLorvantine* root = c.instance->root;
+    LXGroup* old = root->lastGroup;
+    auto* extra = new LXGroup(c.instance, c.instance->groups);
+    root->AppendGroup(extra);
+    EXPECT_EQ(root->lastGroup, extra);
+    EXPECT_EQ(old->next, extra);
+    EXPECT_EQ(extra->previous, old);
+    root->AppendGroup(nullptr);
+    EXPECT_EQ(root->lastGroup, extra);  // deleted with the root
+}
+
+TEST(RootRows, HeaderExtentSumsTheHeadersThatApply) {
+    Compiled c(NamedObjectsSource(kTwoGroups));
+    ASSERT_TRUE(c.ok()) << c.Error();
+    LXLorvantine* root = c.instance->root;
+    // Without a breaking group: the headers that are not suppressed.
+    EXPECT_EQ(root->GetRowHeaderExtent(0), 30);
+    EXPECT_EQ(root->RowHeaderExtentFor(root->firstGroup, 0), 30 + 12);
+    EXPECT_EQ(root->RowHeaderExtentFor(root->lastGroup, 0), 30 + 12);
+    // Without header.suppress the extent is the detail height.
+    root->flags = 0;
+    EXPECT_EQ(root->GetRowHeaderExtent(0), 24);
+    EXPECT_EQ(root->GetDetailHeight(-1), 24);
+}
+
+TEST(RootRows, RowsWithHeightsOfTheirOwn) {
+    Compiled c(NamedObjectsSource());
+    ASSERT_TRUE(c.ok()) << c.Error();
+    LXLorvantine* root = c.instance->root;
+    ASSERT_TRUE(EnsureBuffers(c.instance));
+    LXDataBuffer* primary = c.instance->tableData->primaryBuffer;
+    ASSERT_NE(primary, nullptr);
+    for (int32_t i = 0; i < 3; ++i) {
+        ItemSlot* row = primary->AllocRow(primary->rowCount);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(primary->AppendRow(row), i);
+    }
+    int slot = c.instance->tableData->geometrySlot;
+    RowGeometry* g0 = RowGeometryOf(primary->Row(0), slot);
+    RowGeometry* g1 = RowGeometryOf(primary->Row(1), slot);
+    RowGeometry* g2 = RowGeometryOf(primary->Row(2), slot);
+    ASSERT_TRUE(g0 != nullptr && g1 != nullptr && g2 != nullptr);
+    g0->height = 40;
+    g1->height = 0;  // takes the height of the earlier row of its run
+    g2->height = 0;
+    g0->groupKey = g1->groupKey = 1;
+    g2->groupKey = 2;  // another run: no height to take
+    EXPECT_EQ(root->FindRowGeometry(0, 1), g0);
+    EXPECT_EQ(root->FindRowGeometry(1, 1), g0);
+    EXPECT_EQ(root->FindRowGeometry(2, 1), nullptr);
+    EXPECT_EQ(root->FindRowGeometry(3, 1), nullptr);
+    EXPECT_EQ(root->FindRowGeometry(-1, 1), nullptr);
+    EXPECT_EQ(root->GetDetailHeight(1), 24);  // rows keep no heights of their own
+    root->flags |= lxRootGroupHeaderAutosize;
+    EXPECT_EQ(root->GetDetailHeight(1), 40);
+    EXPECT_EQ(root->GetDetailHeight(2), 24);
+    EXPECT_EQ(root->GetDetailHeight(-1), 24);
+}
+
+TEST(Root, AskGridHelperWithoutAGridHelperAnswersZero) {
+    Report r;
+    LXLorvantine* root = r.Root();
+    EXPECT_EQ(root->AskGridHelper(nullptr), 0);
+}
+
+TEST(Root, SetTreeIgnoresNullAndTheCurrentTree) {
+    Report r;
+    LXLorvantine* root = r.Root();
+    root->SetTree(nullptr);
+    EXPECT_EQ(root->tree, nullptr);
 }
 
 }  // namespace

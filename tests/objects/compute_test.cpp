@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "definition/lorvantine.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
 #include "host/instance.h"
 #include "objects/compute.h"
 #include "objects_fixture.h"
@@ -168,6 +171,113 @@ TEST(ComputeMeasure, AutoHeightOfTheValue) {
     EXPECT_EQ(text.GetAutoWidth(report.instance, nullptr, 0), 14 * 7);
     EXPECT_EQ(blank.GetAutoHeight(report.instance, nullptr, 0), 0);
     lvGdiSetTestFont(TestFontConfig{});
+}
+
+// A report whose objects come before the table element, so that values
+// naming its columns compile only at the end of the compile.
+std::u16string ObjectsFirst(const std::string& objects) {
+    std::string s = "release 10;\nlorvantine(units=1)\nheader(height=20)\ndetail(height=20)\n";
+    s += objects;
+    s += "\ntable(column=(type=long name=id dbname=\"emp.id\")\n"
+         " column=(type=decimal(2) name=salary dbname=\"emp.salary\")\n"
+         " column=(type=datetime name=hired dbname=\"emp.hired\")\n"
+         " retrieve=\"SELECT id, salary, hired FROM emp\")\n";
+    return text16::FromUtf8(s);
+}
+
+TEST(ComputeCompile, AFormatCompiledAtTheEndKeepsItsDataType) {
+    // The format names a column of the later table: it compiles only when
+    // the compile retries it, in place, and keeps the type of the result.
+    Compiled report(ObjectsFirst(Compute("expression=\"1 + 1\" format=\"0~tif(salary > 0, '0.0', '0')\"")));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    auto* r = static_cast<ComputeDefinition*>(report.instance->detailBand->firstGob);
+    ASSERT_NE(r->format, nullptr);
+    EXPECT_EQ(r->format->flags & exprFlagPlainValue, 0);  // compiled
+    EXPECT_NE(r->format->tree, nullptr);
+    EXPECT_EQ(r->format->dataType, 2);  // number
+}
+
+TEST(ComputeCompile, AComputeRefersToAnotherByName) {
+    struct Case {
+        const char* objects;
+        const char* second;  // the expression of the compute named c2
+        bool compiles;
+        int type;
+    } cases[] = {
+        // The referenced compute before and after the one that names it.
+        {"compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"id * 2\" name=c1)\n"
+         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c1 + 1\" name=c2)",
+         "c1 + 1", true, 2},
+        {"compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"hired\" name=c1)\n"
+         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c1\" name=c2)\n"
+         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"'x'\" name=c3)",
+         "c1", true, 3},
+        {"compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"C1 + 1\" name=c2)\n"
+         "compute(band=header x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"id * 2\" name=c1)",
+         "C1 + 1", true, 2},
+        // A chain: c2 names c1, which itself compiles only at the end.
+        {"compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"string(c1)\" name=c2)\n"
+         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c0 * 2\" name=c1)\n"
+         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"salary\" name=c0)",
+         "string(c1)", true, 1},
+        // Two computes naming each other never compile; the report still does.
+        {"compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c1 + 1\" name=c2)\n"
+         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c2 + 1\" name=c1)",
+         "c1 + 1", false, 0},
+        // A text object is no computed field.
+        {"text(band=detail name=c1 text=\"t\" x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
+         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c1 + 1\" name=c2)",
+         "c1 + 1", false, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool tableFirst : {true, false}) {
+            Compiled report(tableFirst ? ObjectsReport(c.objects) : ObjectsFirst(c.objects));
+            ASSERT_TRUE(report.ok()) << c.objects << " " << report.Error();
+            ComputeDefinition* second = nullptr;
+            for (GobDefinition* r = report.instance->detailBand->firstGob; r != nullptr; r = r->next) {
+                if (r->name != nullptr && text16::ToUtf8(r->name) == "c2") {
+                    second = static_cast<ComputeDefinition*>(r);
+                }
+                if (r->name != nullptr && text16::ToUtf8(r->name) == "c3") {
+                    // A string field whose format others shared keeps its type.
+                    EXPECT_EQ(static_cast<ComputeDefinition*>(r)->format->dataType, 1);
+                }
+            }
+            ASSERT_NE(second, nullptr) << c.objects;
+            ASSERT_NE(second->expression, nullptr);
+            EXPECT_EQ(text16::ToUtf8(second->expression->text), c.second);
+            bool compiled = (second->expression->flags & exprFlagPlainValue) == 0;
+            EXPECT_EQ(compiled, c.compiles) << c.objects << " table first " << tableFirst;
+            if (c.compiles) {
+                EXPECT_NE(second->expression->tree, nullptr);
+                EXPECT_EQ(second->format->dataType, c.type) << c.objects << " table first " << tableFirst;
+            }
+            // The compile's name hash is gone with the compile: the name
+            // table keeps no pointer to it.
+            ASSERT_NE(report.instance->exprNames, nullptr);
+            EXPECT_EQ(report.instance->exprNames->computedNames, nullptr);
+        }
+    }
+}
+
+TEST(ComputeCompile, NamesResolveAfterPreparationForUse) {
+    Compiled report(ObjectsReport(
+        "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"salary * 2\" name=c1)"));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    LXLorvantine* root = report.instance->root;
+    root->PrepareForUse();
+    ExprNameTable* names = report.instance->exprNames;
+    ASSERT_EQ(names->computedNames, report.instance->definitionNames);
+    // A later compile (as Modify makes) finds the computed field.
+    names->text = u"c1 / 2";
+    AttrExpr* value = CompileExpression(names, opHolderAny, false, nullptr);
+    names->text = nullptr;
+    ASSERT_NE(value, nullptr);
+    EXPECT_NE(value->tree, nullptr);
+    // Rebuilding the name table keeps the computed-field names.
+    EXPECT_EQ(BuildExprNameTable(report.instance)->computedNames, report.instance->definitionNames);
+    root->FreeNameHashes();
+    EXPECT_EQ(report.instance->exprNames->computedNames, nullptr);
 }
 
 }  // namespace
