@@ -174,6 +174,7 @@ bool LXDataBuffer::Grow(int32_t n) {
         return false;
     }
     rows = static_cast<ItemSlot**>(grown);
+    ItemAdviseLargePages(rows, newCapacity * sizeof(ItemSlot*));
     std::memset(rows + capacity, 0, size_t(n) * sizeof(ItemSlot*));
     capacity = int32_t(newCapacity);
     return true;

@@ -3,17 +3,29 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "platform/shr/pool.h"
 
 namespace {
 
-constexpr size_t kChunkBytes = 64 * 1024;
+// Chunks of a class start small, so that a report of a few rows holds little,
+// and double with each new chunk of the class up to kMaxChunkBytes, so that a
+// million rows take a few dozen pool blocks rather than thousands.
+constexpr size_t kFirstChunkBytes = 64 * 1024;
+constexpr size_t kMaxChunkBytes = 8 * 1024 * 1024;
+// Fresh memory is costly to fault in page by page: chunks of two large pages
+// and more ask the system for large pages on their aligned interior.
+constexpr size_t kLargePageBytes = 2 * 1024 * 1024;
 constexpr size_t kGranule = 8;
 constexpr int kClassCount = 32;  // 8 .. 256 bytes
 constexpr size_t kLargest = kGranule * kClassCount;
 
 struct ChunkEntry {
     char* start;
+    size_t bytes;
     uint32_t cls;  // 1-based class: blocks of cls * 8 bytes
 };
 
@@ -28,9 +40,11 @@ struct ItemHeap {
     FreeBlock* freeList[kClassCount + 1];
     char* bump[kClassCount + 1];  // next unused block of the class's newest chunk
     char* bumpEnd[kClassCount + 1];
+    size_t nextChunkBytes[kClassCount + 1];  // 0: kFirstChunkBytes
     ChunkEntry* chunks;  // sorted by start
     size_t chunkCount;
     size_t chunkCapacity;
+    size_t chunkBytes;  // bytes of all chunks
     size_t largeBytes;
 };
 
@@ -53,8 +67,29 @@ ptrdiff_t FindChunk(const ItemHeap* heap, const void* p) {
         return -1;
     }
     const ChunkEntry& e = heap->chunks[lo - 1];
-    return (c < e.start + kChunkBytes) ? ptrdiff_t(lo - 1) : -1;
+    return (c < e.start + e.bytes) ? ptrdiff_t(lo - 1) : -1;
 }
+
+}  // namespace
+
+void ItemAdviseLargePages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes < 2 * kLargePageBytes) {
+        return;
+    }
+    auto* start = static_cast<char*>(block);
+    auto from = (uintptr_t(start) + kLargePageBytes - 1) & ~uintptr_t(kLargePageBytes - 1);
+    auto to = (uintptr_t(start) + bytes) & ~uintptr_t(kLargePageBytes - 1);
+    if (to > from) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+namespace {
 
 bool AddChunk(ItemHeap* heap, uint32_t cls) {
     if (heap->chunkCount == heap->chunkCapacity) {
@@ -67,20 +102,24 @@ bool AddChunk(ItemHeap* heap, uint32_t cls) {
         heap->chunks = static_cast<ChunkEntry*>(grown);
         heap->chunkCapacity = capacity;
     }
-    auto* start = static_cast<char*>(shPoolAlloc(heap->pool, kChunkBytes));
+    size_t bytes = heap->nextChunkBytes[cls] != 0 ? heap->nextChunkBytes[cls] : kFirstChunkBytes;
+    auto* start = static_cast<char*>(shPoolAlloc(heap->pool, bytes));
     if (start == nullptr) {
         return false;
     }
+    heap->nextChunkBytes[cls] = bytes < kMaxChunkBytes ? bytes * 2 : kMaxChunkBytes;
+    heap->chunkBytes += bytes;
+    ItemAdviseLargePages(start, bytes);
     size_t at = heap->chunkCount;
     while (at > 0 && heap->chunks[at - 1].start > start) {
         heap->chunks[at] = heap->chunks[at - 1];
         --at;
     }
-    heap->chunks[at] = ChunkEntry{start, cls};
+    heap->chunks[at] = ChunkEntry{start, bytes, cls};
     ++heap->chunkCount;
     size_t blockBytes = size_t(cls) * kGranule;
     heap->bump[cls] = start;
-    heap->bumpEnd[cls] = start + (kChunkBytes / blockBytes) * blockBytes;
+    heap->bumpEnd[cls] = start + (bytes / blockBytes) * blockBytes;
     return true;
 }
 
@@ -154,5 +193,5 @@ void ItemFree(ItemHeap* heap, void* block) {
 }
 
 size_t ItemHeapBytes(const ItemHeap* heap) {
-    return heap == nullptr ? 0 : heap->chunkCount * kChunkBytes + heap->largeBytes;
+    return heap == nullptr ? 0 : heap->chunkBytes + heap->largeBytes;
 }

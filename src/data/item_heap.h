@@ -30,5 +30,9 @@ void* ItemAllocZero(ItemHeap* heap, size_t bytes);
 // Frees a block of the heap or a pool block of the heap's pool; null is
 // ignored.
 void ItemFree(ItemHeap* heap, void* block);
+// Asks the system to back a large block (a few megabytes and more) with large
+// pages where it can, so that its first use costs fewer page faults; smaller
+// blocks are left alone. Advice only: the block is usable whatever the answer.
+void ItemAdviseLargePages(void* block, size_t bytes);
 // Bytes held in chunks and large blocks (for measurements).
 size_t ItemHeapBytes(const ItemHeap* heap);

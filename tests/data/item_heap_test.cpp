@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "data/item_heap.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+class ItemHeapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pool_ = shPoolCreateSized("item heap test");
+        heap_ = ItemHeapCreate(pool_);
+        ASSERT_NE(heap_, nullptr);
+    }
+    void TearDown() override { shPoolDestroy(pool_); }
+    shPool* pool_ = nullptr;
+    ItemHeap* heap_ = nullptr;
+};
+
+// Enough blocks of each size to fill chunks of every size up to the largest:
+// no two blocks overlap, and each keeps what was written into it.
+TEST_F(ItemHeapTest, ManyBlocksAcrossGrowingChunksStayApart) {
+    const size_t sizes[] = {4, 24, 136};
+    std::vector<std::pair<uint32_t*, size_t>> blocks;
+    uint32_t mark = 0;
+    for (size_t bytes : sizes) {
+        size_t count = (40u << 20) / ((bytes + 7) & ~size_t(7));  // 40 MB of each
+        for (size_t i = 0; i < count; ++i) {
+            auto* b = static_cast<uint32_t*>(ItemAlloc(heap_, bytes));
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(b) % 8, 0u);
+            for (size_t w = 0; w < bytes / 4; ++w) b[w] = mark;
+            blocks.emplace_back(b, bytes);
+            ++mark;
+        }
+    }
+    mark = 0;
+    for (auto& [b, bytes] : blocks) {
+        for (size_t w = 0; w < bytes / 4; ++w) ASSERT_EQ(b[w], mark);
+        ++mark;
+    }
+    // Freed blocks go back to their own class and are used again before any
+    // new chunk is taken.
+    size_t held = ItemHeapBytes(heap_);
+    EXPECT_GE(held, 120u << 20);
+    for (auto& [b, bytes] : blocks) ItemFree(heap_, b);
+    for (auto& [b, bytes] : blocks) ASSERT_NE(ItemAlloc(heap_, bytes), nullptr);
+    EXPECT_EQ(ItemHeapBytes(heap_), held);
+}
+
+// A few blocks hold little memory: chunks start small.
+TEST_F(ItemHeapTest, SmallHeapHoldsLittle) {
+    for (int i = 0; i < 10; ++i) ASSERT_NE(ItemAllocZero(heap_, 40), nullptr);
+    EXPECT_LE(ItemHeapBytes(heap_), 64u * 1024);
+}
+
+// Large blocks and plain pool blocks are freed through the heap as well, and
+// destroying the heap gives every block back to the pool.
+TEST_F(ItemHeapTest, DestroyGivesEverythingBack) {
+    size_t before = shPoolGetStats(pool_).blocks;
+    for (int i = 0; i < 300000; ++i) ASSERT_NE(ItemAlloc(heap_, 8 + (i % 30) * 8), nullptr);
+    void* large = ItemAlloc(heap_, 1000);
+    ASSERT_NE(large, nullptr);
+    void* plain = shPoolAlloc(pool_, 16);
+    ItemFree(heap_, plain);
+    ItemFree(heap_, large);
+    ItemHeapDestroy(heap_);
+    heap_ = nullptr;
+    EXPECT_EQ(shPoolGetStats(pool_).blocks, before - 1);  // the heap itself is gone too
+    EXPECT_EQ(shPoolGetStats(pool_).bytes, 0u);
+}
+
+}  // namespace
