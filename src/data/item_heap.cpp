@@ -91,6 +91,23 @@ void ItemAdviseLargePages(void* block, size_t bytes) {
 
 namespace {
 
+// Readies a new chunk for a run of writes: large chunks get large pages, and
+// chunks of a megabyte and more are faulted in with one call rather than page
+// by page on first write (a chunk that large is taken only once the class
+// already holds as much, so little of it goes unused).
+void PrepareChunk(char* start, size_t bytes) {
+    ItemAdviseLargePages(start, bytes);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr size_t kPopulateBytes = 1024 * 1024;
+    if (bytes >= kPopulateBytes) {
+        constexpr uintptr_t kPage = 4096;
+        auto from = (uintptr_t(start) + kPage - 1) & ~(kPage - 1);
+        auto to = (uintptr_t(start) + bytes) & ~(kPage - 1);
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // advice: failure is harmless
+    }
+#endif
+}
+
 bool AddChunk(ItemHeap* heap, uint32_t cls) {
     if (heap->chunkCount == heap->chunkCapacity) {
         size_t capacity = heap->chunkCapacity == 0 ? 64 : heap->chunkCapacity * 2;
@@ -109,7 +126,7 @@ bool AddChunk(ItemHeap* heap, uint32_t cls) {
     }
     heap->nextChunkBytes[cls] = bytes < kMaxChunkBytes ? bytes * 2 : kMaxChunkBytes;
     heap->chunkBytes += bytes;
-    ItemAdviseLargePages(start, bytes);
+    PrepareChunk(start, bytes);
     size_t at = heap->chunkCount;
     while (at > 0 && heap->chunks[at - 1].start > start) {
         heap->chunks[at] = heap->chunks[at - 1];

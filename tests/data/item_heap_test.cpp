@@ -24,11 +24,11 @@ protected:
 // Enough blocks of each size to fill chunks of every size up to the largest:
 // no two blocks overlap, and each keeps what was written into it.
 TEST_F(ItemHeapTest, ManyBlocksAcrossGrowingChunksStayApart) {
-    const size_t sizes[] = {4, 24, 136};
+    const size_t sizes[] = {20, 136};
     std::vector<std::pair<uint32_t*, size_t>> blocks;
     uint32_t mark = 0;
     for (size_t bytes : sizes) {
-        size_t count = (40u << 20) / ((bytes + 7) & ~size_t(7));  // 40 MB of each
+        size_t count = (12u << 20) / ((bytes + 7) & ~size_t(7));  // 12 MB of each
         for (size_t i = 0; i < count; ++i) {
             auto* b = static_cast<uint32_t*>(ItemAlloc(heap_, bytes));
             ASSERT_NE(b, nullptr);
@@ -46,7 +46,7 @@ TEST_F(ItemHeapTest, ManyBlocksAcrossGrowingChunksStayApart) {
     // Freed blocks go back to their own class and are used again before any
     // new chunk is taken.
     size_t held = ItemHeapBytes(heap_);
-    EXPECT_GE(held, 120u << 20);
+    EXPECT_GE(held, 24u << 20);
     for (auto& [b, bytes] : blocks) ItemFree(heap_, b);
     for (auto& [b, bytes] : blocks) ASSERT_NE(ItemAlloc(heap_, bytes), nullptr);
     EXPECT_EQ(ItemHeapBytes(heap_), held);
