@@ -4,8 +4,11 @@
 #include "definition/band_definition.h"
 #include "definition/band_element.h"
 #include "definition/keyword_table.h"
+#include "definition/modify_state.h"
+#include "definition/modify_values.h"
 #include "definition/syntax_context.h"
 #include "definition/visitor.h"
+#include "host/instance.h"
 #include "objects/gob_factory.h"
 
 LXBand::LXBand(BandDefinition* def)
@@ -46,10 +49,59 @@ int LXBand::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     return 1;
 }
 
-// Band Modify is the Describe and Modify interpreters' business; until they
-// exist every attribute is unknown here.
-int LXBand::Modify(SyntaxContext*, const char16_t*) {
-    return -1;
+int LXBand::Modify(SyntaxContext* ctx, const char16_t* attribute) {
+    uint16_t count = 0;
+    const KeywordEntry* table = BandAttributeTable(Kind(), &count);
+    int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", table, count);
+    if (int16_t(id) < 0 || definition == nullptr) {
+        return -1;
+    }
+    std::u16string_view name = table[0].name;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (table[i].id == id) {
+            name = table[i].name;
+        }
+    }
+    if (lxmod::ParseModifyEquals(ctx) == 0) {
+        return 0;
+    }
+    int16_t err = 0;
+    if (name == u"COLOR" || name == u"POINTER") {
+        bool pointer = name == u"POINTER";
+        AttrExpr* value = lxmod::ParseAttributeValue(ctx, &err, pointer ? 43 : 36);
+        if (value == nullptr || err != 0) {
+            return 0;
+        }
+        AttrExpr*& slot = pointer ? definition->pointer : definition->color;
+        if (pointer) {
+            ctx->instance->stateFlags |= lxStatePointerValues;
+        }
+        FreeExpression(ctx, slot);
+        slot = value;
+        // Repainting the control and refreshing the mouse pointer belong to
+        // the screen renderer, which reads the new value on its next pass.
+        return 1;
+    }
+    if (name == u"HEIGHT") {
+        int32_t height = 0;
+        if (lxmod::ParseModifyInt(ctx, &height) != 0 && height >= 0) {
+            definition->height = height;
+            NoteModify(ctx, lxModifyHeightsChanged);
+        }
+        return 1;
+    }
+    if (name == u"HEIGHT.AUTOSIZE") {
+        int flag = lxmod::ParseModifyBool(ctx, &err);
+        if (err != 0) {
+            return 0;
+        }
+        definition->autosize = int16_t(flag != 0 ? 1 : 0);
+        NoteModify(ctx, lxModifyLayoutChanged);
+        return 1;
+    }
+    // TEXT: the rich-text control holds it; outside that style, and without
+    // a control, nothing happens and the request succeeds.
+    return 1;
 }
 
 int LXBand::WriteSyntax(SyntaxContext* ctx) {

@@ -8,6 +8,9 @@
 #include "definition/band_definition.h"
 #include "definition/elements.h"
 #include "definition/keyword_table.h"
+#include "definition/lorvantine.h"
+#include "definition/modify_state.h"
+#include "definition/modify_values.h"
 #include "definition/syntax_context.h"
 #include "definition/visitor.h"
 #include "data/table_data.h"
@@ -365,11 +368,105 @@ int LXGroup::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     }
 }
 
-// Group Modify belongs to the Modify interpreter; until it exists nothing
-// is changeable here.
-int LXGroup::Modify(SyntaxContext*, const char16_t* attribute) {
+namespace {
+
+// Sets or clears a flag of the report object by whether any group matches.
+void SetRootFlagForAny(LXInstance* instance, uint32_t flag, bool (*matches)(const GroupDefinition*)) {
+    if (instance->root == nullptr) {
+        return;
+    }
+    bool any = false;
+    for (const GroupDefinition* g = instance->groups; g != nullptr && !any; g = g->next) {
+        any = matches(g);
+    }
+    if (any) {
+        instance->root->flags |= flag;
+    } else {
+        instance->root->flags &= ~flag;
+    }
+}
+
+}  // namespace
+
+// The report has read the "=" already; the value follows.
+int LXGroup::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", kGroupAttrs, KeywordCount(kGroupAttrs));
-    return int16_t(id) < 0 ? -1 : 0;
+    if (int16_t(id) < 0) {
+        return -1;
+    }
+    BandDefinition* header = definition->header;
+    BandDefinition* trailer = definition->trailer;
+    int16_t err = 0;
+    switch (id) {
+    case kHeaderColor:
+    case kTrailerColor:
+    case kHeaderPointer:
+    case kTrailerPointer: {
+        bool pointer = id == kHeaderPointer || id == kTrailerPointer;
+        BandDefinition* band = (id == kHeaderColor || id == kHeaderPointer) ? header : trailer;
+        if (band == nullptr) {
+            return 0;
+        }
+        AttrExpr* value = lxmod::ParseAttributeValue(ctx, &err, pointer ? 43 : 36);
+        if (value == nullptr || err != 0) {
+            return 0;
+        }
+        AttrExpr*& slot = pointer ? band->pointer : band->color;
+        if (pointer) {
+            instance->stateFlags |= lxStatePointerValues;
+        }
+        FreeExpression(ctx, slot);
+        slot = value;
+        return 1;
+    }
+    case kHeaderHeight:
+    case kTrailerHeight: {
+        BandDefinition* band = id == kHeaderHeight ? header : trailer;
+        int32_t height = 0;
+        if (band == nullptr || lxmod::ParseModifyInt(ctx, &height) == 0) {
+            return 1;
+        }
+        // Any sign is stored: group bands keep what they are given.
+        band->height = height;
+        NoteModify(ctx, lxModifyHeightsChanged);
+        if (id == kHeaderHeight) {
+            int32_t total = 0;
+            for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+                total += g->header != nullptr ? g->header->height : 0;
+            }
+            instance->groupHeaderHeight = total;
+        }
+        return 1;
+    }
+    case kHeaderAutosize:
+    case kTrailerAutosize:
+    case kHeaderSuppress: {
+        int flag = lxmod::ParseModifyBool(ctx, &err);
+        if (err != 0) {
+            return 0;
+        }
+        NoteModify(ctx, lxModifyLayoutChanged);
+        if (id == kHeaderSuppress) {
+            definition->headerSuppress = uint8_t(flag != 0 ? 1 : 0);
+            SetRootFlagForAny(instance, lxRootGroupHeaderSuppress,
+                              [](const GroupDefinition* g) { return g->headerSuppress != 0; });
+            return 1;
+        }
+        BandDefinition* band = id == kHeaderAutosize ? header : trailer;
+        if (band == nullptr) {
+            return 0;
+        }
+        band->autosize = int16_t(flag != 0 ? 1 : 0);
+        if (id == kHeaderAutosize) {
+            SetRootFlagForAny(instance, lxRootGroupHeaderAutosize, [](const GroupDefinition* g) {
+                return g->header != nullptr && g->header->autosize != 0;
+            });
+        }
+        return 1;
+    }
+    default:
+        return 0;  // by, level, newpage, resetpagecount, sort
+    }
 }
 
 void LXGroup::WriteElement(SyntaxContext* ctx, int level) {

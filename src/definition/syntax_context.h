@@ -11,6 +11,7 @@ struct shLexer;
 struct shHash;
 struct shList;
 struct LXInstance;
+struct ModifyState;
 
 // Capacity of the first-error text, terminator included.
 constexpr int lxFirstErrorCapacity = 256;
@@ -38,6 +39,9 @@ struct SyntaxContext {
     char16_t* outText;
     int32_t outCapacity;
     int32_t outLength;
+
+    // The Modify request's state; null outside Modify.
+    ModifyState* modify;
 
     bool HasError() const { return firstError[0] != 0; }
 };

@@ -521,6 +521,8 @@ char16_t* PoolCopy(LXInstance* instance, std::u16string_view text) {
     return shPoolStrDup(instance->pool, text);
 }
 
+}  // namespace
+
 // Fills the SQL parameter list of the table from the text; false when a
 // parameter names no retrieval argument or memory is short.
 bool SetSelectText(LXInstance* instance, TableData* table, const char16_t* text) {
@@ -573,6 +575,8 @@ bool SetSelectText(LXInstance* instance, TableData* table, const char16_t* text)
     }
     return true;
 }
+
+namespace {
 
 void ResolveArgumentColumns(TableData* table, MethodArgumentList* list) {
     if (list == nullptr) {

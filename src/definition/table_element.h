@@ -29,6 +29,10 @@ public:
 std::u16string ExtractSqlParameters(std::u16string_view text, std::u16string* names, uint16_t* count);
 // The select text with the parameter names of the list back in place.
 std::u16string RebuildSelectText(const char16_t* text, const TableArgumentList& params);
+// Keeps the select text with its parameters marked and fills the table's
+// SQL parameter list; false when a parameter names no retrieval argument,
+// the text holds U+0001 or memory is short.
+bool SetSelectText(LXInstance* instance, TableData* table, const char16_t* text);
 // The written form of a method-argument list: "( ( "a", UNUSED) )".
 std::u16string WriteMethArgList(const MethodArgumentList* list);
 // The type word of a column type code, empty for none.

@@ -1,14 +1,18 @@
 // The table element's Describe and written syntax.
 #include <string>
 
+#include "data/item_store.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/keyword_table.h"
+#include "definition/modify_values.h"
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
 #include "host/instance.h"
+#include "platform/shr/lexer.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -353,7 +357,158 @@ int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     }
 }
 
-// Table Modify belongs to the Modify interpreter; refused until it exists.
-int LXTable::Modify(SyntaxContext*, const char16_t*) {
+namespace {
+
+// Frees a replaced select text and its parameter list.
+void FreeSelect(LXInstance* instance, char16_t* text, const TableArgumentList& params) {
+    for (uint16_t i = 0; i < params.count; ++i) {
+        shPoolFree(instance->pool, params.items[i].name);
+    }
+    shPoolFree(instance->pool, params.items);
+    shPoolFree(instance->pool, text);
+}
+
+// A new select or procedure text: the old text and parameters stay in place
+// when the new one names a parameter that is no retrieval argument.
+int ModifySelect(SyntaxContext* ctx, TableData* table, int16_t kind) {
+    char16_t* text = lxmod::ParseModifyString(ctx);
+    if (text == nullptr) {
+        return 0;
+    }
+    char16_t* oldText = table->selectText;
+    TableArgumentList oldParams = table->sqlParameters;
+    bool ok = SetSelectText(ctx->instance, table, text);
+    shPoolFree(ctx->instance->pool, text);
+    if (!ok) {
+        if (table->selectText != oldText) {
+            FreeSelect(ctx->instance, table->selectText, table->sqlParameters);
+        }
+        table->selectText = oldText;
+        table->sqlParameters = oldParams;
+        return 0;
+    }
+    FreeSelect(ctx->instance, oldText, oldParams);
+    table->dataSource = kind;
+    // A crosstab rebuilds its data from the new source here; this engine has
+    // no crosstab subsystem yet, so there is nothing to regenerate.
+    return 1;
+}
+
+// Replaces a text field with a string value.
+int ModifyText(SyntaxContext* ctx, char16_t** field) {
+    char16_t* text = lxmod::ParseModifyString(ctx);
+    if (text == nullptr) {
+        return 0;
+    }
+    shPoolFree(ctx->instance->pool, *field);
+    *field = text;
+    return 1;
+}
+
+// A word or a string, lower-cased; false when neither follows.
+bool TakeLowerWordOrString(SyntaxContext* ctx, std::u16string* out) {
+    shToken* token = shLexerTake(ctx->lexer, shTokWord);
+    if (token == nullptr) {
+        token = shLexerTake(ctx->lexer, shTokString);
+    }
+    if (token == nullptr) {
+        return false;
+    }
+    *out = text16::ToLower(shTokenText(token));
+    shTokenRelease(ctx->pool, token);
+    return true;
+}
+
+// The update method of an attribute name ("DELETE...", "INSERT...",
+// "UPDATE...") by its place in the methods record.
+int MethodIndex(std::u16string_view name) {
+    if (name.starts_with(u"DELETE.")) return 0;
+    if (name.starts_with(u"INSERT.")) return 1;
+    return 2;
+}
+
+}  // namespace
+
+int LXTable::Modify(SyntaxContext* ctx, const char16_t* attribute) {
+    TableData* table = instance->tableData;
+    uint16_t count = 0;
+    const KeywordEntry* keywords = TableAttributeTable(&count);
+    int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", keywords, count);
+    if (int16_t(id) < 0 || table == nullptr) {
+        return 0;
+    }
+    std::u16string_view name = keywords[0].name;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (keywords[i].id == id) {
+            name = keywords[i].name;
+            break;
+        }
+    }
+    if (lxmod::ParseModifyEquals(ctx) == 0) {
+        return 0;
+    }
+    if (name == u"SELECT") {
+        return ModifySelect(ctx, table, 2);
+    }
+    if (name == u"PROCEDURE") {
+        return ModifySelect(ctx, table, 3);
+    }
+    if (name == u"LANGUAGE") {
+        return ModifyText(ctx, &table->language);
+    }
+    if (name == u"UPDATE" || name == u"UPDATETABLE") {
+        return ModifyText(ctx, &table->updateTable);
+    }
+    if (name == u"UPDATEWHERE") {
+        int32_t mode = 0;
+        if (lxmod::ParseModifyInt(ctx, &mode) == 0 || mode < 0 || mode > 2) {
+            return 0;
+        }
+        table->updateWhere = int16_t(mode);
+        return 1;
+    }
+    if (name == u"UPDATEKEYINPLACE") {
+        int16_t err = 0;
+        int flag = lxmod::ParseModifyBool(ctx, &err);
+        if (err != 0) {
+            return 0;
+        }
+        table->updateKeyInPlace = int16_t(flag != 0 ? 1 : 0);
+        return 1;
+    }
+    if (name == u"DATA.STORAGE") {
+        std::u16string word;
+        if (!TakeLowerWordOrString(ctx, &word) || (word != u"memory" && word != u"disk")) {
+            return 0;
+        }
+        return SetItemStoreMode(instance, word == u"disk" ? 1 : 0) == 1 ? 1 : 0;
+    }
+    if (name == u"DELETE.METHOD" || name == u"INSERT.METHOD" || name == u"UPDATE.METHOD") {
+        UpdateMethod* method = table->methods != nullptr ? table->methods->method[MethodIndex(name)] : nullptr;
+        return method != nullptr ? ModifyText(ctx, &method->text) : 0;
+    }
+    if (name.ends_with(u".TYPE") && !name.starts_with(u"UPDATEWHERE")) {
+        std::u16string word;
+        if (!TakeLowerWordOrString(ctx, &word) || (word != u"sql" && word != u"sp")) {
+            return 0;
+        }
+        if (table->methods == nullptr) {
+            table->methods = static_cast<UpdateMethods*>(shPoolAllocZero(instance->pool, sizeof(UpdateMethods)));
+            if (table->methods == nullptr) {
+                return 0;
+            }
+        }
+        UpdateMethod*& method = table->methods->method[MethodIndex(name)];
+        if (method == nullptr) {
+            method = static_cast<UpdateMethod*>(shPoolAllocZero(instance->pool, sizeof(UpdateMethod)));
+            if (method == nullptr) {
+                return 0;
+            }
+        }
+        method->type = int16_t(word == u"sp" ? 1 : 0);
+        return 1;
+    }
+    // Filter, sort, crosstab data and method argument lists are not
+    // changeable through this request.
     return 0;
 }

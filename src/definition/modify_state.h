@@ -1,0 +1,29 @@
+// ModifyState: what a Modify request records for its entry to act on once
+// the attribute has been changed (re-stacking bands, re-measuring heights,
+// rebuilding a crosstab), and the outer instance of a crosstab's definition.
+#pragma once
+
+#include <cstdint>
+
+struct LXInstance;
+
+enum : uint32_t {
+    lxModifyLayoutChanged = 0x01,        // bands must be re-stacked
+    lxModifyLabelLayout = 0x02,
+    lxModifyGridColumns = 0x04,
+    lxModifyAggregates = 0x08,
+    lxModifyRegenerateCrosstab = 0x10,
+    lxModifyCrosstabDefinition = 0x20,   // reset after each request
+    lxModifyStop = 0x40,
+    lxModifyHeightsChanged = 0x80,
+};
+
+struct ModifyState {
+    uint32_t flags;
+    LXInstance* outer;  // the displayed crosstab instance, or null
+};
+
+struct SyntaxContext;
+
+// Sets a flag of the context's Modify state, when it has one.
+void NoteModify(SyntaxContext* ctx, uint32_t flag);

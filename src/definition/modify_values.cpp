@@ -1,0 +1,203 @@
+#include "definition/modify_values.h"
+
+#include <climits>
+#include <string>
+
+#include "definition/attr_values.h"
+#include "definition/keyword_table.h"
+#include "definition/modify_state.h"
+#include "definition/syntax_context.h"
+#include "expression/attr_expr.h"
+#include "host/instance.h"
+#include "platform/shr/lexer.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+constexpr KeywordEntry kBoolWords[] = {
+    {u"FALSE", 0, 1},
+    {u"NO", 0, 1},
+    {u"TRUE", 1, 1},
+    {u"YES", 1, 1},
+};
+
+constexpr int kHolderBool = 34;
+constexpr int kHolderNumber = 35;
+constexpr int kHolderLong = 36;
+constexpr int kHolderString = 37;
+constexpr int kHolderNoSplit = 175;
+
+// Optional sign and decimal digits to a 32-bit value.
+bool SignedDecimal(std::u16string_view text, int32_t* out) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {
+        negative = text[0] == u'-';
+        text.remove_prefix(1);
+    }
+    if (text.size() > 255) {
+        return false;
+    }
+    long long value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+        value = value * 10 + (c - u'0');
+        if (value > 2147483648LL) {
+            return false;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT32_MAX || value < INT32_MIN) {
+        return false;
+    }
+    *out = int32_t(value);
+    return true;
+}
+
+bool IsNumberToken(int type) {
+    return type == shTokInteger || type == shTokReal || type == shTokDecimal;
+}
+
+}  // namespace
+
+void NoteModify(SyntaxContext* ctx, uint32_t flag) {
+    if (ctx->modify != nullptr) {
+        ctx->modify->flags |= flag;
+    }
+}
+
+namespace lxmod {
+
+int ParseModifyEquals(SyntaxContext* ctx) {
+    return ParseEquals(ctx);
+}
+
+int ParseModifyPunct(SyntaxContext* ctx, std::u16string_view text) {
+    return ParsePunct(ctx, text);
+}
+
+int ParseQuotedInt(SyntaxContext* ctx, int32_t* out) {
+    shToken* token = shLexerTake(ctx->lexer, shTokString);
+    if (token == nullptr) {
+        return 0;
+    }
+    int32_t value = 0;
+    bool ok = SignedDecimal(shTokenText(token), &value);
+    shTokenRelease(ctx->pool, token);
+    if (!ok) {
+        return 0;
+    }
+    *out = value;
+    return 1;
+}
+
+int ParseModifyInt(SyntaxContext* ctx, int32_t* out) {
+    bool negative = false;
+    if (shToken* sign = shLexerTake(ctx->lexer, shTokPunct)) {
+        negative = std::u16string_view(shTokenText(sign)) == u"-";
+        shTokenRelease(ctx->pool, sign);
+    }
+    shToken* number = shLexerTake(ctx->lexer, shTokInteger);
+    if (number == nullptr) {
+        return ParseQuotedInt(ctx, out);
+    }
+    std::u16string text = negative ? u"-" : u"";
+    text += shTokenText(number);
+    shTokenRelease(ctx->pool, number);
+    int32_t value = 0;
+    if (!SignedDecimal(text, &value)) {
+        return 0;
+    }
+    *out = value;
+    return 1;
+}
+
+int ParseModifyBool(SyntaxContext* ctx, int16_t* err) {
+    shToken* token = shLexerTake(ctx->lexer, shTokWord);
+    if (token == nullptr) {
+        token = shLexerTake(ctx->lexer, shTokString);
+    }
+    if (token == nullptr) {
+        *err = 1;
+        return 0;
+    }
+    int32_t id = FindKeyword(shTokenText(token), kBoolWords, KeywordCount(kBoolWords));
+    shTokenRelease(ctx->pool, token);
+    if (int16_t(id) < 0) {
+        *err = 1;
+        return 0;
+    }
+    return id;
+}
+
+char16_t* ParseModifyString(SyntaxContext* ctx) {
+    return ParseStringLiteral(ctx);
+}
+
+AttrExpr* ParseAttributeValue(SyntaxContext* ctx, int16_t* err, int kind) {
+    std::u16string text;
+    bool found = false;
+    if (kind == kHolderLong || kind == kHolderNumber) {
+        bool negative = ParsePunct(ctx, u"-") != 0;
+        shToken* number = shLexerTake(ctx->lexer, shTokInteger);
+        if (number == nullptr && kind == kHolderNumber) {
+            int type = shLexerNextType(ctx->lexer);
+            if (IsNumberToken(type)) {
+                number = shLexerTake(ctx->lexer, type);
+            }
+        }
+        if (number == nullptr && negative) {
+            *err = 1;
+            return nullptr;
+        }
+        if (number != nullptr) {
+            text = negative ? u"-" : u"";
+            text += shTokenText(number);
+            shTokenRelease(ctx->pool, number);
+            found = true;
+        }
+    }
+    if (!found) {
+        if (shToken* str = shLexerTake(ctx->lexer, shTokString)) {
+            text = shTokenText(str);
+            shTokenRelease(ctx->pool, str);
+            found = true;
+        }
+    }
+    if (!found) {
+        shToken* word = shLexerTake(ctx->lexer, shTokWord);
+        if (word == nullptr) {
+            *err = 1;
+            return nullptr;
+        }
+        std::u16string lower = text16::ToLower(shTokenText(word));
+        shTokenRelease(ctx->pool, word);
+        bool yes = lower == u"true" || lower == u"yes";
+        bool no = lower == u"false" || lower == u"no";
+        if (kind == kHolderBool && (yes || no)) {
+            text = lower;
+        } else if ((kind == kHolderNumber || kind == kHolderLong) && (yes || no)) {
+            text = yes ? u"1" : u"0";
+        } else if (kind == kHolderString && (lower == u"yes" || lower == u"no")) {
+            text = lower;
+        } else {
+            *err = 1;
+            return nullptr;
+        }
+    }
+    AttrExpr* holder = CompileValueText(ctx, text.c_str(), kind, kind != kHolderNoSplit);
+    if (holder == nullptr) {
+        *err = 1;
+        return nullptr;
+    }
+    if (holder->tree != nullptr && kind != kHolderNoSplit) {
+        ctx->instance->stateFlags |= lxStateHasExpressions;
+    }
+    return holder;
+}
+
+}  // namespace lxmod
