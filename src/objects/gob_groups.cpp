@@ -5,6 +5,7 @@
 
 #include "definition/attr_values.h"
 #include "definition/keyword_table.h"
+#include "definition/modify_values.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
@@ -172,41 +173,20 @@ AttrExpr* ParseAttributeValue(SyntaxContext* ctx, int kind, int16_t unitKind) {
     return value;
 }
 
+// The objects' Modify readers answer 0 for success; the value rules are the
+// report syntax's own readers.
 int ParseModifyInt(SyntaxContext* ctx, int32_t* out) {
-    if (shToken* s = shLexerTake(ctx->lexer, shTokString)) {
-        size_t end = 0;
-        std::u16string_view text = shTokenText(s);
-        long long v = text16::ToLong(text, &end);
-        bool ok = !text.empty() && end == text.size() && v >= INT32_MIN && v <= INT32_MAX;
-        shTokenRelease(ctx->pool, s);
-        if (!ok) {
-            return 1;
-        }
-        *out = int32_t(v);
-        return 0;
-    }
-    return ParseSignedInt(ctx, out);
+    return lxmod::ParseModifyInt(ctx, out) ? 0 : 1;
 }
 
 int ParseModifyBool(SyntaxContext* ctx, bool* out) {
-    shToken* token = shLexerTake(ctx->lexer, shTokWord);
-    if (token == nullptr) {
-        token = shLexerTake(ctx->lexer, shTokString);
-    }
-    if (token == nullptr) {
+    int16_t err = 0;
+    int value = lxmod::ParseModifyBool(ctx, &err);
+    if (err != 0) {
         return 1;
     }
-    std::u16string_view w = shTokenText(token);
-    int result = 0;
-    if (text16::EqualNoCase(w, u"yes") || text16::EqualNoCase(w, u"true")) {
-        *out = true;
-    } else if (text16::EqualNoCase(w, u"no") || text16::EqualNoCase(w, u"false")) {
-        *out = false;
-    } else {
-        result = 1;
-    }
-    shTokenRelease(ctx->pool, token);
-    return result;
+    *out = value != 0;
+    return 0;
 }
 
 int DescribeFontAttribute(SyntaxContext* ctx, const FontRecord* font, std::u16string_view name) {
