@@ -282,7 +282,7 @@ int FinishCompile(SyntaxContext* ctx) {
     if (table != nullptr && table->sortText != nullptr) {
         table->sort = SettleSort(ctx, nullptr, table->sortText);
         if (table->sort == nullptr) {
-            // A sort text that is no sort specification stays one ascending
+            // A sort text that does not read as sort criteria stays one ascending
             // entry holding the text as a constant.
             ExprNameTable* names = instance->exprNames;
             if (names != nullptr) {
