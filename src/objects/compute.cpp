@@ -338,13 +338,7 @@ int LXComputeGob::Describe(SyntaxContext* ctx, const char16_t* attribute) {
             AppendOut(ctx, u"\n");
         }
         bool first = true;
-        for (const KeywordEntry& e : kComputeTable) {
-            if (e.flag != 0) {
-                AppendOut(ctx, first ? u"" : u"\t");
-                AppendOut(ctx, text16::ToLower(e.name));
-                first = false;
-            }
-        }
+        AppendListedNames(ctx, kComputeTable, KeywordCount(kComputeTable), &first);
         AppendBackgroundNames(ctx, &first);
         AppendFontNames(ctx, &first);
         return 0;

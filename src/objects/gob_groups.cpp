@@ -74,18 +74,6 @@ int32_t TakeGroupWord(SyntaxContext* ctx, const KeywordEntry* table, uint16_t co
     return id;
 }
 
-void AppendNames(SyntaxContext* ctx, const KeywordEntry* table, uint16_t count, bool* first) {
-    for (uint16_t i = 0; i < count; ++i) {
-        if (table[i].flag == 0) {
-            continue;
-        }
-        if (!*first) {
-            AppendOut(ctx, u"\t");
-        }
-        *first = false;
-        AppendOut(ctx, text16::ToLower(table[i].name));
-    }
-}
 
 }  // namespace
 
@@ -318,10 +306,24 @@ HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, cha
     return record;
 }
 
+void AppendListedNames(SyntaxContext* ctx, const KeywordEntry* table, uint16_t count, bool* first) {
+    for (uint16_t i = 0; i < count; ++i) {
+        if (table[i].flag == 0) {
+            continue;
+        }
+        if (!*first) {
+            AppendOut(ctx, u"\t");
+        }
+        *first = false;
+        AppendOut(ctx, text16::ToLower(table[i].name));
+    }
+}
+
+
 void AppendFontNames(SyntaxContext* ctx, bool* first) {
-    AppendNames(ctx, kFontTable, KeywordCount(kFontTable), first);
+    AppendListedNames(ctx, kFontTable, KeywordCount(kFontTable), first);
 }
 
 void AppendBackgroundNames(SyntaxContext* ctx, bool* first) {
-    AppendNames(ctx, kBackgroundTable, KeywordCount(kBackgroundTable), first);
+    AppendListedNames(ctx, kBackgroundTable, KeywordCount(kBackgroundTable), first);
 }

@@ -11,6 +11,7 @@
 
 struct AttrExpr;
 struct SyntaxContext;
+struct KeywordEntry;
 
 // Font record: twelve values and the drawing code's cache words.
 struct FontRecord {
@@ -84,5 +85,8 @@ void WriteHtmlLink(SyntaxContext* ctx, const HtmlLink* link);
 HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, char16_t* argText);
 
 // The lower-cased listed names of the groups' tables, TAB-separated.
+// Describe "attributes": the listed keywords of a table (flag set),
+// lower-cased and TAB-separated; *first tells whether one was written yet.
+void AppendListedNames(SyntaxContext* ctx, const KeywordEntry* table, uint16_t count, bool* first);
 void AppendFontNames(SyntaxContext* ctx, bool* first);
 void AppendBackgroundNames(SyntaxContext* ctx, bool* first);

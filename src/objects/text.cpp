@@ -248,13 +248,7 @@ int LXTextGob::Describe(SyntaxContext* ctx, const char16_t* attribute) {
             AppendOut(ctx, u"\n");
         }
         bool first = true;
-        for (const KeywordEntry& e : kTextTable) {
-            if (e.flag != 0) {
-                AppendOut(ctx, first ? u"" : u"\t");
-                AppendOut(ctx, text16::ToLower(e.name));
-                first = false;
-            }
-        }
+        AppendListedNames(ctx, kTextTable, KeywordCount(kTextTable), &first);
         AppendFontNames(ctx, &first);
         AppendBackgroundNames(ctx, &first);
         return 0;
