@@ -1,6 +1,7 @@
 // Retrieve of 1,000,000 rows of five columns (long, two short texts,
 // number, datetime) from SQLite into a report's primary buffer, beside
 // sqlite3_step reading the same columns on its own.
+#include "bench_db.h"
 #include "data/buffer.h"
 #include "data/db_context.h"
 #include "data/item_store.h"
@@ -10,7 +11,6 @@
 #include "host/instance.h"
 #include "host/instance_registry.h"
 #include "platform/db/transaction.h"
-#include "platform/shr/files.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -23,48 +23,8 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+constexpr int kRows = kBenchRows;
 const char16_t* const kQuery = u"SELECT id, name, city, amount, stamp FROM t";
-
-struct RetrieveDb {
-    std::u16string dir, path;
-    RetrieveDb() {
-        dir = shTempDirCreate(u"lvretrievebench");
-        path = dir + u"/bench.db";
-        sqlite3* db = nullptr;
-        sqlite3_open(text16::ToUtf8(path).c_str(), &db);
-        sqlite3_exec(db,
-                     "pragma journal_mode=off; pragma synchronous=off;"
-                     "create table t(id integer primary key, name varchar(20), city varchar(20),"
-                     " amount double, stamp datetime); begin",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "insert into t values (?,?,?,?,?)", -1, &ins, nullptr);
-        char name[32], city[32], stamp[32];
-        for (int i = 1; i <= kRows; ++i) {
-            std::snprintf(name, sizeof name, "name%07d", i);
-            std::snprintf(city, sizeof city, "city%03d", i % 997);
-            std::snprintf(stamp, sizeof stamp, "20%02d-%02d-%02d %02d:%02d:%02d", 10 + i % 15, 1 + i % 12,
-                          1 + i % 28, i % 24, i % 60, (i / 60) % 60);
-            sqlite3_bind_int64(ins, 1, i);
-            sqlite3_bind_text(ins, 2, name, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 3, city, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 4, i * 0.25);
-            sqlite3_bind_text(ins, 5, stamp, -1, SQLITE_TRANSIENT);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
-    ~RetrieveDb() { shTempDirRemove(dir); }
-};
-
-RetrieveDb& Db() {
-    static RetrieveDb db;
-    return db;
-}
 
 LXInstance* MakeBenchReport() {
     shPool* pool = shPoolCreateSized("retrieve bench");
@@ -90,10 +50,10 @@ LXInstance* MakeBenchReport() {
 }
 
 void BM_RetrieveIntoBuffers(benchmark::State& state) {
-    RetrieveDb& db = Db();
+    const std::u16string& path = BenchDatabasePath();
     shTransaction* t = nullptr;
     shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
-    shDbConnect(t, db.path.c_str(), u"", u"", nullptr);
+    shDbConnect(t, path.c_str(), u"", u"", nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         LXInstance* report = MakeBenchReport();
@@ -111,9 +71,9 @@ void BM_RetrieveIntoBuffers(benchmark::State& state) {
 BENCHMARK(BM_RetrieveIntoBuffers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RetrieveRawSqliteStep(benchmark::State& state) {
-    RetrieveDb& db = Db();
+    const std::u16string& path = BenchDatabasePath();
     sqlite3* h = nullptr;
-    sqlite3_open(text16::ToUtf8(db.path).c_str(), &h);
+    sqlite3_open(text16::ToUtf8(path).c_str(), &h);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, "SELECT id, name, city, amount, stamp FROM t", -1, &st, nullptr);
@@ -145,10 +105,10 @@ namespace {
 // The same retrieve again into the same report: the rows of the previous
 // retrieve are freed first and their memory is used again.
 void BM_RetrieveAgainIntoSameReport(benchmark::State& state) {
-    RetrieveDb& db = Db();
+    const std::u16string& path = BenchDatabasePath();
     shTransaction* t = nullptr;
     shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
-    shDbConnect(t, db.path.c_str(), u"", u"", nullptr);
+    shDbConnect(t, path.c_str(), u"", u"", nullptr);
     LXInstance* report = MakeBenchReport();
     SetTransObject(report, t);
     RetrieveDriver(report, 0, nullptr);

@@ -1,0 +1,10 @@
+// The SQLite database the fetch and retrieve benchmarks read: one table t of
+// 1,000,000 rows (id integer, name and city short texts, amount double,
+// stamp date-time text), built once per process and removed at exit.
+#pragma once
+
+#include <string>
+
+constexpr int kBenchRows = 1000000;
+
+const std::u16string& BenchDatabasePath();
