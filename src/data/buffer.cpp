@@ -6,6 +6,8 @@
 #include "data/blob_item.h"
 #include "data/item_heap.h"
 #include "data/item_store.h"
+#include "data/nested_context.h"
+#include "data/share_rows.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "host/instance.h"
@@ -17,20 +19,6 @@ namespace {
 int CurrentMode(const LXDataBuffer* buffer) {
     TableData* owner = ItemOwnerTable(buffer->instance);
     return owner != nullptr ? owner->itemStoreMode : 0;
-}
-
-int32_t DetailHeightPixels(LXInstance* instance) {
-    if (instance == nullptr || instance->detailBand == nullptr) {
-        return 0;
-    }
-    return UnitsToPixelsY(instance, instance->detailBand->height);
-}
-
-int32_t RowsAcross(const LXInstance* instance) {
-    if (instance != nullptr && instance->presentationStyle == lxStyleLabel && instance->labelColumns > 1) {
-        return instance->labelColumns;
-    }
-    return 1;
 }
 
 int SlotCount(const TableData* table) {
@@ -57,7 +45,7 @@ ItemSlot* NewRowBlock(LXInstance* instance, TableData* table) {
     auto* header = reinterpret_cast<RowHeader*>(row + slots);
     auto** geometry = reinterpret_cast<RowGeometry**>(header + 1);
     auto* g0 = reinterpret_cast<RowGeometry*>(geometry + views);
-    g0->height = DetailHeightPixels(instance);
+    g0->height = RowDetailHeightPixels(instance);
     g0->owner = instance;
     g0->groupSlotCount = uint16_t(groups);
     geometry[0] = g0;
@@ -75,7 +63,7 @@ int32_t NextRowY(LXInstance* instance, const ItemSlot* previous, int slot, int32
     }
     const RowGeometry* g = RowGeometryOf(previous, slot);
     int32_t y = g != nullptr ? g->y : 0;
-    return (i % RowsAcross(instance) == 0) ? y + DetailHeightPixels(instance) : y;
+    return (i % RowsAcrossOf(instance) == 0) ? y + RowDetailHeightPixels(instance) : y;
 }
 
 void SetBlobRowIndex(const TableData* table, ItemSlot* row, int32_t index) {
@@ -87,6 +75,20 @@ void SetBlobRowIndex(const TableData* table, ItemSlot* row, int32_t index) {
 }
 
 }  // namespace
+
+int32_t RowDetailHeightPixels(LXInstance* instance) {
+    if (instance == nullptr || instance->detailBand == nullptr) {
+        return 0;
+    }
+    return UnitsToPixelsY(instance, instance->detailBand->height);
+}
+
+int32_t RowsAcrossOf(const LXInstance* instance) {
+    if (instance != nullptr && instance->presentationStyle == lxStyleLabel && instance->labelColumns > 1) {
+        return instance->labelColumns;
+    }
+    return 1;
+}
 
 RowGeometry* RowGeometryOf(const ItemSlot* row, int slot) {
     const RowHeader* header = RowHeaderOf(row);
@@ -289,8 +291,15 @@ int LXDataBuffer::PutItem(int32_t row, int column, void* value) {
             FreeItemValue(instance, value);
             return 0;
         }
-        rows[rowCount++] = block;
-        row = rowCount - 1;
+        rows[rowCount] = block;
+        // A nested child counts the rows it receives for its parent.
+        if (instance->HasNestedParent() && !instance->Flag2(lxFlag2QueryMode)) {
+            ++instance->nestedContext->rowCount;
+        }
+        row = rowCount++;
+        if (geometryFlag != 0 && SharerCount(table) > 0) {
+            ShareNewRow(instance, row, bufferPrimary);
+        }
     }
     StoreItem(instance, CurrentMode(this), rows[row], column, value);
     return 1;
@@ -434,6 +443,21 @@ ItemSlot* AllocRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i) {
     }
     if (i > 0 && rows != nullptr) {
         RowGeometryOf(row, 0)->y = NextRowY(instance, rows[i - 1], 0, i);
+    }
+    if (rows == nullptr) {
+        return row;
+    }
+    rows[i] = row;
+    if (SharerCount(table) > 0) {
+        // The buffer is known by its array; an array of none of them is
+        // taken for the primary buffer's.
+        int code = bufferPrimary;
+        if (table->deleteBuffer != nullptr && table->deleteBuffer->rows == rows) {
+            code = bufferDelete;
+        } else if (table->filterBuffer != nullptr && table->filterBuffer->rows == rows) {
+            code = bufferFilter;
+        }
+        ShareNewRow(instance, i, code);
     }
     return row;
 }
@@ -694,6 +718,14 @@ void SetRowStatusBit(TableData* table, ItemSlot* row, uint16_t bit, bool on) {
 
 bool IsRowOutOfRange(const TableData* table, int32_t row) {
     return row < 0 || row >= GetRowCount(table, bufferPrimary);
+}
+
+bool HasSharers(const TableData* table) {
+    return SharerCount(table) > 0;
+}
+
+bool SharesOtherData(const TableData* table) {
+    return table != nullptr && table->shareOwner != nullptr;
 }
 
 bool IsRowInBuffer(const TableData* table, int code, int32_t row) {

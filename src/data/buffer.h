@@ -102,6 +102,12 @@ inline ItemSlot RowOriginal(const ItemSlot* row, int column) {
 inline int32_t RowStateEntry(const ItemSlot* row) { return RowHeaderOf(row)->stateEntry; }
 // The row's geometry in a view slot (null when the view has none yet).
 RowGeometry* RowGeometryOf(const ItemSlot* row, int slot);
+// The height in pixels that a new row gets in a view: the view's detail band
+// height (0 without a detail band).
+int32_t RowDetailHeightPixels(LXInstance* instance);
+// Rows that share one line of a view (the label columns of the label style,
+// else 1).
+int32_t RowsAcrossOf(const LXInstance* instance);
 
 struct LXDataBuffer {
     LXDataBuffer(LXInstance* instance, TableData* table);
@@ -176,7 +182,10 @@ LXFilterBuffer* NewFilterBuffer(LXInstance* instance, TableData* table);
 void DeleteBuffer(LXDataBuffer* buffer);
 
 // Allocates a row for index i of any row array of the instance's table data
-// (retrieve, changes blob, row copy); the y follows row i-1 of that array.
+// (retrieve, changes blob, row copy) and stores it at rows[i] (the array has
+// room; a null array only allocates); the y follows row i-1 of that array.
+// When the data has sharing views, they are told of the row (ShareNewRow
+// with the code of the buffer that owns the array). Null when memory ran out.
 ItemSlot* AllocRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i);
 // Copies every item of a source row into an existing target row.
 void CopyRowFromInstance(LXInstance* target, ItemSlot* targetRow, LXInstance* source, const ItemSlot* sourceRow);
@@ -216,6 +225,14 @@ void SetTableFlag(TableData* table, uint32_t bit, bool on);
 void SetRowStatusBit(TableData* table, ItemSlot* row, uint16_t bit, bool on);
 // True when a 0-based primary row index is negative or not below the count.
 bool IsRowOutOfRange(const TableData* table, int32_t row);
+// Rows kept out by the filter and rows deleted since the last update (0 when
+// the buffer does not exist).
+inline int32_t FilteredRowCount(const TableData* table) { return GetRowCount(table, bufferFilter); }
+inline int32_t DeletedRowCount(const TableData* table) { return GetRowCount(table, bufferDelete); }
+inline void DecrementRowCount(TableData* table, int code) { SetRowCount(table, code, GetRowCount(table, code) - 1); }
+// This report's data is shown by other reports / this report shows another's.
+bool HasSharers(const TableData* table);
+bool SharesOtherData(const TableData* table);
 // True when a 1-based row lies in 1 .. the buffer's count.
 bool IsRowInBuffer(const TableData* table, int code, int32_t row);
 

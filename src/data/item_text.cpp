@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "data/buffer.h"
 #include "data/table_data.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
 #include "host/instance.h"
+#include "objects/column.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
@@ -152,6 +156,72 @@ std::u16string ItemValueAsText(LXInstance* instance, const void* value, int type
     return text;
 }
 
+namespace {
+
+// Compiled display formats by type and text. Compiling depends on nothing
+// but the two, so one cache serves every report; it is emptied when full.
+bool CompileCached(const char16_t* text, int type, std::u16string* compiled) {
+    thread_local std::unordered_map<std::u16string, std::u16string> cache;
+    std::u16string key(1, char16_t(type));
+    key += text;
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        *compiled = it->second;
+        return true;
+    }
+    size_t capacity = std::char_traits<char16_t>::length(text) + 20;
+    for (int attempts = 0; attempts < 64; ++attempts) {
+        std::u16string out(capacity, u'\0');
+        int rc = type == 1 ? shFormatCompileString(out.data(), capacity, text)
+                 : (type >= 3 && type <= 5) ? shFormatCompileDateTime(out.data(), capacity, text)
+                                            : shFormatCompileNumber(out.data(), capacity, text);
+        if (rc == shFormatOk) {
+            out.resize(std::char_traits<char16_t>::length(out.c_str()));
+            if (cache.size() >= 256) cache.clear();
+            cache.emplace(std::move(key), out);
+            *compiled = std::move(out);
+            return true;
+        }
+        if (rc != shFormatTooSmall) return false;
+        capacity += shFormatGrowBy;
+    }
+    return false;
+}
+
+bool IsFormatType(int type) {
+    return (type >= 1 && type <= 5) || (type >= 10 && type <= 13);
+}
+
+const ColumnDefinition* ColumnObjectOf(const TableData* table, int column) {
+    const GobDefinition* object = table->columns[column].object;
+    return object != nullptr && object->kind == gobColumn ? static_cast<const ColumnDefinition*>(object) : nullptr;
+}
+
+// The edit style's format when the object's style is edit.
+const AttrExpr* EditFormatOf(const ColumnDefinition* object) {
+    if (object == nullptr || (object->editStyle & colStyleMask) != colStyleEdit || object->styleSettings == nullptr) {
+        return nullptr;
+    }
+    return static_cast<const EditSettings*>(object->styleSettings)->format;
+}
+
+}  // namespace
+
+bool CompileFormatHolder(LXInstance* instance, const AttrExpr* format, int type, int32_t row,
+                         std::u16string* compiled) {
+    compiled->clear();
+    if (format == nullptr || !IsFormatType(type)) return false;
+    if (format->tree == nullptr) {
+        return format->textConstant != nullptr && CompileCached(format->textConstant, type, compiled);
+    }
+    EvalContext ctx{instance, instance->tableData, row};
+    ExprString* text = EvalExprString(format, ctx);
+    if (text == nullptr) return false;
+    bool ok = CompileCached(ExprStringText(text), type, compiled);
+    ReleaseEvalString(ctx, text);
+    return ok;
+}
+
 std::u16string GetItemDisplayText(LXInstance* instance, int buffer, int32_t row, int column) {
     TableData* table = instance->tableData;
     LXDataBuffer* b = table != nullptr ? GetBuffer(table, buffer) : nullptr;
@@ -159,9 +229,90 @@ std::u16string GetItemDisplayText(LXInstance* instance, int buffer, int32_t row,
         return std::u16string();
     }
     void* value = b->GetItem(row, column);
-    std::u16string text = FormatItemValue(instance, value, table->columns[column].type, nullptr, false);
+    if (value == nullptr) {
+        b->ReleaseItemCopy(row, column, value);
+        return std::u16string();
+    }
+    int type = table->columns[column].type;
+    const ColumnDefinition* object = ColumnObjectOf(table, column);
+    std::u16string format;
+    bool hasFormat = object != nullptr && !instance->Flag2(lxFlag2QueryMode) &&
+                     CompileFormatHolder(instance, object->format, type, row, &format);
+    std::u16string text = FormatItemValue(instance, value, type, hasFormat ? format.c_str() : nullptr, false);
     b->ReleaseItemCopy(row, column, value);
     return text;
+}
+
+char16_t* FormatItemText(LXInstance* instance, const void* value, int type, const ColumnDefinition* object) {
+    TableData* table = instance->tableData;
+    const auto* edited = table != nullptr && table->editObject != nullptr && table->editObject->kind == gobColumn
+                             ? static_cast<const ColumnDefinition*>(table->editObject)
+                             : nullptr;
+    bool editMask = !instance->Flag2(lxFlag2QueryMode) && edited != nullptr &&
+                    (edited->editStyle & colStyleMask) == colStyleEditMask;
+    std::u16string format;
+    bool hasFormat = CompileFormatHolder(instance, EditFormatOf(object), type,
+                                         table != nullptr ? table->currentRow : 0, &format);
+    std::u16string text = FormatItemValue(instance, value, type, hasFormat ? format.c_str() : nullptr, editMask);
+    return shPoolStrDup(instance->pool, text);
+}
+
+std::u16string GetItemDisplayText(LXInstance* instance, int32_t row, const ColumnDefinition* object) {
+    TableData* table = instance->tableData;
+    LXDataBuffer* b = table != nullptr ? table->primaryBuffer : nullptr;
+    int column = object != nullptr ? object->column : 0;
+    if (b == nullptr || row < 0 || row >= b->rowCount || column < 1 || column >= table->slotCount) {
+        return std::u16string();
+    }
+    void* value = b->GetItem(row, column);
+    std::u16string text;
+    if (value != nullptr) {
+        char16_t* formatted = FormatItemText(instance, value, table->columns[column].type, object);
+        if (formatted != nullptr) {
+            text = formatted;
+            shPoolFree(instance->pool, formatted);
+        }
+    }
+    b->ReleaseItemCopy(row, column, value);
+    return text;
+}
+
+namespace {
+
+int CopyText(char16_t* out, size_t capacity, const char16_t* text) {
+    size_t n = std::char_traits<char16_t>::length(text);
+    if (n + 1 > capacity) return 1;
+    std::memcpy(out, text, (n + 1) * 2);
+    return 0;
+}
+
+shTextService gTextService = CopyText;
+
+}  // namespace
+
+void SetTextService(shTextService service) {
+    gTextService = service != nullptr ? service : CopyText;
+}
+
+char16_t* TransformText(LXInstance* instance, const char16_t* text) {
+    if (text == nullptr) return nullptr;
+    size_t capacity = std::char_traits<char16_t>::length(text);
+    if (capacity == 0) capacity = 2;
+    // A service that keeps asking for more gives up after a generous limit.
+    const size_t limit = capacity + 30 * 4096;
+    while (capacity <= limit) {
+        auto* out = static_cast<char16_t*>(shPoolAllocZero(instance->pool, capacity * 2));
+        if (out == nullptr) return nullptr;
+        int rc = gTextService(out, capacity, text);
+        if (rc == 0) {
+            out[capacity - 1] = 0;
+            return out;
+        }
+        shPoolFree(instance->pool, out);
+        if (rc != 1) return nullptr;
+        capacity += 30;
+    }
+    return nullptr;
 }
 
 std::u16string GetItemRawText(LXInstance* instance, int32_t row, int column) {

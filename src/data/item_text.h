@@ -6,6 +6,8 @@
 #include <string>
 
 struct LXInstance;
+struct AttrExpr;
+struct ColumnDefinition;
 
 // The value of a column type as the editor shows it: with a compiled
 // display format (null: the report's default format of the type); with
@@ -16,9 +18,39 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
 // "yyyy-mm-dd", times "hh:mm:ss:ffffff", date-times both; "" for null and
 // for blob, OLE and boolean columns. At most 255 characters.
 std::u16string ItemValueAsText(LXInstance* instance, const void* value, int type);
-// The display text of an item of a buffer (0-based row, 1-based column):
-// "" for a row out of range or a null item. In query mode the criteria text.
+// The display text of an item of a buffer (0-based row, 1-based column), as
+// the report shows it: formatted with the display format of the column
+// object that shows the column (evaluated for that row when it is an
+// expression), or with the report's default format of the type when no
+// object shows it. "" for a row out of range or a null item. In query mode
+// the criteria text.
 std::u16string GetItemDisplayText(LXInstance* instance, int buffer, int32_t row, int column);
+
+// The value as the in-place editor shows it, a new report-pool text (null
+// when memory ran out): with the edit style's format when the object's
+// style is edit (an expression is evaluated for the current row), else the
+// report's default format; dates and times in their fixed forms while the
+// object under in-place edit uses an edit mask. object may be null.
+char16_t* FormatItemText(LXInstance* instance, const void* value, int type, const ColumnDefinition* object);
+// The editor's text of the primary buffer's item that the object shows in
+// the row (0-based): "" for a row out of range or a null item, the criteria
+// text in query mode.
+std::u16string GetItemDisplayText(LXInstance* instance, int32_t row, const ColumnDefinition* object);
+// A display format holder (a constant format text, or an expression giving
+// one) compiled for the type and the row: false when there is none or it
+// does not compile (the report's default format of the type applies then).
+bool CompileFormatHolder(LXInstance* instance, const AttrExpr* format, int type, int32_t row,
+                         std::u16string* compiled);
+
+// The text service that TransformText passes texts through: writes the
+// result (terminated) into out of capacity characters and answers 0, 1 when
+// out is too small, anything else on failure. The default copies the text.
+using shTextService = int (*)(char16_t* out, size_t capacity, const char16_t* text);
+void SetTextService(shTextService service);  // null: the default
+// A new report-pool text: the text passed through the text service, the
+// buffer grown by 30 characters while the service asks for more; null for a
+// null text or when the service fails.
+char16_t* TransformText(LXInstance* instance, const char16_t* text);
 // ItemValueAsText of an item of the primary buffer.
 std::u16string GetItemRawText(LXInstance* instance, int32_t row, int column);
 // A display format text compiled for a column type (a new report-pool

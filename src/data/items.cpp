@@ -12,6 +12,8 @@
 #include "host/instance.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
+#include "platform/shr/numtext.h"
+#include "platform/shr/text16.h"
 #include "platform/shr/pool.h"
 
 namespace {
@@ -437,4 +439,102 @@ int SetRowStatus(LXInstance* instance, int buffer, int32_t row, int status) {
     default:
         return -5;
     }
+}
+
+namespace {
+
+// The text without surrounding blanks, with "." as decimal separator; false
+// when it is no number in either form.
+bool NeutralNumberText(const char16_t* text, std::u16string* out) {
+    std::u16string s(text);
+    size_t first = 0;
+    while (first < s.size() && text16::IsSpace(s[first])) ++first;
+    size_t last = s.size();
+    while (last > first && text16::IsSpace(s[last - 1])) --last;
+    s = s.substr(first, last - first);
+    if (shIsNumberTextNeutral(s.c_str())) {
+        *out = s;
+        return true;
+    }
+    if (!shIsNumberText(s.c_str())) return false;
+    shNumberTextNormalize(s.data());
+    *out = s;
+    return true;
+}
+
+bool IsBlank(const char16_t* text) {
+    for (; *text != 0; ++text) {
+        if (!text16::IsSpace(*text)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void** value) {
+    *value = nullptr;
+    TableData* table = ItemOwnerTable(instance);
+    if (table == nullptr || column < 1 || column >= table->slotCount) return -2;
+    const ColumnDesc& desc = table->columns[column];
+    int type = desc.type;
+    if (text == nullptr) return 0;
+    if (type == itemString || type == itemTimestamp) {
+        *value = NewItemText(instance, text);
+        return *value != nullptr ? 0 : -5;
+    }
+    if (type == itemBlob || type == itemOle || type == itemBoolean) return -4;
+    if (IsBlank(text)) return 0;
+    if (type == itemDateTime || type == itemDate || type == itemTime) {
+        int kind = type == itemDateTime ? 1 : type == itemDate ? 2 : 3;
+        shDateTime d{};
+        if (shParseDateTime(&d, text, kind) != 0 && shCheckDateTime(&d, text, kind, 1) != 0) return -4;
+        if (type == itemDate) {
+            d.hour = shTimeNullHour;
+            d.minute = d.second = 0;
+            d.fraction = 0;
+        } else if (type == itemTime) {
+            d.year = shDateNullYear;
+        } else if (d.hour == shTimeNullHour) {
+            d.hour = d.minute = d.second = 0;
+            d.fraction = 0;
+        }
+        *value = NewValue(instance, d);
+        return *value != nullptr ? 0 : -5;
+    }
+    std::u16string number;
+    if (!NeutralNumberText(text, &number)) return -4;
+    switch (type) {
+    case itemNumber:
+        *value = NewValue(instance, text16::ToDouble(number));
+        break;
+    case itemReal:
+        *value = NewValue(instance, float(text16::ToDouble(number)));
+        break;
+    case itemDecimal: {
+        shDecimal d{};
+        if (shDecimalFromTextScaled(&d, number.c_str(), desc.decimals) != shDecimalOk) return -4;
+        *value = NewValue(instance, d);
+        break;
+    }
+    case itemLong:
+    case itemULong: {
+        shDecimal d{};
+        if (shDecimalFromText(&d, number.c_str()) != shDecimalOk) return -4;
+        shDecimal whole{};
+        shDecimalRound(&whole, d, 0);
+        if (type == itemLong) {
+            int32_t l = 0;
+            if (shDecimalToLong(whole, &l) != shDecimalOk) return -4;
+            *value = NewValue(instance, l);
+        } else {
+            uint32_t u = 0;
+            if (shDecimalToULong(whole, &u) != shDecimalOk) return -4;
+            *value = NewValue(instance, u);
+        }
+        break;
+    }
+    default:
+        return -4;
+    }
+    return *value != nullptr ? 0 : -5;
 }

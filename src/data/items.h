@@ -40,6 +40,15 @@ int SetItemDateTime(LXInstance* instance, int buffer, int32_t row, int column, c
 int SetItemByType(LXInstance* instance, int buffer, int type, int32_t row, int column, const void* value);
 int SetItemNull(LXInstance* instance, int buffer, int type, int32_t row, int column);
 
+// A new value block for an item of a column read from its text: strings and
+// timestamps take the text; numbers are read with "." or the locale's
+// decimal separator (decimals rounded to the column's decimals); dates and
+// times in the forms the date parser accepts. A null text, and an empty or
+// blank text of a column that is not a string, give a null value (*value
+// null). 0; -2 for a column out of range; -4 when the text is no value of
+// the column's type, or the column holds blobs (*value null).
+int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void** value);
+
 // Status: 0 not modified, 1 data modified, 2 new, 3 new and modified.
 int GetItemStatus(LXInstance* instance, int buffer, int32_t row, int column);
 int GetRowStatus(LXInstance* instance, int buffer, int32_t row);

@@ -17,6 +17,7 @@
 #include "host/instance.h"
 #include "host/msgtext.h"
 #include "host/recovery.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
@@ -442,7 +443,15 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
             }
             state->statementIsProcedure = table->dataSource == 3;
             int style = state->statementIsProcedure || criteria ? 0 : shDbAsk(t, shReqRetrieveBindStyle);
-            int built = BuildSelectStatement(instance, table->selectText, args, t, style, &statement, &params);
+            // An SQL text goes tidied (comments and line breaks out) when the
+            // tidy form is not longer.
+            const char16_t* text = table->selectText;
+            std::u16string tidy;
+            if (text != nullptr && !IsQueryForm(text) && shSqlPrepareText(text, &tidy) &&
+                tidy.size() <= std::char_traits<char16_t>::length(text)) {
+                text = tidy.c_str();
+            }
+            int built = BuildSelectStatement(instance, text, args, t, style, &statement, &params);
             if (built == selectCancelled) break;
             if (built != selectBuilt) {
                 result = ReportDatabaseError(&ctx, 68);

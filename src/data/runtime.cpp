@@ -1,15 +1,24 @@
 #include "data/runtime.h"
 
 #include "data/buffer.h"
+#include "data/default_formats.h"
 #include "data/item_heap.h"
 #include "data/item_store.h"
+#include "data/items.h"
+#include "data/nested_context.h"
 #include "data/retrieve.h"
 #include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "definition/lorvantine.h"
 #include "host/control_window.h"
 #include "host/instance.h"
 #include "host/instance_registry.h"
 #include "host/recovery.h"
+#include "objects/column.h"
+#include "objects/gob_runtime.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/settings.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -17,6 +26,64 @@ namespace {
 
 constexpr int32_t kTimerCap = 60000;
 constexpr UINT_PTR kReportTimer = 1;
+
+// Second state word (flags3): the system is of version 4 or later.
+constexpr uint32_t kFlag3ModernSystem = 0x20;
+// Creation style: the report is a child of another report; the selection
+// follows the current row.
+constexpr uint32_t kCreateChild = 0x10;
+constexpr uint32_t kCreateSelectionFollows = 0x04;
+// State word (flags2) bits that a fresh run time starts without.
+constexpr uint32_t kFlag2StartCleared = 0x2000 | 0x100 | 0x8000 | 0x02000000;
+// Tab orders that are no tab stop.
+constexpr int16_t kNoTabStop = 32766;
+
+void FreeInitialRows(LXInstance* instance, TableData* table) {
+    for (int32_t r = 0; r < table->pendingRowCount; ++r) {
+        auto** texts = static_cast<char16_t**>(table->pendingRows[r]);
+        if (texts == nullptr) {
+            continue;
+        }
+        for (int c = 1; c < table->slotCount; ++c) {
+            if (texts[c] != nullptr) {
+                shPoolFree(instance->pool, texts[c]);
+            }
+        }
+        shPoolFree(instance->pool, texts);
+    }
+    if (table->pendingRows != nullptr) {
+        shPoolFree(instance->pool, table->pendingRows);
+    }
+    table->pendingRows = nullptr;
+    table->pendingRowCount = 0;
+}
+
+bool IsComputedColumn(const ColumnDesc& column) {
+    return column.computeText != nullptr || column.compute != nullptr;
+}
+
+// The decimal separator of the user's settings (first character).
+char16_t ReadDecimalSeparator() {
+    char16_t buffer[257] = {};
+    size_t n = shProfileRead(u"intl", u"sDecimal", u".", buffer, 257);
+    return n > 0 && buffer[0] != 0 ? buffer[0] : u'.';
+}
+
+bool IsTabStop(const GobDefinition* r) {
+    if (r == nullptr || r->kind != gobColumn) {
+        return false;
+    }
+    int16_t tab = static_cast<const ColumnDefinition*>(r)->tabSequence;
+    return tab != 0 && tab != kNoTabStop;
+}
+
+int CountTabStops(const BandDefinition* band) {
+    int n = 0;
+    for (const GobDefinition* r = band != nullptr ? band->firstGob : nullptr; r != nullptr; r = r->next) {
+        n += IsTabStop(r) ? 1 : 0;
+    }
+    return n;
+}
 
 // A report that showed another's data forgets the rows it mirrored (they
 // belong to the owner) and keeps no link to it.
@@ -41,6 +108,9 @@ int RunWindowlessSetup(LXInstance* instance) {
     if (table != nullptr && table->runtimeReady != 0) {
         return 0;
     }
+    if (instance->root != nullptr) {
+        instance->root->CreateRuntimeObjects();
+    }
     instance->creationStyle |= lxCreateWindowless;
     if (table != nullptr) {
         table->instance = instance;
@@ -57,17 +127,37 @@ int RunWindowlessSetup(LXInstance* instance) {
     if (instance->recovery == nullptr) {
         instance->recovery = static_cast<LXRecoveryFrame*>(shPoolAllocZero(instance->pool, sizeof(LXRecoveryFrame)));
     }
+    // A report without a window offers no retrieval-criteria dialog.
+    instance->SetFlag3(lxFlag3NoUserPrompts, true);
+    instance->SetFlag3(kFlag3ModernSystem, true);
     instance->charWidth = 16;
     instance->charHeight = 10;
     instance->pixelsPerInchX = 96;
     instance->screenPixelsPerInchX = 96;
     instance->pixelsPerInchY = 96;
     instance->screenPixelsPerInchY = 96;
+    // The screen renderer belongs to the painting code; the report has
+    // none until that code makes it.
     instance->eventMask1 = 0xFFFFFFFFu;
     instance->eventMask2 = 0xFFFFFFFFu;
+    instance->decimalSeparator = ReadDecimalSeparator();
+    // The label style's layout set-up belongs to the label style.
+    if (instance->Flag3(lxFlag3NestedReport) && instance->nestedContext == nullptr) {
+        // A report with nested reports is always shown in print preview.
+        instance->SetFlag2(lxFlag2PrintPreview, true);
+        instance->nestedContext =
+            static_cast<NestedReportContext*>(shPoolAllocZero(instance->pool, sizeof(NestedReportContext)));
+    }
+    MakeDefaultDisplayFormats(instance);
+    if ((instance->creationStyle & kCreateChild) != 0) {
+        instance->creationStyle |= kCreateSelectionFollows;
+    }
     if (table != nullptr) {
         OpenTempItemStore(instance);
         LoadInitialRows(instance);
+        // Sorting, filtering, the aggregates and groups and the row layout
+        // of the loaded rows belong to the sort, filter, expression and
+        // layout code; each runs here once it exists.
         table->runtimeReady = 1;
     }
     if (instance->timerWanted != 0) {
@@ -81,7 +171,47 @@ int RunWindowlessSetup(LXInstance* instance) {
             }
         }
     }
+    instance->flags2 &= ~kFlag2StartCleared;
     return 1;
+}
+
+bool AddInitialRow(LXInstance* instance, const char16_t* const* texts, int count) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || table->slotCount < 1 || count < 0) {
+        return false;
+    }
+    auto** row = static_cast<char16_t**>(shPoolAllocZero(instance->pool, size_t(table->slotCount) * sizeof(char16_t*)));
+    if (row == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    for (int c = 1; c < table->slotCount && c <= count && ok; ++c) {
+        if (texts[c - 1] != nullptr) {
+            row[c] = shPoolStrDup(instance->pool, texts[c - 1]);
+            ok = row[c] != nullptr;
+        }
+    }
+    // The list grows by doubling (16, 32, 64, ... entries), so that many
+    // rows are added in linear time.
+    int32_t rows = table->pendingRowCount;
+    void* grown = table->pendingRows;
+    if (ok && (grown == nullptr || (rows >= 16 && (rows & (rows - 1)) == 0))) {
+        size_t bytes = size_t(rows < 16 ? 16 : 2 * rows) * sizeof(void*);
+        grown = grown == nullptr ? shPoolAlloc(instance->pool, bytes)
+                                 : shPoolRealloc(instance->pool, table->pendingRows, bytes);
+    }
+    if (!ok || grown == nullptr) {
+        for (int c = 1; c < table->slotCount; ++c) {
+            if (row[c] != nullptr) {
+                shPoolFree(instance->pool, row[c]);
+            }
+        }
+        shPoolFree(instance->pool, row);
+        return false;
+    }
+    table->pendingRows = static_cast<void**>(grown);
+    table->pendingRows[table->pendingRowCount++] = row;
+    return true;
 }
 
 int32_t LoadInitialRows(LXInstance* instance) {
@@ -89,9 +219,82 @@ int32_t LoadInitialRows(LXInstance* instance) {
     if (table == nullptr) {
         return 0;
     }
-    // The inline data rows are set item by item from their texts by the typed
-    // item access; until that exists the pending rows stay with the table.
+    if (table->pendingRowCount > 0 && table->pendingRows != nullptr) {
+        if (table->primaryBuffer == nullptr) {
+            table->primaryBuffer = NewPrimaryBuffer(instance, table);
+        }
+        LXDataBuffer* primary = table->primaryBuffer;
+        // The rows go into memory: the item store is switched off meanwhile.
+        TableData* owner = ItemOwnerTable(instance);
+        int16_t mode = owner->itemStoreMode;
+        owner->itemStoreMode = 0;
+        for (int32_t r = 0; primary != nullptr && r < table->pendingRowCount; ++r) {
+            auto** texts = static_cast<char16_t**>(table->pendingRows[r]);
+            if (texts == nullptr) {
+                continue;
+            }
+            int32_t row = primary->rowCount;
+            bool stored = false;
+            for (int c = 1; c < table->slotCount; ++c) {
+                const ColumnDesc& column = table->columns[c];
+                if (IsComputedColumn(column) || column.type == itemBlob) {
+                    continue;
+                }
+                void* value = nullptr;
+                NewItemFromText(instance, c, texts[c], &value);
+                if (primary->PutItem(row, c, value) == 0) {
+                    break;  // memory ran out: the row is not made
+                }
+                stored = true;
+            }
+            if (!stored && table->slotCount > 1) {
+                primary->PutItem(row, 1, nullptr);
+            }
+        }
+        owner->itemStoreMode = mode;
+    }
+    FreeInitialRows(instance, table);
+    // Graph objects and open OLE objects refresh from the loaded rows once
+    // the graph and OLE objects exist.
     return GetRowCount(table, bufferPrimary);
+}
+
+GobRuntime* EnsureObjectRuntime(LXInstance* instance, GobDefinition* object) {
+    if (instance == nullptr || object == nullptr) {
+        return nullptr;
+    }
+    if (object->runtime == nullptr) {
+        object->runtime = shPoolAllocZero(instance->pool, sizeof(GobRuntime));
+    }
+    return static_cast<GobRuntime*>(object->runtime);
+}
+
+bool HasColumnObjects(const LXInstance* instance) {
+    if (instance == nullptr || instance->tableData == nullptr) {
+        return false;
+    }
+    const TableData* table = instance->tableData;
+    if (table->tabObjects != nullptr) {
+        // The column objects in tab order, once the list is built.
+        for (int16_t i = 0; i < table->tabObjectCount; ++i) {
+            if (IsTabStop(table->tabObjects[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    int stops = 0;
+    for (const BandDefinition* b = instance->headerBands; b != nullptr; b = b->next) {
+        stops += CountTabStops(b);
+    }
+    for (const BandDefinition* b : {instance->detailBand, instance->footerBand, instance->summaryBand,
+                                    instance->backgroundBand, instance->foregroundBand}) {
+        stops += CountTabStops(b);
+    }
+    for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        stops += CountTabStops(g->header) + CountTabStops(g->trailer);
+    }
+    return stops > 0;
 }
 
 void DestroyReportData(LXInstance* instance) {

@@ -4,15 +4,34 @@
 #include <cstdint>
 
 struct LXInstance;
+struct GobDefinition;
+struct GobRuntime;
 
 // The set-up of a report without a window (the report root's InitRuntime):
 // buffers, recovery frame, text metrics, event masks, item store, initial
 // rows and the report timer. 1 done; 0 for an invalid instance or when it
 // ran before.
 int RunWindowlessSetup(LXInstance* instance);
-// Loads the source's initial rows into the primary buffer; the primary row
-// count.
+// The source's initial rows wait in TableData::pendingRows until the set-up
+// loads them: pendingRowCount entries, each an array of slotCount item texts
+// in the report's pool (entry 0 unused; a null text is a null item).
+// The list is built only through AddInitialRow, which appends one row of
+// texts (count texts for columns 1 .. count; missing columns are null) and
+// grows the list by doubling. False when the pool ran out (nothing is
+// added).
+bool AddInitialRow(LXInstance* instance, const char16_t* const* texts, int count);
+// Loads the initial rows into the primary buffer: every column that is not
+// computed and holds no blobs gets its item from its text (a text that is
+// no value of the column's type gives a null item), stored in memory whatever
+// the item-store mode; the rows' texts are freed and the list emptied. The
+// primary row count.
 int32_t LoadInitialRows(LXInstance* instance);
+// The object's run-time record, made zeroed in the report's pool when the
+// object has none; null when the pool ran out.
+GobRuntime* EnsureObjectRuntime(LXInstance* instance, GobDefinition* object);
+// True when the report has table data and at least one column object that
+// the tab key stops at (tab sequence neither 0 nor 32766).
+bool HasColumnObjects(const LXInstance* instance);
 // The data part of the teardown: closes the item store and frees every row
 // and the three buffers (a report sharing another's data frees no rows).
 void DestroyReportData(LXInstance* instance);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "data/arg_prompt.h"
 #include "data/db_context.h"
 #include "data/table_data.h"
 #include "host/instance.h"
@@ -258,12 +259,13 @@ void SetRetrievalArgPrompt(RetrievalArgPrompt prompt) {
 
 RetrievalArgList* PromptRetrievalArgs(LXInstance* instance, int* failed) {
     *failed = 0;
-    if (gPrompt == nullptr || instance->NoUserPrompts() ||
+    if (instance->NoUserPrompts() ||
         (instance->hostContext != nullptr && instance->hostContext->noUserPrompts != 0)) {
         *failed = 1;
         return nullptr;
     }
-    return gPrompt(instance, failed);
+    // A host hook answers in place of the dialog.
+    return gPrompt != nullptr ? gPrompt(instance, failed) : PromptRetrievalArguments(instance, failed);
 }
 
 void FreeRetrievalArgs(LXInstance* instance, RetrievalArgList* args) {
@@ -392,6 +394,10 @@ bool IsProcedureText(const char16_t* text) {
     return StartsNoCase(p, u"exec ") || StartsNoCase(p, u"execute ") || StartsNoCase(p, u"use proc ");
 }
 
+bool IsQueryForm(const char16_t* text) {
+    return text != nullptr && StartsNoCase(text, u"QVSELECT");
+}
+
 void FreeBoundParams(shTransaction* t, shList* params) {
     if (params == nullptr) return;
     for (void* v = shListFirst(params); !shListAtEnd(params); v = shListNext(params)) {
@@ -412,9 +418,14 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
     if (selectText == nullptr || table == nullptr || t == nullptr) {
         return selectFailed;
     }
-    // The query form needs its converter, which this build does not have.
+    // The query form becomes SQL first; its placeholders stay in place.
+    std::u16string converted;
     if (StartsNoCase(selectText, u"QVSELECT")) {
-        return selectFailed;
+        if (!shQVSelectToSql(t, selectText, &converted)) {
+            return selectFailed;
+        }
+        converted = FlattenLines(converted);
+        selectText = converted.c_str();
     }
     const TableArgumentList& refs = table->sqlParameters;
     if (refs.count == 0) {

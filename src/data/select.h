@@ -46,9 +46,11 @@ void FreeRetrievalArgs(LXInstance* instance, RetrievalArgList* args);
 // A copy of a list in the report's pool; null when memory ran out.
 RetrievalArgList* CopyRetrievalArgs(LXInstance* instance, const RetrievalArgList* args);
 
-// The argument prompt: asks the user for the declared arguments. Answers a
-// new list in the report's pool (the caller frees it), or null when the user
-// cancelled (*failed 0) or the prompt could not be shown (*failed 1).
+// The argument prompt: asks the user for the declared arguments, through the
+// host's hook when one is installed, else through the retrieval-argument
+// dialog. Answers a new list in the report's pool (the caller frees it), or
+// null when the user cancelled (*failed 0) or the prompt could not be shown
+// (*failed 1).
 using RetrievalArgPrompt = RetrievalArgList* (*)(LXInstance* instance, int* failed);
 void SetRetrievalArgPrompt(RetrievalArgPrompt prompt);
 RetrievalArgList* PromptRetrievalArgs(LXInstance* instance, int* failed);
@@ -67,3 +69,5 @@ void FreeBoundParams(shTransaction* t, shList* params);
 // True when the text (after leading digits and blanks) starts a procedure
 // call: "exec ", "execute " or "use proc ".
 bool IsProcedureText(const char16_t* text);
+// True when the text begins with "QVSELECT" (without case): the query form.
+bool IsQueryForm(const char16_t* text);

@@ -17,6 +17,7 @@ struct AttrExpr;
 struct GobDefinition;
 struct ExprSortList;
 struct DbRunState;
+struct AggregateList;
 
 // Column descriptor flag bits.
 enum : uint16_t {
@@ -145,6 +146,13 @@ struct TableData {
     int16_t geometrySlot;            // this report's view slot
     int16_t runtimeReady;            // the windowless set-up ran
     DbRunState* dbRun;               // database state: transaction, kept arguments, last error (data/db_context.h)
+    // Run time: the column objects in tab order (tabObjectCount entries and a
+    // null one, sorted by SortTabOrder) and the column object that the
+    // in-place editor works on (null when none).
+    GobDefinition** tabObjects;
+    int16_t tabObjectCount;
+    GobDefinition* editObject;
+    AggregateList* aggregates;       // the aggregates over all rows; null: none
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }

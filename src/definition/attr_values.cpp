@@ -291,6 +291,43 @@ void FreeExpression(SyntaxContext* ctx, AttrExpr* value) {
     FreeExprTree(ctx->instance->pool, value);
 }
 
+void RecompileExpression(LXInstance* instance, AttrExpr** slot, bool keepKind) {
+    if (instance == nullptr || slot == nullptr || *slot == nullptr) {
+        return;
+    }
+    AttrExpr* old = *slot;
+    // A constant of any type is kept as kind 247.
+    int kind = keepKind && old->opcode != opHolderConstant ? int(old->opcode) : int(opHolderAny);
+    AttrExpr* fresh = nullptr;
+    if (old->text != nullptr) {
+        if (instance->exprNames == nullptr) {
+            BuildExprNameTable(instance);
+        }
+        if (ExprNameTable* names = instance->exprNames) {
+            const char16_t* saved = names->text;
+            names->text = old->text;
+            fresh = CompileExpression(names, kind, keepKind && KindAllowsSplit(kind), nullptr);
+            names->text = saved;
+        }
+    }
+    if (fresh != nullptr && fresh->opcode == opHolderLong && old->opcode == opHolderLong) {
+        fresh->unitKind = old->unitKind;
+    }
+    if (fresh != nullptr && fresh->opcode == opHolderFormat && old->opcode == opHolderFormat) {
+        fresh->dataType = old->dataType;
+    }
+    FreeExprTree(instance->pool, old);
+    *slot = fresh;
+}
+
+int32_t CountChar(const char16_t* text, char16_t ch) {
+    int32_t n = 0;
+    for (const char16_t* c = text; c != nullptr && *c != 0; ++c) {
+        n += *c == ch ? 1 : 0;
+    }
+    return n;
+}
+
 void ReportSyntaxError(SyntaxContext* ctx) {
     if (ctx->HasError()) {
         return;

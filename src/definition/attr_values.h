@@ -8,6 +8,7 @@
 
 struct SyntaxContext;
 struct AttrExpr;
+struct LXInstance;
 
 // An entry of the deferred list: a fallback constant and the holder kind to
 // retry it with.
@@ -53,6 +54,16 @@ bool KindAllowsSplit(int kind);
 AttrExpr* ShareExpression(SyntaxContext* ctx, AttrExpr* value);
 // Frees a holder unless it is shared.
 void FreeExpression(SyntaxContext* ctx, AttrExpr* value);
+// Compiles the holder in *slot again from its source text (after changes
+// that invalidate compiled expressions): with keepKind as its own kind, split
+// as that kind is on reading, else as any type (175) without the split. A
+// long holder keeps its unit kind and a display format its data type. The
+// old holder is freed; *slot is null when the text no longer compiles. For
+// values that are never shared.
+void RecompileExpression(LXInstance* instance, AttrExpr** slot, bool keepKind);
+
+// The number of times ch occurs in text (0 for null).
+int32_t CountChar(const char16_t* text, char16_t ch);
 
 // Records message 93 with the token stream's line and column as the first
 // error, unless an error is already recorded.

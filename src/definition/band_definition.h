@@ -25,6 +25,10 @@ struct BandDefinition {
     // While the source compiles, the raw value texts; FinishCompile compiles them.
     char16_t* colorText;
     char16_t* pointerText;
+    // Run-time layout, set by the layout code: the band's top in the report
+    // window (pixels) and whether the band scrolls with the rows.
+    int32_t windowTop;
+    int16_t scrollsWithRows;
 };
 
 // The standard definitions made when a compile starts, stored in the

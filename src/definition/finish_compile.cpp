@@ -2,12 +2,15 @@
 #include <cstring>
 #include <vector>
 
+#include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/band_definition.h"
+#include "definition/column_objects.h"
 #include "definition/elements.h"
 #include "definition/group.h"
 #include "definition/lorvantine.h"
+#include "definition/object_aggregates.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
@@ -17,6 +20,9 @@
 #include "objects/compute.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdiconst.h"
+#include "platform/win/paint.h"
 
 namespace {
 
@@ -93,18 +99,23 @@ void ConvertComputedColumns(SyntaxContext* ctx) {
     if (table == nullptr || table->computedCount == 0) {
         return;
     }
+    std::vector<int16_t> newNumber(size_t(table->slotCount), 0);
+    std::vector<AttrExpr*> value(size_t(table->slotCount), nullptr);
     int write = 1;
     for (int read = 1; read < table->slotCount; ++read) {
         ColumnDesc& column = table->columns[read];
         if (column.compute != nullptr || column.computeText != nullptr) {
-            continue;  // its column object, once objects exist, becomes a compute object
+            value[size_t(read)] = column.compute;  // its column objects become compute objects
+            continue;
         }
         if (write != read) {
             table->columns[write] = column;
         }
         table->columns[write].id = write;
+        newNumber[size_t(read)] = int16_t(write);
         ++write;
     }
+    ConvertColumnObjects(ctx, newNumber.data(), value.data(), table->slotCount);
     table->slotCount = int16_t(write);
     table->computedCount = 0;
     // The name table follows the new numbering.
@@ -236,23 +247,113 @@ void SettleComputedFields(SyntaxContext* ctx) {
     shListClear(list);
 }
 
-// A pending sort (one marked entry) parsed now; the list itself otherwise.
-ExprSortList* SettleSort(SyntaxContext* ctx, ExprSortList* sort, const char16_t* text) {
-    ExprNameTable* names = ctx->instance->exprNames;
-    if (names == nullptr || text == nullptr) {
+// A pending sort (one marked entry) parsed now; the list itself when the
+// text does not read as sort keys.
+ExprSortList* SettleSort(LXInstance* instance, ExprSortList* sort, const char16_t* text) {
+    ExprSortList* parsed = nullptr;
+    if (text == nullptr || ParseSortSpec(instance, text, &parsed) != 1 || parsed == nullptr) {
         return sort;
     }
-    const char16_t* saved = names->text;
-    names->text = text;
-    ExprSortList* parsed = CompileSortList(names, true);
-    names->text = saved;
-    return parsed != nullptr ? parsed : sort;
+    return parsed;
+}
+
+// The aggregates of every object, band by band: background, the headers,
+// detail, footer and summary, each group's header and trailer, foreground.
+void RegisterAllObjectAggregates(LXInstance* instance) {
+    RegisterObjectAggregates(instance, instance->backgroundBand);
+    for (const BandDefinition* b = instance->headerBands; b != nullptr; b = b->next) {
+        RegisterObjectAggregates(instance, b);
+    }
+    RegisterObjectAggregates(instance, instance->detailBand);
+    RegisterObjectAggregates(instance, instance->footerBand);
+    RegisterObjectAggregates(instance, instance->summaryBand);
+    for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        RegisterObjectAggregates(instance, g->header);
+        RegisterObjectAggregates(instance, g->trailer);
+    }
+    RegisterObjectAggregates(instance, instance->foregroundBand);
+}
+
+// Each group's pending sort is parsed now that every name is known, and the
+// aggregates of its sort values are registered.
+void SettleGroupSorts(LXInstance* instance) {
+    for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        if (IsPendingSort(g->sort)) {
+            g->sort = SettleSort(instance, g->sort, ExprSortEntries(g->sort)[0].key->text);
+        }
+        if (g->sort == nullptr || IsPendingSort(g->sort)) {
+            continue;
+        }
+        for (uint16_t i = 0; i < g->sort->count; ++i) {
+            ExprSortEntry& entry = ExprSortEntries(g->sort)[i];
+            entry.key = static_cast<AttrExpr*>(RegisterReportAggregates(instance, entry.key));
+        }
+    }
+}
+
+// The table's sort text read as sort keys; a text that does not read so
+// stays one ascending entry holding the text as a constant.
+void SettleTableSort(LXInstance* instance, TableData* table) {
+    ExprSortList* parsed = nullptr;
+    if (ParseSortSpec(instance, table->sortText, &parsed) == 1 && parsed != nullptr) {
+        table->sort = parsed;
+        table->sortText = nullptr;
+        return;
+    }
+    ExprNameTable* names = instance->exprNames;
+    if (names != nullptr) {
+        const char16_t* saved = names->text;
+        names->text = table->sortText;
+        AttrExpr* key = NewConstantAttrExpr(names, opHolderString);
+        names->text = saved;
+        auto* list = static_cast<ExprSortList*>(
+            shPoolAllocZero(instance->pool, sizeof(ExprSortList) + sizeof(ExprSortEntry)));
+        if (key != nullptr && list != nullptr) {
+            key->flags |= exprFlagPlainValue;
+            list->count = 1;
+            ExprSortEntries(list)[0] = ExprSortEntry{key, 0};
+            table->sort = list;
+        }
+    }
+    table->sortText = nullptr;
+}
+
+// The grid-like styles measure the screen font: its height and average
+// width and the screen's pixels per inch (10, 16 and 96 without a screen
+// device context).
+void MeasureScreenFont(LXInstance* instance) {
+    int32_t height = 10;
+    int32_t width = 16;
+    int32_t dpiX = 96;
+    int32_t dpiY = 96;
+    HDC dc = GetDC(nullptr);
+    if (dc != nullptr) {
+        TEXTMETRICW tm{};
+        if (GetTextMetricsW(dc, &tm)) {
+            height = tm.tmHeight;
+            width = tm.tmAveCharWidth;
+        }
+        dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+        dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+    }
+    instance->charHeight = int16_t(height);
+    instance->charWidth = int16_t(width);
+    instance->pixelsPerInchX = int16_t(dpiX);
+    instance->screenPixelsPerInchX = int16_t(dpiX);
+    instance->pixelsPerInchY = int16_t(dpiY);
+    instance->screenPixelsPerInchY = int16_t(dpiY);
 }
 
 }  // namespace
 
 int FinishCompile(SyntaxContext* ctx) {
     LXInstance* instance = ctx->instance;
+    // A dynamic crosstab builds its objects' aggregates when it is
+    // calculated, not here.
+    bool dynamicCrosstab =
+        instance->presentationStyle == lxStyleCrosstab && (ctx->flags & lxSyntaxCrosstabDynamic) != 0;
+
     // Groups: total header height, and levels become positions.
     int32_t total = 0;
     int16_t position = 0;
@@ -273,34 +374,13 @@ int FinishCompile(SyntaxContext* ctx) {
     SettleComputedFields(ctx);
     SetComputedFieldNames(instance, nullptr);
 
-    for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
-        if (IsPendingSort(g->sort)) {
-            g->sort = SettleSort(ctx, g->sort, ExprSortEntries(g->sort)[0].key->text);
-        }
+    if (!dynamicCrosstab) {
+        RegisterAllObjectAggregates(instance);
     }
+    SettleGroupSorts(instance);
     TableData* table = instance->tableData;
     if (table != nullptr && table->sortText != nullptr) {
-        table->sort = SettleSort(ctx, nullptr, table->sortText);
-        if (table->sort == nullptr) {
-            // A sort text that does not read as sort criteria stays one ascending
-            // entry holding the text as a constant.
-            ExprNameTable* names = instance->exprNames;
-            if (names != nullptr) {
-                const char16_t* saved = names->text;
-                names->text = table->sortText;
-                AttrExpr* key = NewConstantAttrExpr(names, opHolderString);
-                names->text = saved;
-                auto* list = static_cast<ExprSortList*>(
-                    shPoolAllocZero(instance->pool, sizeof(ExprSortList) + sizeof(ExprSortEntry)));
-                if (key != nullptr && list != nullptr) {
-                    key->flags |= exprFlagPlainValue;
-                    list->count = 1;
-                    ExprSortEntries(list)[0] = ExprSortEntry{key, 0};
-                    table->sort = list;
-                }
-            }
-        }
-        table->sortText = nullptr;
+        SettleTableSort(instance, table);
     }
     if (table != nullptr) {
         if (ctx->oleClientClass != nullptr) {
@@ -312,5 +392,8 @@ int FinishCompile(SyntaxContext* ctx) {
     }
     ctx->oleClientClass = nullptr;
     ctx->oleClientName = nullptr;
+    if (instance->IsGridLikeStyle()) {
+        MeasureScreenFont(instance);
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "definition/object.h"
 
 struct AttrExpr;
+struct AggregateList;
 struct BandDefinition;
 struct ExprSortList;
 struct LXInstance;
@@ -21,6 +22,7 @@ struct GroupDefinition {
     // a marked string constant holding the sort text.
     ExprSortList* sort;
     void* secondList;  // kept for the definition image
+    AggregateList* aggregates;  // the aggregates over the group's rows; null: none
     int16_t level;     // as written while compiling; the position from 0 afterwards
     uint16_t byCount;
     uint8_t newPage;

@@ -17,6 +17,7 @@ struct BandDefinition;
 struct GroupDefinition;
 struct GobDefinition;
 struct RowGeometry;
+struct GobRuntime;
 class LXBand;
 class LXGob;
 class LXHeaderBand;
@@ -80,6 +81,10 @@ public:
 
     // Run-time set-up of a report without a window; 1 done, 0 failed.
     int InitRuntime();
+    // The data run time's services for the report (data/runtime.h).
+    int32_t LoadInitialRows();
+    GobRuntime* EnsureObjectRuntime(GobDefinition* object);
+    bool HasColumnObjects() const;
     // Creates the missing run-time helpers and settings elements when a
     // window is made; 1 when everything exists afterwards, 0 otherwise.
     int CreateRuntimeObjects();

@@ -6,7 +6,9 @@
 #include "definition/attr_values.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
+#include "definition/band_element.h"
 #include "definition/compiler.h"
+#include "definition/describe_helpers.h"
 #include "definition/group.h"
 #include "definition/keyword_table.h"
 #include "definition/lorvantine.h"
@@ -244,6 +246,25 @@ int DescribeGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16strin
     return group->Describe(ctx, attribute.c_str()) > 0 ? 0 : 1;
 }
 
+// "attributes": the listed names of the report table, then those of the
+// bands and the table element, each after its element keyword and a period,
+// as one TAB-separated answer. The settings elements and the tree style
+// list theirs after these once they exist.
+void DescribeAllAttributeNames(SyntaxContext* ctx) {
+    uint16_t count = 0;
+    const KeywordEntry* table = ReportAttributeTable(&count);
+    DescribeAttributeNames(ctx, table, count, true, nullptr);
+    struct { int kind; const char16_t* prefix; } bands[] = {
+        {lxBandDetail, u"detail."}, {lxBandFooter, u"footer."}, {lxBandHeader, u"header."}, {lxBandSummary, u"summary."},
+    };
+    for (const auto& band : bands) {
+        table = BandAttributeTable(band.kind, &count);
+        DescribeAttributeNames(ctx, table, count, false, band.prefix);
+    }
+    table = TableAttributeTable(&count);
+    DescribeAttributeNames(ctx, table, count, false, u"table.");
+}
+
 }  // namespace
 
 int LXLorvantine::Describe(SyntaxContext* ctx, const char16_t* attribute) {
@@ -407,6 +428,9 @@ int LXLorvantine::Describe(SyntaxContext* ctx, const char16_t* attribute) {
         DescribeText(ctx, inner.outText != nullptr ? inner.outText : u"");
         return 0;
     }
+    case raAttributes:
+        DescribeAllAttributeNames(ctx);
+        return 0;
     case raHeader:
     case raTrailer:
         return DescribeGroupAttribute(this, ctx, text);

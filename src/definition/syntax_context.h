@@ -43,6 +43,13 @@ struct SyntaxContext {
     // The Modify request's state; null outside Modify.
     ModifyState* modify;
 
+    // Font records made so far, for sharing equal ones; null: no sharing.
+    shList* fontRecords;
+    // The next number MakeDefaultName tries; seeded from the tick count on
+    // first use.
+    uint32_t nameCounter;
+    int32_t nameCounterSeeded;
+
     bool HasError() const { return firstError[0] != 0; }
 };
 

@@ -368,8 +368,8 @@ int ParseMethArgKind(SyntaxContext* ctx, MethodArgument* arg) {
     return shLexerPeekType(ctx->lexer, shTokClose) ? 0 : 1;
 }
 
-// "(" items separated by "," ")"; null on a syntax error (an empty list is
-// a list of no items).
+}  // namespace
+
 MethodArgumentList* ParseMethArgList(SyntaxContext* ctx) {
     if (!shLexerPeekType(ctx->lexer, shTokOpen)) {
         return nullptr;
@@ -411,6 +411,8 @@ MethodArgumentList* ParseMethArgList(SyntaxContext* ctx) {
     }
     return list;
 }
+
+namespace {
 
 int ParseMethodType(SyntaxContext* ctx) {
     std::u16string word;
@@ -576,8 +578,6 @@ bool SetSelectText(LXInstance* instance, TableData* table, const char16_t* text)
     return true;
 }
 
-namespace {
-
 void ResolveArgumentColumns(TableData* table, MethodArgumentList* list) {
     if (list == nullptr) {
         return;
@@ -596,6 +596,8 @@ void ResolveArgumentColumns(TableData* table, MethodArgumentList* list) {
         }
     }
 }
+
+namespace {
 
 // Validation, validation message and filter are expressions (no constant
 // part); a text that does not compile is kept as a constant and retried.
@@ -792,19 +794,6 @@ std::u16string ExtractSqlParameters(std::u16string_view text, std::u16string* na
             continue;
         }
         out.push_back(c);
-    }
-    return out;
-}
-
-std::u16string RebuildSelectText(const char16_t* text, const TableArgumentList& params) {
-    std::u16string out;
-    uint16_t next = 0;
-    for (const char16_t* p = text; p != nullptr && *p != 0; ++p) {
-        if (*p == 1 && next < params.count) {
-            out += params.items[next++].name;
-        } else {
-            out.push_back(*p);
-        }
     }
     return out;
 }

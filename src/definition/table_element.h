@@ -9,8 +9,8 @@
 
 struct LXInstance;
 struct TableData;
-struct TableArgumentList;
 struct MethodArgumentList;
+struct SyntaxContext;
 
 class LXTable : public LXObject {
 public:
@@ -27,14 +27,19 @@ public:
 // The select text with its parameters replaced by U+0001, and the parameter
 // names (colon included) appended to params in order.
 std::u16string ExtractSqlParameters(std::u16string_view text, std::u16string* names, uint16_t* count);
-// The select text with the parameter names of the list back in place.
-std::u16string RebuildSelectText(const char16_t* text, const TableArgumentList& params);
 // Keeps the select text with its parameters marked and fills the table's
 // SQL parameter list; false when a parameter names no retrieval argument,
 // the text holds U+0001 or memory is short.
 bool SetSelectText(LXInstance* instance, TableData* table, const char16_t* text);
 // The written form of a method-argument list: "( ( "a", UNUSED) )".
 std::u16string WriteMethArgList(const MethodArgumentList* list);
+// Reads a method-argument list: "(" items separated by "," ")", each
+// "(" name "," kind ")". A new list in the instance pool (an empty list has
+// no items); null on a syntax error.
+MethodArgumentList* ParseMethArgList(SyntaxContext* ctx);
+// Gives each column argument of the list the number of the column it names
+// (name or dbname, without regard to case; the last match wins).
+void ResolveArgumentColumns(TableData* table, MethodArgumentList* list);
 // The type word of a column type code, empty for none.
 std::u16string_view ArgumentTypeWord(uint16_t type, bool list);
 

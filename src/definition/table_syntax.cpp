@@ -1,15 +1,22 @@
 // The table element's Describe and written syntax.
 #include <string>
 
+#include "data/filter_text.h"
 #include "data/item_store.h"
+#include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
+#include "definition/describe_helpers.h"
 #include "definition/keyword_table.h"
+#include "definition/modify_state.h"
 #include "definition/modify_values.h"
+#include "definition/object_names.h"
+#include "definition/report_relayout.h"
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
@@ -130,32 +137,7 @@ const char16_t* const kMethodNames[3] = {u"delete", u"insert", u"update"};
 }  // namespace
 
 std::u16string WriteMethArgList(const MethodArgumentList* list) {
-    std::u16string out = u"( ";
-    for (uint16_t i = 0; list != nullptr && i < list->count; ++i) {
-        const MethodArgument& arg = list->items[i];
-        out += u"( " + Quoted(arg.name) + u", ";
-        switch (arg.kind) {
-        case 1:
-            out += u"COLUMN=(" + Quoted(arg.text) + u", ";
-            out += arg.valueSource == 4 ? u"ORIG" : arg.valueSource == 5 ? u"NEW" : u"";
-            out += u", ";
-            out += arg.direction == 1 ? u"IN" : arg.direction == 2 ? u"OUT" : arg.direction == 3 ? u"INOUT" : u"";
-            out += u")), ";
-            break;
-        case 2:
-            out += u"COMPUTE=(" + Quoted(arg.text) + u")), ";
-            break;
-        case 3:
-            out += u"EXPRESSION=(" + Quoted(arg.expression != nullptr ? arg.expression->text : arg.text) + u")), ";
-            break;
-        default:
-            out += u"UNUSED), ";
-            break;
-        }
-    }
-    out.resize(out.size() >= 2 ? out.size() - 2 : 0);
-    out += u" )";
-    return out;
+    return MethodArgumentsText(list, false);
 }
 
 int LXTable::WriteSyntax(SyntaxContext* ctx) {
@@ -176,7 +158,7 @@ int LXTable::WriteSyntax(SyntaxContext* ctx) {
     }
     if (table->dataSource == 2 || table->dataSource == 3) {
         AppendOut(ctx, table->dataSource == 2 ? u" retrieve=" : u" procedure=");
-        std::u16string select = RebuildSelectText(table->selectText, table->sqlParameters);
+        std::u16string select = SelectTextWithNames(instance, false);
         AppendOut(ctx, Quoted(select.c_str()));
         AppendOut(ctx, kLineEnd);
         AppendOut(ctx, u" ");
@@ -261,7 +243,7 @@ int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     if (int16_t(id) < 0) {
         return -1;
     }
-    const TableData* table = instance->tableData;
+    TableData* table = instance->tableData;
     if (table == nullptr) {
         DescribeText(ctx, u"?");
         return 1;
@@ -288,6 +270,19 @@ int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
         return answer(out);
     }
     case 2: {  // COLUMNS
+        // A column without a name gets a new unique one first, which the
+        // expression names then know too.
+        bool named = false;
+        for (int i = 1; i < table->slotCount; ++i) {
+            ColumnDesc& column = table->columns[i];
+            if ((column.flags & colFlagDeleted) == 0 && column.name == nullptr) {
+                column.name = MakeDefaultName(ctx, nullptr);
+                named = named || column.name != nullptr;
+            }
+        }
+        if (named) {
+            BuildExprNameTable(instance);
+        }
         std::u16string out;
         bool first = true;
         for (int i = 1; i < table->slotCount; ++i) {
@@ -316,7 +311,7 @@ int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
         return answer(QuoteSyntaxText(static_cast<const AttrExpr*>(table->filterExpression)->text));
     case 7:
         if (table->dataSource != 3) return 0;
-        return answer(QuoteSyntaxText(RebuildSelectText(table->selectText, table->sqlParameters)));
+        return answer(QuoteSyntaxText(SelectTextWithNames(instance, false)));
     case 8: case 12: case 15: {
         const UpdateMethod* m = method(id == 8 ? 0 : id == 12 ? 1 : 2);
         if (m == nullptr) return 0;
@@ -325,7 +320,8 @@ int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     case 9: case 13: case 16: {
         const UpdateMethod* m = method(id == 9 ? 0 : id == 13 ? 1 : 2);
         if (m == nullptr || m->arguments == nullptr) return 0;
-        return answer(WriteMethArgList(m->arguments));
+        DescribeUpdateArgs(ctx, m->arguments);
+        return 1;
     }
     case 10: case 14: case 17: {
         const UpdateMethod* m = method(id == 10 ? 0 : id == 14 ? 1 : 2);
@@ -336,11 +332,11 @@ int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
         return answer(table->language != nullptr ? QuoteSyntaxText(table->language) : u"?");
     case 22: case 26:
         if (table->dataSource != 2 || table->selectText == nullptr) return 0;
-        return answer(QuoteSyntaxText(RebuildSelectText(table->selectText, table->sqlParameters)));
+        return answer(QuoteSyntaxText(SelectTextWithNames(instance, false)));
     case 23:
         if (table->dataSource == 4) return answer(u"?");
         if (table->dataSource != 2) return 0;
-        return answer(RebuildSelectText(table->selectText, table->sqlParameters));
+        return answer(SelectTextWithNames(instance, false));
     case 24:
         if (table->sort == nullptr || table->sort->count == 0) return answer(u"?");
         return answer(SortText(table->sort, false));
@@ -419,6 +415,102 @@ bool TakeLowerWordOrString(SyntaxContext* ctx, std::u16string* out) {
     return true;
 }
 
+// Frees a method-argument list that a new one replaces (the expressions of
+// expression arguments included).
+void FreeMethodArguments(SyntaxContext* ctx, MethodArgumentList* list) {
+    if (list == nullptr) {
+        return;
+    }
+    shPool* pool = ctx->instance->pool;
+    for (uint16_t i = 0; i < list->count; ++i) {
+        MethodArgument& arg = list->items[i];
+        FreeExpression(ctx, arg.expression);
+        shPoolFree(pool, arg.text);
+        shPoolFree(pool, arg.name);
+    }
+    shPoolFree(pool, list->items);
+    shPoolFree(pool, list);
+}
+
+// The highest crosstab data index a request may set (the source accepts
+// the same range).
+constexpr int32_t kMaxCrosstabIndex = 999;
+
+// The index of CROSSTABDATA(n): written in the attribute text, or as the
+// next tokens of the request; -1 when missing or out of range.
+int32_t CrosstabIndex(SyntaxContext* ctx, std::u16string_view attribute) {
+    size_t open = attribute.find(u'(');
+    if (open != std::u16string_view::npos) {
+        std::u16string_view inner = attribute.substr(open + 1);
+        size_t close = inner.find(u')');
+        if (close == std::u16string_view::npos || close + 1 != inner.size()) {
+            return -1;
+        }
+        inner = inner.substr(0, close);
+        while (!inner.empty() && text16::IsSpace(inner.front())) inner.remove_prefix(1);
+        while (!inner.empty() && text16::IsSpace(inner.back())) inner.remove_suffix(1);
+        size_t end = 0;
+        long long n = text16::ToLong(inner, &end);
+        if (inner.empty() || end != inner.size() || n < 0 || n > kMaxCrosstabIndex) {
+            return -1;
+        }
+        return int32_t(n);
+    }
+    if (!shLexerPeekType(ctx->lexer, shTokOpen)) {
+        return -1;
+    }
+    shToken* number = shLexerTake(ctx->lexer, shTokInteger);
+    if (number == nullptr) {
+        return -1;
+    }
+    std::u16string_view digits = shTokenText(number);
+    size_t end = 0;
+    long long n = digits.size() <= 9 ? text16::ToLong(digits, &end) : -1;
+    bool whole = end == digits.size();
+    shTokenRelease(ctx->pool, number);
+    if (!whole || n < 0 || n > kMaxCrosstabIndex || !shLexerPeekType(ctx->lexer, shTokClose)) {
+        return -1;
+    }
+    return int32_t(n);
+}
+
+// CROSSTABDATA(n)="text": the text at the index (the array grows; an old
+// text is freed). Refused while the request changes a crosstab's definition
+// on behalf of its displayed instance.
+int ModifyCrosstabData(SyntaxContext* ctx, TableData* table, std::u16string_view attribute) {
+    if (ctx->modify != nullptr && ctx->modify->outer != nullptr) {
+        return 0;
+    }
+    int32_t index = CrosstabIndex(ctx, attribute);
+    if (index < 0 || lxmod::ParseModifyEquals(ctx) == 0) {
+        return 0;
+    }
+    char16_t* text = lxmod::ParseModifyString(ctx);
+    if (text == nullptr) {
+        return 0;
+    }
+    LXInstance* instance = ctx->instance;
+    if (index >= table->crosstabDataCount) {
+        size_t bytes = sizeof(char16_t*) * size_t(index + 1);
+        auto* grown = static_cast<char16_t**>(table->crosstabData != nullptr
+                                                  ? shPoolRealloc(instance->pool, table->crosstabData, bytes)
+                                                  : shPoolAllocZero(instance->pool, bytes));
+        if (grown == nullptr) {
+            shPoolFree(instance->pool, text);
+            return 0;
+        }
+        for (int32_t i = table->crosstabDataCount; i <= index; ++i) {
+            grown[i] = nullptr;
+        }
+        table->crosstabData = grown;
+        table->crosstabDataCount = uint16_t(index + 1);
+    }
+    shPoolFree(instance->pool, table->crosstabData[index]);
+    table->crosstabData[index] = text;
+    RelayoutReport(instance);
+    return 1;
+}
+
 // The update method of an attribute name ("DELETE...", "INSERT...",
 // "UPDATE...") by its place in the methods record.
 int MethodIndex(std::u16string_view name) {
@@ -433,7 +525,8 @@ int LXTable::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     TableData* table = instance->tableData;
     uint16_t count = 0;
     const KeywordEntry* keywords = TableAttributeTable(&count);
-    int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", keywords, count);
+    std::u16string_view requested = attribute != nullptr ? attribute : u"";
+    int32_t id = FindKeyword(requested.substr(0, requested.find(u'(')), keywords, count);
     if (int16_t(id) < 0 || table == nullptr) {
         return 0;
     }
@@ -443,6 +536,12 @@ int LXTable::Modify(SyntaxContext* ctx, const char16_t* attribute) {
             name = keywords[i].name;
             break;
         }
+    }
+    if (name == u"CROSSTABDATA") {
+        return ModifyCrosstabData(ctx, table, requested);
+    }
+    if (requested.find(u'(') != std::u16string_view::npos) {
+        return 0;  // only crosstab data takes an index
     }
     if (lxmod::ParseModifyEquals(ctx) == 0) {
         return 0;
@@ -508,7 +607,37 @@ int LXTable::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         method->type = int16_t(word == u"sp" ? 1 : 0);
         return 1;
     }
-    // Filter, sort, crosstab data and method argument lists are not
-    // changeable through this request.
+    if (name == u"FILTER") {
+        char16_t* text = lxmod::ParseModifyString(ctx);
+        if (text == nullptr) {
+            return 0;
+        }
+        int result = SetFilterText(instance, text);
+        shPoolFree(instance->pool, text);
+        return result >= 0 ? 1 : 0;
+    }
+    if (name == u"SORT") {
+        char16_t* text = lxmod::ParseModifyString(ctx);
+        if (text == nullptr) {
+            return 0;
+        }
+        int result = SetSortSpec(instance, text);
+        shPoolFree(instance->pool, text);
+        return result == 1 ? 1 : 0;
+    }
+    if (name.ends_with(u".ARGUMENTS")) {
+        UpdateMethod* method = table->methods != nullptr ? table->methods->method[MethodIndex(name)] : nullptr;
+        if (method == nullptr) {
+            return 0;
+        }
+        MethodArgumentList* list = ParseMethArgList(ctx);
+        if (list == nullptr) {
+            return 0;
+        }
+        ResolveArgumentColumns(table, list);
+        FreeMethodArguments(ctx, method->arguments);
+        method->arguments = list;
+        return 1;
+    }
     return 0;
 }

@@ -159,6 +159,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         ctx.computedFields = Need(shListCreate(pool, ctx.owner));
         ctx.deferred = Need(shListCreate(pool, ctx.owner));
         ctx.shareHash = Need(shHashCreate(pool, NextHashSize(100), ctx.owner));
+        ctx.fontRecords = Need(shListCreate(pool, ctx.owner));
         instance->definitionNames = Need(shHashCreate(pool, 503, ctx.owner));
 
         MeasureScreen(instance);

@@ -40,6 +40,7 @@ class LXLorvantine;
 class LXLorvantineCtrl;
 class LXScreenRenderer;
 struct LXRecoveryFrame;
+struct AggregateList;
 
 // The host's context record. Only its first word is the engine's business;
 // the rest belongs to the host.
@@ -175,6 +176,12 @@ struct LXInstance {
     char16_t* dateTimeFormat;  // "[SHORTDATE] [TIME]"
     char16_t* dateFormat;      // "[SHORTDATE]"
     char16_t* timeFormat;      // "[TIME]"
+    // Their editing copies: every variable-width date and time element in
+    // its fixed-width form (set with the formats by the run-time set-up).
+    char16_t* dateTimeEditFormat;
+    char16_t* dateEditFormat;
+    char16_t* timeEditFormat;
+    char16_t decimalSeparator;  // the locale's, read by the run-time set-up
 
     int16_t charWidth;   // average character width of the screen font
     int16_t charHeight;  // its height
@@ -310,6 +317,25 @@ struct LXInstance {
     TreeDefinition* tree;
     LXFileNameCallback fileNameCallback;
     int32_t reportWidth;  // rightmost edge of the objects placed so far, report units
+    AggregateList* pageAggregates;    // the aggregates over a page's rows; null: none
+    AggregateList* objectAggregates;  // graph, crosstab and object aggregates; null: none
+
+    // Layout offsets in pixels, kept by the scroll manager and the print
+    // preview; ObjectXToWindow and ObjectYToWindow combine them.
+    int32_t hScrollPosition;
+    int32_t hScrollPosition2;  // second pane of a horizontally split report
+    int32_t hSplitPosition;    // left edge of the second pane
+    int32_t hColumnOffset;     // shift of the current newspaper column or page across
+    int32_t vScrollPosition;
+    int32_t vColumnOffset;     // vertical shift of the current newspaper column
+    int32_t rowAreaOffset;
+    int32_t headerOffset;
+    int16_t pageLeftOffset;    // printable origin while printing or previewing
+    int16_t pageTopOffset;
+    // A nested child drawn inside its parent's window (HasNestedParent):
+    // the nested object's origin in the parent window, pixels.
+    int32_t nestedOriginX;
+    int32_t nestedOriginY;
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

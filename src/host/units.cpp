@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "definition/band_definition.h"
 #include "expression/expr_node.h"
 #include "host/instance.h"
 #include "platform/shr/datetime.h"
@@ -133,6 +134,23 @@ int32_t ToUnits(const LXInstance* in, int32_t value, bool horizontal) {
     return units;
 }
 
+// The value held to the 32-bit range.
+int32_t HeldTo32(long long value) {
+    return int32_t(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
+}
+
+int32_t WindowValue(long long value, bool clamp) {
+    if (clamp) {
+        return int32_t(value > 32767 ? 32767 : value < -32767 ? -32767 : value);
+    }
+    return HeldTo32(value);
+}
+
+// A nested child is drawn inside its parent's window.
+bool DrawnInParent(const LXInstance* in) {
+    return in->HasNestedParent();
+}
+
 int16_t Clamp(long long c) {
     return int16_t(c < 0 ? -1 : c > 0 ? 1 : 0);
 }
@@ -169,6 +187,37 @@ int32_t PixelsToUnitsX(const LXInstance* instance, int32_t value) {
 
 int32_t PixelsToUnitsY(const LXInstance* instance, int32_t value) {
     return ToUnits(instance, value, false);
+}
+
+int32_t ObjectXToWindow(const LXInstance* instance, bool secondPane, int32_t x, bool clamp) {
+    long long value = x;
+    if (DrawnInParent(instance)) {
+        value += instance->nestedOriginX;
+    }
+    if (secondPane) {
+        value -= instance->hScrollPosition2;
+        value += instance->hSplitPosition + GetSystemMetrics(SM_CXFRAME) * 5 / 4;
+    } else {
+        value -= instance->hScrollPosition;
+    }
+    value += instance->pageLeftOffset;
+    value -= instance->hColumnOffset;
+    return WindowValue(value, clamp);
+}
+
+int32_t ObjectYToWindow(const LXInstance* instance, const BandDefinition* band, int32_t y, bool clamp) {
+    long long value = y;
+    if (DrawnInParent(instance) && band != nullptr && band == instance->detailBand) {
+        value += instance->nestedOriginY;
+    } else if (band != nullptr) {
+        value += band->windowTop;
+    }
+    if (band != nullptr && band->scrollsWithRows != 0) {
+        value -= (long long)instance->rowAreaOffset + instance->vColumnOffset + instance->vScrollPosition;
+    }
+    value += instance->pageTopOffset;
+    value -= instance->headerOffset;
+    return WindowValue(value, clamp);
 }
 
 int16_t CompareDateParts(const shDateTime& a, const shDateTime& b, int* null) {
@@ -337,6 +386,31 @@ char16_t* CleanObjectName(shPool* pool, shPoolOwner* owner, const char16_t* prop
 char16_t* MakeColumnName(shPool* pool, shPoolOwner* owner, bool textObject, int index, int count,
                          const char16_t* proposed, int column) {
     std::u16string name = proposed != nullptr ? std::u16string(proposed) : Digits("column_%4.4d", column);
+    if (textObject) {
+        name += u"_t";
+    }
+    if (count != 1 && index >= 0) {
+        name += Digits("_%d", index + 1);
+    }
+    return CleanObjectName(pool, owner, name.c_str());
+}
+
+char16_t* MakeComputeName(shPool* pool, shPoolOwner* owner, bool textObject, int index, int count,
+                          const SelectColumnDescription* column, int tableCount, int columnNumber) {
+    std::u16string name;
+    if (column != nullptr && column->computed != 0 && column->notComputed == 0) {
+        name = Digits("compute_%4.4d", columnNumber);
+    } else if (column == nullptr || column->name == nullptr || column->name[0] == 0) {
+        name = Digits("column_%4.4d", columnNumber);
+    } else {
+        std::u16string_view qualified = column->name;
+        size_t dot = qualified.rfind(u'.');
+        std::u16string_view last = dot == std::u16string_view::npos ? qualified : qualified.substr(dot + 1);
+        if (tableCount > 1 && column->table != nullptr && column->table[0] != 0) {
+            name = std::u16string(column->table) + u"_";
+        }
+        name += last;
+    }
     if (textObject) {
         name += u"_t";
     }

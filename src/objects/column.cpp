@@ -711,7 +711,11 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out) {
         ink->flags = v.inkFlags;
         r->ink = ink;
     }
-    r->htmlLink = MakeHtmlLink(ctx, v.link, v.linkTarget, v.linkArgs);
+    int16_t linkError = 0;
+    r->htmlLink = MakeHtmlLink(ctx, v.link, v.linkTarget, v.linkArgs, &linkError);
+    if (linkError != 0) {
+        return 1;
+    }
     r->htmlValueIsHtml = v.valueIsHtml;
     r->htmlAppendedHtml = v.appendedHtml;
     r->columnFlags = uint16_t(v.columnFlags & ~colFlagBitmapName);

@@ -137,7 +137,7 @@ public:
     int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
     int Modify(SyntaxContext*, const char16_t*) override { return 1; }
     int WriteSyntax(SyntaxContext* ctx) override;
-    int Accept(LXVisitor*) override { return 1; }
+    int Accept(LXVisitor* visitor) override;
     int32_t GetX() override;
     int32_t GetY() override;
     int32_t GetWidth() override;

@@ -276,7 +276,11 @@ int ParseComputeElement(SyntaxContext* ctx, GobDefinition** out) {
     r->alignment = v.alignment;
     r->htmlValueIsHtml = v.valueIsHtml;
     r->htmlAppendedHtml = v.appendedHtml;
-    r->htmlLink = MakeHtmlLink(ctx, v.link, v.linkTarget, v.linkArgs);
+    int16_t linkError = 0;
+    r->htmlLink = MakeHtmlLink(ctx, v.link, v.linkTarget, v.linkArgs, &linkError);
+    if (linkError != 0) {
+        return 1;
+    }
     r->expression = v.expression;
     int type = ComputeDataType(v.expression);
     if (v.format != nullptr) {
@@ -477,25 +481,8 @@ int LXComputeGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         }
         return ReplaceValue(ctx, id == cHtmlLink ? &r->htmlLink->link : &r->htmlLink->target, opHolderString);
     }
-    case cHtmlLinkArgs: {
-        shToken* token = shLexerTake(ctx->lexer, shTokString);
-        if (token == nullptr) {
-            return 1;
-        }
-        if (r->htmlLink == nullptr) {
-            r->htmlLink = static_cast<HtmlLink*>(shPoolAllocZero(instance->pool, sizeof(HtmlLink)));
-        }
-        char16_t* text = r->htmlLink != nullptr ? shPoolStrDup(instance->pool, shTokenText(token)) : nullptr;
-        shTokenRelease(ctx->pool, token);
-        if (text == nullptr) {
-            return 1;
-        }
-        if (r->htmlLink->argText != nullptr) {
-            shPoolFree(instance->pool, r->htmlLink->argText);
-        }
-        r->htmlLink->argText = text;
-        return 0;
-    }
+    case cHtmlLinkArgs:
+        return ModifyLinkArguments(ctx, &r->htmlLink);
     case cAccessibleRole: {
         int32_t n = 0;
         if (ParseModifyInt(ctx, &n) != 0) {
@@ -547,6 +534,7 @@ void LXComputeGob::FreeStyleAttributes(SyntaxContext* ctx) {
     if (r == nullptr) {
         return;
     }
+    FreeFontRecord(ctx, &r->font);
     FreeExpression(ctx, r->background.mode);
     FreeExpression(ctx, r->background.color);
     r->background = {};
@@ -554,7 +542,7 @@ void LXComputeGob::FreeStyleAttributes(SyntaxContext* ctx) {
         FreeExpression(ctx, *slot);
         *slot = nullptr;
     }
-    r->htmlLink = nullptr;
+    FreeHtmlLink(ctx, &r->htmlLink);
 }
 
 void LXComputeGob::DeleteDefinition(SyntaxContext* ctx) {

@@ -1,4 +1,5 @@
 #include "objects/gob_common.h"
+#include "objects/gob_register.h"
 
 #include <cstring>
 
@@ -195,6 +196,11 @@ bool LinkParsedGob(SyntaxContext* ctx, GobDefinition* record, const AttrExpr* x,
     }
     if (record->name != nullptr && ctx->objectNames != nullptr) {
         shHashInsert(ctx->objectNames, record->name, record);
+    }
+    // A record created by Modify in a running report registers at once; a
+    // compile registers all its records when it finishes.
+    if (ctx->modify != nullptr) {
+        RegisterGobForRunningReport(instance, record);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "expression/expr_opcodes.h"
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
+#include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -122,12 +123,55 @@ int ParseBackgroundAttribute(SyntaxContext* ctx, BackgroundPair* background) {
     return 1;
 }
 
+namespace {
+
+bool SameFontValues(FontRecord* a, const FontRecord* b) {
+    for (int id = 0; id < 12; ++id) {
+        if (*FontSlot(a, id) != *FontSlot(const_cast<FontRecord*>(b), id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 FontRecord* ShareFontRecord(SyntaxContext* ctx, const FontRecord* parsed) {
+    shList* records = ctx->fontRecords;
+    if (records != nullptr) {
+        for (auto* r = static_cast<FontRecord*>(shListFirst(records)); r != nullptr;
+             r = static_cast<FontRecord*>(shListNext(records))) {
+            if (SameFontValues(r, parsed)) {
+                r->shared = 1;
+                return r;
+            }
+        }
+    }
     auto* copy = static_cast<FontRecord*>(shPoolAllocZero(ctx->instance->pool, sizeof(FontRecord)));
-    if (copy != nullptr) {
-        *copy = *parsed;
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    *copy = *parsed;
+    copy->shared = 0;
+    if (records != nullptr) {
+        shListAppend(records, copy);  // without room the copy is just not offered again
     }
     return copy;
+}
+
+void FreeFontRecord(SyntaxContext* ctx, FontRecord** slot) {
+    if (slot == nullptr || *slot == nullptr) {
+        return;
+    }
+    FontRecord* record = *slot;
+    *slot = nullptr;
+    if (record->shared != 0) {
+        return;
+    }
+    for (int id = 0; id < 12; ++id) {
+        FreeExpression(ctx, *FontSlot(record, id));
+    }
+    shPoolFree(ctx->instance->pool, record);
 }
 
 AttrExpr* MakeDefaultFormat(SyntaxContext* ctx, int dataType) {
@@ -293,15 +337,23 @@ void WriteHtmlLink(SyntaxContext* ctx, const HtmlLink* link) {
     WriteAttribute(ctx, link->target, u"html.linkTarget");
 }
 
-HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, char16_t* argText) {
+HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, char16_t* argText, int16_t* err) {
     if (link == nullptr && argText == nullptr) {
         return nullptr;  // a target alone is not kept
     }
     auto* record = static_cast<HtmlLink*>(shPoolAllocZero(ctx->instance->pool, sizeof(HtmlLink)));
-    if (record != nullptr) {
-        record->link = link;
-        record->target = target;
-        record->argText = argText;
+    if (record == nullptr) {
+        *err = 1;
+        return nullptr;
+    }
+    record->link = link;
+    record->target = target;
+    record->argText = argText;
+    if (argText != nullptr) {
+        // An argument text that does not read to its end keeps the arguments
+        // read before the fault; the text itself stays as written.
+        int16_t argumentsError = 0;
+        ParseLinkArguments(ctx, &argumentsError, argText, record);
     }
     return record;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "definition/html_link.h"
+
 struct AttrExpr;
 struct SyntaxContext;
 struct KeywordEntry;
@@ -39,21 +41,21 @@ struct BackgroundPair {
     AttrExpr* color;
 };
 
-// The link record of web output.
-struct HtmlLink {
-    AttrExpr* link;     // string
-    AttrExpr* target;   // string
-    char16_t* argText;  // html.linkargs as written
-};
 
 // Source readers: -1 when the next word is not the group's (left in the
 // stream), 0 for a missing "=" or a bad value, 1 when stored.
 int ParseFontAttribute(SyntaxContext* ctx, FontRecord* font);
 int ParseBackgroundAttribute(SyntaxContext* ctx, BackgroundPair* background);
 
-// A pool copy of a parsed font record (equal values are already shared, so
-// a record equal pointer for pointer to one of the report's is that one).
+// The report's record for a parsed font record: one made before in this
+// context with the same twelve value pointers (equal values are already
+// shared, so equal pointers mean equal values), which is then marked
+// shared; else a new pool copy, remembered for later objects. A context
+// without a font-record list gets a new copy every time.
 FontRecord* ShareFontRecord(SyntaxContext* ctx, const FontRecord* parsed);
+// Frees an object's font record with its values and clears the slot; a
+// record that several objects share stays (it goes with the pool).
+void FreeFontRecord(SyntaxContext* ctx, FontRecord** slot);
 // The default display format of a column data type: "[time]" for time,
 // "[shortdate] [time]" for datetime, "[general]" otherwise; shared.
 AttrExpr* MakeDefaultFormat(SyntaxContext* ctx, int dataType);
@@ -81,8 +83,11 @@ void WriteFontAttributes(SyntaxContext* ctx, const FontRecord* font);
 void WriteBackgroundAttributes(SyntaxContext* ctx, const BackgroundPair* background);
 // html.link, html.linkArgs and html.linkTarget; nothing for a null record.
 void WriteHtmlLink(SyntaxContext* ctx, const HtmlLink* link);
-// A zeroed link record with the values; null when none is given.
-HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, char16_t* argText);
+// The link record of an element: made when a link or an argument text is
+// given (a target alone is not kept), the argument text parsed into its
+// arguments (up to a fault in the text, which stays as written). Null when
+// none is given; *err set when memory is short.
+HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, char16_t* argText, int16_t* err);
 
 // The lower-cased listed names of the groups' tables, TAB-separated.
 // Describe "attributes": the listed keywords of a table (flag set),

@@ -206,7 +206,11 @@ int ParseTextElement(SyntaxContext* ctx, GobDefinition** out) {
     r->height = v.height;
     r->width = v.width;
     r->text = v.text;
-    r->htmlLink = MakeHtmlLink(ctx, v.link, v.linkTarget, v.linkArgs);
+    int16_t linkError = 0;
+    r->htmlLink = MakeHtmlLink(ctx, v.link, v.linkTarget, v.linkArgs, &linkError);
+    if (linkError != 0) {
+        return 1;
+    }
     r->htmlValueIsHtml = v.valueIsHtml;
     r->htmlAppendedHtml = v.appendedHtml;
     r->accessibleName = v.accessibleName;
@@ -359,23 +363,8 @@ int LXTextGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         }
         return ReplaceValue(ctx, id == tHtmlLink ? &link->link : &link->target, opHolderString);
     }
-    case tHtmlLinkArgs: {
-        shToken* token = shLexerTake(ctx->lexer, shTokString);
-        if (token == nullptr) {
-            return 1;
-        }
-        HtmlLink* link = EnsureLink(ctx, r);
-        char16_t* text = link != nullptr ? shPoolStrDup(instance->pool, shTokenText(token)) : nullptr;
-        shTokenRelease(ctx->pool, token);
-        if (text == nullptr) {
-            return 1;
-        }
-        if (link->argText != nullptr) {
-            shPoolFree(instance->pool, link->argText);
-        }
-        link->argText = text;
-        return 0;
-    }
+    case tHtmlLinkArgs:
+        return ModifyLinkArguments(ctx, &r->htmlLink);
     case tAccessibleRole: {
         int32_t n = 0;
         if (ParseModifyInt(ctx, &n) != 0) {
@@ -425,6 +414,7 @@ void LXTextGob::FreeStyleAttributes(SyntaxContext* ctx) {
     if (r == nullptr) {
         return;
     }
+    FreeFontRecord(ctx, &r->font);
     FreeExpression(ctx, r->background.mode);
     FreeExpression(ctx, r->background.color);
     r->background = {};
@@ -432,7 +422,7 @@ void LXTextGob::FreeStyleAttributes(SyntaxContext* ctx) {
         FreeExpression(ctx, *slot);
         *slot = nullptr;
     }
-    r->htmlLink = nullptr;
+    FreeHtmlLink(ctx, &r->htmlLink);
 }
 
 void LXTextGob::DeleteDefinition(SyntaxContext* ctx) {

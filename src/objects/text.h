@@ -38,7 +38,7 @@ public:
     int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
     int Modify(SyntaxContext* ctx, const char16_t* attribute) override;
     int WriteSyntax(SyntaxContext* ctx) override;
-    int Accept(LXVisitor*) override { return 1; }
+    int Accept(LXVisitor* visitor) override;
     void DeleteDefinition(SyntaxContext* ctx) override;
     void FreeStyleAttributes(SyntaxContext* ctx) override;
     int32_t GetX() override;

@@ -35,6 +35,7 @@ const shMessageEntry lxStringTable[] = {
     {50, u"Cannot connect!\r\n\r\n%s"},
     {68, u"Arguments for select are invalid or incomplete."},
     {81, u"Database transaction information not available.\r\n\r\nCall SetTrans or SetTransObject function."},
+    {83, u"Please supply argument '%s' with a value."},
     {85, u"Expecting %d retrieval arguments but got %d."},
     {86, u"Retrieve argument %d does not match expected type."},
     // Report source and syntax.
@@ -44,6 +45,17 @@ const shMessageEntry lxStringTable[] = {
     {109, u"Expression types must match."},
     // Titles, status and dialog texts.
     {130, u"Lorvantine Error"},
+    // Retrieval-argument dialog: type texts of single and list arguments.
+    {148, u"String"},
+    {149, u"Number"},
+    {150, u"Datetime"},
+    {151, u"Date"},
+    {152, u"Time"},
+    {153, u"String Array"},
+    {154, u"Number Array"},
+    {155, u"Datetime Array"},
+    {156, u"Date Array"},
+    {157, u"Time Array"},
     {158, u"Lorvantine Error"},
     {160, u"Lorvantine"},
     {165, u"Expression is OK."},

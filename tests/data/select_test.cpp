@@ -218,3 +218,46 @@ TEST_F(SelectTest, BindArgumentsChecksCountAndTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FormCase {
+    const char* label;
+    std::u16string select;  // a query form; "\1" + argument index marks a placeholder
+    int style;
+    std::u16string expected;
+    std::vector<std::u16string> paramNames;
+};
+
+TEST_F(SelectTest, QueryFormBecomesSqlWithItsPlaceholders) {
+    const FormCase cases[] = {
+        {"markers after FROM",
+         u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\")\r\n WHERE(EXP1=\"t.b\" OP=\"=\" EXP2=\"\x01" u"0\""
+         u" LOGIC=\"and\") WHERE(EXP1=\"t.c\" OP=\">\" EXP2=\"\x01" u"1\"))",
+         2, u"SELECT \"t\".\"a\" FROM \"t\" WHERE t.b = ? and t.c > ?", {u":s", u":n"}},
+        {"literals", u"qvselect( TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\") WHERE(EXP1=\"t.b\" OP=\"=\" EXP2=\"\x01" u"0\"))",
+         0, u"SELECT \"t\".\"a\" FROM \"t\" WHERE t.b = 'it''s'", {}},
+        {"named marker in the select list",
+         u"QVSELECT( TABLE(NAME=\"t\") COMPUTE(NAME=\"\x01" u"1 + 1\") WHERE(EXP1=\"t.b\" OP=\"=\" EXP2=\"\x01" u"0\"))",
+         1, u"SELECT :n + 1 FROM \"t\" WHERE t.b = :s", {u":n", u":s"}},
+    };
+    for (const FormCase& c : cases) {
+        SetSelect(instance, {{u"s", argString}, {u"n", argNumber}}, c.select);
+        Args args;
+        args.Str(u"it's").Num(7);
+        ASSERT_EQ(Build(args.List(), c.style), selectBuilt) << c.label;
+        EXPECT_EQ(text16::ToUtf8(statement), text16::ToUtf8(c.expected)) << c.label;
+        std::vector<std::u16string> names;
+        for (auto& p : params) names.push_back(p.name);
+        EXPECT_EQ(names, c.paramNames) << c.label;
+    }
+    // Without placeholders, and a query form that does not convert.
+    instance->tableData->selectText = shPoolStrDup(instance->pool, u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"x\"))");
+    instance->tableData->sqlParameters.count = 0;
+    ASSERT_EQ(Build(nullptr, 2), selectBuilt);
+    EXPECT_EQ(text16::ToUtf8(statement), "SELECT \"x\" FROM \"t\"");
+    instance->tableData->selectText = shPoolStrDup(instance->pool, u"QVSELECT( TABLE(NAME=\"t\"))");
+    EXPECT_EQ(Build(nullptr, 2), selectFailed);
+}
+
+}  // namespace

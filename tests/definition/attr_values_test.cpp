@@ -151,4 +151,57 @@ TEST(SyntaxErrors, OnlyTheFirstIsKept) {
     EXPECT_EQ(r.ctx.errorLine, 1);
 }
 
+TEST_F(Readers, RecompileKeepsKindUnitsAndFormatsOrFallsToAny) {
+    Reader r(report.instance, u"");
+    // A long value: a constant, a TAB, then the expression.
+    AttrExpr* y = CompileValueText(&r.ctx, u"4\ta + 1", opHolderLong, true);
+    ASSERT_NE(y, nullptr);
+    y->unitKind = exprUnitY;
+    RecompileExpression(report.instance, &y, true);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->opcode, opHolderLong);
+    EXPECT_EQ(y->unitKind, exprUnitY);
+    EXPECT_EQ(y->longConstant, 4);
+    EXPECT_NE(y->tree, nullptr);
+    EXPECT_EQ(text16::ToUtf8(y->text), "4\ta + 1");
+
+    // Without the kind kept the text is one expression of any type.
+    AttrExpr* any = CompileValueText(&r.ctx, u"a + 1", opHolderLong, false);
+    ASSERT_NE(any, nullptr);
+    RecompileExpression(report.instance, &any, false);
+    ASSERT_NE(any, nullptr);
+    EXPECT_EQ(any->opcode, opHolderNumber);
+    EXPECT_NE(any->tree, nullptr);
+    AttrExpr* tabbed = CompileValueText(&r.ctx, u"4\ta + 1", opHolderLong, true);
+    RecompileExpression(report.instance, &tabbed, false);
+    EXPECT_EQ(tabbed, nullptr);  // "4 a + 1" is no expression
+
+    AttrExpr* format = CompileValueText(&r.ctx, u"[shortdate] [time]", opHolderFormat, true);
+    ASSERT_NE(format, nullptr);
+    format->dataType = 3;
+    RecompileExpression(report.instance, &format, true);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->opcode, opHolderFormat);
+    EXPECT_EQ(format->dataType, 3);
+
+    // A value kept as a constant because it did not compile is dropped.
+    AttrExpr* stale = MakeFallbackConstant(&r.ctx, u"nosuch + 1", opHolderLong);
+    ASSERT_NE(stale, nullptr);
+    RecompileExpression(report.instance, &stale, true);
+    EXPECT_EQ(stale, nullptr);
+    RecompileExpression(report.instance, &stale, true);  // an empty slot stays empty
+    EXPECT_EQ(stale, nullptr);
+}
+
+TEST(Counting, CharactersOfAText) {
+    struct Case {
+        const char16_t* text;
+        char16_t ch;
+        int32_t n;
+    } cases[] = {{u"a|b|c", u'|', 2}, {u"", u'|', 0}, {nullptr, u'|', 0}, {u"|||", u'|', 3}, {u"A", u'a', 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CountChar(c.text, c.ch), c.n);
+    }
+}
+
 }  // namespace

@@ -156,7 +156,9 @@ TEST_F(ControlWindowTest, WindowlessStyleWithTheSwitchOffGetsNoWindow) {
     EXPECT_EQ(SwapWindowlessOption(0), 1);
     EXPECT_EQ(Create(0x400 | 0x10, 100, 100), nullptr);
     EXPECT_EQ(seen.creates, 0);
-    EXPECT_EQ(instance_->creationStyle, 0x410u);
+    // The run-time set-up adds 0x04 (selection follows the current row) to a
+    // child report's style.
+    EXPECT_EQ(instance_->creationStyle, 0x414u);
     EXPECT_TRUE(instance_->IsWindowless());
     // Without bit 0x400 the switch does not matter.
     EXPECT_NE(Create(0, 100, 100), nullptr);

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cstring>
 
+#include "data/nested_context.h"
+#include "definition/band_definition.h"
 #include "host/instance.h"
 #include "host/units.h"
 #include "platform/shr/datetime.h"
@@ -196,6 +198,115 @@ TEST_F(Names, ColumnAndUniqueNames) {
     char16_t* name = MakeUniqueName(pool, hash, nullptr, longBase.c_str(), false);
     ASSERT_NE(name, nullptr);
     EXPECT_LE(text16::Length(name), 261u);
+}
+
+// Window positions: a report scrolled, paged and split, as the scroll
+// manager and the print preview leave it.
+class WindowPositions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(&in, 0, sizeof in);
+        std::memset(&band, 0, sizeof band);
+        std::memset(&detail, 0, sizeof detail);
+        in.detailBand = &detail;
+        in.hScrollPosition = 30;
+        in.hScrollPosition2 = 70;
+        in.hSplitPosition = 200;
+        in.pageLeftOffset = 5;
+        in.hColumnOffset = 3;
+        in.pageTopOffset = 7;
+        in.headerOffset = 2;
+        in.rowAreaOffset = 11;
+        in.vColumnOffset = 13;
+        in.vScrollPosition = 17;
+        in.nestedOriginX = 1000;
+        in.nestedOriginY = 2000;
+        band.windowTop = 40;
+        detail.windowTop = 60;
+    }
+    void TearDown() override { lvResetSystemSettings(); }
+    void NestInParent() {
+        in.SetFlag3(lxFlag3NestedInstance, true);
+        in.nestedContext = &nested;
+    }
+    LXInstance in;
+    BandDefinition band;
+    BandDefinition detail;
+    NestedReportContext nested{};
+};
+
+TEST_F(WindowPositions, HorizontalScrollPagesAndSplitPane) {
+    // x - scroll + page left - column offset.
+    EXPECT_EQ(ObjectXToWindow(&in, false, 100, false), 100 - 30 + 5 - 3);
+    // The second pane: its own scroll, shifted by the split and the split
+    // bar (frame width x 5 / 4).
+    lvSetSystemMetric(SM_CXFRAME, 8);
+    EXPECT_EQ(ObjectXToWindow(&in, true, 100, false), 100 - 70 + 200 + 10 + 5 - 3);
+    lvSetSystemMetric(SM_CXFRAME, 3);
+    EXPECT_EQ(ObjectXToWindow(&in, true, 100, false), 100 - 70 + 200 + 3 + 5 - 3);
+    // A nested child drawn in its parent starts at the nested object.
+    NestInParent();
+    EXPECT_EQ(ObjectXToWindow(&in, false, 100, false), 1000 + 100 - 30 + 5 - 3);
+}
+
+TEST_F(WindowPositions, VerticalBandTopScrollingAndNestedDetail) {
+    EXPECT_EQ(ObjectYToWindow(&in, &band, 10, false), 40 + 10 + 7 - 2);
+    band.scrollsWithRows = 1;
+    EXPECT_EQ(ObjectYToWindow(&in, &band, 10, false), 40 + 10 - 11 - 13 - 17 + 7 - 2);
+    NestInParent();
+    // Only the detail band takes the nested origin in place of its top.
+    EXPECT_EQ(ObjectYToWindow(&in, &detail, 10, false), 2000 + 10 + 7 - 2);
+    EXPECT_EQ(ObjectYToWindow(&in, &band, 10, false), 40 + 10 - 11 - 13 - 17 + 7 - 2);
+}
+
+TEST_F(WindowPositions, ClampHoldsToTheSixteenBitRangeWithoutItsMinimum) {
+    struct Case {
+        int32_t value;
+        bool clamp;
+        int32_t x;
+    } cases[] = {
+        {40000, true, 32767},   {-40000, true, -32767},  {-32768 + 28, true, -32767},
+        {40000, false, 40000 - 28}, {INT32_MIN, false, INT32_MIN}, {INT32_MAX, false, INT32_MAX - 28},
+        {1000, true, 1000 - 28},
+    };
+    for (const Case& c : cases) {
+        // 28 = scroll 30 - page left 5 + column offset 3.
+        EXPECT_EQ(ObjectXToWindow(&in, false, c.value, c.clamp), c.x) << c.value << " " << c.clamp;
+    }
+    // y + 45: band top 40, page top 7, header offset 2.
+    const Case vertical[] = {
+        {40000, true, 32767}, {-40000, true, -32767}, {-32812, true, -32767}, {-32813, true, -32767},
+        {INT32_MAX, false, INT32_MAX}, {100, true, 145},
+    };
+    for (const Case& c : vertical) {
+        EXPECT_EQ(ObjectYToWindow(&in, &band, c.value, c.clamp), c.x) << c.value << " " << c.clamp;
+    }
+}
+
+TEST_F(Names, ComputeNamesFromSelectColumns) {
+    struct Case {
+        SelectColumnDescription column;
+        int tables;
+        bool text;
+        int index;
+        int count;
+        const char* name;
+    } cases[] = {
+        {{u"emp.salary", u"emp", 1, 0}, 1, false, -1, 1, "compute_0003"},
+        {{u"emp.salary", u"emp", 1, 1}, 1, false, -1, 1, "salary"},  // second flag: not computed
+        {{u"emp.Salary", u"emp", 0, 0}, 1, false, -1, 1, "salary"},
+        {{u"emp.salary", u"emp", 0, 0}, 2, false, -1, 1, "emp_salary"},
+        {{u"salary", u"", 0, 0}, 2, false, -1, 1, "salary"},
+        {{u"s.t.Total Pay", u"t", 0, 0}, 1, false, -1, 1, "total_pay"},
+        {{nullptr, u"emp", 0, 0}, 1, false, -1, 1, "column_0003"},
+        {{u"emp.salary", u"emp", 0, 0}, 1, true, 1, 3, "salary_t_2"},
+        {{u"emp.salary", u"emp", 1, 0}, 1, true, 0, 1, "compute_0003_t"},
+        {{u"emp.7days", u"emp", 0, 0}, 1, false, -1, 1, "cdays"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(MakeComputeName(pool, nullptr, c.text, c.index, c.count, &c.column, c.tables, 3)), c.name)
+            << c.name;
+    }
 }
 
 }  // namespace

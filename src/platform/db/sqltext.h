@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,3 +49,52 @@ void shSqlSplitName(std::u16string_view text, shSqlName* name);
 // The expression of select-list item n (from 1) of the statement's first
 // SELECT, without a trailing "AS alias"; false when there is no such item.
 bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out);
+
+// ---------------------------------------------------------------------------
+// The query form: a select described by clauses instead of SQL text.
+//
+//   QVSELECT( [DISTINCT] TABLE(NAME="t" [ALIAS="a"]) ...
+//             COLUMN(NAME="t.c" [ALIAS="x"]) ... COMPUTE(NAME="expression") ...
+//             JOIN(LEFT="t.c" OP="=" RIGHT="u.c" [OUTER=yes]) ...
+//             WHERE(EXP1="..." OP="..." EXP2="..." [LOGIC="and"]) ...
+//             GROUP(NAME="t.c") ... HAVING(EXP1=... OP=... EXP2=... [LOGIC=...]) ... )
+//   [ORDER(NAME="t.c" ASC=yes|no) ...] [ARG(NAME="a" TYPE=number) ...]
+//   [UNION [ALL] QVSELECT(...) ...]
+//
+// Keywords are matched without case. A value is a double-quoted text, in
+// which ~" stands for " and ~~ for ~, or a bare word. In a WHERE or HAVING
+// item, NEST = QVSELECT(...) in place of EXP2 gives a parenthesised
+// sub-select. Table and column names that read as (qualified) names are
+// written as quoted identifiers; other column texts, COMPUTE texts and the
+// EXP1, OP, EXP2 and LOGIC parts are SQL written as they stand, so that the
+// argument placeholders (U+0001) they hold stay in place. ORDER names that
+// are numbers sort by result column position. ARG clauses declare arguments
+// and write nothing. An inner JOIN becomes a condition of the WHERE clause;
+// OUTER=yes joins the table of the RIGHT column as a LEFT OUTER JOIN.
+// A malformed text fails (status and error text on t when given).
+bool shQVSelectToSql(shTransaction* t, std::u16string_view text, std::u16string* out);
+
+// The statement text tidied for sending: comments removed, every run of
+// white space outside literals and quoted names made one blank, leading and
+// trailing blanks and a final ";" dropped. Never longer than the input;
+// false (and an empty text) for an empty result.
+bool shSqlPrepareText(std::u16string_view text, std::u16string* out);
+
+// Where a WHERE clause belongs in a select that has none: the offset of the
+// first GROUP BY, HAVING, WINDOW, ORDER BY, LIMIT, UNION, INTERSECT or
+// EXCEPT at the outer level after the FROM clause; -1 when the clause goes
+// at the end of the text (or the text has no FROM).
+long shSqlFindWhere(std::u16string_view text);
+
+// The tables named in the outer FROM clause of a select (sub-selects in the
+// FROM clause count as no table). resultSet is the result set a procedure
+// call describes (always 1 here).
+struct shDbDescription {
+    int32_t tableCount;
+    char16_t** tables;  // table names as written, quotes removed (t's pool)
+    int32_t resultSet;
+};
+// A description in the transaction's pool, or null (status on t) when the
+// text is no select.
+shDbDescription* shDbDescribe(shTransaction* t, const char16_t* text);
+void shDbDescribeFree(shTransaction* t, shDbDescription* description);

@@ -1,0 +1,33 @@
+// The retrieval-argument dialog ("Specify Retrieval Arguments"): asks the
+// user for the values of the report's declared retrieval arguments when a
+// retrieve needs them and none were given, and the conversion of argument
+// texts into an argument list that it shares with the host interface.
+#pragma once
+
+#include <cstdint>
+
+struct LXInstance;
+struct RetrievalArgList;
+
+// The dialog's resource id and control ids.
+constexpr uintptr_t kArgDialogId = 9;
+enum : int {
+    kArgRowMarker = 110,  // row k: 110 + 5k marker, +1 position, +2 name, +3 type, +4 value edit
+    kArgRowStride = 5,
+    kArgRows = 4,
+    kArgScrollBar = 130,
+    kArgHelpButton = 131,
+};
+constexpr int ArgValueEditId(int row) { return kArgRowMarker + kArgRowStride * row + 4; }
+
+// Runs the dialog modally, owned by the report's top-level window. Answers a
+// new list in the report's pool (the caller frees it with
+// FreeRetrievalArgs) when the user pressed OK; null when the user cancelled
+// (*failed 0), or when no dialog may or can be shown (*failed 1: the
+// report or its host allows no prompts, or the dialog was not created).
+RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed);
+
+// A list of the declared arguments from one text per argument; null unless
+// the report declares arguments and count equals their number. A text that
+// does not convert gives a null value.
+RetrievalArgList* RetrievalArgumentsFromTexts(LXInstance* instance, const char16_t* const* texts, int count);

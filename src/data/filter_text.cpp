@@ -1,0 +1,56 @@
+#include "data/filter_text.h"
+
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_tree.h"
+#include "host/instance.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+bool IsBlank(const char16_t* text) {
+    for (const char16_t* p = text; *p != 0; ++p) {
+        if (!text16::IsSpace(*p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The new expression goes to the table record and, once the rows exist, to
+// the filter buffer, which then filters anew on its next run. The old one is
+// freed unless reports sharing this one's rows may still hold it in their
+// copies of the filter buffer; it then stays in the pool with the report.
+void StoreFilter(LXInstance* instance, TableData* table, AttrExpr* filter) {
+    ExprNode* old = table->filterExpression;
+    table->filterExpression = filter;
+    if (table->filterBuffer != nullptr) {
+        table->filterBuffer->filterExpression = filter;
+        table->filterBuffer->refilter = 1;
+    }
+    if (table->sharers == nullptr) {
+        FreeExprTree(instance, old);
+    }
+}
+
+}  // namespace
+
+int SetFilterText(LXInstance* instance, const char16_t* text) {
+    if (instance == nullptr || instance->tableData == nullptr) {
+        return -1;
+    }
+    TableData* table = instance->tableData;
+    if (text == nullptr || IsBlank(text)) {
+        StoreFilter(instance, table, nullptr);
+        return 0;
+    }
+    AttrExpr* filter = CompileReportExpression(instance, text, opHolderBoolean);
+    if (filter == nullptr) {
+        return -1;
+    }
+    StoreFilter(instance, table, filter);
+    return 1;
+}

@@ -1,0 +1,12 @@
+// The filter of a report's table set from a text.
+#pragma once
+
+struct LXInstance;
+
+// Compiles the text as a boolean expression and makes it the table's
+// filter (held by the filter buffer when the rows exist). An empty or blank
+// text removes the filter. Applying the filter to the rows is the caller's
+// next step (ApplyFilter).
+// 1 set, 0 removed, -1 when the text does not compile or there is no table
+// (the old filter is kept).
+int SetFilterText(LXInstance* instance, const char16_t* text);

@@ -1,0 +1,19 @@
+// Sort specifications of a report's table: a text of sort keys, each an
+// expression over the columns with an optional direction word.
+#pragma once
+
+struct LXInstance;
+struct ExprSortList;
+
+// Compiles the text as sort keys over the report's columns. 1 with *out the
+// new list (null for an empty or blank text); 0 when the text is not a sort
+// list (*out untouched).
+int ParseSortSpec(LXInstance* instance, const char16_t* text, ExprSortList** out);
+
+// Makes the text the table's sort specification (the rows are sorted by the
+// caller's next sort). 1 on success; 0 with the old specification kept when
+// the text is not a sort list or there is no table.
+int SetSortSpec(LXInstance* instance, const char16_t* text);
+
+// Frees a sort list of the report (null-safe).
+void FreeSortSpec(LXInstance* instance, ExprSortList* list);

@@ -1,0 +1,62 @@
+#include "definition/object_aggregates.h"
+
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "expression/attr_expr.h"
+#include "host/instance.h"
+#include "objects/compute.h"
+#include "objects/gob.h"
+
+namespace {
+
+AggregateList** GroupList(void* context, int level) {
+    auto* instance = static_cast<LXInstance*>(context);
+    for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        if (g->level == level) {
+            return &g->aggregates;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ExprAggregateSite ReportAggregateSite(LXInstance* instance) {
+    ExprAggregateSite site{};
+    site.pool = instance->pool;
+    site.owner = instance->blockOwner;
+    site.allRows = instance->tableData != nullptr ? &instance->tableData->aggregates : nullptr;
+    site.page = &instance->pageAggregates;
+    site.objects = &instance->objectAggregates;
+    site.groupList = GroupList;
+    site.context = instance;
+    site.describeEvaluate = instance->Flag4(lxFlag4DescribeEvaluate);
+    return site;
+}
+
+ExprNode* RegisterReportAggregates(LXInstance* instance, ExprNode* tree) {
+    if (instance == nullptr || tree == nullptr) {
+        return tree;
+    }
+    ExprAggregateSite site = ReportAggregateSite(instance);
+    return RegisterExprAggregates(&site, tree);
+}
+
+void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) {
+    if (instance == nullptr || band == nullptr) {
+        return;
+    }
+    // Graph, crosstab and OLE objects would record the object-aggregate
+    // range of their value lists here; of the object kinds that exist, only
+    // the compute object holds aggregates. Column dependencies are entered
+    // by the dependency lists once those exist.
+    for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
+        if (r->kind != gobCompute) {
+            continue;
+        }
+        auto* compute = static_cast<ComputeDefinition*>(r);
+        compute->expression =
+            static_cast<AttrExpr*>(RegisterReportAggregates(instance, compute->expression));
+    }
+}

@@ -1,0 +1,20 @@
+// Registration of the aggregates of a report's expressions into the
+// report's aggregate lists: all rows (table record), page and objects
+// (instance), and one per group (group definition).
+#pragma once
+
+#include "expression/expr_aggregates.h"
+
+struct LXInstance;
+struct BandDefinition;
+struct ExprNode;
+
+// The report's lists as a registration site (its pool; the lists of the
+// groups found by level).
+ExprAggregateSite ReportAggregateSite(LXInstance* instance);
+// Registers the aggregates of a tree and answers the root to keep
+// (null-safe).
+ExprNode* RegisterReportAggregates(LXInstance* instance, ExprNode* tree);
+// Registers the aggregates of every object of the band's list: the
+// expression of each compute object. Null-safe.
+void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band);

@@ -1,0 +1,18 @@
+// Accept of the graphic object kinds: each calls the visitor operation of
+// its kind with itself.
+#include "definition/visitor.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/text.h"
+
+int LXColumnGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitColumn(this) : 1;
+}
+
+int LXComputeGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitCompute(this) : 1;
+}
+
+int LXTextGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitText(this) : 1;
+}

@@ -1,0 +1,51 @@
+#include "objects/gob_register.h"
+
+#include "data/table_data.h"
+#include "definition/object_aggregates.h"
+#include "expression/attr_expr.h"
+#include "expression/expr_aggregates.h"
+#include "host/instance.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+
+namespace {
+
+void RegisterValue(ExprAggregateSite* site, AttrExpr* value) {
+    if (value != nullptr) {
+        // A holder is never itself an aggregate: the root stays.
+        RegisterExprAggregates(site, value);
+    }
+}
+
+}  // namespace
+
+void RegisterGobAggregates(ExprAggregateSite* site, LXInstance* instance, GobDefinition* record) {
+    if (site == nullptr || record == nullptr) {
+        return;
+    }
+    switch (record->kind) {
+    case gobCompute:
+        RegisterValue(site, static_cast<ComputeDefinition*>(record)->expression);
+        break;
+    case gobColumn: {
+        TableData* table = instance != nullptr ? instance->tableData : nullptr;
+        int column = static_cast<ColumnDefinition*>(record)->column;
+        if (table != nullptr && column >= 1 && column < table->slotCount) {
+            RegisterValue(site, table->columns[column].compute);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RegisterGobForRunningReport(LXInstance* instance, GobDefinition* record) {
+    if (instance == nullptr || record == nullptr) {
+        return;
+    }
+    ExprAggregateSite site = ReportAggregateSite(instance);
+    RegisterGobAggregates(&site, instance, record);
+    // The record's column dependencies are registered here once the
+    // dependency lists of the column descriptors exist.
+}

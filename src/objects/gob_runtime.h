@@ -1,0 +1,15 @@
+// The run-time record of a graphic object (GobDefinition::runtime): made
+// zeroed on demand and read by layout, painting and the crosstab code. The
+// definition image does not carry it.
+#pragma once
+
+#include <cstdint>
+
+struct GobRuntime {
+    int32_t x;       // pixels, as last laid out
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    uint32_t flags;  // owned by the code that lays the object out
+    void* data;      // kind-specific run-time data
+};
