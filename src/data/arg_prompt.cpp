@@ -6,8 +6,10 @@
 
 #include "data/select.h"
 #include "data/table_data.h"
+#include "host/center_dialog.h"
 #include "host/instance.h"
 #include "host/msgtext.h"
+#include "host/wait_cursor.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"
@@ -341,6 +343,7 @@ INT_PTR ArgumentDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
         s->first = 0;
         SubclassEdits(dialog, true);
         ShowRows(dialog, s);
+        shCenterDialog(dialog);
         if (HWND edit = GetDlgItem(dialog, ArgValueEditId(0))) SetFocus(edit);
         return FALSE;  // the focus is set
     }
@@ -456,6 +459,7 @@ RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed) {
         *failed = 1;
         return nullptr;
     }
+    LXCursor wait;
     PromptState state;
     state.instance = instance;
     state.args = DeclaredEntries(table);

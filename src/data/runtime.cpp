@@ -1,24 +1,36 @@
 #include "data/runtime.h"
 
 #include "data/buffer.h"
+#include "data/db_context.h"
 #include "data/default_formats.h"
 #include "data/item_heap.h"
 #include "data/item_store.h"
 #include "data/items.h"
 #include "data/nested_context.h"
 #include "data/retrieve.h"
+#include "data/select.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
+#include "definition/band.h"
 #include "definition/group.h"
 #include "definition/lorvantine.h"
+#include "files/file_services.h"
 #include "host/control_window.h"
 #include "host/instance.h"
+#include "host/instance_children.h"
 #include "host/instance_registry.h"
+#include "host/keyword.h"
 #include "host/recovery.h"
+#include "host/template_release.h"
 #include "objects/column.h"
+#include "objects/gob.h"
 #include "objects/gob_runtime.h"
+#include "paint/paint_services.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
+#include "styles/crosstab_base.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -98,6 +110,129 @@ void DetachFromOwner(LXInstance* sharer) {
     table->shareOwner = nullptr;
 }
 
+// The window property through which a child report finds its owner window.
+constexpr const char16_t* kOwnerProperty = u"lxprop";
+
+// Sharing ends first: no report may keep pointing at this one's data.
+void StopSharing(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    if (table == nullptr) {
+        return;
+    }
+    if (LXInstance* owner = table->shareOwner) {
+        if (IsLiveInstance(owner)) {
+            RemoveSharer(owner->tableData, instance);
+        }
+        DetachFromOwner(instance);
+    }
+    if (table->sharers != nullptr) {
+        for (int32_t i = 0; i < table->sharers->count; ++i) {
+            LXInstance* sharer = table->sharers->items[i];
+            if (IsLiveInstance(sharer) && sharer->tableData != nullptr && sharer->tableData->shareOwner == instance) {
+                DetachFromOwner(sharer);
+            }
+        }
+        FreeSharers(instance);
+    }
+}
+
+void KillReportTimers(LXInstance* instance) {
+    HWND window = instance->window;
+    if (instance->timerRunning != 0) {
+        if (window != nullptr) {
+            KillTimer(window, kReportTimer);
+        }
+        instance->timerRunning = 0;
+    }
+    if (instance->secondTimerId != 0) {
+        if (window != nullptr) {
+            KillTimer(window, instance->secondTimerId);
+        }
+        instance->secondTimerId = 0;
+    }
+}
+
+// The open retrieve, the item store, the kept arguments and the rows.
+void ReleaseTableRuntime(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    if (table == nullptr) {
+        return;
+    }
+    // An open retrieve-as-needed statement and a connection the report
+    // opened itself close with its data.
+    ReleaseRetrieveState(instance);
+    // Blob items go with the rows below; OLE and ink items are released
+    // here once OLE objects exist.
+    if (table->itemStoreMode == 1) {
+        CloseTempItemStore(instance);
+    }
+    if (table->dbRun != nullptr && !instance->Flag3(lxFlag3NestedInstance) && !HasSharers(table)) {
+        FreeRetrievalArgs(instance, table->dbRun->boundArgs);
+        table->dbRun->boundArgs = nullptr;
+    }
+    DestroyBuffers(instance);
+    if (table->shareOwner == nullptr) {
+        CloseTempItemStore(instance);
+        ItemHeapDestroy(table->itemHeap);
+        table->itemHeap = nullptr;
+    }
+    table->runtimeReady = 0;
+}
+
+void DeleteKeptFile(LXInstance* instance, char16_t** name) {
+    if (*name != nullptr) {
+        DeleteTempFile(*name);
+        shPoolFree(instance->pool, *name);
+        *name = nullptr;
+    }
+}
+
+// The cursors, bitmaps and files the instance keeps.
+void ReleaseInstanceResources(LXInstance* instance) {
+    if (instance->resizeCursor != nullptr) {
+        DestroyCursor(instance->resizeCursor);
+        instance->resizeCursor = nullptr;
+    }
+    if (instance->focusIndicatorKind == 2 && instance->focusIndicatorBitmap != nullptr) {
+        DeleteObject(instance->focusIndicatorBitmap);
+    }
+    instance->focusIndicatorBitmap = nullptr;
+    if (instance->focusIndicatorPicture != nullptr) {
+        shPoolFree(instance->pool, instance->focusIndicatorPicture);
+        instance->focusIndicatorPicture = nullptr;
+    }
+    DeleteKeptFile(instance, &instance->tempFileName);
+    // A kept crosstab base holds its rows in a file of its own.
+    ReleaseCrosstabBase(instance);
+    // The column edit records (drop-down child reports, edit masks, column
+    // brushes, edit windows and popups) are released here once the column
+    // editors keep them.
+}
+
+void InvalidateBandGeometry(LXBand* band) {
+    for (LXGob* gob = band != nullptr ? band->firstGob : nullptr; gob != nullptr; gob = gob->next) {
+        gob->InvalidateGeometry();
+    }
+}
+
+void InvalidateAllGeometry(LXInstance* instance) {
+    LXLorvantine* root = instance->root;
+    if (root == nullptr) {
+        return;
+    }
+    InvalidateBandGeometry(root->background);
+    for (LXBand* band = root->firstHeader; band != nullptr; band = band->next) {
+        InvalidateBandGeometry(band);
+    }
+    for (LXBand* band : {root->detail, root->summary, root->footer, root->foreground}) {
+        InvalidateBandGeometry(band);
+    }
+    for (LXGroup* group = root->firstGroup; group != nullptr; group = group->next) {
+        InvalidateBandGeometry(group->headerBand);
+        InvalidateBandGeometry(group->trailerBand);
+    }
+}
+
 }  // namespace
 
 int RunWindowlessSetup(LXInstance* instance) {
@@ -110,6 +245,9 @@ int RunWindowlessSetup(LXInstance* instance) {
     }
     if (instance->root != nullptr) {
         instance->root->CreateRuntimeObjects();
+    }
+    if (instance->hostContext != nullptr) {
+        instance->hostWord = instance->hostContext->hostWord;
     }
     instance->creationStyle |= lxCreateWindowless;
     if (table != nullptr) {
@@ -136,8 +274,10 @@ int RunWindowlessSetup(LXInstance* instance) {
     instance->screenPixelsPerInchX = 96;
     instance->pixelsPerInchY = 96;
     instance->screenPixelsPerInchY = 96;
-    // The screen renderer belongs to the painting code; the report has
-    // none until that code makes it.
+    if (instance->screenRenderer == nullptr) {
+        instance->screenRenderer = CreateScreenRenderer(instance);
+    }
+    instance->currentRenderer = instance->screenRenderer;
     instance->eventMask1 = 0xFFFFFFFFu;
     instance->eventMask2 = 0xFFFFFFFFu;
     instance->decimalSeparator = ReadDecimalSeparator();
@@ -298,40 +438,14 @@ bool HasColumnObjects(const LXInstance* instance) {
 }
 
 void DestroyReportData(LXInstance* instance) {
-    if (instance == nullptr || instance->tableData == nullptr) {
+    if (instance == nullptr) {
         return;
     }
-    TableData* table = instance->tableData;
-    // Sharing ends first: no report may keep pointing at this one's data.
-    if (LXInstance* owner = table->shareOwner) {
-        if (IsLiveInstance(owner)) {
-            RemoveSharer(owner->tableData, instance);
-        }
-        DetachFromOwner(instance);
-    }
-    if (table->sharers != nullptr) {
-        for (int32_t i = 0; i < table->sharers->count; ++i) {
-            LXInstance* sharer = table->sharers->items[i];
-            if (IsLiveInstance(sharer) && sharer->tableData != nullptr && sharer->tableData->shareOwner == instance) {
-                DetachFromOwner(sharer);
-            }
-        }
-        FreeSharers(instance);
-    }
-    if (instance->timerRunning != 0 && instance->window != nullptr) {
-        KillTimer(instance->window, kReportTimer);
-        instance->timerRunning = 0;
-    }
-    // An open retrieve-as-needed statement and a connection the report
-    // opened itself close with its data.
-    ReleaseRetrieveState(instance);
-    DestroyBuffers(instance);
-    if (table->shareOwner == nullptr) {
-        CloseTempItemStore(instance);
-        ItemHeapDestroy(table->itemHeap);
-        table->itemHeap = nullptr;
-    }
-    table->runtimeReady = 0;
+    StopSharing(instance);
+    // Nested child reports of the rows and an OLE object active in place
+    // end here once nested reports and OLE objects exist.
+    KillReportTimers(instance);
+    ReleaseTableRuntime(instance);
 }
 
 void DestroyRuntime(LXInstance* instance) {
@@ -339,6 +453,38 @@ void DestroyRuntime(LXInstance* instance) {
         return;
     }
     DestroyReportData(instance);
+    ReleaseInstanceResources(instance);
+    // A nested child report window (or window-less nested child) and open
+    // OLE objects end here once nested reports and OLE objects exist.
+    if (instance->window != nullptr && IsWindow(instance->window)) {
+        SetWindowLongPtrW(instance->window, 0, 0);
+    }
+    if ((instance->creationStyle & kCreateChild) != 0) {
+        RemoveChildInstance(instance);
+    }
+    // From here on every copy of the pointer fails the validity check.
     instance->signature[0] = 'x';
+    instance->nextChild = nullptr;
+    // Children that outlive this report must not keep a link to it.
+    ReleaseChildInstances(instance);
+    // Cached fonts, pens and brushes, graph objects and layout regions are
+    // released here once the painting code keeps them.
+    InvalidateAllGeometry(instance);
+    if ((instance->creationStyle & kCreateChild) != 0 && instance->window != nullptr && IsWindow(instance->window)) {
+        RemovePropW(instance->window, kOwnerProperty);
+    }
+    // A library module loaded for the report is freed here once reports load
+    // one.
+    if (instance->screenRenderer != nullptr) {
+        DestroyScreenRenderer(instance->screenRenderer);
+    }
+    instance->screenRenderer = nullptr;
+    instance->currentRenderer = nullptr;
+    if (instance->savedFile != nullptr) {
+        ReleaseSavedReportHolder(instance->savedFile);
+        instance->savedFile = nullptr;
+    }
+    ReleaseExportTemplates(instance);
+    ReleaseImportTemplates(instance);
     lxDestroyInstance(instance);
 }

@@ -32,9 +32,16 @@ GobRuntime* EnsureObjectRuntime(LXInstance* instance, GobDefinition* object);
 // True when the report has table data and at least one column object that
 // the tab key stops at (tab sequence neither 0 nor 32766).
 bool HasColumnObjects(const LXInstance* instance);
-// The data part of the teardown: closes the item store and frees every row
-// and the three buffers (a report sharing another's data frees no rows).
+// The data part of the teardown: ends sharing, kills the report's timers,
+// ends an open retrieve, closes the item store, frees the kept retrieval
+// arguments, every row and the three buffers (a report sharing another's
+// data frees no rows).
 void DestroyReportData(LXInstance* instance);
-// Destroys the report: its data, then the instance and its pool
-// (lxDestroyInstance). Every pointer into the report is invalid afterwards.
+// Destroys the report: its data, the cursors, bitmaps and temporary files it
+// keeps, its place in its parent's child list (creation style 0x10), then
+// marks it invalid, invalidates its objects' geometry and releases the
+// screen renderer, the saved-report file and the template lists before the
+// root, the control object and the pool (lxDestroyInstance). Every pointer
+// into the report is invalid afterwards; a copy of it fails the validity
+// check.
 void DestroyRuntime(LXInstance* instance);

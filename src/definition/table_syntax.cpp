@@ -21,6 +21,7 @@
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "styles/crosstab_base.h"
 
 namespace {
 
@@ -385,8 +386,9 @@ int ModifySelect(SyntaxContext* ctx, TableData* table, int16_t kind) {
     }
     FreeSelect(ctx->instance, oldText, oldParams);
     table->dataSource = kind;
-    // A crosstab rebuilds its data from the new source here; this engine has
-    // no crosstab subsystem yet, so there is nothing to regenerate.
+    // A crosstab generated from this report regenerates from its kept base
+    // record with the new source.
+    RegenerateFromCrosstabBase(ctx->instance);
     return 1;
 }
 

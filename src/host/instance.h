@@ -42,10 +42,23 @@ class LXScreenRenderer;
 struct LXRecoveryFrame;
 struct AggregateList;
 
-// The host's context record. Only its first word is the engine's business;
-// the rest belongs to the host.
+// The host's context record. The engine reads its first word (no prompts)
+// and, at the run-time set-up of a report without a window, copies the
+// fourth word into the instance's host word; the second and third words
+// belong to the host.
 struct LXHostContext {
     int32_t noUserPrompts;
+    intptr_t hostData1 = 0;
+    intptr_t hostData2 = 0;
+    intptr_t hostWord = 0;
+};
+
+// What a crosstab keeps of the report it was generated from, so that a new
+// select or procedure text can regenerate it: the base table record and the
+// temporary file that holds the base rows.
+struct CrosstabBaseRecord {
+    TableData* table;
+    char16_t* tempFileName;  // report pool
 };
 
 // Host callbacks kept in the instance.
@@ -336,6 +349,20 @@ struct LXInstance {
     // the nested object's origin in the parent window, pixels.
     int32_t nestedOriginX;
     int32_t nestedOriginY;
+
+    // Run-time records that the teardown releases.
+    intptr_t hostWord;          // the host context's fourth word, copied by the set-up
+    UINT_PTR secondTimerId;     // a second timer of the report window; 0: none
+    int16_t focusIndicatorKind; // row focus indicator: 0 none, 1 outline, 2 the hand bitmap, else a bitmap or picture
+    HBITMAP focusIndicatorBitmap;
+    char16_t* focusIndicatorPicture;  // report pool
+    char16_t* tempFileName;           // a temporary file of the report, deleted at teardown (report pool)
+    CrosstabBaseRecord* crosstabBase; // null: none kept
+    // Child reports (creation style 0x10): the parent links each child into
+    // its list; the child's nextChild is its link in that list.
+    LXInstance* parentInstance;
+    LXInstance* firstChild;
+    LXInstance* nextChild;
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

@@ -1,5 +1,6 @@
 #include "objects/gob.h"
 
+#include <cstdint>
 #include <string>
 
 #include "definition/attr_values.h"
@@ -84,13 +85,23 @@ int32_t BorderFramePixels(int border) {
     }
 }
 
+namespace {
+
+// A right edge of hostile coordinates saturates instead of wrapping round.
+int32_t SaturatedEdge(int64_t edge) {
+    return int32_t(edge < INT32_MIN ? INT32_MIN : edge > INT32_MAX ? INT32_MAX : edge);
+}
+
+}  // namespace
+
 bool GrowReportWidth(LXInstance* instance, int32_t* reportWidth, const AttrExpr* x, const AttrExpr* width,
                      const AttrExpr* border) {
     if (x == nullptr || width == nullptr || reportWidth == nullptr) {
         return false;
     }
     int32_t frame = BorderFramePixels(Constant(border));
-    int32_t edge = Constant(x) + Constant(width) + (frame != 0 ? PixelsToUnitsX(instance, frame) : 0);
+    int32_t edge = SaturatedEdge(int64_t(Constant(x)) + Constant(width) +
+                                 (frame != 0 ? PixelsToUnitsX(instance, frame) : 0));
     if (edge > *reportWidth) {
         *reportWidth = edge;
         return true;
@@ -149,7 +160,8 @@ bool LinkGobToBand(SyntaxContext* ctx, BandDefinition* band, GobDefinition* reco
         before->previous = record;
     }
     int32_t frame = BorderFramePixels(border);
-    int32_t edge = rightEdge + (frame != 0 && instance != nullptr ? PixelsToUnitsX(instance, frame) : 0);
+    int32_t edge = SaturatedEdge(int64_t(rightEdge) +
+                                 (frame != 0 && instance != nullptr ? PixelsToUnitsX(instance, frame) : 0));
     if (reportWidth != nullptr && edge > *reportWidth && (record->flags & gobFlagSizeToDisplay) == 0) {
         *reportWidth = edge;
     }

@@ -1,6 +1,8 @@
 #include "objects/gob_common.h"
 #include "objects/gob_register.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "data/table_data.h"
@@ -190,7 +192,10 @@ bool LinkParsedGob(SyntaxContext* ctx, GobDefinition* record, const AttrExpr* x,
     // the record's band field before linking.
     BandDefinition* band = record->band;
     record->band = nullptr;
-    if (!LinkGobToBand(ctx, band, record, Constant(x) + Constant(width), Constant(border), &instance->reportWidth,
+    // The right edge of hostile coordinates saturates instead of wrapping.
+    int64_t right = int64_t(Constant(x)) + Constant(width);
+    right = std::clamp<int64_t>(right, INT32_MIN, INT32_MAX);
+    if (!LinkGobToBand(ctx, band, record, int32_t(right), Constant(border), &instance->reportWidth,
                        &instance->objectCount)) {
         return false;
     }

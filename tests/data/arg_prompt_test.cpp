@@ -1,6 +1,7 @@
 // The retrieval-argument dialog with scripted answers, the conversion of
 // argument texts, and retrieves that prompt for their arguments or run a
 // query form against a SQLite file.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/scroll.h"
+#include "platform/win/sysmetrics.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -341,6 +343,95 @@ TEST_F(ArgPromptTest, KeysMoveThroughTheArgumentsAndEnterIsOk) {
     EXPECT_TRUE(walk.okFocused);
     EXPECT_TRUE(walk.cancelFocused);
     EXPECT_EQ(list->count, 6);
+}
+
+// Where the dialog stands and the cursor shown while it runs.
+struct Placement {
+    RECT dialog{};
+    uintptr_t cursor = 0;
+};
+
+void RecordPlacement(HWND dialog, void* context) {
+    auto* seen = static_cast<Placement*>(context);
+    GetWindowRect(dialog, &seen->dialog);
+    seen->cursor = lvCursorId(GetCursor());
+}
+
+LRESULT OwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+TEST_F(ArgPromptTest, DialogIsCentredOverItsOwnerOrTheScreenAndKeptOnIt) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = u"lvArgPromptOwner";
+    RegisterClassW(&wc);
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    int areaX = (area.left + area.right) / 2;
+    int areaY = (area.top + area.bottom) / 2;
+    struct Case {
+        const char* name;
+        bool owner;
+        DWORD style;
+        RECT box;  // x, y, width, height
+        int centreX, centreY;  // -1: against the work area's left / top edge
+    } cases[] = {
+        {"over the owner", true, WS_VISIBLE, {300, 200, 400, 300}, 500, 350},
+        {"no owner: the screen", false, 0, {}, areaX, areaY},
+        {"hidden owner: the screen", true, 0, {300, 200, 400, 300}, areaX, areaY},
+        {"owner off the top left", true, WS_VISIBLE, {-600, -500, 100, 100}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND owner = nullptr;
+        if (c.owner) {
+            owner = CreateWindowExW(0, u"lvArgPromptOwner", u"", WS_OVERLAPPED | c.style, c.box.left, c.box.top,
+                                    c.box.right, c.box.bottom, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_NE(nullptr, owner);
+        }
+        report->window = owner;
+        Placement seen;
+        lvDialogScript script;
+        script.action = RecordPlacement;
+        script.context = &seen;
+        script.press = IDCANCEL;
+        lvScriptDialog(script);
+        int failed = -1;
+        EXPECT_EQ(Prompt(&failed), nullptr);
+        report->window = nullptr;
+        if (owner != nullptr) DestroyWindow(owner);
+        const RECT& d = seen.dialog;
+        ASSERT_GT(d.right - d.left, 0);
+        if (c.centreX < 0) {
+            EXPECT_EQ(d.left, area.left);
+            EXPECT_EQ(d.top, area.top);
+        } else {
+            EXPECT_LE(std::abs((d.left + d.right) / 2 - c.centreX), 1);
+            EXPECT_LE(std::abs((d.top + d.bottom) / 2 - c.centreY), 1);
+        }
+    }
+}
+
+TEST_F(ArgPromptTest, WaitCursorShowsWhileTheDialogRunsAndThePreviousOneReturns) {
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    Placement seen;
+    lvDialogScript script;
+    script.action = RecordPlacement;
+    script.context = &seen;
+    script.press = IDCANCEL;
+    lvScriptDialog(script);
+    int failed = -1;
+    EXPECT_EQ(Prompt(&failed), nullptr);
+    EXPECT_EQ(seen.cursor, lvCursorId(LoadCursorW(nullptr, IDC_WAIT)));
+    EXPECT_EQ(GetCursor(), arrow);
+    // No dialog may be shown: the cursor is left alone.
+    report->flags3 |= lxFlag3NoUserPrompts;
+    SetCursor(nullptr);
+    EXPECT_EQ(Prompt(&failed), nullptr);
+    EXPECT_EQ(GetCursor(), nullptr);
+    report->flags3 &= ~lxFlag3NoUserPrompts;
 }
 
 }  // namespace

@@ -563,6 +563,11 @@ int textLen(LPCWSTR text, int count) { return textLength(text, count); }
 LONG logicalLen(DcObj* dc, int v, bool vertical) { return toLogical(dc, v, vertical); }
 }  // namespace lv::gdi
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps a block of its configuration parsing unreachable for the
 // life of the process; it is not ours to free. Sanitizer builds only.
