@@ -120,7 +120,9 @@ bool AddChunk(ItemHeap* heap, uint32_t cls) {
         heap->chunkCapacity = capacity;
     }
     size_t bytes = heap->nextChunkBytes[cls] != 0 ? heap->nextChunkBytes[cls] : kFirstChunkBytes;
-    auto* start = static_cast<char*>(shPoolAlloc(heap->pool, bytes));
+    // Zeroed at the source: fresh blocks of the chunk need no clearing of
+    // their own (ItemAllocZero), and large chunks come zeroed from the system.
+    auto* start = static_cast<char*>(shPoolAllocZero(heap->pool, bytes));
     if (start == nullptr) {
         return false;
     }
@@ -163,7 +165,12 @@ void ItemHeapDestroy(ItemHeap* heap) {
     shPoolFree(heap->pool, heap);
 }
 
-void* ItemAlloc(ItemHeap* heap, size_t bytes) {
+namespace {
+
+// A block of the heap; *fresh tells whether it was never handed out before
+// (such a block is still zero from its chunk).
+void* Allocate(ItemHeap* heap, size_t bytes, bool* fresh) {
+    *fresh = false;
     if (bytes > kLargest) {
         void* block = shPoolAlloc(heap->pool, bytes);
         if (block != nullptr) {
@@ -181,12 +188,21 @@ void* ItemAlloc(ItemHeap* heap, size_t bytes) {
     }
     char* block = heap->bump[cls];
     heap->bump[cls] += size_t(cls) * kGranule;
+    *fresh = true;
     return block;
 }
 
+}  // namespace
+
+void* ItemAlloc(ItemHeap* heap, size_t bytes) {
+    bool fresh;
+    return Allocate(heap, bytes, &fresh);
+}
+
 void* ItemAllocZero(ItemHeap* heap, size_t bytes) {
-    void* block = ItemAlloc(heap, bytes);
-    if (block != nullptr) {
+    bool fresh;
+    void* block = Allocate(heap, bytes, &fresh);
+    if (block != nullptr && !fresh) {
         std::memset(block, 0, bytes);
     }
     return block;

@@ -305,7 +305,14 @@ int ItemColumnType(LXInstance* instance, int column) {
     if (table == nullptr || column < 0 || column >= table->slotCount) {
         return 0;
     }
-    return table->columns[column].type;
+    int type = table->columns[column].type;
+    // In query mode every item holds criteria text, whatever its column's
+    // type: stored, fetched and freed as text (a fixed-size record written
+    // from a short text would read past it).
+    if (instance != nullptr && instance->Flag2(lxFlag2QueryMode) && column != 0 && !IsBlobType(type)) {
+        return itemString;
+    }
+    return type;
 }
 
 int OpenTempItemStore(LXInstance* instance) {

@@ -236,8 +236,13 @@ std::u16string GetItemDisplayText(LXInstance* instance, int buffer, int32_t row,
     int type = table->columns[column].type;
     const ColumnDefinition* object = ColumnObjectOf(table, column);
     std::u16string format;
+    // A format expression reads the row's items through the evaluators,
+    // which reach the primary buffer only: for a row of another buffer it is
+    // evaluated without a row (its column references are null) rather than
+    // for the primary row that happens to have the same index.
+    int32_t formatRow = buffer == bufferPrimary ? row : -1;
     bool hasFormat = object != nullptr && !instance->Flag2(lxFlag2QueryMode) &&
-                     CompileFormatHolder(instance, object->format, type, row, &format);
+                     CompileFormatHolder(instance, object->format, type, formatRow, &format);
     std::u16string text = FormatItemValue(instance, value, type, hasFormat ? format.c_str() : nullptr, false);
     b->ReleaseItemCopy(row, column, value);
     return text;

@@ -20,9 +20,9 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
 std::u16string ItemValueAsText(LXInstance* instance, const void* value, int type);
 // The display text of an item of a buffer (0-based row, 1-based column), as
 // the report shows it: formatted with the display format of the column
-// object that shows the column (evaluated for that row when it is an
-// expression), or with the report's default format of the type when no
-// object shows it. "" for a row out of range or a null item. In query mode
+// object that shows the column (an expression is evaluated for that row of
+// the primary buffer; for the other buffers without a row), or with the
+// report's default format of the type when no object shows it. "" for a row out of range or a null item. In query mode
 // the criteria text.
 std::u16string GetItemDisplayText(LXInstance* instance, int buffer, int32_t row, int column);
 

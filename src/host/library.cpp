@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "control/control_services.h"
+#include "data/eval_source.h"
 #include "graph/graph_services.h"
 #include "ole/ole_services.h"
 #include "platform/shr/settings.h"
@@ -104,6 +105,9 @@ int OnProcessAttach(HINSTANCE module) {
     // The shared library finds the engine's message texts through the
     // module's string table.
     lxRegisterStringTable();
+    // Expressions read the reports' rows, arguments and computed fields
+    // through the data layer.
+    InstallDataEvalSource();
     // The host's locale is left alone: the engine keeps its own settings.
     return 1;
 }
@@ -119,6 +123,7 @@ void OnProcessDetach() {
         s.scrollBarBrush = nullptr;
     }
     OleThreadTableTerm();
+    UninstallDataEvalSource();
 }
 
 int32_t SwapWindowlessOption(int32_t value) {

@@ -21,6 +21,25 @@ protected:
     ItemHeap* heap_ = nullptr;
 };
 
+// Zeroed blocks are zero whether they are fresh from a chunk or reused after
+// a free that left their old contents behind.
+TEST_F(ItemHeapTest, ZeroedBlocksAreZeroFreshAndReused) {
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 5000; ++i) {  // past the first chunk
+        auto* b = static_cast<unsigned char*>(ItemAllocZero(heap_, 48));
+        ASSERT_NE(b, nullptr);
+        for (int k = 0; k < 48; ++k) ASSERT_EQ(b[k], 0) << "fresh block " << i;
+        std::memset(b, 0xAB, 48);
+        blocks.push_back(b);
+    }
+    for (unsigned char* b : blocks) ItemFree(heap_, b);
+    for (int i = 0; i < 5000; ++i) {
+        auto* b = static_cast<unsigned char*>(ItemAllocZero(heap_, 44));
+        ASSERT_NE(b, nullptr);
+        for (int k = 0; k < 44; ++k) ASSERT_EQ(b[k], 0) << "reused block " << i;
+    }
+}
+
 // Enough blocks of each size to fill chunks of every size up to the largest:
 // no two blocks overlap, and each keeps what was written into it.
 TEST_F(ItemHeapTest, ManyBlocksAcrossGrowingChunksStayApart) {

@@ -38,7 +38,7 @@ const char16_t* kSource =
     u"column(band=detail id=4 x=\"190\" y=\"0\" height=\"16\" width=\"90\" format=\"dd.mm.yyyy hh:mm\")\n"
     u"column(band=detail id=5 x=\"290\" y=\"0\" height=\"16\" width=\"40\" tabsequence=40)\n"
     u"column(band=detail id=6 x=\"340\" y=\"0\" height=\"16\" width=\"40\""
-    u" format=\"0.0~tif(2 > 1, '0.000', '0.0')\")\n";
+    u" format=\"0.0~tif(ratio > 1, '0.000', '0.00')\")\n";
 
 class ItemTextTest : public DbTest {
 protected:
@@ -96,8 +96,8 @@ TEST_F(ItemTextTest, DisplayTextUsesTheColumnObjectsFormats) {
         {0, 2, "1,234.50"},          // number format on a decimal
         {0, 3, "2024-02-29"},        // date format
         {0, 4, "01.03.2024 13:05"},  // date-time format
-        {0, 6, "0.500"},             // a format expression: its value, not the constant "0.0"
-        {1, 6, "2.500"},
+        {0, 6, "0.50"},              // a format expression reading the row (not the constant
+        {1, 6, "2.500"},             // "0.0"): ratio 0.5 gives "0.00", ratio 2.5 "0.000"
         {1, 2, ""},                  // null items
         {1, 3, ""},
         {0, 5, ""},
@@ -110,6 +110,24 @@ TEST_F(ItemTextTest, DisplayTextUsesTheColumnObjectsFormats) {
     for (const DisplayCase& c : cases) {
         EXPECT_EQ(Display(c.row, c.column), c.text) << c.row << "," << c.column;
     }
+}
+
+TEST_F(ItemTextTest, AFormatExpressionNeverReadsAnotherBuffersRow) {
+    // Row 0 (ratio 0.5) moves to the filter buffer; the primary buffer's
+    // row 0 is now the row with ratio 2.5, whose format is "0.000".
+    LXDataBuffer* primary = table->primaryBuffer;
+    LXDataBuffer* filter = table->filterBuffer;
+    ASSERT_NE(filter, nullptr);
+    ItemSlot* row = primary->rows[0];
+    primary->RemoveRowAt(0);
+    ASSERT_EQ(filter->AppendRow(row), 0);
+    EXPECT_EQ(Display(0, 6), "2.500");
+    // The filtered row's format expression has no row to read (the
+    // evaluators reach the primary buffer only): its null branch applies,
+    // not the format of the primary row with the same index.
+    EXPECT_EQ(text16::ToUtf8(GetItemDisplayText(report, bufferFilter, 0, 6)), "0.50");
+    filter->RemoveRowAt(0);
+    ASSERT_EQ(primary->AppendRow(row), 1);
 }
 
 TEST_F(ItemTextTest, EditorUsesTheEditFormatAndTheEditMaskForms) {

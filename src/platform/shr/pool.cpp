@@ -39,6 +39,13 @@ void* RawAlloc(size_t bytes) {
     return std::malloc(bytes ? bytes : 1);
 }
 
+// Zeroed memory; the C library skips the clearing where the memory is fresh
+// from the system (large blocks), which a separate memset would not.
+void* RawAllocZero(size_t bytes) {
+    if (InjectedFailure()) return nullptr;
+    return std::calloc(1, bytes ? bytes : 1);
+}
+
 void* RawRealloc(void* p, size_t bytes) {
     if (InjectedFailure()) return nullptr;
     return std::realloc(p, bytes ? bytes : 1);
@@ -227,11 +234,14 @@ void shPoolOwnerDestroy(shPool* pool, shPoolOwner* owner) {
     std::free(owner);
 }
 
-void* shPoolAlloc(shPool* pool, size_t bytes, shPoolOwner* owner) {
+namespace {
+
+void* PoolAlloc(shPool* pool, size_t bytes, shPoolOwner* owner, bool zero) {
     if (!IsLivePool(pool)) return nullptr;
     if (owner && (owner->magic != kOwnerMagic || owner->pool != pool)) return nullptr;
     if (bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
-    BlockHeader* h = static_cast<BlockHeader*>(RawAlloc(sizeof(BlockHeader) + bytes));
+    size_t total = sizeof(BlockHeader) + bytes;
+    BlockHeader* h = static_cast<BlockHeader*>(zero ? RawAllocZero(total) : RawAlloc(total));
     if (!h) return nullptr;
     h->magic = kBlockMagic;
     h->pool = pool;
@@ -245,10 +255,14 @@ void* shPoolAlloc(shPool* pool, size_t bytes, shPoolOwner* owner) {
     return PayloadOf(h);
 }
 
+}  // namespace
+
+void* shPoolAlloc(shPool* pool, size_t bytes, shPoolOwner* owner) {
+    return PoolAlloc(pool, bytes, owner, false);
+}
+
 void* shPoolAllocZero(shPool* pool, size_t bytes, shPoolOwner* owner) {
-    void* p = shPoolAlloc(pool, bytes, owner);
-    if (p) std::memset(p, 0, bytes);
-    return p;
+    return PoolAlloc(pool, bytes, owner, true);
 }
 
 void* shPoolRealloc(shPool* pool, void* block, size_t bytes) {
