@@ -292,6 +292,10 @@ int RunWindowlessSetup(LXInstance* instance) {
     if ((instance->creationStyle & kCreateChild) != 0) {
         instance->creationStyle |= kCreateSelectionFollows;
     }
+    // The root's run-time start: name hashes, current item, tab order.
+    if (instance->root != nullptr) {
+        instance->root->PrepareForUse();
+    }
     if (table != nullptr) {
         OpenTempItemStore(instance);
         LoadInitialRows(instance);

@@ -10,6 +10,7 @@
 #include "host/hashsize.h"
 #include "host/instance.h"
 #include "data/buffer.h"
+#include "data/prepare_use.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_names.h"
@@ -139,8 +140,9 @@ int LXLorvantine::Accept(LXVisitor* visitor) {
 
 int LXLorvantine::PrepareForUse() {
     BuildNameHashes();
-    // The sparse column array, the table data's item slots and column links
-    // and the tab order are rebuilt by the data layer once a table exists.
+    // The sparse column array and the painter's item slots come with the
+    // sparse element and the layout.
+    PrepareTableForUse(instance);
     RebuildGridColumns(instance, 0);
     if (instance->hostContext != nullptr && instance->messageTitle == nullptr) {
         instance->messageTitle = shPoolStrDup(instance->pool, u"Quintalvaris OCX Lorvantine");
