@@ -11,15 +11,6 @@
 
 namespace {
 
-bool IsBlank(const char16_t* text) {
-    for (const char16_t* p = text; *p != 0; ++p) {
-        if (!text16::IsSpace(*p)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The new expression goes to the table record and, once the rows exist, to
 // the filter buffer, which then filters anew on its next run. The old one is
 // freed unless reports sharing this one's rows may still hold it in their
@@ -43,7 +34,7 @@ int SetFilterText(LXInstance* instance, const char16_t* text) {
         return -1;
     }
     TableData* table = instance->tableData;
-    if (text == nullptr || IsBlank(text)) {
+    if (text == nullptr || text16::IsAllSpace(text)) {
         StoreFilter(instance, table, nullptr);
         return 0;
     }

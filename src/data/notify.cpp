@@ -172,3 +172,21 @@ int32_t NotifyOwner(LXInstance* instance, uint16_t code) {
     }
     return answer;
 }
+
+LXInstance* ReportOfWindow(HWND window) {
+    if (window == nullptr || !IsWindow(window)) {
+        return nullptr;
+    }
+    // Any window may have a first extra word: its value is only taken for a
+    // report when the registry knows it, so nothing unknown is read.
+    auto* instance = reinterpret_cast<LXInstance*>(GetWindowLongPtrW(window, 0));
+    if (!IsLiveInstance(instance) || instance->window != window) {
+        return nullptr;
+    }
+    return instance;
+}
+
+int32_t NotifyOwnerOfWindow(HWND window, uint16_t code) {
+    LXInstance* instance = ReportOfWindow(window);
+    return instance != nullptr ? NotifyOwner(instance, code) : 0;
+}

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/win/types.h"
+
 struct LXInstance;
 
 // Event codes.
@@ -114,3 +116,11 @@ char16_t* SetEventText(LXInstance* instance, const char16_t* text);
 
 // Delivers the event; the host's answer. See the comment at the top.
 int32_t NotifyOwner(LXInstance* instance, uint16_t code);
+
+// The live report that a report window shows (window long 0 while the window
+// is bound to it); null for any other window, a destroyed window or a report
+// that has gone or moved to another window.
+LXInstance* ReportOfWindow(HWND window);
+// The host's relay: raises an event with a code of the host's choosing on
+// the report of a window; 0 when the window shows no report.
+int32_t NotifyOwnerOfWindow(HWND window, uint16_t code);

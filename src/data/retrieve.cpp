@@ -13,6 +13,7 @@
 #include "data/notify.h"
 #include "data/row_delete.h"
 #include "data/select.h"
+#include "data/select_criteria.h"
 #include "data/table_data.h"
 #include "host/instance.h"
 #include "host/msgtext.h"
@@ -25,6 +26,9 @@
 #include "platform/win/winconst.h"
 
 namespace {
+
+// Creation style of a report that is the child (drop-down) of another.
+constexpr uint32_t kChildReportStyle = 0x10;
 
 bool IsNestedChild(const LXInstance* instance) {
     return instance->Flag3(lxFlag3NestedInstance);
@@ -256,18 +260,12 @@ int CancelRetrieve(LXInstance* instance) {
     return 1;
 }
 
-int32_t GetRetrieveBatchSize(LXInstance* instance) {
-    TableData* table = instance->tableData;
-    // Everything at once where the whole row set matters.
-    if (table->sort != nullptr || table->filterExpression != nullptr || instance->groupCount > 0 ||
-        instance->Flag3(lxFlag3NestedInstance)) {
-        return INT32_MAX;
+LXInstance* DbErrorEventTarget(LXInstance* instance) {
+    // A drop-down child reports to the report that owns it.
+    if ((instance->creationStyle & kChildReportStyle) != 0 && instance->parentInstance != nullptr) {
+        return instance->parentInstance;
     }
-    // One window of rows: without a window, a screenful of 24 rows.
-    int32_t rowHeight = instance->charHeight > 0 ? instance->charHeight : 16;
-    int32_t height = instance->layoutHeight > 0 ? instance->layoutHeight : 24 * rowHeight;
-    int32_t rows = height / rowHeight;
-    return (rows > 0 ? rows : 1) + 1;
+    return instance;
 }
 
 int ReportDatabaseError(DbContext* context, int messageId) {
@@ -289,10 +287,13 @@ int ReportDatabaseError(DbContext* context, int messageId) {
     state->sqlPreview = nullptr;
     SetPreview(instance, state, context->statement);
     int32_t answer = 0;
-    if (IsEventEnabled(instance, evDbError)) {
-        SetEventArgs(instance, {intptr_t(code), reinterpret_cast<intptr_t>(text),
-                                reinterpret_cast<intptr_t>(state->sqlPreview), 0, 0});
-        answer = NotifyOwner(instance, evDbError);
+    LXInstance* target = DbErrorEventTarget(instance);
+    if (IsEventEnabled(target, evDbError)) {
+        SetEventArgs(target, {intptr_t(code), reinterpret_cast<intptr_t>(text),
+                              reinterpret_cast<intptr_t>(state->sqlPreview), 0, 0});
+        answer = NotifyOwner(target, evDbError);
+        // The owner's host may have ended this report as well.
+        if (target != instance) VerifyInstanceAlive(instance);
     }
     if (t != nullptr) {
         t->fetching = 0;
@@ -434,7 +435,13 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
                 break;
             }
             if (table->dataSource == 4) {
-                result = 1;  // unbound: no statement
+                // Unbound: no statement. A nested-style report gets one
+                // empty row to show.
+                if (instance->presentationStyle == lxStyleNested && table->slotCount > 1 &&
+                    table->primaryBuffer->PutItem(table->primaryBuffer->rowCount, 1, nullptr) == 0) {
+                    break;
+                }
+                result = 1;
                 break;
             }
             bool criteria = false;
@@ -457,6 +464,7 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
                 result = ReportDatabaseError(&ctx, 68);
                 break;
             }
+            if (table->dataSource == 2 && criteria && PromptStatementCriteria(instance, &statement) == 0) break;
             // The host sees the statement first and may replace it or skip it.
             SetPreview(instance, state, statement.c_str());
             if (!IsNestedChild(instance) && IsEventEnabled(instance, evSqlPreview)) {
@@ -478,6 +486,7 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
             }
             state->cursor = ctx.cursor;
             t->status = shDbOk;
+            RetrieveDropDownChildren(instance);
             if (!statement.empty()) {
                 if (state->statementIsProcedure) {
                     const char16_t* p = statement.c_str();
@@ -592,11 +601,12 @@ int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args
     int ok = 0;
     if (table->dataSource >= 2 && table->dataSource <= 4) {
         ok = ExecuteRetrieve(instance, table->arguments.count > 0 ? state->boundArgs : nullptr, interactive);
-        if (ok != 0) {
-            if (table->sort != nullptr) SortPrimaryRows(instance, nullptr);
-            if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
-        }
+        // Rows fetched before an error stay, sorted and filtered as usual.
+        if (table->sort != nullptr) SortPrimaryRows(instance, nullptr);
+        if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
     }
+    // The views that show this data follow the new rows.
+    MirrorIntoSharingViews(instance);
     if (!TableFlag(table, tableFlagStatementOpen)) {
         RaiseRetrieveEnd(instance);
         SetTableFlag(table, tableFlagInteractiveRetrieve, false);
@@ -636,6 +646,7 @@ int FetchMoreRows(LXInstance* instance, int allRows) {
     bool interactive = TableFlag(table, tableFlagInteractiveRetrieve);
     FetchRows(instance, t, allRows != 0 ? INT32_MAX : GetRetrieveBatchSize(instance), interactive ? 1 : 0);
     if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
+    MirrorIntoSharingViews(instance);
     if (t->status == shDbOk) return 1;
     int result = 1;
     if (t->status != shDbNoRow) {
@@ -643,6 +654,7 @@ int FetchMoreRows(LXInstance* instance, int allRows) {
     }
     SetTableFlag(table, tableFlagStatementOpen, false);
     CloseRetrieveContext(instance, state);
+    RetrieveDropDownChildren(instance);
     RaiseRetrieveEnd(instance);
     SetTableFlag(table, tableFlagInteractiveRetrieve, false);
     return result;

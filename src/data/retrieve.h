@@ -51,6 +51,9 @@ void ReleaseRetrieveState(LXInstance* instance);
 // the table's last error, offered to the host by event 0x600, shown in a
 // warning box unless the host answered non-zero. Returns 0.
 int ReportDatabaseError(DbContext* context, int messageId);
+// The report that receives a database-error event of this one: the owning
+// report for a drop-down child, else the report itself.
+LXInstance* DbErrorEventTarget(LXInstance* instance);
 
 // The statement shown by the SQL-preview event (0x90f): readable, and
 // replaceable by the host while the event runs.

@@ -1,10 +1,12 @@
 #include "data/row_delete.h"
 
 #include "data/buffer.h"
+#include "data/current_item.h"
 #include "data/item_store.h"
 #include "data/retrieve.h"
 #include "data/table_data.h"
 #include "host/instance.h"
+#include "host/instance_registry.h"
 
 void FreeRows(LXInstance* instance, ItemSlot** rows, int32_t first, int32_t last) {
     if (rows == nullptr) {
@@ -13,6 +15,44 @@ void FreeRows(LXInstance* instance, ItemSlot** rows, int32_t first, int32_t last
     for (int32_t i = first; i <= last; ++i) {
         FreeRowCompletely(instance, rows[i]);
         rows[i] = nullptr;
+    }
+}
+
+int32_t CurrentRowAfterDelete(int32_t current, int32_t deleted, int32_t count) {
+    if (count <= 1) {
+        return -1;  // the only row went
+    }
+    if (deleted < current) {
+        return current - 1;  // the current row moves up with the rows below the deleted one
+    }
+    if (deleted == current && deleted == count - 1) {
+        return current - 1;  // the current last row went: the row above becomes current
+    }
+    return current;  // the current row itself (not the last) or a row below it
+}
+
+void MirrorIntoSharingViews(LXInstance* owner) {
+    TableData* table = owner != nullptr ? owner->tableData : nullptr;
+    if (table == nullptr || table->sharers == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < table->sharers->count; ++i) {
+        LXInstance* view = table->sharers->items[i];
+        if (view == nullptr || view == owner || !IsLiveInstance(view) || view->tableData == nullptr) {
+            continue;
+        }
+        TableData* own = view->tableData;
+        // The view's buffers point at the owner's row arrays: after rows went
+        // they take the owner's arrays and counts again.
+        if (table->primaryBuffer != nullptr && own->primaryBuffer != nullptr) {
+            own->primaryBuffer->Assign(*table->primaryBuffer);
+        }
+        if (table->deleteBuffer != nullptr && own->deleteBuffer != nullptr) {
+            own->deleteBuffer->Assign(*table->deleteBuffer);
+        }
+        if (table->filterBuffer != nullptr && own->filterBuffer != nullptr) {
+            own->filterBuffer->Assign(*table->filterBuffer);
+        }
     }
 }
 
@@ -45,6 +85,7 @@ void FreeAllRows(LXInstance* instance, int) {
     table->lastRowId = 0;
     table->currentRow = -1;
     TruncateTempItemStore(instance);
+    MirrorIntoSharingViews(instance);
 }
 
 int ResetRows(LXInstance* instance) {
@@ -67,7 +108,9 @@ int DeleteRowAt(LXInstance* instance, int32_t row, int buffer) {
             return -5;
         }
         if (buffer == bufferFilter) {
-            return DeleteRowFromBuffer(table, row, bufferFilter) == 0 ? 1 : -1;
+            int result = DeleteRowFromBuffer(table, row, bufferFilter) == 0 ? 1 : -1;
+            MirrorIntoSharingViews(instance);
+            return result;
         }
         // The delete buffer: the row is freed for good.
         LXDataBuffer* deleted = table->deleteBuffer;
@@ -76,6 +119,7 @@ int DeleteRowAt(LXInstance* instance, int32_t row, int buffer) {
         }
         FreeRowCompletely(instance, deleted->rows[row - 1]);
         deleted->RemoveRowAt(row - 1);
+        MirrorIntoSharingViews(instance);
         return 1;
     }
     ++table->dataGeneration;
@@ -84,30 +128,30 @@ int DeleteRowAt(LXInstance* instance, int32_t row, int buffer) {
     if (count == 0) {
         return -1;
     }
+    int32_t d = row - 1;  // the row to delete, 0-based
     if (row == 0) {
-        row = table->currentRow + 1;  // currentRow is 0-based
+        // The current item's row: the current row plus the current object's
+        // row within the detail. Without column objects there is none.
+        if (table->tabObjects == nullptr || table->tabObjectCount <= 0) {
+            return -1;
+        }
+        d = GetCurrentColumnObject(instance) != nullptr ? GetCurrentItemRow(instance) : table->currentRow;
     }
-    if (row < 1 || row > count) {
+    if (d < 0 || d >= count) {
         return -1;
     }
-    SetRowStatusBit(table, primary->rows[row - 1], rowStatusDeleted, true);
+    SetRowStatusBit(table, primary->rows[d], rowStatusDeleted, true);
     SetTableFlag(table, tableFlagRowsChanged, true);
-    if (DeleteRowFromBuffer(table, row, bufferPrimary) != 0) {
+    if (DeleteRowFromBuffer(table, d + 1, bufferPrimary) != 0) {
         return -1;
     }
-    // The current row: one up when a row above it (or itself as the last row)
-    // went; none when no rows are left.
-    int32_t current = table->currentRow;
-    if (current >= row - 1 && current > 0 && (current > row - 1 || current >= primary->rowCount)) {
-        --current;
+    MirrorIntoSharingViews(instance);
+    table->currentRow = CurrentRowAfterDelete(table->currentRow, d, count);
+    if (table->currentRow < 0 || table->currentRow >= primary->rowCount) {
+        // No current row any more, and no current object either.
+        table->currentRow = -1;
+        table->currentColumn = -1;
     }
-    if (primary->rowCount == 0) {
-        current = -1;
-    }
-    if (current >= primary->rowCount) {
-        current = primary->rowCount - 1;
-    }
-    table->currentRow = current;
     if (TableFlag(table, tableFlagStatementOpen)) {
         FetchMoreRows(instance, 0);
     }

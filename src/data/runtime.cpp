@@ -1,6 +1,7 @@
 #include "data/runtime.h"
 
 #include "data/buffer.h"
+#include "data/data_services.h"
 #include "data/db_context.h"
 #include "data/default_formats.h"
 #include "data/item_heap.h"
@@ -299,9 +300,16 @@ int RunWindowlessSetup(LXInstance* instance) {
     if (table != nullptr) {
         OpenTempItemStore(instance);
         LoadInitialRows(instance);
-        // Sorting, filtering, the aggregates and groups and the row layout
-        // of the loaded rows belong to the sort, filter, expression and
-        // layout code; each runs here once it exists.
+        // The loaded rows are sorted and filtered as a retrieve's are.
+        if (table->sort != nullptr) {
+            SortPrimaryRows(instance, nullptr);
+        }
+        if (table->filterExpression != nullptr) {
+            ApplyFilter(instance, 0, 0);
+        }
+        // The aggregates and groups, the row layout and the visible row
+        // range of the loaded rows belong to the expression and layout code;
+        // each runs here once it exists.
         table->runtimeReady = 1;
     }
     if (instance->timerWanted != 0) {

@@ -5,6 +5,7 @@
 
 #include "data/arg_prompt.h"
 #include "data/db_context.h"
+#include "data/select_criteria.h"
 #include "data/table_data.h"
 #include "host/instance.h"
 #include "host/msgtext.h"
@@ -417,6 +418,12 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
     TableData* table = instance->tableData;
     if (selectText == nullptr || table == nullptr || t == nullptr) {
         return selectFailed;
+    }
+    // Query-mode criteria join the select text first.
+    std::u16string withCriteria;
+    if (HasQueryCriteria(instance)) {
+        withCriteria = AddOrderByToSelect(instance, AddWhereToSelect(instance, selectText));
+        selectText = withCriteria.c_str();
     }
     // The query form becomes SQL first; its placeholders stay in place.
     std::u16string converted;

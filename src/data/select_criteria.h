@@ -1,4 +1,5 @@
-// The report's current query criteria added to a select text.
+// The report's current query criteria added to a select text, and the places
+// where the retrieve hands its statement to the criteria prompts.
 #pragma once
 
 #include <string>
@@ -9,3 +10,13 @@ struct LXInstance;
 std::u16string AddWhereToSelect(LXInstance* instance, std::u16string_view select);
 // The select text with the report's current sort criteria added.
 std::u16string AddOrderByToSelect(LXInstance* instance, std::u16string_view select);
+// True when the report holds query-mode criteria rows that the select text
+// must take in before it is sent.
+bool HasQueryCriteria(LXInstance* instance);
+// The statement of a retrieve whose columns ask for the retrieval-criteria
+// dialog, handed to the host's criteria callback or the dialog: 1 to go on
+// with *statement (possibly replaced), 0 when the retrieve ends.
+int PromptStatementCriteria(LXInstance* instance, std::u16string* statement);
+// Retrieves the drop-down child reports of the report's columns that have
+// no rows yet.
+void RetrieveDropDownChildren(LXInstance* instance);

@@ -8,15 +8,6 @@
 
 namespace {
 
-bool IsBlank(const char16_t* text) {
-    for (const char16_t* p = text; *p != 0; ++p) {
-        if (!text16::IsSpace(*p)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 ExprNameTable* NamesOf(LXInstance* instance) {
     return instance->exprNames != nullptr ? instance->exprNames : BuildExprNameTable(instance);
 }
@@ -27,7 +18,7 @@ int ParseSortSpec(LXInstance* instance, const char16_t* text, ExprSortList** out
     if (instance == nullptr || out == nullptr) {
         return 0;
     }
-    if (text == nullptr || IsBlank(text)) {
+    if (text == nullptr || text16::IsAllSpace(text)) {
         *out = nullptr;
         return 1;
     }

@@ -399,6 +399,10 @@ void DescribeText(SyntaxContext* ctx, const char16_t* text) {
     AppendOut(ctx, text != nullptr ? text : u"");
 }
 
+void DescribeString(SyntaxContext* ctx, const char16_t* text) {
+    DescribeText(ctx, text);
+}
+
 void DescribeYesNo(SyntaxContext* ctx, bool flag) {
     AnswerSeparator(ctx);
     AppendOut(ctx, flag ? u"yes" : u"no");

@@ -82,6 +82,8 @@ void WriteQuoted(SyntaxContext* ctx, const char16_t* text);
 // Describe answers: a line feed goes first when the output already exists.
 void DescribeLong(SyntaxContext* ctx, long long n);
 void DescribeText(SyntaxContext* ctx, const char16_t* text);
+// As DescribeText, for a text that is never null.
+void DescribeString(SyntaxContext* ctx, const char16_t* text);
 void DescribeYesNo(SyntaxContext* ctx, bool flag);
 void DescribeValue(SyntaxContext* ctx, const AttrExpr* value);
 // The written form of a value's source text as DescribeValue answers it.

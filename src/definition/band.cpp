@@ -131,10 +131,6 @@ int LXBand::Accept(LXVisitor*) {
     return 1;
 }
 
-LXGob* LXBand::CreateGob(GobDefinition*) {
-    return nullptr;
-}
-
 int32_t LXBand::GetHeight() const {
     if (definition != nullptr && definition->autosize != 0) {
         return autosizeHeight;

@@ -8,6 +8,7 @@
 
 struct BandDefinition;
 struct GobDefinition;
+struct LXInstance;
 class LXGob;
 
 // Band kind codes.
@@ -34,10 +35,31 @@ public:
     virtual const char16_t* GetKeyword() const { return u"band"; }
     virtual bool IsKind(int kind) const = 0;
 
-    // The graphic object of a definition, appended to the band; null for a
-    // kind the factory does not know.
-    LXGob* CreateGob(GobDefinition* definition);
+    // The graphic object of a definition, appended to the band; null (and
+    // nothing appended) for a kind the factory does not know.
+    LXGob* CreateGob(LXInstance* instance, GobDefinition* definition);
     int32_t GetHeight() const;
+
+    // The band's object list; none of these destroys an object except
+    // RemoveGob and RemoveGobByDefinition.
+    void AppendGob(LXGob* gob);
+    void PrependGob(LXGob* gob);
+    void UnlinkGob(LXGob* gob);
+    void RemoveGob(LXGob* gob);
+    void RemoveGobByDefinition(const GobDefinition* definition);
+    int CountGobsOfKind(int kind) const;
+    void InvalidateGobs();
+
+    // Over the band list that starts at this band: the sum of (height in
+    // pixels + 1) of every band, of the bands before the band of the given
+    // definition, or of the bands after it (0 when it is not in the list).
+    int32_t SumListHeights(const LXInstance* instance) const;
+    int32_t SumHeightsBefore(const LXInstance* instance, const BandDefinition* definition) const;
+    int32_t SumHeightsAfter(const LXInstance* instance, const BandDefinition* definition) const;
+    // In a header band list: the definition of header[n]; null when none.
+    BandDefinition* FindHeaderByNumber(int n) const;
+    // On the detail band: repaints the strip below the last row.
+    void RepaintBelowLastRow(LXInstance* instance);
     // The kind code (LXBandKind).
     virtual int Kind() const = 0;
 

@@ -29,6 +29,7 @@ enum : uint16_t {
     kElemColumn = 2,
     kElemCompute = 4,
     kElemText = 34,
+    kElemSparse = 29,
 };
 
 constexpr KeywordEntry kElements[] = {
@@ -75,6 +76,8 @@ int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
         return ParseComputeElement(ctx, nullptr);
     case kElemText:
         return ParseTextElement(ctx, nullptr);
+    case kElemSparse:
+        return ParseSparseElement(ctx);
     default:
         return 1;
     }

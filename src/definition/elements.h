@@ -13,6 +13,8 @@ int ParseFooterElement(SyntaxContext* ctx);
 int ParseSummaryElement(SyntaxContext* ctx);
 int ParseHeaderElement(SyntaxContext* ctx, int32_t number);
 int ParseGroupElement(SyntaxContext* ctx);
+// sparse(names="..."): replaces the report's sparse column text.
+int ParseSparseElement(SyntaxContext* ctx);
 int ParseTableElement(SyntaxContext* ctx);
 
 // Runs once after the last element: compiles the kept texts, retries the

@@ -345,6 +345,11 @@ void MeasureScreenFont(LXInstance* instance) {
     instance->screenPixelsPerInchY = int16_t(dpiY);
 }
 
+// The crosstab object (the first of its kind in the foreground band), when
+// not crosstab-only, takes the select's column names into the table's
+// column descriptors; both come with the crosstab subsystem.
+void PrepareCrosstabColumns(LXInstance*) {}
+
 }  // namespace
 
 int FinishCompile(SyntaxContext* ctx) {
@@ -353,6 +358,9 @@ int FinishCompile(SyntaxContext* ctx) {
     // calculated, not here.
     bool dynamicCrosstab =
         instance->presentationStyle == lxStyleCrosstab && (ctx->flags & lxSyntaxCrosstabDynamic) != 0;
+    if (instance->presentationStyle == lxStyleCrosstab) {
+        PrepareCrosstabColumns(instance);
+    }
 
     // Groups: total header height, and levels become positions.
     int32_t total = 0;

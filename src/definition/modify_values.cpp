@@ -116,6 +116,33 @@ int ParseModifyInt(SyntaxContext* ctx, int32_t* out) {
     return 1;
 }
 
+int ParseModifyUnsigned(SyntaxContext* ctx, uint32_t* out) {
+    shToken* number = shLexerTake(ctx->lexer, shTokInteger);
+    if (number == nullptr) {
+        return 1;
+    }
+    std::u16string_view text = shTokenText(static_cast<const shToken*>(number));
+    unsigned long long value = 0;
+    bool ok = !text.empty() && text.size() <= 255;
+    for (char16_t c : text) {
+        if (!ok || c < u'0' || c > u'9') {
+            ok = false;
+            break;
+        }
+        value = value * 10 + unsigned(c - u'0');
+        ok = value <= 0xFFFFFFFFull;
+    }
+    if (!ok) {
+        if (!shLexerPushBack(ctx->lexer, number)) {
+            shTokenRelease(ctx->pool, number);
+        }
+        return 1;
+    }
+    shTokenRelease(ctx->pool, number);
+    *out = uint32_t(value);
+    return 0;
+}
+
 int ParseModifyBool(SyntaxContext* ctx, int16_t* err) {
     shToken* token = shLexerTake(ctx->lexer, shTokWord);
     if (token == nullptr) {

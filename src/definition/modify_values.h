@@ -20,6 +20,10 @@ int ParseModifyPunct(SyntaxContext* ctx, std::u16string_view text);
 // without an integer, a quoted integer (the sign read before is not applied).
 // 1 with the value, 0 when neither follows.
 int ParseModifyInt(SyntaxContext* ctx, int32_t* out);
+// An integer token without sign. Unlike the readers above it answers 0 with
+// the value and 1 when no integer follows (or it exceeds 32 bits); a
+// refused token stays.
+int ParseModifyUnsigned(SyntaxContext* ctx, uint32_t* out);
 // A string whose text is an optional sign and decimal digits only (empty
 // reads as 0): 1 with the value, 0 otherwise.
 int ParseQuotedInt(SyntaxContext* ctx, int32_t* out);

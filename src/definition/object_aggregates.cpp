@@ -49,14 +49,17 @@ void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) 
     }
     // Graph, crosstab and OLE objects would record the object-aggregate
     // range of their value lists here; of the object kinds that exist, only
-    // the compute object holds aggregates. Column dependencies are entered
-    // by the dependency lists once those exist.
+    // the compute object holds aggregates.
     for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
-        if (r->kind != gobCompute) {
-            continue;
+        if (r->kind == gobCompute) {
+            auto* compute = static_cast<ComputeDefinition*>(r);
+            compute->expression =
+                static_cast<AttrExpr*>(RegisterReportAggregates(instance, compute->expression));
         }
-        auto* compute = static_cast<ComputeDefinition*>(r);
-        compute->expression =
-            static_cast<AttrExpr*>(RegisterReportAggregates(instance, compute->expression));
+        RegisterObjectDependencies(instance, r);
     }
+}
+
+void RegisterObjectDependencies(LXInstance*, GobDefinition*) {
+    // Enters the object's expressions in the column dependency lists once those exist.
 }

@@ -7,6 +7,7 @@
 
 struct LXInstance;
 struct BandDefinition;
+struct GobDefinition;
 struct ExprNode;
 
 // The report's lists as a registration site (its pool; the lists of the
@@ -18,3 +19,5 @@ ExprNode* RegisterReportAggregates(LXInstance* instance, ExprNode* tree);
 // Registers the aggregates of every object of the band's list: the
 // expression of each compute object. Null-safe.
 void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band);
+// Registers the column dependencies of every expression of the object.
+void RegisterObjectDependencies(LXInstance* instance, GobDefinition* definition);

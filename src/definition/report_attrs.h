@@ -26,11 +26,13 @@ enum ReportAttr : uint16_t {
     raRtInputFieldNamesVisible = 75, raRtWordWrap = 76, raRtPopMenu = 77, raRtPictureFrame = 78,
     raRtReadOnly = 79, raRtDisplayOnly = 80, raRtReturnsVisible = 81, raRtRulerBar = 82,
     raRtSpacesVisible = 83, raRtTabBar = 84, raRtTabsVisible = 85, raRtControlCharsVisible = 86,
-    raRtToolBar = 87, raRtStatusBar = 88, raHeader = 94, raHelpCommand = 95, raHelpFile = 96,
-    raHtmlLx = 109, raQueryMode = 111, raReadOnly = 113, raRetrieveAsNeeded = 115, raShowDefinition = 117,
-    raSparse = 118, raTrailer = 120, raZoom = 122, raPrinter = 128, raType = 136, raName = 137,
-    raSyntax = 139, raNoUserPrompt = 144, raHideGrayLine = 145, raPrintCustomPageWidth = 146,
-    raPrintCustomPageLength = 147, raScrollByPage = 148,
+    raRtToolBar = 87, raRtStatusBar = 88, raCrosstabStaticMode = 92, raHeader = 94, raHelpCommand = 95,
+    raHelpFile = 96, raHelpTypeId = 97, raHelpTypeIdSetSortExpr = 105, raHorizontalScrollPosition = 106,
+    raHorizontalScrollPosition2 = 107, raHorizontalScrollSplit = 108, raHtmlLx = 109, raQueryMode = 111, raReadOnly = 113, raReplaceTabWithSpace = 114, raRetrieveAsNeeded = 115, raShowDefinition = 117,
+    raSparse = 118, raTrailer = 120, raZoom = 122, raVisualObjects = 123, raFirstRowOnPage = 124, raLastRowOnPage = 125,
+    raNested = 126, raObjects = 127, raPrinter = 128, raBands = 129, raStorage = 130, raStoragePageSize = 131, raType = 136, raName = 137,
+    raSyntax = 139, raStorageFull = 143, raNoUserPrompt = 144, raHideGrayLine = 145, raPrintCustomPageWidth = 146,
+    raPrintCustomPageLength = 147, raScrollByPage = 148, raShowBackColorOnXp = 151,
 };
 
 const KeywordEntry* ReportAttributeTable(uint16_t* count);

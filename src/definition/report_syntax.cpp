@@ -13,6 +13,7 @@
 #include "definition/keyword_table.h"
 #include "definition/lorvantine.h"
 #include "definition/report_attrs.h"
+#include "definition/report_describe_state.h"
 #include "definition/report_syntax.h"
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
@@ -198,9 +199,11 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
         }
     }
     if (!richText && in->sparseColumnText != nullptr) {
-        AppendOut(ctx, u"sparse(names=\"");
-        AppendOut(ctx, in->sparseColumnText);
-        AppendOut(ctx, u"\")");
+        // Escaped like every written text, so a name holding a double
+        // quote or a tilde reads back unchanged.
+        AppendOut(ctx, u"sparse(names=");
+        WriteQuoted(ctx, in->sparseColumnText);
+        AppendOut(ctx, u")");
         AppendOut(ctx, kLineEnd);
     }
     // Graphic objects and the settings elements write themselves once they
@@ -218,6 +221,8 @@ LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* kno
     if (text16::EqualNoCase(prefix, u"summary")) return root->summary;
     if (text16::EqualNoCase(prefix, u"header")) return root->firstHeader;
     if (text16::EqualNoCase(prefix, u"table")) return root->table;
+    // The tree answers its own attributes once the tree element exists.
+    if (text16::EqualNoCase(prefix, u"tree")) return nullptr;
     *known = false;
     return nullptr;
 }
@@ -295,7 +300,9 @@ int LXLorvantine::Describe(SyntaxContext* ctx, const char16_t* attribute) {
         LXObject* object = PrefixObject(this, text.substr(0, dot), &known);
         if (known) {
             if (object == nullptr) {
-                return 1;
+                // A report without a tree answers nothing for tree
+                // attributes and succeeds.
+                return text16::EqualNoCase(text.substr(0, dot), u"tree") && tree == nullptr ? 0 : 1;
             }
             std::u16string rest(text.substr(dot + 1));
             int answer = object->Describe(ctx, rest.c_str());
@@ -435,7 +442,7 @@ int LXLorvantine::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     case raTrailer:
         return DescribeGroupAttribute(this, ctx, text);
     default:
-        return 1;  // not describable, or answered by a later part of the engine
+        return DescribeReportState(this, ctx, id);
     }
 }
 

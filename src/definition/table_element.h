@@ -8,6 +8,7 @@
 #include "definition/object.h"
 
 struct LXInstance;
+class LXLorvantine;
 struct TableData;
 struct MethodArgumentList;
 struct SyntaxContext;
@@ -20,6 +21,11 @@ public:
     int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
     int Modify(SyntaxContext* ctx, const char16_t* attribute) override;
     int WriteSyntax(SyntaxContext* ctx) override;
+
+    // True when the table's data record names a report whose data it shows.
+    bool IsSharingData() const;
+    // The root of the report whose data this one shows; null when none.
+    LXLorvantine* GetSharedDataSource() const;
 
     LXInstance* instance;
 };

@@ -6,13 +6,19 @@
 #include "definition/attr_values.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
+#include "definition/modify_state.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_tree.h"
 #include "host/instance.h"
 #include "host/units.h"
+#include "objects/gob_groups.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "platform/win/paint.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
 
@@ -301,6 +307,48 @@ void LXGob::DeleteDefinition(SyntaxContext* ctx) {
     }
 }
 
+namespace {
+
+void RecompileOwnValue(LXInstance* instance, AttrExpr** slot, int kind) {
+    AttrExpr* old = *slot;
+    if (old == nullptr || old->text == nullptr) {
+        return;
+    }
+    AttrExpr* fresh = CompileReportExpression(instance, old->text, kind);
+    if (fresh == nullptr) {
+        return;
+    }
+    if (kind == opHolderLong) {
+        fresh->unitKind = old->unitKind;
+    }
+    if (old->sharedMark == 0) {
+        FreeExprTree(instance->pool, old);
+    }
+    *slot = fresh;
+}
+
+}  // namespace
+
+void LXGob::RecompileExpressions(SyntaxContext*) {
+    if (definition == nullptr || instance == nullptr) {
+        return;
+    }
+    RecompileOwnValue(instance, &definition->visible, opHolderLong);
+    RecompileOwnValue(instance, &definition->tag, opHolderString);
+}
+
+void LXGob::FreeDefinitionRecord() {
+    if (definition == nullptr) {
+        return;
+    }
+    if (instance != nullptr) {
+        shPoolFree(instance->pool, definition);
+    }
+    definition = nullptr;
+    // A grid column list (grid-like styles) holds the column records: it is
+    // marked for rebuild here once the grid style keeps one.
+}
+
 void LXGob::GetBounds(LXInstance*, int32_t out[4]) {
     int32_t x = GetX();
     out[0] = x;
@@ -334,6 +382,20 @@ void LXGob::DescribeSlideUp(SyntaxContext* ctx) {
     }
 }
 
+int LXGob::ModifySlideLeft(SyntaxContext* ctx) {
+    if (definition == nullptr) {
+        return 1;
+    }
+    bool on = false;
+    if (ParseModifyBool(ctx, &on) != 0) {
+        return 1;
+    }
+    definition->flags = on ? uint16_t(definition->flags | gobFlagSlideLeft)
+                           : uint16_t(definition->flags & ~gobFlagSlideLeft);
+    RepaintReport();
+    return 0;
+}
+
 int LXGob::ModifySlideUp(SyntaxContext* ctx) {
     if (definition == nullptr) {
         return 1;
@@ -343,7 +405,18 @@ int LXGob::ModifySlideUp(SyntaxContext* ctx) {
         return 1;
     }
     definition->flags = flags;
+    // Sliding rows change the heights that a self-sizing detail band gets.
+    if (instance != nullptr && instance->detailBand != nullptr && instance->detailBand->autosize != 0) {
+        NoteModify(ctx, lxModifyLayoutChanged);
+    }
+    RepaintReport();
     return 0;
+}
+
+void LXGob::RepaintReport() {
+    if (instance != nullptr && instance->window != nullptr) {
+        InvalidateRect(instance->window, nullptr, TRUE);
+    }
 }
 
 void LXGob::WriteCommonAttributes(SyntaxContext* ctx) {

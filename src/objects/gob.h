@@ -117,7 +117,15 @@ public:
     // Frees the record's common values and unlinks it from its band; kinds
     // free their own values first and then call this.
     virtual void DeleteDefinition(SyntaxContext* ctx);
-    virtual void RecompileExpressions(SyntaxContext*) {}
+    // Frees the record itself to the report's pool (its values must be
+    // freed already) and forgets it; the end of every kind's
+    // DeleteDefinition.
+    void FreeDefinitionRecord();
+    // Recompiles the visible and tag values from their source texts. A
+    // value that other objects share stays theirs: this object gets its own
+    // compiled copy. A text that no longer compiles keeps its value. Kinds
+    // recompile their own values and call this.
+    virtual void RecompileExpressions(SyntaxContext* ctx);
     virtual void FreeStyleAttributes(SyntaxContext*) {}
     virtual int32_t GetX() { return 0; }
     virtual int32_t GetY() { return 0; }
@@ -139,8 +147,16 @@ public:
     void DescribeBand(SyntaxContext* ctx);
     void DescribeSlideLeft(SyntaxContext* ctx);
     void DescribeSlideUp(SyntaxContext* ctx);
+    // slideleft: yes or no; slideup: a word or a string ("allabove",
+    // "directlyabove", "no", "false", "off", "0"). 0 done, 1 refused (the
+    // flags unchanged). A change repaints the report window; a slideup
+    // change in a detail band that sizes itself also asks for a new layout.
+    int ModifySlideLeft(SyntaxContext* ctx);
     int ModifySlideUp(SyntaxContext* ctx);
     void WriteCommonAttributes(SyntaxContext* ctx);
+    // Asks for the whole report window to be painted again (nothing for a
+    // report without a window).
+    void RepaintReport();
 
     LXInstance* instance;
     GobDefinition* definition;  // not owned: freed by DeleteDefinition

@@ -8,6 +8,7 @@
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/band_element.h"
+#include "definition/modify_state.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
@@ -292,16 +293,18 @@ int ModifyCommonFlag(LXGob* gob, SyntaxContext* ctx, GobCommonAttr attr) {
         }
         return 0;
     }
-    case gcHeightAutosize:
-    case gcSlideLeft: {
+    case gcHeightAutosize: {
         bool on = false;
         if (ParseModifyBool(ctx, &on) != 0) {
             return 1;
         }
-        uint16_t bit = attr == gcHeightAutosize ? gobFlagHeightAutosize : gobFlagSlideLeft;
-        d->flags = on ? uint16_t(d->flags | bit) : uint16_t(d->flags & ~bit);
+        d->flags = on ? uint16_t(d->flags | gobFlagHeightAutosize) : uint16_t(d->flags & ~gobFlagHeightAutosize);
+        // The rows' heights follow the new setting.
+        NoteModify(ctx, lxModifyLayoutChanged);
         return 0;
     }
+    case gcSlideLeft:
+        return gob->ModifySlideLeft(ctx);
     case gcSlideUp:
         return gob->ModifySlideUp(ctx);
     default:

@@ -90,7 +90,95 @@ TEST_P(SetItemTest, NewRowKeepsNoOriginals) {
     EXPECT_EQ(u"<null>", ItemText(b, 0, 1));
 }
 
+// A cleared original is saved again by the next change: from the value the
+// item holds then, not the one first retrieved.
+TEST_P(SetItemTest, ClearedOriginalIsTakenAgainFromTheCurrentValue) {
+    LXDataBuffer* b = Primary({{itemString}, {itemString}}, GetParam());
+    ASSERT_EQ(1, b->PutItem(0, 1, NewText(report_, u"a")));
+    ASSERT_EQ(1, b->PutItem(0, 2, NewText(report_, u"x")));
+    ItemSlot* row = b->rows[0];
+    ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"b")));
+    ASSERT_EQ(1, b->SetItem(0, 2, NewText(report_, u"y")));
+    b->ClearOriginalValue(0, 1);
+    EXPECT_FALSE(RowOriginalSaved(row, 1));
+    EXPECT_TRUE(RowOriginalSaved(row, 2));
+    b->ClearOriginalValue(0, 1);  // twice: nothing left to free
+    ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"c")));
+    EXPECT_EQ(u"b", std::u16string(static_cast<char16_t*>(b->GetItemOrOriginal(0, 1, 1))));
+    EXPECT_EQ(u"x", std::u16string(static_cast<char16_t*>(b->GetItemOrOriginal(0, 2, 1))));
+    EXPECT_EQ(u"c", ItemText(b, 0, 1));
+    b->FreeOriginalValues(0);
+    EXPECT_FALSE(RowHasOriginals(row));
+    // Without an original the current value is read.
+    void* current = b->GetItemOrOriginal(0, 2, 1);
+    EXPECT_EQ(u"y", std::u16string(static_cast<char16_t*>(current)));
+    b->ReleaseItemCopy(0, 2, current);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SetItemTest, ::testing::Values(int16_t(0), int16_t(1)));
+
+// Clear frees the array only in the primary buffer; the delete and filter
+// buffers forget theirs (another buffer may hold it), the filter buffer also
+// its refilter mark. Assign mirrors another buffer's rows; the filter form
+// takes the filter too.
+TEST_F(BufferTest, ClearFreesOnlyThePrimaryArrayAndAssignMirrors) {
+    LXDataBuffer* b = Primary({{itemLong}});
+    TableData* t = Table(report_);
+    ASSERT_EQ(1, b->PutItem(0, 1, NewLong(report_, 5)));
+    LXDataBuffer* mirrors[] = {t->deleteBuffer, t->filterBuffer};
+    for (LXDataBuffer* m : mirrors) {
+        m->Assign(*b);
+        EXPECT_EQ(b->rows, m->rows);
+        EXPECT_EQ(1, m->rowCount);
+        EXPECT_EQ(b->capacity, m->capacity);
+        t->filterBuffer->refilter = 1;
+        m->Clear();
+        EXPECT_EQ(nullptr, m->rows);
+        EXPECT_EQ(0, m->rowCount);
+        EXPECT_EQ(0, m->capacity);
+        EXPECT_EQ(5, ItemLong(b, 0, 1));  // the primary's array is intact
+    }
+    EXPECT_EQ(0, t->filterBuffer->refilter);
+
+    LXFilterBuffer* other = NewFilterBuffer(report_, t);
+    int marker = 0;
+    other->filterExpression = &marker;
+    t->filterBuffer->Assign(*other);
+    EXPECT_EQ(&marker, t->filterBuffer->filterExpression);
+    t->filterBuffer->filterExpression = nullptr;
+    DeleteBuffer(other);
+
+    ItemSlot* row = b->rows[0];
+    b->Clear();
+    EXPECT_EQ(nullptr, b->rows);
+    EXPECT_EQ(0, b->capacity);
+    FreeRowCompletely(report_, row);
+}
+
+// Data can be shared between tables whose columns have the same types, a
+// date counting as a datetime.
+TEST(BufferTables, SameColumnTypes) {
+    struct Case {
+        std::initializer_list<ColumnSpec> a;
+        std::initializer_list<ColumnSpec> b;
+        bool same;
+    } cases[] = {
+        {{{itemLong}, {itemString}}, {{itemLong}, {itemString}}, true},
+        {{{itemDateTime}, {itemString}}, {{itemDate}, {itemString}}, true},
+        {{{itemDate}}, {{itemTime}}, false},
+        {{{itemLong}}, {{itemULong}}, false},
+        {{{itemLong}}, {{itemLong}, {itemLong}}, false},
+    };
+    for (const Case& c : cases) {
+        LXInstance* a = MakeReport(c.a);
+        LXInstance* b = MakeReport(c.b);
+        EXPECT_EQ(c.same, SameColumnTypes(Table(a), Table(b)));
+        EXPECT_EQ(c.same, SameColumnTypes(Table(b), Table(a)));
+        EXPECT_FALSE(SameColumnTypes(Table(a), nullptr));
+        DestroyRuntime(a);
+        DestroyRuntime(b);
+    }
+}
 
 TEST_F(BufferTest, InsertAtFirstPositionTakesTheFirstRowsYAndMovesTheOthersDown) {
     LXDataBuffer* b = Primary({{itemLong}});

@@ -191,3 +191,66 @@ TEST_F(ItemsTest, CompileDisplayFormatFallsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each numeric column type read back as a double and as a decimal: the
+// conversion table of the typed getter.
+TEST(ItemsTyped, NumbersReadAsDoubleAndDecimalByColumnType) {
+    LXInstance* report = MakeReport({{itemNumber}, {itemDecimal}, {itemReal}, {itemLong}, {itemULong}, {itemDate}});
+    Table(report)->columns[2].decimals = 2;
+    ASSERT_TRUE(EnsureBuffers(report));
+    LXDataBuffer* b = Table(report)->primaryBuffer;
+    b->PutItem(0, 6, nullptr);
+    const double number = -12.75;
+    const float real = 0.5f;
+    const int32_t longValue = -40000;
+    const uint32_t ulongValue = 4000000000u;
+    shDecimal dec;
+    shDecimalFromText(&dec, u"1234.567");  // kept to the column's 2 decimals
+    ASSERT_EQ(SetItemDouble(report, 0, 1, 1, &number), 0);
+    ASSERT_EQ(SetItemDecimal(report, 0, 1, 2, &dec), 0);
+    ASSERT_EQ(SetItemReal(report, 0, 1, 3, &real), 0);
+    ASSERT_EQ(SetItemLong(report, 0, 1, 4, &longValue), 0);
+    ASSERT_EQ(SetItemULong(report, 0, 1, 5, &ulongValue), 0);
+    struct Case {
+        int column;
+        double asDouble;
+        const char* asDecimal;
+        int length;
+    } cases[] = {
+        {1, -12.75, "-12.75", 8}, {2, 1234.57, "1234.57", 16}, {3, 0.5, "0.5", 4},
+        {4, -40000, "-40000", 4}, {5, 4000000000.0, "4000000000", 4},
+    };
+    for (const Case& c : cases) {
+        double d = 0;
+        EXPECT_EQ(GetItemTyped(report, 0, 2, 1, c.column, &d, 0), 0) << c.column;
+        EXPECT_DOUBLE_EQ(d, c.asDouble) << c.column;
+        shDecimal got;
+        EXPECT_EQ(GetItemTyped(report, 0, 10, 1, c.column, &got, 0), 0) << c.column;
+        char16_t text[40];
+        shDecimalToText(got, text, 40);
+        EXPECT_EQ(text16::ToUtf8(text), c.asDecimal) << c.column;
+        EXPECT_EQ(GetItemLength(report, 0, 1, c.column, 0), c.length) << c.column;
+        shDateTime when;
+        EXPECT_EQ(GetItemTyped(report, 0, 3, 1, c.column, &when, 0), -4) << c.column;
+        // Other requested types do nothing.
+        EXPECT_EQ(GetItemTyped(report, 0, 12, 1, c.column, &d, 0), 0) << c.column;
+    }
+    double d = 0;
+    EXPECT_EQ(GetItemTyped(report, 0, 2, 1, 6, &d, 0), -4);  // a date is no number
+    // A decimal item carrying the null flag reads as null only as a double.
+    shDecimal flagged;
+    shDecimalFromText(&flagged, u"1");
+    shDecimalSetNull(&flagged);
+    auto* block = static_cast<shDecimal*>(NewItemValue(report, sizeof(shDecimal)));
+    *block = flagged;
+    b->PutItem(0, 2, block);
+    EXPECT_EQ(GetItemTyped(report, 0, 2, 1, 2, &d, 0), -6);
+    shDecimal got;
+    EXPECT_EQ(GetItemTyped(report, 0, 10, 1, 2, &got, 0), 0);
+    EXPECT_TRUE(shDecimalIsNull(got));
+    DestroyRuntime(report);
+}
+
+}  // namespace

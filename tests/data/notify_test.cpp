@@ -143,6 +143,21 @@ TEST_F(NotifyTest, AnEntryRunByTheHandlerOnAnotherReportLeavesItDisarmed) {
     DestroyRuntime(other);
 }
 
+// A worker that finds its report gone (here: destroyed by the worker itself)
+// ends the entry with -1 through the liveness check; a live report passes.
+TEST_F(NotifyTest, LivenessCheckEndsTheEntryOfAGoneReport) {
+    EXPECT_EQ(5, RunDataEntry(report_, EntryOptions{}, [](LXInstance* target) {
+                  VerifyInstanceAlive(target);
+                  return 5;
+              }));
+    host_.destroy = true;  // the fixture must not destroy it again
+    EXPECT_EQ(-1, RunDataEntry(report_, EntryOptions{}, [](LXInstance* target) {
+                  DestroyRuntime(target);
+                  VerifyInstanceAlive(target);
+                  return 5;
+              }));
+}
+
 TEST_F(NotifyTest, EntryCodesForBadInstancesAndStyles) {
     EXPECT_EQ(-5, RunDataEntry(nullptr, EntryOptions{}, [](LXInstance*) { return 1; }));
     EntryOptions crosstab;
@@ -296,6 +311,50 @@ TEST_F(OwnerWindowTest, WithoutTheNotifyStyleOnlyTheCallbackIsCalled) {
     EXPECT_EQ(reinterpret_cast<LPARAM>(child_), host.seen[0].lParam);
     EXPECT_EQ(MAKEWPARAM(42, 0x300), host.seen[0].wParam);
     gHost = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The host's relay reaches the report of a report window and nothing else.
+TEST_F(OwnerWindowTest, RelayByWindowRaisesOnTheWindowsReportOnly) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.cbWndExtra = sizeof(void*);
+    wc.lpszClassName = u"lvDataReportLike";
+    RegisterClassW(&wc);
+    HWND shown = CreateWindowExW(0, u"lvDataReportLike", u"", WS_CHILD, 0, 0, 10, 10, owner_,
+                                 reinterpret_cast<HMENU>(intptr_t(7)), nullptr, nullptr);
+    HWND stranger = CreateWindowExW(0, u"lvDataReportLike", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, shown);
+    ASSERT_NE(nullptr, stranger);
+    SetWindowLongPtrW(shown, 0, reinterpret_cast<LONG_PTR>(report_));
+    report_->window = shown;
+    report_->creationStyle = 0x80;
+    log_.answer = 5;
+
+    EXPECT_EQ(report_, ReportOfWindow(shown));
+    EXPECT_EQ(5, NotifyOwnerOfWindow(shown, 0x1234));
+    ASSERT_EQ(1u, log_.commands.size());
+    EXPECT_EQ(MAKEWPARAM(7, 0x1234), log_.commands[0]);
+
+    // A window whose first word is no live report, the parent window (no
+    // extra bytes), a report bound to another window and a destroyed window
+    // raise nothing.
+    SetWindowLongPtrW(stranger, 0, LONG_PTR(0x1000));
+    EXPECT_EQ(0, NotifyOwnerOfWindow(stranger, 0x1234));
+    EXPECT_EQ(0, NotifyOwnerOfWindow(owner_, 0x1234));
+    SetWindowLongPtrW(stranger, 0, reinterpret_cast<LONG_PTR>(report_));
+    EXPECT_EQ(nullptr, ReportOfWindow(stranger));
+    EXPECT_EQ(0, NotifyOwnerOfWindow(stranger, 0x1234));
+    DestroyWindow(stranger);
+    EXPECT_EQ(0, NotifyOwnerOfWindow(stranger, 0x1234));
+    EXPECT_EQ(nullptr, ReportOfWindow(nullptr));
+    EXPECT_EQ(1u, log_.commands.size());
+
+    report_->window = child_;
+    DestroyWindow(shown);
 }
 
 }  // namespace

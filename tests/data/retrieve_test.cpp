@@ -402,7 +402,10 @@ TEST_F(RetrieveTest, DeleteRowsAndReset) {
     EXPECT_EQ(Text(1, 2, bufferDelete), "apple");
     EXPECT_EQ(SetRowStatus(report, 0, 1, 2), 0);  // now new
     t->currentRow = 0;
-    EXPECT_EQ(DeleteRowAt(report, 0, 0), 1);  // the current row, the only one
+    // Row 0 names the current item's row, which a report without column
+    // objects does not have.
+    EXPECT_EQ(DeleteRowAt(report, 0, 0), -1);
+    EXPECT_EQ(DeleteRowAt(report, 1, 0), 1);  // the current row, the only one
     EXPECT_EQ(GetRowCount(t, bufferDelete), 1);
     EXPECT_EQ(t->currentRow, -1);
     EXPECT_EQ(DeleteRowAt(report, 0, 0), -1);
@@ -478,6 +481,117 @@ TEST_F(RetrieveTest, EveryBindingStyleRetrievesTheSameRows) {
               "SELECT id, name, price, weight, born, seen, at, data FROM items WHERE name = @Parm1 OR id > @Parm2 "
               "ORDER BY id");
     db->dispatch = gLayerDispatch;
+}
+
+}  // namespace
+
+#include "host/instance_children.h"
+
+namespace {
+
+TEST_F(RetrieveTest, UnboundNestedStyleReportGetsOneEmptyRow) {
+    Table(report)->dataSource = 4;
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 0);  // other styles: no rows, no statement
+    report->presentationStyle = lxStyleNested;
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 1);
+    EXPECT_TRUE(IsNull(1, 1));
+    EXPECT_TRUE(IsNull(1, 2));
+    for (const Seen& e : host.events) EXPECT_NE(e.code, evSqlPreview);
+    // Retrieve-start answer 2 appends: a second empty row.
+    host.answers[evRetrieveStart] = 2;
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 2);
+}
+
+// The owning report of a drop-down child: records the database errors it
+// is told of and answers 1.
+std::vector<std::u16string> gOwnerErrors;
+LXInstance* gOwner = nullptr;
+
+LRESULT OnOwnerEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    if (uint16_t(wParam >> 16) == evDbError) {
+        gOwnerErrors.push_back(reinterpret_cast<const char16_t*>(gOwner->eventArgs.words[1]));
+        SetActionCode(gOwner, 1);
+    }
+    return 0;
+}
+
+TEST_F(RetrieveTest, ChildReportsDatabaseErrorGoesToItsOwner) {
+    gOwnerErrors.clear();
+    gOwner = MakeReport({{itemLong}});
+    gOwner->notifyCallback = OnOwnerEvent;
+    SetEventMasks(gOwner, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    report->creationStyle |= 0x10;
+    ASSERT_TRUE(AddChildInstance(gOwner, report));
+    SetSelect(report, {}, u"SELEC id FROM items");
+    size_t boxes = lvUiEvents().size();
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    ASSERT_EQ(gOwnerErrors.size(), 1u);
+    EXPECT_EQ(text16::ToUtf8(gOwnerErrors[0]).rfind("Select error: ", 0), 0u);
+    // The child's own host is not told; the owner's answer 1 keeps the box away.
+    for (const Seen& e : host.events) EXPECT_NE(e.code, evDbError);
+    EXPECT_EQ(lvUiEvents().size(), boxes);
+    // Without an owner the child reports to its own host.
+    RemoveChildInstance(report);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_EQ(Codes().back(), evRetrieveEnd);
+    EXPECT_EQ(host.events[host.events.size() - 2].code, evDbError);
+    EXPECT_EQ(gOwnerErrors.size(), 1u);
+    DestroyRuntime(gOwner);
+    gOwner = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A report that shows the test report's data: its buffers point at the
+// owner's rows and must follow when rows go.
+TEST_F(RetrieveTest, SharingViewFollowsDeletedAndFreedRows) {
+    LXInstance* view = MakeReport({{itemLong}, {itemString}, {itemDecimal}, {itemNumber}, {itemDate},
+                                   {itemDateTime}, {itemTime}, {itemString}});
+    ASSERT_TRUE(EnsureBuffers(view));
+    Table(view)->shareOwner = report;
+    ASSERT_TRUE(AddSharer(report, view));
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    ASSERT_EQ(GetRowCount(Table(view), bufferPrimary), 3);
+    Table(report)->updateTable = shPoolStrDup(report->pool, u"items");
+    auto name = [&](LXInstance* r, int buffer, int row) {
+        return text16::ToUtf8(GetItemDisplayText(r, buffer, row - 1, 2));
+    };
+    EXPECT_EQ(DeleteRowAt(report, 1, 0), 1);
+    EXPECT_EQ(GetRowCount(Table(view), bufferPrimary), 2);
+    EXPECT_EQ(name(view, bufferPrimary, 1), "pear's");
+    EXPECT_EQ(GetRowCount(Table(view), bufferDelete), 1);
+    EXPECT_EQ(name(view, bufferDelete, 1), "apple");
+    EXPECT_EQ(DeleteRowAt(report, 1, bufferDelete), 1);
+    EXPECT_EQ(GetRowCount(Table(view), bufferDelete), 0);
+    // Reset frees every row: the view shows none, not freed ones.
+    EXPECT_EQ(ResetRows(report), 1);
+    EXPECT_EQ(GetRowCount(Table(view), bufferPrimary), 0);
+    EXPECT_EQ(name(view, bufferPrimary, 1), "");
+    RemoveSharer(Table(report), view);
+    DestroyRuntime(view);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RetrieveTest, FetchErrorKeepsTheRowsFetchedSoFar) {
+    // The third row fails while it is computed (rows come in rowid order:
+    // a sort would compute every row before the first one is fetched).
+    SetSelect(report, {},
+              u"SELECT id, CASE WHEN id < 3 THEN name ELSE abs(-9223372036854775807 - 1) END, price, weight, born, "
+              u"seen, at, data FROM items");
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_EQ(text16::ToUtf8(GetLastDbErrorText(report)), "Select error: integer overflow");
+    EXPECT_EQ(Codes(), (std::vector<uint16_t>{evRetrieveStart, evSqlPreview, evDbError, evRetrieveEnd}));
+    EXPECT_EQ(host.events.back().word1, 2);
+    ASSERT_EQ(GetRowCount(Table(report), bufferPrimary), 2);
+    EXPECT_EQ(Text(2, 2), "pear's");
+    // The statement ended: the next retrieve runs afresh.
+    SetSelect(report, {}, u"SELECT id, name, price, weight, born, seen, at, data FROM items ORDER BY id");
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
 }
 
 }  // namespace

@@ -97,6 +97,36 @@ TEST(ReportSyntax, CompileAndWriteReachAFixedPoint) {
                             "detail(text=\"body\") header(text=\"top\") table(column=(type=time dbname=\"a\"))"));
 }
 
+TEST(ReportSyntax, SparseNamesAreReadDescribedAndWrittenBack) {
+    struct Case {
+        const char* element;
+        const char* answer;  // Describe "sparse"; null: the source is refused
+    } cases[] = {
+        {"sparse(names=\"a~tb\")", "a\tb"},
+        {"SPARSE(names=\"a\" NAMES=\"#2\")", "#2"},  // the last string wins
+        {"sparse(names=\"x~\"y~~z\")", "x\"y~z"},
+        {"", ""},
+        {"sparse()", nullptr},
+        {"sparse(names=a)", nullptr},
+        {"sparse(names \"a\")", nullptr},
+        {"sparse(columns=\"a\")", nullptr},
+        {"sparse(names=\"a\" names=1)", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::u16string source = Source((std::string("release 10;\n") + c.element + "\n").c_str()) + kOneColumnTable;
+        Compiled r(source);
+        ASSERT_EQ(r.ok(), c.answer != nullptr) << c.element << ": " << r.Error();
+        if (c.answer == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(r.Describe(u"sparse"), c.answer) << c.element;
+        ExpectFixedPoint(source);
+        Compiled again(r.Syntax());
+        ASSERT_TRUE(again.ok()) << again.Error();
+        EXPECT_EQ(again.Describe(u"sparse"), c.answer) << c.element;
+    }
+}
+
 TEST(ReportSyntax, HeadersWithTheSameNumberKeepTheirOrder) {
     Compiled r(Source("release 10; header[2](height=1) header[2](height=2) "
                       "table(column=(type=long dbname=\"a\"))"));

@@ -272,6 +272,12 @@ bool IsSpace(char16_t c) {
     if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
     return u_isUWhiteSpace(c);
 }
+bool IsAllSpace(const char16_t* text) {
+    for (const char16_t* p = text; p != nullptr && *p != 0; ++p) {
+        if (!IsSpace(*p)) return false;
+    }
+    return true;
+}
 bool IsUpper(char16_t c) { return u_isupper(c); }
 bool IsLower(char16_t c) { return u_islower(c); }
 bool IsPunct(char16_t c) {

@@ -36,6 +36,8 @@ bool IsAlpha(char16_t c);
 bool IsDigit(char16_t c);  // 0-9 only
 bool IsAlnum(char16_t c);
 bool IsSpace(char16_t c);
+// True when every character is white space (an empty or null text too).
+bool IsAllSpace(const char16_t* text);
 bool IsUpper(char16_t c);
 bool IsLower(char16_t c);
 bool IsPunct(char16_t c);
