@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../platform/db/db_fixture.h"
+#include "retrieved_report.h"
 
 #include "data/buffer.h"
 #include "data/current_item.h"
@@ -49,12 +50,8 @@ protected:
         Exec(db, u"CREATE TABLE t (id INTEGER, price DECIMAL(10,2), born DATE, seen DATETIME, code TEXT, ratio REAL)");
         Exec(db, u"INSERT INTO t VALUES (1, 1234.5, '2024-02-29', '2024-03-01 13:05:00', NULL, 0.5)");
         Exec(db, u"INSERT INTO t VALUES (2, NULL, NULL, NULL, 'R', 2.5)");
-        char16_t error[256] = {};
-        report = lxCompile(kSource, error, &host, 0);
-        ASSERT_NE(report, nullptr) << text16::ToUtf8(error);
-        ASSERT_NE(RunWindowlessSetup(report), 0);
-        SetTransObject(report, db);
-        ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 2);
+        report = RetrievedReport(kSource, &host, db, 2);
+        ASSERT_NE(report, nullptr);
         table = report->tableData;
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../platform/db/db_fixture.h"
+#include "retrieved_report.h"
 
 #include "data/buffer.h"
 #include "data/db_context.h"
@@ -38,12 +39,8 @@ protected:
         ASSERT_EQ(db->status, 0) << Error(db);
         Exec(db, u"CREATE TABLE t (id INTEGER, note TEXT)");
         Exec(db, u"INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')");
-        char16_t error[256] = {};
-        report = lxCompile(kSource, error, &host, 0);
-        ASSERT_NE(report, nullptr) << text16::ToUtf8(error);
-        ASSERT_NE(RunWindowlessSetup(report), 0);
-        SetTransObject(report, db);
-        ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 4);
+        report = RetrievedReport(kSource, &host, db, 4);
+        ASSERT_NE(report, nullptr);
         table = report->tableData;
         ASSERT_GT(table->tabObjectCount, 0);
     }
