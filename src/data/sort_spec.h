@@ -1,4 +1,4 @@
-// Sort specifications of a report's table: a text of sort keys, each an
+// Sort keys of a report's table: a text of sort keys, each an
 // expression over the columns with an optional direction word.
 #pragma once
 
@@ -10,8 +10,8 @@ struct ExprSortList;
 // list (*out untouched).
 int ParseSortSpec(LXInstance* instance, const char16_t* text, ExprSortList** out);
 
-// Makes the text the table's sort specification (the rows are sorted by the
-// caller's next sort). 1 on success; 0 with the old specification kept when
+// Makes the text the table's sort list (the rows are sorted by the
+// caller's next sort). 1 on success; 0 with the old sort list kept when
 // the text is not a sort list or there is no table.
 int SetSortSpec(LXInstance* instance, const char16_t* text);
 

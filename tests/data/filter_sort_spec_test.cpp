@@ -1,4 +1,4 @@
-// Setting the table's filter and sort specification from texts.
+// Setting the table's filter and sort keys from texts.
 #include <gtest/gtest.h>
 
 #include "data/code_table_text.h"
