@@ -39,10 +39,13 @@ size_t TextUnits(const char16_t* text) {
     return n;
 }
 
-bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, int64_t offset) {
+// Repeats a positioned read or write (call(done) moves bytes from offset
+// done on) until count bytes have moved; false on an error or end of file.
+template <typename Call>
+bool TransferAll(size_t count, Call call) {
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::pwrite(fd, bytes + done, count - done, off_t(offset + int64_t(done)));
+        ssize_t n = call(done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -54,19 +57,16 @@ bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, int64_t offset) {
     return true;
 }
 
+bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, int64_t offset) {
+    return TransferAll(count, [&](size_t done) {
+        return ::pwrite(fd, bytes + done, count - done, off_t(offset + int64_t(done)));
+    });
+}
+
 bool ReadAllAt(int fd, uint8_t* bytes, size_t count, int64_t offset) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd, bytes + done, count - done, off_t(offset + int64_t(done)));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
+    return TransferAll(count, [&](size_t done) {
+        return ::pread(fd, bytes + done, count - done, off_t(offset + int64_t(done)));
+    });
 }
 
 // The record bytes of a fixed-size value.

@@ -49,6 +49,16 @@ int TakePunct(SyntaxContext* ctx, std::u16string_view text) {
     return 0;
 }
 
+ExprNameTable* NamesOf(SyntaxContext* ctx) {
+    LXInstance* instance = ctx->instance;
+    if (instance->exprNames == nullptr) {
+        BuildExprNameTable(instance);
+    }
+    return instance->exprNames;
+}
+
+}  // namespace
+
 // Decimal text of at most 255 characters to a 32-bit value; false when it
 // does not fit.
 bool DecimalToInt(std::u16string_view digits, bool negative, int32_t* out) {
@@ -74,16 +84,6 @@ bool DecimalToInt(std::u16string_view digits, bool negative, int32_t* out) {
     *out = int32_t(value);
     return true;
 }
-
-ExprNameTable* NamesOf(SyntaxContext* ctx) {
-    LXInstance* instance = ctx->instance;
-    if (instance->exprNames == nullptr) {
-        BuildExprNameTable(instance);
-    }
-    return instance->exprNames;
-}
-
-}  // namespace
 
 int ParseSignedInt(SyntaxContext* ctx, int32_t* out) {
     bool opened = shLexerPeekType(ctx->lexer, shTokOpen);
@@ -119,19 +119,22 @@ char16_t* ParseStringLiteral(SyntaxContext* ctx) {
     return text;
 }
 
-int ParseBoolWord(SyntaxContext* ctx, int16_t* err) {
-    shToken* word = shLexerTake(ctx->lexer, shTokWord);
-    if (word == nullptr) {
+int BoolOfToken(SyntaxContext* ctx, shToken* token, int16_t* err) {
+    if (token == nullptr) {
         *err = 1;
         return 0;
     }
-    int32_t id = FindKeyword(shTokenText(word), kBoolWords, KeywordCount(kBoolWords));
-    shTokenRelease(ctx->pool, word);
+    int32_t id = FindKeyword(shTokenText(token), kBoolWords, KeywordCount(kBoolWords));
+    shTokenRelease(ctx->pool, token);
     if (int16_t(id) < 0) {
         *err = 1;
         return 0;
     }
     return id;
+}
+
+int ParseBoolWord(SyntaxContext* ctx, int16_t* err) {
+    return BoolOfToken(ctx, shLexerTake(ctx->lexer, shTokWord), err);
 }
 
 char16_t* ParseLowerWord(SyntaxContext* ctx, int16_t* err) {

@@ -9,6 +9,7 @@
 struct SyntaxContext;
 struct AttrExpr;
 struct LXInstance;
+struct shToken;
 
 // An entry of the deferred list: a fallback constant and the holder kind to
 // retry it with.
@@ -16,6 +17,14 @@ struct DeferredValue {
     AttrExpr* holder;
     int kind;
 };
+
+// Decimal digits (at most 255) to a 32-bit value, negated when asked;
+// false when the text is empty, holds a non-digit or does not fit.
+bool DecimalToInt(std::u16string_view digits, bool negative, int32_t* out);
+
+// The yes/no value (TRUE, YES 1; FALSE, NO 0; any case) of a word or string
+// token, which it releases; null or another word sets *err and gives 0.
+int BoolOfToken(SyntaxContext* ctx, shToken* token, int16_t* err);
 
 // Reads an optional "(", an optional punctuation ("-" negates, any other is
 // dropped), an integer and, after "(", an optional ")". 0 with the value, 1

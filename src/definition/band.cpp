@@ -18,22 +18,36 @@ LXBand::LXBand(BandDefinition* def)
     // the band's records once every band exists (AttachBandGobs).
 }
 
+namespace {
+
+// The keyword-table name of a band attribute (found without regard to case);
+// false when the band kind has no such attribute.
+bool BandAttributeName(int kind, const char16_t* attribute, std::u16string_view* name) {
+    uint16_t count = 0;
+    const KeywordEntry* table = BandAttributeTable(kind, &count);
+    int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", table, count);
+    if (int16_t(id) < 0) {
+        return false;
+    }
+    *name = table[0].name;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (table[i].id == id) {
+            *name = table[i].name;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 LXBand::~LXBand() {
     DestroyBandGobs(this);
 }
 
 int LXBand::Describe(SyntaxContext* ctx, const char16_t* attribute) {
-    uint16_t count = 0;
-    const KeywordEntry* table = BandAttributeTable(Kind(), &count);
-    int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", table, count);
-    if (int16_t(id) < 0 || definition == nullptr) {
+    std::u16string_view name;
+    if (definition == nullptr || !BandAttributeName(Kind(), attribute, &name)) {
         return -1;
-    }
-    std::u16string_view name = table[0].name;
-    for (uint16_t i = 0; i < count; ++i) {
-        if (table[i].id == id) {
-            name = table[i].name;
-        }
     }
     if (name == u"COLOR") {
         DescribeValue(ctx, definition->color);
@@ -50,17 +64,9 @@ int LXBand::Describe(SyntaxContext* ctx, const char16_t* attribute) {
 }
 
 int LXBand::Modify(SyntaxContext* ctx, const char16_t* attribute) {
-    uint16_t count = 0;
-    const KeywordEntry* table = BandAttributeTable(Kind(), &count);
-    int32_t id = FindKeyword(attribute != nullptr ? attribute : u"", table, count);
-    if (int16_t(id) < 0 || definition == nullptr) {
+    std::u16string_view name;
+    if (definition == nullptr || !BandAttributeName(Kind(), attribute, &name)) {
         return -1;
-    }
-    std::u16string_view name = table[0].name;
-    for (uint16_t i = 0; i < count; ++i) {
-        if (table[i].id == id) {
-            name = table[i].name;
-        }
     }
     if (lxmod::ParseModifyEquals(ctx) == 0) {
         return 0;

@@ -15,47 +15,25 @@
 
 namespace {
 
-constexpr KeywordEntry kBoolWords[] = {
-    {u"FALSE", 0, 1},
-    {u"NO", 0, 1},
-    {u"TRUE", 1, 1},
-    {u"YES", 1, 1},
-};
-
 constexpr int kHolderBool = 34;
 constexpr int kHolderNumber = 35;
 constexpr int kHolderLong = 36;
 constexpr int kHolderString = 37;
 constexpr int kHolderNoSplit = 175;
 
-// Optional sign and decimal digits to a 32-bit value.
+// Optional sign and decimal digits to a 32-bit value; an empty text, or a
+// sign alone, reads as 0.
 bool SignedDecimal(std::u16string_view text, int32_t* out) {
     bool negative = false;
     if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {
         negative = text[0] == u'-';
         text.remove_prefix(1);
     }
-    if (text.size() > 255) {
-        return false;
+    if (text.empty()) {
+        *out = 0;
+        return true;
     }
-    long long value = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-        value = value * 10 + (c - u'0');
-        if (value > 2147483648LL) {
-            return false;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT32_MAX || value < INT32_MIN) {
-        return false;
-    }
-    *out = int32_t(value);
-    return true;
+    return DecimalToInt(text, negative, out);
 }
 
 bool IsNumberToken(int type) {
@@ -105,11 +83,10 @@ int ParseModifyInt(SyntaxContext* ctx, int32_t* out) {
     if (number == nullptr) {
         return ParseQuotedInt(ctx, out);
     }
-    std::u16string text = negative ? u"-" : u"";
-    text += shTokenText(number);
-    shTokenRelease(ctx->pool, number);
     int32_t value = 0;
-    if (!SignedDecimal(text, &value)) {
+    bool ok = DecimalToInt(shTokenText(number), negative, &value);
+    shTokenRelease(ctx->pool, number);
+    if (!ok) {
         return 0;
     }
     *out = value;
@@ -148,17 +125,7 @@ int ParseModifyBool(SyntaxContext* ctx, int16_t* err) {
     if (token == nullptr) {
         token = shLexerTake(ctx->lexer, shTokString);
     }
-    if (token == nullptr) {
-        *err = 1;
-        return 0;
-    }
-    int32_t id = FindKeyword(shTokenText(token), kBoolWords, KeywordCount(kBoolWords));
-    shTokenRelease(ctx->pool, token);
-    if (int16_t(id) < 0) {
-        *err = 1;
-        return 0;
-    }
-    return id;
+    return BoolOfToken(ctx, token, err);
 }
 
 char16_t* ParseModifyString(SyntaxContext* ctx) {
