@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kSearchLimit = 32767;
-constexpr size_t kPatternGrowBy = 30;  // compile buffer growth, in units
 // space() of more blanks than this is null rather than a block of gigabytes.
 constexpr int64_t kSpaceLimit = 0xFFFFFF;
 
@@ -278,15 +277,10 @@ int16_t Match(const ExprNode* node, const EvalContext& ctx) {
     StrArg s(Operand(node, 0), ctx);
     StrArg pattern(Operand(node, 1), ctx);
     if (s.IsNull() || pattern.IsNull()) return 0;
-    std::u16string text(s.View()), patternText(pattern.View());
-    std::u16string compiled(patternText.size() + kPatternGrowBy, u'\0');
-    for (;;) {
-        int rc = shPatternCompile(compiled.data(), compiled.size(), patternText.c_str());
-        if (rc == shPatternOk) break;
-        if (rc != shPatternTooSmall || compiled.size() > patternText.size() * 16 + 4096) return 0;
-        compiled.resize(compiled.size() + kPatternGrowBy);
-    }
-    return shPatternMatch(compiled.c_str(), text.c_str()) > 0 ? 1 : 0;
+    // Compiled once per pattern text (a per-thread cache), not once per row;
+    // an invalid pattern, or a match that runs out of steps, is false.
+    std::u16string_view p = pattern.View(), t = s.View();
+    return shPatternMatchText(p.data(), p.size(), t.data(), t.size()) > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-int TwoDigitYear(int yy) { return yy <= 29 ? 2000 + yy : 1900 + yy; }
+// Two-digit years: 00-49 are 2000-2049, 50-99 are 1950-1999.
+int TwoDigitYear(int yy) { return yy < 50 ? 2000 + yy : 1900 + yy; }
 
 // Fields read from a text before they are checked and stored.
 struct Parts {
@@ -425,7 +426,9 @@ int shDateAddDays(shDateTime* d, int64_t days) {
     int64_t y;
     unsigned m, dd;
     CivilFromDays(DayNumber(*d) + days, &y, &m, &dd);
-    if (y < 1 || y > 32767 || y - 1900 == shDateNullYear) return 1;
+    // Past 9999-12-31 (or before 0001-01-01) no parser would read the
+    // result back: out of range.
+    if (y < kMinYear || y > kMaxYear) return 1;
     d->year = int16_t(y - 1900);
     d->month = uint8_t(m - 1);
     d->day = uint8_t(dd);

@@ -33,7 +33,18 @@ const ColourName kColours[] = {
     {"blue", 0xFF0000},  {"cyan", 0xFFFF00},  {"magenta", 0xFF00FF}, {"yellow", 0x00FFFF},
 };
 
+// A colour keyword: a name of the table, or a number taken as the colour
+// value itself (0x00BBGGRR).
 bool ColourOf(const char16_t* s, size_t n, uint32_t* rgb) {
+    if (n > 0 && n <= 9) {
+        uint32_t v = 0;
+        size_t i = 0;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9') v = v * 10 + uint32_t(s[i++] - u'0');
+        if (i == n) {
+            *rgb = v & 0xFFFFFF;
+            return true;
+        }
+    }
     for (const ColourName& c : kColours)
         if (EqualNoCase(s, n, c.name)) {
             *rgb = c.rgb;
@@ -58,6 +69,9 @@ void PutLiteral(std::u16string& o, char16_t c) {
     }
 }
 
+// Text between double or single quotes is literal.
+bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
+
 // Splits at ";" outside quotes, escapes and brackets. Answers false on an
 // unterminated quote or bracket or a trailing "\".
 bool SplitSections(const char16_t* s, const char16_t* end,
@@ -65,9 +79,9 @@ bool SplitSections(const char16_t* s, const char16_t* end,
     const char16_t* start = s;
     while (s < end) {
         const char16_t c = *s;
-        if (c == u'"') {
+        if (IsQuote(c)) {
             ++s;
-            while (s < end && *s != u'"') ++s;
+            while (s < end && *s != c) ++s;
             if (s >= end) return false;
             ++s;
         } else if (c == u'\\') {
@@ -120,9 +134,9 @@ const char16_t* NextPlaceholder(const char16_t* s, const char16_t* end) {
     while (s < end) {
         const char16_t c = *s;
         if (IsPh(c)) return s;
-        if (c == u'"') {
+        if (IsQuote(c)) {
             ++s;
-            while (s < end && *s != u'"') ++s;
+            while (s < end && *s != c) ++s;
             if (s >= end) return nullptr;
             ++s;
         } else if (c == u'\\') {
@@ -138,6 +152,66 @@ const char16_t* NextPlaceholder(const char16_t* s, const char16_t* end) {
     return nullptr;
 }
 
+// A fraction block: optional integer places and a separator, numerator
+// places, "/", denominator places or a fixed denominator ("# ?/?",
+// "# ??/??", "0/4", "?/16"). On success s moves past it and the block is
+// appended to the section.
+bool TryFraction(const char16_t*& s, const char16_t* end, NumSection& sec) {
+    auto run = [&](const char16_t*& q, unsigned* zeros, bool* blank) {
+        const char16_t* start = q;
+        while (q < end && IsPh(*q)) {
+            if (*q == u'0') ++*zeros;
+            if (*q == u'?') *blank = true;
+            ++q;
+        }
+        return unsigned(q - start);
+    };
+    const char16_t* p = s;
+    unsigned intZeros = 0, numZeros = 0, denZeros = 0;
+    bool intBlank = false, numBlank = false, denBlank = false;
+    unsigned intPlaces = run(p, &intZeros, &intBlank);
+    if (intPlaces == 0) return false;
+    std::u16string sep;
+    unsigned numWidth = 0;
+    if (p < end && *p == u'/') {
+        numWidth = intPlaces;  // no integer part: the first run is the numerator
+        numZeros = intZeros;
+        numBlank = intBlank;
+        intPlaces = intZeros = 0;
+    } else {
+        while (p < end && sep.size() < 8 && (*p == u' ' || *p == u'-' || *p == u'+')) sep += *p++;
+        if (sep.empty()) return false;
+        numWidth = run(p, &numZeros, &numBlank);
+        if (numWidth == 0 || p >= end || *p != u'/') return false;
+    }
+    ++p;  // the "/"
+    unsigned fixed = 0, denWidth = 0;
+    if (p < end && *p >= u'1' && *p <= u'9') {
+        while (p < end && *p >= u'0' && *p <= u'9') {
+            fixed = fixed * 10 + unsigned(*p++ - u'0');
+            if (fixed > 32767) return false;
+        }
+    } else {
+        denWidth = run(p, &denZeros, &denBlank);
+        if (denWidth == 0) return false;
+    }
+    if (numWidth > 4 || denWidth > 4) return false;  // denominators up to 9999
+    sec.f[fFlags] |= flDigits | flFraction;
+    sec.f[fIntZeros] = intZeros;
+    sec.stream += kNumBlock;
+    sec.stream += kFracSpec;
+    sec.stream += Enc(intPlaces);
+    sec.stream += Enc(numWidth);
+    sec.stream += Enc(numBlank ? 1 : numZeros ? 2 : 0);
+    sec.stream += Enc(denWidth);
+    sec.stream += Enc(denBlank ? 1 : 0);
+    sec.stream += Enc(fixed);
+    sec.stream += Enc(unsigned(sep.size()));
+    sec.stream += sep;
+    s = p;
+    return true;
+}
+
 bool ParseNumberSection(const char16_t* s, const char16_t* end, NumSection& sec) {
     bool blockDone = false;
     while (s < end) {
@@ -149,9 +223,9 @@ bool ParseNumberSection(const char16_t* s, const char16_t* end, NumSection& sec)
             s += 7;
             continue;
         }
-        if (c == u'"') {
+        if (IsQuote(c)) {
             ++s;
-            while (s < end && *s != u'"') PutLiteral(sec.stream, *s++);
+            while (s < end && *s != c) PutLiteral(sec.stream, *s++);
             if (s >= end) return false;
             ++s;
             continue;
@@ -194,6 +268,10 @@ bool ParseNumberSection(const char16_t* s, const char16_t* end, NumSection& sec)
             continue;
         }
         const bool startsBlock = IsPh(c) || (c == u'.' && s + 1 < end && IsPh(s[1]));
+        if (!blockDone && IsPh(c) && TryFraction(s, end, sec)) {
+            blockDone = true;
+            continue;
+        }
         if (!blockDone && startsBlock) {
             unsigned pendingCommas = 0;
             bool any = false;
@@ -218,8 +296,16 @@ bool ParseNumberSection(const char16_t* s, const char16_t* end, NumSection& sec)
                 }
                 const char16_t* next = any && pendingCommas == 0 ? NextPlaceholder(s, end) : nullptr;
                 if (!next) break;
-                for (; s < next; ++s) {
-                    if (*s == u'"') continue;
+                for (char16_t quote = 0; s < next; ++s) {
+                    if (quote ? *s == quote : IsQuote(*s)) {
+                        quote = quote ? 0 : *s;
+                        continue;
+                    }
+                    if (quote) {
+                        if (*s >= 32 && inner.size() < size_t(kMaxIntLiterals))
+                            inner.emplace_back(*s, placeholders);
+                        continue;
+                    }
                     if (*s == u'\\') ++s;
                     if (*s >= 32 && inner.size() < size_t(kMaxIntLiterals))
                         inner.emplace_back(*s, placeholders);
@@ -316,10 +402,10 @@ bool ParseDateSection(const char16_t* s, const char16_t* end, std::vector<Item>&
             }
             return n;
         };
-        if (c == u'"') {
+        if (IsQuote(c)) {
             ++s;
             code(kLitStart);
-            while (s < end && *s != u'"') lit(*s++);
+            while (s < end && *s != c) lit(*s++);
             if (s >= end) return false;
             ++s;
             code(kLitEnd);
@@ -334,17 +420,19 @@ bool ParseDateSection(const char16_t* s, const char16_t* end, std::vector<Item>&
             const size_t n = size_t(e - s - 1);
             uint32_t rgb;
             std::u16string pattern;
-            if (EqualNoCase(name, n, "shortdate") || EqualNoCase(name, n, "longdate") ||
-                EqualNoCase(name, n, "time")) {
+            const bool shortDate = EqualNoCase(name, n, "shortdate") || EqualNoCase(name, n, "date");
+            if (shortDate || EqualNoCase(name, n, "longdate") || EqualNoCase(name, n, "time")) {
                 {
                     std::lock_guard<std::mutex> lock(g_patternMutex);
-                    pattern = EqualNoCase(name, n, "shortdate")  ? g_shortDate
+                    pattern = shortDate                          ? g_shortDate
                               : EqualNoCase(name, n, "longdate") ? g_longDate
                                                                   : g_time;
                 }
                 if (!ExpandPattern(pattern, items, depth)) return false;
             } else if (EqualNoCase(name, n, "general")) {
                 code(kGeneral);
+            } else if (EqualNoCase(name, n, "current")) {
+                code(kCurrent);
             } else if (ColourOf(name, n, &rgb)) {
                 *colour = rgb;
                 *hasColour = true;
@@ -354,18 +442,23 @@ bool ParseDateSection(const char16_t* s, const char16_t* end, std::vector<Item>&
             s = e + 1;
         } else if (lc == u'd') {
             const int n = run(u'd');
+            if (n > 4) return false;
             code(n == 1 ? kDay : n == 2 ? kDay2 : n == 3 ? kWeekdayShort : kWeekdayLong);
         } else if (lc == u'y') {
             const int n = run(u'y');
-            code(n <= 2 ? kYear2 : kYear4);
+            if (n != 2 && n != 4) return false;
+            code(n == 2 ? kYear2 : kYear4);
         } else if (lc == u'h') {
             const int n = run(u'h');
+            if (n > 2) return false;
             code(n == 1 ? kHour24 : kHour24x2);
         } else if (lc == u's') {
             const int n = run(u's');
+            if (n > 2) return false;
             code(n == 1 ? kSecond : kSecond2);
         } else if (lc == u'm') {
             const int n = run(u'm');
+            if (n > 4) return false;
             items.push_back(Item{0, 0, true, n});
         } else if (lc == u'f') {
             const int n = run(u'f');
@@ -445,7 +538,9 @@ int CompileDate(const char16_t* text, size_t n, std::u16string& body, int depth)
         if (!ParseDateSection(sections[i].first, sections[i].second, items, &colour, &hasColour,
                               depth))
             return shFormatInvalid;
-        if (i == 0 && items.empty() && !hasColour) items.push_back(Item{kGeneral, 0, false, 0});
+        // An empty main section, or one that is only a colour, shows the
+        // value in the general form.
+        if (i == 0 && items.empty()) items.push_back(Item{kGeneral, 0, false, 0});
         if (EqualNoCase(sections[i].first, size_t(sections[i].second - sections[i].first),
                         "general")) {
             items.assign(1, Item{kGeneral, 0, false, 0});
@@ -504,6 +599,11 @@ int shFormatCompileNumber(char16_t* out, size_t capacity, const char16_t* text) 
         } else if (!ParseNumberSection(sections[i].first, sections[i].second, sec)) {
             return shFormatInvalid;
         }
+        // A section that is only a colour shows the value in that colour.
+        if (sec.stream.empty() && (sec.f[fFlags] & flColour)) {
+            sec.f[fFlags] |= flGeneral | flSigned;
+            sec.stream += kNumBlock;
+        }
         body += kSecStart;
         for (unsigned v : sec.f) body += Enc(v);
         body += sec.stream;
@@ -528,41 +628,57 @@ int shFormatCompileString(char16_t* out, size_t capacity, const char16_t* text) 
     body += kKindString;
     for (size_t i = 0; i < sections.size(); ++i) {
         if (i > 0) body += kSection;
+        const size_t sectionStart = body.size();
+        bool content = false;  // places, the whole text or literal text
+        bool hasColour = false;
         const char16_t* s = sections[i].first;
         const char16_t* end = sections[i].second;
         while (s < end) {
             const char16_t c = *s;
-            if (c == u'"') {
-                ++s;
-                while (s < end && *s != u'"') {
+            if (IsQuote(c)) {
+                for (++s; s < end && *s != c; ++s)
                     if (*s >= 32) body += *s;
-                    ++s;
-                }
                 ++s;
+                content = true;
             } else if (c == u'\\') {
                 if (s[1] >= 32) body += s[1];
                 s += 2;
+                content = true;
             } else if (c == u'[') {
                 const char16_t* e = CloseBracket(s, end);
+                if (!e) return shFormatInvalid;
                 uint32_t rgb;
-                if (ColourOf(s + 1, size_t(e - s - 1), &rgb)) {
+                if (EqualNoCase(s + 1, size_t(e - s - 1), "general")) {
+                    body += kGeneral;  // the whole text
+                    content = true;
+                } else if (ColourOf(s + 1, size_t(e - s - 1), &rgb)) {
                     body += kColour;
                     body += Enc(rgb & 0xFFF);
                     body += Enc(rgb >> 12);
-                } else if (EqualNoCase(s + 1, size_t(e - s - 1), "general")) {
-                    body += kGeneral;  // the whole text
+                    hasColour = true;
                 } else {
                     return shFormatInvalid;
                 }
                 s = e + 1;
-            } else if (c == u'@') {
-                body += kPlaceholder;
-                ++s;
             } else {
-                if (c >= 32) body += c;
+                char16_t place = 0;
+                switch (c) {
+                case u'@': place = kPlaceAny; break;
+                case u'X': case u'x': place = kPlaceX; break;
+                case u'A': case u'a': place = kPlaceAlnum; break;
+                case u'!': place = kPlaceUpper; break;
+                case u'^': place = kPlaceLower; break;
+                case u'#': case u'0': place = kPlaceDigit; break;
+                default: break;
+                }
+                if (place) body += place;
+                else if (c >= 32) body += c;
+                content = true;
                 ++s;
             }
         }
+        // A section that is only a colour shows the whole text in it.
+        if (!content && hasColour && body.size() > sectionStart) body += kGeneral;
     }
     return Emit(body, out, capacity);
 }

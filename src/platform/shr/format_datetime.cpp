@@ -1,5 +1,8 @@
 // Date-time and string formatters over compiled formats.
+#include <unicode/uchar.h>
+
 #include "platform/shr/datetime.h"
+#include "platform/shr/numtext.h"
 #include "platform/shr/format.h"
 #include "platform/shr/format_internal.h"
 
@@ -60,6 +63,34 @@ void RenderGeneral(Out& o, const shDateTime& v, int depth) {
     if (f.time[0]) Render(o, f.time + 1, v, &c, depth + 1);
 }
 
+// The current date and time as the date-time text form: year, month and day
+// unpadded in the order of the short date pattern, joined by "/", a blank,
+// then hour ":" minute ":" second ":" and the six-digit fraction.
+void PutCurrent(Out& o) {
+    shDateTime now;
+    shDateTimeNow(&now);
+    const unsigned y = unsigned(now.year + 1900), m = now.month + 1u, d = now.day;
+    unsigned first = m, second = d, third = y;
+    switch (shGetDateOrder()) {
+    case shDateOrderDMY: first = d, second = m, third = y; break;
+    case shDateOrderYMD: first = y, second = m, third = d; break;
+    default: break;
+    }
+    o.Num(first, 1);
+    o.Put(u'/');
+    o.Num(second, 1);
+    o.Put(u'/');
+    o.Num(third, 1);
+    o.Put(u' ');
+    o.Num(now.hour, 1);
+    o.Put(u':');
+    o.Num(now.minute, 1);
+    o.Put(u':');
+    o.Num(now.second, 1);
+    o.Put(u':');
+    o.Num(unsigned(now.fraction < 0 ? 0 : now.fraction % 1000000), 6);
+}
+
 void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, int depth) {
     const bool dateNull = shDateIsNull(v);
     const bool timeNull = shTimeIsNull(v);
@@ -107,6 +138,11 @@ void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, in
         case kGeneral:
             RenderGeneral(o, v, depth);
             break;
+        case kCurrent:  // replaces what was written before it
+            o.n = 0;
+            o.full = false;
+            PutCurrent(o);
+            break;
         case kDay: if (!dateNull) o.Num(v.day, 1); break;
         case kDay2: if (!dateNull) o.Num(v.day, 2); break;
         case kWeekdayShort: if (!dateNull) o.Put(OrEmpty(shWeekdayShortName(shDateWeekday(v)))); break;
@@ -141,6 +177,40 @@ void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, in
 
 const char16_t kGeneralDateFormat[] = {kKindDateTime, kGeneral, 0};
 
+bool IsPlace(char16_t u) { return u == kPlaceAny || (u >= kPlaceX && u <= kPlaceDigit); }
+
+// One string place: takes the next character of the value (a whole
+// surrogate pair) and writes it when it qualifies, else a blank; at the
+// value's end it writes a blank.
+void PutPlace(Out& o, char16_t place, const char16_t*& v) {
+    if (!*v) {
+        o.Put(u' ');
+        return;
+    }
+    char32_t c = *v++;
+    if (c >= 0xD800 && c <= 0xDBFF && *v >= 0xDC00 && *v <= 0xDFFF)
+        c = 0x10000 + ((c - 0xD800) << 10) + (*v++ - 0xDC00);
+    const bool alnum = u_isalpha(UChar32(c)) || u_isdigit(UChar32(c));
+    bool ok = true;
+    switch (place) {
+    case kPlaceAlnum: ok = alnum; break;
+    case kPlaceUpper:
+    case kPlaceLower:
+        ok = alnum || c == shGetDecimalSeparator();
+        if (ok) c = place == kPlaceUpper ? u_toupper(UChar32(c)) : u_tolower(UChar32(c));
+        break;
+    case kPlaceDigit: ok = c >= u'0' && c <= u'9'; break;
+    default: break;
+    }
+    if (!ok) {
+        o.Put(u' ');
+    } else if (c >= 0x10000) {
+        o.PutPair(char16_t(0xD800 + ((c - 0x10000) >> 10)), char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+        o.Put(char16_t(c));
+    }
+}
+
 }  // namespace
 
 uint32_t shFormatDateTime(char16_t* out, size_t capacity, const char16_t* format,
@@ -168,29 +238,32 @@ uint32_t shFormatString(char16_t* out, size_t capacity, const char16_t* format,
         o.Finish();
         return 0;
     }
+    // A null value without a null section writes a blank for every place.
     const char16_t* s = SectionStart(format, null ? 1 : 0);
+    if (!s && null) s = SectionStart(format, 0);
     uint32_t colour = 0;
     if (s) {
-        int placeholders = 0;
-        bool whole = false;
+        int places = 0;
+        bool whole = false, lone = false;
         for (const char16_t* p = s; *p && *p != kSection; p = Skip(p)) {
-            if (*p == kPlaceholder) ++placeholders;
+            if (IsPlace(*p)) {
+                ++places;
+                lone = *p == kPlaceAny;
+            }
             if (*p == kGeneral) whole = true;
         }
-        whole = whole || placeholders == 1;
+        whole = whole || (places == 1 && lone);  // a lone "@" takes the whole text
         const char16_t* v = null ? u"" : value;
         for (const char16_t* p = s; *p && *p != kSection; ++p) {
             if (*p == kColour) {
                 if (!p[1] || !p[2]) break;
                 colour = ColourAt(p);
                 p += 2;
-            } else if (*p == kPlaceholder || *p == kGeneral) {
-                if (whole) {
-                    o.Put(v);
-                    while (*v) ++v;
-                } else if (*v) {
-                    o.Put(*v++);
-                }
+            } else if (*p == kGeneral || (whole && *p == kPlaceAny)) {
+                o.Put(v);
+                while (*v) ++v;
+            } else if (IsPlace(*p)) {
+                if (*v || *p != kPlaceAny || null) PutPlace(o, *p, v);  // "@" past the end: nothing
             } else if (*p >= 32) {
                 o.Put(*p);
             }

@@ -21,6 +21,17 @@ enum : char16_t {
     kMinute = 15, kMinute2 = 16, kSecond = 17, kSecond2 = 18,
     kAmPmUpper = 19, kAmPmLower = 20, kAPUpper = 21, kAPLower = 22,
     kLitStart = 23, kLitEnd = 24, kSection = 25, kFraction = 26, kColour = 27, kGeneral = 28,
+    kCurrent = 29,
+};
+
+// String format places (units below 32 in a string format's sections).
+enum : char16_t {
+    kPlaceAny = 4,     // "@": any character (a lone "@" takes the whole text)
+    kPlaceX = 7,       // "X" "x": any character
+    kPlaceAlnum = 8,   // "A" "a": a letter or digit
+    kPlaceUpper = 9,   // "!": a letter, digit or decimal character, in capitals
+    kPlaceLower = 10,  // "^": the same in small letters
+    kPlaceDigit = 11,  // "#" "0": a digit
 };
 
 // Number sections: kSecStart followed by kSecFields descriptor units (each
@@ -31,6 +42,13 @@ constexpr char16_t kSecStart = 1;
 constexpr char16_t kNumBlock = 2;
 constexpr char16_t kEscape = 3;
 constexpr char16_t kPlaceholder = 4;
+// A fraction block follows kNumBlock as kFracSpec and eight units (each
+// 0x8000 | value): integer places, numerator places, numerator padding (0
+// none, 1 blanks, 2 zeros), denominator places, denominator padding (1
+// blanks), fixed denominator (0: the best one for the places), separator
+// length; then the separator's characters.
+constexpr char16_t kFracSpec = 6;
+constexpr int kFracSpecUnits = 7;
 // A literal between integer placeholders ("000-00-0000"): kIntLiteral, then
 // 0x8000 | the number of placeholders to its right, then the character.
 // These triples follow kNumBlock directly.
@@ -43,7 +61,8 @@ enum Field {
 };
 enum Flag : uint16_t {
     flGeneral = 1, flPoint = 2, flGroup = 4, flExp = 8, flExpPlus = 16, flExpUpper = 32,
-    flDigits = 64, flColour = 128,
+    flDigits = 64, flColour = 128, flFraction = 256,
+    flSigned = 512,  // a colour-only section: the value with its own sign
 };
 
 inline char16_t Enc(unsigned v) { return char16_t(0x8000u | (v & 0x7FFFu)); }
@@ -54,8 +73,35 @@ struct Out {
     size_t cap;
     size_t n = 0;
     Out(char16_t* buf, size_t capacity) : p(buf), cap(capacity) {}
+    // Output past the capacity is cut, never between the two halves of a
+    // surrogate pair.
     void Put(char16_t c) {
-        if (n + 1 < cap) p[n++] = c;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            pendingHigh = true;  // stored only with its low half
+            high = c;
+            return;
+        }
+        if (pendingHigh) {
+            pendingHigh = false;
+            if (c >= 0xDC00 && c <= 0xDFFF) {
+                PutPair(high, c);
+                return;
+            }
+            PutOne(high);  // a lone high half stays as it was
+        }
+        PutOne(c);
+    }
+    void PutPair(char16_t hi, char16_t lo) {
+        if (n + 2 < cap) {
+            p[n++] = hi;
+            p[n++] = lo;
+        } else {
+            full = true;
+        }
+    }
+    void PutOne(char16_t c) {
+        if (!full && n + 1 < cap) p[n++] = c;
+        else full = true;
     }
     void Put(const char16_t* s) {
         while (*s) Put(*s++);
@@ -65,8 +111,15 @@ struct Out {
     }
     void Num(unsigned v, int width);
     void Finish() {
+        if (pendingHigh) {
+            pendingHigh = false;
+            PutOne(high);
+        }
         if (cap) p[n < cap ? n : cap - 1] = 0;
     }
+    bool pendingHigh = false;
+    bool full = false;  // something was cut: nothing more is written
+    char16_t high = 0;
 };
 
 // The unit after a code and its arguments (never past the terminator).

@@ -4,6 +4,8 @@
 // away from zero.
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
@@ -290,6 +292,99 @@ void PutScientific(Out& o, const unsigned* f, Digits g) {
                 int(f[fExpZeros]));
 }
 
+// Digits as text: the integer part of g (without leading zeros; empty for
+// zero) and the value of its fraction.
+void SplitDigits(const Digits& g, std::string* whole, double* fraction) {
+    whole->clear();
+    for (int i = 0; i < g.e; ++i) *whole += DigitAt(g, i);
+    std::string frac = "0.";
+    for (int i = g.e; i < 0; ++i) frac += '0';
+    for (int i = g.e > 0 ? g.e : 0; i < g.n; ++i) frac += g.d[i];
+    *fraction = std::strtod(frac.c_str(), nullptr);
+}
+
+// Adds one to a decimal digit text ("" counts as zero).
+void Increment(std::string& digits) {
+    int i = int(digits.size()) - 1;
+    while (i >= 0 && digits[size_t(i)] == '9') digits[size_t(i--)] = '0';
+    if (i < 0) digits.insert(digits.begin(), '1');
+    else ++digits[size_t(i)];
+}
+
+void PutPadded(Out& o, unsigned v, unsigned width, unsigned pad, bool right) {
+    char16_t tmp[16];
+    int n = 0;
+    do {
+        tmp[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v && n < 16);
+    const unsigned padding = width > unsigned(n) && pad ? width - unsigned(n) : 0;
+    if (!right)
+        for (unsigned i = 0; i < padding; ++i) o.Put(pad == 2 ? u'0' : u' ');
+    while (n) o.Put(tmp[--n]);
+    if (right)
+        for (unsigned i = 0; i < padding; ++i) o.Put(u' ');
+}
+
+// A fraction block: spec points at the units after kFracSpec; g holds the
+// value's digits without sign. The fraction is the closest one whose
+// denominator fits the places (the smallest such denominator on a tie), or
+// the one with the fixed denominator.
+void PutFraction(Out& o, const unsigned* f, const char16_t* spec, const Digits& g) {
+    const unsigned intPlaces = Dec(spec[0]), numWidth = Dec(spec[1]), numPad = Dec(spec[2]);
+    const unsigned denWidth = Dec(spec[3]), denPad = Dec(spec[4]), fixed = Dec(spec[5]);
+    const unsigned sepLen = Dec(spec[6]);
+    const char16_t* sep = spec + kFracSpecUnits;
+    std::string whole;
+    double frac = 0;
+    SplitDigits(g, &whole, &frac);
+    if (!intPlaces) {  // the whole value goes into the numerator
+        frac += whole.empty() ? 0 : std::strtod(whole.c_str(), nullptr);
+        whole.clear();
+    }
+    unsigned num = 0, den = 1;
+    if (fixed) {
+        den = fixed;
+        const double n = std::floor(frac * den + 0.5);
+        num = n > 4e9 ? 4000000000u : unsigned(n);
+    } else {
+        unsigned maxDen = 1;
+        for (unsigned i = 0; i < denWidth; ++i) maxDen *= 10;
+        --maxDen;
+        double best = 2;
+        for (unsigned d = 1; d <= maxDen && best > 0; ++d) {
+            const double n = std::floor(frac * d + 0.5);
+            const double err = std::fabs(frac - n / d);
+            if (err < best) {
+                best = err;
+                den = d;
+                num = n > 4e9 ? 4000000000u : unsigned(n);
+            }
+        }
+    }
+    if (intPlaces && num >= den) {  // rounded up to the next whole number
+        Increment(whole);
+        num -= den;
+    }
+    // The integer part: its digits, zeros up to the required count, or "0"
+    // when nothing else would show.
+    if (intPlaces) {
+        const unsigned zeros = f[fIntZeros];
+        for (size_t i = whole.size(); i < zeros; ++i) o.Put(u'0');
+        for (char c : whole) o.Put(char16_t(c));
+        if (whole.empty() && zeros == 0 && num == 0) o.Put(u'0');
+        for (unsigned i = 0; i < sepLen && sep[i]; ++i) o.Put(sep[i]);
+        if (num == 0) {  // a whole number: blanks where the fraction would be
+            const unsigned denShown = fixed ? unsigned(std::to_string(fixed).size()) : denWidth;
+            for (unsigned i = 0; i < numWidth + 1 + denShown; ++i) o.Put(u' ');
+            return;
+        }
+    }
+    PutPadded(o, num, numWidth, numPad, false);
+    o.Put(u'/');
+    PutPadded(o, den, denWidth, denPad, true);
+}
+
 uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const Value& v,
                      bool isNull) {
     Out o(out, capacity);
@@ -339,12 +434,13 @@ uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const 
         withSign = neg;
     }
     const unsigned* f = s->f;
+    if (f[fFlags] & flSigned) withSign = neg;
     const bool nonFinite = v.kind != Kind::Decimal &&
                            !std::isfinite(v.kind == Kind::Float ? double(v.fv) : v.dv);
     const bool general = (f[fFlags] & flGeneral) || nonFinite;
     if (!general && !isNull && g.n > 0) {
         g.e += 2 * int(f[fPercent]) - 3 * int(f[fScaleDiv]);
-        if (!(f[fFlags] & flExp)) RoundFraction(g, int(f[fFracTotal]));
+        if (!(f[fFlags] & (flExp | flFraction))) RoundFraction(g, int(f[fFracTotal]));
     }
     if (!general && withSign && g.n == 0) withSign = false;  // no "-0.00"
     if (withSign && !general) o.Put(u'-');
@@ -353,6 +449,18 @@ uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const 
             o.Put(char16_t(p[1] & 0xFF));
             ++p;
         } else if (*p == kNumBlock) {
+            if (p[1] == kFracSpec) {
+                const char16_t* spec = p + 2;
+                for (int k = 0; k < kFracSpecUnits; ++k)
+                    if (spec + k >= s->end) return o.Finish(), 0u;  // damaged
+                const unsigned sepLen = Dec(spec[6]);
+                if (spec + kFracSpecUnits + sepLen > s->end) return o.Finish(), 0u;
+                p = spec + kFracSpecUnits + sepLen - 1;
+                if (isNull) continue;
+                if (general) General(o, v, withSign);
+                else PutFraction(o, f, spec, g);
+                continue;
+            }
             IntLiteral lits[kMaxIntLiterals];
             int nlits = 0;
             while (p + 3 < s->end + 1 && p[1] == kIntLiteral && p[2] && p[3]) {

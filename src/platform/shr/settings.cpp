@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,44 +20,71 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 16u << 20;  // larger files are not settings
 
+// Sections and keys are found through hash maps on their case-folded
+// names, so a file of many sections or keys reads in linear time.
+std::u16string Folded(std::u16string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        }
+        c = text16::FoldCase(c);
+        if (c >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+    }
+    return out;
+}
+
 struct Section {
     std::u16string name;
     std::vector<std::pair<std::u16string, std::u16string>> entries;
+    std::unordered_map<std::u16string, size_t> index;  // folded key -> entry
+
+    const std::u16string* Get(std::u16string_view key) const {
+        auto it = index.find(Folded(key));
+        return it == index.end() ? nullptr : &entries[it->second].second;
+    }
+    // Adds the entry unless the key is there already (the first one wins);
+    // true when added.
+    bool Add(std::u16string_view key, std::u16string value) {
+        if (!index.emplace(Folded(key), entries.size()).second) return false;
+        entries.emplace_back(std::u16string(key), std::move(value));
+        return true;
+    }
 };
 
 struct IniFile {
     std::vector<Section> sections;
+    std::unordered_map<std::u16string, size_t> index;  // folded name -> section
 
+    Section* Find(std::u16string_view name) {
+        auto it = index.find(Folded(name));
+        return it == index.end() ? nullptr : &sections[it->second];
+    }
     const Section* Find(std::u16string_view name) const {
-        for (const Section& s : sections)
-            if (text16::EqualNoCase(s.name, name)) return &s;
-        return nullptr;
+        auto it = index.find(Folded(name));
+        return it == index.end() ? nullptr : &sections[it->second];
+    }
+    Section& FindOrAdd(std::u16string_view name) {
+        auto [it, added] = index.emplace(Folded(name), sections.size());
+        if (added) sections.push_back(Section{std::u16string(name), {}, {}});
+        return sections[it->second];
     }
     const std::u16string* Get(std::u16string_view section, std::u16string_view key) const {
-        for (const Section& s : sections) {
-            if (!text16::EqualNoCase(s.name, section)) continue;
-            for (const auto& e : s.entries)
-                if (text16::EqualNoCase(e.first, key)) return &e.second;
-        }
-        return nullptr;
+        const Section* s = Find(section);
+        return s ? s->Get(key) : nullptr;
     }
     void Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-        for (Section& s : sections) {
-            if (!text16::EqualNoCase(s.name, section)) continue;
-            for (auto& e : s.entries) {
-                if (text16::EqualNoCase(e.first, key)) {
-                    e.second = value;
-                    return;
-                }
-            }
-        }
-        for (Section& s : sections) {
-            if (text16::EqualNoCase(s.name, section)) {
-                s.entries.emplace_back(key, value);
-                return;
-            }
-        }
-        sections.push_back(Section{std::u16string(section), {{std::u16string(key), std::u16string(value)}}});
+        Section& s = FindOrAdd(section);
+        auto it = s.index.find(Folded(key));
+        if (it != s.index.end()) s.entries[it->second].second = value;
+        else s.Add(key, std::u16string(value));
     }
 };
 
@@ -84,7 +112,9 @@ std::u16string_view Trim(std::u16string_view s) {
 
 bool ReadFile(const std::string& path, std::string* bytes) {
     if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open: a path naming a FIFO or a device must not hang the
+    // read; only regular files are settings.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes) {
@@ -163,13 +193,7 @@ IniFile Parse(std::u16string_view text, bool escaped) {
             std::u16string_view name = Trim(line.substr(1, close == std::u16string_view::npos || close == 0
                                                              ? std::u16string_view::npos
                                                              : close - 1));
-            current = nullptr;
-            for (Section& s : ini.sections)
-                if (text16::EqualNoCase(s.name, name)) current = &s;
-            if (!current) {
-                ini.sections.push_back(Section{std::u16string(name), {}});
-                current = &ini.sections.back();
-            }
+            current = &ini.FindOrAdd(name);
             continue;
         }
         size_t eq = line.find(u'=');
@@ -178,10 +202,7 @@ IniFile Parse(std::u16string_view text, bool escaped) {
         std::u16string_view value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        bool seen = false;
-        for (const auto& e : current->entries)
-            if (text16::EqualNoCase(e.first, key)) seen = true;
-        if (!seen) current->entries.emplace_back(key, escaped ? Unescape(value) : std::u16string(value));
+        current->Add(key, escaped ? Unescape(value) : std::u16string(value));
     }
     return ini;
 }

@@ -44,6 +44,10 @@ const ParseCase kParse[] = {
     {u"1/5/2024", 2, true, true, {2024, 1, 5, -1, 0, 0, 0}},
     {u"12/31/99", 2, true, true, {1999, 12, 31, -1, 0, 0, 0}},
     {u"12/31/29", 2, true, true, {2029, 12, 31, -1, 0, 0, 0}},
+    // Two-digit years pivot at 50.
+    {u"12/31/49", 2, true, true, {2049, 12, 31, -1, 0, 0, 0}},
+    {u"12/31/50", 2, true, true, {1950, 12, 31, -1, 0, 0, 0}},
+    {u"1/1/00", 2, true, true, {2000, 1, 1, -1, 0, 0, 0}},
     {u"2024-02-29", 2, true, true, {2024, 2, 29, -1, 0, 0, 0}},
     {u"2000-02-29", 2, true, true, {2000, 2, 29, -1, 0, 0, 0}},
     {u"1900-02-29", 2, false, false, {}},
@@ -167,6 +171,12 @@ TEST(DateTime, CalendarArithmetic) {
     EXPECT_TRUE(Same(Read(d), Fields{2024, 12, 31, 10, 11, 12, 13}));
     shDateTime y1 = MakeDateTime(1, 1, 1);
     EXPECT_NE(shDateAddDays(&y1, -1), 0);
+    // The last day the parsers read, and no further.
+    shDateTime last = MakeDateTime(9999, 12, 30);
+    ASSERT_EQ(shDateAddDays(&last, 1), 0);
+    EXPECT_TRUE(Same(Read(last), Fields{9999, 12, 31, 0, 0, 0, 0}));
+    EXPECT_NE(shDateAddDays(&last, 1), 0);
+    EXPECT_TRUE(Same(Read(last), Fields{9999, 12, 31, 0, 0, 0, 0}));  // left as it was
     shDateTime nul;
     shDateTimeSetNull(&nul);
     EXPECT_NE(shDateAddDays(&nul, 1), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "make_datetime.h"
+#include "platform/shr/clock.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"
@@ -386,6 +387,159 @@ TEST(FormatString, Masks) {
     EXPECT_EQ(shFormatString(out, 8, red.c_str(), u"abc", 0), 0x0000FFu);
     shFormatString(out, 3, nullptr, u"abcdef", 0);
     EXPECT_EQ(std::u16string(out), u"ab");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The format language's own statements and examples.
+
+namespace {
+
+std::u16string Str(const char16_t* fmt, const char16_t* v, uint32_t* colour = nullptr) {
+    int rc;
+    const std::u16string c = Compile(shFormatCompileString, fmt, &rc);
+    EXPECT_EQ(rc, shFormatOk) << U8(fmt);
+    char16_t out[256];
+    const uint32_t col = shFormatString(out, 256, c.c_str(), v, v == nullptr);
+    if (colour) *colour = col;
+    return out;
+}
+
+TEST(FormatLanguage, NumberSectionsQuotesFractionsAndColours) {
+    const NumCase cases[] = {
+        // Sections: positive; negative; zero; null.
+        {u"#,##0.00", -1234.5, false, u"-1,234.50"},
+        {u"#,##0.00", 0, false, u"0.00"},
+        {u"0;(0);'none';'null'", -7, false, u"(7)"},
+        {u"0;(0);'none';'null'", 0, false, u"none"},
+        {u"0;(0);'none';'null'", 0, true, u"null"},
+        {u"###-##-####", 123456789, false, u"123-45-6789"},
+        // Single-quoted text is literal, ";" inside it too.
+        {u"0 'kg'", 3, false, u"3 kg"},
+        {u"'#0;' 0", 5, false, u"#0; 5"},
+        {u"0.0 'items' ;-0.0 'items'", -2.5, false, u"-2.5 items"},
+        {u"'it''s' 0", 1, false, u"its 1"},
+        // A section that is only a colour shows the value as it is.
+        {u"[RED]", 1.25, false, u"1.25"},
+        {u"[RED];[BLUE]", -3, false, u"-3"},
+        {u"[255]", 42, false, u"42"},
+        // Fractions.
+        {u"# ?/?", 1.25, false, u"1 1/4"},
+        {u"# ?/?", 0.5, false, u" 1/2"},
+        {u"# ?/?", 3, false, u"3    "},
+        {u"# ?/?", -2.75, false, u"-2 3/4"},
+        {u"# ??" u"/??", 3.14159, false, u"3 14/99"},  // (split: no trigraph)
+        {u"?/?", 1.25, false, u"5/4"},
+        {u"# #/8", 0.3, false, u" 2/8"},
+        {u"# ?/4", 2.5, false, u"2 2/4"},
+        {u"0 ?/?", 0.99, false, u"1    "},
+        {u"# ?/?;(# ?/?)", -1.5, false, u"(1 1/2)"},
+    };
+    for (const NumCase& c : cases) {
+        SCOPED_TRACE(U8(c.format) + " / " + std::to_string(c.value));
+        EXPECT_EQ(U8(Num(c.format, c.value, c.null)), U8(c.want));
+    }
+    uint32_t colour = 0;
+    EXPECT_EQ(Num(u"[RED]", 1.25, false, &colour), u"1.25");
+    EXPECT_EQ(colour, 0x0000FFu);
+    EXPECT_EQ(Num(u"[RED];[BLUE]", -3, false, &colour), u"-3");
+    EXPECT_EQ(colour, 0xFF0000u);
+    EXPECT_EQ(Num(u"[65280]0", 1, false, &colour), u"1");
+    EXPECT_EQ(colour, 0x00FF00u);
+    // An unclosed quote is invalid.
+    char16_t buf[64];
+    EXPECT_EQ(shFormatCompileNumber(buf, 64, u"0 'kg"), shFormatInvalid);
+    EXPECT_EQ(shFormatCompileDateTime(buf, 64, u"d 'of"), shFormatInvalid);
+    EXPECT_EQ(shFormatCompileString(buf, 64, u"@ 'x"), shFormatInvalid);
+}
+
+TEST(FormatLanguage, CommaDecimalLocale) {
+    shSetDecimalSeparator(u',');
+    EXPECT_EQ(Num(u"#,##0.00", -1234.5), u"-1.234,50");
+    EXPECT_EQ(Num(u"[GENERAL]", 1.25), u"1,25");
+    EXPECT_EQ(Num(u"0.0 'kg'", 2.25), u"2,3 kg");
+    EXPECT_EQ(Str(u"!!!", u"a,b"), u"A,B");  // the decimal character qualifies for "!"
+    shSetDecimalSeparator(u'.');
+    EXPECT_EQ(Str(u"!!!", u"a,b"), u"A B");
+}
+
+TEST(FormatLanguage, DateQuotesKeywordsAndCounts) {
+    const shDateTime v = MakeDateTime(2006, 3, 5, 14, 30, 9, 250000);
+    const DateCase cases[] = {
+        {u"d 'of' mmmm", v, u"5 of March"},
+        {u"d \"of\" mmmm", v, u"5 of March"},
+        {u"yyyy-mm-dd 'at' h:mm", v, u"2006-03-05 at 14:30"},
+        {u"'d' d", v, u"d 5"},
+        {u"mm/dd/yyyy hh:mm", v, u"03/05/2006 14:30"},  // the second mm is minutes
+        {u"[DATE]", v, u"3/5/2006"},
+        {u"[date] [time]", v, u"3/5/2006 2:30:09 PM"},
+        {u"[RED]", v, u"3/5/2006 2:30:09 PM"},  // a colour alone: the general form
+        {u"hh:mm:ss.ff a/p", v, u"02:30:09.25 p"},
+        {u"yy", MakeDateTime(1950, 1, 1), u"50"},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(U8(c.format));
+        EXPECT_EQ(U8(Date(c.format, c.value)), U8(c.want));
+    }
+    char16_t buf[64];
+    for (const char16_t* bad : {u"ddddd", u"mmmmm", u"y", u"yyy", u"yyyyy", u"hhh", u"sss", u"fffffff", u"[mauve]"})
+        EXPECT_EQ(shFormatCompileDateTime(buf, 64, bad), shFormatInvalid) << U8(bad);
+}
+
+TEST(FormatLanguage, CurrentReplacesWhatCameBefore) {
+    shManualClock clock;
+    // 2024-01-05 13:07:09.000123 local time.
+    clock.now = (int64_t(19727) * 86400 + 13 * 3600 + 7 * 60 + 9) * 1000000 + 123;
+    shClock* old = shSetClock(&clock);
+    const shDateTime v = MakeDateTime(2006, 3, 5);
+    EXPECT_EQ(Date(u"yyyy 'then' [CURRENT]", v), u"1/5/2024 13:7:9:000123");
+    EXPECT_EQ(Date(u"[CURRENT]'!'", v), u"1/5/2024 13:7:9:000123!");
+    shSetClock(old);
+}
+
+TEST(FormatLanguage, StringPlaces) {
+    const struct {
+        const char16_t* format;
+        const char16_t* value;
+        const char16_t* want;
+    } cases[] = {
+        {u"!!!", u"ab1", u"AB1"},
+        {u"!!!", nullptr, u"   "},
+        {u"^^^", u"AbC", u"abc"},
+        {u"AAA", u"a-1", u"a 1"},
+        {u"XXX-XX", u"12345", u"123-45"},
+        {u"xx", u"?!", u"?!"},
+        {u"###", u"1a2", u"1 2"},
+        {u"(000) 000", u"5551234", u"(555) 123"},
+        {u"!!!!", u"ab", u"AB  "},           // places past the value's end are blanks
+        {u"@@@-@@@@", u"5551234", u"555-1234"},
+        {u"'Code: '!!", u"xy", u"Code: XY"},  // quoted text is literal, its letters too
+        {u"\\A: A", u"z", u"A: z"},
+        {u"[RED]", u"as is", u"as is"},
+        {u"XX", u"\U0001F600\U0001F600z", u"\U0001F600\U0001F600"},  // one place, one character
+        {u"!!;'none'", nullptr, u"none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.format));
+        EXPECT_EQ(Str(c.format, c.value), std::u16string(c.want));
+    }
+    uint32_t colour = 0;
+    EXPECT_EQ(Str(u"[BLUE]", u"x", &colour), u"x");
+    EXPECT_EQ(colour, 0xFF0000u);
+}
+
+TEST(FormatLanguage, CutOutputKeepsSurrogatePairsWhole) {
+    const std::u16string f = Compile(shFormatCompileString, u"@");
+    char16_t out[4];
+    // Room for three units: "a" and one pair; the second pair would be cut
+    // in half, so it is left out whole.
+    shFormatString(out, 4, f.c_str(), u"a\U0001F600\U0001F600", 0);
+    EXPECT_EQ(std::u16string(out), u"a\U0001F600");
+    shFormatString(out, 3, f.c_str(), u"ab\U0001F600", 0);
+    EXPECT_EQ(std::u16string(out), u"ab");
+    shFormatString(out, 3, f.c_str(), u"a\U0001F600", 0);
+    EXPECT_EQ(std::u16string(out), u"a");
 }
 
 }  // namespace

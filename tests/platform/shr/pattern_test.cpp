@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -95,6 +97,122 @@ TEST(Pattern, ManyPatternsInTurn) {
             EXPECT_EQ(shPatternMatch(ps[i].data(), texts[i].c_str()), 1);
             EXPECT_EQ(shPatternMatch(ps[i].data(), texts[(i + 1) % 20].c_str()), 0);
         }
+}
+
+}  // namespace
+
+namespace {
+
+int MatchText(std::u16string_view pattern, std::u16string_view text) {
+    return shPatternMatchText(pattern.data(), pattern.size(), text.data(), text.size());
+}
+
+TEST(Pattern, AnchorsLineBreaksAndAsciiClasses) {
+    const struct {
+        const char16_t* pattern;
+        std::u16string_view text;
+        int want;
+    } cases[] = {
+        // "$" is the very end: a final line break does not slip past it.
+        {u"^[0-9]+$", u"123", 1},
+        {u"^[0-9]+$", u"123\n", 0},
+        {u"^[0-9]+$", u"123\r\n", 0},
+        {u"^abc", u"x\nabc", 0},  // "^" is the start of the text, not of a line
+        {u"abc$", u"abc\nx", 0},
+        {u"a$b", u"a$b", 0},
+        {u"a\\$b", u"a$b", 1},
+        // "." matches line breaks too.
+        {u"^a.b$", u"a\nb", 1},
+        {u"^a.b$", u"a\rb", 1},
+        {u"^.*$", u"one\ntwo\n", 1},
+        // ASCII-only classes.
+        {u"^\\d+$", u"0123456789", 1},
+        {u"^\\d+$", u"\u0661\u0662", 0},      // Arabic-Indic digits
+        {u"^\\d+$", u"\uFF11", 0},            // full-width one
+        {u"^\\D$", u"\u0661", 1},
+        {u"^\\w+$", u"abc_XYZ_019", 1},
+        {u"^\\w+$", u"caf\u00E9", 0},
+        {u"^\\W$", u"\u00E9", 1},
+        {u"^\\s+$", u" \t\r\n\f\v", 1},
+        {u"^\\s$", u"\u00A0", 0},             // no-break space
+        {u"^\\s$", u"\u2003", 0},
+        {u"^\\S$", u"\u2003", 1},
+        {u"^[\\d]$", u"d", 1},                // inside brackets a plain letter
+        // Characters outside the basic plane are one character for ".".
+        {u"^.$", u"\U0001F600", 1},
+        {u"", u"", 1},
+        {u"[", u"x", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchText(c.pattern, c.text), c.want) << U8(c.pattern);
+        // The compiled-form calls agree.
+        if (c.want >= 0 && c.text.find(u'\0') == std::u16string_view::npos) {
+            const std::vector<char16_t> p = Compile(c.pattern);
+            ASSERT_FALSE(p.empty());
+            EXPECT_EQ(shPatternMatch(p.data(), std::u16string(c.text).c_str()), c.want)
+                << U8(c.pattern);
+        }
+    }
+}
+
+TEST(Pattern, CompiledSizeIsExact) {
+    for (const char16_t* p : {u"", u"^abc$", u"a.b*\\d[x-z]", u"[^\\]]+$"}) {
+        const size_t n = shPatternCompiledSize(p);
+        ASSERT_GT(n, 1u) << U8(p);
+        std::vector<char16_t> buf(n);
+        EXPECT_EQ(shPatternCompile(buf.data(), n - 1, p), shPatternTooSmall);
+        EXPECT_EQ(shPatternCompile(buf.data(), n, p), shPatternOk);
+        EXPECT_EQ(std::char_traits<char16_t>::length(buf.data()) + 1, n);
+    }
+    EXPECT_EQ(shPatternCompiledSize(u"[abc"), 0u);
+    EXPECT_EQ(shPatternCompiledSize(nullptr), 0u);
+}
+
+// Hostile patterns and texts end quickly: a match that runs out of steps is
+// simply no match.
+TEST(Pattern, HostilePatternsAndTextsFinishWithinABound) {
+    using Clock = std::chrono::steady_clock;
+    std::u16string words(400, u'a');
+    std::u16string assign(4000, u'=');
+    std::u16string longPattern;
+    for (int i = 0; i < 20000; ++i) longPattern += (i % 3 == 0) ? u'a' : (i % 3 == 1) ? u'*' : u'b';
+    std::u16string nested(30, u'a');
+    const struct {
+        std::u16string pattern;
+        std::u16string text;
+    } cases[] = {
+        {u"\\w+\\w+\\w+@", words},
+        {u".*.*=.*;", assign},
+        {u"^a*a*a*a*a*a*a*a*a*a*a*a*b$", nested},
+        {u"a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", std::u16string(5000, u'a')},
+        {longPattern, std::u16string(3000, u'a')},
+    };
+    for (const auto& c : cases) {
+        const auto start = Clock::now();
+        const int r = MatchText(c.pattern, c.text);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_EQ(r, 0);
+        EXPECT_LT(seconds, 2.0) << U8(c.pattern.substr(0, 20).c_str());
+    }
+    // Compiling a long pattern is linear: sized once, compiled once.
+    const auto start = Clock::now();
+    const size_t n = shPatternCompiledSize(longPattern.c_str());
+    ASSERT_GT(n, 0u);
+    std::vector<char16_t> buf(n);
+    EXPECT_EQ(shPatternCompile(buf.data(), n, longPattern.c_str()), shPatternOk);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
+}
+
+TEST(Pattern, OnePatternManyRowsIsCompiledOnce) {
+    // A million short rows against one pattern: only possible in this time
+    // when the pattern is not recompiled per row.
+    const std::u16string pattern = u"^[A-Z][a-z]+ \\d+$";
+    const std::u16string yes = u"Row 12", no = u"row 12";
+    const auto start = std::chrono::steady_clock::now();
+    int hits = 0;
+    for (int i = 0; i < 200000; ++i) hits += MatchText(pattern, (i & 1) ? yes : no);
+    EXPECT_EQ(hits, 100000);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
 }
 
 }  // namespace

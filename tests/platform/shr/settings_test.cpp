@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -141,6 +145,48 @@ TEST_F(SettingsTest, RegistryWriteAndReadBack) {
     // temporary files (shTempDirRemove in TearDown would fail on them too).
     EXPECT_EQ(shProfileString(u"Other", u"Multi", u"none"), u"none");
     shFileDelete(text16::FromUtf8(dir + "/lorvantine-registry.ini"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, APathNamingAFifoOrDeviceIsRefusedWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    shSettingsReload();
+    // Opening a FIFO for reading would wait for a writer; the read answers
+    // the default at once instead.
+    EXPECT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u".");
+    ::unlink(ini.c_str());
+    setenv("LORVANTINE_INI", "/dev/zero", 1);
+    shSettingsReload();
+    EXPECT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u".");
+}
+
+TEST_F(SettingsTest, ManySectionsAndKeysReadInLinearTime) {
+    using Clock = std::chrono::steady_clock;
+    std::string text;
+    for (int i = 0; i < 80000; ++i) text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
+    // Then one section of many keys, near 16 MiB in all.
+    text += "[Big]\n";
+    for (int i = 0; text.size() < (15u << 20); ++i) text += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\n";
+    text += "[intl]\nsDecimal=,\n";
+    WriteIni(text);
+    const auto start = Clock::now();
+    EXPECT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u",");
+    EXPECT_EQ(shProfileString(u"SECTION79999", u"KEY", u""), u"79999");
+    EXPECT_EQ(shProfileString(u"big", u"key12345", u""), u"value 12345");
+    // Well under a second on an idle machine; the quadratic reader took
+    // minutes.
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 30.0);
+}
+
+TEST_F(SettingsTest, RepeatedSectionsMergeAndTheFirstKeyWins) {
+    WriteIni("[A]\nx=1\n[b]\ny=2\n[a]\nX=3\nz=4\n[\xC3\x89t\xC3\xA9]\nk=v\n");
+    EXPECT_EQ(shProfileString(u"a", u"x", u""), u"1");
+    EXPECT_EQ(shProfileString(u"A", u"Z", u""), u"4");
+    EXPECT_EQ(shProfileString(u"B", u"y", u""), u"2");
+    EXPECT_EQ(shProfileString(u"\u00e9T\u00c9", u"K", u""), u"v");
 }
 
 }  // namespace
