@@ -297,9 +297,15 @@ int RunReport(const char* source, size_t length, const char* databasePath, const
         CopyOut(wrong, message, capacity);
         return 1;
     }
-    // The report connects by itself: interface SQLite, the database file.
+    // The report connects by itself: "postgresql:CONNINFO" names a server by
+    // its libpq connection text, anything else is an SQLite database file.
     std::u16string path = text16::FromUtf8(databasePath != nullptr ? databasePath : "");
-    const char16_t* params[8] = {u"SQLite", u"", u"", u"", path.c_str(), u"", u"", u""};
+    const char16_t* dbms = u"SQLite";
+    if (path.starts_with(u"postgresql:")) {
+        dbms = u"PostgreSQL";
+        path.erase(0, 11);
+    }
+    const char16_t* params[8] = {dbms, u"", u"", u"", path.c_str(), u"", u"", u""};
     for (int i = 0; i < 8; ++i) SetTransParam(instance, i + 1, params[i]);
     instance->notifyCallback = OnRunEvent;
     gRunInstance = instance;

@@ -33,7 +33,8 @@ LV_EXPORT int lvSyntaxSource(const char* source, size_t length, char** text, cha
 LV_EXPORT void lvFreeText(char* text);
 
 // Compiles the report source (UTF-8), connects to the SQLite database file
-// databasePath (never created), retrieves with the named retrieval
+// databasePath (never created) or, when it reads "postgresql:CONNINFO", to
+// the PostgreSQL server the libpq connection text names, retrieves with the named retrieval
 // arguments (argCount NAME and VALUE texts; a list argument takes values
 // separated by ",") and writes the rows into *rows: one line a row, the
 // items as display text separated by tabs (free it with lvFreeText). Values

@@ -78,7 +78,7 @@ int RunSyntax(std::span<char*> args) {
     return kExitOk;
 }
 
-// run REPORT --db sqlite:PATH [--arg NAME=VALUE]...
+// run REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...
 int RunRun(std::span<char*> args) {
     const char* report = nullptr;
     const char* database = nullptr;
@@ -88,11 +88,14 @@ int RunRun(std::span<char*> args) {
         std::string a = args[i];
         if (a == "--db" && i + 1 < args.size()) {
             std::string db = args[++i];
-            if (db.rfind("sqlite:", 0) != 0 || db.size() == 7) {
-                std::fprintf(stderr, "lorvantine run: --db expects sqlite:PATH\n");
+            if (db.rfind("sqlite:", 0) == 0 && db.size() > 7) {
+                database = args[i] + 7;
+            } else if (db.rfind("postgresql:", 0) == 0) {
+                database = args[i];  // the library reads the scheme
+            } else {
+                std::fprintf(stderr, "lorvantine run: --db expects sqlite:PATH or postgresql:CONNINFO\n");
                 return kExitUsage;
             }
-            database = args[i] + 7;
         } else if (a == "--arg" && i + 1 < args.size()) {
             std::string pair = args[++i];
             size_t eq = pair.find('=');
@@ -110,7 +113,7 @@ int RunRun(std::span<char*> args) {
         }
     }
     if (report == nullptr || database == nullptr) {
-        std::fprintf(stderr, "lorvantine run: expects REPORT --db sqlite:PATH [--arg NAME=VALUE]...\n");
+        std::fprintf(stderr, "lorvantine run: expects REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...\n");
         return kExitUsage;
     }
     char* file[] = {const_cast<char*>(report)};
@@ -141,7 +144,7 @@ const Command kCommands[] = {
     {"version", "", "print the engine's version", RunVersion},
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
     {"syntax", "FILE", "compile a report source and print it as the engine writes it back", RunSyntax},
-    {"run", "REPORT --db sqlite:PATH [--arg NAME=VALUE]...",
+    {"run", "REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...",
      "retrieve a report's rows from a database and print them, tab-separated", RunRun},
 };
 

@@ -1,6 +1,6 @@
 // Connection records: create, connect, disconnect, free, units of work and
 // cursor contexts over SQLite.
-#include "platform/db/db_internal.h"
+#include "platform/db/pg_internal.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -102,6 +102,7 @@ void Detach(shTransaction* t) {
 // A private pool lives as long as the record or a cursor context uses it.
 void Destroy(shTransaction* t) {
     shDbState* s = t->state;
+    if (s) PgDestroy(t);
     if (s) EndStatements(t);
     if (t->pool && t->owner) shPoolOwnerDestroy(t->pool, t->owner);
     if (s) {
@@ -143,8 +144,8 @@ int32_t shDbColumnTypeOfKind(int32_t kind, bool longBinary) {
     }
 }
 
-int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t*, const char16_t*, const char16_t*,
-               const char16_t* dbParm, int, shTransaction** out) {
+int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t* server, const char16_t* logId,
+               const char16_t* logPassword, const char16_t* dbParm, int, shTransaction** out) {
     if (!out) return 0;
     *out = nullptr;
     shTransaction* t = new (std::nothrow) shTransaction{};
@@ -174,6 +175,10 @@ int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t*, const char16
         return 1;
     }
     std::u16string name = Trim(View(dbms));
+    if (text16::EqualNoCase(name, u"PostgreSQL") || text16::EqualNoCase(name, u"Postgres")) {
+        if (!PgCreate(t, server, logId, logPassword, dbParm)) t->state->createFailed = true;
+        return 1;
+    }
     if (!name.empty() && !text16::EqualNoCase(name, u"SQLite") && !text16::EqualNoCase(name, u"SQLite3")) {
         Fail(t, shDbErrUnsupported, u"Database interface \"" + name + u"\" is not available.");
         t->state->createFailed = true;
@@ -183,12 +188,17 @@ int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t*, const char16
     return 1;
 }
 
-void shDbConnect(shTransaction* t, const char16_t* database, const char16_t*, const char16_t*,
+void shDbConnect(shTransaction* t, const char16_t* database, const char16_t* userId, const char16_t* password,
                  const char16_t* lock) {
     if (!t) return;
     if (!CheckRecord(t)) return;
     shDbState* s = t->state;
     if (s->createFailed) return;  // the create step failed: its error stays
+    if (s->pg) {
+        Begin(t);
+        PgConnect(t, database, userId, password, lock);
+        return;
+    }
     if (t->connection) {
         Fail(t, shDbErrUsage, u"Already connected.");
         return;
@@ -248,6 +258,7 @@ void shDbConnect(shTransaction* t, const char16_t* database, const char16_t*, co
 void shDbDisconnect(shTransaction* t) {
     if (!t || !CheckRecord(t)) return;
     Begin(t);
+    if (IsPg(t)) return PgDetach(t);
     Detach(t);
 }
 
@@ -264,6 +275,7 @@ void shDbFree(shTransaction* t) {
 void shDbBeginWork(shTransaction* t) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) return PgBeginWork(t);
     if (!CheckConnected(t)) return;
     static const char* const kBegin[3] = {"BEGIN DEFERRED", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"};
     Exec(t, kBegin[t->state->conn->beginMode]);
@@ -272,6 +284,7 @@ void shDbBeginWork(shTransaction* t) {
 void shDbCommit(shTransaction* t) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) return PgEndWork(t, true);
     if (!CheckConnected(t)) return;
     if (sqlite3_get_autocommit(t->state->conn->db)) return;  // no unit of work open
     Exec(t, "COMMIT");
@@ -280,6 +293,7 @@ void shDbCommit(shTransaction* t) {
 void shDbRollback(shTransaction* t) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) return PgEndWork(t, false);
     if (!CheckConnected(t)) return;
     if (sqlite3_get_autocommit(t->state->conn->db)) return;
     // An open cursor ends with the unit of work; its statement stays prepared.
@@ -291,6 +305,7 @@ void shDbRollback(shTransaction* t) {
 }
 
 bool shDbInWork(const shTransaction* t) {
+    if (IsPg(t)) return PgInWork(t);
     return t && t->state && t->state->conn && t->state->conn->db &&
            !sqlite3_get_autocommit(t->state->conn->db);
 }
@@ -298,6 +313,7 @@ bool shDbInWork(const shTransaction* t) {
 shTransaction* shDbOpenCursorContext(shTransaction* t) {
     if (!t) return nullptr;
     Begin(t);
+    if (IsPg(t)) return PgOpenCursorContext(t);
     if (!CheckConnected(t)) return nullptr;
     shTransaction* c = new (std::nothrow) shTransaction{};
     shDbState* s = c ? new (std::nothrow) shDbState{} : nullptr;
@@ -332,6 +348,10 @@ void shDbClosing(shTransaction* t, int flag) {
     Begin(t);
     if (!CheckRecord(t)) return;
     shDbState* s = t->state;
+    if (s->pg) {
+        PgEndStatement(t);
+        PgEndReuse(t);
+    }
     EndStatement(s);
     if (s->reuseStmt) sqlite3_finalize(s->reuseStmt);
     s->reuseStmt = nullptr;
@@ -346,6 +366,7 @@ void shDbQuery(shTransaction* t, int32_t argument, int64_t* cell) {
         Fail(t, shDbErrUsage, u"Query: no result cell.");
         return;
     }
+    if (IsPg(t)) return PgQuery(t, argument, cell);
     if (!CheckConnected(t)) return;
     switch (argument) {
     case 1: *cell = sqlite3_last_insert_rowid(t->state->conn->db); return;

@@ -112,6 +112,10 @@ char16_t* PoolText(shTransaction* t, const char* utf8) {
     return shPoolStrDup(t->pool, FromUtf8(utf8 ? utf8 : ""), t->owner);
 }
 
+}  // namespace
+
+namespace lvdb {
+
 // ---- Fetch areas ----------------------------------------------------------
 
 // Makes room for `bytes` of value. An engine block keeps its size.
@@ -149,7 +153,44 @@ bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t b
     return true;
 }
 
+bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n) {
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    size_t capUnits = size_t(c->bufferLength) / 2;
+    if (capUnits < n + 1 && !c->engineBlock) {
+        if (!EnsureArea(t, c, (n + 1) * 2)) return Bad(t, c, "out of memory.");
+        capUnits = size_t(c->bufferLength) / 2;
+    }
+    size_t units = Utf8ToUtf16(p, n, static_cast<char16_t*>(c->value), capUnits);
+    if (units + 1 > capUnits) return Bad(t, c, "the value is longer than its buffer.");
+    SetIndicator(c, int32_t(units * 2));
+    return true;
+}
+
+bool StoreHexText(shTransaction* t, shResultColumn* c, const unsigned char* b, size_t n) {
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    if (!EnsureArea(t, c, (2 * n + 1) * 2)) return Bad(t, c, "the value is longer than its buffer.");
+    char16_t* out = static_cast<char16_t*>(c->value);
+    for (size_t k = 0; k < n; ++k) {
+        out[2 * k] = kHex[b[k] >> 4];
+        out[2 * k + 1] = kHex[b[k] & 15];
+    }
+    out[2 * n] = 0;
+    SetIndicator(c, int32_t(4 * n));
+    return true;
+}
+
+bool StoreBytes(shTransaction* t, shResultColumn* c, const void* b, size_t n) {
+    if (!EnsureArea(t, c, n > 0 ? n : 1)) return Bad(t, c, "the value is longer than its buffer.");
+    if (n) std::memcpy(c->value, b, n);
+    SetIndicator(c, int32_t(n));
+    return true;
+}
+
 // ---- Number text ----------------------------------------------------------
+
+}  // namespace lvdb
+
+namespace {
 
 // The number inside blanks and tabs, without a leading '+'; false when
 // nothing is left.
@@ -164,6 +205,10 @@ bool NumberSpan(const unsigned char* p, size_t n, const char** begin, const char
     return b != e;
 }
 
+}  // namespace
+
+namespace lvdb {
+
 bool ParseDoubleText(const unsigned char* p, size_t n, double* out) {
     const char *b, *e;
     if (!NumberSpan(p, n, &b, &e)) return false;
@@ -177,6 +222,10 @@ bool ParseIntText(const unsigned char* p, size_t n, int64_t* out) {
     auto r = std::from_chars(b, e, *out, 10);
     return r.ec == std::errc() && r.ptr == e;
 }
+
+}  // namespace lvdb
+
+namespace {
 
 // The column's value as a double: an integer, a real, or a text holding a
 // number; false for anything else.
@@ -259,9 +308,10 @@ bool ParseTimePart(const unsigned char* p, size_t n, size_t* pos, shDateTime* d)
     return true;
 }
 
-// The ISO forms SQLite's own date functions write: "yyyy-mm-dd",
-// "yyyy-mm-dd hh:mm[:ss[.fff]]" (or "T" between), "hh:mm[:ss[.fff]]";
-// a trailing "Z" is accepted. Sets hasDate / hasTime.
+}  // namespace
+
+namespace lvdb {
+
 bool ParseIsoDateTime(const unsigned char* p, size_t n, shDateTime* d, bool* hasDate, bool* hasTime) {
     shDateTimeSetNull(d);
     *hasDate = *hasTime = false;
@@ -290,6 +340,26 @@ bool ParseIsoDateTime(const unsigned char* p, size_t n, shDateTime* d, bool* has
     return pos == n;
 }
 
+bool DateTimeOfKind(shDateTime* d, int32_t kind, bool hasDate, bool hasTime) {
+    switch (kind) {
+    case shDbTypeDate:
+        if (!hasDate) return false;
+        shDateTimeSetTimeNull(d);
+        return true;
+    case shDbTypeTime:
+        if (!hasTime) return false;
+        shDateTimeSetDateNull(d);
+        return true;
+    default:
+        if (hasDate && !hasTime) d->hour = d->minute = d->second = 0, d->fraction = 0;
+        return true;
+    }
+}
+
+}  // namespace lvdb
+
+namespace {
+
 bool DateTimeValue(shTransaction* t, sqlite3_value* v, int32_t kind, shDateTime* d) {
     if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
     const unsigned char* p = sqlite3_value_text(v);
@@ -314,20 +384,12 @@ bool DateTimeValue(shTransaction* t, sqlite3_value* v, int32_t kind, shDateTime*
         hasTime = !shTimeIsNull(*d);
     }
     (void)t;
-    switch (kind) {
-    case shDbTypeDate:
-        if (!hasDate) return false;
-        shDateTimeSetTimeNull(d);
-        return true;
-    case shDbTypeTime:
-        if (!hasTime) return false;
-        shDateTimeSetDateNull(d);
-        return true;
-    default:
-        if (hasDate && !hasTime) d->hour = d->minute = d->second = 0, d->fraction = 0;
-        return true;
-    }
+    return DateTimeOfKind(d, kind, hasDate, hasTime);
 }
+
+}  // namespace
+
+namespace lvdb {
 
 const char* TypeName(int32_t bindType) {
     switch (bindType) {
@@ -343,10 +405,6 @@ const char* TypeName(int32_t bindType) {
     default: return "text";
     }
 }
-
-}  // namespace
-
-namespace lvdb {
 
 void DescribeColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c, int peekType) {
     const char* decl = sqlite3_column_decltype(stmt, i);
@@ -372,15 +430,18 @@ void DescribeColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn*
     c->name = PoolText(t, sqlite3_column_name(stmt, i));
     c->tableName = PoolText(t, table);
     c->declaredType = PoolText(t, decl);
+    DefaultBinding(c, info.kind, info.length);
+}
+
+void DefaultBinding(shResultColumn* c, int32_t kind, int32_t length) {
     c->indicatorSize = 4;
     c->secondType = 0;
-    // Default binding by kind; the engine may change it before execute.
-    switch (info.kind) {
+    switch (kind) {
     case shDbKindChar:
     case shDbKindVarChar:
     case shDbKindLongText:
         c->bindType = shDbTypeText;
-        c->bufferLength = (info.length < 128 ? info.length : 128) * 2;
+        c->bufferLength = (length < 128 ? length : 128) * 2;
         break;
     case shDbKindDouble:
     case shDbKindBigInt:
@@ -399,7 +460,7 @@ void DescribeColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn*
     case shDbKindDate:
     case shDbKindTime:
     case shDbKindDateTime:
-        c->bindType = info.kind;  // kinds 7-9 share the type codes
+        c->bindType = kind;  // kinds 7-9 share the type codes
         c->bufferLength = 12;
         break;
     case shDbKindRowVersion:
@@ -427,33 +488,12 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
     case shDbTypeFixedText:
     case shDbTypeText:
     case shDbTypeTimestamp: {
-        if (c->secondType == shDbSecondBinaryHex && type == SQLITE_BLOB) {
-            static const char16_t kHex[] = u"0123456789ABCDEF";
-            const unsigned char* b = static_cast<const unsigned char*>(sqlite3_value_blob(v));
-            size_t n = size_t(sqlite3_value_bytes(v));
-            if (!EnsureArea(t, c, (2 * n + 1) * 2)) return Bad(t, c, "the value is longer than its buffer.");
-            char16_t* out = static_cast<char16_t*>(c->value);
-            for (size_t k = 0; k < n; ++k) {
-                out[2 * k] = kHex[b[k] >> 4];
-                out[2 * k + 1] = kHex[b[k] & 15];
-            }
-            out[2 * n] = 0;
-            SetIndicator(c, int32_t(4 * n));
-            return true;
-        }
+        if (c->secondType == shDbSecondBinaryHex && type == SQLITE_BLOB)
+            return StoreHexText(t, c, static_cast<const unsigned char*>(sqlite3_value_blob(v)),
+                                size_t(sqlite3_value_bytes(v)));
         const unsigned char* p = sqlite3_value_text(v);
-        size_t n = size_t(sqlite3_value_bytes(v));
         if (!p) return Bad(t, c, "out of memory.");
-        // UTF-16 never needs more units than UTF-8 has bytes.
-        size_t capUnits = size_t(c->bufferLength) / 2;
-        if (capUnits < n + 1 && !c->engineBlock) {
-            if (!EnsureArea(t, c, (n + 1) * 2)) return Bad(t, c, "out of memory.");
-            capUnits = size_t(c->bufferLength) / 2;
-        }
-        size_t units = Utf8ToUtf16(p, n, static_cast<char16_t*>(c->value), capUnits);
-        if (units + 1 > capUnits) return Bad(t, c, "the value is longer than its buffer.");
-        SetIndicator(c, int32_t(units * 2));
-        return true;
+        return StoreUtf8Text(t, c, p, size_t(sqlite3_value_bytes(v)));
     }
     case shDbTypeDouble: {
         double d;
@@ -513,14 +553,8 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
         float f = float(d);
         return StoreFixed(t, c, &f, 4);
     }
-    case shDbTypeBinary: {
-        const void* b = sqlite3_value_blob(v);
-        size_t n = size_t(sqlite3_value_bytes(v));
-        if (!EnsureArea(t, c, n > 0 ? n : 1)) return Bad(t, c, "the value is longer than its buffer.");
-        if (n) std::memcpy(c->value, b, n);
-        SetIndicator(c, int32_t(n));
-        return true;
-    }
+    case shDbTypeBinary:
+        return StoreBytes(t, c, sqlite3_value_blob(v), size_t(sqlite3_value_bytes(v)));
     default:
         FailUtf8(t, shDbErrUsage, "Column " + std::to_string(c->number) + ": unknown bind type " +
                                       std::to_string(c->bindType) + ".");

@@ -19,6 +19,8 @@ struct Connection {
     int beginMode = 0;  // 0 deferred, 1 immediate, 2 exclusive
 };
 
+struct PgState;  // the PostgreSQL side of a record (pg_internal.h)
+
 // A pool the layer made itself, shared with cursor contexts.
 struct SharedPool {
     shPool* pool;
@@ -28,6 +30,7 @@ struct SharedPool {
 }  // namespace lvdb
 
 struct shDbState {
+    lvdb::PgState* pg = nullptr;  // set: the record talks to PostgreSQL, not SQLite
     lvdb::Connection* conn = nullptr;
     lvdb::SharedPool* sharedPool = nullptr;
     bool cursorContext = false;
@@ -69,6 +72,9 @@ void FailUtf8(shTransaction* t, int32_t status, std::string_view text);
 void FailDb(shTransaction* t, sqlite3* db);
 void FailDbCode(shTransaction* t, int code, sqlite3* db);
 
+// The record talks to PostgreSQL (every public call hands it to the Pg... calls).
+inline bool IsPg(const shTransaction* t) { return t && t->state && t->state->pg; }
+
 // Record checks; they set a usage error and answer false.
 bool CheckRecord(shTransaction* t);
 bool CheckConnected(shTransaction* t);
@@ -90,6 +96,32 @@ bool BindParams(shTransaction* t, sqlite3_stmt* stmt, shList* params);
 void EndStatement(shDbState* s);
 // Frees the result columns' layer-owned blocks and the list.
 void FreeResultColumns(shTransaction* t);
+// Fetch areas: room for `bytes` of value (an engine block keeps its size),
+// the indicator, a conversion error on column c (answers false), and the
+// stores of a fixed-size value, UTF-8 text, binary data as hexadecimal text
+// and raw bytes (each sets the indicator; false with the error set).
+bool EnsureArea(shTransaction* t, shResultColumn* c, size_t bytes);
+void SetIndicator(shResultColumn* c, int32_t v);
+bool Bad(shTransaction* t, const shResultColumn* c, const char* what);
+bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t bytes);
+bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n);
+bool StoreHexText(shTransaction* t, shResultColumn* c, const unsigned char* b, size_t n);
+bool StoreBytes(shTransaction* t, shResultColumn* c, const void* b, size_t n);
+// Number texts inside blanks (a leading '+' allowed); false for anything else.
+bool ParseDoubleText(const unsigned char* p, size_t n, double* out);
+bool ParseIntText(const unsigned char* p, size_t n, int64_t* out);
+// The ISO date-time forms: "yyyy-mm-dd", "yyyy-mm-dd hh:mm[:ss[.fff]]" (or
+// "T" between), "hh:mm[:ss[.fff]]"; a trailing "Z" is accepted. Sets
+// hasDate / hasTime.
+bool ParseIsoDateTime(const unsigned char* p, size_t n, shDateTime* d, bool* hasDate, bool* hasTime);
+// A parsed date-time made fit for a date, time or datetime DB type; false
+// when it lacks the part the type needs.
+bool DateTimeOfKind(shDateTime* d, int32_t kind, bool hasDate, bool hasTime);
+// The default binding of a described column by its data kind and length
+// (the engine may change it before execute).
+void DefaultBinding(shResultColumn* c, int32_t kind, int32_t length);
+// The name of a DB type code in conversion messages ("number", "date" ...).
+const char* TypeName(int32_t bindType);
 // Converts column i of the current row into a result column's area.
 bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c);
 // Converts column i into a caller's fixed buffer by DB type (identity read-back).

@@ -1,6 +1,6 @@
 // Identity read-back: the value a column got in the row the last INSERT on
 // the connection made, found by its rowid.
-#include "platform/db/db_internal.h"
+#include "platform/db/pg_internal.h"
 #include "platform/db/sqltext.h"
 
 using namespace lvdb;
@@ -32,6 +32,7 @@ void shDbFetchIdentity(shTransaction* t, void* buffer, int32_t bufferSize, int32
     if (found) *found = 0;
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) return PgFetchIdentity(t, buffer, bufferSize, dbType, table, column, decimals, found);
     if (!CheckConnected(t)) return;
     if (!buffer || bufferSize <= 0 || !table || !column || !found) {
         Fail(t, shDbErrUsage, u"Identity read-back: missing argument.");

@@ -2,7 +2,7 @@
 // keyword search over statement texts.
 #include "platform/db/sqltext.h"
 
-#include "platform/db/db_internal.h"
+#include "platform/db/pg_internal.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
 
@@ -41,6 +41,9 @@ bool shDbQuoteName(shTransaction* t, std::u16string_view name, std::u16string* o
     out->clear();
     if (name.empty()) return Refuse(t, u"An empty name cannot be quoted.");
     if (name.find(u'\0') != std::u16string_view::npos) return Refuse(t, u"A name holds a NUL character.");
+    if (IsPg(t)) {
+        if (int done = PgQuoteName(t, name, out); done >= 0) return done == 1;
+    }
     char16_t q = t && t->quoteChar ? t->quoteChar : u'"';
     out->reserve(name.size() + 2);
     out->push_back(q);
@@ -55,6 +58,9 @@ bool shDbQuoteName(shTransaction* t, std::u16string_view name, std::u16string* o
 bool shSqlQuoteString(shTransaction* t, std::u16string_view text, std::u16string* out) {
     out->clear();
     if (text.find(u'\0') != std::u16string_view::npos) return Refuse(t, u"A text holds a NUL character.");
+    if (IsPg(t)) {
+        if (int done = PgQuoteString(t, text, out); done >= 0) return done == 1;
+    }
     out->reserve(text.size() + 2);
     for (char16_t c : text) {
         out->push_back(c);

@@ -1,6 +1,6 @@
 // Statements over SQLite: prepare (with bound parameters), describe, execute,
 // fetch, rows affected, cursor close and the read-backs.
-#include "platform/db/db_internal.h"
+#include "platform/db/pg_internal.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/list.h"
@@ -267,6 +267,7 @@ namespace {
 void PrepareMain(shTransaction* t, const char16_t* text, shList* params) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) return PgPrepare(t, text, params);
     if (!CheckConnected(t)) return;
     shDbState* s = t->state;
     EndStatement(s);
@@ -421,6 +422,7 @@ void shDbPrepareWithParams(shTransaction* t, const char16_t* text, shList* param
 void shDbDeclareProcedure(shTransaction* t, const char16_t*, int) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) return Fail(t, shDbErrUnsupported, u"Stored procedures are not supported by this database interface.");
     Fail(t, shDbErrUnsupported, u"Stored procedures are not supported by SQLite.");
 }
 
@@ -431,6 +433,10 @@ void shDbProcedureCall(shTransaction* t, const char16_t*, shList*, int, int32_t*
 void shDbDescribeResult(shTransaction* t, int, const shDbDescribeArgs*) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) {
+        PgDescribe(t);
+        return;
+    }
     if (!NeedStatement(t)) return;
     Describe(t);
 }
@@ -467,11 +473,12 @@ void shDbFetchValue(shTransaction* t, int, shList** out) {
     if (out) *out = nullptr;
     if (!t) return;
     Begin(t);
-    if (!NeedStatement(t)) return;
-    if (Describe(t) && out) *out = t->resultColumns;
+    if (IsPg(t) ? PgDescribe(t) : NeedStatement(t) && Describe(t))
+        if (out) *out = t->resultColumns;
 }
 
 int shDbResultTableCount(shTransaction* t) {
+    if (IsPg(t)) return PgResultTableCount(t);
     if (!t || !t->state || !t->state->stmt) return 0;
     std::vector<std::string> seen;
     int n = sqlite3_column_count(t->state->stmt);
@@ -488,6 +495,11 @@ int shDbResultTableCount(shTransaction* t) {
 void shDbExecute(shTransaction* t, int, const char16_t* text) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) {
+        if (!t->state->pg->prepared && text && *text) PgPrepare(t, text, nullptr);
+        if (t->status == shDbOk) PgExecute(t);
+        return;
+    }
     if (!CheckConnected(t)) return;
     if (!t->state->stmt) {
         if (!text || !*text) {
@@ -503,6 +515,7 @@ void shDbExecute(shTransaction* t, int, const char16_t* text) {
 void shDbExecuteWithoutText(shTransaction* t) {
     if (!t) return;
     Begin(t);
+    if (IsPg(t)) return PgExecute(t);
     if (!NeedStatement(t)) return;
     ExecuteMain(t);
 }
@@ -511,6 +524,7 @@ void shDbFetch(shTransaction* t) {
     if (!t) return;
     Begin(t);
     if (!CheckRecord(t)) return;
+    if (IsPg(t)) return PgFetch(t);
     shDbState* s = t->state;
     if (!s->stmt || !s->cursorOpen) {
         t->status = shDbNoRow;
@@ -559,12 +573,14 @@ void shDbCloseCursor(shTransaction* t) {
     if (!t) return;
     Begin(t);
     if (!CheckRecord(t)) return;
+    if (IsPg(t)) return PgCloseCursor(t);
     shDbState* s = t->state;
     if (s->stmt) sqlite3_reset(s->stmt);
     s->executed = s->rowPending = s->cursorOpen = s->peeked = false;
 }
 
 void shDbInterrupt(shTransaction* t) {
+    if (IsPg(t)) return PgInterrupt(t);
     if (t && t->state && t->state->conn && t->state->conn->db) sqlite3_interrupt(t->state->conn->db);
 }
 

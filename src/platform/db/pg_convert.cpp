@@ -1,0 +1,238 @@
+// Values between PostgreSQL and the engine's types: result-column
+// descriptions from the server's type OIDs and modifiers, and the
+// conversion of the text form of fetched values into bound areas.
+#include "platform/db/pg_internal.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/pool.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace lvdb;
+
+namespace {
+
+enum : unsigned {
+    kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+    kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083,
+    kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700,
+};
+
+struct PgType {
+    int32_t kind;
+    int32_t length;
+    int32_t decimals;
+    bool longBinary;
+    bool boolean;
+    std::string declared;
+};
+
+PgType TypeOf(unsigned oid, int mod) {
+    switch (oid) {
+    case kBool: return {shDbKindSmallInt, 4, 0, false, true, "boolean"};
+    case kInt2: return {shDbKindSmallInt, 4, 0, false, false, "smallint"};
+    case kInt4: return {shDbKindInteger, 4, 0, false, false, "integer"};
+    case kInt8: return {shDbKindBigInt, 8, 0, false, false, "bigint"};
+    case kOid: return {shDbKindBigInt, 8, 0, false, false, "oid"};
+    case kFloat4: return {shDbKindDouble, 8, 0, false, false, "real"};
+    case kFloat8: return {shDbKindDouble, 8, 0, false, false, "double precision"};
+    case kNumeric:
+        if (mod >= 4) {
+            int precision = ((mod - 4) >> 16) & 0xFFFF, scale = (mod - 4) & 0xFFFF;
+            return {shDbKindDecimal, precision + 2, scale, false, false,
+                    "numeric(" + std::to_string(precision) + "," + std::to_string(scale) + ")"};
+        }
+        return {shDbKindDecimal, 31, -1, false, false, "numeric"};
+    case kVarchar:
+        if (mod >= 4) return {shDbKindVarChar, mod - 4 + 1, 0, false, false, "varchar(" + std::to_string(mod - 4) + ")"};
+        return {shDbKindVarChar, 32767, 0, false, false, "varchar"};
+    case kBpchar:
+        if (mod >= 4) return {shDbKindChar, mod - 4 + 1, 0, false, false, "char(" + std::to_string(mod - 4) + ")"};
+        return {shDbKindVarChar, 32767, 0, false, false, "bpchar"};
+    case kChar: return {shDbKindChar, 2, 0, false, false, "\"char\""};
+    case kName: return {shDbKindVarChar, 64, 0, false, false, "name"};
+    case kText: return {shDbKindVarChar, 32767, 0, false, false, "text"};
+    case kDate: return {shDbKindDate, 12, 0, false, false, "date"};
+    case kTime: return {shDbKindTime, 12, 0, false, false, "time"};
+    case kTimetz: return {shDbKindTime, 12, 0, false, false, "timetz"};
+    case kTimestamp: return {shDbKindDateTime, 12, 0, false, false, "timestamp"};
+    case kTimestamptz: return {shDbKindDateTime, 12, 0, false, false, "timestamptz"};
+    case kBytea: return {shDbKindBlob, 0, 0, true, false, "bytea"};
+    default: return {shDbKindVarChar, 32767, 0, false, false, ""};  // read in its text form
+    }
+}
+
+// The name of a table by its OID (cached on the connection).
+std::u16string TableName(shTransaction* t, Oid table) {
+    PgConnection* c = t->state->pg->conn;
+    auto it = c->tableNames.find(table);
+    if (it != c->tableNames.end()) return it->second;
+    PgParams p;
+    p.values = {std::to_string(table)};
+    p.isNull = {0};
+    p.types = {kOid};
+    p.formats = {0};
+    PGresult* r = PgTry(t, "SELECT relname FROM pg_catalog.pg_class WHERE oid = $1", &p);
+    std::u16string name;
+    if (r && PQntuples(r) == 1) name = FromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    c->tableNames[table] = name;
+    return name;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of bytea's hex output form ("\x0a1b").
+bool ByteaBytes(const char* p, size_t n, std::string* out) {
+    out->clear();
+    if (n < 2 || p[0] != '\\' || p[1] != 'x' || (n - 2) % 2) return false;
+    out->reserve((n - 2) / 2);
+    for (size_t k = 2; k < n; k += 2) {
+        int hi = HexDigit(p[k]), lo = HexDigit(p[k + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(char(hi * 16 + lo));
+    }
+    return true;
+}
+
+// Length of a date-time text without a trailing zone offset ("+01",
+// "-05:30", "+05:45:12"), which timestamptz and timetz carry.
+size_t WithoutZone(const char* p, size_t n) {
+    size_t k = n;
+    while (k > 0 && ((p[k - 1] >= '0' && p[k - 1] <= '9') || p[k - 1] == ':')) --k;
+    if (k > 0 && k < n && (p[k - 1] == '+' || p[k - 1] == '-') && k >= 2 && p[k - 2] >= '0' && p[k - 2] <= '9' &&
+        n - k >= 2 && std::memchr(p, ':', k) != nullptr)
+        return k - 1;
+    return n;
+}
+
+const char* NotA(int32_t bindType) {
+    switch (bindType) {
+    case shDbTypeDate: return "the value is not a date.";
+    case shDbTypeTime: return "the value is not a time.";
+    default: return "the value is not a datetime.";
+    }
+}
+
+}  // namespace
+
+namespace lvdb {
+
+void PgDescribeColumn(shTransaction* t, const PGresult* d, int i, shResultColumn* c) {
+    PgType info = TypeOf(PQftype(d, i), PQfmod(d, i));
+    c->number = i + 1;
+    c->dataKind = info.kind;
+    c->dbLength = info.length;
+    c->decimals = info.decimals;
+    c->longBinary = info.longBinary ? 1 : 0;
+    c->columnType = info.boolean ? shColBoolean : shDbColumnTypeOfKind(info.kind, info.longBinary);
+    Oid table = PQftable(d, i);
+    c->computed = table == InvalidOid ? 1 : 0;
+    c->name = shPoolStrDup(t->pool, FromUtf8(PQfname(d, i)), t->owner);
+    c->tableName = shPoolStrDup(t->pool, table == InvalidOid ? std::u16string() : TableName(t, table), t->owner);
+    c->declaredType = shPoolStrDup(t->pool, FromUtf8(info.declared), t->owner);
+    DefaultBinding(c, info.kind, info.length);
+}
+
+bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shResultColumn* c) {
+    if (!c->block && !EnsureArea(t, c, size_t(c->bufferLength > 0 ? c->bufferLength : 16)))
+        return Bad(t, c, "no room for the value.");
+    if (PQgetisnull(rows, row, i)) {
+        SetIndicator(c, -1);
+        return true;
+    }
+    const char* p = PQgetvalue(rows, row, i);
+    size_t n = size_t(PQgetlength(rows, row, i));
+    auto u = reinterpret_cast<const unsigned char*>(p);
+    unsigned oid = PQftype(rows, i);
+    // Booleans read as 1 and 0, as SQLite keeps them.
+    if (oid == kBool) {
+        p = (n == 1 && p[0] == 't') ? "1" : "0";
+        u = reinterpret_cast<const unsigned char*>(p);
+        n = 1;
+    }
+    std::string bytes;
+    if (oid == kBytea && !ByteaBytes(p, n, &bytes)) return Bad(t, c, "the binary value cannot be read.");
+    switch (c->bindType) {
+    case shDbTypeFixedText:
+    case shDbTypeText:
+    case shDbTypeTimestamp:
+        if (oid == kBytea && c->secondType == shDbSecondBinaryHex)
+            return StoreHexText(t, c, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (oid == kBytea) return StoreUtf8Text(t, c, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        return StoreUtf8Text(t, c, u, n);
+    case shDbTypeDouble:
+    case shDbTypeReal: {
+        double d;
+        if (!ParseDoubleText(u, n, &d)) return Bad(t, c, "the value is not a number.");
+        if (c->bindType == shDbTypeDouble) return StoreFixed(t, c, &d, 8);
+        if (std::fabs(d) > 3.4028234663852886e38) return Bad(t, c, "the value is out of the range of a real.");
+        float f = float(d);
+        return StoreFixed(t, c, &f, 4);
+    }
+    case shDbTypeDecimal: {
+        shDecimal dv;
+        char16_t w[128];
+        if (n >= 128) return Bad(t, c, "the value is not a decimal number.");
+        for (size_t k = 0; k < n; ++k) w[k] = char16_t(u[k]);
+        // numeric(p,s) writes s decimals; the value is the same without the
+        // trailing zeros, and reads as SQLite's does.
+        if (oid == kNumeric && std::memchr(p, '.', n) && std::memchr(p, 'e', n) == nullptr) {
+            while (n > 0 && w[n - 1] == u'0') --n;
+            if (n > 0 && w[n - 1] == u'.') --n;
+        }
+        int rc = shDecimalFromTextN(&dv, w, n);
+        if (rc == shDecimalOk && c->decimals >= 0 && dv.scale > c->decimals) rc = shDecimalRound(&dv, dv, c->decimals);
+        if (rc != shDecimalOk) return Bad(t, c, "the value is not a decimal number.");
+        return StoreFixed(t, c, &dv, 16);
+    }
+    case shDbTypeDate:
+    case shDbTypeTime:
+    case shDbTypeDateTime: {
+        shDateTime d;
+        bool hasDate = false, hasTime = false;
+        size_t len = (oid == kTimestamptz || oid == kTimetz) ? WithoutZone(p, n) : n;
+        if (!ParseIsoDateTime(u, len, &d, &hasDate, &hasTime) || !DateTimeOfKind(&d, c->bindType, hasDate, hasTime))
+            return Bad(t, c, NotA(c->bindType));
+        return StoreFixed(t, c, &d, 12);
+    }
+    case shDbTypeLong:
+    case shDbTypeProcLong:
+    case shDbTypeULong: {
+        bool ul = c->bindType == shDbTypeULong;
+        int64_t lo = ul ? 0 : INT32_MIN, hi = ul ? int64_t(UINT32_MAX) : INT32_MAX;
+        int64_t iv = 0;
+        double d;
+        bool ok = ParseIntText(u, n, &iv);
+        if (!ok && ParseDoubleText(u, n, &d)) {  // a fraction is cut toward zero
+            d = std::trunc(d);
+            ok = d >= double(lo) && d <= double(hi);
+            if (ok) iv = int64_t(d);
+        }
+        if (!ok || iv < lo || iv > hi)
+            return Bad(t, c, ul ? "the value is not an unsigned long in range." : "the value is not a long in range.");
+        if (ul) {
+            uint32_t v = uint32_t(iv);
+            return StoreFixed(t, c, &v, 4);
+        }
+        int32_t v = int32_t(iv);
+        return StoreFixed(t, c, &v, 4);
+    }
+    case shDbTypeBinary:
+        if (oid == kBytea) return StoreBytes(t, c, bytes.data(), bytes.size());
+        return StoreBytes(t, c, p, n);
+    default:
+        FailUtf8(t, shDbErrUsage, "Column " + std::to_string(c->number) + ": unknown bind type " +
+                                      std::to_string(c->bindType) + ".");
+        return false;
+    }
+}
+
+}  // namespace lvdb

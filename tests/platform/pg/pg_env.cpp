@@ -1,0 +1,19 @@
+// The library's process start for the PostgreSQL tests (message texts and
+// the window classes the retrieve end to end needs).
+#include <gtest/gtest.h>
+
+#include "host/library.h"
+
+namespace {
+
+char moduleAnchor;
+
+class LibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor)); }
+    void TearDown() override { OnProcessDetach(); }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+}  // namespace
