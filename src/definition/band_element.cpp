@@ -52,11 +52,7 @@ int32_t LookUp(int kind, std::u16string_view name) {
 }
 
 RichTextSettings* RichTextOf(LXInstance* instance) {
-    if (instance->richText == nullptr) {
-        instance->richText =
-            static_cast<RichTextSettings*>(shPoolAllocZero(instance->pool, sizeof(RichTextSettings)));
-    }
-    return instance->richText;
+    return RichTextSettingsOf(instance);
 }
 
 // Reads the attributes of a band element into the definition.

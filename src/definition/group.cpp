@@ -17,9 +17,12 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
+#include "expression/expr_node.h"
+#include "expression/expr_tree.h"
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -105,9 +108,10 @@ AttrExpr** ParseByList(SyntaxContext* ctx, uint16_t* count) {
         // Items are separated by "," when read from the author's text; the
         // written syntax separates them by blanks only, so the comma is
         // optional and the list ends at ")".
-        ParseComma(ctx);
+        // A comma must be followed by another item: "(1,)" is refused.
+        bool comma = ParseComma(ctx) != 0;
         if (shLexerPeekType(ctx->lexer, shTokClose)) {
-            return items;
+            return comma ? nullptr : items;
         }
     }
 }
@@ -493,12 +497,59 @@ void LXGroup::WriteElement(SyntaxContext* ctx, int level) {
     WriteSyntax(ctx);
 }
 
+namespace {
+
+// The column of a plain column reference, or 0.
+int ReferencedColumn(const ExprNode* tree) {
+    if (tree == nullptr) {
+        return 0;
+    }
+    switch (tree->opcode) {
+    case opColumnNumber:
+    case opColumnString:
+    case opColumnDate:
+    case opColumnTime:
+    case opColumnDateTime:
+    case opColumnDecimal: {
+        auto* ref = static_cast<const ExprColumnRef*>(tree);
+        return ref->original == 0 && ref->rowOffset == 0 ? ref->column : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// A by-value's text as written: a column reference whose text would not
+// compile back to the same column ("a-b" reads as a subtraction, "c x" does
+// not compile) is written as "#" and the column number.
+std::u16string ByValueText(LXInstance* instance, const AttrExpr* value) {
+    if (value == nullptr || value->text == nullptr) {
+        return {};
+    }
+    int column = ReferencedColumn(value->tree);
+    if (column == 0 || value->text[0] == u'#') {
+        return value->text;
+    }
+    AttrExpr* again = CompileReportExpression(instance, value->text, opHolderAny);
+    bool same = again != nullptr && ReferencedColumn(again->tree) == column;
+    if (again != nullptr) {
+        FreeExprTree(instance, again);
+    }
+    return same ? std::u16string(value->text) : u"#" + text16::FromUtf8(std::to_string(column));
+}
+
+}  // namespace
+
 int LXGroup::WriteSyntax(SyntaxContext* ctx) {
     const BandDefinition* header = definition->header;
     const BandDefinition* trailer = definition->trailer;
     for (uint16_t i = 0; i < definition->byCount; ++i) {
         const AttrExpr* value = definition->by[i];
-        WriteQuoted(ctx, value != nullptr ? value->text : nullptr);
+        if (value == nullptr || value->text == nullptr) {
+            WriteQuoted(ctx, nullptr);
+        } else {
+            WriteQuoted(ctx, ByValueText(ctx->instance, value).c_str());
+        }
         AppendOut(ctx, u" ");
     }
     AppendOut(ctx, u" ) ");

@@ -204,43 +204,51 @@ int32_t IntOr(const ReportValues& v, uint16_t id, int32_t fallback) {
     return v.given[id] ? v.ints[id] : fallback;
 }
 
+// A 16-bit setting: the value held to the 16-bit range, so that a large
+// value never turns negative (a negative print scale or row resize would
+// not read back).
+int16_t ShortOr(const ReportValues& v, uint16_t id, int32_t fallback) {
+    int32_t value = IntOr(v, id, fallback);
+    return int16_t(value > INT16_MAX ? INT16_MAX : value < INT16_MIN ? INT16_MIN : value);
+}
+
 void Store(SyntaxContext* ctx, ReportValues& v) {
     LXInstance* in = ctx->instance;
     in->backgroundColor = uint32_t(IntOr(v, raColor, 0x40000000));
-    in->units = int16_t(IntOr(v, raUnits, 0));
-    in->presentationStyle = int16_t(IntOr(v, raProcessing, 0));
+    in->units = ShortOr(v, raUnits, 0);
+    in->presentationStyle = ShortOr(v, raProcessing, 0);
     in->timerInterval = IntOr(v, raTimerInterval, 0);
-    in->fontBias = int16_t(IntOr(v, raFontBias, 0));
+    in->fontBias = ShortOr(v, raFontBias, 0);
     in->printMarginLeft = IntOr(v, raPrintMarginLeft, 0);
     in->printMarginRight = IntOr(v, raPrintMarginRight, 0);
     in->printMarginTop = IntOr(v, raPrintMarginTop, 0);
     in->printMarginBottom = IntOr(v, raPrintMarginBottom, 0);
-    in->printOrientation = int16_t(IntOr(v, raPrintOrientation, 0));
-    in->printPaperSize = int16_t(IntOr(v, raPrintPaperSize, 0));
-    in->printPaperSource = int16_t(IntOr(v, raPrintPaperSource, 0));
-    in->printColorMode = int16_t(IntOr(v, raPrintColor, 0));
-    int32_t copies = IntOr(v, raPrintCopies, 0);
-    in->printCopies = int16_t(copies == 0 ? 1 : copies > 32767 ? 32767 : copies);
-    in->printDuplex = int16_t(IntOr(v, raPrintDuplex, 0));
-    in->printQuality = int16_t(IntOr(v, raPrintQuality, 0));
-    in->printScale = int16_t(IntOr(v, raPrintScale, 0));
-    in->printPageRangeInclude = int16_t(IntOr(v, raPrintPageRangeInclude, 0));
+    in->printOrientation = ShortOr(v, raPrintOrientation, 0);
+    in->printPaperSize = ShortOr(v, raPrintPaperSize, 0);
+    in->printPaperSource = ShortOr(v, raPrintPaperSource, 0);
+    in->printColorMode = ShortOr(v, raPrintColor, 0);
+    int16_t copies = ShortOr(v, raPrintCopies, 0);
+    in->printCopies = int16_t(copies == 0 ? 1 : copies);
+    in->printDuplex = ShortOr(v, raPrintDuplex, 0);
+    in->printQuality = ShortOr(v, raPrintQuality, 0);
+    in->printScale = ShortOr(v, raPrintScale, 0);
+    in->printPageRangeInclude = ShortOr(v, raPrintPageRangeInclude, 0);
     in->rowsPerDetail = IntOr(v, raRowsPerDetail, 1);
-    in->rowResize = int16_t(IntOr(v, raRowResize, 0));
-    in->printColumns = int16_t(IntOr(v, raPrintColumns, 1));
+    in->rowResize = ShortOr(v, raRowResize, 0);
+    in->printColumns = ShortOr(v, raPrintColumns, 1);
     in->printColumnWidth = IntOr(v, raPrintColumnsWidth, 0);
     in->customPageWidth = IntOr(v, raPrintCustomPageWidth, 0);
     in->customPageLength = IntOr(v, raPrintCustomPageLength, 0);
     in->gridColor = IntOr(v, raGridColor, -1);
-    in->gridLines = int16_t(IntOr(v, raGridLines, 0));
-    in->labelWidth = int16_t(IntOr(v, raLabelWidth, 0));
-    in->labelHeight = int16_t(IntOr(v, raLabelHeight, 0));
-    in->labelRows = int16_t(IntOr(v, raLabelRows, 0));
-    in->labelRowSpacing = int16_t(IntOr(v, raLabelRowsSpacing, 0));
-    in->labelColumns = int16_t(IntOr(v, raLabelColumns, 0));
-    in->labelColumnSpacing = int16_t(IntOr(v, raLabelColumnsSpacing, 0));
-    in->labelEllipseHeight = int16_t(IntOr(v, raLabelEllipseHeight, 0));
-    in->labelEllipseWidth = int16_t(IntOr(v, raLabelEllipseWidth, 0));
+    in->gridLines = ShortOr(v, raGridLines, 0);
+    in->labelWidth = ShortOr(v, raLabelWidth, 0);
+    in->labelHeight = ShortOr(v, raLabelHeight, 0);
+    in->labelRows = ShortOr(v, raLabelRows, 0);
+    in->labelRowSpacing = ShortOr(v, raLabelRowsSpacing, 0);
+    in->labelColumns = ShortOr(v, raLabelColumns, 0);
+    in->labelColumnSpacing = ShortOr(v, raLabelColumnsSpacing, 0);
+    in->labelEllipseHeight = ShortOr(v, raLabelEllipseHeight, 0);
+    in->labelEllipseWidth = ShortOr(v, raLabelEllipseWidth, 0);
     in->labelShape = v.labelShape;
     in->labelTopDown = v.labelTopDown;
     in->labelSheet = v.labelSheet;
@@ -282,10 +290,7 @@ void Store(SyntaxContext* ctx, ReportValues& v) {
     if (v.texts[raOleClientName] != nullptr) ctx->oleClientName = v.texts[raOleClientName];
 
     if (in->presentationStyle == lxStyleRichText) {
-        if (in->richText == nullptr) {
-            in->richText = static_cast<RichTextSettings*>(shPoolAllocZero(in->pool, sizeof(RichTextSettings)));
-        }
-        RichTextSettings* rt = in->richText;
+        RichTextSettings* rt = RichTextSettingsOf(in);
         if (rt != nullptr) {
             rt->backColor = IntOr(v, raRtBackColor, 0x40000000);
             rt->inputFieldBackColor = IntOr(v, raRtInputFieldBackColor, 0x40000000);

@@ -45,6 +45,32 @@ bool GridLike(int16_t style) {
     return style == lxStyleGrid || style == lxStyleCrosstab || style == lxStyleGridTree;
 }
 
+// The label settings of a report of another style: those that differ from
+// their defaults (the label style writes them all).
+void WriteLabelSettingsSet(SyntaxContext* ctx, const LXInstance* in) {
+    if (in->labelName != nullptr) {
+        AppendOut(ctx, u" label.name=");
+        WriteQuoted(ctx, in->labelName);
+    }
+    struct { const char16_t* name; int16_t value; } numbers[] = {
+        {u" label.width=", in->labelWidth},
+        {u" label.height=", in->labelHeight},
+        {u" label.rows=", in->labelRows},
+        {u" label.rows.spacing=", in->labelRowSpacing},
+        {u" label.columns=", in->labelColumns},
+        {u" label.columns.spacing=", in->labelColumnSpacing},
+        {u" label.ellipse_height=", in->labelEllipseHeight},
+        {u" label.ellipse_width=", in->labelEllipseWidth},
+    };
+    for (const auto& n : numbers) {
+        if (n.value != 0) Num(ctx, n.name, n.value);
+    }
+    if (in->labelTopDown != 0) AppendOut(ctx, u" label.topdown=yes");
+    if (in->labelSheet != 0) AppendOut(ctx, u" label.sheet=yes");
+    if (in->labelShape == 3) AppendOut(ctx, u" label.shape=oval");
+    if (in->labelShape == 5) AppendOut(ctx, u" label.shape=rectangle");
+}
+
 }  // namespace
 
 int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
@@ -61,11 +87,30 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     if (in->pointer != nullptr) {
         WriteAttribute(ctx, in->pointer, u" pointer");
     }
+    // Every setting the report element reads is written when it differs
+    // from its default, so that the written report compiles to the same
+    // report.
+    if (in->messageTitle != nullptr) {
+        AppendOut(ctx, u" message.title=");
+        WriteQuoted(ctx, in->messageTitle);
+    }
+    if (in->fontBias != 0) Num(ctx, u" font.bias=", in->fontBias);
+    if (const TableData* data = in->tableData) {
+        if (data->oleClientClass != nullptr) {
+            AppendOut(ctx, u" ole.client.class=");
+            WriteQuoted(ctx, data->oleClientClass);
+        }
+        if (data->oleClientName != nullptr) {
+            AppendOut(ctx, u" ole.client.name=");
+            WriteQuoted(ctx, data->oleClientName);
+        }
+    }
     // The print settings (of the crosstab's outer instance when there is one).
     const LXInstance* print = in;
     QuotedSetting(ctx, u" print.printername=", print->printerName);
     QuotedSetting(ctx, u" print.documentname=", print->printDocumentName);
     QuotedSetting(ctx, u" print.filename=", print->printFileName);
+    QuotedSetting(ctx, u" print.page.range=", print->printPageRange);
     Num(ctx, u" print.orientation=", print->printOrientation);
     Num(ctx, u" print.margin.left=", print->printMarginLeft);
     Num(ctx, u" print.margin.right=", print->printMarginRight);
@@ -73,6 +118,16 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     Num(ctx, u" print.margin.bottom=", print->printMarginBottom);
     Num(ctx, u" print.paper.size=", print->printPaperSize);
     Num(ctx, u" print.paper.source=", print->printPaperSource);
+    if (print->printColorMode != 0) Num(ctx, u" print.color=", print->printColorMode);
+    if (print->printCopies > 1) Num(ctx, u" print.copies=", print->printCopies);
+    if (print->printDuplex != 0) Num(ctx, u" print.duplex=", print->printDuplex);
+    if (print->printQuality != 0) Num(ctx, u" print.quality=", print->printQuality);
+    if (print->printScale != 0) Num(ctx, u" print.scale=", print->printScale);
+    if (print->printPageRangeInclude != 0) Num(ctx, u" print.page.rangeinclude=", print->printPageRangeInclude);
+    if (print->customPageWidth > 0) Num(ctx, u" print.custompage.width=", print->customPageWidth);
+    if (print->customPageLength > 0) Num(ctx, u" print.custompage.length=", print->customPageLength);
+    if (!print->Flag3(lxFlag3CollateCopies)) AppendOut(ctx, u" print.collate=no");
+    if (print->printPreviewSetting != 0) AppendOut(ctx, u" print.preview=yes");
     if (print->Flag1(lxFlag1CanUseDefaultPrinter)) AppendOut(ctx, u" print.canusedefaultprinter=yes");
     if (print->Flag3(lxFlag3PrintPrompt)) AppendOut(ctx, u" print.prompt=yes");
     if (print->Flag4(lxFlag4PrintButtons)) AppendOut(ctx, u" print.buttons=yes");
@@ -84,16 +139,24 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     if (print->printColumns > 1) {
         Num(ctx, u" print.columns=", print->printColumns);
         Num(ctx, u" print.columns.width=", print->printColumnWidth);
+    } else if (print->printColumnWidth > 0) {
+        Num(ctx, u" print.columns.width=", print->printColumnWidth);
     }
-    if (GridLike(in->presentationStyle)) {
+    if (GridLike(in->presentationStyle) || in->gridLines != 0) {
         Num(ctx, u" grid.lines=", in->gridLines);
-        if (!in->Flag3(lxFlag3GridColumnsMovable)) AppendOut(ctx, u" grid.columnmove=no");
     }
+    if (!in->Flag3(lxFlag3GridColumnsMovable)) AppendOut(ctx, u" grid.columnmove=no");
+    if (in->gridColor != -1) Num(ctx, u" grid.color=", in->gridColor);
+    if (in->Flag3(lxFlag3NoUserPrompts)) AppendOut(ctx, u" nouserprompt=yes");
+    if (in->Flag4(lxFlag4HideGreyLine)) AppendOut(ctx, u" hidegrayline=yes");
     AppendOut(ctx, in->Flag2(lxFlag2SelectedMouse) ? u" selected.mouse=yes" : u" selected.mouse=no");
     if (in->rowResize != 0) Num(ctx, u" row.resize=", in->rowResize);
     if (in->presentationStyle == lxStyleLabel) {
-        AppendOut(ctx, u" label.name=");
-        WriteQuoted(ctx, in->labelName);
+        // A label name that was never given stays unset.
+        if (in->labelName != nullptr) {
+            AppendOut(ctx, u" label.name=");
+            WriteQuoted(ctx, in->labelName);
+        }
         Num(ctx, u" label.width=", in->labelWidth);
         Num(ctx, u" label.height=", in->labelHeight);
         Num(ctx, u" label.rows=", in->labelRows);
@@ -107,7 +170,10 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
                                              : u" label.shape=roundrectangle");
         Num(ctx, u" label.ellipse_height=", in->labelEllipseHeight);
         Num(ctx, u" label.ellipse_width=", in->labelEllipseWidth);
-    } else if (in->rowsPerDetail != 1) {
+    } else {
+        WriteLabelSettingsSet(ctx, in);
+    }
+    if (in->rowsPerDetail != 1) {
         Num(ctx, u" rows_per_detail=", in->rowsPerDetail);
     }
     const RichTextSettings* rt = in->richText;
@@ -117,6 +183,10 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
         Num(ctx, u" richtext.inputfieldbackcolor=", rt->inputFieldBackColor);
         Num(ctx, u" richtext.backcolor=", rt->backColor);
         AppendOut(ctx, u" ");
+        if (rt->initialFile != nullptr) {
+            AppendOut(ctx, u" richtext.initialfile=");
+            WriteQuoted(ctx, rt->initialFile);
+        }
         struct { uint32_t bit; const char16_t* text; } off[] = {
             {rtOptHeaderFooter, u" richtext.headerfooter=no"},
             {rtOptPopMenu, u" richtext.popmenu=no"},
@@ -145,11 +215,19 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     AppendOut(ctx, kLineEnd);
 
     if (richText) {
-        struct { const char16_t* element; const char16_t* text; } parts[] = {
-            {u" detail(text=", rt->bodyText}, {u" header(text=", rt->headerText}, {u" footer(text=", rt->footerText},
+        struct { const char16_t* element; const BandDefinition* band; const char16_t* text; } parts[] = {
+            {u" detail(", in->detailBand, rt->bodyText},
+            {u" header(", in->headerBands, rt->headerText},
+            {u" footer(", in->footerBand, rt->footerText},
         };
         for (auto& part : parts) {
             AppendOut(ctx, part.element);
+            // A band height the author gave is kept too.
+            if (part.band != nullptr && part.band->height != 0) {
+                Num(ctx, u"height=", part.band->height);
+                AppendOut(ctx, u" ");
+            }
+            AppendOut(ctx, u"text=");
             WriteQuoted(ctx, part.text);
             AppendOut(ctx, u")");
             AppendOut(ctx, kLineEnd);
@@ -184,7 +262,9 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     for (LXGroup* group = firstGroup; group != nullptr; group = group->next) {
         group->WriteElement(ctx, number++);
     }
-    if (!richText) {
+    if (richText) {
+        WriteRichTextFields(ctx, in);
+    } else {
         WriteGobList(ctx, in, in->backgroundBand);
         for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next) {
             WriteGobList(ctx, in, b);
@@ -230,6 +310,10 @@ LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* kno
 // HEADER.n.attr and TRAILER.n.attr: the group's answer.
 int DescribeGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16string_view text) {
     bool header = text16::EqualNoCase(text.substr(0, 7), u"header.");
+    bool trailer = text16::EqualNoCase(text.substr(0, 8), u"trailer.");
+    if (!header && !trailer) {
+        return 1;  // "header" or "trailer" alone names no group
+    }
     std::u16string_view rest = text.substr(header ? 7 : 8);
     size_t dot = rest.find(u'.');
     if (dot == std::u16string_view::npos) {

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+struct GobDefinition;
+struct LXInstance;
+struct SyntaxContext;
+
 enum : uint32_t {
     rtOptHeaderFooter = 0x80000000u,
     rtOptWordWrap = 0x40000000u,
@@ -31,4 +35,19 @@ struct RichTextSettings {
     char16_t* bodyText;
     char16_t* headerText;
     char16_t* footerText;
+    // The input fields: column and compute records without a band, each
+    // kind in the order read (linked through the records' next).
+    GobDefinition* firstColumnField;
+    GobDefinition* lastColumnField;
+    GobDefinition* firstComputeField;
+    GobDefinition* lastComputeField;
 };
+
+// The instance's settings record, made zero-filled on first use (null when
+// memory is short).
+RichTextSettings* RichTextSettingsOf(LXInstance* instance);
+// Keeps a column or compute record read in the rich-text style as an input
+// field of the report; false when memory is short.
+bool AddRichTextField(LXInstance* instance, GobDefinition* record);
+// Writes the input fields: every column field, then every compute field.
+void WriteRichTextFields(SyntaxContext* ctx, const LXInstance* instance);

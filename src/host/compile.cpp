@@ -52,6 +52,14 @@ LXInstance* NewInstance(shPool* pool, LXHostContext* hostContext) {
     instance->hostContext = hostContext;
     instance->rowsPerDetail = 1;
     instance->nextObjectNumber = 1000;
+    // The report element's defaults, so that a source without the element
+    // reads as one with an empty element (which the written source has).
+    instance->printColumns = 1;
+    instance->printCopies = 1;
+    instance->gridColor = -1;
+    instance->labelShape = 6;
+    instance->SetFlag3(lxFlag3CollateCopies | lxFlag3GridColumnsMovable, true);
+    instance->SetFlag4(lxFlag4PreviewOutline, true);
     if (hostContext != nullptr && hostContext->noUserPrompts != 0) {
         instance->SetFlag3(lxFlag3NoUserPrompts, true);
     }
@@ -169,6 +177,9 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         Need(CreateSummaryBand(instance));
 
         std::u16string_view text(source, text16::Length(source));
+        if (text[0] == u'\uFEFF') {
+            text.remove_prefix(1);  // the byte-order mark of a UTF-16 text
+        }
         if (!SkipExportLines(text)) {
             refusal = kMsgBadRelease;
         } else {

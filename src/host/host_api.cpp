@@ -23,6 +23,7 @@
 
 #include "host/compile.h"
 #include "host/control_window.h"
+#include "host/source_text.h"
 #include "platform/shr/messages.h"
 #include "platform/shr/text16.h"
 
@@ -56,9 +57,15 @@ LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t
     CopyOut(std::string(), message, capacity);
     int32_t l = 0;
     int32_t c = 0;
-    std::u16string text = text16::FromUtf8(std::string_view(source != nullptr ? source : "", source ? length : 0));
-    if (!text.empty() && text[0] == u'\uFEFF') {
-        text.erase(0, 1);  // byte-order mark of the file
+    SourceText decoded = DecodeSourceBytes(std::string_view(source != nullptr ? source : "", source ? length : 0));
+    const std::u16string& text = decoded.text;
+    if (decoded.nulLine != 0) {
+        // The compiler would stop at the NUL and drop the text after it.
+        *id = 93;
+        if (line != nullptr) *line = decoded.nulLine;
+        if (column != nullptr) *column = decoded.nulColumn;
+        CopyOut(text16::ToUtf8(shFormatMessage(93, {decoded.nulLine, decoded.nulColumn})), message, capacity);
+        return nullptr;
     }
     char16_t error[lxErrorTextCapacity] = {};
     int32_t messageId = 0;

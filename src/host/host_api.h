@@ -12,7 +12,9 @@ extern "C" {
 LV_EXPORT const char* lvLibraryVersion();
 
 // Compiles report source text given as UTF-8 (length bytes; invalid UTF-8
-// becomes U+FFFD) and destroys the report again. Returns 0 when it compiled;
+// becomes U+FFFD; UTF-16 little- or big-endian when it begins with that
+// byte-order mark) and destroys the report again. A NUL character is
+// refused as a syntax error at its position (93). Returns 0 when it compiled;
 // otherwise the number of the message that refused it (104, 93, ...) or -1
 // when the engine could not run, with the message text as UTF-8 in message
 // (capacity bytes, always terminated when capacity > 0). No message box is

@@ -40,6 +40,11 @@ int32_t Saturated(double value) {
     return int32_t(value);
 }
 
+// The value held to the 32-bit range.
+int32_t HeldTo32(long long value) {
+    return int32_t(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
+}
+
 // Multiplies by the zoom and the single-precision 0.01, rounding up.
 int32_t ZoomUp(int32_t value, int16_t zoom) {
     if (zoom == 0 || zoom == 100) {
@@ -73,8 +78,9 @@ Resolution ResolutionOf(const LXInstance* in, bool horizontal) {
 }
 
 int32_t ToPixels(const LXInstance* in, int32_t value, bool horizontal) {
-    // 64-bit intermediates: huge values give a truncated result, never an
-    // overflow.
+    // 64-bit intermediates (at most about 2^55 for any 32-bit value and
+    // 16-bit resolutions), held to the 32-bit range at the end: huge values
+    // saturate, never wrap.
     auto [screen, device, r, printing] = ResolutionOf(in, horizontal);
     long long s = value >= 0 ? 1 : -1;
     long long v = value;
@@ -96,7 +102,9 @@ int32_t ToPixels(const LXInstance* in, int32_t value, bool horizontal) {
         }
         break;
     }
-    int32_t pixels = ZoomUp(int32_t(result), in->zoom);
+    // Saturated, as the window coordinates are: an extreme value never
+    // wraps to the other sign.
+    int32_t pixels = ZoomUp(HeldTo32(result), in->zoom);
     if (Previewing(in)) {
         pixels = ZoomUp(pixels, in->previewZoom);
     }
@@ -104,8 +112,9 @@ int32_t ToPixels(const LXInstance* in, int32_t value, bool horizontal) {
 }
 
 int32_t ToUnits(const LXInstance* in, int32_t value, bool horizontal) {
-    // 64-bit intermediates: huge values give a truncated result, never an
-    // overflow.
+    // 64-bit intermediates (at most about 2^55 for any 32-bit value and
+    // 16-bit resolutions), held to the 32-bit range at the end: huge values
+    // saturate, never wrap.
     auto [screen, device, r, printing] = ResolutionOf(in, horizontal);
     long long s = value >= 0 ? 1 : -1;
     long long v = value;
@@ -127,16 +136,11 @@ int32_t ToUnits(const LXInstance* in, int32_t value, bool horizontal) {
         }
         break;
     }
-    int32_t units = ZoomDown(int32_t(result), in->zoom);
+    int32_t units = ZoomDown(HeldTo32(result), in->zoom);
     if (Previewing(in)) {
         units = ZoomDown(units, in->previewZoom);
     }
     return units;
-}
-
-// The value held to the 32-bit range.
-int32_t HeldTo32(long long value) {
-    return int32_t(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
 }
 
 int32_t WindowValue(long long value, bool clamp) {

@@ -4,6 +4,7 @@
 
 #include "data/table_data.h"
 #include "definition/attr_values.h"
+#include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
@@ -683,7 +684,9 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out) {
         return 1;
     }
     if (v.common.name == nullptr && desc->name != nullptr && ReadsBackAsWord(desc->name)) {
-        v.common.name = shPoolStrDup(instance->pool, desc->name);
+        // Lower-cased as a written name is read, so the written report
+        // names the object as this compile did.
+        v.common.name = shPoolStrDup(instance->pool, text16::ToLower(desc->name));
     }
     FillGobHeader(r, v.common, gobColumn);
     r->flags &= uint16_t(~gobFlagSizeToDisplay);
@@ -722,6 +725,7 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out) {
     if (rich) {
         r->band = nullptr;
         if (r->name != nullptr) ++instance->objectCount;
+        if (!AddRichTextField(instance, r)) return 1;
     } else if (!LinkParsedGob(ctx, r, r->x, r->width, r->border)) {
         return 1;
     }

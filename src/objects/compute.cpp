@@ -2,8 +2,10 @@
 
 #include "definition/attr_values.h"
 #include "definition/keyword_table.h"
+#include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
 #include "host/instance.h"
 #include "objects/gob_common.h"
@@ -193,6 +195,49 @@ int ReadComputeValue(SyntaxContext* ctx, int id, ComputeValues* v) {
     return err != 0 ? 1 : 0;
 }
 
+constexpr int16_t kRelativeDate = 129;  // relativedate(date, days)
+
+// True when a date-typed tree holds a date without a time: a date column, a
+// date literal, date(...), relativedate of a date, an if() of two dates, or
+// the first, last, largest or smallest of a date. The compiler types dates
+// and datetimes alike; the opcodes tell them apart.
+bool IsDateOnly(const ExprNode* node) {
+    for (int guard = 0; node != nullptr && guard < 64; ++guard) {
+        switch (node->opcode) {
+        case opColumnDate:
+        case opDateLiteral:
+        case opDateOfString:
+        case opDateOfDateTime:
+        case opDateOfYMD:
+            return true;
+        case kRelativeDate:
+            node = static_cast<const ExprOperator*>(node)->operand[0];
+            continue;
+        case opIfDate: {
+            auto* op = static_cast<const ExprOperator*>(node);
+            if (!IsDateOnly(op->operand[1])) {
+                return false;
+            }
+            node = op->operand[2];
+            continue;
+        }
+        case opFirstDate:
+        case opLastDate:
+        case opMaxDate:
+        case opMinDate:
+            node = static_cast<const ExprAggregate*>(node)->argument;
+            continue;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+bool IsDateOnlyExpression(const AttrExpr* expression) {
+    return expression != nullptr && ExprResultType(expression->tree) == exprDate && IsDateOnly(expression->tree);
+}
+
 const char16_t* ColTypeName(const AttrExpr* expression) {
     if (expression == nullptr || expression->tree == nullptr) {
         return u"?";
@@ -202,7 +247,7 @@ const char16_t* ColTypeName(const AttrExpr* expression) {
     case exprBoolean:
     case exprBitmap: return u"char";
     case exprNumber: return u"number";
-    case exprDate: return u"datetime";
+    case exprDate: return IsDateOnlyExpression(expression) ? u"date" : u"datetime";
     case exprTime: return u"time";
     case exprDecimal: return u"decimal";
     default: return u"?";
@@ -217,7 +262,7 @@ int ComputeDataType(const AttrExpr* expression) {
     }
     switch (ExprResultType(expression->tree)) {
     case exprNumber: return 2;
-    case exprDate: return 3;  // the compiler does not tell a date from a datetime
+    case exprDate: return IsDateOnlyExpression(expression) ? 4 : 3;
     case exprTime: return 5;
     case exprDecimal: return 10;
     default: return 1;
@@ -295,6 +340,9 @@ int ParseComputeElement(SyntaxContext* ctx, GobDefinition** out) {
         r->band = nullptr;
         if (r->name != nullptr) {
             ++instance->objectCount;
+        }
+        if (!AddRichTextField(instance, r)) {
+            return 1;
         }
     } else if (!LinkParsedGob(ctx, r, r->x, r->width, r->border)) {
         return 1;

@@ -314,7 +314,8 @@ TEST(ReportElement, DefaultsAndRules) {
     EXPECT_TRUE(in->Flag3(lxFlag3GridColumnsMovable));
     EXPECT_FALSE(in->Flag2(lxFlag2SelectedMouse));
     std::string text = text16::ToUtf8(tabular.Syntax());
-    EXPECT_NE(text.find(" selected.mouse=no)"), std::string::npos);
+    // A label setting of another style is kept too.
+    EXPECT_NE(text.find(" selected.mouse=no label.shape=oval)"), std::string::npos);
     EXPECT_EQ(text.find("print.columns"), std::string::npos);
     EXPECT_EQ(text.find("rows_per_detail"), std::string::npos);
     EXPECT_EQ(tabular.Describe(u"label.shape"), "oval");

@@ -26,6 +26,57 @@ TEST(CheckSource, CompiledRefusedAndSyntax) {
     EXPECT_EQ(message, "Line 2  Column 10: incorrect syntax.");  // the end of the text
 }
 
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return bytes;
+}
+
+// Sources that must be read whole or refused where they go wrong: positions
+// past 32767 stay whole, UTF-16 with its byte-order mark is read, text after
+// a NUL is refused at the NUL, a by-list may not end in a comma.
+TEST(CheckSource, PositionsEncodingsAndRefusals) {
+    const std::string good = "release 10;\ndetail(height=20)\ntable(column=(type=long name=a dbname=\"t.a\"))\n";
+    std::string manyLines = "release 10;\n" + std::string(40000, '\n') + "detail(height=x)";
+    std::string longLine = "release 10;\n" + std::string(40000, ' ') + "detail(height=x)";
+    std::string nul = good;
+    nul.insert(nul.find("table"), std::string("\0", 1));
+    struct Case {
+        const char* name;
+        std::string source;
+        int id;
+        int line;
+        int column;
+    } cases[] = {
+        {"line 40002", manyLines, 93, 40002, 15},  // used to be "Line -25534"
+        {"column 40015", longLine, 93, 2, 40015},
+        {"UTF-16LE", Utf16(good, false), 0, 0, 0},
+        {"UTF-16BE", Utf16(good, true), 0, 0, 0},
+        {"UTF-16LE refused where it goes wrong", Utf16("release 10;\ndetail(x=1)", false), 93, 2, 8},
+        {"NUL before the table", nul, 93, 3, 1},
+        {"NUL in UTF-16", Utf16(nul, false), 93, 3, 1},
+        {"by list ending in a comma", good + "group(level=1 by=(1,))", 93, 4, 21},
+        {"by list of one", good + "group(level=1 by=(1))", 0, 0, 0},
+        {"by list of two", good + "group(level=1 by=(1, \"a + 1\"))", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        char message[300];
+        int line = -1;
+        int column = -1;
+        int id = lvCheckSourceAt(c.source.data(), c.source.size(), message, sizeof message, &line, &column);
+        EXPECT_EQ(id, c.id) << c.name << ": " << message;
+        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_EQ(column, c.column) << c.name;
+        if (c.id == 93) {
+            std::string want = "Line " + std::to_string(c.line) + "  Column " + std::to_string(c.column) +
+                               ": incorrect syntax.";
+            EXPECT_EQ(std::string(message), want) << c.name;
+        }
+    }
+}
+
 TEST(CheckSource, MessageIsCutToTheBuffer) {
     char small[8];
     EXPECT_EQ(lvCheckSource("release 3.5;", 12, small, sizeof small), 104);

@@ -85,6 +85,16 @@ TEST_F(CompileTest, ExportLinesBeforeTheReleaseLineAreSkipped) {
     lxDestroyInstance(r.instance);
 }
 
+TEST_F(CompileTest, ByteOrderMarkOfAWideTextIsSkipped) {
+    Outcome r = Compile(u"\uFEFFrelease 10.5;\n" + kTable);
+    ASSERT_NE(r.instance, nullptr) << text16::ToUtf8(r.error);
+    lxDestroyInstance(r.instance);
+    Outcome exported = Compile(u"\uFEFF$QVExport x\nrelease 10.5;\n" + kTable);
+    ASSERT_NE(exported.instance, nullptr) << text16::ToUtf8(exported.error);
+    lxDestroyInstance(exported.instance);
+    EXPECT_EQ(Compile(u"\uFEFF\uFEFFrelease 10.5;" + kTable).error, kBadRelease);  // one mark only
+}
+
 TEST_F(CompileTest, ExportLineWithoutLineFeedIsRefused) {
     EXPECT_EQ(Compile(u"$QVExport only").error, kBadRelease);
     EXPECT_EQ(Compile(u"$QVExport a\n$QVExport b").error, kBadRelease);

@@ -99,6 +99,43 @@ TEST(Units, HugeValuesAndMissingResolutionsDoNotOverflow) {
     (void)PixelsToUnitsY(&in, INT32_MIN);
 }
 
+// Extreme values saturate at the 32-bit range, as window coordinates do;
+// they never wrap to the other sign.
+TEST(Units, ExtremeValuesSaturate) {
+    constexpr int32_t kMax = INT32_MAX;
+    constexpr int32_t kMin = INT32_MIN;
+    struct Case {
+        int16_t units;
+        bool printing;
+        bool toPixels;
+        int32_t value;
+        int32_t x;
+        int32_t y;
+    } cases[] = {
+        {0, false, false, kMax, kMax, kMax},  // used to give -4 for y
+        {0, false, false, kMin, kMin, kMin},
+        {0, false, true, kMax, 469762048, 536870912},  // 7/32 and 1/4 of it fit
+        {0, true, false, kMax, 1570730896, 1374389534},  // to the 600 dpi device: fits
+        {1, true, true, kMax, kMax, kMax},  // 600 dpi device, 96 dpi screen
+        {1, true, true, kMin, kMin, kMin},
+        {2, false, false, kMax, kMax, kMax},
+        {2, false, false, kMin, kMin, kMin},
+        {3, false, false, kMax, kMax, kMax},
+        {3, true, true, kMax, 507279602, 507279602},
+    };
+    for (const Case& c : cases) {
+        LXInstance in = Screen(c.units);
+        if (c.printing) {
+            in.pixelsPerInchX = in.pixelsPerInchY = 600;
+            in.flags2 |= lxFlag2Printing;
+        }
+        int32_t x = c.toPixels ? UnitsToPixelsX(&in, c.value) : PixelsToUnitsX(&in, c.value);
+        int32_t y = c.toPixels ? UnitsToPixelsY(&in, c.value) : PixelsToUnitsY(&in, c.value);
+        EXPECT_EQ(x, c.x) << c.units << " " << c.printing << " " << c.toPixels << " " << c.value;
+        EXPECT_EQ(y, c.y) << c.units << " " << c.printing << " " << c.toPixels << " " << c.value;
+    }
+}
+
 TEST(Comparers, NullsSortFirstAndAreEqual) {
     int null = -1;
     EXPECT_EQ(CompareDoubles(DBL_MAX, 0, &null), -1);

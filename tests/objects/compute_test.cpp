@@ -51,6 +51,14 @@ TEST(ComputeParse, DefaultFormatByResultType) {
         {"hired", "[shortdate] [time]", 3},
         {"start", "[time]", 5},
         {"name", "[general]", 1},
+        // A date without a time is typed date, with the general format.
+        {"date(hired)", "[general]", 4},
+        {"date('2020-01-02')", "[general]", 4},
+        {"2020-01-02", "[general]", 4},
+        {"relativedate(date(hired), 3)", "[general]", 4},
+        {"if(id > 0, date(hired), date('2020-01-02'))", "[general]", 4},
+        {"if(id > 0, date(hired), hired)", "[shortdate] [time]", 3},
+        {"datetime(date(hired))", "[shortdate] [time]", 3},
     };
     for (const Case& c : cases) {
         std::string attributes = std::string("expression=\"") + c.expression + "\"";
@@ -59,6 +67,11 @@ TEST(ComputeParse, DefaultFormatByResultType) {
         auto* r = static_cast<ComputeDefinition*>(report.instance->detailBand->firstGob);
         EXPECT_EQ(text16::ToUtf8(r->format->text), c.format) << c.expression;
         EXPECT_EQ(r->format->dataType, c.type) << c.expression;
+        if (c.type == 3 || c.type == 4) {
+            LXComputeGob gob(report.instance, r);
+            ObjectRequest request(report.instance);
+            EXPECT_EQ(request.Describe(&gob, u"coltype"), c.type == 4 ? "date" : "datetime") << c.expression;
+        }
     }
     Compiled given(ObjectsReport(Compute("expression=\"salary\" format=\"#,##0.00\"").c_str()));
     ASSERT_TRUE(given.ok()) << given.Error();

@@ -35,8 +35,7 @@ void AppendArg(std::u16string& out, const shMsgArg& arg, int bits) {
         return;
     }
     long long v = arg.Number();
-    if (bits == 16) v = static_cast<int16_t>(static_cast<uint16_t>(v));
-    else if (bits == 32) v = static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (bits == 32) v = static_cast<int32_t>(static_cast<uint32_t>(v));
     AppendNumber(out, v);
 }
 
@@ -94,7 +93,7 @@ std::u16string shFormatText(std::u16string_view pattern, const shMsgArg* args, s
         }
         char16_t d = pattern[i + 1];
         if (d == u'd') {
-            if (const shMsgArg* a = take()) AppendArg(out, *a, 16);
+            if (const shMsgArg* a = take()) AppendArg(out, *a, 32);
             i += 1;
         } else if (d == u's') {
             if (const shMsgArg* a = take()) AppendArg(out, *a, 64);

@@ -4,8 +4,8 @@
 // is linked without the engine, so the engine hands its table over once at
 // start-up with shSetMessageTable and every lookup here goes through it.
 //
-// Expansion rules (shFormatText): "%d" writes the next argument as a 16-bit
-// signed integer (its low 16 bits), "%ld" as a 32-bit signed integer, "%s"
+// Expansion rules (shFormatText): "%d" and "%ld" write the next argument as
+// a 32-bit signed integer (a line number past 32767 stays whole), "%s"
 // as a wide text copied as it is; "%l" followed by any other character
 // copies "%", "l" and that character; "%" followed by any other character
 // (a second "%" too) copies both; a "%" at the very end is copied. Arguments

@@ -46,9 +46,11 @@ TEST(MessageFormat, PlaceHolders) {
         const char16_t* want;
     };
     const Case cases[] = {
-        {u"%d", {70000}, u"4464"},          // low 16 bits, signed
+        {u"%d", {70000}, u"70000"},         // a full integer, no 16-bit wrap
         {u"%d", {-1}, u"-1"},
-        {u"%d", {40000}, u"-25536"},
+        {u"%d", {40000}, u"40000"},
+        {u"%d", {-40002}, u"-40002"},
+        {u"%d", {-2147483647 - 1}, u"-2147483648"},
         {u"%ld", {70000}, u"70000"},
         {u"%ld", {-2147483647 - 1}, u"-2147483648"},
         {u"100%%", {}, u"100%%"},            // both percent signs stay
