@@ -19,6 +19,7 @@
 #include "host/instance.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
+#include "platform/shr/numtext.h"
 #include "platform/shr/pool.h"
 
 #include "host/compile.h"
@@ -179,6 +180,7 @@ bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void**
         return *out != nullptr;
     case argNumber: {
         size_t end = 0;
+        shNumberTextNormalize(s.data());  // the locale decimal separator reads as "."
         double v = text16::ToDouble(s, &end);
         if (s.empty() || end != s.size()) return false;
         auto* p = static_cast<double*>(shPoolAlloc(pool, sizeof(double)));
@@ -200,6 +202,7 @@ bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void**
         return true;
     }
     case argDecimal: {
+        shNumberTextNormalize(s.data());
         shDecimal d;
         if (shDecimalFromText(&d, s.c_str()) != shDecimalOk) return false;
         auto* p = static_cast<shDecimal*>(shPoolAlloc(pool, sizeof d));
@@ -252,8 +255,11 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
         }
         std::vector<std::u16string> parts;
         size_t start = 0;
+        // List elements are separated by commas, or by blanks where the comma
+        // is the decimal separator.
+        const char16_t separator = shGetDecimalSeparator() == u',' ? u' ' : u',';
         for (;;) {
-            size_t comma = text.find(u',', start);
+            size_t comma = text.find(separator, start);
             parts.push_back(text.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start));
             if (comma == std::u16string::npos) break;
             start = comma + 1;

@@ -7,6 +7,8 @@
 #include "data/eval_source.h"
 #include "graph/graph_services.h"
 #include "ole/ole_services.h"
+#include "platform/shr/format.h"
+#include "platform/shr/numtext.h"
 #include "platform/shr/settings.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
@@ -82,6 +84,18 @@ void ReadLayoutSettings() {
     State().rtlNoAlignment = ReadSwitch(u"Lorvantine", u"RTL_NoAlignment", u"NO");
 }
 
+// The user's locale settings for the shared library's number texts and
+// display formats: the decimal separator, and the short and long date
+// patterns when the settings name them (a pattern that does not compile is
+// left at its default). The host's own C locale is not touched.
+static void ApplyLocaleSettings(char16_t decimalSeparator) {
+    shSetDecimalSeparator(decimalSeparator);
+    std::u16string shortDate = shProfileString(u"intl", u"sShortDate", u"");
+    std::u16string longDate = shProfileString(u"intl", u"sLongDate", u"");
+    if (!shortDate.empty()) shFormatSetDatePatterns(shortDate.c_str(), nullptr, nullptr);
+    if (!longDate.empty()) shFormatSetDatePatterns(nullptr, longDate.c_str(), nullptr);
+}
+
 int OnProcessAttach(HINSTANCE module) {
     ModuleState& s = State();
     RegisterControlClasses(module);
@@ -91,6 +105,7 @@ int OnProcessAttach(HINSTANCE module) {
     char16_t decimal[10];
     size_t n = shProfileRead(u"intl", u"sDecimal", u".", decimal, 10);
     s.decimalSeparator = n > 0 ? decimal[0] : u'.';
+    ApplyLocaleSettings(s.decimalSeparator);
 
     s.windowedCreation.store(1);
     ReadWebSettings();

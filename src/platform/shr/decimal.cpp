@@ -495,7 +495,17 @@ int FromFloating(shDecimal* r, F v) {
 
 }  // namespace
 
-int shDecimalFromDouble(shDecimal* r, double v) { return FromFloating(r, v); }
+// A double carries 15 meaningful significant digits: the digits past them
+// are noise of the binary form (0.1 + 0.2 is 0.3, not 0.30000000000000004).
+int shDecimalFromDouble(shDecimal* r, double v) {
+    if (!std::isfinite(v)) {
+        SetNullResult(r);
+        return shDecimalInvalid;
+    }
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return ParseText(r, buf, res.ptr);
+}
 
 int shDecimalFromReal(shDecimal* r, float v) { return FromFloating(r, v); }
 

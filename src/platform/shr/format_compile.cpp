@@ -358,11 +358,21 @@ bool ParseNumberSection(const char16_t* s, const char16_t* end, NumSection& sec)
 // ---------------------------------------------------------------------------
 // Date-time formats.
 
-std::mutex g_patternMutex;
-std::atomic<unsigned> g_patternGeneration{1};
-std::u16string g_shortDate = u"m/d/yyyy";
-std::u16string g_longDate = u"dddd, mmmm d, yyyy";
-std::u16string g_time = u"h:mm:ss AM/PM";
+// The locale date patterns. Built on first use: the library's start-up sets
+// them from the settings before this file's static initialisers may have
+// run.
+struct DatePatterns {
+    std::mutex lock;
+    std::atomic<unsigned> generation{1};
+    std::u16string shortDate = u"m/d/yyyy";
+    std::u16string longDate = u"dddd, mmmm d, yyyy";
+    std::u16string time = u"h:mm:ss AM/PM";
+};
+
+DatePatterns& Patterns() {
+    static DatePatterns patterns;
+    return patterns;
+}
 
 // One element of a date-time section before "m" is resolved.
 struct Item {
@@ -423,10 +433,11 @@ bool ParseDateSection(const char16_t* s, const char16_t* end, std::vector<Item>&
             const bool shortDate = EqualNoCase(name, n, "shortdate") || EqualNoCase(name, n, "date");
             if (shortDate || EqualNoCase(name, n, "longdate") || EqualNoCase(name, n, "time")) {
                 {
-                    std::lock_guard<std::mutex> lock(g_patternMutex);
-                    pattern = shortDate                          ? g_shortDate
-                              : EqualNoCase(name, n, "longdate") ? g_longDate
-                                                                  : g_time;
+                    DatePatterns& dp = Patterns();
+                    std::lock_guard<std::mutex> lock(dp.lock);
+                    pattern = shortDate                          ? dp.shortDate
+                              : EqualNoCase(name, n, "longdate") ? dp.longDate
+                                                                  : dp.time;
                 }
                 if (!ExpandPattern(pattern, items, depth)) return false;
             } else if (EqualNoCase(name, n, "general")) {
@@ -687,17 +698,18 @@ int shFormatSetDatePatterns(const char16_t* shortDate, const char16_t* longDate,
                             const char16_t* time) {
     if (!PatternValid(shortDate) || !PatternValid(longDate) || !PatternValid(time))
         return shFormatInvalid;
-    std::lock_guard<std::mutex> lock(g_patternMutex);
+    DatePatterns& dp = Patterns();
+    std::lock_guard<std::mutex> lock(dp.lock);
     if (shortDate) {
-        g_shortDate = shortDate;
+        dp.shortDate = shortDate;
         shSetDateOrder(OrderOf(shortDate));
     }
-    if (longDate) g_longDate = longDate;
-    if (time) g_time = time;
-    ++g_patternGeneration;
+    if (longDate) dp.longDate = longDate;
+    if (time) dp.time = time;
+    ++dp.generation;
     return shFormatOk;
 }
 
-unsigned shfmt::PatternGeneration() { return g_patternGeneration; }
+unsigned shfmt::PatternGeneration() { return Patterns().generation; }
 
 size_t shFormatLength(const char16_t* compiled) { return Len(compiled); }

@@ -196,6 +196,13 @@ TEST(Decimal, Conversions) {
     EXPECT_EQ(T(r), u"-1234.5678");
     shDecimalFromDouble(&r, 1e20);
     EXPECT_EQ(T(r), u"100000000000000000000");
+    // 15 significant digits: the binary noise after them is dropped.
+    shDecimalFromDouble(&r, 0.1 + 0.2);
+    EXPECT_EQ(T(r), u"0.3");
+    shDecimalFromDouble(&r, 123456789012345678.0);
+    EXPECT_EQ(T(r), u"123456789012346000");
+    shDecimalFromDouble(&r, 2.0 / 3);
+    EXPECT_EQ(T(r), u"0.666666666666667");
     EXPECT_EQ(shDecimalFromDouble(&r, 1e30), shDecimalOverflow);
     EXPECT_EQ(shDecimalFromDouble(&r, 0.0 / 0.0), shDecimalInvalid);
     shDecimalFromReal(&r, 0.1f);
