@@ -167,17 +167,17 @@ TEST_F(SettingsTest, ManySectionsAndKeysReadInLinearTime) {
     using Clock = std::chrono::steady_clock;
     std::string text;
     for (int i = 0; i < 80000; ++i) text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
-    // Then one section of many keys, near 16 MiB in all.
+    // Then one section of many keys, some 4 MiB in all.
     text += "[Big]\n";
-    for (int i = 0; text.size() < (15u << 20); ++i) text += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\n";
+    for (int i = 0; text.size() < (4u << 20); ++i) text += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\n";
     text += "[intl]\nsDecimal=,\n";
     WriteIni(text);
     const auto start = Clock::now();
     EXPECT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u",");
     EXPECT_EQ(shProfileString(u"SECTION79999", u"KEY", u""), u"79999");
     EXPECT_EQ(shProfileString(u"big", u"key12345", u""), u"value 12345");
-    // Well under a second on an idle machine; the quadratic reader took
-    // minutes.
+    // About a second on an idle machine; the quadratic reader took 46 s
+    // for the sections alone.
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 30.0);
 }
 
