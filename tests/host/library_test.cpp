@@ -2,6 +2,8 @@
 // decimal separator.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +28,8 @@ public:
         if (hadOld_) {
             old_ = old;
         }
-        path_ = ::testing::TempDir() + "spine-settings.ini";
+        // One file per process: CTest runs the cases of this table side by side.
+        path_ = ::testing::TempDir() + "spine-settings-" + std::to_string(::getpid()) + ".ini";
         std::FILE* f = std::fopen(path_.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
