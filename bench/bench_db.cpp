@@ -3,8 +3,15 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "data/item_store.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+#include "host/instance_registry.h"
 #include "platform/shr/files.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -49,4 +56,27 @@ struct BenchDb {
 const std::u16string& BenchDatabasePath() {
     static BenchDb db;
     return db.path;
+}
+
+LXInstance* MakeBenchReport(const char16_t* query) {
+    shPool* pool = shPoolCreateSized("retrieve bench");
+    auto* instance = static_cast<LXInstance*>(shPoolAllocZero(pool, sizeof(LXInstance)));
+    std::memcpy(instance->signature, "qlx", 4);
+    instance->pool = pool;
+    instance->creationStyle = lxCreateWindowless;
+    auto* table = static_cast<TableData*>(shPoolAllocZero(pool, sizeof(TableData)));
+    const uint8_t types[] = {itemLong, itemString, itemString, itemNumber, itemDateTime};
+    table->slotCount = 6;
+    table->columns = static_cast<ColumnDesc*>(shPoolAllocZero(pool, sizeof(ColumnDesc) * 6));
+    table->columns[0].type = 16;
+    for (int i = 1; i <= 5; ++i) {
+        table->columns[i].type = types[i - 1];
+        table->columns[i].id = i;
+    }
+    table->selectText = shPoolStrDup(pool, query);
+    table->dataSource = 2;
+    instance->tableData = table;
+    RegisterLiveInstance(instance);
+    RunWindowlessSetup(instance);
+    return instance;
 }

@@ -1,6 +1,7 @@
 // The SQLite database the fetch and retrieve benchmarks read: one table t of
 // 1,000,000 rows (id integer, name and city short texts, amount double,
-// stamp date-time text), built once per process and removed at exit.
+// stamp date-time text), built once per process and removed at exit, and
+// the report the retrieve benchmarks fill from it.
 #pragma once
 
 #include <string>
@@ -8,3 +9,8 @@
 constexpr int kBenchRows = 1000000;
 
 const std::u16string& BenchDatabasePath();
+
+struct LXInstance;
+// A windowless report over the five columns of t (long, two texts, number,
+// datetime) that retrieves with the select text query.
+LXInstance* MakeBenchReport(const char16_t* query);

@@ -26,29 +26,6 @@ namespace {
 constexpr int kRows = kBenchRows;
 const char16_t* const kQuery = u"SELECT id, name, city, amount, stamp FROM t";
 
-LXInstance* MakeBenchReport() {
-    shPool* pool = shPoolCreateSized("retrieve bench");
-    auto* instance = static_cast<LXInstance*>(shPoolAllocZero(pool, sizeof(LXInstance)));
-    std::memcpy(instance->signature, "qlx", 4);
-    instance->pool = pool;
-    instance->creationStyle = lxCreateWindowless;
-    auto* table = static_cast<TableData*>(shPoolAllocZero(pool, sizeof(TableData)));
-    const uint8_t types[] = {itemLong, itemString, itemString, itemNumber, itemDateTime};
-    table->slotCount = 6;
-    table->columns = static_cast<ColumnDesc*>(shPoolAllocZero(pool, sizeof(ColumnDesc) * 6));
-    table->columns[0].type = 16;
-    for (int i = 1; i <= 5; ++i) {
-        table->columns[i].type = types[i - 1];
-        table->columns[i].id = i;
-    }
-    table->selectText = shPoolStrDup(pool, kQuery);
-    table->dataSource = 2;
-    instance->tableData = table;
-    RegisterLiveInstance(instance);
-    RunWindowlessSetup(instance);
-    return instance;
-}
-
 void BM_RetrieveIntoBuffers(benchmark::State& state) {
     const std::u16string& path = BenchDatabasePath();
     shTransaction* t = nullptr;
@@ -56,7 +33,7 @@ void BM_RetrieveIntoBuffers(benchmark::State& state) {
     shDbConnect(t, path.c_str(), u"", u"", nullptr);
     for (auto _ : state) {
         state.PauseTiming();
-        LXInstance* report = MakeBenchReport();
+        LXInstance* report = MakeBenchReport(kQuery);
         SetTransObject(report, t);
         state.ResumeTiming();
         int n = RetrieveDriver(report, 0, nullptr);
@@ -109,7 +86,7 @@ void BM_RetrieveAgainIntoSameReport(benchmark::State& state) {
     shTransaction* t = nullptr;
     shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
     shDbConnect(t, path.c_str(), u"", u"", nullptr);
-    LXInstance* report = MakeBenchReport();
+    LXInstance* report = MakeBenchReport(kQuery);
     SetTransObject(report, t);
     RetrieveDriver(report, 0, nullptr);
     for (auto _ : state) {
