@@ -12,64 +12,30 @@ namespace {
 
 std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
-std::u16string Trim(std::u16string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && text16::IsSpace(s[b])) ++b;
-    while (e > b && text16::IsSpace(s[e - 1])) --e;
-    return std::u16string(s.substr(b, e - b));
-}
-
-bool ParseYesNo(const std::u16string& v, bool* out) {
-    if (text16::EqualNoCase(v, u"yes") || text16::EqualNoCase(v, u"true") || v == u"1") {
-        *out = true;
-        return true;
-    }
-    if (text16::EqualNoCase(v, u"no") || text16::EqualNoCase(v, u"false") || v == u"0") {
-        *out = false;
-        return true;
-    }
-    return false;
-}
-
 // Reads the connect-option text into the state; false with the error set.
 bool ParseOptions(shTransaction* t, std::u16string_view text) {
     shDbState* s = t->state;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find_first_of(u",;", pos);
-        if (end == std::u16string_view::npos) end = text.size();
-        std::u16string item = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (item.empty()) continue;
-        size_t eq = item.find(u'=');
-        std::u16string key = Trim(std::u16string_view(item).substr(0, eq == std::u16string::npos ? item.size() : eq));
-        std::u16string value = eq == std::u16string::npos ? u"" : Trim(std::u16string_view(item).substr(eq + 1));
+    return ParseOptionText(t, text, [&](const std::u16string& key, const std::u16string& value) {
         bool flag = false;
-        bool ok = true;
         if (text16::EqualNoCase(key, u"Create")) {
-            ok = ParseYesNo(value, &flag);
+            if (!ParseYesNo(value, &flag)) return 0;
             s->optCreate = flag;
         } else if (text16::EqualNoCase(key, u"ReadOnly")) {
-            ok = ParseYesNo(value, &flag);
+            if (!ParseYesNo(value, &flag)) return 0;
             s->optReadOnly = flag;
         } else if (text16::EqualNoCase(key, u"CommitOnDisconnect")) {
-            ok = ParseYesNo(value, &flag);
+            if (!ParseYesNo(value, &flag)) return 0;
             t->commitOnDisconnect = flag ? 1 : 0;
         } else if (text16::EqualNoCase(key, u"BusyTimeout")) {
             size_t used = 0;
             long long ms = text16::ToLong(value, &used);
-            ok = !value.empty() && used == value.size() && ms >= 0 && ms <= 3600000;
-            if (ok) s->busyTimeoutMs = int(ms);
+            if (value.empty() || used != value.size() || ms < 0 || ms > 3600000) return 0;
+            s->busyTimeoutMs = int(ms);
         } else {
-            Fail(t, shDbErrOption, u"Unknown connection option \"" + key + u"\".");
-            return false;
+            return -1;
         }
-        if (!ok) {
-            Fail(t, shDbErrOption, u"Bad value for connection option \"" + key + u"\".");
-            return false;
-        }
-    }
-    return true;
+        return 1;
+    });
 }
 
 void ReleaseConnection(Connection* c) {
@@ -124,6 +90,54 @@ void Exec(shTransaction* t, const char* sql) {
 }
 
 }  // namespace
+
+namespace lvdb {
+
+std::u16string Trim(std::u16string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && text16::IsSpace(s[b])) ++b;
+    while (e > b && text16::IsSpace(s[e - 1])) --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+bool ParseYesNo(const std::u16string& v, bool* out) {
+    if (text16::EqualNoCase(v, u"yes") || text16::EqualNoCase(v, u"true") || v == u"1") {
+        *out = true;
+        return true;
+    }
+    if (text16::EqualNoCase(v, u"no") || text16::EqualNoCase(v, u"false") || v == u"0") {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+bool ParseOptionText(shTransaction* t, std::u16string_view text,
+                     const std::function<int(const std::u16string&, const std::u16string&)>& handle) {
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find_first_of(u",;", pos);
+        if (end == std::u16string_view::npos) end = text.size();
+        std::u16string item = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (item.empty()) continue;
+        size_t eq = item.find(u'=');
+        std::u16string key = Trim(std::u16string_view(item).substr(0, eq == std::u16string::npos ? item.size() : eq));
+        std::u16string value = eq == std::u16string::npos ? u"" : Trim(std::u16string_view(item).substr(eq + 1));
+        int taken = handle(key, value);
+        if (taken < 0) {
+            Fail(t, shDbErrOption, u"Unknown connection option \"" + key + u"\".");
+            return false;
+        }
+        if (taken == 0) {
+            Fail(t, shDbErrOption, u"Bad value for connection option \"" + key + u"\".");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace lvdb
 
 extern void shDbDispatchEntry(shTransaction* t);
 

@@ -153,6 +153,31 @@ bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t b
     return true;
 }
 
+bool StoreWhole(shTransaction* t, shResultColumn* c, bool ok, int64_t v) {
+    bool ul = c->bindType == shDbTypeULong;
+    if (!ok || v < (ul ? 0 : INT32_MIN) || v > (ul ? int64_t(UINT32_MAX) : INT32_MAX))
+        return Bad(t, c, ul ? "the value is not an unsigned long in range." : "the value is not a long in range.");
+    if (ul) {
+        uint32_t u = uint32_t(v);
+        return StoreFixed(t, c, &u, 4);
+    }
+    int32_t s = int32_t(v);
+    return StoreFixed(t, c, &s, 4);
+}
+
+int DecimalFromUtf8(shDecimal* d, const unsigned char* p, size_t n) {
+    char16_t w[128];
+    if (n >= 128) return shDecimalInvalid;
+    for (size_t k = 0; k < n; ++k) w[k] = char16_t(p[k]);
+    return shDecimalFromTextN(d, w, n);
+}
+
+bool StoreDecimal(shTransaction* t, shResultColumn* c, shDecimal* d, int rc) {
+    if (rc == shDecimalOk && c->decimals >= 0 && d->scale > c->decimals) rc = shDecimalRound(d, *d, c->decimals);
+    if (rc != shDecimalOk) return Bad(t, c, "the value is not a decimal number.");
+    return StoreFixed(t, c, d, 16);
+}
+
 bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n) {
     // UTF-16 never needs more units than UTF-8 has bytes.
     size_t capUnits = size_t(c->bufferLength) / 2;
@@ -508,19 +533,11 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
         } else if (type == SQLITE_FLOAT) {
             rc = shDecimalFromDouble(&dv, sqlite3_value_double(v));
         } else if (type == SQLITE_TEXT) {
-            const unsigned char* p = sqlite3_value_text(v);
-            size_t n = size_t(sqlite3_value_bytes(v));
-            char16_t w[128];
-            if (n >= 128) return Bad(t, c, "the value is not a decimal number.");
-            for (size_t k = 0; k < n; ++k) w[k] = char16_t(p[k]);
-            rc = shDecimalFromTextN(&dv, w, n);
+            rc = DecimalFromUtf8(&dv, sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)));
         } else {
             rc = shDecimalInvalid;
         }
-        if (rc == shDecimalOk && c->decimals >= 0 && dv.scale > c->decimals)
-            rc = shDecimalRound(&dv, dv, c->decimals);
-        if (rc != shDecimalOk) return Bad(t, c, "the value is not a decimal number.");
-        return StoreFixed(t, c, &dv, 16);
+        return StoreDecimal(t, c, &dv, rc);
     }
     case shDbTypeDate:
     case shDbTypeTime:
@@ -535,16 +552,10 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
     case shDbTypeLong:
     case shDbTypeProcLong:
     case shDbTypeULong: {
-        int64_t iv;
+        int64_t iv = 0;
         bool ul = c->bindType == shDbTypeULong;
-        if (!IntegralValue(v, type, ul ? 0 : INT32_MIN, ul ? int64_t(UINT32_MAX) : INT32_MAX, &iv))
-            return Bad(t, c, ul ? "the value is not an unsigned long in range." : "the value is not a long in range.");
-        if (ul) {
-            uint32_t u = uint32_t(iv);
-            return StoreFixed(t, c, &u, 4);
-        }
-        int32_t s = int32_t(iv);
-        return StoreFixed(t, c, &s, 4);
+        bool ok = IntegralValue(v, type, ul ? 0 : INT32_MIN, ul ? int64_t(UINT32_MAX) : INT32_MAX, &iv);
+        return StoreWhole(t, c, ok, iv);
     }
     case shDbTypeReal: {
         double d;
@@ -562,18 +573,24 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
     }
 }
 
-bool ConvertInto(shTransaction* t, sqlite3_stmt* stmt, int i, int32_t dbType, int32_t decimals,
-                 void* buffer, int32_t size) {
-    std::string area(size_t(size) + 8, '\0');
+shResultColumn FixedAreaColumn(int32_t number, int32_t dbType, int32_t decimals, int32_t size, std::string* area) {
+    area->assign(size_t(size) + 8, '\0');
     shResultColumn c{};
-    c.number = i + 1;
+    c.number = number;
     c.bindType = dbType;
     c.decimals = decimals;
     c.indicatorSize = 4;
-    c.block = reinterpret_cast<uint8_t*>(area.data());
+    c.block = reinterpret_cast<uint8_t*>(area->data());
     c.value = c.block + 4;
     c.bufferLength = size;
     c.engineBlock = 1;
+    return c;
+}
+
+bool ConvertInto(shTransaction* t, sqlite3_stmt* stmt, int i, int32_t dbType, int32_t decimals,
+                 void* buffer, int32_t size) {
+    std::string area;
+    shResultColumn c = FixedAreaColumn(i + 1, dbType, decimals, size, &area);
     if (!FetchColumn(t, stmt, i, &c)) return false;
     std::memcpy(buffer, c.value, size_t(size));
     return true;

@@ -6,9 +6,12 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct shDecimal;
 
 namespace lvdb {
 
@@ -75,6 +78,19 @@ void FailDbCode(shTransaction* t, int code, sqlite3* db);
 // The record talks to PostgreSQL (every public call hands it to the Pg... calls).
 inline bool IsPg(const shTransaction* t) { return t && t->state && t->state->pg; }
 
+// Connect options: "Key=Value" items separated by "," or ";" (blanks
+// around trimmed). handle answers 1 taken, 0 bad value, -1 unknown key;
+// false with the error set.
+bool ParseOptionText(shTransaction* t, std::u16string_view text,
+                     const std::function<int(const std::u16string&, const std::u16string&)>& handle);
+bool ParseYesNo(const std::u16string& v, bool* out);  // yes/true/1, no/false/0
+std::u16string Trim(std::u16string_view s);
+
+// Request 379: the literal of the hexadecimal digits in the first slot,
+// open + digits + "'", into the third slot (room for length + 10
+// characters, as the caller allocates it).
+void BinaryHexLiteral(shTransaction* t, std::u16string_view open);
+
 // Record checks; they set a usage error and answer false.
 bool CheckRecord(shTransaction* t);
 bool CheckConnected(shTransaction* t);
@@ -94,6 +110,9 @@ sqlite3_stmt* PrepareOne(shTransaction* t, std::u16string_view text);
 bool BindParams(shTransaction* t, sqlite3_stmt* stmt, shList* params);
 // Finalizes the main statement and forgets its cursor.
 void EndStatement(shDbState* s);
+// The result columns in list order, for the fetch loop (rebuilt when the
+// list changed).
+const std::vector<shResultColumn*>& ResultColumnsInOrder(shTransaction* t);
 // Frees the result columns' layer-owned blocks and the list.
 void FreeResultColumns(shTransaction* t);
 // Fetch areas: room for `bytes` of value (an engine block keeps its size),
@@ -105,6 +124,14 @@ void SetIndicator(shResultColumn* c, int32_t v);
 bool Bad(shTransaction* t, const shResultColumn* c, const char* what);
 bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t bytes);
 bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n);
+// Stores a whole number into a long or unsigned long binding; with ok false
+// or v out of the binding's range, the "not a long in range" error.
+bool StoreWhole(shTransaction* t, shResultColumn* c, bool ok, int64_t v);
+// A decimal from its UTF-8 number text (an shDecimal... result code), and
+// its store after a conversion with result rc: rounded to the binding's
+// decimals, or the "not a decimal number" error.
+int DecimalFromUtf8(shDecimal* d, const unsigned char* p, size_t n);
+bool StoreDecimal(shTransaction* t, shResultColumn* c, shDecimal* d, int rc);
 bool StoreHexText(shTransaction* t, shResultColumn* c, const unsigned char* b, size_t n);
 bool StoreBytes(shTransaction* t, shResultColumn* c, const void* b, size_t n);
 // Number texts inside blanks (a leading '+' allowed); false for anything else.
@@ -124,6 +151,9 @@ void DefaultBinding(shResultColumn* c, int32_t kind, int32_t length);
 const char* TypeName(int32_t bindType);
 // Converts column i of the current row into a result column's area.
 bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c);
+// A result column over a fixed area of size bytes (kept in *area) for
+// converting one value into a caller's buffer.
+shResultColumn FixedAreaColumn(int32_t number, int32_t dbType, int32_t decimals, int32_t size, std::string* area);
 // Converts column i into a caller's fixed buffer by DB type (identity read-back).
 bool ConvertInto(shTransaction* t, sqlite3_stmt* stmt, int i, int32_t dbType, int32_t decimals,
                  void* buffer, int32_t size);

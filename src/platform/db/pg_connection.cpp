@@ -17,55 +17,28 @@ namespace {
 
 std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
-std::u16string Trim(std::u16string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && text16::IsSpace(s[b])) ++b;
-    while (e > b && text16::IsSpace(s[e - 1])) --e;
-    return std::u16string(s.substr(b, e - b));
-}
-
-bool YesNo(const std::u16string& v, bool* out) {
-    if (text16::EqualNoCase(v, u"yes") || text16::EqualNoCase(v, u"true") || v == u"1") return *out = true, true;
-    if (text16::EqualNoCase(v, u"no") || text16::EqualNoCase(v, u"false") || v == u"0") return *out = false, true;
-    return false;
-}
-
 // Connect options of a PostgreSQL record: CommitOnDisconnect, ReadOnly and
 // FetchRows (rows a cursor batch holds, 1-1000000).
 bool ParseOptions(shTransaction* t, std::u16string_view text) {
     PgState* s = t->state->pg;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find_first_of(u",;", pos);
-        if (end == std::u16string_view::npos) end = text.size();
-        std::u16string item = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (item.empty()) continue;
-        size_t eq = item.find(u'=');
-        std::u16string key = Trim(std::u16string_view(item).substr(0, eq == std::u16string::npos ? item.size() : eq));
-        std::u16string value = eq == std::u16string::npos ? u"" : Trim(std::u16string_view(item).substr(eq + 1));
-        bool flag = false, ok = true;
+    return ParseOptionText(t, text, [&](const std::u16string& key, const std::u16string& value) {
+        bool flag = false;
         if (text16::EqualNoCase(key, u"CommitOnDisconnect")) {
-            ok = YesNo(value, &flag);
+            if (!ParseYesNo(value, &flag)) return 0;
             t->commitOnDisconnect = flag ? 1 : 0;
         } else if (text16::EqualNoCase(key, u"ReadOnly")) {
-            ok = YesNo(value, &flag);
+            if (!ParseYesNo(value, &flag)) return 0;
             s->readOnly = flag;
         } else if (text16::EqualNoCase(key, u"FetchRows")) {
             size_t used = 0;
             long long n = text16::ToLong(value, &used);
-            ok = !value.empty() && used == value.size() && n >= 1 && n <= 1000000;
-            if (ok) s->fetchRows = int(n);
+            if (value.empty() || used != value.size() || n < 1 || n > 1000000) return 0;
+            s->fetchRows = int(n);
         } else {
-            Fail(t, shDbErrOption, u"Unknown connection option \"" + key + u"\".");
-            return false;
+            return -1;
         }
-        if (!ok) {
-            Fail(t, shDbErrOption, u"Bad value for connection option \"" + key + u"\".");
-            return false;
-        }
-    }
-    return true;
+        return 1;
+    });
 }
 
 void ReleaseConnection(PgConnection* c) {
@@ -156,21 +129,11 @@ void PgTransactionEnded(PgConnection* c) {
 
 PGresult* PgRun(shTransaction* t, const std::string& sql, const PgParams* p) {
     PgConnection* c = t->state->pg->conn;
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    int n = p ? int(p->size()) : 0;
-    for (int i = 0; i < n; ++i) {
-        values.push_back(p->isNull[size_t(i)] ? nullptr : p->values[size_t(i)].data());
-        lengths.push_back(int(p->values[size_t(i)].size()));
-    }
-    const unsigned* types = n ? p->types.data() : nullptr;
-    const int* formats = n ? p->formats.data() : nullptr;
+    PgCall a(p);
     PGresult* res = nullptr;
     if (!t->mayDispatch || !t->whileRunning) {
-        res = PQexecParams(c->conn, sql.c_str(), n, types, n ? values.data() : nullptr, n ? lengths.data() : nullptr,
-                           formats, 0);
-    } else if (PQsendQueryParams(c->conn, sql.c_str(), n, types, n ? values.data() : nullptr,
-                                 n ? lengths.data() : nullptr, formats, 0)) {
+        res = PQexecParams(c->conn, sql.c_str(), a.n, a.types, a.values(), a.sizes(), a.formats, 0);
+    } else if (PQsendQueryParams(c->conn, sql.c_str(), a.n, a.types, a.values(), a.sizes(), a.formats, 0)) {
         // Serve the callback while the server works; a non-zero answer cancels.
         bool cancelled = false;
         for (;;) {
@@ -454,23 +417,7 @@ void PgDispatchEntry(shTransaction* t) {
     case shReqProcedureAllowed:
         if (t->argThird) *static_cast<int32_t*>(t->argThird) = 0;
         return;
-    case shReqBinaryHex: {
-        const char16_t* hex = t->argText;
-        char16_t* out = static_cast<char16_t*>(t->argThird);
-        if (!hex || !out) {
-            Fail(t, shDbErrUsage, u"Binary literal: missing text or output.");
-            return;
-        }
-        std::u16string_view h(hex);
-        std::string bytes;
-        if (!HexToBytes(h.data(), h.size(), &bytes)) {
-            Fail(t, shDbErrConvert, u"Binary literal: the text is not hexadecimal digits.");
-            return;
-        }
-        std::u16string lit = u"'\\x" + std::u16string(h) + u"'";
-        std::memcpy(out, lit.c_str(), (lit.size() + 1) * sizeof(char16_t));
-        return;
-    }
+    case shReqBinaryHex: BinaryHexLiteral(t, u"'\\x"); return;  // bytea's hex input form
     case shReqReusePrepare: PgReusePrepare(t); return;
     case shReqReuseBind: PgReuseBind(t); return;
     case shReqReuseExecute: PgReuseExecute(t); return;

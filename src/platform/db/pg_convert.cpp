@@ -113,14 +113,6 @@ size_t WithoutZone(const char* p, size_t n) {
     return n;
 }
 
-const char* NotA(int32_t bindType) {
-    switch (bindType) {
-    case shDbTypeDate: return "the value is not a date.";
-    case shDbTypeTime: return "the value is not a time.";
-    default: return "the value is not a datetime.";
-    }
-}
-
 }  // namespace
 
 namespace lvdb {
@@ -178,20 +170,14 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
         return StoreFixed(t, c, &f, 4);
     }
     case shDbTypeDecimal: {
-        shDecimal dv;
-        char16_t w[128];
-        if (n >= 128) return Bad(t, c, "the value is not a decimal number.");
-        for (size_t k = 0; k < n; ++k) w[k] = char16_t(u[k]);
         // numeric(p,s) writes s decimals; the value is the same without the
         // trailing zeros, and reads as SQLite's does.
         if (oid == kNumeric && std::memchr(p, '.', n) && std::memchr(p, 'e', n) == nullptr) {
-            while (n > 0 && w[n - 1] == u'0') --n;
-            if (n > 0 && w[n - 1] == u'.') --n;
+            while (n > 0 && p[n - 1] == '0') --n;
+            if (n > 0 && p[n - 1] == '.') --n;
         }
-        int rc = shDecimalFromTextN(&dv, w, n);
-        if (rc == shDecimalOk && c->decimals >= 0 && dv.scale > c->decimals) rc = shDecimalRound(&dv, dv, c->decimals);
-        if (rc != shDecimalOk) return Bad(t, c, "the value is not a decimal number.");
-        return StoreFixed(t, c, &dv, 16);
+        shDecimal dv;
+        return StoreDecimal(t, c, &dv, DecimalFromUtf8(&dv, u, n));
     }
     case shDbTypeDate:
     case shDbTypeTime:
@@ -200,7 +186,7 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
         bool hasDate = false, hasTime = false;
         size_t len = (oid == kTimestamptz || oid == kTimetz) ? WithoutZone(p, n) : n;
         if (!ParseIsoDateTime(u, len, &d, &hasDate, &hasTime) || !DateTimeOfKind(&d, c->bindType, hasDate, hasTime))
-            return Bad(t, c, NotA(c->bindType));
+            return Bad(t, c, (std::string("the value is not a ") + TypeName(c->bindType) + ".").c_str());
         return StoreFixed(t, c, &d, 12);
     }
     case shDbTypeLong:
@@ -216,14 +202,7 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
             ok = d >= double(lo) && d <= double(hi);
             if (ok) iv = int64_t(d);
         }
-        if (!ok || iv < lo || iv > hi)
-            return Bad(t, c, ul ? "the value is not an unsigned long in range." : "the value is not a long in range.");
-        if (ul) {
-            uint32_t v = uint32_t(iv);
-            return StoreFixed(t, c, &v, 4);
-        }
-        int32_t v = int32_t(iv);
-        return StoreFixed(t, c, &v, 4);
+        return StoreWhole(t, c, ok, iv);
     }
     case shDbTypeBinary:
         if (oid == kBytea) return StoreBytes(t, c, bytes.data(), bytes.size());

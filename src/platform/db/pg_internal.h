@@ -50,6 +50,27 @@ struct PgParams {
     size_t size() const { return values.size(); }
 };
 
+// The parameter arguments of PQexecParams and PQsendQueryParams (all null
+// without parameters).
+struct PgCall {
+    int n = 0;
+    std::vector<const char*> pointers;
+    std::vector<int> lengths;
+    explicit PgCall(const PgParams* p) {
+        n = p ? int(p->size()) : 0;
+        for (int i = 0; i < n; ++i) {
+            pointers.push_back(p->isNull[size_t(i)] ? nullptr : p->values[size_t(i)].data());
+            lengths.push_back(int(p->values[size_t(i)].size()));
+        }
+        types = n ? p->types.data() : nullptr;
+        formats = n ? p->formats.data() : nullptr;
+    }
+    const unsigned* types = nullptr;
+    const int* formats = nullptr;
+    const char* const* values() const { return n ? pointers.data() : nullptr; }
+    const int* sizes() const { return n ? lengths.data() : nullptr; }
+};
+
 struct PgState {
     PgConnection* conn = nullptr;
     // Options and login names from the create step (never a password).

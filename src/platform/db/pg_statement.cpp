@@ -323,15 +323,8 @@ PGresult* PgTry(shTransaction* t, const std::string& sql, const PgParams* p) {
     if (ts == PQTRANS_INERROR) return nullptr;
     bool inTx = ts != PQTRANS_IDLE;
     if (inTx) PQclear(PQexec(conn, "SAVEPOINT lv_try"));
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    int n = p ? int(p->size()) : 0;
-    for (int i = 0; i < n; ++i) {
-        values.push_back(p->isNull[size_t(i)] ? nullptr : p->values[size_t(i)].data());
-        lengths.push_back(int(p->values[size_t(i)].size()));
-    }
-    PGresult* r = PQexecParams(conn, sql.c_str(), n, n ? p->types.data() : nullptr, n ? values.data() : nullptr,
-                               n ? lengths.data() : nullptr, n ? p->formats.data() : nullptr, 0);
+    PgCall a(p);
+    PGresult* r = PQexecParams(conn, sql.c_str(), a.n, a.types, a.values(), a.sizes(), a.formats, 0);
     bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
     if (!ok) {
         PQclear(r);
@@ -607,19 +600,10 @@ void PgFetch(shTransaction* t) {
         }
     }
     int row = s->rowIndex++;
-    shList* list = t->resultColumns;
-    if (!list) return;
-    shDbState* st = t->state;
-    if (st->colsList != list || st->colsCount != shListCount(list)) {
-        st->cols.clear();
-        for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list))
-            st->cols.push_back(static_cast<shResultColumn*>(v));
-        st->colsList = list;
-        st->colsCount = st->cols.size();
-    }
-    const size_t n = st->cols.size();
+    const std::vector<shResultColumn*>& cols = ResultColumnsInOrder(t);
+    const size_t n = cols.size();
     for (size_t i = 0; i < n; ++i) {
-        shResultColumn* c = st->cols[i];
+        shResultColumn* c = cols[i];
         if (c && !PgFetchColumn(t, s->rows, row, int(i), c)) return;
     }
 }
@@ -713,16 +697,8 @@ void PgFetchIdentity(shTransaction* t, void* buffer, int32_t bufferSize, int32_t
     params.formats = {0, 0};
     PGresult* r = PgTry(t, "SELECT currval(pg_get_serial_sequence($1, $2))", &params);
     if (r && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0)) {
-        std::string area(size_t(bufferSize) + 8, '\0');
-        shResultColumn c{};
-        c.number = 1;
-        c.bindType = dbType;
-        c.decimals = decimals;
-        c.indicatorSize = 4;
-        c.block = reinterpret_cast<uint8_t*>(area.data());
-        c.value = c.block + 4;
-        c.bufferLength = bufferSize;
-        c.engineBlock = 1;
+        std::string area;
+        shResultColumn c = FixedAreaColumn(1, dbType, decimals, bufferSize, &area);
         if (PgFetchColumn(t, r, 0, 0, &c)) {
             std::memcpy(buffer, c.value, size_t(bufferSize));
             *found = 1;

@@ -54,9 +54,11 @@ void ReuseExecute(shTransaction* t) {
     sqlite3_reset(s->reuseStmt);
 }
 
-// X'..' of the hexadecimal digits in the first slot, into the third slot
-// (room for length + 10 characters, as the caller allocates it).
-void BinaryHexLiteral(shTransaction* t) {
+}  // namespace
+
+namespace lvdb {
+
+void BinaryHexLiteral(shTransaction* t, std::u16string_view open) {
     const char16_t* hex = t->argText;
     char16_t* out = static_cast<char16_t*>(t->argThird);
     if (!hex || !out) {
@@ -70,14 +72,13 @@ void BinaryHexLiteral(shTransaction* t) {
         return;
     }
     size_t k = 0;
-    out[k++] = u'X';
-    out[k++] = u'\'';
+    for (char16_t c : open) out[k++] = c;
     for (char16_t c : h) out[k++] = c;
     out[k++] = u'\'';
     out[k] = 0;
 }
 
-}  // namespace
+}  // namespace lvdb
 
 void shDbDispatchEntry(shTransaction* t) {
     if (!t) return;
@@ -109,7 +110,7 @@ void shDbDispatchEntry(shTransaction* t) {
         if (t->argThird) *static_cast<int32_t*>(t->argThird) = 0;
         return;
     case shReqBinaryHex:
-        BinaryHexLiteral(t);
+        BinaryHexLiteral(t, u"X'");
         return;
     case shReqReusePrepare:
         ReusePrepare(t);

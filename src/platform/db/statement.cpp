@@ -52,6 +52,22 @@ sqlite3_stmt* PrepareOne(shTransaction* t, std::u16string_view text) {
     return stmt;
 }
 
+const std::vector<shResultColumn*>& ResultColumnsInOrder(shTransaction* t) {
+    shDbState* s = t->state;
+    shList* list = t->resultColumns;
+    if (!list) {
+        s->cols.clear();
+        s->colsList = nullptr;
+    } else if (s->colsList != list || s->colsCount != shListCount(list)) {
+        s->cols.clear();
+        for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list))
+            s->cols.push_back(static_cast<shResultColumn*>(v));
+        s->colsList = list;
+        s->colsCount = s->cols.size();
+    }
+    return s->cols;
+}
+
 void EndStatement(shDbState* s) {
     if (s->stmt) sqlite3_finalize(s->stmt);
     s->stmt = nullptr;
@@ -547,18 +563,10 @@ void shDbFetch(shTransaction* t) {
             return;
         }
     }
-    shList* list = t->resultColumns;
-    if (!list) return;
-    if (s->colsList != list || s->colsCount != shListCount(list)) {
-        s->cols.clear();
-        for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list))
-            s->cols.push_back(static_cast<shResultColumn*>(v));
-        s->colsList = list;
-        s->colsCount = s->cols.size();
-    }
-    const size_t n = s->cols.size();
+    const std::vector<shResultColumn*>& cols = ResultColumnsInOrder(t);
+    const size_t n = cols.size();
     for (size_t i = 0; i < n; ++i) {
-        shResultColumn* c = s->cols[i];
+        shResultColumn* c = cols[i];
         if (c && !FetchColumn(t, s->stmt, int(i), c)) return;
     }
 }
