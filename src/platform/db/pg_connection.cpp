@@ -298,11 +298,8 @@ void PgEndWork(shTransaction* t, bool commit) {
         c->inWork = c->implicitWork = false;
         return;
     }
-    PgState* s = t->state->pg;
-    if (s->rows) PQclear(s->rows);
-    s->rows = nullptr;
-    s->rowsOpen = false;
-    s->cursorName.clear();
+    // Open cursors end here: rows already fetched from the server are still
+    // handed out, the next batch reports the end of the unit of work.
     bool ok = PgCommand(t, commit ? "COMMIT" : "ROLLBACK");
     // A failed COMMIT still ends the transaction (the server rolls it back).
     if (ok || PQtransactionStatus(c->conn) == PQTRANS_IDLE) PgTransactionEnded(c);

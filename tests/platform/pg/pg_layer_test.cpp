@@ -538,3 +538,69 @@ TEST_F(PgLayer, CancelsARunningStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starts a select whose columns are bound as longs.
+void OpenSelect(shTransaction* t, const char16_t* sql) {
+    shDbPrepare(t, sql, 0);
+    ASSERT_EQ(t->status, 0) << text16::ToUtf8(t->errorText);
+    shDbDescribeResult(t, 1, nullptr);
+    shDbExecute(t, 0, nullptr);
+    ASSERT_EQ(t->status, 0) << text16::ToUtf8(t->errorText);
+}
+
+int32_t NextLong(shTransaction* t) {
+    shDbFetch(t);
+    EXPECT_EQ(t->status, 0) << text16::ToUtf8(t->errorText);
+    return t->status == 0 ? ValueOf<int32_t>(Col(t, 0)) : -1;
+}
+
+TEST_F(PgLayer, CursorsInterleaveAndEndWithTheUnitOfWork) {
+    shTransaction* t = Connect(u"FetchRows=3");
+    Exec(t, u"CREATE TABLE c (i int)");
+    Exec(t, u"INSERT INTO c SELECT g FROM generate_series(1, 10) g");
+    // Two cursors on one connection, read in turns.
+    shTransaction* second = shDbOpenCursorContext(t);
+    ASSERT_NE(second, nullptr);
+    OpenSelect(t, u"SELECT i FROM c ORDER BY i");
+    OpenSelect(second, u"SELECT i FROM c ORDER BY i DESC");
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(NextLong(t), k);
+        EXPECT_EQ(NextLong(second), 11 - k);
+    }
+    // The engine begins work while the cursors run: they go on in it.
+    shDbBeginWork(t);
+    EXPECT_EQ(t->status, 0) << Error(t);
+    EXPECT_EQ(NextLong(t), 6);
+    shTransaction* third = shDbOpenCursorContext(t);
+    Exec(third, u"DELETE FROM c WHERE i = 10");
+    shDbRelease(third);
+    // Commit ends both cursors: the rows of the batch in hand still come,
+    // then a fetch says the rows ended instead of reporting the end of data.
+    shDbCommit(t);
+    EXPECT_EQ(t->status, 0) << Error(t);
+    EXPECT_EQ(NextLong(second), 5);
+    shDbFetch(second);
+    EXPECT_NE(second->status, 0);
+    EXPECT_NE(second->status, shDbNoRow);
+    EXPECT_NE(Error(second).find("unit of work"), std::string::npos) << Error(second);
+    shDbFetch(t);
+    EXPECT_NE(t->status, 0);
+    EXPECT_NE(t->status, shDbNoRow);
+    shDbCloseCursor(t);
+    EXPECT_EQ(t->status, 0);
+    shDbRelease(second);
+    EXPECT_FALSE(shDbInWork(t));
+    EXPECT_EQ(Select(t, u"SELECT count(*) FROM c"), std::vector<std::string>{"9"});
+
+    // A read-only connection refuses changes with the read-only code.
+    shTransaction* reader = Connect(u"ReadOnly=yes");
+    ASSERT_EQ(reader->status, 0) << Error(reader);
+    shDbPrepare(reader, u"DELETE FROM c", 1);
+    shDbExecute(reader, 0, nullptr);
+    EXPECT_EQ(reader->status, -8) << Error(reader);
+    EXPECT_EQ(Select(reader, u"SELECT count(*) FROM c"), std::vector<std::string>{"9"});
+}
+
+}  // namespace
