@@ -65,12 +65,22 @@ struct RowGeometry {
     void* groupBreaks;   // group-break list of layout
     LXInstance* owner;   // the view's instance
     void* presentation;  // nested-report and tree data of the row
+    // Paging, kept by the layout: the page the row is on (0 until laid out),
+    // the page number of the start of its page-count segment, and the
+    // explicit height (report units) while flags hold rowGeometryExplicitHeight.
+    int32_t pageNumber;
+    int32_t segmentPageNumber;
+    int32_t explicitHeight;
 };
 
 // The cached group values that follow a geometry record.
 inline intptr_t* RowGroupValues(RowGeometry* g) { return reinterpret_cast<intptr_t*>(g + 1); }
 
-enum : uint16_t { rowGeometrySelected = 0x8000 };
+enum : uint16_t {
+    rowGeometrySelected = 0x8000,
+    rowGeometryExplicitHeight = 0x0040,
+    rowGeometryStartsPageCount = 0x0100,  // a group that resets the page count starts here
+};
 
 struct RowHeader {
     ItemSlot* originals;     // n + 1 slots, kOriginalNotSaved when not saved; null when none

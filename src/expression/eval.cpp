@@ -209,10 +209,8 @@ int16_t EvalExprBool(const ExprNode* node, const EvalContext& ctx) {
         return 0;
     }
     if (EvalConditionalBool(node, ctx, &result) || EvalStringFunctionBool(node, ctx, &result) ||
-        EvalConversionBool(node, ctx, &result))
+        EvalConversionBool(node, ctx, &result) || EvalReportFunctionBool(node, ctx, &result))
         return result;
-    // Row-state tests (isselected, isrowmodified, isrownew, isexpanded) and
-    // everything else: false.
     return 0;
 }
 
@@ -277,11 +275,10 @@ double EvalExprDouble(const ExprNode* node, const EvalContext& ctx) {
     double result = NullNumber();
     if (EvalConditionalNumber(node, ctx, &result) || EvalNumberFunctionNumber(node, ctx, &result) ||
         EvalStringFunctionNumber(node, ctx, &result) || EvalDateFunctionNumber(node, ctx, &result) ||
-        EvalConversionNumber(node, ctx, &result))
+        EvalConversionNumber(node, ctx, &result) || EvalReportFunctionNumber(node, ctx, &result))
         return result;
     // Decimal-typed nodes read through the decimal evaluator.
     if (ExprResultType(node) == exprDecimal) return DecimalAsDouble(node, ctx);
-    // Report, row, page and crosstab functions, and anything else: null.
     return NullNumber();
 }
 
@@ -359,7 +356,7 @@ void EvalExprDecimal(shDecimal* out, const ExprNode* node, const EvalContext& ct
     }
     }
     if (EvalConditionalDecimal(node, ctx, out) || EvalNumberFunctionDecimal(node, ctx, out) ||
-        EvalConversionDecimal(node, ctx, out))
+        EvalConversionDecimal(node, ctx, out) || EvalReportFunctionDecimal(node, ctx, out))
         return;
     // String-typed nodes are parsed.
     if (ExprResultType(node) == exprString) {
@@ -459,7 +456,8 @@ ExprString* EvalExprString(const ExprNode* node, const EvalContext& ctx) {
     }
     ExprString* result = nullptr;
     if (EvalConditionalString(node, ctx, &result) || EvalStringFunctionString(node, ctx, &result) ||
-        EvalConversionString(node, ctx, &result) || EvalDateFunctionString(node, ctx, &result))
+        EvalConversionString(node, ctx, &result) || EvalDateFunctionString(node, ctx, &result) ||
+        EvalReportFunctionString(node, ctx, &result))
         return result;
     return nullptr;
 }

@@ -120,3 +120,8 @@ bool EvalConditionalNumber(const ExprNode* node, const EvalContext& ctx, double*
 bool EvalConditionalString(const ExprNode* node, const EvalContext& ctx, ExprString** out);
 bool EvalConditionalDateTime(const ExprNode* node, const EvalContext& ctx, shDateTime* out);
 bool EvalConditionalDecimal(const ExprNode* node, const EvalContext& ctx, shDecimal* out);
+// Report, row, page and crosstab functions (functions_report.cpp).
+bool EvalReportFunctionNumber(const ExprNode* node, const EvalContext& ctx, double* out);
+bool EvalReportFunctionBool(const ExprNode* node, const EvalContext& ctx, int16_t* out);
+bool EvalReportFunctionString(const ExprNode* node, const EvalContext& ctx, ExprString** out);
+bool EvalReportFunctionDecimal(const ExprNode* node, const EvalContext& ctx, shDecimal* out);

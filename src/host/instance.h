@@ -41,6 +41,7 @@ class LXLorvantineCtrl;
 class LXScreenRenderer;
 struct LXRecoveryFrame;
 struct AggregateList;
+struct LXPagingState;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -363,6 +364,9 @@ struct LXInstance {
     LXInstance* parentInstance;
     LXInstance* firstChild;
     LXInstance* nextChild;
+    // Paging and printing state that the page functions read (data/paging.h);
+    // null until the layout or an output path makes it.
+    LXPagingState* paging;
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

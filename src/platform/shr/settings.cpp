@@ -329,8 +329,22 @@ size_t shProfileRead(std::u16string_view section, std::u16string_view key, const
 }
 
 long shProfileInt(std::u16string_view section, std::u16string_view key, long defaultValue) {
-    std::u16string v = shProfileString(section, key, u"");
-    std::u16string_view s = Trim(v);
+    return shProfileTextToInt(shProfileString(section, key, u""), defaultValue);
+}
+
+bool shIniFileRead(const std::string& path, std::u16string_view section, std::u16string_view key,
+                   std::u16string* value) {
+    std::string bytes;
+    if (!ReadFile(path, &bytes)) return false;
+    IniFile ini = Parse(Decode(bytes), false);
+    const std::u16string* v = ini.Get(section, key);
+    if (v == nullptr) return false;
+    *value = *v;
+    return true;
+}
+
+long shProfileTextToInt(std::u16string_view text, long defaultValue) {
+    std::u16string_view s = Trim(text);
     size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';

@@ -37,6 +37,16 @@ long shProfileInt(std::u16string_view section, std::u16string_view key, long def
 bool shProfileSwitch(std::u16string_view section, std::u16string_view key, std::u16string_view defaultValue);
 bool shIsOnWord(std::u16string_view text);
 
+// Reads a value from another ini file (a UTF-8 path), with the rules of the
+// settings file: false when the file cannot be read or has no such key.
+// The file is read on every call; callers check the path first
+// (path_policy.h).
+bool shIniFileRead(const std::string& path, std::u16string_view section, std::u16string_view key,
+                   std::u16string* value);
+// The leading decimal integer of a text as shProfileInt reads it; the
+// default when the text holds none.
+long shProfileTextToInt(std::u16string_view text, long defaultValue);
+
 // Paths now in effect (UTF-8 file-system paths); empty when no location can
 // be formed (no environment at all).
 std::string shSettingsPath();

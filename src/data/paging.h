@@ -1,0 +1,55 @@
+// The paging state of a report that the page functions (page(), pagecount(),
+// pageabs(), pageacross(), pagecountacross()) and the page walkers read. The
+// screen layout, print preview, printing and the save-as and web outputs
+// keep it; until they exist it stays at its defaults (no page height: one
+// page), and tests fill it directly.
+//
+// Page numbers stored in rows are 1-based (0: not laid out); the counters
+// below are 0-based as the layout keeps them.
+#pragma once
+
+#include <cstdint>
+
+struct LXInstance;
+
+struct LXPagingState {
+    int32_t pageHeight;      // screen page height in pixels; 0: no paging
+    int32_t summaryY;        // y the layout keeps for the summary band (pixels); < 0: none
+    int32_t rowPageCounter;  // row-per-page mode: the row page being shown
+    bool zeroHeight;         // rows are laid out without height (rowheight() gives 0)
+    bool singlePage;         // a save-as output renders the report: every page is 1
+    int32_t blockPageRows;   // block paging: rows per page of the web generation settings
+    // Screen page counters (newspaper columns and preview pages).
+    int32_t screenPage1;
+    int32_t screenPage2;
+    // Printing and print preview.
+    int32_t printPage;        // page being printed or previewed, 0-based
+    int32_t printLastPage;    // last page of the print job, 0-based
+    int32_t printPageAcross;  // horizontal page being printed, 0-based
+    int32_t previewHScroll;   // print preview's horizontal scroll position, pixels
+    int32_t printableWidth;   // printable page width, pixels
+    int32_t printZoom;        // print zoom value; 0: none
+    // The page table of a paginated report: null when the layout made none.
+    struct PageRecord* pages;
+    int32_t pageCount;
+    // The page count of the page-count segment that ends at a row, as the
+    // print layout keeps it (its first page plus its page count); null or a
+    // negative answer: none kept.
+    int32_t (*segmentPageCount)(LXInstance* instance, int32_t endRow);
+};
+
+// One page of the page table: its first and last rows, the pages it spans,
+// its vertical position in print units and a further position value.
+struct PageRecord {
+    int32_t firstRow;
+    int32_t lastRow;
+    int32_t span;
+    int32_t printY;
+    int32_t position;
+};
+
+// The report's paging state, made (zeroed, summaryY -1) on first use in the
+// report's pool; null only when memory is short.
+LXPagingState* EnsurePagingState(LXInstance* instance);
+// The state when the report has one, else a shared all-defaults record.
+const LXPagingState& PagingOf(const LXInstance* instance);

@@ -1,0 +1,77 @@
+// Attribute evaluation: every part of the engine reads an attribute value
+// (an AttrExpr holder) through these entries. They evaluate the holder for
+// the report's current row, keep the result in the holder's current-value
+// field, fall back to the holder's constant when the expression gives null,
+// and convert positions from report units to pixels by the holder's unit
+// kind. Also here: an expression's value as display text, a compute
+// object's formatted value, and the comparison of two rows by a key.
+//
+// A caller that only wants the cached value reads it with the Cached...
+// readers: they evaluate when the holder asks for it (re-evaluate flag set)
+// and otherwise answer the value stored by the last evaluation.
+#pragma once
+
+#include <cstdint>
+
+#include "data/buffer.h"
+#include "platform/shr/datetime.h"
+
+struct AttrExpr;
+struct ExprNode;
+struct EvalContext;
+struct GobDefinition;
+struct LXInstance;
+
+// The row attributes are evaluated for: the table's current row.
+int32_t AttrEvalRow(const LXInstance* instance);
+
+// Long (36) or number holder: the value truncated toward zero to 32 bits,
+// the constant when null; converted to pixels by the unit kind. Null
+// holder: 0.
+int32_t EvalAttrLong(LXInstance* instance, AttrExpr* holder);
+// Number holder: the value, the constant when null. Null holder: 0.
+double EvalAttrDouble(LXInstance* instance, AttrExpr* holder);
+// String holder: text owned by the holder, valid until the holder is
+// evaluated again; null when there is neither a value nor a constant.
+const char16_t* EvalAttrString(LXInstance* instance, AttrExpr* holder);
+// Date, time or datetime holder; the constant when the value's date is
+// null. Null holder: the null date-time.
+shDateTime EvalAttrDateTime(LXInstance* instance, AttrExpr* holder);
+// Display-format holder: the format compiled for the holder's data type
+// (owned by the holder), the report's default format for the type when the
+// text does not compile; null when there is none. "[currency]",
+// "[shortdate]" and "[longdate]" keep the holder flagged for re-evaluation.
+const char16_t* EvalAttrFormat(LXInstance* instance, AttrExpr* holder);
+// The constant of a long holder in pixels, without evaluation.
+int32_t GetAttrDesignPixels(const LXInstance* instance, const AttrExpr* holder);
+
+// Cached reads: evaluate only when the holder's re-evaluate flag is set.
+int32_t CachedAttrLong(LXInstance* instance, AttrExpr* holder);
+const char16_t* CachedAttrString(LXInstance* instance, AttrExpr* holder);
+
+// The value of an expression holder as display text, with the report's
+// default formats: a new report-pool text the caller frees (null only when
+// memory is short).
+char16_t* EvalExprAsText(LXInstance* instance, const AttrExpr* holder);
+
+// A compute object's value formatted with its display format: a new
+// report-pool text the caller frees. *result gets the colour the formatter
+// answered (0 when none). Null for an object that is not a compute object.
+char16_t* FormatComputeValue(LXInstance* instance, GobDefinition* object, uint32_t* result);
+
+// Compares two rows (row blocks, in any buffer) by a key: an expression
+// holder of kind 34-41 or 299, or a sort key over a column (opcodes
+// 219-227). The key is evaluated with each row shown alone as the primary
+// buffer, so a relative row reference reads null and pending aggregates are
+// not recomputed over that one row. -1, 0 or 1; *nullOut (may be null) as
+// the null-aware comparers set it.
+struct RowCompareRequest {
+    LXInstance* instance;
+    TableData* table;  // null: the instance's
+    const ExprNode* key;
+    ItemSlot* first;
+    ItemSlot* second;
+    int* nullOut;
+    bool byCode;  // strings compare by code unit instead of by collation
+};
+int16_t CompareRowsByExpr(const RowCompareRequest& request);

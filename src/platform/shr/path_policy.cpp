@@ -1,0 +1,63 @@
+#include "platform/shr/path_policy.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/shr/settings.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+std::string Canonical(const std::string& path) {
+    if (path.empty()) return {};
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return {};
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+std::vector<std::string> AllowedFolders(shPathUse use) {
+    std::u16string list =
+        shProfileString(u"Lorvantine", use == shPathUse::ProfileFile ? u"ProfileFolders" : u"CursorFolders", u"");
+    std::vector<std::string> folders;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(u';', start);
+        if (end == std::u16string::npos) end = list.size();
+        std::u16string_view part = std::u16string_view(list).substr(start, end - start);
+        while (!part.empty() && part.front() == u' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == u' ') part.remove_suffix(1);
+        // Only absolute folders count: a relative one would move with the
+        // current directory.
+        if (!part.empty() && part.front() == u'/') {
+            std::string folder = Canonical(text16::ToUtf8(part));
+            if (!folder.empty()) folders.push_back(folder);
+        }
+        start = end + 1;
+    }
+    return folders;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+    if (folder == "/") return path.size() > 1;
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+}  // namespace
+
+std::string shAllowedFilePath(shPathUse use, std::u16string_view name) {
+    if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {};
+    std::vector<std::string> folders = AllowedFolders(use);
+    if (folders.empty()) return {};
+    std::string path = Canonical(text16::ToUtf8(name));
+    struct stat st{};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    for (const std::string& folder : folders)
+        if (Inside(path, folder)) return path;
+    return {};
+}
