@@ -55,7 +55,7 @@ TEST_F(EvalConversionTest, FormatTextThatDoesNotCompileUsesTheReportDefault) {
 }
 
 TEST_F(EvalConversionTest, PageNumbersInXslFoRendering) {
-    EXPECT_EQ(Eval(u"string(page())"), "null");
+    EXPECT_EQ(Eval(u"string(page())"), "string:1");  // a report without pages is on page 1
     instance->SetFlag4(lxFlag4XslFoOutput, true);
     Check({
         {u"string(page())", "string:<fo:page-number/>"},

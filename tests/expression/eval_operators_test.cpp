@@ -327,11 +327,11 @@ TEST_F(EvalOperatorTest, UnhandledOpcodesGiveTheEvaluatorsNull) {
     shDecimal dec;
     EvalExprDecimal(&dec, Tree(u"hired"), ctx);
     EXPECT_TRUE(shDecimalIsNull(dec));
-    // Report, row and page functions belong to the report layer: null here.
+    // Report, row and page functions over a report without rows.
     Check({
-        {u"page()", "null"},
-        {u"getrow()", "null"},
-        {u"rowcount()", "null"},
+        {u"page()", "number:1"},
+        {u"getrow()", "number:1"},
+        {u"rowcount()", "number:0"},
         {u"isselected()", "false"},
         {u"gettext()", "null"},
         {u"crosstabsum(1)", "null"},

@@ -38,7 +38,9 @@ protected:
         if (hadOld) setenv("LORVANTINE_INI", oldValue.c_str(), 1);
         else unsetenv("LORVANTINE_INI");
         shSettingsReload();
-        if (!savedCwd.empty()) EXPECT_EQ(chdir(savedCwd.c_str()), 0);
+        if (!savedCwd.empty()) {
+            EXPECT_EQ(chdir(savedCwd.c_str()), 0);
+        }
         shTempDirRemove(text16::FromUtf8(dir));
     }
     void Settings(const std::string& text) {
