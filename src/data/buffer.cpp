@@ -616,17 +616,25 @@ bool EnsureBuffers(LXInstance* instance) {
     return table->primaryBuffer != nullptr && table->deleteBuffer != nullptr && table->filterBuffer != nullptr;
 }
 
-void DestroyBuffers(LXInstance* instance) {
+void DestroyBuffers(LXInstance* instance, bool heapFollows) {
     TableData* table = instance->tableData;
     if (table == nullptr) {
         return;
+    }
+    // A million rows freed block by block cost a pass over all their memory;
+    // when the heap goes anyway and holds every block (no blob items, no
+    // large values, no disk store) that pass is skipped.
+    bool dropWithHeap = heapFollows && table->shareOwner == nullptr && table->itemStoreMode == 0 &&
+                        ItemHeapHoldsAllInChunks(table->itemHeap);
+    for (int c = 1; dropWithHeap && c < table->slotCount; ++c) {
+        dropWithHeap = !IsBlobColumn(table, c);
     }
     LXDataBuffer* buffers[3] = {table->filterBuffer, table->deleteBuffer, table->primaryBuffer};
     for (LXDataBuffer* buffer : buffers) {
         if (buffer == nullptr) {
             continue;
         }
-        if (table->shareOwner == nullptr) {
+        if (table->shareOwner == nullptr && !dropWithHeap) {
             for (int32_t r = 0; r < buffer->rowCount; ++r) {
                 FreeRowCompletely(instance, buffer->rows[r]);
                 buffer->rows[r] = nullptr;

@@ -248,5 +248,7 @@ bool IsRowInBuffer(const TableData* table, int code, int32_t row);
 
 // Makes the three buffers of a table when missing; false when memory ran out.
 bool EnsureBuffers(LXInstance* instance);
-// Frees every row of the three buffers and the buffers.
-void DestroyBuffers(LXInstance* instance);
+// Frees every row of the three buffers and the buffers. heapFollows: the
+// table's item heap is destroyed right after, so rows whose every block
+// lives in it need not be freed one by one.
+void DestroyBuffers(LXInstance* instance, bool heapFollows = false);

@@ -43,6 +43,9 @@ struct DbRunState {
     int16_t* boundColumns;
     int32_t boundCount;
     bool statementIsProcedure;
+    // The host's hook after each fetched row (SetRowFetchedHook), or null.
+    bool (*rowFetched)(void* context, LXInstance* instance, int32_t row);
+    void* rowFetchedContext;
 };
 
 // The table's run state (made on first use); null without table data or

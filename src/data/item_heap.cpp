@@ -228,3 +228,7 @@ void ItemFree(ItemHeap* heap, void* block) {
 size_t ItemHeapBytes(const ItemHeap* heap) {
     return heap == nullptr ? 0 : heap->chunkBytes + heap->largeBytes;
 }
+
+bool ItemHeapHoldsAllInChunks(const ItemHeap* heap) {
+    return heap != nullptr && heap->largeBytes == 0;
+}

@@ -36,3 +36,6 @@ void ItemFree(ItemHeap* heap, void* block);
 void ItemAdviseLargePages(void* block, size_t bytes);
 // Bytes held in chunks and large blocks (for measurements).
 size_t ItemHeapBytes(const ItemHeap* heap);
+// True when every block the heap handed out and still holds lives in its
+// chunks (no large block is alive): destroying the heap frees them all.
+bool ItemHeapHoldsAllInChunks(const ItemHeap* heap);

@@ -254,6 +254,14 @@ int PumpMessagesDuringRetrieve(LXInstance* instance) {
     return quit;
 }
 
+int SetRowFetchedHook(LXInstance* instance, RowFetchedHook hook, void* context) {
+    DbRunState* state = instance != nullptr && instance->tableData != nullptr ? DbRunStateOf(instance) : nullptr;
+    if (state == nullptr) return -5;
+    state->rowFetched = hook;
+    state->rowFetchedContext = hook != nullptr ? context : nullptr;
+    return 1;
+}
+
 int CancelRetrieve(LXInstance* instance) {
     if (instance == nullptr || instance->tableData == nullptr) return -5;
     SetTableFlag(instance->tableData, tableFlagCancelRetrieve, true);
@@ -357,6 +365,11 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
         if (t->status != shDbOk) break;
         if (!appended && table->slotCount > 1 && primary->PutItem(row, 1, nullptr) == 0) {
             shDbSetError(t, shDbEngineText, u"Out of memory.");
+            break;
+        }
+        if (state->rowFetched != nullptr && !state->rowFetched(state->rowFetchedContext, instance, row)) {
+            shDbCloseCursor(t);
+            shDbSetError(t, shDbEngineText, u"The host stopped the retrieve.");
             break;
         }
         if (interactive != 0) {

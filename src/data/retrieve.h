@@ -43,6 +43,13 @@ int PumpMessagesDuringRetrieve(LXInstance* instance);
 // Asks the running retrieve to stop after the current row; 1.
 int CancelRetrieve(LXInstance* instance);
 
+// A host's hook, called by the fetch loop after each row it appends to the
+// primary buffer (0-based row), so that a host may pass rows on while the
+// retrieve runs. Answer false to stop the retrieve: it then fails with a
+// database error. Null removes the hook; 1, or -5 without table data.
+using RowFetchedHook = bool (*)(void* context, LXInstance* instance, int32_t row);
+int SetRowFetchedHook(LXInstance* instance, RowFetchedHook hook, void* context);
+
 // For the report's teardown: closes an open statement and a connection the
 // engine opened, without events.
 void ReleaseRetrieveState(LXInstance* instance);

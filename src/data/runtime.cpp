@@ -171,7 +171,7 @@ void ReleaseTableRuntime(LXInstance* instance) {
         FreeRetrievalArgs(instance, table->dbRun->boundArgs);
         table->dbRun->boundArgs = nullptr;
     }
-    DestroyBuffers(instance);
+    DestroyBuffers(instance, table->shareOwner == nullptr);
     if (table->shareOwner == nullptr) {
         CloseTempItemStore(instance);
         ItemHeapDestroy(table->itemHeap);

@@ -34,17 +34,27 @@ LV_EXPORT int lvSyntaxSource(const char* source, size_t length, char** text, cha
                              size_t capacity, int* line, int* column);
 LV_EXPORT void lvFreeText(char* text);
 
-// Compiles the report source (UTF-8), connects to the SQLite database file
-// databasePath (never created) or, when it reads "postgresql:CONNINFO", to
-// the PostgreSQL server the libpq connection text names, retrieves with the named retrieval
-// arguments (argCount NAME and VALUE texts; a list argument takes values
-// separated by ",") and writes the rows into *rows: one line a row, the
-// items as display text separated by tabs (free it with lvFreeText). Values
-// are bound as parameters, never pasted into the SQL. Returns 0 with the
-// rows; otherwise 1 (or the refusing message number of the compile, or -1)
-// with the message as UTF-8 in message.
-LV_EXPORT int lvRunReport(const char* source, size_t length, const char* databasePath, const char* const* argNames,
-                          const char* const* argValues, size_t argCount, char** rows, char* message,
-                          size_t capacity);
+// Receives the output of lvRunReport: one call a row with its line (the
+// items' display text separated by tabs, escaped, "\n" at the end; UTF-8).
+// Answer 0 to go on; any other answer stops the run.
+typedef int (*lvRowWriter)(void* context, const char* line, size_t bytes);
+
+// Compiles the report source (UTF-8), opens the database read-only,
+// retrieves with the named retrieval arguments (argCount NAME and VALUE
+// texts; a list argument takes values separated by ",") and hands each row
+// to writer as soon as it can: while the retrieve runs, or after it when a
+// sort, a filter or the display of an item needs every row first. Values are
+// bound as parameters, never pasted into the SQL, and a statement that would
+// change the database is refused. database names the database:
+// "sqlite:PATH" (an existing SQLite file) or "postgresql:CONNINFO" (the
+// server a libpq connection text names). In each line a backslash, tab,
+// line feed and carriage return inside a value are written "\\", "\t",
+// "\n" and "\r" (PostgreSQL's COPY text format); a null value is empty.
+// Returns 0 when every row was written; otherwise 1 (or the refusing
+// message number of the compile, or -1) with the message as UTF-8 in
+// message. Rows written before a failure stay written.
+LV_EXPORT int lvRunReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                          const char* const* argValues, size_t argCount, lvRowWriter writer, void* context,
+                          char* message, size_t capacity);
 
 }

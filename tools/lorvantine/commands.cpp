@@ -1,12 +1,14 @@
 #include "commands.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/host_api.h"
+#include "db_option.h"
+#include "source_file.h"
 
 namespace lvcli {
 namespace {
@@ -25,12 +27,11 @@ bool ReadSource(const char* command, std::span<char*> args, std::string* source)
         std::fprintf(stderr, "lorvantine %s: expects one FILE\n", command);
         return false;
     }
-    std::ifstream in(args[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "lorvantine %s: cannot read '%s'\n", command, args[0]);
+    std::string why;
+    if (!ReadSourceFile(args[0], source, &why)) {
+        std::fprintf(stderr, "lorvantine %s: cannot read '%s': %s\n", command, args[0], why.c_str());
         return false;
     }
-    source->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -78,22 +79,31 @@ int RunSyntax(std::span<char*> args) {
     return kExitOk;
 }
 
+// Writes each row to standard output as the run hands it over.
+int WriteRow(void* context, const char* line, size_t bytes) {
+    auto* failed = static_cast<int*>(context);
+    errno = 0;
+    if (std::fwrite(line, 1, bytes, stdout) != bytes) {
+        *failed = errno != 0 ? errno : EIO;
+        return 1;
+    }
+    return 0;
+}
+
 // run REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...
 int RunRun(std::span<char*> args) {
     const char* report = nullptr;
     const char* database = nullptr;
-    std::vector<std::string> names;
+    std::vector<const char*> names;
     std::vector<std::string> values;
+    std::vector<std::string> pairs;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
         if (a == "--db" && i + 1 < args.size()) {
-            std::string db = args[++i];
-            if (db.rfind("sqlite:", 0) == 0 && db.size() > 7) {
-                database = args[i] + 7;
-            } else if (db.rfind("postgresql:", 0) == 0) {
-                database = args[i];  // the library reads the scheme
-            } else {
-                std::fprintf(stderr, "lorvantine run: --db expects sqlite:PATH or postgresql:CONNINFO\n");
+            database = args[++i];
+            std::string why;
+            if (!CheckDbOption(database, &why)) {
+                std::fprintf(stderr, "lorvantine run: --db %s\n", why.c_str());
                 return kExitUsage;
             }
         } else if (a == "--arg" && i + 1 < args.size()) {
@@ -103,7 +113,7 @@ int RunRun(std::span<char*> args) {
                 std::fprintf(stderr, "lorvantine run: --arg expects NAME=VALUE\n");
                 return kExitUsage;
             }
-            names.push_back(pair.substr(0, eq));
+            pairs.push_back(pair.substr(0, eq));
             values.push_back(pair.substr(eq + 1));
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
@@ -113,7 +123,7 @@ int RunRun(std::span<char*> args) {
         }
     }
     if (report == nullptr || database == nullptr) {
-        std::fprintf(stderr, "lorvantine run: expects REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...\n");
+        std::fprintf(stderr, "lorvantine run: expects REPORT --db %s [--arg NAME=VALUE]...\n", kDbSynopsis);
         return kExitUsage;
     }
     char* file[] = {const_cast<char*>(report)};
@@ -121,22 +131,24 @@ int RunRun(std::span<char*> args) {
     if (!ReadSource("run", std::span<char*>(file, 1), &source)) {
         return kExitUsage;
     }
-    std::vector<const char*> n;
     std::vector<const char*> v;
-    for (size_t i = 0; i < names.size(); ++i) {
-        n.push_back(names[i].c_str());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        names.push_back(pairs[i].c_str());
         v.push_back(values[i].c_str());
     }
     char message[1024];
-    char* rows = nullptr;
-    int rc = lvRunReport(source.data(), source.size(), database, n.data(), v.data(), n.size(), &rows, message,
-                         sizeof message);
+    int writeError = 0;
+    int rc = lvRunReport(source.data(), source.size(), database, names.data(), v.data(), names.size(), WriteRow,
+                         &writeError, message, sizeof message);
+    if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
+    if (writeError != 0) {
+        std::fprintf(stderr, "lorvantine run: cannot write the rows: %s\n", std::strerror(writeError));
+        return kExitRefused;
+    }
     if (rc != 0) {
         std::fprintf(stderr, "lorvantine run: %s\n", message);
         return kExitRefused;
     }
-    std::fputs(rows, stdout);
-    lvFreeText(rows);
     return kExitOk;
 }
 
@@ -145,7 +157,8 @@ const Command kCommands[] = {
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
     {"syntax", "FILE", "compile a report source and print it as the engine writes it back", RunSyntax},
     {"run", "REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...",
-     "retrieve a report's rows from a database and print them, tab-separated", RunRun},
+     "retrieve a report's rows from a database (read-only) and print them as they arrive, tab-separated",
+     RunRun},
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 // lorvantine: the command-line host of the Lorvantine report engine.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <span>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "commands.h"
 #include "host/host_api.h"
@@ -40,9 +43,19 @@ int main(int argc, char** argv) {
         return lvcli::kExitOk;
     }
     for (const lvcli::Command& c : lvcli::AllCommands()) {
-        if (c.name == first) {
+        if (c.name != first) continue;
+        // Rows go to a file or a pipe in large writes; a terminal sees each line.
+        static char outBuffer[1 << 16];
+        if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+        // Whatever a command cannot handle ends it with a message, not an abort.
+        try {
             return c.run(std::span<char*>(argv + 2, size_t(argc - 2)));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "lorvantine %s: %s\n", argv[1], e.what());
+        } catch (...) {
+            std::fprintf(stderr, "lorvantine %s: internal error\n", argv[1]);
         }
+        return lvcli::kExitRefused;
     }
     std::fprintf(stderr, "lorvantine: unknown command '%s' (try --help)\n", argv[1]);
     return lvcli::kExitUsage;

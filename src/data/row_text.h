@@ -1,0 +1,46 @@
+// A report's rows as lines of text, for hosts that print them: one line a
+// row, each item's display text (as the report shows it) separated by tabs.
+// Values are escaped as PostgreSQL's COPY text format does, so that a value
+// holding a tab or a line break cannot split its line: a backslash becomes
+// "\\", a tab "\t", a line feed "\n" and a carriage return "\r". A null item
+// is an empty text. Lines are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LXInstance;
+struct AttrExpr;
+
+class RowTextWriter {
+public:
+    // Prepares the columns of the report's table (formats compiled once).
+    explicit RowTextWriter(LXInstance* instance);
+
+    // True when the rows cannot be written while the retrieve still runs:
+    // a sort or a filter changes their order or set, or an item's text may
+    // depend on other rows (a computed column, a display format that is an
+    // expression).
+    bool NeedsAllRows() const { return needsAllRows_; }
+
+    // Appends the line of a primary-buffer row (0-based), "\n" included.
+    void AppendRow(int32_t row, std::string* out);
+
+private:
+    struct Column {
+        int slot;                 // table column number
+        int type;                 // column type
+        bool hasFormat;           // a constant display format, compiled
+        std::u16string format;
+        const AttrExpr* perRow;   // a display format evaluated for each row
+    };
+
+    LXInstance* instance_;
+    std::vector<Column> columns_;
+    bool needsAllRows_ = false;
+};
+
+// Appends UTF-16 text to out as UTF-8, escaped as above (a lone surrogate
+// becomes U+FFFD).
+void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length);

@@ -1,0 +1,129 @@
+#include "host/run_args.h"
+
+#include <string_view>
+#include <vector>
+
+#include "data/select.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/numtext.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+// One value of a declared argument from its text; false when it does not
+// read as that type.
+bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void** out) {
+    *out = nullptr;
+    std::u16string s(text);
+    switch (type) {
+    case argString:
+        *out = shPoolStrDup(pool, s);
+        return *out != nullptr;
+    case argNumber: {
+        size_t end = 0;
+        shNumberTextNormalize(s.data());  // the locale decimal separator reads as "."
+        double v = text16::ToDouble(s, &end);
+        if (s.empty() || end != s.size()) return false;
+        auto* p = static_cast<double*>(shPoolAlloc(pool, sizeof(double)));
+        if (p == nullptr) return false;
+        *p = v;
+        *out = p;
+        return true;
+    }
+    case argDateTime:
+    case argDate:
+    case argTime: {
+        shDateTime d;
+        int kind = type == argDateTime ? shDateKindDateTime : type == argDate ? shDateKindDate : shDateKindTime;
+        if (shParseDateTime(&d, s.c_str(), kind) != 0) return false;
+        auto* p = static_cast<shDateTime*>(shPoolAlloc(pool, sizeof d));
+        if (p == nullptr) return false;
+        *p = d;
+        *out = p;
+        return true;
+    }
+    case argDecimal: {
+        shNumberTextNormalize(s.data());
+        shDecimal d;
+        if (shDecimalFromText(&d, s.c_str()) != shDecimalOk) return false;
+        auto* p = static_cast<shDecimal*>(shPoolAlloc(pool, sizeof d));
+        if (p == nullptr) return false;
+        *p = d;
+        *out = p;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string BuildRunArgs(LXInstance* instance, const char* const* names, const char* const* values, size_t count,
+                         RetrievalArgList** out) {
+    *out = nullptr;
+    const TableArgumentList& declared = instance->tableData->arguments;
+    for (size_t i = 0; i < count; ++i) {
+        bool known = false;
+        for (uint16_t a = 0; a < declared.count; ++a) {
+            known = known || text16::EqualNoCase(text16::FromUtf8(names[i]), declared.items[a].name);
+        }
+        if (!known) return std::string("the report declares no retrieval argument '") + names[i] + "'";
+    }
+    if (declared.count == 0) return std::string();
+    shPool* pool = instance->pool;
+    auto* list = static_cast<RetrievalArgList*>(shPoolAllocZero(pool, sizeof(RetrievalArgList)));
+    if (list == nullptr) return "out of memory";
+    list->items = static_cast<RetrievalArg*>(shPoolAllocZero(pool, sizeof(RetrievalArg) * declared.count));
+    if (list->items == nullptr) return "out of memory";
+    *out = list;
+    for (uint16_t a = 0; a < declared.count; ++a) {
+        const TableArgument& d = declared.items[a];
+        const char* value = nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            if (text16::EqualNoCase(text16::FromUtf8(names[i]), d.name)) value = values[i];
+        }
+        std::string name = text16::ToUtf8(d.name);
+        if (value == nullptr) return "missing --arg " + name + "=VALUE";
+        RetrievalArg& arg = list->items[a];
+        list->count = int16_t(a + 1);
+        arg.type = uint8_t(d.type);
+        arg.count = -1;
+        std::u16string text = text16::FromUtf8(value);
+        if (d.isList == 0) {
+            if (!ParseArgValue(pool, d.type, text, &arg.value)) return "argument " + name + ": '" + value + "' is not a valid value";
+            continue;
+        }
+        std::vector<std::u16string> parts;
+        size_t start = 0;
+        // List elements are separated by commas, or by blanks where the comma
+        // is the decimal separator.
+        const char16_t separator = shGetDecimalSeparator() == u',' ? u' ' : u',';
+        for (;;) {
+            size_t comma = text.find(separator, start);
+            parts.push_back(text.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start));
+            if (comma == std::u16string::npos) break;
+            start = comma + 1;
+        }
+        // The list's element count is a 16-bit number.
+        if (parts.size() > size_t(kMaxListValues)) {
+            return "argument " + name + ": a list takes at most " + std::to_string(kMaxListValues) + " values, not " +
+                   std::to_string(parts.size());
+        }
+        auto** elements = static_cast<void**>(shPoolAllocZero(pool, sizeof(void*) * (parts.size() + 1)));
+        if (elements == nullptr) return "out of memory";
+        arg.value = elements;
+        arg.count = int16_t(parts.size());
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (!ParseArgValue(pool, d.type, parts[k], &elements[k])) {
+                return "argument " + name + ": '" + text16::ToUtf8(parts[k]) + "' is not a valid value";
+            }
+        }
+    }
+    return std::string();
+}
+

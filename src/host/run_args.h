@@ -1,0 +1,23 @@
+// The retrieval arguments of a command-line run: NAME=VALUE texts read by
+// the declared argument types into an argument list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct LXInstance;
+struct RetrievalArgList;
+
+// Most values a list argument takes (its element count is 16-bit).
+constexpr int32_t kMaxListValues = 32767;
+
+// The argument list for the report's declared arguments from count NAME and
+// VALUE texts (UTF-8; names without case; a list argument's values are
+// separated by ","). An empty text on success with *out the list (null when
+// no arguments are declared; free it with FreeRetrievalArgs even on
+// failure), else what is wrong: an undeclared name, a missing argument, a
+// value that does not read as its type, a list of more than kMaxListValues
+// values.
+std::string BuildRunArgs(LXInstance* instance, const char* const* names, const char* const* values, size_t count,
+                         RetrievalArgList** out);

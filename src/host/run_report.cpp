@@ -1,0 +1,159 @@
+// The run entry of liblorvantine.so: compiles a report, retrieves its rows
+// from a database opened read-only and hands each row to the host as a line
+// of text while the retrieve runs (or after it, when the report needs every
+// row first).
+#include <string>
+
+#include "data/buffer.h"
+#include "data/notify.h"
+#include "data/retrieve.h"
+#include "data/row_text.h"
+#include "data/runtime.h"
+#include "data/select.h"
+#include "data/table_data.h"
+#include "host/host_api.h"
+#include "host/instance.h"
+#include "host/run_args.h"
+#include "host/run_database.h"
+#include "host/utf8_source.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+// The host context of a command-line run: no prompts, and the text of the
+// last database error event.
+struct RunContext : LXHostContext {
+    std::u16string error;
+};
+
+LXInstance* gRunInstance = nullptr;
+
+LRESULT OnRunEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext* context) {
+    uint16_t code = uint16_t(wParam >> 16);
+    if (code == evDbError && gRunInstance != nullptr) {
+        auto* run = static_cast<RunContext*>(context);
+        const auto* text = reinterpret_cast<const char16_t*>(gRunInstance->eventArgs.words[1]);
+        run->error = text != nullptr ? text : u"";
+        SetActionCode(gRunInstance, 1);  // the run reports it: no message box
+    }
+    return 0;
+}
+
+// The rows on their way to the host's writer.
+struct RowOutput {
+    RowTextWriter* rows;
+    lvRowWriter writer;
+    void* context;
+    std::string line;
+    bool stopped = false;  // the writer refused a line
+
+    bool Write(int32_t row) {
+        line.clear();
+        rows->AppendRow(row, &line);
+        if (writer != nullptr && writer(context, line.data(), line.size()) != 0) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+bool OnRowFetched(void* context, LXInstance*, int32_t row) {
+    return static_cast<RowOutput*>(context)->Write(row);
+}
+
+// A database message on one line: "Cannot connect!  \n  reason" reads
+// better as "Cannot connect! reason".
+std::string OneLine(const std::u16string& error) {
+    std::string text = error.empty() ? std::string("the retrieve failed") : text16::ToUtf8(error);
+    std::string flat;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+            flat += ' ';
+        } else if (!(c == ' ' && !flat.empty() && flat.back() == ' ')) {
+            flat += c;
+        }
+    }
+    return flat;
+}
+
+int RunReport(const char* source, size_t length, const char* database, const char* const* argNames,
+              const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
+              char* message, size_t capacity) {
+    int id = 0;
+    LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, nullptr, nullptr);
+    if (instance == nullptr) return id;
+    RunContext context{};
+    context.noUserPrompts = 1;
+    instance->hostContext = &context;
+    instance->flags3 |= lxFlag3NoUserPrompts;
+    struct Destroy {
+        LXInstance* instance;
+        ~Destroy() {
+            gRunInstance = nullptr;
+            DestroyRuntime(instance);
+        }
+    } destroy{instance};
+    if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0) {
+        CopyOut("the report has no table to retrieve", message, capacity);
+        return 1;
+    }
+    RetrievalArgList* args = nullptr;
+    std::string wrong = BuildRunArgs(instance, argNames, argValues, argCount, &args);
+    if (wrong.empty() && !SetRunDatabase(instance, database, true, &wrong) && wrong.empty()) {
+        wrong = "the database cannot be used";
+    }
+    if (!wrong.empty()) {
+        FreeRetrievalArgs(instance, args);
+        CopyOut(wrong, message, capacity);
+        return 1;
+    }
+    instance->notifyCallback = OnRunEvent;
+    gRunInstance = instance;
+    SetEventMasks(instance, 0x20000000u, 0);  // the database error event only
+    RowTextWriter rows(instance);
+    RowOutput output{&rows, writer, writerContext, {}};
+    // Rows go out as they arrive unless the report needs all of them first.
+    if (!rows.NeedsAllRows()) SetRowFetchedHook(instance, OnRowFetched, &output);
+    int n = RetrieveEntry(instance, 0, args);
+    FreeRetrievalArgs(instance, args);
+    TableData* table = instance->tableData;
+    // Retrieve as needed leaves the statement open after the first rows.
+    while (n >= 0 && TableFlag(table, tableFlagStatementOpen)) {
+        if (FetchMoreRows(instance, 1) == 0 && TableFlag(table, tableFlagStatementOpen)) break;
+        if (!context.error.empty()) n = -1;
+    }
+    SetRowFetchedHook(instance, nullptr, nullptr);
+    if (output.stopped) {
+        CopyOut("the output could not be written", message, capacity);
+        return 1;
+    }
+    if (n < 0) {
+        CopyOut(OneLine(context.error), message, capacity);
+        return 1;
+    }
+    if (rows.NeedsAllRows()) {
+        for (int32_t r = 0; r < GetRowCount(table, bufferPrimary); ++r) {
+            if (!output.Write(r)) {
+                CopyOut("the output could not be written", message, capacity);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int lvRunReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                           const char* const* argValues, size_t argCount, lvRowWriter writer, void* context,
+                           char* message, size_t capacity) {
+    try {
+        return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
+                         capacity);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}

@@ -1,0 +1,19 @@
+// The host entries' common ground: report source given as UTF-8 compiled
+// into an instance, and UTF-8 messages copied into the caller's buffer.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct LXInstance;
+
+// Copies text into out (capacity bytes, always terminated when capacity > 0),
+// cut on a character boundary.
+void CopyOut(const std::string& text, char* out, size_t capacity);
+
+// Compiles UTF-8 source (invalid sequences become U+FFFD; a byte-order mark
+// is dropped): the instance, or null with the refusal filled in: *id the
+// refusing message number (-1 when the engine could not run), the message,
+// and the position when line and column are given.
+LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
+                        int* line, int* column);

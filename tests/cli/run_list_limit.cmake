@@ -1,0 +1,28 @@
+# A list argument at and past the 16-bit element count: 32,767 values run,
+# 32,768 are refused with a message instead of failing inside the retrieve.
+# Variables: CLI, SQLITE3, SQL, DB, REPORT.
+file(REMOVE "${DB}")
+execute_process(COMMAND "${SQLITE3}" "${DB}" INPUT_FILE "${SQL}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "building the database failed: ${rc}")
+endif()
+string(REPEAT "7," 32766 many)
+foreach(count 32767 32768)
+  if(count EQUAL 32767)
+    set(list "${many}1")
+  else()
+    set(list "${many}1,4")
+  endif()
+  execute_process(COMMAND "${CLI}" run "${REPORT}" --db "sqlite:${DB}" --arg "ids=${list}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(count EQUAL 32767)
+    if(NOT rc EQUAL 0 OR NOT out STREQUAL "1\tapple\n")
+      message(FATAL_ERROR "32767 values: exit ${rc}\n${out}${err}")
+    endif()
+  else()
+    string(FIND "${err}" "argument ids: a list takes at most 32767 values, not 32768" at)
+    if(NOT rc EQUAL 1 OR at EQUAL -1)
+      message(FATAL_ERROR "32768 values: exit ${rc}\n${out}${err}")
+    endif()
+  endif()
+endforeach()

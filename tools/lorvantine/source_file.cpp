@@ -1,0 +1,67 @@
+#include "source_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lvcli {
+
+bool ReadSourceFile(const char* path, std::string* source, std::string* why) {
+    source->clear();
+    // Non-blocking open: opening a FIFO without a writer must not wait.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *why = "is a directory";
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = "is not a regular file (devices, pipes and sockets are not read)";
+        return false;
+    }
+    if (st.st_size < 0 || size_t(st.st_size) > kMaxSourceBytes) {
+        *why = "is larger than 16 MiB";
+        return false;
+    }
+    // The file may grow while it is read: never read past the cap.
+    source->resize(size_t(st.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == source->size()) {
+            if (source->size() > kMaxSourceBytes) {
+                *why = "is larger than 16 MiB";
+                source->clear();
+                return false;
+            }
+            source->resize(source->size() + 4096 > kMaxSourceBytes + 1 ? kMaxSourceBytes + 1 : source->size() + 4096);
+        }
+        ssize_t n = ::read(fd, source->data() + have, source->size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *why = std::strerror(errno);
+            source->clear();
+            return false;
+        }
+        if (n == 0) break;
+        have += size_t(n);
+    }
+    source->resize(have);
+    return true;
+}
+
+}  // namespace lvcli

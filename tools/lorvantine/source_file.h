@@ -1,0 +1,19 @@
+// Reading report files for the host's commands: regular files only, with a
+// size cap, so that a directory, a device or a pipe named as a report gives
+// a message instead of an abort, an endless read or a read that never ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace lvcli {
+
+// Report sources larger than this are refused.
+constexpr size_t kMaxSourceBytes = 16u * 1024u * 1024u;
+
+// Reads the whole file into *source. False with the reason in *why
+// ("is a directory", "is not a regular file", "is larger than 16 MiB", or
+// the system's message) when the file cannot be used.
+bool ReadSourceFile(const char* path, std::string* source, std::string* why);
+
+}  // namespace lvcli
