@@ -59,9 +59,10 @@ struct Case {
 const char kRow4[] = "4\t日本語 ünï 😀\t0\t0.5\t1/1/1970\t1/1/1970 12:00:00 PM\t12:00:00 PM\t0\n";
 const char kRow5[] = "5\t\t\t\t\t\t\t\n";
 
+// A backslash in a value is written doubled (the run escapes its output).
 const std::string kAll = std::string("1\tapple\t1.25\t0.5\t2/29/2024\t3/1/2024 1:05:09 PM\t8:30:00 AM\t1\n") +
                          "2\tpear's \"best\"\t-3.5\t-2.25\t12/31/1999\t1/1/2000\t11:59:59 PM\t0\n" +
-                         "3\tback\\slash; DROP TABLE items; --\t{big}\t1e+15\t1/1/2000\t1/1/2000 12:00:01 AM\t"
+                         "3\tback\\\\slash; DROP TABLE items; --\t{big}\t1e+15\t1/1/2000\t1/1/2000 12:00:01 AM\t"
                          "12:00:00 AM\t1\n" +
                          kRow4 + kRow5 + "6\tx' OR 1=1 --\t7\t0.5\t2/3/2001\t2/3/2001 4:05:06 AM\t4:05:06 AM\t1\n";
 const std::string kFromFour = std::string(kRow4) + kRow5;
@@ -131,12 +132,15 @@ protected:
         const char* names[] = {"low", "skip"};
         const char* values[] = {c.low, c.skip};
         char msg[1024] = {};
-        char* rows = nullptr;
-        int rc = lvRunReport(kReport, sizeof kReport - 1, db.c_str(), names, values, 2, &rows, msg, sizeof msg);
+        std::string rows;
+        auto collect = [](void* context, const char* line, size_t bytes) {
+            static_cast<std::string*>(context)->append(line, bytes);
+            return 0;
+        };
+        int rc = lvRunReport(kReport, sizeof kReport - 1, db.c_str(), names, values, 2, collect, &rows, msg,
+                             sizeof msg);
         *message = msg;
-        std::string out = rc == 0 && rows ? rows : "";
-        lvFreeText(rows);
-        return rc == 0 ? out : "error " + std::to_string(rc) + ": " + msg;
+        return rc == 0 ? rows : "error " + std::to_string(rc) + ": " + msg;
     }
 };
 
@@ -152,7 +156,7 @@ TEST_F(RetrieveBoth, SameRowsFromSQLiteAndPostgreSQL) {
     ASSERT_EQ(lite->status, 0) << Error(lite);
     Fill(lite, false);
 
-    const std::pair<bool, std::string> backends[] = {{false, text16::ToUtf8(file)},
+    const std::pair<bool, std::string> backends[] = {{false, "sqlite:" + text16::ToUtf8(file)},
                                                      {true, "postgresql:" + conninfo}};
     for (const auto& [pgBackend, db] : backends) {
         for (const Case& c : kCases) {
