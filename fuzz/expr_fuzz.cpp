@@ -7,12 +7,20 @@
 // first byte, when it is one of "#$%&", picks the request: "#" a list, "$"
 // a sort list, "%" a split long holder, "&" a boolean holder; any other
 // first byte is part of the text, compiled for any type.
+//
+// The same bytes also give whole numbers x (the first eight read as a
+// double, and its mantissa scaled to at most 2^80 by the tenth byte): each
+// round(x, n), with n from the ninth byte, must evaluate to x itself.
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "expression/attr_expr.h"
+#include "expression/eval.h"
 #include "expression/expr_aggregates.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
@@ -47,11 +55,38 @@ AggregateList** GroupList(void* context, int level) {
     return level >= 0 && level < 2 ? &lists[level] : nullptr;
 }
 
+// round(x, places) compiled from text and evaluated: a whole x needs no
+// rounding and must come back unchanged.
+void CheckRoundKeepsWholeNumber(Fixture& f, double x, int places) {
+    if (!std::isfinite(x)) return;
+    x = std::trunc(x);
+    char number[64];
+    char* end = std::to_chars(number, number + sizeof number, x).ptr;
+    std::string text = "round(" + std::string(number, end) + ", " + std::to_string(places) + ")";
+    std::u16string wide = text16::FromUtf8(text);
+    f.names->text = wide.c_str();
+    AttrExpr* holder = CompileExpression(f.names, opHolderAny, false, nullptr, nullptr);
+    f.names->text = nullptr;
+    if (!holder) std::abort();
+    double r = EvalExprDouble(holder, EvalContext{nullptr, nullptr, 0});
+    FreeExprTree(f.pool, holder);
+    if (r != x) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture f;
     if (size > 4096) return 0;
+    if (size >= 10) {
+        double x;
+        std::memcpy(&x, data, sizeof x);
+        int places = data[8] % 40;
+        CheckRoundKeepsWholeNumber(f, x, places);
+        int exponent = 0;
+        double mantissa = std::isfinite(x) ? std::frexp(x, &exponent) : 0.5;
+        CheckRoundKeepsWholeNumber(f, std::ldexp(mantissa, data[9] % 81), places);
+    }
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     char mode = 0;
     if (!bytes.empty() && std::string_view("#$%&").find(bytes[0]) != std::string_view::npos) {

@@ -906,7 +906,10 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
             SetParseError(p, wrong);
         } else if ((holder = static_cast<AttrExpr*>(p.NewNode(made)))) {
             holder->tree = tree;
-            if (split) SetConstant(p, holder, constant);
+            if (split)
+                SetConstant(p, holder, constant);
+            else if (made == opHolderNumber)  // no constant: a null result stays null
+                holder->numberConstant = holder->numberCurrent = kExprNullNumber;
             holder->text = p.Dup(full);
             if (Reevaluates(made)) holder->reevaluate = 1;
         }

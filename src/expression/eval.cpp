@@ -17,23 +17,52 @@
 
 namespace {
 
-constexpr int kNamedValueDepth = 64;
+// Named values may refer to others to any depth a report really has; the
+// limit only keeps a run-away chain (values that reach each other through
+// other rows) from exhausting the stack.
+constexpr int kNamedValueDepth = 1000;
 
-// Evaluations of named values in progress on this thread: a named value
-// that refers to itself (directly or through others) ends as null instead of
-// exhausting the stack.
+// The named values being evaluated on this thread, outermost first, each
+// with its row: meeting one again on the same row is a cycle, whose value is
+// null.
+struct NamedValueFrame {
+    const ExprNode* value;
+    int32_t row;
+};
+thread_local NamedValueFrame namedValueStack[kNamedValueDepth];
 thread_local int namedValueDepth = 0;
 
-struct NamedValueGuard {
-    bool ok;
-    NamedValueGuard() : ok(++namedValueDepth <= kNamedValueDepth) {}
-    ~NamedValueGuard() { --namedValueDepth; }
-};
+// Looks the named value up and enters it; expr() is what to evaluate, null
+// for a missing name, a cycle or a chain past the limit (the value is null).
+class NamedValueGuard {
+public:
+    NamedValueGuard(const ExprNode* node, const EvalContext& ctx) {
+        const char16_t* name = static_cast<const ExprNamedRef*>(node)->name;
+        const ExprNode* value = name ? GetEvalItemSource().FindNamedValue(ctx, name) : nullptr;
+        if (!value || namedValueDepth >= kNamedValueDepth) return;
+        for (int i = 0; i < namedValueDepth; ++i)
+            if (namedValueStack[i].value == value && namedValueStack[i].row == ctx.row) return;
+        namedValueStack[namedValueDepth++] = {value, ctx.row};
+        entered_ = true;
+        // A holder's tree, not the holder: a null result stays null instead
+        // of falling back on the holder's constant.
+        expr_ = value;
+        if (IsHolderOpcode(value->opcode) && value->opcode != opHolderList) {
+            auto* holder = static_cast<const AttrExpr*>(value);
+            if (holder->tree) expr_ = holder->tree;
+        }
+    }
+    ~NamedValueGuard() {
+        if (entered_) --namedValueDepth;
+    }
+    NamedValueGuard(const NamedValueGuard&) = delete;
+    NamedValueGuard& operator=(const NamedValueGuard&) = delete;
+    const ExprNode* expr() const { return expr_; }
 
-const ExprNode* NamedValueExpr(const ExprNode* node, const EvalContext& ctx) {
-    const char16_t* name = static_cast<const ExprNamedRef*>(node)->name;
-    return name ? GetEvalItemSource().FindNamedValue(ctx, name) : nullptr;
-}
+private:
+    const ExprNode* expr_ = nullptr;
+    bool entered_ = false;
+};
 
 // The aggregate an aggregate result refers to (its type tells how its value
 // block reads) and the block; false when either is missing.
@@ -266,8 +295,8 @@ double EvalExprDouble(const ExprNode* node, const EvalContext& ctx) {
     case opDecimalAggregateResult: case opCumulativeSumDecimalResult:
         return DecimalAsDouble(node, ctx);
     case opComputedNumber: {
-        NamedValueGuard guard;
-        return guard.ok ? EvalExprDouble(NamedValueExpr(node, ctx), ctx) : NullNumber();
+        NamedValueGuard guard(node, ctx);
+        return guard.expr() ? EvalExprDouble(guard.expr(), ctx) : NullNumber();
     }
     case opArgumentNumber: return NumberArgument(node, ctx);
     case opHostNumber: return NullNumber();
@@ -338,8 +367,8 @@ void EvalExprDecimal(shDecimal* out, const ExprNode* node, const EvalContext& ct
         return;
     }
     case opComputedDecimal: {
-        NamedValueGuard guard;
-        if (guard.ok) EvalExprDecimal(out, NamedValueExpr(node, ctx), ctx);
+        NamedValueGuard guard(node, ctx);
+        if (guard.expr()) EvalExprDecimal(out, guard.expr(), ctx);
         return;
     }
     case opArgumentDecimal: {
@@ -349,20 +378,22 @@ void EvalExprDecimal(shDecimal* out, const ExprNode* node, const EvalContext& ct
         return;
     }
     case opHostDecimal: return;
-    case opNumberLiteral: case opHolderNumber: {
-        double v = EvalExprDouble(node, ctx);
-        if (!IsNullNumber(v) && shDecimalFromDouble(out, v) != shDecimalOk) shDecimalSetNull(out);
-        return;
-    }
     }
     if (EvalConditionalDecimal(node, ctx, out) || EvalNumberFunctionDecimal(node, ctx, out) ||
         EvalConversionDecimal(node, ctx, out) || EvalReportFunctionDecimal(node, ctx, out))
         return;
-    // String-typed nodes are parsed.
-    if (ExprResultType(node) == exprString) {
+    ExprType type = ExprResultType(node);
+    if (type == exprString) {  // parsed
         StrArg s(node, ctx);
         if (!s.IsNull() && shDecimalFromTextN(out, s.View().data(), s.View().size()) != shDecimalOk)
             shDecimalSetNull(out);
+    } else if (type == exprNumber || node->opcode == opHolderLong) {
+        // Every number (columns, arithmetic, functions, named values, number
+        // and long holders) converts, so that IN, BETWEEN and CASE over
+        // decimals see the number operands they are given. NaN and the
+        // infinities give null.
+        double v = EvalExprDouble(node, ctx);
+        if (!IsNullNumber(v) && shDecimalFromDouble(out, v) != shDecimalOk) shDecimalSetNull(out);
     }
 }
 
@@ -404,8 +435,8 @@ void EvalExprDateTime(shDateTime* out, const ExprNode* node, const EvalContext& 
         return;
     }
     case opComputedDate: case opComputedTime: {
-        NamedValueGuard guard;
-        if (guard.ok) EvalExprDateTime(out, NamedValueExpr(node, ctx), ctx);
+        NamedValueGuard guard(node, ctx);
+        if (guard.expr()) EvalExprDateTime(out, guard.expr(), ctx);
         return;
     }
     case opArgumentDate: case opArgumentTime: {
@@ -448,8 +479,8 @@ ExprString* EvalExprString(const ExprNode* node, const EvalContext& ctx) {
         return s;
     }
     case opComputedString: {
-        NamedValueGuard guard;
-        return guard.ok ? EvalExprString(NamedValueExpr(node, ctx), ctx) : nullptr;
+        NamedValueGuard guard(node, ctx);
+        return guard.expr() ? EvalExprString(guard.expr(), ctx) : nullptr;
     }
     case opArgumentString: return StringArgument(node, ctx);
     case opHostString: return nullptr;

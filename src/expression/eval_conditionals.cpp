@@ -1,4 +1,5 @@
 // IN, BETWEEN and LIKE (with ESCAPE), and the conditionals CASE and IF.
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -271,7 +272,7 @@ int CompareWithSubject(const Subject& s, const ExprNode* value, const EvalContex
     }
     default: {
         double v = EvalExprDouble(value, ctx);
-        if (IsNullNumber(v)) return 2;
+        if (IsNullNumber(v) || std::isnan(v)) return 2;  // NaN equals nothing, as under "="
         return s.number < v ? -1 : s.number > v ? 1 : 0;
     }
     }
@@ -331,7 +332,7 @@ const ExprNode* SelectCase(const ExprNode* node, const EvalContext& ctx) {
         break;
     default:
         s.number = EvalExprDouble(c->subject, ctx);
-        s.null = IsNullNumber(s.number);
+        s.null = IsNullNumber(s.number) || std::isnan(s.number);  // NaN matches no WHEN
         break;
     }
     const ExprNode* chosen = c->elseValue;

@@ -1,5 +1,6 @@
 // Number functions: rounding and truncation, the elementary functions,
 // factorial, random numbers and rgb(); abs() and mod() of decimals.
+#include <charconv>
 #include <cmath>
 
 #include "expression/eval_internal.h"
@@ -9,9 +10,10 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// round(x, n): halves go away from zero; a y + 0.5 that falls short of the
-// next integer by less than about 1e-16 of its magnitude still reaches it.
-double Round(double x, double n) {
+// round(x, n) in binary: halves go away from zero; a y + 0.5 that falls
+// short of the next integer by less than about 1e-16 of its magnitude still
+// reaches it.
+double RoundBinary(double x, double n) {
     double p = std::pow(10.0, n);
     double y = x * p;
     int e = 0;
@@ -24,6 +26,61 @@ double Round(double x, double n) {
         r = std::ceil(std::ldexp(m - 1e-16, e));
     }
     return r / p;
+}
+
+// round(x, n) for a whole n on the exact decimal form of x: the shortest
+// digits that read back as x are cut after n places, halves going away from
+// zero, and the result read back. A value that needs no rounding comes back
+// unchanged, however large it is.
+double RoundDecimal(double x, int places) {
+    char text[40];
+    auto written = std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific);
+    if (written.ec != std::errc()) return RoundBinary(x, places);
+    // text: d[.ddd]e(+|-)xx
+    char digits[24];
+    int count = 0;
+    const char* c = text;
+    for (; c != written.ptr && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9' && count < int(sizeof digits)) digits[count++] = *c;
+    int exponent = 0;
+    if (c != written.ptr) std::from_chars(c + 1 + (c[1] == '+'), written.ptr, exponent);
+    // Digits kept: those before the place after the n-th decimal.
+    int keep = exponent + 1 + places;
+    if (keep >= count) return x;
+    bool up = keep >= 0 && digits[keep] >= '5';
+    if (keep < 0 || (keep == 0 && !up)) return std::copysign(0.0, x);
+    if (keep == 0) {  // 0.5 of the last place kept rounds up to one of it
+        digits[0] = '1';
+        keep = 1;
+        exponent += 1;
+    } else if (up) {
+        int i = keep - 1;
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {  // 999 became 1000
+            digits[0] = '1';
+            exponent += 1;
+        }
+    }
+    // Back to text "d.ddde<exponent>", then to a double.
+    char out[64];
+    char* o = out;
+    *o++ = digits[0];
+    if (keep > 1) *o++ = '.';
+    for (int i = 1; i < keep; ++i) *o++ = digits[i];
+    *o++ = 'e';
+    o = std::to_chars(o, out + sizeof out, exponent).ptr;
+    double r = 0;
+    if (std::from_chars(out, o, r).ec != std::errc()) r = HUGE_VAL;  // rounded up past the largest double
+    return x < 0 ? -r : r;
+}
+
+// round(x, n): on the decimal form for a whole n, in binary otherwise (and
+// for NaN and the infinities).
+double Round(double x, double n) {
+    if (std::isfinite(x) && n == std::trunc(n) && std::fabs(n) <= 1000) return RoundDecimal(x, int(n));
+    return RoundBinary(x, n);
 }
 
 double Truncate(double x, double n) {

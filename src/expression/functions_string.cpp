@@ -96,6 +96,17 @@ ExprString* Trim(const EvalContext& ctx, std::u16string_view s, bool left, bool 
     return MakeEvalString(ctx, s.substr(begin, end - begin));
 }
 
+// upper() and lower(): one character for one character (the simple case
+// mappings), so positions found in the original text stay valid in the
+// result ("ß" stays "ß", "İ" lowers to "i").
+ExprString* MapCase(const EvalContext& ctx, std::u16string_view s, bool upper) {
+    ExprString* out = NewEvalStringBuffer(ctx, s.size());
+    if (!out) return nullptr;
+    char16_t* text = ExprStringText(out);
+    for (size_t i = 0; i < s.size(); ++i) text[i] = upper ? text16::ToUpper(s[i]) : text16::ToLower(s[i]);
+    return out;
+}
+
 ExprString* WordCap(const EvalContext& ctx, std::u16string_view s) {
     ExprString* out = NewEvalStringBuffer(ctx, s.size());
     if (!out) return nullptr;
@@ -144,8 +155,8 @@ ExprString* StringResult(const ExprNode* node, const EvalContext& ctx) {
     if (s.IsNull()) return nullptr;
     std::u16string_view v = s.View();
     switch (node->opcode) {
-    case 98: return MakeEvalString(ctx, text16::ToLower(v));   // lower
-    case 107: return MakeEvalString(ctx, text16::ToUpper(v));  // upper
+    case 98: return MapCase(ctx, v, false);                    // lower
+    case 107: return MapCase(ctx, v, true);                    // upper
     case 99: return Trim(ctx, v, true, false);                 // lefttrim
     case 104: return Trim(ctx, v, false, true);                // righttrim
     case 106: return Trim(ctx, v, true, true);                 // trim

@@ -37,7 +37,11 @@ TEST_F(ExprTest, RootOpcodeOrMessageTable) {
         {u"#3.other", -1, 31},
         {u"#3[", -1, 31},
         {u"#3[-x]", -1, 31},
-        {u"2024-02-30", -1, 8},
+        {u"2024-02-30", opSubtract, 0},  // no such day: arithmetic
+        {u"2024-1-1 + 1", opAdd, 0},
+        {u"1000-20-30", opSubtract, 0},
+        {u"2024-02-29", opDateLiteral, 0},
+        {u"25:61", -1, 8},               // an invalid time stays an error
         // Operators and their typed forms.
         {u"price * qty + 1", opAdd, 0},
         {u"'abc' + 1", opConcat, 0},

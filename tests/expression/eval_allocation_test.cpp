@@ -87,7 +87,7 @@ TEST_F(EvalTest, RowsAreEvaluatedWithoutAllocating) {
         EXPECT_NE(sink, 0) << Utf8(text);
     }
     // The counters see what the engine allocates: a made string is counted.
-    ExprNode* made = Tree(u"len(upper(fill(name, 100)))");
+    ExprNode* made = Tree(u"len(leftA(fill(name, 100), 100))");
     ASSERT_NE(made, nullptr);
     size_t poolBefore = shPoolGetStats(pool).allocations;
     long heapBefore = heapAllocations;

@@ -22,6 +22,14 @@ TEST_F(EvalConditionalTest, InComparesExactlyAndSkipsNullElements) {
         {u"d in (2.5d, 3d)", "true"},
         {u"d in (2.51d)", "false"},
         {u"d in (2.5)", "true"},
+        // Number operands of a decimal list convert: columns, arithmetic,
+        // functions.
+        {u"qty in (d, 3)", "true"},
+        {u"qty in (d, 4)", "false"},
+        {u"d in (qty - 0.5, 7)", "true"},
+        {u"d in (abs(-2.5))", "true"},
+        {u"d in (price / 600)", "true"},
+        {u"d in (qty, year)", "false"},       // a null number element is skipped
         {u"name in ('Anna')", "false"},       // no trimming, unlike =
         {u"name = 'Anna'", "true"},
         {u"name in ('x', 'Anna  ')", "true"},
@@ -56,6 +64,13 @@ TEST_F(EvalConditionalTest, BetweenIncludesItsBoundsAndFailsOnAnyNull) {
         {u"d between 2d and 3d", "true"},
         {u"d between 2.5d and 2.50d", "true"},
         {u"d between 2.6d and 3d", "false"},
+        // Number operands of a decimal BETWEEN (the low bound's type
+        // decides) convert.
+        {u"price between 1000d and (qty * 2000)", "true"},
+        {u"price between 1000d and (qty * 400)", "false"},
+        {u"d between 2d and (qty - 0.5)", "true"},
+        {u"qty between d and 4d", "true"},
+        {u"qty between 1d and year", "false"},   // a null number bound
         {u"'b' between 'a' and 'c'", "true"},
         {u"'B' between 'a' and 'c'", "false"},   // code units: "B" sorts before "a"
         {u"'c' between 'a' and 'c'", "true"},
@@ -140,6 +155,19 @@ TEST_F(EvalConditionalTest, CaseSelectsTheFirstMatchingClause) {
         {u"case(d when 2.5d then 'y' else 'n')", "string:y"},
         {u"case(d when 2.5 then 'y' else 'n')", "string:y"},
         {u"case(d when is > 3d then 'y' else 'n')", "string:n"},
+        {u"case(d when qty then 'a' when qty - 0.5 then 'b' else 'n')", "string:b"},
+        {u"case(d when 1 to qty then 'y' else 'n')", "string:y"},
+        {u"case(d when is < price then 'y' else 'n')", "string:y"},
+        {u"case(d when year then 'y' else 'n')", "string:n"},
+        {u"case(qty when d to 4d then 'y' else 'n')", "string:y"},
+        // NaN (the log of a negative number) matches no WHEN, as NaN = 5
+        // is false.
+        {u"case(log(-1) when 5 then 'y' else 'n')", "string:n"},
+        {u"case(log(-1) when 1 to 9 then 'y' when is <> 5 then 'ne' else 'n')", "string:n"},
+        {u"case(log(-1) when 5 then 'y')", "null"},
+        {u"case(5 when log(-1) then 'nan' when 5 then 'five')", "string:five"},
+        {u"case(5 when log(-1) to 9 then 'y' when is < log(-1) then 'lt' else 'n')", "string:n"},
+        {u"log(-1) = 5", "false"},
     });
 }
 

@@ -354,7 +354,15 @@ TEST_F(EvalOperatorTest, DecimalEvaluatorConvertsNumberLiteralsAndParsesStrings)
     EXPECT_EQ(std::u16string(text), u"12.345");
     EvalExprDecimal(&out, Tree(u"'abc'"), ctx);
     EXPECT_TRUE(shDecimalIsNull(out));
-    EvalExprDecimal(&out, Tree(u"price"), ctx);  // other number nodes: null
+    // Every other number converts too; a null number or NaN is a null
+    // decimal.
+    Set(1, Num(0.1));
+    EvalExprDecimal(&out, Tree(u"price * 3"), ctx);
+    shDecimalToText(out, text, 64);
+    EXPECT_EQ(std::u16string(text), u"0.30000000000000004");
+    EvalExprDecimal(&out, Tree(u"year"), ctx);
+    EXPECT_TRUE(shDecimalIsNull(out));
+    EvalExprDecimal(&out, Tree(u"log(-1)"), ctx);
     EXPECT_TRUE(shDecimalIsNull(out));
 }
 

@@ -171,6 +171,16 @@ TEST_F(EvalStringTest, TrimAndCase) {
         {u"upper('abc é')", "string:ABC É"},
         {u"lower('ÀB c')", "string:àb c"},
         {u"upper(name)", "null"},
+        // One character for one character, so positions found in the
+        // original stay valid.
+        {u"upper('straße')", "string:STRAßE"},
+        {u"len(upper('straße'))", "number:6"},
+        {u"lower('İstanbul')", "string:istanbul"},
+        {u"len(lower('İİ'))", "number:2"},
+        {u"upper('ŉ ǰ ﬀ')", "string:ŉ ǰ ﬀ"},     // no one-character upper case: kept
+        {u"lower('ΣΑΣ')", "string:σασ"},
+        {u"mid(upper('maße x'), pos('maße x', 'x'))", "string:X"},
+        {u"upper('\U0001D41A')", "string:\U0001D41A"},   // a surrogate pair is left alone
         {u"wordcap('hello  wORLD x')", "string:Hello  World X"},
         {u"wordcap(' élan')", "string: Élan"},
         {u"wordcap('')", "string:"},

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/shr/datetime.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -105,17 +106,22 @@ uint32_t MatchTime(const shLexer* lx, uint32_t p) {
     return q - p;
 }
 
-// A date yyyy-m[m]-d[d] at p; returns its length or 0.
+// A date yyyy-mm-dd at p that exists in the calendar; returns its length
+// or 0 (then the digits and dashes read as numbers and minus signs, so
+// "2024-1-1" and "1000-20-30" are arithmetic).
 uint32_t MatchDate(const shLexer* lx, uint32_t p) {
     const char16_t* t = lx->text;
-    if (CountDigits(lx, p) != 4 || t[p + 4] != u'-') return 0;
-    uint32_t q = p + 5;
-    uint32_t m = CountDigits(lx, q);
-    if (m < 1 || m > 2 || t[q + m] != u'-') return 0;
-    q += m + 1;
-    uint32_t d = CountDigits(lx, q);
-    if (d < 1 || d > 2) return 0;
-    return q + d - p;
+    if (CountDigits(lx, p) != 4 || t[p + 4] != u'-' || CountDigits(lx, p + 5) != 2 || t[p + 7] != u'-' ||
+        CountDigits(lx, p + 8) != 2)
+        return 0;
+    auto number = [t](uint32_t at, int digits) {
+        int v = 0;
+        for (int i = 0; i < digits; ++i) v = v * 10 + (t[at + i] - u'0');
+        return v;
+    };
+    int year = number(p, 4), month = number(p + 5, 2), day = number(p + 8, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > shDaysInMonth(year, month - 1)) return 0;
+    return 10;
 }
 
 struct Scanned {

@@ -21,12 +21,14 @@
 //     when a digit follows it ("1." is an integer and a punctuation ".").
 //   - decimal (5): an integer or a real without exponent followed directly by
 //     "d" or "D" (12.50d); the suffix stays in the text.
-//   - date (16): yyyy-m[m]-d[d] (four-digit year). time (17): h[h]:mm,
+//   - date (16): yyyy-mm-dd that exists in the calendar (2024-02-29, not
+//     2023-02-29); anything else reads as numbers and minus signs, so
+//     "2024-1-1 + 1" and "1000-20-30" are arithmetic. time (17): h[h]:mm,
 //     h[h]:mm:ss, h[h]:mm:ss:f or h[h]:mm:ss.f with 1 to 6 fraction digits.
-//     datetime (18): a date, one blank or "T", a time. Values are not range-checked
-//     here (the date-time parser does that). A form that does not match
-//     completely falls back to integer and punctuation tokens ("1-3" is an
-//     integer, "-" and an integer).
+//     datetime (18): a date, one blank or "T", a time. Times are not
+//     range-checked here (the date-time parser does that). A form that does
+//     not match completely falls back to integer and punctuation tokens
+//     ("1-3" is an integer, "-" and an integer).
 //   - string (6): between double or single quotes (the other quote may appear
 //     inside); "~" escapes the next character: "~t" TAB, "~n" line feed,
 //     "~r" carriage return, "~" followed by any other character stands for
