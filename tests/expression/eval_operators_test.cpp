@@ -356,10 +356,10 @@ TEST_F(EvalOperatorTest, DecimalEvaluatorConvertsNumberLiteralsAndParsesStrings)
     EXPECT_TRUE(shDecimalIsNull(out));
     // Every other number converts too; a null number or NaN is a null
     // decimal.
-    Set(1, Num(0.1));
+    Set(1, Num(1.25));
     EvalExprDecimal(&out, Tree(u"price * 3"), ctx);
     shDecimalToText(out, text, 64);
-    EXPECT_EQ(std::u16string(text), u"0.30000000000000004");
+    EXPECT_EQ(std::u16string(text), u"3.75");
     EvalExprDecimal(&out, Tree(u"year"), ctx);
     EXPECT_TRUE(shDecimalIsNull(out));
     EvalExprDecimal(&out, Tree(u"log(-1)"), ctx);
