@@ -88,6 +88,18 @@ protected:
         }
     }
 
+    // A table of texts, each with its row and expected Value.
+    struct Case {
+        const char16_t* text;
+        int32_t row;
+        const char* expected;
+    };
+    template <size_t N>
+    void Check(const Case (&cases)[N]) {
+        for (const Case& c : cases)
+            EXPECT_EQ(Value(c.text, c.row), c.expected) << text16::ToUtf8(c.text) << " row " << c.row;
+    }
+
     LXHostContext host{1};
     shTransaction* db = nullptr;
     LXInstance* report = nullptr;

@@ -31,16 +31,6 @@ protected:
 
     RowGeometry* Geometry(int32_t row) { return RowGeometryOf(table->primaryBuffer->rows[row], table->geometrySlot); }
 
-    struct Case {
-        const char16_t* text;
-        int32_t row;
-        const char* expected;
-    };
-    template <size_t N>
-    void Check(const Case (&cases)[N]) {
-        for (const Case& c : cases)
-            EXPECT_EQ(Value(c.text, c.row), c.expected) << text16::ToUtf8(c.text) << " row " << c.row;
-    }
     // The answers of a text for the four rows, joined by blanks.
     std::string Rows(const char16_t* text) {
         std::string out;
