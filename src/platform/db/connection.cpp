@@ -1,5 +1,5 @@
 // Connection records: create, connect, disconnect, free, units of work and
-// cursor contexts over SQLite.
+// cursor contexts over SQLite; PostgreSQL records go to pg_connection.cpp.
 #include "platform/db/pg_internal.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

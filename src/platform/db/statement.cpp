@@ -1,5 +1,6 @@
 // Statements over SQLite: prepare (with bound parameters), describe, execute,
-// fetch, rows affected, cursor close and the read-backs.
+// fetch, rows affected, cursor close and the read-backs. PostgreSQL records
+// go to pg_statement.cpp.
 #include "platform/db/pg_internal.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"

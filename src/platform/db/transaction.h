@@ -1,7 +1,8 @@
 // The database transaction layer: the connection record `shTransaction`, the
 // records the engine exchanges with the layer (bound parameters, result
 // columns, procedure arguments) and every call the engine makes on a
-// connection. The embedded database is SQLite.
+// connection. The embedded database is SQLite; PostgreSQL (over libpq) is
+// the server database, chosen by the interface name at create.
 //
 // Conventions of every call:
 // - The call leaves its outcome in the record's status word: 0 success,
@@ -11,7 +12,9 @@
 //   the error text.
 // - Database errors are the negated SQLite extended result code (SQLITE_BUSY
 //   gives -5, SQLITE_ERROR -1, a constraint failure -2067 ...); errors the
-//   layer finds itself use the shDbErr... codes below.
+//   layer finds itself use the shDbErr... codes below. PostgreSQL's
+//   SQLSTATEs map onto the same codes (unique violation -2067, cancelled -9
+//   ...; see pg_internal.h) and status2 holds the SQLSTATE.
 // - Nothing throws; bad arguments give an error status, never a crash.
 #pragma once
 
@@ -218,8 +221,13 @@ struct ProcedureArgRecord {
 // Connections.
 //
 // shDbCreate makes a record (always, unless memory is exhausted; check its
-// status). dbms names the database interface: "SQLite" (any case) or empty.
-// server, logId and logPassword are not used by SQLite and are never kept.
+// status). dbms names the database interface: "SQLite" (any case) or empty,
+// or "PostgreSQL" / "Postgres". server, logId and logPassword are not used
+// by SQLite and are never kept. For PostgreSQL server and logId are the host
+// and user when the connection text names none; a password is refused (it
+// comes from PGPASSWORD or a password file, never from the report). The
+// PostgreSQL options are CommitOnDisconnect, ReadOnly and FetchRows (rows a
+// cursor batch holds, default 2000).
 // dbParm is the connect-option text: "Key=Value" items separated by "," or
 // ";" (keys without case): Create=yes|no (make the file when missing;
 // default no), ReadOnly=yes|no, BusyTimeout=milliseconds (default 2000),
@@ -232,7 +240,11 @@ int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t* server, const
 // Opens the database: database is the file path (read-write; created only
 // with Create=yes). userId and password are not used by SQLite. lock names
 // the begin-work mode: "deferred" (default, also empty), "immediate" or
-// "exclusive".
+// "exclusive". For PostgreSQL database is the libpq connection text
+// ("host=... port=... dbname=... user=..." or a postgresql:// URI; no
+// password), userId the user when the text names none, and lock the
+// isolation of a unit of work: empty, "deferred" or "read committed",
+// "repeatable read", "serializable".
 void shDbConnect(shTransaction* t, const char16_t* database, const char16_t* userId,
                  const char16_t* password, const char16_t* lock);
 // Closes the connection (an open unit of work is rolled back); the record
