@@ -88,11 +88,17 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
     case 3: {
         shDateTime d;
         std::memcpy(&d, value, sizeof d);
+        // A date without a time part in a datetime item is midnight, and
+        // shows exactly as a midnight date-time does.
+        if (shTimeIsNull(d) && !shDateIsNull(d)) {
+            d.hour = d.minute = d.second = 0;
+            d.fraction = 0;
+        }
         if (editMask) return FixedDateTime(d);
         if (format != nullptr) return DateTimeText(format, d);
         bool midnight = d.hour == 0 && d.minute == 0 && d.second == 0 && d.fraction == 0;
         std::u16string text = DateTimeText(midnight ? instance->dateFormat : instance->dateTimeFormat, d);
-        AppendFraction(&text, d.hour == shTimeNullHour ? 0 : d.fraction);
+        AppendFraction(&text, d.fraction);
         return text;
     }
     case 4: {

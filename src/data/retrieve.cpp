@@ -22,6 +22,7 @@
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 #include "platform/win/message.h"
 #include "platform/win/winconst.h"
 
@@ -61,62 +62,49 @@ void SetPreview(LXInstance* instance, DbRunState* state, const char16_t* text) {
     }
 }
 
-bool IsNumericKind(int32_t kind) {
-    switch (kind) {
-    case 3: case 4: case 5: case 6: case 11: case 16: case 17:
-    case 19: case 20: case 21: case 22: case 23: case 25:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Sets the binding of a result column for a table column; false when they
-// do not pair (message 49).
+// Sets the binding of a result column for a table column; false when the
+// column's type takes no database value (message 49).
+//
+// The binding follows the report column's type, not the kind the database
+// declares: an SQLite column holds values of any kind whatever its declared
+// type (dates are usually ISO-8601 text, expressions and views have no type
+// at all), so the layer converts each value to the column's type as it is
+// fetched, and a value that does not convert fails the fetch with a message
+// naming the column and the row. Text kinds keep their declared length as
+// the first size of the value area, which grows when a longer text arrives.
 bool PairColumn(shResultColumn* r, ColumnDesc& c) {
     int32_t kind = r->dataKind;
     int32_t len = r->dbLength;
+    bool textKind = kind == shDbKindChar || kind == shDbKindVarChar || kind == shDbKindLongText;
     r->secondType = 0;
     switch (c.type) {
     case 1:
-        if (kind == 1 || kind == 2 || kind == 14) {
-            if (kind == 14) c.flags |= colFlagNotInWhere;
-            r->bindType = shDbTypeFixedText;
-            r->bufferLength = 2 * (len > 0 ? len : 1);
-            return true;
-        }
+        if (kind == shDbKindLongText) c.flags |= colFlagNotInWhere;
+        r->bindType = shDbTypeFixedText;
         // Binary data reaches a binaryhex text column as hexadecimal digits.
         if ((c.flags & colFlagBinaryHex) && (kind == shDbKindBlob || r->longBinary)) {
-            r->bindType = shDbTypeFixedText;
             r->secondType = shDbSecondBinaryHex;
-            r->bufferLength = 2 * (len > 0 ? len : 1);
-            return true;
         }
-        return false;
-    case 2: case 10: case 11: case 12: case 13:
-        if (!IsNumericKind(kind)) return false;
-        if (c.type == 2) {
-            r->bindType = shDbTypeDouble;
-            r->bufferLength = len > 80 ? len : 80;
-        } else if (c.type == 10) {
-            r->bindType = shDbTypeDecimal;
-            r->decimals = c.decimals;
-            r->bufferLength = len > 80 ? len : 80;
-        } else {
-            r->bindType = c.type == 11 ? shDbTypeReal : c.type == 12 ? shDbTypeLong : shDbTypeULong;
-            r->bufferLength = 80;
-        }
+        r->bufferLength = 2 * (textKind && len > 0 ? (len < 4096 ? len : 4096) : 64);
+        return true;
+    case 2:
+        r->bindType = shDbTypeDouble;
+        r->bufferLength = 80;
+        return true;
+    case 10:
+        r->bindType = shDbTypeDecimal;
+        r->decimals = c.decimals;
+        r->bufferLength = 80;
+        return true;
+    case 11: case 12: case 13:
+        r->bindType = c.type == 11 ? shDbTypeReal : c.type == 12 ? shDbTypeLong : shDbTypeULong;
+        r->bufferLength = 80;
         return true;
     case 3: case 4: case 5:
-        if ((kind == 7 && (c.type == 4 || c.type == 3)) || (kind == 8 && (c.type == 5 || c.type == 3)) ||
-            kind == 9) {
-            r->bindType = kind;
-            r->bufferLength = len > 12 ? len : 12;
-            return true;
-        }
-        return false;
+        r->bindType = c.type == 3 ? shDbTypeDateTime : c.type == 4 ? shDbTypeDate : shDbTypeTime;
+        r->bufferLength = 12;
+        return true;
     case 6:
-        if (kind != 18) return false;
         r->bindType = shDbTypeTimestamp;
         r->bufferLength = 64;
         return true;
@@ -125,27 +113,11 @@ bool PairColumn(shResultColumn* r, ColumnDesc& c) {
     }
 }
 
-// A result column beyond the table's columns: fetched and dropped.
-bool BindLeftover(shResultColumn* r) {
-    int32_t kind = r->dataKind;
-    int32_t len = r->dbLength;
+// A result column beyond the table's columns: fetched as text and dropped.
+void BindLeftover(shResultColumn* r) {
     r->secondType = 0;
-    if (kind == 1 || kind == 2 || kind == 14) {
-        r->bindType = shDbTypeFixedText;
-        r->bufferLength = 2 * (len > 0 ? len : 1);
-    } else if (kind >= 7 && kind <= 9) {
-        r->bindType = kind;
-        r->bufferLength = len > 12 ? len : 12;
-    } else if (kind == 18) {
-        r->bindType = shDbTypeTimestamp;
-        r->bufferLength = 64;
-    } else if (IsNumericKind(kind)) {
-        r->bindType = shDbTypeDouble;
-        r->bufferLength = 80;
-    } else {
-        return false;
-    }
-    return true;
+    r->bindType = r->dataKind == shDbKindBlob || r->longBinary ? shDbTypeBinary : shDbTypeFixedText;
+    r->bufferLength = 64;
 }
 
 bool SkippedColumn(const ColumnDesc& c) {
@@ -181,8 +153,8 @@ bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t
             if (!engineBindings && !PairColumn(r, table->columns[column])) return false;
             state->boundColumns[i] = int16_t(column);
             ++column;
-        } else if (!BindLeftover(r)) {
-            return false;
+        } else {
+            BindLeftover(r);
         }
     }
     return true;
@@ -317,6 +289,37 @@ int ReportDatabaseError(DbContext* context, int messageId) {
     return 0;
 }
 
+namespace {
+
+// A value that did not convert to its column's type: the layer's text is
+// rewritten to name the report's column and the row (1-based), so that the
+// message says which value to look at.
+void NameFailedValue(LXInstance* instance, DbRunState* state, shTransaction* t, int32_t row) {
+    TableData* table = instance->tableData;
+    int32_t index = t->errorColumn - 1;
+    int column = index < state->boundCount ? state->boundColumns[index] : 0;
+    std::u16string name;
+    if (column > 0 && table->columns[column].name != nullptr) {
+        name = table->columns[column].name;
+    } else if (column > 0 && table->columns[column].dbName != nullptr) {
+        name = table->columns[column].dbName;
+    } else {
+        name = u"#" + text16::FromUtf8(std::to_string(column > 0 ? column : t->errorColumn));
+    }
+    // The layer's text reads "Column n: what"; keep what.
+    std::u16string_view detail(t->errorText);
+    size_t colon = detail.find(u": ");
+    if (colon != std::u16string_view::npos) detail.remove_prefix(colon + 2);
+    std::u16string text = u"Column " + name + u", row " + text16::FromUtf8(std::to_string(row)) + u": ";
+    text += detail;
+    int32_t status = t->status;
+    int32_t failed = t->errorColumn;
+    shDbSetError(t, status, text);
+    t->errorColumn = failed;
+}
+
+}  // namespace
+
 void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int interactive) {
     TableData* table = instance->tableData;
     DbRunState* state = DbRunStateOf(instance);
@@ -336,6 +339,9 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
     }
     for (int32_t n = 0; n < maxRows; ++n) {
         shDbFetch(t);
+        if (t->status == shDbErrConvert && t->errorColumn > 0) {
+            NameFailedValue(instance, state, t, primary->rowCount + 1);
+        }
         if (t->status != shDbOk) break;
         int32_t row = primary->rowCount;
         // Grow the row array geometrically: a million rows cost a few
@@ -516,6 +522,15 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
             }
             VerifyInstanceAlive(instance);
             if (t->status != shDbOk) {
+                result = ReportDatabaseError(&ctx, 48);
+                break;
+            }
+            // A retrieve reads: a statement that would change the database is
+            // refused before it runs.
+            if (!statement.empty() && !state->statementIsProcedure && shDbStatementWrites(t) > 0) {
+                std::u16string why = u"A retrieve only reads. ";
+                why += t->errorText;
+                shDbSetError(t, shDbEngineText, why);
                 result = ReportDatabaseError(&ctx, 48);
                 break;
             }

@@ -59,22 +59,29 @@ bool StartsNoCase(const char16_t* text, std::u16string_view word) {
     return true;
 }
 
-// Carriage returns and line feeds outside string literals and quoted names
-// become blanks.
+}  // namespace
+
 std::u16string FlattenLines(std::u16string_view text) {
-    std::u16string out(text);
-    char16_t quote = 0;
-    for (char16_t& c : out) {
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'\r' || c == u'\n') {
-            c = u' ';
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (size_t q = shSqlQuotedLength(text, i)) {
+            bool comment = text[i] == u'-' || text[i] == u'/';
+            if (comment) {
+                out.push_back(u' ');
+            } else {
+                out.append(text.substr(i, q));
+            }
+            i += q;
+            continue;
         }
+        char16_t c = text[i++];
+        out.push_back(c == u'\r' || c == u'\n' ? u' ' : c);
     }
     return out;
 }
+
+namespace {
 
 bool EndsWith(const std::u16string& s, std::u16string_view tail) {
     return s.size() >= tail.size() && std::u16string_view(s).substr(s.size() - tail.size()) == tail;
@@ -516,6 +523,9 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
         }
     }
     FreeRetrievalArgs(instance, prompted);
+    // Every parameter of the text must still have its placeholder: one lost
+    // on the way would leave the later arguments bound one place off.
+    if (ok && ref != refs.count) ok = false;
     if (!ok) {
         FreeBoundParams(t, b.params);
         return selectFailed;

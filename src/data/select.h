@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct LXInstance;
 struct shTransaction;
@@ -71,3 +72,7 @@ void FreeBoundParams(shTransaction* t, shList* params);
 bool IsProcedureText(const char16_t* text);
 // True when the text begins with "QVSELECT" (without case): the query form.
 bool IsQueryForm(const char16_t* text);
+// The statement on one line: carriage returns and line feeds outside string
+// literals and quoted names become blanks, and a comment one blank (a "--"
+// comment would otherwise run on over the lines that follow it).
+std::u16string FlattenLines(std::u16string_view text);

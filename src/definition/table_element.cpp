@@ -16,6 +16,7 @@
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
+#include "platform/db/sqltext.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -772,13 +773,31 @@ std::u16string ExtractSqlParameters(std::u16string_view text, std::u16string* na
     std::u16string out;
     out.reserve(text.size());
     *count = 0;
+    // In SQL text a ":name" inside a string literal, a quoted name or a
+    // comment is no parameter: the statement goes to the database with its
+    // comments removed, and a parameter taken from one would leave every
+    // later argument bound to its neighbour's place. The query form keeps
+    // its SQL parts in double quotes, so there only string literals count.
+    const bool queryForm = text.size() >= 8 && text16::EqualNoCase(text.substr(0, 8), u"QVSELECT");
     bool quoted = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
-        if (c == u'\'') {
+        if (queryForm && c == u'\'') {
             quoted = !quoted;  // '' inside a run closes and reopens it: the same
             out.push_back(c);
             continue;
+        }
+        if (!queryForm) {
+            if (size_t skip = shSqlQuotedLength(text, i)) {
+                out.append(text.substr(i, skip));
+                i += skip - 1;
+                continue;
+            }
+            if (c == u':' && i + 1 < text.size() && text[i + 1] == u':') {
+                out.append(u"::");  // a type cast ("x::int"), not a parameter
+                ++i;
+                continue;
+            }
         }
         if (!quoted && c == u':' && i + 1 < text.size() && text16::IsAlpha(text[i + 1]) && *count < 0xFFFF) {
             size_t end = i + 1;

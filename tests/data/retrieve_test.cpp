@@ -265,10 +265,30 @@ TEST_F(RetrieveTest, MalformedSelectReportsTheDatabaseMessage) {
     EXPECT_EQ(lvUiEvents().size(), boxes);
 }
 
-TEST_F(RetrieveTest, ColumnListsThatDoNotMatch) {
-    SetSelect(report, {}, u"SELECT name FROM items");  // text into a long column
+TEST_F(RetrieveTest, ValuesThatDoNotConvertNameTheColumnAndTheRow) {
+    // Values pair by the report column's type: text digits fit a long
+    // column, a word does not, and the message says where it stands.
+    Table(report)->columns[1].name = shPoolStrDup(report->pool, u"id");
+    SetSelect(report, {}, u"SELECT '7' UNION ALL SELECT name FROM items WHERE id = 1");
     EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
-    EXPECT_EQ(text16::ToUtf8(GetLastDbErrorText(report)), "Select error: Column lists do not match.");
+    EXPECT_EQ(text16::ToUtf8(GetLastDbErrorText(report)),
+              "Select error: Column id, row 2: the value is not a long in range.");
+    // The row before it stays, as after any fetch error.
+    EXPECT_EQ(GetRowCount(Table(report), 0), 1);
+    EXPECT_EQ(Text(1, 1), "7");
+}
+
+TEST_F(RetrieveTest, AStatementThatWritesIsRefusedBeforeItRuns) {
+    // The host's connection may write; a retrieve still does not.
+    for (const char16_t* sql : {u"DELETE FROM items", u"UPDATE items SET id = 0 RETURNING id"}) {
+        SetSelect(report, {}, sql);
+        EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+        EXPECT_EQ(text16::ToUtf8(GetLastDbErrorText(report)),
+                  "Select error: A retrieve only reads. The statement would change the database.");
+    }
+    SetSelect(report, {}, u"SELECT id, name, price, weight, born, seen, at, data FROM items ORDER BY id");
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    EXPECT_EQ(Text(1, 1), "1");
 }
 
 TEST_F(RetrieveTest, ExtraResultColumnsAreDropped) {

@@ -142,6 +142,7 @@ void SetIndicator(shResultColumn* c, int32_t v) { std::memcpy(c->block, &v, 4); 
 bool Bad(shTransaction* t, const shResultColumn* c, const char* what) {
     std::string m = "Column " + std::to_string(c->number) + ": " + what;
     FailUtf8(t, shDbErrConvert, m);
+    t->errorColumn = c->number;
     return false;
 }
 
@@ -361,7 +362,26 @@ bool ParseIsoDateTime(const unsigned char* p, size_t n, shDateTime* d, bool* has
         if (!ParseTimePart(p, n, &pos, d)) return false;
         *hasTime = true;
     }
-    if (pos < n && p[pos] == 'Z') ++pos;
+    if (!*hasTime) return pos == n;
+    // A zone after the time, as SQLite's date functions read it: "Z", or an
+    // offset "+hh:mm" (also "+hhmm" or "+hh"); the value becomes UTC.
+    while (pos < n && p[pos] == ' ') ++pos;
+    if (pos < n && (p[pos] == 'Z' || p[pos] == 'z')) {
+        ++pos;
+    } else if (pos < n && (p[pos] == '+' || p[pos] == '-')) {
+        int sign = p[pos++] == '-' ? -1 : 1;
+        int oh = Digits(p, n, &pos, 2);
+        int om = 0;
+        if (pos < n && p[pos] == ':') ++pos;
+        if (pos < n) om = Digits(p, n, &pos, 2);
+        if (oh < 0 || om < 0 || oh > 14 || om > 59) return false;
+        int minutes = d->hour * 60 + d->minute - sign * (oh * 60 + om);
+        int days = minutes < 0 ? -1 : minutes >= 24 * 60 ? 1 : 0;
+        minutes -= days * 24 * 60;
+        d->hour = uint8_t(minutes / 60);
+        d->minute = uint8_t(minutes % 60);
+        if (*hasDate && days != 0 && shDateAddDays(d, days) != 0) return false;
+    }
     return pos == n;
 }
 
@@ -615,9 +635,12 @@ bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t 
             h = d.hour, mi = d.minute, se = d.second, fr = d.fraction;
             if (h > 23 || mi > 59 || se > 59 || fr < 0 || fr > 999999) return false;
         }
+        // SQLite's own form: seconds always; a fraction only when it is not
+        // zero, in milliseconds as SQLite writes them ("10:00:00.250"), with
+        // more digits only where the value has them.
         char b[32];
-        if (fr) std::snprintf(b, sizeof b, "%02d:%02d:%02d.%06d", h, mi, se, fr);
-        else std::snprintf(b, sizeof b, "%02d:%02d:%02d", h, mi, se);
+        int written = std::snprintf(b, sizeof b, fr ? "%02d:%02d:%02d.%06d" : "%02d:%02d:%02d", h, mi, se, fr);
+        while (fr && written > 12 && b[written - 1] == '0') b[--written] = 0;
         if (!s.empty()) s.push_back(' ');
         s += b;
     }

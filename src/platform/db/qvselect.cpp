@@ -1,5 +1,6 @@
 // The query form turned into SQL, the statement tidier, the place of a
 // missing WHERE clause and the FROM tables of a select.
+#include <algorithm>
 #include <vector>
 
 #include "platform/db/db_internal.h"
@@ -390,6 +391,12 @@ bool shQVSelectToSql(shTransaction* t, std::u16string_view text, std::u16string*
     if (ok) {
         p.Blanks();
         if (p.i != text.size()) ok = p.Fail(u"The query form is followed by other text.");
+    }
+    // Every argument placeholder must reach the SQL, in order: one dropped
+    // with an attribute that writes nothing (ARG, an unknown name) would
+    // leave the later arguments bound one place off.
+    if (ok && std::count(text.begin(), text.end(), char16_t(1)) != std::count(sql.begin(), sql.end(), char16_t(1))) {
+        ok = p.Fail(u"An argument of the query form stands where no SQL is written.");
     }
     if (!ok) {
         if (t != nullptr) Fail(t, shDbErrUsage, p.error.empty() ? u"The query form is not valid." : p.error);

@@ -162,6 +162,10 @@ long shSqlFindKeyword(std::u16string_view keyword, std::u16string_view text) {
     return -1;
 }
 
+size_t shSqlQuotedLength(std::u16string_view text, size_t i) {
+    return i < text.size() ? SqlQuotedLength(text, i) : 0;
+}
+
 size_t lvdb::SqlQuotedLength(std::u16string_view s, size_t i) {
     char16_t c = s[i];
     size_t n = s.size();

@@ -31,6 +31,11 @@ bool shDecimalLiteral(shTransaction* t, std::u16string_view text, std::u16string
 // a value without time part gives 'yyyy-mm-dd', one without date part
 // 'hh:mm:ss'; a null value NULL. Invalid fields fail (status on t).
 bool shDateTimeToText(shTransaction* t, const shDateTime& value, std::u16string* out);
+// Length of the string literal ('...'), quoted name ("...", `...`, [...])
+// or comment (-- to the end of the line, /* ... */) that starts at text[i];
+// 0 when none starts there. An unclosed one runs to the end of the text.
+// Every reader of statement texts here uses this one rule.
+size_t shSqlQuotedLength(std::u16string_view text, size_t i);
 // Offset of the keyword (one or more words, matched without case, any white
 // space between words, whole words only) in an SQL text, skipping string
 // literals, quoted identifiers and comments; -1 when not found.

@@ -509,6 +509,23 @@ int shDbResultTableCount(shTransaction* t) {
     return int(seen.size());
 }
 
+int shDbStatementWrites(shTransaction* t) {
+    if (!t) return -1;
+    Begin(t);
+    if (IsPg(t)) return -1;
+    if (!NeedStatement(t)) return -1;
+    sqlite3_stmt* stmt = t->state->stmt;
+    if (!sqlite3_stmt_readonly(stmt)) {
+        Fail(t, shDbErrUsage, u"The statement would change the database.");
+        return 1;
+    }
+    if (sqlite3_column_count(stmt) == 0) {
+        Fail(t, shDbErrUsage, u"The statement returns no rows.");
+        return 1;
+    }
+    return 0;
+}
+
 void shDbExecute(shTransaction* t, int, const char16_t* text) {
     if (!t) return;
     Begin(t);

@@ -9,6 +9,7 @@ namespace lvdb {
 void Begin(shTransaction* t) {
     t->status = shDbOk;
     t->status2 = 0;
+    t->errorColumn = 0;
     t->errorText[0] = 0;
 }
 

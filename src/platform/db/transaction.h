@@ -138,6 +138,7 @@ struct shTransaction {
     void* argThird;                  // 0x940: third argument slot (bind list, work word, output)
     shList* resultColumns;           // 0x958: list of shResultColumn*
     int32_t status2;                 // second status value: the database's native code
+    int32_t errorColumn;             // a fetched value did not convert: its 1-based result column
     shPool* pool;                    // 0x97C: the layer's pool (pointer: 64-bit)
     shPoolOwner* owner;              // 0x9B1: owner of the layer's blocks in the pool
     const char16_t* returnText;      // return-data text (null: none)
@@ -324,6 +325,13 @@ shResultColumn* shDbAddResultColumn(shTransaction* t, int32_t bindType, int32_t 
 void shDbFetchValue(shTransaction* t, int which, shList** out);
 // Number of distinct tables the result columns come from (0 when none).
 int shDbResultTableCount(shTransaction* t);
+
+// Whether the prepared statement would change something: 1 when it writes
+// to the database or the connection's state, or returns no result columns
+// (BEGIN, ATTACH, PRAGMA settings ...); 0 when it only reads rows; -1 when
+// the database interface cannot tell before running it. The error text
+// says which (for the caller's message).
+int shDbStatementWrites(shTransaction* t);
 
 // Runs the prepared statement. Without a prepared statement a non-empty text
 // is prepared first. A statement with rows leaves its cursor open for

@@ -85,7 +85,8 @@ TEST_F(TypedTable, BindEveryTypeAndFetchItBack) {
     shDbExecute(t, 0, nullptr);
     shDbFetch(t);
     ASSERT_EQ(t->status, 0) << Error(t);
-    EXPECT_EQ(TextOf(Col(t, 0)), u"2024-02-29 13:45:07.120000");
+    // Stored in SQLite's own form: milliseconds, as its date functions write them.
+    EXPECT_EQ(TextOf(Col(t, 0)), u"2024-02-29 13:45:07.120");
     EXPECT_EQ(TextOf(Col(t, 1)), u"1999-12-31");
     EXPECT_EQ(TextOf(Col(t, 2)), u"23:59:58");
     EXPECT_EQ(TextOf(Col(t, 3)), u"real");
