@@ -44,7 +44,7 @@ struct DbRunState {
     int32_t boundCount;
     bool statementIsProcedure;
     // The host's hook after each fetched row (SetRowFetchedHook), or null.
-    bool (*rowFetched)(void* context, LXInstance* instance, int32_t row);
+    int (*rowFetched)(void* context, LXInstance* instance, int32_t row);
     void* rowFetchedContext;
 };
 

@@ -373,10 +373,18 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
             shDbSetError(t, shDbEngineText, u"Out of memory.");
             break;
         }
-        if (state->rowFetched != nullptr && !state->rowFetched(state->rowFetchedContext, instance, row)) {
-            shDbCloseCursor(t);
-            shDbSetError(t, shDbEngineText, u"The host stopped the retrieve.");
-            break;
+        if (state->rowFetched != nullptr) {
+            int answer = state->rowFetched(state->rowFetchedContext, instance, row);
+            if (answer == rowHookStop) {
+                shDbCloseCursor(t);
+                shDbSetError(t, shDbEngineText, u"The host stopped the retrieve.");
+                break;
+            }
+            if (answer == rowHookRelease && row == primary->rowCount - 1) {
+                FreeRowCompletely(instance, primary->rows[row]);
+                primary->rows[row] = nullptr;
+                primary->rowCount = row;
+            }
         }
         if (interactive != 0) {
             bool stop = PumpMessagesDuringRetrieve(instance) != 0 || TableFlag(table, tableFlagCancelRetrieve);

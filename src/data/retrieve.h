@@ -45,9 +45,13 @@ int CancelRetrieve(LXInstance* instance);
 
 // A host's hook, called by the fetch loop after each row it appends to the
 // primary buffer (0-based row), so that a host may pass rows on while the
-// retrieve runs. Answer false to stop the retrieve: it then fails with a
-// database error. Null removes the hook; 1, or -5 without table data.
-using RowFetchedHook = bool (*)(void* context, LXInstance* instance, int32_t row);
+// retrieve runs. It answers one of the rowHook... codes: stop the retrieve
+// (it then fails with a database error), keep the row, or release it: the
+// host has taken what it needs (a printing host that needs no row twice),
+// so the row is freed and the buffer does not grow. Null removes the hook;
+// 1, or -5 without table data.
+enum : int { rowHookStop = 0, rowHookKeep = 1, rowHookRelease = 2 };
+using RowFetchedHook = int (*)(void* context, LXInstance* instance, int32_t row);
 int SetRowFetchedHook(LXInstance* instance, RowFetchedHook hook, void* context);
 
 // For the report's teardown: closes an open statement and a connection the

@@ -1,22 +1,30 @@
 #include "data/row_text.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "data/buffer.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
 #include "host/instance.h"
 #include "objects/column.h"
+#include "platform/shr/text16.h"
 
 void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
+    // At most 3 bytes a unit (a surrogate pair: 4 bytes for 2 units), and 2
+    // for an escaped one: room is made once, then bytes are written.
+    size_t start = out->size();
+    out->resize(start + 3 * length);
+    char* p = out->data() + start;
     for (size_t i = 0; i < length; ++i) {
         uint32_t c = text[i];
         if (c < 0x80) {
-            switch (c) {
-            case '\\': out->append("\\\\", 2); break;
-            case '\t': out->append("\\t", 2); break;
-            case '\n': out->append("\\n", 2); break;
-            case '\r': out->append("\\r", 2); break;
-            default: out->push_back(char(c)); break;
+            if (c == '\\' || c == '\t' || c == '\n' || c == '\r') {
+                *p++ = '\\';
+                *p++ = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+            } else {
+                *p++ = char(c);
             }
             continue;
         }
@@ -25,34 +33,46 @@ void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        char b[4];
-        size_t n;
         if (c < 0x800) {
-            b[0] = char(0xC0 | (c >> 6));
-            b[1] = char(0x80 | (c & 0x3F));
-            n = 2;
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            b[0] = char(0xE0 | (c >> 12));
-            b[1] = char(0x80 | ((c >> 6) & 0x3F));
-            b[2] = char(0x80 | (c & 0x3F));
-            n = 3;
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         } else {
-            b[0] = char(0xF0 | (c >> 18));
-            b[1] = char(0x80 | ((c >> 12) & 0x3F));
-            b[2] = char(0x80 | ((c >> 6) & 0x3F));
-            b[3] = char(0x80 | (c & 0x3F));
-            n = 4;
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         }
-        out->append(b, n);
     }
+    out->resize(size_t(p - out->data()));
 }
+
+namespace {
+
+// True when the column's format shows 32-bit whole numbers as their plain
+// digits (the general format does), tried on values at the edges of each
+// kind of format section and condition; then the writer skips the formatter.
+bool ShowsPlainDigits(LXInstance* instance, const RowTextWriter::ColumnFormat& column) {
+    if (instance->Flag2(lxFlag2QueryMode)) return false;
+    for (int32_t v : {0, 7, -42, 1234567, -7654321, 2147483647, int32_t(-2147483647 - 1)}) {
+        std::u16string shown = FormatItemValue(instance, &v, 12, column.hasFormat ? column.format.c_str() : nullptr,
+                                               false);
+        if (shown != text16::FromUtf8(std::to_string(v))) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 RowTextWriter::RowTextWriter(LXInstance* instance) : instance_(instance) {
     TableData* table = instance->tableData;
     if (table == nullptr) return;
     needsAllRows_ = table->sort != nullptr || table->filterExpression != nullptr || table->computedCount > 0;
     for (int c = 1; c < table->slotCount; ++c) {
-        Column column{c, table->columns[c].type, false, {}, nullptr};
+        ColumnFormat column{c, table->columns[c].type, false, {}, nullptr, false};
         const GobDefinition* object = table->columns[c].object;
         const AttrExpr* format = object != nullptr && object->kind == gobColumn
                                      ? static_cast<const ColumnDefinition*>(object)->format
@@ -64,6 +84,7 @@ RowTextWriter::RowTextWriter(LXInstance* instance) : instance_(instance) {
             column.hasFormat = CompileFormatHolder(instance, format, column.type, -1, &column.format);
         }
         if (table->columns[c].compute != nullptr || table->columns[c].computeText != nullptr) needsAllRows_ = true;
+        column.plainWhole = column.type == 12 && column.perRow == nullptr && ShowsPlainDigits(instance, column);
         columns_.push_back(std::move(column));
     }
 }
@@ -73,7 +94,7 @@ void RowTextWriter::AppendRow(int32_t row, std::string* out) {
     LXDataBuffer* buffer = table != nullptr ? table->primaryBuffer : nullptr;
     bool first = true;
     std::u16string perRowFormat;
-    for (const Column& c : columns_) {
+    for (const ColumnFormat& c : columns_) {
         if (!first) out->push_back('\t');
         first = false;
         if (buffer == nullptr || row < 0 || row >= buffer->rowCount) continue;
@@ -83,7 +104,13 @@ void RowTextWriter::AppendRow(int32_t row, std::string* out) {
             if (c.perRow != nullptr && CompileFormatHolder(instance_, c.perRow, c.type, row, &perRowFormat)) {
                 format = perRowFormat.c_str();
             }
-            if ((c.type == 1 || c.type == 6) && format == nullptr && !instance_->Flag2(lxFlag2QueryMode)) {
+            if (c.plainWhole) {
+                char digits[16];
+                int32_t v;
+                std::memcpy(&v, value, sizeof v);
+                auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+                out->append(digits, size_t(end - digits));
+            } else if ((c.type == 1 || c.type == 6) && format == nullptr && !instance_->Flag2(lxFlag2QueryMode)) {
                 // Text without a format shows as it is.
                 const auto* text = static_cast<const char16_t*>(value);
                 AppendEscapedUtf8(out, text, std::char_traits<char16_t>::length(text));

@@ -27,17 +27,20 @@ public:
     // Appends the line of a primary-buffer row (0-based), "\n" included.
     void AppendRow(int32_t row, std::string* out);
 
-private:
-    struct Column {
+    // How one column is written (prepared by the constructor).
+    struct ColumnFormat {
         int slot;                 // table column number
         int type;                 // column type
         bool hasFormat;           // a constant display format, compiled
         std::u16string format;
         const AttrExpr* perRow;   // a display format evaluated for each row
+        bool plainWhole;          // a 32-bit whole number shows as its digits
     };
 
+private:
+
     LXInstance* instance_;
-    std::vector<Column> columns_;
+    std::vector<ColumnFormat> columns_;
     bool needsAllRows_ = false;
 };
 

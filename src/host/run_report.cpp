@@ -58,8 +58,10 @@ struct RowOutput {
     }
 };
 
-bool OnRowFetched(void* context, LXInstance*, int32_t row) {
-    return static_cast<RowOutput*>(context)->Write(row);
+// A row written while the retrieve runs is needed no more: the run keeps no
+// rows it has written, so its memory stays that of one row.
+int OnRowFetched(void* context, LXInstance*, int32_t row) {
+    return static_cast<RowOutput*>(context)->Write(row) ? rowHookRelease : rowHookStop;
 }
 
 // A database message on one line: "Cannot connect!  \n  reason" reads
