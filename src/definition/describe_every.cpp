@@ -8,11 +8,9 @@
 #include "definition/group.h"
 #include "definition/report_syntax.h"
 #include "definition/richtext_settings.h"
-#include "definition/syntax_context.h"
 #include "host/instance.h"
 #include "objects/gob.h"
 #include "objects/gob_factory.h"
-#include "platform/shr/pool.h"
 
 namespace {
 
@@ -61,44 +59,14 @@ void DescribeReport(LXInstance* instance, Answers* out) {
     }
 }
 
-// Describe on one object through a context of its own.
-class ObjectDescriber {
-public:
-    explicit ObjectDescriber(LXInstance* instance) {
-        ctx_.pool = instance->pool;
-        ctx_.owner = shPoolOwnerCreate(instance->pool, "lxDescribeEvery");
-        ctx_.instance = instance;
-    }
-    ~ObjectDescriber() {
-        if (ctx_.owner != nullptr) {
-            shPoolOwnerDestroy(ctx_.pool, ctx_.owner);
-        }
-    }
-    ObjectDescriber(const ObjectDescriber&) = delete;
-    ObjectDescriber& operator=(const ObjectDescriber&) = delete;
-
-    bool ok() const { return ctx_.owner != nullptr; }
-    // The answer, or "!" when the object did not answer.
-    std::u16string Describe(LXGob* gob, const char16_t* attribute) {
-        ctx_.outText = nullptr;
-        ctx_.outCapacity = 0;
-        ctx_.outLength = 0;
-        int result = gob->Describe(&ctx_, attribute);
-        if (result != 0) {
-            return u"!";
-        }
-        return ctx_.outText != nullptr ? std::u16string(ctx_.outText, size_t(ctx_.outLength)) : std::u16string();
-    }
-
-private:
-    SyntaxContext ctx_{};
-};
+// The answer, or "!" when the object did not answer.
+std::u16string DescribeObject(LXInstance* instance, LXGob* gob, const char16_t* attribute) {
+    int result = 1;
+    std::u16string answer = DescribeObjectAttribute(instance, gob, attribute, &result);
+    return result == 0 ? answer : u"!";
+}
 
 void DescribeObjects(LXInstance* instance, std::u16string_view place, GobDefinition* first, Answers* out) {
-    ObjectDescriber describer(instance);
-    if (!describer.ok()) {
-        return;
-    }
     int index = 0;
     for (GobDefinition* r = first; r != nullptr; r = r->next, ++index) {
         std::string digits = std::to_string(index);
@@ -108,10 +76,10 @@ void DescribeObjects(LXInstance* instance, std::u16string_view place, GobDefinit
             out->emplace_back(prefix + u"kind", std::u16string(1, char16_t(u'0' + r->kind % 10)));
             continue;
         }
-        std::u16string list = describer.Describe(gob.get(), u"attributes");
+        std::u16string list = DescribeObject(instance, gob.get(), u"attributes");
         out->emplace_back(prefix + u"attributes", list);
         for (const std::u16string& name : Names(list)) {
-            out->emplace_back(prefix + name, describer.Describe(gob.get(), name.c_str()));
+            out->emplace_back(prefix + name, DescribeObject(instance, gob.get(), name.c_str()));
         }
     }
 }

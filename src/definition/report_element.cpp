@@ -254,6 +254,7 @@ void Store(SyntaxContext* ctx, ReportValues& v) {
     in->labelSheet = v.labelSheet;
     in->printPreviewSetting = v.printPreview;
     in->htmlLx = v.htmlLx;
+    in->crosstabDynamic = int16_t((ctx->flags & lxSyntaxCrosstabDynamic) != 0 ? 1 : 0);
 
     // Flag words: defaults, then the given values. NOUSERPROMPT keeps a host
     // context's "no prompts": the source cannot turn prompts back on.

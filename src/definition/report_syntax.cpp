@@ -151,6 +151,9 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     if (in->Flag4(lxFlag4HideGreyLine)) AppendOut(ctx, u" hidegrayline=yes");
     AppendOut(ctx, in->Flag2(lxFlag2SelectedMouse) ? u" selected.mouse=yes" : u" selected.mouse=no");
     if (in->rowResize != 0) Num(ctx, u" row.resize=", in->rowResize);
+    if (in->presentationStyle == lxStyleCrosstab && in->crosstabDynamic != 0) {
+        AppendOut(ctx, u" crosstab.dynamic=yes");
+    }
     if (in->presentationStyle == lxStyleLabel) {
         // A label name that was never given stays unset.
         if (in->labelName != nullptr) {
@@ -574,5 +577,19 @@ std::u16string DescribeReportAttribute(LXInstance* instance, const char16_t* att
         return {};
     }
     *result = instance->root->Describe(&writer.ctx, attribute);
+    return writer.Text();
+}
+
+std::u16string DescribeObjectAttribute(LXInstance* instance, LXObject* object, const char16_t* attribute,
+                                       int* result) {
+    *result = 1;
+    if (instance == nullptr || object == nullptr) {
+        return {};
+    }
+    WriterContext writer(instance);
+    if (writer.ctx.owner == nullptr) {
+        return {};
+    }
+    *result = object->Describe(&writer.ctx, attribute);
     return writer.Text();
 }

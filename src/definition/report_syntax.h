@@ -5,8 +5,13 @@
 #include <string>
 
 struct LXInstance;
+class LXObject;
 
 // The report's source text as the root writes it; empty without a root.
 std::u16string WriteReportSyntax(LXInstance* instance);
 // The root's answer to one report attribute; *result 0 answered, 1 failed.
 std::u16string DescribeReportAttribute(LXInstance* instance, const char16_t* attribute, int* result);
+// The same for one object of the report (its Describe with the attribute
+// after the object's prefix).
+std::u16string DescribeObjectAttribute(LXInstance* instance, LXObject* object, const char16_t* attribute,
+                                       int* result);

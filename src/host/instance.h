@@ -288,6 +288,9 @@ struct LXInstance {
     NestedReportContext* nestedContext;
     int16_t fontBias;
     int16_t rowResize;
+    // 1 when the source made the crosstab dynamic ("CROSSTAB.DYNAMIC"), so
+    // that the written source keeps it.
+    int16_t crosstabDynamic;
     LXInstance* crosstabSource;
     RichTextSettings* richText;
     SavedReportHolder* savedFile;

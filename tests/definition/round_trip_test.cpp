@@ -112,6 +112,8 @@ struct RoundTripCase {
     // A setting read back from the first compile: request and answer.
     std::vector<std::pair<const char16_t*, const char*>> answers;
     std::vector<int> byColumns;
+    // Texts the written source holds.
+    std::vector<const char*> written = {};
 };
 
 TEST(RoundTrip, WrittenReportCompilesToTheSameReport) {
@@ -128,9 +130,14 @@ TEST(RoundTrip, WrittenReportCompilesToTheSameReport) {
          Encoding::Utf8, {{u"grid.columnmove", "no"}, {u"row.resize", "2"}}, {}},
         {"rich text with fields", Report(kRichText, "detail(text=\"Dear ~\"x~\"\")\nheader(text=\"H\")\n") +
                                       kRichTextFields,
-         Encoding::Utf8, {{u"richtext.toolbar", "yes"}, {u"richtext.headerfooter", "no"}}, {}},
+         Encoding::Utf8, {{u"richtext.toolbar", "yes"}, {u"richtext.headerfooter", "no"}}, {},
+         {"column(name=hired_on id=4 ", "compute(name=since lineremove=no multiline=yes",
+          " detail(height=20 text=\"Dear ~\"x~\"\")"}},
         {"groups, unnamed columns, date computes", Report("units=1", kGroupsAndObjects), Encoding::Utf8, {},
-         {2, 3, -1, 4, 0, 6, -1}},
+         {2, 3, -1, 4, 0, 6, -1},
+         {"by=(\"#2\" \"#3\"", "column(name=hired band=detail", "column(name=mixedcase band=detail"}},
+        {"dynamic crosstab", Report("processing=4 crosstab.dynamic=yes"), Encoding::Utf8, {}, {},
+         {" crosstab.dynamic=yes"}},
         {"UTF-16LE source", Report(kEverySetting, kGroupsAndObjects), Encoding::Utf16Le,
          {{u"print.scale", "80"}}, {2, 3, -1, 4, 0, 6, -1}},
         {"UTF-16BE source", Report("units=1", kGroupsAndObjects), Encoding::Utf16Be, {}, {2, 3, -1, 4, 0, 6, -1}},
@@ -161,6 +168,9 @@ TEST(RoundTrip, WrittenReportCompilesToTheSameReport) {
         EXPECT_EQ(text16::ToUtf8(differs), "") << text16::ToUtf8(once);
         for (const auto& [request, answer] : c.answers) {
             EXPECT_EQ(first.Describe(request), answer) << text16::ToUtf8(request);
+        }
+        for (const char* text : c.written) {
+            EXPECT_NE(text16::ToUtf8(once).find(text), std::string::npos) << text << "\n" << text16::ToUtf8(once);
         }
         EXPECT_EQ(ByColumns(second.instance), ByColumns(first.instance));
         if (!c.byColumns.empty()) {
