@@ -385,24 +385,6 @@ void setFontMatrix(cairo_t* cr, const ResolvedFont* f, double angle) {
     cairo_font_options_destroy(fo);
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char16_t* s, int n,
@@ -451,7 +433,7 @@ void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char
                 g.y = y - at * sa;
                 glyphs.push_back(g);
                 const size_t before = utf8.size();
-                appendUtf8(utf8, cp);
+                appendUtf8(utf8, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp);  // valid UTF-8 only
                 clusters.push_back(cairo_text_cluster_t{int(utf8.size() - before), 1});
             }
             at += advances[start];

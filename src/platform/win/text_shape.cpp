@@ -44,28 +44,9 @@ std::string toUtf8(const char16_t* s, int n, std::vector<int>* unitAt) {
         else if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD;  // a lone surrogate half
         if (c == 0) c = 0xFFFD;
-        char buf[4];
-        int len;
-        if (c < 0x80) {
-            buf[0] = char(c);
-            len = 1;
-        } else if (c < 0x800) {
-            buf[0] = char(0xC0 | (c >> 6));
-            buf[1] = char(0x80 | (c & 0x3F));
-            len = 2;
-        } else if (c < 0x10000) {
-            buf[0] = char(0xE0 | (c >> 12));
-            buf[1] = char(0x80 | ((c >> 6) & 0x3F));
-            buf[2] = char(0x80 | (c & 0x3F));
-            len = 3;
-        } else {
-            buf[0] = char(0xF0 | (c >> 18));
-            buf[1] = char(0x80 | ((c >> 12) & 0x3F));
-            buf[2] = char(0x80 | ((c >> 6) & 0x3F));
-            buf[3] = char(0x80 | (c & 0x3F));
-            len = 4;
-        }
-        out.append(buf, size_t(len));
+        const size_t before = out.size();
+        appendUtf8(out, c);
+        const int len = int(out.size() - before);
         if (unitAt)
             for (int k = 0; k < len; ++k) unitAt->push_back(start);
     }
@@ -74,6 +55,24 @@ std::string toUtf8(const char16_t* s, int n, std::vector<int>* unitAt) {
 }
 
 }  // namespace
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
 
 bool needsShaping(char32_t cp) {
     if (cp < 0x0300) return false;

@@ -27,6 +27,9 @@ struct ShapedRun {
     std::u16string text;
 };
 
+// Appends the UTF-8 form of one code point.
+void appendUtf8(std::string& out, char32_t c);
+
 // True when a code point needs shaping: a combining mark, a right-to-left
 // or complex-script character.
 bool needsShaping(char32_t cp);

@@ -169,3 +169,14 @@ TEST(GdiShapingPdf, PrintedTextExtracts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdiShaping, LoneSurrogatesDoNotStopLaterDrawing) {
+    const char16_t broken[] = {u'a', 0xD800, u'b', 0xDC00, u'c'};
+    ASSERT_TRUE(TextOutW(dc, 10, 10, broken, 5));
+    ASSERT_TRUE(TextOutW(dc, 10, 100, u"after", 5));
+    EXPECT_GT(inkIn(dc, RECT{10, 100, 200, 140}), 0);
+}
+
+}  // namespace
