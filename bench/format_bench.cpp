@@ -83,6 +83,8 @@ void BM_FormatDates(benchmark::State& state, const char16_t* format) {
 BENCHMARK_CAPTURE(BM_FormatNumbers, grouped, u"#,##0.00")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatNumbers, general, u"[GENERAL]")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatNumbers, exponent, u"0.0##e+##0")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FormatNumbers, fraction, u"# ????" u"/????")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FormatNumbers, quoted, u"0.00 'kg';(0.00) 'kg'")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatDecimals)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatDates, shortdate_time, u"[SHORTDATE] [TIME]")
     ->Unit(benchmark::kMillisecond);

@@ -326,6 +326,37 @@ void PutPadded(Out& o, unsigned v, unsigned width, unsigned pad, bool right) {
         for (unsigned i = 0; i < padding; ++i) o.Put(u' ');
 }
 
+// The fraction closest to x (x >= 0) with a denominator up to maxDen, by
+// the continued fraction of x: its convergents, and at the end the best
+// semiconvergent (the smaller denominator on a tie).
+void BestFraction(double x, unsigned maxDen, unsigned* num, unsigned* den) {
+    if (maxDen < 1) maxDen = 1;
+    if (x > 4e9) x = 4e9;
+    double p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double r = x;
+    for (int step = 0; step < 64; ++step) {
+        const double a = std::floor(r);
+        const double p2 = a * p1 + p0, q2 = a * q1 + q0;
+        if (q2 > maxDen) {
+            const double k = std::floor((maxDen - q0) / q1);
+            const double sp = k * p1 + p0, sq = k * q1 + q0;
+            if (std::fabs(x - sp / sq) < std::fabs(x - p1 / q1)) {
+                p1 = sp;
+                q1 = sq;
+            }
+            break;
+        }
+        p0 = p1;
+        q0 = q1;
+        p1 = p2;
+        q1 = q2;
+        if (r - a < 1e-12) break;
+        r = 1 / (r - a);
+    }
+    *num = unsigned(p1);
+    *den = unsigned(q1);
+}
+
 // A fraction block: spec points at the units after kFracSpec; g holds the
 // value's digits without sign. The fraction is the closest one whose
 // denominator fits the places (the smallest such denominator on a tie), or
@@ -350,17 +381,7 @@ void PutFraction(Out& o, const unsigned* f, const char16_t* spec, const Digits& 
     } else {
         unsigned maxDen = 1;
         for (unsigned i = 0; i < denWidth; ++i) maxDen *= 10;
-        --maxDen;
-        double best = 2;
-        for (unsigned d = 1; d <= maxDen && best > 0; ++d) {
-            const double n = std::floor(frac * d + 0.5);
-            const double err = std::fabs(frac - n / d);
-            if (err < best) {
-                best = err;
-                den = d;
-                num = n > 4e9 ? 4000000000u : unsigned(n);
-            }
-        }
+        BestFraction(frac, maxDen - 1, &num, &den);
     }
     if (intPlaces && num >= den) {  // rounded up to the next whole number
         Increment(whole);

@@ -17,6 +17,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
+#include "platform/win/text_shape.h"
 
 namespace lv::gdi {
 
@@ -302,6 +303,12 @@ std::pair<unsigned, int> glyphInfo(const ResolvedFont* f, char32_t ch) {
     int adv = 0;
     if (FT_Load_Glyph(file->ft, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
         adv = int(file->ft->glyph->metrics.horiAdvance);
+    // A character the font lacks is drawn from another font: measure it
+    // there (the missing-glyph box is only kept when no font has it).
+    if (!g && ch >= 0x20) {
+        ShapeFont sf{file->family, file->weight, file->italic, double(file->upem), 1};
+        if (int units = fallbackAdvanceUnits(sf, file->upem, ch)) adv = units;
+    }
     auto info = std::make_pair(g, adv);
     file->glyphs[ch] = info;
     return info;
@@ -343,26 +350,20 @@ int textWidth(DcObj* dc, const ResolvedFont* f, const char16_t* s, int n) {
     return w;
 }
 
-void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char16_t* s, int n,
-                const int* advances, double angle) {
-    cairo_t* cr = beginDraw(dc);
-    if (!cr || n <= 0) return;
-    std::vector<cairo_glyph_t> glyphs;
-    double pos = 0;
-    double ca = std::cos(angle), sa = std::sin(angle);
-    for (int i = 0, k = 0; i < n; ++i, ++k) {
-        int start = i;
+namespace {
+
+// True when the run needs shaping: a character the font lacks, a combining
+// mark, or a right-to-left or complex-script character.
+bool runNeedsShaping(const ResolvedFont* f, const char16_t* s, int n) {
+    for (int i = 0; i < n; ++i) {
         char32_t cp = decodeAt(s, n, i);
-        if (cp >= 0x20) {  // control characters (tabs, breaks) show nothing
-            cairo_glyph_t g;
-            g.index = glyphOf(f, cp);
-            g.x = x + pos * ca;
-            g.y = y - pos * sa;
-            glyphs.push_back(g);
-        }
-        pos += advances[start];
-        if (i > start) pos += advances[i];  // a surrogate pair has two advance slots
+        if (cp < 0x20) continue;
+        if (needsShaping(cp) || glyphOf(f, cp) == 0) return true;
     }
+    return false;
+}
+
+void setFontMatrix(cairo_t* cr, const ResolvedFont* f, double angle) {
     cairo_set_font_face(cr, f->face);
     cairo_matrix_t fm;
     cairo_matrix_init_scale(&fm, f->m.emPixels * f->xscale, f->m.emPixels);
@@ -382,11 +383,69 @@ void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char
     cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
     cairo_set_font_options(cr, fo);
     cairo_font_options_destroy(fo);
+}
+
+}  // namespace
+
+void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char16_t* s, int n,
+                const int* advances, double angle) {
+    cairo_t* cr = beginDraw(dc);
+    if (!cr || n <= 0) return;
+    double pos = 0;
+    for (int i = 0; i < n; ++i) pos += advances[i];
     setColor(cr, dc->st.textColor);
-    cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
-    if (f->synthBold) {
-        for (cairo_glyph_t& g : glyphs) g.x += 1;
-        cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+    if (runNeedsShaping(f, s, n)) {
+        // Control characters (tabs, breaks) show nothing: blanks in their place.
+        std::u16string text(s, size_t(n));
+        for (char16_t& c : text)
+            if (c < 0x20) c = u' ';
+        ShapeFont sf{f->file->family, f->m.weight, f->synthItalic || f->file->italic, f->m.emPixels, f->xscale};
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, -angle);
+        std::vector<ShapedRun> runs = drawShapedText(cr, sf, text.data(), n);
+        cairo_restore(cr);
+        if (dc->recordRuns) {
+            // The font of each run, for tests: fallback shows here.
+            const bool was = dc->recording;
+            dc->recording = true;
+            for (const ShapedRun& r : runs) {
+                record(dc, "ShapedRun", {int(std::lround(x)), int(std::lround(y))}, r.text);
+                dc->ops.back().fontFace = text16::FromUtf8(r.family);
+            }
+            dc->recording = was;
+        }
+    } else {
+        // One glyph per character, each its own cluster, so the text can be
+        // taken back out of a PDF.
+        std::vector<cairo_glyph_t> glyphs;
+        std::vector<cairo_text_cluster_t> clusters;
+        std::string utf8;
+        double at = 0;
+        double ca = std::cos(angle), sa = std::sin(angle);
+        for (int i = 0; i < n; ++i) {
+            int start = i;
+            char32_t cp = decodeAt(s, n, i);
+            if (cp >= 0x20) {
+                cairo_glyph_t g;
+                g.index = glyphOf(f, cp);
+                g.x = x + at * ca;
+                g.y = y - at * sa;
+                glyphs.push_back(g);
+                const size_t before = utf8.size();
+                appendUtf8(utf8, cp >= 0xD800 && cp <= 0xDFFF ? 0xFFFD : cp);  // valid UTF-8 only
+                clusters.push_back(cairo_text_cluster_t{int(utf8.size() - before), 1});
+            }
+            at += advances[start];
+            if (i > start) at += advances[i];  // a surrogate pair has two advance slots
+        }
+        setFontMatrix(cr, f, angle);
+        cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
+                               clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+        if (f->synthBold) {
+            for (cairo_glyph_t& g : glyphs) g.x += 1;
+            cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+        }
     }
     // Underline and strike-out lines along the baseline.
     auto line = [&](int offset) {

@@ -160,6 +160,7 @@ struct DcObj : GdiObject {
     DcState st;
     std::vector<DcState> saved;
     bool recording = false;
+    bool recordRuns = false;  // also record the font runs of shaped text
     std::vector<RecordedOp> ops;
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job;
     int printerIndex = -1;

@@ -95,6 +95,7 @@ BOOL lvDcSetRecording(HDC hdc, bool on) {
     DcObj* dc = lookupDc(hdc);
     if (!dc) return FALSE;
     dc->recording = on;
+    dc->recordRuns = on;
     return TRUE;
 }
 
