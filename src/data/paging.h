@@ -29,6 +29,10 @@ struct LXPagingState {
     int32_t previewHScroll;   // print preview's horizontal scroll position, pixels
     int32_t printableWidth;   // printable page width, pixels
     int32_t printZoom;        // print zoom value; 0: none
+    int32_t printablePageHeight;  // pixels
+    int32_t previewPageWidth;     // print preview page width, pixels
+    int32_t pageRightOffset;      // pixels
+    int32_t currentPagePosition;  // the selected page record's position value
     // The page table of a paginated report: null when the layout made none.
     struct PageRecord* pages;
     int32_t pageCount;

@@ -42,6 +42,7 @@ class LXScreenRenderer;
 struct LXRecoveryFrame;
 struct AggregateList;
 struct LXPagingState;
+struct LXPointerState;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -370,6 +371,11 @@ struct LXInstance {
     // Paging and printing state that the page functions read (data/paging.h);
     // null until the layout or an output path makes it.
     LXPagingState* paging;
+    // Query mode: row 0 is the sort row ("QUERYSORT" on).
+    int16_t querySort;
+    // The mouse pointer's cursor cache and sizing state
+    // (expression/report_pointer.h); null until first used.
+    LXPointerState* pointerState;
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

@@ -1,6 +1,8 @@
 // Focus, activation, capture, keyboard state, cursors, the caret, and the
 // injection of keyboard and mouse input for tests.
 #include <algorithm>
+#include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -304,6 +306,29 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     auto& m = Cursors();
     auto& slot = m[{instance, key}];
     if (!slot) slot = std::make_unique<CursorRec>(CursorRec{instance, id, id ? u"" : key});
+    return reinterpret_cast<HCURSOR>(slot.get());
+}
+
+HCURSOR lvLoadCursorFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        SetError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    unsigned char head[12] = {};
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    bool cur = n >= 6 && head[0] == 0 && head[1] == 0 && head[2] == 2 && head[3] == 0 && (head[4] | head[5]) != 0;
+    bool ani = n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "ACON", 4) == 0;
+    if (!cur && !ani) {
+        SetError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    // File cursors are kept under a module value of their own.
+    HINSTANCE files = reinterpret_cast<HINSTANCE>(uintptr_t(2));
+    std::u16string key(path.begin(), path.end());
+    auto& slot = Cursors()[{files, key}];
+    if (!slot) slot = std::make_unique<CursorRec>(CursorRec{files, 0, key});
     return reinterpret_cast<HCURSOR>(slot.get());
 }
 

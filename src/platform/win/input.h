@@ -3,6 +3,8 @@
 // keyboard and mouse input.
 #pragma once
 
+#include <string>
+
 #include "platform/win/types.h"
 #include "platform/win/winconst.h"
 
@@ -50,6 +52,12 @@ BOOL DestroyCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(POINT* out);
 BOOL SetCursorPos(int x, int y);
+// A cursor from a cursor file (.cur: reserved 0, type 2, at least one image;
+// .ani: a RIFF "ACON" file) at a UTF-8 path the caller has already checked
+// against the path policy. Loading the same file again gives the same handle.
+// Null (ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA) when the file cannot be
+// read or is no cursor file.
+HCURSOR lvLoadCursorFile(const std::string& path);
 // The resource id a cursor handle stands for (32512 for IDC_ARROW), 0 if none.
 uintptr_t lvCursorId(HCURSOR cursor);
 
