@@ -18,6 +18,7 @@ struct GobDefinition;
 struct ExprSortList;
 struct DbRunState;
 struct AggregateList;
+struct AggregateValues;
 
 // Column descriptor flag bits.
 enum : uint16_t {
@@ -153,6 +154,7 @@ struct TableData {
     int16_t tabObjectCount;
     GobDefinition* editObject;
     AggregateList* aggregates;       // the aggregates over all rows; null: none
+    AggregateValues* aggregateValues;  // run time: their values; null until computed
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }

@@ -42,6 +42,7 @@ class LXScreenRenderer;
 struct LXRecoveryFrame;
 struct AggregateList;
 struct LXPagingState;
+struct AggregateValues;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -333,6 +334,8 @@ struct LXInstance {
     int32_t reportWidth;  // rightmost edge of the objects placed so far, report units
     AggregateList* pageAggregates;    // the aggregates over a page's rows; null: none
     AggregateList* objectAggregates;  // graph, crosstab and object aggregates; null: none
+    AggregateValues* pageValues;      // run time: values of the page list
+    AggregateValues* objectValues;    // run time: values of the object list
 
     // Layout offsets in pixels, kept by the scroll manager and the print
     // preview; ObjectXToWindow and ObjectYToWindow combine them.
