@@ -12,6 +12,7 @@
 #include "data/table_data.h"
 #include "host/compile.h"
 #include "host/control_window.h"
+#include "host/library.h"
 #include "host/instance.h"
 #include "platform/db/transaction.h"
 
@@ -43,6 +44,10 @@ struct RetrievedReport {
     LXInstance* report = nullptr;
     shTransaction* t = nullptr;
     RetrievedReport() {
+        // Expressions read rows through the source the library installs at
+        // start-up.
+        static char moduleAnchor;
+        OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
         LXHostContext* host = new LXHostContext{1};
         char16_t error[256] = {};
         report = lxCompile(kSource, error, host, 0);
