@@ -4,8 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/aggregate_values.h"
 #include "data/buffer.h"
 #include "data/db_context.h"
+#include "data/group_compute.h"
 #include "data/item_store.h"
 #include "data/select.h"
 #include "data/table_data.h"
@@ -234,9 +236,26 @@ public:
         return AggregateListNodes(list)[index];
     }
 
-    // The aggregate values, their recomputation and the print start time
-    // have no record in the report yet: the default answers (no value,
-    // nothing to compute, no time) stand.
+    const void* AggregateValue(const EvalContext& ctx, int16_t range, int16_t index) override {
+        LXInstance* instance = ctx.instance;
+        if (instance == nullptr) return nullptr;
+        switch (range) {
+        case exprRangeAll: {
+            TableData* table = TableOf(ctx);
+            return table != nullptr ? AggregateSlotValue(table->aggregateValues, index) : nullptr;
+        }
+        case exprRangePage: return AggregateSlotValue(instance->pageValues, index);
+        case exprRangeObject: return AggregateSlotValue(instance->objectValues, index);
+        default:
+            // A group's values are held by each row of the group.
+            return range >= 0 ? AggregateSlotValue(RowGroupValuesAt(instance, ctx.row, range), index) : nullptr;
+        }
+    }
+
+    void RecalcAggregatesNow(LXInstance* instance) override { ::RecalcAggregatesNow(instance); }
+
+    // The print start time has no record until printing exists: the
+    // default answer (no time) stands.
 
 private:
     static const AttrExpr* ComputeExpressionIn(const BandDefinition* band, std::u16string_view name) {

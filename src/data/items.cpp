@@ -5,10 +5,12 @@
 #include <string>
 
 #include "data/buffer.h"
+#include "data/group_compute.h"
 #include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/notify.h"
 #include "data/table_data.h"
+#include "definition/column_dependencies.h"
 #include "host/instance.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
@@ -76,6 +78,13 @@ void* NewValue(LXInstance* instance, const T& v) {
 int Store(LXInstance* instance, int buffer, int32_t row, int column, void* value) {
     LXDataBuffer* b = GetBuffer(instance->tableData, buffer);
     b->SetItem(row - 1, column, value);
+    if (buffer == bufferPrimary) {
+        // The objects that show the column repaint; aggregates and groups
+        // follow the new value.
+        if (ColumnDependency** list = ColumnDependents(instance, column))
+            RefreshColumnDependents(instance, *list, row - 1);
+        RegroupAndRefresh(instance);
+    }
     return 0;
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/group_compute.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
 #include "data/entry.h"
@@ -641,6 +643,8 @@ int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args
         if (table->sort != nullptr) SortPrimaryRows(instance, nullptr);
         if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
     }
+    RecalcAggregates(instance);
+    RecalcGroups(instance);
     // The views that show this data follow the new rows.
     MirrorIntoSharingViews(instance);
     if (!TableFlag(table, tableFlagStatementOpen)) {
@@ -682,6 +686,8 @@ int FetchMoreRows(LXInstance* instance, int allRows) {
     bool interactive = TableFlag(table, tableFlagInteractiveRetrieve);
     FetchRows(instance, t, allRows != 0 ? INT32_MAX : GetRetrieveBatchSize(instance), interactive ? 1 : 0);
     if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
+    RecalcAggregates(instance);
+    RecalcGroups(instance);
     MirrorIntoSharingViews(instance);
     if (t->status == shDbOk) return 1;
     int result = 1;

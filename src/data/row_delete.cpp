@@ -1,6 +1,8 @@
 #include "data/row_delete.h"
 
+#include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/group_compute.h"
 #include "data/current_item.h"
 #include "data/item_store.h"
 #include "data/retrieve.h"
@@ -95,6 +97,7 @@ int ResetRows(LXInstance* instance) {
     }
     ++table->dataGeneration;
     FreeAllRows(instance, 1);
+    RecalcAggregates(instance);
     return 1;
 }
 
@@ -146,6 +149,8 @@ int DeleteRowAt(LXInstance* instance, int32_t row, int buffer) {
         return -1;
     }
     MirrorIntoSharingViews(instance);
+    RecalcAllAggregates(instance);
+    RecalcGroups(instance);
     table->currentRow = CurrentRowAfterDelete(table->currentRow, d, count);
     if (table->currentRow < 0 || table->currentRow >= primary->rowCount) {
         // No current row any more, and no current object either.

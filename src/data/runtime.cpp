@@ -1,6 +1,8 @@
 #include "data/runtime.h"
 
+#include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/group_compute.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
 #include "data/default_formats.h"
@@ -307,9 +309,10 @@ int RunWindowlessSetup(LXInstance* instance) {
         if (table->filterExpression != nullptr) {
             ApplyFilter(instance, 0, 0);
         }
-        // The aggregates and groups, the row layout and the visible row
-        // range of the loaded rows belong to the expression and layout code;
-        // each runs here once it exists.
+        // The aggregates and groups of the loaded rows; the row layout and
+        // the visible row range belong to the layout code.
+        RecalcAggregates(instance);
+        RecalcGroups(instance);
         table->runtimeReady = 1;
     }
     if (instance->timerWanted != 0) {

@@ -18,9 +18,12 @@ struct GobDefinition;
 struct ExprSortList;
 struct DbRunState;
 struct AggregateList;
+struct AggregateValues;
+struct ColumnDependency;
 
 // Column descriptor flag bits.
 enum : uint16_t {
+    colFlagHasAggregate = 0x0010,  // the computed expression holds an aggregate
     colFlagBinaryHex = 0x0080,
     colFlagIdentity = 0x0200,
     colFlagCriteriaDialog = 0x0400,
@@ -31,7 +34,7 @@ enum : uint16_t {
 };
 
 struct ColumnDesc {
-    void* displayObjects;  // run time
+    ColumnDependency* displayObjects;  // run time: the objects that read this column
     void* runtimeList;     // run time
     GobDefinition* object; // the column object showing this column
     char16_t* name;
@@ -153,6 +156,8 @@ struct TableData {
     int16_t tabObjectCount;
     GobDefinition* editObject;
     AggregateList* aggregates;       // the aggregates over all rows; null: none
+    AggregateValues* aggregateValues;  // run time: their values; null until computed
+    ColumnDependency* rowSetDependents;  // run time: objects that depend on the set of rows
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }

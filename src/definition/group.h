@@ -29,6 +29,7 @@ struct GroupDefinition {
     uint8_t resetPageCount;
     uint8_t headerSuppress;
     AttrExpr** by;  // column references or expressions
+    int32_t startRow;  // run time: first row of the group being computed
 };
 
 class LXGroup : public LXVisualObject {

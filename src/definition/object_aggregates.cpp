@@ -1,6 +1,7 @@
 #include "definition/object_aggregates.h"
 
 #include "data/table_data.h"
+#include "definition/column_dependencies.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
 #include "expression/attr_expr.h"
@@ -58,8 +59,4 @@ void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) 
         }
         RegisterObjectDependencies(instance, r);
     }
-}
-
-void RegisterObjectDependencies(LXInstance*, GobDefinition*) {
-    // Enters the object's expressions in the column dependency lists once those exist.
 }

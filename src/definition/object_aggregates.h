@@ -19,5 +19,3 @@ ExprNode* RegisterReportAggregates(LXInstance* instance, ExprNode* tree);
 // Registers the aggregates of every object of the band's list: the
 // expression of each compute object. Null-safe.
 void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band);
-// Registers the column dependencies of every expression of the object.
-void RegisterObjectDependencies(LXInstance* instance, GobDefinition* definition);

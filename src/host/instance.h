@@ -43,6 +43,8 @@ struct LXRecoveryFrame;
 struct AggregateList;
 struct LXPagingState;
 struct LXPointerState;
+struct AggregateValues;
+struct ColumnDependency;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -337,6 +339,13 @@ struct LXInstance {
     int32_t reportWidth;  // rightmost edge of the objects placed so far, report units
     AggregateList* pageAggregates;    // the aggregates over a page's rows; null: none
     AggregateList* objectAggregates;  // graph, crosstab and object aggregates; null: none
+    AggregateValues* pageValues;      // run time: values of the page list
+    AggregateValues* objectValues;    // run time: values of the object list
+    // Run time: objects to repaint when the visible rows change, when the
+    // clock ticks, and when the current row changes.
+    ColumnDependency* pageRefreshDependents;
+    ColumnDependency* timerDependents;
+    ColumnDependency* currentRowDependents;
 
     // Layout offsets in pixels, kept by the scroll manager and the print
     // preview; ObjectXToWindow and ObjectYToWindow combine them.

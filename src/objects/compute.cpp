@@ -1,5 +1,8 @@
 #include "objects/compute.h"
 
+#include "objects/gob_register.h"
+#include "definition/modify_state.h"
+
 #include "definition/attr_values.h"
 #include "definition/keyword_table.h"
 #include "definition/richtext_settings.h"
@@ -9,6 +12,7 @@
 #include "expression/expr_opcodes.h"
 #include "host/instance.h"
 #include "objects/gob_common.h"
+#include "objects/gob_register.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -486,6 +490,10 @@ int LXComputeGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         if (ReplaceValue(ctx, &r->expression, opHolderAny) != 0) {
             return 1;
         }
+        // The new expression's aggregates join the report's lists and are
+        // computed when the Modify ends.
+        RegisterGobForRunningReport(instance, r);
+        NoteModify(ctx, lxModifyAggregates);
         instance->SetFlag2(lxFlag2AggregatesPending, true);
         return 0;
     }

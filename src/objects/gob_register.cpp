@@ -1,6 +1,7 @@
 #include "objects/gob_register.h"
 
 #include "data/table_data.h"
+#include "definition/column_dependencies.h"
 #include "definition/object_aggregates.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_aggregates.h"
@@ -46,6 +47,6 @@ void RegisterGobForRunningReport(LXInstance* instance, GobDefinition* record) {
     }
     ExprAggregateSite site = ReportAggregateSite(instance);
     RegisterGobAggregates(&site, instance, record);
-    // The record's column dependencies are registered here once the
-    // dependency lists of the column descriptors exist.
+    UnregisterObjectDependencies(instance, record);
+    RegisterObjectDependencies(instance, record);
 }

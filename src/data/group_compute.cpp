@@ -1,0 +1,341 @@
+#include "data/group_compute.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "data/aggregate_values.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "definition/group.h"
+#include "definition/report_relayout.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_aggregates.h"
+#include "host/instance.h"
+#include "host/units.h"
+#include "platform/shr/pool.h"
+#include "platform/win/paint.h"
+#include "platform/win/window.h"
+
+namespace {
+
+LXDataBuffer* Primary(LXInstance* instance) {
+    TableData* t = instance != nullptr ? instance->tableData : nullptr;
+    return t != nullptr ? t->primaryBuffer : nullptr;
+}
+
+RowGeometry* ViewOf(LXInstance* instance, int32_t row) {
+    LXDataBuffer* b = Primary(instance);
+    if (b == nullptr || row < 0 || row >= b->rowCount) return nullptr;
+    return RowGeometryOf(b->rows[row], instance->tableData->geometrySlot);
+}
+
+GroupBreakRecord* NewBreakRecord(LXInstance* instance) {
+    auto* record = static_cast<GroupBreakRecord*>(shPoolAllocZero(instance->pool, sizeof(GroupBreakRecord)));
+    if (record == nullptr) return nullptr;
+    if (instance->groupCount > 0) {
+        size_t bytes = size_t(instance->groupCount) * sizeof(int32_t);
+        record->layoutFirst = static_cast<int32_t*>(shPoolAllocZero(instance->pool, bytes));
+        record->layoutSecond = static_cast<int32_t*>(shPoolAllocZero(instance->pool, bytes));
+    }
+    return record;
+}
+
+void FreeBreakRecord(LXInstance* instance, GroupBreakRecord* record) {
+    if (record == nullptr) return;
+    if (record->layoutFirst != nullptr) shPoolFree(instance->pool, record->layoutFirst);
+    if (record->layoutSecond != nullptr) shPoolFree(instance->pool, record->layoutSecond);
+    shPoolFree(instance->pool, record);
+}
+
+// The row's record, made when missing (null when memory ran out).
+GroupBreakRecord* EnsureBreaks(LXInstance* instance, int32_t row) {
+    RowGeometry* g = ViewOf(instance, row);
+    if (g == nullptr) return nullptr;
+    if (g->groupBreaks == nullptr) g->groupBreaks = NewBreakRecord(instance);
+    return static_cast<GroupBreakRecord*>(g->groupBreaks);
+}
+
+// The slot of a group level in the row's view.
+intptr_t* GroupSlot(LXInstance* instance, int32_t row, int level) {
+    RowGeometry* g = ViewOf(instance, row);
+    if (g == nullptr || level < 0 || level >= g->groupSlotCount) return nullptr;
+    return &RowGroupValues(g)[level];
+}
+
+bool HasGroupAggregates(const LXInstance* instance) {
+    for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next)
+        if (g->aggregates != nullptr && g->aggregates->count > 0) return true;
+    return false;
+}
+
+bool HasGroupSort(const LXInstance* instance) {
+    for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next)
+        if (g->sort != nullptr && !IsPendingSort(g->sort)) return true;
+    return false;
+}
+
+// Compares the values of an expression at two rows, null lowest, strings by
+// code unit.
+int CompareAtRows(const ExprNode* expression, EvalContext& ctx, int32_t a, int32_t b, int* null) {
+    *null = 0;
+    switch (ExprResultType(expression)) {
+    case exprString: {
+        ctx.row = a;
+        ExprString* x = EvalExprString(expression, ctx);
+        ctx.row = b;
+        ExprString* y = EvalExprString(expression, ctx);
+        int r = CompareStringValuesByCode(x, y, null);
+        ReleaseEvalString(ctx, x);
+        ReleaseEvalString(ctx, y);
+        return r;
+    }
+    case exprTime: case exprDate: {
+        shDateTime x{}, y{};
+        ctx.row = a;
+        EvalExprDateTime(&x, expression, ctx);
+        ctx.row = b;
+        EvalExprDateTime(&y, expression, ctx);
+        return ExprResultType(expression) == exprTime ? CompareTimeParts(x, y, null) : CompareDateTimes(x, y, null);
+    }
+    case exprDecimal: {
+        shDecimal x{}, y{};
+        ctx.row = a;
+        EvalExprDecimal(&x, expression, ctx);
+        ctx.row = b;
+        EvalExprDecimal(&y, expression, ctx);
+        return CompareDecimals(x, y, null);
+    }
+    case exprBoolean: {
+        ctx.row = a;
+        int16_t x = EvalExprBool(expression, ctx);
+        ctx.row = b;
+        int16_t y = EvalExprBool(expression, ctx);
+        return CompareNullableInts(x < 0 ? INT32_MIN : x, y < 0 ? INT32_MIN : y, null);
+    }
+    default: {
+        ctx.row = a;
+        double x = EvalExprDouble(expression, ctx);
+        ctx.row = b;
+        double y = EvalExprDouble(expression, ctx);
+        return CompareDoubles(x, y, null);
+    }
+    }
+}
+
+}  // namespace
+
+GroupBreakRecord* RowGroupBreaks(LXInstance* instance, int32_t row) {
+    RowGeometry* g = ViewOf(instance, row);
+    return g != nullptr ? static_cast<GroupBreakRecord*>(g->groupBreaks) : nullptr;
+}
+
+AggregateValues* RowGroupValuesAt(LXInstance* instance, int32_t row, int level) {
+    intptr_t* slot = GroupSlot(instance, row, level);
+    return slot != nullptr ? reinterpret_cast<AggregateValues*>(*slot) : nullptr;
+}
+
+int GroupKeyDiffers(int32_t a, const ExprNode* expression, EvalContext& ctx, int32_t b) {
+    if (expression == nullptr) return 0;
+    switch (expression->opcode) {
+    case opHolderNumber: {
+        ctx.row = a;
+        double x = EvalExprDouble(expression, ctx);
+        ctx.row = b;
+        return CompareDoubles(x, EvalExprDouble(expression, ctx), nullptr);
+    }
+    case opHolderString: case opHolderFormat: {
+        ctx.row = a;
+        ExprString* x = EvalExprString(expression, ctx);
+        ctx.row = b;
+        ExprString* y = EvalExprString(expression, ctx);
+        int r = CompareStringValues(x, y, nullptr);
+        ReleaseEvalString(ctx, x);
+        ReleaseEvalString(ctx, y);
+        return r;
+    }
+    case opHolderTime: case opHolderDateTime: case opHolderDate: {
+        shDateTime x{}, y{};
+        ctx.row = a;
+        EvalExprDateTime(&x, expression, ctx);
+        ctx.row = b;
+        EvalExprDateTime(&y, expression, ctx);
+        if (expression->opcode == opHolderTime) return CompareTimeParts(x, y, nullptr);
+        if (expression->opcode == opHolderDate) return CompareDateParts(x, y, nullptr);
+        return CompareDateTimes(x, y, nullptr);
+    }
+    case opHolderDecimal: {
+        shDecimal x{}, y{};
+        ctx.row = a;
+        EvalExprDecimal(&x, expression, ctx);
+        ctx.row = b;
+        EvalExprDecimal(&y, expression, ctx);
+        return CompareDecimalValues(&x, &y, nullptr);
+    }
+    case opHolderBoolean: case opHolderLong: return 0;
+    }
+    return -1;
+}
+
+void ComputeGroupAggregates(LXInstance* instance, GroupDefinition* group, int32_t end) {
+    if (instance == nullptr) return;
+    EvalContext ctx{instance, instance->tableData, 0};
+    for (GroupDefinition* g = group; g != nullptr; g = g->next) {
+        if (g->aggregates == nullptr || g->aggregates->count == 0) continue;
+        int32_t s = g->startRow;
+        intptr_t* first = GroupSlot(instance, s, g->level);
+        if (first == nullptr) continue;
+        // The array of row s may still be shared by rows of a group that was
+        // computed before: Resize gives a fresh one then.
+        auto* values = ResizeAggregateValues(instance, reinterpret_cast<AggregateValues*>(*first), g->aggregates);
+        *first = reinterpret_cast<intptr_t>(values);
+        if (values == nullptr) continue;
+        ComputeAggregateList(ctx, g->aggregates, values, s, end);
+        for (int32_t t = s + 1; t < end; ++t) {
+            intptr_t* slot = GroupSlot(instance, t, g->level);
+            if (slot == nullptr) continue;
+            auto* held = reinterpret_cast<AggregateValues*>(*slot);
+            if (held == values) continue;
+            ReleaseAggregateValues(instance, held);
+            *slot = reinterpret_cast<intptr_t>(RetainAggregateValues(values));
+        }
+    }
+}
+
+void ComputeGroups(LXInstance* instance, bool applySorts) {
+    LXDataBuffer* b = Primary(instance);
+    GroupDefinition* firstGroup = instance != nullptr ? instance->groups : nullptr;
+    if (b == nullptr || b->rowCount == 0 || firstGroup == nullptr) return;
+    EvalContext ctx{instance, instance->tableData, 0};
+    GroupBreakRecord* zero = EnsureBreaks(instance, 0);
+    if (zero != nullptr) {
+        zero->firstBegins = firstGroup;
+        zero->firstEnds = nullptr;
+    }
+    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) g->startRow = 0;
+    bool sortDue = applySorts && HasGroupSort(instance);
+    int32_t rows = b->rowCount;
+    for (int32_t r = 1; r < rows; ++r) {
+        RowGeometry* view = ViewOf(instance, r);
+        if (view == nullptr) continue;
+        FreeBreakRecord(instance, static_cast<GroupBreakRecord*>(view->groupBreaks));
+        view->groupBreaks = nullptr;
+        for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) {
+            bool differs = false;
+            for (uint16_t i = 0; i < g->byCount && !differs; ++i)
+                differs = g->by[i] != nullptr && GroupKeyDiffers(r, g->by[i], ctx, r - 1) != 0;
+            if (!differs) continue;
+            if (GroupBreakRecord* previous = EnsureBreaks(instance, r - 1)) previous->firstEnds = g;
+            ComputeGroupAggregates(instance, g, r);
+            if (GroupBreakRecord* here = EnsureBreaks(instance, r)) here->firstBegins = g;
+            for (GroupDefinition* inner = g; inner != nullptr; inner = inner->next) inner->startRow = r;
+            break;  // the inner groups break with g
+        }
+    }
+    if (GroupBreakRecord* last = EnsureBreaks(instance, rows - 1)) last->firstEnds = firstGroup;
+    ComputeGroupAggregates(instance, firstGroup, rows);
+    if (sortDue) SortGroups(instance);
+}
+
+void RecalcGroups(LXInstance* instance) { ComputeGroups(instance, true); }
+
+void RecomputeGroupAggregates(LXInstance* instance) {
+    LXDataBuffer* b = Primary(instance);
+    GroupDefinition* firstGroup = instance != nullptr ? instance->groups : nullptr;
+    if (b == nullptr || b->rowCount == 0 || firstGroup == nullptr) return;
+    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) g->startRow = 0;
+    for (int32_t r = 1; r < b->rowCount; ++r) {
+        GroupBreakRecord* before = RowGroupBreaks(instance, r - 1);
+        GroupBreakRecord* here = RowGroupBreaks(instance, r);
+        if (before == nullptr || here == nullptr || here->firstBegins == nullptr ||
+            here->firstBegins != before->firstEnds)
+            continue;
+        ComputeGroupAggregates(instance, here->firstBegins, r);
+        for (GroupDefinition* g = here->firstBegins; g != nullptr; g = g->next) g->startRow = r;
+    }
+    ComputeGroupAggregates(instance, firstGroup, b->rowCount);
+}
+
+void SortGroups(LXInstance* instance) {
+    LXDataBuffer* b = Primary(instance);
+    if (b == nullptr || b->rowCount == 0 || instance->groups == nullptr) return;
+    std::vector<GroupDefinition*> groups;
+    for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) groups.push_back(g);
+    size_t levels = groups.size();
+    size_t rows = size_t(b->rowCount);
+    // Per row: the start row of its group at each level, in list order.
+    std::vector<int32_t> starts(rows * levels);
+    std::vector<int32_t> current(levels, 0);
+    for (size_t r = 0; r < rows; ++r) {
+        GroupBreakRecord* record = RowGroupBreaks(instance, int32_t(r));
+        if (record != nullptr && record->firstBegins != nullptr) {
+            bool begun = false;
+            for (size_t l = 0; l < levels; ++l) {
+                begun = begun || groups[l] == record->firstBegins;
+                if (begun) current[l] = int32_t(r);
+            }
+        }
+        std::copy(current.begin(), current.end(), starts.begin() + std::ptrdiff_t(r * levels));
+    }
+    EvalContext ctx{instance, instance->tableData, 0};
+    auto compare = [&](int32_t a, int32_t bRow) {
+        const int32_t* sa = &starts[size_t(a) * levels];
+        const int32_t* sb = &starts[size_t(bRow) * levels];
+        for (size_t l = 0; l < levels; ++l) {
+            if (sa[l] == sb[l]) continue;
+            const ExprSortList* sort = groups[l]->sort;
+            if (sort == nullptr || IsPendingSort(sort)) return sa[l] - sb[l];
+            int r = 0;
+            const ExprSortEntry* entries = ExprSortEntries(const_cast<ExprSortList*>(sort));
+            for (uint16_t i = 0; i < sort->count && r == 0; ++i) {
+                if (entries[i].key == nullptr) continue;
+                int null = 0;
+                r = CompareAtRows(entries[i].key, ctx, a, bRow, &null);
+                bool descending = entries[i].direction == 1 || entries[i].direction == 3;
+                if (r != 0 && descending && null == 0) r = -r;
+            }
+            return r != 0 ? r : a - bRow;
+        }
+        return a - bRow;  // one innermost group: rows keep their order
+    };
+    std::vector<int32_t> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return compare(x, y) < 0; });
+    std::vector<ItemSlot*> moved(rows);
+    for (size_t i = 0; i < rows; ++i) moved[i] = b->rows[order[i]];
+    std::copy(moved.begin(), moved.end(), b->rows);
+    ComputeGroups(instance, false);
+}
+
+void RegroupAndRefresh(LXInstance* instance) {
+    if (instance == nullptr) return;
+    if (!HasAggregates(instance) && instance->groups == nullptr) return;
+    bool hidden = instance->Flag2(lxFlag2RedrawOff) ||
+                  (instance->window != nullptr && !IsWindowVisible(instance->window));
+    if (hidden && !instance->Flag2(lxFlag2Printing)) {
+        instance->SetFlag2(lxFlag2AggregatesPending, true);
+        return;
+    }
+    instance->SetFlag2(lxFlag2AggregatesPending, false);
+    RecalcReportAggregates(instance);
+    RecalcPageAggregates(instance);
+    if (!HasGroupAggregates(instance)) return;
+    ComputeGroups(instance, true);
+    // Row layout, scroll bars and the in-place editor: the re-layout seam.
+    RelayoutReport(instance);
+    if (instance->window != nullptr) InvalidateRect(instance->window, nullptr, TRUE);
+}
+
+void RecalcAllAndRegroup(LXInstance* instance) {
+    if (instance == nullptr) return;
+    if (instance->Flag2(lxFlag2RedrawOff) && !instance->Flag2(lxFlag2Printing)) {
+        instance->SetFlag2(lxFlag2AggregatesPending, true);
+        return;
+    }
+    instance->SetFlag2(lxFlag2AggregatesPending, false);
+    RecalcReportAggregates(instance);
+    RecalcPageAggregates(instance);
+    if (instance->groups != nullptr) ComputeGroups(instance, true);
+}

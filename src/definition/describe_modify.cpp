@@ -1,0 +1,372 @@
+#include "definition/describe_modify.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/aggregate_values.h"
+#include "data/buffer.h"
+#include "data/data_services.h"
+#include "data/group_compute.h"
+#include "data/table_data.h"
+#include "definition/attr_values.h"
+#include "definition/lorvantine.h"
+#include "definition/modify_state.h"
+#include "definition/modify_values.h"
+#include "definition/object_aggregates.h"
+#include "definition/syntax_context.h"
+#include "definition/table_element.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
+#include "expression/expr_tree.h"
+#include "host/describe_entry.h"
+#include "host/instance.h"
+#include "objects/column.h"
+#include "objects/gob.h"
+#include "platform/shr/hash.h"
+#include "platform/shr/lexer.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+constexpr size_t kMaxName = 255;
+
+bool ValueDisplayText(LXInstance* instance, const ExprNode* node, ExprType type, const EvalContext& ctx,
+                      std::u16string* out);
+bool FormatValue(LXInstance* instance, const void* value, int typeCode, std::u16string* out);
+
+bool ModifyPunctFollows(SyntaxContext* ctx, std::u16string_view punct) {
+    return lxmod::ParseModifyPunct(ctx, punct) != 0;
+}
+
+// A taken token, released when it goes out of scope unless pushed back.
+class Token {
+public:
+    Token(SyntaxContext* ctx, shToken* token) : ctx_(ctx), token_(token) {}
+    ~Token() {
+        if (token_ != nullptr) shTokenRelease(ctx_->pool, token_);
+    }
+    Token(const Token&) = delete;
+    Token& operator=(const Token&) = delete;
+    explicit operator bool() const { return token_ != nullptr; }
+    std::u16string_view Text() const { return token_ != nullptr ? shTokenText(token_) : u""; }
+    void PushBack() {
+        if (token_ != nullptr && shLexerPushBack(ctx_->lexer, token_)) token_ = nullptr;
+    }
+
+private:
+    SyntaxContext* ctx_;
+    shToken* token_;
+};
+
+// At most kMaxName characters, lower-cased.
+std::u16string LowerName(std::u16string_view text) {
+    return text16::ToLower(text.substr(0, std::min(text.size(), kMaxName)));
+}
+
+int TableColumnCount(const LXInstance* instance) {
+    const TableData* t = instance->tableData;
+    return t != nullptr ? t->slotCount - 1 : 0;
+}
+
+GobDefinition* ColumnObject(const LXInstance* instance, int column) {
+    const TableData* t = instance->tableData;
+    return t != nullptr && column >= 1 && column < t->slotCount ? t->columns[column].object : nullptr;
+}
+
+// A table column by name (from the column-name hash of the name table).
+int ColumnByName(LXInstance* instance, const std::u16string& name) {
+    if (instance->tableData == nullptr) return 0;
+    if (instance->exprNames == nullptr) BuildExprNameTable(instance);
+    ExprNameTable* names = instance->exprNames;
+    if (names == nullptr || names->columnHash == nullptr) return 0;
+    auto* entry = static_cast<ExprColumnEntry*>(shHashFind(names->columnHash, name));
+    return entry != nullptr ? entry->column : 0;
+}
+
+LXGob* NamedObject(LXLorvantine* root, const std::u16string& name) {
+    return root->objectNames != nullptr ? static_cast<LXGob*>(shHashFind(root->objectNames, name)) : nullptr;
+}
+
+// "#n" "." attribute: 0 when the request does not start with a column
+// number; otherwise 1 with *status set.
+int DescribeColumnByNumber(SyntaxContext* ctx, DescribeFound* found, int* status) {
+    Token number(ctx, shLexerTake(ctx->lexer, shTokColumn));
+    if (!number) return 0;
+    *status = 1;
+    LXInstance* instance = ctx->instance;
+    size_t end = 0;
+    long long n = text16::ToLong(number.Text(), &end);
+    if (!shLexerPeekType(ctx->lexer, shTokPeriod) || end != number.Text().size() || n < 1 ||
+        n > TableColumnCount(instance))
+        return 1;
+    Token word(ctx, shLexerTake(ctx->lexer, shTokWord));
+    if (!word) return 1;
+    std::u16string attribute = LowerName(word.Text());
+    found->object = ColumnObject(instance, int(n));
+    found->column = int16_t(n);
+    LXColumnGob column(instance, found->object);
+    *status = column.Describe(ctx, attribute.c_str());
+    return 1;
+}
+
+// A named object's Describe answers 0 for success; the report's own too.
+int DescribeNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& word, DescribeFound* found) {
+    size_t dot = word.find(u'.');
+    std::u16string object = word.substr(0, dot);
+    std::u16string attribute = word.substr(dot + 1);
+    if (object == u"lorvantine") return root->Describe(ctx, attribute.c_str());
+    if (LXGob* gob = NamedObject(root, object)) {
+        found->object = gob->definition;
+        found->column = 0;
+        if (gob->definition != nullptr && gob->definition->kind == gobColumn)
+            found->column = static_cast<ColumnDefinition*>(gob->definition)->column;
+        return gob->Describe(ctx, attribute.c_str());
+    }
+    if (int column = ColumnByName(root->instance, object)) {
+        found->object = ColumnObject(root->instance, column);
+        found->column = int16_t(column);
+        LXColumnGob temporary(root->instance, nullptr);
+        temporary.definition = found->object;
+        return temporary.Describe(ctx, attribute.c_str());
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ExecuteDescribe(LXLorvantine* root, SyntaxContext* ctx, DescribeFound* found) {
+    DescribeFound scratch;
+    if (found == nullptr) found = &scratch;
+    if (root == nullptr || ctx == nullptr || ctx->lexer == nullptr) return 1;
+    for (;;) {
+        if (shLexerNextType(ctx->lexer) == shTokEnd) return 0;
+        int status = 1;
+        Token word(ctx, shLexerTake(ctx->lexer, shTokWord));
+        if (!word) {
+            if (DescribeColumnByNumber(ctx, found, &status) == 0) status = 1;
+        } else {
+            std::u16string name = LowerName(word.Text());
+            if (name.find(u'.') != std::u16string::npos) {
+                status = DescribeNamed(root, ctx, name, found);
+            } else if (name == u"evaluate") {
+                status = DescribeEvaluate(root, ctx);
+            }
+        }
+        if (status != 0) {
+            AppendOut(ctx, u"!");
+            return status;
+        }
+    }
+}
+
+int DescribeEvaluate(LXLorvantine* root, SyntaxContext* ctx) {
+    shLexer* lexer = ctx->lexer;
+    if (!shLexerPeekType(lexer, shTokOpen)) return 1;
+    Token expression(ctx, shLexerTake(lexer, shTokString));
+    if (!expression || !ModifyPunctFollows(ctx, u",")) return 1;
+    Token row(ctx, shLexerTake(lexer, shTokInteger));
+    if (!row || !shLexerPeekType(lexer, shTokClose)) return 1;
+    size_t end = 0;
+    long long wanted = text16::ToLong(row.Text(), &end);
+    if (end != row.Text().size()) wanted = INT32_MAX;  // too many digits: past the last row
+    // The crosstab's displayed instance answers when there is one.
+    LXInstance* instance = ctx->modify != nullptr && ctx->modify->outer != nullptr ? ctx->modify->outer : root->instance;
+    std::u16string text(expression.Text());
+    std::u16string answer;
+    if (!EvaluateAtRow(instance, text.c_str(), wanted, &answer)) return 1;
+    DescribeString(ctx, answer.c_str());
+    return 0;
+}
+
+bool EvaluateAtRow(LXInstance* instance, const char16_t* text, long long row, std::u16string* answer) {
+    if (instance == nullptr) return false;
+    AttrExpr* holder = CompileReportExpression(instance, text, opHolderAny);
+    if (holder == nullptr) return false;
+    if (holder->tree == nullptr && holder->opcode == opHolderNumber) holder->numberCurrent = kExprNullNumber;
+    // The type is the tree's before its aggregates turn into references.
+    ExprType type = ExprResultType(holder->tree != nullptr ? holder->tree : holder);
+    if (ExprHasAggregate(holder)) {
+        instance->SetFlag4(lxFlag4DescribeEvaluate, true);
+        RegisterReportAggregates(instance, holder);
+        RecalcAggregates(instance);
+        RecomputeGroupAggregates(instance);
+        instance->SetFlag4(lxFlag4DescribeEvaluate, false);
+    }
+    TableData* table = instance->tableData;
+    int32_t rows = table != nullptr && table->primaryBuffer != nullptr ? table->primaryBuffer->rowCount : 0;
+    long long clamped = std::min<long long>(std::max<long long>(row, 1), std::max(rows, 1));
+    EvalContext ctx{instance, table, int32_t(clamped - 1)};
+    int32_t saved = table != nullptr ? table->currentRow : 0;
+    if (table != nullptr) table->currentRow = ctx.row;
+    bool ok = ValueDisplayText(instance, holder->tree != nullptr ? holder->tree : holder, type, ctx, answer);
+    if (table != nullptr) table->currentRow = saved;
+    FreeExprTree(instance, holder);
+    return ok;
+}
+
+namespace {
+
+// The display text of a value: numbers, dates and decimals in the report's
+// default formats; false for a null value.
+bool ValueDisplayText(LXInstance* instance, const ExprNode* node, ExprType type, const EvalContext& ctx,
+                      std::u16string* out) {
+    switch (type) {
+    case exprString: {
+        ExprString* s = EvalExprString(node, ctx);
+        if (s == nullptr) return false;
+        *out = ExprStringText(s);
+        ReleaseEvalString(ctx, s);
+        return true;
+    }
+    case exprBoolean: {
+        int16_t b = EvalExprBool(node, ctx);
+        if (b < 0) return false;
+        *out = b != 0 ? u"true" : u"false";
+        return true;
+    }
+    case exprDecimal: {
+        shDecimal d{};
+        EvalExprDecimal(&d, node, ctx);
+        if (shDecimalIsNull(d)) return false;
+        return FormatValue(instance, &d, 10, out);
+    }
+    case exprDate: case exprTime: {
+        shDateTime d{};
+        EvalExprDateTime(&d, node, ctx);
+        if (shDateIsNull(d) && shTimeIsNull(d)) return false;
+        return FormatValue(instance, &d, type == exprTime ? 5 : 3, out);
+    }
+    case exprNumber: {
+        double v = EvalExprDouble(node, ctx);
+        if (IsNullNumber(v)) return false;
+        return FormatValue(instance, &v, 2, out);
+    }
+    default: return false;
+    }
+}
+
+bool FormatValue(LXInstance* instance, const void* value, int typeCode, std::u16string* out) {
+    char16_t* text = FormatItemText(instance, value, typeCode, nullptr);
+    if (text == nullptr) return false;
+    *out = text;
+    shPoolFree(instance->pool, text);
+    return true;
+}
+
+}  // namespace
+
+void ModifySyntaxError(SyntaxContext* ctx) {
+    ctx->firstError[0] = 0;
+    ReportSyntaxError(ctx);
+}
+
+namespace {
+
+// "#n" "." attribute "=" value: 0 when the request does not start with a
+// column number; otherwise 1 with *status set.
+int ModifyColumnByNumber(SyntaxContext* ctx, int* status) {
+    Token number(ctx, shLexerTake(ctx->lexer, shTokColumn));
+    if (!number) return 0;
+    *status = 1;
+    LXInstance* instance = ctx->instance;
+    size_t end = 0;
+    long long n = text16::ToLong(number.Text(), &end);
+    if (!shLexerPeekType(ctx->lexer, shTokPeriod) || end != number.Text().size() || n < 1 ||
+        n > TableColumnCount(instance))
+        return 1;
+    Token word(ctx, shLexerTake(ctx->lexer, shTokWord));
+    if (!word || !ModifyPunctFollows(ctx, u"=")) return 1;
+    std::u16string attribute = LowerName(word.Text());
+    LXColumnGob column(instance, ColumnObject(instance, int(n)));
+    *status = column.Modify(ctx, attribute.c_str());
+    if (*status == 0 && instance->presentationStyle == lxStyleLabel) NoteModify(ctx, lxModifyLabelLayout);
+    return 1;
+}
+
+// "*" "." attribute "=" value: the rest applied to every named object, each
+// as a Modify of its own; the status -1 ends the walk with success.
+int ModifyAllObjects(LXLorvantine* root, SyntaxContext* ctx, int* status) {
+    int type = 0;
+    shToken* star = shLexerTakeAny(ctx->lexer, &type);
+    if (star == nullptr) return 0;
+    std::u16string_view after = shLexerRemainder(ctx->lexer);
+    if (type != shTokPunct || std::u16string_view(shTokenText(star)) != u"*" || after.empty() || after[0] != u'.' ||
+        after.size() < 2) {
+        if (!shLexerPushBack(ctx->lexer, star)) shTokenRelease(ctx->pool, star);
+        return 0;
+    }
+    shTokenRelease(ctx->pool, star);
+    std::u16string rest(after);
+    Token consumed(ctx, shLexerTakeRest(ctx->lexer));
+    std::vector<std::u16string> names;
+    if (root->objectNames != nullptr)
+        for (shHashEntry* e = shHashFirst(root->objectNames); e != nullptr; e = shHashNext(root->objectNames, e))
+            names.emplace_back(shHashEntryKey(e));
+    for (const std::u16string& name : names) {
+        std::u16string request = name + rest;
+        char16_t* error = ModifyInstance(root->instance, request.c_str());
+        if (error != nullptr) shPoolFree(root->instance->pool, error);
+    }
+    *status = -1;
+    return 1;
+}
+
+int ModifyNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& word) {
+    size_t dot = word.find(u'.');
+    std::u16string object = word.substr(0, dot);
+    std::u16string attribute = word.substr(dot + 1);
+    LXInstance* instance = root->instance;
+    if (object == u"lorvantine") return root->Modify(ctx, attribute.c_str());
+    if (LXGob* gob = NamedObject(root, object)) {
+        if (!ModifyPunctFollows(ctx, u"=")) return 1;
+        if (instance->presentationStyle == lxStyleLabel) NoteModify(ctx, lxModifyLabelLayout);
+        return gob->Modify(ctx, attribute.c_str());
+    }
+    if (int column = ColumnByName(instance, object)) {
+        if (!ModifyPunctFollows(ctx, u"=")) return 1;
+        LXColumnGob temporary(instance, ColumnObject(instance, column));
+        return temporary.Modify(ctx, attribute.c_str());
+    }
+    return 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The command words: create, table and destroy. Creating and destroying
+// elements and replacing the table are not built yet: they are refused.
+int RunModifyCommand(LXLorvantine*, SyntaxContext*, const std::u16string&) { return 1; }
+
+}  // namespace
+
+int ExecuteModify(LXLorvantine* root, SyntaxContext* ctx) {
+    if (root == nullptr || ctx == nullptr || ctx->lexer == nullptr) return 1;
+    for (;;) {
+        if (shLexerNextType(ctx->lexer) == shTokEnd) return 0;
+        int status = 1;
+        Token word(ctx, shLexerTake(ctx->lexer, shTokWord));
+        if (!word) {
+            if (ModifyColumnByNumber(ctx, &status) == 0 && ModifyAllObjects(root, ctx, &status) == 0) status = 1;
+        } else {
+            std::u16string name = LowerName(word.Text());
+            if (name.find(u'.') != std::u16string::npos) {
+                status = ModifyNamed(root, ctx, name);
+            } else {
+                // create, table and destroy build and remove whole elements.
+                status = RunModifyCommand(root, ctx, name);
+            }
+        }
+        if (ctx->modify != nullptr) ctx->modify->flags &= ~uint32_t(lxModifyCrosstabDefinition);
+        if (ctx->modify != nullptr && (ctx->modify->flags & lxModifyStop) != 0) return 0;
+        if (status > 0) {
+            ModifySyntaxError(ctx);
+            return status;
+        }
+        if (status < 0) return 0;
+    }
+}
