@@ -25,7 +25,6 @@
 #include "platform/shr/clock.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
-#include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/message.h"
@@ -143,12 +142,6 @@ void ReadScreenMetrics(LXInstance* instance) {
     instance->charWidth = width;
     instance->pixelsPerInchX = instance->screenPixelsPerInchX = ppiX;
     instance->pixelsPerInchY = instance->screenPixelsPerInchY = ppiY;
-}
-
-char16_t ProfileDecimalSeparator() {
-    char16_t buffer[257] = {};
-    size_t n = shProfileRead(u"intl", u"sDecimal", u".", buffer, 257);
-    return n > 0 && buffer[0] != 0 ? buffer[0] : u'.';
 }
 
 HWND SplitChild(HWND window, int id) {
@@ -301,7 +294,7 @@ void LXLorvantineCtrl::SetUpRuntime(uint32_t style) {
     in->currentRenderer = in->screenRenderer;
     in->eventMask1 = 0xFFFFFFFFu;
     in->eventMask2 = 0xFFFFFFFFu;
-    in->decimalSeparator = ProfileDecimalSeparator();
+    in->decimalSeparator = ReadDecimalSeparator();
     // 9. Label style.
     if (in->presentationStyle == lxStyleLabel) {
         workers.BuildLabelLayout(in);
