@@ -1,31 +1,13 @@
 #include "control/control_services.h"
 
-#include "host/instance.h"
-#include "host/instance_registry.h"
-#include "platform/win/message.h"
-#include "platform/win/window.h"
+#include <new>
 
-// Binds the instance given as creation parameter to the window (window long
-// 0 and the instance's window handle) and lets it go when the window goes;
-// everything else of the control window is still to come.
-LRESULT ReportWindowClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* instance = static_cast<LXInstance*>(cs->lpCreateParams);
-        if (instance != nullptr) {
-            SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(instance));
-            instance->window = window;
-        }
-    } else if (message == WM_NCDESTROY) {
-        // The instance may have been destroyed before its window.
-        auto* instance = reinterpret_cast<LXInstance*>(GetWindowLongPtrW(window, 0));
-        if (IsLiveInstance(instance) && instance->window == window) {
-            instance->window = nullptr;
-        }
-        SetWindowLongPtrW(window, 0, 0);
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
+#include "control/report_window.h"
+#include "control/scroll_manager.h"
+#include "definition/lorvantine.h"
+#include "platform/win/message.h"
+
+// ReportWindowClassProc is in report_window.cpp.
 
 LRESULT ListPopupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -39,8 +21,35 @@ LRESULT RichTextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LXLorvantineCtrl* CreateControlObject(HWND, LXInstance*) {
-    return nullptr;
+LXLorvantineCtrl* CreateControlObject(HWND window, LXInstance* instance) {
+    if (instance == nullptr) {
+        return nullptr;
+    }
+    auto* ctrl = new (std::nothrow) LXLorvantineCtrl;
+    if (ctrl != nullptr) {
+        ctrl->BindInstance(window, instance);
+    }
+    return ctrl;
 }
 
-void DestroyControlObject(LXLorvantineCtrl*) {}
+void DestroyControlObject(LXLorvantineCtrl* ctrl) {
+    delete ctrl;
+}
+
+int CreateControlRuntimeObjects(LXLorvantine* root) {
+    if (root == nullptr) {
+        return 0;
+    }
+    if (root->scrollManager == nullptr) {
+        root->scrollManager = new (std::nothrow) ScrollManager(root->instance);
+    }
+    return root->scrollManager != nullptr ? 1 : 0;
+}
+
+void DestroyControlRuntimeObjects(LXLorvantine* root) {
+    if (root == nullptr) {
+        return;
+    }
+    delete root->scrollManager;
+    root->scrollManager = nullptr;
+}

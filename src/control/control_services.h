@@ -1,15 +1,17 @@
 // Services of the control window and interaction that the host boundary
-// calls on: the window procedures of the library's classes and the control
-// window object. Until the control window is built the procedures behave as
-// plain windows and the object cannot be made.
+// and the report root call on: the window procedures of the library's
+// classes, the control window object and the root's run-time service
+// objects. The list popup, static child and rich-text procedures behave as
+// plain windows until those windows are built.
 #pragma once
 
 #include "platform/win/types.h"
 
 struct LXInstance;
 class LXLorvantineCtrl;
+class LXLorvantine;
 
-// "qvlxnet105": binds the LXInstance given as creation parameter.
+// "qvlxnet105": the report control window (control/report_window.h).
 LRESULT ReportWindowClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // "qvlxlbnet105": the drop-down list popup.
 LRESULT ListPopupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -23,3 +25,9 @@ LRESULT RichTextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 LXLorvantineCtrl* CreateControlObject(HWND window, LXInstance* instance);
 // Deletes a control window object (null: nothing).
 void DestroyControlObject(LXLorvantineCtrl* ctrl);
+
+// The report root's run-time service objects of the control window (the
+// scroll manager): made when missing; 1 when they all exist afterwards.
+int CreateControlRuntimeObjects(LXLorvantine* root);
+// Deletes them (the root's destruction).
+void DestroyControlRuntimeObjects(LXLorvantine* root);

@@ -77,13 +77,6 @@ bool IsComputedColumn(const ColumnDesc& column) {
     return column.computeText != nullptr || column.compute != nullptr;
 }
 
-// The decimal separator of the user's settings (first character).
-char16_t ReadDecimalSeparator() {
-    char16_t buffer[257] = {};
-    size_t n = shProfileRead(u"intl", u"sDecimal", u".", buffer, 257);
-    return n > 0 && buffer[0] != 0 ? buffer[0] : u'.';
-}
-
 bool IsTabStop(const GobDefinition* r) {
     if (r == nullptr || r->kind != gobColumn) {
         return false;
@@ -237,6 +230,12 @@ void InvalidateAllGeometry(LXInstance* instance) {
 }
 
 }  // namespace
+
+char16_t ReadDecimalSeparator() {
+    char16_t buffer[257] = {};
+    size_t n = shProfileRead(u"intl", u"sDecimal", u".", buffer, 257);
+    return n > 0 && buffer[0] != 0 ? buffer[0] : u'.';
+}
 
 int RunWindowlessSetup(LXInstance* instance) {
     if (instance == nullptr || !HasInstanceSignature(instance)) {

@@ -7,6 +7,9 @@ struct LXInstance;
 struct GobDefinition;
 struct GobRuntime;
 
+// The decimal separator of the user's settings ([intl] "sDecimal", first
+// character; "." when unset).
+char16_t ReadDecimalSeparator();
 // The set-up of a report without a window (the report root's InitRuntime):
 // buffers, recovery frame, text metrics, event masks, item store, initial
 // rows and the report timer. 1 done; 0 for an invalid instance or when it

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "control/control_services.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
@@ -118,9 +119,10 @@ void LXLorvantine::DestroyParts() {
     lastGroup = nullptr;
     delete table;
     table = nullptr;
-    // The settings elements and the run-time helpers are made by their own
-    // subsystems (CreateRuntimeObjects); none exists yet, so the fields stay
-    // null here.
+    // The control window's run-time objects; the settings elements and
+    // the other helpers are made by their own subsystems and stay null
+    // until they are.
+    DestroyControlRuntimeObjects(this);
     if (tree != nullptr && treeShared == 0) {
         DestroyTreeObject(tree);
     }
@@ -173,10 +175,9 @@ void LXLorvantine::DrawLabelSheet(intptr_t, intptr_t) {}
 void LXLorvantine::LabelSlot18() {}
 
 int LXLorvantine::CreateRuntimeObjects() {
-    // The helpers, settings elements and template lists are made by the
-    // control window, the styles and the output settings; none can be made
-    // yet.
-    return 0;
+    // The control window's objects; the settings elements and template
+    // lists are made by the styles and the output settings once they exist.
+    return CreateControlRuntimeObjects(this);
 }
 
 namespace {

@@ -45,6 +45,7 @@ struct LXPagingState;
 struct LXPointerState;
 struct AggregateValues;
 struct ColumnDependency;
+struct ObjectTimerRecord;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -385,6 +386,17 @@ struct LXInstance {
     // The mouse pointer's cursor cache and sizing state
     // (expression/report_pointer.h); null until first used.
     LXPointerState* pointerState;
+
+    // The report window's own state (control/report_window.h).
+    int16_t clientWidth;  // client area, pixels
+    int16_t clientHeight;
+    char16_t pendingSysChar;      // only while event 0x912 runs
+    uint32_t lastTimerRefresh;    // tick of the last refresh of the time-dependent objects
+    int32_t objectTimerCount;     // the painter's one-shot object timers
+    ObjectTimerRecord* objectTimers;
+    int32_t wheelRemainder;       // accumulated mouse-wheel delta
+    GobDefinition* pressedButton; // the button object last pressed, and its 0-based row
+    int32_t pressedButtonRow;
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

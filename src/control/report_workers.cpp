@@ -1,0 +1,374 @@
+// The built-in table of report operations: each forwards to the data layer
+// where the operation exists and otherwise answers as the operation's "not
+// available" case (data entries -1, queries and forwarders 0).
+#include "control/report_workers.h"
+
+#include "control/report_window.h"
+#include "data/buffer.h"
+#include "data/data_services.h"
+#include "data/entry.h"
+#include "data/filter_text.h"
+#include "data/notify.h"
+#include "data/retrieve.h"
+#include "data/row_delete.h"
+#include "data/runtime.h"
+#include "data/sort_spec.h"
+#include "data/table_data.h"
+#include "definition/lorvantine.h"
+#include "host/instance.h"
+#include "objects/column.h"
+#include "objects/gob.h"
+#include "platform/win/paint.h"
+
+namespace {
+
+constexpr int kNotAvailable = -1;
+
+TableData* Table(LXInstance* instance) {
+    return instance != nullptr ? instance->tableData : nullptr;
+}
+
+// The first visible row, 1-based: what the scroll and move messages answer.
+int FirstVisibleRow(LXInstance* instance) {
+    TableData* table = Table(instance);
+    return table != nullptr ? table->firstVisibleRow + 1 : 0;
+}
+
+// Runs a data worker under the entry pattern (the views sharing the data
+// follow the owner).
+template <class F>
+int Entry(LXInstance* instance, F&& worker) {
+    EntryOptions options;
+    options.followShare = true;
+    return RunDataEntry(instance, options, worker);
+}
+
+}  // namespace
+
+void ReportWorkers::RunRootSetup(LXInstance* instance) {
+    if (instance->root != nullptr) {
+        instance->root->PrepareForUse();
+    }
+}
+
+void ReportWorkers::PrepareRows(LXInstance* instance) {
+    if (instance->tableData == nullptr) {
+        return;
+    }
+    OpenTempItemStore(instance);
+    LoadInitialRows(instance);
+    if (instance->tableData->sort != nullptr) {
+        SortPrimaryRows(instance, nullptr);
+    }
+    if (instance->tableData->filterExpression != nullptr) {
+        ApplyFilter(instance, 0, 0);
+    }
+    // Aggregates and groups are recomputed here once the grouping exists.
+}
+
+bool ReportWorkers::HasGroupAggregates(LXInstance*) {
+    return false;
+}
+void ReportWorkers::RecalcGroups(LXInstance*) {}
+void ReportWorkers::RegroupAndRefresh(LXInstance*) {}
+void ReportWorkers::ComputeRowLayout(LXInstance*, bool) {}
+void ReportWorkers::LayoutBands(LXInstance*, int, int) {}
+bool ReportWorkers::RowsNeedRelayoutOnResize(LXInstance*) {
+    return false;
+}
+void ReportWorkers::UpdateVisibleRowRange(LXInstance*) {}
+void ReportWorkers::UpdateScrollBars(LXInstance*) {}
+void ReportWorkers::FetchMoreRowsIfAtEnd(LXInstance*) {}
+void ReportWorkers::ApplyPreviewZoomToFit(LXInstance*) {}
+void ReportWorkers::UpdatePrintMetrics(LXInstance*) {}
+void ReportWorkers::BuildLabelLayout(LXInstance* instance) {
+    if (instance->root != nullptr) {
+        instance->root->BuildLabelLayout();
+    }
+}
+LXInstance* ReportWorkers::LoadLibraryReport(const char16_t*, const char16_t*, LXHostContext*) {
+    return nullptr;
+}
+
+int ReportWorkers::ScrollToRow(LXInstance* instance, int32_t) {
+    return FirstVisibleRow(instance);
+}
+int ReportWorkers::MoveAction(LXInstance* instance, int, int) {
+    return FirstVisibleRow(instance);
+}
+void ReportWorkers::ScrollVertically(LXInstance*, int, int) {}
+void ReportWorkers::OnHScroll(LXInstance*, HWND, int, int) {}
+void ReportWorkers::OnVScroll(LXInstance*, HWND, int, int) {}
+
+void ReportWorkers::ShowEditControl(LXInstance*) {}
+void ReportWorkers::RefreshEditText(LXInstance*) {}
+void ReportWorkers::CloseDropDown(LXInstance*) {}
+void ReportWorkers::UpdateDropDown(LXInstance*) {}
+HWND ReportWorkers::GetEditWindow(LXInstance*) {
+    return nullptr;
+}
+void ReportWorkers::ForgetEditorPosition(LXInstance*) {}
+int ReportWorkers::ColumnAccelerator(LXInstance*, char16_t) {
+    return 0;
+}
+
+LRESULT ReportWorkers::OnFocus(LXInstance*, bool, HWND) {
+    return 0;
+}
+LRESULT ReportWorkers::OnKey(LXInstance*, WPARAM, LPARAM) {
+    return 0;
+}
+LRESULT ReportWorkers::OnChar(LXInstance*, WPARAM, LPARAM) {
+    return 0;
+}
+LRESULT ReportWorkers::OnMouseMove(LXInstance*, int, int, WPARAM) {
+    return 0;
+}
+LRESULT ReportWorkers::OnLeftButtonDown(LXInstance*, int, int, WPARAM) {
+    return 0;
+}
+LRESULT ReportWorkers::OnLeftButtonUp(LXInstance*, int, int, WPARAM) {
+    return 0;
+}
+LRESULT ReportWorkers::OnLeftDoubleClick(LXInstance*, int, int, WPARAM) {
+    return 0;
+}
+LRESULT ReportWorkers::OnClickEvent(LXInstance* instance, uint16_t code, int x, int y) {
+    // The hit test that names the clicked row and object comes with the
+    // mouse handlers; the event goes out without them.
+    SetEventArgs(instance, {x, y});
+    return NotifyOwner(instance, code);
+}
+LRESULT ReportWorkers::OnChildCommand(LXInstance*, WPARAM, LPARAM) {
+    return 0;
+}
+HBRUSH ReportWorkers::ControlColour(LXInstance*, int, HDC, HWND) {
+    return nullptr;
+}
+LRESULT ReportWorkers::OnWheel(LXInstance*, WPARAM, LPARAM, int) {
+    return 0;
+}
+void ReportWorkers::OnMouseLeave(LXInstance*) {}
+int ReportWorkers::RealizePalettes(LXInstance*, bool) {
+    return 0;
+}
+void ReportWorkers::ThemeChanged(LXInstance*) {}
+void ReportWorkers::SetReportCursor(LXInstance*, int, int) {}
+void ReportWorkers::FreeGdiCache(LXInstance*) {}
+void ReportWorkers::UpdateWindow(LXInstance* instance) {
+    if (instance->window != nullptr) {
+        ::UpdateWindow(instance->window);
+    }
+}
+int ReportWorkers::DetailRowPixels(LXInstance*) {
+    return 0;
+}
+int ReportWorkers::VisibleRowAreaHeight(LXInstance* instance) {
+    return instance->clientHeight;
+}
+
+int ReportWorkers::PreviewPageHeight(LXInstance*) {
+    return 0;
+}
+int ReportWorkers::RowsAcross(LXInstance*) {
+    return 1;
+}
+
+void ReportWorkers::RefreshTimeDependents(LXInstance*) {}
+void ReportWorkers::RefreshObjectForRow(LXInstance*, GobDefinition*, int32_t) {}
+void ReportWorkers::DragAutoScroll(LXInstance*) {}
+
+int ReportWorkers::Retrieve(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
+    return RetrieveEntry(instance, int(wParam), reinterpret_cast<RetrievalArgList*>(lParam));
+}
+int ReportWorkers::Update(LXInstance*, WPARAM, LPARAM) {
+    return kNotAvailable;
+}
+int ReportWorkers::DeleteRow(LXInstance* instance, int32_t row) {
+    return Entry(instance, [row](LXInstance* target) { return DeleteRowAt(target, row, 0); });
+}
+int ReportWorkers::InsertRow(LXInstance*, int32_t) {
+    return kNotAvailable;
+}
+int ReportWorkers::Sort(LXInstance* instance) {
+    return Entry(instance, [](LXInstance* target) { return SortPrimaryRows(target, nullptr) != 0 ? 1 : -1; });
+}
+int ReportWorkers::SetSort(LXInstance* instance, const char16_t* text) {
+    if (text == nullptr) {
+        return kNotAvailable;  // the sort dialog comes with the dialogs
+    }
+    return Entry(instance, [text](LXInstance* target) { return SetSortSpec(target, text) != 0 ? 1 : -1; });
+}
+int ReportWorkers::Filter(LXInstance* instance) {
+    return Entry(instance, [](LXInstance* target) { return ApplyFilter(target, 0, 0) != 0 ? 1 : -1; });
+}
+int ReportWorkers::SetFilter(LXInstance* instance, const char16_t* text) {
+    if (text == nullptr) {
+        return kNotAvailable;  // the filter dialog comes with the dialogs
+    }
+    return Entry(instance, [text](LXInstance* target) { return SetFilterText(target, text) < 0 ? -1 : 1; });
+}
+int ReportWorkers::Reset(LXInstance* instance) {
+    return Entry(instance, [](LXInstance* target) { return ResetRows(target); });
+}
+int ReportWorkers::GetCurrentRow(LXInstance* instance) {
+    TableData* table = Table(instance);
+    return table != nullptr && table->currentRow >= 0 ? table->currentRow + 1 : 0;
+}
+LRESULT ReportWorkers::GetCurrentColumn(LXInstance*, int) {
+    return 0;
+}
+int ReportWorkers::GetRowCount(LXInstance* instance) {
+    TableData* table = Table(instance);
+    return table != nullptr ? ::GetRowCount(table, bufferPrimary) : kNotAvailable;
+}
+int ReportWorkers::GetDeletedCount(LXInstance* instance) {
+    TableData* table = Table(instance);
+    return table != nullptr ? DeletedRowCount(table) : kNotAvailable;
+}
+int ReportWorkers::GetFilteredCount(LXInstance* instance) {
+    TableData* table = Table(instance);
+    return table != nullptr ? FilteredRowCount(table) : kNotAvailable;
+}
+int ReportWorkers::GetModifiedCount(LXInstance*) {
+    return 0;
+}
+int ReportWorkers::ImportFile(LXInstance*, WPARAM, LPARAM) {
+    return kNotAvailable;
+}
+int ReportWorkers::SetTabOrder(LXInstance*, WPARAM, LPARAM) {
+    return kNotAvailable;
+}
+int ReportWorkers::SelectRow(LXInstance*, int32_t, int, int) {
+    return kNotAvailable;
+}
+int ReportWorkers::GetSelectedRow(LXInstance*, int32_t) {
+    return 0;
+}
+int ReportWorkers::GetClickedColumn(LXInstance* instance) {
+    const GobDefinition* object = instance->clickedObject;
+    if (object == nullptr || object->kind != gobColumn) {
+        return 0;
+    }
+    return static_cast<const ColumnDefinition*>(object)->column;
+}
+int ReportWorkers::GetClickedRow(LXInstance* instance) {
+    return instance->clickedRow;
+}
+int ReportWorkers::IsRowSelected(LXInstance* instance, int32_t row) {
+    TableData* table = Table(instance);
+    if (table == nullptr || row < 1 || row > ::GetRowCount(table, bufferPrimary)) {
+        return -1;
+    }
+    return 0;  // row selection comes with the selection operations
+}
+int ReportWorkers::AcceptText(LXInstance*, const char16_t*, WPARAM) {
+    return kNotAvailable;
+}
+int ReportWorkers::GetSQLSelect(LXInstance*, char16_t**) {
+    return kNotAvailable;
+}
+int ReportWorkers::SetSQLSelect(LXInstance*, const char16_t*) {
+    return kNotAvailable;
+}
+int ReportWorkers::SyncNested(LXInstance* instance) {
+    return instance != nullptr ? -1 : -5;
+}
+int ReportWorkers::ReselectRow(LXInstance*, int32_t) {
+    return kNotAvailable;
+}
+int ReportWorkers::GetBorderStyle(LXInstance*, int) {
+    return -2;
+}
+int ReportWorkers::SetBorderStyle(LXInstance*, int, int) {
+    return -2;
+}
+int ReportWorkers::SetBackgroundImage(LXInstance*, int, LPARAM) {
+    return kNotAvailable;
+}
+void ReportWorkers::TransactionReleased(LXInstance*, void*) {}
+void ReportWorkers::OleItemChanged(LXInstance*, void*) {}
+int ReportWorkers::DeactivateInPlace(LXInstance*) {
+    return 1;  // no object is active in place here
+}
+int ReportWorkers::OleDocWindowActivate(LXInstance*, int) {
+    return 0;
+}
+intptr_t ReportWorkers::FindGraph(LXInstance*, const char16_t*) {
+    return 0;
+}
+HWND ReportWorkers::GetChildWindow(LXInstance*, const char16_t*) {
+    return nullptr;
+}
+int ReportWorkers::IsDropDownNamed(LXInstance*, const char16_t*) {
+    return 0;
+}
+int ReportWorkers::TabColumnCount(LXInstance* instance) {
+    TableData* table = Table(instance);
+    if (table == nullptr || table->tabObjects == nullptr) {
+        return 0;
+    }
+    int n = 0;
+    for (int16_t i = 0; i < table->tabObjectCount; ++i) {
+        const GobDefinition* object = table->tabObjects[i];
+        if (object != nullptr && object->kind == gobColumn) {
+            int16_t tab = static_cast<const ColumnDefinition*>(object)->tabSequence;
+            n += tab != 0 && tab != 32766 ? 1 : 0;
+        }
+    }
+    return n;
+}
+int32_t ReportWorkers::GetRowCounter(LXInstance* instance) {
+    TableData* table = Table(instance);
+    return table != nullptr ? table->lastRowId : 0;
+}
+int ReportWorkers::LoadStreamData(LXInstance*, void*) {
+    return kNotAvailable;
+}
+int ReportWorkers::RunTestScript(LXInstance*, WPARAM) {
+    return kNotAvailable;
+}
+
+int ReportWorkers::PrintWithDialog(LXInstance*, int, LPARAM) {
+    return kNotAvailable;
+}
+int ReportWorkers::PrintDirect(LXInstance*, int, LPARAM) {
+    return kNotAvailable;
+}
+int ReportWorkers::Print(LXInstance*, WPARAM, LPARAM, int) {
+    return kNotAvailable;
+}
+int ReportWorkers::PrintDialog(LXInstance*) {
+    return 0;  // no print dialog: nothing is printed
+}
+int ReportWorkers::CancelPrint(LXInstance*) {
+    return -1;  // not printing
+}
+int ReportWorkers::SaveAs(LXInstance*, SaveAsRequest*) {
+    return kNotAvailable;
+}
+
+namespace {
+
+ReportWorkers& BuiltIn() {
+    static ReportWorkers workers;
+    return workers;
+}
+
+ReportWorkers*& Installed() {
+    static ReportWorkers* installed = nullptr;
+    return installed;
+}
+
+}  // namespace
+
+ReportWorkers& CurrentReportWorkers() {
+    ReportWorkers* installed = Installed();
+    return installed != nullptr ? *installed : BuiltIn();
+}
+
+ReportWorkers* SetReportWorkers(ReportWorkers* workers) {
+    ReportWorkers* previous = Installed();
+    Installed() = workers;
+    return previous;
+}
