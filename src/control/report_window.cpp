@@ -12,6 +12,7 @@
 #include "control/report_workers.h"
 #include "data/buffer.h"
 #include "data/default_formats.h"
+#include "data/entry.h"
 #include "data/nested_context.h"
 #include "data/notify.h"
 #include "data/runtime.h"
@@ -36,35 +37,6 @@ namespace {
 
 constexpr const char16_t* kOwnerProperty = u"lxprop";
 constexpr int kSplitChildIds[] = {1, 2, 4, 3, 5};  // left and right bars, split bar, vertical bar, size box
-
-// Arms the instance's recovery for one message: a notification whose host
-// destroys the report throws LXReportDestroyed past it. Disarming reads the
-// record only while the registry says it lives, so a report that went away
-// is never touched again.
-class MessageRecovery {
-public:
-    explicit MessageRecovery(LXInstance* instance) : instance_(instance) {
-        if (instance_->recovery == nullptr) {
-            instance_->recovery =
-                static_cast<LXRecoveryFrame*>(shPoolAllocZero(instance_->pool, sizeof(LXRecoveryFrame)));
-        }
-        if (instance_->recovery != nullptr) {
-            ++instance_->recovery->depth;
-            armed_ = true;
-        }
-    }
-    ~MessageRecovery() {
-        if (armed_ && IsLiveInstance(instance_) && instance_->recovery != nullptr) {
-            --instance_->recovery->depth;
-        }
-    }
-    MessageRecovery(const MessageRecovery&) = delete;
-    MessageRecovery& operator=(const MessageRecovery&) = delete;
-
-private:
-    LXInstance* instance_;
-    bool armed_ = false;
-};
 
 LRESULT Dispatch(LXInstance* instance, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // A window-less report's window is inert: only private messages,
@@ -181,7 +153,7 @@ LRESULT ReportWindowClassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             }
             return DefWindowProcW(window, message, wParam, lParam);
         }
-        MessageRecovery recovery(instance);
+        RecoveryArm recovery(instance);
         return Dispatch(instance, window, message, wParam, lParam);
     } catch (const LXReportDestroyed&) {
         // The host destroyed the report during a notification.

@@ -9,36 +9,22 @@
 #include "host/recovery.h"
 #include "platform/shr/pool.h"
 
-namespace {
-
-// Arms recovery on an instance for the length of an entry. Disarming reads
-// the record only when the registry says it still lives.
-class RecoveryArm {
-public:
-    explicit RecoveryArm(LXInstance* instance) : instance_(instance) {
-        if (instance_->recovery == nullptr) {
-            instance_->recovery =
-                static_cast<LXRecoveryFrame*>(shPoolAllocZero(instance_->pool, sizeof(LXRecoveryFrame)));
-        }
-        if (instance_->recovery != nullptr) {
-            ++instance_->recovery->depth;
-            armed_ = true;
-        }
+RecoveryArm::RecoveryArm(LXInstance* instance) : instance_(instance) {
+    if (instance_->recovery == nullptr) {
+        instance_->recovery =
+            static_cast<LXRecoveryFrame*>(shPoolAllocZero(instance_->pool, sizeof(LXRecoveryFrame)));
     }
-    ~RecoveryArm() {
-        if (armed_ && IsLiveInstance(instance_) && instance_->recovery != nullptr) {
-            --instance_->recovery->depth;
-        }
+    if (instance_->recovery != nullptr) {
+        ++instance_->recovery->depth;
+        armed_ = true;
     }
-    RecoveryArm(const RecoveryArm&) = delete;
-    RecoveryArm& operator=(const RecoveryArm&) = delete;
+}
 
-private:
-    LXInstance* instance_;
-    bool armed_ = false;
-};
-
-}  // namespace
+RecoveryArm::~RecoveryArm() {
+    if (armed_ && IsLiveInstance(instance_) && instance_->recovery != nullptr) {
+        --instance_->recovery->depth;
+    }
+}
 
 NestedContextGuard::NestedContextGuard(LXInstance* instance, bool followShare) : target_(instance) {
     if (followShare && instance != nullptr && instance->tableData != nullptr &&

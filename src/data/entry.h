@@ -31,6 +31,22 @@ enum : int {
     lxOutOfRange = -15,
 };
 
+// Arms an instance's recovery for the length of an entry or a window
+// message: a notification whose host destroys the report throws
+// LXReportDestroyed past it. Disarming reads the record only while the
+// registry says it still lives, so a report that went away is never touched.
+class RecoveryArm {
+public:
+    explicit RecoveryArm(LXInstance* instance);
+    ~RecoveryArm();
+    RecoveryArm(const RecoveryArm&) = delete;
+    RecoveryArm& operator=(const RecoveryArm&) = delete;
+
+private:
+    LXInstance* instance_;
+    bool armed_ = false;
+};
+
 // Yields the instance an entry works on: the report that owns the data when
 // following shares, and the report itself otherwise. Nested child reports
 // (activated by the nested-report style) come in through the same guard;
