@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "definition/report_syntax.h"
+#include "host/describe_entry.h"
 #include "host/instance.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 bool ReportStateSource::TreeExpanded(LXInstance*, int32_t, int32_t, bool* expanded) {
@@ -22,7 +24,13 @@ bool ReportStateSource::DropDownDisplayText(LXInstance*, int32_t, const GobDefin
 bool ReportStateSource::EditText(LXInstance*, std::u16string*) { return false; }
 
 bool ReportStateSource::Describe(LXInstance* instance, const char16_t* request, std::u16string* answer) {
-    return DescribeWithReportRoot(instance, request, answer);
+    answer->clear();
+    if (instance == nullptr || request == nullptr) return false;
+    char16_t* text = DescribeInstance(instance, request);
+    if (text == nullptr) return false;
+    *answer = text;
+    shPoolFree(instance->pool, text);
+    return true;
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // subsystems that keep their own state: the tree presentation, the
 // crosstab, drop-down reports, item validation, the in-place editor and the
 // Describe interpreter. The subsystems install their answers; the defaults
-// answer "none" except Describe, which runs the report root's Describe.
+// answer "none" except Describe, which runs the report's Describe entry.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
 ReportStateSource* SetReportStateSource(ReportStateSource* source);
 ReportStateSource& GetReportStateSource();
 
-// The Describe the default source runs: each blank-separated request is
-// answered by the report root; answers are separated by a new line and the
+// A Describe over the report root alone (without the interpreter): each
+// blank-separated request is answered by the root; answers are separated by a new line and the
 // first failing request ends the answer with "!". Null instance: false.
 bool DescribeWithReportRoot(LXInstance* instance, const char16_t* request, std::u16string* answer);

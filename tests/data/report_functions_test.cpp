@@ -26,7 +26,9 @@ protected:
         Open(u"lorvantine(units=1 processing=0)\ndetail(height=24)\n",
              u"group(level=1 header.height=16 trailer.height=8 by=(\"id\"))\n"
              u"compute(name=loop band=detail x=\"0\" y=\"0\" height=\"16\" width=\"40\""
-             u" expression=\"describe('loop')\")\n");
+             u" expression=\"describe('loop')\")\n"
+             u"compute(name=again band=detail x=\"0\" y=\"0\" height=\"16\" width=\"40\""
+             u" expression=\"describe('evaluate(' + char(39) + 'again' + char(39) + ', 1)')\")\n");
     }
 
     RowGeometry* Geometry(int32_t row) { return RowGeometryOf(table->primaryBuffer->rows[row], table->geometrySlot); }
@@ -221,10 +223,18 @@ TEST_F(ReportFunctionsTest, DescribeAsksTheReport) {
     int result = 1;
     std::string units = text16::ToUtf8(DescribeReportAttribute(report, u"units", &result));
     ASSERT_EQ(result, 0);
-    EXPECT_EQ(Value(u"describe('datawindow.units')", 0), units);
-    EXPECT_EQ(Value(u"describe('units units')", 0), units + "\n" + units);
+    EXPECT_EQ(Value(u"describe('lorvantine.units')", 0), units);
+    EXPECT_EQ(Value(u"describe('lorvantine.units lorvantine.units')", 0), units + "\n" + units);
     EXPECT_EQ(Value(u"describe('nosuch.thing')", 0), "!");
-    EXPECT_EQ(Value(u"describe('')", 0), "");
+    EXPECT_EQ(Value(u"describe('evaluate(' + char(39) + 'id * 2' + char(39) + ', 2)')", 0), "4");
+    EXPECT_EQ(Value(u"describe(name)", 1), "null");  // a null request
+}
+
+TEST_F(ReportFunctionsTest, AComputedFieldThatDescribesAnEvaluateOfItselfEnds) {
+    // "again" asks Describe to evaluate "again" for row 1, which asks again.
+    std::string value = Value(u"again", 0);
+    EXPECT_NE(value, "compile error");
+    EXPECT_EQ(Value(u"describe('evaluate(' + char(39) + 'again' + char(39) + ', 1)')", 0), value);
 }
 
 // A Describe that evaluates a computed field, as a Describe "evaluate"
