@@ -142,6 +142,8 @@ int ExecuteDescribe(LXLorvantine* root, SyntaxContext* ctx, DescribeFound* found
     DescribeFound scratch;
     if (found == nullptr) found = &scratch;
     if (root == nullptr || ctx == nullptr || ctx->lexer == nullptr) return 1;
+    // A report that has not run yet has no object-name hash.
+    if (root->objectNames == nullptr) root->BuildNameHashes();
     for (;;) {
         if (shLexerNextType(ctx->lexer) == shTokEnd) return 0;
         int status = 1;
@@ -346,6 +348,7 @@ int RunModifyCommand(LXLorvantine*, SyntaxContext*, const std::u16string&) { ret
 
 int ExecuteModify(LXLorvantine* root, SyntaxContext* ctx) {
     if (root == nullptr || ctx == nullptr || ctx->lexer == nullptr) return 1;
+    if (root->objectNames == nullptr) root->BuildNameHashes();
     for (;;) {
         if (shLexerNextType(ctx->lexer) == shTokEnd) return 0;
         int status = 1;

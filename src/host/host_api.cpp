@@ -96,30 +96,7 @@ extern "C" int lvCheckSource(const char* source, size_t length, char* message, s
 
 extern "C" int lvSyntaxSource(const char* source, size_t length, char** text, char* message, size_t capacity,
                               int* line, int* column) {
-    if (text != nullptr) {
-        *text = nullptr;
-    }
-    try {
-        int id = 0;
-        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
-        if (instance == nullptr) {
-            return id;
-        }
-        std::string written = text16::ToUtf8(WriteReportSyntax(instance));
-        lxDestroyInstance(instance);
-        if (text != nullptr) {
-            *text = static_cast<char*>(std::malloc(written.size() + 1));
-            if (*text == nullptr) {
-                CopyOut("out of memory", message, capacity);
-                return -1;
-            }
-            std::memcpy(*text, written.c_str(), written.size() + 1);
-        }
-        return 0;
-    } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
-    }
+    return lvSyntaxSourceModified(source, length, nullptr, 0, text, message, capacity, line, column);
 }
 
 extern "C" void lvFreeText(char* text) {

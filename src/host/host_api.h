@@ -34,6 +34,13 @@ LV_EXPORT int lvSyntaxSource(const char* source, size_t length, char** text, cha
                              size_t capacity, int* line, int* column);
 LV_EXPORT void lvFreeText(char* text);
 
+// lvSyntaxSource after applying Modify texts (modifyCount UTF-8 texts) in
+// order. A refused Modify gives -2 with its error text ("Line %d  Column %d:
+// incorrect syntax.") and the position within that text; nothing is written.
+LV_EXPORT int lvSyntaxSourceModified(const char* source, size_t length, const char* const* modifies,
+                                     size_t modifyCount, char** text, char* message, size_t capacity, int* line,
+                                     int* column);
+
 // Receives the output of lvRunReport: one call a row with its line (the
 // items' display text separated by tabs, escaped, "\n" at the end; UTF-8).
 // Answer 0 to go on; any other answer stops the run.
@@ -56,5 +63,23 @@ typedef int (*lvRowWriter)(void* context, const char* line, size_t bytes);
 LV_EXPORT int lvRunReport(const char* source, size_t length, const char* database, const char* const* argNames,
                           const char* const* argValues, size_t argCount, lvRowWriter writer, void* context,
                           char* message, size_t capacity);
+// lvRunReport after applying Modify texts, refused as lvSyntaxSourceModified
+// refuses them (nothing is retrieved; line and column may be null).
+LV_EXPORT int lvRunReportModified(const char* source, size_t length, const char* database,
+                                  const char* const* argNames, const char* const* argValues, size_t argCount,
+                                  const char* const* modifies, size_t modifyCount, lvRowWriter writer,
+                                  void* context, char* message, size_t capacity, int* line, int* column);
+// Compiles the report, applies the Modify texts, retrieves as lvRunReport
+// does when database is given (null: the report keeps no rows) and answers
+// the Describe requests (joined by blanks into one request text) in *answer
+// (free it with lvFreeText): one answer a line, "!" after the last when a
+// request failed. 0 when every request was answered, 1 when one was refused
+// (with the answers so far) or the retrieve failed, otherwise the refusal as
+// lvRunReportModified gives it.
+LV_EXPORT int lvDescribeReport(const char* source, size_t length, const char* database,
+                               const char* const* argNames, const char* const* argValues, size_t argCount,
+                               const char* const* modifies, size_t modifyCount, const char* const* requests,
+                               size_t requestCount, char** answer, char* message, size_t capacity, int* line,
+                               int* column);
 
 }

@@ -11,7 +11,9 @@
 #include "data/runtime.h"
 #include "data/select.h"
 #include "data/table_data.h"
+#include "host/control_window.h"
 #include "host/host_api.h"
+#include "host/host_modify.h"
 #include "host/instance.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
@@ -80,12 +82,30 @@ std::string OneLine(const std::u16string& error) {
     return flat;
 }
 
+// What a run does besides retrieving: Modify texts applied after the
+// compile, and Describe requests answered instead of writing the rows.
+struct RunExtras {
+    const char* const* modifies = nullptr;
+    size_t modifyCount = 0;
+    const char* const* requests = nullptr;  // null: write the rows
+    size_t requestCount = 0;
+    char** answer = nullptr;
+    int* line = nullptr;
+    int* column = nullptr;
+};
+
 int RunReport(const char* source, size_t length, const char* database, const char* const* argNames,
               const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
-              char* message, size_t capacity) {
+              char* message, size_t capacity, const RunExtras& extras = RunExtras()) {
     int id = 0;
-    LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, nullptr, nullptr);
+    LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, extras.line, extras.column);
     if (instance == nullptr) return id;
+    id = ApplyHostModifies(instance, extras.modifies, extras.modifyCount, message, capacity, extras.line,
+                           extras.column);
+    if (id != 0) {
+        lxDestroyInstance(instance);
+        return id;
+    }
     RunContext context{};
     context.noUserPrompts = 1;
     instance->hostContext = &context;
@@ -116,8 +136,10 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     SetEventMasks(instance, 0x20000000u, 0);  // the database error event only
     RowTextWriter rows(instance);
     RowOutput output{&rows, writer, writerContext, {}};
-    // Rows go out as they arrive unless the report needs all of them first.
-    if (!rows.NeedsAllRows()) SetRowFetchedHook(instance, OnRowFetched, &output);
+    // Rows go out as they arrive unless the report needs all of them first
+    // (or is described instead).
+    bool describing = extras.requests != nullptr;
+    if (!describing && !rows.NeedsAllRows()) SetRowFetchedHook(instance, OnRowFetched, &output);
     int n = RetrieveEntry(instance, 0, args);
     FreeRetrievalArgs(instance, args);
     TableData* table = instance->tableData;
@@ -134,6 +156,9 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     if (n < 0) {
         CopyOut(OneLine(context.error), message, capacity);
         return 1;
+    }
+    if (describing) {
+        return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
     }
     if (rows.NeedsAllRows()) {
         for (int32_t r = 0; r < GetRowCount(table, bufferPrimary); ++r) {
@@ -154,6 +179,63 @@ extern "C" int lvRunReport(const char* source, size_t length, const char* databa
     try {
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
                          capacity);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
+
+extern "C" int lvRunReportModified(const char* source, size_t length, const char* database,
+                                   const char* const* argNames, const char* const* argValues, size_t argCount,
+                                   const char* const* modifies, size_t modifyCount, lvRowWriter writer,
+                                   void* context, char* message, size_t capacity, int* line, int* column) {
+    try {
+        RunExtras extras;
+        extras.modifies = modifies;
+        extras.modifyCount = modifyCount;
+        extras.line = line;
+        extras.column = column;
+        return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
+                         capacity, extras);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
+
+extern "C" int lvDescribeReport(const char* source, size_t length, const char* database,
+                                const char* const* argNames, const char* const* argValues, size_t argCount,
+                                const char* const* modifies, size_t modifyCount, const char* const* requests,
+                                size_t requestCount, char** answer, char* message, size_t capacity, int* line,
+                                int* column) {
+    if (answer != nullptr) *answer = nullptr;
+    try {
+        static const char* const kNoRequest[] = {""};
+        RunExtras extras;
+        extras.modifies = modifies;
+        extras.modifyCount = modifyCount;
+        extras.requests = requests != nullptr ? requests : kNoRequest;
+        extras.requestCount = requests != nullptr ? requestCount : 0;
+        extras.answer = answer;
+        extras.line = line;
+        extras.column = column;
+        if (database != nullptr) {
+            return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message,
+                             capacity, extras);
+        }
+        // Without a database the report is described as compiled, without rows.
+        int id = 0;
+        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
+        if (instance == nullptr) return id;
+        struct Destroy {
+            LXInstance* instance;
+            ~Destroy() { DestroyRuntime(instance); }
+        } destroy{instance};
+        id = ApplyHostModifies(instance, modifies, modifyCount, message, capacity, line, column);
+        if (id != 0) return id;
+        instance->flags3 |= lxFlag3NoUserPrompts;
+        RunWindowlessSetup(instance);
+        return HostDescribe(instance, extras.requests, extras.requestCount, answer, message, capacity);
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

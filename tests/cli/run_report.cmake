@@ -1,4 +1,5 @@
-# Builds a SQLite database from SQL text, runs "lorvantine run" over it and
+# Builds a SQLite database from SQL text, runs "lorvantine run" (or the
+# SUBCOMMAND given, e.g. describe) over it and
 # checks the exit code and, when EXPECTED names a file, the exact output.
 # Variables: CLI, SQLITE3, SQL, DB, REPORT, ARGS ("|"-separated), EXPECT_RC,
 # EXPECTED (optional), DBARG (optional: overrides "sqlite:${DB}").
@@ -11,7 +12,10 @@ if(NOT DBARG)
   set(DBARG "sqlite:${DB}")
 endif()
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND "${CLI}" run "${REPORT}" --db "${DBARG}" ${args}
+if(NOT SUBCOMMAND)
+  set(SUBCOMMAND run)
+endif()
+execute_process(COMMAND "${CLI}" "${SUBCOMMAND}" "${REPORT}" --db "${DBARG}" ${args}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 message("${out}${err}")
 if(NOT rc EQUAL "${EXPECT_RC}")

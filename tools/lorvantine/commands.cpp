@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host_api.h"
+#include "modify_option.h"
 #include "db_option.h"
 #include "source_file.h"
 
@@ -62,15 +63,24 @@ int RunCheck(std::span<char*> args) {
 }
 
 int RunSyntax(std::span<char*> args) {
+    std::vector<char*> files;
+    std::vector<const char*> modifies;
+    if (!TakeModifyOptions("syntax", args, &files, &modifies)) {
+        return kExitUsage;
+    }
     std::string source;
-    if (!ReadSource("syntax", args, &source)) {
+    if (!ReadSource("syntax", files, &source)) {
         return kExitUsage;
     }
     char message[1024];
     int line = 0;
     int column = 0;
     char* text = nullptr;
-    int id = lvSyntaxSource(source.data(), source.size(), &text, message, sizeof message, &line, &column);
+    int id = lvSyntaxSourceModified(source.data(), source.size(), modifies.data(), modifies.size(), &text, message,
+                                    sizeof message, &line, &column);
+    if (id == kModifyRefused) {
+        return ReportModifyRefusal("syntax", modifies, message, line, column);
+    }
     if (id != 0) {
         return ReportRefusal("syntax", id, message, line, column);
     }
@@ -91,7 +101,13 @@ int WriteRow(void* context, const char* line, size_t bytes) {
 }
 
 // run REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...
-int RunRun(std::span<char*> args) {
+int RunRun(std::span<char*> all) {
+    std::vector<char*> rest;
+    std::vector<const char*> modifies;
+    if (!TakeModifyOptions("run", all, &rest, &modifies)) {
+        return kExitUsage;
+    }
+    std::span<char*> args(rest);
     const char* report = nullptr;
     const char* database = nullptr;
     std::vector<const char*> names;
@@ -138,8 +154,14 @@ int RunRun(std::span<char*> args) {
     }
     char message[1024];
     int writeError = 0;
-    int rc = lvRunReport(source.data(), source.size(), database, names.data(), v.data(), names.size(), WriteRow,
-                         &writeError, message, sizeof message);
+    int line = 0;
+    int column = 0;
+    int rc = lvRunReportModified(source.data(), source.size(), database, names.data(), v.data(), names.size(),
+                                 modifies.data(), modifies.size(), WriteRow, &writeError, message, sizeof message,
+                                 &line, &column);
+    if (rc == kModifyRefused) {
+        return ReportModifyRefusal("run", modifies, message, line, column);
+    }
     if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
     if (writeError != 0) {
         std::fprintf(stderr, "lorvantine run: cannot write the rows: %s\n", std::strerror(writeError));
@@ -155,10 +177,15 @@ int RunRun(std::span<char*> args) {
 const Command kCommands[] = {
     {"version", "", "print the engine's version", RunVersion},
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
-    {"syntax", "FILE", "compile a report source and print it as the engine writes it back", RunSyntax},
+    {"syntax", "FILE [--modify TEXT]...", "compile a report source and print it as the engine writes it back",
+     RunSyntax},
     {"run", "REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...",
      "retrieve a report's rows from a database (read-only) and print them as they arrive, tab-separated",
      RunRun},
+    {"describe", "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]...",
+     "answer Describe requests, after retrieving when a database is given (--modify TEXT on run, syntax and"
+     " describe applies Modify first)",
+     RunDescribe},
 };
 
 }  // namespace
