@@ -115,15 +115,7 @@ double NumberFromText(std::u16string_view text) {
 double NumberColumn(const ExprNode* node, const EvalContext& ctx) {
     ItemGuard guard(ctx);
     if (!guard.Read(node) || guard.item.isNull) return NullNumber();
-    const EvalItem& item = guard.item;
-    switch (item.type) {
-    case colTypeNumber: return item.number;
-    case colTypeDecimal: return shDecimalIsNull(item.decimal) ? NullNumber() : shDecimalToDouble(item.decimal);
-    case colTypeReal: return double(item.real);
-    case colTypeLong: return double(item.longValue);
-    case colTypeULong: return double(item.ulongValue);
-    default: return NullNumber();
-    }
+    return EvalItemNumber(guard.item);
 }
 
 double NumberArgument(const ExprNode* node, const EvalContext& ctx) {
@@ -208,6 +200,17 @@ ExprString* HolderString(const AttrExpr* holder, const EvalContext& ctx) {
 }
 
 }  // namespace
+
+double EvalItemNumber(const EvalItem& item) {
+    switch (item.type) {
+    case colTypeNumber: return item.number;
+    case colTypeDecimal: return shDecimalIsNull(item.decimal) ? NullNumber() : shDecimalToDouble(item.decimal);
+    case colTypeReal: return double(item.real);
+    case colTypeLong: return double(item.longValue);
+    case colTypeULong: return double(item.ulongValue);
+    default: return NullNumber();
+    }
+}
 
 // ---- The evaluators -------------------------------------------------------------------
 

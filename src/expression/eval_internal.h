@@ -20,6 +20,8 @@ inline const ExprNode* Operand(const ExprNode* node, int i) { return AsOperator(
 // The item of a column reference at the context row plus its offset; false
 // (nothing to release) when the row is out of range.
 bool ReadColumnItem(const ExprColumnRef* ref, const EvalContext& ctx, EvalItem* item);
+// A numeric item as a double (a null decimal or a non-numeric type: null).
+double EvalItemNumber(const EvalItem& item);
 
 // Releases an item when the reader handed one out.
 struct ItemGuard {

@@ -488,23 +488,12 @@ bool ForCrosstabItems(const ExprNode* node, const EvalContext& ctx, Visit visit)
     return true;
 }
 
-double ItemNumber(const EvalItem& item) {
-    switch (item.type) {
-    case colTypeNumber: return item.number;
-    case colTypeDecimal: return shDecimalIsNull(item.decimal) ? NullNumber() : shDecimalToDouble(item.decimal);
-    case colTypeReal: return double(item.real);
-    case colTypeLong: return double(item.longValue);
-    case colTypeULong: return double(item.ulongValue);
-    default: return NullNumber();
-    }
-}
-
 double CrosstabNumber(const ExprNode* node, const EvalContext& ctx) {
     CrosstabOp kind = CrosstabKind(node->opcode);
     double sum = 0, best = 0;
     int64_t count = 0;
     bool inRow = ForCrosstabItems(node, ctx, [&](const EvalItem& item) {
-        double v = ItemNumber(item);
+        double v = EvalItemNumber(item);
         if (IsNullNumber(v)) return;
         if (count == 0 || (kind == CrosstabOp::Min && v < best) || (kind == CrosstabOp::Max && v > best)) best = v;
         sum += v;
