@@ -1,12 +1,8 @@
 #include "expression/report_state.h"
 
-#include <string_view>
-
-#include "definition/report_syntax.h"
 #include "host/describe_entry.h"
 #include "host/instance.h"
 #include "platform/shr/pool.h"
-#include "platform/shr/text16.h"
 
 bool ReportStateSource::TreeExpanded(LXInstance*, int32_t, int32_t, bool* expanded) {
     *expanded = false;
@@ -38,8 +34,6 @@ namespace {
 ReportStateSource defaultSource;
 ReportStateSource* installed = &defaultSource;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 }  // namespace
 
 ReportStateSource* SetReportStateSource(ReportStateSource* source) {
@@ -49,30 +43,3 @@ ReportStateSource* SetReportStateSource(ReportStateSource* source) {
 }
 
 ReportStateSource& GetReportStateSource() { return *installed; }
-
-bool DescribeWithReportRoot(LXInstance* instance, const char16_t* request, std::u16string* answer) {
-    answer->clear();
-    if (instance == nullptr || request == nullptr) return false;
-    std::u16string_view text(request);
-    size_t i = 0;
-    bool first = true;
-    while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
-        size_t start = i;
-        while (i < text.size() && !IsBlank(text[i])) ++i;
-        if (start == i) break;
-        std::u16string attribute(text.substr(start, i - start));
-        if (text16::EqualNoCase(std::u16string_view(attribute).substr(0, 11), u"datawindow."))
-            attribute.erase(0, 11);
-        int result = 1;
-        std::u16string one = DescribeReportAttribute(instance, attribute.c_str(), &result);
-        if (!first) *answer += u'\n';
-        first = false;
-        if (result != 0) {
-            *answer += u'!';
-            break;
-        }
-        *answer += one;
-    }
-    return true;
-}

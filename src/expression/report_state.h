@@ -43,8 +43,3 @@ public:
 // Installs a source (null: the default); returns the previous one.
 ReportStateSource* SetReportStateSource(ReportStateSource* source);
 ReportStateSource& GetReportStateSource();
-
-// A Describe over the report root alone (without the interpreter): each
-// blank-separated request is answered by the root; answers are separated by a new line and the
-// first failing request ends the answer with "!". Null instance: false.
-bool DescribeWithReportRoot(LXInstance* instance, const char16_t* request, std::u16string* answer);
