@@ -130,12 +130,6 @@ void LXLorvantine::DestroyParts() {
     FreeNameHashes();
 }
 
-// Report attribute Modify belongs to the Modify interpreter; until it
-// exists every attribute is refused.
-int LXLorvantine::Modify(SyntaxContext*, const char16_t*) {
-    return 1;
-}
-
 int LXLorvantine::Accept(LXVisitor* visitor) {
     return visitor->VisitReport(this);
 }

@@ -136,12 +136,9 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     if (print->Flag1(lxFlag1PrintClipText)) AppendOut(ctx, u" print.cliptext=yes");
     if (print->Flag1(lxFlag1OverridePrintJob)) AppendOut(ctx, u" print.overrideprintjob=yes");
     if (print->htmlLx != 0) AppendOut(ctx, u" htmllx=yes");
-    if (print->printColumns > 1) {
-        Num(ctx, u" print.columns=", print->printColumns);
-        Num(ctx, u" print.columns.width=", print->printColumnWidth);
-    } else if (print->printColumnWidth > 0) {
-        Num(ctx, u" print.columns.width=", print->printColumnWidth);
-    }
+    // The report element reads a column width of 1 or more only.
+    if (print->printColumns > 1) Num(ctx, u" print.columns=", print->printColumns);
+    if (print->printColumnWidth > 0) Num(ctx, u" print.columns.width=", print->printColumnWidth);
     if (GridLike(in->presentationStyle) || in->gridLines != 0) {
         Num(ctx, u" grid.lines=", in->gridLines);
     }
@@ -294,9 +291,7 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     return 1;
 }
 
-namespace {
-
-// The object of an element prefix that Describe routes to, or null.
+// The object of an element prefix that Describe and Modify route to, or null.
 LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* known) {
     *known = true;
     if (text16::EqualNoCase(prefix, u"detail")) return root->detail;
@@ -309,6 +304,8 @@ LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* kno
     *known = false;
     return nullptr;
 }
+
+namespace {
 
 // HEADER.n.attr and TRAILER.n.attr: the group's answer.
 int DescribeGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16string_view text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct LXInstance;
 class LXObject;
@@ -15,3 +16,7 @@ std::u16string DescribeReportAttribute(LXInstance* instance, const char16_t* att
 // after the object's prefix).
 std::u16string DescribeObjectAttribute(LXInstance* instance, LXObject* object, const char16_t* attribute,
                                        int* result);
+
+// The band or table that an element prefix ("detail", "header", "table"...)
+// names, or null; *known is false for a prefix that names no element.
+LXObject* PrefixObject(class LXLorvantine* root, std::u16string_view prefix, bool* known);
