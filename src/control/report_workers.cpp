@@ -200,7 +200,7 @@ int ReportWorkers::SetSort(LXInstance* instance, const char16_t* text) {
     return Entry(instance, [text](LXInstance* target) { return SetSortSpec(target, text) != 0 ? 1 : -1; });
 }
 int ReportWorkers::Filter(LXInstance* instance) {
-    return Entry(instance, [](LXInstance* target) { return ApplyFilter(target, 0, 0) != 0 ? 1 : -1; });
+    return Entry(instance, [](LXInstance* target) { return ApplyFilter(target, 0, 0) >= 0 ? 1 : -1; });
 }
 int ReportWorkers::SetFilter(LXInstance* instance, const char16_t* text) {
     if (text == nullptr) {

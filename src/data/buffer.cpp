@@ -76,6 +76,15 @@ void SetBlobRowIndex(const TableData* table, ItemSlot* row, int32_t index) {
 
 }  // namespace
 
+void RenumberBlobRows(const TableData* table, LXDataBuffer* buffer) {
+    if (table == nullptr || buffer == nullptr || table->blobCount == 0) {
+        return;
+    }
+    for (int32_t i = 0; i < buffer->rowCount; ++i) {
+        SetBlobRowIndex(table, buffer->rows[i], i);
+    }
+}
+
 int32_t RowDetailHeightPixels(LXInstance* instance) {
     if (instance == nullptr || instance->detailBand == nullptr) {
         return 0;

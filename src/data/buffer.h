@@ -208,6 +208,9 @@ bool SameColumnTypes(const TableData* a, const TableData* b);
 // Removes a 1-based row from buffer 0 or 2: kept in the delete buffer when
 // it is not new and the table has an update table, else freed. 0, or -5.
 int DeleteRowFromBuffer(TableData* table, int32_t row, int code);
+// After rows of a buffer changed places: the blob items of each row learn
+// the row's new index (nothing for a table without blob columns).
+void RenumberBlobRows(const TableData* table, LXDataBuffer* buffer);
 // Frees a row block that no buffer holds any more: items, originals,
 // geometry and the block.
 void FreeRowCompletely(LXInstance* instance, ItemSlot* row);

@@ -38,14 +38,6 @@ int SetPrimaryItem(LXInstance* instance, int32_t row, int32_t column, const void
     return table->primaryBuffer->PutItem(row, column, copy);
 }
 
-int SortPrimaryRows(LXInstance*, const char16_t*) {
-    return 0;
-}
-
-int ApplyFilter(LXInstance*, int32_t, int32_t) {
-    return 0;
-}
-
 char16_t* FormatItemText(LXInstance* instance, const void* value, int typeCode, const char16_t* format) {
     if (instance == nullptr || value == nullptr) {
         return nullptr;

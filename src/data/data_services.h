@@ -17,10 +17,17 @@ void CloseItemStore(LXInstance* instance);
 // Stores one value of the inline data rows in the primary buffer; 1 stored,
 // 0 failed.
 int SetPrimaryItem(LXInstance* instance, int32_t row, int32_t column, const void* value);
-// Sorts the primary buffer (null text: the current criteria); 1 or 0.
+// Sorts the primary buffer by the table's sort keys (a non-null text first
+// becomes the sort keys). 1 sorted; 0 without table data, keys or rows, or
+// when the text is not a sort list.
 int SortPrimaryRows(LXInstance* instance, const char16_t* sortText);
-// Moves the rows that fail the compiled filter into the filter buffer; 1 or 0.
-int ApplyFilter(LXInstance* instance, int32_t a, int32_t b);
+// Runs the filter: after a new filter was set, the rows kept out so far come
+// back at the end of the primary buffer; then every primary row for which
+// the filter is not true (false or null) moves to the filter buffer with its
+// items, status and originals, last row first. Rows that came back are
+// sorted again when the table has sort keys. Answers the filter buffer's
+// row count (0 without table data).
+int ApplyFilter(LXInstance* instance, int32_t redraw, int32_t relayout);
 // A new text of a value in the report's pool, formatted with a compiled
 // display format (null: the type's default form). Type codes: 1 string,
 // 2 number, 3 datetime, 5 time, 10 decimal. Null when it cannot be made.

@@ -199,17 +199,15 @@ TEST_F(RunReport, WritingStatementsAreRefusedAndChangeNothing) {
 TEST_F(RunReport, ValuesAreEscapedSoEachRowIsOneLine) {
     EXPECT_EQ(Run(Source("long a,char(20) b", "SELECT id, w FROM m ORDER BY id")),
               "1\ttab\\there\n2\tline\\nbreak\n3\tback\\\\slash\\r\n");
-    // Sorted in the report: written after the retrieve, escaped the same
-    // (whatever order the sort gives).
-    std::string sorted = Source("long a,char(20) b", "SELECT id, w FROM m");
+    // Sorted in the report: written after the retrieve, in the sorted
+    // order, escaped the same.
+    std::string sorted = Source("long a,char(20) b", "SELECT id, w FROM m ORDER BY id");
     sorted.insert(sorted.rfind(')'), " sort=\"a D\"");
-    std::string out = Run(sorted);
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(out.substr(start, end - start));
-    }
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"1\ttab\\there", "2\tline\\nbreak", "3\tback\\\\slash\\r"}));
+    EXPECT_EQ(Run(sorted), "3\tback\\\\slash\\r\n2\tline\\nbreak\n1\ttab\\there\n");
+    // Rows the report's filter keeps out are not written.
+    std::string filtered = Source("long a,char(20) b", "SELECT id, w FROM m ORDER BY id");
+    filtered.insert(filtered.rfind(')'), " filter=\"a <> 2\"");
+    EXPECT_EQ(Run(filtered), "1\ttab\\there\n3\tback\\\\slash\\r\n");
 }
 
 TEST_F(RunReport, RowsReachTheWriterWhileTheRetrieveRuns) {

@@ -1,0 +1,97 @@
+// Running the filter of a report's table: rows move between the primary and
+// the filter buffer by their pointers, keeping items, status and originals.
+#include "data/aggregate_values.h"
+#include "data/buffer.h"
+#include "data/data_services.h"
+#include "data/table_data.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
+#include "host/instance.h"
+
+#include <vector>
+
+namespace {
+
+void CountChange(ItemSlot* row) {
+    ++RowHeaderOf(row)->changeCounter;
+}
+
+// Puts every filtered row back at the end of the primary buffer, in filter
+// buffer order. False when memory ran out (nothing moved).
+bool PutBackFilteredRows(LXDataBuffer* primary, LXFilterBuffer* filtered) {
+    int32_t need = primary->rowCount + filtered->rowCount + 1 - primary->capacity;
+    if (primary->rows == nullptr) primary->AllocRowArray();
+    if (need > 0 && !primary->Grow(need)) return false;
+    for (int32_t i = 0; i < filtered->rowCount; ++i) {
+        ItemSlot* row = filtered->rows[i];
+        filtered->rows[i] = nullptr;
+        CountChange(row);
+        primary->rows[primary->rowCount++] = row;
+    }
+    filtered->rowCount = 0;
+    return true;
+}
+
+// Moves the primary rows for which the filter is not exactly true to the
+// filter buffer, last row first; the kept rows close up in their order.
+void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* filter) {
+    LXDataBuffer* primary = table->primaryBuffer;
+    LXFilterBuffer* filtered = table->filterBuffer;
+    const int32_t count = primary->rowCount;
+    const AttrExpr* holder = static_cast<const AttrExpr*>(filter);
+    const ExprNode* node = holder->tree != nullptr ? holder->tree : filter;
+    std::vector<char> keep(size_t(count), 1);
+    for (int32_t i = count - 1; i >= 0; --i) {
+        EvalContext ctx{instance, table, i};
+        keep[size_t(i)] = EvalExprBool(node, ctx) == 1 ? 1 : 0;
+    }
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (keep[size_t(i)] != 0) continue;
+        ItemSlot* row = primary->rows[i];
+        if (filtered->AppendRow(row) < 0) {
+            keep[size_t(i)] = 1;  // memory ran out: the row stays shown
+            continue;
+        }
+        CountChange(row);
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (keep[size_t(i)] != 0) primary->rows[kept++] = primary->rows[i];
+    }
+    for (int32_t i = kept; i < count; ++i) primary->rows[i] = nullptr;
+    primary->rowCount = kept;
+}
+
+}  // namespace
+
+int ApplyFilter(LXInstance* instance, int32_t, int32_t) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr) return 0;
+    LXDataBuffer* primary = table->primaryBuffer;
+    LXFilterBuffer* filtered = table->filterBuffer;
+    if (primary == nullptr || filtered == nullptr) {
+        if (table->filterExpression == nullptr || !EnsureBuffers(instance)) return 0;
+        primary = table->primaryBuffer;
+        filtered = table->filterBuffer;
+    }
+    ++table->dataGeneration;
+    filtered->filterExpression = table->filterExpression;
+
+    bool cameBack = false;
+    if (filtered->refilter != 0 && filtered->rowCount > 0) {
+        cameBack = PutBackFilteredRows(primary, filtered);
+    }
+    if (table->filterExpression != nullptr && primary->rowCount > 0) {
+        FilterPrimaryRows(instance, table, table->filterExpression);
+    }
+    if (filtered->rowCount == 0 && filtered->rows != nullptr) filtered->Clear();
+    if (cameBack && table->sort != nullptr && primary->rowCount > 0) {
+        SortPrimaryRows(instance, nullptr);
+    } else {
+        RenumberBlobRows(table, primary);
+    }
+    RenumberBlobRows(table, filtered);
+    RecalcAggregates(instance);
+    filtered->refilter = 0;
+    return filtered->rowCount;
+}

@@ -1,0 +1,201 @@
+// Sorting and filtering the rows of a report retrieved from SQLite: keys and
+// directions over mixed types, nulls first, equal rows in fetch order, and
+// rows kept out by a filter coming back with their state.
+#include <string>
+#include <vector>
+
+#include "../platform/db/db_fixture.h"
+#include "retrieved_report.h"
+
+#include "data/buffer.h"
+#include "data/data_services.h"
+#include "data/filter_text.h"
+#include "data/items.h"
+#include "data/sort_spec.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+
+namespace {
+
+const char16_t* kSource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"t.id\")\n"
+    u" column=(type=char(10) name=name dbname=\"t.name\")\n"
+    u" column=(type=number name=amount dbname=\"t.amount\")\n"
+    u" column=(type=date name=day dbname=\"t.day\")\n"
+    u" retrieve=\"SELECT id, name, amount, day FROM t ORDER BY id\"\n"
+    u" update=\"t\" updatewhere=0 updatekeyinplace=no)\n"
+    u"column(band=detail id=1 x=\"0\" y=\"0\" height=\"16\" width=\"40\")\n";
+
+class RowSortFilterTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db = Connect(u"sortfilter.db");
+        ASSERT_EQ(db->status, 0) << Error(db);
+        Exec(db, u"CREATE TABLE t (id INTEGER, name TEXT, amount REAL, day TEXT)");
+        Exec(db,
+             u"INSERT INTO t VALUES (1, 'bob', 10.5, '2024-03-01'), (2, 'Al', NULL, '2024-01-01'),"
+             u" (3, 'al', 2, NULL), (4, 'Bob', 10.5, '2023-12-31'), (5, NULL, 2, '2024-01-01')");
+        report = RetrievedReport(kSource, &host, db, 5);
+        ASSERT_NE(report, nullptr);
+        table = report->tableData;
+    }
+    void TearDown() override {
+        if (report != nullptr) lxDestroyInstance(report);
+        DbTest::TearDown();
+    }
+    std::vector<int32_t> IdsIn(int buffer) {
+        std::vector<int32_t> ids;
+        for (int32_t row = 1; row <= GetRowCount(table, buffer); ++row) {
+            double v = 0;
+            EXPECT_EQ(GetItemTyped(report, buffer, 2, row, 1, &v, 0), 0);
+            ids.push_back(int32_t(v));
+        }
+        return ids;
+    }
+
+    LXHostContext host{1};
+    shTransaction* db = nullptr;
+    LXInstance* report = nullptr;
+    TableData* table = nullptr;
+};
+
+using Ids = std::vector<int32_t>;
+
+TEST_F(RowSortFilterTest, SortsByKeysWithNullsFirstAndTiesInFetchOrder) {
+    struct Case {
+        const char16_t* sort;
+        Ids ids;
+    } cases[] = {
+        {u"amount A", {2, 3, 5, 1, 4}},         // null first, equal amounts keep their order
+        {u"amount D", {2, 1, 4, 3, 5}},         // the null still first
+        {u"amount D, id D", {2, 4, 1, 5, 3}},   // second key breaks the ties
+        {u"amount * 2 D", {2, 1, 4, 3, 5}},     // an expression key
+        {u"name s", {5, 2, 4, 3, 1}},           // code units: upper case before lower case
+        {u"name ds", {5, 1, 3, 4, 2}},
+        {u"day A", {3, 4, 2, 5, 1}},            // dates: null first, equal days in order
+        {u"day D, amount A", {3, 1, 2, 5, 4}},  // equal days ordered by amount, its null first
+        {u"id D", {5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.sort));
+        // Each case starts from fetch order.
+        ASSERT_EQ(SetSortSpec(report, u"id A"), 1);
+        ASSERT_EQ(SortPrimaryRows(report, nullptr), 1);
+        ASSERT_EQ(SetSortSpec(report, c.sort), 1);
+        EXPECT_EQ(SortPrimaryRows(report, nullptr), 1);
+        EXPECT_EQ(IdsIn(bufferPrimary), c.ids);
+    }
+    // No keys: nothing is done and the rows stay as they are.
+    ASSERT_EQ(SetSortSpec(report, u""), 1);
+    EXPECT_EQ(SortPrimaryRows(report, nullptr), 0);
+    EXPECT_EQ(IdsIn(bufferPrimary), (Ids{5, 4, 3, 2, 1}));
+}
+
+TEST_F(RowSortFilterTest, BothSortVariantsGiveTheSameOrder) {
+    // Around the switch to the large-array sort: many equal keys must keep
+    // their order either way.
+    for (int32_t count : {16000, 16001}) {
+        SCOPED_TRACE(count);
+        LXDataBuffer* primary = table->primaryBuffer;
+        std::vector<ItemSlot*> rows(primary->rows, primary->rows + primary->rowCount);
+        std::vector<ItemSlot*> many;
+        for (int32_t i = 0; i < count; ++i) many.push_back(rows[size_t(i) % rows.size()]);
+        ASSERT_EQ(SetSortSpec(report, u"amount D"), 1);
+        ItemSlot** saved = primary->rows;
+        int32_t savedCount = primary->rowCount;
+        primary->rows = many.data();
+        primary->rowCount = count;
+        std::vector<ItemSlot*> before = many;
+        int sorted = SortPrimaryRows(report, nullptr);
+        primary->rows = saved;
+        primary->rowCount = savedCount;
+        ASSERT_EQ(sorted, 1);
+        std::vector<ItemSlot*> expected;
+        // Expected: every null row, then the 10.5 rows, then the 2 rows,
+        // each group in its input order.
+        auto amountGroup = [&](ItemSlot* row) {
+            if (row == rows[1]) return 0;
+            if (row == rows[0] || row == rows[3]) return 1;
+            return 2;
+        };
+        for (int g = 0; g < 3; ++g) {
+            for (ItemSlot* row : before) {
+                if (amountGroup(row) == g) expected.push_back(row);
+            }
+        }
+        EXPECT_TRUE(many == expected);
+    }
+}
+
+TEST_F(RowSortFilterTest, FilterMovesFailingRowsAndUnfilterRestoresThem) {
+    struct Case {
+        const char16_t* filter;
+        Ids shown;
+        Ids kept;  // the filter buffer, last removed row first
+    } cases[] = {
+        {u"amount > 5", {1, 4}, {5, 3, 2}},  // a null amount is not true: row 2 goes
+        {u"id = 2 or id = 4", {2, 4}, {5, 3, 1}},
+        {u"id > 0", {1, 2, 3, 4, 5}, {}},
+        {u"id < 0", {}, {5, 4, 3, 2, 1}},
+    };
+    // A changed row keeps its value, status and original through the trip.
+    const char16_t* changed = u"zed";
+    ASSERT_EQ(SetItemString(report, 0, 3, 2, changed), 0);
+    ASSERT_EQ(SetSortSpec(report, u""), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.filter));
+        ASSERT_EQ(SetFilterText(report, c.filter), 1);
+        EXPECT_EQ(ApplyFilter(report, 0, 0), int(c.kept.size()));
+        EXPECT_EQ(IdsIn(bufferPrimary), c.shown);
+        EXPECT_EQ(IdsIn(bufferFilter), c.kept);
+        EXPECT_EQ(FilteredRowCount(table), int32_t(c.kept.size()));
+
+        // Removing the filter brings the rows back at the end, in filter
+        // buffer order (no sort keys).
+        ASSERT_EQ(SetFilterText(report, u""), 0);
+        EXPECT_EQ(ApplyFilter(report, 0, 0), 0);
+        Ids back = c.shown;
+        back.insert(back.end(), c.kept.begin(), c.kept.end());
+        EXPECT_EQ(IdsIn(bufferPrimary), back);
+        EXPECT_EQ(IdsIn(bufferFilter), Ids{});
+
+        // Put fetch order back for the next case; the changed row kept its state.
+        ASSERT_EQ(SetSortSpec(report, u"id A"), 1);
+        ASSERT_EQ(SortPrimaryRows(report, nullptr), 1);
+        ASSERT_EQ(SetSortSpec(report, u""), 1);
+        char16_t* text = nullptr;
+        int32_t length = 0;
+        ASSERT_EQ(GetItemString(report, 0, 3, 2, &text, 0, 0, &length, report->pool, nullptr), 0);
+        EXPECT_EQ(std::u16string(text), u"zed");
+        char16_t* original = nullptr;
+        ASSERT_EQ(GetItemString(report, 0, 3, 2, &original, 1, 0, &length, report->pool, nullptr), 0);
+        EXPECT_EQ(std::u16string(original), u"al");
+        EXPECT_NE(GetItemStatus(report, 0, 3, 2), 0);
+        for (int32_t row : {1, 2, 4, 5}) EXPECT_EQ(GetRowStatus(report, 0, row), 0) << row;
+    }
+}
+
+TEST_F(RowSortFilterTest, FilteredRowsKeepTheirStateWhileOut) {
+    ASSERT_EQ(SetItemString(report, 0, 3, 2, u"zed"), 0);
+    int status = GetRowStatus(report, 0, 3);
+    ASSERT_NE(status, 0);
+    ASSERT_EQ(SetFilterText(report, u"id <> 3"), 1);
+    ASSERT_EQ(ApplyFilter(report, 0, 0), 1);
+    EXPECT_EQ(GetRowStatus(report, bufferFilter, 1), status);
+    EXPECT_NE(GetItemStatus(report, bufferFilter, 1, 2), 0);
+    // Running the same filter again leaves the filtered row where it is.
+    EXPECT_EQ(ApplyFilter(report, 0, 0), 1);
+    EXPECT_EQ(IdsIn(bufferPrimary), (Ids{1, 2, 4, 5}));
+    // With sort keys the rows that come back are sorted into place.
+    ASSERT_EQ(SetSortSpec(report, u"id D"), 1);
+    ASSERT_EQ(SetFilterText(report, u""), 0);
+    EXPECT_EQ(ApplyFilter(report, 0, 0), 0);
+    EXPECT_EQ(IdsIn(bufferPrimary), (Ids{5, 4, 3, 2, 1}));
+    EXPECT_EQ(GetRowStatus(report, bufferPrimary, 3), status);
+}
+
+}  // namespace
