@@ -1,6 +1,7 @@
 #include "definition/report_attrs.h"
 
 #include "definition/keyword_table.h"
+#include "definition/richtext_settings.h"
 
 namespace {
 
@@ -161,4 +162,24 @@ constexpr KeywordEntry kReportAttrs[] = {
 const KeywordEntry* ReportAttributeTable(uint16_t* count) {
     *count = KeywordCount(kReportAttrs);
     return kReportAttrs;
+}
+
+uint32_t RichTextOptionBit(int32_t id) {
+    switch (id) {
+    case raRtHeaderFooter: return rtOptHeaderFooter;
+    case raRtWordWrap: return rtOptWordWrap;
+    case raRtPopMenu: return rtOptPopMenu;
+    case raRtPictureFrame: return rtOptPictureFrame;
+    case raRtInputFieldNamesVisible: return rtOptFieldNamesVisible;
+    case raRtInputFieldsVisible: return rtOptFieldsVisible;
+    case raRtTabsVisible: return rtOptTabsVisible;
+    case raRtSpacesVisible: return rtOptSpacesVisible;
+    case raRtReturnsVisible: return rtOptReturnsVisible;
+    case raRtTabBar: return rtOptTabBar;
+    case raRtRulerBar: return rtOptRulerBar;
+    case raRtToolBar: return rtOptToolBar;
+    case raRtReadOnly:
+    case raRtDisplayOnly: return rtOptReadOnly;
+    default: return 0;
+    }
 }

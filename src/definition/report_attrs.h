@@ -36,3 +36,7 @@ enum ReportAttr : uint16_t {
 };
 
 const KeywordEntry* ReportAttributeTable(uint16_t* count);
+
+// The rich-text option bit of a yes/no RICHTEXT attribute; 0 for the
+// options the settings record does not keep.
+uint32_t RichTextOptionBit(int32_t id);

@@ -19,28 +19,6 @@
 
 namespace {
 
-// The rich-text option bit of an attribute; 0 for the options the settings
-// record does not keep.
-uint32_t RichTextBit(int32_t id) {
-    switch (id) {
-    case raRtHeaderFooter: return rtOptHeaderFooter;
-    case raRtWordWrap: return rtOptWordWrap;
-    case raRtPopMenu: return rtOptPopMenu;
-    case raRtPictureFrame: return rtOptPictureFrame;
-    case raRtInputFieldNamesVisible: return rtOptFieldNamesVisible;
-    case raRtInputFieldsVisible: return rtOptFieldsVisible;
-    case raRtTabsVisible: return rtOptTabsVisible;
-    case raRtSpacesVisible: return rtOptSpacesVisible;
-    case raRtReturnsVisible: return rtOptReturnsVisible;
-    case raRtTabBar: return rtOptTabBar;
-    case raRtRulerBar: return rtOptRulerBar;
-    case raRtToolBar: return rtOptToolBar;
-    case raRtReadOnly:
-    case raRtDisplayOnly: return rtOptReadOnly;
-    default: return 0;
-    }
-}
-
 // Rich-text attributes: only the rich-text style answers. Without the
 // rich-text window the stored settings are the current ones.
 int DescribeRichText(const LXInstance* in, SyntaxContext* ctx, int32_t id) {
@@ -53,7 +31,7 @@ int DescribeRichText(const LXInstance* in, SyntaxContext* ctx, int32_t id) {
     } else if (id == raRtInputFieldBackColor) {
         DescribeLong(ctx, rt->inputFieldBackColor);
     } else {
-        uint32_t bit = RichTextBit(id);
+        uint32_t bit = RichTextOptionBit(id);
         DescribeYesNo(ctx, bit != 0 && (rt->options & bit) != 0);
     }
     return 0;

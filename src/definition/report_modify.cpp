@@ -177,27 +177,6 @@ uint32_t& FlagWord(LXInstance* in, uint8_t word) {
     }
 }
 
-// The rich-text options of the yes/no RICHTEXT attributes.
-uint32_t RichTextOption(int32_t id) {
-    switch (id) {
-    case raRtHeaderFooter: return rtOptHeaderFooter;
-    case raRtWordWrap: return rtOptWordWrap;
-    case raRtPopMenu: return rtOptPopMenu;
-    case raRtPictureFrame: return rtOptPictureFrame;
-    case raRtInputFieldNamesVisible: return rtOptFieldNamesVisible;
-    case raRtInputFieldsVisible: return rtOptFieldsVisible;
-    case raRtTabsVisible: return rtOptTabsVisible;
-    case raRtSpacesVisible: return rtOptSpacesVisible;
-    case raRtReturnsVisible: return rtOptReturnsVisible;
-    case raRtTabBar: return rtOptTabBar;
-    case raRtRulerBar: return rtOptRulerBar;
-    case raRtToolBar: return rtOptToolBar;
-    case raRtReadOnly:
-    case raRtDisplayOnly: return rtOptReadOnly;
-    default: return 0;
-    }
-}
-
 bool IsRichTextFlag(int32_t id) {
     return id >= raRtHeaderFooter && id <= raRtStatusBar && id != raRtBackColor && id != raRtInputFieldBackColor &&
            id != raRtInitialFile;
@@ -234,17 +213,9 @@ void ApplyEffects(SyntaxContext* ctx, uint8_t effects) {
 
 // "header." or "trailer." n "." attribute on group n: 0 success, 1 failure.
 int ModifyGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16string_view text) {
-    bool header = text16::EqualNoCase(text.substr(0, 7), u"header.");
-    std::u16string_view rest = text.substr(header ? 7 : 8);
-    size_t dot = rest.find(u'.');
-    if (dot == std::u16string_view::npos) return 1;
-    size_t end = 0;
-    long long n = text16::ToLong(rest.substr(0, dot), &end);
-    if (end != dot || n < 1) return 1;
-    LXGroup* group = root->firstGroup;
-    for (long long i = 1; group != nullptr && i < n; ++i) group = group->next;
+    std::u16string attribute;
+    LXGroup* group = GroupOfAttribute(root, text, &attribute);
     if (group == nullptr || lxmod::ParseModifyEquals(ctx) == 0) return 1;
-    std::u16string attribute = std::u16string(header ? u"header." : u"trailer.") + std::u16string(rest.substr(dot + 1));
     return group->Modify(ctx, attribute.c_str()) > 0 ? 0 : 1;
 }
 
@@ -372,7 +343,7 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
     if (IsRichTextFlag(id)) {
         int on = ReadBool(ctx);
         RichTextSettings* rt = in->presentationStyle == lxStyleRichText ? RichTextSettingsOf(in) : nullptr;
-        uint32_t option = RichTextOption(id);
+        uint32_t option = RichTextOptionBit(id);
         if (on >= 0 && rt != nullptr && option != 0) {
             rt->options = on != 0 ? (rt->options | option) : (rt->options & ~option);
             NoteModify(ctx, lxModifyHeightsChanged);

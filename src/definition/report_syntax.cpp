@@ -305,34 +305,37 @@ LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* kno
     return nullptr;
 }
 
-namespace {
-
-// HEADER.n.attr and TRAILER.n.attr: the group's answer.
-int DescribeGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16string_view text) {
+LXGroup* GroupOfAttribute(LXLorvantine* root, std::u16string_view text, std::u16string* attribute) {
     bool header = text16::EqualNoCase(text.substr(0, 7), u"header.");
     bool trailer = text16::EqualNoCase(text.substr(0, 8), u"trailer.");
     if (!header && !trailer) {
-        return 1;  // "header" or "trailer" alone names no group
+        return nullptr;  // "header" or "trailer" alone names no group
     }
     std::u16string_view rest = text.substr(header ? 7 : 8);
     size_t dot = rest.find(u'.');
     if (dot == std::u16string_view::npos) {
-        return 1;
+        return nullptr;
     }
     size_t end = 0;
     long long n = text16::ToLong(rest.substr(0, dot), &end);
     if (end != dot || n < 1) {
-        return 1;
+        return nullptr;
     }
     LXGroup* group = root->firstGroup;
     for (long long i = 1; group != nullptr && i < n; ++i) {
         group = group->next;
     }
-    if (group == nullptr) {
-        return 1;
-    }
-    std::u16string attribute = std::u16string(header ? u"header." : u"trailer.") + std::u16string(rest.substr(dot + 1));
-    return group->Describe(ctx, attribute.c_str()) > 0 ? 0 : 1;
+    *attribute = std::u16string(header ? u"header." : u"trailer.") + std::u16string(rest.substr(dot + 1));
+    return group;
+}
+
+namespace {
+
+// HEADER.n.attr and TRAILER.n.attr: the group's answer.
+int DescribeGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16string_view text) {
+    std::u16string attribute;
+    LXGroup* group = GroupOfAttribute(root, text, &attribute);
+    return group != nullptr && group->Describe(ctx, attribute.c_str()) > 0 ? 0 : 1;
 }
 
 // "attributes": the listed names of the report table, then those of the

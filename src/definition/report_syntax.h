@@ -20,3 +20,7 @@ std::u16string DescribeObjectAttribute(LXInstance* instance, LXObject* object, c
 // The band or table that an element prefix ("detail", "header", "table"...)
 // names, or null; *known is false for a prefix that names no element.
 LXObject* PrefixObject(class LXLorvantine* root, std::u16string_view prefix, bool* known);
+// The group that "header." n "." or "trailer." n "." names (1-based), with
+// the attribute to ask it ("header." or "trailer." and the rest); null when
+// the text names no group.
+class LXGroup* GroupOfAttribute(class LXLorvantine* root, std::u16string_view text, std::u16string* attribute);
