@@ -69,6 +69,15 @@ LV_EXPORT int lvRunReportModified(const char* source, size_t length, const char*
                                   const char* const* argNames, const char* const* argValues, size_t argCount,
                                   const char* const* modifies, size_t modifyCount, lvRowWriter writer,
                                   void* context, char* message, size_t capacity, int* line, int* column);
+// lvRunReportModified with the report's sort keys and filter replaced after
+// the Modify texts (null: kept as the report has them; an empty text
+// removes them). A text that is not a sort list or not a true/false
+// expression refuses the run with 1 before anything is retrieved.
+LV_EXPORT int lvRunReportSorted(const char* source, size_t length, const char* database,
+                                const char* const* argNames, const char* const* argValues, size_t argCount,
+                                const char* const* modifies, size_t modifyCount, const char* sortText,
+                                const char* filterText, lvRowWriter writer, void* context, char* message,
+                                size_t capacity, int* line, int* column);
 // Compiles the report, applies the Modify texts, retrieves as lvRunReport
 // does when database is given (null: the report keeps no rows) and answers
 // the Describe requests (joined by blanks into one request text) in *answer

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "data/buffer.h"
+#include "data/filter_text.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/row_text.h"
 #include "data/runtime.h"
 #include "data/select.h"
+#include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "host/control_window.h"
 #include "host/host_api.h"
@@ -87,6 +89,8 @@ std::string OneLine(const std::u16string& error) {
 struct RunExtras {
     const char* const* modifies = nullptr;
     size_t modifyCount = 0;
+    const char* sortText = nullptr;    // null: the report's own
+    const char* filterText = nullptr;  // null: the report's own
     const char* const* requests = nullptr;  // null: write the rows
     size_t requestCount = 0;
     char** answer = nullptr;
@@ -105,6 +109,18 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     if (id != 0) {
         lxDestroyInstance(instance);
         return id;
+    }
+    if (extras.sortText != nullptr && instance->tableData != nullptr &&
+        SetSortSpec(instance, text16::FromUtf8(extras.sortText).c_str()) != 1) {
+        lxDestroyInstance(instance);
+        CopyOut("the sort is not a list of sort keys", message, capacity);
+        return 1;
+    }
+    if (extras.filterText != nullptr && instance->tableData != nullptr &&
+        SetFilterText(instance, text16::FromUtf8(extras.filterText).c_str()) < 0) {
+        lxDestroyInstance(instance);
+        CopyOut("the filter is not a true/false expression", message, capacity);
+        return 1;
     }
     RunContext context{};
     context.noUserPrompts = 1;
@@ -185,14 +201,17 @@ extern "C" int lvRunReport(const char* source, size_t length, const char* databa
     }
 }
 
-extern "C" int lvRunReportModified(const char* source, size_t length, const char* database,
-                                   const char* const* argNames, const char* const* argValues, size_t argCount,
-                                   const char* const* modifies, size_t modifyCount, lvRowWriter writer,
-                                   void* context, char* message, size_t capacity, int* line, int* column) {
+extern "C" int lvRunReportSorted(const char* source, size_t length, const char* database,
+                                 const char* const* argNames, const char* const* argValues, size_t argCount,
+                                 const char* const* modifies, size_t modifyCount, const char* sortText,
+                                 const char* filterText, lvRowWriter writer, void* context, char* message,
+                                 size_t capacity, int* line, int* column) {
     try {
         RunExtras extras;
         extras.modifies = modifies;
         extras.modifyCount = modifyCount;
+        extras.sortText = sortText;
+        extras.filterText = filterText;
         extras.line = line;
         extras.column = column;
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
@@ -201,6 +220,14 @@ extern "C" int lvRunReportModified(const char* source, size_t length, const char
         CopyOut("internal error", message, capacity);
         return -1;
     }
+}
+
+extern "C" int lvRunReportModified(const char* source, size_t length, const char* database,
+                                   const char* const* argNames, const char* const* argValues, size_t argCount,
+                                   const char* const* modifies, size_t modifyCount, lvRowWriter writer,
+                                   void* context, char* message, size_t capacity, int* line, int* column) {
+    return lvRunReportSorted(source, length, database, argNames, argValues, argCount, modifies, modifyCount,
+                             nullptr, nullptr, writer, context, message, capacity, line, column);
 }
 
 extern "C" int lvDescribeReport(const char* source, size_t length, const char* database,

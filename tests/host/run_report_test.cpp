@@ -210,6 +210,40 @@ TEST_F(RunReport, ValuesAreEscapedSoEachRowIsOneLine) {
     EXPECT_EQ(Run(filtered), "1\ttab\\there\n3\tback\\\\slash\\r\n");
 }
 
+TEST_F(RunReport, SortAndFilterGivenWithTheRun) {
+    std::string source = Source("long a,char(20) b", "SELECT id, w FROM m ORDER BY id");
+    source.insert(source.rfind(')'), " sort=\"a A\" filter=\"a > 0\"");
+    auto run = [&](const char* sort, const char* filter) {
+        std::string rows;
+        auto collect = [](void* context, const char* line, size_t bytes) {
+            static_cast<std::string*>(context)->append(line, bytes);
+            return 0;
+        };
+        char message[1024] = {};
+        int rc = lvRunReportSorted(source.data(), source.size(), file.c_str(), nullptr, nullptr, 0, nullptr, 0,
+                                   sort, filter, collect, &rows, message, sizeof message, nullptr, nullptr);
+        return rc == 0 ? rows : rows + "error " + std::to_string(rc) + ": " + message;
+    };
+    struct Case {
+        const char* sort;
+        const char* filter;
+        std::string out;
+    } cases[] = {
+        {nullptr, nullptr, "1\ttab\\there\n2\tline\\nbreak\n3\tback\\\\slash\\r\n"},
+        {"a D", nullptr, "3\tback\\\\slash\\r\n2\tline\\nbreak\n1\ttab\\there\n"},
+        {"a D", "a <> 2", "3\tback\\\\slash\\r\n1\ttab\\there\n"},
+        {"", "a = 2", "2\tline\\nbreak\n"},
+        {"a D", "", "3\tback\\\\slash\\r\n2\tline\\nbreak\n1\ttab\\there\n"},
+        {"nosuch D", nullptr, "error 1: the sort is not a list of sort keys"},
+        {nullptr, "a +", "error 1: the filter is not a true/false expression"},
+        {nullptr, "a + 1", "error 1: the filter is not a true/false expression"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sort ? c.sort : "-") + " / " + (c.filter ? c.filter : "-"));
+        EXPECT_EQ(run(c.sort, c.filter), c.out);
+    }
+}
+
 TEST_F(RunReport, RowsReachTheWriterWhileTheRetrieveRuns) {
     // A writer that refuses the second row stops the run there: the rows are
     // handed over one by one, not after the whole retrieve.

@@ -100,7 +100,7 @@ int WriteRow(void* context, const char* line, size_t bytes) {
     return 0;
 }
 
-// run REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...
+// run REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]
 int RunRun(std::span<char*> all) {
     std::vector<char*> rest;
     std::vector<const char*> modifies;
@@ -110,6 +110,8 @@ int RunRun(std::span<char*> all) {
     std::span<char*> args(rest);
     const char* report = nullptr;
     const char* database = nullptr;
+    const char* sortText = nullptr;
+    const char* filterText = nullptr;
     std::vector<const char*> names;
     std::vector<std::string> values;
     std::vector<std::string> pairs;
@@ -122,6 +124,8 @@ int RunRun(std::span<char*> all) {
                 std::fprintf(stderr, "lorvantine run: --db %s\n", why.c_str());
                 return kExitUsage;
             }
+        } else if ((a == "--sort" || a == "--filter") && i + 1 < args.size()) {
+            (a == "--sort" ? sortText : filterText) = args[++i];
         } else if (a == "--arg" && i + 1 < args.size()) {
             std::string pair = args[++i];
             size_t eq = pair.find('=');
@@ -156,9 +160,9 @@ int RunRun(std::span<char*> all) {
     int writeError = 0;
     int line = 0;
     int column = 0;
-    int rc = lvRunReportModified(source.data(), source.size(), database, names.data(), v.data(), names.size(),
-                                 modifies.data(), modifies.size(), WriteRow, &writeError, message, sizeof message,
-                                 &line, &column);
+    int rc = lvRunReportSorted(source.data(), source.size(), database, names.data(), v.data(), names.size(),
+                               modifies.data(), modifies.size(), sortText, filterText, WriteRow, &writeError,
+                               message, sizeof message, &line, &column);
     if (rc == kModifyRefused) {
         return ReportModifyRefusal("run", modifies, message, line, column);
     }
@@ -179,7 +183,7 @@ const Command kCommands[] = {
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
     {"syntax", "FILE [--modify TEXT]...", "compile a report source and print it as the engine writes it back",
      RunSyntax},
-    {"run", "REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]...",
+    {"run", "REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]",
      "retrieve a report's rows from a database (read-only) and print them as they arrive, tab-separated",
      RunRun},
     {"describe", "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]...",
