@@ -21,6 +21,7 @@
 #include "host/instance.h"
 #include "host/report_walk.h"
 #include "platform/shr/lexer.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -34,6 +35,7 @@ enum : uint8_t {
     efMetrics = 0x4,     // the printer metrics are read again
     efLabel = 0x8,       // the label sheet is laid out again
     efPreviewMetrics = 0x10,  // print metrics only while in print preview
+    efFonts = 0x20,      // the cached fonts, pens and brushes are made again
 };
 
 // An integer attribute: its range, whether a bad value is ignored with
@@ -66,7 +68,7 @@ constexpr IntSetting kIntSettings[] = {
     {raPrintQuality, 0, 4, true, 0},
     {raPrintPageRangeInclude, 0, 2, false, 0},
     {raTimerInterval, kAny, kMax, false, 0},
-    {raFontBias, INT16_MIN, INT16_MAX, false, efInvalidate},
+    {raFontBias, INT16_MIN, INT16_MAX, false, efInvalidate | efFonts},
     {raLabelWidth, 0, 32000, true, efLabel},
     {raLabelHeight, 0, 32000, true, efLabel},
     {raLabelColumns, 0, 32000, true, efLabel},
@@ -80,7 +82,7 @@ constexpr IntSetting kIntSettings[] = {
     {raHelpCommand, INT16_MIN, INT16_MAX, false, 0},
     {raPrintCustomPageWidth, 1, kMax, false, efMetrics},
     {raPrintCustomPageLength, 1, kMax, false, efMetrics},
-    {raZoom, 1, 32000, true, efRelayout},
+    {raZoom, 1, 32000, true, efRelayout | efFonts},
     {raPrintPreviewZoom, INT16_MIN, 32000, true, efRelayout | efPreviewMetrics},
 };
 
@@ -205,6 +207,7 @@ void ApplyEffects(SyntaxContext* ctx, uint8_t effects) {
     LXInstance* in = ctx->instance;
     if ((effects & efRelayout) != 0) NoteModify(ctx, lxModifyHeightsChanged);
     if ((effects & efLabel) != 0) NoteModify(ctx, lxModifyLabelLayout);
+    if ((effects & efFonts) != 0) CurrentReportWorkers().FreeGdiCache(in);
     if ((effects & efMetrics) != 0 || ((effects & efPreviewMetrics) != 0 && in->Flag2(lxFlag2PrintPreview))) {
         CurrentReportWorkers().UpdatePrintMetrics(in);
     }
@@ -272,7 +275,7 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         in->SetFlag2(lxFlag2PrintPreview, on != 0);
         in->hScrollPosition = 0;
         in->vScrollPosition = 0;
-        ApplyEffects(ctx, efRelayout | efMetrics);
+        ApplyEffects(ctx, efRelayout | efMetrics | efFonts);
         return 0;
     }
     case raLabelTopDown:
@@ -328,6 +331,20 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
     case raRetrieveAsNeeded: {
         int on = ReadBool(ctx);
         if (on >= 0 && in->tableData != nullptr) in->tableData->retrieveAsNeeded = int16_t(on);
+        return 0;
+    }
+    case raStoragePageSize: {
+        // "large", "medium" or "default", as a word or a string.
+        shToken* word = shLexerTake(ctx->lexer, shTokWord);
+        char16_t* quoted = word == nullptr ? lxmod::ParseModifyString(ctx) : nullptr;
+        std::u16string size = word != nullptr ? std::u16string(shTokenText(word)) : quoted != nullptr ? quoted : u"";
+        if (word != nullptr) shTokenRelease(ctx->pool, word);
+        uint32_t bytes = text16::EqualNoCase(size, u"large")     ? 0xFFFF
+                         : text16::EqualNoCase(size, u"medium")  ? 0x7FFF
+                         : text16::EqualNoCase(size, u"default") ? shPoolDefaultPageSize
+                                                                 : 0;
+        if (bytes == 0) return 1;
+        shPoolSetPageSize(in->pool, bytes);
         return 0;
     }
     case raSparse: {

@@ -79,6 +79,11 @@ TEST(ReportModify, AttributesAcceptedRefusedAndWrittenBack) {
         {u"header.1.height=15", true, u"header.1.height", "15", true},
         {u"trailer.1.height=16", true, u"trailer.1.height", "16", true},
         {u"header.2.height=15", false, u"header.1.height", "10", true},
+        {u"storagepagesize=medium", true, u"storagepagesize", "medium", false},
+        {u"storagepagesize='large'", true, u"storagepagesize", "large", false},
+        {u"storagepagesize=huge", false, u"storagepagesize", "default", false},
+        // Not taken yet: refused, nothing changed.
+        {u"querymode=yes", false, u"querymode", "no", true},
         {u"nosuch=1", false, u"color", "1073741824", true},
     };
     for (const Case& c : cases) {
