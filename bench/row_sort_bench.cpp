@@ -1,0 +1,175 @@
+// Sorting and filtering 1,000,000 retrieved rows: the report's sort by one
+// key and by two keys and a filter run, beside std::stable_sort of the same
+// keys and a plain loop over the same values in std::vectors.
+#include "bench_db.h"
+#include "data/buffer.h"
+#include "data/data_services.h"
+#include "data/db_context.h"
+#include "data/filter_text.h"
+#include "data/retrieve.h"
+#include "data/runtime.h"
+#include "data/sort_spec.h"
+#include "data/table_data.h"
+#include "host/compile.h"
+#include "host/control_window.h"
+#include "host/instance.h"
+#include "host/library.h"
+#include "platform/db/transaction.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char16_t* const kSource =
+    u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"t.id\")\n"
+    u" column=(type=char(20) name=city dbname=\"t.city\")\n"
+    u" column=(type=number name=amount dbname=\"t.amount\")\n"
+    u" retrieve=\"SELECT id, city, amount FROM t ORDER BY id\")\n";
+
+struct SortedReport {
+    LXInstance* report = nullptr;
+    shTransaction* t = nullptr;
+    std::vector<ItemSlot*> fetched;  // the rows in fetch order
+    SortedReport() {
+        static char moduleAnchor;
+        OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
+        LXHostContext* host = new LXHostContext{1};
+        char16_t error[256] = {};
+        report = lxCompile(kSource, error, host, 0);
+        if (report == nullptr) return;
+        RunWindowlessSetup(report);
+        shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
+        shDbConnect(t, BenchDatabasePath().c_str(), u"", u"", nullptr);
+        SetTransObject(report, t);
+        if (RetrieveDriver(report, 0, nullptr) != kBenchRows) {
+            report = nullptr;
+            return;
+        }
+        LXDataBuffer* primary = report->tableData->primaryBuffer;
+        fetched.assign(primary->rows, primary->rows + primary->rowCount);
+    }
+    // Fetch order again, every row shown.
+    void Restore() {
+        SetFilterText(report, u"");
+        ApplyFilter(report, 0, 0);
+        LXDataBuffer* primary = report->tableData->primaryBuffer;
+        std::copy(fetched.begin(), fetched.end(), primary->rows);
+    }
+};
+
+SortedReport& Report() {
+    static SortedReport r;
+    return r;
+}
+
+void SortReport(benchmark::State& state, const char16_t* keys) {
+    SortedReport& r = Report();
+    if (r.report == nullptr) {
+        state.SkipWithError("no report");
+        return;
+    }
+    SetSortSpec(r.report, keys);
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.Restore();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SortPrimaryRows(r.report, nullptr));
+    }
+    SetSortSpec(r.report, u"");
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+
+struct Plain {
+    int32_t id;
+    std::string city;
+    double amount;
+};
+
+std::vector<Plain> PlainRows() {
+    std::vector<Plain> rows;
+    char city[32];
+    for (int i = 1; i <= kBenchRows; ++i) {
+        std::snprintf(city, sizeof city, "city%03d", i % 997);
+        rows.push_back({i, city, i * 0.25});
+    }
+    return rows;
+}
+
+void BM_SortOneKey(benchmark::State& state) {
+    SortReport(state, u"amount D");
+}
+BENCHMARK(BM_SortOneKey)->Unit(benchmark::kMillisecond);
+
+void BM_SortOneKeyBaseline(benchmark::State& state) {
+    const std::vector<Plain> source = PlainRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<const Plain*> rows;
+        for (const Plain& p : source) rows.push_back(&p);
+        state.ResumeTiming();
+        std::stable_sort(rows.begin(), rows.end(), [](const Plain* a, const Plain* b) { return a->amount > b->amount; });
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+BENCHMARK(BM_SortOneKeyBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_SortTwoKeys(benchmark::State& state) {
+    SortReport(state, u"city A, amount D");
+}
+BENCHMARK(BM_SortTwoKeys)->Unit(benchmark::kMillisecond);
+
+void BM_SortTwoKeysBaseline(benchmark::State& state) {
+    const std::vector<Plain> source = PlainRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<const Plain*> rows;
+        for (const Plain& p : source) rows.push_back(&p);
+        state.ResumeTiming();
+        std::stable_sort(rows.begin(), rows.end(), [](const Plain* a, const Plain* b) {
+            int c = a->city.compare(b->city);
+            return c != 0 ? c < 0 : a->amount > b->amount;
+        });
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+BENCHMARK(BM_SortTwoKeysBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_Filter(benchmark::State& state) {
+    SortedReport& r = Report();
+    if (r.report == nullptr) {
+        state.SkipWithError("no report");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.Restore();
+        SetFilterText(r.report, u"amount > 125000");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ApplyFilter(r.report, 0, 0));
+    }
+    r.Restore();
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
+
+void BM_FilterBaseline(benchmark::State& state) {
+    const std::vector<Plain> source = PlainRows();
+    for (auto _ : state) {
+        std::vector<const Plain*> shown, out;
+        for (const Plain& p : source) (p.amount > 125000 ? shown : out).push_back(&p);
+        benchmark::DoNotOptimize(shown.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+BENCHMARK(BM_FilterBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
