@@ -101,22 +101,28 @@ std::vector<Plain> PlainRows() {
     return rows;
 }
 
-void BM_SortOneKey(benchmark::State& state) {
-    SortReport(state, u"amount D");
-}
-BENCHMARK(BM_SortOneKey)->Unit(benchmark::kMillisecond);
-
-void BM_SortOneKeyBaseline(benchmark::State& state) {
+// std::stable_sort of pointers to the plain rows, from fetch order each time.
+template <typename Less>
+void StableSortBaseline(benchmark::State& state, Less less) {
     const std::vector<Plain> source = PlainRows();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<const Plain*> rows;
         for (const Plain& p : source) rows.push_back(&p);
         state.ResumeTiming();
-        std::stable_sort(rows.begin(), rows.end(), [](const Plain* a, const Plain* b) { return a->amount > b->amount; });
+        std::stable_sort(rows.begin(), rows.end(), less);
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+
+void BM_SortOneKey(benchmark::State& state) {
+    SortReport(state, u"amount D");
+}
+BENCHMARK(BM_SortOneKey)->Unit(benchmark::kMillisecond);
+
+void BM_SortOneKeyBaseline(benchmark::State& state) {
+    StableSortBaseline(state, [](const Plain* a, const Plain* b) { return a->amount > b->amount; });
 }
 BENCHMARK(BM_SortOneKeyBaseline)->Unit(benchmark::kMillisecond);
 
@@ -126,19 +132,10 @@ void BM_SortTwoKeys(benchmark::State& state) {
 BENCHMARK(BM_SortTwoKeys)->Unit(benchmark::kMillisecond);
 
 void BM_SortTwoKeysBaseline(benchmark::State& state) {
-    const std::vector<Plain> source = PlainRows();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<const Plain*> rows;
-        for (const Plain& p : source) rows.push_back(&p);
-        state.ResumeTiming();
-        std::stable_sort(rows.begin(), rows.end(), [](const Plain* a, const Plain* b) {
-            int c = a->city.compare(b->city);
-            return c != 0 ? c < 0 : a->amount > b->amount;
-        });
-        benchmark::DoNotOptimize(rows.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kBenchRows);
+    StableSortBaseline(state, [](const Plain* a, const Plain* b) {
+        int c = a->city.compare(b->city);
+        return c != 0 ? c < 0 : a->amount > b->amount;
+    });
 }
 BENCHMARK(BM_SortTwoKeysBaseline)->Unit(benchmark::kMillisecond);
 

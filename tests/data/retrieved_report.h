@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "data/buffer.h"
 #include "data/db_context.h"
+#include "data/items.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "host/compile.h"
@@ -25,4 +29,15 @@ inline LXInstance* RetrievedReport(const char16_t* source, LXHostContext* host, 
     SetTransObject(report, db);
     EXPECT_EQ(RetrieveEntry(report, 0, nullptr), expectedRows);
     return report;
+}
+
+// The long values of column 1 of every row of a buffer, in order.
+inline std::vector<int32_t> ColumnOneIds(LXInstance* report, int buffer) {
+    std::vector<int32_t> ids;
+    for (int32_t row = 1; row <= GetRowCount(report->tableData, buffer); ++row) {
+        double v = 0;
+        EXPECT_EQ(GetItemTyped(report, buffer, 2, row, 1, &v, 0), 0);
+        ids.push_back(int32_t(v));
+    }
+    return ids;
 }

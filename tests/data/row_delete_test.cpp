@@ -49,15 +49,7 @@ protected:
         DbTest::TearDown();
     }
     // The ids left in the primary buffer.
-    std::vector<int32_t> Ids() {
-        std::vector<int32_t> ids;
-        for (int32_t row = 1; row <= GetRowCount(table, bufferPrimary); ++row) {
-            double v = 0;
-            EXPECT_EQ(GetItemTyped(report, 0, 2, row, 1, &v, 0), 0);
-            ids.push_back(int32_t(v));
-        }
-        return ids;
-    }
+    std::vector<int32_t> Ids() { return ColumnOneIds(report, bufferPrimary); }
 
     LXHostContext host{1};
     shTransaction* db = nullptr;

@@ -47,15 +47,7 @@ protected:
         if (report != nullptr) lxDestroyInstance(report);
         DbTest::TearDown();
     }
-    std::vector<int32_t> IdsIn(int buffer) {
-        std::vector<int32_t> ids;
-        for (int32_t row = 1; row <= GetRowCount(table, buffer); ++row) {
-            double v = 0;
-            EXPECT_EQ(GetItemTyped(report, buffer, 2, row, 1, &v, 0), 0);
-            ids.push_back(int32_t(v));
-        }
-        return ids;
-    }
+    std::vector<int32_t> IdsIn(int buffer) { return ColumnOneIds(report, buffer); }
 
     LXHostContext host{1};
     shTransaction* db = nullptr;
