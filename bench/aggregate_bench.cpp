@@ -43,21 +43,7 @@ const char16_t* const kSource =
 struct RetrievedReport {
     LXInstance* report = nullptr;
     shTransaction* t = nullptr;
-    RetrievedReport() {
-        // Expressions read rows through the source the library installs at
-        // start-up.
-        static char moduleAnchor;
-        OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
-        LXHostContext* host = new LXHostContext{1};
-        char16_t error[256] = {};
-        report = lxCompile(kSource, error, host, 0);
-        if (report == nullptr) return;
-        RunWindowlessSetup(report);
-        shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
-        shDbConnect(t, BenchDatabasePath().c_str(), u"", u"", nullptr);
-        SetTransObject(report, t);
-        if (RetrieveDriver(report, 0, nullptr) != kBenchRows) report = nullptr;
-    }
+    RetrievedReport() { report = RetrieveCompiledBenchReport(kSource, &t); }
 };
 
 LXInstance* Report() {

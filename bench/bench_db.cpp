@@ -6,13 +6,18 @@
 #include <cstring>
 
 #include "data/item_store.h"
+#include "data/db_context.h"
+#include "data/retrieve.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "host/compile.h"
 #include "host/instance.h"
+#include "host/library.h"
 #include "host/instance_registry.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "platform/db/transaction.h"
 
 namespace {
 
@@ -79,4 +84,20 @@ LXInstance* MakeBenchReport(const char16_t* query) {
     RegisterLiveInstance(instance);
     RunWindowlessSetup(instance);
     return instance;
+}
+
+LXInstance* RetrieveCompiledBenchReport(const char16_t* source, shTransaction** t) {
+    // Expressions read rows through the source the library installs at
+    // start-up.
+    static char moduleAnchor;
+    OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
+    LXHostContext* host = new LXHostContext{1};
+    char16_t error[256] = {};
+    LXInstance* report = lxCompile(source, error, host, 0);
+    if (report == nullptr) return nullptr;
+    RunWindowlessSetup(report);
+    shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, t);
+    shDbConnect(*t, BenchDatabasePath().c_str(), u"", u"", nullptr);
+    SetTransObject(report, *t);
+    return RetrieveDriver(report, 0, nullptr) == kBenchRows ? report : nullptr;
 }

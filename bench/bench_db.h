@@ -14,3 +14,9 @@ struct LXInstance;
 // A windowless report over the five columns of t (long, two texts, number,
 // datetime) that retrieves with the select text query.
 LXInstance* MakeBenchReport(const char16_t* query);
+
+struct shTransaction;
+// A report compiled from source, set up without a window and retrieved from
+// the bench database through a connection of its own (*t). Null when it does
+// not compile or does not retrieve every row.
+LXInstance* RetrieveCompiledBenchReport(const char16_t* source, shTransaction** t);

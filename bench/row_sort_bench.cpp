@@ -37,20 +37,8 @@ struct SortedReport {
     shTransaction* t = nullptr;
     std::vector<ItemSlot*> fetched;  // the rows in fetch order
     SortedReport() {
-        static char moduleAnchor;
-        OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
-        LXHostContext* host = new LXHostContext{1};
-        char16_t error[256] = {};
-        report = lxCompile(kSource, error, host, 0);
+        report = RetrieveCompiledBenchReport(kSource, &t);
         if (report == nullptr) return;
-        RunWindowlessSetup(report);
-        shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
-        shDbConnect(t, BenchDatabasePath().c_str(), u"", u"", nullptr);
-        SetTransObject(report, t);
-        if (RetrieveDriver(report, 0, nullptr) != kBenchRows) {
-            report = nullptr;
-            return;
-        }
         LXDataBuffer* primary = report->tableData->primaryBuffer;
         fetched.assign(primary->rows, primary->rows + primary->rowCount);
     }
