@@ -15,7 +15,7 @@
 
 namespace {
 
-// Element ids.
+// Element ids (compiler.h has those Modify "create" needs).
 enum : uint16_t {
     kElemCombine = 3,
     kElemDetail = 9,
@@ -25,10 +25,10 @@ enum : uint16_t {
     kElemHeader = 18,
     kElemSummary = 30,
     kElemTable = 31,
-    kElemTableColumn = 33,
-    kElemColumn = 2,
-    kElemCompute = 4,
-    kElemText = 34,
+    kElemTableColumn = lxElemTableColumn,
+    kElemColumn = lxElemColumn,
+    kElemCompute = lxElemCompute,
+    kElemText = lxElemText,
     kElemSparse = 29,
 };
 
@@ -70,18 +70,31 @@ int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
         return ParseGroupElement(ctx);
     case kElemTable:
         return ParseTableElement(ctx);
-    case kElemColumn:
-        return ParseColumnElement(ctx, nullptr);
-    case kElemCompute:
-        return ParseComputeElement(ctx, nullptr);
-    case kElemText:
-        return ParseTextElement(ctx, nullptr);
     case kElemSparse:
         return ParseSparseElement(ctx);
-    default:
-        return 1;
+    default: {
+        int result = ParseGobElement(ctx, id, nullptr);
+        return result < 0 ? 1 : result;
+    }
     }
 }
+
+}  // namespace
+
+int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out) {
+    switch (id) {
+    case kElemColumn:
+        return ParseColumnElement(ctx, out);
+    case kElemCompute:
+        return ParseComputeElement(ctx, out);
+    case kElemText:
+        return ParseTextElement(ctx, out);
+    default:
+        return -1;
+    }
+}
+
+namespace {
 
 int Fail(SyntaxContext* ctx, int code = 1) {
     ReportSyntaxError(ctx);

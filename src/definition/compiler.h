@@ -6,6 +6,18 @@
 
 struct SyntaxContext;
 struct KeywordEntry;
+struct GobDefinition;
+
+// Ids of the element keyword table that Modify "create" treats apart.
+enum : uint16_t {
+    lxElemColumn = 2,
+    lxElemCompute = 4,
+    lxElemInkPicture = 22,
+    lxElemReport = 27,
+    lxElemTableBlob = 32,
+    lxElemTableColumn = 33,
+    lxElemText = 34,
+};
 
 // The number of the release line ("release 10.5;"), 0 when there is no
 // valid release line. Nothing is consumed when the first word is not
@@ -24,3 +36,7 @@ int CompileElements(SyntaxContext* ctx);
 void ReportSyntaxError(SyntaxContext* ctx);
 // The element keyword table (40 entries).
 const KeywordEntry* ElementKeywords(uint16_t* count);
+// Parses a graphic object element (after its opening parenthesis) by its
+// element id and returns the new record through out (may be null): 0 made,
+// 1 a syntax error, -1 for an id that is no object kind the compiler makes.
+int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out);

@@ -11,6 +11,7 @@
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/lorvantine.h"
+#include "definition/modify_create.h"
 #include "definition/modify_state.h"
 #include "definition/modify_values.h"
 #include "definition/object_aggregates.h"
@@ -340,9 +341,13 @@ int ModifyNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& wo
 
 namespace {
 
-// The command words: create, table and destroy. Creating and destroying
-// elements and replacing the table are not built yet: they are refused.
-int RunModifyCommand(LXLorvantine*, SyntaxContext*, const std::u16string&) { return 1; }
+// The command words: create, table and destroy. Replacing the table is not
+// built yet: it is refused.
+int RunModifyCommand(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& word) {
+    if (word == u"create") return CreateElement(root, ctx);
+    if (word == u"destroy") return DestroyElement(root, ctx);
+    return 1;
+}
 
 }  // namespace
 

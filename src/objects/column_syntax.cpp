@@ -202,7 +202,13 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
     }
     AppendOut(ctx, u"column(");
     WriteCommonAttributes(ctx);
-    Number(ctx, u"id", r->column);
+    // Destroyed columns are not written: the later ones move up.
+    int32_t written = r->column;
+    if (const TableData* table = instance != nullptr ? instance->tableData : nullptr) {
+        for (int c = 1; c < r->column && c < table->slotCount; ++c)
+            if ((table->columns[c].flags & colFlagDeleted) != 0) --written;
+    }
+    Number(ctx, u"id", written);
     if (instance != nullptr && instance->rowsPerDetail != 1) {
         Number(ctx, u"row_in_detail", r->rowInDetail + 1);
     }

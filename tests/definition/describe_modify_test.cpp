@@ -130,8 +130,8 @@ TEST(Modify, ChangesAndErrors) {
         {u"t1.x=12 nosuch.x=3", "Line 1  Column 9: incorrect syntax.", u"t1.x", "12"},
         {u"t1.x=12\nnosuch.x=3", "Line 2  Column 1: incorrect syntax.", u"t1.x", "12"},
         {u"#9.x=3", "Line 1  Column 3: incorrect syntax.", u"t1.x", "1"},
-        // Creating and destroying elements is refused for now.
-        {u"create text(band=detail)", "Line 1  Column 1: incorrect syntax.", u"t1.x", "1"},
+        // An element without its required attributes is not created.
+        {u"create text(band=detail)", "Line 1  Column 24: incorrect syntax.", u"t1.x", "1"},
         // Every named object; the objects that refuse are passed over.
         {u"*.tag='k'", "", u"t1.tag c1.tag", "k\nk"},
         {u"c1.expression='x + 1'", "", u"evaluate('c1', 4)", "8"},
