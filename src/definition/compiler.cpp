@@ -3,6 +3,7 @@
 #include <string>
 
 #include "definition/attr_values.h"
+#include "definition/data_element.h"
 #include "definition/elements.h"
 #include "definition/keyword_table.h"
 #include "definition/syntax_context.h"
@@ -30,6 +31,7 @@ enum : uint16_t {
     kElemCompute = lxElemCompute,
     kElemText = lxElemText,
     kElemSparse = 29,
+    kElemData = 7,
 };
 
 constexpr KeywordEntry kElements[] = {
@@ -72,6 +74,8 @@ int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
         return ParseTableElement(ctx);
     case kElemSparse:
         return ParseSparseElement(ctx);
+    case kElemData:
+        return ParseDataElement(ctx);
     default: {
         int result = ParseGobElement(ctx, id, nullptr);
         return result < 0 ? 1 : result;

@@ -8,6 +8,7 @@
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
+#include "definition/data_element.h"
 #include "definition/lorvantine.h"
 #include "definition/report_attrs.h"
 #include "definition/report_lists.h"
@@ -87,6 +88,7 @@ int DescribeReportState(LXLorvantine* root, SyntaxContext* ctx, int32_t id) {
         DescribeLong(ctx, PixelsToUnitsX(in, in->hSplitPosition));
         return 0;
     case raData: return DescribeDataText(ctx);
+    case raSyntaxData: return WriteDataSyntax(ctx);
     case raObjects: return DescribeObjectList(ctx, false);
     case raVisualObjects: return DescribeObjectList(ctx, true);
     case raBands: return DescribeBandList(ctx);

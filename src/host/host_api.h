@@ -54,7 +54,8 @@ typedef int (*lvRowWriter)(void* context, const char* line, size_t bytes);
 // bound as parameters, never pasted into the SQL, and a statement that would
 // change the database is refused. database names the database:
 // "sqlite:PATH" (an existing SQLite file) or "postgresql:CONNINFO" (the
-// server a libpq connection text names). In each line a backslash, tab,
+// server a libpq connection text names); a null database writes the rows of
+// the report's inline data element instead. In each line a backslash, tab,
 // line feed and carriage return inside a value are written "\\", "\t",
 // "\n" and "\r" (PostgreSQL's COPY text format); a null value is empty.
 // Returns 0 when every row was written; otherwise 1 (or the refusing

@@ -137,6 +137,21 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         CopyOut("the report has no table to retrieve", message, capacity);
         return 1;
     }
+    if (database == nullptr) {
+        // No database: the rows are the report's own inline data.
+        if (extras.requests != nullptr) {
+            return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
+        }
+        RowTextWriter rows(instance);
+        RowOutput output{&rows, writer, writerContext, {}};
+        for (int32_t r = 0; r < GetRowCount(instance->tableData, bufferPrimary); ++r) {
+            if (!output.Write(r)) {
+                CopyOut("the output could not be written", message, capacity);
+                return 1;
+            }
+        }
+        return 0;
+    }
     RetrievalArgList* args = nullptr;
     std::string wrong = BuildRunArgs(instance, argNames, argValues, argCount, &args);
     if (wrong.empty() && !SetRunDatabase(instance, database, true, &wrong) && wrong.empty()) {

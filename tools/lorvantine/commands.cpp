@@ -100,7 +100,7 @@ int WriteRow(void* context, const char* line, size_t bytes) {
     return 0;
 }
 
-// run REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]
+// run REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]
 int RunRun(std::span<char*> all) {
     std::vector<char*> rest;
     std::vector<const char*> modifies;
@@ -142,8 +142,8 @@ int RunRun(std::span<char*> all) {
             return kExitUsage;
         }
     }
-    if (report == nullptr || database == nullptr) {
-        std::fprintf(stderr, "lorvantine run: expects REPORT --db %s [--arg NAME=VALUE]...\n", kDbSynopsis);
+    if (report == nullptr) {
+        std::fprintf(stderr, "lorvantine run: expects REPORT [--db %s] [--arg NAME=VALUE]...\n", kDbSynopsis);
         return kExitUsage;
     }
     char* file[] = {const_cast<char*>(report)};
@@ -183,8 +183,9 @@ const Command kCommands[] = {
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
     {"syntax", "FILE [--modify TEXT]...", "compile a report source and print it as the engine writes it back",
      RunSyntax},
-    {"run", "REPORT --db sqlite:PATH|postgresql:CONNINFO [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]",
-     "retrieve a report's rows from a database (read-only) and print them as they arrive, tab-separated",
+    {"run", "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]",
+     "retrieve a report's rows from a database (read-only; without --db the report's inline data rows) and print"
+     " them as they arrive, tab-separated",
      RunRun},
     {"describe", "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]...",
      "answer Describe requests, after retrieving when a database is given (--modify TEXT on run, syntax and"
