@@ -1,0 +1,17 @@
+// The registry of live objects handed to the host: interface objects,
+// connections and storages. A pointer the host passes back is used only
+// while the registry holds it under the expected kind, so a stale, freed or
+// foreign pointer is recognised without reading its memory.
+#pragma once
+
+enum class ComLiveKind {
+    semanticFunctions,
+    externalFunctions,
+    transactionFunctions,
+    connection,
+    storage,
+};
+
+void ComRegisterLive(ComLiveKind kind, const void* object);
+void ComUnregisterLive(ComLiveKind kind, const void* object);
+bool ComIsLive(ComLiveKind kind, const void* object);
