@@ -10,6 +10,7 @@ enum class ComLiveKind {
     transactionFunctions,
     connection,
     storage,
+    retrievalArgs,  // argument lists built for the host
 };
 
 void ComRegisterLive(ComLiveKind kind, const void* object);

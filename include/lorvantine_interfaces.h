@@ -1,0 +1,515 @@
+/* The interface objects of liblorvantine.so: tables of operations (slots)
+ * that the host calls by position, each taking the object first. Included
+ * by lorvantine.h; not meant to be included on its own.
+ *
+ * Conventions of the slots:
+ * - The result is 1 when the call was made (the outcome is then the value
+ *   stored through the last argument, "out") and 0 when it was not (a
+ *   missing report, a null argument). Slots without an out report by their
+ *   result only.
+ * - A report instance, connection or interface object passed back is used
+ *   only while it is alive: a pointer the library did not hand out, or one
+ *   that was destroyed, counts as null.
+ * - Without a report the semantic slots store LV_NO_INSTANCE (-13); the
+ *   item and length slots of the external interface store LV_BAD_HANDLE
+ *   (-5). The slot comments name the exceptions.
+ * - A slot whose operation this build does not carry stores
+ *   LV_NOT_AVAILABLE and returns 1 (listings and outputs: returns 0).
+ * - Texts are UTF-16, terminated. Texts handed out are blocks of the
+ *   report's pool; free them with lvFreeString (or the report frees them
+ *   when it is destroyed).
+ * - Where a slot fills a caller's text buffer it takes the buffer's
+ *   capacity in characters (terminator included) and cuts the text to fit.
+ * - Rows and columns count from 1; computed fields from 1001. Buffers:
+ *   0 primary, 1 delete, 2 filter. */
+#ifndef LORVANTINE_INTERFACES_H
+#define LORVANTINE_INTERFACES_H
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct LXInstance LXInstance;   /* a report */
+typedef struct HWND__* lvWindow;        /* a window of the library's window system */
+typedef struct shTransaction lvConnection;  /* a database connection */
+
+#define LV_NO_INSTANCE (-13)
+#define LV_BAD_HANDLE (-5)
+#define LV_NOT_AVAILABLE (-100)
+
+/* Called as the report's owner window would be for a notification:
+ * (report window, message, wParam, lParam, host context). */
+typedef intptr_t (*lvNotifyCallback)(lvWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                     void* hostContext);
+
+/* ---- Semantic interface: the report control's script methods. ---- */
+typedef struct lvSemanticFunctions lvSemanticFunctions;
+typedef struct lvSemanticFunctionsSlots {
+    int32_t (*Release)(lvSemanticFunctions* self);                                              /* 0 */
+    int32_t (*AcceptText)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*ClearValues)(lvSemanticFunctions* self, LXInstance* report, int32_t column, int32_t* out);
+    /* 3: error buffer null or 256 characters. */
+    int32_t (*Compile)(lvSemanticFunctions* self, const char16_t* source, char16_t* errorText, LXInstance** out);
+    int32_t (*CreateFromResultSet)(lvSemanticFunctions* self, lvWindow window, LXInstance* report,
+                                   void* resultSet, LXInstance** newReport, int32_t* out);
+    int32_t (*CrosstabDialog)(lvSemanticFunctions* self, lvWindow window, int32_t* out);            /* 5 */
+    int32_t (*DescribeByHandle)(lvSemanticFunctions* self, lvWindow window, const char16_t* request,
+                                char16_t** out);
+    /* 7: no report: returns 0, stores nothing. */
+    int32_t (*Describe)(lvSemanticFunctions* self, LXInstance* report, const char16_t* request, char16_t** out);
+    int32_t (*Find)(lvSemanticFunctions* self, LXInstance* report, const char16_t* expression, int32_t start,
+                    int32_t end, int32_t* out);
+    int32_t (*FindGroupChange)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t level,
+                               int32_t* out);
+    int32_t (*FindRequired)(lvSemanticFunctions* self, LXInstance* report, int32_t buffer, int32_t* row,
+                            int32_t* column, char16_t** columnName, int32_t modifiedOnly, int32_t* out);    /* 10 */
+    int32_t (*Reserved11)(lvSemanticFunctions* self, LXInstance* report, intptr_t a, intptr_t b, intptr_t c);
+    int32_t (*Reserved12)(lvSemanticFunctions* self, LXInstance* report, intptr_t a, intptr_t b);
+    int32_t (*GetBandAtPointer)(lvSemanticFunctions* self, lvWindow window, char16_t* text, int32_t capacity);
+    int32_t (*GetObjectAtPointer)(lvSemanticFunctions* self, lvWindow window, char16_t* text, int32_t capacity);
+    int32_t (*GetChild)(lvSemanticFunctions* self, LXInstance* report, const char16_t* name, LXInstance** child,
+                        lvWindow* childWindow);                                                     /* 15 */
+    int32_t (*GetItemStatus)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                             int32_t buffer, int32_t* out);
+    int32_t (*GetNextModifiedByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t row, int32_t buffer,
+                                       int32_t* out);
+    int32_t (*GetNextModified)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t buffer,
+                               int32_t* out);
+    int32_t (*GetSQLPreview)(lvSemanticFunctions* self, LXInstance* report, char16_t** out);
+    int32_t (*GetUpdateStatus)(lvSemanticFunctions* self, LXInstance* report, int32_t* row, int32_t* buffer); /* 20 */
+    int32_t (*GetChanges)(lvSemanticFunctions* self, LXInstance* report, void** bytes, intptr_t unused,
+                          int32_t* length);
+    int32_t (*GroupCalc)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetFullState)(lvSemanticFunctions* self, LXInstance* report, void** bytes, int32_t* length);
+    int32_t (*GetRowIdFromRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t buffer,
+                               int32_t* out);
+    int32_t (*GetRowFromRowId)(lvSemanticFunctions* self, LXInstance* report, int32_t rowId, int32_t buffer,
+                               int32_t* out);                                                       /* 25 */
+    int32_t (*ModifyByHandle)(lvSemanticFunctions* self, lvWindow window, const char16_t* request, char16_t** out);
+    /* 27: stores the error text, or null when every request was applied. */
+    int32_t (*Modify)(lvSemanticFunctions* self, LXInstance* report, const char16_t* request, char16_t** out);
+    int32_t (*OleActivate)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                           int32_t verb, int32_t* out);
+    int32_t (*ResetUpdate)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*SetItemStatus)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                             int32_t buffer, int32_t status, int32_t* out);                         /* 30 */
+    int32_t (*MoveObjectToBand)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object,
+                                const char16_t* band, int32_t flag, int32_t* out);
+    int32_t (*SetSQLPreview)(lvSemanticFunctions* self, LXInstance* report, const char16_t* text, int32_t* out);
+    int32_t (*ShareData)(lvSemanticFunctions* self, LXInstance* report, LXInstance* secondary, int32_t* out);
+    int32_t (*ShareDataOff)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*CancelRetrieve)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);         /* 35 */
+    int32_t (*GetDBErrorText)(lvSemanticFunctions* self, LXInstance* report, char16_t* text, int32_t capacity,
+                              int32_t* out);
+    int32_t (*GetDeletedCount)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*DeleteRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t second, int32_t* out);
+    int32_t (*DeleteRowSimple)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t* out);
+    int32_t (*Filter)(lvSemanticFunctions* self, LXInstance* report);                                /* 40 */
+    int32_t (*GetFilteredCount)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetBorderStyle)(lvSemanticFunctions* self, LXInstance* report, int32_t column, int32_t* out);
+    int32_t (*GetClickedColumn)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetClickedRow)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetColumnByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t* out);         /* 45 */
+    int32_t (*GetColumn)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetColumnName)(lvSemanticFunctions* self, LXInstance* report, char16_t** out);
+    int32_t (*GetColumnTypedExprText)(lvSemanticFunctions* self, LXInstance* report, int32_t column,
+                                      char16_t* text, int32_t capacity);
+    int32_t (*GetItemDateTimeByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t row, int32_t column,
+                                       void* value, int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemDateTime)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                               void* value, int32_t buffer, int32_t original, int32_t* out);        /* 50 */
+    int32_t (*GetItemDecimal)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                              void* value, int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemNumber)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                             double* value, int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemString)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                             char16_t* text, int32_t capacity, int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemStringByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t row, int32_t column,
+                                     char16_t* text, int32_t capacity, int32_t buffer, int32_t original,
+                                     int32_t* out);
+    int32_t (*GetItemStringAny)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                                char16_t* text, int32_t capacity, int32_t buffer, int32_t original,
+                                int32_t* out);                                                      /* 55 */
+    int32_t (*GetItemFormattedString)(lvSemanticFunctions* self, LXInstance* report, int32_t row,
+                                      int32_t column, char16_t* text, int32_t capacity, int32_t buffer,
+                                      int32_t original, int32_t* out);
+    int32_t (*GetRow)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetSelectedRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t* out);
+    int32_t (*GetSQLSelect)(lvSemanticFunctions* self, LXInstance* report, char16_t** text, int32_t* out);
+    int32_t (*GetText)(lvSemanticFunctions* self, LXInstance* report, char16_t* text, int32_t capacity,
+                       int32_t* out);                                                               /* 60 */
+    /* 61-68: the report's eight connection texts. */
+    int32_t (*GetTransParam[8])(lvSemanticFunctions* self, LXInstance* report, char16_t* text, int32_t capacity,
+                                int32_t* out);
+    int32_t (*GetValidate)(lvSemanticFunctions* self, LXInstance* report, int32_t column, char16_t* text,
+                           int32_t capacity, int32_t* out);
+    int32_t (*GetValue)(lvSemanticFunctions* self, LXInstance* report, int32_t column, int32_t index,
+                        char16_t* text, int32_t capacity, int32_t* out);                            /* 70 */
+    int32_t (*ImportFile)(lvSemanticFunctions* self, LXInstance* report, intptr_t first, intptr_t request,
+                          int32_t* out);
+    int32_t (*InsertRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t second, int32_t* out);
+    int32_t (*InsertRowSimple)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t* out);
+    int32_t (*IsSelected)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t* out);
+    int32_t (*GetMessageText)(lvSemanticFunctions* self, LXInstance* report, char16_t** out);       /* 75 */
+    int32_t (*SetDetailHeight)(lvSemanticFunctions* self, LXInstance* report, int32_t start, int32_t end,
+                               int32_t height, int32_t* out);
+    int32_t (*PerformWebAction)(lvSemanticFunctions* self, LXInstance* report, const char16_t* action,
+                                const char16_t* context, int32_t* out);
+    int32_t (*Print)(lvSemanticFunctions* self, LXInstance* report, int32_t option, int32_t* out);
+    int32_t (*PrintWithProxy)(lvSemanticFunctions* self, LXInstance* report, int32_t showDialog, int32_t* out);
+    int32_t (*CancelPrint)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);           /* 80 */
+    int32_t (*RowsCopyMove)(lvSemanticFunctions* self, LXInstance* report, int32_t start, int32_t end,
+                            int32_t sourceBuffer, LXInstance* target, int32_t before, int32_t targetBuffer,
+                            int32_t move, int32_t* out);
+    int32_t (*RowsDiscardByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t start, int32_t end,
+                                   int32_t buffer, int32_t* out);
+    int32_t (*RowsDiscard)(lvSemanticFunctions* self, LXInstance* report, int32_t start, int32_t end,
+                           int32_t buffer, int32_t* out);
+    int32_t (*GetModifiedCount)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*ResetByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t* out);             /* 85 */
+    int32_t (*Reset)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*ReselectRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t* out);
+    int32_t (*ResetTransObject)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    /* 89: option 1 lets the library prompt for missing arguments; args is
+     * null or a list made by the external interface's BuildRetrievalArgs. */
+    int32_t (*Retrieve)(lvSemanticFunctions* self, LXInstance* report, int32_t option, void* args, int32_t* out);
+    int32_t (*ResetInk)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,
+                        int32_t* out);                                                              /* 90 */
+    int32_t (*GetRowCount)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*SaveAs)(lvSemanticFunctions* self, LXInstance* report, int32_t type, const char16_t* fileName,
+                      int32_t option, int32_t* out);
+    int32_t (*SaveAsAscii)(lvSemanticFunctions* self, LXInstance* report, const char16_t* fileName, intptr_t a,
+                           intptr_t b, intptr_t c, intptr_t d, int32_t* out);
+    int32_t (*SaveAsAsciiEx)(lvSemanticFunctions* self, LXInstance* report, const char16_t* fileName,
+                             intptr_t a, intptr_t b, intptr_t c, intptr_t d, int32_t mode, int32_t* out);
+    int32_t (*SaveInk)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,
+                       const char16_t* fileName, int32_t format, int32_t compression, int32_t* out); /* 95 */
+    int32_t (*GetInkData)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,
+                          void** data, int32_t* out);
+    int32_t (*SaveInkPicture)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object,
+                              int32_t row, const char16_t* fileName, int32_t format, int32_t option,
+                              int32_t* out);
+    int32_t (*Scroll)(lvSemanticFunctions* self, LXInstance* report, int32_t code, int32_t value, int32_t* out);
+    int32_t (*SelectRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t select,
+                         int32_t* out);
+    int32_t (*SetBorderStyle)(lvSemanticFunctions* self, LXInstance* report, int32_t column, int32_t style,
+                              int32_t* out);                                                        /* 100 */
+    int32_t (*SetColumnByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t column, int32_t* out);
+    int32_t (*SetColumn)(lvSemanticFunctions* self, LXInstance* report, int32_t column, int32_t* out);
+    int32_t (*SetFilter)(lvSemanticFunctions* self, LXInstance* report, const char16_t* text, int32_t* out);
+    int32_t (*SetColumnTypedExpr)(lvSemanticFunctions* self, LXInstance* report, int32_t column,
+                                  const char16_t* text, int32_t* out);
+    int32_t (*SetChanges)(lvSemanticFunctions* self, LXInstance* report, const void* bytes, intptr_t a,
+                          intptr_t b, int32_t* out);                                                /* 105 */
+    int32_t (*SetFullState)(lvSemanticFunctions* self, LXInstance* report, const void* bytes, int32_t length,
+                            void** library, LXInstance** newReport, int32_t* out);
+    int32_t (*SetFullStateWithWindow)(lvSemanticFunctions* self, LXInstance* report, lvWindow window,
+                                      const void* bytes, int32_t length, uint32_t styleBits,
+                                      LXInstance* further, intptr_t a, intptr_t b, void** library,
+                                      LXInstance** newReport, lvWindow* newWindow, int32_t* out);
+    /* 108, 109: item type 1 string, 2 number (double), 3 date-time,
+     * 10 decimal, 11 real, 12 long, 13 unsigned long; value points at it. */
+    int32_t (*SetItemPrimary)(lvSemanticFunctions* self, LXInstance* report, int32_t type, int32_t row,
+                              int32_t column, const void* value, int32_t* out);
+    int32_t (*SetItem)(lvSemanticFunctions* self, LXInstance* report, int32_t type, int32_t row, int32_t column,
+                       int32_t buffer, const void* value, int32_t* out);
+    int32_t (*SetItemFromString)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                                 const char16_t* text, int32_t buffer, int32_t* out);                /* 110 */
+    int32_t (*SetRowByHandle)(lvSemanticFunctions* self, lvWindow window, int32_t row, int32_t* out);
+    int32_t (*SetRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t* out);
+    int32_t (*SetSQLSelect)(lvSemanticFunctions* self, LXInstance* report, const char16_t* text, int32_t* out);
+    int32_t (*SetSort)(lvSemanticFunctions* self, LXInstance* report, const char16_t* text, int32_t* out);
+    int32_t (*SetTabOrder)(lvSemanticFunctions* self, LXInstance* report, int32_t column, int32_t order,
+                           int32_t* out);                                                           /* 115 */
+    int32_t (*SetText)(lvSemanticFunctions* self, LXInstance* report, const char16_t* text, int32_t* out);
+    int32_t (*SetTransParams)(lvSemanticFunctions* self, LXInstance* report, const char16_t* t1,
+                              const char16_t* t2, const char16_t* t3, const char16_t* t4, const char16_t* t5,
+                              const char16_t* t6, const char16_t* t7, const char16_t* t8, int32_t* out);
+    /* 118: a connection made by the transaction interface (null detaches). */
+    int32_t (*SetTransObject)(lvSemanticFunctions* self, LXInstance* report, lvConnection* connection,
+                              int32_t* out);
+    int32_t (*SetValidate)(lvSemanticFunctions* self, LXInstance* report, int32_t column, const char16_t* rule,
+                           int32_t* out);
+    int32_t (*SetValue)(lvSemanticFunctions* self, LXInstance* report, int32_t column, const char16_t* entry,
+                        int32_t index, int32_t* out);                                               /* 120 */
+    int32_t (*Sort)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*Update)(lvSemanticFunctions* self, LXInstance* report, int32_t acceptText, int32_t resetFlags,
+                      int32_t* out);
+    int32_t (*SetRowFocusIndicatorPicture)(lvSemanticFunctions* self, LXInstance* report, const char16_t* picture,
+                                           intptr_t value, int32_t* out);
+    int32_t (*SetRowFocusIndicator)(lvSemanticFunctions* self, LXInstance* report, int32_t kind, intptr_t value,
+                                    int32_t* out);
+    int32_t (*IsItemNull)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                          int32_t buffer, int32_t original, int32_t* isNull, int32_t* out);           /* 125 */
+    int32_t (*SetItemNull)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                           int32_t* out);
+    int32_t (*GetObjectInfo)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object,
+                             char16_t* text, int32_t capacity, int32_t* out);
+    int32_t (*GetColumnObjectInfo)(lvSemanticFunctions* self, LXInstance* report, int32_t column, char16_t* text,
+                                   int32_t capacity, int32_t* out);
+    int32_t (*GetTabOrder)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int16_t* order,
+                           int32_t* out);
+    int32_t (*SetItemDecimal)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                              const char16_t* text, int32_t buffer, int32_t* out);                   /* 130 */
+    int32_t (*PrintSimple)(lvSemanticFunctions* self, LXInstance* report, int32_t showDialog, int32_t* out);
+    int32_t (*Expand)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t level, int32_t* out);
+    int32_t (*Collapse)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t level, int32_t* out);
+    int32_t (*ExpandAll)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*CollapseAll)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);             /* 135 */
+    int32_t (*ExpandAllChildren)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t level,
+                                 int32_t* out);
+    int32_t (*CollapseAllChildren)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t level,
+                                   int32_t* out);
+    int32_t (*ExpandLevel)(lvSemanticFunctions* self, LXInstance* report, int32_t level, int32_t* out);
+    int32_t (*CollapseLevel)(lvSemanticFunctions* self, LXInstance* report, int32_t level, int32_t* out);
+    int32_t (*IsExpanded)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t level,
+                          int32_t* expanded, int32_t* out);                                         /* 140 */
+    int32_t (*SelectTreeNode)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t level,
+                              int32_t select, int32_t* out);
+    /* 142: destroys the object (bit 0 of flags set); Release calls it. */
+    void (*Destroy)(lvSemanticFunctions* self, uint32_t flags);
+} lvSemanticFunctionsSlots;
+struct lvSemanticFunctions {
+    const lvSemanticFunctionsSlots* slots;
+};
+
+/* ---- External interface: reports as objects for the host's tools. ---- */
+typedef struct lvExternalFunctions lvExternalFunctions;
+typedef struct lvControlClassInfo {
+    const char16_t* className;
+    uint32_t style;
+    uint32_t exStyle;
+    void* createParam;
+    intptr_t reserved1;
+    intptr_t reserved2;
+} lvControlClassInfo;
+typedef struct lvRect {
+    int32_t left, top, right, bottom;
+} lvRect;
+typedef struct lvExternalFunctionsSlots {
+    int32_t (*Release)(lvExternalFunctions* self);                                                   /* 0 */
+    void (*Destroy)(lvExternalFunctions* self, uint32_t flags);
+    int32_t (*CreateControlWindowEx)(lvExternalFunctions* self, uint32_t exStyle, const char16_t* className,
+                                     const char16_t* windowName, uint32_t style, int32_t x, int32_t y,
+                                     int32_t width, int32_t height, lvWindow parent, intptr_t menu,
+                                     void* module, LXInstance* report, lvWindow* out);
+    int32_t (*CreateControlWindow)(lvExternalFunctions* self, const char16_t* className,
+                                   const char16_t* windowName, uint32_t style, int32_t x, int32_t y,
+                                   int32_t width, int32_t height, lvWindow parent, intptr_t menu, void* module,
+                                   LXInstance* report, lvWindow* out);
+    int32_t (*HasReport)(lvExternalFunctions* self, LXInstance* report, intptr_t a, intptr_t b, intptr_t c);
+    int32_t (*LoadReportFileData)(lvExternalFunctions* self, LXInstance* report, void* storage);       /* 5 */
+    int32_t (*SetNotifyCallback)(lvExternalFunctions* self, LXInstance* report, lvNotifyCallback callback);
+    int32_t (*LoadReportObject)(lvExternalFunctions* self, const char16_t* const* libraries, int32_t count,
+                                const char16_t* object, void* hostContext, LXInstance** out);
+    int32_t (*OpenReportFile)(lvExternalFunctions* self, const char16_t* fileName, LXInstance* report,
+                              LXInstance** out);
+    /* 9: error buffer null or 256 characters; hostContext null or the
+     * host's context record. */
+    int32_t (*Compile)(lvExternalFunctions* self, const char16_t* source, char16_t* errorText, void* hostContext,
+                       intptr_t reserved, LXInstance** out);
+    int32_t (*IsInstanceValid)(lvExternalFunctions* self, LXInstance* report, lvWindow window, int32_t* out); /* 10 */
+    int32_t (*SetActionCode)(lvExternalFunctions* self, lvWindow window, LXInstance* report, int32_t code);
+    int32_t (*DestroyRuntime)(lvExternalFunctions* self, LXInstance* report);
+    int32_t (*SetEventMasks)(lvExternalFunctions* self, lvWindow window, LXInstance* report, uint32_t mask1,
+                             uint32_t mask2);
+    int32_t (*SetLibraryList)(lvExternalFunctions* self, LXInstance* report, const char16_t* const* names,
+                              int32_t count);
+    int32_t (*DestroyInstance)(lvExternalFunctions* self, LXInstance* report);                         /* 15 */
+    int32_t (*SaveToLibrary)(lvExternalFunctions* self, LXInstance* report, const char16_t* library,
+                             const char16_t* object);
+    int32_t (*PoolAlloc)(lvExternalFunctions* self, LXInstance* report, int32_t bytes, void** out);
+    int32_t (*PoolAllocByHandle)(lvExternalFunctions* self, lvWindow window, int32_t bytes, void** out);
+    int32_t (*PoolFree)(lvExternalFunctions* self, LXInstance* report, void* block);
+    int32_t (*PoolFreeByHandle)(lvExternalFunctions* self, lvWindow window, void* block);              /* 20 */
+    /* 21, 30: pool is a connection's (the only pools the host is given). */
+    int32_t (*HeapFree)(lvExternalFunctions* self, lvConnection* pool, void* block);
+    int32_t (*SyntaxFromDescription)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+                                     intptr_t e, intptr_t f, intptr_t g, char16_t** out);
+    int32_t (*SyntaxFromSQLWithErrorBuffer)(lvExternalFunctions* self, lvConnection* connection, intptr_t a,
+                                            intptr_t b, intptr_t c, char16_t** errorText, char16_t** out);
+    int32_t (*SyntaxFromSQL)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+                             intptr_t e, intptr_t f, intptr_t g, char16_t** out);
+    int32_t (*SetControlStyle)(lvExternalFunctions* self, lvWindow window, uint32_t style);              /* 25 */
+    int32_t (*ListReportDependencies)(lvExternalFunctions* self, void* pool, void* owner, const char16_t* library,
+                                      const char16_t* object, void** out);
+    int32_t (*Reserved27)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e);
+    int32_t (*Reserved28)(lvExternalFunctions* self, intptr_t a, intptr_t b);
+    int32_t (*ParseSelectTop)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
+                              intptr_t e, int32_t* out);
+    int32_t (*HeapFreeIfSet)(lvExternalFunctions* self, lvConnection* pool, void* block);              /* 30 */
+    int32_t (*GetOleContainer)(lvExternalFunctions* self, lvWindow window, void** out);
+    int32_t (*OleDocWindowActivate)(lvExternalFunctions* self, lvWindow window, int32_t activate);
+    int32_t (*OleDeactivateInPlace)(lvExternalFunctions* self, lvWindow window, intptr_t a, intptr_t b,
+                                    int32_t* out);
+    int32_t (*OleResizeBorder)(lvExternalFunctions* self, lvWindow window);
+    int32_t (*GetEventArgs)(lvExternalFunctions* self, lvWindow window, LXInstance* report, void** out); /* 35 */
+    int32_t (*GetColumnNumber)(lvExternalFunctions* self, LXInstance* report, const char16_t* name, int32_t* out);
+    int32_t (*GetDBErrorTextLength)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetColumnTypedExprLength)(lvExternalFunctions* self, LXInstance* report, int32_t column,
+                                        int32_t* out);
+    int32_t (*GetColumnType)(lvExternalFunctions* self, LXInstance* report, int32_t column, int32_t* out);
+    int32_t (*GetItemStringLength)(lvExternalFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                                   int32_t buffer, int32_t original, int32_t* out);                  /* 40 */
+    int32_t (*GetItemStringLengthByHandle)(lvExternalFunctions* self, lvWindow window, int32_t row,
+                                           int32_t column, int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemTextLength)(lvExternalFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                                 int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemTextLengthByHandle)(lvExternalFunctions* self, lvWindow window, int32_t row, int32_t column,
+                                         int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemTextLengthAny)(lvExternalFunctions* self, LXInstance* report, int32_t row, int32_t column,
+                                    int32_t buffer, int32_t original, int32_t* out);
+    int32_t (*GetItemFormattedTextLength)(lvExternalFunctions* self, LXInstance* report, int32_t row,
+                                          int32_t column, int32_t buffer, int32_t original, int32_t* out); /* 45 */
+    int32_t (*GetTextLength)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    /* 47-54 */
+    int32_t (*GetTransParamLength[8])(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetValidationRuleLength)(lvExternalFunctions* self, LXInstance* report, int32_t column, int32_t* out);
+    int32_t (*GetCodeTableValueLength)(lvExternalFunctions* self, LXInstance* report, int32_t column,
+                                       int32_t index, int32_t* out);
+    int32_t (*InitRuntime)(lvExternalFunctions* self, LXInstance* report);
+    int32_t (*RelayMessage)(lvExternalFunctions* self, LXInstance* report, uint32_t message, uintptr_t wParam,
+                            intptr_t lParam);
+    int32_t (*RelayMessage2)(lvExternalFunctions* self, LXInstance* report, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam);
+    int32_t (*SwapWindowlessOption)(lvExternalFunctions* self, int32_t value, int32_t* out);          /* 60 */
+    int32_t (*GetLibraryObjectListLength)(lvExternalFunctions* self, const char16_t* library, int32_t* out);
+    int32_t (*GetLibraryObjectList)(lvExternalFunctions* self, const char16_t* library, char16_t* text,
+                                    int32_t capacity);
+    int32_t (*GetLibraryEntryListLength)(lvExternalFunctions* self, const char16_t* library, int32_t* out);
+    int32_t (*GetLibraryEntryList)(lvExternalFunctions* self, const char16_t* library, char16_t* text,
+                                   int32_t capacity);
+    int32_t (*GetCurrentChildHandle)(lvExternalFunctions* self, LXInstance* report, intptr_t* out);     /* 65 */
+    int32_t (*GetControlClassInfo)(lvExternalFunctions* self, LXInstance* report, lvControlClassInfo* info);
+    int32_t (*LoadSavedData)(lvExternalFunctions* self, LXInstance* report, void* storage, intptr_t unused);
+    int32_t (*GetPresentationStyle)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GetInstanceKind)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*SetColumnsRightToLeft)(lvExternalFunctions* self, LXInstance* report, int32_t flag,
+                                     intptr_t unused);                                              /* 70 */
+    int32_t (*GetCreateFlags)(lvExternalFunctions* self, LXInstance* report, uint32_t* out, intptr_t unused);
+    int32_t (*SetCreateFlags)(lvExternalFunctions* self, LXInstance* report, uint32_t value, intptr_t unused);
+    int32_t (*HasGraph)(lvExternalFunctions* self, LXInstance* report, const char16_t* object, int32_t* hasGraph,
+                        int32_t* out);
+    int32_t (*HasRetrieveSource)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    /* 75, 76: decimal is a 16-byte decimal record. */
+    int32_t (*ParseDecimalExact)(lvExternalFunctions* self, const char16_t* text, void* decimal, int32_t* exact);
+    int32_t (*FormatDecimal)(lvExternalFunctions* self, const void* decimal, char16_t* text, int32_t capacity,
+                             int32_t* done);
+    int32_t (*GetDataSourceKind)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*PaintToDC)(lvExternalFunctions* self, LXInstance* report, void* dc, const lvRect* rect);
+    int32_t (*SetGraphImageCallback)(lvExternalFunctions* self, LXInstance* report, void* callback);
+    int32_t (*GetColumnCount)(lvExternalFunctions* self, LXInstance* report, int16_t* count, int32_t* out); /* 80 */
+    int32_t (*GetColumnName)(lvExternalFunctions* self, LXInstance* report, int16_t column, const char16_t** name,
+                             intptr_t unused);
+    int32_t (*ModifyExpressionDialog)(lvExternalFunctions* self, LXInstance* report, intptr_t a, intptr_t b,
+                                      intptr_t c, intptr_t d, int32_t* out);
+    int32_t (*GetFullStateBytes)(lvExternalFunctions* self, LXInstance* report, void** bytes, int32_t* length,
+                                 int32_t* out);
+    int32_t (*LoadFullStateBytes)(lvExternalFunctions* self, LXInstance* report, const void* bytes,
+                                  int32_t length, int32_t* out);
+    int32_t (*GenerateClientScript)(lvExternalFunctions* self, const char16_t* fileName, uint32_t options1,
+                                    uint32_t options2, int32_t* out);                               /* 85 */
+    int32_t (*SetGraphSampleData)(lvExternalFunctions* self, LXInstance* report, int32_t flag);
+    int32_t (*RunSharedService)(lvExternalFunctions* self);
+    int32_t (*GenerateHTMLTable)(lvExternalFunctions* self, LXInstance* report);
+    int32_t (*SetReportOption)(lvExternalFunctions* self, LXInstance* report, int32_t value);
+    int32_t (*GetShareOwner)(lvExternalFunctions* self, LXInstance* report, LXInstance** out);         /* 90 */
+    int32_t (*IsDataOwner)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*SetFileNameCallback)(lvExternalFunctions* self, LXInstance* report, void* callback);
+    int32_t (*GetFunctionTemplatesLength)(lvExternalFunctions* self, int32_t scope, int32_t* out);
+    int32_t (*GetFunctionTemplates)(lvExternalFunctions* self, int32_t scope, char16_t* text, int32_t capacity);
+    /* 95: type code 0-10 picks the kind of expression (11 and others: any). */
+    int32_t (*CheckExpression)(lvExternalFunctions* self, LXInstance* report, const char16_t* text, int32_t type,
+                               int32_t* ok, char16_t* errorText, int32_t capacity);                 /* 95 */
+    int32_t (*VerifyFilterExpression)(lvExternalFunctions* self, LXInstance* report, const char16_t* text,
+                                      int32_t* ok, char16_t* errorText, int32_t capacity);
+    int32_t (*BuildRetrievalArgs)(lvExternalFunctions* self, LXInstance* report, const char16_t* const* values,
+                                  int32_t count, void** out);
+    int32_t (*FreeRetrievalArgs)(lvExternalFunctions* self, LXInstance* report, void* args);
+    int32_t (*GetChildAt)(lvExternalFunctions* self, LXInstance* report, const char16_t* name, int32_t row,
+                          LXInstance** child, lvWindow* childWindow);
+    int32_t (*GetChild)(lvExternalFunctions* self, LXInstance* report, const char16_t* name, LXInstance** child,
+                        lvWindow* childWindow);                                                     /* 100 */
+    int32_t (*Reserved101)(lvExternalFunctions* self, intptr_t a, intptr_t b);
+    int32_t (*GetCrosstabDefinition)(lvExternalFunctions* self, LXInstance* report, int32_t* count1,
+                                     char16_t*** list1, int32_t* count2, char16_t*** list2, int32_t* count3,
+                                     char16_t*** list3, int32_t* count4, char16_t*** list4, int32_t* out);
+    int32_t (*SetRetrieveCallback)(lvExternalFunctions* self, LXInstance* report, void* callback);
+    int32_t (*IsQueryModeAllowed)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*GenerateCriteriaSyntax)(lvExternalFunctions* self, LXInstance* report, int32_t flag,
+                                      const char16_t* text, char16_t** out);                        /* 105 */
+    int32_t (*ApplyCriteriaSettings)(lvExternalFunctions* self, LXInstance* report, LXInstance* criteria);
+    int32_t (*SetCriteriaData)(lvExternalFunctions* self, LXInstance* report, void* data);
+    int32_t (*IsQueryMode)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
+    int32_t (*SetItemFromText)(lvExternalFunctions* self, LXInstance* report, int32_t row, int32_t second,
+                               const char16_t* text, int32_t* out);
+    int32_t (*CountDropDownChildren)(lvExternalFunctions* self, LXInstance* report, int16_t* out);     /* 110 */
+    /* 111, 112: capacity entries at most. */
+    int32_t (*ListDropDownChildren)(lvExternalFunctions* self, LXInstance* report, LXInstance** children,
+                                    int32_t capacity);
+    int32_t (*ListDropDownChildNames)(lvExternalFunctions* self, LXInstance* report, const char16_t** names,
+                                      int32_t capacity);
+    int32_t (*GetBandHeight)(lvExternalFunctions* self, LXInstance* report, const char16_t* band, int32_t row,
+                             int32_t* out);
+    int32_t (*GetRowHeaderExtent)(lvExternalFunctions* self, LXInstance* report, int32_t row, int32_t* out);
+} lvExternalFunctionsSlots;
+struct lvExternalFunctions {
+    const lvExternalFunctionsSlots* slots;
+};
+
+/* ---- Transaction interface: the host's database connections. ---- */
+/* The host's transaction record. The nine texts are the connection's
+ * settings, passed to the database layer as they are: text 1 the database
+ * interface ("SQLite" or "PostgreSQL"), 2 the database (file path or
+ * connection text), 3 the server, 4 the login id, 5 the login password,
+ * 6 the user id, 7 the password, 8 the begin-work mode, 9 the option text.
+ * The library never keeps, logs or shows them. Status 1 is the connection's
+ * error code (0 success), status 2 its second status value, status 3
+ * always 0. The error text is cut at 255 characters; the return text at
+ * returnTextCapacity - 1 characters (nothing is written when the buffer is
+ * null or the capacity is not positive). */
+typedef struct lvHostTransaction {
+    const char16_t* texts[9];
+    uint8_t reserved;
+    int32_t status1;
+    int32_t status2;
+    int32_t status3;
+    char16_t errorText[256];
+    char16_t* returnText;
+    int32_t returnTextCapacity;
+} lvHostTransaction;
+
+typedef struct lvTransactionFunctions lvTransactionFunctions;
+typedef struct lvTransactionFunctionsSlots {
+    int32_t (*Release)(lvTransactionFunctions* self);                                              /* 0 */
+    int32_t (*Connect)(lvTransactionFunctions* self, lvHostTransaction* host, lvConnection** out);
+    int32_t (*Disconnect)(lvTransactionFunctions* self, lvConnection* connection, lvHostTransaction* host);
+    int32_t (*Commit)(lvTransactionFunctions* self, lvConnection* connection);
+    int32_t (*Rollback)(lvTransactionFunctions* self, lvConnection* connection);
+    int32_t (*BeginWork)(lvTransactionFunctions* self, lvConnection* connection);                  /* 5 */
+    int32_t (*RunRequest)(lvTransactionFunctions* self, lvConnection* connection, int32_t value);
+    /* 7: argument 1 the rowid of the last insert, 2 the rows affected,
+     * 3 1 while a unit of work is open. */
+    int32_t (*QueryValue)(lvTransactionFunctions* self, lvConnection* connection, int32_t argument, int64_t* out);
+    int32_t (*FreeBlock)(lvTransactionFunctions* self, lvConnection* connection, void* block);
+    int32_t (*GetErrorCode)(lvTransactionFunctions* self, lvConnection* connection, int32_t* out);
+    int32_t (*GetStatusValue)(lvTransactionFunctions* self, lvConnection* connection, int32_t* out); /* 10 */
+    int32_t (*GetConnection)(lvTransactionFunctions* self, lvConnection* connection, lvConnection** out);
+    int32_t (*GetRowsAffected)(lvTransactionFunctions* self, lvConnection* connection, int32_t* out);
+    int32_t (*GetReturnText)(lvTransactionFunctions* self, lvConnection* connection, const char16_t** out);
+} lvTransactionFunctionsSlots;
+struct lvTransactionFunctions {
+    const lvTransactionFunctionsSlots* slots;
+};
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,3 @@
+// placeholder
+#include "host/iface_objects.h"
+lvExternalFunctions* NewExternalFunctions() { return nullptr; }

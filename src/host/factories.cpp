@@ -1,0 +1,40 @@
+// The exported factories of the interface objects, and the free of the
+// texts that slots hand out.
+#include "host/iface_frame.h"
+#include "host/iface_objects.h"
+#include "platform/shr/pool.h"
+
+extern "C" {
+
+LV_PUBLIC lvExternalFunctions* CreateExternalFunctions(void) {
+    try {
+        return NewExternalFunctions();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LV_PUBLIC lvSemanticFunctions* CreateSemanticFunctions(void) {
+    try {
+        return NewSemanticFunctions();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+LV_PUBLIC int32_t LX_CreateTransactionFunctions(lvTransactionFunctions** out) {
+    if (out == nullptr) return 0;
+    try {
+        *out = NewTransactionFunctions();
+    } catch (...) {
+        *out = nullptr;
+    }
+    return *out != nullptr ? 1 : 0;
+}
+
+LV_PUBLIC void lvFreeString(LXInstance* report, char16_t* text) {
+    if (text == nullptr || !IsLiveInstance(report)) return;
+    shPoolFree(report->pool, text);  // ignores a pointer that is no block of the pool
+}
+
+}

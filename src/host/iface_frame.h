@@ -1,0 +1,62 @@
+// The common frame of the interface objects' slots: the object and the
+// report are used only while the registry of live objects holds them, the
+// out-parameter is written only when given, and no exception leaves a slot.
+#pragma once
+
+#include <cstdint>
+
+#include "host/instance.h"
+#include "host/instance_registry.h"
+#include "lorvantine.h"
+#include "platform/com/live.h"
+
+// The report when it is live and has a root, else null.
+LXInstance* LiveReport(LXInstance* instance);
+// The live report of a window (window long 0), or null.
+LXInstance* LiveWindowReport(HWND window);
+
+template <class T, class V>
+inline void Put(T* out, V value) {
+    if (out != nullptr) *out = T(value);
+}
+
+// Runs a slot's body: anything thrown gives fail.
+template <class F>
+int32_t Guarded(int32_t fail, F&& body) {
+    try {
+        return body();
+    } catch (...) {
+        return fail;
+    }
+}
+
+// The frame: without the object or the report, stores noReport (unless it
+// is storeNothing) and answers 0; else stores the call's result and
+// answers 1.
+constexpr int32_t storeNothing = INT32_MIN;
+template <class F>
+int32_t SlotFrame(ComLiveKind kind, const void* self, LXInstance* report, int32_t* out, int32_t noReport,
+                  F&& call) {
+    if (!ComIsLive(kind, self)) return 0;
+    return Guarded(0, [&]() -> int32_t {
+        LXInstance* live = LiveReport(report);
+        if (live == nullptr) {
+            if (noReport != storeNothing) Put(out, noReport);
+            return 0;
+        }
+        Put(out, int32_t(call(live)));
+        return 1;
+    });
+}
+
+// The private message that a rich-text report answers in place of a slot.
+struct RichTextMessage {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+    bool minusOneWithoutWindow = false;  // Print, PrintWithProxy and Retrieve
+};
+// For a rich-text report: sends the message to its window and stores the
+// answer (without a window stores nothing, or -1 when asked) and answers
+// true; for other reports false.
+bool RedirectRichText(LXInstance* report, const RichTextMessage& message, int32_t* out);

@@ -1,0 +1,787 @@
+// The semantic interface: the report control's script methods, one slot
+// each, over the report's entries. Slots whose operation this build does not
+// carry store LV_NOT_AVAILABLE.
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "control/report_window.h"
+#include "data/buffer.h"
+#include "data/db_context.h"
+#include "data/entry.h"
+#include "data/item_store.h"
+#include "data/filter_text.h"
+#include "data/group_compute.h"
+#include "data/item_text.h"
+#include "data/items.h"
+#include "data/retrieve.h"
+#include "data/row_delete.h"
+#include "data/sort_spec.h"
+#include "data/data_services.h"
+#include "data/table_data.h"
+#include "definition/lorvantine.h"
+#include "host/compile.h"
+#include "host/describe_entry.h"
+#include "host/iface_frame.h"
+#include "host/iface_objects.h"
+#include "host/window_api.h"
+#include "objects/column.h"
+#include "objects/gob.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/hash.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/message.h"
+
+namespace {
+
+using Self = lvSemanticFunctions;
+constexpr ComLiveKind kKind = ComLiveKind::semanticFunctions;
+constexpr int32_t kNoReport = LV_NO_INSTANCE;
+
+int NotAvailable(LXInstance*) {
+    return LV_NOT_AVAILABLE;
+}
+
+// The common frame: -13 and 0 without a report.
+template <class F>
+int32_t Frame(Self* self, LXInstance* report, int32_t* out, F&& call) {
+    return SlotFrame(kKind, self, report, out, kNoReport, call);
+}
+
+// The frame with the rich-text redirection first.
+template <class F>
+int32_t FrameRt(Self* self, LXInstance* report, int32_t* out, RichTextMessage rt, F&& call) {
+    if (!ComIsLive(kKind, self)) return 0;
+    LXInstance* live = LiveReport(report);
+    if (live != nullptr && RedirectRichText(live, rt, out)) return 1;
+    return SlotFrame(kKind, self, report, out, kNoReport, call);
+}
+
+// A slot that only stores "not available" for a report.
+int32_t Unbuilt(Self* self, LXInstance* report, int32_t* out) {
+    return Frame(self, report, out, NotAvailable);
+}
+
+// A text of the report's pool handed to the host.
+char16_t* PoolCopy(LXInstance* report, const char16_t* text) {
+    return text == nullptr ? nullptr : shPoolStrDup(report->pool, text);
+}
+
+// The object of a name in the report's object-name hash, or null.
+GobDefinition* FindNamedObject(LXInstance* report, const char16_t* name) {
+    if (name == nullptr || report->root == nullptr || report->root->objectNames == nullptr) return nullptr;
+    auto* gob = static_cast<LXGob*>(shHashFind(report->root->objectNames, text16::ToLower(name)));
+    return gob != nullptr ? gob->definition : nullptr;
+}
+
+void WriteInfo(char16_t* text, int32_t capacity, long kind, const char16_t* name, long column, bool withColumn) {
+    std::u16string s = text16::FromUtf8(std::to_string(kind)) + u"\t" + (name != nullptr ? name : u"");
+    if (withColumn) s += u"\t" + text16::FromUtf8(std::to_string(column));
+    CopyToBuffer(s.c_str(), text, capacity);
+}
+
+// Null by the column's type, as lxSetItemNull picks it.
+int SetNullByType(LXInstance* r, int32_t row, int32_t column) {
+    if (column > 1000) return lxBadColumn;
+    int type = GetColumnType(r, column);
+    if (type < 0) return type;
+    int as = 0;
+    switch (type) {
+    case 1: case 6: as = 1; break;
+    case 2: case 10: case 11: case 12: case 13: as = 12; break;
+    case 3: case 4: case 5: as = 3; break;
+    default: return 1;
+    }
+    return SetItemNull(r, 0, as, row, column);
+}
+
+int ItemText(LXInstance* r, int32_t row, int32_t column, char16_t* text, int32_t capacity, int32_t buffer,
+             int32_t original) {
+    if (text == nullptr || capacity < 1) return lxBadInstance;
+    char16_t* copy = nullptr;
+    int32_t size = 0;
+    int rc = GetItemString(r, buffer, row, column, &copy, original, 0, &size, r->pool, nullptr);
+    CopyToBuffer(rc >= 0 ? copy : u"", text, capacity);
+    if (copy != nullptr) shPoolFree(r->pool, copy);
+    return rc;
+}
+
+// Regroups after a sort or filter of a tree-style report.
+void GroupCalcIfTree(LXInstance* r) {
+    if (r->presentationStyle == lxStyleTree || r->presentationStyle == lxStyleGridTree) RegroupAndRefresh(r);
+}
+
+// Tree-style slots: 1 first, then the entry's result (-16 without a tree).
+int32_t TreeSlot(Self* self, LXInstance* report, int32_t* out) {
+    return Frame(self, report, out, [&](LXInstance* r) {
+        Put(out, 1);
+        return r->tree == nullptr ? -16 : LV_NOT_AVAILABLE;
+    });
+}
+
+// ---- slots ----
+
+int32_t Release(Self* self);
+void Destroy(Self* self, uint32_t flags);
+
+int32_t AcceptText(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_ACCEPTTEXT, 0, 0}, NotAvailable);
+}
+int32_t ClearValues(Self* s, LXInstance* r, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t Compile(Self* s, const char16_t* source, char16_t* errorText, LXInstance** out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    return Guarded(0, [&] {
+        Put(out, source == nullptr ? nullptr : lxCompile(source, errorText, nullptr, 0));
+        return 1;
+    });
+}
+int32_t CreateFromResultSet(Self* s, HWND window, LXInstance*, void*, LXInstance** created, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    Put(created, nullptr);
+    Put(out, window != nullptr && LiveWindowReport(window) == nullptr ? LV_BAD_HANDLE : LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t CrosstabDialog(Self* s, HWND window, int32_t* out) {
+    if (!ComIsLive(kKind, s) || window == nullptr) return 0;
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t Describe(Self* s, LXInstance* r, const char16_t* request, char16_t** out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    return Guarded(0, [&] {
+        LXInstance* live = LiveReport(r);
+        if (live == nullptr) return 0;
+        Put(out, request == nullptr ? nullptr : DescribeInstance(live, request));
+        return 1;
+    });
+}
+int32_t DescribeByHandle(Self* s, HWND window, const char16_t* request, char16_t** out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->Describe(s, GetWindowInstance(window), request, out) : 0;
+}
+int32_t Find(Self* s, LXInstance* r, const char16_t*, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t FindGroupChange(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t FindRequired(Self* s, LXInstance* r, int32_t, int32_t*, int32_t*, char16_t**, int32_t, int32_t* out) {
+    return Unbuilt(s, r, out);
+}
+int32_t Reserved11(Self* s, LXInstance*, intptr_t, intptr_t, intptr_t) { return ComIsLive(kKind, s) ? 1 : 0; }
+int32_t Reserved12(Self* s, LXInstance*, intptr_t, intptr_t) { return ComIsLive(kKind, s) ? 1 : 0; }
+int32_t AtPointer(Self* s, HWND window, char16_t* text, int32_t capacity) {
+    if (!ComIsLive(kKind, s) || window == nullptr) return 0;
+    CopyToBuffer(u"", text, capacity);
+    return 0;  // hit tests at the pointer are not carried by this build
+}
+int32_t GetChild(Self* s, LXInstance* r, const char16_t*, LXInstance** child, HWND* childWindow) {
+    if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
+    Put(child, nullptr);
+    Put(childWindow, nullptr);
+    return 1;
+}
+int32_t GetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return GetItemStatus(x, buffer, row, column); });
+}
+int32_t GetNextModifiedByHandle(Self* s, HWND window, int32_t, int32_t, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    if (LiveWindowReport(window) == nullptr) {
+        Put(out, kNoReport);
+        return 0;
+    }
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t GetNextModified(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t GetSQLPreview(Self* s, LXInstance* r, char16_t** out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) return 0;
+    Put(out, PoolCopy(live, GetSqlPreview(live)));
+    return 1;
+}
+int32_t GetUpdateStatus(Self* s, LXInstance* r, int32_t* row, int32_t* buffer) {
+    if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
+    Put(row, LV_NOT_AVAILABLE);
+    Put(buffer, LV_NOT_AVAILABLE);
+    return 1;
+}
+// No report: -13 goes into the length.
+int32_t LengthSlot(Self* s, LXInstance* r, void** bytes, int32_t* length) {
+    if (!ComIsLive(kKind, s)) return 0;
+    if (LiveReport(r) == nullptr) {
+        Put(length, kNoReport);
+        return 0;
+    }
+    Put(bytes, nullptr);
+    Put(length, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t GetChanges(Self* s, LXInstance* r, void** bytes, intptr_t, int32_t* length) {
+    return LengthSlot(s, r, bytes, length);
+}
+int32_t GroupCalc(Self* s, LXInstance* r, int32_t* out) {
+    return Frame(s, r, out, [](LXInstance* x) {
+        RegroupAndRefresh(x);
+        return 1;
+    });
+}
+int32_t GetFullState(Self* s, LXInstance* r, void** bytes, int32_t* length) { return LengthSlot(s, r, bytes, length); }
+int32_t RowIdSlot(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t Modify(Self* s, LXInstance* r, const char16_t* request, char16_t** out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    return Guarded(0, [&] {
+        LXInstance* live = LiveReport(r);
+        if (live == nullptr) return 0;
+        Put(out, request == nullptr ? nullptr : ModifyInstance(live, request));
+        return 1;
+    });
+}
+int32_t ModifyByHandle(Self* s, HWND window, const char16_t* request, char16_t** out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->Modify(s, GetWindowInstance(window), request, out) : 0;
+}
+int32_t OleActivate(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t ResetUpdate(Self* s, LXInstance* r, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t status,
+                          int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetItemStatus(x, buffer, row, column, status); });
+}
+int32_t MoveObjectToBand(Self* s, LXInstance* r, const char16_t*, const char16_t*, int32_t, int32_t* out) {
+    return Unbuilt(s, r, out);
+}
+int32_t SetSQLPreview(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetSqlPreview(x, text); });
+}
+int32_t ShareData(Self* s, LXInstance* r, LXInstance* secondary, int32_t* out) {
+    if (LiveReport(secondary) == nullptr) r = nullptr;
+    return Unbuilt(s, r, out);
+}
+int32_t ShareDataOff(Self* s, LXInstance* r, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t CancelRetrieveSlot(Self* s, LXInstance* r, int32_t* out) {
+    return Frame(s, r, out, [](LXInstance* x) { return CancelRetrieve(x); });
+}
+int32_t GetDBErrorText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        CopyToBuffer(GetLastDbErrorText(x), text, capacity);
+        return GetLastDbErrorCode(x);
+    });
+}
+int32_t GetDeletedCount(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_DELETEDCOUNT, 0, 0}, [](LXInstance* x) { return DeletedRowCount(x->tableData); });
+}
+int32_t DeleteRow(Self* s, LXInstance* r, int32_t row, int32_t, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_DELETEROW, 0, intptr_t(row)}, [&](LXInstance* x) { return DeleteRowAt(x, row, 0); });
+}
+int32_t DeleteRowSimple(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    s->slots->DeleteRow(s, r, row, 0, out);
+    return 1;
+}
+int32_t Filter(Self* s, LXInstance* r) {
+    if (!ComIsLive(kKind, s)) return 0;
+    return Guarded(0, [&] {
+        LXInstance* live = LiveReport(r);
+        if (live == nullptr) return 0;
+        int32_t ignored = 0;
+        if (RedirectRichText(live, {LXM_FILTER, 0, 0}, &ignored)) return 1;
+        ApplyFilter(live, 1, 1);
+        GroupCalcIfTree(live);
+        return 1;
+    });
+}
+int32_t GetFilteredCount(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_FILTEREDCOUNT, 0, 0}, [](LXInstance* x) { return FilteredRowCount(x->tableData); });
+}
+int32_t GetBorderStyle(Self* s, LXInstance* r, int32_t column, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_GETBORDERSTYLE, uintptr_t(uint16_t(column)), 0}, NotAvailable);
+}
+int32_t GetClickedColumn(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_GETCLICKEDCOLUMN, 0, 0}, NotAvailable);
+}
+int32_t GetClickedRow(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_GETCLICKEDROW, 0, 0}, NotAvailable);
+}
+int32_t GetColumn(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_GETCURRENTITEM, 0, 0}, NotAvailable);
+}
+int32_t GetColumnByHandle(Self* s, HWND window, int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->GetColumn(s, GetWindowInstance(window), out) : 0;
+}
+int32_t GetColumnName(Self* s, LXInstance* r, char16_t** out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) return 0;
+    if (live->presentationStyle == lxStyleRichText) {
+        if (live->window != nullptr)
+            Put(out, reinterpret_cast<char16_t*>(SendMessageW(live->window, LXM_GETCURRENTITEM, 1, 0)));
+        return 1;
+    }
+    Put(out, nullptr);
+    return 1;
+}
+int32_t GetColumnTypedExprText(Self* s, LXInstance* r, int32_t, char16_t* text, int32_t capacity) {
+    if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
+    CopyToBuffer(u"", text, capacity);
+    return 1;
+}
+template <int Type>
+int32_t GetItemTypedSlot(Self* s, LXInstance* r, int32_t row, int32_t column, void* value, int32_t buffer,
+                         int32_t original, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        return value == nullptr ? lxBadInstance : GetItemTyped(x, buffer, Type, row, column, value, original);
+    });
+}
+int32_t GetItemDateTimeByHandle(Self* s, HWND window, int32_t row, int32_t column, void* value, int32_t buffer,
+                                int32_t original, int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s)
+               ? s->slots->GetItemDateTime(s, GetWindowInstance(window), row, column, value, buffer, original, out)
+               : 0;
+}
+int32_t GetItemNumber(Self* s, LXInstance* r, int32_t row, int32_t column, double* value, int32_t buffer,
+                      int32_t original, int32_t* out) {
+    return GetItemTypedSlot<2>(s, r, row, column, value, buffer, original, out);
+}
+int32_t GetItemStringSlot(Self* s, LXInstance* r, int32_t row, int32_t column, char16_t* text, int32_t capacity,
+                          int32_t buffer, int32_t original, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ItemText(x, row, column, text, capacity, buffer, original); });
+}
+int32_t GetItemStringByHandle(Self* s, HWND window, int32_t row, int32_t column, char16_t* text, int32_t capacity,
+                              int32_t buffer, int32_t original, int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->GetItemString(s, GetWindowInstance(window), row, column,
+                                                                         text, capacity, buffer, original, out)
+                                               : 0;
+}
+int32_t GetItemStringAny(Self* s, LXInstance* r, int32_t row, int32_t column, char16_t* text, int32_t capacity,
+                         int32_t buffer, int32_t original, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        if (column > 1000) {
+            CopyToBuffer(u"", text, capacity);
+            return LV_NOT_AVAILABLE;
+        }
+        return ItemText(x, row, column, text, capacity, buffer, original);
+    });
+}
+int32_t GetItemFormattedString(Self* s, LXInstance* r, int32_t row, int32_t column, char16_t* text,
+                               int32_t capacity, int32_t buffer, int32_t, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        TableData* table = x->tableData;
+        if (table == nullptr) return int(lxBadInstance);
+        if (column < 1 || column >= table->slotCount) return int(lxBadColumn);
+        if (row < 1 || row > GetRowCount(table, buffer)) return int(lxBadRow);
+        std::u16string shown = GetItemDisplayText(x, buffer, row - 1, column);
+        CopyToBuffer(shown.c_str(), text, capacity);
+        return 0;
+    });
+}
+int32_t GetRow(Self* s, LXInstance* r, int32_t* out) { return FrameRt(s, r, out, {LXM_GETROW, 0, 0}, NotAvailable); }
+int32_t GetSelectedRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_GETSELECTEDROW, 0, intptr_t(row)}, NotAvailable);
+}
+int32_t GetSQLSelect(Self* s, LXInstance* r, char16_t** text, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_GETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)}, [&](LXInstance*) {
+        Put(text, nullptr);
+        return LV_NOT_AVAILABLE;
+    });
+}
+int32_t GetText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance*) {
+        CopyToBuffer(u"", text, capacity);
+        return LV_NOT_AVAILABLE;
+    });
+}
+template <int Index>
+int32_t GetTransParam(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        DbRunState* state = DbRunStateOf(x);
+        if (state == nullptr) return int(lxBadInstance);
+        CopyToBuffer(state->connectParams[Index - 1], text, capacity);
+        return 1;
+    });
+}
+int32_t GetValidate(Self* s, LXInstance* r, int32_t, char16_t* text, int32_t capacity, int32_t* out) {
+    return GetText(s, r, text, capacity, out);
+}
+int32_t GetValue(Self* s, LXInstance* r, int32_t, int32_t, char16_t* text, int32_t capacity, int32_t* out) {
+    return GetText(s, r, text, capacity, out);
+}
+int32_t ImportFile(Self* s, LXInstance* r, intptr_t first, intptr_t request, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_IMPORTFILE, uintptr_t(first), request}, NotAvailable);
+}
+int32_t InsertRow(Self* s, LXInstance* r, int32_t row, int32_t, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_INSERTROW, 0, intptr_t(row)}, NotAvailable);
+}
+int32_t InsertRowSimple(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    s->slots->InsertRow(s, r, row, 0, out);
+    return 1;
+}
+int32_t IsSelected(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_ISROWSELECTED, 0, intptr_t(row)}, NotAvailable);
+}
+int32_t GetMessageText(Self* s, LXInstance* r, char16_t** out) {
+    if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
+    Put(out, nullptr);
+    return 1;
+}
+int32_t SetDetailHeight(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t PerformWebAction(Self* s, LXInstance* r, const char16_t*, const char16_t*, int32_t* out) {
+    return Unbuilt(s, r, out);
+}
+int32_t Print(Self* s, LXInstance* r, int32_t option, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(option), 0, true}, NotAvailable);
+}
+int32_t PrintWithProxy(Self* s, LXInstance* r, int32_t showDialog, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(showDialog != 0 ? 17 : 16), 0, true}, NotAvailable);
+}
+int32_t CancelPrint(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_CANCELPRINT, 0, 0}, [](LXInstance*) { return 0; });
+}
+int32_t RowsCopyMove(Self* s, LXInstance* r, int32_t, int32_t, int32_t, LXInstance* target, int32_t, int32_t,
+                     int32_t, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance*) { return LiveReport(target) == nullptr ? LV_BAD_HANDLE : LV_NOT_AVAILABLE; });
+}
+int32_t RowsDiscard(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t RowsDiscardByHandle(Self* s, HWND window, int32_t start, int32_t end, int32_t buffer, int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s)
+               ? s->slots->RowsDiscard(s, GetWindowInstance(window), start, end, buffer, out)
+               : 0;
+}
+int32_t GetModifiedCount(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_MODIFIEDCOUNT, 0, 0}, NotAvailable);
+}
+int32_t Reset(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_RESET, 0, 0}, [](LXInstance* x) { return ResetRows(x); });
+}
+int32_t ResetByHandle(Self* s, HWND window, int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->Reset(s, GetWindowInstance(window), out) : 0;
+}
+int32_t ReselectRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_RESELECTROW, 0, intptr_t(row)}, NotAvailable);
+}
+int32_t ResetTransObject(Self* s, LXInstance* r, int32_t* out) {
+    return Frame(s, r, out, [](LXInstance* x) { return SetTransObject(x, nullptr); });
+}
+int32_t Retrieve(Self* s, LXInstance* r, int32_t option, void* args, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_RETRIEVE, uintptr_t(option), reinterpret_cast<intptr_t>(args), true},
+                   [&](LXInstance* x) {
+                       if (args != nullptr && !ComIsLive(ComLiveKind::retrievalArgs, args)) return int(lxBadInstance);
+                       return RetrieveEntry(x, option, static_cast<RetrievalArgList*>(args));
+                   });
+}
+// Ink pictures: ink controls do not exist here, so no object is one.
+int32_t InkSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) {
+        Put(out, kNoReport);
+        return 0;
+    }
+    if (live->tableData != nullptr && row > GetRowCount(live->tableData, 0)) {
+        Put(out, lxBadInstance);
+        return 0;
+    }
+    Put(out, lxBadInstance);
+    return 1;
+}
+int32_t ResetInk(Self* s, LXInstance* r, const char16_t*, int32_t row, int32_t* out) { return InkSlot(s, r, row, out); }
+int32_t GetRowCountSlot(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_ROWCOUNT, 0, 0}, [](LXInstance* x) { return GetRowCount(x->tableData, 0); });
+}
+// The save-as record of the rich-text window's message.
+struct SaveAsRecord {
+    char16_t fileName[256];
+    int32_t type;
+    int32_t option;
+};
+int32_t SaveAs(Self* s, LXInstance* r, int32_t type, const char16_t* fileName, int32_t option, int32_t* out) {
+    SaveAsRecord record{};
+    CopyToBuffer(fileName, record.fileName, 256);
+    record.type = type;
+    record.option = option;
+    return FrameRt(s, r, out, {LXM_SAVEAS, 0, reinterpret_cast<intptr_t>(&record)}, NotAvailable);
+}
+int32_t SaveAsAscii(Self* s, LXInstance* r, const char16_t*, intptr_t, intptr_t, intptr_t, intptr_t, int32_t* out) {
+    return Unbuilt(s, r, out);
+}
+int32_t SaveAsAsciiEx(Self* s, LXInstance* r, const char16_t*, intptr_t, intptr_t, intptr_t, intptr_t, int32_t,
+                      int32_t* out) {
+    return Unbuilt(s, r, out);
+}
+int32_t SaveInk(Self* s, LXInstance* r, const char16_t*, int32_t row, const char16_t*, int32_t, int32_t, int32_t* out) {
+    return InkSlot(s, r, row, out);
+}
+int32_t GetInkData(Self* s, LXInstance* r, const char16_t*, int32_t row, void** data, int32_t* out) {
+    Put(data, nullptr);
+    return InkSlot(s, r, row, out);
+}
+int32_t SaveInkPicture(Self* s, LXInstance* r, const char16_t*, int32_t row, const char16_t*, int32_t, int32_t,
+                       int32_t* out) {
+    return InkSlot(s, r, row, out);
+}
+int32_t Scroll(Self* s, LXInstance* r, int32_t code, int32_t value, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) {
+        Put(out, kNoReport);
+        return 0;
+    }
+    if (RedirectRichText(live, {uint32_t(code), 0, intptr_t(value)}, out)) return 1;
+    switch (code) {
+    case LXM_SCROLLTOROW: case LXM_SCROLLNEXTROW: case LXM_SCROLLPRIORROW: case LXM_SCROLLNEXTPAGE:
+    case LXM_SCROLLPRIORPAGE: case 1324: case 1326:
+        // Scrolling belongs to the report window's scroll manager.
+        Put(out, 0);
+        break;
+    default: break;
+    }
+    return 1;
+}
+int32_t SelectRow(Self* s, LXInstance* r, int32_t row, int32_t select, int32_t* out) {
+    return FrameRt(s, r, out, {1333, uintptr_t(select), intptr_t(row)}, NotAvailable);
+}
+int32_t SetBorderStyle(Self* s, LXInstance* r, int32_t column, int32_t style, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_SETBORDERSTYLE, uintptr_t(uint16_t(column)), intptr_t(uint16_t(style))},
+                   NotAvailable);
+}
+int32_t SetColumn(Self* s, LXInstance* r, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetColumnByHandle(Self* s, HWND window, int32_t column, int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->SetColumn(s, GetWindowInstance(window), column, out) : 0;
+}
+int32_t SetFilter(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_SETFILTER, 0, reinterpret_cast<intptr_t>(text)},
+                   [&](LXInstance* x) { return SetFilterText(x, text); });
+}
+int32_t SetColumnTypedExpr(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetChanges(Self* s, LXInstance* r, const void*, intptr_t, intptr_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetFullState(Self* s, LXInstance*, const void* bytes, int32_t, void** library, LXInstance** created,
+                     int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    Put(library, nullptr);
+    Put(created, nullptr);
+    Put(out, -1);
+    if (library == nullptr || created == nullptr || out == nullptr || bytes == nullptr) return 0;
+    *out = LV_NOT_AVAILABLE;
+    return 1;
+}
+int32_t SetFullStateWithWindow(Self* s, LXInstance*, HWND, const void* bytes, int32_t, uint32_t, LXInstance*,
+                               intptr_t, intptr_t, void** library, LXInstance** created, HWND* window, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    Put(window, nullptr);
+    Put(library, nullptr);
+    Put(created, nullptr);
+    Put(out, -1);
+    if (library == nullptr || created == nullptr || out == nullptr || bytes == nullptr) return 0;
+    *out = LV_NOT_AVAILABLE;
+    return 1;
+}
+int32_t SetItem(Self* s, LXInstance* r, int32_t type, int32_t row, int32_t column, int32_t buffer, const void* value,
+                int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetItemByType(x, buffer, type, row, column, value); });
+}
+int32_t SetItemPrimary(Self* s, LXInstance* r, int32_t type, int32_t row, int32_t column, const void* value,
+                       int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->SetItem(s, r, type, row, column, 0, value, out) : 0;
+}
+int32_t SetItemFromString(Self* s, LXInstance* r, int32_t row, int32_t column, const char16_t* text, int32_t buffer,
+                          int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        int type = GetColumnType(x, column);
+        if (type < 0) return type;
+        void* value = nullptr;
+        int rc = NewItemFromText(x, column, text, &value);
+        if (rc != 0) return rc;
+        rc = SetItemByType(x, buffer, type == 6 ? 1 : type, row, column, value);
+        if (value != nullptr) FreeItemValue(x, value);
+        return rc;
+    });
+}
+int32_t SetRow(Self* s, LXInstance* r, int32_t, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live != nullptr && live->presentationStyle == lxStyleRichText && live->window != nullptr)
+        SendMessageW(live->window, LXM_GETCURRENTITEM, 0, 0);  // the current column; the row stays
+    return Unbuilt(s, r, out);
+}
+int32_t SetRowByHandle(Self* s, HWND window, int32_t row, int32_t* out) {
+    return s != nullptr && ComIsLive(kKind, s) ? s->slots->SetRow(s, GetWindowInstance(window), row, out) : 0;
+}
+int32_t SetSQLSelect(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_SETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)}, NotAvailable);
+}
+int32_t SetSort(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_SETSORT, 0, reinterpret_cast<intptr_t>(text)},
+                   [&](LXInstance* x) { return SetSortSpec(x, text); });
+}
+int32_t SetTabOrder(Self* s, LXInstance* r, int32_t column, int32_t order, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_SETTABORDER, uintptr_t(uint16_t(column)), intptr_t(uint16_t(order))},
+                   NotAvailable);
+}
+int32_t SetText(Self* s, LXInstance* r, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetTransParams(Self* s, LXInstance* r, const char16_t* t1, const char16_t* t2, const char16_t* t3,
+                       const char16_t* t4, const char16_t* t5, const char16_t* t6, const char16_t* t7,
+                       const char16_t* t8, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) {
+        Put(out, kNoReport);
+        return 0;
+    }
+    // The texts in argument order go to these connection texts.
+    const char16_t* texts[8] = {t1, t2, t3, t4, t5, t6, t7, t8};
+    static const int targets[8] = {5, 1, 7, 2, 3, 4, 6, 8};
+    int rc = 0;
+    for (int i = 0; i < 8; ++i) rc = SetTransParam(live, targets[i], texts[i] != nullptr ? texts[i] : u"");
+    if (t8 != nullptr) Put(out, rc);
+    return 1;
+}
+int32_t SetTransObjectSlot(Self* s, LXInstance* r, lvConnection* connection, int32_t* out) {
+    if (connection != nullptr && !ComIsLive(ComLiveKind::connection, connection)) {
+        if (!ComIsLive(kKind, s)) return 0;
+        Put(out, LV_BAD_HANDLE);
+        return 0;
+    }
+    return Frame(s, r, out, [&](LXInstance* x) { return SetTransObject(x, connection); });
+}
+int32_t SetValidate(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetValue(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t Sort(Self* s, LXInstance* r, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_SORT, 0, 0}, [](LXInstance* x) {
+        int rc = SortPrimaryRows(x, nullptr);
+        GroupCalcIfTree(x);
+        return rc;
+    });
+}
+int32_t Update(Self* s, LXInstance* r, int32_t acceptText, int32_t resetFlags, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_UPDATE, uintptr_t(acceptText), intptr_t(resetFlags)}, NotAvailable);
+}
+int32_t SetRowFocusIndicatorPicture(Self* s, LXInstance* r, const char16_t*, intptr_t, int32_t* out) {
+    return Unbuilt(s, r, out);
+}
+int32_t SetRowFocusIndicator(Self* s, LXInstance* r, int32_t, intptr_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t IsItemNullSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
+                       int32_t* isNull, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        int flag = 0;
+        int rc = IsItemNull(x, buffer, row, column, original, &flag);
+        Put(isNull, flag);
+        return rc;
+    });
+}
+int32_t SetItemNullSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetNullByType(x, row, column); });
+}
+int32_t GetObjectInfo(Self* s, LXInstance* r, const char16_t* name, char16_t* text, int32_t capacity, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    if (!IsLiveInstance(r)) {
+        Put(out, kNoReport);
+        return 0;
+    }
+    GobDefinition* object = FindNamedObject(r, name);
+    if (object == nullptr) {
+        Put(out, lxBadInstance);
+        return 1;
+    }
+    if (object->kind == gobColumn)
+        WriteInfo(text, capacity, 1, object->name, static_cast<ColumnDefinition*>(object)->column, true);
+    else
+        WriteInfo(text, capacity, object->kind, object->name, 0, false);
+    return 1;
+}
+int32_t GetColumnObjectInfo(Self* s, LXInstance* r, int32_t column, char16_t* text, int32_t capacity, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    if (!IsLiveInstance(r)) {
+        Put(out, kNoReport);
+        return 0;
+    }
+    TableData* table = r->tableData;
+    if (table == nullptr || column < 1 || column >= table->slotCount) {
+        Put(out, lxBadColumn);
+        return 1;
+    }
+    GobDefinition* object = table->columns[column].object;
+    if (object == nullptr) {
+        Put(out, lxBadInstance);
+        return 1;
+    }
+    if (object->kind == gobColumn)
+        WriteInfo(text, capacity, 1, object->name, static_cast<ColumnDefinition*>(object)->column, true);
+    else if (object->kind == gobTableBlob)
+        WriteInfo(text, capacity, 8, object->name, column, true);
+    return 1;
+}
+int32_t GetTabOrder(Self* s, LXInstance* r, const char16_t* name, int16_t* order, int32_t* out) {
+    if (!ComIsLive(kKind, s)) return 0;
+    if (!IsLiveInstance(r)) {
+        Put(out, kNoReport);
+        return 0;
+    }
+    GobDefinition* object = FindNamedObject(r, name);
+    if (object == nullptr || object->kind != gobColumn) {
+        Put(out, lxBadInstance);
+        return 1;
+    }
+    int16_t tab = static_cast<ColumnDefinition*>(object)->tabSequence;
+    Put(order, tab == 32766 ? 0 : tab);
+    Put(out, 0);
+    return 1;
+}
+int32_t SetItemDecimalSlot(Self* s, LXInstance* r, int32_t row, int32_t column, const char16_t* text, int32_t buffer,
+                           int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        shDecimal d{};
+        if (text == nullptr || shDecimalFromText(&d, text) != 0) shDecimalSetNull(&d);
+        return SetItemDecimal(x, buffer, row, column, &d);
+    });
+}
+int32_t PrintSimple(Self* s, LXInstance* r, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t TreeRowLevel(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return TreeSlot(s, r, out); }
+int32_t TreeAll(Self* s, LXInstance* r, int32_t* out) { return TreeSlot(s, r, out); }
+int32_t TreeLevel(Self* s, LXInstance* r, int32_t, int32_t* out) { return TreeSlot(s, r, out); }
+int32_t IsExpanded(Self* s, LXInstance* r, int32_t, int32_t, int32_t* expanded, int32_t* out) {
+    Put(expanded, 0);
+    return TreeSlot(s, r, out);
+}
+int32_t SelectTreeNode(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return TreeSlot(s, r, out); }
+
+constexpr lvSemanticFunctionsSlots kSlots = {
+    Release, AcceptText, ClearValues, Compile, CreateFromResultSet, CrosstabDialog, DescribeByHandle, Describe,
+    Find, FindGroupChange, FindRequired, Reserved11, Reserved12, AtPointer, AtPointer, GetChild, GetItemStatusSlot,
+    GetNextModifiedByHandle, GetNextModified, GetSQLPreview, GetUpdateStatus, GetChanges, GroupCalc, GetFullState,
+    RowIdSlot, RowIdSlot, ModifyByHandle, Modify, OleActivate, ResetUpdate, SetItemStatusSlot, MoveObjectToBand,
+    SetSQLPreview, ShareData, ShareDataOff, CancelRetrieveSlot, GetDBErrorText, GetDeletedCount, DeleteRow,
+    DeleteRowSimple, Filter, GetFilteredCount, GetBorderStyle, GetClickedColumn, GetClickedRow, GetColumnByHandle,
+    GetColumn, GetColumnName, GetColumnTypedExprText, GetItemDateTimeByHandle, GetItemTypedSlot<3>,
+    GetItemTypedSlot<10>, GetItemNumber, GetItemStringSlot, GetItemStringByHandle, GetItemStringAny,
+    GetItemFormattedString, GetRow, GetSelectedRow, GetSQLSelect, GetText,
+    {GetTransParam<1>, GetTransParam<2>, GetTransParam<3>, GetTransParam<4>, GetTransParam<5>, GetTransParam<6>,
+     GetTransParam<7>, GetTransParam<8>},
+    GetValidate, GetValue, ImportFile, InsertRow, InsertRowSimple, IsSelected, GetMessageText, SetDetailHeight,
+    PerformWebAction, Print, PrintWithProxy, CancelPrint, RowsCopyMove, RowsDiscardByHandle, RowsDiscard,
+    GetModifiedCount, ResetByHandle, Reset, ReselectRow, ResetTransObject, Retrieve, ResetInk, GetRowCountSlot,
+    SaveAs, SaveAsAscii, SaveAsAsciiEx, SaveInk, GetInkData, SaveInkPicture, Scroll, SelectRow, SetBorderStyle,
+    SetColumnByHandle, SetColumn, SetFilter, SetColumnTypedExpr, SetChanges, SetFullState, SetFullStateWithWindow,
+    SetItemPrimary, SetItem, SetItemFromString, SetRowByHandle, SetRow, SetSQLSelect, SetSort, SetTabOrder, SetText,
+    SetTransParams, SetTransObjectSlot, SetValidate, SetValue, Sort, Update, SetRowFocusIndicatorPicture,
+    SetRowFocusIndicator, IsItemNullSlot, SetItemNullSlot, GetObjectInfo, GetColumnObjectInfo, GetTabOrder,
+    SetItemDecimalSlot, PrintSimple, TreeRowLevel, TreeRowLevel, TreeAll, TreeAll, TreeRowLevel, TreeRowLevel,
+    TreeLevel, TreeLevel, IsExpanded, SelectTreeNode, Destroy,
+};
+
+int32_t Release(Self* self) {
+    if (ComIsLive(kKind, self)) self->slots->Destroy(self, 1);
+    return 1;
+}
+
+void Destroy(Self* self, uint32_t flags) {
+    if (!ComIsLive(kKind, self)) return;
+    ComUnregisterLive(kKind, self);
+    if (flags & 1) shDelete(self);
+}
+
+}  // namespace
+
+lvSemanticFunctions* NewSemanticFunctions() {
+    void* block = shNew(sizeof(lvSemanticFunctions));
+    if (block == nullptr) return nullptr;
+    auto* object = new (block) lvSemanticFunctions{&kSlots};
+    ComRegisterLive(kKind, object);
+    return object;
+}

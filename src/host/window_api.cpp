@@ -1,0 +1,269 @@
+#include "host/window_api.h"
+
+#include <algorithm>
+
+#include "data/db_context.h"
+#include "data/entry.h"
+#include "data/items.h"
+#include "data/notify.h"
+#include "data/retrieve.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_compiler.h"
+#include "host/describe_entry.h"
+#include "host/instance.h"
+#include "host/instance_registry.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+// The live report behind a window, or null.
+LXInstance* ReportOf(HWND window) {
+    LXInstance* instance = GetWindowInstance(window);
+    return instance != nullptr && instance->root != nullptr ? instance : nullptr;
+}
+
+size_t Length(const char16_t* text) {
+    return text == nullptr ? 0 : std::char_traits<char16_t>::length(text);
+}
+
+bool IsLibraryFileName(std::u16string_view name) {
+    return name.find(u".exe") != name.npos || name.find(u".dll") != name.npos || name.find(u".qvd") != name.npos;
+}
+
+}  // namespace
+
+void CopyToBuffer(const char16_t* text, char16_t* buffer, int32_t capacity) {
+    if (buffer == nullptr || capacity < 1) return;
+    size_t n = std::min<size_t>(Length(text), size_t(capacity - 1));
+    std::copy_n(text == nullptr ? u"" : text, n, buffer);
+    buffer[n] = u'\0';
+}
+
+char16_t* lxDescribe(HWND window, const char16_t* request) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr || request == nullptr ? nullptr : DescribeInstance(instance, request);
+}
+
+char16_t* lxModify(HWND window, const char16_t* request) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr || request == nullptr ? nullptr : ModifyInstance(instance, request);
+}
+
+void lxFreeString(HWND window, char16_t* text) {
+    LXInstance* instance = GetWindowInstance(window);
+    if (instance != nullptr && text != nullptr) shPoolFree(instance->pool, text);
+}
+
+int lxSetActionCode(HWND window, int32_t code, LXInstance* instance) {
+    LXInstance* target = IsLiveInstance(instance) ? instance : GetWindowInstance(window);
+    if (target == nullptr) return lxBadHandle;
+    SetActionCode(target, code);
+    return 0;
+}
+
+int lxSetEventMasks(HWND window, uint32_t mask1, uint32_t mask2, LXInstance* instance) {
+    LXInstance* target = IsLiveInstance(instance) ? instance : GetWindowInstance(window);
+    if (target == nullptr) return lxBadHandle;
+    SetEventMasks(target, mask1, mask2);
+    return 0;
+}
+
+int lxSetLibraryList(LXInstance* instance, const char16_t* const* names, int32_t count) {
+    if (!IsLiveInstance(instance) || !HasInstanceSignature(instance) || instance->Flag3(lxFlag3NestedInstance))
+        return lxBadHandle;
+    if (count < 0 || (count > 0 && names == nullptr)) count = 0;
+    if (instance->libraryNames != nullptr) {
+        for (char16_t** p = instance->libraryNames; *p != nullptr; ++p) shPoolFree(instance->pool, *p);
+        shPoolFree(instance->pool, instance->libraryNames);
+        instance->libraryNames = nullptr;
+    }
+    instance->libraryNameCount = 0;
+    auto** list = static_cast<char16_t**>(shPoolAllocZero(instance->pool, sizeof(char16_t*) * (size_t(count) + 1)));
+    if (list == nullptr) return lxBadHandle;
+    bool lookup = false;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (names[i] == nullptr) continue;
+        std::u16string lower = text16::ToLower(names[i]);
+        list[kept] = shPoolStrDup(instance->pool, lower);
+        if (list[kept] == nullptr) break;
+        lookup = lookup || IsLibraryFileName(lower);
+        ++kept;
+    }
+    instance->libraryNames = list;
+    instance->libraryNameCount = int16_t(kept);
+    // The list serves picture and file lookups only when it names a library.
+    instance->libraryList = lookup ? reinterpret_cast<LibraryList*>(list) : nullptr;
+    return 0;
+}
+
+int lxSetNotifyCallback(LXInstance* instance, intptr_t callback) {
+    if (IsLiveInstance(instance)) instance->notifyCallback = reinterpret_cast<LXNotifyCallback>(callback);
+    return 0;
+}
+
+LXEventArgs* lxGetEventArgs(HWND window, LXInstance* instance) {
+    LXInstance* target = window != nullptr ? GetWindowInstance(window) : instance;
+    return IsLiveInstance(target) ? &target->eventArgs : nullptr;
+}
+
+LXInstance* lxGetInstance(HWND window) {
+    LXInstance* instance = GetWindowInstance(window);
+    return instance != nullptr && !instance->Flag3(lxFlag3NestedInstance) ? instance : nullptr;
+}
+
+void lxDestroyRuntime(LXInstance* instance) {
+    if (IsLiveInstance(instance) && instance->root != nullptr) DestroyRuntime(instance);
+}
+
+int lxSetPictureOption(HWND window, int32_t value) {
+    LXInstance* instance = GetWindowInstance(window);
+    if (instance == nullptr) return lxBadHandle;
+    instance->pictureOption = value;
+    return 0;
+}
+
+int lxSetFontOption(HWND window, int32_t flag) {
+    LXInstance* instance = GetWindowInstance(window);
+    if (instance == nullptr) return lxBadHandle;
+    instance->fontOption = flag != 0 ? 1 : 0;
+    return 0;
+}
+
+int lxCancelRetrieve(HWND window) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : CancelRetrieve(instance);
+}
+
+int lxRetrieve(HWND window, int32_t interactive, RetrievalArgList* args) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : RetrieveEntry(instance, interactive, args);
+}
+
+int lxResetTransObject(HWND window) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : SetTransObject(instance, nullptr);
+}
+
+int lxSetTransObject(HWND window, shTransaction* transaction) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : SetTransObject(instance, transaction);
+}
+
+int lxGetColumnNumber(HWND window, const char16_t* name) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr) return lxBadHandle;
+    TableData* table = instance->tableData;
+    if (table == nullptr || name == nullptr) return 0;
+    for (int c = 1; c < table->slotCount; ++c)
+        if (table->columns[c].name != nullptr && text16::CompareNoCase(table->columns[c].name, name) == 0) return c;
+    return 0;
+}
+
+int lxGetColumnType(HWND window, int32_t column) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : GetColumnType(instance, column);
+}
+
+int lxGetItemTyped(HWND window, int32_t row, int32_t column, void* value, int type, int32_t buffer,
+                   int32_t original) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : GetItemTyped(instance, buffer, type, row, column, value, original);
+}
+
+int lxGetItemString(HWND window, int32_t row, int32_t column, char16_t* text, int32_t capacity, int32_t buffer,
+                    int32_t original) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr) return lxBadHandle;
+    if (text == nullptr || capacity < 1) return lxBadHandle;
+    // Read into a pool copy, then cut into the caller's buffer.
+    char16_t* copy = nullptr;
+    int32_t size = 0;
+    int rc = GetItemString(instance, buffer, row, column, &copy, original, 0, &size, instance->pool, nullptr);
+    CopyToBuffer(rc >= 0 ? copy : u"", text, capacity);
+    if (copy != nullptr) shPoolFree(instance->pool, copy);
+    return rc;
+}
+
+int lxGetItemStatus(HWND window, int32_t row, int32_t column, int32_t buffer) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : GetItemStatus(instance, buffer, row, column);
+}
+
+int lxSetItemStatus(HWND window, int32_t row, int32_t column, int32_t buffer, int32_t status) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : SetItemStatus(instance, buffer, row, column, status);
+}
+
+int lxSetItem(HWND window, int32_t row, int32_t column, int type, const void* value) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : SetItemByType(instance, 0, type, row, column, value);
+}
+
+int lxSetItemNull(HWND window, int32_t row, int32_t column) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr) return lxBadHandle;
+    int type = GetColumnType(instance, column);
+    if (type < 0) return type;
+    int as = 0;
+    switch (type) {
+    case 1: case 6: as = 1; break;
+    case 2: case 10: case 11: case 12: case 13: as = 12; break;
+    case 3: case 4: case 5: as = 3; break;
+    default: return 1;
+    }
+    return SetItemNull(instance, 0, as, row, column);
+}
+
+int lxGetTransParam(HWND window, int index, char16_t* text, int32_t capacity) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr || index < 1 || index > 8) return lxBadHandle;
+    DbRunState* state = DbRunStateOf(instance);
+    if (state == nullptr) return lxBadHandle;
+    CopyToBuffer(state->connectParams[index - 1], text, capacity);
+    return 1;
+}
+
+int lxGetTransParamLength(HWND window, int index) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr || index < 1 || index > 8) return lxBadHandle;
+    DbRunState* state = DbRunStateOf(instance);
+    return state == nullptr ? lxBadHandle : int(Length(state->connectParams[index - 1]));
+}
+
+int lxSetTransParam(HWND window, int index, const char16_t* text) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : SetTransParam(instance, index, text == nullptr ? u"" : text);
+}
+
+int lxGetDBErrorText(HWND window, char16_t* text, int32_t capacity) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr) return lxBadHandle;
+    CopyToBuffer(GetLastDbErrorText(instance), text, capacity);
+    return GetLastDbErrorCode(instance);
+}
+
+int lxGetDBErrorTextLength(HWND window) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : int(Length(GetLastDbErrorText(instance)));
+}
+
+const char16_t* lxGetSQLPreview(HWND window) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? nullptr : GetSqlPreview(instance);
+}
+
+int lxSetSQLPreview(HWND window, const char16_t* text) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : SetSqlPreview(instance, text);
+}
+
+int lxCheckExpression(HWND window, const char16_t* text) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr) return lxBadHandle;
+    if (text == nullptr) return lxBadExpression;
+    return CompileReportExpression(instance, text, opHolderAny) != nullptr ? 0 : lxBadExpression;
+}

@@ -1,0 +1,84 @@
+// The window-handle functions: a flat layer keyed by a report window's
+// handle beneath the interface objects. Each finds the report behind the
+// handle (only a live report counts) and forwards to one operation of the
+// report; a handle that is no report window gives -5 (or 0 or null where a
+// function says so). None of them is exported.
+//
+// Where the host's form of a function took a caller's buffer without its
+// size, these take the capacity in characters and cut the text to fit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/types.h"
+
+struct LXInstance;
+struct LXHostContext;
+struct LXEventArgs;
+struct shTransaction;
+struct RetrievalArgList;
+
+// Result codes made here.
+constexpr int lxBadHandle = -5;
+
+// Describe: the answers as a text of the report's pool, or null.
+char16_t* lxDescribe(HWND window, const char16_t* request);
+// Modify: the error text of the first refused request, or null.
+char16_t* lxModify(HWND window, const char16_t* request);
+// Frees a text of the report's pool; nothing for another handle or a text
+// that is not a block of that pool.
+void lxFreeString(HWND window, char16_t* text);
+// A live instance wins over the window's; 0 or -5.
+int lxSetActionCode(HWND window, int32_t code, LXInstance* instance);
+int lxSetEventMasks(HWND window, uint32_t mask1, uint32_t mask2, LXInstance* instance);
+// Copies the names, lower-cased, into the report's pool; the list serves
+// file lookups only when a name holds ".exe", ".dll" or ".qvd". 0, or -5 for
+// an instance that is not live or is a nested report's.
+int lxSetLibraryList(LXInstance* instance, const char16_t* const* names, int32_t count);
+int lxSetNotifyCallback(LXInstance* instance, intptr_t callback);
+// The event argument block of the window's report (of the instance when the
+// window is null), or null.
+LXEventArgs* lxGetEventArgs(HWND window, LXInstance* instance);
+// The window's instance; null for a nested report's or another handle.
+LXInstance* lxGetInstance(HWND window);
+void lxDestroyRuntime(LXInstance* instance);
+int lxSetPictureOption(HWND window, int32_t value);
+int lxSetFontOption(HWND window, int32_t flag);
+
+int lxCancelRetrieve(HWND window);
+int lxRetrieve(HWND window, int32_t interactive, RetrievalArgList* args);
+int lxResetTransObject(HWND window);
+int lxSetTransObject(HWND window, shTransaction* transaction);
+
+int lxGetColumnNumber(HWND window, const char16_t* name);
+int lxGetColumnType(HWND window, int32_t column);
+// Typed reads: type 2 number (double), 3 date-time, 10 decimal.
+int lxGetItemTyped(HWND window, int32_t row, int32_t column, void* value, int type, int32_t buffer,
+                   int32_t original);
+int lxGetItemString(HWND window, int32_t row, int32_t column, char16_t* text, int32_t capacity, int32_t buffer,
+                    int32_t original);
+int lxGetItemStatus(HWND window, int32_t row, int32_t column, int32_t buffer);
+int lxSetItemStatus(HWND window, int32_t row, int32_t column, int32_t buffer, int32_t status);
+// Type 1 string, 2 number, 3 date-time, 10 decimal, 11 real, 12 long,
+// 13 unsigned long, in the primary buffer.
+int lxSetItem(HWND window, int32_t row, int32_t column, int type, const void* value);
+// Null by the column's type: strings and timestamps as type 1, numbers as
+// type 12, dates and times as type 3; other types answer 1 unchanged.
+int lxSetItemNull(HWND window, int32_t row, int32_t column);
+
+// The connection texts 1-8 of the report.
+int lxGetTransParam(HWND window, int index, char16_t* text, int32_t capacity);
+int lxGetTransParamLength(HWND window, int index);
+int lxSetTransParam(HWND window, int index, const char16_t* text);
+// The last database error: its code, with the text into the buffer.
+int lxGetDBErrorText(HWND window, char16_t* text, int32_t capacity);
+int lxGetDBErrorTextLength(HWND window);
+// The statement of the SQL preview (0 also for a bad handle).
+const char16_t* lxGetSQLPreview(HWND window);
+int lxSetSQLPreview(HWND window, const char16_t* text);
+// 0 when the text compiles as an expression of the report, -7 when not.
+int lxCheckExpression(HWND window, const char16_t* text);
+
+// Copies text into a caller's buffer of capacity characters: cut to
+// capacity - 1 and terminated; nothing for a null buffer or capacity < 1.
+void CopyToBuffer(const char16_t* text, char16_t* buffer, int32_t capacity);

@@ -1,0 +1,460 @@
+// The semantic interface: the factory and the frame, each slot's result
+// without a report, the rich-text redirection table, and the slots over a
+// retrieved report.
+#include <functional>
+#include <string>
+
+#include "iface_fixture.h"
+
+#include "control/report_window.h"
+#include "data/buffer.h"
+#include "data/items.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+using Sem = lvSemanticFunctions;
+
+class SemanticTest : public IfaceTest {
+protected:
+    void SetUp() override {
+        IfaceTest::SetUp();
+        sem = CreateSemanticFunctions();
+        ASSERT_NE(sem, nullptr);
+    }
+    void TearDown() override {
+        if (sem != nullptr) sem->slots->Release(sem);
+        IfaceTest::TearDown();
+    }
+    const lvSemanticFunctionsSlots& S() const { return *sem->slots; }
+    Sem* sem = nullptr;
+};
+
+// ---- factory and frame ----
+
+TEST_F(SemanticTest, ReleaseIsOneAlsoForNullAndStaleObjectsAndAStaleObjectIsRefused) {
+    Sem* other = CreateSemanticFunctions();
+    ASSERT_NE(other, nullptr);
+    const lvSemanticFunctionsSlots* slots = other->slots;
+    EXPECT_EQ(slots->Release(other), 1);
+    // The freed object: every slot refuses it without touching anything.
+    int32_t out = 77;
+    EXPECT_EQ(slots->GetRowCount(other, report, &out), 0);
+    EXPECT_EQ(out, 77);
+    EXPECT_EQ(slots->Release(other), 1);
+    EXPECT_EQ(slots->Release(nullptr), 1);
+    // A foreign object pointer is refused the same way.
+    auto* fake = reinterpret_cast<Sem*>(foreignBytes);
+    EXPECT_EQ(slots->GetRowCount(fake, report, &out), 0);
+    EXPECT_EQ(out, 77);
+}
+
+TEST_F(SemanticTest, FailedAllocationGivesNoObject) {
+    shAllocFailAfter(1);
+    Sem* none = CreateSemanticFunctions();
+    shAllocFailAfter(0);
+    EXPECT_EQ(none, nullptr);
+}
+
+// ---- no report: each slot's frame result ----
+
+struct NoReportCase {
+    const char* slot;
+    std::function<int32_t(Sem*, LXInstance*, int32_t*)> call;
+    int32_t result;
+    int32_t stored;  // the out's value afterwards (77: untouched)
+};
+
+TEST_F(SemanticTest, SlotsWithoutAReport) {
+    char16_t text[16] = u"x";
+    char16_t* outText = nullptr;
+    void* bytes = nullptr;
+    int16_t order = 0;
+    double number = 0;
+    const NoReportCase cases[] = {
+        {"AcceptText", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->AcceptText(s, r, o); }, 0, -13},
+        {"GetRowCount", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetRowCount(s, r, o); }, 0, -13},
+        {"GetItemNumber", [&](Sem* s, LXInstance* r, int32_t* o) {
+             return s->slots->GetItemNumber(s, r, 1, 1, &number, 0, 0, o); }, 0, -13},
+        {"SetItemNull", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->SetItemNull(s, r, 1, 1, o); }, 0, -13},
+        {"Retrieve", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Retrieve(s, r, 0, nullptr, o); }, 0, -13},
+        {"PrintSimple", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->PrintSimple(s, r, 0, o); }, 0, -13},
+        {"Update", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Update(s, r, 1, 1, o); }, 0, -13},
+        {"GetObjectInfo", [&](Sem* s, LXInstance* r, int32_t* o) {
+             return s->slots->GetObjectInfo(s, r, u"total", text, 16, o); }, 0, -13},
+        {"GetTabOrder", [&](Sem* s, LXInstance* r, int32_t* o) {
+             return s->slots->GetTabOrder(s, r, u"id_col", &order, o); }, 0, -13},
+        {"ResetInk", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->ResetInk(s, r, u"ink", 0, o); }, 0, -13},
+        {"Expand", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Expand(s, r, 1, 1, o); }, 0, -13},
+        {"ShareData", [&](Sem* s, LXInstance* r, int32_t* o) { return s->slots->ShareData(s, r, report, o); }, 0, -13},
+        // The exceptions: nothing stored.
+        {"Describe", [&](Sem* s, LXInstance* r, int32_t*) { return s->slots->Describe(s, r, u"x", &outText); }, 0, 77},
+        {"Modify", [&](Sem* s, LXInstance* r, int32_t*) { return s->slots->Modify(s, r, u"x", &outText); }, 0, 77},
+        {"GetSQLPreview", [&](Sem* s, LXInstance* r, int32_t*) { return s->slots->GetSQLPreview(s, r, &outText); },
+         0, 77},
+        {"GetColumnName", [&](Sem* s, LXInstance* r, int32_t*) { return s->slots->GetColumnName(s, r, &outText); },
+         0, 77},
+        {"GetMessageText", [&](Sem* s, LXInstance* r, int32_t*) { return s->slots->GetMessageText(s, r, &outText); },
+         0, 77},
+        {"Filter", [](Sem* s, LXInstance* r, int32_t*) { return s->slots->Filter(s, r); }, 0, 77},
+        {"GetUpdateStatus", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetUpdateStatus(s, r, o, o); },
+         0, 77},
+        {"GetColumnTypedExprText", [&](Sem* s, LXInstance* r, int32_t*) {
+             return s->slots->GetColumnTypedExprText(s, r, 1, text, 16); }, 0, 77},
+        // -13 into the length argument.
+        {"GetChanges", [&](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetChanges(s, r, &bytes, 0, o); },
+         0, -13},
+        {"GetFullState", [&](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetFullState(s, r, &bytes, o); },
+         0, -13},
+        // Reserved slots answer 1 in every case.
+        {"Reserved11", [](Sem* s, LXInstance* r, int32_t*) { return s->slots->Reserved11(s, r, 0, 0, 0); }, 1, 77},
+    };
+    for (LXInstance* missing : {static_cast<LXInstance*>(nullptr), Foreign()}) {
+        for (const NoReportCase& c : cases) {
+            int32_t out = 77;
+            outText = reinterpret_cast<char16_t*>(&out);
+            EXPECT_EQ(c.call(sem, missing, &out), c.result) << c.slot;
+            EXPECT_EQ(out, c.stored) << c.slot;
+            EXPECT_EQ(outText, reinterpret_cast<char16_t*>(&out)) << c.slot;
+        }
+    }
+    // A destroyed report counts as none.
+    LXInstance* gone = report;
+    lxDestroyInstance(report);
+    report = nullptr;
+    int32_t out = 77;
+    EXPECT_EQ(S().GetRowCount(sem, gone, &out), 0);
+    EXPECT_EQ(out, -13);
+}
+
+TEST_F(SemanticTest, HandleSlotsOfANonReportWindowActAsTheirReportSlotWithoutAReport) {
+    int32_t out = 77;
+    EXPECT_EQ(S().GetColumnByHandle(sem, plain, &out), 0);
+    EXPECT_EQ(out, -13);
+    out = 77;
+    EXPECT_EQ(S().ResetByHandle(sem, reinterpret_cast<HWND>(foreignBytes), &out), 0);
+    EXPECT_EQ(out, -13);
+    char16_t* text = nullptr;
+    EXPECT_EQ(S().DescribeByHandle(sem, plain, u"id_col.x", &text), 0);
+    EXPECT_EQ(text, nullptr);
+    // Slot 17 resolves the window itself and stores -13.
+    out = 77;
+    EXPECT_EQ(S().GetNextModifiedByHandle(sem, plain, 0, 0, &out), 0);
+    EXPECT_EQ(out, -13);
+    // With the report's window they reach the report.
+    EXPECT_EQ(S().DescribeByHandle(sem, window, u"id_col.x", &text), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text16::ToUtf8(text), "0");
+    lvFreeString(report, text);
+}
+
+// ---- rich-text reports: each redirected slot and its message ----
+
+struct RedirectCase {
+    const char* slot;
+    std::function<int32_t(Sem*, LXInstance*, int32_t*)> call;
+    SentMessage message;
+    int32_t withoutWindow;  // out afterwards when the report has no window (77: untouched)
+};
+
+TEST_F(SemanticTest, RichTextSlotsSendTheirMessage) {
+    static const char16_t kText[] = u"id > 1";
+    const RedirectCase cases[] = {
+        {"AcceptText", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->AcceptText(s, r, o); },
+         {LXM_ACCEPTTEXT, 0, 0}, 77},
+        {"GetDeletedCount", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetDeletedCount(s, r, o); },
+         {LXM_DELETEDCOUNT, 0, 0}, 77},
+        {"GetFilteredCount", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetFilteredCount(s, r, o); },
+         {LXM_FILTEREDCOUNT, 0, 0}, 77},
+        {"GetModifiedCount", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetModifiedCount(s, r, o); },
+         {LXM_MODIFIEDCOUNT, 0, 0}, 77},
+        {"GetRowCount", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetRowCount(s, r, o); },
+         {LXM_ROWCOUNT, 0, 0}, 77},
+        {"GetRow", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetRow(s, r, o); }, {LXM_GETROW, 0, 0}, 77},
+        {"GetSelectedRow", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetSelectedRow(s, r, 3, o); },
+         {LXM_GETSELECTEDROW, 0, 3}, 77},
+        {"IsSelected", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->IsSelected(s, r, 4, o); },
+         {LXM_ISROWSELECTED, 0, 4}, 77},
+        {"SelectRow", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->SelectRow(s, r, 2, 1, o); },
+         {1333, 1, 2}, 77},
+        {"GetClickedColumn", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetClickedColumn(s, r, o); },
+         {LXM_GETCLICKEDCOLUMN, 0, 0}, 77},
+        {"GetClickedRow", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetClickedRow(s, r, o); },
+         {LXM_GETCLICKEDROW, 0, 0}, 77},
+        {"DeleteRow", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->DeleteRow(s, r, 2, 9, o); },
+         {LXM_DELETEROW, 0, 2}, 77},
+        {"InsertRow", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->InsertRow(s, r, 5, 9, o); },
+         {LXM_INSERTROW, 0, 5}, 77},
+        {"Reset", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Reset(s, r, o); }, {LXM_RESET, 0, 0}, 77},
+        {"ReselectRow", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->ReselectRow(s, r, 6, o); },
+         {LXM_RESELECTROW, 0, 6}, 77},
+        {"GetColumn", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetColumn(s, r, o); },
+         {LXM_GETCURRENTITEM, 0, 0}, 77},
+        {"GetBorderStyle", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->GetBorderStyle(s, r, 0x10003, o); },
+         {LXM_GETBORDERSTYLE, 3, 0}, 77},
+        {"SetBorderStyle", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->SetBorderStyle(s, r, 2, 5, o); },
+         {LXM_SETBORDERSTYLE, 2, 5}, 77},
+        {"SetTabOrder", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->SetTabOrder(s, r, 2, 20, o); },
+         {LXM_SETTABORDER, 2, 20}, 77},
+        {"SetFilter", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->SetFilter(s, r, kText, o); },
+         {LXM_SETFILTER, 0, reinterpret_cast<LPARAM>(kText)}, 77},
+        {"SetSort", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->SetSort(s, r, kText, o); },
+         {LXM_SETSORT, 0, reinterpret_cast<LPARAM>(kText)}, 77},
+        {"Sort", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Sort(s, r, o); }, {LXM_SORT, 0, 0}, 77},
+        {"SetSQLSelect", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->SetSQLSelect(s, r, kText, o); },
+         {LXM_SETSQLSELECT, 0, reinterpret_cast<LPARAM>(kText)}, 77},
+        {"ImportFile", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->ImportFile(s, r, 1, 2, o); },
+         {LXM_IMPORTFILE, 1, 2}, 77},
+        {"Update", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Update(s, r, 1, 0, o); },
+         {LXM_UPDATE, 1, 0}, 77},
+        {"CancelPrint", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->CancelPrint(s, r, o); },
+         {LXM_CANCELPRINT, 0, 0}, 77},
+        {"Scroll", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Scroll(s, r, 1318, 7, o); },
+         {1318, 0, 7}, 77},
+        // Print, PrintWithProxy and Retrieve store -1 without a window.
+        {"Print", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Print(s, r, 3, o); }, {LXM_PRINT, 3, 0}, -1},
+        {"PrintWithProxy", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->PrintWithProxy(s, r, 1, o); },
+         {LXM_PRINT, 17, 0}, -1},
+        {"PrintWithProxy off", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->PrintWithProxy(s, r, 0, o); },
+         {LXM_PRINT, 16, 0}, -1},
+        {"Retrieve", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->Retrieve(s, r, 1, nullptr, o); },
+         {LXM_RETRIEVE, 1, 0}, -1},
+    };
+    report->presentationStyle = lxStyleRichText;
+    for (const RedirectCase& c : cases) {
+        SentMessages().clear();
+        report->window = window;
+        int32_t out = 77;
+        EXPECT_EQ(c.call(sem, report, &out), 1) << c.slot;
+        ASSERT_EQ(SentMessages().size(), 1u) << c.slot;
+        EXPECT_EQ(SentMessages()[0], c.message) << c.slot;
+        EXPECT_EQ(out, 42) << c.slot;
+        // Without a window: nothing sent, the slot still answers 1.
+        SentMessages().clear();
+        report->window = nullptr;
+        out = 77;
+        EXPECT_EQ(c.call(sem, report, &out), 1) << c.slot;
+        EXPECT_TRUE(SentMessages().empty()) << c.slot;
+        EXPECT_EQ(out, c.withoutWindow) << c.slot;
+    }
+    // The rows were not touched by any of them.
+    report->presentationStyle = lxStyleTabular;
+    int32_t out = 0;
+    EXPECT_EQ(S().GetRowCount(sem, report, &out), 1);
+    EXPECT_EQ(out, 4);
+    // PrintSimple is never redirected.
+    report->presentationStyle = lxStyleRichText;
+    report->window = window;
+    SentMessages().clear();
+    EXPECT_EQ(S().PrintSimple(sem, report, 0, &out), 1);
+    EXPECT_TRUE(SentMessages().empty());
+}
+
+TEST_F(SemanticTest, RichTextSaveAsSendsItsRecord) {
+    report->presentationStyle = lxStyleRichText;
+    report->window = window;
+    // The window reads the record while the message is sent; keep a copy.
+    struct Record {
+        char16_t fileName[256];
+        int32_t type;
+        int32_t option;
+    };
+    static Record seen;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == LXM_SAVEAS) {
+            seen = *reinterpret_cast<const Record*>(l);
+            return 5;
+        }
+        return DefWindowProcW(h, m, w, l);
+    };
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = u"lv_saveas_holder";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, u"lv_saveas_holder", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    report->window = w;
+    int32_t out = 0;
+    EXPECT_EQ(S().SaveAs(sem, report, 8, u"out.csv", 1, &out), 1);
+    EXPECT_EQ(out, 5);
+    EXPECT_EQ(text16::ToUtf8(seen.fileName), "out.csv");
+    EXPECT_EQ(seen.type, 8);
+    EXPECT_EQ(seen.option, 1);
+    report->window = nullptr;
+    DestroyWindow(w);
+}
+
+// ---- slots over a retrieved report ----
+
+TEST_F(SemanticTest, ItemsReadAndWriteThroughTheSlots) {
+    int32_t out = 77;
+    double number = 0;
+    EXPECT_EQ(S().GetItemNumber(sem, report, 1, 3, &number, 0, 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(number, 12.5);
+    char16_t text[4];
+    EXPECT_EQ(S().GetItemString(sem, report, 1, 2, text, 4, 0, 0, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "Ann");  // cut to the capacity
+    EXPECT_EQ(S().GetItemString(sem, report, 9, 2, text, 4, 0, 0, &out), 1);
+    EXPECT_EQ(out, -1);
+    double value = 99;
+    EXPECT_EQ(S().SetItemPrimary(sem, report, 2, 1, 3, &value, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().GetItemStatus(sem, report, 1, 3, 0, &out), 1);
+    EXPECT_EQ(out, 1);  // modified
+    EXPECT_EQ(S().SetItemFromString(sem, report, 3, 2, u"Dee", 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().GetItemString(sem, report, 3, 2, text, 4, 0, 0, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "Dee");
+    EXPECT_EQ(S().SetItemDecimal(sem, report, 1, 5, u"2.25", 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    double price = 0;
+    EXPECT_EQ(GetItemTyped(report, 0, 10, 1, 5, &price, 0), 0);
+    EXPECT_EQ(S().GetItemFormattedString(sem, report, 4, 2, text, 4, 0, 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(text16::ToUtf8(text), "Bo");
+    EXPECT_EQ(S().GetItemFormattedString(sem, report, 5, 2, text, 4, 0, 0, &out), 1);
+    EXPECT_EQ(out, -1);
+    // Null: by the column's type; computed fields are refused.
+    EXPECT_EQ(S().SetItemNull(sem, report, 1, 2, &out), 1);
+    EXPECT_EQ(out, 0);
+    int32_t isNull = 0;
+    EXPECT_EQ(S().IsItemNull(sem, report, 1, 2, 0, 0, &isNull, &out), 1);
+    EXPECT_EQ(isNull, 1);
+    EXPECT_EQ(S().SetItemNull(sem, report, 1, 1001, &out), 1);
+    EXPECT_EQ(out, -2);
+}
+
+TEST_F(SemanticTest, RowsCountsSortFilterAndDelete) {
+    int32_t out = 0;
+    EXPECT_EQ(S().SetFilter(sem, report, u"id > 1", &out), 1);
+    EXPECT_EQ(S().Filter(sem, report), 1);
+    EXPECT_EQ(S().GetRowCount(sem, report, &out), 1);
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(S().GetFilteredCount(sem, report, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(S().SetSort(sem, report, u"id D", &out), 1);
+    EXPECT_EQ(S().Sort(sem, report, &out), 1);
+    EXPECT_EQ(ColumnOneIds(report, 0), (std::vector<int32_t>{4, 3, 2}));
+    EXPECT_EQ(S().DeleteRowSimple(sem, report, 1, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(ColumnOneIds(report, 0), (std::vector<int32_t>{3, 2}));
+    EXPECT_EQ(S().GetDeletedCount(sem, report, &out), 1);
+    EXPECT_EQ(out, DeletedRowCount(report->tableData));
+    EXPECT_EQ(S().Reset(sem, report, &out), 1);
+    EXPECT_EQ(S().GetRowCount(sem, report, &out), 1);
+    EXPECT_EQ(out, 0);
+}
+
+TEST_F(SemanticTest, DescribeModifyAndTheirTexts) {
+    char16_t* text = nullptr;
+    EXPECT_EQ(S().Describe(sem, report, u"total.expression id_col.tabsequence", &text), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text16::ToUtf8(text), "sum(amount for all)\n30");
+    lvFreeString(report, text);
+    EXPECT_EQ(S().Modify(sem, report, u"lorvantine.color=255", &text), 1);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(S().Describe(sem, report, u"lorvantine.color", &text), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text16::ToUtf8(text), "255");
+    lvFreeString(report, text);
+    EXPECT_EQ(S().Modify(sem, report, u"lorvantine.color=(", &text), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text16::ToUtf8(text).find("incorrect syntax"), std::string::npos);
+    lvFreeString(report, text);
+    lvFreeString(report, reinterpret_cast<char16_t*>(foreignBytes + 64));  // ignored
+}
+
+TEST_F(SemanticTest, ObjectInfoTabOrderAndInk) {
+    char16_t text[32];
+    int32_t out = 77;
+    EXPECT_EQ(S().GetObjectInfo(sem, report, u"TOTAL", text, 32, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "2\ttotal");
+    EXPECT_EQ(out, 77);  // nothing stored on success
+    EXPECT_EQ(S().GetObjectInfo(sem, report, u"name_col", text, 32, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "1\tname_col\t2");
+    EXPECT_EQ(S().GetObjectInfo(sem, report, u"nosuch", text, 32, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().GetColumnObjectInfo(sem, report, 1, text, 32, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "1\tid_col\t1");
+    EXPECT_EQ(S().GetColumnObjectInfo(sem, report, 9, text, 32, &out), 1);
+    EXPECT_EQ(out, -2);
+    EXPECT_EQ(S().GetColumnObjectInfo(sem, report, 3, text, 32, &out), 1);
+    EXPECT_EQ(out, -5);  // no object shows column 3
+    int16_t order = -1;
+    out = 77;
+    EXPECT_EQ(S().GetTabOrder(sem, report, u"id_col", &order, &out), 1);
+    EXPECT_EQ(order, 30);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().GetTabOrder(sem, report, u"total", &order, &out), 1);
+    EXPECT_EQ(out, -5);
+    // Ink: a row past the rows gives -5 and 0; otherwise no object is an ink picture.
+    EXPECT_EQ(S().ResetInk(sem, report, u"id_col", 9, &out), 0);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().ResetInk(sem, report, u"id_col", 0, &out), 1);
+    EXPECT_EQ(out, -5);
+}
+
+TEST_F(SemanticTest, TransParamsScrollAndConnections) {
+    int32_t out = 77;
+    EXPECT_EQ(S().SetTransParams(sem, report, u"a", u"b", u"c", u"d", u"e", u"f", u"g", nullptr, &out), 1);
+    EXPECT_EQ(out, 77);  // no eighth text: nothing stored
+    char16_t text[8];
+    // Argument 1 went to connection text 5, argument 2 to text 1.
+    EXPECT_EQ(S().GetTransParam[4](sem, report, text, 8, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "a");
+    EXPECT_EQ(S().GetTransParam[0](sem, report, text, 8, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "b");
+    EXPECT_EQ(S().GetTransParam[7](sem, report, text, 8, &out), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "");
+    out = 77;
+    EXPECT_EQ(S().SetTransParams(sem, report, u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", &out), 1);
+    EXPECT_EQ(out, 1);
+    // Scroll: 1320 is no scroll code and stores nothing.
+    out = 77;
+    EXPECT_EQ(S().Scroll(sem, report, 1320, 0, &out), 1);
+    EXPECT_EQ(out, 77);
+    EXPECT_EQ(S().Scroll(sem, report, 1316, 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    // A connection the library did not hand out is refused.
+    EXPECT_EQ(S().SetTransObject(sem, report, reinterpret_cast<lvConnection*>(foreignBytes), &out), 0);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().SetTransObject(sem, report, nullptr, &out), 1);
+    EXPECT_EQ(out, 1);
+    // A retrieve argument list the library did not build is refused.
+    EXPECT_EQ(S().Retrieve(sem, report, 0, foreignBytes, &out), 1);
+    EXPECT_EQ(out, -5);
+}
+
+TEST_F(SemanticTest, UnbuiltOperationsSayNotAvailableAndTreeSlotsNeedATree) {
+    int32_t out = 0;
+    EXPECT_EQ(S().InsertRow(sem, report, 0, 0, &out), 1);
+    EXPECT_EQ(out, LV_NOT_AVAILABLE);
+    EXPECT_EQ(S().Update(sem, report, 1, 1, &out), 1);
+    EXPECT_EQ(out, LV_NOT_AVAILABLE);
+    EXPECT_EQ(S().Expand(sem, report, 1, 1, &out), 1);
+    EXPECT_EQ(out, -16);
+    int32_t expanded = 9;
+    EXPECT_EQ(S().IsExpanded(sem, report, 1, 1, &expanded, &out), 1);
+    EXPECT_EQ(out, -16);
+    EXPECT_EQ(expanded, 0);
+    LXInstance* made = nullptr;
+    void* library = nullptr;
+    EXPECT_EQ(S().SetFullState(sem, nullptr, nullptr, 0, &library, &made, &out), 0);
+    EXPECT_EQ(out, -1);
+}
+
+TEST_F(SemanticTest, CompileMakesALiveReport) {
+    LXInstance* made = nullptr;
+    char16_t error[256] = {};
+    EXPECT_EQ(S().Compile(sem, u"release 10; table(column=(type=long dbname=\"t.a\"))", error, &made), 1);
+    ASSERT_NE(made, nullptr);
+    int32_t out = 77;
+    EXPECT_EQ(S().GetRowCount(sem, made, &out), 1);
+    EXPECT_EQ(out, 0);
+    lxDestroyInstance(made);
+    EXPECT_EQ(S().Compile(sem, u"release 10; nonsense(", error, &made), 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_NE(error[0], u'\0');
+}
+
+}  // namespace

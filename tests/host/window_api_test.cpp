@@ -1,0 +1,113 @@
+// The window-handle functions: -5 (or 0 or null) for a handle that is no
+// report window, and their effects on a report's window.
+#include <functional>
+
+#include "iface_fixture.h"
+
+#include "host/window_api.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+using WindowApiTest = IfaceTest;
+
+TEST_F(WindowApiTest, ANonReportWindowGivesMinusFive) {
+    char16_t text[8] = u"x";
+    double number = 0;
+    const std::pair<const char*, std::function<int(HWND)>> cases[] = {
+        {"lxSetActionCode", [](HWND w) { return lxSetActionCode(w, 1, nullptr); }},
+        {"lxSetEventMasks", [](HWND w) { return lxSetEventMasks(w, 1, 2, nullptr); }},
+        {"lxSetPictureOption", [](HWND w) { return lxSetPictureOption(w, 1); }},
+        {"lxSetFontOption", [](HWND w) { return lxSetFontOption(w, 1); }},
+        {"lxCancelRetrieve", [](HWND w) { return lxCancelRetrieve(w); }},
+        {"lxRetrieve", [](HWND w) { return lxRetrieve(w, 0, nullptr); }},
+        {"lxResetTransObject", [](HWND w) { return lxResetTransObject(w); }},
+        {"lxSetTransObject", [](HWND w) { return lxSetTransObject(w, nullptr); }},
+        {"lxGetColumnNumber", [](HWND w) { return lxGetColumnNumber(w, u"id"); }},
+        {"lxGetColumnType", [](HWND w) { return lxGetColumnType(w, 1); }},
+        {"lxGetItemTyped", [&](HWND w) { return lxGetItemTyped(w, 1, 1, &number, 2, 0, 0); }},
+        {"lxGetItemString", [&](HWND w) { return lxGetItemString(w, 1, 1, text, 8, 0, 0); }},
+        {"lxGetItemStatus", [](HWND w) { return lxGetItemStatus(w, 1, 1, 0); }},
+        {"lxSetItemStatus", [](HWND w) { return lxSetItemStatus(w, 1, 1, 0, 1); }},
+        {"lxSetItem", [&](HWND w) { return lxSetItem(w, 1, 3, 2, &number); }},
+        {"lxSetItemNull", [](HWND w) { return lxSetItemNull(w, 1, 1); }},
+        {"lxGetTransParam", [&](HWND w) { return lxGetTransParam(w, 1, text, 8); }},
+        {"lxGetTransParamLength", [](HWND w) { return lxGetTransParamLength(w, 1); }},
+        {"lxSetTransParam", [](HWND w) { return lxSetTransParam(w, 1, u"x"); }},
+        {"lxGetDBErrorText", [&](HWND w) { return lxGetDBErrorText(w, text, 8); }},
+        {"lxGetDBErrorTextLength", [](HWND w) { return lxGetDBErrorTextLength(w); }},
+        {"lxSetSQLPreview", [](HWND w) { return lxSetSQLPreview(w, u"x"); }},
+        {"lxCheckExpression", [](HWND w) { return lxCheckExpression(w, u"1"); }},
+    };
+    for (HWND bad : {static_cast<HWND>(nullptr), plain, reinterpret_cast<HWND>(foreignBytes)}) {
+        for (const auto& [name, call] : cases) EXPECT_EQ(int16_t(call(bad)), -5) << name;
+        EXPECT_EQ(lxGetSQLPreview(bad), nullptr);
+        EXPECT_EQ(lxDescribe(bad, u"id_col.x"), nullptr);
+        EXPECT_EQ(lxModify(bad, u"id_col.x=1"), nullptr);
+        EXPECT_EQ(lxGetInstance(bad), nullptr);
+        lxFreeString(bad, text);  // does nothing
+    }
+    EXPECT_EQ(text16::ToUtf8(text), "x");
+}
+
+TEST_F(WindowApiTest, AReportWindowReachesItsReport) {
+    EXPECT_EQ(lxGetInstance(window), report);
+    EXPECT_EQ(lxGetColumnNumber(window, u"NAME"), 2);
+    EXPECT_EQ(lxGetColumnType(window, 1), 12);
+    double number = 0;
+    EXPECT_EQ(lxGetItemTyped(window, 3, 3, &number, 2, 0, 0), 0);
+    EXPECT_EQ(number, -4);
+    EXPECT_EQ(lxSetItemNull(window, 3, 3), 0);
+    EXPECT_EQ(lxGetItemTyped(window, 3, 3, &number, 2, 0, 0), -6);
+    EXPECT_EQ(lxCheckExpression(window, u"amount * 2"), 0);
+    EXPECT_EQ(lxCheckExpression(window, u"amount *"), -7);
+    EXPECT_EQ(lxSetTransParam(window, 2, u"secret"), 1);
+    EXPECT_EQ(lxGetTransParamLength(window, 2), 6);
+    char16_t* answer = lxDescribe(window, u"total.expression");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(text16::ToUtf8(answer), "sum(amount for all)");
+    lxFreeString(window, answer);
+}
+
+TEST_F(WindowApiTest, ActionCodeTakesTheGivenInstanceFirst) {
+    LXInstance* other = lxCompile(u"release 10; table(column=(type=long dbname=\"t.a\"))", nullptr, &host, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(lxSetActionCode(window, 7, other), 0);
+    EXPECT_EQ(other->actionCode, 7);
+    EXPECT_NE(report->actionCode, 7);
+    // A stale or foreign instance does not count: the window's is used.
+    EXPECT_EQ(lxSetActionCode(window, 8, Foreign()), 0);
+    EXPECT_EQ(report->actionCode, 8);
+    EXPECT_EQ(lxSetEventMasks(nullptr, 3, 4, other), 0);
+    EXPECT_EQ(other->eventMask1, 3u);
+    EXPECT_EQ(other->eventMask2, 4u);
+    lxDestroyInstance(other);
+}
+
+TEST_F(WindowApiTest, LibraryListServesLookupsOnlyWithALibraryName) {
+    const char16_t* texts[] = {u"Notes.TXT", u"more.txt"};
+    EXPECT_EQ(lxSetLibraryList(report, texts, 2), 0);
+    EXPECT_EQ(report->libraryNameCount, 2);
+    EXPECT_EQ(text16::ToUtf8(report->libraryNames[0]), "notes.txt");
+    EXPECT_EQ(report->libraryNames[2], nullptr);
+    EXPECT_EQ(report->libraryList, nullptr);
+    const char16_t* libs[] = {u"Reports.DLL"};
+    EXPECT_EQ(lxSetLibraryList(report, libs, 1), 0);
+    EXPECT_EQ(report->libraryNameCount, 1);
+    EXPECT_EQ(text16::ToUtf8(report->libraryNames[0]), "reports.dll");
+    EXPECT_NE(report->libraryList, nullptr);
+    EXPECT_EQ(lxSetLibraryList(Foreign(), libs, 1), -5);
+    EXPECT_EQ(lxSetLibraryList(nullptr, libs, 1), -5);
+}
+
+TEST_F(WindowApiTest, SetItemNullByColumnType) {
+    // Blob and other types answer 1 unchanged; bad columns their code.
+    EXPECT_EQ(lxSetItemNull(window, 1, 99), -2);
+    EXPECT_EQ(lxSetItemNull(window, 1, 2), 0);
+    EXPECT_EQ(lxSetItemNull(window, 1, 4), 0);
+    EXPECT_EQ(lxSetItemNull(window, 1, 5), 0);
+    double number = 0;
+    EXPECT_EQ(lxGetItemTyped(window, 1, 5, &number, 10, 0, 0), -6);
+}
+
+}  // namespace
