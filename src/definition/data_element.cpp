@@ -263,6 +263,33 @@ bool ItemText(int type, const void* value, std::u16string* out) {
 
 }  // namespace
 
+bool ItemValueText(int type, const void* value, std::u16string* out) {
+    if (value == nullptr) return false;
+    switch (type) {
+    case itemString:
+    case itemTimestamp:
+        *out = static_cast<const char16_t*>(value);
+        return true;
+    case itemDateTime:
+    case itemDate:
+    case itemTime: {
+        const auto& d = *static_cast<const shDateTime*>(value);
+        std::u16string text = type == itemTime       ? TimePart(d)
+                              : type == itemDate      ? DatePart(d)
+                                                      : DatePart(d) + u" " + TimePart(d);
+        // The reader takes the fraction after a period.
+        if (type != itemDate) text[text.size() - 7] = u'.';
+        *out = text;
+        return true;
+    }
+    default:
+        if (!ItemText(type, value, out)) return false;
+        // The written item without its leading blank and its comma.
+        *out = out->substr(1, out->size() - 2);
+        return true;
+    }
+}
+
 std::u16string DataSyntaxText(LXInstance* instance) {
     std::u16string out = u"data(";
     TableData* table = instance != nullptr ? instance->tableData : nullptr;

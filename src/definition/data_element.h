@@ -15,6 +15,10 @@ struct LXInstance;
 // token that is no value, 1 for a value the column does not take; the rows
 // read before a failure stay.
 int ParseDataElement(SyntaxContext* ctx);
+// The text of an item value of a column type that the item reader takes
+// back to the same value (numbers with "."); false for null, a blob or a
+// number that has no text.
+bool ItemValueText(int type, const void* value, std::u16string* out);
 // The element that gives the primary rows back: "data(" items ") ".
 std::u16string DataSyntaxText(LXInstance* instance);
 // Describe "syntax.data": DataSyntaxText as the answer. 0.

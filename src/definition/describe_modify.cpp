@@ -17,6 +17,7 @@
 #include "definition/object_aggregates.h"
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
+#include "definition/table_replace.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
 #include "expression/expr_compiler.h"
@@ -341,11 +342,11 @@ int ModifyNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& wo
 
 namespace {
 
-// The command words: create, table and destroy. Replacing the table is not
-// built yet: it is refused.
+// The command words: create, table and destroy.
 int RunModifyCommand(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& word) {
     if (word == u"create") return CreateElement(root, ctx);
     if (word == u"destroy") return DestroyElement(root, ctx);
+    if (word == u"table") return ReplaceTableCommand(root, ctx);
     return 1;
 }
 

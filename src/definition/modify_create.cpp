@@ -18,6 +18,7 @@
 #include "definition/object.h"
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
+#include "definition/table_replace.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
@@ -116,7 +117,7 @@ int CreateElement(LXLorvantine* root, SyntaxContext* ctx) {
     bool summaryHadObjects = BandHasObjects(instance->summaryBand);
 
     if (id == lxElemTableColumn) {
-        return 1;  // table columns are added by the table's own command
+        if (AddTableColumn(root, ctx) != 0) return 1;
     } else {
         GobDefinition* record = nullptr;
         int status = ParseGobElement(ctx, int(id), &record);

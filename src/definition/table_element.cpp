@@ -223,12 +223,30 @@ void SetFlag(ColumnDesc* column, uint16_t bit, int on) {
 }
 
 // "(" column attributes ")"; 0 with the column filled.
+// The attributes of a column description up to the first token that is no
+// attribute word; 0, or 1 for a bad attribute. *typed: a type was given.
+int ParseColumnAttributes(SyntaxContext* ctx, ColumnDesc* column, bool* typed);
+
+// A parsed description needs a type and a dbname, or a compute text.
+bool IsCompleteColumnDesc(const ColumnDesc* column, bool typed) {
+    bool computed = column->computeText != nullptr;
+    return (typed || computed) && (column->dbName != nullptr || computed);
+}
+
 int ParseColumnDesc(SyntaxContext* ctx, ColumnDesc* column) {
     std::memset(column, 0, sizeof *column);
     if (!shLexerPeekType(ctx->lexer, shTokOpen)) {
         return 1;
     }
     bool typed = false;
+    if (ParseColumnAttributes(ctx, column, &typed) != 0 || !shLexerPeekType(ctx->lexer, shTokClose)) {
+        return 1;
+    }
+    return IsCompleteColumnDesc(column, typed) ? 0 : 1;
+}
+
+int ParseColumnAttributes(SyntaxContext* ctx, ColumnDesc* column, bool* typedOut) {
+    bool& typed = *typedOut;
     for (;;) {
         shToken* word = shLexerTake(ctx->lexer, shTokWord);
         if (word == nullptr) {
@@ -284,13 +302,6 @@ int ParseColumnDesc(SyntaxContext* ctx, ColumnDesc* column) {
         if (err != 0) {
             return 1;
         }
-    }
-    if (!shLexerPeekType(ctx->lexer, shTokClose)) {
-        return 1;
-    }
-    bool computed = column->computeText != nullptr;
-    if (!(typed || computed) || !(column->dbName != nullptr || computed)) {
-        return 1;
     }
     return 0;
 }
@@ -815,6 +826,15 @@ std::u16string ExtractSqlParameters(std::u16string_view text, std::u16string* na
         out.push_back(c);
     }
     return out;
+}
+
+int ParseColumnDescAttributes(SyntaxContext* ctx, ColumnDesc* column) {
+    std::memset(column, 0, sizeof *column);
+    bool typed = false;
+    if (ParseColumnAttributes(ctx, column, &typed) != 0) {
+        return 1;
+    }
+    return IsCompleteColumnDesc(column, typed) ? 0 : 1;
 }
 
 int ParseTableElement(SyntaxContext* ctx) {

@@ -10,6 +10,7 @@
 struct LXInstance;
 class LXLorvantine;
 struct TableData;
+struct ColumnDesc;
 struct MethodArgumentList;
 struct SyntaxContext;
 
@@ -48,6 +49,12 @@ MethodArgumentList* ParseMethArgList(SyntaxContext* ctx);
 void ResolveArgumentColumns(TableData* table, MethodArgumentList* list);
 // The type word of a column type code, empty for none.
 std::u16string_view ArgumentTypeWord(uint16_t type, bool list);
+
+// The attributes of one column description without its parentheses (the
+// column of a Modify "create tablecolumn"): 0 with the column filled, 1
+// for a bad attribute or a description without a type and dbname or a
+// compute text (texts read so far stay in the pool).
+int ParseColumnDescAttributes(SyntaxContext* ctx, ColumnDesc* column);
 
 struct KeywordEntry;
 // The table attribute table (38 entries).

@@ -80,7 +80,9 @@ TEST(ModifyCreate, CreatesObjectsThatDescribeAndWriteBack) {
         // Unknown elements and elements this report engine cannot make.
         {u"create nosuch(band=detail)", "Line 1  Column 8: incorrect syntax.", u"t1.x", "1"},
         {u"create text(band=detail name=t4)", "Line 1  Column 32: incorrect syntax.", u"t4.x", "!"},
-        {u"create tablecolumn(type=long name=z)", "Line 1  Column 19: incorrect syntax.", u"t1.x", "1"},
+        // A table column without its dbname.
+        {u"create tablecolumn(type=long name=z)", "Line 1  Column 36: incorrect syntax.",
+         u"lorvantine.column.count", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text16::ToUtf8(c.request));
@@ -155,6 +157,62 @@ TEST(ModifyDestroy, ColumnsKeepTheNumbersOfTheOthers) {
     EXPECT_EQ(Modify(r.instance, u"destroy column id"), "");
     EXPECT_EQ(Describe(r.instance, u"lorvantine.objects"), "t1\ts");
     ExpectSameAfterRecompile(r.instance, u"s.x lorvantine.column.count");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModifyTable, ReplacementKeepsObjectsAndValuesOfColumnsByName) {
+    InlineRowsReport r(kSource, kRows);
+    ASSERT_NE(r.instance, nullptr);
+    EXPECT_EQ(Modify(r.instance, u"table(column=(type=char(10) name=s dbname='t.s')"
+                                 u" column=(type=long name=ID dbname='t.id')"
+                                 u" column=(type=number name=extra dbname='t.extra'))"),
+              "");
+    TableData* table = r.instance->tableData;
+    EXPECT_EQ(table->slotCount, 4);
+    // The objects of s and id follow their columns; the object of x went.
+    EXPECT_EQ(Describe(r.instance, u"s.id"), "1");
+    EXPECT_EQ(Describe(r.instance, u"xcol.x"), "!");
+    EXPECT_EQ(Describe(r.instance, u"lorvantine.objects"), "id\textra\tt1\ts");
+    // The rows keep the values of the columns that stayed.
+    EXPECT_EQ(Describe(r.instance, u"lorvantine.data"), "b\t1\t\r\nB\t2\t\r\na\t3\t");
+    EXPECT_EQ(Describe(r.instance, u"evaluate('id * 10', 3)"), "30");
+    ExpectSameAfterRecompile(r.instance, u"s.id lorvantine.column.count lorvantine.objects");
+}
+
+TEST(ModifyTable, AFailingReplacementLeavesTheTable) {
+    for (const char16_t* request :
+         {u"table(column=(type=long name=q))", u"table(column=(type=long name=q dbname='t.q')",
+          u"table column=(type=long name=q dbname='t.q')", u"table(nosuch=1)"}) {
+        SCOPED_TRACE(text16::ToUtf8(request));
+        InlineRowsReport r(kSource, kRows);
+        ASSERT_NE(r.instance, nullptr);
+        EXPECT_NE(Modify(r.instance, request), "");
+        EXPECT_EQ(Describe(r.instance, u"lorvantine.column.count"), "3");
+        EXPECT_EQ(Describe(r.instance, u"evaluate('x * 2', 1) xcol.id"), "3\n2");
+    }
+}
+
+TEST(ModifyTable, AddedColumnsReuseADestroyedSlotOrGrowTheRows) {
+    InlineRowsReport r(kSource, kRows);
+    ASSERT_NE(r.instance, nullptr);
+    TableData* table = r.instance->tableData;
+    EXPECT_EQ(Modify(r.instance, u"create tablecolumn(type=number name=z dbname='t.z')"), "");
+    EXPECT_EQ(table->slotCount, 5);
+    EXPECT_EQ(Describe(r.instance, u"lorvantine.data"), "1\t1.5\tb\t\r\n2\t\tB\t\r\n3\t3\ta\t");
+    // A name the table has is refused; so is a description without a type.
+    EXPECT_NE(Modify(r.instance, u"create tablecolumn(type=long name=X dbname='t.x2')"), "");
+    EXPECT_NE(Modify(r.instance, u"create tablecolumn(name=w dbname='t.w')"), "");
+    EXPECT_EQ(table->slotCount, 5);
+    // A destroyed slot is taken again.
+    EXPECT_EQ(Modify(r.instance, u"destroy column x"), "");
+    EXPECT_EQ(Modify(r.instance, u"create tablecolumn(type=char(5) name=w dbname='t.w')"), "");
+    EXPECT_EQ(table->slotCount, 5);
+    EXPECT_EQ(text16::ToUtf8(table->columns[2].name), "w");
+    EXPECT_EQ(Describe(r.instance, u"lorvantine.data"), "1\t\tb\t\r\n2\t\tB\t\r\n3\t\ta\t");
+    ExpectSameAfterRecompile(r.instance, u"lorvantine.column.count s.id");
 }
 
 }  // namespace
