@@ -1,3 +1,769 @@
-// placeholder
+// The external interface: reports as objects for the host's tools (windows,
+// instances, compile, pool memory, lengths, expressions, instance settings).
+// Slots whose operation this build does not carry store LV_NOT_AVAILABLE;
+// library and output slots answer 0 as for a library that cannot be opened.
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "data/arg_prompt.h"
+#include "data/data_services.h"
+#include "data/buffer.h"
+#include "data/select.h"
+#include "data/db_context.h"
+#include "data/entry.h"
+#include "data/item_store.h"
+#include "data/item_text.h"
+#include "data/items.h"
+#include "data/retrieve.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "definition/lorvantine.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
+#include "host/compile.h"
+#include "host/control_window.h"
+#include "host/iface_frame.h"
 #include "host/iface_objects.h"
-lvExternalFunctions* NewExternalFunctions() { return nullptr; }
+#include "host/library.h"
+#include "host/report_walk.h"
+#include "host/window_api.h"
+#include "objects/gob.h"
+#include "platform/com/storage.h"
+#include "platform/db/transaction.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/hash.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/message.h"
+
+namespace {
+
+using Self = lvExternalFunctions;
+constexpr ComLiveKind kKind = ComLiveKind::externalFunctions;
+
+bool Live(Self* self) {
+    return ComIsLive(kKind, self);
+}
+
+// The item and length frame: -5 and 0 without a report.
+template <class F>
+int32_t Frame(Self* self, LXInstance* report, int32_t* out, F&& call) {
+    return SlotFrame(kKind, self, report, out, LV_BAD_HANDLE, call);
+}
+
+int NotAvailable(LXInstance*) {
+    return LV_NOT_AVAILABLE;
+}
+
+int32_t Length(const char16_t* text) {
+    return text == nullptr ? 0 : int32_t(std::char_traits<char16_t>::length(text));
+}
+
+// A live instance (with or without a root), or null.
+LXInstance* LiveInstance(LXInstance* instance) {
+    return IsLiveInstance(instance) ? instance : nullptr;
+}
+
+shTransaction* LiveConnection(lvConnection* connection) {
+    return ComIsLive(ComLiveKind::connection, connection) ? connection : nullptr;
+}
+
+int32_t Release(Self* self);
+void Destroy(Self* self, uint32_t flags);
+
+int32_t CreateControlWindowEx(Self* s, uint32_t exStyle, const char16_t* className, const char16_t* windowName,
+                              uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height, HWND parent,
+                              intptr_t menu, void* module, LXInstance* report, HWND* out) {
+    if (!Live(s)) return 0;
+    return Guarded(0, [&] {
+        Put(out, lxCreateControlWindowEx(exStyle, className, windowName, style, x, y, width, height, parent,
+                                         reinterpret_cast<HMENU>(menu), static_cast<HINSTANCE>(module),
+                                         LiveInstance(report)));
+        return 1;
+    });
+}
+int32_t CreateControlWindow(Self* s, const char16_t* className, const char16_t* windowName, uint32_t style,
+                            int32_t x, int32_t y, int32_t width, int32_t height, HWND parent, intptr_t menu,
+                            void* module, LXInstance* report, HWND* out) {
+    if (!Live(s)) return 0;
+    return Guarded(0, [&] {
+        Put(out, lxCreateControlWindow(className, windowName, style, x, y, width, height, parent,
+                                       reinterpret_cast<HMENU>(menu), static_cast<HINSTANCE>(module),
+                                       LiveInstance(report)));
+        return 1;
+    });
+}
+int32_t HasReport(Self* s, LXInstance* r, intptr_t, intptr_t, intptr_t) {
+    return Live(s) && LiveReport(r) != nullptr ? 1 : 0;
+}
+int32_t LoadReportFileData(Self* s, LXInstance* r, void*) {
+    // Saved-report storages are not read by this build; the load's result
+    // is not reported in any case.
+    return Live(s) && LiveReport(r) != nullptr ? 1 : 0;
+}
+int32_t SetNotifyCallback(Self* s, LXInstance* r, lvNotifyCallback callback) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    r->notifyCallback = reinterpret_cast<LXNotifyCallback>(callback);
+    return 1;
+}
+int32_t LoadReportObject(Self* s, const char16_t* const*, int32_t, const char16_t*, void*, LXInstance** out) {
+    Put(out, nullptr);
+    return Live(s) ? 0 : 0;  // object libraries are not read by this build
+}
+int32_t OpenReportFile(Self* s, const char16_t*, LXInstance*, LXInstance** out) {
+    Put(out, nullptr);
+    return Live(s) ? 0 : 0;  // saved-report files are not read by this build
+}
+int32_t Compile(Self* s, const char16_t* source, char16_t* errorText, void* hostContext, intptr_t reserved,
+                LXInstance** out) {
+    if (!Live(s)) return 0;
+    return Guarded(0, [&] {
+        Put(out, source == nullptr
+                     ? nullptr
+                     : lxCompile(source, errorText, static_cast<LXHostContext*>(hostContext), reserved));
+        return 1;
+    });
+}
+int32_t IsInstanceValidSlot(Self* s, LXInstance* r, HWND window, int32_t* out) {
+    if (!Live(s) || out == nullptr) return 0;
+    *out = LiveInstance(r) != nullptr && IsInstanceValid(r, window) ? 1 : 0;
+    return 1;
+}
+int32_t SetActionCode(Self* s, HWND window, LXInstance* r, int32_t code) {
+    return Live(s) && lxSetActionCode(window, code, r) == 0 ? 1 : 0;
+}
+int32_t DestroyRuntimeSlot(Self* s, LXInstance* r) {
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    return Guarded(0, [&] {
+        lxDestroyRuntime(r);
+        return 1;
+    });
+}
+int32_t SetEventMasks(Self* s, HWND window, LXInstance* r, uint32_t mask1, uint32_t mask2) {
+    if (!Live(s)) return 0;
+    lxSetEventMasks(window, mask1, mask2, r);
+    return 1;
+}
+int32_t SetLibraryList(Self* s, LXInstance* r, const char16_t* const* names, int32_t count) {
+    return Live(s) && lxSetLibraryList(r, names, count) == 0 ? 1 : 0;
+}
+int32_t DestroyInstance(Self* s, LXInstance* r) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    return Guarded(0, [&] { return lxDestroyInstance(r); });
+}
+int32_t SaveToLibrary(Self*, LXInstance*, const char16_t*, const char16_t*) {
+    return 0;  // object libraries are not written by this build
+}
+int32_t PoolAlloc(Self* s, LXInstance* r, int32_t bytes, void** out) {
+    if (!Live(s) || LiveInstance(r) == nullptr || bytes < 0) return 0;
+    Put(out, shPoolAlloc(r->pool, size_t(bytes), r->blockOwner));
+    return 1;
+}
+int32_t PoolAllocByHandle(Self* s, HWND window, int32_t bytes, void** out) {
+    return Live(s) ? s->slots->PoolAlloc(s, GetWindowInstance(window), bytes, out) : 0;
+}
+int32_t PoolFree(Self* s, LXInstance* r, void* block) {
+    if (!Live(s)) return 0;
+    // Only a block of this report's pool is freed.
+    if (LiveInstance(r) != nullptr && block != nullptr) shPoolFree(r->pool, block);
+    return 1;
+}
+int32_t PoolFreeByHandle(Self* s, HWND window, void* block) {
+    return Live(s) ? s->slots->PoolFree(s, GetWindowInstance(window), block) : 0;
+}
+int32_t HeapFree(Self* s, lvConnection* pool, void* block) {
+    if (!Live(s)) return 0;
+    shTransaction* t = LiveConnection(pool);
+    if (t != nullptr && block != nullptr) shPoolFree(t->pool, block);
+    return 1;
+}
+int32_t SyntaxFromDescription(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                              char16_t** out) {
+    Put(out, nullptr);
+    return 0;
+}
+int32_t SyntaxFromSQLWithErrorBuffer(Self*, lvConnection*, intptr_t, intptr_t, intptr_t, char16_t** error,
+                                     char16_t** out) {
+    Put(error, nullptr);
+    Put(out, nullptr);
+    return 0;
+}
+int32_t SyntaxFromSQL(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, char16_t** out) {
+    Put(out, nullptr);
+    return 0;
+}
+int32_t SetControlStyle(Self*, HWND, uint32_t) {
+    return 0;  // style changes of a report window are not carried by this build
+}
+int32_t ListReportDependencies(Self*, void*, void*, const char16_t*, const char16_t*, void** out) {
+    Put(out, nullptr);
+    return 0;
+}
+int32_t Reserved27(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
+int32_t Reserved28(Self* s, intptr_t, intptr_t) { return Live(s) ? 1 : 0; }
+int32_t ParseSelectTop(Self* s, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, int32_t* out) {
+    if (!Live(s)) return 0;
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t HeapFreeIfSet(Self* s, lvConnection* pool, void* block) {
+    return Live(s) && block != nullptr ? HeapFree(s, pool, block) : (Live(s) ? 1 : 0);
+}
+// OLE objects do not exist here: no report has a container or an active
+// object.
+int32_t GetOleContainer(Self* s, HWND window, void** out) {
+    if (!Live(s) || GetWindowInstance(window) == nullptr) return 0;
+    Put(out, nullptr);
+    return 1;
+}
+int32_t OleDocWindowActivate(Self* s, HWND, int32_t) { return Live(s) ? 1 : 0; }
+int32_t OleDeactivateInPlace(Self* s, HWND, intptr_t, intptr_t, int32_t* out) {
+    if (!Live(s)) return 0;
+    Put(out, 0);
+    return 1;
+}
+int32_t OleResizeBorder(Self* s, HWND) { return Live(s) ? 1 : 0; }
+int32_t GetEventArgs(Self* s, HWND window, LXInstance* r, void** out) {
+    if (!Live(s)) return 0;
+    LXInstance* target = window != nullptr ? GetWindowInstance(window) : LiveInstance(r);
+    if (target == nullptr) return 0;
+    Put(out, &target->eventArgs);
+    return 1;
+}
+int32_t GetColumnNumber(Self* s, LXInstance* r, const char16_t* name, int32_t* out) {
+    if (!Live(s)) return 0;
+    LXInstance* live = LiveReport(r);
+    Put(out, live == nullptr ? 0 : ColumnNumberOf(live, name));
+    return 1;
+}
+int32_t GetDBErrorTextLength(Self* s, LXInstance* r, int32_t* out) {
+    return Frame(s, r, out, [](LXInstance* x) { return Length(GetLastDbErrorText(x)); });
+}
+int32_t GetColumnTypedExprLength(Self* s, LXInstance* r, int32_t, int32_t* out) {
+    return Frame(s, r, out, NotAvailable);
+}
+int32_t GetColumnTypeSlot(Self* s, LXInstance* r, int32_t column, int32_t* out) {
+    return SlotFrame(kKind, s, r, out, storeNothing, [&](LXInstance* x) { return GetColumnType(x, column); });
+}
+int32_t GetItemStringLength(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
+                            int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        if (column > 1000) return LV_NOT_AVAILABLE;
+        return GetItemLength(x, buffer, row, column, original);
+    });
+}
+int32_t GetItemStringLengthByHandle(Self* s, HWND window, int32_t row, int32_t column, int32_t buffer,
+                                    int32_t original, int32_t* out) {
+    return GetItemStringLength(s, GetWindowInstance(window), row, column, buffer, original, out);
+}
+// The length of the item's text, or the entry's negative status.
+int ItemTextLength(LXInstance* x, int32_t row, int32_t column, int32_t buffer, int32_t original, int* status) {
+    char16_t* text = nullptr;
+    int32_t size = 0;
+    *status = GetItemString(x, buffer, row, column, &text, original, 0, &size, x->pool, nullptr);
+    int length = *status < 0 ? *status : Length(text);
+    if (text != nullptr) shPoolFree(x->pool, text);
+    return length;
+}
+int32_t GetItemTextLength(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
+                          int32_t* out) {
+    if (!Live(s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) {
+        Put(out, LV_BAD_HANDLE);
+        return 0;
+    }
+    return Guarded(0, [&] {
+        int status = 0;
+        Put(out, ItemTextLength(live, row, column, buffer, original, &status));
+        return int32_t(int16_t(status));
+    });
+}
+int32_t GetItemTextLengthByHandle(Self* s, HWND window, int32_t row, int32_t column, int32_t buffer,
+                                  int32_t original, int32_t* out) {
+    if (!Live(s)) return 0;
+    LXInstance* live = LiveWindowReport(window);
+    if (live == nullptr) {
+        Put(out, LV_BAD_HANDLE);
+        return 0;
+    }
+    int status = 0;
+    Put(out, ItemTextLength(live, row, column, buffer, original, &status));
+    return 1;
+}
+int32_t GetItemTextLengthAny(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
+                             int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        if (column > 1000) return int(LV_NOT_AVAILABLE);
+        int status = 0;
+        return ItemTextLength(x, row, column, buffer, original, &status);
+    });
+}
+int32_t GetItemFormattedTextLength(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t,
+                                   int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        TableData* table = x->tableData;
+        if (table == nullptr) return int(lxBadInstance);
+        if (column < 1 || column >= table->slotCount) return int(lxBadColumn);
+        if (row < 1 || row > GetRowCount(table, buffer)) return int(lxBadRow);
+        return int(GetItemDisplayText(x, buffer, row - 1, column).size());
+    });
+}
+int32_t GetTextLength(Self* s, LXInstance* r, int32_t* out) {
+    return Frame(s, r, out, NotAvailable);
+}
+template <int Index>
+int32_t GetTransParamLength(Self* s, LXInstance* r, int32_t* out) {
+    return Frame(s, r, out, [](LXInstance* x) {
+        DbRunState* state = DbRunStateOf(x);
+        return state == nullptr ? int(lxBadInstance) : Length(state->connectParams[Index - 1]);
+    });
+}
+int32_t GetValidationRuleLength(Self* s, LXInstance* r, int32_t, int32_t* out) {
+    return Frame(s, r, out, NotAvailable);
+}
+int32_t GetCodeTableValueLength(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) {
+    return Frame(s, r, out, NotAvailable);
+}
+int32_t InitRuntimeSlot(Self* s, LXInstance* r) {
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    return Guarded(0, [&] { return r->root->InitRuntime() == 1 ? 1 : 0; });
+}
+int32_t RelayMessage(Self* s, LXInstance* r, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!Live(s) || LiveInstance(r) == nullptr || r->window == nullptr) return 0;
+    return Guarded(0, [&] { return int32_t(SendMessageW(r->window, message, wParam, lParam)); });
+}
+int32_t SwapWindowless(Self* s, int32_t value, int32_t* out) {
+    if (!Live(s)) return 0;
+    Put(out, SwapWindowlessOption(value));
+    return 1;
+}
+// Object libraries: the engine's library format is not read by this build,
+// so every library counts as one that cannot be opened.
+int32_t LibraryListLength(Self* s, const char16_t* library, int32_t* out) {
+    if (!Live(s) || library == nullptr || out == nullptr) return 1;
+    *out = LV_NOT_AVAILABLE;
+    return 0;
+}
+int32_t LibraryList(Self* s, const char16_t* library, char16_t* text, int32_t capacity) {
+    if (!Live(s) || library == nullptr || text == nullptr || capacity <= 0) return 1;
+    text[0] = u'\0';
+    return 0;
+}
+int32_t GetCurrentChildHandle(Self* s, LXInstance* r, intptr_t* out) {
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    Put(out, 0);
+    return 1;
+}
+int32_t GetControlClassInfo(Self* s, LXInstance* r, lvControlClassInfo* info) {
+    if (!Live(s) || info == nullptr) return 1;
+    info->className = lxReportClass;
+    info->style |= 0x1000;
+    info->reserved1 = 0;
+    info->reserved2 = 0;
+    LXInstance* live = LiveInstance(r);
+    if (live == nullptr) return 1;
+    if (live->presentationStyle == lxStyleRichText) {
+        info->className = lxRichTextClass;
+        return 1;
+    }
+    if (info->style & 0x1) info->style |= 0x100000;
+    info->style |= 0x6000000;
+    if (info->style & 0x800) info->exStyle |= 0x6000;
+    if (info->createParam == nullptr) info->createParam = live;
+    return 1;
+}
+int32_t LoadSavedData(Self* s, LXInstance* r, void*, intptr_t) {
+    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;  // saved rows are not read by this build
+}
+int32_t GetPresentationStyle(Self* s, LXInstance* r, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    int style = r->presentationStyle;
+    if (r->rowsPerDetail >= 2 && style != lxStyleLabel) {
+        Put(out, 7);
+        return 1;
+    }
+    static const int hostCodes[] = {1, 2, 6, 4, 8, 9, 0, 0, 10, 0};
+    Put(out, style >= 0 && style <= 9 ? hostCodes[style] : 0);
+    return 1;
+}
+int32_t GetInstanceKind(Self* s, LXInstance* r, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, (r->creationStyle & 0x10) ? 1 : r->Flag3(lxFlag3NestedInstance) ? 2 : 0);
+    return 1;
+}
+int32_t SetColumnsRightToLeft(Self* s, LXInstance* r, int32_t flag, intptr_t) {
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    bool on = (flag & 0xFF) != 0;
+    ForEachBandObject(
+        r, &on,
+        [](LXInstance*, GobDefinition* object, void* value) {
+            bool set = *static_cast<bool*>(value);
+            object->flags = set ? (object->flags | gobFlagRightToLeft) : (object->flags & ~gobFlagRightToLeft);
+            return 0;
+        },
+        gobColumn);
+    return 1;
+}
+int32_t GetCreateFlags(Self* s, LXInstance* r, uint32_t* out, intptr_t) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, r->creationStyle);
+    return 1;
+}
+int32_t SetCreateFlags(Self* s, LXInstance* r, uint32_t value, intptr_t) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    r->creationStyle = value;
+    return 1;
+}
+int32_t HasGraph(Self* s, LXInstance* r, const char16_t* name, int32_t* hasGraph, int32_t* out) {
+    if (!Live(s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) {
+        Put(out, LV_NO_INSTANCE);
+        return 0;
+    }
+    auto* gob = name == nullptr || live->root->objectNames == nullptr
+                    ? nullptr
+                    : static_cast<LXGob*>(shHashFind(live->root->objectNames, name));
+    if (gob == nullptr || gob->definition == nullptr || gob->definition->kind != gobGraph) {
+        Put(out, LV_BAD_HANDLE);
+        return 1;
+    }
+    Put(hasGraph, gob->definition->runtime != nullptr ? 1 : 0);
+    Put(out, 0);
+    return 1;
+}
+int32_t HasRetrieveSource(Self* s, LXInstance* r, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    TableData* table = r->tableData;
+    Put(out, table != nullptr && (table->selectText != nullptr || table->dataSource == 3) ? 1 : 0);
+    return 1;
+}
+int32_t ParseDecimalExact(Self* s, const char16_t* text, void* record, int32_t* exact) {
+    if (!Live(s) || text == nullptr || record == nullptr) return 0;
+    auto* d = static_cast<shDecimal*>(record);
+    if (shDecimalFromText(d, text) != 0) {
+        Put(exact, 0);
+        return 1;
+    }
+    Put(exact, 1);
+    char16_t back[64];
+    shDecimalToText(*d, back, 64);
+    std::u16string_view a(text), b(back);
+    if (text16::CompareNoCase(a, b) == 0) return 1;
+    size_t pa = a.find(u'.'), pb = b.find(u'.');
+    if (pa == a.npos && pb == b.npos) return 1;
+    std::u16string_view fa = pa == a.npos ? u"" : a.substr(pa + 1);
+    std::u16string_view fb = pb == b.npos ? u"" : b.substr(pb + 1);
+    // The fractions differ at a place, or one has a further digit.
+    if (fa != fb) Put(exact, 0);
+    return 1;
+}
+int32_t FormatDecimal(Self* s, const void* record, char16_t* text, int32_t capacity, int32_t* done) {
+    if (!Live(s) || record == nullptr || text == nullptr || capacity <= 0) return 0;
+    if (shDecimalToText(*static_cast<const shDecimal*>(record), text, size_t(capacity)) >= 0) Put(done, 1);
+    return 1;
+}
+int32_t GetDataSourceKind(Self* s, LXInstance* r, int32_t* out) {
+    if (!Live(s)) return 0;
+    if (LiveInstance(r) == nullptr) {
+        Put(out, LV_NO_INSTANCE);
+        return 0;
+    }
+    Put(out, r->tableData != nullptr ? r->tableData->dataSource : 0);
+    return 1;
+}
+int32_t PaintToDC(Self*, LXInstance*, void*, const lvRect*) {
+    return 0;  // painting into a host's device context is not carried by this build
+}
+int32_t SetGraphImageCallback(Self*, LXInstance*, void*) { return 0; }
+int32_t GetColumnCount(Self* s, LXInstance* r, int16_t* count, int32_t* out) {
+    if (!Live(s)) return 0;
+    if (LiveInstance(r) == nullptr) {
+        Put(out, LV_NO_INSTANCE);
+        return 0;
+    }
+    Put(count, r->tableData != nullptr ? r->tableData->slotCount - 1 : 0);
+    Put(out, 0);
+    return 1;
+}
+int32_t GetColumnName(Self* s, LXInstance* r, int16_t column, const char16_t** name, intptr_t) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    TableData* table = r->tableData;
+    if (table != nullptr && column >= 1 && column < table->slotCount) Put(name, table->columns[column].name);
+    return 1;
+}
+int32_t ModifyExpressionDialog(Self* s, LXInstance* r, intptr_t, intptr_t, intptr_t, intptr_t, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t GetFullStateBytes(Self* s, LXInstance* r, void** bytes, int32_t* length, int32_t* out) {
+    if (!Live(s)) return 0;
+    if (bytes == nullptr || length == nullptr) {
+        Put(out, LV_BAD_HANDLE);
+        return 0;
+    }
+    if (LiveInstance(r) == nullptr) return 0;
+    *bytes = nullptr;
+    *length = 0;
+    ComStorage* storage = nullptr;
+    if (CreateTempStorage(nullptr, 0x1012, 0, &storage) != comOk) {
+        Put(out, -8);
+        return 0;
+    }
+    // The saved-report writer is not carried by this build.
+    Put(out, LV_NOT_AVAILABLE);
+    storage->Release();
+    return 1;
+}
+int32_t LoadFullStateBytes(Self* s, LXInstance* r, const void* bytes, int32_t length, int32_t* out) {
+    if (!Live(s)) return 0;
+    if (bytes == nullptr || length == 0) {
+        Put(out, -1);
+        return 0;
+    }
+    if (LiveInstance(r) == nullptr) return 0;
+    Put(out, -1);  // the portable storage form is not read by this build
+    return 0;
+}
+int32_t GenerateClientScript(Self* s, const char16_t* fileName, uint32_t, uint32_t, int32_t* out) {
+    if (!Live(s)) return 0;
+    if (fileName == nullptr) {
+        Put(out, -1);
+        return 0;
+    }
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t SetGraphSampleData(Self* s, LXInstance* r, int32_t flag) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    r->SetFlag2(lxFlag2GraphSampleData, flag != 0);
+    return 1;
+}
+int32_t RunSharedService(Self* s) { return Live(s) ? 1 : 0; }
+int32_t GenerateHTMLTable(Self* s, LXInstance*) { return Live(s) ? 1 : 0; }
+int32_t SetReportOption(Self* s, LXInstance* r, int32_t value) {
+    if (!Live(s)) return 0;
+    if (LiveReport(r) != nullptr) r->root->reportOption = value;
+    return 1;
+}
+int32_t GetShareOwner(Self* s, LXInstance* r, LXInstance** out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    LXInstance* owner = ItemOwnerInstance(r);
+    Put(out, owner != r ? owner : nullptr);
+    return 1;
+}
+int32_t IsDataOwner(Self* s, LXInstance* r, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, r->tableData != nullptr && SharesOtherData(r->tableData) ? 0 : 1);
+    return 1;
+}
+int32_t SetFileNameCallback(Self* s, LXInstance* r, void* callback) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    r->fileNameCallback = reinterpret_cast<LXFileNameCallback>(callback);
+    return 1;
+}
+int32_t GetFunctionTemplatesLength(Self* s, int32_t, int32_t* out) {
+    if (!Live(s) || out == nullptr) return 0;
+    *out = LV_NOT_AVAILABLE;
+    return 1;
+}
+int32_t GetFunctionTemplates(Self* s, int32_t, char16_t* text, int32_t capacity) {
+    if (!Live(s) || text == nullptr || capacity <= 0) return 0;
+    text[0] = u'\0';
+    return 1;
+}
+// The expression kind a host's type code asks for.
+int KindOfTypeCode(int32_t type) {
+    static const int kinds[] = {34, 36, 35, 299, 37, 38, 43, 6, 5, 182, 42};
+    return type >= 0 && type <= 10 ? kinds[type] : 175;
+}
+int32_t CheckExpression(Self* s, LXInstance* r, const char16_t* text, int32_t type, int32_t* ok, char16_t* errorText,
+                        int32_t capacity) {
+    if (!Live(s) || LiveInstance(r) == nullptr || text == nullptr || ok == nullptr) return 0;
+    return Guarded(0, [&] {
+        ExprNameTable* names = r->exprNames != nullptr ? r->exprNames : BuildExprNameTable(r);
+        if (names == nullptr) {
+            *ok = 0;
+            return 1;
+        }
+        const char16_t* saved = names->text;
+        names->text = text;
+        int kind = KindOfTypeCode(type);
+        char16_t message[kExprErrorChars] = {};
+        AttrExpr* holder = CompileExpression(names, kind, kind == 36 || kind == 38, message);
+        names->text = saved;
+        *ok = holder != nullptr ? 1 : 0;
+        if (holder == nullptr) CopyToBuffer(message, errorText, capacity);
+        return 1;
+    });
+}
+int32_t VerifyFilterExpression(Self* s, LXInstance* r, const char16_t* text, int32_t* ok, char16_t* errorText,
+                               int32_t capacity) {
+    // A filter is a true/false expression over the report's columns.
+    return CheckExpression(s, r, text, 0, ok, errorText, capacity);
+}
+int32_t BuildRetrievalArgs(Self* s, LXInstance* r, const char16_t* const* values, int32_t count, void** out) {
+    if (!Live(s) || LiveInstance(r) == nullptr || values == nullptr || out == nullptr || count <= 0) return 0;
+    return Guarded(0, [&] {
+        RetrievalArgList* list = RetrievalArgumentsFromTexts(r, values, count);
+        ComRegisterLive(ComLiveKind::retrievalArgs, list);
+        *out = list;
+        return 1;
+    });
+}
+int32_t FreeRetrievalArgsSlot(Self* s, LXInstance* r, void* args) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    if (args != nullptr && ComIsLive(ComLiveKind::retrievalArgs, args)) {
+        ComUnregisterLive(ComLiveKind::retrievalArgs, args);
+        FreeRetrievalArgs(r, static_cast<RetrievalArgList*>(args));
+    }
+    return 1;
+}
+int32_t GetChildAt(Self* s, LXInstance* r, const char16_t*, int32_t, LXInstance** child, HWND* window) {
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    Put(child, nullptr);  // nested reports are not carried by this build
+    Put(window, nullptr);
+    return 1;
+}
+int32_t GetChild(Self* s, LXInstance* r, const char16_t* name, LXInstance** child, HWND* window) {
+    return GetChildAt(s, r, name, 0, child, window);
+}
+int32_t GetCrosstabDefinition(Self* s, LXInstance* r, int32_t* c1, char16_t*** l1, int32_t* c2, char16_t*** l2,
+                              int32_t* c3, char16_t*** l3, int32_t* c4, char16_t*** l4, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    for (int32_t* c : {c1, c2, c3, c4}) Put(c, 0);
+    for (char16_t*** l : {l1, l2, l3, l4}) Put(l, nullptr);
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t SetRetrieveCallback(Self*, LXInstance*, void*) { return 0; }
+int32_t IsQueryModeAllowed(Self* s, LXInstance* r, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+int32_t GenerateCriteriaSyntax(Self* s, LXInstance* r, int32_t, const char16_t*, char16_t** out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, nullptr);
+    return 1;
+}
+int32_t ApplyCriteriaSettings(Self* s, LXInstance* r, LXInstance* criteria) {
+    return Live(s) && LiveInstance(r) != nullptr && LiveInstance(criteria) != nullptr ? 1 : 0;
+}
+int32_t SetCriteriaData(Self* s, LXInstance* r, void* data) {
+    return Live(s) && LiveInstance(r) != nullptr && data != nullptr ? 1 : 0;
+}
+int32_t IsQueryMode(Self* s, LXInstance* r, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, r->Flag2(lxFlag2QueryMode) ? 1 : 0);
+    return 1;
+}
+int32_t SetItemFromText(Self* s, LXInstance* r, int32_t, int32_t, const char16_t*, int32_t* out) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    Put(out, LV_NOT_AVAILABLE);
+    return 1;
+}
+// Drop-down report children: no column holds a child report in this build.
+int32_t CountDropDownChildren(Self* s, LXInstance* r, int16_t* out) {
+    Put(out, 0);
+    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;
+}
+int32_t ListDropDownChildren(Self* s, LXInstance* r, LXInstance**, int32_t) {
+    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;
+}
+int32_t ListDropDownChildNames(Self* s, LXInstance* r, const char16_t**, int32_t) {
+    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;
+}
+int32_t GetBandHeight(Self* s, LXInstance* r, const char16_t* band, int32_t row, int32_t* out) {
+    if (!Live(s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) return 0;
+    Put(out, 0);
+    if (band == nullptr) return 1;
+    std::u16string name = text16::ToLower(band);
+    const BandDefinition* definition = nullptr;
+    if (name == u"header") definition = live->headerBands;
+    else if (name == u"footer") definition = live->footerBand;
+    else if (name == u"summary") definition = live->summaryBand;
+    if (definition != nullptr) {
+        Put(out, definition->height);
+        return 1;
+    }
+    if (name == u"detail") {
+        if (live->tableData != nullptr && row >= 0 && row < GetRowCount(live->tableData, 0))
+            Put(out, live->root->GetDetailHeight(row));
+        return 1;
+    }
+    for (const char16_t* prefix : {u"trailer.", u"header."}) {
+        std::u16string_view p(prefix);
+        if (name.compare(0, p.size(), p) != 0) continue;
+        int n = 0;
+        for (char16_t c : std::u16string_view(name).substr(p.size())) {
+            if (c < u'0' || c > u'9' || n > 1000) return 1;
+            n = n * 10 + (c - u'0');
+        }
+        for (const GroupDefinition* g = live->groups; g != nullptr; g = g->next) {
+            if (g->level + 1 != n) continue;
+            const BandDefinition* b = p[0] == u't' ? g->trailer : g->header;
+            if (b != nullptr) Put(out, b->height);
+        }
+    }
+    return 1;
+}
+int32_t GetRowHeaderExtent(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    return Guarded(0, [&] {
+        Put(out, r->root->GetRowHeaderExtent(row));
+        return 1;
+    });
+}
+
+constexpr lvExternalFunctionsSlots kSlots = {
+    Release, Destroy, CreateControlWindowEx, CreateControlWindow, HasReport, LoadReportFileData, SetNotifyCallback,
+    LoadReportObject, OpenReportFile, Compile, IsInstanceValidSlot, SetActionCode, DestroyRuntimeSlot, SetEventMasks,
+    SetLibraryList, DestroyInstance, SaveToLibrary, PoolAlloc, PoolAllocByHandle, PoolFree, PoolFreeByHandle,
+    HeapFree, SyntaxFromDescription, SyntaxFromSQLWithErrorBuffer, SyntaxFromSQL, SetControlStyle,
+    ListReportDependencies, Reserved27, Reserved28, ParseSelectTop, HeapFreeIfSet, GetOleContainer,
+    OleDocWindowActivate, OleDeactivateInPlace, OleResizeBorder, GetEventArgs, GetColumnNumber, GetDBErrorTextLength,
+    GetColumnTypedExprLength, GetColumnTypeSlot, GetItemStringLength, GetItemStringLengthByHandle, GetItemTextLength,
+    GetItemTextLengthByHandle, GetItemTextLengthAny, GetItemFormattedTextLength, GetTextLength,
+    {GetTransParamLength<1>, GetTransParamLength<2>, GetTransParamLength<3>, GetTransParamLength<4>,
+     GetTransParamLength<5>, GetTransParamLength<6>, GetTransParamLength<7>, GetTransParamLength<8>},
+    GetValidationRuleLength, GetCodeTableValueLength, InitRuntimeSlot, RelayMessage, RelayMessage, SwapWindowless,
+    LibraryListLength, LibraryList, LibraryListLength, LibraryList, GetCurrentChildHandle, GetControlClassInfo,
+    LoadSavedData, GetPresentationStyle, GetInstanceKind, SetColumnsRightToLeft, GetCreateFlags, SetCreateFlags,
+    HasGraph, HasRetrieveSource, ParseDecimalExact, FormatDecimal, GetDataSourceKind, PaintToDC,
+    SetGraphImageCallback, GetColumnCount, GetColumnName, ModifyExpressionDialog, GetFullStateBytes,
+    LoadFullStateBytes, GenerateClientScript, SetGraphSampleData, RunSharedService, GenerateHTMLTable,
+    SetReportOption, GetShareOwner, IsDataOwner, SetFileNameCallback, GetFunctionTemplatesLength,
+    GetFunctionTemplates, CheckExpression, VerifyFilterExpression, BuildRetrievalArgs, FreeRetrievalArgsSlot,
+    GetChildAt, GetChild, Reserved28, GetCrosstabDefinition, SetRetrieveCallback, IsQueryModeAllowed,
+    GenerateCriteriaSyntax, ApplyCriteriaSettings, SetCriteriaData, IsQueryMode, SetItemFromText,
+    CountDropDownChildren, ListDropDownChildren, ListDropDownChildNames, GetBandHeight, GetRowHeaderExtent,
+};
+
+int32_t Release(Self* self) {
+    if (Live(self)) self->slots->Destroy(self, 1);
+    return 1;
+}
+
+void Destroy(Self* self, uint32_t flags) {
+    if (!Live(self)) return;
+    ComUnregisterLive(kKind, self);
+    if (flags & 1) shDelete(self);
+}
+
+}  // namespace
+
+lvExternalFunctions* NewExternalFunctions() {
+    void* block = shNew(sizeof(lvExternalFunctions));
+    if (block == nullptr) return nullptr;
+    auto* object = new (block) lvExternalFunctions{&kSlots};
+    ComRegisterLive(kKind, object);
+    return object;
+}

@@ -155,7 +155,10 @@ int lxSetTransObject(HWND window, shTransaction* transaction) {
 
 int lxGetColumnNumber(HWND window, const char16_t* name) {
     LXInstance* instance = ReportOf(window);
-    if (instance == nullptr) return lxBadHandle;
+    return instance == nullptr ? lxBadHandle : ColumnNumberOf(instance, name);
+}
+
+int ColumnNumberOf(LXInstance* instance, const char16_t* name) {
     TableData* table = instance->tableData;
     if (table == nullptr || name == nullptr) return 0;
     for (int c = 1; c < table->slotCount; ++c)

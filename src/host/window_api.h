@@ -51,6 +51,8 @@ int lxResetTransObject(HWND window);
 int lxSetTransObject(HWND window, shTransaction* transaction);
 
 int lxGetColumnNumber(HWND window, const char16_t* name);
+// The number of the table column of that name (without case), 0 when none.
+int ColumnNumberOf(LXInstance* instance, const char16_t* name);
 int lxGetColumnType(HWND window, int32_t column);
 // Typed reads: type 2 number (double), 3 date-time, 10 decimal.
 int lxGetItemTyped(HWND window, int32_t row, int32_t column, void* value, int type, int32_t buffer,

@@ -1,0 +1,295 @@
+// The external interface: each slot's result without a report, and the
+// slots over a retrieved report (instances, pool memory, lengths,
+// expressions, instance settings, libraries).
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "iface_fixture.h"
+
+#include "data/arg_prompt.h"
+#include "definition/band_definition.h"
+#include "host/window_api.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+using Ext = lvExternalFunctions;
+
+class ExternalTest : public IfaceTest {
+protected:
+    void SetUp() override {
+        IfaceTest::SetUp();
+        ext = CreateExternalFunctions();
+        ASSERT_NE(ext, nullptr);
+    }
+    void TearDown() override {
+        if (ext != nullptr) ext->slots->Release(ext);
+        IfaceTest::TearDown();
+    }
+    const lvExternalFunctionsSlots& S() const { return *ext->slots; }
+    Ext* ext = nullptr;
+};
+
+struct NoReportCase {
+    const char* slot;
+    std::function<int32_t(Ext*, LXInstance*, int32_t*)> call;
+    int32_t result;
+    int32_t stored;  // 77: untouched
+};
+
+TEST_F(ExternalTest, SlotsWithoutAReport) {
+    int16_t count = 0;
+    uint32_t flags = 0;
+    const NoReportCase cases[] = {
+        // The item and length slots: -5 and 0.
+        {"GetDBErrorTextLength", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetDBErrorTextLength(e, r, o); },
+         0, -5},
+        {"GetItemStringLength", [](Ext* e, LXInstance* r, int32_t* o) {
+             return e->slots->GetItemStringLength(e, r, 1, 1, 0, 0, o); }, 0, -5},
+        {"GetItemTextLength", [](Ext* e, LXInstance* r, int32_t* o) {
+             return e->slots->GetItemTextLength(e, r, 1, 1, 0, 0, o); }, 0, -5},
+        {"GetItemTextLengthAny", [](Ext* e, LXInstance* r, int32_t* o) {
+             return e->slots->GetItemTextLengthAny(e, r, 1, 1, 0, 0, o); }, 0, -5},
+        {"GetTransParam3Length", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetTransParamLength[2](e, r, o); },
+         0, -5},
+        {"GetCodeTableValueLength", [](Ext* e, LXInstance* r, int32_t* o) {
+             return e->slots->GetCodeTableValueLength(e, r, 1, 1, o); }, 0, -5},
+        // GetColumnNumber: 0 stored, 1 returned.
+        {"GetColumnNumber", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetColumnNumber(e, r, u"id", o); },
+         1, 0},
+        // Field slots: 0 and nothing stored.
+        {"GetColumnType", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetColumnType(e, r, 1, o); }, 0, 77},
+        {"GetPresentationStyle", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetPresentationStyle(e, r, o); },
+         0, 77},
+        {"GetInstanceKind", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetInstanceKind(e, r, o); }, 0, 77},
+        {"GetCreateFlags", [&](Ext* e, LXInstance* r, int32_t*) { return e->slots->GetCreateFlags(e, r, &flags, 0); },
+         0, 77},
+        {"IsQueryMode", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->IsQueryMode(e, r, o); }, 0, 77},
+        {"GetBandHeight", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetBandHeight(e, r, u"header", 0, o); },
+         0, 77},
+        {"HasReport", [](Ext* e, LXInstance* r, int32_t*) { return e->slots->HasReport(e, r, 0, 0, 0); }, 0, 77},
+        {"InitRuntime", [](Ext* e, LXInstance* r, int32_t*) { return e->slots->InitRuntime(e, r); }, 0, 77},
+        {"DestroyInstance", [](Ext* e, LXInstance* r, int32_t*) { return e->slots->DestroyInstance(e, r); }, 0, 77},
+        {"SetCreateFlags", [](Ext* e, LXInstance* r, int32_t*) { return e->slots->SetCreateFlags(e, r, 1, 0); }, 0, 77},
+        // -13 stored.
+        {"GetDataSourceKind", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetDataSourceKind(e, r, o); },
+         0, -13},
+        {"GetColumnCount", [&](Ext* e, LXInstance* r, int32_t* o) { return e->slots->GetColumnCount(e, r, &count, o); },
+         0, -13},
+        {"HasGraph", [](Ext* e, LXInstance* r, int32_t* o) { return e->slots->HasGraph(e, r, u"g", o, o); }, 0, -13},
+        // Pool free takes no report as done.
+        {"PoolFree", [](Ext* e, LXInstance* r, int32_t*) { return e->slots->PoolFree(e, r, nullptr); }, 1, 77},
+    };
+    for (LXInstance* missing : {static_cast<LXInstance*>(nullptr), Foreign()}) {
+        for (const NoReportCase& c : cases) {
+            int32_t out = 77;
+            EXPECT_EQ(c.call(ext, missing, &out), c.result) << c.slot;
+            EXPECT_EQ(out, c.stored) << c.slot;
+        }
+    }
+    // Handle slots: a window without a report is no report.
+    int32_t out = 77;
+    EXPECT_EQ(S().GetItemTextLengthByHandle(ext, plain, 1, 1, 0, 0, &out), 0);
+    EXPECT_EQ(out, -5);
+    void* block = &out;
+    EXPECT_EQ(S().PoolAllocByHandle(ext, plain, 8, &block), 0);
+}
+
+TEST_F(ExternalTest, LengthsOfItemsAndTexts) {
+    int32_t out = 0;
+    EXPECT_EQ(S().GetItemStringLength(ext, report, 1, 2, 0, 0, &out), 1);
+    EXPECT_EQ(out, 4);  // "Anna"
+    EXPECT_EQ(S().GetItemStringLength(ext, report, 1, 3, 0, 0, &out), 1);
+    EXPECT_EQ(out, 8);  // a number's size
+    EXPECT_EQ(S().GetItemTextLength(ext, report, 1, 2, 0, 0, &out), 0);  // the entry's status
+    EXPECT_EQ(out, 4);
+    EXPECT_EQ(S().GetItemTextLength(ext, report, 9, 2, 0, 0, &out), -1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(S().GetItemTextLengthByHandle(ext, window, 3, 2, 0, 0, &out), 1);
+    EXPECT_EQ(out, 2);  // "Cy"
+    EXPECT_EQ(S().GetItemFormattedTextLength(ext, report, 4, 2, 0, 0, &out), 1);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(S().GetColumnNumber(ext, report, u"PRICE", &out), 1);
+    EXPECT_EQ(out, 5);
+    EXPECT_EQ(S().GetColumnType(ext, report, 9, &out), 1);
+    EXPECT_EQ(out, -2);
+    EXPECT_EQ(lxSetTransParam(window, 4, u"pw"), 1);
+    EXPECT_EQ(S().GetTransParamLength[3](ext, report, &out), 1);
+    EXPECT_EQ(out, 2);
+}
+
+TEST_F(ExternalTest, PoolMemoryFreesOnlyTheReportsBlocks) {
+    void* block = nullptr;
+    EXPECT_EQ(S().PoolAlloc(ext, report, 64, &block), 1);
+    ASSERT_NE(block, nullptr);
+    size_t blocks = shPoolGetStats(report->pool).blocks;
+    EXPECT_EQ(S().PoolFree(ext, report, foreignBytes + 64), 1);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
+    EXPECT_EQ(S().PoolFreeByHandle(ext, window, block), 1);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks - 1);
+    EXPECT_EQ(S().HeapFree(ext, reinterpret_cast<lvConnection*>(foreignBytes), foreignBytes + 64), 1);
+}
+
+TEST_F(ExternalTest, InstanceSettings) {
+    int32_t out = 0;
+    EXPECT_EQ(S().GetPresentationStyle(ext, report, &out), 1);
+    EXPECT_EQ(out, 1);
+    report->presentationStyle = lxStyleGrid;
+    report->rowsPerDetail = 2;
+    EXPECT_EQ(S().GetPresentationStyle(ext, report, &out), 1);
+    EXPECT_EQ(out, 7);
+    report->presentationStyle = lxStyleLabel;
+    EXPECT_EQ(S().GetPresentationStyle(ext, report, &out), 1);
+    EXPECT_EQ(out, 6);
+    report->rowsPerDetail = 1;
+    report->presentationStyle = lxStyleTabular;
+    EXPECT_EQ(S().GetInstanceKind(ext, report, &out), 1);
+    EXPECT_EQ(out, 0);
+    uint32_t flags = 0;
+    EXPECT_EQ(S().SetCreateFlags(ext, report, 0x10, 0), 1);
+    EXPECT_EQ(S().GetCreateFlags(ext, report, &flags, 0), 1);
+    EXPECT_EQ(flags, 0x10u);
+    EXPECT_EQ(S().GetInstanceKind(ext, report, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(S().SetGraphSampleData(ext, report, 1), 1);
+    EXPECT_TRUE(report->Flag2(lxFlag2GraphSampleData));
+    EXPECT_EQ(S().IsQueryMode(ext, report, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().SetColumnsRightToLeft(ext, report, 0x101, 0), 1);
+    // Only the low byte counts: 0x100 clears.
+    int16_t count = 0;
+    EXPECT_EQ(S().GetColumnCount(ext, report, &count, &out), 1);
+    EXPECT_EQ(count, 5);
+    const char16_t* name = nullptr;
+    EXPECT_EQ(S().GetColumnName(ext, report, 2, &name, 0), 1);
+    EXPECT_EQ(text16::ToUtf8(name), "name");
+    name = nullptr;
+    EXPECT_EQ(S().GetColumnName(ext, report, 6, &name, 0), 1);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(S().HasRetrieveSource(ext, report, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(S().GetDataSourceKind(ext, report, &out), 1);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(S().IsDataOwner(ext, report, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(S().IsInstanceValid(ext, report, nullptr, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(S().IsInstanceValid(ext, Foreign(), nullptr, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().IsInstanceValid(ext, report, nullptr, nullptr), 0);
+}
+
+TEST_F(ExternalTest, ControlClassInfo) {
+    lvControlClassInfo info{};
+    info.style = 0x1 | 0x800;
+    EXPECT_EQ(S().GetControlClassInfo(ext, report, &info), 1);
+    EXPECT_EQ(text16::ToUtf8(info.className), "qvlxnet105");
+    EXPECT_EQ(info.style, 0x1u | 0x800u | 0x1000u | 0x100000u | 0x6000000u);
+    EXPECT_EQ(info.exStyle, 0x6000u);
+    EXPECT_EQ(info.createParam, report);
+    report->presentationStyle = lxStyleRichText;
+    lvControlClassInfo rich{};
+    EXPECT_EQ(S().GetControlClassInfo(ext, report, &rich), 1);
+    EXPECT_EQ(text16::ToUtf8(rich.className), "QVRTC105LX");
+    EXPECT_EQ(rich.createParam, nullptr);
+    EXPECT_EQ(S().GetControlClassInfo(ext, report, nullptr), 1);
+}
+
+TEST_F(ExternalTest, BandHeights) {
+    int32_t out = -1;
+    EXPECT_EQ(S().GetBandHeight(ext, report, u"HEADER", 0, &out), 1);
+    EXPECT_EQ(out, report->headerBands->height);
+    EXPECT_EQ(S().GetBandHeight(ext, report, u"header.2", 0, &out), 1);
+    EXPECT_EQ(out, 0);  // no such group
+    EXPECT_EQ(S().GetBandHeight(ext, report, u"nonsense", 0, &out), 1);
+    EXPECT_EQ(out, 0);
+}
+
+TEST_F(ExternalTest, CheckExpressionsAndDecimals) {
+    int32_t ok = -1;
+    char16_t error[64] = u"x";
+    EXPECT_EQ(S().CheckExpression(ext, report, u"amount * 2", 11, &ok, error, 64), 1);
+    EXPECT_EQ(ok, 1) << text16::ToUtf8(error);
+    EXPECT_EQ(S().CheckExpression(ext, report, u"amount *", 11, &ok, error, 64), 1);
+    EXPECT_EQ(ok, 0);
+    EXPECT_NE(error[0], u'\0');
+    EXPECT_EQ(S().VerifyFilterExpression(ext, report, u"id > 2", &ok, nullptr, 0), 1);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(S().CheckExpression(ext, nullptr, u"1", 11, &ok, error, 64), 0);
+
+    unsigned char record[16];
+    int32_t exact = -1;
+    // Digits beyond the decimal's precision do not come back.
+    EXPECT_EQ(S().ParseDecimalExact(ext, u"0.12345678901234567890123456789012345", record, &exact), 1);
+    EXPECT_EQ(exact, 0);
+    EXPECT_EQ(S().ParseDecimalExact(ext, u"1.50", record, &exact), 1);
+    EXPECT_EQ(exact, 1);
+    EXPECT_EQ(S().ParseDecimalExact(ext, u"12", record, &exact), 1);
+    EXPECT_EQ(exact, 1);
+    EXPECT_EQ(S().ParseDecimalExact(ext, u"abc", record, &exact), 1);
+    EXPECT_EQ(exact, 0);
+    EXPECT_EQ(S().ParseDecimalExact(ext, nullptr, record, &exact), 0);
+    char16_t text[8];
+    int32_t done = 0;
+    EXPECT_EQ(S().ParseDecimalExact(ext, u"2.25", record, &exact), 1);
+    EXPECT_EQ(S().FormatDecimal(ext, record, text, 8, &done), 1);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(text16::ToUtf8(text), "2.25");
+}
+
+TEST_F(ExternalTest, RetrievalArgumentListsAreTheLibrarysOwn) {
+    void* args = nullptr;
+    const char16_t* values[] = {u"1"};
+    // The fixture's report declares no arguments: no list.
+    EXPECT_EQ(S().BuildRetrievalArgs(ext, report, values, 1, &args), 1);
+    EXPECT_EQ(args, nullptr);
+    EXPECT_EQ(S().BuildRetrievalArgs(ext, report, values, 0, &args), 0);
+    // Freeing a list the library did not build does nothing.
+    EXPECT_EQ(S().FreeRetrievalArgs(ext, report, foreignBytes), 1);
+}
+
+TEST_F(ExternalTest, LibraryListingsAreNotAvailable) {
+    int32_t out = 77;
+    EXPECT_EQ(S().GetLibraryObjectListLength(ext, u"reports.qvd", &out), 0);
+    EXPECT_EQ(out, LV_NOT_AVAILABLE);
+    char16_t text[8] = u"x";
+    EXPECT_EQ(S().GetLibraryEntryList(ext, u"reports.qvl", text, 8), 0);
+    EXPECT_EQ(text[0], u'\0');
+    // Null arguments: 1 and nothing done.
+    EXPECT_EQ(S().GetLibraryObjectList(ext, nullptr, text, 8), 1);
+    EXPECT_EQ(S().GetLibraryEntryListLength(ext, u"x", nullptr), 1);
+    EXPECT_EQ(S().GetLibraryObjectList(ext, u"x", text, 0), 1);
+    LXInstance* loaded = report;
+    EXPECT_EQ(S().LoadReportObject(ext, nullptr, 0, u"o", nullptr, &loaded), 0);
+    EXPECT_EQ(loaded, nullptr);
+}
+
+TEST_F(ExternalTest, CompileAndDestroyInstances) {
+    LXInstance* made = nullptr;
+    EXPECT_EQ(S().Compile(ext, u"release 10; table(column=(type=long dbname=\"t.a\"))", nullptr, &host, 0, &made), 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(S().HasReport(ext, made, 0, 0, 0), 1);
+    EXPECT_EQ(S().DestroyInstance(ext, made), 1);
+    // Destroyed: every slot now treats it as no report.
+    EXPECT_EQ(S().HasReport(ext, made, 0, 0, 0), 0);
+    EXPECT_EQ(S().DestroyInstance(ext, made), 0);
+    int32_t out = 77;
+    EXPECT_EQ(S().GetItemStringLength(ext, made, 1, 1, 0, 0, &out), 0);
+    EXPECT_EQ(out, -5);
+}
+
+TEST_F(ExternalTest, ReleaseOfStaleAndNullObjects) {
+    Ext* other = CreateExternalFunctions();
+    ASSERT_NE(other, nullptr);
+    const lvExternalFunctionsSlots* slots = other->slots;
+    EXPECT_EQ(slots->Release(other), 1);
+    EXPECT_EQ(slots->Release(other), 1);
+    EXPECT_EQ(slots->Release(nullptr), 1);
+    int32_t out = 77;
+    EXPECT_EQ(slots->GetColumnNumber(other, report, u"id", &out), 0);
+    EXPECT_EQ(out, 77);
+}
+
+}  // namespace
