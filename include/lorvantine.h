@@ -1,5 +1,6 @@
 /* The public interface of liblorvantine.so: every entry the library
- * exports. */
+ * exports, and nothing else is exported. Texts of the command-line entries
+ * are UTF-8; the interface objects take UTF-16 (lorvantine_interfaces.h). */
 #ifndef LORVANTINE_H
 #define LORVANTINE_H
 
@@ -10,6 +11,96 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The library's exit entry: takes one 32-bit value, does nothing. */
+LV_PUBLIC int32_t WEP(int32_t value);
+
+/* ---- Entries of the command-line host. ---- */
+// The library's version text, e.g. "0.1.0".
+LV_PUBLIC const char* lvLibraryVersion(void);
+
+// Compiles report source text given as UTF-8 (length bytes; invalid UTF-8
+// becomes U+FFFD; UTF-16 little- or big-endian when it begins with that
+// byte-order mark) and destroys the report again. A NUL character is
+// refused as a syntax error at its position (93). Returns 0 when it compiled;
+// otherwise the number of the message that refused it (104, 93, ...) or -1
+// when the engine could not run, with the message text as UTF-8 in message
+// (capacity bytes, always terminated when capacity > 0). No message box is
+// shown.
+LV_PUBLIC int lvCheckSource(const char* source, size_t length, char* message, size_t capacity);
+
+// lvCheckSource that also gives the position of the refusal: the line and
+// column of a syntax error, 1 and 1 for a refused release line, 0 and 0
+// when it compiled (line and column may be null).
+LV_PUBLIC int lvCheckSourceAt(const char* source, size_t length, char* message, size_t capacity,
+                              int* line, int* column);
+
+// Compiles the source and writes the report back as source text: 0 and
+// *text a new UTF-8 text (free it with lvFreeText), or the refusal as
+// lvCheckSourceAt gives it (*text null).
+LV_PUBLIC int lvSyntaxSource(const char* source, size_t length, char** text, char* message,
+                             size_t capacity, int* line, int* column);
+LV_PUBLIC void lvFreeText(char* text);
+
+// lvSyntaxSource after applying Modify texts (modifyCount UTF-8 texts) in
+// order. A refused Modify gives -2 with its error text ("Line %d  Column %d:
+// incorrect syntax.") and the position within that text; nothing is written.
+LV_PUBLIC int lvSyntaxSourceModified(const char* source, size_t length, const char* const* modifies,
+                                     size_t modifyCount, char** text, char* message, size_t capacity, int* line,
+                                     int* column);
+
+// Receives the output of lvRunReport: one call a row with its line (the
+// items' display text separated by tabs, escaped, "\n" at the end; UTF-8).
+// Answer 0 to go on; any other answer stops the run.
+typedef int (*lvRowWriter)(void* context, const char* line, size_t bytes);
+
+// Compiles the report source (UTF-8), opens the database read-only,
+// retrieves with the named retrieval arguments (argCount NAME and VALUE
+// texts; a list argument takes values separated by ",") and hands each row
+// to writer as soon as it can: while the retrieve runs, or after it when a
+// sort, a filter or the display of an item needs every row first. Values are
+// bound as parameters, never pasted into the SQL, and a statement that would
+// change the database is refused. database names the database:
+// "sqlite:PATH" (an existing SQLite file) or "postgresql:CONNINFO" (the
+// server a libpq connection text names); a null database writes the rows of
+// the report's inline data element instead. In each line a backslash, tab,
+// line feed and carriage return inside a value are written "\\", "\t",
+// "\n" and "\r" (PostgreSQL's COPY text format); a null value is empty.
+// Returns 0 when every row was written; otherwise 1 (or the refusing
+// message number of the compile, or -1) with the message as UTF-8 in
+// message. Rows written before a failure stay written.
+LV_PUBLIC int lvRunReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                          const char* const* argValues, size_t argCount, lvRowWriter writer, void* context,
+                          char* message, size_t capacity);
+// lvRunReport after applying Modify texts, refused as lvSyntaxSourceModified
+// refuses them (nothing is retrieved; line and column may be null).
+LV_PUBLIC int lvRunReportModified(const char* source, size_t length, const char* database,
+                                  const char* const* argNames, const char* const* argValues, size_t argCount,
+                                  const char* const* modifies, size_t modifyCount, lvRowWriter writer,
+                                  void* context, char* message, size_t capacity, int* line, int* column);
+// lvRunReportModified with the report's sort keys and filter replaced after
+// the Modify texts (null: kept as the report has them; an empty text
+// removes them). A text that is not a sort list or not a true/false
+// expression refuses the run with 1 before anything is retrieved.
+LV_PUBLIC int lvRunReportSorted(const char* source, size_t length, const char* database,
+                                const char* const* argNames, const char* const* argValues, size_t argCount,
+                                const char* const* modifies, size_t modifyCount, const char* sortText,
+                                const char* filterText, lvRowWriter writer, void* context, char* message,
+                                size_t capacity, int* line, int* column);
+// Compiles the report, applies the Modify texts, retrieves as lvRunReport
+// does when database is given (null: the report keeps no rows) and answers
+// the Describe requests (joined by blanks into one request text) in *answer
+// (free it with lvFreeText): one answer a line, "!" after the last when a
+// request failed. 0 when every request was answered, 1 when one was refused
+// (with the answers so far) or the retrieve failed, otherwise the refusal as
+// lvRunReportModified gives it.
+LV_PUBLIC int lvDescribeReport(const char* source, size_t length, const char* database,
+                               const char* const* argNames, const char* const* argValues, size_t argCount,
+                               const char* const* modifies, size_t modifyCount, const char* const* requests,
+                               size_t requestCount, char** answer, char* message, size_t capacity, int* line,
+                               int* column);
+
+/* ---- The interface objects. ---- */
 
 /* The factories of the interface objects. Each object lives until its
  * Release slot is called. */

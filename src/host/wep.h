@@ -1,8 +1,4 @@
-// The library's exported exit entry: takes one 32-bit value, does nothing.
+// The library's exported exit entry (declared in the public header).
 #pragma once
 
-#include <cstdint>
-
-#include "host/export.h"
-
-extern "C" LV_EXPORT int32_t WEP(int32_t value);
+#include "lorvantine.h"

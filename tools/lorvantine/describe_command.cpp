@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "db_option.h"
-#include "host/host_api.h"
+#include "lorvantine.h"
 #include "modify_option.h"
 #include "source_file.h"
 

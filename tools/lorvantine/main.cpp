@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "host/host_api.h"
+#include "lorvantine.h"
 
 namespace {
 
