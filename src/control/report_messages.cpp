@@ -608,9 +608,9 @@ LRESULT LXLorvantineCtrl::OnSize(WPARAM type, int width, int height) {
         in->SetFlag2(lxFlag2Printing, false);
         in->SetFlag2(lxFlag2PrintPreview, true);
     }
-    workers.LayoutBands(in, width, height);
     int oldWidth = in->clientWidth;
     int oldHeight = in->clientHeight;
+    workers.LayoutBands(in, width, height);
     in->clientWidth = int16_t(width);
     in->clientHeight = int16_t(height);
     // Grown areas are erased at once.

@@ -3,6 +3,7 @@
 // available" case (data entries -1, queries and forwarders 0).
 #include "control/report_workers.h"
 
+#include "control/band_regions.h"
 #include "control/report_window.h"
 #include "data/buffer.h"
 #include "data/data_services.h"
@@ -18,6 +19,8 @@
 #include "host/instance.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "paint/gdi_cache.h"
+#include "paint/rendering_engine.h"
 #include "platform/win/paint.h"
 
 namespace {
@@ -72,7 +75,11 @@ bool ReportWorkers::HasGroupAggregates(LXInstance*) {
 void ReportWorkers::RecalcGroups(LXInstance*) {}
 void ReportWorkers::RegroupAndRefresh(LXInstance*) {}
 void ReportWorkers::ComputeRowLayout(LXInstance*, bool) {}
-void ReportWorkers::LayoutBands(LXInstance*, int, int) {}
+void ReportWorkers::LayoutBands(LXInstance* instance, int width, int height) {
+    LXRegion region(instance);
+    region.Layout(width, height);
+    region.BuildClipRegions();
+}
 bool ReportWorkers::RowsNeedRelayoutOnResize(LXInstance*) {
     return false;
 }
@@ -152,9 +159,15 @@ void ReportWorkers::OnMouseLeave(LXInstance*) {}
 int ReportWorkers::RealizePalettes(LXInstance*, bool) {
     return 0;
 }
-void ReportWorkers::ThemeChanged(LXInstance*) {}
+void ReportWorkers::ThemeChanged(LXInstance* instance) {
+    if (instance->screenRenderer != nullptr) {
+        instance->screenRenderer->ResetTheme();
+    }
+}
 void ReportWorkers::SetReportCursor(LXInstance*, int, int) {}
-void ReportWorkers::FreeGdiCache(LXInstance*) {}
+void ReportWorkers::FreeGdiCache(LXInstance* instance) {
+    ::FreeGdiCache(instance, false);
+}
 void ReportWorkers::UpdateWindow(LXInstance* instance) {
     if (instance->window != nullptr) {
         ::UpdateWindow(instance->window);

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "control/wait_cursor.h"
 #include "data/select.h"
 #include "data/table_data.h"
 #include "host/center_dialog.h"
 #include "host/instance.h"
 #include "host/msgtext.h"
-#include "host/wait_cursor.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"

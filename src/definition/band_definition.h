@@ -8,6 +8,7 @@ struct shPool;
 struct AttrExpr;
 struct GobDefinition;
 struct LXInstance;
+struct HRGN__;
 
 struct BandDefinition {
     BandDefinition* next;  // header bands: ordered by header number
@@ -29,6 +30,17 @@ struct BandDefinition {
     // window (pixels) and whether the band scrolls with the rows.
     int32_t windowTop;
     int16_t scrollsWithRows;
+    // The band's window rectangle (pixels) and its clip regions (the whole
+    // band; the right-hand pane of a split report), kept by the window's
+    // band layout (control/band_regions.h).
+    int32_t windowLeft;
+    int32_t windowRight;
+    int32_t windowBottom;
+    HRGN__* clipRegion;
+    HRGN__* clipRegionRight;
+    // The height an auto-sizing band was laid out with (report units; 0:
+    // not laid out, the design height applies).
+    int32_t layoutHeight;
 };
 
 // The standard definitions made when a compile starts, stored in the

@@ -1,5 +1,6 @@
 #include "host/control_window.h"
 
+#include "control/band_regions.h"
 #include "control/control_services.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
@@ -9,6 +10,7 @@
 #include "host/instance_registry.h"
 #include "host/library.h"
 #include "host/template_release.h"
+#include "paint/gdi_cache.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
@@ -96,6 +98,8 @@ int lxDestroyInstance(LXInstance* instance) {
         ReleaseSavedReportHolder(instance->savedFile);
         instance->savedFile = nullptr;
     }
+    LXRegion(instance).ReleaseRegions();
+    DestroyGdiCache(instance);
     delete instance->root;
     instance->root = nullptr;
     DestroyControlObject(instance->ctrl);

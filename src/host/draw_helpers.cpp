@@ -118,7 +118,7 @@ int DrawTextChecked(Win32ErrorHolder* holder, HDC dc, const char16_t* text, int 
     params.cbSize = sizeof params;
     params.iTabLength = 1;
     int result = DrawTextExW(dc, reinterpret_cast<LPWSTR>(copy.data()), int(n), rect,
-                             format | DT_EXPANDTABS | DT_TABSTOP, &params);
+                             format | DT_EXPANDTABS, &params);
     if (holder != nullptr) holder->Record(result > 0);
     return result;
 }

@@ -46,6 +46,9 @@ struct LXPointerState;
 struct AggregateValues;
 struct ColumnDependency;
 struct ObjectTimerRecord;
+struct FontCacheEntry;
+struct BrushCacheEntry;
+struct PenCacheEntry;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -397,6 +400,16 @@ struct LXInstance {
     int32_t wheelRemainder;       // accumulated mouse-wheel delta
     GobDefinition* pressedButton; // the button object last pressed, and its 0-based row
     int32_t pressedButtonRow;
+
+    // The painter's caches of fonts, brushes and pens (paint/gdi_cache.h).
+    FontCacheEntry* fontCache;
+    BrushCacheEntry* brushCache;
+    PenCacheEntry* penCache;
+    int16_t gdiCacheReset;    // non-zero: the next brush selection frees the cache first
+    int16_t keepPrintColors;  // colours reach a two-colour printer unchanged
+    // The window's band layout (control/band_regions.h).
+    int16_t hScrollStep;       // pixels of one horizontal scroll line
+    int32_t detailAreaHeight;  // the visible detail area, pixels
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

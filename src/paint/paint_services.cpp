@@ -1,7 +1,13 @@
 #include "paint/paint_services.h"
 
-LXScreenRenderer* CreateScreenRenderer(LXInstance*) {
-    return nullptr;
+#include <new>
+
+#include "paint/rendering_engine.h"
+
+LXScreenRenderer* CreateScreenRenderer(LXInstance* instance) {
+    return new (std::nothrow) LXScreenRenderer(instance);
 }
 
-void DestroyScreenRenderer(LXScreenRenderer*) {}
+void DestroyScreenRenderer(LXScreenRenderer* renderer) {
+    delete renderer;
+}

@@ -1,0 +1,540 @@
+#include "paint/gdi_cache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "data/table_data.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
+#include "host/instance.h"
+#include "host/units.h"
+#include "objects/gob_groups.h"
+#include "paint/paint_record.h"
+#include "platform/shr/pool.h"
+#include "platform/win/gdiconst.h"
+
+namespace {
+
+constexpr uint32_t kTransparentBit = 0x20000000u;
+
+// A value for the current row without unit conversion; 0 for none.
+int32_t RawValue(LXInstance* instance, const AttrExpr* holder) {
+    if (holder == nullptr) {
+        return 0;
+    }
+    if (holder->tree == nullptr || instance == nullptr) {
+        return holder->longConstant;
+    }
+    EvalContext ec{instance, instance->tableData, AttrEvalRow(instance)};
+    double d = EvalExprDouble(holder, ec);
+    if (IsNullNumber(d) || !(d > -2147483648.0 && d < 2147483647.0)) {
+        return holder->longConstant;
+    }
+    return int32_t(d);
+}
+
+bool IsExpression(const AttrExpr* holder) {
+    return holder != nullptr && holder->tree != nullptr;
+}
+
+bool AnyFontExpression(const FontRecord* f) {
+    if (f == nullptr) {
+        return false;
+    }
+    for (const AttrExpr* v : {f->charset, f->face, f->family, f->height, f->italic, f->pitch, f->strikethrough,
+                              f->weight, f->width, f->underline, f->orientation, f->escapement}) {
+        if (IsExpression(v)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Dpi(int value) {
+    return value > 0 ? value : 96;
+}
+
+bool IsPrinterDevice(HDC dc) {
+    if (dc == nullptr) {
+        return false;
+    }
+    int technology = GetDeviceCaps(dc, TECHNOLOGY);
+    return technology == DT_RASPRINTER || technology == DT_PLOTTER;
+}
+
+bool Previewing(const LXInstance* in) {
+    return in->Flag2(lxFlag2PrintPreview);
+}
+
+bool Zoomed(const LXInstance* in) {
+    if (in->zoom != 0 && in->zoom != 100) {
+        return true;
+    }
+    return Previewing(in) && in->previewZoom != 0 && in->previewZoom != 100;
+}
+
+bool MetafileOutput(const LXInstance* in) {
+    return in->Flag3(lxFlag3MetafileCopy);
+}
+
+// The report's printer for measuring: the one it names, else the default.
+HDC OpenReportPrinterDC(const LXInstance* in) {
+    const char16_t* name = in->currentPrinterName != nullptr ? in->currentPrinterName : in->printerName;
+    return CreateDCW(u"WINSPOOL", name, nullptr, nullptr);
+}
+
+// The average character width of a font record made for a device.
+int AverageWidthOn(HDC dc, const LOGFONTW& lf) {
+    HFONT font = CreateFontIndirectW(&lf);
+    if (font == nullptr) {
+        return 0;
+    }
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return tm.tmAveCharWidth;
+}
+
+// FONT.BIAS: the extra space per character that makes screen text in print
+// preview advance as the printer's text does.
+int16_t PrinterBiasExtra(LXInstance* in, PaintRecord* paint, const LOGFONTW& screenFont, int points,
+                         int screenAverage) {
+    HDC printer = paint != nullptr ? paint->referenceDC : nullptr;
+    bool opened = false;
+    if (printer == nullptr || !IsPrinterDevice(printer)) {
+        printer = OpenReportPrinterDC(in);
+        opened = printer != nullptr;
+    }
+    if (printer == nullptr) {
+        return 0;
+    }
+    LOGFONTW lf = screenFont;
+    int height = -MulDiv(points, GetDeviceCaps(printer, LOGPIXELSY), 72);
+    if (in->zoom != 0) {
+        height = height * in->zoom / 100;
+    }
+    lf.lfHeight = height;
+    int printerAverage = AverageWidthOn(printer, lf);
+    int printerDpiX = Dpi(GetDeviceCaps(printer, LOGPIXELSX));
+    if (opened) {
+        DeleteDC(printer);
+    }
+    int screenDpiX = Dpi(in->screenPixelsPerInchX);
+    long long diff = (long long)printerAverage * 1000 / printerDpiX - (long long)screenAverage * 1000 / screenDpiX;
+    return int16_t((diff * screenDpiX + 499) / 1000);
+}
+
+template <typename Entry>
+void Release(Entry*& held) {
+    if (held != nullptr && held->refCount > 0) {
+        --held->refCount;
+    }
+    held = nullptr;
+}
+
+uint32_t AttributeColor(LXInstance* instance, const AttrExpr* holder) {
+    return uint32_t(RawValue(instance, holder));
+}
+
+}  // namespace
+
+int HatchStyleOfCode(int code) {
+    switch (code) {
+    case 0: return HS_HORIZONTAL;
+    case 1: return HS_BDIAGONAL;
+    case 2: return HS_VERTICAL;
+    case 3: return HS_CROSS;
+    case 4: return HS_FDIAGONAL;
+    case 5: return HS_DIAGCROSS;
+    default: return -1;
+    }
+}
+
+int PenStyleOfCode(int code) {
+    switch (code) {
+    case 1: return PS_DASH;
+    case 2: return PS_DOT;
+    case 3: return PS_DASHDOT;
+    case 4: return PS_DASHDOTDOT;
+    case 5: return PS_NULL;
+    case 6: return PS_INSIDEFRAME;
+    default: return PS_SOLID;
+    }
+}
+
+bool BuildFontRecord(LXInstance* instance, const FontRecord* font, LOGFONTW* out, HDC dc) {
+    *out = LOGFONTW{};
+    if (font == nullptr) {
+        return false;
+    }
+    out->lfCharSet = BYTE(RawValue(instance, font->charset));
+    const char16_t* face = nullptr;
+    if (font->face != nullptr) {
+        face = IsExpression(font->face) ? EvalAttrString(instance, font->face) : font->face->textConstant;
+    }
+    size_t n = 0;
+    for (; face != nullptr && face[n] != 0 && n + 1 < size_t(LF_FACESIZE); ++n) {
+        out->lfFaceName[n] = face[n];
+    }
+    out->lfFaceName[n] = 0;
+
+    BYTE pitchAndFamily = 0;
+    switch (RawValue(instance, font->family)) {
+    case 1: pitchAndFamily = FF_ROMAN; break;
+    case 2: pitchAndFamily = FF_SWISS; break;
+    case 3: pitchAndFamily = FF_MODERN; break;
+    case 4: pitchAndFamily = FF_SCRIPT; break;
+    case 5: pitchAndFamily = FF_DECORATIVE; break;
+    default: break;
+    }
+    switch (RawValue(instance, font->pitch)) {
+    case 1: pitchAndFamily |= FIXED_PITCH; break;
+    case 2: pitchAndFamily |= VARIABLE_PITCH; break;
+    default: break;
+    }
+    out->lfPitchAndFamily = pitchAndFamily;
+
+    int32_t height = RawValue(instance, font->height);
+    if (height < 0) {
+        int dpi = MetafileOutput(instance) || dc == nullptr ? Dpi(instance->screenPixelsPerInchY)
+                                                            : Dpi(GetDeviceCaps(dc, LOGPIXELSY));
+        long long h = -(long long)MulDiv(-height, dpi, 72);
+        if (instance->zoom != 0) {
+            h = h * instance->zoom / 100;
+        }
+        if (Previewing(instance) && instance->previewZoom != 0) {
+            h = h * instance->previewZoom / 100;
+        }
+        out->lfHeight = LONG(std::clamp<long long>(h, INT32_MIN + 1, INT32_MAX));
+    } else if (height > 0) {
+        out->lfHeight = UnitsToPixelsY(instance, height);
+    }
+    out->lfItalic = BYTE(RawValue(instance, font->italic));
+    out->lfStrikeOut = BYTE(RawValue(instance, font->strikethrough));
+    out->lfUnderline = BYTE(RawValue(instance, font->underline));
+    out->lfWeight = RawValue(instance, font->weight);
+    out->lfWidth = RawValue(instance, font->width);
+    out->lfEscapement = RawValue(instance, font->escapement);
+    out->lfOrientation = RawValue(instance, font->orientation);
+    return AnyFontExpression(font);
+}
+
+const FontCacheEntry* FontEntryOf(const FontRecord* font) {
+    return font != nullptr ? static_cast<const FontCacheEntry*>(font->cachedFont) : nullptr;
+}
+
+HFONT GetFont(LXInstance* instance, FontRecord* font, PaintRecord* paint, bool measureOnly, bool noCache) {
+    if (instance == nullptr || font == nullptr || paint == nullptr || paint->dc == nullptr) {
+        return nullptr;
+    }
+    HDC dc = paint->dc;
+    bool printer = IsPrinterDevice(dc);
+    bool dynamic = AnyFontExpression(font);
+    auto* entry = static_cast<FontCacheEntry*>(font->cachedFont);
+    bool known = false;
+    if (entry != nullptr && !dynamic && !noCache && font->changed == 0) {
+        if (!measureOnly && entry == paint->font) {
+            return nullptr;
+        }
+        known = true;
+    } else if (entry != nullptr) {
+        Release(entry);
+        font->cachedFont = nullptr;
+    }
+    font->changed = 0;
+
+    if (!known) {
+        LOGFONTW lf;
+        BuildFontRecord(instance, font, &lf, dc);
+        if (!noCache) {
+            for (FontCacheEntry* e = instance->fontCache; e != nullptr; e = e->next) {
+                if (e->isPrivate == 0 && std::memcmp(&e->logFont, &lf, sizeof lf) == 0) {
+                    entry = e;
+                    break;
+                }
+            }
+        }
+        if (entry == nullptr) {
+            entry = static_cast<FontCacheEntry*>(shPoolAllocZero(instance->pool, sizeof(FontCacheEntry)));
+            if (entry == nullptr) {
+                return nullptr;
+            }
+            entry->logFont = lf;
+            entry->isPrivate = noCache ? 1 : 0;
+            // Appended, so that the list keeps the order fonts were first used.
+            FontCacheEntry** tail = &instance->fontCache;
+            while (*tail != nullptr) tail = &(*tail)->next;
+            *tail = entry;
+        }
+        ++entry->refCount;
+        font->cachedFont = entry;
+    }
+    if (!measureOnly) {
+        paint->font = entry;
+    }
+
+    HFONT* slot = printer ? &entry->printerFont : measureOnly ? &entry->measureFont : &entry->screenFont;
+    bool metafile = MetafileOutput(instance) && paint->referenceDC != nullptr;
+    if (*slot != nullptr) {
+        HGDIOBJ previous = SelectObject(dc, *slot);
+        SetTextCharacterExtra(dc, entry->charExtra);
+        if (metafile) {
+            SelectObject(paint->referenceDC, *slot);
+            SetTextCharacterExtra(paint->referenceDC, entry->charExtra);
+        }
+        return measureOnly ? static_cast<HFONT>(previous) : nullptr;
+    }
+
+    LOGFONTW lf = entry->logFont;
+    bool zoomed = Zoomed(instance);
+    if (zoomed) {
+        lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    }
+    lf.lfQuality = printer || zoomed ? PROOF_QUALITY : DRAFT_QUALITY;
+    HFONT made = CreateFontIndirectW(&lf);
+    if (made == nullptr) {
+        return nullptr;  // the next selection tries again
+    }
+    HGDIOBJ previous = SelectObject(dc, made);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (zoomed && lf.lfHeight < 0 && -lf.lfHeight < tm.tmHeight - tm.tmInternalLeading) {
+        // The face cannot be made as small as asked: a scalable face instead.
+        LOGFONTW again = lf;
+        again.lfCharSet = 0;
+        std::memset(again.lfFaceName, 0, sizeof again.lfFaceName);
+        std::u16string_view tahoma = u"Tahoma";
+        std::copy(tahoma.begin(), tahoma.end(), again.lfFaceName);
+        if (HFONT second = CreateFontIndirectW(&again)) {
+            SelectObject(dc, second);
+            DeleteObject(made);
+            made = second;
+            GetTextMetricsW(dc, &tm);
+        }
+    }
+    if (metafile) {
+        SelectObject(paint->referenceDC, made);
+    }
+
+    int32_t requested = RawValue(instance, font->height);
+    entry->charExtra = 0;
+    if (instance->fontBias == 1 && !printer && Previewing(instance) && requested < 0) {
+        entry->charExtra = PrinterBiasExtra(instance, paint, lf, -requested, tm.tmAveCharWidth);
+    }
+    SetTextCharacterExtra(dc, entry->charExtra);
+    if (metafile) {
+        SetTextCharacterExtra(paint->referenceDC, entry->charExtra);
+    }
+    *slot = made;
+    entry->lineHeight = int16_t(tm.tmHeight + tm.tmExternalLeading);
+    bool previewZoomed = Previewing(instance) && instance->previewZoom != 0 && instance->previewZoom != 100;
+    if (!printer && instance->fontBias == 0 && !previewZoomed && entry->lineHeight > 0) {
+        font->value = int32_t((long long)tm.tmAveCharWidth * 100000 / entry->lineHeight);
+    }
+    return measureOnly ? static_cast<HFONT>(previous) : nullptr;
+}
+
+void SelectBrush(LXInstance* instance, BrushAttributes* brush, PaintRecord* paint) {
+    if (instance == nullptr || brush == nullptr || paint == nullptr) {
+        return;
+    }
+    if (instance->gdiCacheReset != 0) {
+        instance->gdiCacheReset = 0;
+        FreeGdiCache(instance, false);
+        // The paint's current objects are gone with their handles.
+        paint->brush = nullptr;
+        paint->pen = nullptr;
+        paint->font = nullptr;
+    }
+    bool dynamic = IsExpression(brush->color) || IsExpression(brush->hatch);
+    if (!dynamic && brush->entry != nullptr && brush->entry == paint->brush) {
+        return;
+    }
+    uint32_t color = AttributeColor(instance, brush->color);
+    int16_t hatch = int16_t(RawValue(instance, brush->hatch));
+    BrushCacheEntry* entry = nullptr;
+    BrushCacheEntry** tail = &instance->brushCache;
+    for (; *tail != nullptr; tail = &(*tail)->next) {
+        if ((*tail)->color == color && (*tail)->hatch == hatch) {
+            entry = *tail;
+            break;
+        }
+    }
+    if (entry == nullptr) {
+        entry = static_cast<BrushCacheEntry*>(shPoolAllocZero(instance->pool, sizeof(BrushCacheEntry)));
+        if (entry == nullptr) {
+            return;
+        }
+        entry->color = color;
+        entry->hatch = hatch;
+        *tail = entry;
+    }
+    if (brush->entry != entry) {
+        Release(brush->entry);
+        ++entry->refCount;
+        brush->entry = entry;
+    }
+    HGDIOBJ handle = nullptr;
+    int hatchStyle = HatchStyleOfCode(hatch);
+    if (hatch == 6 || hatchStyle >= 0) {
+        if (entry->brush == nullptr) {
+            COLORREF rgb = ResolveColor(color);
+            entry->brush = hatch == 6 ? CreateSolidBrush(rgb) : CreateHatchBrush(hatchStyle, rgb);
+        }
+        handle = entry->brush;
+    } else {
+        handle = GetStockObject(NULL_BRUSH);
+    }
+    if (handle != nullptr) {
+        SelectObject(paint->dc, handle);
+    }
+    paint->brush = entry;
+}
+
+void SelectPen(LXInstance* instance, PenAttributes* pen, PaintRecord* paint, bool noCache) {
+    if (instance == nullptr || pen == nullptr || paint == nullptr) {
+        return;
+    }
+    bool dynamic = IsExpression(pen->style) || IsExpression(pen->width) || IsExpression(pen->color);
+    if (!dynamic && !noCache && pen->entry != nullptr && pen->entry == paint->pen) {
+        return;
+    }
+    int16_t style = int16_t(RawValue(instance, pen->style));
+    int32_t width = RawValue(instance, pen->width);
+    if (!dynamic && instance->Flag2(lxFlag2Printing) && instance->units != 1) {
+        width = int32_t((long long)width * Dpi(instance->pixelsPerInchX) / Dpi(instance->screenPixelsPerInchX));
+    }
+    uint32_t color = AttributeColor(instance, pen->color);
+    PenCacheEntry* entry = nullptr;
+    PenCacheEntry** tail = &instance->penCache;
+    for (; *tail != nullptr; tail = &(*tail)->next) {
+        PenCacheEntry* e = *tail;
+        if (!noCache && e->isPrivate == 0 && e->style == style && e->width == width && e->color == color) {
+            entry = e;
+            break;
+        }
+    }
+    if (entry == nullptr) {
+        entry = static_cast<PenCacheEntry*>(shPoolAllocZero(instance->pool, sizeof(PenCacheEntry)));
+        if (entry == nullptr) {
+            return;
+        }
+        entry->style = style;
+        entry->width = int16_t(std::clamp<int32_t>(width, INT16_MIN, INT16_MAX));
+        entry->color = color;
+        entry->isPrivate = noCache ? 1 : 0;
+        *tail = entry;
+    }
+    if (pen->entry != entry) {
+        Release(pen->entry);
+        ++entry->refCount;
+        pen->entry = entry;
+    }
+    if (entry->pen == nullptr) {
+        int gdiStyle = PenStyleOfCode(style);
+        int w = std::max<int>(entry->width, 1);
+        if (gdiStyle == PS_DASH || gdiStyle == PS_DOT || gdiStyle == PS_DASHDOT || gdiStyle == PS_DASHDOTDOT) {
+            w = 1;
+        }
+        entry->pen = CreatePen(gdiStyle, w, ResolveColor(color));
+    }
+    if (entry->pen != nullptr) {
+        SelectObject(paint->dc, entry->pen);
+    }
+    paint->pen = entry;
+}
+
+void SetBackground(LXInstance* instance, const BackgroundPair* background, PaintRecord* paint) {
+    if (instance == nullptr || paint == nullptr) {
+        return;
+    }
+    int32_t modeValue = background != nullptr ? RawValue(instance, background->mode) : 0;
+    uint32_t color = background != nullptr ? AttributeColor(instance, background->color) : 0xFFFFFFu;
+    int mode = modeValue == 1 || (color & kTransparentBit) != 0 ? TRANSPARENT : OPAQUE;
+    bool metafile = MetafileOutput(instance) && paint->referenceDC != nullptr;
+    if (mode != paint->bkMode) {
+        SetBkMode(paint->dc, mode);
+        if (metafile) {
+            SetBkMode(paint->referenceDC, mode);
+        }
+        paint->bkMode = mode;
+    }
+    if (color != paint->bkColor) {
+        ::SetBkColor(paint->dc, ResolveColor(color));
+        paint->bkColor = color;
+    }
+}
+
+void SetTextColor(LXInstance* instance, uint32_t color, PaintRecord* paint) {
+    if (instance == nullptr || paint == nullptr || color == paint->textColor) {
+        return;
+    }
+    paint->textColor = color;
+    COLORREF rgb = ResolveColor(color);
+    if (instance->Flag2(lxFlag2Printing) && instance->keepPrintColors == 0) {
+        HDC dc = paint->dc;
+        int bits = GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL);
+        int colors = GetDeviceCaps(dc, NUMCOLORS);
+        if (bits <= 1 && colors <= 2 && rgb != 0xFFFFFFu) {
+            rgb = 0;
+        }
+    }
+    ::SetTextColor(paint->dc, rgb);
+}
+
+void FreeGdiCache(LXInstance* instance, bool keepFonts) {
+    if (instance == nullptr) {
+        return;
+    }
+    auto drop = [](auto& handle) {
+        if (handle != nullptr) {
+            DeleteObject(handle);
+            handle = nullptr;
+        }
+    };
+    for (FontCacheEntry* e = instance->fontCache; e != nullptr; e = e->next) {
+        drop(e->printerFont);
+        if (!keepFonts) {
+            drop(e->screenFont);
+            drop(e->measureFont);
+        }
+    }
+    for (BrushCacheEntry* e = instance->brushCache; e != nullptr; e = e->next) {
+        drop(e->brush);
+    }
+    for (PenCacheEntry* e = instance->penCache; e != nullptr; e = e->next) {
+        drop(e->pen);
+    }
+}
+
+void DestroyGdiCache(LXInstance* instance) {
+    if (instance == nullptr) {
+        return;
+    }
+    FreeGdiCache(instance, false);
+    instance->fontCache = nullptr;
+    instance->brushCache = nullptr;
+    instance->penCache = nullptr;
+}
+
+double PrinterScaleX(const LXInstance* instance) {
+    if (instance == nullptr || !instance->Flag2(lxFlag2Printing)) {
+        return 1.0;
+    }
+    return double(Dpi(instance->pixelsPerInchX)) / Dpi(instance->screenPixelsPerInchX);
+}
+
+double PrinterScaleY(const LXInstance* instance) {
+    if (instance == nullptr || !instance->Flag2(lxFlag2Printing)) {
+        return 1.0;
+    }
+    return double(Dpi(instance->pixelsPerInchY)) / Dpi(instance->screenPixelsPerInchY);
+}
+
+double PrinterScale(const LXInstance* instance) {
+    return std::min(PrinterScaleX(instance), PrinterScaleY(instance));
+}

@@ -1,0 +1,27 @@
+// Text services of the painter and the layout over a device context:
+// measuring (lines split at carriage returns, '&' accelerators stripped),
+// the line height of the selected font, and the DrawText formats that give
+// an object's alignment, word wrapping and ellipsis.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/win/types.h"
+
+// The extent of a text in the device context's font. Null text is 0 x 0.
+// With carriage returns: the widest line by the tallest line height times
+// the number of lines. Otherwise, with stripAccelerators and a text of
+// fewer than 256 characters, a single '&' takes no room and "&&" counts as
+// one '&'.
+SIZE MeasureText(HDC dc, const char16_t* text, int32_t length, bool stripAccelerators);
+// tmHeight + tmExternalLeading of the device context's font.
+int32_t LineHeight(HDC dc);
+// Report painting works in device pixels: MM_TEXT.
+void SetTextMapMode(HDC dc);
+
+// DrawText format of an object's text: alignment 0 left, 1 right, 2 centre
+// (3 justified draws left); wrap breaks lines at words, else one line
+// centred vertically; ellipsis ends a line that does not fit with "...";
+// '&' is always shown as it is.
+UINT ObjectTextFormat(int32_t alignment, bool wrap, bool ellipsis);
