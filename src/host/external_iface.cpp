@@ -753,17 +753,12 @@ int32_t Release(Self* self) {
 }
 
 void Destroy(Self* self, uint32_t flags) {
-    if (!Live(self)) return;
-    ComUnregisterLive(kKind, self);
-    if (flags & 1) shDelete(self);
+    if (flags & 1) FreeInterfaceObject(kKind, self);
+    else ComUnregisterLive(kKind, self);
 }
 
 }  // namespace
 
 lvExternalFunctions* NewExternalFunctions() {
-    void* block = shNew(sizeof(lvExternalFunctions));
-    if (block == nullptr) return nullptr;
-    auto* object = new (block) lvExternalFunctions{&kSlots};
-    ComRegisterLive(kKind, object);
-    return object;
+    return NewInterfaceObject<lvExternalFunctions>(kKind, &kSlots);
 }

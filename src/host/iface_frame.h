@@ -9,6 +9,9 @@
 #include "host/instance_registry.h"
 #include "lorvantine.h"
 #include "platform/com/live.h"
+#include "platform/shr/pool.h"
+
+#include <new>
 
 // The report when it is live and has a root, else null.
 LXInstance* LiveReport(LXInstance* instance);
@@ -60,3 +63,22 @@ struct RichTextMessage {
 // answer (without a window stores nothing, or -1 when asked) and answers
 // true; for other reports false.
 bool RedirectRichText(LXInstance* report, const RichTextMessage& message, int32_t* out);
+
+// A new interface object (a table of slots in a block of the global
+// allocator), entered in the registry of live objects; null when memory is
+// short.
+template <class Object, class Slots>
+Object* NewInterfaceObject(ComLiveKind kind, const Slots* slots) {
+    void* block = shNew(sizeof(Object));
+    if (block == nullptr) return nullptr;
+    auto* object = new (block) Object{slots};
+    ComRegisterLive(kind, object);
+    return object;
+}
+// Leaves the registry and frees the object; nothing for one not live.
+template <class Object>
+void FreeInterfaceObject(ComLiveKind kind, Object* object) {
+    if (!ComIsLive(kind, object)) return;
+    ComUnregisterLive(kind, object);
+    shDelete(object);
+}

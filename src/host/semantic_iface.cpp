@@ -82,32 +82,6 @@ void WriteInfo(char16_t* text, int32_t capacity, long kind, const char16_t* name
     CopyToBuffer(s.c_str(), text, capacity);
 }
 
-// Null by the column's type, as lxSetItemNull picks it.
-int SetNullByType(LXInstance* r, int32_t row, int32_t column) {
-    if (column > 1000) return lxBadColumn;
-    int type = GetColumnType(r, column);
-    if (type < 0) return type;
-    int as = 0;
-    switch (type) {
-    case 1: case 6: as = 1; break;
-    case 2: case 10: case 11: case 12: case 13: as = 12; break;
-    case 3: case 4: case 5: as = 3; break;
-    default: return 1;
-    }
-    return SetItemNull(r, 0, as, row, column);
-}
-
-int ItemText(LXInstance* r, int32_t row, int32_t column, char16_t* text, int32_t capacity, int32_t buffer,
-             int32_t original) {
-    if (text == nullptr || capacity < 1) return lxBadInstance;
-    char16_t* copy = nullptr;
-    int32_t size = 0;
-    int rc = GetItemString(r, buffer, row, column, &copy, original, 0, &size, r->pool, nullptr);
-    CopyToBuffer(rc >= 0 ? copy : u"", text, capacity);
-    if (copy != nullptr) shPoolFree(r->pool, copy);
-    return rc;
-}
-
 // Regroups after a sort or filter of a tree-style report.
 void GroupCalcIfTree(LXInstance* r) {
     if (r->presentationStyle == lxStyleTree || r->presentationStyle == lxStyleGridTree) RegroupAndRefresh(r);
@@ -341,7 +315,7 @@ int32_t GetItemNumber(Self* s, LXInstance* r, int32_t row, int32_t column, doubl
 }
 int32_t GetItemStringSlot(Self* s, LXInstance* r, int32_t row, int32_t column, char16_t* text, int32_t capacity,
                           int32_t buffer, int32_t original, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return ItemText(x, row, column, text, capacity, buffer, original); });
+    return Frame(s, r, out, [&](LXInstance* x) { return CopyItemString(x, row, column, text, capacity, buffer, original); });
 }
 int32_t GetItemStringByHandle(Self* s, HWND window, int32_t row, int32_t column, char16_t* text, int32_t capacity,
                               int32_t buffer, int32_t original, int32_t* out) {
@@ -356,7 +330,7 @@ int32_t GetItemStringAny(Self* s, LXInstance* r, int32_t row, int32_t column, ch
             CopyToBuffer(u"", text, capacity);
             return LV_NOT_AVAILABLE;
         }
-        return ItemText(x, row, column, text, capacity, buffer, original);
+        return CopyItemString(x, row, column, text, capacity, buffer, original);
     });
 }
 int32_t GetItemFormattedString(Self* s, LXInstance* r, int32_t row, int32_t column, char16_t* text,
@@ -666,7 +640,7 @@ int32_t IsItemNullSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int3
     });
 }
 int32_t SetItemNullSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return SetNullByType(x, row, column); });
+    return Frame(s, r, out, [&](LXInstance* x) { return column > 1000 ? int(lxBadColumn) : SetItemNullByType(x, row, column); });
 }
 int32_t GetObjectInfo(Self* s, LXInstance* r, const char16_t* name, char16_t* text, int32_t capacity, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
@@ -771,17 +745,12 @@ int32_t Release(Self* self) {
 }
 
 void Destroy(Self* self, uint32_t flags) {
-    if (!ComIsLive(kKind, self)) return;
-    ComUnregisterLive(kKind, self);
-    if (flags & 1) shDelete(self);
+    if (flags & 1) FreeInterfaceObject(kKind, self);
+    else ComUnregisterLive(kKind, self);
 }
 
 }  // namespace
 
 lvSemanticFunctions* NewSemanticFunctions() {
-    void* block = shNew(sizeof(lvSemanticFunctions));
-    if (block == nullptr) return nullptr;
-    auto* object = new (block) lvSemanticFunctions{&kSlots};
-    ComRegisterLive(kKind, object);
-    return object;
+    return NewInterfaceObject<lvSemanticFunctions>(kKind, &kSlots);
 }

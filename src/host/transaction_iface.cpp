@@ -50,10 +50,7 @@ void CopyReturnText(lvHostTransaction* host, const shTransaction* t) {
 }
 
 int32_t Release(Self* self) {
-    if (Live(self)) {
-        ComUnregisterLive(kKind, self);
-        shDelete(self);
-    }
+    FreeInterfaceObject(kKind, self);
     return 1;
 }
 
@@ -206,9 +203,5 @@ constexpr lvTransactionFunctionsSlots kSlots = {
 }  // namespace
 
 lvTransactionFunctions* NewTransactionFunctions() {
-    void* block = shNew(sizeof(lvTransactionFunctions));
-    if (block == nullptr) return nullptr;
-    auto* object = new (block) lvTransactionFunctions{&kSlots};
-    ComRegisterLive(kKind, object);
-    return object;
+    return NewInterfaceObject<lvTransactionFunctions>(kKind, &kSlots);
 }

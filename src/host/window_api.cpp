@@ -180,7 +180,11 @@ int lxGetItemTyped(HWND window, int32_t row, int32_t column, void* value, int ty
 int lxGetItemString(HWND window, int32_t row, int32_t column, char16_t* text, int32_t capacity, int32_t buffer,
                     int32_t original) {
     LXInstance* instance = ReportOf(window);
-    if (instance == nullptr) return lxBadHandle;
+    return instance == nullptr ? lxBadHandle : CopyItemString(instance, row, column, text, capacity, buffer, original);
+}
+
+int CopyItemString(LXInstance* instance, int32_t row, int32_t column, char16_t* text, int32_t capacity,
+                   int32_t buffer, int32_t original) {
     if (text == nullptr || capacity < 1) return lxBadHandle;
     // Read into a pool copy, then cut into the caller's buffer.
     char16_t* copy = nullptr;
@@ -208,7 +212,10 @@ int lxSetItem(HWND window, int32_t row, int32_t column, int type, const void* va
 
 int lxSetItemNull(HWND window, int32_t row, int32_t column) {
     LXInstance* instance = ReportOf(window);
-    if (instance == nullptr) return lxBadHandle;
+    return instance == nullptr ? lxBadHandle : SetItemNullByType(instance, row, column);
+}
+
+int SetItemNullByType(LXInstance* instance, int32_t row, int32_t column) {
     int type = GetColumnType(instance, column);
     if (type < 0) return type;
     int as = 0;

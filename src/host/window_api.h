@@ -81,6 +81,11 @@ int lxSetSQLPreview(HWND window, const char16_t* text);
 // 0 when the text compiles as an expression of the report, -7 when not.
 int lxCheckExpression(HWND window, const char16_t* text);
 
+// The report-keyed forms that the interface slots share.
+int SetItemNullByType(LXInstance* instance, int32_t row, int32_t column);
+int CopyItemString(LXInstance* instance, int32_t row, int32_t column, char16_t* text, int32_t capacity,
+                   int32_t buffer, int32_t original);
+
 // Copies text into a caller's buffer of capacity characters: cut to
 // capacity - 1 and terminated; nothing for a null buffer or capacity < 1.
 void CopyToBuffer(const char16_t* text, char16_t* buffer, int32_t capacity);
