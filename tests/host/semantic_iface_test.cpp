@@ -9,6 +9,8 @@
 #include "control/report_window.h"
 #include "data/buffer.h"
 #include "data/items.h"
+#include "data/table_data.h"
+#include "objects/column.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -17,6 +19,7 @@ using Sem = lvSemanticFunctions;
 
 class SemanticTest : public IfaceTest {
 protected:
+
     void SetUp() override {
         IfaceTest::SetUp();
         sem = CreateSemanticFunctions();
@@ -385,6 +388,13 @@ TEST_F(SemanticTest, ObjectInfoTabOrderAndInk) {
     EXPECT_EQ(S().GetTabOrder(sem, report, u"id_col", &order, &out), 1);
     EXPECT_EQ(order, 30);
     EXPECT_EQ(out, 0);
+    // A column without a tab stop reports 0.
+    auto* nameColumn = static_cast<ColumnDefinition*>(report->tableData->columns[2].object);
+    ASSERT_NE(nameColumn, nullptr);
+    nameColumn->tabSequence = 32766;
+    order = -1;
+    EXPECT_EQ(S().GetTabOrder(sem, report, u"name_col", &order, &out), 1);
+    EXPECT_EQ(order, 0);
     EXPECT_EQ(S().GetTabOrder(sem, report, u"total", &order, &out), 1);
     EXPECT_EQ(out, -5);
     // Ink: a row past the rows gives -5 and 0; otherwise no object is an ink picture.
