@@ -141,10 +141,15 @@ int32_t FindRequired(Self* s, LXInstance* r, int32_t, int32_t*, int32_t*, char16
 }
 int32_t Reserved11(Self* s, LXInstance*, intptr_t, intptr_t, intptr_t) { return ComIsLive(kKind, s) ? 1 : 0; }
 int32_t Reserved12(Self* s, LXInstance*, intptr_t, intptr_t) { return ComIsLive(kKind, s) ? 1 : 0; }
-int32_t AtPointer(Self* s, HWND window, char16_t* text, int32_t capacity) {
+int32_t GetBandAtPointer(Self* s, HWND window, char16_t* text, int32_t capacity) {
     if (!ComIsLive(kKind, s) || window == nullptr) return 0;
-    CopyToBuffer(u"", text, capacity);
-    return 0;  // hit tests at the pointer are not carried by this build
+    lxGetBandAtPointer(window, text, capacity);
+    return 1;
+}
+int32_t GetObjectAtPointer(Self* s, HWND window, char16_t* text, int32_t capacity) {
+    if (!ComIsLive(kKind, s) || window == nullptr) return 0;
+    lxGetObjectAtPointer(window, text, capacity);
+    return 1;
 }
 int32_t GetChild(Self* s, LXInstance* r, const char16_t*, LXInstance** child, HWND* childWindow) {
     if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
@@ -717,7 +722,7 @@ int32_t SelectTreeNode(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_
 
 constexpr lvSemanticFunctionsSlots kSlots = {
     Release, AcceptText, ClearValues, Compile, CreateFromResultSet, CrosstabDialog, DescribeByHandle, Describe,
-    Find, FindGroupChange, FindRequired, Reserved11, Reserved12, AtPointer, AtPointer, GetChild, GetItemStatusSlot,
+    Find, FindGroupChange, FindRequired, Reserved11, Reserved12, GetBandAtPointer, GetObjectAtPointer, GetChild, GetItemStatusSlot,
     GetNextModifiedByHandle, GetNextModified, GetSQLPreview, GetUpdateStatus, GetChanges, GroupCalc, GetFullState,
     RowIdSlot, RowIdSlot, ModifyByHandle, Modify, OleActivate, ResetUpdate, SetItemStatusSlot, MoveObjectToBand,
     SetSQLPreview, ShareData, ShareDataOff, CancelRetrieveSlot, GetDBErrorText, GetDeletedCount, DeleteRow,

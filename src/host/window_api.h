@@ -78,6 +78,18 @@ int lxGetDBErrorTextLength(HWND window);
 // The statement of the SQL preview (0 also for a bad handle).
 const char16_t* lxGetSQLPreview(HWND window);
 int lxSetSQLPreview(HWND window, const char16_t* text);
+// Where the mouse pointer is, as text into the buffer: the band and the row
+// ("detail\t%ld" ...) or the object ("%ld\t%s\t%ld\t%ld", or for a
+// rich-text report the field and the page). 1 when written; -5 for a handle
+// that is no report window or a null buffer; 0 when the report's style needs
+// the layout's hit test, which this build does not carry.
+int lxGetBandAtPointer(HWND window, char16_t* text, int32_t capacity);
+int lxGetObjectAtPointer(HWND window, char16_t* text, int32_t capacity);
+// The rich-text report window's answers to these queries.
+constexpr UINT lxRichTextPageMessage = 3096;
+constexpr UINT lxRichTextFieldMessage = 3098;
+constexpr UINT lxRichTextPartMessage = 3113;
+
 // 0 when the text compiles as an expression of the report, -7 when not.
 int lxCheckExpression(HWND window, const char16_t* text);
 

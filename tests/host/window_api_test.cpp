@@ -111,3 +111,64 @@ TEST_F(WindowApiTest, SetItemNullByColumnType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rich-text report window's answers: page 4, the part set by the test,
+// the field "amount".
+long richTextPart = 1;
+LRESULT RichTextProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == lxRichTextPageMessage) return 4;
+    if (msg == lxRichTextPartMessage) return richTextPart;
+    if (msg == lxRichTextFieldMessage) return reinterpret_cast<LRESULT>(u"amount");
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+TEST_F(WindowApiTest, PointerQueriesOfARichTextReport) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RichTextProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = u"lv_richtext_answers";
+    RegisterClassW(&wc);
+    HWND rich = CreateWindowExW(0, u"lv_richtext_answers", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    report->presentationStyle = lxStyleRichText;
+    report->window = rich;
+    char16_t text[32];
+    const std::pair<long, const char*> parts[] = {{1, "detail\t4"}, {2, "header\t4"}, {3, "footer\t4"}, {7, ""}};
+    for (const auto& [part, expected] : parts) {
+        richTextPart = part;
+        EXPECT_EQ(lxGetBandAtPointer(window, text, 32), 1);
+        EXPECT_EQ(text16::ToUtf8(text), expected) << part;
+    }
+    EXPECT_EQ(lxGetObjectAtPointer(window, text, 32), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "amount\t4");
+    EXPECT_EQ(lxGetObjectAtPointer(window, text, 5), 1);  // cut to the capacity
+    EXPECT_EQ(text16::ToUtf8(text), "amou");
+    EXPECT_EQ(lxGetObjectAtPointer(window, nullptr, 5), -5);
+    EXPECT_EQ(lxGetBandAtPointer(plain, text, 32), -5);
+    // Through the semantic slots: 0 only for a null handle.
+    lvSemanticFunctions* sem = CreateSemanticFunctions();
+    EXPECT_EQ(sem->slots->GetObjectAtPointer(sem, window, text, 32), 1);
+    EXPECT_EQ(text16::ToUtf8(text), "amount\t4");
+    EXPECT_EQ(sem->slots->GetBandAtPointer(sem, nullptr, text, 32), 0);
+    sem->slots->Release(sem);
+    report->window = nullptr;
+    DestroyWindow(rich);
+}
+
+TEST_F(WindowApiTest, EventArgsNotifyCallbackAndOptions) {
+    EXPECT_EQ(lxGetEventArgs(window, nullptr), &report->eventArgs);
+    EXPECT_EQ(lxGetEventArgs(nullptr, report), &report->eventArgs);
+    EXPECT_EQ(lxGetEventArgs(nullptr, Foreign()), nullptr);
+    EXPECT_EQ(lxGetEventArgs(plain, report), nullptr);  // the window wins
+    EXPECT_EQ(lxSetNotifyCallback(report, 1234), 0);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(report->notifyCallback), 1234);
+    report->notifyCallback = nullptr;
+    EXPECT_EQ(lxSetNotifyCallback(Foreign(), 1234), 0);  // nothing stored anywhere
+    EXPECT_EQ(lxSetFontOption(window, 5), 0);
+    EXPECT_EQ(report->fontOption, 1);
+    EXPECT_EQ(lxSetPictureOption(window, 9), 0);
+    EXPECT_EQ(report->pictureOption, 9);
+}
+
+}  // namespace
