@@ -11,6 +11,7 @@
 #include "host/library.h"
 #include "host/template_release.h"
 #include "paint/gdi_cache.h"
+#include "styles/grid_columns.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
@@ -100,6 +101,7 @@ int lxDestroyInstance(LXInstance* instance) {
     }
     LXRegion(instance).ReleaseRegions();
     DestroyGdiCache(instance);
+    FreeGridColumns(instance);
     delete instance->root;
     instance->root = nullptr;
     DestroyControlObject(instance->ctrl);

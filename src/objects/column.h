@@ -142,7 +142,12 @@ public:
     int32_t GetY() override;
     int32_t GetWidth() override;
     int32_t GetHeight() override;
+    int32_t GetAutoHeight(LXInstance* instance, PaintRecord* paint, int32_t row) override;
+    int32_t GetAutoWidth(LXInstance* instance, PaintRecord* paint, int32_t row) override;
+    int32_t GetPixelX() override;
+    int32_t GetPixelWidth() override;
     int16_t GetBorder() override;
+    void InvalidateGeometry() override;
 
     ColumnDefinition* record() const { return static_cast<ColumnDefinition*>(definition); }
 };

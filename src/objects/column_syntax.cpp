@@ -2,6 +2,7 @@
 // its geometry.
 #include <string>
 
+#include "data/item_text.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/syntax_context.h"
@@ -303,4 +304,50 @@ int32_t LXColumnGob::GetHeight() {
 }
 int16_t LXColumnGob::GetBorder() {
     return record() != nullptr ? int16_t(GobValuePixels(instance, record()->border)) : 0;
+}
+int32_t LXColumnGob::GetPixelX() { return record() != nullptr ? GobDesignPixels(instance, record()->x) : 0; }
+int32_t LXColumnGob::GetPixelWidth() {
+    return record() != nullptr ? GobDesignPixels(instance, record()->width) : 0;
+}
+
+int32_t LXColumnGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {
+    ColumnDefinition* r = record();
+    if (r == nullptr) {
+        return 0;
+    }
+    std::u16string text = GetItemDisplayText(instance, row, r);
+    if (IsBlankText(text.c_str())) {
+        return 0;
+    }
+    int32_t alignment = GobValuePixels(instance, r->alignment);
+    return MeasureWrappedHeight(instance, r->font, text, GetWidth(), GetHeight(), AutoHeightFormat(alignment));
+}
+
+int32_t LXColumnGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
+    ColumnDefinition* r = record();
+    if (r == nullptr) {
+        return 0;
+    }
+    int32_t alignment = GobValuePixels(instance, r->alignment);
+    if (alignment >= 1 && alignment <= 3) {
+        return GetWidth();
+    }
+    return MeasureLineWidth(instance, r->font, GetItemDisplayText(instance, row, r));
+}
+
+void LXColumnGob::InvalidateGeometry() {
+    ColumnDefinition* r = record();
+    if (r == nullptr) {
+        return;
+    }
+    for (AttrExpr* v : {r->x, r->y, r->height, r->width}) {
+        if (v != nullptr) {
+            v->reevaluate = 1;
+        }
+    }
+    if (r->font != nullptr) {
+        if (r->font->height != nullptr) r->font->height->reevaluate = 1;
+        if (r->font->width != nullptr) r->font->width->reevaluate = 1;
+        r->font->changed = 1;
+    }
 }

@@ -630,7 +630,7 @@ int16_t LXComputeGob::GetBorder() {
     return record() != nullptr ? int16_t(GobValuePixels(instance, record()->border)) : 0;
 }
 
-int32_t LXComputeGob::GetAutoHeight(LXInstance*, DrawingContext*, int32_t row) {
+int32_t LXComputeGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {
     ComputeDefinition* r = record();
     if (r == nullptr) {
         return 0;
@@ -643,7 +643,7 @@ int32_t LXComputeGob::GetAutoHeight(LXInstance*, DrawingContext*, int32_t row) {
     return MeasureWrappedHeight(instance, r->font, text, GetWidth(), GetHeight(), AutoHeightFormat(alignment));
 }
 
-int32_t LXComputeGob::GetAutoWidth(LXInstance*, DrawingContext*, int32_t row) {
+int32_t LXComputeGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
     ComputeDefinition* r = record();
     if (r == nullptr) {
         return 0;

@@ -19,7 +19,7 @@ struct AttrExpr;
 struct BandDefinition;
 struct LXInstance;
 struct SyntaxContext;
-struct DrawingContext;
+struct PaintRecord;
 
 // Kind codes.
 enum GobKind : uint16_t {
@@ -130,10 +130,10 @@ public:
     virtual int32_t GetX() { return 0; }
     virtual int32_t GetY() { return 0; }
     virtual int32_t GetWidth() { return 0; }
-    virtual int32_t GetAutoHeight(LXInstance*, DrawingContext*, int32_t) { return GetHeight(); }
-    virtual int32_t GetSlideLeftX(LXInstance*, DrawingContext*, int32_t) { return GetX(); }
-    virtual int32_t GetSlideUpY(LXInstance*, DrawingContext*, int32_t) { return GetY(); }
-    virtual int32_t GetAutoWidth(LXInstance*, DrawingContext*, int32_t) { return GetWidth(); }
+    virtual int32_t GetAutoHeight(LXInstance*, PaintRecord*, int32_t) { return GetHeight(); }
+    virtual int32_t GetSlideLeftX(LXInstance*, PaintRecord*, int32_t) { return GetX(); }
+    virtual int32_t GetSlideUpY(LXInstance*, PaintRecord*, int32_t) { return GetY(); }
+    virtual int32_t GetAutoWidth(LXInstance*, PaintRecord*, int32_t) { return GetWidth(); }
     virtual int32_t GetHeight() { return 0; }
     virtual int32_t GetPixelX() { return 0; }
     virtual int32_t GetPixelWidth() { return 0; }

@@ -454,7 +454,7 @@ int16_t LXTextGob::GetBorder() {
                                                                : 0;
 }
 
-int32_t LXTextGob::GetAutoHeight(LXInstance*, DrawingContext*, int32_t row) {
+int32_t LXTextGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {
     TextDefinition* r = record();
     if (r == nullptr) {
         return 0;
@@ -467,7 +467,7 @@ int32_t LXTextGob::GetAutoHeight(LXInstance*, DrawingContext*, int32_t row) {
     return MeasureWrappedHeight(instance, r->font, text, GetWidth(), GetHeight(), AutoHeightFormat(alignment));
 }
 
-int32_t LXTextGob::GetAutoWidth(LXInstance*, DrawingContext*, int32_t row) {
+int32_t LXTextGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
     TextDefinition* r = record();
     if (r == nullptr) {
         return 0;

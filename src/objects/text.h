@@ -45,8 +45,8 @@ public:
     int32_t GetY() override;
     int32_t GetWidth() override;
     int32_t GetHeight() override;
-    int32_t GetAutoHeight(LXInstance* instance, DrawingContext* dc, int32_t row) override;
-    int32_t GetAutoWidth(LXInstance* instance, DrawingContext* dc, int32_t row) override;
+    int32_t GetAutoHeight(LXInstance* instance, PaintRecord* dc, int32_t row) override;
+    int32_t GetAutoWidth(LXInstance* instance, PaintRecord* dc, int32_t row) override;
     int32_t GetPixelX() override;
     int32_t GetPixelWidth() override;
     int16_t GetBorder() override;

@@ -1,11 +1,17 @@
 #include "styles/style_services.h"
 
-int RebuildGridColumns(LXInstance*, int32_t) {
-    return 0;
+#include <new>
+
+#include "styles/tree.h"
+
+LXTree* CreateTreeObject(LXInstance* instance, TreeDefinition* definition, int16_t) {
+    try {
+        return new LXTree(instance, definition);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
-LXTree* CreateTreeObject(LXInstance*, TreeDefinition*, int16_t) {
-    return nullptr;
+void DestroyTreeObject(LXTree* tree) {
+    delete tree;
 }
-
-void DestroyTreeObject(LXTree*) {}

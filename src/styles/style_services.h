@@ -6,11 +6,12 @@
 
 struct LXInstance;
 struct TreeDefinition;
+struct GridColumnList;
 class LXTree;
 
-// Rebuilds the grid column list of the grid-like styles and loads the
-// column-resize cursor the instance keeps. 1 done, 0 failed.
-int RebuildGridColumns(LXInstance* instance, int32_t flag);
+// RebuildGridColumns and the grid column list: styles/grid_columns.h.
+int16_t RebuildGridColumns(LXInstance* instance, GridColumnList* previous);
+
 // Creates the tree object over a tree definition; null when it cannot be made.
 LXTree* CreateTreeObject(LXInstance* instance, TreeDefinition* definition, int16_t value);
 // Deletes a tree object (null: nothing).
