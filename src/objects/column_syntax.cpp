@@ -315,12 +315,7 @@ int32_t LXColumnGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {
     if (r == nullptr) {
         return 0;
     }
-    std::u16string text = GetItemDisplayText(instance, row, r);
-    if (IsBlankText(text.c_str())) {
-        return 0;
-    }
-    int32_t alignment = GobValuePixels(instance, r->alignment);
-    return MeasureWrappedHeight(instance, r->font, text, GetWidth(), GetHeight(), AutoHeightFormat(alignment));
+    return TextAutoHeight(instance, r->font, GetItemDisplayText(instance, row, r), r->alignment, GetWidth(), GetHeight());
 }
 
 int32_t LXColumnGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
@@ -328,26 +323,11 @@ int32_t LXColumnGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
     if (r == nullptr) {
         return 0;
     }
-    int32_t alignment = GobValuePixels(instance, r->alignment);
-    if (alignment >= 1 && alignment <= 3) {
-        return GetWidth();
-    }
-    return MeasureLineWidth(instance, r->font, GetItemDisplayText(instance, row, r));
+    return TextAutoWidth(instance, r->font, GetItemDisplayText(instance, row, r), r->alignment, GetWidth());
 }
 
 void LXColumnGob::InvalidateGeometry() {
-    ColumnDefinition* r = record();
-    if (r == nullptr) {
-        return;
-    }
-    for (AttrExpr* v : {r->x, r->y, r->height, r->width}) {
-        if (v != nullptr) {
-            v->reevaluate = 1;
-        }
-    }
-    if (r->font != nullptr) {
-        if (r->font->height != nullptr) r->font->height->reevaluate = 1;
-        if (r->font->width != nullptr) r->font->width->reevaluate = 1;
-        r->font->changed = 1;
+    if (ColumnDefinition* r = record()) {
+        InvalidateTextGeometry(r->x, r->y, r->height, r->width, r->font);
     }
 }

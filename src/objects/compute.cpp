@@ -635,12 +635,7 @@ int32_t LXComputeGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {
     if (r == nullptr) {
         return 0;
     }
-    std::u16string text = GobValueText(instance, r->expression, row);
-    if (IsBlankText(text.c_str())) {
-        return 0;
-    }
-    int32_t alignment = GobValuePixels(instance, r->alignment);
-    return MeasureWrappedHeight(instance, r->font, text, GetWidth(), GetHeight(), AutoHeightFormat(alignment));
+    return TextAutoHeight(instance, r->font, GobValueText(instance, r->expression, row), r->alignment, GetWidth(), GetHeight());
 }
 
 int32_t LXComputeGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
@@ -648,26 +643,11 @@ int32_t LXComputeGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
     if (r == nullptr) {
         return 0;
     }
-    int32_t alignment = GobValuePixels(instance, r->alignment);
-    if (alignment >= 1 && alignment <= 3) {
-        return GetWidth();
-    }
-    return MeasureLineWidth(instance, r->font, GobValueText(instance, r->expression, row));
+    return TextAutoWidth(instance, r->font, GobValueText(instance, r->expression, row), r->alignment, GetWidth());
 }
 
 void LXComputeGob::InvalidateGeometry() {
-    ComputeDefinition* r = record();
-    if (r == nullptr) {
-        return;
-    }
-    for (AttrExpr* v : {r->x, r->y, r->height, r->width}) {
-        if (v != nullptr) {
-            v->reevaluate = 1;
-        }
-    }
-    if (r->font != nullptr) {
-        if (r->font->height != nullptr) r->font->height->reevaluate = 1;
-        if (r->font->width != nullptr) r->font->width->reevaluate = 1;
-        r->font->changed = 1;
+    if (ComputeDefinition* r = record()) {
+        InvalidateTextGeometry(r->x, r->y, r->height, r->width, r->font);
     }
 }

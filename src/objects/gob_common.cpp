@@ -397,3 +397,31 @@ int32_t MeasureLineWidth(LXInstance*, const FontRecord* font, std::u16string_vie
     }
     return size.cx;
 }
+
+int32_t TextAutoHeight(LXInstance* instance, const FontRecord* font, const std::u16string& text,
+                       const AttrExpr* alignment, int32_t width, int32_t height) {
+    if (IsBlankText(text.c_str())) {
+        return 0;
+    }
+    return MeasureWrappedHeight(instance, font, text, width, height,
+                                AutoHeightFormat(GobValuePixels(instance, alignment)));
+}
+
+int32_t TextAutoWidth(LXInstance* instance, const FontRecord* font, const std::u16string& text,
+                      const AttrExpr* alignment, int32_t width) {
+    int32_t a = GobValuePixels(instance, alignment);
+    return a >= 1 && a <= 3 ? width : MeasureLineWidth(instance, font, text);
+}
+
+void InvalidateTextGeometry(AttrExpr* x, AttrExpr* y, AttrExpr* height, AttrExpr* width, FontRecord* font) {
+    for (AttrExpr* v : {x, y, height, width}) {
+        if (v != nullptr) {
+            v->reevaluate = 1;
+        }
+    }
+    if (font != nullptr) {
+        if (font->height != nullptr) font->height->reevaluate = 1;
+        if (font->width != nullptr) font->width->reevaluate = 1;
+        font->changed = 1;
+    }
+}

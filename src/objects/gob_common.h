@@ -80,3 +80,14 @@ int32_t MeasureWrappedHeight(LXInstance* instance, const FontRecord* font, std::
                              int32_t width, int32_t height, uint32_t format);
 // The width of the text in one line with the font.
 int32_t MeasureLineWidth(LXInstance* instance, const FontRecord* font, std::u16string_view text);
+
+// Geometry of the objects that show a text (column, compute, text): the
+// auto-size height of the text wrapped into the object's width by its
+// alignment (0 for a blank text); the auto-size width, the object's own
+// width when it is aligned right, centred or justified, else the text's
+// one-line width; and forgetting the cached position, size and font.
+int32_t TextAutoHeight(LXInstance* instance, const FontRecord* font, const std::u16string& text,
+                       const AttrExpr* alignment, int32_t width, int32_t height);
+int32_t TextAutoWidth(LXInstance* instance, const FontRecord* font, const std::u16string& text,
+                      const AttrExpr* alignment, int32_t width);
+void InvalidateTextGeometry(AttrExpr* x, AttrExpr* y, AttrExpr* height, AttrExpr* width, FontRecord* font);

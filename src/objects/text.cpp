@@ -459,12 +459,7 @@ int32_t LXTextGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {
     if (r == nullptr) {
         return 0;
     }
-    std::u16string text = GobValueText(instance, r->text, row);
-    if (IsBlankText(text.c_str())) {
-        return 0;
-    }
-    int32_t alignment = r->alignment != nullptr ? GobValuePixels(instance, r->alignment) : 0;
-    return MeasureWrappedHeight(instance, r->font, text, GetWidth(), GetHeight(), AutoHeightFormat(alignment));
+    return TextAutoHeight(instance, r->font, GobValueText(instance, r->text, row), r->alignment, GetWidth(), GetHeight());
 }
 
 int32_t LXTextGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
@@ -472,26 +467,11 @@ int32_t LXTextGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
     if (r == nullptr) {
         return 0;
     }
-    int32_t alignment = r->alignment != nullptr ? GobValuePixels(instance, r->alignment) : 0;
-    if (alignment >= 1 && alignment <= 3) {
-        return GetWidth();
-    }
-    return MeasureLineWidth(instance, r->font, GobValueText(instance, r->text, row));
+    return TextAutoWidth(instance, r->font, GobValueText(instance, r->text, row), r->alignment, GetWidth());
 }
 
 void LXTextGob::InvalidateGeometry() {
-    TextDefinition* r = record();
-    if (r == nullptr) {
-        return;
-    }
-    for (AttrExpr* v : {r->x, r->y, r->height, r->width}) {
-        if (v != nullptr) {
-            v->reevaluate = 1;
-        }
-    }
-    if (r->font != nullptr) {
-        if (r->font->height != nullptr) r->font->height->reevaluate = 1;
-        if (r->font->width != nullptr) r->font->width->reevaluate = 1;
-        r->font->changed = 1;
+    if (TextDefinition* r = record()) {
+        InvalidateTextGeometry(r->x, r->y, r->height, r->width, r->font);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "definition/syntax_fixture.h"
 #include "expression/attr_expr.h"
+#include "host/instance.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 
@@ -39,13 +40,30 @@ inline const char* kPaintReport =
     "table(column=(type=long name=a dbname=\"t.a\"))\n"
     "text(band=detail x=\"1\" y=\"1\" width=\"50\" height=\"16\" text=\"x\" name=t)\n";
 
+// A compiled report drawn on a 96 dpi screen and printer; fails the test
+// when it does not compile.
+class ScreenReport {
+public:
+    explicit ScreenReport(const char* source) : report_(Source(source)) {}
+    LXInstance* Open() {
+        EXPECT_TRUE(report_.ok()) << report_.Error();
+        LXInstance* in = report_.instance;
+        if (in != nullptr) {
+            in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+            in->pixelsPerInchX = in->pixelsPerInchY = 96;
+        }
+        return in;
+    }
+
+private:
+    Compiled report_;
+};
+
 class PaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(report_.ok()) << report_.Error();
-        in_ = report_.instance;
-        in_->screenPixelsPerInchX = in_->screenPixelsPerInchY = 96;
-        in_->pixelsPerInchX = in_->pixelsPerInchY = 96;
+        in_ = report_.Open();
+        ASSERT_NE(nullptr, in_);
         dc_ = lvCreateRecordingDC(200, 100, false);
     }
     void TearDown() override {
@@ -53,7 +71,7 @@ protected:
         lvGdiSetTestFont(TestFontConfig{});
     }
 
-    Compiled report_{Source(kPaintReport)};
+    ScreenReport report_{kPaintReport};
     LXInstance* in_ = nullptr;
     HDC dc_ = nullptr;
     ConstantValues values_;

@@ -57,15 +57,13 @@ const char* kObjects =
 class GeometryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(report_.ok()) << report_.Error();
-        in_ = report_.instance;
-        in_->screenPixelsPerInchX = in_->screenPixelsPerInchY = 96;
-        in_->pixelsPerInchX = in_->pixelsPerInchY = 96;
+        in_ = report_.Open();
+        ASSERT_NE(nullptr, in_);
         header_ = in_->headerBands->firstGob;
         detailText_ = in_->detailBand->firstGob;
         column_ = detailText_->next;
     }
-    Compiled report_{Source(kObjects)};
+    ScreenReport report_{kObjects};
     LXInstance* in_ = nullptr;
     GobDefinition* header_ = nullptr;
     GobDefinition* detailText_ = nullptr;
