@@ -8,6 +8,7 @@
 
 #include "control/report_window.h"
 #include "data/buffer.h"
+#include "data/current_item.h"
 #include "data/db_context.h"
 #include "data/entry.h"
 #include "data/item_store.h"
@@ -278,8 +279,21 @@ int32_t GetClickedColumn(Self* s, LXInstance* r, int32_t* out) {
 int32_t GetClickedRow(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_GETCLICKEDROW, 0, 0}, NotAvailable);
 }
+// The current row (from 1; 0 without one) and column of the report.
+int CurrentRow(LXInstance* x) {
+    TableData* table = x->tableData;
+    return table != nullptr && table->currentRow >= 0 && table->currentRow < GetRowCount(table, 0)
+               ? table->currentRow + 1
+               : 0;
+}
+int CurrentColumn(LXInstance* x) {
+    TableData* table = x->tableData;
+    return table != nullptr && table->currentColumn >= 1 && table->currentColumn < table->slotCount
+               ? table->currentColumn
+               : 0;
+}
 int32_t GetColumn(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_GETCURRENTITEM, 0, 0}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_GETCURRENTITEM, 0, 0}, CurrentColumn);
 }
 int32_t GetColumnByHandle(Self* s, HWND window, int32_t* out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->GetColumn(s, GetWindowInstance(window), out) : 0;
@@ -293,7 +307,8 @@ int32_t GetColumnName(Self* s, LXInstance* r, char16_t** out) {
             Put(out, reinterpret_cast<char16_t*>(SendMessageW(live->window, LXM_GETCURRENTITEM, 1, 0)));
         return 1;
     }
-    Put(out, nullptr);
+    const ColumnDefinition* object = GetCurrentColumnObject(live);
+    Put(out, object != nullptr ? PoolCopy(live, object->name) : nullptr);
     return 1;
 }
 int32_t GetColumnTypedExprText(Self* s, LXInstance* r, int32_t, char16_t* text, int32_t capacity) {
@@ -350,7 +365,7 @@ int32_t GetItemFormattedString(Self* s, LXInstance* r, int32_t row, int32_t colu
         return 0;
     });
 }
-int32_t GetRow(Self* s, LXInstance* r, int32_t* out) { return FrameRt(s, r, out, {LXM_GETROW, 0, 0}, NotAvailable); }
+int32_t GetRow(Self* s, LXInstance* r, int32_t* out) { return FrameRt(s, r, out, {LXM_GETROW, 0, 0}, CurrentRow); }
 int32_t GetSelectedRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     return FrameRt(s, r, out, {LXM_GETSELECTEDROW, 0, intptr_t(row)}, NotAvailable);
 }

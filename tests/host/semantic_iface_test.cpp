@@ -468,3 +468,36 @@ TEST_F(SemanticTest, CompileMakesALiveReport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SemanticTest, CurrentRowColumnAndColumnName) {
+    TableData* t = report->tableData;
+    t->currentRow = 2;
+    t->currentColumn = 2;
+    int32_t out = 0;
+    EXPECT_EQ(S().GetRow(sem, report, &out), 1);
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(S().GetColumn(sem, report, &out), 1);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(S().GetColumnByHandle(sem, window, &out), 1);
+    EXPECT_EQ(out, 2);
+    char16_t* name = nullptr;
+    EXPECT_EQ(S().GetColumnName(sem, report, &name), 1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(text16::ToUtf8(name), "name_col");
+    lvFreeString(report, name);
+    // Column 3 has no column object: no name.
+    t->currentColumn = 3;
+    EXPECT_EQ(S().GetColumnName(sem, report, &name), 1);
+    EXPECT_EQ(name, nullptr);
+    // No current row or column: 0.
+    t->currentRow = -1;
+    t->currentColumn = 0;
+    EXPECT_EQ(S().GetRow(sem, report, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().GetColumn(sem, report, &out), 1);
+    EXPECT_EQ(out, 0);
+}
+
+}  // namespace
