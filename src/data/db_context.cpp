@@ -50,6 +50,16 @@ int SetTransParam(LXInstance* instance, int index, const char16_t* text) {
     return 1;
 }
 
+void WipeTransParams(LXInstance* instance) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || table->dbRun == nullptr) {
+        return;
+    }
+    for (int index = 1; index <= 8; ++index) {
+        SetTransParam(instance, index, nullptr);
+    }
+}
+
 void SetLastDbError(LXInstance* instance, int32_t code, const char16_t* text) {
     DbRunState* state = DbRunStateOf(instance);
     if (state == nullptr) {

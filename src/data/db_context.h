@@ -57,6 +57,9 @@ DbRunState* DbRunStateOf(LXInstance* instance);
 int SetTransObject(LXInstance* instance, shTransaction* transaction);
 // Keeps a copy of one of the eight connection texts (index 1-8); 1 or -5.
 int SetTransParam(LXInstance* instance, int index, const char16_t* text);
+// Wipes and frees the eight connection texts (they may hold a password);
+// the report's end calls it before its pool goes.
+void WipeTransParams(LXInstance* instance);
 
 // Opens the context: the host's transaction, or an own connection from the
 // connection texts. The context, or null after reporting messages 81 or 50.

@@ -2,6 +2,7 @@
 
 #include "control/band_regions.h"
 #include "control/control_services.h"
+#include "data/db_context.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
@@ -106,6 +107,7 @@ int lxDestroyInstance(LXInstance* instance) {
     instance->root = nullptr;
     DestroyControlObject(instance->ctrl);
     instance->ctrl = nullptr;
+    WipeTransParams(instance);
     UnregisterLiveInstance(instance);
     instance->signature[0] = 0;
     shPoolDestroy(instance->pool);

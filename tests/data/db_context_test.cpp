@@ -151,3 +151,19 @@ TEST_F(DbContextTest, ImmediateStatementsAndTheOwnUnitOfWork) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DbContextTest, ConnectionTextsAreWipedAndFreed) {
+    ASSERT_EQ(SetTransParam(report, 7, u"secret"), 1);
+    ASSERT_EQ(SetTransParam(report, 2, u"db"), 1);
+    DbRunState* state = DbRunStateOf(report);
+    size_t blocks = shPoolGetStats(report->pool).blocks;
+    ASSERT_EQ(SetTransParam(report, 7, u"other"), 1);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
+    WipeTransParams(report);
+    for (char16_t* text : state->connectParams) EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks - 2);
+}
+
+}  // namespace
