@@ -12,12 +12,13 @@
 #include "host/library.h"
 #include "host/template_release.h"
 #include "paint/gdi_cache.h"
-#include "styles/grid_columns.h"
+#include "platform/com/live.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
+#include "styles/grid_columns.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int lxDestroyInstance(LXInstance* instance) {
     DestroyControlObject(instance->ctrl);
     instance->ctrl = nullptr;
     WipeTransParams(instance);
+    ComForgetOwnedBy(instance);  // what the host was handed from the pool
     UnregisterLiveInstance(instance);
     instance->signature[0] = 0;
     shPoolDestroy(instance->pool);

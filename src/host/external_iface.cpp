@@ -611,14 +611,14 @@ int32_t BuildRetrievalArgs(Self* s, LXInstance* r, const char16_t* const* values
     if (!Live(s) || LiveInstance(r) == nullptr || values == nullptr || out == nullptr || count <= 0) return 0;
     return Guarded(0, [&] {
         RetrievalArgList* list = RetrievalArgumentsFromTexts(r, values, count);
-        ComRegisterLive(ComLiveKind::retrievalArgs, list);
+        ComRegisterOwned(ComLiveKind::retrievalArgs, list, r);
         *out = list;
         return 1;
     });
 }
 int32_t FreeRetrievalArgsSlot(Self* s, LXInstance* r, void* args) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
-    if (args != nullptr && ComIsLive(ComLiveKind::retrievalArgs, args)) {
+    if (ComIsLiveFor(ComLiveKind::retrievalArgs, args, r)) {
         ComUnregisterLive(ComLiveKind::retrievalArgs, args);
         FreeRetrievalArgs(r, static_cast<RetrievalArgList*>(args));
     }

@@ -456,7 +456,7 @@ int32_t ResetTransObject(Self* s, LXInstance* r, int32_t* out) {
 int32_t Retrieve(Self* s, LXInstance* r, int32_t option, void* args, int32_t* out) {
     return FrameRt(s, r, out, {LXM_RETRIEVE, uintptr_t(option), reinterpret_cast<intptr_t>(args), true},
                    [&](LXInstance* x) {
-                       if (args != nullptr && !ComIsLive(ComLiveKind::retrievalArgs, args)) return int(lxBadInstance);
+                       if (args != nullptr && !ComIsLiveFor(ComLiveKind::retrievalArgs, args, x)) return int(lxBadInstance);
                        return RetrieveEntry(x, option, static_cast<RetrievalArgList*>(args));
                    });
 }

@@ -8,6 +8,7 @@
 #include "iface_fixture.h"
 
 #include "data/arg_prompt.h"
+#include "platform/com/live.h"
 #include "definition/band_definition.h"
 #include "host/window_api.h"
 #include "platform/shr/decimal.h"
@@ -290,6 +291,42 @@ TEST_F(ExternalTest, ReleaseOfStaleAndNullObjects) {
     int32_t out = 77;
     EXPECT_EQ(slots->GetColumnNumber(other, report, u"id", &out), 0);
     EXPECT_EQ(out, 77);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExternalTest, RetrievalArgumentsServeTheirReportOnly) {
+    std::u16string source =
+        u"release 10;\n"
+        u"table(column=(type=long name=id dbname=\"t.id\")\n"
+        u" retrieve=\"SELECT id FROM t WHERE id >= :low ORDER BY id\"\n"
+        u" arguments=((\"low\", number)))\n";
+    LXInstance* other = nullptr;
+    ASSERT_EQ(S().Compile(ext, source.c_str(), nullptr, &host, 0, &other), 1);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(S().InitRuntime(ext, other), 1);
+    lvSemanticFunctions* sem = CreateSemanticFunctions();
+    int32_t out = 0;
+    ASSERT_EQ(sem->slots->SetTransObject(sem, other, nullptr, &out), 1);
+    SetTransObject(other, db);
+    const char16_t* values[] = {u"3"};
+    void* args = nullptr;
+    ASSERT_EQ(S().BuildRetrievalArgs(ext, other, values, 1, &args), 1);
+    ASSERT_NE(args, nullptr);
+    // The list belongs to the report that built it.
+    EXPECT_EQ(sem->slots->Retrieve(sem, report, 0, args, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(sem->slots->Retrieve(sem, other, 0, args, &out), 1);
+    EXPECT_EQ(out, 2);  // ids 3 and 4
+    EXPECT_EQ(S().FreeRetrievalArgs(ext, report, args), 1);  // not this report's: kept
+    EXPECT_EQ(sem->slots->Retrieve(sem, other, 0, args, &out), 1);
+    EXPECT_EQ(out, 2);
+    // With the report gone, its lists are gone as well.
+    EXPECT_EQ(S().DestroyInstance(ext, other), 1);
+    EXPECT_FALSE(ComIsLiveFor(ComLiveKind::retrievalArgs, args, other));
+    sem->slots->Release(sem);
 }
 
 }  // namespace

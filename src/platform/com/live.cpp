@@ -1,7 +1,7 @@
 #include "platform/com/live.h"
 
+#include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 namespace {
@@ -11,8 +11,9 @@ std::mutex& LiveLock() {
     return lock;
 }
 
-std::set<std::pair<int, const void*>>& LiveSet() {
-    static std::set<std::pair<int, const void*>> live;
+// Each live object with its owner (null: none).
+std::map<std::pair<int, const void*>, const void*>& LiveSet() {
+    static std::map<std::pair<int, const void*>, const void*> live;
     return live;
 }
 
@@ -21,7 +22,7 @@ std::set<std::pair<int, const void*>>& LiveSet() {
 void ComRegisterLive(ComLiveKind kind, const void* object) {
     if (object == nullptr) return;
     std::lock_guard<std::mutex> guard(LiveLock());
-    LiveSet().emplace(int(kind), object);
+    LiveSet()[{int(kind), object}] = nullptr;
 }
 
 void ComUnregisterLive(ComLiveKind kind, const void* object) {
@@ -33,4 +34,26 @@ bool ComIsLive(ComLiveKind kind, const void* object) {
     if (object == nullptr) return false;
     std::lock_guard<std::mutex> guard(LiveLock());
     return LiveSet().count({int(kind), object}) != 0;
+}
+
+void ComRegisterOwned(ComLiveKind kind, const void* object, const void* owner) {
+    if (object == nullptr || owner == nullptr) return;
+    std::lock_guard<std::mutex> guard(LiveLock());
+    LiveSet()[{int(kind), object}] = owner;
+}
+
+bool ComIsLiveFor(ComLiveKind kind, const void* object, const void* owner) {
+    if (object == nullptr || owner == nullptr) return false;
+    std::lock_guard<std::mutex> guard(LiveLock());
+    auto it = LiveSet().find({int(kind), object});
+    return it != LiveSet().end() && it->second == owner;
+}
+
+void ComForgetOwnedBy(const void* owner) {
+    if (owner == nullptr) return;
+    std::lock_guard<std::mutex> guard(LiveLock());
+    for (auto it = LiveSet().begin(); it != LiveSet().end();) {
+        if (it->second == owner) it = LiveSet().erase(it);
+        else ++it;
+    }
 }

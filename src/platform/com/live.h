@@ -16,3 +16,9 @@ enum class ComLiveKind {
 void ComRegisterLive(ComLiveKind kind, const void* object);
 void ComUnregisterLive(ComLiveKind kind, const void* object);
 bool ComIsLive(ComLiveKind kind, const void* object);
+
+// Objects that live inside an owner (blocks of a report's pool): live only
+// for that owner, and forgotten all at once when the owner goes.
+void ComRegisterOwned(ComLiveKind kind, const void* object, const void* owner);
+bool ComIsLiveFor(ComLiveKind kind, const void* object, const void* owner);
+void ComForgetOwnedBy(const void* owner);

@@ -94,6 +94,22 @@ TEST(ComLiveTest, KnowsObjectsByKind) {
     EXPECT_FALSE(ComIsLive(ComLiveKind::connection, nullptr));
 }
 
+TEST(ComLiveTest, OwnedObjectsLiveForTheirOwnerUntilItGoes) {
+    int owner = 0, other = 0, a = 0, b = 0;
+    ComRegisterOwned(ComLiveKind::retrievalArgs, &a, &owner);
+    ComRegisterOwned(ComLiveKind::retrievalArgs, &b, &other);
+    EXPECT_TRUE(ComIsLiveFor(ComLiveKind::retrievalArgs, &a, &owner));
+    EXPECT_FALSE(ComIsLiveFor(ComLiveKind::retrievalArgs, &a, &other));
+    EXPECT_FALSE(ComIsLiveFor(ComLiveKind::storage, &a, &owner));
+    ComForgetOwnedBy(&owner);
+    EXPECT_FALSE(ComIsLiveFor(ComLiveKind::retrievalArgs, &a, &owner));
+    EXPECT_TRUE(ComIsLiveFor(ComLiveKind::retrievalArgs, &b, &other));
+    ComUnregisterLive(ComLiveKind::retrievalArgs, &b);
+    EXPECT_FALSE(ComIsLiveFor(ComLiveKind::retrievalArgs, &b, &other));
+    ComRegisterOwned(ComLiveKind::retrievalArgs, &a, nullptr);  // no owner: not entered
+    EXPECT_FALSE(ComIsLive(ComLiveKind::retrievalArgs, &a));
+}
+
 TEST(ComStorageTest, StreamsWriteReadSeekAndShareTheirBytes) {
     ComStorage* storage = nullptr;
     ASSERT_EQ(CreateTempStorage(nullptr, 0x1012, 0, &storage), comOk);
