@@ -38,3 +38,10 @@ bool IsLiveInstance(const LXInstance* instance) {
     std::lock_guard<std::mutex> guard(RegistryLock());
     return Registry().count(instance) != 0;
 }
+
+std::vector<LXInstance*> LiveInstances() {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    std::vector<LXInstance*> live;
+    for (const LXInstance* instance : Registry()) live.push_back(const_cast<LXInstance*>(instance));
+    return live;
+}

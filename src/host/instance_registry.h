@@ -3,8 +3,12 @@
 // even after its memory went back to the system.
 #pragma once
 
+#include <vector>
+
 struct LXInstance;
 
 void RegisterLiveInstance(const LXInstance* instance);
 void UnregisterLiveInstance(const LXInstance* instance);
 bool IsLiveInstance(const LXInstance* instance);
+// Every live instance, in no particular order.
+std::vector<LXInstance*> LiveInstances();

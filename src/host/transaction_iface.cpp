@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "data/db_context.h"
+#include "data/table_data.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
 #include "host/window_api.h"
@@ -109,6 +111,11 @@ int32_t Disconnect(Self* s, lvConnection* connection, lvHostTransaction* host) {
         }
         shDbClosing(t, 1);
         if (host != nullptr) CopyReturnText(host, t);
+        // Reports still attached to the connection let go of it.
+        for (LXInstance* report : LiveInstances()) {
+            DbRunState* state = report->tableData != nullptr ? report->tableData->dbRun : nullptr;
+            if (state != nullptr && state->transaction == t) SetTransObject(report, nullptr);
+        }
         ComUnregisterLive(ComLiveKind::connection, t);
         shDbRelease(t);
         shPoolDestroy(pool);

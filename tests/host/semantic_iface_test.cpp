@@ -8,6 +8,7 @@
 
 #include "control/report_window.h"
 #include "data/buffer.h"
+#include "data/db_context.h"
 #include "data/items.h"
 #include "data/table_data.h"
 #include "objects/column.h"
@@ -498,6 +499,31 @@ TEST_F(SemanticTest, CurrentRowColumnAndColumnName) {
     EXPECT_EQ(out, 0);
     EXPECT_EQ(S().GetColumn(sem, report, &out), 1);
     EXPECT_EQ(out, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SemanticTest, ADisconnectedConnectionLeavesTheReportsThatUsedIt) {
+    lvTransactionFunctions* tx = nullptr;
+    ASSERT_EQ(LX_CreateTransactionFunctions(&tx), 1);
+    std::u16string file = Path(u"report.db");
+    lvHostTransaction record{};
+    record.texts[1] = file.c_str();
+    lvConnection* c = nullptr;
+    ASSERT_EQ(tx->slots->Connect(tx, &record, &c), 1);
+    ASSERT_NE(c, nullptr);
+    int32_t out = 0;
+    EXPECT_EQ(S().SetTransObject(sem, report, c, &out), 1);
+    EXPECT_EQ(S().Retrieve(sem, report, 0, nullptr, &out), 1);
+    EXPECT_EQ(out, 4);
+    EXPECT_EQ(tx->slots->Disconnect(tx, c, nullptr), 1);
+    EXPECT_EQ(DbRunStateOf(report)->transaction, nullptr);
+    // Attaching the gone connection is refused.
+    EXPECT_EQ(S().SetTransObject(sem, report, c, &out), 0);
+    EXPECT_EQ(out, -5);
+    tx->slots->Release(tx);
 }
 
 }  // namespace
