@@ -14,6 +14,7 @@
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
 #include "host/instance.h"
+#include "host/library.h"
 #include "host/units.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -22,7 +23,9 @@
 #include "paint/gdi_cache.h"
 #include "paint/rendering_engine.h"
 #include "platform/shr/pool.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/winconst.h"
 #include "styles/tree.h"
 
 namespace {
@@ -658,6 +661,10 @@ int16_t RebuildGridColumns(LXInstance* instance, GridColumnList* previous) {
     }
     if (instance->gridColumns != nullptr) {
         return 1;
+    }
+    // The cursor shown over a column's resize zone.
+    if (instance->window != nullptr && !instance->HasNestedParent() && instance->resizeCursor == nullptr) {
+        instance->resizeCursor = LoadCursorW(lxModuleHandle(), MAKEINTRESOURCEW(3));
     }
     std::vector<GobDefinition*> columns;
     if (instance->detailBand != nullptr) {
