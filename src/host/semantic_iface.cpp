@@ -34,6 +34,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
+#include "styles/tree_entries.h"
 
 namespace {
 
@@ -88,11 +89,13 @@ void GroupCalcIfTree(LXInstance* r) {
     if (r->presentationStyle == lxStyleTree || r->presentationStyle == lxStyleGridTree) RegroupAndRefresh(r);
 }
 
-// Tree-style slots: 1 first, then the entry's result (-16 without a tree).
-int32_t TreeSlot(Self* self, LXInstance* report, int32_t* out) {
+// Tree-style slots: 1 first, then the tree entry's result (-16 for a
+// report without tree settings).
+template <class F>
+int32_t TreeSlot(Self* self, LXInstance* report, int32_t* out, F&& entry) {
     return Frame(self, report, out, [&](LXInstance* r) {
         Put(out, 1);
-        return r->tree == nullptr ? -16 : LV_NOT_AVAILABLE;
+        return entry(r);
     });
 }
 
@@ -726,14 +729,38 @@ int32_t SetItemDecimalSlot(Self* s, LXInstance* r, int32_t row, int32_t column, 
     });
 }
 int32_t PrintSimple(Self* s, LXInstance* r, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
-int32_t TreeRowLevel(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return TreeSlot(s, r, out); }
-int32_t TreeAll(Self* s, LXInstance* r, int32_t* out) { return TreeSlot(s, r, out); }
-int32_t TreeLevel(Self* s, LXInstance* r, int32_t, int32_t* out) { return TreeSlot(s, r, out); }
-int32_t IsExpanded(Self* s, LXInstance* r, int32_t, int32_t, int32_t* expanded, int32_t* out) {
-    Put(expanded, 0);
-    return TreeSlot(s, r, out);
+int32_t Expand(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* out) {
+    return TreeSlot(s, r, out, [&](LXInstance* x) { return ExpandTreeNode(x, row, level); });
 }
-int32_t SelectTreeNode(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return TreeSlot(s, r, out); }
+int32_t Collapse(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* out) {
+    return TreeSlot(s, r, out, [&](LXInstance* x) { return CollapseTreeNode(x, row, level); });
+}
+int32_t ExpandAll(Self* s, LXInstance* r, int32_t* out) { return TreeSlot(s, r, out, ExpandAllTreeNodes); }
+int32_t CollapseAll(Self* s, LXInstance* r, int32_t* out) { return TreeSlot(s, r, out, CollapseAllTreeNodes); }
+int32_t ExpandAllChildren(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* out) {
+    return TreeSlot(s, r, out, [&](LXInstance* x) { return ExpandTreeNodeWithChildren(x, row, level); });
+}
+int32_t CollapseAllChildren(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* out) {
+    return TreeSlot(s, r, out, [&](LXInstance* x) { return CollapseTreeNodeWithChildren(x, row, level); });
+}
+int32_t ExpandLevel(Self* s, LXInstance* r, int32_t level, int32_t* out) {
+    return TreeSlot(s, r, out, [&](LXInstance* x) { return ExpandTreeLevel(x, level); });
+}
+int32_t CollapseLevel(Self* s, LXInstance* r, int32_t level, int32_t* out) {
+    return TreeSlot(s, r, out, [&](LXInstance* x) { return CollapseTreeLevel(x, level); });
+}
+int32_t IsExpanded(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* expanded, int32_t* out) {
+    Put(expanded, 0);
+    return TreeSlot(s, r, out, [&](LXInstance* x) {
+        int state = 0;
+        int rc = IsTreeNodeExpanded(x, row, level, &state);
+        Put(expanded, state);
+        return rc;
+    });
+}
+int32_t SelectTreeNodeSlot(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t select, int32_t* out) {
+    return TreeSlot(s, r, out, [&](LXInstance* x) { return SelectTreeNode(x, row, level, select != 0); });
+}
 
 constexpr lvSemanticFunctionsSlots kSlots = {
     Release, AcceptText, ClearValues, Compile, CreateFromResultSet, CrosstabDialog, DescribeByHandle, Describe,
@@ -755,8 +782,8 @@ constexpr lvSemanticFunctionsSlots kSlots = {
     SetItemPrimary, SetItem, SetItemFromString, SetRowByHandle, SetRow, SetSQLSelect, SetSort, SetTabOrder, SetText,
     SetTransParams, SetTransObjectSlot, SetValidate, SetValue, Sort, Update, SetRowFocusIndicatorPicture,
     SetRowFocusIndicator, IsItemNullSlot, SetItemNullSlot, GetObjectInfo, GetColumnObjectInfo, GetTabOrder,
-    SetItemDecimalSlot, PrintSimple, TreeRowLevel, TreeRowLevel, TreeAll, TreeAll, TreeRowLevel, TreeRowLevel,
-    TreeLevel, TreeLevel, IsExpanded, SelectTreeNode, Destroy,
+    SetItemDecimalSlot, PrintSimple, Expand, Collapse, ExpandAll, CollapseAll, ExpandAllChildren,
+    CollapseAllChildren, ExpandLevel, CollapseLevel, IsExpanded, SelectTreeNodeSlot, Destroy,
 };
 
 int32_t Release(Self* self) {

@@ -12,6 +12,9 @@
 #include "data/items.h"
 #include "data/table_data.h"
 #include "objects/column.h"
+#include "styles/style_services.h"
+#include "styles/tree.h"
+#include "definition/lorvantine.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -524,6 +527,32 @@ TEST_F(SemanticTest, ADisconnectedConnectionLeavesTheReportsThatUsedIt) {
     EXPECT_EQ(S().SetTransObject(sem, report, c, &out), 0);
     EXPECT_EQ(out, -5);
     tx->slots->Release(tx);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SemanticTest, TreeSlotsReachTheTreeEntries) {
+    // Tree settings with two nodes: row 1 at levels 1 and 2.
+    auto* definition = static_cast<TreeDefinition*>(shPoolAllocZero(report->pool, sizeof(TreeDefinition)));
+    definition->indent = 20;
+    definition->type = 1;
+    report->tree = definition;
+    report->root->SetTree(CreateTreeObject(report, definition, report->units));
+    report->root->tree->InsertNode(0, 0, 0, 20);
+    report->root->tree->InsertNode(0, 1, 20, 20);
+    int32_t out = 0;
+    int32_t expanded = -1;
+    EXPECT_EQ(S().ExpandLevel(sem, report, 9, &out), 1);
+    EXPECT_EQ(out, -5);  // no such level
+    EXPECT_EQ(S().Collapse(sem, report, 7, 1, &out), 1);
+    EXPECT_EQ(out, -5);  // no such node
+    EXPECT_EQ(S().IsExpanded(sem, report, 1, 1, &expanded, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(expanded, 1);
+    EXPECT_EQ(S().IsExpanded(sem, report, 99, 1, &expanded, &out), 1);
+    EXPECT_EQ(out, -5);
 }
 
 }  // namespace
