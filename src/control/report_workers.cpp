@@ -9,12 +9,14 @@
 #include "data/data_services.h"
 #include "data/entry.h"
 #include "data/filter_text.h"
+#include "data/item_edit.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/row_delete.h"
 #include "data/runtime.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
+#include "data/update.h"
 #include "definition/lorvantine.h"
 #include "host/instance.h"
 #include "objects/column.h"
@@ -194,8 +196,8 @@ void ReportWorkers::DragAutoScroll(LXInstance*) {}
 int ReportWorkers::Retrieve(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
     return RetrieveEntry(instance, int(wParam), reinterpret_cast<RetrievalArgList*>(lParam));
 }
-int ReportWorkers::Update(LXInstance*, WPARAM, LPARAM) {
-    return kNotAvailable;
+int ReportWorkers::Update(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
+    return UpdateEntry(instance, int(wParam), int(lParam));
 }
 int ReportWorkers::DeleteRow(LXInstance* instance, int32_t row) {
     return Entry(instance, [row](LXInstance* target) { return DeleteRowAt(target, row, 0); });
@@ -275,8 +277,8 @@ int ReportWorkers::IsRowSelected(LXInstance* instance, int32_t row) {
     }
     return 0;  // row selection comes with the selection operations
 }
-int ReportWorkers::AcceptText(LXInstance*, const char16_t*, WPARAM) {
-    return kNotAvailable;
+int ReportWorkers::AcceptText(LXInstance* instance, const char16_t* text, WPARAM) {
+    return Entry(instance, [text](LXInstance* target) { return AcceptTextCore(target, text) != 0 ? 1 : -1; });
 }
 int ReportWorkers::GetSQLSelect(LXInstance*, char16_t**) {
     return kNotAvailable;

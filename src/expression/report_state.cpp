@@ -17,7 +17,12 @@ bool ReportStateSource::DropDownDisplayText(LXInstance*, int32_t, const GobDefin
     return false;
 }
 
-bool ReportStateSource::EditText(LXInstance*, std::u16string*) { return false; }
+bool ReportStateSource::EditText(LXInstance* instance, std::u16string* text) {
+    // The text being validated; the in-place editor's own text comes with the editor.
+    if (instance == nullptr || instance->pendingItemText == nullptr) return false;
+    *text = instance->pendingItemText;
+    return true;
+}
 
 bool ReportStateSource::Describe(LXInstance* instance, const char16_t* request, std::u16string* answer) {
     answer->clear();

@@ -400,6 +400,11 @@ struct LXInstance {
     int32_t wheelRemainder;       // accumulated mouse-wheel delta
     GobDefinition* pressedButton; // the button object last pressed, and its 0-based row
     int32_t pressedButtonRow;
+    // Item editing (data/item_edit.h): the text under test while item-changed,
+    // item-error or a validation rule runs (null otherwise), and the mark of a
+    // running item-changed event (a nested AcceptText raises no second one).
+    const char16_t* pendingItemText;
+    bool itemChangedRunning;
 
     // The painter's caches of fonts, brushes and pens (paint/gdi_cache.h).
     FontCacheEntry* fontCache;

@@ -1,0 +1,380 @@
+#include "data/item_edit.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "data/buffer.h"
+#include "data/code_table_text.h"
+#include "data/current_item.h"
+#include "data/db_context.h"
+#include "data/entry.h"
+#include "data/item_store.h"
+#include "data/item_text.h"
+#include "data/items.h"
+#include "data/notify.h"
+#include "data/table_data.h"
+#include "definition/column_dependencies.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
+#include "host/instance.h"
+#include "host/msgtext.h"
+#include "objects/column.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+// Style option bits of the edit-style word.
+constexpr uint32_t kEditRequired = 0x00080000;    // edit, ink edit
+constexpr uint32_t kEditNilIsNull = 0x00100000;   // edit, ink edit
+constexpr uint32_t kEditValidateCode = 0x00400000;
+constexpr uint32_t kListRequired = 0x00400000;    // drop-down list and report
+constexpr uint32_t kListNilIsNull = 0x00800000;
+constexpr uint32_t kMaskRequired = 0x80000000;    // edit mask
+// State bits that make AcceptText a no-op: query mode being switched, read only.
+constexpr uint32_t kAcceptOff = 0x01 | lxFlag2ReadOnly;
+// The in-place editor's text changed since it was shown (the window's
+// lxState2EditChanged, control/report_window.h).
+constexpr uint32_t kEditTextChanged = 0x08000000;
+
+uint32_t StyleCode(const ColumnDefinition* object) {
+    return object != nullptr ? object->editStyle & colStyleMask : 0;
+}
+
+bool NilIsNull(const ColumnDefinition* object) {
+    uint32_t style = StyleCode(object);
+    if (style == colStyleEdit || style == colStyleInkEdit) return (object->editStyle & kEditNilIsNull) != 0;
+    if (style == colStyleDdlb || style == colStyleDdlx) return (object->editStyle & kListNilIsNull) != 0;
+    return false;
+}
+
+bool IsNullWord(const char16_t* text) {
+    return text != nullptr && text16::EqualNoCase(text, u"null!");
+}
+
+// The text under test, readable by the host and by gettext() while set.
+class PendingText {
+public:
+    PendingText(LXInstance* instance, const char16_t* text) : instance_(instance), saved_(instance->pendingItemText) {
+        instance->pendingItemText = text;
+    }
+    ~PendingText() { instance_->pendingItemText = saved_; }
+    PendingText(const PendingText&) = delete;
+    PendingText& operator=(const PendingText&) = delete;
+
+private:
+    LXInstance* instance_;
+    const char16_t* saved_;
+};
+
+// The stored value of a primary item for reading.
+class StoredValue {
+public:
+    StoredValue(LXInstance* instance, int32_t row, int column)
+        : buffer_(ItemOwnerTable(instance)->primaryBuffer), row_(row), column_(column) {
+        value_ = buffer_->GetItem(row, column);
+    }
+    ~StoredValue() { buffer_->ReleaseItemCopy(row_, column_, value_); }
+    StoredValue(const StoredValue&) = delete;
+    StoredValue& operator=(const StoredValue&) = delete;
+    const void* Get() const { return value_; }
+
+private:
+    LXDataBuffer* buffer_;
+    int32_t row_;
+    int column_;
+    void* value_;
+};
+
+bool SameValue(int type, const void* a, const void* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    switch (type) {
+    case itemString:
+    case itemTimestamp: return std::u16string_view(static_cast<const char16_t*>(a)) ==
+                               std::u16string_view(static_cast<const char16_t*>(b));
+    case itemNumber: return *static_cast<const double*>(a) == *static_cast<const double*>(b);
+    case itemDecimal: return shDecimalCompare(*static_cast<const shDecimal*>(a), *static_cast<const shDecimal*>(b)) == 0;
+    case itemDateTime:
+    case itemDate:
+    case itemTime: {
+        const auto* x = static_cast<const shDateTime*>(a);
+        const auto* y = static_cast<const shDateTime*>(b);
+        bool date = x->year == y->year && x->month == y->month && x->day == y->day;
+        bool time = x->hour == y->hour && x->minute == y->minute && x->second == y->second &&
+                    x->fraction == y->fraction;
+        return type == itemDate ? date : type == itemTime ? time : date && time;
+    }
+    default: return std::memcmp(a, b, 4) == 0;
+    }
+}
+
+// The text passes the column's type: the typed value (null for a valid
+// null), or false.
+bool TypeCheck(LXInstance* instance, const ColumnDesc& c, int column, const char16_t* text, void** value) {
+    *value = nullptr;
+    if (text == nullptr) return true;
+    if (c.type == itemString || c.type == itemTimestamp) {
+        if (c.width > 1 && text16::Length(text) > size_t(c.width - 1)) return false;
+    } else if (c.type != itemBlob && c.type != itemOle && text16::IsAllSpace(text)) {
+        return false;  // no number or date in it
+    }
+    if (NewItemFromText(instance, column, text, value) != 0) return false;
+    if (c.type == itemReal && *value != nullptr && !std::isfinite(*static_cast<float*>(*value))) {
+        FreeItemValue(instance, *value);
+        *value = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool InCodeTable(const ColumnDesc& c, const char16_t* text) {
+    for (const CodeTablePair& pair : ParseCodeTableText(c.values)) {
+        if ((pair.hasData ? pair.data : pair.display) == text) return true;
+    }
+    return false;
+}
+
+// A boolean holder for a row: true only for a true value.
+bool RulePasses(LXInstance* instance, const AttrExpr* rule, int32_t row) {
+    if (rule->tree == nullptr) return rule->boolConstant == 1;
+    EvalContext ctx{instance, instance->tableData, row};
+    return EvalExprBool(rule->tree, ctx) == 1;
+}
+
+const char16_t* ObjectName(const ColumnDefinition* object, const ColumnDesc& c) {
+    if (object != nullptr && object->name != nullptr) return object->name;
+    return c.name != nullptr ? c.name : u"";
+}
+
+void ClearChanged(LXInstance* instance) {
+    instance->SetFlag2(kEditTextChanged, false);
+}
+
+// Stores an accepted value (step 9 of AcceptText): item-changed first.
+int StoreAccepted(LXInstance* instance, const ColumnDefinition* object, int32_t row, int column, void* value,
+                  const char16_t* text) {
+    TableData* table = ItemOwnerTable(instance);
+    const ColumnDesc& c = table->columns[column];
+    uint32_t generation = table->dataGeneration;
+    int32_t answer = 0;
+    if (!instance->itemChangedRunning && IsEventEnabled(instance, evItemChanged)) {
+        instance->itemChangedRunning = true;
+        std::u16string shown = text != nullptr ? text : u"";
+        {
+            PendingText pending(instance, shown.c_str());
+            SetEventArgs(instance, {intptr_t(row + 1), reinterpret_cast<intptr_t>(ObjectName(object, c)),
+                                    reinterpret_cast<intptr_t>(shown.c_str()), intptr_t(column)});
+            answer = NotifyOwner(instance, evItemChanged);
+        }
+        instance->itemChangedRunning = false;
+    }
+    if (answer == 1) {
+        char16_t* display = value != nullptr ? FormatItemText(instance, value, c.type, object) : nullptr;
+        FreeItemValue(instance, value);
+        int error = NotifyItemError(object, instance, display, row, column, false);
+        if (display != nullptr) shPoolFree(instance->pool, display);
+        return error == itemErrorRejectQuiet ? 1 : 0;
+    }
+    if (answer == 2 || generation != table->dataGeneration) {
+        FreeItemValue(instance, value);
+        ClearChanged(instance);
+        return 1;
+    }
+    if (table->primaryBuffer->SetItem(row, column, value) == 0) return 0;
+    if (c.displayObjects != nullptr) RefreshColumnDependents(instance, c.displayObjects, row);
+    ClearChanged(instance);
+    return 1;
+}
+
+}  // namespace
+
+uint32_t EditStyleOf(const ColumnDefinition* object) {
+    return object != nullptr ? object->editStyle : 0;
+}
+
+bool IsItemRequired(const ColumnDefinition* object) {
+    uint32_t style = StyleCode(object);
+    if (style == colStyleEdit || style == colStyleInkEdit) return (object->editStyle & kEditRequired) != 0;
+    if (style == colStyleDdlb || style == colStyleDdlx) return (object->editStyle & kListRequired) != 0;
+    if (style == colStyleEditMask) return (object->editStyle & kMaskRequired) != 0;
+    return false;
+}
+
+const char16_t* GetPendingItemText(LXInstance* instance) {
+    return instance != nullptr ? instance->pendingItemText : nullptr;
+}
+
+char16_t* ItemErrorMessage(LXInstance* instance, const char16_t* text, int32_t row, int column, bool nullFlag) {
+    if (instance->Flag2(lxFlag2QueryMode)) return FormatMessageById(instance->pool, nullptr, 101);
+    TableData* table = instance->tableData;
+    const ColumnDesc& c = table->columns[column];
+    if (c.validationMsg != nullptr) {
+        if (c.validationMsg->tree == nullptr) {
+            const char16_t* constant = c.validationMsg->textConstant != nullptr ? c.validationMsg->textConstant
+                                                                                : c.validationMsg->text;
+            if (constant != nullptr && constant[0] != 0) return shPoolStrDup(instance->pool, constant);
+        } else {
+            PendingText pending(instance, text);
+            EvalContext ctx{instance, table, row};
+            ExprString* s = EvalExprString(c.validationMsg->tree, ctx);
+            if (s != nullptr) {
+                char16_t* message = shPoolStrDup(instance->pool, ExprStringText(s));
+                ReleaseEvalString(ctx, s);
+                if (message != nullptr && message[0] != 0) return message;
+                if (message != nullptr) shPoolFree(instance->pool, message);
+            }
+        }
+    } else if (c.validationMsgText != nullptr && c.validationMsgText[0] != 0) {
+        return shPoolStrDup(instance->pool, c.validationMsgText);
+    }
+    if (nullFlag) return FormatMessageById(instance->pool, nullptr, 34);
+    std::u16string shown = text != nullptr ? std::u16string(text).substr(0, 80) : std::u16string(u"null!");
+    return FormatMessageById(instance->pool, nullptr, 62, {shown.c_str()});
+}
+
+int NotifyItemError(const ColumnDefinition* object, LXInstance* instance, const char16_t* text, int32_t row,
+                    int column, bool nullFlag) {
+    TableData* table = instance->tableData;
+    if (IsEventEnabled(instance, evItemError)) {
+        const ColumnDesc& c = table->columns[column];
+        std::u16string shown = text != nullptr ? text : u"";
+        int32_t answer;
+        {
+            PendingText pending(instance, text);
+            SetEventArgs(instance, {intptr_t(row + 1), reinterpret_cast<intptr_t>(object != nullptr ? ObjectName(object, c) : u""),
+                                    reinterpret_cast<intptr_t>(shown.c_str()), intptr_t(column)});
+            answer = NotifyOwner(instance, evItemError);
+        }
+        if (answer >= itemErrorRejected && answer <= itemErrorRejectQuiet) return answer;
+    }
+    // The warning box (titled as database messages are) unless prompts are off.
+    char16_t* message = ItemErrorMessage(instance, text, row, column, nullFlag);
+    ShowDbErrorBox(instance, message, false);
+    if (message != nullptr) shPoolFree(instance->pool, message);
+    VerifyInstanceAlive(instance);
+    return itemErrorShown;
+}
+
+void* ValidateItemText(LXInstance* instance, const char16_t* text, int32_t row, int column,
+                       const ColumnDefinition* object, int* ok, bool) {
+    *ok = 0;
+    TableData* table = ItemOwnerTable(instance);
+    const ColumnDesc& c = table->columns[column];
+    void* value = nullptr;
+    bool valid = TypeCheck(instance, c, column, text, &value);
+    bool nullFlag = false;
+    if (valid && object != nullptr) {
+        if (text != nullptr && StyleCode(object) == colStyleEdit && (object->editStyle & kEditValidateCode) != 0 &&
+            c.values != nullptr && !InCodeTable(c, text)) {
+            valid = false;
+        } else if (text == nullptr && IsItemRequired(object)) {
+            valid = false;
+            nullFlag = true;
+        }
+    }
+    if (valid && c.validation != nullptr) {
+        PendingText pending(instance, text);
+        valid = RulePasses(instance, c.validation, row);
+    }
+    if (!valid) {
+        int answer = NotifyItemError(object, instance, text, row, column, nullFlag);
+        if (answer == itemErrorRejectQuiet) *ok = 1;
+        if (answer != itemErrorAccept) {
+            FreeItemValue(instance, value);
+            return nullptr;
+        }
+        if (value == nullptr && text != nullptr) {
+            // Accepted by the host although it is no value of the type: kept as it was.
+            *ok = 1;
+            return nullptr;
+        }
+    }
+    *ok = 1;
+    StoredValue stored(instance, row, column);
+    if (value == nullptr || SameValue(c.type, value, stored.Get())) {
+        FreeItemValue(instance, value);
+        return nullptr;
+    }
+    return value;
+}
+
+int AcceptTextCore(LXInstance* instance, const char16_t* text) {
+    if (instance == nullptr || (instance->flags2 & kAcceptOff) != 0) return 1;
+    TableData* table = instance->tableData;
+    if (table == nullptr || table->primaryBuffer == nullptr || table->currentColumn < 1 ||
+        table->currentColumn >= table->slotCount || table->currentRow < 0) {
+        return 1;
+    }
+    const ColumnDefinition* object = GetCurrentColumnObject(instance);
+    int column = table->currentColumn;
+    int32_t row = table->currentRow + (object != nullptr && object->rowInDetail > 0 ? object->rowInDetail : 0);
+    if (row >= table->primaryBuffer->rowCount) return 1;
+    if (instance->Flag2(lxFlag2QueryMode)) return 1;  // criteria cells are stored by the query form
+    ItemSlot* block = table->primaryBuffer->rows[row];
+    if ((RowHeaderOf(block)->status & rowStatusDeleted) != 0) return 1;
+    const ColumnDesc& c = table->columns[column];
+    bool changed = text != nullptr || instance->Flag2(kEditTextChanged);
+    if (text != nullptr && (IsNullWord(text) || (text[0] == 0 && NilIsNull(object)))) text = nullptr;
+    bool storedNull;
+    {
+        StoredValue stored(instance, row, column);
+        storedNull = stored.Get() == nullptr;
+    }
+    bool required = IsItemRequired(object);
+    if (!changed) {
+        if (required && storedNull) {
+            int answer = NotifyItemError(object, instance, nullptr, row, column, true);
+            if (answer == itemErrorShown || answer == itemErrorRejected) return 0;
+            if (answer == itemErrorRejectQuiet) return 1;
+        }
+        return 1;
+    }
+    if (c.type == itemDecimal && StyleCode(object) == colStyleEditMask && text != nullptr && text[0] == 0) {
+        if (storedNull || required) {
+            ClearChanged(instance);
+            return 1;
+        }
+        return StoreAccepted(instance, object, row, column, nullptr, nullptr);
+    }
+    std::u16string copy = text != nullptr ? text : u"";
+    const char16_t* tested = text != nullptr ? copy.c_str() : nullptr;
+    int ok = 0;
+    void* value = ValidateItemText(instance, tested, row, column, object, &ok, false);
+    if (value != nullptr) return StoreAccepted(instance, object, row, column, value, tested);
+    // A rejected null is never stored.
+    if (tested == nullptr && !storedNull && !required && ok != 0) {
+        return StoreAccepted(instance, object, row, column, nullptr, nullptr);
+    }
+    if (ok != 0) ClearChanged(instance);
+    return ok;
+}
+
+int SetItemWithOriginal(LXInstance* instance, int buffer, int32_t row, int column, void* value, void* original) {
+    if (buffer < 0 || buffer > 2) return buffer - 2;
+    TableData* table = ItemOwnerTable(instance);
+    LXDataBuffer* b = GetBuffer(table, buffer);
+    if (b == nullptr || row < 0 || row >= b->rowCount || column < 1 || column >= table->slotCount) return -1;
+    ItemSlot* block = b->rows[row];
+    RowHeader* header = RowHeaderOf(block);
+    bool isNew = RowIsNew(block);
+    if (!isNew && (table->columns[column].flags & colFlagKey) != 0) header->status |= rowStatusKeyChanged;
+    if (!isNew && header->originals == nullptr && !b->CreateOriginalValues(row)) return -1;
+    int mode = table->itemStoreMode;
+    if (!isNew && original != nullptr) {
+        if (header->originals[column] != kOriginalNotSaved && header->originals[column] != 0) {
+            FreeItemValue(instance, reinterpret_cast<void*>(header->originals[column]));
+        }
+        header->originals[column] = reinterpret_cast<ItemSlot>(original);
+        FreeStoredItem(instance, column, mode, block[column]);
+    } else {
+        FreeStoredItem(instance, column, mode, block[column]);
+    }
+    block[column] = 0;
+    header->status |= rowStatusModified;
+    StoreItem(instance, mode, block, column, value);
+    ++header->changeCounter;
+    return 1;
+}

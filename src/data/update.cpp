@@ -1,0 +1,394 @@
+#include "data/update.h"
+
+#include <cstring>
+
+#include "data/buffer.h"
+#include "data/db_context.h"
+#include "data/entry.h"
+#include "data/item_edit.h"
+#include "data/item_store.h"
+#include "data/notify.h"
+#include "data/retrieve.h"
+#include "data/row_delete.h"
+#include "data/table_data.h"
+#include "data/update_sql.h"
+#include "definition/column_dependencies.h"
+#include "host/instance.h"
+#include "host/msgtext.h"
+#include "host/recovery.h"
+#include "platform/db/transaction.h"
+#include "platform/shr/format.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+bool Binds(const UpdateContext* ctx) {
+    return ctx->traits.bindStyle >= 1 && ctx->traits.bindStyle <= 3;
+}
+
+void EndReuse(UpdateContext* ctx) {
+    ctx->t->request = shReqReuseEnd;
+    shDbRequest(ctx->t);
+    ctx->reuse = false;
+    ctx->preparedText.clear();
+}
+
+// The rows-affected check after an executed DELETE or UPDATE.
+int CheckRowsAffected(UpdateContext* ctx) {
+    int32_t n = shDbRowsAffected(ctx->t);
+    if (n > 0) return 1;
+    char16_t* text = FormatMessageById(ctx->instance->pool, nullptr, n == 0 ? 88 : 89);
+    shDbSetError(ctx->t, shDbEngineText, text != nullptr ? text : u"");
+    if (text != nullptr) shPoolFree(ctx->instance->pool, text);
+    return 0;
+}
+
+// A DELETE or UPDATE must name its row: one whose WHERE clause has no term
+// would change every row of the table.
+bool HasWhereTerms(UpdateContext* ctx) {
+    if (ctx->whereTerms > 0) return true;
+    shDbSetError(ctx->t, shDbEngineText,
+                 u"The update table has no key columns: a statement without a WHERE term would change every row.");
+    return false;
+}
+
+void ReportUpdateFailure(UpdateContext* ctx) {
+    LXInstance* instance = ctx->instance;
+    shTransaction* t = ctx->t;
+    char16_t* text = FormatMessageById(instance->pool, nullptr, 55, {t->errorText, ctx->statement.c_str()});
+    SetLastDbError(instance, t->status, text);
+    if (ctx->db->ownConnection) {
+        RollbackOwnConnection(ctx->db);
+    } else {
+        shDbCloseCursor(t);  // the host ends its own unit of work
+    }
+    SetSqlPreview(instance, ctx->statement.c_str());
+    int32_t answer = 0;
+    bool raised = false;
+    LXInstance* target = DbErrorEventTarget(instance);
+    if (IsEventEnabled(target, evDbError)) {
+        SetEventArgs(target, {intptr_t(GetLastDbErrorCode(instance)), reinterpret_cast<intptr_t>(text),
+                              reinterpret_cast<intptr_t>(GetSqlPreview(instance)), ctx->eventBuffer, ctx->eventRow});
+        answer = NotifyOwner(target, evDbError);
+        raised = true;
+        if (target != instance) VerifyInstanceAlive(instance);
+    }
+    if (!raised || answer == 0) {
+        ShowDbErrorBox(instance, text, false);
+        VerifyInstanceAlive(instance);
+    }
+    SetSqlPreview(instance, nullptr);
+    SetLastDbError(instance, 0, nullptr);
+    if (text != nullptr) shPoolFree(instance->pool, text);
+}
+
+void ClearProcessed(TableData* table) {
+    for (int code : {bufferDelete, bufferPrimary, bufferFilter}) {
+        LXDataBuffer* b = GetBuffer(table, code);
+        if (b == nullptr) continue;
+        for (int32_t i = 0; i < b->rowCount; ++i) RowHeaderOf(b->rows[i])->status &= uint16_t(~rowStatusProcessed);
+    }
+}
+
+// The values read back during the run: kept (the replaced ones freed) or
+// taken back (the replaced ones restored).
+void SettleReadBacks(UpdateContext* ctx, bool keep) {
+    LXInstance* instance = ctx->instance;
+    int mode = ItemOwnerTable(instance)->itemStoreMode;
+    for (auto it = ctx->readBacks.rbegin(); it != ctx->readBacks.rend(); ++it) {
+        if (keep) {
+            FreeStoredItem(instance, it->column, mode, it->replaced);
+        } else {
+            FreeStoredItem(instance, it->column, mode, it->row[it->column]);
+            it->row[it->column] = it->replaced;
+        }
+    }
+    ctx->readBacks.clear();
+}
+
+void RaiseUpdateEnd(LXInstance* instance, int32_t inserted, int32_t updated, int32_t deleted) {
+    if (IsEventEnabled(instance, evUpdateEnd)) {
+        SetEventArgs(instance, {intptr_t(inserted), intptr_t(updated), intptr_t(deleted)});
+        NotifyOwner(instance, evUpdateEnd);
+    }
+}
+
+bool AcceptPending(LXInstance* instance) {
+    if (AcceptTextCore(instance, nullptr) == 0) return false;
+    const SharerList* sharers = instance->tableData->sharers;
+    for (int32_t i = 0; sharers != nullptr && i < sharers->count; ++i) {
+        if (AcceptTextCore(sharers->items[i], nullptr) == 0) return false;
+    }
+    return true;
+}
+
+struct Counts {
+    int32_t inserted = 0;
+    int32_t updated = 0;
+    int32_t deleted = 0;
+};
+
+// Pass 1 (delete buffer) and passes 2 and 3 (rows whose key changed).
+bool DeletePass(UpdateContext* ctx, int code, bool keyChangedOnly, Counts* counts, int* statements) {
+    LXDataBuffer* b = GetBuffer(ctx->table, code);
+    ctx->eventBuffer = code;
+    for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
+        ItemSlot* row = b->rows[i];
+        if (RowIsNew(row)) continue;
+        if (keyChangedOnly && (RowHeaderOf(row)->status & rowStatusKeyChanged) == 0) continue;
+        ctx->eventRow = i + 1;
+        bool reusable = false;
+        ++*statements;
+        if (DeleteRowSql(ctx, row, &reusable) == 0) return false;
+        if (!keyChangedOnly) ++counts->deleted;
+        RowHeaderOf(row)->status |= rowStatusProcessed;
+        if (Binds(ctx) && reusable) ctx->reuse = true;
+    }
+    return true;
+}
+
+// Passes 4 and 5: inserts and updates.
+bool ChangePass(UpdateContext* ctx, int code, Counts* counts, int* statements) {
+    LXDataBuffer* b = GetBuffer(ctx->table, code);
+    ctx->eventBuffer = code;
+    ctx->reuse = false;
+    bool lastWasInsert = false;
+    for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
+        ItemSlot* row = b->rows[i];
+        uint16_t status = RowHeaderOf(row)->status;
+        if ((status & rowStatusModified) == 0) continue;
+        ctx->eventRow = i + 1;
+        ++*statements;
+        bool isNew = (status & rowStatusNew) != 0;
+        bool reinsert = !isNew && (status & rowStatusKeyChanged) != 0 && !ctx->keyInPlace;
+        if (isNew || reinsert) {
+            if (lastWasInsert && Binds(ctx) && ctx->timestampColumn == 0) {
+                ctx->reuse = true;
+            } else if (ctx->reuse) {
+                EndReuse(ctx);
+            }
+            if (InsertRowSql(ctx, row) == 0) return false;
+            ++(isNew ? counts->inserted : counts->updated);
+            lastWasInsert = true;
+        } else {
+            if (ctx->reuse) EndReuse(ctx);
+            if (UpdateRowSql(ctx, row) == 0) return false;
+            ++counts->updated;
+            lastWasInsert = false;
+        }
+        RowHeaderOf(row)->status |= rowStatusProcessed;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ExecuteUpdateStatement(UpdateContext* ctx, char kind) {
+    LXInstance* instance = ctx->instance;
+    shTransaction* t = ctx->t;
+    SetSqlPreview(instance, ctx->statement.c_str());
+    int32_t answer = 0;
+    if (IsEventEnabled(instance, evSqlPreview)) {
+        int statementKind = kind == 'D' ? 3 : kind == 'I' ? 2 : kind == 'S' ? 1 : 4;
+        SetEventArgs(instance, {3, statementKind, reinterpret_cast<intptr_t>(GetSqlPreview(instance)),
+                                ctx->eventBuffer, ctx->eventRow});
+        answer = NotifyOwner(instance, evSqlPreview);
+    }
+    // The host may have replaced the text.
+    const char16_t* shown = GetSqlPreview(instance);
+    ctx->statement = shown != nullptr ? shown : u"";
+    SetSqlPreview(instance, nullptr);
+    if (answer == 1) {
+        ctx->stop = true;
+        shDbSetError(t, shDbEngineText, u"The host stopped the update.");
+        return 0;
+    }
+    if (answer != 0) {
+        if (Binds(ctx) && ctx->binds != nullptr) ctx->nextParam = 1;
+        return 2;
+    }
+    if (!Binds(ctx) || ctx->binds == nullptr) {
+        int done = ExecuteImmediate(ctx->db, ctx->statement.c_str());
+        if (Binds(ctx)) ctx->nextParam = 1;
+        ctx->preparedText.clear();
+        ctx->reuse = false;
+        return done;
+    }
+    t->status = shDbOk;
+    TrimBindList(ctx);
+    // A prepared statement runs again only with the very same text: the
+    // text of a statement may depend on the row (nulls, where mode 2).
+    if (!ctx->reuse || ctx->preparedText != ctx->statement) {
+        ctx->preparedText.clear();
+        t->argText = ctx->statement.c_str();
+        t->request = shReqReusePrepare;
+        shDbRequest(t);
+        t->argText = nullptr;
+        if (t->status == shDbOk) ctx->preparedText = ctx->statement;
+    }
+    if (t->status == shDbOk) {
+        t->argThird = ctx->binds;
+        t->request = shReqReuseBind;
+        shDbRequest(t);
+        t->argThird = nullptr;
+    }
+    if (t->status == shDbOk) {
+        t->request = shReqReuseExecute;
+        shDbRequest(t);
+    }
+    ctx->nextParam = 1;
+    return t->status == shDbOk ? 1 : 0;
+}
+
+int DeleteRowSql(UpdateContext* ctx, ItemSlot* row, bool* reusable) {
+    *reusable = false;
+    if (int procedure = ProcedureRule(ctx, 0, row); procedure >= 0) return procedure != 0 ? 1 : 0;
+    if (BuildDeleteSql(ctx, row, reusable) == 0 || !HasWhereTerms(ctx)) return 0;
+    int done = ExecuteUpdateStatement(ctx, 'D');
+    if (done == 2) return 1;
+    return done == 1 ? CheckRowsAffected(ctx) : 0;
+}
+
+int InsertRowSql(UpdateContext* ctx, ItemSlot* row) {
+    if (int procedure = ProcedureRule(ctx, 1, row); procedure >= 0) return procedure != 0 ? 1 : 0;
+    int built = BuildInsertSql(ctx, row);
+    if (built != 1) return built == 2 ? 1 : 0;
+    int done = ExecuteUpdateStatement(ctx, 'I');
+    if (done != 1) return done == 2 ? 1 : 0;
+    if (ctx->identityColumn != 0 && FetchIdentityValue(ctx, row) == 0) return 0;
+    if (ctx->timestampColumn != 0 && ReselectTimestamp(ctx, row) == 0) return 0;
+    return 1;
+}
+
+int UpdateRowSql(UpdateContext* ctx, ItemSlot* row) {
+    if (int procedure = ProcedureRule(ctx, 2, row); procedure >= 0) return procedure != 0 ? 1 : 0;
+    bool reusable = false;
+    int built = BuildUpdateSql(ctx, row, &reusable);
+    if (built != 1) return built == 2 ? 1 : 0;
+    if (!HasWhereTerms(ctx)) return 0;
+    int done = ExecuteUpdateStatement(ctx, 'U');
+    if (done != 1) return done == 2 ? 1 : 0;
+    if (CheckRowsAffected(ctx) == 0) return 0;
+    if (ctx->timestampColumn != 0) {
+        ctx->t->returnText = nullptr;
+        shDbNextTimestamp(ctx->t);
+        if (ctx->t->answer == 0 || ctx->t->returnText == nullptr) return ReselectTimestamp(ctx, row);
+        LXInstance* instance = ctx->instance;
+        StoreReadBack(ctx, row, ctx->timestampColumn, NewItemText(instance, ctx->t->returnText));
+    }
+    return 1;
+}
+
+void StoreReadBack(UpdateContext* ctx, ItemSlot* row, int column, void* value) {
+    LXInstance* instance = ctx->instance;
+    int mode = ItemOwnerTable(instance)->itemStoreMode;
+    ctx->readBacks.push_back(UpdateReadBack{row, column, row[column]});
+    row[column] = 0;
+    StoreItem(instance, mode, row, column, value);
+    ++RowHeaderOf(row)->changeCounter;
+}
+
+int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
+    TableData* table = instance->tableData;
+    if (table == nullptr || (table->updateTable == nullptr && table->methods == nullptr)) return -1;
+    if (skipAccept == 0 && !AcceptPending(instance)) return -1;
+    if (IsEventEnabled(instance, evUpdateStart) && NotifyOwner(instance, evUpdateStart) != 0) return -9;
+    DbContext db{};
+    if (OpenDbContext(instance, &db) == nullptr) return -1;
+    DbRunState* state = DbRunStateOf(instance);
+    UpdateContext ctx;
+    ctx.db = &db;
+    Counts counts;
+    bool ok = !db.ownConnection || BeginOwnTransaction(&db) != 0;
+    if (!ok) {
+        CloseDbContext(&db);
+        RaiseUpdateEnd(instance, 0, 0, 0);
+        return -1;
+    }
+    shTransaction* t = db.transaction;
+    if (state != nullptr) state->inUse = t;
+    ctx.keyInPlace = table->updateKeyInPlace != 0 || TableFlag(table, tableFlagUpdateKeyInPlace);
+    ctx.whereMode = table->updateWhere;
+    ctx.traits.dateTimeNotInWhere = shDbAsk(t, shReqDateTimeNotInWhere);
+    ctx.traits.timeNotInWhere = shDbAsk(t, shReqTimeNotInWhere);
+    ctx.traits.decimalLiteral = shDbAsk(t, shReqDecimalLiteral);
+    ctx.traits.numberText = shDbAsk(t, shReqNumberText);
+    ctx.traits.numbersAsText = shDbAsk(t, shReqNumbersAsText);
+    ctx.traits.bindStyle = shDbAsk(t, shReqUpdateBindStyle);
+    t->answer = 0;
+    ctx.traits.quotedTimestamps = shDbAsk(t, shReqQuotedTimestamps);
+    shDbRequestAlt(t);
+    ctx.traits.timestampCheck = t->answer;
+    t->answer = 0;
+    t->status = shDbOk;
+    InitUpdateContext(&ctx, instance, t);
+    if (table->updateTable == nullptr) table->updateTable = shPoolStrDup(instance->pool, u"Procedure");
+    ok = PrepareUpdateContext(&ctx) != 0;
+    // Passes 1 to 5; after each, a statement kept prepared for reuse ends.
+    auto pass = [&](auto&& run) {
+        if (!ok) return;
+        int statements = 0;
+        ok = run(&statements);
+        if (statements > 0 && Binds(&ctx)) EndReuse(&ctx);
+    };
+    pass([&](int* n) { return DeletePass(&ctx, bufferDelete, false, &counts, n); });
+    if (!ctx.keyInPlace) {
+        pass([&](int* n) { return DeletePass(&ctx, bufferPrimary, true, &counts, n); });
+        pass([&](int* n) { return DeletePass(&ctx, bufferFilter, true, &counts, n); });
+    }
+    pass([&](int* n) { return ChangePass(&ctx, bufferPrimary, &counts, n); });
+    pass([&](int* n) { return ChangePass(&ctx, bufferFilter, &counts, n); });
+    if (ok && db.ownConnection) ok = CommitOwnConnection(&db) != 0;
+    int result = 0;
+    if (ok) {
+        SettleReadBacks(&ctx, true);
+        if (keepStates == 0) ResetUpdate(instance);
+    } else {
+        SettleReadBacks(&ctx, false);
+        ReportUpdateFailure(&ctx);
+        ClearProcessed(table);
+        counts = Counts();
+        result = -1;
+    }
+    FreeBindList(&ctx);
+    if (state != nullptr) state->inUse = nullptr;
+    if (db.ownConnection) CloseDbContext(&db);
+    if (db.statement != nullptr) shPoolFree(instance->pool, db.statement);
+    RaiseUpdateEnd(instance, counts.inserted, counts.updated, counts.deleted);
+    // Values read back (identity, timestamps) reach the objects that show them.
+    for (int column = 1; result == 0 && column < table->slotCount; ++column) {
+        if (table->columns[column].displayObjects != nullptr) {
+            RefreshColumnDependents(instance, table->columns[column].displayObjects, -1);
+        }
+    }
+    return result;
+}
+
+int UpdateEntry(LXInstance* instance, int skipAccept, int keepStates) {
+    EntryOptions options;
+    options.followShare = true;
+    return RunDataEntry(instance, options,
+                        [&](LXInstance* target) { return UpdateDriver(target, keepStates, skipAccept); });
+}
+
+int ResetUpdate(LXInstance* instance) {
+    TableData* table = ItemOwnerTable(instance);
+    if (table == nullptr) return 0;
+    LXDataBuffer* deleted = GetBuffer(table, bufferDelete);
+    if (deleted != nullptr && deleted->rowCount > 0) {
+        FreeRows(instance, deleted->rows, 0, deleted->rowCount - 1);
+        deleted->Clear();
+    }
+    for (int code : {bufferPrimary, bufferFilter}) {
+        LXDataBuffer* b = GetBuffer(table, code);
+        for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
+            b->FreeOriginalValues(i);
+            RowHeader* header = RowHeaderOf(b->rows[i]);
+            if ((header->status & rowStatusModified) != 0) {
+                header->status &= uint16_t(~(rowStatusNew | rowStatusModified | rowStatusKeyChanged));
+                SetTableFlag(table, tableFlagRowsChanged, true);
+            }
+        }
+    }
+    return 0;
+}
