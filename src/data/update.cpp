@@ -329,7 +329,13 @@ int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
         if (!ok) return;
         int statements = 0;
         ok = run(&statements);
-        if (statements > 0 && Binds(&ctx)) EndReuse(&ctx);
+        if (statements > 0 && Binds(&ctx)) {
+            // The failure's text must survive the end of the reuse.
+            std::u16string error = t->errorText;
+            int32_t status = t->status;
+            EndReuse(&ctx);
+            if (!ok) shDbSetError(t, status, error);
+        }
     };
     pass([&](int* n) { return DeletePass(&ctx, bufferDelete, false, &counts, n); });
     if (!ctx.keyInPlace) {

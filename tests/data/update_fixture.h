@@ -9,9 +9,13 @@
 #include "../platform/db/db_fixture.h"
 #include "retrieved_report.h"
 
+#include <functional>
+
 #include "data/buffer.h"
+#include "data/notify.h"
 #include "data/items.h"
 #include "data/table_data.h"
+#include "host/run_database.h"
 #include "host/instance.h"
 
 inline constexpr const char16_t* kUpdateColumns =
@@ -23,6 +27,56 @@ inline constexpr const char16_t* kUpdateColumns =
     u" column=(type=decimal(2) name=price dbname=\"t.price\" update=yes)\n"
     u" column=(type=char(10) name=code dbname=\"t.code\")\n"
     u" retrieve=\"SELECT id, name, amount, day, at, price, code FROM t ORDER BY id\"\n";
+
+// The host side of the tests: every event with its words and texts, and the
+// answer the test chooses per event code.
+struct UpdateEvent {
+    uint16_t code;
+    intptr_t words[6];
+    std::string text2;  // argument 2 as text (event 0x600, 0x100, 0x200)
+    std::string text3;  // argument 3 as text (0x90f, 0x600, 0x100, 0x200)
+};
+
+struct UpdateHost {
+    LXInstance* report = nullptr;
+    std::vector<UpdateEvent> events;
+    std::function<int(uint16_t code)> answer = [](uint16_t) { return 0; };
+
+    std::vector<UpdateEvent> Of(uint16_t code) const {
+        std::vector<UpdateEvent> out;
+        for (const UpdateEvent& e : events) {
+            if (e.code == code) out.push_back(e);
+        }
+        return out;
+    }
+};
+
+inline UpdateHost* gUpdateHost = nullptr;
+
+inline LRESULT UpdateHostCallback(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    UpdateHost* host = gUpdateHost;
+    UpdateEvent e{uint16_t(wParam >> 16), {}, {}, {}};
+    for (int i = 0; i < 6; ++i) e.words[i] = host->report->eventArgs.words[i];
+    auto text = [](intptr_t word) {
+        return word != 0 && word > 0x10000 ? text16::ToUtf8(reinterpret_cast<const char16_t*>(word)) : std::string();
+    };
+    bool textEvent = e.code == evDbError || e.code == evItemChanged || e.code == evItemError;
+    if (textEvent) e.text2 = text(e.words[1]);
+    if (textEvent || e.code == evSqlPreview) e.text3 = text(e.words[2]);
+    host->events.push_back(e);
+    SetActionCode(host->report, host->answer(e.code));
+    return 0;
+}
+
+// Enables the events of the codes for the report.
+inline void EnableEvents(LXInstance* report, std::initializer_list<uint16_t> codes) {
+    uint32_t masks[3] = {};
+    for (uint16_t code : codes) {
+        EventEnable e = EventEnableOf(code);
+        if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
+    }
+    SetEventMasks(report, masks[1], masks[2]);
+}
 
 class UpdateTest : public DbTest {
 public:
@@ -44,7 +98,25 @@ public:
     }
     void TearDown() override {
         if (report != nullptr) lxDestroyInstance(report);
+        gUpdateHost = nullptr;
         DbTest::TearDown();
+    }
+
+    // The report connects to the test's database file itself (its own
+    // connection and unit of work) instead of using the test's record.
+    void UseOwnConnection() {
+        SetTransObject(report, nullptr);
+        std::string why;
+        std::string target = "sqlite:" + text16::ToUtf8(Path(u"update.db"));
+        ASSERT_TRUE(SetRunDatabase(report, target.c_str(), false, &why)) << why;
+    }
+
+    // Routes the report's events to hostEvents with the codes enabled.
+    void Listen(std::initializer_list<uint16_t> codes) {
+        hostEvents.report = report;
+        gUpdateHost = &hostEvents;
+        report->notifyCallback = UpdateHostCallback;
+        EnableEvents(report, codes);
     }
 
     // The table's rows as text, one line a row, read straight from the database.
@@ -94,6 +166,7 @@ public:
     }
 
     LXHostContext host{};
+    UpdateHost hostEvents;
     shTransaction* db = nullptr;
     LXInstance* report = nullptr;
     TableData* table = nullptr;
