@@ -100,6 +100,22 @@ LV_PUBLIC int lvDescribeReport(const char* source, size_t length, const char* da
                                size_t requestCount, char** answer, char* message, size_t capacity, int* line,
                                int* column);
 
+// Compiles the report, retrieves its rows from the database (opened for
+// writing) as lvRunReport does, and runs an edit script against them: one
+// command a line ("set ROW COLUMN VALUE", "insert", "delete ROW", "update",
+// "rows"; a line starting with "#" is a comment), each handing its outcome
+// to writer as lines: accepted edits, refused items with their messages,
+// the statements of an update and its outcome, rows as lvRunReport writes
+// them. Every line of the script is checked before any runs. 0 when every
+// command succeeded; LV_EDIT_SCRIPT_REFUSED with the message when the script
+// is wrong (nothing runs); 1 with a message when a command was refused or
+// failed, or the retrieve failed; the compile's refusal as lvRunReport
+// gives it.
+#define LV_EDIT_SCRIPT_REFUSED (-3)
+LV_PUBLIC int lvEditReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                           const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
+                           lvRowWriter writer, void* context, char* message, size_t capacity);
+
 /* ---- The interface objects. ---- */
 
 /* The factories of the interface objects. Each object lives until its

@@ -245,7 +245,7 @@ int NotifyItemError(const ColumnDefinition* object, LXInstance* instance, const 
         {
             PendingText pending(instance, text);
             SetEventArgs(instance, {intptr_t(row + 1), reinterpret_cast<intptr_t>(object != nullptr ? ObjectName(object, c) : u""),
-                                    reinterpret_cast<intptr_t>(shown.c_str()), intptr_t(column)});
+                                    reinterpret_cast<intptr_t>(shown.c_str()), intptr_t(column), nullFlag ? 1 : 0});
             answer = NotifyOwner(instance, evItemError);
         }
         if (answer >= itemErrorRejected && answer <= itemErrorRejectQuiet) return answer;

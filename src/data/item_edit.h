@@ -32,7 +32,9 @@ void* ValidateItemText(LXInstance* instance, const char16_t* text, int32_t row, 
 // Raises the item error for a text (null: a null value) and, unless the host
 // answers, shows the message: the column's validation message, else 34
 // ("Value required for this item.") for a null, else 62 ("Item '%s' does not
-// pass validation test."); 101 in query mode. Answers itemError....
+// pass validation test."); 101 in query mode. The event's words: row + 1,
+// the object's name, the text, the column and the null flag. Answers
+// itemError....
 int NotifyItemError(const ColumnDefinition* object, LXInstance* instance, const char16_t* text, int32_t row,
                     int column, bool nullFlag);
 

@@ -191,6 +191,10 @@ const Command kCommands[] = {
      "answer Describe requests, after retrieving when a database is given (--modify TEXT on run, syntax and"
      " describe applies Modify first)",
      RunDescribe},
+    {"edit", "REPORT --db DB [--arg NAME=VALUE]... --script FILE|-",
+     "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert, delete ROW, update, rows) and"
+     " print what happened",
+     RunEdit},
 };
 
 }  // namespace

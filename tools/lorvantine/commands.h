@@ -23,4 +23,7 @@ struct Command {
 // Every subcommand the host knows, in the order --help lists them.
 std::span<const Command> AllCommands();
 
+// The edit command (edit_command.cpp).
+int RunEdit(std::span<char*> args);
+
 }  // namespace lvcli

@@ -1,0 +1,189 @@
+// The edit entry of liblorvantine.so: compiles a report, retrieves its rows
+// from a database opened for writing, runs an edit script against them
+// (host/edit_script.h) and hands each line of output to the host.
+#include <string>
+#include <vector>
+
+#include "data/item_edit.h"
+#include "data/notify.h"
+#include "data/retrieve.h"
+#include "data/runtime.h"
+#include "data/select.h"
+#include "data/table_data.h"
+#include "host/control_window.h"
+#include "host/edit_script.h"
+#include "host/host_api.h"
+#include "host/instance.h"
+#include "host/run_args.h"
+#include "host/run_database.h"
+#include "host/utf8_source.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+struct EditOutput {
+    lvRowWriter writer;
+    void* context;
+    bool stopped = false;
+};
+
+void PrintLine(void* context, const std::string& line) {
+    auto* out = static_cast<EditOutput*>(context);
+    if (out->stopped || out->writer == nullptr) return;
+    std::string text = line + "\n";
+    if (out->writer(out->context, text.data(), text.size()) != 0) out->stopped = true;
+}
+
+EditSession* gEditSession = nullptr;
+
+std::string Utf8Word(intptr_t word) {
+    return word != 0 ? text16::ToUtf8(reinterpret_cast<const char16_t*>(word)) : std::string();
+}
+
+// The host side of the edit: database errors and refused items are kept for
+// the output (no message boxes), statements are printed while an update runs.
+LRESULT OnEditEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    EditSession* s = gEditSession;
+    if (s == nullptr) return 0;
+    LXInstance* instance = s->instance;
+    const intptr_t* w = instance->eventArgs.words;
+    int32_t answer = 0;
+    switch (uint16_t(wParam >> 16)) {
+    case evDbError:
+        s->dbError = Utf8Word(w[1]);
+        answer = 1;
+        break;
+    case evItemError: {
+        const auto* text = reinterpret_cast<const char16_t*>(w[2]);
+        bool nullFlag = w[4] != 0;
+        char16_t* message = ItemErrorMessage(instance, nullFlag ? nullptr : text, int32_t(w[0] - 1), int(w[3]),
+                                             nullFlag);
+        s->itemError = message != nullptr ? text16::ToUtf8(message) : std::string();
+        if (message != nullptr) shPoolFree(instance->pool, message);
+        break;
+    }
+    case evSqlPreview:
+        if (s->showStatements) s->Print("update: " + Utf8Word(w[2]));
+        break;
+    case evUpdateEnd:
+        for (int i = 0; i < 3; ++i) s->updateCounts[i] = int32_t(w[i]);
+        break;
+    default:
+        break;
+    }
+    SetActionCode(instance, answer);
+    return 0;
+}
+
+struct ScriptLine {
+    const EditVerb* verb;
+    std::string args;
+};
+
+// Every line checked before any runs: an empty text, or what is wrong.
+std::string ParseScript(const char* script, size_t length, std::vector<ScriptLine>* lines) {
+    std::string_view text(script != nullptr ? script : "", script != nullptr ? length : 0);
+    size_t number = 0;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++number;
+        std::string_view verb;
+        std::string_view args;
+        if (!SplitScriptLine(line, &verb, &args)) continue;
+        const EditVerb* v = FindEditVerb(verb);
+        std::string where = "script line " + std::to_string(number) + ": ";
+        if (v == nullptr) return where + "unknown command '" + std::string(verb) + "'";
+        std::string wrong = v->check(args);
+        if (!wrong.empty()) return where + std::string(verb) + " " + wrong;
+        lines->push_back(ScriptLine{v, std::string(args)});
+    }
+    return std::string();
+}
+
+int EditReport(const char* source, size_t length, const char* database, const char* const* argNames,
+               const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
+               lvRowWriter writer, void* writerContext, char* message, size_t capacity) {
+    std::vector<ScriptLine> lines;
+    std::string wrong = ParseScript(script, scriptLength, &lines);
+    if (!wrong.empty()) {
+        CopyOut(wrong, message, capacity);
+        return LV_EDIT_SCRIPT_REFUSED;
+    }
+    int id = 0;
+    LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, nullptr, nullptr);
+    if (instance == nullptr) return id;
+    LXHostContext context{};
+    context.noUserPrompts = 1;
+    instance->hostContext = &context;
+    instance->flags3 |= lxFlag3NoUserPrompts;
+    EditOutput output{writer, writerContext};
+    EditSession session;
+    session.instance = instance;
+    session.print = PrintLine;
+    session.printContext = &output;
+    struct Destroy {
+        LXInstance* instance;
+        ~Destroy() {
+            gEditSession = nullptr;
+            DestroyRuntime(instance);
+        }
+    } destroy{instance};
+    if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0) {
+        CopyOut("the report has no table to edit", message, capacity);
+        return 1;
+    }
+    RetrievalArgList* args = nullptr;
+    wrong = BuildRunArgs(instance, argNames, argValues, argCount, &args);
+    if (wrong.empty() && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty()) {
+        wrong = "the database cannot be used";
+    }
+    if (!wrong.empty()) {
+        FreeRetrievalArgs(instance, args);
+        CopyOut(wrong, message, capacity);
+        return 1;
+    }
+    gEditSession = &session;
+    instance->notifyCallback = OnEditEvent;
+    uint32_t masks[3] = {};
+    for (uint16_t code : {evDbError, evItemError, evSqlPreview, evUpdateEnd}) {
+        EventEnable e = EventEnableOf(code);
+        if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
+    }
+    SetEventMasks(instance, masks[1], masks[2]);
+    int n = RetrieveEntry(instance, 0, args);
+    FreeRetrievalArgs(instance, args);
+    if (n < 0) {
+        CopyOut(session.dbError.empty() ? "the retrieve failed" : session.dbError, message, capacity);
+        return 1;
+    }
+    for (const ScriptLine& line : lines) {
+        line.verb->run(session, line.args);
+        if (output.stopped) break;
+    }
+    if (output.stopped) {
+        CopyOut("the output could not be written", message, capacity);
+        return 1;
+    }
+    if (session.failed) {
+        CopyOut("some commands were refused or failed", message, capacity);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int lvEditReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                            const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
+                            lvRowWriter writer, void* context, char* message, size_t capacity) {
+    try {
+        return EditReport(source, length, database, argNames, argValues, argCount, script, scriptLength, writer,
+                          context, message, capacity);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}

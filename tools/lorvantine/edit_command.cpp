@@ -1,0 +1,114 @@
+// The edit command: retrieves a report's rows from a database, runs an edit
+// script against them and prints what happened, line by line.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "db_option.h"
+#include "lorvantine.h"
+#include "source_file.h"
+
+namespace lvcli {
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "lorvantine edit: expects REPORT --db %s [--arg NAME=VALUE]... --script FILE|-\n",
+                 kDbSynopsis);
+    return kExitUsage;
+}
+
+int WriteLine(void* context, const char* line, size_t bytes) {
+    auto* failed = static_cast<int*>(context);
+    errno = 0;
+    if (std::fwrite(line, 1, bytes, stdout) != bytes) {
+        *failed = errno != 0 ? errno : EIO;
+        return 1;
+    }
+    return 0;
+}
+
+bool ReadScript(const char* name, std::string* script, std::string* why) {
+    if (std::string(name) != "-") return ReadSourceFile(name, script, why);
+    script->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+}
+
+}  // namespace
+
+int RunEdit(std::span<char*> args) {
+    const char* report = nullptr;
+    const char* database = nullptr;
+    const char* scriptName = nullptr;
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (a == "--db" && i + 1 < args.size()) {
+            database = args[++i];
+            std::string why;
+            if (!CheckDbOption(database, &why)) {
+                std::fprintf(stderr, "lorvantine edit: --db %s\n", why.c_str());
+                return kExitUsage;
+            }
+        } else if (a == "--script" && i + 1 < args.size()) {
+            scriptName = args[++i];
+        } else if (a == "--arg" && i + 1 < args.size()) {
+            std::string pair = args[++i];
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "lorvantine edit: --arg expects NAME=VALUE\n");
+                return kExitUsage;
+            }
+            names.push_back(pair.substr(0, eq));
+            values.push_back(pair.substr(eq + 1));
+        } else if (report == nullptr && !a.starts_with("--")) {
+            report = args[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (report == nullptr || database == nullptr || scriptName == nullptr) return Usage();
+    std::string source;
+    std::string script;
+    std::string why;
+    if (!ReadSourceFile(report, &source, &why)) {
+        std::fprintf(stderr, "lorvantine edit: cannot read '%s': %s\n", report, why.c_str());
+        return kExitUsage;
+    }
+    if (!ReadScript(scriptName, &script, &why)) {
+        std::fprintf(stderr, "lorvantine edit: cannot read the script '%s': %s\n", scriptName, why.c_str());
+        return kExitUsage;
+    }
+    std::vector<const char*> n;
+    std::vector<const char*> v;
+    for (size_t i = 0; i < names.size(); ++i) {
+        n.push_back(names[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    char message[1024];
+    int writeError = 0;
+    int rc = lvEditReport(source.data(), source.size(), database, n.data(), v.data(), n.size(), script.data(),
+                          script.size(), WriteLine, &writeError, message, sizeof message);
+    if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
+    if (writeError != 0) {
+        std::fprintf(stderr, "lorvantine edit: cannot write the output: %s\n", std::strerror(writeError));
+        return kExitRefused;
+    }
+    if (rc == LV_EDIT_SCRIPT_REFUSED) {
+        std::fprintf(stderr, "lorvantine edit: %s\n", message);
+        return kExitUsage;
+    }
+    if (rc != 0) {
+        std::fprintf(stderr, "lorvantine edit: %s\n", message);
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
+}  // namespace lvcli
