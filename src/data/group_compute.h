@@ -14,16 +14,18 @@ struct ExprNode;
 
 // Kept on a row where some group begins or ends (and on the first and last
 // rows). Every group from firstBegins on begins at the row; every group
-// from firstEnds on ends there. The two arrays hold one integer per group
-// for the layout.
+// from firstEnds on ends there. The row layout fills the rest: where the
+// header block above the row and the trailer block below it start (pixels,
+// as stored in the row's geometry), the headers' total height and the
+// header and trailer height of every group level (report units).
 struct GroupBreakRecord {
     GroupDefinition* firstBegins;
-    int32_t spare1;
-    int32_t spare2;
-    int32_t* layoutFirst;
+    int32_t headerY;
+    int32_t headerTotal;
+    int32_t* layoutFirst;   // header heights per level
     GroupDefinition* firstEnds;
-    int32_t spare3;
-    int32_t* layoutSecond;
+    int32_t trailerY;
+    int32_t* layoutSecond;  // trailer heights per level
 };
 
 // The break record of a row of the primary buffer in this report's view;

@@ -15,6 +15,7 @@ struct LXInstance;
 struct LXPagingState {
     int32_t pageHeight;      // screen page height in pixels; 0: no paging
     int32_t summaryY;        // y the layout keeps for the summary band (pixels); < 0: none
+    int32_t totalHeight;     // height of every row with its group bands and the summary (pixels)
     int32_t rowPageCounter;  // row-per-page mode: the row page being shown
     bool zeroHeight;         // rows are laid out without height (rowheight() gives 0)
     bool singlePage;         // a save-as output renders the report: every page is 1
@@ -42,14 +43,21 @@ struct LXPagingState {
     int32_t (*segmentPageCount)(LXInstance* instance, int32_t endRow);
 };
 
-// One page of the page table: its first and last rows, the pages it spans,
-// its vertical position in print units and a further position value.
+// One page of the page table: its first and last rows, the pages it spans
+// (more than 1 when a row taller than a page overflows it), its top y
+// (pixels, unscaled), its index, the pages before it since the last page
+// count reset and in all, whether a group that resets the page count starts
+// it and whether a page break opened it.
 struct PageRecord {
     int32_t firstRow;
     int32_t lastRow;
     int32_t span;
     int32_t printY;
     int32_t position;
+    int32_t pagesSinceReset;
+    int32_t pagesBefore;
+    int16_t reset;
+    int16_t pageBreak;
 };
 
 // The report's paging state, made (zeroed, summaryY -1) on first use in the

@@ -1,0 +1,350 @@
+#include "paint/row_layout.h"
+
+#include <cstring>
+
+#include "data/buffer.h"
+#include "data/group_compute.h"
+#include "data/paging.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "host/instance.h"
+#include "host/units.h"
+#include "paint/band_height.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+bool BandHasObjects(const BandDefinition* band) { return band != nullptr && band->firstGob != nullptr; }
+
+// A header, footer or summary band's height in pixels: the height it was
+// laid out with when it sizes itself, else its design height.
+int32_t LaidOutPixels(const LXInstance* in, const BandDefinition* band) {
+    if (band == nullptr) return 0;
+    int32_t units = band->autosize != 0 && band->layoutHeight > 0 ? band->layoutHeight : band->height;
+    return UnitsToPixelsY(in, units);
+}
+
+class RowLayout {
+public:
+    explicit RowLayout(LXInstance* in) : in_(in), table_(in->tableData) {}
+
+    int32_t Run();
+
+private:
+    void Begin();
+    int32_t Scale(int32_t v) const { return scale_ == 1.0f ? v : int32_t(float(v) * scale_); }
+    int32_t GroupHeaderUnits(GroupDefinition* g, int32_t row) const {
+        if (g->header == nullptr) return 0;
+        return g->header->autosize != 0 ? RowBandHeightUnits(in_, g->header, row) : g->header->height;
+    }
+    int32_t GroupTrailerUnits(GroupDefinition* g, int32_t row) const {
+        if (g->trailer == nullptr) return 0;
+        return g->trailer->autosize != 0 ? RowBandHeightUnits(in_, g->trailer, row) : g->trailer->height;
+    }
+    int32_t PageTopHeaderHeight(int32_t row, const GroupBreakRecord* brk) const;
+    void MeasureGroupBands(int32_t row, GroupBreakRecord* brk);
+    void MeasureRow(int32_t row, RowGeometry* g);
+    void BreakAtGroup(int32_t row, GroupBreakRecord* brk);
+    void BreakAtRow(int32_t row);
+    void NextPage(int32_t row);
+    PageRecord* AddPage(int32_t firstRow, int32_t counter, int32_t topY);
+    void ClosePageTable();
+
+    LXInstance* in_;
+    TableData* table_;
+    bool printing_ = false;
+    bool preview_ = false;
+    float scale_ = 1.0f;
+    bool breaking_ = false;
+    bool anySuppress_ = false;
+    int32_t pageHeight_ = 0;
+    int32_t pos_ = 0;        // position within the current page
+    int32_t pageTop_ = 0;    // where rows begin on a page
+    int32_t y_ = 0;
+    int32_t rowHeight_ = 0;
+    int32_t detailDesign_ = 0;
+    int32_t headerSpace_ = 0;
+    int32_t trailerSpace_ = 0;
+    int32_t pageCounter_ = 0;  // pages completed
+    int32_t pageInRange_ = 1;
+    int doesNotFit_ = 0;
+    bool newPage_ = false;
+    bool lastRow_ = false;
+    // The page table being built (report pool), with its start counters.
+    PageRecord* pages_ = nullptr;
+    int32_t pageEntries_ = 0;
+    int32_t pageStart_ = 0;   // page counter at the start of the open entry
+    int32_t resetBase_ = 0;   // pages before the last entry that reset the count
+};
+
+void RowLayout::Begin() {
+    printing_ = in_->Flag2(lxFlag2Printing);
+    preview_ = in_->Flag2(lxFlag2PrintPreview) && !printing_;
+    const LXPagingState& paging = PagingOf(in_);
+    if (preview_) {
+        // Measured in printer pixels, stored in preview pixels.
+        in_->SetFlag2(lxFlag2Printing, true);
+        in_->SetFlag2(lxFlag2PrintPreview, false);
+        float zoom = in_->previewZoom == 0 || in_->previewZoom == 100 ? 1.0f : float(in_->previewZoom) / 100.0f;
+        if (in_->pixelsPerInchY > 0) scale_ = float(in_->screenPixelsPerInchY) / float(in_->pixelsPerInchY) * zoom;
+    }
+    pageHeight_ = printing_ || preview_ ? paging.printablePageHeight : paging.pageHeight;
+    detailDesign_ = in_->detailBand != nullptr ? UnitsToPixelsY(in_, in_->detailBand->height) : 0;
+    rowHeight_ = detailDesign_;
+    bool anyNewPage = false;
+    bool allSuppress = in_->groups != nullptr;
+    for (GroupDefinition* g = in_->groups; g != nullptr; g = g->next) {
+        anyNewPage |= g->newPage != 0;
+        anySuppress_ |= g->headerSuppress != 0;
+        allSuppress &= g->headerSuppress != 0;
+    }
+    bool hasGroups = in_->groups != nullptr;
+    bool hideGray = in_->Flag4(lxFlag4HideGreyLine);
+    breaking_ = pageHeight_ >= 1 &&
+                (anyNewPage || printing_ || preview_ ||
+                 (hasGroups && !(hideGray && (allSuppress || in_->tree != nullptr))));
+    if (in_->presentationStyle == lxStyleLabel && pageHeight_ > 0 && rowHeight_ > pageHeight_)
+        rowHeight_ = pageHeight_;
+    AddPage(0, 0, 0);
+}
+
+PageRecord* RowLayout::AddPage(int32_t firstRow, int32_t counter, int32_t topY) {
+    if (!printing_ && !preview_) return nullptr;
+    auto* grown = static_cast<PageRecord*>(
+        pages_ == nullptr ? shPoolAlloc(in_->pool, sizeof(PageRecord) * 16)
+                          : ((pageEntries_ & (pageEntries_ - 1)) == 0 && pageEntries_ >= 16
+                                 ? shPoolRealloc(in_->pool, pages_, sizeof(PageRecord) * size_t(pageEntries_) * 2)
+                                 : pages_));
+    if (grown == nullptr) return nullptr;
+    pages_ = grown;
+    if (pageEntries_ > 0) {
+        PageRecord& previous = pages_[pageEntries_ - 1];
+        previous.span = counter - pageStart_;
+    }
+    PageRecord& e = pages_[pageEntries_];
+    std::memset(&e, 0, sizeof e);
+    e.firstRow = firstRow;
+    e.lastRow = firstRow;
+    e.span = counter + 1;
+    e.printY = topY;
+    e.position = pageEntries_;
+    e.pagesBefore = counter;
+    e.pagesSinceReset = counter - resetBase_;
+    pageStart_ = counter;
+    ++pageEntries_;
+    return &e;
+}
+
+int32_t RowLayout::PageTopHeaderHeight(int32_t row, const GroupBreakRecord* brk) const {
+    int32_t units = 0;
+    GroupDefinition* starting = brk != nullptr ? brk->firstBegins : nullptr;
+    bool fromStart = false;
+    for (GroupDefinition* g = in_->groups; g != nullptr; g = g->next) {
+        if (g == starting) fromStart = true;
+        if (!anySuppress_ || fromStart || g->headerSuppress == 0) units += GroupHeaderUnits(g, row);
+    }
+    return UnitsToPixelsY(in_, units);
+}
+
+void RowLayout::MeasureGroupBands(int32_t row, GroupBreakRecord* brk) {
+    int32_t headers = 0, trailers = 0;
+    bool starting = false, ending = false;
+    for (GroupDefinition* g = in_->groups; g != nullptr; g = g->next) {
+        int level = g->level;
+        if (g == brk->firstBegins) starting = true;
+        if (g == brk->firstEnds) ending = true;
+        int32_t h = GroupHeaderUnits(g, row);
+        int32_t t = GroupTrailerUnits(g, row);
+        if (level >= 0 && level < in_->groupCount) {
+            if (brk->layoutFirst != nullptr) brk->layoutFirst[level] = h;
+            if (brk->layoutSecond != nullptr) brk->layoutSecond[level] = t;
+        }
+        if (starting) headers += h;
+        if (ending) trailers += t;
+    }
+    brk->headerTotal = headers;
+    if (headerSpace_ == 0) headerSpace_ = UnitsToPixelsY(in_, headers);
+    trailerSpace_ += UnitsToPixelsY(in_, trailers);
+}
+
+void RowLayout::MeasureRow(int32_t row, RowGeometry* g) {
+    doesNotFit_ = 1;
+    BandDefinition* detail = in_->detailBand;
+    if (detail != nullptr && detail->autosize != 0) {
+        int32_t space = pageHeight_ - trailerSpace_ - headerSpace_ - pos_;
+        rowHeight_ = RowBandHeight(in_, detail, row, space, &doesNotFit_);
+    } else if ((g->flags & rowGeometryExplicitHeight) != 0) {
+        rowHeight_ = UnitsToPixelsY(in_, g->explicitHeight);
+    } else {
+        rowHeight_ = detailDesign_;
+    }
+}
+
+// Moves to the top of the next page and opens its page entry.
+void RowLayout::NextPage(int32_t row) {
+    y_ += pageHeight_ - pos_;
+    if (AddPage(row, pageCounter_ + 1, y_) != nullptr) pages_[pageEntries_ - 1].pageBreak = 1;
+    ++pageCounter_;
+    newPage_ = true;
+    pos_ = pageTop_ = 0;
+}
+
+void RowLayout::BreakAtGroup(int32_t row, GroupBreakRecord* brk) {
+    GroupDefinition* starting = brk->firstBegins;
+    bool newPageGroup = starting != nullptr && starting->newPage != 0;
+    int32_t needed = trailerSpace_ + pos_ + headerSpace_ + rowHeight_;
+    if (pos_ <= pageTop_ || !breaking_ || (!newPageGroup && needed <= pageHeight_)) {
+        brk->headerY = Scale(y_);
+        if (pos_ == 0 && breaking_ && newPageGroup) {
+            if (pageEntries_ > 0) pages_[pageEntries_ - 1].reset = 1;
+            pageInRange_ = 1;
+        }
+        return;
+    }
+    NextPage(row);
+    brk->headerY = Scale(y_);
+    if (starting != nullptr && starting->resetPageCount != 0) {
+        pageInRange_ = 1;
+        if (pageEntries_ > 0) {
+            pages_[pageEntries_ - 1].reset = 1;
+            pages_[pageEntries_ - 1].pagesSinceReset = 0;
+            resetBase_ = pages_[pageEntries_ - 1].pagesBefore;
+        }
+    } else {
+        ++pageInRange_;
+    }
+    headerSpace_ = PageTopHeaderHeight(row, brk);
+}
+
+void RowLayout::BreakAtRow(int32_t row) {
+    int32_t needed = trailerSpace_ + pos_ + rowHeight_;
+    if (pos_ <= pageTop_ || needed <= pageHeight_ || pageHeight_ < 1) return;
+    if (breaking_) {
+        NextPage(row);
+    } else {
+        // Only the position within the page restarts: the row is not moved.
+        pos_ = pageTop_ = 0;
+    }
+    ++pageInRange_;
+    if (in_->tree == nullptr) headerSpace_ = PageTopHeaderHeight(row, nullptr);
+}
+
+void RowLayout::ClosePageTable() {
+    LXPagingState* paging = EnsurePagingState(in_);
+    if (paging == nullptr) return;
+    if (pageEntries_ > 0) {
+        PageRecord& last = pages_[pageEntries_ - 1];
+        last.span = pageCounter_ - pageStart_ + 1;
+        if (last.reset != 0) last.pagesSinceReset = 0;
+    }
+    if (paging->pages != nullptr) shPoolFree(in_->pool, paging->pages);
+    paging->pages = pages_;
+    paging->pageCount = pages_ != nullptr ? pageEntries_ : 0;
+    pages_ = nullptr;
+}
+
+int32_t RowLayout::Run() {
+    LXDataBuffer* primary = table_->primaryBuffer;
+    int32_t rows = primary != nullptr ? primary->rowCount : 0;
+    Begin();
+    int32_t perDetail = in_->rowsPerDetail;
+    BandDefinition* summary = in_->summaryBand;
+    int32_t summaryY = -1;
+    for (int32_t r = 0; r < rows; ++r) {
+        lastRow_ = r == rows - 1;
+        RowGeometry* g = RowGeometryOf(primary->rows[r], table_->geometrySlot);
+        if (g == nullptr) continue;
+        auto* brk = static_cast<GroupBreakRecord*>(g->groupBreaks);
+        if (brk != nullptr && brk->firstBegins == nullptr && brk->firstEnds == nullptr) brk = nullptr;
+        g->y = Scale(y_);
+        g->flags &= uint16_t(~rowGeometryStartsPageCount);
+        headerSpace_ = pos_ <= pageTop_ && in_->groups != nullptr ? PageTopHeaderHeight(r, brk) : 0;
+        trailerSpace_ = lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0;
+        if (brk != nullptr) MeasureGroupBands(r, brk);
+        MeasureRow(r, g);
+        if (brk != nullptr)
+            BreakAtGroup(r, brk);
+        else
+            BreakAtRow(r);
+        if (brk != nullptr && brk->firstBegins != nullptr && brk->firstBegins->resetPageCount != 0 &&
+            pageInRange_ == 1)
+            g->flags |= rowGeometryStartsPageCount;
+        if (headerSpace_ > 0) {
+            y_ += headerSpace_;
+            pos_ += headerSpace_;
+        }
+        if (!newPage_ && pageEntries_ > 0) pages_[pageEntries_ - 1].lastRow = r;
+        newPage_ = false;
+        g->y = Scale(y_);
+        g->height = Scale(rowHeight_);
+        g->pageNumber = pageInRange_;
+        g->segmentPageNumber = pageCounter_ + 1;
+        int32_t advance = rowHeight_;
+        if (perDetail >= 2 && (r + 1) % perDetail != 0 && brk == nullptr && !lastRow_) advance = 0;
+        y_ += advance;
+        pos_ += advance;
+        if ((printing_ || preview_) && pageHeight_ > 0 && pos_ > pageHeight_) {
+            // A row taller than the page runs over the pages it spans.
+            pageCounter_ += pos_ / pageHeight_;
+            pos_ %= pageHeight_;
+            if (pos_ == 0) {
+                pos_ = pageHeight_;
+                --pageCounter_;
+            }
+        }
+        int32_t trailersOnly = trailerSpace_ - (lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0);
+        if (brk != nullptr) brk->trailerY = Scale(y_);
+        if (lastRow_ && BandHasObjects(summary)) summaryY = Scale(y_ + trailersOnly);
+        if (brk != nullptr || lastRow_) {
+            y_ += trailerSpace_;
+            pos_ += trailerSpace_;
+        }
+    }
+    if (preview_) {
+        in_->SetFlag2(lxFlag2Printing, false);
+        in_->SetFlag2(lxFlag2PrintPreview, true);
+    }
+    ClosePageTable();
+    int32_t total = Scale(y_);
+    if (LXPagingState* paging = EnsurePagingState(in_)) {
+        paging->totalHeight = total;
+        paging->summaryY = summaryY;
+    }
+    return total;
+}
+
+}  // namespace
+
+bool HasFixedRowHeight(const LXInstance* instance) {
+    return instance != nullptr && (instance->detailBand == nullptr || instance->detailBand->autosize == 0);
+}
+
+int32_t ComputeRowLayout(LXInstance* instance, bool recompute) {
+    if (instance == nullptr || instance->tableData == nullptr) return 0;
+    if (!instance->Flag2(lxFlag2Printing)) {
+        if (instance->Flag2(lxFlag2RedrawOff)) {
+            instance->SetFlag2(lxFlag2PagesOutOfDate, true);
+            return 0;
+        }
+        instance->SetFlag2(lxFlag2PagesOutOfDate, false);
+    }
+    if (recompute) {
+        for (BandDefinition* b = instance->headerBands; b != nullptr; b = b->next)
+            if (b->autosize != 0) b->layoutHeight = BandHeightUnits(instance, b);
+        for (BandDefinition* b : {instance->summaryBand, instance->footerBand})
+            if (b != nullptr && b->autosize != 0) b->layoutHeight = BandHeightUnits(instance, b);
+    }
+    LXDataBuffer* primary = instance->tableData->primaryBuffer;
+    if (primary == nullptr || primary->rowCount == 0) {
+        if (LXPagingState* paging = instance->paging) {
+            if (paging->pages != nullptr) shPoolFree(instance->pool, paging->pages);
+            paging->pages = nullptr;
+            paging->pageCount = 0;
+            paging->totalHeight = 0;
+        }
+        return 0;
+    }
+    RowLayout layout(instance);
+    return layout.Run();
+}
