@@ -129,7 +129,7 @@ TEST_F(ReportWalkTest, TheCurrentPageAndItsRows) {
     EXPECT_EQ(GetCurrentPageNumber(report), -1);  // not paginated
     EXPECT_EQ(SelectCurrentPage(report), nullptr);
     LXPagingState* paging = EnsurePagingState(report);
-    PageRecord pages[2] = {{0, 1, 1, 0, 11}, {2, 3, 1, 500, 22}};
+    PageRecord pages[2] = {{0, 1, 1, 0, 11, 0, 0, 0, 0}, {2, 3, 1, 500, 22, 0, 0, 0, 0}};
     paging->pages = pages;
     paging->pageCount = 2;
     int32_t pageOf[] = {1, 1, 2, 2};
