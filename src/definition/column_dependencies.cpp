@@ -20,6 +20,7 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/gob_groups.h"
+#include "objects/graph.h"
 #include "objects/text.h"
 #include "platform/shr/pool.h"
 #include "platform/win/paint.h"
@@ -197,6 +198,17 @@ void WalkKindValues(DependencyWalk& walk, const GobDefinition* object) {
             walk.Walk(v);
         break;
     }
+    case gobGraph: {
+        auto* r = static_cast<const GraphDefinition*>(object);
+        for (const AttrExpr* v : {r->graphType, r->color, r->backColor, r->shadeColor, r->seriesSort,
+                                  r->categorySort, r->title, r->plotNullData, r->x, r->y, r->height, r->width,
+                                  r->border, r->legend})
+            walk.Walk(v);
+        // A list that did not compile has no items to walk.
+        for (const AttrExpr* list : {r->series, r->category, r->values})
+            if (GraphListCount(list) > 0) walk.Walk(list);
+        break;
+    }
     case gobColumn: {
         auto* r = static_cast<const ColumnDefinition*>(object);
         WalkFont(walk, r->font);
@@ -325,6 +337,8 @@ bool IsRotated(const GobDefinition* object) {
 
 int32_t RefreshObjectForRow(LXInstance* instance, GobDefinition* object, int32_t row, bool border) {
     if (instance == nullptr || object == nullptr || instance->presentationStyle == lxStyleRichText) return row + 1;
+    // A graph's chart is built again from the changed data.
+    if (object->kind == gobGraph) FreeGraphData(instance, static_cast<GraphDefinition*>(object));
     TableData* table = instance->tableData;
     LXDataBuffer* b = table != nullptr ? table->primaryBuffer : nullptr;
     int32_t rows = b != nullptr ? b->rowCount : 0;

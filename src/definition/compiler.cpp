@@ -9,6 +9,7 @@
 #include "definition/syntax_context.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/graph.h"
 #include "objects/text.h"
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
@@ -30,6 +31,7 @@ enum : uint16_t {
     kElemColumn = lxElemColumn,
     kElemCompute = lxElemCompute,
     kElemText = lxElemText,
+    kElemGraph = lxElemGraph,
     kElemSparse = 29,
     kElemData = 7,
 };
@@ -93,6 +95,8 @@ int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out) {
         return ParseComputeElement(ctx, out);
     case kElemText:
         return ParseTextElement(ctx, out);
+    case kElemGraph:
+        return ParseGraphElement(ctx, out);
     default:
         return -1;
     }

@@ -12,6 +12,7 @@ struct GobDefinition;
 enum : uint16_t {
     lxElemColumn = 2,
     lxElemCompute = 4,
+    lxElemGraph = 15,
     lxElemInkPicture = 22,
     lxElemReport = 27,
     lxElemTableBlob = 32,

@@ -25,6 +25,7 @@
 #include "host/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/graph.h"
 #include "objects/gob.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/lexer.h"
@@ -129,6 +130,9 @@ int CreateElement(LXLorvantine* root, SyntaxContext* ctx) {
         } else if (record->kind == gobCompute) {
             if (HasAggregate(static_cast<ComputeDefinition*>(record)->expression))
                 NoteModify(ctx, lxModifyAggregates);
+        } else if (record->kind == gobGraph) {
+            auto* graph = static_cast<GraphDefinition*>(record);
+            if (graph->lastAggregate > graph->firstAggregate) NoteModify(ctx, lxModifyAggregates);
         }
         if (record->band != nullptr) {
             AttachNewGob(root, record);

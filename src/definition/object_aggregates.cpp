@@ -8,6 +8,7 @@
 #include "host/instance.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/graph.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) 
     if (instance == nullptr || band == nullptr) {
         return;
     }
-    // Graph, crosstab and OLE objects would record the object-aggregate
-    // range of their value lists here; of the object kinds that exist, only
-    // the compute object holds aggregates.
+    // Graph objects note the object-aggregate range of their values list
+    // (crosstab and OLE objects will do the same).
     for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
-        if (r->kind == gobCompute) {
+        if (r->kind == gobGraph) {
+            RegisterGraphAggregates(instance, static_cast<GraphDefinition*>(r));
+        } else if (r->kind == gobCompute) {
             auto* compute = static_cast<ComputeDefinition*>(r);
             compute->expression =
                 static_cast<AttrExpr*>(RegisterReportAggregates(instance, compute->expression));

@@ -17,5 +17,5 @@ ExprAggregateSite ReportAggregateSite(LXInstance* instance);
 // (null-safe).
 ExprNode* RegisterReportAggregates(LXInstance* instance, ExprNode* tree);
 // Registers the aggregates of every object of the band's list: the
-// expression of each compute object. Null-safe.
+// expression of each compute object, the values list of each graph. Null-safe.
 void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band);

@@ -3,6 +3,7 @@
 #include "definition/visitor.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/graph.h"
 #include "objects/text.h"
 
 int LXColumnGob::Accept(LXVisitor* visitor) {
@@ -15,4 +16,8 @@ int LXComputeGob::Accept(LXVisitor* visitor) {
 
 int LXTextGob::Accept(LXVisitor* visitor) {
     return visitor != nullptr ? visitor->VisitText(this) : 1;
+}
+
+int LXGraphGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitGraph(this) : 1;
 }

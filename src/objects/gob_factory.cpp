@@ -6,6 +6,7 @@
 #include "definition/band_definition.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/graph.h"
 #include "objects/text.h"
 
 LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
@@ -19,6 +20,8 @@ LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
         return new LXComputeGob(instance, definition);
     case gobText:
         return new LXTextGob(instance, definition);
+    case gobGraph:
+        return new LXGraphGob(instance, definition);
     default:
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "host/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/graph.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ void RegisterGobAggregates(ExprAggregateSite* site, LXInstance* instance, GobDef
         }
         break;
     }
+    case gobGraph:
+        RegisterGraphAggregates(instance, static_cast<GraphDefinition*>(record));
+        break;
     default:
         break;
     }
