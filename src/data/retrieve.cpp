@@ -20,6 +20,7 @@
 #include "host/instance.h"
 #include "host/msgtext.h"
 #include "host/recovery.h"
+#include "objects/graph.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
@@ -42,6 +43,8 @@ int32_t RowsKept(const TableData* table) {
 }
 
 void RaiseRetrieveEnd(LXInstance* instance) {
+    // Graphs build their charts again from the new rows.
+    FreeReportGraphData(instance, false);
     if (!IsNestedChild(instance) && IsEventEnabled(instance, evRetrieveEnd)) {
         SetEventArgs(instance, {intptr_t(RowsKept(instance->tableData))});
         NotifyOwner(instance, evRetrieveEnd);

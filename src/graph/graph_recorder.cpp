@@ -47,8 +47,12 @@ std::string GraphDateTimeText(const shDateTime& v, bool timeOnly) {
         std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", v.hour, v.minute, v.second);
         return buffer;
     }
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", v.year + 1900, v.month + 1, v.day,
-                  v.hour == 255 ? 0 : v.hour, v.minute, v.second);
+    if (v.hour == 255) {
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", v.year + 1900, v.month + 1, v.day);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", v.year + 1900, v.month + 1, v.day,
+                      v.hour, v.minute, v.second);
+    }
     return buffer;
 }
 

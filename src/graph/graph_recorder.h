@@ -97,7 +97,8 @@ private:
 };
 
 // The text form of a host value: a double with %g, the text, a date-time as
-// "yyyy-mm-dd hh:mm:ss" (a time alone as "hh:mm:ss"), "null" for null.
+// "yyyy-mm-dd hh:mm:ss" (a date alone as "yyyy-mm-dd", a time alone as
+// "hh:mm:ss"), "null" for null.
 std::string GraphHostValueText(const GraphHostValue& value);
 // The same forms for a double and a date-time.
 std::string GraphNumberText(double value);

@@ -11,6 +11,7 @@
 #include "host/instance_registry.h"
 #include "host/library.h"
 #include "host/template_release.h"
+#include "objects/graph.h"
 #include "paint/gdi_cache.h"
 #include "platform/com/live.h"
 #include "platform/shr/pool.h"
@@ -104,6 +105,8 @@ int lxDestroyInstance(LXInstance* instance) {
     LXRegion(instance).ReleaseRegions();
     DestroyGdiCache(instance);
     FreeGridColumns(instance);
+    // Charts belong to the graph engine, not to the report's pool.
+    FreeReportGraphData(instance, true);
     delete instance->root;
     instance->root = nullptr;
     DestroyControlObject(instance->ctrl);

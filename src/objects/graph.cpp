@@ -18,6 +18,7 @@
 #include "expression/expr_tree.h"
 #include "graph/graph_engine.h"
 #include "host/instance.h"
+#include "host/report_walk.h"
 #include "objects/gob_common.h"
 #include "objects/gob_groups.h"
 #include "platform/shr/lexer.h"
@@ -402,6 +403,18 @@ int FreeGraphData(LXInstance* instance, GraphDefinition* r, bool force) {
     r->chartCount = 0;
     r->charts = nullptr;
     return 0;
+}
+
+void FreeReportGraphData(LXInstance* instance, bool force) {
+    if (instance == nullptr || (instance->stateFlags & lxStateHasGraphs) == 0) {
+        return;
+    }
+    ForEachBandObject(instance, &force, [](LXInstance* in, GobDefinition* object, void* value) {
+        if (object->kind == gobGraph) {
+            FreeGraphData(in, static_cast<GraphDefinition*>(object), *static_cast<bool*>(value));
+        }
+        return 0;
+    }, gobGraph);
 }
 
 int ParseGraphElement(SyntaxContext* ctx, GobDefinition** out) {

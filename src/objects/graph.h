@@ -95,6 +95,9 @@ void RegisterGraphAggregates(LXInstance* instance, GraphDefinition* record);
 // Destroys the record's charts; nothing while the painter holds it busy
 // unless force is set. Returns 0.
 int FreeGraphData(LXInstance* instance, GraphDefinition* record, bool force = false);
+// The same for every graph object of the report: after the rows changed
+// as a whole, and (forced) before the report goes.
+void FreeReportGraphData(LXInstance* instance, bool force);
 
 class LXGraphGob final : public LXGob {
 public:

@@ -1,0 +1,355 @@
+// A graph object's chart built from the rows: reuse or rebuild, the rows one
+// chart covers (all, the visible ones, or the group around the current
+// row), the settings, and the series, categories and data points gathered
+// with the record's expression lists (one point per distinct series and
+// category, with the graph's aggregates computed over the point's rows).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/aggregate_values.h"
+#include "data/buffer.h"
+#include "data/group_compute.h"
+#include "data/notify.h"
+#include "data/table_data.h"
+#include "definition/group.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
+#include "expression/expr_tree.h"
+#include "graph/graph_engine.h"
+#include "graph/graph_settings.h"
+#include "host/instance.h"
+#include "objects/graph.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+// Puts the table's current row back when the build ends.
+class CurrentRowGuard {
+public:
+    explicit CurrentRowGuard(TableData* table) : table_(table), row_(table != nullptr ? table->currentRow : 0) {}
+    ~CurrentRowGuard() {
+        if (table_ != nullptr) table_->currentRow = row_;
+    }
+    CurrentRowGuard(const CurrentRowGuard&) = delete;
+    CurrentRowGuard& operator=(const CurrentRowGuard&) = delete;
+
+private:
+    TableData* table_;
+    int32_t row_;
+};
+
+// Shows a range of rows as the whole primary buffer while the points are
+// gathered, so that rows 0 .. count-1 address the range; the buffer's own
+// rows come back when it ends.
+class RangeAsPrimary {
+public:
+    RangeAsPrimary(LXDataBuffer* buffer, int32_t first, int32_t end)
+        : buffer_(buffer), rows_(buffer->rows), count_(buffer->rowCount),
+          copy_(buffer->rows + first, buffer->rows + end) {
+        buffer_->rows = copy_.data();
+        buffer_->rowCount = int32_t(copy_.size());
+    }
+    ~RangeAsPrimary() {
+        buffer_->rows = rows_;
+        buffer_->rowCount = count_;
+    }
+    RangeAsPrimary(const RangeAsPrimary&) = delete;
+    RangeAsPrimary& operator=(const RangeAsPrimary&) = delete;
+    std::vector<ItemSlot*>& rows() { return copy_; }
+
+private:
+    LXDataBuffer* buffer_;
+    ItemSlot** rows_;
+    int32_t count_;
+    std::vector<ItemSlot*> copy_;
+};
+
+constexpr int32_t kNoGroupStart = 0x7FFF;
+
+// The level (from 0) of the outermost group that begins at the row; a row
+// where no group begins gives kNoGroupStart.
+int32_t BreakLevel(LXInstance* instance, int32_t row) {
+    GroupBreakRecord* breaks = RowGroupBreaks(instance, row);
+    return breaks != nullptr && breaks->firstBegins != nullptr ? breaks->firstBegins->level : kNoGroupStart;
+}
+
+// The rows [first, end) of the group of level n (1-based) around the
+// current row. A current row outside the buffer is clamped into it.
+void GroupRange(LXInstance* instance, int n, int32_t rows, int32_t* first, int32_t* end) {
+    int32_t current = std::clamp(instance->tableData->currentRow, int32_t(0), rows - 1);
+    *first = 0;
+    for (int32_t k = current; k >= 1; --k) {
+        if (BreakLevel(instance, k) <= n - 1) {
+            *first = k;
+            break;
+        }
+    }
+    *end = rows;
+    for (int32_t k = current + 1; k < rows; ++k) {
+        if (BreakLevel(instance, k) <= n - 1) {
+            *end = k;
+            break;
+        }
+    }
+}
+
+int32_t GraphCode(LXInstance* instance, GraphDefinition* r) {
+    return r->graphType != nullptr ? EvalAttrLong(instance, r->graphType) : 0;
+}
+
+// What the rows of one series are compared by.
+struct GraphRowCompare {
+    LXInstance* instance;
+    const AttrExpr* series;    // null without a series list
+    const AttrExpr* category;
+    bool scatter;              // every row its own point
+    bool seriesChanged = false;
+
+    int16_t Key(const AttrExpr* key, ItemSlot* a, ItemSlot* b) const {
+        int null = 0;
+        RowCompareRequest request{instance, instance->tableData, key, a, b, &null, false};
+        return CompareRowsByExpr(request);
+    }
+    // -1, 0 or 1 by the series value, then the category value.
+    int Order(ItemSlot* a, ItemSlot* b) {
+        seriesChanged = false;
+        if (series != nullptr) {
+            int16_t c = Key(series, a, b);
+            if (c != 0) {
+                seriesChanged = true;
+                return c;
+            }
+        }
+        return Key(category, a, b);
+    }
+    // The walk's comparison: in a scatter chart equal rows still differ.
+    int Walk(ItemSlot* a, ItemSlot* b) {
+        int c = Order(a, b);
+        return c == 0 && scatter ? -1 : c;
+    }
+};
+
+// One host value of a point, evaluated at a row by the expression's type.
+class PointValue {
+public:
+    PointValue(LXInstance* instance, const AttrExpr* expression)
+        : instance_(instance), expression_(expression),
+          type_(ExprResultType(expression)) {}  // the holder keeps the type its tree lost to aggregates
+    ~PointValue() { Release(); }
+    PointValue(const PointValue&) = delete;
+    PointValue& operator=(const PointValue&) = delete;
+
+    GraphHostValue Evaluate(int32_t row) {
+        Release();
+        EvalContext ctx{instance_, instance_->tableData, row};
+        const ExprNode* node = expression_->tree != nullptr ? expression_->tree : expression_;
+        GraphHostValue v{nullptr, graphValueFlags, graphValueText};
+        switch (type_) {
+        case exprNumber:
+        case exprDecimal:
+            number_ = EvalExprDouble(node, ctx);
+            v = {&number_, graphValueFlags, graphValueDouble};
+            null_ = IsNullNumber(number_);
+            break;
+        case exprTime:
+            EvalExprDateTime(&date_, node, ctx);
+            v = {&date_, graphValueFlags, graphValueTime};
+            null_ = date_.hour == 255;
+            break;
+        case exprDate:
+            EvalExprDateTime(&date_, node, ctx);
+            v = {&date_, graphValueFlags, graphValueDateTime};
+            null_ = date_.year == shDateNullYear;
+            break;
+        case exprString: {
+            ExprString* s = EvalExprString(node, ctx);
+            if (s != nullptr) text_ = PoolCopy(ExprStringText(s));
+            ReleaseEvalString(ctx, s);
+            v.value = text_;
+            null_ = text_ == nullptr;
+            break;
+        }
+        default:
+            text_ = EvalExprAsText(instance_, expression_);
+            v.value = text_;
+            null_ = text_ == nullptr;
+            break;
+        }
+        if (null_) v.flags |= graphValueNull;
+        return v;
+    }
+    bool null() const { return null_; }
+
+private:
+    char16_t* PoolCopy(const char16_t* text) { return shPoolStrDup(instance_->pool, text); }
+    void Release() {
+        if (text_ != nullptr) shPoolFree(instance_->pool, text_);
+        text_ = nullptr;
+    }
+
+    LXInstance* instance_;
+    const AttrExpr* expression_;
+    ExprType type_;
+    double number_ = 0;
+    shDateTime date_{};
+    char16_t* text_ = nullptr;
+    bool null_ = false;
+};
+
+// The series of that name: its number in the chart.
+int AddNamedSeries(LXInstance* instance, Graph* graph, const AttrExpr* series, int32_t row) {
+    if (series == nullptr) return graph->AddSeries(u"", 0);
+    instance->tableData->currentRow = row;
+    char16_t* name = EvalExprAsText(instance, series);
+    int number = graph->AddSeries(name != nullptr ? name : u"", 0);
+    if (name != nullptr) shPoolFree(instance->pool, name);
+    return number;
+}
+
+// Gathers series i over the rows shown as the primary buffer (rows is that
+// array: sorting it reorders what the row indexes address).
+void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, std::vector<ItemSlot*>& rows, int i) {
+    int32_t count = int32_t(rows.size());
+    int categories = GraphListCount(r->category);
+    int values = GraphListCount(r->values);
+    const AttrExpr* category = GraphListItem(r->category, std::min(i, categories - 1));
+    const AttrExpr* value = GraphListItem(r->values, std::min(i, values - 1));
+    if (category == nullptr || value == nullptr || count == 0) return;
+    const AttrExpr* series = GraphListItem(r->series, i);
+    GraphRowCompare compare{instance, series, category, MapGraphType(GraphCode(instance, r)) == graphTypeScatter};
+    bool aggregate = ExprHasAggregate(value) != 0;
+    bool everyRow = !aggregate && GraphListCount(r->series) == 0;
+    if (aggregate) {
+        // Equal rows keep their order; the scatter rule is the walk's only
+        // (a sort needs a consistent order).
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](ItemSlot* a, ItemSlot* b) { return compare.Order(a, b) < 0; });
+    }
+    PointValue x(instance, category);
+    PointValue y(instance, value);
+    int number = AddNamedSeries(instance, graph, series, 0);
+    auto point = [&](int32_t first, int32_t end) {
+        ComputeObjectAggregates(instance, r->firstAggregate, r->lastAggregate, first, end);
+        instance->tableData->currentRow = first;
+        GraphHostValue pair[2] = {x.Evaluate(first), y.Evaluate(first)};
+        int index = graph->InsertData(number, 0, pair, 2);
+        if (x.null() || y.null()) graph->SetDataNull(number, index);
+    };
+    int32_t g = 0;
+    for (int32_t k = 1; k < count; ++k) {
+        compare.seriesChanged = false;
+        if (!everyRow && compare.Walk(rows[size_t(k) - 1], rows[size_t(k)]) == 0) continue;
+        point(g, k);
+        g = k;
+        if (compare.seriesChanged) number = AddNamedSeries(instance, graph, series, k);
+    }
+    point(g, count);
+}
+
+void NotifyDataReady(LXInstance* instance, GraphDefinition* r) {
+    if (!IsEventEnabled(instance, evGraphDataReady)) return;
+    char16_t* name = SetEventText(instance, r->name != nullptr ? r->name : u"");
+    SetEventArgs(instance, {reinterpret_cast<intptr_t>(name)});
+    NotifyOwner(instance, evGraphDataReady);
+}
+
+bool ShowsSampleData(LXInstance* instance) {
+    LXInstance* parent = instance->parentInstance;
+    if (instance->Flag3(lxFlag3NestedInstance) && parent != nullptr &&
+        GetRowCount(instance->tableData, bufferPrimary) == 0) {
+        return parent->Flag2(lxFlag2GraphSampleData);
+    }
+    return instance->Flag2(lxFlag2GraphSampleData);
+}
+
+}  // namespace
+
+Graph* LXGraphGob::BuildGraphData(int32_t height, int32_t width, HDC dc) {
+    GraphDefinition* r = record();
+    if (r == nullptr || r->kind != gobGraph || instance == nullptr || instance->tableData == nullptr) return nullptr;
+    TableData* table = instance->tableData;
+    CurrentRowGuard guard(table);
+    bool printing = instance->Flag2(lxFlag2Printing);
+    LXDataBuffer* primary = table->primaryBuffer;
+    int32_t rows = primary != nullptr ? primary->rowCount : 0;
+
+    bool rebuild = r->range != 0;
+    if (!rebuild && instance->Flag3(lxFlag3NestedInstance)) {
+        LXInstance* parent = instance->parentInstance;
+        rebuild = parent == nullptr || parent->presentationStyle != lxStyleNested ||
+                  parent->Flag3(lxFlag3NestedInstance);
+    }
+    int32_t first = 0;
+    int32_t end = rows;
+    if (!rebuild) {
+        if (r->chartCount != 0 && r->charts != nullptr && r->charts[0] != nullptr) {
+            Graph* kept = r->charts[0]->graph;
+            if (printing) {
+                ApplyFontHeights(instance, r, kept, dc);
+                r->runtimeFlags |= graphFlagPrintFonts;
+            } else if ((r->runtimeFlags & graphFlagPrintFonts) != 0) {
+                ApplyFontHeights(instance, r, kept, dc);
+                r->runtimeFlags &= uint16_t(~graphFlagPrintFonts);
+            }
+            return kept;
+        }
+    } else {
+        FreeGraphData(instance, r);
+        if (r->range < 0) {
+            first = std::max(table->firstVisibleRow, int32_t(0));
+            end = table->firstVisibleRow < 0 ? 0 : std::min(table->lastVisibleRow + 1, rows);
+        } else if (r->range > 0 && rows > 0) {
+            GroupRange(instance, r->range, rows, &first, &end);
+        }
+    }
+    if (end < first) end = first;
+    r->runtimeFlags = printing ? uint16_t(r->runtimeFlags | graphFlagPrintFonts)
+                               : uint16_t(r->runtimeFlags & ~graphFlagPrintFonts);
+
+    Graph* graph = nullptr;
+    bool created = false;
+    if (r->range == 1 && r->chartCount == 1 && r->charts != nullptr && r->charts[0] != nullptr &&
+        r->charts[0]->graph != nullptr) {
+        graph = r->charts[0]->graph;
+        r->charts[0]->reserved = 0;
+        graph->Reset(0);
+    } else {
+        FreeGraphData(instance, r, true);
+        auto** charts = static_cast<GraphChartEntry**>(shPoolAllocZero(instance->pool, sizeof(GraphChartEntry*)));
+        auto* entry = static_cast<GraphChartEntry*>(shPoolAllocZero(instance->pool, sizeof(GraphChartEntry)));
+        graph = charts != nullptr && entry != nullptr ? GraphCreateForObject(instance, instance->window, width, height)
+                                                      : nullptr;
+        if (graph == nullptr) {
+            if (charts != nullptr) shPoolFree(instance->pool, charts);
+            if (entry != nullptr) shPoolFree(instance->pool, entry);
+            return nullptr;
+        }
+        entry->graph = graph;
+        charts[0] = entry;
+        r->charts = charts;
+        r->chartCount = 1;
+        created = true;
+    }
+
+    ApplyChartSettings(instance, r, graph, dc);
+    if (ShowsSampleData(instance)) {
+        graph->LoadSampleData(GraphListCount(r->series) > 0 ? 1 : 0);
+        NotifyDataReady(instance, r);
+        return graph;
+    }
+    if (end > first && GraphListCount(r->category) > 0 && GraphListCount(r->values) > 0) {
+        {
+            RangeAsPrimary range(primary, first, end);
+            int series = std::max<int>(GraphListCount(r->series), 1);
+            for (int i = 0; i < series; ++i) {
+                AddSeriesData(instance, r, graph, range.rows(), i);
+            }
+        }
+        if (created) NotifyDataReady(instance, r);
+    } else {
+        NotifyDataReady(instance, r);
+    }
+    return graph;
+}
