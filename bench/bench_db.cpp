@@ -101,3 +101,13 @@ LXInstance* RetrieveCompiledBenchReport(const char16_t* source, shTransaction** 
     SetTransObject(report, *t);
     return RetrieveDriver(report, 0, nullptr) == kBenchRows ? report : nullptr;
 }
+
+std::vector<BenchPlainRow> BenchPlainRows() {
+    std::vector<BenchPlainRow> rows;
+    char city[32];
+    for (int i = 1; i <= kBenchRows; ++i) {
+        std::snprintf(city, sizeof city, "city%03d", i % 997);
+        rows.push_back({i, city, i * 0.25});
+    }
+    return rows;
+}

@@ -4,7 +4,9 @@
 // the report the retrieve benchmarks fill from it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kBenchRows = 1000000;
 
@@ -20,3 +22,12 @@ struct shTransaction;
 // the bench database through a connection of its own (*t). Null when it does
 // not compile or does not retrieve every row.
 LXInstance* RetrieveCompiledBenchReport(const char16_t* source, shTransaction** t);
+
+// The id, city and amount of every row of t as the baselines read them:
+// plain values in a std::vector, in id order.
+struct BenchPlainRow {
+    int32_t id;
+    std::string city;
+    double amount;
+};
+std::vector<BenchPlainRow> BenchPlainRows();

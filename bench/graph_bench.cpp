@@ -62,21 +62,7 @@ void Gather(benchmark::State& state, int n, size_t expectedPoints) {
     state.SetItemsProcessed(state.iterations() * kBenchRows);
 }
 
-struct Plain {
-    int32_t id;
-    std::string city;
-    double amount;
-};
-
-std::vector<Plain> PlainRows() {
-    std::vector<Plain> rows;
-    char city[32];
-    for (int i = 1; i <= kBenchRows; ++i) {
-        std::snprintf(city, sizeof city, "city%03d", i % 997);
-        rows.push_back({i, city, i * 0.25});
-    }
-    return rows;
-}
+using Plain = BenchPlainRow;
 
 void BM_GraphSumPerCategory(benchmark::State& state) {
     Gather(state, 0, 997);
@@ -84,7 +70,7 @@ void BM_GraphSumPerCategory(benchmark::State& state) {
 BENCHMARK(BM_GraphSumPerCategory)->Unit(benchmark::kMillisecond);
 
 void BM_GraphSumPerCategoryBaseline(benchmark::State& state) {
-    const std::vector<Plain> source = PlainRows();
+    const std::vector<Plain> source = BenchPlainRows();
     for (auto _ : state) {
         std::vector<const Plain*> rows;
         for (const Plain& p : source) rows.push_back(&p);
@@ -106,7 +92,7 @@ void BM_GraphPointPerRow(benchmark::State& state) {
 BENCHMARK(BM_GraphPointPerRow)->Unit(benchmark::kMillisecond);
 
 void BM_GraphPointPerRowBaseline(benchmark::State& state) {
-    const std::vector<Plain> source = PlainRows();
+    const std::vector<Plain> source = BenchPlainRows();
     for (auto _ : state) {
         std::vector<std::pair<std::string, std::string>> points;
         points.reserve(source.size());

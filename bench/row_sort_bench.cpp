@@ -73,26 +73,12 @@ void SortReport(benchmark::State& state, const char16_t* keys) {
     state.SetItemsProcessed(state.iterations() * kBenchRows);
 }
 
-struct Plain {
-    int32_t id;
-    std::string city;
-    double amount;
-};
-
-std::vector<Plain> PlainRows() {
-    std::vector<Plain> rows;
-    char city[32];
-    for (int i = 1; i <= kBenchRows; ++i) {
-        std::snprintf(city, sizeof city, "city%03d", i % 997);
-        rows.push_back({i, city, i * 0.25});
-    }
-    return rows;
-}
+using Plain = BenchPlainRow;
 
 // std::stable_sort of pointers to the plain rows, from fetch order each time.
 template <typename Less>
 void StableSortBaseline(benchmark::State& state, Less less) {
-    const std::vector<Plain> source = PlainRows();
+    const std::vector<Plain> source = BenchPlainRows();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<const Plain*> rows;
@@ -146,7 +132,7 @@ void BM_Filter(benchmark::State& state) {
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 
 void BM_FilterBaseline(benchmark::State& state) {
-    const std::vector<Plain> source = PlainRows();
+    const std::vector<Plain> source = BenchPlainRows();
     for (auto _ : state) {
         std::vector<const Plain*> shown, out;
         for (const Plain& p : source) (p.amount > 125000 ? shown : out).push_back(&p);
