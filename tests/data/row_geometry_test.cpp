@@ -1,0 +1,183 @@
+// Row and item geometry: rows at a y, the visible range, row and item
+// rectangles (clamped to 16-bit range) and the hit tests of the mouse.
+#include "../platform/db/db_fixture.h"
+#include "retrieved_report.h"
+
+#include "data/current_item.h"
+#include "data/row_geometry.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "host/units.h"
+#include "objects/column.h"
+
+namespace {
+
+constexpr const char16_t* kGeometrySource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"g.id\")\n"
+    u" column=(type=char(10) name=name dbname=\"g.name\")\n"
+    u" retrieve=\"SELECT id, name FROM g ORDER BY id\")\n"
+    u"column(band=detail id=1 x=\"10\" y=\"2\" height=\"16\" width=\"40\" tabsequence=10 name=id_c)\n"
+    u"column(band=detail id=2 x=\"60\" y=\"2\" height=\"0\" width=\"80\" tabsequence=20 protect=\"1\""
+    u" name=name_c)\n"
+    u"text(band=detail x=\"200\" y=\"2\" height=\"16\" width=\"30\" text=\"t\" name=label_t)\n";
+
+class RowGeometryTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db = Connect(u"geometry.db");
+        Exec(db, u"CREATE TABLE g (id INTEGER, name TEXT)");
+        for (int i = 1; i <= 10; ++i) {
+            std::u16string sql = u"INSERT INTO g VALUES (" + text16::FromUtf8(std::to_string(i)) + u", 'n')";
+            Exec(db, sql.c_str());
+        }
+        report = RetrievedReport(kGeometrySource, &host, db, 10);
+        ASSERT_NE(report, nullptr);
+        table = report->tableData;
+        report->clientWidth = 400;
+        report->clientHeight = 100;
+        RebuildTabObjectList(report);
+        base = ObjectYToWindow(report, report->detailBand, 0, false);
+    }
+    void TearDown() override {
+        if (report != nullptr) lxDestroyInstance(report);
+        DbTest::TearDown();
+    }
+    RowGeometry* G(int32_t row) { return RowGeometryOf(table->primaryBuffer->rows[row], table->geometrySlot); }
+
+    LXHostContext host{};
+    shTransaction* db = nullptr;
+    LXInstance* report = nullptr;
+    TableData* table = nullptr;
+    int32_t base = 0;
+};
+
+TEST_F(RowGeometryTest, VisibleRangeFollowsTheScrollPosition) {
+    for (int32_t r = 0; r < 10; ++r) {
+        ASSERT_EQ(G(r)->y, 20 * r);
+        ASSERT_EQ(G(r)->height, 20);
+    }
+    UpdateVisibleRowRange(report);
+    EXPECT_EQ(table->firstVisibleRow, 0);
+    EXPECT_EQ(table->lastVisibleRow, 4);
+    report->vScrollPosition = 30;
+    UpdateVisibleRowRange(report);
+    EXPECT_EQ(table->firstVisibleRow, 1);
+    EXPECT_EQ(table->lastVisibleRow, 5);
+    EXPECT_EQ(FindRowAtYBinary(report, 30), 2);
+    EXPECT_EQ(FindRowAtYBinary(report, 1000), 10);
+}
+
+TEST_F(RowGeometryTest, ZeroHeightRowOfALineIsNotTheRowAtY) {
+    // Rows 2 and 3 share a line; row 2 has no height.
+    G(3)->y = G(2)->y;
+    G(2)->height = 0;
+    EXPECT_EQ(FindRowAtY(report, G(2)->y + 5), 3);
+    int32_t bound = 0, positive = 0;
+    FindRowLineBounds(report, G(2)->y, 2, 9, &bound, &positive);
+    EXPECT_EQ(bound, 3);
+    EXPECT_EQ(positive, 3);
+    FindRowLineBounds(report, G(2)->y, 3, 0, &bound, &positive);
+    EXPECT_EQ(bound, 2);
+    EXPECT_EQ(positive, 3);
+    RowPlacement p{};
+    EXPECT_EQ(GetRowPlacement(report, 3, &p), G(3)->y);
+    EXPECT_EQ(p.lineFirst, 2);
+    EXPECT_EQ(p.lineLast, 3);
+    EXPECT_EQ(p.firstPositive, 3);
+    EXPECT_EQ(GetRowPlacement(report, 10, &p), -1);
+}
+
+TEST_F(RowGeometryTest, RowRectanglesAndClamping) {
+    UpdateVisibleRowRange(report);
+    RECT r{};
+    ASSERT_EQ(GetRowRect(report, &r, 2), 1);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.top, base + 40);
+    EXPECT_EQ(r.bottom, base + 60);
+    EXPECT_EQ(GetRowRect(report, &r, 5), 1);  // just after the visible range
+    EXPECT_EQ(GetRowRect(report, &r, 6), 0);
+    EXPECT_EQ(GetRowRect(report, &r, -1), 0);
+    G(4)->y = 100000;
+    ASSERT_EQ(GetRowRect(report, &r, 4), 1);
+    EXPECT_EQ(r.top, 32767);
+    EXPECT_EQ(r.bottom, 32767);
+    G(3)->y = -100000;
+    ASSERT_EQ(GetRowRect(report, &r, 3), 1);
+    EXPECT_EQ(r.top, -32767);
+}
+
+TEST_F(RowGeometryTest, RowsAcrossAnswerForTheirLine) {
+    report->presentationStyle = lxStyleLabel;
+    report->labelColumns = 3;
+    table->firstVisibleRow = 3;
+    table->lastVisibleRow = 3;
+    RECT r{};
+    EXPECT_EQ(GetRowRect(report, &r, 4), 1);  // its line starts with row 3
+    EXPECT_EQ(GetRowRect(report, &r, 6), 1);  // the line after the last visible one
+    EXPECT_EQ(GetRowRect(report, &r, 9), 0);
+    EXPECT_EQ(GetRowRect(report, &r, 2), 0);
+}
+
+TEST_F(RowGeometryTest, ItemRectangles) {
+    UpdateVisibleRowRange(report);
+    RECT r{};
+    ASSERT_EQ(GetObjectRectInRow(report, &r, 1, table->columns[1].object, false), 1);
+    int32_t left = ObjectXToWindow(report, false, 10, false);
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.right, left + 40);
+    EXPECT_EQ(r.top, base + 22);
+    EXPECT_EQ(r.bottom, base + 38);
+    // A zero-height item still gets a place for the editor.
+    int nameTab = -1;
+    for (int i = 0; i < table->tabObjectCount; ++i) {
+        if (table->tabObjects[i] == table->columns[2].object) nameTab = i;
+    }
+    ASSERT_GE(nameTab, 0);
+    ASSERT_EQ(GetItemScreenRect(report, &r, 1, nameTab, true), 1);
+    EXPECT_EQ(r.bottom - r.top, 2);
+    EXPECT_EQ(GetItemScreenRect(report, &r, 8, nameTab, true), 0);  // not visible
+}
+
+TEST_F(RowGeometryTest, HitTests) {
+    UpdateVisibleRowRange(report);
+    int32_t x = ObjectXToWindow(report, false, 20, false);
+    int32_t row = -1;
+    int tab = -1;
+    ASSERT_EQ(HitTestItem(report, x, base + 45, &row, &tab), 1);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(table->tabObjects[tab], table->columns[1].object);
+    // Any object of the row answers the click test, with its 1-based row.
+    int32_t textX = ObjectXToWindow(report, false, 210, false);
+    GobDefinition* hit = HitTestRowAndObject(report, textX, base + 65);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->kind, gobText);
+    EXPECT_EQ(report->clickedRow, 4);
+    EXPECT_EQ(HitTestRowAndObject(report, textX, base + 1000), nullptr);
+    EXPECT_EQ(report->clickedRow, 0);
+    EXPECT_EQ(report->clickedObject, nullptr);
+}
+
+TEST_F(RowGeometryTest, ProtectedItemIsHitOnlyAsTheCurrentItem) {
+    UpdateVisibleRowRange(report);
+    // Give the protected column a height so that it can be clicked.
+    auto* name = static_cast<ColumnDefinition*>(table->columns[2].object);
+    name->height = static_cast<ColumnDefinition*>(table->columns[1].object)->height;
+    int32_t x = ObjectXToWindow(report, false, 70, false);
+    int32_t row = -1;
+    int tab = -1;
+    table->currentRow = 0;
+    table->currentColumn = 1;
+    EXPECT_EQ(HitTestItem(report, x, base + 25, &row, &tab), 0);
+    table->currentRow = 1;
+    table->currentColumn = 2;
+    ASSERT_EQ(HitTestItem(report, x, base + 25, &row, &tab), 1);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(table->currentRow, 1);  // the evaluation left the current row as it was
+}
+
+}  // namespace
