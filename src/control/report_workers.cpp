@@ -13,6 +13,7 @@
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/row_delete.h"
+#include "data/row_geometry.h"
 #include "data/runtime.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
@@ -85,7 +86,9 @@ void ReportWorkers::LayoutBands(LXInstance* instance, int width, int height) {
 bool ReportWorkers::RowsNeedRelayoutOnResize(LXInstance*) {
     return false;
 }
-void ReportWorkers::UpdateVisibleRowRange(LXInstance*) {}
+void ReportWorkers::UpdateVisibleRowRange(LXInstance* instance) {
+    ::UpdateVisibleRowRange(instance);
+}
 void ReportWorkers::UpdateScrollBars(LXInstance*) {}
 void ReportWorkers::FetchMoreRowsIfAtEnd(LXInstance*) {}
 void ReportWorkers::ApplyPreviewZoomToFit(LXInstance*) {}
