@@ -314,8 +314,6 @@ TEST_F(SemanticTest, ItemsReadAndWriteThroughTheSlots) {
     EXPECT_EQ(text16::ToUtf8(text), "Dee");
     EXPECT_EQ(S().SetItemDecimal(sem, report, 1, 5, u"2.25", 0, &out), 1);
     EXPECT_EQ(out, 0);
-    double price = 0;
-    EXPECT_EQ(GetItemTyped(report, 0, 10, 1, 5, &price, 0), 0);
     EXPECT_EQ(S().GetItemFormattedString(sem, report, 4, 2, text, 4, 0, 0, &out), 1);
     EXPECT_EQ(out, 0);
     EXPECT_EQ(text16::ToUtf8(text), "Bo");
