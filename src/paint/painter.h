@@ -1,0 +1,65 @@
+// LXPainter: the visitor that draws a whole report into one device context:
+// the header bands, then for every row from the first visible one the
+// headers of the groups that start above it, the row (highlighted when
+// selected) and the trailers below it, a page separator where a screen page
+// begins, the summary after the last row and the footer. Text, compute and
+// column objects draw their text; kinds whose own drawing does not exist
+// yet draw their frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "definition/visitor.h"
+#include "platform/win/types.h"
+
+struct AttrExpr;
+struct BandDefinition;
+struct FontRecord;
+struct GobDefinition;
+struct LXInstance;
+struct PaintRecord;
+
+class LXPainter : public LXVisitor {
+public:
+    LXPainter(LXInstance* instance, PaintRecord* paint) : in_(instance), paint_(paint) {}
+
+    int VisitReport(LXLorvantine* report) override;
+    int VisitHeaderBand(LXBand* band) override;
+    int VisitFooterBand(LXBand* band) override;
+    int VisitDetailBand(LXBand* band) override;
+    int VisitSummaryBand(LXBand*) override { return 1; }  // painted after the last row
+
+    int VisitText(LXTextGob* gob) override;
+    int VisitCompute(LXComputeGob* gob) override;
+    int VisitColumn(LXColumnGob* gob) override;
+    int VisitBitmap(LXBitmapGob*) override { return Frame(); }
+    int VisitEllipse(LXEllipseGob*) override { return Frame(); }
+    int VisitLine(LXLineGob*) override { return Frame(); }
+    int VisitRect(LXRectGob*) override { return Frame(); }
+    int VisitRoundRect(LXRoundRectGob*) override { return Frame(); }
+    int VisitTableBlob(LXTableBlobGob*) override { return Frame(); }
+    int VisitGraph(LXGraphGob*) override { return Frame(); }
+    int VisitReportGob(LXReportGob*) override { return Frame(); }
+    int VisitOle(LXOleGob*) override { return Frame(); }
+    int VisitButton(LXButtonGob*) override { return Frame(); }
+    int VisitGroupBox(LXGroupBoxGob*) override { return Frame(); }
+    int VisitInkPic(LXInkPicGob*) override { return Frame(); }
+    int VisitCrosstab(LXCrosstabGob*) override { return 1; }
+
+private:
+    // Paints the band's visible objects for a row, bandY pixels down the
+    // band (window y through windowBand, the band whose position it shares).
+    void PaintBandRow(BandDefinition* band, BandDefinition* windowBand, int32_t row, int32_t bandY);
+    RECT ObjectWindowRect() const;
+    int DrawObjectText(const std::u16string& text, FontRecord* font, AttrExpr* color, AttrExpr* alignment);
+    int Frame();
+    void PageSeparator(int32_t windowY);
+
+    LXInstance* in_;
+    PaintRecord* paint_;
+    GobDefinition* object_ = nullptr;  // the object being visited
+    BandDefinition* windowBand_ = nullptr;
+    int32_t row_ = 0;
+    bool selected_ = false;
+};

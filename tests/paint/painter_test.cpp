@@ -1,0 +1,100 @@
+// The painter: the drawing calls, through the recording device context, for
+// a grouped report with a selected row and a screen page break (golden
+// list), and texts drawn where the layout put their rows.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/band_regions.h"
+#include "data/aggregate_report.h"
+#include "data/buffer.h"
+#include "data/paging.h"
+#include "data/table_data.h"
+#include "definition/lorvantine.h"
+#include "paint/paint_record.h"
+#include "paint/painter.h"
+#include "paint/row_layout.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
+
+namespace {
+
+const std::u16string kGrouped =
+    u"release 10;\nlorvantine(units=1 processing=0)\nheader(height=12)\ndetail(height=10)\nsummary(height=10)\n"
+    u"footer(height=10)\n"
+    u"table(column=(type=long name=g dbname=\"t.g\"))\n"
+    u"group(level=1 header.height=8 trailer.height=8 by=(\"g\"))\n"
+    u"text(band=header x=\"1\" y=\"1\" width=\"60\" height=\"10\" text=\"Title\" name=title)\n"
+    u"text(band=header.1 x=\"2\" y=\"0\" width=\"40\" height=\"8\" text=\"Group\" name=gh)\n"
+    u"column(band=detail id=1 x=\"3\" y=\"0\" width=\"30\" height=\"10\" name=g)\n"
+    u"compute(band=trailer.1 x=\"4\" y=\"0\" width=\"40\" height=\"8\" expression=\"'n=' + string(count(g for group 1))\" "
+    u"name=n)\n"
+    u"compute(band=summary x=\"5\" y=\"0\" width=\"40\" height=\"10\" expression=\"'all=' + string(count(g for all))\" "
+    u"name=all)\n"
+    u"text(band=footer x=\"6\" y=\"0\" width=\"40\" height=\"10\" text=\"End\" name=f)\n";
+
+RowGeometry* Geo(LXInstance* in, int32_t row) {
+    TableData* t = in->tableData;
+    return RowGeometryOf(t->primaryBuffer->rows[row], t->geometrySlot);
+}
+
+std::string Golden(HDC dc) {
+    std::ostringstream out;
+    for (const LvDrawOp& op : lvDcRecordedOps(dc)) {
+        out << op.name << "(";
+        for (size_t i = 0; i < op.args.size(); ++i) out << (i ? "," : "") << op.args[i];
+        out << ")";
+        if (!op.text.empty()) out << " \"" << std::string(op.text.begin(), op.text.end()) << "\"";
+        if (!op.text.empty()) out << " color=" << std::hex << op.textColor << std::dec;
+        if (op.name == "FillRect") out << " brush=" << std::hex << op.brushColor << std::dec;
+        out << "\n";
+    }
+    return out.str();
+}
+
+TEST(Painter, GroupedReportWithSelectionAndPageSeparator) {
+    InlineRowsReport r(kGrouped, {{u"1"}, {u"1"}, {u"2"}});
+    ASSERT_NE(r.instance, nullptr);
+    LXInstance* in = r.instance;
+    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+    in->pixelsPerInchX = in->pixelsPerInchY = 96;
+    in->clientWidth = 120;
+    in->clientHeight = 150;
+    LXRegion(in).Layout(120, 150);
+    EnsurePagingState(in)->pageHeight = 40;
+    Geo(in, 1)->flags |= rowGeometrySelected;
+    ComputeRowLayout(in, true);
+    lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
+    HDC dc = lvCreateRecordingDC(120, 150, false);
+    PaintRecord paint;
+    paint.dc = dc;
+    LXPainter painter(in, &paint);
+    in->root->Accept(&painter);
+    std::string got = Golden(dc);
+    DeleteDC(dc);
+    lvGdiSetTestFont(TestFontConfig{});
+    // Header band at the top; group header, rows and trailer from the
+    // detail area's top (13); the selected row on the highlight; group 2
+    // does not fit on the 40-pixel screen page and starts the next one
+    // behind the separator; the summary after the last trailer; the footer
+    // at the window's bottom.
+    const char* expected =
+        "DrawTextW(1,1,61,11,2064) \"Title\" color=0\n"
+        "DrawTextW(2,13,42,21,2064) \"Group\" color=0\n"
+        "DrawTextW(3,21,33,31,2064) \"1\" color=0\n"
+        "FillRect(0,31,120,41) brush=6a240a\n"
+        "DrawTextW(3,31,33,41,2064) \"1\" color=ffffff\n"
+        "DrawTextW(4,41,44,49,2064) \"n=2\" color=0\n"
+        "FillRect(0,51,120,52) brush=c8d0d4\n"
+        "FillRect(0,52,120,53) brush=808080\n"
+        "DrawTextW(2,53,42,61,2064) \"Group\" color=0\n"
+        "DrawTextW(3,61,33,71,2064) \"2\" color=0\n"
+        "DrawTextW(4,71,44,79,2064) \"n=1\" color=0\n"
+        "DrawTextW(5,79,45,89,2064) \"all=3\" color=0\n"
+        "DrawTextW(6,140,46,150,2064) \"End\" color=0\n";
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace
