@@ -228,6 +228,59 @@ size_t Verbatim(std::u16string_view s, size_t i) {
     return 0;
 }
 
+// Where the markers stand: whole numbers are sent typed (int4/int8), except
+// a value used once where the marker alone is compared with or assigned to
+// a column ("col = $1", "SET col = $1") or is an item of a VALUES list. There the server
+// takes the column's own type, so a 1/0 reaches a boolean column (which the
+// layer reads back as 1/0) instead of failing "boolean = integer".
+class MarkerContext {
+public:
+    // Takes the significant text at i (not blanks, strings or comments;
+    // quoted names and strings count as one character).
+    void Take(std::u16string_view text, size_t i, size_t length) {
+        char16_t c = text[i];
+        bool word = IdentStart(c) && length > 1;
+        if (c == u'(') {
+            parens_.push_back(valuesNext_ || (closedTuple_ && Last() == u','));
+        } else if (c == u')' && !parens_.empty()) {
+            closedTuple_ = parens_.back();
+            parens_.pop_back();
+        }
+        if (c != u')' && c != u',') closedTuple_ = false;
+        valuesNext_ = word && text16::EqualNoCase(std::u16string(text.substr(i, length)), u"VALUES");
+        recent_.push_back(word ? text[i + length - 1] : c);
+        if (recent_.size() > 4) recent_.erase(0, 1);
+    }
+    // Whether the marker ending at end stands alone where the column
+    // decides its type.
+    bool Bare(std::u16string_view text, size_t end) const {
+        size_t k = end;
+        while (k < text.size() && text16::IsSpace(text[k])) ++k;
+        char16_t next = k < text.size() ? text[k] : u'\0';
+        if (!parens_.empty() && parens_.back() && (Last() == u'(' || Last() == u','))
+            return next == u',' || next == u')';
+        if (!(next == u'\0' || next == u')' || next == u',' || next == u';' || IdentStart(next))) return false;
+        size_t n = recent_.size();
+        size_t ops = 0;
+        while (ops < n && std::u16string_view(u"=<>!").find(recent_[n - 1 - ops]) != std::u16string_view::npos) ++ops;
+        std::u16string_view op = std::u16string_view(recent_).substr(n - ops);
+        if (op != u"=" && op != u"<>" && op != u"!=" && op != u"<" && op != u">" && op != u"<=" && op != u">=")
+            return false;
+        char16_t left = ops < n ? recent_[n - 1 - ops] : u'\0';
+        return left == u'"' || IdentChar(left);
+    }
+
+private:
+    char16_t Last() const { return recent_.empty() ? u'\0' : recent_.back(); }
+    std::u16string recent_;     // the last significant characters
+    std::vector<bool> parens_;  // open parentheses: whether each holds a VALUES row
+    bool valuesNext_ = false, closedTuple_ = false;
+};
+
+bool WholeNumber(const BoundParam* p) {
+    return p->length >= 0 && (p->dbType == shDbTypeLong || p->dbType == shDbTypeProcLong || p->dbType == shDbTypeULong);
+}
+
 }  // namespace
 
 namespace lvdb {
@@ -250,10 +303,13 @@ bool PgBindText(shTransaction* t, std::u16string_view text, shList* params, std:
     std::u16string outText;
     outText.reserve(text.size() + 16);
     int plain = 0;  // "?" markers so far
+    MarkerContext context;
+    std::vector<int> bare;  // per $n: uses where the column decides the type; -1: a use that does not
     size_t i = 0;
     while (i < text.size()) {
         if (size_t n = Verbatim(text, i)) {
             outText.append(text.substr(i, n));
+            if (text[i] == u'\'' || text[i] == u'"') context.Take(text, i, 1);
             i += n;
             continue;
         }
@@ -266,6 +322,7 @@ bool PgBindText(shTransaction* t, std::u16string_view text, shList* params, std:
         bool isMarker = false;
         if (c == u':' && nx == u':') {
             outText.append(u"::");
+            context.Take(text, i, 1);
             i += 2;
             continue;
         }
@@ -295,8 +352,12 @@ bool PgBindText(shTransaction* t, std::u16string_view text, shList* params, std:
             if (n > 0 && size_t(n) <= recs.size()) p = recs[size_t(n) - 1];
         }
         if (!isMarker) {
-            outText.push_back(c);
-            ++i;
+            size_t n = 1;
+            if (IdentStart(c) && !afterIdent)
+                while (i + n < text.size() && IdentChar(text[i + n])) ++n;
+            if (!text16::IsSpace(c)) context.Take(text, i, n);
+            outText.append(text.substr(i, n));
+            i += n;
             continue;
         }
         marker = text.substr(i, end - i);
@@ -308,11 +369,16 @@ bool PgBindText(shTransaction* t, std::u16string_view text, shList* params, std:
         while (k < used.size() && used[k] != p) ++k;
         if (k == used.size()) {
             used.push_back(p);
+            bare.push_back(0);
             if (!BindValue(t, int(k + 1), p, out)) return false;
         }
+        if (bare[k] >= 0) bare[k] = context.Bare(text, end) ? bare[k] + 1 : -1;
         outText.append(u"$" + text16::FromUtf8(std::to_string(k + 1)));
+        context.Take(text, i, 1);
         i = end;
     }
+    for (size_t k = 0; k < used.size(); ++k)
+        if (WholeNumber(used[k]) && bare[k] == 1) out->types[k] = 0;
     *sql = ToUtf8(outText);
     return true;
 }

@@ -304,6 +304,32 @@ TEST_F(PgLayer, MarkerStylesAreRewrittenOutsideLiteralsAndComments) {
     EXPECT_EQ(Select(t, u"SELECT 1"), std::vector<std::string>{"1"});
 }
 
+// Booleans are read as 1/0, so the update writes them back as whole
+// numbers: where a marker alone meets a column (compared, assigned, a
+// VALUES item) the column's type decides; elsewhere the number keeps its
+// own type, so arithmetic and overloaded functions still resolve (also a
+// value used twice, which could meet two column types).
+TEST_F(PgLayer, WholeNumbersTakeTheColumnTypeWhereTheyMeetOne) {
+    shTransaction* t = Connect();
+    Exec(t, u"CREATE TABLE flags (id integer, on_ boolean, n bigint)");
+    RunWith(t, u"INSERT INTO flags (id, on_, n) VALUES (:id, :one, :n), (2, :zero, (:two + 0))",
+            {ValueParam(t, u":id", shDbTypeLong, int32_t(1)), ValueParam(t, u":one", shDbTypeLong, int32_t(1)),
+             ValueParam(t, u":n", shDbTypeLong, int32_t(1)),
+             ValueParam(t, u":zero", shDbTypeLong, int32_t(0)), ValueParam(t, u":two", shDbTypeLong, int32_t(2))});
+    RunWith(t, u"UPDATE \"flags\" SET \"on_\" = ?, n = ? WHERE \"id\" = ? AND \"on_\" = ?",
+            {ValueParam(t, u":a", shDbTypeLong, int32_t(1)), ValueParam(t, u":b", shDbTypeLong, int32_t(7)),
+             ValueParam(t, u":c", shDbTypeLong, int32_t(2)), ValueParam(t, u":d", shDbTypeLong, int32_t(0))});
+    EXPECT_EQ(shDbRowsAffected(t), 1);
+    EXPECT_EQ(Select(t, u"SELECT id, on_, n FROM flags WHERE on_ <> :f ORDER BY id",
+                     {ValueParam(t, u":f", shDbTypeLong, int32_t(0))}),
+              (std::vector<std::string>{"1|1|1", "2|1|7"}));
+    // Typed: an operand of arithmetic, a function argument, a cast, a
+    // marker used both alone and in arithmetic.
+    EXPECT_EQ(Select(t, u"SELECT :a + :b, abs(:b), :a::text, n FROM flags WHERE n = :a + 6 OR n = :a ORDER BY n",
+                     {ValueParam(t, u":a", shDbTypeLong, int32_t(1)), ValueParam(t, u":b", shDbTypeLong, int32_t(-3))}),
+              (std::vector<std::string>{"-2|3|1|1", "-2|3|1|7"}));
+}
+
 TEST_F(PgLayer, HostileTextIsBoundAndQuotedNeverRun) {
     shTransaction* t = Connect();
     Exec(t, u"CREATE TABLE h (s text)");
