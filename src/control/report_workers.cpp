@@ -22,6 +22,7 @@
 #include "host/instance.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "paint/row_layout.h"
 #include "paint/gdi_cache.h"
 #include "paint/rendering_engine.h"
 #include "platform/win/paint.h"
@@ -77,7 +78,9 @@ bool ReportWorkers::HasGroupAggregates(LXInstance*) {
 }
 void ReportWorkers::RecalcGroups(LXInstance*) {}
 void ReportWorkers::RegroupAndRefresh(LXInstance*) {}
-void ReportWorkers::ComputeRowLayout(LXInstance*, bool) {}
+void ReportWorkers::ComputeRowLayout(LXInstance* instance, bool force) {
+    ::ComputeRowLayout(instance, force);
+}
 void ReportWorkers::LayoutBands(LXInstance* instance, int width, int height) {
     LXRegion region(instance);
     region.Layout(width, height);
