@@ -63,6 +63,10 @@ void SortReport(benchmark::State& state, const char16_t* keys) {
         return;
     }
     SetSortSpec(r.report, keys);
+    // One untimed run first: the allocator settles on its sizes for the
+    // sort's working arrays (the first run of a process pays page faults).
+    r.Restore();
+    SortPrimaryRows(r.report, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         r.Restore();

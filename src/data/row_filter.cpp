@@ -34,6 +34,8 @@ bool PutBackFilteredRows(LXDataBuffer* primary, LXFilterBuffer* filtered) {
 
 // Moves the primary rows for which the filter is not exactly true to the
 // filter buffer, last row first; the kept rows close up in their order.
+// Every row is evaluated before any moves. When the filter buffer cannot
+// grow to take them, every row stays shown.
 void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* filter) {
     LXDataBuffer* primary = table->primaryBuffer;
     LXFilterBuffer* filtered = table->filterBuffer;
@@ -41,25 +43,34 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
     const AttrExpr* holder = static_cast<const AttrExpr*>(filter);
     const ExprNode* node = holder->tree != nullptr ? holder->tree : filter;
     std::vector<char> keep(size_t(count), 1);
+    int32_t removed = 0;
     for (int32_t i = count - 1; i >= 0; --i) {
         EvalContext ctx{instance, table, i};
-        keep[size_t(i)] = EvalExprBool(node, ctx) == 1 ? 1 : 0;
-    }
-    for (int32_t i = count - 1; i >= 0; --i) {
-        if (keep[size_t(i)] != 0) continue;
-        ItemSlot* row = primary->rows[i];
-        if (filtered->AppendRow(row) < 0) {
-            keep[size_t(i)] = 1;  // memory ran out: the row stays shown
-            continue;
+        if (EvalExprBool(node, ctx) != 1) {
+            keep[size_t(i)] = 0;
+            ++removed;
         }
-        CountChange(row);
     }
+    if (removed == 0) return;
+    if (filtered->rows == nullptr) filtered->AllocRowArray();
+    // Room for the rows and the free entry an append leaves.
+    if (!filtered->Grow(filtered->rowCount + removed + 1 - filtered->capacity)) return;
+    // The last removed row goes first: removed row k (in primary order)
+    // lands at base + removed - 1 - k.
+    ItemSlot** out = filtered->rows + filtered->rowCount + removed - 1;
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (keep[size_t(i)] != 0) primary->rows[kept++] = primary->rows[i];
+        ItemSlot* row = primary->rows[i];
+        if (keep[size_t(i)] != 0) {
+            primary->rows[kept++] = row;
+        } else {
+            CountChange(row);
+            *out-- = row;
+        }
     }
     for (int32_t i = kept; i < count; ++i) primary->rows[i] = nullptr;
     primary->rowCount = kept;
+    filtered->rowCount += removed;
 }
 
 }  // namespace

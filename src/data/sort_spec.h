@@ -1,5 +1,6 @@
-// Sort keys of a report's table: a text of sort keys, each an
-// expression over the columns with an optional direction word.
+// Sort keys of a report's table: a text of sort keys, either the simple
+// form of column numbers or names each with A or D ("1A,2D", "city D"), or
+// expressions over the columns each with an optional direction word.
 #pragma once
 
 struct LXInstance;

@@ -447,3 +447,104 @@ int16_t CompareRowsByExpr(const RowCompareRequest& request) {
         return 0;
     }
 }
+
+namespace {
+
+// A column item as a key value of the sort key opcode.
+RowKeyValue ItemKeyValue(int opcode, const EvalItem& item) {
+    RowKeyValue v;
+    v.isNull = item.isNull;
+    switch (opcode) {
+    case 219: v.kind = RowKeyValue::kNumber; v.number = item.number; break;
+    case 225: v.kind = RowKeyValue::kNumber; v.number = item.longValue; break;
+    case 226: v.kind = RowKeyValue::kNumber; v.number = item.real; break;
+    case 227: v.kind = RowKeyValue::kNumber; v.number = item.ulongValue; break;
+    case 220:
+        v.kind = RowKeyValue::kText;
+        if (item.text != nullptr) v.text = std::u16string_view(item.text, item.length);
+        break;
+    case 221: v.kind = RowKeyValue::kDateTime; v.dateTime = item.dateTime; break;
+    case 222: v.kind = RowKeyValue::kDate; v.dateTime = item.dateTime; break;
+    case 223: v.kind = RowKeyValue::kTime; v.dateTime = item.dateTime; break;
+    case 224: v.kind = RowKeyValue::kDecimal; v.decimal = item.decimal; break;
+    default: v.isNull = true; break;
+    }
+    return v;
+}
+
+// The value of an expression holder for the row shown.
+RowKeyValue ExprKeyValue(int opcode, const ExprNode* value, const EvalContext& ctx) {
+    RowKeyValue v;
+    switch (opcode) {
+    case opHolderBoolean: {
+        v.kind = RowKeyValue::kInteger;
+        v.integer = EvalExprBool(value, ctx);
+        v.isNull = v.integer == -1;
+        break;
+    }
+    case opHolderNumber: case opHolderLong:
+        v.kind = RowKeyValue::kNumber;
+        v.number = EvalExprDouble(value, ctx);
+        v.isNull = IsNullNumber(v.number);
+        break;
+    case opHolderDate: case opHolderTime: case opHolderDateTime:
+        v.kind = opcode == opHolderDate ? RowKeyValue::kDate
+                 : opcode == opHolderTime ? RowKeyValue::kTime : RowKeyValue::kDateTime;
+        EvalExprDateTime(&v.dateTime, value, ctx);
+        v.isNull = false;  // the null parts decide
+        break;
+    case opHolderDecimal:
+        v.kind = RowKeyValue::kDecimal;
+        EvalExprDecimal(&v.decimal, value, ctx);
+        v.isNull = shDecimalIsNull(v.decimal);
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+}  // namespace
+
+bool ReadRowKeys(LXInstance* instance, TableData* table, const ExprNode* key, ItemSlot* const* rows, int32_t count,
+                 const RowKeyVisitor& visit) {
+    if (table == nullptr && instance != nullptr) table = instance->tableData;
+    LXDataBuffer* buffer = table != nullptr ? table->primaryBuffer : nullptr;
+    if (key == nullptr || buffer == nullptr || (rows == nullptr && count > 0)) return false;
+    int op = key->opcode;
+    bool expression = (op >= opHolderBoolean && op <= opHolderDateTime) || op == opHolderDecimal;
+    bool column = op >= opSortKeyFirst && op <= opSortKeyLast;
+    if (!expression && !column) return false;
+
+    EvalContext ctx{instance, table, 0};
+    OneRowView view(instance, buffer);
+    if (column) {
+        auto* ref = static_cast<const ExprColumnRef*>(static_cast<const ExprSortKey*>(key)->column);
+        if (ref == nullptr) return false;
+        EvalItemSource& source = GetEvalItemSource();
+        for (int32_t i = 0; i < count; ++i) {
+            EvalItem item;
+            view.Show(rows[i]);
+            bool has = source.ReadItem(ctx, 0, ref->column, false, &item);
+            visit(i, ItemKeyValue(op, has ? item : EvalItem{}));
+            if (has) source.ReleaseItem(ctx, &item);
+        }
+        return true;
+    }
+    const ExprNode* value = ValueNode(static_cast<const AttrExpr*>(key));
+    for (int32_t i = 0; i < count; ++i) {
+        view.Show(rows[i]);
+        if (op == opHolderString || op == opHolderFormat) {
+            ExprString* s = EvalExprString(value, ctx);
+            RowKeyValue v;
+            v.kind = RowKeyValue::kText;
+            v.isNull = s == nullptr;
+            if (s != nullptr) v.text = ExprStringText(s);
+            visit(i, v);
+            ReleaseEvalString(ctx, s);
+        } else {
+            visit(i, ExprKeyValue(op, value, ctx));
+        }
+    }
+    return true;
+}

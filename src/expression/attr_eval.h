@@ -12,9 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "data/buffer.h"
 #include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
 
 struct AttrExpr;
 struct ExprNode;
@@ -75,3 +78,29 @@ struct RowCompareRequest {
     bool byCode;  // strings compare by code unit instead of by collation
 };
 int16_t CompareRowsByExpr(const RowCompareRequest& request);
+
+// One row's value of a key as CompareRowsByExpr compares it. isNull: the
+// value sorts before every other in both directions (an absent item, or
+// the null of an expression's type). The date-time kinds keep their null
+// parts in the record: a null date or time part sorts first among values
+// whose earlier parts are equal, in both directions. A decimal column's
+// item that holds the null decimal is not null: it sorts before every other
+// decimal and follows the direction.
+struct RowKeyValue {
+    enum Kind : uint8_t { kNumber, kInteger, kText, kDate, kTime, kDateTime, kDecimal };
+    Kind kind = kNumber;
+    bool isNull = true;
+    double number = 0;          // kNumber
+    int64_t integer = 0;        // kInteger
+    std::u16string_view text;   // kText: valid during the visit only
+    shDateTime dateTime{};      // kDate, kTime, kDateTime
+    shDecimal decimal{};        // kDecimal
+};
+using RowKeyVisitor = std::function<void(int32_t index, const RowKeyValue& value)>;
+// Reads a key (as CompareRowsByExpr takes it) once for each of count rows,
+// each row shown alone as the comparison shows it, and hands each value to
+// visit with the row's index. False, with nothing visited, for a key that
+// CompareRowsByExpr does not compare.
+// table null: the instance's.
+bool ReadRowKeys(LXInstance* instance, TableData* table, const ExprNode* key, ItemSlot* const* rows, int32_t count,
+                 const RowKeyVisitor& visit);

@@ -71,6 +71,18 @@ TEST_F(RowSortFilterTest, SortsByKeysWithNullsFirstAndTiesInFetchOrder) {
         {u"day A", {3, 4, 2, 5, 1}},            // dates: null first, equal days in order
         {u"day D, amount A", {3, 1, 2, 5, 4}},  // equal days ordered by amount, its null first
         {u"id D", {5, 4, 3, 2, 1}},
+        {u"name A", {5, 3, 2, 1, 4}},           // locale order: lower case first within a letter
+        {u"name D", {5, 4, 1, 2, 3}},
+        {u"upper(name) A", {5, 2, 3, 1, 4}},    // equal texts keep their order
+        // The simple form: column number and letter, or name, blanks and letter.
+        {u"3D", {2, 1, 4, 3, 5}},
+        {u"3A,1D", {2, 5, 3, 4, 1}},
+        {u" AMOUNT  a 1d ", {2, 5, 3, 4, 1}},
+        {u"4d,3a", {3, 1, 2, 5, 4}},
+        // Not the simple form: the expression parser reads these.
+        {u"3 D", {1, 2, 3, 4, 5}},               // the constant 3: every row equal
+        {u"#3 D", {2, 1, 4, 3, 5}},
+        {u"amount", {2, 3, 5, 1, 4}},           // a name alone: ascending
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text16::ToUtf8(c.sort));
@@ -81,6 +93,13 @@ TEST_F(RowSortFilterTest, SortsByKeysWithNullsFirstAndTiesInFetchOrder) {
         EXPECT_EQ(SortPrimaryRows(report, nullptr), 1);
         EXPECT_EQ(IdsIn(bufferPrimary), c.ids);
     }
+    // A simple entry naming no column goes to the expression parser, which
+    // refuses the text; the keys stay.
+    ASSERT_EQ(SetSortSpec(report, u"id D"), 1);
+    EXPECT_EQ(SetSortSpec(report, u"1A,9D"), 0);
+    EXPECT_EQ(SetSortSpec(report, u"123456A"), 0);
+    EXPECT_EQ(SortPrimaryRows(report, nullptr), 1);
+    EXPECT_EQ(IdsIn(bufferPrimary), (Ids{5, 4, 3, 2, 1}));
     // No keys: nothing is done and the rows stay as they are.
     ASSERT_EQ(SetSortSpec(report, u""), 1);
     EXPECT_EQ(SortPrimaryRows(report, nullptr), 0);
@@ -191,3 +210,51 @@ TEST_F(RowSortFilterTest, FilteredRowsKeepTheirStateWhileOut) {
 }
 
 }  // namespace
+
+// Decimal, date-time and time keys: nulls first in both directions, equal
+// values in fetch order.
+using RowSortTypesTest = DbTest;
+
+TEST_F(RowSortTypesTest, DecimalDateTimeAndTimeKeys) {
+    const char16_t* source =
+        u"release 10;\n"
+        u"lorvantine(units=1 processing=0)\n"
+        u"detail(height=20)\n"
+        u"table(column=(type=long name=id dbname=\"u.id\")\n"
+        u" column=(type=decimal(2) name=d dbname=\"u.d\")\n"
+        u" column=(type=datetime name=ts dbname=\"u.ts\")\n"
+        u" column=(type=time name=tm dbname=\"u.tm\")\n"
+        u" retrieve=\"SELECT id, d, ts, tm FROM u ORDER BY id\")\n";
+    shTransaction* t = Connect(u"sorttypes.db");
+    ASSERT_EQ(t->status, 0) << Error(t);
+    Exec(t, u"CREATE TABLE u (id INTEGER, d NUMERIC, ts TEXT, tm TEXT)");
+    Exec(t,
+         u"INSERT INTO u VALUES (1, 1.50, '2024-01-01 10:00:00', '10:00:00'),"
+         u" (2, NULL, '2024-01-01 09:00:00', NULL), (3, -2.25, NULL, '08:30:00'),"
+         u" (4, 1.5, '2023-06-01 23:00:00', '10:00:00'), (5, 10, '2024-01-01 10:00:00', '07:00:00')");
+    LXHostContext host{1};
+    LXInstance* report = RetrievedReport(source, &host, t, 5);
+    ASSERT_NE(report, nullptr);
+    struct Case {
+        const char16_t* sort;
+        Ids ids;
+    } cases[] = {
+        {u"d A", {2, 3, 1, 4, 5}},
+        {u"d D", {2, 5, 1, 4, 3}},
+        {u"ts A", {3, 4, 2, 1, 5}},
+        {u"ts D", {3, 1, 5, 2, 4}},
+        {u"tm A", {2, 5, 3, 1, 4}},
+        {u"tm D", {2, 1, 4, 3, 5}},
+        {u"date(ts) D", {3, 1, 2, 5, 4}},
+        {u"d * 2 D, id D", {2, 5, 4, 1, 3}},  // a decimal expression key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.sort));
+        ASSERT_EQ(SetSortSpec(report, u"1A"), 1);
+        ASSERT_EQ(SortPrimaryRows(report, nullptr), 1);
+        ASSERT_EQ(SetSortSpec(report, c.sort), 1);
+        EXPECT_EQ(SortPrimaryRows(report, nullptr), 1);
+        EXPECT_EQ(ColumnOneIds(report, bufferPrimary), c.ids);
+    }
+    lxDestroyInstance(report);
+}

@@ -243,6 +243,33 @@ int Collate(std::u16string_view a, std::u16string_view b) {
     return CollateWith(CaseCollator(), a, b);
 }
 
+std::string CollationKey(std::u16string_view s) {
+    std::string key;
+    UCollator* coll = CaseCollator();
+    if (coll == nullptr || s.size() > INT32_MAX) {
+        // Code-unit order, as CollateWith falls back to: big-endian units.
+        key.reserve(s.size() * 2);
+        for (char16_t c : s) {
+            key += char(c >> 8);
+            key += char(c & 0xFF);
+        }
+        return key;
+    }
+    auto* text = reinterpret_cast<const UChar*>(s.data());
+    key.resize(s.size() * 4 + 16);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t n = ucol_getSortKey(coll, text, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()),
+                                    int32_t(key.size()));
+        if (n <= int32_t(key.size())) {
+            // The key ends with a zero byte that adds nothing to the order.
+            key.resize(n > 0 ? size_t(n - 1) : 0);
+            return key;
+        }
+        key.resize(size_t(n));
+    }
+    return key;
+}
+
 int CollateNoCase(std::u16string_view a, std::u16string_view b) {
     if (!NoCaseCollator()) return CompareNoCase(a, b);
     return CollateWith(NoCaseCollator(), a, b);

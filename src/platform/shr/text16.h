@@ -23,6 +23,9 @@ char32_t FoldCase(char32_t c);
 // Comparison by the engine's collation (lstrcmpW / lstrcmpiW).
 int Collate(std::u16string_view a, std::u16string_view b);
 int CollateNoCase(std::u16string_view a, std::u16string_view b);
+// Bytes that compare (unsigned, as std::string compares them) as Collate
+// compares the texts: equal keys for texts Collate finds equal.
+std::string CollationKey(std::u16string_view s);
 
 // Case mapping (CharUpperW / CharLowerW); full strings may change length only
 // where the mapping demands it, single characters never do.
