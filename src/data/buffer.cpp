@@ -1,4 +1,5 @@
 #include "data/buffer.h"
+#include "data/row_states.h"
 
 #include <cstring>
 #include <new>
@@ -411,6 +412,7 @@ int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
     header->status |= rowStatusModified;
     StoreItem(instance, mode, block, column, value);
     ++header->changeCounter;
+    NoteRowStateChange(t, block);
     return 1;
 }
 
@@ -487,6 +489,7 @@ void CopyRowFromInstance(LXInstance* target, ItemSlot* targetRow, LXInstance* so
         StoreItem(target, targetMode, targetRow, c, copy);
     }
     ++RowHeaderOf(targetRow)->changeCounter;
+    NoteRowStateChange(targetTable, targetRow);
 }
 
 LXDataBuffer* GetBuffer(TableData* table, int code) {

@@ -3,6 +3,7 @@
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
 #include "data/data_services.h"
+#include "data/share_data.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
@@ -104,5 +105,6 @@ int ApplyFilter(LXInstance* instance, int32_t, int32_t) {
     RenumberBlobRows(table, filtered);
     RecalcAggregates(instance);
     filtered->refilter = 0;
+    ResyncSharedViews(instance);
     return filtered->rowCount;
 }

@@ -20,6 +20,7 @@ struct DbRunState;
 struct AggregateList;
 struct AggregateValues;
 struct ColumnDependency;
+struct RowStateTable;
 
 // Column descriptor flag bits.
 enum : uint16_t {
@@ -158,6 +159,7 @@ struct TableData {
     AggregateList* aggregates;       // the aggregates over all rows; null: none
     AggregateValues* aggregateValues;  // run time: their values; null until computed
     ColumnDependency* rowSetDependents;  // run time: objects that depend on the set of rows
+    RowStateTable* rowStates;        // run time: the table of row states (data/row_states.h); null until needed
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }
