@@ -2,13 +2,17 @@
 // the filter buffer by their pointers, keeping items, status and originals.
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/item_store.h"
 #include "data/data_services.h"
 #include "data/share_data.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
+#include "expression/eval_compare.h"
+#include "expression/expr_opcodes.h"
 #include "host/instance.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -33,6 +37,48 @@ bool PutBackFilteredRows(LXDataBuffer* primary, LXFilterBuffer* filtered) {
     return true;
 }
 
+// A filter of the form `number column <op> number` reads the stored values
+// directly; anything else (and a value kept in the disk store) evaluates the
+// expression.
+struct NumberTest {
+    int op = -1;
+    int column = 0;
+    double constant = 0;
+};
+
+NumberTest NumberTestOf(LXInstance* instance, const ExprNode* node) {
+    NumberTest test;
+    if (node == nullptr || node->opcode < opLess || node->opcode > opGreaterEqual) return test;
+    const ExprNode* left = static_cast<const ExprOperator*>(node)->operand[0];
+    const ExprNode* right = static_cast<const ExprOperator*>(node)->operand[1];
+    if (left == nullptr || right == nullptr || left->opcode != opColumnNumber || right->opcode != opNumberLiteral)
+        return test;
+    auto* ref = static_cast<const ExprColumnRef*>(left);
+    const TableData* owner = ItemOwnerTable(instance);
+    if (ref->original != 0 || ref->rowOffset != 0 || owner == nullptr || ref->column < 1 ||
+        ref->column >= owner->slotCount || owner->columns[ref->column].type != itemNumber ||
+        instance->Flag2(lxFlag2QueryMode)) {
+        return test;
+    }
+    test.op = node->opcode;
+    test.column = ref->column;
+    test.constant = static_cast<const ExprNumberLiteral*>(right)->value;
+    return test;
+}
+
+// The filter's value for row i: 1 true, else 0 or a null.
+int16_t FilterValue(const NumberTest& test, const ExprNode* node, const EvalContext& ctx, const ItemSlot* row) {
+    if (test.op >= 0) {
+        ItemSlot slot = row[test.column];
+        if (!SlotIsDisk(slot)) {
+            double v = kExprNullNumber;
+            if (slot != 0) std::memcpy(&v, reinterpret_cast<const void*>(slot), sizeof v);
+            return CompareNumbers(test.op, v, test.constant);
+        }
+    }
+    return EvalExprBool(node, ctx);
+}
+
 // Moves the primary rows for which the filter is not exactly true to the
 // filter buffer, last row first; the kept rows close up in their order.
 // Every row is evaluated before any moves. When the filter buffer cannot
@@ -45,9 +91,10 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
     const ExprNode* node = holder->tree != nullptr ? holder->tree : filter;
     std::vector<char> keep(size_t(count), 1);
     int32_t removed = 0;
+    const NumberTest test = NumberTestOf(instance, node);
     for (int32_t i = count - 1; i >= 0; --i) {
         EvalContext ctx{instance, table, i};
-        if (EvalExprBool(node, ctx) != 1) {
+        if (FilterValue(test, node, ctx, primary->rows[i]) != 1) {
             keep[size_t(i)] = 0;
             ++removed;
         }

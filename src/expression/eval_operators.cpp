@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "expression/eval_compare.h"
 #include "expression/eval_internal.h"
 #include "expression/expr_names.h"
 #include "host/instance.h"
@@ -59,6 +60,8 @@ int16_t ByOrder(int op, int order) {
     }
 }
 
+}  // namespace
+
 int16_t CompareNumbers(int op, double a, double b) {
     if (IsNullNumber(a) || IsNullNumber(b)) return 0;
     bool equal = a == b || std::fabs(a - b) < 1e-15;
@@ -71,6 +74,8 @@ int16_t CompareNumbers(int op, double a, double b) {
     default: return equal || a > b;
     }
 }
+
+namespace {
 
 std::u16string_view TrimRight(std::u16string_view s) {
     size_t n = s.size();
