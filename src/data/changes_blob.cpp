@@ -12,6 +12,7 @@
 #include "data/item_store.h"
 #include "data/mi_blob.h"
 #include "data/row_moves.h"
+#include "data/update.h"
 #include "data/row_states.h"
 #include "data/share_data.h"
 #include "data/share_rows.h"

@@ -177,27 +177,3 @@ int16_t DiscardRowRange(LXInstance* instance, int32_t start, int32_t end, int bu
     }
     return 0;
 }
-
-int ResetUpdate(LXInstance* instance) {
-    TableData* table = instance != nullptr ? instance->tableData : nullptr;
-    if (table == nullptr) return 0;
-    LXDataBuffer* deleted = table->deleteBuffer;
-    if (deleted != nullptr && deleted->rowCount > 0) {
-        FreeRows(instance, deleted->rows, 0, deleted->rowCount - 1);
-        deleted->rowCount = 0;
-        deleted->Clear();
-    }
-    for (LXDataBuffer* buffer : {static_cast<LXDataBuffer*>(table->primaryBuffer),
-                                 static_cast<LXDataBuffer*>(table->filterBuffer)}) {
-        for (int32_t i = 0; buffer != nullptr && i < buffer->rowCount; ++i) {
-            buffer->FreeOriginalValues(i);
-            RowHeader* h = RowHeaderOf(buffer->rows[i]);
-            if ((h->status & rowStatusModified) != 0) {
-                h->status &= uint16_t(~(rowStatusNew | rowStatusModified | rowStatusKeyChanged));
-                SetTableFlag(table, tableFlagRowsChanged, true);
-            }
-        }
-    }
-    ResyncSharedViews(instance);
-    return 0;
-}

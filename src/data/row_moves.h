@@ -1,7 +1,6 @@
 // Bulk row operations: copying or moving a range of rows between the
 // buffers of one report or of two reports with the same columns, discarding
-// a range without a trace, and forgetting the pending changes after an
-// update. Buffer codes 0 primary, 1 delete, 2 filter; rows 1-based.
+// a range without a trace. Buffer codes 0 primary, 1 delete, 2 filter; rows 1-based.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +23,6 @@ int16_t RowsCopyMove(LXInstance* source, int32_t start, int32_t end, int sourceB
 
 // Frees rows start .. end of a buffer without a trace. 0, or -5.
 int16_t DiscardRowRange(LXInstance* instance, int32_t start, int32_t end, int buffer);
-
-// After an update: frees the delete buffer, the original values of every
-// other row, and takes the new, modified and key-changed marks from the
-// modified rows (a new row never modified stays new). 0.
-int ResetUpdate(LXInstance* instance);
 
 // Moves one row (0-based index) from one buffer to the end of another of the
 // same report, setting or clearing its deleted mark. 0, or -5.

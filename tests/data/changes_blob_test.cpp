@@ -16,6 +16,7 @@
 #include "data/mi_blob.h"
 #include "data/row_delete.h"
 #include "data/row_moves.h"
+#include "data/update.h"
 #include "data/row_states.h"
 #include "data/table_data.h"
 #include "host/instance.h"

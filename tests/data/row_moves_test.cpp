@@ -9,6 +9,7 @@
 #include "data/items.h"
 #include "data/row_insert.h"
 #include "data/row_moves.h"
+#include "data/update.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "host/compile.h"
