@@ -1,9 +1,10 @@
 # Loads SQL text into a fresh schema of the PostgreSQL test server, runs
-# "lorvantine run" over it and checks the exit code and, when EXPECTED names
-# a file, the exact output. SQLite's PRAGMA lines are left out and its
-# DATETIME type reads as TIMESTAMP.
+# "lorvantine run" (or "lorvantine edit" with SCRIPT) over it and checks the
+# exit code, when EXPECTED names a file the exact output and, when ROWS
+# names a file, the rows QUERY gives afterwards as psql -A -t prints them.
+# SQLite's PRAGMA lines are left out and its DATETIME type reads as TIMESTAMP.
 # Variables: CLI, PSQL, CONNINFO_FILE, SQL, SCHEMA, REPORT, ARGS ("|"-separated),
-# EXPECT_RC, EXPECTED (optional).
+# EXPECT_RC, EXPECTED, SCRIPT, QUERY and ROWS (optional).
 file(STRINGS "${CONNINFO_FILE}" base LIMIT_COUNT 1)
 if(NOT base)
   message(FATAL_ERROR "no PostgreSQL test server (${CONNINFO_FILE})")
@@ -32,8 +33,16 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "loading ${SQL} failed: ${rc}")
 endif()
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND "${CLI}" run "${REPORT}" --db "postgresql:${conninfo}" ${args}
+set(command run)
+if(SCRIPT)
+  set(command edit)
+  list(APPEND args --script "${SCRIPT}")
+endif()
+execute_process(COMMAND "${CLI}" ${command} "${REPORT}" --db "postgresql:${conninfo}" ${args}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(ROWS)
+  execute_process(COMMAND "${PSQL}" "${conninfo}" -q -A -t -c "${QUERY}" OUTPUT_VARIABLE rows RESULT_VARIABLE rowsRc)
+endif()
 execute_process(COMMAND "${PSQL}" "${base}" -q -c "DROP SCHEMA IF EXISTS ${SCHEMA} CASCADE" OUTPUT_QUIET)
 message("${out}${err}")
 if(NOT rc EQUAL "${EXPECT_RC}")
@@ -43,5 +52,12 @@ if(EXPECTED)
   file(READ "${EXPECTED}" want)
   if(NOT out STREQUAL want)
     message(FATAL_ERROR "output differs from ${EXPECTED}")
+  endif()
+endif()
+if(ROWS)
+  message("${rows}")
+  file(READ "${ROWS}" wantRows)
+  if(NOT rowsRc EQUAL 0 OR NOT rows STREQUAL wantRows)
+    message(FATAL_ERROR "the table's rows differ from ${ROWS}")
   endif()
 endif()
