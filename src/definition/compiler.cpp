@@ -5,8 +5,10 @@
 #include "definition/attr_values.h"
 #include "definition/data_element.h"
 #include "definition/elements.h"
+#include "definition/export_settings.h"
 #include "definition/keyword_table.h"
 #include "definition/syntax_context.h"
+#include "definition/web_settings.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
@@ -34,6 +36,17 @@ enum : uint16_t {
     kElemGraph = lxElemGraph,
     kElemSparse = 29,
     kElemData = 7,
+    kElemCSSGen = 6,
+    kElemExportPDF = 11,
+    kElemExportXHTML = 12,
+    kElemExportXML = 13,
+    kElemHTMLGen = 19,
+    kElemHTMLTable = 20,
+    kElemImportXML = 21,
+    kElemJSGen = 23,
+    kElemXHTMLGen = 36,
+    kElemXMLGen = 37,
+    kElemXSLTGen = 38,
 };
 
 constexpr KeywordEntry kElements[] = {
@@ -53,9 +66,8 @@ constexpr KeywordEntry kElements[] = {
     {u"XSLTGEN", 38, 1},
 };
 
-// The element's parser; 1 for the elements that have none yet (graphic
-// objects, settings elements, inline data) and for TABLECOLUMN, which only
-// Modify "create" takes.
+// The element's parser; 1 for the elements that have none yet (most
+// graphic objects) and for TABLECOLUMN, which only Modify "create" takes.
 int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
     switch (id) {
     case kElemCombine:
@@ -78,6 +90,17 @@ int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
         return ParseSparseElement(ctx);
     case kElemData:
         return ParseDataElement(ctx);
+    case kElemHTMLTable: return ParseWebSettingsElement(ctx, webHTMLTable);
+    case kElemHTMLGen: return ParseWebSettingsElement(ctx, webHTMLGen);
+    case kElemXHTMLGen: return ParseWebSettingsElement(ctx, webXHTMLGen);
+    case kElemCSSGen: return ParseWebSettingsElement(ctx, webCSSGen);
+    case kElemXMLGen: return ParseWebSettingsElement(ctx, webXMLGen);
+    case kElemXSLTGen: return ParseWebSettingsElement(ctx, webXSLTGen);
+    case kElemJSGen: return ParseWebSettingsElement(ctx, webJSGen);
+    case kElemExportXML: return ParseExportSettingsElement(ctx, exXML);
+    case kElemImportXML: return ParseExportSettingsElement(ctx, exImportXML);
+    case kElemExportPDF: return ParseExportSettingsElement(ctx, exPDF);
+    case kElemExportXHTML: return ParseExportSettingsElement(ctx, exXHTML);
     default: {
         int result = ParseGobElement(ctx, id, nullptr);
         return result < 0 ? 1 : result;

@@ -1,15 +1,19 @@
 #include "definition/lorvantine.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "control/control_services.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
+#include "definition/export_settings.h"
 #include "definition/group.h"
 #include "definition/table_element.h"
 #include "definition/visitor.h"
+#include "definition/web_settings.h"
 #include "host/hashsize.h"
 #include "host/instance.h"
+#include "host/template_lists.h"
 #include "data/buffer.h"
 #include "data/prepare_use.h"
 #include "data/table_data.h"
@@ -81,8 +85,7 @@ LXLorvantine::LXLorvantine(LXInstance* inst)
             AttachBandGobs(group->headerBand, instance);
             AttachBandGobs(group->trailerBand, instance);
         }
-        // The settings elements are wrapped by their own element code when
-        // it exists; a report compiled so far has none of their records.
+        CreateSettingsObjects();
         if (instance->tree != nullptr) {
             tree = CreateTreeObject(instance, instance->tree, instance->units);
             treeShared = 0;
@@ -119,6 +122,7 @@ void LXLorvantine::DestroyParts() {
     lastGroup = nullptr;
     delete table;
     table = nullptr;
+    DestroySettingsObjects();
     // The control window's run-time objects; the settings elements and
     // the other helpers are made by their own subsystems and stay null
     // until they are.
@@ -169,9 +173,57 @@ void LXLorvantine::DrawLabelSheet(intptr_t, intptr_t) {}
 void LXLorvantine::LabelSlot18() {}
 
 int LXLorvantine::CreateRuntimeObjects() {
-    // The control window's objects; the settings elements and template
-    // lists are made by the styles and the output settings once they exist.
-    return CreateControlRuntimeObjects(this);
+    // Every settings record the definition lacks is made empty (an htmlgen
+    // record with a zeroed run-time record, an xhtmlgen record with its
+    // run-time block), and the template lists the instance lacks.
+    bool made = true;
+    for (int kind = 0; kind < webKindCount; ++kind) {
+        made = EnsureWebSettingsRecord(instance, WebSettingsKind(kind)) != nullptr && made;
+    }
+    if (instance->xhtmlGen != nullptr && instance->xhtmlGen->runtime == nullptr) {
+        instance->xhtmlGen->runtime = shPoolAllocZero(instance->pool, sizeof(HTMLGenRuntime));
+    }
+    made = EnsureTemplateLists(instance) && made;
+    CreateSettingsObjects();
+    return CreateControlRuntimeObjects(this) != 0 && made ? 1 : 0;
+}
+
+void LXLorvantine::CreateSettingsObjects() {
+    auto make = [this](auto*& slot, WebSettingsKind kind) {
+        if (slot == nullptr) {
+            slot = static_cast<std::remove_reference_t<decltype(slot)>>(CreateWebSettingsObject(instance, kind));
+        }
+    };
+    make(htmlTable, webHTMLTable);
+    make(htmlGen, webHTMLGen);
+    make(cssGen, webCSSGen);
+    make(jsGen, webJSGen);
+    make(xhtmlGen, webXHTMLGen);
+    make(xmlGen, webXMLGen);
+    make(xsltGen, webXSLTGen);
+    if (instance->exportTemplates != nullptr) {
+        if (xmlExport == nullptr) xmlExport = new LXXMLExport(instance);
+        if (xhtmlExport == nullptr) xhtmlExport = new LXXHTMLExport(instance);
+        if (pdfExport == nullptr) pdfExport = new LXPDFExport(instance);
+    }
+    if (instance->importTemplates != nullptr && xmlImport == nullptr) xmlImport = new LXXMLImport(instance);
+}
+
+void LXLorvantine::DestroySettingsObjects() {
+    LXObject* objects[] = {htmlTable, htmlGen, cssGen, jsGen, xhtmlGen, xmlGen,
+                           xsltGen, xmlExport, xmlImport, xhtmlExport, pdfExport};
+    for (LXObject* object : objects) delete object;
+    htmlTable = nullptr;
+    htmlGen = nullptr;
+    cssGen = nullptr;
+    jsGen = nullptr;
+    xhtmlGen = nullptr;
+    xmlGen = nullptr;
+    xsltGen = nullptr;
+    xmlExport = nullptr;
+    xmlImport = nullptr;
+    xhtmlExport = nullptr;
+    pdfExport = nullptr;
 }
 
 namespace {

@@ -88,6 +88,9 @@ public:
     // Creates the missing run-time helpers and settings elements when a
     // window is made; 1 when everything exists afterwards, 0 otherwise.
     int CreateRuntimeObjects();
+    // Wraps every settings record and template list the instance holds in
+    // its element object (those not wrapped yet).
+    void CreateSettingsObjects();
 
     // Rebuilds the instance's definition-name hash and the object-name hash
     // from every band (background, headers, detail, summary, footer,
@@ -167,6 +170,7 @@ public:
 
 private:
     void DestroyParts();
+    void DestroySettingsObjects();
 };
 
 // The root of the label style.

@@ -194,4 +194,27 @@ AttrExpr* ParseAttributeValue(SyntaxContext* ctx, int16_t* err, int kind) {
     return holder;
 }
 
+int ParseModifyChoice(SyntaxContext* ctx, const char16_t* const* names, int32_t count, int32_t* out) {
+    int32_t number = 0;
+    if (ParseModifyInt(ctx, &number) != 0) {
+        if (number < 0 || number >= count) return 0;
+        *out = number;
+        return 1;
+    }
+    shToken* word = shLexerTake(ctx->lexer, shTokWord);
+    if (word == nullptr) return 0;
+    std::u16string text(shTokenText(word));
+    shTokenRelease(ctx->pool, word);
+    shToken* punct = shLexerTake(ctx->lexer, shTokPunct);
+    if (punct == nullptr) return 0;
+    shTokenRelease(ctx->pool, punct);
+    for (int32_t i = 0; i < count; ++i) {
+        if (text16::EqualNoCase(text, names[i])) {
+            *out = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace lxmod

@@ -34,5 +34,9 @@ char16_t* ParseModifyString(SyntaxContext* ctx);
 // A Modify value compiled as a holder of the kind; null and *err set on a
 // bad or missing value.
 AttrExpr* ParseAttributeValue(SyntaxContext* ctx, int16_t* err, int kind);
+// An integer from 0 to count - 1, or a word naming one of the choices (any
+// case) followed by one punctuation token, as Describe answers it
+// ("Callback!"): 1 with the value, 0 otherwise.
+int ParseModifyChoice(SyntaxContext* ctx, const char16_t* const* names, int32_t count, int32_t* out);
 
 }  // namespace lxmod

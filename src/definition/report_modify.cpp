@@ -409,7 +409,7 @@ int LXLorvantine::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     if (ctx == nullptr || ctx->instance == nullptr) return 1;
     std::u16string_view text = attribute != nullptr ? attribute : u"";
     if (text16::EqualNoCase(text.substr(0, 7), u"header[")) return ModifyHeaderBand(this, ctx, text);
-    size_t dot = text.find(u'.');
+    size_t dot = ElementPrefixEnd(text);
     if (dot != std::u16string_view::npos && dot + 1 < text.size() && !text16::IsDigit(text[dot + 1])) {
         bool known = false;
         LXObject* object = PrefixObject(this, text.substr(0, dot), &known);

@@ -9,6 +9,7 @@
 #include "definition/band_element.h"
 #include "definition/compiler.h"
 #include "definition/describe_helpers.h"
+#include "definition/export_settings.h"
 #include "definition/group.h"
 #include "definition/keyword_table.h"
 #include "definition/lorvantine.h"
@@ -18,6 +19,7 @@
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
+#include "definition/web_settings.h"
 #include "host/instance.h"
 #include "objects/gob_factory.h"
 #include "platform/shr/pool.h"
@@ -286,9 +288,28 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
         AppendOut(ctx, u")");
         AppendOut(ctx, kLineEnd);
     }
-    // Graphic objects and the settings elements write themselves once they
-    // exist.
+    // The settings elements that exist; graphic objects other than columns,
+    // computes and texts write themselves once they exist.
+    LXObject* settings[] = {htmlTable, htmlGen, xhtmlGen, cssGen, xmlGen, xsltGen,
+                            jsGen, xmlExport, xmlImport, pdfExport, xhtmlExport};
+    for (LXObject* element : settings) {
+        if (element != nullptr) element->WriteSyntax(ctx);
+    }
     return 1;
+}
+
+size_t ElementPrefixEnd(std::u16string_view text) {
+    size_t dot = text.find(u'.');
+    if (dot == std::u16string_view::npos) return dot;
+    std::u16string_view first = text.substr(0, dot);
+    if (text16::EqualNoCase(first, u"export") || text16::EqualNoCase(first, u"import")) {
+        size_t second = text.find(u'.', dot + 1);
+        std::u16string_view element = text.substr(0, second);
+        for (int kind = 0; kind < exKindCount; ++kind) {
+            if (text16::EqualNoCase(element, ExportSettingsKeyword(ExportSettingsKind(kind)))) return second;
+        }
+    }
+    return dot;
 }
 
 // The object of an element prefix that Describe and Modify route to, or null.
@@ -299,6 +320,15 @@ LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* kno
     if (text16::EqualNoCase(prefix, u"summary")) return root->summary;
     if (text16::EqualNoCase(prefix, u"header")) return root->firstHeader;
     if (text16::EqualNoCase(prefix, u"table")) return root->table;
+    LXObject* settings[] = {root->htmlTable, root->htmlGen, root->xhtmlGen, root->cssGen, root->xmlGen, root->xsltGen,
+                            root->jsGen};
+    for (int kind = 0; kind < webKindCount; ++kind) {
+        if (text16::EqualNoCase(prefix, WebSettingsKeyword(WebSettingsKind(kind)))) return settings[kind];
+    }
+    LXObject* exports[] = {root->xmlExport, root->xmlImport, root->pdfExport, root->xhtmlExport};
+    for (int kind = 0; kind < exKindCount; ++kind) {
+        if (text16::EqualNoCase(prefix, ExportSettingsKeyword(ExportSettingsKind(kind)))) return exports[kind];
+    }
     // The tree answers its own attributes once the tree element exists.
     if (text16::EqualNoCase(prefix, u"tree")) return nullptr;
     *known = false;
@@ -355,6 +385,18 @@ void DescribeAllAttributeNames(SyntaxContext* ctx) {
     }
     table = TableAttributeTable(&count);
     DescribeAttributeNames(ctx, table, count, false, u"table.");
+    // The settings elements, in the order the report lists them.
+    struct { bool web; int kind; const char16_t* prefix; } settings[] = {
+        {true, webHTMLTable, u"htmltable."}, {true, webHTMLGen, u"htmlgen."},  {false, exXML, u"export.xml."},
+        {false, exImportXML, u"import.xml."}, {false, exXHTML, u"export.xhtml."}, {false, exPDF, u"export.pdf."},
+        {true, webCSSGen, u"cssgen."},        {true, webJSGen, u"jsgen."},      {true, webXHTMLGen, u"xhtmlgen."},
+        {true, webXMLGen, u"xmlgen."},        {true, webXSLTGen, u"xsltgen."},
+    };
+    for (const auto& element : settings) {
+        table = element.web ? WebSettingsTable(WebSettingsKind(element.kind), &count)
+                            : ExportSettingsTable(ExportSettingsKind(element.kind), &count);
+        DescribeAttributeNames(ctx, table, count, false, element.prefix);
+    }
 }
 
 }  // namespace
@@ -381,7 +423,7 @@ int LXLorvantine::Describe(SyntaxContext* ctx, const char16_t* attribute) {
         }
         return 1;
     }
-    size_t dot = text.find(u'.');
+    size_t dot = ElementPrefixEnd(text);
     if (dot != std::u16string_view::npos && dot + 1 < text.size() && !text16::IsDigit(text[dot + 1])) {
         bool known = false;
         LXObject* object = PrefixObject(this, text.substr(0, dot), &known);

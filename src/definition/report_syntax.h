@@ -20,6 +20,10 @@ std::u16string DescribeObjectAttribute(LXInstance* instance, LXObject* object, c
 // The band or table that an element prefix ("detail", "header", "table"...)
 // names, or null; *known is false for a prefix that names no element.
 LXObject* PrefixObject(class LXLorvantine* root, std::u16string_view prefix, bool* known);
+// Where the element prefix of a request text ends: its first ".", or for
+// "export.xml." and the other export and import elements the second one;
+// npos without a ".".
+size_t ElementPrefixEnd(std::u16string_view text);
 // The group that "header." n "." or "trailer." n "." names (1-based), with
 // the attribute to ask it ("header." or "trailer." and the rest); null when
 // the text names no group.

@@ -319,6 +319,7 @@ struct LXInstance {
 
     CLX_ExportDataXMLTemplateList* exportTemplates;  // XHTML and PDF lists chained to it
     CLX_ImportDataXMLTemplateList* importTemplates;
+    char16_t* xmlImportTraceFile;  // import.xml TRACEFILE, report pool; opened only through the path policy
 
     uint32_t flags2;
     uint32_t flags3;

@@ -1,14 +1,15 @@
 #include "host/template_release.h"
 
 #include "host/instance.h"
+#include "host/template_lists.h"
 
-// The template lists are made only by the output settings elements and by a
-// report window's run-time set-up; until those exist an instance never holds
-// a chain, so there is nothing to release.
+// The instance's pointer holds the one reference of the whole chain.
 void ReleaseExportTemplates(LXInstance* instance) {
+    if (instance->exportTemplates != nullptr) instance->exportTemplates->Release();
     instance->exportTemplates = nullptr;
 }
 
 void ReleaseImportTemplates(LXInstance* instance) {
+    if (instance->importTemplates != nullptr) instance->importTemplates->Release();
     instance->importTemplates = nullptr;
 }
