@@ -23,6 +23,7 @@
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
 #include "host/compile.h"
+#include "host/result_set.h"
 #include "host/describe_entry.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
@@ -115,11 +116,22 @@ int32_t Compile(Self* s, const char16_t* source, char16_t* errorText, LXInstance
         return 1;
     });
 }
-int32_t CreateFromResultSet(Self* s, HWND window, LXInstance*, void*, LXInstance** created, int32_t* out) {
+int32_t CreateFromResultSet(Self* s, HWND window, LXInstance* report, void* resultSet, LXInstance** created,
+                            int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
     Put(created, nullptr);
-    Put(out, window != nullptr && LiveWindowReport(window) == nullptr ? LV_BAD_HANDLE : LV_NOT_AVAILABLE);
-    return 1;
+    if (window != nullptr && LiveWindowReport(window) == nullptr) {
+        Put(out, LV_BAD_HANDLE);
+        return 1;
+    }
+    return Guarded(0, [&] {
+        // The result set is the host's own object, called through its slots.
+        LXInstance* previous = report != nullptr ? LiveReport(report) : nullptr;
+        LXInstance* made = nullptr;
+        Put(out, CreateReportFromResultSet(window, previous, static_cast<IQV_ResultSet*>(resultSet), &made));
+        Put(created, made);
+        return 1;
+    });
 }
 int32_t CrosstabDialog(Self* s, HWND window, int32_t* out) {
     if (!ComIsLive(kKind, s) || window == nullptr) return 0;

@@ -20,9 +20,19 @@ std::string Canonical(const std::string& path) {
     return out;
 }
 
+const char16_t* SettingOf(shPathUse use) {
+    switch (use) {
+    case shPathUse::ProfileFile: return u"ProfileFolders";
+    case shPathUse::CursorFile: return u"CursorFolders";
+    case shPathUse::PublishFolder: return u"PublishFolders";
+    case shPathUse::ScriptFile: return u"ScriptFolders";
+    case shPathUse::TraceFile: return u"TraceFolders";
+    }
+    return u"";
+}
+
 std::vector<std::string> AllowedFolders(shPathUse use) {
-    std::u16string list =
-        shProfileString(u"Lorvantine", use == shPathUse::ProfileFile ? u"ProfileFolders" : u"CursorFolders", u"");
+    std::u16string list = shProfileString(u"Lorvantine", SettingOf(use), u"");
     std::vector<std::string> folders;
     size_t start = 0;
     while (start <= list.size()) {
@@ -48,16 +58,55 @@ bool Inside(const std::string& path, const std::string& folder) {
            path[folder.size()] == '/';
 }
 
+bool InsideAny(const std::string& path, const std::vector<std::string>& folders, bool orEqual) {
+    for (const std::string& folder : folders) {
+        if (Inside(path, folder) || (orEqual && path == folder)) return true;
+    }
+    return false;
+}
+
+bool UsableName(std::u16string_view name) {
+    return !name.empty() && name.find(u'\0') == std::u16string_view::npos;
+}
+
 }  // namespace
 
 std::string shAllowedFilePath(shPathUse use, std::u16string_view name) {
-    if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {};
+    if (!UsableName(name)) return {};
     std::vector<std::string> folders = AllowedFolders(use);
     if (folders.empty()) return {};
     std::string path = Canonical(text16::ToUtf8(name));
     struct stat st{};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    for (const std::string& folder : folders)
-        if (Inside(path, folder)) return path;
-    return {};
+    return InsideAny(path, folders, false) ? path : std::string();
+}
+
+std::string shAllowedOutputPath(shPathUse use, std::u16string_view name) {
+    if (!UsableName(name) || name.back() == u'/') return {};
+    std::vector<std::string> folders = AllowedFolders(use);
+    if (folders.empty()) return {};
+    std::string utf8 = text16::ToUtf8(name);
+    struct stat st{};
+    if (::stat(utf8.c_str(), &st) == 0) {
+        // An existing file: where it really is, and only a regular file.
+        std::string path = Canonical(utf8);
+        if (path.empty() || !S_ISREG(st.st_mode)) return {};
+        return InsideAny(path, folders, false) ? path : std::string();
+    }
+    size_t slash = utf8.rfind('/');
+    std::string folder = Canonical(slash == std::string::npos ? "." : slash == 0 ? "/" : utf8.substr(0, slash));
+    std::string leaf = slash == std::string::npos ? utf8 : utf8.substr(slash + 1);
+    if (folder.empty() || leaf.empty() || leaf == "." || leaf == "..") return {};
+    std::string path = folder == "/" ? "/" + leaf : folder + "/" + leaf;
+    return InsideAny(path, folders, false) ? path : std::string();
+}
+
+std::string shAllowedFolderPath(shPathUse use, std::u16string_view name) {
+    if (!UsableName(name)) return {};
+    std::vector<std::string> folders = AllowedFolders(use);
+    if (folders.empty()) return {};
+    std::string path = Canonical(text16::ToUtf8(name));
+    struct stat st{};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return InsideAny(path, folders, true) ? path : std::string();
 }

@@ -6,14 +6,25 @@
 // Settings, section [Lorvantine], folders separated by ";":
 //   ProfileFolders  ini files read by profilestring() and profileint()
 //   CursorFolders   cursor files named by pointer values
+//   PublishFolders  folders web output publishes style sheets, XML, XSLT and
+//                   script files into (cssgen, xmlgen, xsltgen, jsgen)
+//   ScriptFolders   script files that generated pages name (htmlgen)
+//   TraceFolders    trace files that XML import writes (import.xml)
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class shPathUse { ProfileFile, CursorFile };
+enum class shPathUse { ProfileFile, CursorFile, PublishFolder, ScriptFile, TraceFile };
 
 // The canonical path (UTF-8, symbolic links and "." / ".." resolved) of the
 // named file when it is allowed for the use; empty otherwise. A relative name
 // is taken relative to the current directory only.
 std::string shAllowedFilePath(shPathUse use, std::u16string_view name);
+// The canonical path of a file to be written for the use: its folder must
+// exist inside an allowed folder, and a file already there must be a
+// regular file (a symbolic link counts where it leads). Empty otherwise.
+std::string shAllowedOutputPath(shPathUse use, std::u16string_view name);
+// The canonical path of an existing folder that is an allowed folder of the
+// use or lies inside one; empty otherwise.
+std::string shAllowedFolderPath(shPathUse use, std::u16string_view name);

@@ -88,4 +88,42 @@ TEST_F(PathPolicyTest, OnlyFilesInsideTheFoldersOfTheirUseAreAllowed) {
     EXPECT_EQ(shAllowedFilePath(shPathUse::CursorFile, std::u16string(u"a\0b", 3)), "");
 }
 
+TEST_F(PathPolicyTest, OutputFilesAndPublishFoldersStayInsideTheirFolders) {
+    Settings("[Lorvantine]\nTraceFolders=" + dir + "/cursors\nPublishFolders=" + dir + "/cursors\n");
+    auto output = [&](shPathUse use, const std::string& name) {
+        std::string path = shAllowedOutputPath(use, text16::FromUtf8(name));
+        return path.empty() ? std::string("-") : path.substr(dir.size());
+    };
+    auto folder = [&](shPathUse use, const std::string& name) {
+        std::string path = shAllowedFolderPath(use, text16::FromUtf8(name));
+        return path.empty() ? std::string("-") : path.substr(dir.size());
+    };
+    struct Case {
+        std::string name;
+        const char* trace;   // shAllowedOutputPath for a trace file
+        const char* publish; // shAllowedFolderPath for a publish folder
+    } cases[] = {
+        {dir + "/cursors/new.log", "/cursors/new.log", "-"},     // not there yet: may be made
+        {dir + "/cursors/sub/a.cur", "/cursors/sub/a.cur", "-"}, // not there, its folder is
+        {dir + "/cursors/sub/../new.log", "/cursors/new.log", "-"},
+        {dir + "/cursors/../other/new.log", "-", "-"},           // climbs out
+        {dir + "/cursors/linkdir/new.log", "-", "-"},            // a linked folder elsewhere
+        {dir + "/cursors/link.cur", "-", "-"},                   // an existing link to elsewhere
+        {dir + "/cursors/a.cur", "/cursors/a.cur", "-"},          // an existing file may be overwritten
+        {dir + "/cursors/sub", "-", "/cursors/sub"},             // a folder is no output file
+        {dir + "/cursors", "-", "/cursors"},
+        {dir + "/cursors/missing/new.log", "-", "-"},            // the folder must exist
+        {dir + "/cursors/", "-", "/cursors"},
+        {dir + "/other", "-", "-"},
+        {"", "-", "-"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(output(shPathUse::TraceFile, c.name), c.trace) << c.name;
+        EXPECT_EQ(folder(shPathUse::PublishFolder, c.name), c.publish) << c.name;
+    }
+    // Each use reads its own setting only.
+    EXPECT_EQ(output(shPathUse::ScriptFile, dir + "/cursors/new.log"), "-");
+    EXPECT_EQ(folder(shPathUse::CursorFile, dir + "/cursors"), "-");
+}
+
 }  // namespace
