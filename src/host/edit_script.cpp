@@ -1,16 +1,26 @@
 #include "host/edit_script.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "data/buffer.h"
+#include "data/changes_blob.h"
+#include "data/data_services.h"
 #include "data/entry.h"
 #include "data/item_edit.h"
+#include "data/filter_text.h"
 #include "data/notify.h"
 #include "data/row_delete.h"
+#include "data/row_insert.h"
+#include "data/row_moves.h"
 #include "data/row_text.h"
+#include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "data/update.h"
 #include "host/instance.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -25,6 +35,23 @@ bool IsBlank(char c) {
 
 std::string NoArguments(std::string_view args) {
     return args.empty() ? std::string() : "takes no arguments";
+}
+
+// Enters the text into the item as typed (1-based row); false with
+// s.itemError saying why.
+bool EnterItemText(EditSession& s, int32_t row, int column, std::string_view text) {
+    TableData* table = s.instance->tableData;
+    std::u16string value = text16::FromUtf8(text);
+    s.itemError.clear();
+    table->currentRow = row - 1;
+    table->currentColumn = column;
+    EntryOptions options;
+    options.followShare = true;
+    int done = RunDataEntry(s.instance, options,
+                            [&](LXInstance* target) { return AcceptTextCore(target, value.c_str()); });
+    if (done == 1) return true;
+    if (s.itemError.empty()) s.itemError = "the value was not accepted";
+    return false;
 }
 
 // set ROW COLUMN VALUE: the value as typed into the item (null! for null;
@@ -56,24 +83,33 @@ void RunSet(EditSession& s, std::string_view args) {
         s.failed = true;
         return;
     }
-    std::u16string value = text16::FromUtf8(args);
-    s.itemError.clear();
-    table->currentRow = row - 1;
-    table->currentColumn = column;
-    EntryOptions options;
-    options.followShare = true;
-    int done = RunDataEntry(s.instance, options,
-                            [&](LXInstance* target) { return AcceptTextCore(target, value.c_str()); });
-    if (done == 1) {
+    if (EnterItemText(s, row, column, args)) {
         s.Print(line + ": accepted");
         return;
     }
-    s.Print(line + ": refused: " + (s.itemError.empty() ? std::string("the value was not accepted") : s.itemError));
+    s.Print(line + ": refused: " + s.itemError);
     s.failed = true;
 }
 
+// insert COLUMN=VALUE...: each pair a column and the value as typed (no
+// blanks in a value); bare insert takes no pairs.
+std::string CheckInsert(std::string_view args) {
+    while (true) {
+        std::string_view pair = TakeWord(&args);
+        if (pair.empty()) return args.empty() ? std::string() : "expects COLUMN=VALUE pairs";
+        size_t eq = pair.find('=');
+        if (eq == 0 || eq == std::string_view::npos) return "'" + Text(pair) + "' is not COLUMN=VALUE";
+    }
+}
+
+void RunInsertValues(EditSession& s, std::string_view args);
+
 // insert: a new empty row at the end (stored by the next update once set).
-void RunInsert(EditSession& s, std::string_view) {
+void RunInsert(EditSession& s, std::string_view args) {
+    if (!args.empty()) {
+        RunInsertValues(s, args);
+        return;
+    }
     TableData* table = s.instance->tableData;
     LXDataBuffer* b = table->primaryBuffer;
     int32_t row = b->rowCount;
@@ -85,6 +121,128 @@ void RunInsert(EditSession& s, std::string_view) {
     SetRowStatusBit(table, b->rows[row], rowStatusNew, true);
     ++table->dataGeneration;
     s.Print("insert: row " + std::to_string(row + 1));
+}
+
+// insert with values: a new row at the end with the columns' initial
+// values, then the given items entered in order. Every column is looked up
+// first; a refused value takes the row out again.
+void RunInsertValues(EditSession& s, std::string_view args) {
+    std::string line = "insert " + Text(args);
+    std::vector<std::pair<int, std::string_view>> items;
+    for (std::string_view rest = args, pair = TakeWord(&rest); !pair.empty(); pair = TakeWord(&rest)) {
+        size_t eq = pair.find('=');
+        int column = FindEditColumn(s.instance, pair.substr(0, eq));
+        if (column < 1) {
+            s.Print(line + ": refused: there is no column " + Text(pair.substr(0, eq)));
+            s.failed = true;
+            return;
+        }
+        items.emplace_back(column, pair.substr(eq + 1));
+    }
+    int32_t row = InsertRowWorker(s.instance, 0, 0);
+    if (row < 1) {
+        s.Print(line + ": failed: out of memory");
+        s.failed = true;
+        return;
+    }
+    for (const auto& [column, value] : items) {
+        if (!EnterItemText(s, row, column, value)) {
+            DiscardRowRange(s.instance, row, row, bufferPrimary);
+            s.Print(line + ": refused: " + s.itemError);
+            s.failed = true;
+            return;
+        }
+    }
+    s.Print(line + ": row " + std::to_string(row));
+}
+
+std::string NeedsText(std::string_view args) {
+    return args.find_first_not_of(" \t") == std::string_view::npos ? "expects TEXT" : std::string();
+}
+
+// sort TEXT: new sort keys, then the primary rows sorted by them.
+void RunSort(EditSession& s, std::string_view args) {
+    std::string line = "sort " + Text(args);
+    if (SetSortSpec(s.instance, text16::FromUtf8(args).c_str()) != 1) {
+        s.Print(line + ": refused: the sort is not a list of sort keys");
+        s.failed = true;
+        return;
+    }
+    SortPrimaryRows(s.instance, nullptr);
+    s.Print(line + ": sorted");
+}
+
+// filter TEXT: a new filter, then the rows it does not keep set aside.
+void RunFilter(EditSession& s, std::string_view args) {
+    std::string line = "filter " + Text(args);
+    if (SetFilterText(s.instance, text16::FromUtf8(args).c_str()) < 0) {
+        s.Print(line + ": refused: the filter is not a true/false expression");
+        s.failed = true;
+        return;
+    }
+    int filtered = ApplyFilter(s.instance, 0, 0);
+    s.Print(line + ": " + std::to_string(GetRowCount(s.instance->tableData, bufferPrimary)) + " shown, " +
+            std::to_string(filtered) + " filtered out");
+}
+
+// changes save FILE / changes apply FILE: the report's pending changes
+// written to a file as bytes, or a file of them applied to this report.
+std::string CheckChanges(std::string_view args) {
+    std::string_view what = TakeWord(&args);
+    if ((what != "save" && what != "apply") || args.empty()) return "expects save FILE or apply FILE";
+    return std::string();
+}
+
+void SaveChanges(EditSession& s, const std::string& line, const std::string& file) {
+    uint8_t* data = nullptr;
+    int32_t rows = 0;
+    int32_t length = GetChanges(s.instance, &data, &rows);
+    if (length <= 0) {
+        s.Print(line + (length == -1 ? ": refused: there are no changes" : ": failed: the changes cannot be written"));
+        s.failed = true;
+        return;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), length);
+    out.close();
+    shPoolFree(s.instance->pool, data);
+    if (!out) {
+        s.Print(line + ": failed: the file cannot be written");
+        s.failed = true;
+        return;
+    }
+    s.Print(line + ": " + std::to_string(rows) + " rows written");
+}
+
+void ApplyChanges(EditSession& s, const std::string& line, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        s.Print(line + ": refused: the file cannot be read");
+        s.failed = true;
+        return;
+    }
+    if (bytes.size() > 0x7fffffff) bytes.clear();
+    int32_t result = SetChanges(s.instance, bytes.data(), int32_t(bytes.size()));
+    if (result == changesOk) {
+        s.Print(line + ": applied");
+        return;
+    }
+    const char* why = result == changesColumns     ? "the file's columns differ from the report's"
+                      : result == changesRowStates ? "the report has changes not yet written"
+                                                   : "the file is not a changes file or is damaged";
+    s.Print(line + ": refused: " + why + "; nothing applied");
+    s.failed = true;
+}
+
+void RunChanges(EditSession& s, std::string_view args) {
+    std::string line = "changes " + Text(args);
+    std::string_view what = TakeWord(&args);
+    if (what == "save") {
+        SaveChanges(s, line, Text(args));
+    } else {
+        ApplyChanges(s, line, Text(args));
+    }
 }
 
 std::string CheckDelete(std::string_view args) {
@@ -154,9 +312,12 @@ void RunRows(EditSession& s, std::string_view) {
 
 const EditVerb kVerbs[] = {
     {"set", "ROW COLUMN VALUE", CheckSet, RunSet},
-    {"insert", "", NoArguments, RunInsert},
+    {"insert", "[COLUMN=VALUE]...", CheckInsert, RunInsert},
     {"delete", "ROW", CheckDelete, RunDelete},
     {"update", "", NoArguments, RunUpdate},
+    {"sort", "TEXT", NeedsText, RunSort},
+    {"filter", "TEXT", NeedsText, RunFilter},
+    {"changes", "save FILE | apply FILE", CheckChanges, RunChanges},
     {"rows", "", NoArguments, RunRows},
 };
 

@@ -1,0 +1,40 @@
+# Two runs of "lorvantine edit" over one SQLite database: the first saves
+# its changes to a file without writing them, the second applies that file
+# (after refusing a damaged one) and writes it with update. Checks both
+# outputs and the table's rows afterwards.
+# Variables: CLI, SQLITE3, SQL, DB, DIR, REPORT, SAVE, SAVED, APPLY, APPLIED,
+# DAMAGED, QUERY, ROWS.
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+execute_process(COMMAND "${SQLITE3}" "${DB}" INPUT_FILE "${SQL}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "building the database failed: ${rc}")
+endif()
+file(COPY "${DAMAGED}" DESTINATION "${DIR}")
+foreach(step save apply)
+  if(step STREQUAL "save")
+    set(script "${SAVE}")
+    set(expected "${SAVED}")
+    set(wantRc 0)
+  else()
+    set(script "${APPLY}")
+    set(expected "${APPLIED}")
+    set(wantRc 1)
+  endif()
+  execute_process(COMMAND "${CLI}" edit "${REPORT}" --db "sqlite:${DB}" --script "${script}"
+                  WORKING_DIRECTORY "${DIR}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  message("${out}${err}")
+  if(NOT rc EQUAL wantRc)
+    message(FATAL_ERROR "${step}: exit code ${rc}, expected ${wantRc}")
+  endif()
+  file(READ "${expected}" want)
+  if(NOT out STREQUAL want)
+    message(FATAL_ERROR "${step}: output differs from ${expected}")
+  endif()
+endforeach()
+execute_process(COMMAND "${SQLITE3}" "${DB}" "${QUERY}" OUTPUT_VARIABLE rows RESULT_VARIABLE rc)
+message("${rows}")
+file(READ "${ROWS}" wantRows)
+if(NOT rows STREQUAL wantRows)
+  message(FATAL_ERROR "the table's rows differ from ${ROWS}")
+endif()
