@@ -87,6 +87,15 @@ LV_PUBLIC int lvRunReportSorted(const char* source, size_t length, const char* d
                                 const char* const* modifies, size_t modifyCount, const char* sortText,
                                 const char* filterText, lvRowWriter writer, void* context, char* message,
                                 size_t capacity, int* line, int* column);
+// Retrieves as lvRunReport does, lays the rows out as a screen view of
+// 800 x 600 pixel pages (zoom in percent, 0: 100) and writes each page as
+// DIR/page-1.png, page-2.png, ... (DIR is created when missing), handing
+// each path written to writer as a line. 0 on success, 1 when the retrieve
+// failed or a page could not be written, otherwise the compile refusal.
+LV_PUBLIC int lvRenderReport(const char* source, size_t length, const char* database,
+                             const char* const* argNames, const char* const* argValues, size_t argCount,
+                             const char* dir, int zoom, lvRowWriter writer, void* context, char* message,
+                             size_t capacity, int* line, int* column);
 // Compiles the report, applies the Modify texts, retrieves as lvRunReport
 // does when database is given (null: the report keeps no rows) and answers
 // the Describe requests (joined by blanks into one request text) in *answer

@@ -3,6 +3,7 @@
 // of text while the retrieve runs (or after it, when the report needs every
 // row first).
 #include <string>
+#include <vector>
 
 #include "data/buffer.h"
 #include "data/filter_text.h"
@@ -17,6 +18,7 @@
 #include "host/host_api.h"
 #include "host/host_modify.h"
 #include "host/instance.h"
+#include "host/render_pages.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/utf8_source.h"
@@ -96,6 +98,9 @@ struct RunExtras {
     char** answer = nullptr;
     int* line = nullptr;
     int* column = nullptr;
+    // Called with every row retrieved instead of writing them (render).
+    int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity) = nullptr;
+    void* retrievedContext = nullptr;
 };
 
 int RunReport(const char* source, size_t length, const char* database, const char* const* argNames,
@@ -142,6 +147,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         if (extras.requests != nullptr) {
             return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
         }
+        if (extras.retrieved != nullptr) return extras.retrieved(instance, extras.retrievedContext, message, capacity);
         RowTextWriter rows(instance);
         RowOutput output{&rows, writer, writerContext, {}};
         for (int32_t r = 0; r < GetRowCount(instance->tableData, bufferPrimary); ++r) {
@@ -169,7 +175,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     RowOutput output{&rows, writer, writerContext, {}};
     // Rows go out as they arrive unless the report needs all of them first
     // (or is described instead).
-    bool describing = extras.requests != nullptr;
+    bool describing = extras.requests != nullptr || extras.retrieved != nullptr;
     if (!describing && !rows.NeedsAllRows()) SetRowFetchedHook(instance, OnRowFetched, &output);
     int n = RetrieveEntry(instance, 0, args);
     FreeRetrievalArgs(instance, args);
@@ -188,6 +194,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         CopyOut(OneLine(context.error), message, capacity);
         return 1;
     }
+    if (extras.retrieved != nullptr) return extras.retrieved(instance, extras.retrievedContext, message, capacity);
     if (describing) {
         return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
     }
@@ -278,6 +285,59 @@ extern "C" int lvDescribeReport(const char* source, size_t length, const char* d
         instance->flags3 |= lxFlag3NoUserPrompts;
         RunWindowlessSetup(instance);
         return HostDescribe(instance, extras.requests, extras.requestCount, answer, message, capacity);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
+
+namespace {
+
+struct RenderRequest {
+    const char* dir;
+    int zoom;
+    lvRowWriter writer;  // gets each file written, one a line
+    void* context;
+};
+
+int RenderRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
+    auto* request = static_cast<RenderRequest*>(context);
+    std::vector<std::string> files;
+    std::string why;
+    bool ok = RenderPagesToPng(instance, request->dir, request->zoom, &files, &why);
+    for (const std::string& file : files) {
+        std::string line = file + "\n";
+        if (request->writer != nullptr && request->writer(request->context, line.data(), line.size()) != 0) {
+            CopyOut("the output could not be written", message, capacity);
+            return 1;
+        }
+    }
+    if (!ok) {
+        CopyOut(why, message, capacity);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int lvRenderReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                              const char* const* argValues, size_t argCount, const char* dir, int zoom,
+                              lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
+                              int* column) {
+    try {
+        if (dir == nullptr || *dir == 0) {
+            CopyOut("no folder for the pages", message, capacity);
+            return 1;
+        }
+        RenderRequest request{dir, zoom, writer, context};
+        RunExtras extras;
+        extras.line = line;
+        extras.column = column;
+        extras.retrieved = RenderRetrieved;
+        extras.retrievedContext = &request;
+        return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message,
+                         capacity, extras);
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,6 +179,84 @@ int RunRun(std::span<char*> all) {
     return kExitOk;
 }
 
+// render REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N]
+int RunRender(std::span<char*> args) {
+    const char* report = nullptr;
+    const char* database = nullptr;
+    const char* dir = nullptr;
+    int zoom = 0;
+    std::vector<std::string> pairs;
+    std::vector<std::string> values;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (a == "--db" && i + 1 < args.size()) {
+            database = args[++i];
+            std::string why;
+            if (!CheckDbOption(database, &why)) {
+                std::fprintf(stderr, "lorvantine render: --db %s\n", why.c_str());
+                return kExitUsage;
+            }
+        } else if (a == "--png" && i + 1 < args.size()) {
+            dir = args[++i];
+        } else if (a == "--zoom" && i + 1 < args.size()) {
+            char* end = nullptr;
+            long n = std::strtol(args[++i], &end, 10);
+            if (end == args[i] || *end != 0 || n < 10 || n > 1000) {
+                std::fprintf(stderr, "lorvantine render: --zoom expects a percent from 10 to 1000\n");
+                return kExitUsage;
+            }
+            zoom = int(n);
+        } else if (a == "--arg" && i + 1 < args.size()) {
+            std::string pair = args[++i];
+            size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "lorvantine render: --arg expects NAME=VALUE\n");
+                return kExitUsage;
+            }
+            pairs.push_back(pair.substr(0, eq));
+            values.push_back(pair.substr(eq + 1));
+        } else if (report == nullptr && !a.starts_with("--")) {
+            report = args[i];
+        } else {
+            std::fprintf(stderr, "lorvantine render: unexpected argument '%s'\n", args[i]);
+            return kExitUsage;
+        }
+    }
+    if (report == nullptr || dir == nullptr) {
+        std::fprintf(stderr, "lorvantine render: expects REPORT [--db %s] [--arg NAME=VALUE]... --png DIR [--zoom N]\n",
+                     kDbSynopsis);
+        return kExitUsage;
+    }
+    char* file[] = {const_cast<char*>(report)};
+    std::string source;
+    if (!ReadSource("render", std::span<char*>(file, 1), &source)) {
+        return kExitUsage;
+    }
+    std::vector<const char*> names;
+    std::vector<const char*> v;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        names.push_back(pairs[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    char message[1024];
+    int writeError = 0;
+    int line = 0;
+    int column = 0;
+    int rc = lvRenderReport(source.data(), source.size(), database, names.data(), v.data(), names.size(), dir,
+                            zoom, WriteRow, &writeError, message, sizeof message, &line, &column);
+    if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
+    if (writeError != 0) {
+        std::fprintf(stderr, "lorvantine render: cannot write the list of files: %s\n", std::strerror(writeError));
+        return kExitRefused;
+    }
+    if (rc == 1) {
+        std::fprintf(stderr, "lorvantine render: %s\n", message);
+        return kExitRefused;
+    }
+    if (rc != 0) return ReportRefusal("render", rc, message, line, column);
+    return kExitOk;
+}
+
 const Command kCommands[] = {
     {"version", "", "print the engine's version", RunVersion},
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
@@ -195,6 +274,9 @@ const Command kCommands[] = {
      "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert, delete ROW, update, rows) and"
      " print what happened",
      RunEdit},
+    {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N]",
+     "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png",
+     RunRender},
 };
 
 }  // namespace
