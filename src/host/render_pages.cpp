@@ -9,8 +9,10 @@
 #include <system_error>
 
 #include "control/band_regions.h"
+#include "data/buffer.h"
 #include "data/paging.h"
 #include "data/table_data.h"
+#include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "host/instance.h"
 #include "paint/paint_record.h"
@@ -20,7 +22,15 @@
 #include "platform/win/gdi.h"
 
 void PaintScreenPage(LXInstance* instance, HDC dc, int firstRow) {
-    if (instance->tableData != nullptr) instance->tableData->firstVisibleRow = firstRow;
+    // Scrolled so that the page's first row is the top of the detail area.
+    TableData* t = instance->tableData;
+    if (t != nullptr) {
+        t->firstVisibleRow = firstRow;
+        const RowGeometry* g = firstRow < GetRowCount(t, bufferPrimary)
+                                   ? RowGeometryOf(t->primaryBuffer->rows[firstRow], t->geometrySlot)
+                                   : nullptr;
+        instance->vScrollPosition = g != nullptr ? g->y : 0;
+    }
     RECT all{0, 0, instance->clientWidth, instance->clientHeight};
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     FillRect(dc, &all, white);
@@ -31,9 +41,6 @@ void PaintScreenPage(LXInstance* instance, HDC dc, int firstRow) {
     instance->root->Accept(&painter);
 }
 
-namespace {
-
-// Sets the view up as one screen page and lays the rows out on it.
 void LayOutScreenPages(LXInstance* instance, int zoom) {
     instance->screenPixelsPerInchX = instance->screenPixelsPerInchY = 96;
     instance->pixelsPerInchX = instance->pixelsPerInchY = 96;
@@ -41,11 +48,31 @@ void LayOutScreenPages(LXInstance* instance, int zoom) {
     instance->clientWidth = kRenderPageWidth;
     instance->clientHeight = kRenderPageHeight;
     LXRegion(instance).Layout(kRenderPageWidth, kRenderPageHeight);
+    // The rows (and the group bands and summary drawn with them) scroll.
+    if (instance->detailBand != nullptr) instance->detailBand->scrollsWithRows = 1;
     if (LXPagingState* paging = EnsurePagingState(instance)) paging->pageHeight = kRenderPageHeight;
     ComputeRowLayout(instance, true);
 }
 
-}  // namespace
+std::vector<int> ScreenPageFirstRows(LXInstance* instance) {
+    std::vector<int> firstRows;
+    TableData* t = instance->tableData;
+    int32_t rows = t != nullptr ? GetRowCount(t, bufferPrimary) : 0;
+    // A page holds the rows that fit whole in the detail area below its
+    // first row (a row taller than the area gets a page of its own).
+    int32_t area = instance->detailAreaHeight > 0 ? instance->detailAreaHeight : kRenderPageHeight;
+    int32_t pageTop = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        const RowGeometry* g = RowGeometryOf(t->primaryBuffer->rows[r], t->geometrySlot);
+        if (g == nullptr) break;
+        if (firstRows.empty() || g->y + g->height > pageTop + area) {
+            firstRows.push_back(r);
+            pageTop = g->y;
+        }
+    }
+    if (firstRows.empty()) firstRows.push_back(0);  // no rows: the bands alone
+    return firstRows;
+}
 
 bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, std::vector<std::string>* files,
                       std::string* why) {
@@ -56,12 +83,7 @@ bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, st
         return false;
     }
     LayOutScreenPages(instance, zoom);
-    std::vector<int> firstRows;
-    const LXPagingState* paging = EnsurePagingState(instance);
-    if (paging != nullptr) {
-        for (int32_t p = 0; p < paging->pageCount; ++p) firstRows.push_back(paging->pages[p].firstRow);
-    }
-    if (firstRows.empty()) firstRows.push_back(0);  // no rows: the bands alone
+    std::vector<int> firstRows = ScreenPageFirstRows(instance);
     for (size_t p = 0; p < firstRows.size(); ++p) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kRenderPageWidth,
                                                               kRenderPageHeight);

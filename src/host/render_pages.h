@@ -20,5 +20,13 @@ constexpr int kRenderPageHeight = 600;
 bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, std::vector<std::string>* files,
                       std::string* why);
 
+// Sets the view up as one screen page (96 dpi) and lays the rows out on it.
+void LayOutScreenPages(LXInstance* instance, int zoom);
+
+// The first row of every screen page of the layout, in order: a page holds
+// the rows that fit whole in the detail area ({0} without rows: the bands
+// alone make one page).
+std::vector<int> ScreenPageFirstRows(LXInstance* instance);
+
 // Paints the screen page that begins at firstRow into dc (the view's size).
 void PaintScreenPage(LXInstance* instance, HDC dc, int firstRow);
