@@ -4,7 +4,9 @@
 # names a file, the rows QUERY gives afterwards as psql -A -t prints them.
 # SQLite's PRAGMA lines are left out and its DATETIME type reads as TIMESTAMP.
 # Variables: CLI, PSQL, CONNINFO_FILE, SQL, SCHEMA, REPORT, ARGS ("|"-separated),
-# EXPECT_RC, EXPECTED, SCRIPT, QUERY and ROWS (optional).
+# EXPECT_RC, EXPECTED, SCRIPT, QUERY and ROWS (optional); FIRST_SCRIPT and
+# FIRST_EXPECTED (optional): an edit run before the checked one, both run in
+# DIR (made afresh, DAMAGED copied into it).
 file(STRINGS "${CONNINFO_FILE}" base LIMIT_COUNT 1)
 if(NOT base)
   message(FATAL_ERROR "no PostgreSQL test server (${CONNINFO_FILE})")
@@ -38,8 +40,22 @@ if(SCRIPT)
   set(command edit)
   list(APPEND args --script "${SCRIPT}")
 endif()
+set(dir "${CMAKE_CURRENT_BINARY_DIR}")
+if(FIRST_SCRIPT)
+  set(dir "${DIR}")
+  file(REMOVE_RECURSE "${dir}")
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY "${DAMAGED}" DESTINATION "${dir}")
+  execute_process(COMMAND "${CLI}" edit "${REPORT}" --db "postgresql:${conninfo}" --script "${FIRST_SCRIPT}"
+                  WORKING_DIRECTORY "${dir}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  message("${out}${err}")
+  file(READ "${FIRST_EXPECTED}" want)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL want)
+    message(FATAL_ERROR "the first run gave exit code ${rc} or output other than ${FIRST_EXPECTED}")
+  endif()
+endif()
 execute_process(COMMAND "${CLI}" ${command} "${REPORT}" --db "postgresql:${conninfo}" ${args}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+                WORKING_DIRECTORY "${dir}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(ROWS)
   execute_process(COMMAND "${PSQL}" "${conninfo}" -q -A -t -c "${QUERY}" OUTPUT_VARIABLE rows RESULT_VARIABLE rowsRc)
 endif()
