@@ -17,6 +17,7 @@
 #include "definition/object_aggregates.h"
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
+#include "definition/taken_token.h"
 #include "definition/table_replace.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
@@ -44,25 +45,7 @@ bool ModifyPunctFollows(SyntaxContext* ctx, std::u16string_view punct) {
     return lxmod::ParseModifyPunct(ctx, punct) != 0;
 }
 
-// A taken token, released when it goes out of scope unless pushed back.
-class Token {
-public:
-    Token(SyntaxContext* ctx, shToken* token) : ctx_(ctx), token_(token) {}
-    ~Token() {
-        if (token_ != nullptr) shTokenRelease(ctx_->pool, token_);
-    }
-    Token(const Token&) = delete;
-    Token& operator=(const Token&) = delete;
-    explicit operator bool() const { return token_ != nullptr; }
-    std::u16string_view Text() const { return token_ != nullptr ? shTokenText(token_) : u""; }
-    void PushBack() {
-        if (token_ != nullptr && shLexerPushBack(ctx_->lexer, token_)) token_ = nullptr;
-    }
-
-private:
-    SyntaxContext* ctx_;
-    shToken* token_;
-};
+using Token = TakenToken;
 
 // At most kMaxName characters, lower-cased.
 std::u16string LowerName(std::u16string_view text) {

@@ -19,6 +19,7 @@
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
 #include "definition/table_replace.h"
+#include "definition/taken_token.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
@@ -35,22 +36,7 @@
 
 namespace {
 
-// A taken token, released at the end of its scope.
-class Taken {
-public:
-    Taken(SyntaxContext* ctx, shToken* token) : ctx_(ctx), token_(token) {}
-    ~Taken() {
-        if (token_ != nullptr) shTokenRelease(ctx_->pool, token_);
-    }
-    Taken(const Taken&) = delete;
-    Taken& operator=(const Taken&) = delete;
-    explicit operator bool() const { return token_ != nullptr; }
-    std::u16string_view Text() const { return token_ != nullptr ? shTokenText(token_) : u""; }
-
-private:
-    SyntaxContext* ctx_;
-    shToken* token_;
-};
+using Taken = TakenToken;
 
 bool BandHasObjects(const BandDefinition* band) { return band != nullptr && band->firstGob != nullptr; }
 

@@ -9,6 +9,7 @@
 #include "data/table_data.h"
 #include "host/describe_entry.h"
 #include "platform/shr/pool.h"
+#include "request_text.h"
 #include "syntax_fixture.h"
 
 namespace {
@@ -35,13 +36,7 @@ public:
     explicit Loaded(const std::u16string& source) : Compiled(source) {
         if (instance != nullptr) RunWindowlessSetup(instance);
     }
-    std::string Ask(const char16_t* request) const {
-        char16_t* answer = DescribeInstance(instance, request);
-        if (answer == nullptr) return "<null>";
-        std::string text = text16::ToUtf8(answer);
-        shPoolFree(instance->pool, answer);
-        return text;
-    }
+    std::string Ask(const char16_t* request) const { return ::Describe(instance, request); }
 };
 
 TEST(DataElement, EveryColumnTypeReadsBackFromItsWrittenForm) {

@@ -11,6 +11,7 @@
 #include "host/describe_entry.h"
 #include "objects/gob.h"
 #include "platform/shr/pool.h"
+#include "request_text.h"
 
 namespace {
 
@@ -31,23 +32,6 @@ const std::vector<InlineRowsReport::Row> kRows = {
     {u"3", u"3", u"a", u"A"},
     {u"4", u"7", nullptr, u"B"},
 };
-
-std::string Describe(LXInstance* instance, const std::u16string& request) {
-    char16_t* answer = DescribeInstance(instance, request.c_str());
-    if (answer == nullptr) return "<null>";
-    std::string text = text16::ToUtf8(answer);
-    shPoolFree(instance->pool, answer);
-    return text;
-}
-
-// The error text, or "" when the Modify succeeded.
-std::string Modify(LXInstance* instance, const std::u16string& request) {
-    char16_t* error = ModifyInstance(instance, request.c_str());
-    if (error == nullptr) return "";
-    std::string text = text16::ToUtf8(error);
-    shPoolFree(instance->pool, error);
-    return text;
-}
 
 TEST(Describe, RequestsAndTheirAnswers) {
     InlineRowsReport r(kSource, kRows);

@@ -12,6 +12,7 @@
 #include "definition/report_syntax.h"
 #include "host/describe_entry.h"
 #include "platform/shr/pool.h"
+#include "request_text.h"
 
 namespace {
 
@@ -29,22 +30,6 @@ const std::vector<InlineRowsReport::Row> kRows = {
     {u"2", nullptr, u"B"},
     {u"3", u"3", u"a"},
 };
-
-std::string Modify(LXInstance* instance, const std::u16string& request) {
-    char16_t* error = ModifyInstance(instance, request.c_str());
-    if (error == nullptr) return "";
-    std::string text = text16::ToUtf8(error);
-    shPoolFree(instance->pool, error);
-    return text;
-}
-
-std::string Describe(LXInstance* instance, const std::u16string& request) {
-    char16_t* answer = DescribeInstance(instance, request.c_str());
-    if (answer == nullptr) return "<null>";
-    std::string text = text16::ToUtf8(answer);
-    shPoolFree(instance->pool, answer);
-    return text;
-}
 
 // The written source of the report compiled again answers the same.
 void ExpectSameAfterRecompile(LXInstance* instance, const std::u16string& request) {

@@ -8,21 +8,13 @@
 #include "host/describe_entry.h"
 #include "host/instance.h"
 #include "platform/shr/pool.h"
+#include "request_text.h"
 #include "syntax_fixture.h"
 
 namespace {
 
 const std::u16string kReport = u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n" + kOneColumnTable +
                                u"group(level=1 header.height=10 trailer.height=12 by=(\"a\"))\n";
-
-// The error text, or "" when the request succeeded.
-std::string Modify(LXInstance* instance, const std::u16string& request) {
-    char16_t* error = ModifyInstance(instance, request.c_str());
-    if (error == nullptr) return "";
-    std::string text = text16::ToUtf8(error);
-    shPoolFree(instance->pool, error);
-    return text;
-}
 
 TEST(ReportModify, AttributesAcceptedRefusedAndWrittenBack) {
     struct Case {
