@@ -31,8 +31,8 @@ enum ReportAttr : uint16_t {
     raHorizontalScrollPosition2 = 107, raHorizontalScrollSplit = 108, raHtmlLx = 109, raQueryMode = 111, raReadOnly = 113, raReplaceTabWithSpace = 114, raRetrieveAsNeeded = 115, raShowDefinition = 117,
     raSparse = 118, raTrailer = 120, raZoom = 122, raVisualObjects = 123, raFirstRowOnPage = 124, raLastRowOnPage = 125,
     raNested = 126, raObjects = 127, raPrinter = 128, raBands = 129, raStorage = 130, raStoragePageSize = 131, raType = 136, raName = 137,
-    raSyntax = 139, raSyntaxData = 140, raStorageFull = 143, raNoUserPrompt = 144, raHideGrayLine = 145, raPrintCustomPageWidth = 146,
-    raPrintCustomPageLength = 147, raScrollByPage = 148, raShowBackColorOnXp = 151,
+    raSyntaxModified = 119, raSyntax = 139, raSyntaxData = 140, raStorageFull = 143, raNoUserPrompt = 144, raHideGrayLine = 145, raPrintCustomPageWidth = 146,
+    raPrintCustomPageLength = 147, raScrollByPage = 148, raDataStoreHeight = 149, raDataStoreWidth = 150, raShowBackColorOnXp = 151,
 };
 
 const KeywordEntry* ReportAttributeTable(uint16_t* count);

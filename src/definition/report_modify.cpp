@@ -355,6 +355,33 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         }
         return 0;
     }
+    case raCrosstabStaticMode: {
+        // The displayed crosstab, or a report over a crosstab's source.
+        LXInstance* target = ctx->modify != nullptr && ctx->modify->outer != nullptr ? ctx->modify->outer
+                             : in->crosstabSource != nullptr                          ? in
+                                                                                      : nullptr;
+        int on = ReadBool(ctx);
+        if (target == nullptr || on < 0) return 1;
+        target->SetFlag3(lxFlag3CrosstabStatic, on != 0);
+        NoteModify(ctx, lxModifyCrosstabDefinition);
+        NoteModify(ctx, lxModifyStop);
+        return 0;
+    }
+    case raSyntaxModified: {
+        int on = ReadBool(ctx);
+        if (on >= 0) in->syntaxModified = int16_t(on);
+        NoteModify(ctx, lxModifyCrosstabDefinition);
+        return 0;
+    }
+    case raDataStoreHeight:
+    case raDataStoreWidth: {
+        // The size a report without a window is laid out in, pixels.
+        int32_t value = 0;
+        if (lxmod::ParseModifyInt(ctx, &value) == 0 || value < 0 || value > 0x7FFF || in->window != nullptr) return 0;
+        (id == raDataStoreHeight ? in->clientHeight : in->clientWidth) = int16_t(value);
+        NoteModify(ctx, lxModifyHeightsChanged);
+        return 0;
+    }
     default: break;
     }
     if (IsRichTextFlag(id)) {
@@ -367,8 +394,8 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         }
         return 0;
     }
-    // Query mode, the crosstab definition, scrolling, the selection and
-    // the storage settings are refused until their subsystems take them.
+    // Query mode, the crosstab lists, scrolling and the selection are
+    // refused until their subsystems take them.
     return 1;
 }
 

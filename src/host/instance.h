@@ -329,6 +329,7 @@ struct LXInstance {
     // Report element settings that have no bit in the flag words.
     int16_t printPreviewSetting;  // "PRINT.PREVIEW"
     int16_t htmlLx;               // "HTMLLX"
+    int16_t syntaxModified;       // "SYNTAX.MODIFIED"
 
     int32_t pictureOption;
     LXScreenRenderer* currentRenderer;

@@ -109,4 +109,36 @@ TEST(ReportModify, RequestsThroughTheReportPrefixInOneCall) {
     EXPECT_FALSE(report.instance->Flag2(lxFlag2ModifyRunning));
 }
 
+TEST(ReportModify, CrosstabStaticModeSyntaxModifiedAndLayoutSize) {
+    Compiled report(kReport);
+    ASSERT_TRUE(report.ok()) << report.Error();
+    LXInstance* in = report.instance;
+    // Static mode belongs to a report over a crosstab's source.
+    EXPECT_NE(Modify(in, u"lorvantine.crosstab.staticmode=yes"), "");
+    EXPECT_FALSE(in->Flag3(lxFlag3CrosstabStatic));
+    Compiled source(kReport);
+    ASSERT_TRUE(source.ok());
+    in->crosstabSource = source.instance;
+    // The request after it is not run: the crosstab is made again first.
+    EXPECT_EQ(Modify(in, u"lorvantine.crosstab.staticmode=yes lorvantine.color=5"), "");
+    EXPECT_TRUE(in->Flag3(lxFlag3CrosstabStatic));
+    EXPECT_EQ(report.Describe(u"color"), "1073741824");
+    EXPECT_EQ(Modify(in, u"lorvantine.crosstab.staticmode=no"), "");
+    EXPECT_FALSE(in->Flag3(lxFlag3CrosstabStatic));
+    in->crosstabSource = nullptr;
+
+    EXPECT_EQ(Modify(in, u"lorvantine.syntax.modified=yes"), "");
+    EXPECT_EQ(in->syntaxModified, 1);
+    EXPECT_FALSE(in->Flag2(lxFlag2ModifyRunning));
+
+    // The layout size of a report without a window; values it cannot hold
+    // succeed and change nothing.
+    EXPECT_EQ(Modify(in, u"lorvantine.datastorewidth=640 lorvantine.datastoreheight=480"), "");
+    EXPECT_EQ(in->clientWidth, 640);
+    EXPECT_EQ(in->clientHeight, 480);
+    EXPECT_EQ(Modify(in, u"lorvantine.datastorewidth=-1 lorvantine.datastoreheight=99999"), "");
+    EXPECT_EQ(in->clientWidth, 640);
+    EXPECT_EQ(in->clientHeight, 480);
+}
+
 }  // namespace
