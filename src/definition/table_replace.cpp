@@ -117,7 +117,8 @@ void RecompileOverTable(LXLorvantine* root, SyntaxContext* ctx) {
     TableData* table = instance->tableData;
     for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
         g->aggregates = nullptr;
-        for (uint16_t i = 0; i < g->byCount; ++i) RecompileExpression(instance, &g->by[i], true);
+        for (uint16_t i = 0; i < g->byCount; ++i)
+            if (g->by[i] != nullptr) RecompileValue(instance, &g->by[i], g->by[i]->opcode);
     }
     if (table->sortText != nullptr) {
         ExprSortList* parsed = nullptr;

@@ -307,9 +307,7 @@ void LXGob::DeleteDefinition(SyntaxContext* ctx) {
     }
 }
 
-namespace {
-
-void RecompileOwnValue(LXInstance* instance, AttrExpr** slot, int kind) {
+void RecompileValue(LXInstance* instance, AttrExpr** slot, int kind) {
     AttrExpr* old = *slot;
     if (old == nullptr || old->text == nullptr) {
         return;
@@ -327,14 +325,12 @@ void RecompileOwnValue(LXInstance* instance, AttrExpr** slot, int kind) {
     *slot = fresh;
 }
 
-}  // namespace
-
 void LXGob::RecompileExpressions(SyntaxContext*) {
     if (definition == nullptr || instance == nullptr) {
         return;
     }
-    RecompileOwnValue(instance, &definition->visible, opHolderLong);
-    RecompileOwnValue(instance, &definition->tag, opHolderString);
+    RecompileValue(instance, &definition->visible, opHolderLong);
+    RecompileValue(instance, &definition->tag, opHolderString);
 }
 
 void LXGob::FreeDefinitionRecord() {

@@ -109,6 +109,11 @@ bool IsBlankText(const char16_t* text);
 std::u16string DescribeBandName(const LXInstance* instance, const BandDefinition* band);
 std::u16string WrittenBandName(const LXInstance* instance, const BandDefinition* band);
 
+// Compiles a value again from its source text as the kind: a text that no
+// longer compiles keeps the old value; a value other objects share stays
+// theirs (the slot gets its own copy).
+void RecompileValue(LXInstance* instance, AttrExpr** slot, int kind);
+
 class LXGob : public LXVisualObject {
 public:
     LXGob(LXInstance* instance, GobDefinition* definition) : instance(instance), definition(definition) {}

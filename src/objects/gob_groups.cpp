@@ -60,7 +60,10 @@ void GiveBack(SyntaxContext* ctx, shToken* token) {
     }
 }
 
-// The id of the next word in the table, or -1 with the word left in place.
+
+
+}  // namespace
+
 int32_t TakeGroupWord(SyntaxContext* ctx, const KeywordEntry* table, uint16_t count) {
     shToken* word = shLexerTake(ctx->lexer, shTokWord);
     if (word == nullptr) {
@@ -74,9 +77,6 @@ int32_t TakeGroupWord(SyntaxContext* ctx, const KeywordEntry* table, uint16_t co
     shTokenRelease(ctx->pool, word);
     return id;
 }
-
-
-}  // namespace
 
 AttrExpr* ParseSharedValue(SyntaxContext* ctx, int16_t* err, int kind, int16_t unitKind) {
     AttrExpr* value = ParseExpressionString(ctx, err, kind);

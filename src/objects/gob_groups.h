@@ -89,6 +89,9 @@ void WriteHtmlLink(SyntaxContext* ctx, const HtmlLink* link);
 // none is given; *err set when memory is short.
 HtmlLink* MakeHtmlLink(SyntaxContext* ctx, AttrExpr* link, AttrExpr* target, char16_t* argText, int16_t* err);
 
+// The id of the next word in the table, or -1 with the word left in place.
+int32_t TakeGroupWord(SyntaxContext* ctx, const KeywordEntry* table, uint16_t count);
+
 // The lower-cased listed names of the groups' tables, TAB-separated.
 // Describe "attributes": the listed keywords of a table (flag set),
 // lower-cased and TAB-separated; *first tells whether one was written yet.
