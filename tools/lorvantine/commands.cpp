@@ -118,24 +118,11 @@ int RunRun(std::span<char*> all) {
     std::vector<std::string> pairs;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
-        if (a == "--db" && i + 1 < args.size()) {
-            database = args[++i];
-            std::string why;
-            if (!CheckDbOption(database, &why)) {
-                std::fprintf(stderr, "lorvantine run: --db %s\n", why.c_str());
-                return kExitUsage;
-            }
-        } else if ((a == "--sort" || a == "--filter") && i + 1 < args.size()) {
+        int taken = TakeDbOrArgOption("run", args, &i, &database, &pairs, &values);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if ((a == "--sort" || a == "--filter") && i + 1 < args.size()) {
             (a == "--sort" ? sortText : filterText) = args[++i];
-        } else if (a == "--arg" && i + 1 < args.size()) {
-            std::string pair = args[++i];
-            size_t eq = pair.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "lorvantine run: --arg expects NAME=VALUE\n");
-                return kExitUsage;
-            }
-            pairs.push_back(pair.substr(0, eq));
-            values.push_back(pair.substr(eq + 1));
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
@@ -189,14 +176,10 @@ int RunRender(std::span<char*> args) {
     std::vector<std::string> values;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
-        if (a == "--db" && i + 1 < args.size()) {
-            database = args[++i];
-            std::string why;
-            if (!CheckDbOption(database, &why)) {
-                std::fprintf(stderr, "lorvantine render: --db %s\n", why.c_str());
-                return kExitUsage;
-            }
-        } else if (a == "--png" && i + 1 < args.size()) {
+        int taken = TakeDbOrArgOption("render", args, &i, &database, &pairs, &values);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if (a == "--png" && i + 1 < args.size()) {
             dir = args[++i];
         } else if (a == "--zoom" && i + 1 < args.size()) {
             char* end = nullptr;
@@ -206,15 +189,6 @@ int RunRender(std::span<char*> args) {
                 return kExitUsage;
             }
             zoom = int(n);
-        } else if (a == "--arg" && i + 1 < args.size()) {
-            std::string pair = args[++i];
-            size_t eq = pair.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "lorvantine render: --arg expects NAME=VALUE\n");
-                return kExitUsage;
-            }
-            pairs.push_back(pair.substr(0, eq));
-            values.push_back(pair.substr(eq + 1));
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {

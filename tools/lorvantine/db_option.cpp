@@ -1,5 +1,6 @@
 #include "db_option.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace lvcli {
@@ -11,6 +12,31 @@ bool CheckDbOption(const char* text, std::string* why) {
     if (s.starts_with("postgresql:")) return true;  // the library reads the connection text
     *why = std::string("expects ") + kDbSynopsis;
     return false;
+}
+
+int TakeDbOrArgOption(const char* command, std::span<char*> args, size_t* i, const char** database,
+                      std::vector<std::string>* names, std::vector<std::string>* values) {
+    std::string_view a = args[*i];
+    if ((a != "--db" && a != "--arg") || *i + 1 >= args.size()) return 0;
+    const char* value = args[++*i];
+    if (a == "--db") {
+        std::string why;
+        if (!CheckDbOption(value, &why)) {
+            std::fprintf(stderr, "lorvantine %s: --db %s\n", command, why.c_str());
+            return -1;
+        }
+        *database = value;
+        return 1;
+    }
+    std::string_view pair = value;
+    size_t eq = pair.find('=');
+    if (eq == std::string_view::npos || eq == 0) {
+        std::fprintf(stderr, "lorvantine %s: --arg expects NAME=VALUE\n", command);
+        return -1;
+    }
+    names->emplace_back(pair.substr(0, eq));
+    values->emplace_back(pair.substr(eq + 1));
+    return 1;
 }
 
 }  // namespace lvcli

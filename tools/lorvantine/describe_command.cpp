@@ -62,23 +62,10 @@ int RunDescribe(std::span<char*> args) {
     std::vector<std::string> values;
     for (size_t i = 0; i < rest.size(); ++i) {
         std::string a = rest[i];
-        if (a == "--db" && i + 1 < rest.size()) {
-            database = rest[++i];
-            std::string why;
-            if (!CheckDbOption(database, &why)) {
-                std::fprintf(stderr, "lorvantine describe: --db %s\n", why.c_str());
-                return kExitUsage;
-            }
-        } else if (a == "--arg" && i + 1 < rest.size()) {
-            std::string pair = rest[++i];
-            size_t eq = pair.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "lorvantine describe: --arg expects NAME=VALUE\n");
-                return kExitUsage;
-            }
-            names.push_back(pair.substr(0, eq));
-            values.push_back(pair.substr(eq + 1));
-        } else if (a.starts_with("--")) {
+        int taken = TakeDbOrArgOption("describe", rest, &i, &database, &names, &values);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if (a.starts_with("--")) {
             return Usage();
         } else if (report == nullptr) {
             report = rest[i];

@@ -49,24 +49,11 @@ int RunEdit(std::span<char*> args) {
     std::vector<std::string> values;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
-        if (a == "--db" && i + 1 < args.size()) {
-            database = args[++i];
-            std::string why;
-            if (!CheckDbOption(database, &why)) {
-                std::fprintf(stderr, "lorvantine edit: --db %s\n", why.c_str());
-                return kExitUsage;
-            }
-        } else if (a == "--script" && i + 1 < args.size()) {
+        int taken = TakeDbOrArgOption("edit", args, &i, &database, &names, &values);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if (a == "--script" && i + 1 < args.size()) {
             scriptName = args[++i];
-        } else if (a == "--arg" && i + 1 < args.size()) {
-            std::string pair = args[++i];
-            size_t eq = pair.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "lorvantine edit: --arg expects NAME=VALUE\n");
-                return kExitUsage;
-            }
-            names.push_back(pair.substr(0, eq));
-            values.push_back(pair.substr(eq + 1));
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
