@@ -245,8 +245,8 @@ const Command kCommands[] = {
      " describe applies Modify first)",
      RunDescribe},
     {"edit", "REPORT --db DB [--arg NAME=VALUE]... --script FILE|-",
-     "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW, sort, filter, rows, update, changes save|apply FILE) and"
-     " print what happened",
+     "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW,"
+     " sort, filter, rows, update, changes save|apply FILE) and print what happened",
      RunEdit},
     {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N]",
      "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png",
