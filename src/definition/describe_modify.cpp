@@ -76,21 +76,33 @@ LXGob* NamedObject(LXLorvantine* root, const std::u16string& name) {
     return root->objectNames != nullptr ? static_cast<LXGob*>(shHashFind(root->objectNames, name)) : nullptr;
 }
 
-// "#n" "." attribute: 0 when the request does not start with a column
-// number; otherwise 1 with *status set.
-int DescribeColumnByNumber(SyntaxContext* ctx, DescribeFound* found, int* status) {
+// "#n" "." attribute at the start of a request: 0 when it does not start
+// with a column number; -1 when the number is not a column of the table or
+// no "." and attribute word follow; else the column number, with
+// *attribute the word in lower case.
+long long TakeColumnAttribute(SyntaxContext* ctx, std::u16string* attribute) {
     Token number(ctx, shLexerTake(ctx->lexer, shTokColumn));
     if (!number) return 0;
-    *status = 1;
-    LXInstance* instance = ctx->instance;
     size_t end = 0;
     long long n = text16::ToLong(number.Text(), &end);
     if (!shLexerPeekType(ctx->lexer, shTokPeriod) || end != number.Text().size() || n < 1 ||
-        n > TableColumnCount(instance))
-        return 1;
+        n > TableColumnCount(ctx->instance))
+        return -1;
     Token word(ctx, shLexerTake(ctx->lexer, shTokWord));
-    if (!word) return 1;
-    std::u16string attribute = LowerName(word.Text());
+    if (!word) return -1;
+    *attribute = LowerName(word.Text());
+    return n;
+}
+
+// "#n" "." attribute: 0 when the request does not start with a column
+// number; otherwise 1 with *status set.
+int DescribeColumnByNumber(SyntaxContext* ctx, DescribeFound* found, int* status) {
+    std::u16string attribute;
+    long long n = TakeColumnAttribute(ctx, &attribute);
+    if (n == 0) return 0;
+    *status = 1;
+    if (n < 0) return 1;
+    LXInstance* instance = ctx->instance;
     found->object = ColumnObject(instance, int(n));
     found->column = int16_t(n);
     LXColumnGob column(instance, found->object);
@@ -256,18 +268,12 @@ namespace {
 // "#n" "." attribute "=" value: 0 when the request does not start with a
 // column number; otherwise 1 with *status set.
 int ModifyColumnByNumber(SyntaxContext* ctx, int* status) {
-    Token number(ctx, shLexerTake(ctx->lexer, shTokColumn));
-    if (!number) return 0;
+    std::u16string attribute;
+    long long n = TakeColumnAttribute(ctx, &attribute);
+    if (n == 0) return 0;
     *status = 1;
+    if (n < 0 || !ModifyPunctFollows(ctx, u"=")) return 1;
     LXInstance* instance = ctx->instance;
-    size_t end = 0;
-    long long n = text16::ToLong(number.Text(), &end);
-    if (!shLexerPeekType(ctx->lexer, shTokPeriod) || end != number.Text().size() || n < 1 ||
-        n > TableColumnCount(instance))
-        return 1;
-    Token word(ctx, shLexerTake(ctx->lexer, shTokWord));
-    if (!word || !ModifyPunctFollows(ctx, u"=")) return 1;
-    std::u16string attribute = LowerName(word.Text());
     LXColumnGob column(instance, ColumnObject(instance, int(n)));
     *status = column.Modify(ctx, attribute.c_str());
     if (*status == 0 && instance->presentationStyle == lxStyleLabel) NoteModify(ctx, lxModifyLabelLayout);
