@@ -16,6 +16,7 @@
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/text16.h"
+#include "styles/tree.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ enum : uint16_t {
     kElemXHTMLGen = 36,
     kElemXMLGen = 37,
     kElemXSLTGen = 38,
+    kElemTree = 35,
 };
 
 constexpr KeywordEntry kElements[] = {
@@ -101,6 +103,7 @@ int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
     case kElemImportXML: return ParseExportSettingsElement(ctx, exImportXML);
     case kElemExportPDF: return ParseExportSettingsElement(ctx, exPDF);
     case kElemExportXHTML: return ParseExportSettingsElement(ctx, exXHTML);
+    case kElemTree: return ParseTreeElement(ctx);
     default: {
         int result = ParseGobElement(ctx, id, nullptr);
         return result < 0 ? 1 : result;

@@ -23,6 +23,7 @@
 #include "host/instance.h"
 #include "objects/gob_factory.h"
 #include "platform/shr/pool.h"
+#include "styles/tree.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -295,6 +296,7 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     for (LXObject* element : settings) {
         if (element != nullptr) element->WriteSyntax(ctx);
     }
+    if (!richText && tree != nullptr) tree->WriteSyntax(ctx);
     return 1;
 }
 
@@ -329,8 +331,7 @@ LXObject* PrefixObject(LXLorvantine* root, std::u16string_view prefix, bool* kno
     for (int kind = 0; kind < exKindCount; ++kind) {
         if (text16::EqualNoCase(prefix, ExportSettingsKeyword(ExportSettingsKind(kind)))) return exports[kind];
     }
-    // The tree answers its own attributes once the tree element exists.
-    if (text16::EqualNoCase(prefix, u"tree")) return nullptr;
+    if (text16::EqualNoCase(prefix, u"tree")) return root->tree;
     *known = false;
     return nullptr;
 }
@@ -370,8 +371,8 @@ int DescribeGroupAttribute(LXLorvantine* root, SyntaxContext* ctx, std::u16strin
 
 // "attributes": the listed names of the report table, then those of the
 // bands and the table element, each after its element keyword and a period,
-// as one TAB-separated answer. The settings elements and the tree style
-// list theirs after these once they exist.
+// as one TAB-separated answer, then those of the settings elements and of
+// the tree and its levels.
 void DescribeAllAttributeNames(SyntaxContext* ctx) {
     uint16_t count = 0;
     const KeywordEntry* table = ReportAttributeTable(&count);
@@ -397,6 +398,10 @@ void DescribeAllAttributeNames(SyntaxContext* ctx) {
                             : ExportSettingsTable(ExportSettingsKind(element.kind), &count);
         DescribeAttributeNames(ctx, table, count, false, element.prefix);
     }
+    table = TreeAttributeTable(&count);
+    DescribeAttributeNames(ctx, table, count, false, u"tree.");
+    table = TreeLevelAttributeTable(&count);
+    DescribeAttributeNames(ctx, table, count, false, u"tree.level.#.");
 }
 
 }  // namespace

@@ -5,23 +5,12 @@
 #include "definition/band_definition.h"
 #include "host/instance.h"
 #include "host/units.h"
+#include "platform/win/gdi.h"
 
 LXTree::LXTree(LXInstance* instance, TreeDefinition* definition) : instance_(instance), definition_(definition) {}
 
 LXTree::~LXTree() {
     Clear();
-}
-
-int LXTree::Describe(SyntaxContext*, const char16_t*) {
-    return 1;
-}
-
-int LXTree::Modify(SyntaxContext*, const char16_t*) {
-    return 1;
-}
-
-int LXTree::WriteSyntax(SyntaxContext*) {
-    return 0;
 }
 
 int32_t LXTree::GetLevelCount() const {
@@ -457,6 +446,49 @@ void LXTree::Clear() {
     }
     rows_.clear();
     current_ = nullptr;
+    for (HBITMAP& box : boxes_) {
+        if (box != nullptr) {
+            DeleteObject(box);
+            box = nullptr;
+        }
+    }
+}
+
+HBITMAP LXTree::StateBitmap(bool collapsed) {
+    HBITMAP& box = boxes_[collapsed ? 1 : 0];
+    if (box != nullptr) {
+        return box;
+    }
+    // A grey-framed white square with a minus, and for a collapsed node
+    // the vertical stroke that makes it a plus.
+    int32_t size = std::max<int32_t>(TreeIndentPixels(instance_, 9), 5);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) {
+        return nullptr;
+    }
+    box = CreateBitmap(size, size, 1, 32, nullptr);
+    if (box != nullptr) {
+        HGDIOBJ old = SelectObject(dc, box);
+        RECT all{0, 0, size, size};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        FrameRect(dc, &all, grey);
+        DeleteObject(grey);
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        int32_t mid = size / 2;
+        RECT across{2, mid, size - 2, mid + 1};
+        FillRect(dc, &across, black);
+        if (collapsed) {
+            RECT down{mid, 2, mid + 1, size - 2};
+            FillRect(dc, &down, black);
+        }
+        DeleteObject(black);
+        SelectObject(dc, old);
+    }
+    DeleteDC(dc);
+    return box;
 }
 
 int32_t TreeIndentPixels(const LXInstance* instance, int32_t px) {

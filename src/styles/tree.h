@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "definition/object.h"
 #include "platform/win/types.h"
 
 struct AttrExpr;
+struct KeywordEntry;
 struct LXInstance;
 
 // One level's icons (a tree() element's level=(...) record), in level order.
@@ -67,10 +69,13 @@ public:
     LXTree(const LXTree&) = delete;
     LXTree& operator=(const LXTree&) = delete;
 
-    // The tree settings' Describe and Modify come with the tree element's
-    // source reader; until then they answer 1 (not handled).
+    // The tree settings (styles/tree_settings.cpp): the attribute text after
+    // "tree."; 1 answered or changed, 0 refused, -1 not a tree attribute.
+    // "level.n.name" and "leaf.name" reach a level's icons, or the header of
+    // that level's group for other names.
     int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
     int Modify(SyntaxContext* ctx, const char16_t* attribute) override;
+    // The tree() element; nothing without tree settings.
     int WriteSyntax(SyntaxContext* ctx) override;
     int Accept(LXVisitor*) override { return 1; }
 
@@ -113,7 +118,12 @@ public:
     // 1 with the node's row and level when the point is on the expand box of
     // a visible node that is not a leaf.
     int HitTestExpandBox(int32_t x, int32_t y, int32_t* row, int32_t* level) const;
-    // Frees every node; the row layout calls it when the row count changed.
+    // The expand box drawn for an expanded (false) or collapsed (true) node,
+    // made at the report's scaled 9-pixel size on first use and kept until
+    // Clear.
+    HBITMAP StateBitmap(bool collapsed);
+    // Frees every node and both box bitmaps; the row layout calls it when
+    // the row count changed.
     void Clear();
 
     TreeDefinition* definition() const { return definition_; }
@@ -126,12 +136,22 @@ private:
     template <typename F>
     void ForEachNode(F f) const;
     static void SetSubtree(TreeLevelNode* node, int16_t collapsed, int32_t leafLevel);
+    int DescribeLevel(SyntaxContext* ctx, std::u16string_view path);
+    int ModifyLevel(SyntaxContext* ctx, std::u16string_view path);
 
     LXInstance* instance_;
     TreeDefinition* definition_;
     std::vector<TreeLevelNode*> rows_;  // each row's first node
     TreeLevelNode* current_ = nullptr;
+    HBITMAP boxes_[2] = {nullptr, nullptr};  // expanded, collapsed
 };
+
+// Reads a tree() element after its "(" into the instance's tree settings
+// (made when missing): 0, or 1 for a syntax error.
+int ParseTreeElement(SyntaxContext* ctx);
+// The tree() and level attribute tables (for Describe "attributes").
+const KeywordEntry* TreeAttributeTable(uint16_t* count);
+const KeywordEntry* TreeLevelAttributeTable(uint16_t* count);
 
 // Pixels that measure px at 100 % on the screen, at the report's current
 // zoom and device.
