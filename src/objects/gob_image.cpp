@@ -28,16 +28,12 @@ uint16_t Read16(const uint8_t* block, uint32_t offset, bool swap) {
     return swap ? shByteSwap16(v) : v;
 }
 
-void Put32(uint8_t* block, uint32_t offset, uint32_t v) {
-    block[offset] = uint8_t(v);
-    block[offset + 1] = uint8_t(v >> 8);
-    block[offset + 2] = uint8_t(v >> 16);
-    block[offset + 3] = uint8_t(v >> 24);
+void Put32(uint8_t* block, uint32_t offset, uint32_t v, bool big) {
+    big ? shWriteBE32(block + offset, v) : shWriteLE32(block + offset, v);
 }
 
-void Put16(uint8_t* block, uint32_t offset, uint16_t v) {
-    block[offset] = uint8_t(v);
-    block[offset + 1] = uint8_t(v >> 8);
+void Put16(uint8_t* block, uint32_t offset, uint16_t v, bool big) {
+    big ? shWriteBE16(block + offset, v) : shWriteLE16(block + offset, v);
 }
 
 // The block of a record and its kind, checked: null when the block is
@@ -125,16 +121,17 @@ uint32_t WriteImageGobList(GobImageWriter* image, const GobDefinition* first) {
         uint8_t* block = image->BlockBytes(index);
         image->WriteKindFields(r, block + gobImageHeaderBytes, size - gobImageHeaderBytes);
         block = image->BlockBytes(index);
-        Put32(block, offNext, next);
-        Put32(block, offPrevious, previous);
-        Put32(block, offName, name);
-        Put32(block, offVisible, visible);
-        Put32(block, offBand, band);
-        Put32(block, offTag, tag);
-        Put32(block, offPointer, pointer);
-        Put32(block, offRuntime, 0);
-        Put16(block, offKind, r->kind);
-        Put16(block, offFlags, r->flags);
+        bool big = image->BigEndian();
+        Put32(block, offNext, next, big);
+        Put32(block, offPrevious, previous, big);
+        Put32(block, offName, name, big);
+        Put32(block, offVisible, visible, big);
+        Put32(block, offBand, band, big);
+        Put32(block, offTag, tag, big);
+        Put32(block, offPointer, pointer, big);
+        Put32(block, offRuntime, 0, big);
+        Put16(block, offKind, r->kind, big);
+        Put16(block, offFlags, r->flags, big);
         if (seen) {
             break;  // the list joins records written before
         }

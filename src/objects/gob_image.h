@@ -5,8 +5,9 @@
 //   0 next  4 previous  8 name  12 visible  16 band  20 tag  24 pointer
 //   (block indexes)  28 run-time link (written 0, never read)  32 kind (16 bits)
 //   34 flags (16 bits)
-// Integers are little-endian as written here; an image written in the other
-// byte order is read with every header field swapped. The image itself
+// Integers are written in the image's byte order (little-endian unless the
+// writer says otherwise); an image written in the other byte order is read
+// with every header field swapped. The image itself
 // (blocks, the address hash, bands, strings, values and each kind's fields)
 // is the image code's; the walkers reach it through the interfaces below.
 #pragma once
@@ -22,6 +23,8 @@ constexpr uint32_t gobImageHeaderBytes = 36;
 class GobImageWriter {
 public:
     virtual ~GobImageWriter() = default;
+    // The image is written big-endian (byte-order byte 1).
+    virtual bool BigEndian() const { return false; }
     // The block already written for an address, or 0.
     virtual uint32_t KnownBlock(const void* address) = 0;
     // A new zeroed block of bytes entered for the address; 0 when the image

@@ -1,0 +1,31 @@
+// Fuzz target: any bytes as a compiled report. A refused image leaves
+// nothing behind; a loaded one must answer for itself: it writes its source,
+// and its own image loads again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "definition/definition_image.h"
+#include "definition/report_syntax.h"
+#include "host/control_window.h"
+#include "host/instance.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    LXInstance* instance = ReadDefinitionImage(data, size);
+    if (instance == nullptr) {
+        return 0;
+    }
+    WriteReportSyntax(instance);
+    std::vector<uint8_t> again = WriteDefinitionImage(instance);
+    if (!again.empty()) {
+        LXInstance* copy = ReadDefinitionImage(again.data(), again.size());
+        if (copy == nullptr) {
+            std::abort();  // an image the writer made must load
+        }
+        lxDestroyInstance(copy);
+    }
+    lxDestroyInstance(instance);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The record kinds of the definition image that the writer and reader
+// dispatch on: the instance record, the expression nodes by opcode and the
+// graphic-object kinds by kind code.
+#pragma once
+
+#include "definition/image_fields.h"
+
+// Block 1: the instance record (1004 bytes).
+extern const ImageRecordKind lxImageInstanceKind;
+// Band definitions (64 bytes; the walkers of the object lists use it too).
+extern const ImageRecordKind lxImageBandKind;
+// FontRecord (60 bytes) and HtmlLink (16 + 8 n) of the object kinds.
+extern const ImageRecordKind lxImageFontKind;
+extern const ImageRecordKind lxImageHtmlLinkKind;
+// The stored form of an expression node of the opcode (holders included);
+// null for an opcode that no compiled tree holds.
+const ImageRecordKind* ExprImageKind(int opcode);
+// The fields of a graphic-object kind after the 36-byte header (their
+// offsets counted from the start of the record); null for a kind that has
+// no image form yet. memoryBytes is the in-memory record of the kind.
+const ImageRecordKind* GobImageKind(int kind);

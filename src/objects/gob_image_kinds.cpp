@@ -1,0 +1,247 @@
+// The kind fields of graphic-object records in the definition image, at the
+// offsets of each kind's record (the 36-byte header is the walkers' in
+// gob_image.cpp): text (104 bytes), compute (124), column (176, with its
+// edit-style and ink settings records) and graph (1192). Run-time fields
+// (cached pictures, charts, edit states) are written as 0. Kinds not listed
+// here have no image form yet.
+#include "definition/image_records.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/graph.h"
+#include "objects/text.h"
+
+namespace {
+
+void Background(ImageFields& f, BackgroundPair& b) {
+    f.Value(40, b.mode);
+    f.Value(44, b.color);
+}
+
+void TextFields(ImageFields& f, TextDefinition& r) {
+    f.RecordOf(36, r.font, lxImageFontKind);
+    Background(f, r.background);
+    f.Value(48, r.color);
+    f.Value(52, r.alignment);
+    f.Value(56, r.border);
+    f.Value(60, r.x);
+    f.Value(64, r.y);
+    f.Value(68, r.height);
+    f.Value(72, r.width);
+    f.Value(76, r.text);
+    f.RecordOf(80, r.htmlLink, lxImageHtmlLinkKind);
+    f.Value(84, r.htmlValueIsHtml);
+    f.Value(88, r.htmlAppendedHtml);
+    f.Value(92, r.accessibleName);
+    f.Value(96, r.accessibleDescription);
+    f.I32(100, r.accessibleRole);
+}
+
+void ComputeFields(ImageFields& f, ComputeDefinition& r) {
+    f.RecordOf(36, r.font, lxImageFontKind);
+    Background(f, r.background);
+    f.Value(48, r.color);
+    f.Value(52, r.x);
+    f.Value(56, r.y);
+    f.Value(60, r.height);
+    f.Value(64, r.width);
+    f.Value(68, r.format);
+    f.Value(72, r.expression);
+    f.Value(76, r.alignment);
+    f.Value(80, r.border);
+    f.RecordOf(84, r.htmlLink, lxImageHtmlLinkKind);
+    f.Value(88, r.htmlValueIsHtml);
+    f.Value(92, r.htmlAppendedHtml);
+    f.I16(96, r.fieldNumber);
+    f.I16(98, r.crosstabRepeat);
+    f.I16(100, r.lineRemove);
+    f.I16(102, r.multiline);
+    f.Value(104, r.accessibleName);
+    f.Value(108, r.accessibleDescription);
+    f.I32(112, r.accessibleRole);
+}
+
+// Column settings records.
+void EditFields(ImageFields& f, EditSettings& s) {
+    f.Value(0, s.format);
+    f.I16(4, s.focusRectangle);
+}
+void CheckboxFields(ImageFields& f, CheckboxSettings& s) {
+    f.Text(0, s.text);
+    f.Text(4, s.on);
+    f.Text(8, s.off);
+    f.Text(12, s.other);
+}
+void DropDownReportFields(ImageFields& f, DropDownReportSettings& s) {
+    f.Text(0, s.name);
+    f.Text(4, s.displayColumn);
+    f.Text(8, s.dataColumn);
+    f.I16(12, s.percentWidth);
+    f.I16(14, s.lines);
+}
+void EditMaskFields(ImageFields& f, EditMaskSettings& s) {
+    f.Value(0, s.mask);
+    f.Text(4, s.spinRange);
+    f.I16(8, s.focusRectangle);
+    f.I16(10, s.spinIncrement);
+    f.I32(12, s.textColor);
+    f.I32(16, s.titleTextColor);
+    f.I32(20, s.trailingTextColor);
+    f.I32(24, s.backColor);
+    f.I32(28, s.titleBackColor);
+    f.I16(32, s.flags);
+}
+void InkEditFields(ImageFields& f, InkEditSettings& s) {
+    f.Text(0, s.factoid);
+    f.I32(4, s.recognitionTimer);
+    f.I16(8, s.inkMode);
+    f.I16(12, s.zoomFactor);
+    f.U8(14, s.flags);
+}
+void InkFields(ImageFields& f, InkSettings& s) {
+    f.I32(0, s.color);
+    f.I32(4, s.height);
+    f.I32(8, s.width);
+    f.I16(12, s.penTip);
+    f.I16(14, s.transparency);
+    f.I16(16, s.rasterOperation);
+    f.I16(18, s.flags);
+}
+const ImageRecordKind kEditKind = FixedImageKind<EditSettings, EditFields>("edit settings", 8);
+const ImageRecordKind kCheckboxKind = FixedImageKind<CheckboxSettings, CheckboxFields>("checkbox settings", 16);
+const ImageRecordKind kDropDownReportKind =
+    FixedImageKind<DropDownReportSettings, DropDownReportFields>("ddlx settings", 20);
+const ImageRecordKind kEditMaskKind = FixedImageKind<EditMaskSettings, EditMaskFields>("editmask settings", 36);
+const ImageRecordKind kInkEditKind = FixedImageKind<InkEditSettings, InkEditFields>("inkedit settings", 16);
+const ImageRecordKind kInkKind = FixedImageKind<InkSettings, InkFields>("ink settings", 20);
+
+// The settings record of an edit style code; null for the styles without one.
+const ImageRecordKind* StyleSettingsKind(uint32_t editStyle) {
+    switch (editStyle & colStyleMask) {
+    case colStyleEdit: return &kEditKind;
+    case colStyleCheckbox: return &kCheckboxKind;
+    case colStyleDdlx: return &kDropDownReportKind;
+    case colStyleEditMask: return &kEditMaskKind;
+    case colStyleInkEdit: return &kInkEditKind;
+    default: return nullptr;
+    }
+}
+
+void ColumnFields(ImageFields& f, ColumnDefinition& r) {
+    f.RecordOf(36, r.font, lxImageFontKind);
+    Background(f, r.background);
+    f.Value(48, r.color);
+    f.Value(52, r.x);
+    f.Value(56, r.y);
+    f.Value(60, r.height);
+    f.Value(64, r.width);
+    f.Value(68, r.alignment);
+    f.Value(72, r.border);
+    f.Value(76, r.format);
+    f.Value(80, r.protect);
+    f.I32(84, r.rowInDetail);
+    f.I16(88, r.column);
+    f.CheckLater(ImageFields::Check::ColumnNumber, &r.column);
+    f.I16(90, r.tabSequence);
+    f.U32(92, r.editStyle);
+    f.RecordOf(96, r.htmlLink, lxImageHtmlLinkKind);
+    f.Value(100, r.htmlValueIsHtml);
+    f.Value(104, r.htmlAppendedHtml);
+    f.Text(112, r.editName);
+    if (const ImageRecordKind* settings = StyleSettingsKind(r.editStyle)) {
+        f.Record(116, r.styleSettings, *settings);
+    } else if (r.styleSettings != nullptr || f.Reading()) {
+        // A style without settings has none in the image either.
+        uint32_t index = 0;
+        f.U32(116, index);
+        if (index != 0 || r.styleSettings != nullptr) {
+            f.Refuse();
+        }
+    }
+    f.I16(120, r.limit);
+    f.I16(124, r.imeMode);
+    f.U16(130, r.accelerator);
+    f.U16(136, r.columnFlags);
+    f.Value(140, r.accessibleName);
+    f.Value(144, r.accessibleDescription);
+    f.I32(148, r.accessibleRole);
+    f.RecordOf(152, r.ink, kInkKind);
+}
+
+// Graph: 21 pointer fields per display record (three unused), 23 values and
+// two display records per axis.
+void GraphDisp(ImageFields& f, uint32_t at, GraphDispRecord& d) {
+    AttrExpr** values[] = {&d.charset,   &d.face,        &d.family,     &d.height,    &d.italic,
+                           &d.pitch,     &d.strikethrough, &d.weight,   &d.width,     &d.underline,
+                           &d.orientation, &d.escapement};
+    for (uint32_t i = 0; i < 12; ++i) {
+        f.Value(at + 4 * i, *values[i]);
+    }
+    AttrExpr** tail[] = {&d.backColor, &d.textColor, &d.alignment, &d.format, &d.autosize, &d.displayExpression};
+    for (uint32_t i = 0; i < 6; ++i) {
+        f.Value(at + 60 + 4 * i, *tail[i]);
+    }
+}
+
+void GraphAxis(ImageFields& f, uint32_t at, GraphAxisBlock& a) {
+    for (uint32_t k = 0; k < graphAxisValueCount; ++k) {
+        // The two date-time limits are not carried by the image.
+        if (k == gaxMaxValDateTime || k == gaxMinValDateTime) {
+            continue;
+        }
+        f.Value(at + 4 * k, a.values[k]);
+    }
+    GraphDisp(f, at + 92, a.text);
+    GraphDisp(f, at + 176, a.label);
+}
+
+void GraphFields(ImageFields& f, GraphDefinition& r) {
+    AttrExpr** head[] = {&r.graphType, &r.x, &r.y, &r.height, &r.width, &r.color, &r.backColor, &r.shadeColor};
+    for (uint32_t i = 0; i < 8; ++i) {
+        f.Value(36 + 4 * i, *head[i]);
+    }
+    f.ValueList(68, r.series);
+    f.Value(72, r.seriesSort);
+    f.ValueList(76, r.category);
+    f.Value(80, r.categorySort);
+    f.ValueList(84, r.values);
+    f.Value(88, r.title);
+    f.Value(92, r.plotNullData);
+    GraphDisp(f, 96, r.titleDisp);
+    GraphDisp(f, 180, r.pieDisp);
+    f.Value(264, r.border);
+    GraphAxis(f, 268, r.categoryAxis);
+    GraphAxis(f, 528, r.seriesAxis);
+    GraphAxis(f, 788, r.valuesAxis);
+    AttrExpr** view[] = {&r.perspective, &r.rotation, &r.elevation, &r.depth, &r.spacing, &r.overlapPercent,
+                         &r.legend};
+    for (uint32_t i = 0; i < 7; ++i) {
+        f.Value(1048 + 4 * i, *view[i]);
+    }
+    GraphDisp(f, 1076, r.legendDisp);
+    f.I32(1160, r.firstAggregate);
+    f.I32(1164, r.lastAggregate);
+    f.I16(1176, r.range);
+    f.Value(1180, r.accessibleName);
+    f.Value(1184, r.accessibleDescription);
+    f.I32(1188, r.accessibleRole);
+    if (f.Reading() && (r.firstAggregate < 0 || r.lastAggregate < r.firstAggregate)) {
+        f.Refuse();
+    }
+}
+
+const ImageRecordKind kTextKind = FixedImageKind<TextDefinition, TextFields>("text object", 104);
+const ImageRecordKind kComputeKind = FixedImageKind<ComputeDefinition, ComputeFields>("compute object", 124);
+const ImageRecordKind kColumnKind = FixedImageKind<ColumnDefinition, ColumnFields>("column object", 176);
+const ImageRecordKind kGraphKind = FixedImageKind<GraphDefinition, GraphFields>("graph object", 1192);
+
+}  // namespace
+
+const ImageRecordKind* GobImageKind(int kind) {
+    switch (kind) {
+    case gobText: return &kTextKind;
+    case gobCompute: return &kComputeKind;
+    case gobColumn: return &kColumnKind;
+    case gobGraph: return &kGraphKind;
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,290 @@
+// The definition image: a compiled report written as blocks and loaded back
+// writes the same source in either byte order; damaged images are refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/definition_image.h"
+#include "definition/describe_modify.h"
+#include "definition/group.h"
+#include "platform/shr/byteorder.h"
+#include "request_text.h"
+#include "syntax_fixture.h"
+
+namespace {
+
+std::u16string ReadExample(const std::string& name) {
+    std::ifstream in("examples/" + name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text16::FromUtf8(text);
+}
+
+// A loaded report, destroyed at the end of the scope.
+struct Loaded {
+    explicit Loaded(const std::vector<uint8_t>& image) {
+        instance = ReadDefinitionImage(image.data(), image.size(), nullptr, &error);
+    }
+    ~Loaded() {
+        if (instance != nullptr) {
+            lxDestroyInstance(instance);
+        }
+    }
+    LXInstance* instance = nullptr;
+    std::string error;
+};
+
+// The blocks of a little-endian image, and the image made of blocks again.
+std::vector<std::vector<uint8_t>> Blocks(const std::vector<uint8_t>& image) {
+    std::vector<std::vector<uint8_t>> blocks;
+    uint32_t count = shReadLE32(image.data() + 8);
+    size_t at = 12;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t length = shReadLE32(image.data() + at);
+        at += 4;
+        blocks.emplace_back(image.begin() + long(at), image.begin() + long(at + length));
+        at += length;
+    }
+    return blocks;
+}
+std::vector<uint8_t> Image(const std::vector<std::vector<uint8_t>>& blocks) {
+    std::vector<uint8_t> out(12);
+    std::memcpy(out.data(), "QLX1050", 8);
+    shWriteLE32(out.data() + 8, uint32_t(blocks.size()));
+    for (const auto& b : blocks) {
+        uint8_t length[4];
+        shWriteLE32(length, uint32_t(b.size()));
+        out.insert(out.end(), length, length + 4);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    return out;
+}
+uint32_t Field32(const std::vector<uint8_t>& block, uint32_t offset) { return shReadLE32(block.data() + offset); }
+void SetField32(std::vector<uint8_t>& block, uint32_t offset, uint32_t v) { shWriteLE32(block.data() + offset, v); }
+
+class ExampleImage : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
+
+TEST_P(ExampleImage, LoadsBackToTheSameSource) {
+    auto [name, big] = GetParam();
+    Compiled compiled(ReadExample(name));
+    ASSERT_TRUE(compiled.ok()) << compiled.Error();
+    std::string error;
+    std::vector<uint8_t> image = WriteDefinitionImage(compiled.instance, big, &error);
+    ASSERT_FALSE(image.empty()) << error;
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 7), "QLX1050");
+    EXPECT_EQ(image[7], big ? 1 : 0);
+    Loaded loaded(image);
+    ASSERT_NE(loaded.instance, nullptr) << loaded.error;
+    EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded.instance)), text16::ToUtf8(compiled.Syntax()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleImage,
+                         ::testing::Combine(::testing::Values("employee_form.lxs", "employee_list.lxs",
+                                                              "orders_by_employee.lxs", "salary_by_department.lxs"),
+                                            ::testing::Bool()));
+
+// The inline data element, retrieval arguments, a sort, a filter, key
+// columns and update settings travel with the table.
+const char16_t* const kTableReport =
+    u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+    u"table(column=(type=long key=yes name=l dbname=\"t.l\")\n"
+    u" column=(type=char(20) update=yes name=s dbname=\"t.s\" values=\"One\t1/Two\t2\" initial=\"x\")\n"
+    u" column=(type=number name=n dbname=\"t.n\" validation=\"n > 0\" validationmsg=\"'positive'\")\n"
+    u" column=(type=decimal(2) name=d dbname=\"t.d\")\n"
+    u" column=(type=real name=r dbname=\"t.r\")\n"
+    u" column=(type=datetime name=dt dbname=\"t.dt\")\n"
+    u" column=(type=date name=da dbname=\"t.da\")\n"
+    u" column=(type=time name=ti dbname=\"t.ti\")\n"
+    u" column=(type=timestamp name=ts dbname=\"t.ts\")\n"
+    u" retrieve=\"SELECT l, s, n, d, r, dt, da, ti, ts FROM t WHERE l > :low\"\n"
+    u" update=\"t\" updatewhere=1 updatekeyinplace=yes arguments=((\"low\", number))\n"
+    u" sort=\"s A, n D\" filter=\"l < 100\")\n"
+    u"compute(band=detail name=total expression=\"sum(n for all) + count(l for all)\" x=\"1\" y=\"1\" "
+    u"height=\"10\" width=\"10\")\n"
+    u"data(7, \"a ~\"q~\" b\", 1.5, 12.25, 0.1, 2024-02-29 23:59:58:000123, 2023-01-02, 10:11:12:5,"
+    u" \"2024-01-01 10:00:00.5\",\n"
+    u" -3, null, -1e-7, -0.5, -2, 2024-06-30 08:00:00, 2024-01-01, 00:00:01, null)\n";
+
+TEST(DefinitionImage, TableWithInlineRowsRoundTripsInBothByteOrders) {
+    Compiled compiled(kTableReport);
+    ASSERT_TRUE(compiled.ok()) << compiled.Error();
+    for (bool big : {false, true}) {
+        std::string error;
+        std::vector<uint8_t> image = WriteDefinitionImage(compiled.instance, big, &error);
+        ASSERT_FALSE(image.empty()) << error;
+        Loaded loaded(image);
+        ASSERT_NE(loaded.instance, nullptr) << loaded.error;
+        EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded.instance)), text16::ToUtf8(compiled.Syntax()));
+        const TableData* table = loaded.instance->tableData;
+        EXPECT_EQ(table->pendingRowCount, 2);
+        EXPECT_EQ(table->updateKeyInPlace, 1);
+        // Set up, the loaded report holds the same rows as the compiled one.
+        Compiled again(kTableReport);
+        RunWindowlessSetup(again.instance);
+        RunWindowlessSetup(loaded.instance);
+        EXPECT_EQ(Describe(loaded.instance, u"lorvantine.syntax.data"), Describe(again.instance, u"lorvantine.syntax.data"));
+        EXPECT_EQ(Describe(loaded.instance, u"evaluate('1+1', 1)"), "2");
+        EXPECT_EQ(Describe(loaded.instance, u"evaluate('string(l)', 1)"), Describe(again.instance, u"evaluate('string(l)', 1)"));
+        EXPECT_EQ(Describe(loaded.instance, u"evaluate('string(total)', 1)"),
+                  Describe(again.instance, u"evaluate('string(total)', 1)"));
+    }
+}
+
+TEST(DefinitionImage, SharedValuesStayShared) {
+    Compiled compiled(u"release 10;\nlorvantine(units=1)\nheader(height=20 color=\"255\")\n"
+                      u"detail(height=20 color=\"255\")\n" +
+                      kOneColumnTable);
+    ASSERT_TRUE(compiled.ok()) << compiled.Error();
+    ASSERT_EQ(compiled.instance->headerBands->color, compiled.instance->detailBand->color);
+    Loaded loaded(WriteDefinitionImage(compiled.instance));
+    ASSERT_NE(loaded.instance, nullptr) << loaded.error;
+    ASSERT_NE(loaded.instance->detailBand->color, nullptr);
+    EXPECT_EQ(loaded.instance->headerBands->color, loaded.instance->detailBand->color);
+}
+
+// A report with a group, aggregates, text, column and compute objects.
+std::vector<uint8_t> SalaryImage() {
+    Compiled compiled(ReadExample("salary_by_department.lxs"));
+    return WriteDefinitionImage(compiled.instance);
+}
+
+TEST(DefinitionImage, StoredValuesOutOfRangeReadAsTheirDefaults) {
+    auto blocks = Blocks(SalaryImage());
+    uint32_t detail = Field32(blocks[0], 40);
+    SetField32(blocks[detail - 1], 8, uint32_t(-5));  // height
+    shWriteLE16(blocks[0].data() + 442, 0);            // print copies
+    Loaded loaded(Image(blocks));
+    ASSERT_NE(loaded.instance, nullptr) << loaded.error;
+    EXPECT_EQ(loaded.instance->detailBand->height, 0);
+    EXPECT_EQ(loaded.instance->printCopies, 1);
+}
+
+// The object records of a band's list, from the block of its first record.
+std::vector<uint32_t> BandObjects(const std::vector<std::vector<uint8_t>>& blocks, uint32_t band) {
+    std::vector<uint32_t> objects;
+    for (uint32_t g = Field32(blocks[band - 1], 16); g != 0; g = Field32(blocks[g - 1], 0)) {
+        objects.push_back(g);
+    }
+    return objects;
+}
+uint32_t FirstObjectOfKind(const std::vector<std::vector<uint8_t>>& blocks, uint32_t band, uint16_t kind) {
+    for (uint32_t g : BandObjects(blocks, band)) {
+        if (shReadLE16(blocks[g - 1].data() + 32) == kind) {
+            return g;
+        }
+    }
+    return 0;
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(std::vector<std::vector<uint8_t>>&)> apply;
+};
+
+TEST(DefinitionImage, DamagedImagesAreRefused) {
+    using Blocks_ = std::vector<std::vector<uint8_t>>;
+    const Damage damages[] = {
+        {"band index past the table", [](Blocks_& b) { SetField32(b[0], 40, uint32_t(b.size() + 1)); }},
+        {"text index past the table", [](Blocks_& b) { SetField32(b[0], 400, 0x7FFFFFFF); }},
+        {"short instance block", [](Blocks_& b) { b[0].resize(600); }},
+        {"short band block", [](Blocks_& b) { b[Field32(b[0], 40) - 1].resize(20); }},
+        {"short object block",
+         [](Blocks_& b) { b[FirstObjectOfKind(b, Field32(b[0], 40), 2) - 1].resize(60); }},
+        {"table slots past the block",
+         [](Blocks_& b) {
+             auto& t = b[Field32(b[0], 28) - 1];
+             shWriteLE16(t.data() + 234, 5000);
+             shWriteLE16(t.data() + 242, 5000);
+         }},
+        {"inline row count past the block", [](Blocks_& b) { SetField32(b[Field32(b[0], 28) - 1], 200, 1000000); }},
+        {"group by-values past the block", [](Blocks_& b) { shWriteLE16(b[Field32(b[0], 56) - 1].data() + 30, 900); }},
+        {"text without its zero",
+         [](Blocks_& b) {
+             auto& text = b[Field32(b[0], 400) - 1];
+             text.resize(text.size() - 2);
+         }},
+        {"band that is its own next band",
+         [](Blocks_& b) { SetField32(b[Field32(b[0], 40) - 1], 0, Field32(b[0], 40)); }},
+        {"group that is its own next group",
+         [](Blocks_& b) { SetField32(b[Field32(b[0], 56) - 1], 0, Field32(b[0], 56)); }},
+        {"value whose tree is itself",
+         [](Blocks_& b) {
+             uint32_t compute = FirstObjectOfKind(b, Field32(b[0], 40), 2);
+             uint32_t holder = Field32(b[compute - 1], 72);
+             SetField32(b[holder - 1], 8, holder);
+         }},
+        {"object list that runs back into itself",
+         [](Blocks_& b) {
+             auto objects = BandObjects(b, Field32(b[0], 40));
+             SetField32(b[objects.back() - 1], 0, objects.front());
+         }},
+        {"back link to a band not read yet",
+         [](Blocks_& b) { SetField32(b[Field32(b[0], 40) - 1], 4, Field32(b[0], 44)); }},
+        {"band read as a text", [](Blocks_& b) { SetField32(b[0], 40, Field32(b[0], 400)); }},
+        {"text read as a band", [](Blocks_& b) { SetField32(b[0], 400, Field32(b[0], 40)); }},
+        {"column object past the table",
+         [](Blocks_& b) {
+             uint32_t column = FirstObjectOfKind(b, Field32(b[0], 40), 1);
+             shWriteLE16(b[column - 1].data() + 88, 99);
+         }},
+        {"aggregate reference past its list",
+         [](Blocks_& b) {
+             uint32_t list = Field32(b[Field32(b[0], 56) - 1], 24);
+             shWriteLE16(b[list - 1].data(), 0);
+         }},
+        {"unknown opcode",
+         [](Blocks_& b) {
+             uint32_t compute = FirstObjectOfKind(b, Field32(b[0], 40), 2);
+             shWriteLE16(b[Field32(b[compute - 1], 72) - 1].data(), 400);
+         }},
+        {"group count differing from the list", [](Blocks_& b) { SetField32(b[0], 60, 3); }},
+    };
+    std::vector<uint8_t> good = SalaryImage();
+    ASSERT_FALSE(good.empty());
+    {
+        Loaded loaded(good);
+        ASSERT_NE(loaded.instance, nullptr) << loaded.error;
+    }
+    for (const Damage& d : damages) {
+        auto blocks = Blocks(good);
+        d.apply(blocks);
+        Loaded loaded(Image(blocks));
+        EXPECT_EQ(loaded.instance, nullptr) << d.name;
+        EXPECT_FALSE(loaded.error.empty()) << d.name;
+    }
+}
+
+TEST(DefinitionImage, DamagedContainersAreRefused) {
+    std::vector<uint8_t> good = SalaryImage();
+    auto refused = [](std::vector<uint8_t> bytes) {
+        Loaded loaded(bytes);
+        return loaded.instance == nullptr && !loaded.error.empty();
+    };
+    // Every cut of the image short of its end.
+    for (size_t n = 0; n < good.size(); n += (n < 64 ? 1 : 37)) {
+        EXPECT_TRUE(refused(std::vector<uint8_t>(good.begin(), good.begin() + long(n)))) << n;
+    }
+    auto patched = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+        std::vector<uint8_t> copy = good;
+        std::copy(bytes.begin(), bytes.end(), copy.begin() + long(at));
+        return copy;
+    };
+    EXPECT_TRUE(refused(patched(0, {'Q', 'L', 'Y'})));
+    EXPECT_TRUE(refused(patched(3, {'1', '0', '4', '9'})));
+    EXPECT_TRUE(refused(patched(3, {'1', '0', 'x', '0'})));
+    EXPECT_TRUE(refused(patched(8, {0xFF, 0xFF, 0xFF, 0x0F})));  // block count past the bytes
+    EXPECT_TRUE(refused(patched(12, {0xFF, 0xFF, 0xFF, 0x7F})));  // first block past the bytes
+    EXPECT_TRUE(refused(patched(7, {1})));                         // read in the other byte order
+    // A later version is read.
+    Loaded later(patched(3, {'1', '1', '0', '0'}));
+    EXPECT_NE(later.instance, nullptr) << later.error;
+}
+
+}  // namespace
