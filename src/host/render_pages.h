@@ -2,6 +2,8 @@
 // and writes each page as a PNG file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,15 @@ constexpr int kRenderPageHeight = 600;
 bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, std::vector<std::string>* files,
                       std::string* why);
 
+// Compiles a report, retrieves it from the database as `run` does and hands
+// the retrieved instance to retrieved (whose answer is the result; the
+// instance goes afterwards). 0 done, else the run's error code with the
+// reason in message.
+int RunRetrievedReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                       const char* const* argValues, size_t argCount,
+                       int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
+                       void* context, char* message, size_t capacity);
+
 // Sets the view up as one screen page (96 dpi) and lays the rows out on it.
 void LayOutScreenPages(LXInstance* instance, int zoom);
 
@@ -27,6 +38,10 @@ void LayOutScreenPages(LXInstance* instance, int zoom);
 // the rows that fit whole in the detail area ({0} without rows: the bands
 // alone make one page).
 std::vector<int> ScreenPageFirstRows(LXInstance* instance);
+
+// The y in the detail area at which the screen page that begins at
+// firstRow starts: the row's y, less the group headers repeated above it.
+int32_t ScreenPageTop(LXInstance* instance, int firstRow);
 
 // Paints the screen page that begins at firstRow into dc (the view's size).
 void PaintScreenPage(LXInstance* instance, HDC dc, int firstRow);

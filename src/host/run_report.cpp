@@ -321,6 +321,17 @@ int RenderRetrieved(LXInstance* instance, void* context, char* message, size_t c
 
 }  // namespace
 
+int RunRetrievedReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                       const char* const* argValues, size_t argCount,
+                       int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
+                       void* context, char* message, size_t capacity) {
+    RunExtras extras;
+    extras.retrieved = retrieved;
+    extras.retrievedContext = context;
+    return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message, capacity,
+                     extras);
+}
+
 extern "C" int lvRenderReport(const char* source, size_t length, const char* database, const char* const* argNames,
                               const char* const* argValues, size_t argCount, const char* dir, int zoom,
                               lvRowWriter writer, void* context, char* message, size_t capacity, int* line,

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct shList;
+
 struct GobRuntime {
     int32_t x;       // pixels, as last laid out
     int32_t y;
@@ -12,4 +14,11 @@ struct GobRuntime {
     int32_t height;
     uint32_t flags;  // owned by the code that lays the object out
     void* data;      // kind-specific run-time data
+    // Sliding (paint/sliding.h): the objects that can push this one left
+    // and up (lists in the report's pool; null until built) and the slide
+    // group (only objects of the same group are neighbours). The slid x and
+    // y are cached in x and y.
+    shList* leftList;
+    shList* aboveList;
+    uint16_t slideGroup;
 };

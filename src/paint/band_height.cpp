@@ -10,30 +10,11 @@
 #include "host/units.h"
 #include "objects/gob.h"
 #include "paint/paint_record.h"
+#include "paint/eval_row_scope.h"
 #include "paint/report_geometry.h"
+#include "paint/sliding.h"
 
 namespace {
-
-// Sets the row that attributes are evaluated for and puts the previous one
-// back when it goes.
-class EvalRowScope {
-public:
-    EvalRowScope(LXInstance* instance, int32_t row) : table_(instance->tableData) {
-        if (table_ != nullptr) {
-            saved_ = table_->currentRow;
-            table_->currentRow = row;
-        }
-    }
-    ~EvalRowScope() {
-        if (table_ != nullptr) table_->currentRow = saved_;
-    }
-    EvalRowScope(const EvalRowScope&) = delete;
-    EvalRowScope& operator=(const EvalRowScope&) = delete;
-
-private:
-    TableData* table_;
-    int32_t saved_ = 0;
-};
 
 bool HonoursAutoSize(uint16_t kind) {
     return kind != gobButton && kind != gobGroupBox && kind != gobOle;
@@ -80,6 +61,7 @@ int32_t RowBandHeight(LXInstance* instance, BandDefinition* band, int32_t row, i
     if (band->autosize == 0) return design;
     EvalRowScope scope(instance, row);
     PaintRecord paint;
+    BeginBandSliding(instance, band);
     int32_t gap = BottomGap(instance, band, &paint, row);
     int32_t height = design;
     for (GobDefinition* o = band->firstGob; o != nullptr; o = o->next) {
@@ -89,6 +71,7 @@ int32_t RowBandHeight(LXInstance* instance, BandDefinition* band, int32_t row, i
         if (doesNotFit != nullptr && bottom > spaceLeft) *doesNotFit = 1;
     }
     if (doesNotFit != nullptr && spaceLeft < 0) *doesNotFit = 1;
+    EndBandSliding(instance, band);
     return height;
 }
 

@@ -1,5 +1,8 @@
 #include "paint/painter.h"
 
+#include <climits>
+
+#include "control/band_regions.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"
@@ -20,7 +23,9 @@
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
 #include "paint/report_geometry.h"
+#include "paint/sliding.h"
 #include "paint/text_services.h"
+#include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
@@ -50,17 +55,51 @@ int32_t BandPixels(const LXInstance* in, const BandDefinition* band) {
 
 }  // namespace
 
+int32_t RepeatedHeaderPixels(const LXInstance* instance) {
+    int32_t extent = 0;
+    for (GroupDefinition* grp = instance->groups; grp != nullptr; grp = grp->next)
+        extent += grp->header != nullptr ? BandPixels(instance, grp->header) : 0;
+    return extent;
+}
+
+int32_t TrailerBottom(const LXInstance* instance, const GroupBreakRecord* brk) {
+    if (brk == nullptr || brk->firstEnds == nullptr) return INT32_MIN;
+    int32_t y = brk->trailerY;
+    GroupDefinition* last = instance->groups;
+    while (last != nullptr && last->next != nullptr) last = last->next;
+    for (GroupDefinition* grp = last; grp != nullptr; grp = grp->prev) {
+        if (grp->trailer != nullptr) y += BandPixels(instance, grp->trailer);
+        if (grp == brk->firstEnds) break;
+    }
+    return y;
+}
+
 int LXPainter::VisitReport(LXLorvantine* report) {
     if (report == nullptr || paint_ == nullptr || paint_->dc == nullptr) return 1;
+    // Each band draws through its own clip region: rows that run past the
+    // detail area do not draw over the header or footer.
+    LXRegion regions(in_);
+    regions.BuildClipRegions();
     for (LXBand* b = report->firstHeader; b != nullptr; b = b->next)
-        if (b->Accept(this) == 0) return 1;
+        if (b->Accept(this) == 0) break;
     if (report->detail != nullptr) report->detail->Accept(this);
     if (report->footer != nullptr) report->footer->Accept(this);
+    SelectBandClip(nullptr);
+    regions.ReleaseRegions();
     return 1;
+}
+
+void LXPainter::SelectBandClip(BandDefinition* band) {
+    HRGN clip = nullptr;
+    if (band != nullptr && band->windowBottom > band->windowTop)
+        clip = paint_->pane != 0 && band->clipRegionRight != nullptr ? band->clipRegionRight : band->clipRegion;
+    paint_->clip = clip;
+    SelectClipRgn(paint_->dc, clip);
 }
 
 int LXPainter::VisitHeaderBand(LXBand* band) {
     TableData* t = in_->tableData;
+    SelectBandClip(band->definition);
     PaintBandRow(band->definition, band->definition, t != nullptr ? t->firstVisibleRow : 0, 0);
     return 1;
 }
@@ -69,6 +108,7 @@ int LXPainter::VisitFooterBand(LXBand*) {
     int32_t rows = RowCount(in_);
     TableData* t = in_->tableData;
     int32_t last = t != nullptr && t->lastVisibleRow > 0 ? t->lastVisibleRow : rows - 1;
+    SelectBandClip(in_->footerBand);
     PaintBandRow(in_->footerBand, in_->footerBand, last < 0 ? 0 : last, 0);
     return 1;
 }
@@ -78,6 +118,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
     TableData* t = in_->tableData;
     int32_t rows = RowCount(in_);
     if (detail == nullptr || t == nullptr || rows == 0) return 1;
+    SelectBandClip(detail);
     int32_t bottom = in_->clientHeight;
     int32_t first = t->firstVisibleRow > 0 && t->firstVisibleRow < rows ? t->firstVisibleRow : 0;
     int32_t across = RowsAcrossOf(in_);
@@ -98,10 +139,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
         int32_t headerY = brk != nullptr ? brk->headerY : 0;
         if ((r == first || pageChanged) && in_->groups != nullptr && r != 0) {
             from = in_->groups;
-            int32_t extent = 0;
-            for (GroupDefinition* grp = in_->groups; grp != nullptr; grp = grp->next)
-                extent += grp->header != nullptr ? BandPixels(in_, grp->header) : 0;
-            headerY = g->y - extent;
+            headerY = g->y - RepeatedHeaderPixels(in_);
         }
         bool started = false;
         for (GroupDefinition* grp = in_->groups; grp != nullptr; grp = grp->next) {
@@ -159,6 +197,7 @@ void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, i
     paint_->bandY = bandY;
     windowBand_ = windowBand;
     row_ = row;
+    BeginBandSliding(in_, band);
     for (GobDefinition* o = band->firstGob; o != nullptr; o = o->next) {
         if (o->visible != nullptr && EvalAttrLong(in_, o->visible) == 0) continue;
         LXGob* gob = in_->root->FindGob(o);
@@ -166,14 +205,19 @@ void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, i
         object_ = o;
         gob->Accept(this);
     }
+    EndBandSliding(in_, band);
     object_ = nullptr;
     if (t != nullptr) t->currentRow = saved;
 }
 
 RECT LXPainter::ObjectWindowRect() const {
     bool autoSize = (object_->flags & gobFlagHeightAutosize) != 0;
-    int32_t x = ObjectXToWindow(in_, paint_->pane != 0, ObjectX(in_, object_), true);
-    int32_t y = ObjectYToWindow(in_, windowBand_, paint_->bandY + ObjectY(in_, object_), true);
+    bool slidesUp = (object_->flags & (gobFlagSlideUpDirectlyAbove | gobFlagSlideUpAllAbove)) != 0;
+    int32_t bandX = (object_->flags & gobFlagSlideLeft) != 0 ? ObjectSlideLeftX(in_, object_, paint_, row_)
+                                                              : ObjectX(in_, object_);
+    int32_t bandY = slidesUp ? ObjectSlideUpY(in_, object_, paint_, row_) : ObjectY(in_, object_);
+    int32_t x = ObjectXToWindow(in_, paint_->pane != 0, bandX, true);
+    int32_t y = ObjectYToWindow(in_, windowBand_, paint_->bandY + bandY, true);
     int32_t w = ObjectWidth(in_, object_);
     int32_t h = ObjectHeight(in_, object_, paint_, row_, autoSize);
     return RECT{x, y, x + w, y + h};
@@ -203,13 +247,22 @@ int LXPainter::VisitText(LXTextGob* gob) {
 int LXPainter::VisitCompute(LXComputeGob* gob) {
     ComputeDefinition* r = gob->record();
     if (r == nullptr) return 0;
-    return DrawObjectText(GobValueText(in_, r->expression, row_), r->font, r->color, r->alignment);
+    // The value through the object's display format.
+    char16_t* text = FormatComputeValue(in_, object_, nullptr);
+    std::u16string shown = text != nullptr ? std::u16string(text) : std::u16string();
+    if (text != nullptr) shPoolFree(in_->pool, text);
+    return DrawObjectText(shown, r->font, r->color, r->alignment);
 }
 
 int LXPainter::VisitColumn(LXColumnGob* gob) {
     ColumnDefinition* r = gob->record();
     if (r == nullptr) return 0;
-    return DrawObjectText(GetItemDisplayText(in_, row_, r), r->font, r->color, r->alignment);
+    // The display text (through the display format); the criteria in query
+    // mode.
+    std::u16string text = in_->Flag2(lxFlag2QueryMode)
+                              ? GetItemDisplayText(in_, row_, r)
+                              : GetItemDisplayText(in_, bufferPrimary, row_ + r->rowInDetail, r->column);
+    return DrawObjectText(text, r->font, r->color, r->alignment);
 }
 
 int LXPainter::Frame() {

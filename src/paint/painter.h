@@ -14,11 +14,19 @@
 #include "platform/win/types.h"
 
 struct AttrExpr;
+struct GroupBreakRecord;
 struct BandDefinition;
 struct FontRecord;
 struct GobDefinition;
 struct LXInstance;
 struct PaintRecord;
+
+// The height of the group headers repeated above the first row painted on
+// a page (every group's header), pixels.
+int32_t RepeatedHeaderPixels(const LXInstance* instance);
+// The bottom of the trailers painted below a row whose break record ends
+// groups (INT32_MIN when it ends none), pixels in the detail area.
+int32_t TrailerBottom(const LXInstance* instance, const GroupBreakRecord* brk);
 
 class LXPainter : public LXVisitor {
 public:
@@ -51,6 +59,9 @@ private:
     // Paints the band's visible objects for a row, bandY pixels down the
     // band (window y through windowBand, the band whose position it shares).
     void PaintBandRow(BandDefinition* band, BandDefinition* windowBand, int32_t row, int32_t bandY);
+    // Selects the band's clip region for the paint's pane (none for a band
+    // without a window rectangle, or for null).
+    void SelectBandClip(BandDefinition* band);
     RECT ObjectWindowRect() const;
     int DrawObjectText(const std::u16string& text, FontRecord* font, AttrExpr* color, AttrExpr* alignment);
     int Frame();

@@ -14,6 +14,7 @@
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
+#include "paint/sliding.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
 
@@ -145,16 +146,22 @@ int32_t ObjectSlideLeftX(LXInstance* instance, const GobDefinition* object, Pain
     if (SizedToDisplay(object)) {
         return 0;
     }
-    LXGob* gob = GobOf(instance, object);
-    return gob != nullptr ? gob->GetSlideLeftX(instance, paint, row) : 0;
+    if ((object->flags & gobFlagSlideLeft) == 0) {
+        LXGob* gob = GobOf(instance, object);
+        return gob != nullptr ? gob->GetSlideLeftX(instance, paint, row) : 0;
+    }
+    return LXSlidingObject(instance).SlideLeftX(const_cast<GobDefinition*>(object), paint, row);
 }
 
 int32_t ObjectSlideUpY(LXInstance* instance, const GobDefinition* object, PaintRecord* paint, int32_t row) {
     if (SizedToDisplay(object)) {
         return 0;
     }
-    LXGob* gob = GobOf(instance, object);
-    return gob != nullptr ? gob->GetSlideUpY(instance, paint, row) : 0;
+    if ((object->flags & (gobFlagSlideUpDirectlyAbove | gobFlagSlideUpAllAbove)) == 0) {
+        LXGob* gob = GobOf(instance, object);
+        return gob != nullptr ? gob->GetSlideUpY(instance, paint, row) : 0;
+    }
+    return LXSlidingObject(instance).SlideUpY(const_cast<GobDefinition*>(object), paint, row);
 }
 
 int32_t ObjectPixelX(LXInstance* instance, const GobDefinition* object) {

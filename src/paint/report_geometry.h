@@ -15,10 +15,13 @@ struct PaintRecord;
 class LXGob;
 
 // Bits of an object's run-time flags (GobRuntime::flags) that cache its
-// auto-size values for a pass: caching on, a cached height (in
-// GobRuntime::height) and a cached width (in GobRuntime::width).
+// values for one row: caching on, the slid x and y (in GobRuntime::x and
+// y), a cached height (in GobRuntime::height) and a cached width (in
+// GobRuntime::width).
 enum : uint32_t {
     gobRuntimeCaching = 0x8000,
+    gobRuntimeSlidX = 0x4000,
+    gobRuntimeSlidY = 0x2000,
     gobRuntimeCachedHeight = 0x400,
     gobRuntimeCachedWidth = 0x800,
 };

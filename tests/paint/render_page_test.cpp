@@ -66,3 +66,44 @@ TEST(RenderPage, RowTextInsideItsLaidOutRectangleOnEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a text was drawn on the first page at a zoom: its rectangle.
+RECT DrawnAt(LXInstance* in, int zoom, const std::u16string& text) {
+    LayOutScreenPages(in, zoom);
+    HDC dc = lvCreateRecordingDC(kRenderPageWidth, kRenderPageHeight, false);
+    PaintScreenPage(in, dc, 0);
+    RECT found{-1, -1, -1, -1};
+    for (const LvDrawOp& op : lvDcRecordedOps(dc))
+        if (op.text == text && op.args.size() >= 4) found = RECT{op.args[0], op.args[1], op.args[2], op.args[3]};
+    DeleteDC(dc);
+    return found;
+}
+
+TEST(RenderPage, ZoomScalesTheDrawing) {
+    InlineRowsReport r(kList, {{u"alpha"}, {u"beta"}, {u"gamma"}});
+    ASSERT_NE(r.instance, nullptr);
+    LXInstance* in = r.instance;
+    lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
+    RECT title = DrawnAt(in, 100, u"Names");
+    RECT row = DrawnAt(in, 100, u"gamma");
+    RECT title2 = DrawnAt(in, 200, u"Names");
+    RECT row2 = DrawnAt(in, 200, u"gamma");
+    RECT title3 = DrawnAt(in, 100, u"Names");  // and back
+    lvGdiSetTestFont(TestFontConfig{});
+    EXPECT_EQ(title.left, 1);
+    EXPECT_EQ(title.top, 1);
+    EXPECT_EQ(title2.left, 2);
+    EXPECT_EQ(title2.top, 2);
+    EXPECT_EQ(title2.right - title2.left, 2 * (title.right - title.left));
+    EXPECT_EQ(title2.bottom - title2.top, 2 * (title.bottom - title.top));
+    // The third row (2 x 25 pixels below the detail top at 21, 2 into its
+    // row) moves with the header's and the rows' doubled heights.
+    EXPECT_EQ(row.top, 21 + 50 + 2);
+    EXPECT_EQ(row2.top, 41 + 100 + 4);
+    EXPECT_EQ(row2.right - row2.left, 2 * (row.right - row.left));
+    EXPECT_EQ(title3.right - title3.left, title.right - title.left);
+}
+
+}  // namespace
