@@ -5,6 +5,7 @@
 // (control/report_workers.h).
 #include <cstring>
 
+#include "control/report_paint.h"
 #include "control/report_window.h"
 #include "control/report_workers.h"
 #include "data/notify.h"
@@ -35,36 +36,6 @@ int X(LPARAM lParam) {
 }
 int Y(LPARAM lParam) {
     return int16_t(HIWORD(uintptr_t(lParam)));
-}
-
-// The colour of a colour value: its system colour or its RGB bits.
-COLORREF ColourOf(uint32_t value) {
-    if ((value & (0x40000000u | 0x20000000u)) != 0) {
-        return GetSysColor(COLOR_WINDOW);
-    }
-    if ((value & 0x10000000u) != 0) {
-        return GetSysColor(COLOR_APPWORKSPACE);
-    }
-    if ((value & 0x4000000u) != 0) {
-        return GetSysColor(COLOR_BTNFACE);
-    }
-    if ((value & 0x2000000u) != 0) {
-        return GetSysColor(COLOR_WINDOWTEXT);
-    }
-    if ((value & 0x8000000u) != 0) {
-        int index = int(value & 0xFFFF);
-        return index <= COLOR_MENUBAR ? GetSysColor(index) : GetSysColor(COLOR_WINDOW);
-    }
-    return COLORREF(value & 0xFFFFFF);
-}
-
-void FillWithBackground(LXInstance* instance, HDC dc, const RECT& rc) {
-    if (IsRectEmpty(&rc)) {
-        return;
-    }
-    HBRUSH brush = CreateSolidBrush(ColourOf(instance->backgroundColor));
-    FillRect(dc, &rc, brush);
-    DeleteObject(brush);
 }
 
 BOOL CALLBACK_Enable(HWND child, LPARAM enable) {
@@ -675,12 +646,10 @@ LRESULT LXLorvantineCtrl::OnSetRedraw(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT LXLorvantineCtrl::OnPaint() {
-    // The painter draws the report into this paint once it exists; until
-    // then the update area is validated and gets the report background.
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(window, &ps);
     if (dc != nullptr) {
-        FillWithBackground(instance, dc, ps.rcPaint);
+        PaintReportInto(instance, dc, ps.rcPaint);
     }
     EndPaint(window, &ps);
     return 0;

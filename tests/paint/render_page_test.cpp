@@ -1,14 +1,21 @@
 // Rendering a report's screen pages: each page drawn through the recording
 // device context puts a row's text inside the rectangle the layout gave
-// that row, also on a page after the first.
+// that row, also on a page after the first; the zoom scales the drawing;
+// the report window's paint gives the same picture.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "control/report_paint.h"
 #include "data/aggregate_report.h"
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "host/render_pages.h"
+#include "platform/win/dc_surface.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 
@@ -104,6 +111,39 @@ TEST(RenderPage, ZoomScalesTheDrawing) {
     EXPECT_EQ(row2.top, 41 + 100 + 4);
     EXPECT_EQ(row2.right - row2.left, 2 * (row.right - row.left));
     EXPECT_EQ(title3.right - title3.left, title.right - title.left);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels a paint gives on a fresh 800 x 600 image.
+std::vector<unsigned char> Pixels(const std::function<void(HDC)>& paint) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kRenderPageWidth, kRenderPageHeight);
+    HDC dc = lvDcCreateForSurface(surface, nullptr);
+    paint(dc);
+    lvDcFree(dc);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> out(data, data + size_t(cairo_image_surface_get_stride(surface)) * kRenderPageHeight);
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+// The report window's paint and the rendered page draw the same picture.
+TEST(RenderPage, WindowPaintMatchesTheRenderedPage) {
+    const std::u16string white = u"release 10;\nlorvantine(units=1 processing=0 color=16777215)" +
+                                 kList.substr(kList.find(u"\nheader"));
+    InlineRowsReport r(white, {{u"alpha"}, {u"beta"}, {u"gamma"}});
+    ASSERT_NE(r.instance, nullptr);
+    LXInstance* in = r.instance;
+    LayOutScreenPages(in, 0);
+    std::vector<unsigned char> page = Pixels([in](HDC dc) { PaintScreenPage(in, dc, 0); });
+    std::vector<unsigned char> window = Pixels([in](HDC dc) { PaintReportInto(in, dc, RECT{0, 0, 800, 600}); });
+    ASSERT_EQ(page.size(), window.size());
+    EXPECT_TRUE(page == window);
+    // Something was drawn: not every pixel is the background.
+    EXPECT_NE(std::count(page.begin(), page.end(), 0xFF), std::ptrdiff_t(page.size()));
 }
 
 }  // namespace
