@@ -48,6 +48,20 @@ typedef struct shTransaction lvConnection;  /* a database connection */
 typedef intptr_t (*lvNotifyCallback)(lvWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam,
                                      void* hostContext);
 
+/* Retrieval arguments of a SELECT with host variables (":name"). Types:
+ * 1 number, 2 number list, 3 string, 4 string list, 5 datetime, 6 datetime
+ * list, 7 date, 8 date list, 9 time, 10 time list, 11 decimal, 12 decimal
+ * list. ParseSelectTop's index is -1 when every argument was used, else
+ * the position of the first unused one; -2 when a name is no argument. */
+typedef struct lvSelectArgument {
+    const char16_t* name;
+    uint8_t type;
+} lvSelectArgument;
+typedef struct lvSelectArgumentList {
+    uint16_t count;
+    const lvSelectArgument* items;
+} lvSelectArgumentList;
+
 /* ---- Semantic interface: the report control's script methods. ---- */
 typedef struct lvSemanticFunctions lvSemanticFunctions;
 typedef struct lvSemanticFunctionsSlots {
@@ -337,12 +351,17 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*SyntaxFromSQL)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                              intptr_t e, intptr_t f, intptr_t g, char16_t** out);
     int32_t (*SetControlStyle)(lvExternalFunctions* self, lvWindow window, uint32_t style);              /* 25 */
-    int32_t (*ListReportDependencies)(lvExternalFunctions* self, void* pool, void* owner, const char16_t* library,
-                                      const char16_t* object, void** out);
+    /* 26: the list is made in the connection's pool (owner not used). */
+    int32_t (*ListReportDependencies)(lvExternalFunctions* self, lvConnection* pool, void* owner,
+                                      const char16_t* library, const char16_t* object, void** out);
     int32_t (*Reserved27)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e);
     int32_t (*Reserved28)(lvExternalFunctions* self, intptr_t a, intptr_t b);
-    int32_t (*ParseSelectTop)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
-                              intptr_t e, int32_t* out);
+    /* 29: stores the SELECT ready for a describe-only run (a block of the
+     * connection's pool, freed with HeapFree) or null; *index as the
+     * external interface's ParseSelectTop of lvSelectArgumentList says. */
+    int32_t (*ParseSelectTop)(lvExternalFunctions* self, lvConnection* pool, const char16_t* select,
+                              const void* dateContext, const lvSelectArgumentList* arguments, int16_t* index,
+                              char16_t** out);
     int32_t (*HeapFreeIfSet)(lvExternalFunctions* self, lvConnection* pool, void* block);              /* 30 */
     int32_t (*GetOleContainer)(lvExternalFunctions* self, lvWindow window, void** out);
     int32_t (*OleDocWindowActivate)(lvExternalFunctions* self, lvWindow window, int32_t activate);

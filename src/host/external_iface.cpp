@@ -27,6 +27,7 @@
 #include "host/control_window.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
+#include "host/info_services.h"
 #include "host/library.h"
 #include "host/report_walk.h"
 #include "host/window_api.h"
@@ -35,6 +36,7 @@
 #include "platform/db/transaction.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/hash.h"
+#include "platform/shr/messages.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
@@ -198,16 +200,31 @@ int32_t SyntaxFromSQL(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, i
 int32_t SetControlStyle(Self*, HWND, uint32_t) {
     return 0;  // style changes of a report window are not carried by this build
 }
-int32_t ListReportDependencies(Self*, void*, void*, const char16_t*, const char16_t*, void** out) {
+int32_t ListReportDependencies(Self* s, lvConnection* pool, void*, const char16_t* library, const char16_t* object,
+                               void** out) {
+    shTransaction* t = Live(s) ? LiveConnection(pool) : nullptr;
     Put(out, nullptr);
-    return 0;
+    if (t == nullptr) return 0;
+    return Guarded(0, [&] {
+        Put(out, ::ListReportDependencies(t->pool, nullptr, library, object));
+        return 1;
+    });
 }
 int32_t Reserved27(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
 int32_t Reserved28(Self* s, intptr_t, intptr_t) { return Live(s) ? 1 : 0; }
-int32_t ParseSelectTop(Self* s, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, int32_t* out) {
+int32_t ParseSelectTop(Self* s, lvConnection* pool, const char16_t* select, const void* dateContext,
+                       const lvSelectArgumentList* arguments, int16_t* index, char16_t** out) {
     if (!Live(s)) return 0;
-    Put(out, LV_NOT_AVAILABLE);
-    return 1;
+    Put(out, nullptr);
+    Put(index, -2);
+    shTransaction* t = LiveConnection(pool);
+    if (t == nullptr) return 0;
+    return Guarded(0, [&] {
+        int16_t first = -2;
+        Put(out, ::ParseSelectTop(t->pool, select, dateContext, arguments, &first));
+        Put(index, first);
+        return 1;
+    });
 }
 int32_t HeapFreeIfSet(Self* s, lvConnection* pool, void* block) {
     return Live(s) && block != nullptr ? HeapFree(s, pool, block) : (Live(s) ? 1 : 0);
@@ -567,15 +584,29 @@ int32_t SetFileNameCallback(Self* s, LXInstance* r, void* callback) {
     r->fileNameCallback = reinterpret_cast<LXFileNameCallback>(callback);
     return 1;
 }
-int32_t GetFunctionTemplatesLength(Self* s, int32_t, int32_t* out) {
+int32_t GetFunctionTemplatesLength(Self* s, int32_t scope, int32_t* out) {
     if (!Live(s) || out == nullptr) return 0;
-    *out = LV_NOT_AVAILABLE;
+    int32_t length = 0;
+    for (int i = 0; i < kFunctionTemplateCount; ++i)
+        length += int32_t(FormatFunctionTemplate(i, scope < 0 ? 0 : scope).size()) + (i > 0 ? 1 : 0);
+    *out = length;
     return 1;
 }
-int32_t GetFunctionTemplates(Self* s, int32_t, char16_t* text, int32_t capacity) {
+int32_t GetFunctionTemplates(Self* s, int32_t scope, char16_t* text, int32_t capacity) {
     if (!Live(s) || text == nullptr || capacity <= 0) return 0;
-    text[0] = u'\0';
-    return 1;
+    return Guarded(0, [&] {
+        std::u16string joined;
+        for (int i = 0; i < kFunctionTemplateCount; ++i) {
+            std::u16string item = FormatFunctionTemplate(i, scope < 0 ? 0 : scope);
+            if (i == 0 ? int32_t(item.size()) >= capacity
+                       : capacity - int32_t(joined.size()) - 1 - int32_t(item.size()) <= 0)
+                break;
+            if (i > 0) joined += u'\t';
+            joined += item;
+        }
+        std::char_traits<char16_t>::copy(text, joined.c_str(), joined.size() + 1);
+        return 1;
+    });
 }
 // The expression kind a host's type code asks for.
 int KindOfTypeCode(int32_t type) {
@@ -604,8 +635,21 @@ int32_t CheckExpression(Self* s, LXInstance* r, const char16_t* text, int32_t ty
 }
 int32_t VerifyFilterExpression(Self* s, LXInstance* r, const char16_t* text, int32_t* ok, char16_t* errorText,
                                int32_t capacity) {
-    // A filter is a true/false expression over the report's columns.
-    return CheckExpression(s, r, text, 0, ok, errorText, capacity);
+    if (!Live(s) || LiveInstance(r) == nullptr || text == nullptr || ok == nullptr) return 0;
+    return Guarded(0, [&] {
+        ExprNameTable* names = BuildVerifyNameTable(r, r->pool, nullptr);
+        char16_t message[kExprErrorChars] = {};
+        if (names == nullptr) {
+            *ok = 0;
+            shLoadMessage(8, message, kExprErrorChars);
+        } else {
+            names->text = text;
+            *ok = ::VerifyFilterExpression(names, message);
+            FreeExprNameTable(names);
+        }
+        if (*ok == 0) CopyToBuffer(message, errorText, capacity);
+        return 1;
+    });
 }
 int32_t BuildRetrievalArgs(Self* s, LXInstance* r, const char16_t* const* values, int32_t count, void** out) {
     if (!Live(s) || LiveInstance(r) == nullptr || values == nullptr || out == nullptr || count <= 0) return 0;

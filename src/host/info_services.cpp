@@ -1,0 +1,355 @@
+#include "host/info_services.h"
+
+#include <array>
+#include <vector>
+
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "definition/object_names.h"
+#include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_tree.h"
+#include "host/instance.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/list.h"
+#include "platform/shr/messages.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/message.h"
+
+char16_t* GetObjectName(LXInstance* instance, GobDefinition* object, uint32_t number) {
+    if (instance == nullptr) return nullptr;
+    std::u16string name;
+    if (object != nullptr && object->name != nullptr) {
+        name = object->name;
+    } else if (object != nullptr && number == 0) {
+        // The generated name stays on the object, so that later events name it alike.
+        if (MakeObjectName(instance, object, nullptr) == nullptr || object->name == nullptr) return nullptr;
+        name = object->name;
+    } else if (number != 0) {
+        name = u"#" + text16::FromUtf8(std::to_string(number));
+    } else {
+        name = u"lorvantine";
+    }
+    return shPoolStrDup(instance->pool, name);
+}
+
+int AlwaysTrueCallback(void*, void*) {
+    return 1;
+}
+
+namespace {
+
+bool IsNameChar(char16_t c) {
+    return text16::IsAlnum(c) || c == u'_' || c == u'$';
+}
+
+bool IsSelectBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// A dummy literal of an argument type, as the describe-only run takes it.
+std::u16string DummyValue(uint8_t type) {
+    shDateTime d{};
+    char16_t text[64] = {};
+    switch (type) {
+    case selArgString: case selArgStringList: return u"'0'";
+    case selArgNumber: case selArgNumberList: case selArgDecimal: case selArgDecimalList: return u"0";
+    case selArgDateTime: case selArgDateTimeList:
+        d = shDateTime{0, 90, 6, 14, 0, 0, 0, 0};
+        shDateTimeToText(d, 1, text, 64);
+        return u"'" + std::u16string(text) + u"'";
+    case selArgDate: case selArgDateList:
+        d = shDateTime{0, 90, 6, 14, 0, 0, 0, 0};
+        shDateTimeToText(d, 2, text, 64);
+        return u"'" + std::u16string(text) + u"'";
+    case selArgTime: case selArgTimeList:
+        shDateTimeToText(d, 3, text, 64);
+        return u"'" + std::u16string(text) + u"'";
+    default: return u"";
+    }
+}
+
+// "TOP" followed by blanks and a "0" that stands alone becomes "TOP ... 1".
+void RaiseTopZero(std::u16string& text) {
+    std::u16string upper = text16::ToUpper(text);
+    if (upper.find(u"SELECT") == std::u16string::npos) return;
+    size_t top = upper.find(u"TOP");
+    if (top == std::u16string::npos) return;
+    size_t i = top + 3;
+    while (i < text.size() && IsSelectBlank(text[i])) ++i;
+    if (i + 1 < text.size() && text[i] == u'0' && IsSelectBlank(text[i + 1])) text[i] = u'1';
+}
+
+}  // namespace
+
+char16_t* ParseSelectTop(shPool* pool, const char16_t* select, const void*, const SelectArgumentList* arguments,
+                         int16_t* index) {
+    if (index != nullptr) *index = -2;
+    if (pool == nullptr || select == nullptr) return nullptr;
+    std::vector<bool> referenced(arguments != nullptr ? arguments->count : 0, false);
+    std::u16string in(select);
+    std::u16string out;
+    out.reserve(in.size() + 1);
+    enum { normal, quoted } state = normal;
+    for (size_t i = 0; i < in.size(); ++i) {
+        char16_t c = in[i];
+        if (state == quoted) {
+            out += c;
+            if (c == u'\'') {
+                if (i + 1 < in.size() && in[i + 1] == u'\'') out += in[++i];
+                else state = normal;
+            }
+            continue;
+        }
+        if (c == u'\'') {
+            state = quoted;
+            out += c;
+            continue;
+        }
+        if (c != u':' || i + 1 >= in.size() || !text16::IsAlpha(in[i + 1])) {
+            out += c;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < in.size() && IsNameChar(in[end])) ++end;
+        std::u16string_view name(in.data() + i + 1, end - i - 1);
+        if (arguments == nullptr || arguments->items == nullptr) return nullptr;
+        int found = -1;
+        for (int a = 0; a < arguments->count && found < 0; ++a)
+            if (arguments->items[a].name != nullptr && text16::EqualNoCase(arguments->items[a].name, name)) found = a;
+        if (found < 0) return nullptr;
+        referenced[size_t(found)] = true;
+        out += DummyValue(arguments->items[found].type);
+        i = end - 1;
+    }
+    int16_t first = -1;
+    for (size_t a = 0; a < referenced.size() && first < 0; ++a)
+        if (!referenced[a]) first = int16_t(a);
+    RaiseTopZero(out);
+    char16_t* result = shPoolStrDup(pool, out);
+    if (result != nullptr && index != nullptr) *index = first;
+    return result;
+}
+
+void FreeStringIfSet(shPool* pool, char16_t* text) {
+    if (text != nullptr) shPoolFree(pool, text);
+}
+
+namespace {
+
+constexpr std::array<const char16_t*, kFunctionTemplateCount> kTemplates = {
+    u"abs( x )", u"acos( x )", u"asc( s )", u"ascA( s )", u"asin( s )", u"atan( s )", u"avg( #x for %s )",
+    u"bitmap ( s )", u"case( x when a then b when c then d... else e)", u"ceiling( x )", u"char( x )",
+    u"charA( x )", u"cos( x )", u"count( #x for %s )", u"crosstabavg( 1 )", u"crosstabavgdec( 1 )",
+    u"crosstabcount( 1 )", u"crosstabmax( 1 )", u"crosstabmaxdec( 1 )", u"crosstabmin( 1 )",
+    u"crosstabmindec( 1 )", u"crosstabsum( 1 )", u"crosstabsumdec( 1 )", u"cumulativePercent( #x for %s )",
+    u"cumulativeSum( #x for %s )", u"currentRow()", u"date( s )", u"datetime( s )", u"day( d )",
+    u"dayname( d )", u"daynumber( d )", u"daysafter( d, d )", u"dec( s )", u"describe( s )", u"exp( x )",
+    u"fact( x )", u"fill( s, x )", u"fillA( s, x )", u"first( #x for %s )", u"getrow()", u"gettext()",
+    u"hour( t )", u"if( b, t, f )", u"int( x )", u"integer( s )", u"isDate( s )", u"isExpanded( n,n )",
+    u"isNull( x )", u"isNumber( s )", u"isRowModified()", u"isRowNew()", u"isSelected()", u"isTime( s )",
+    u"large( #x, #x, n for %s )", u"last( #x for %s )", u"lastpos( s, s, x )", u"left( s, n )",
+    u"leftA( s, n )", u"leftTrim( s )", u"len( s )", u"lenA( s )", u"log( x )", u"logten( x )", u"long( s )",
+    u"lookupdisplay( #x )", u"lower( s )", u"match( s, s )", u"max( #x for %s )", u"median( #x for %s )",
+    u"mid( s, start, len )", u"midA( s, start, len )", u"min( #x for %s )", u"minute( t )", u"mod( x, y )",
+    u"mode( #x for %s )", u"month( d )", u"now()", u"number( s )", u"page()", u"pageabs()", u"pageAcross()",
+    u"pageCount()", u"pageCountAcross()", u"percent( #x for %s)", u"pi( x )", u"pos( s, s, x )",
+    u"posA( s, s, x )", u"profileint( s, s, s, x)", u"profilestring( s, s, s, s)", u"rand( x )", u"real( s )",
+    u"relativedate( d, x )", u"relativetime( t, x )", u"replace( s, x, y, s )", u"replaceA( s, x, y, s )",
+    u"rgb( r, g, b)", u"right( s, n )", u"rightA( s, n )", u"rightTrim( s )", u"round( x, x )", u"rowcount()",
+    u"rowheight()", u"second( t )", u"secondsafter( t, t )", u"sign( x )", u"sin( x )",
+    u"small( #x, #x, n for %s )", u"space( x )", u"sqrt( x )", u"stdev( #x for %s )", u"stdevp( #x for %s )",
+    u"string( x, s )", u"sum( #x for %s )", u"tan( x )", u"time( s )", u"today()", u"trim( s )",
+    u"truncate( x, y )", u"upper( s )", u"var( #x for %s )", u"varp( #x for %s )", u"wordcap( s )",
+    u"year( d )",
+};
+
+}  // namespace
+
+const char16_t* FunctionTemplate(int index) {
+    return index >= 0 && index < kFunctionTemplateCount ? kTemplates[size_t(index)] : nullptr;
+}
+
+std::u16string FunctionScopeText(int scope) {
+    if (scope >= 1) return u"group " + text16::FromUtf8(std::to_string(scope));
+    if (scope == -2) return u"page";
+    if (scope == -3) return u"crosstab";
+    return u"all";
+}
+
+std::u16string FormatFunctionTemplate(int index, int scope) {
+    std::u16string text = FunctionTemplate(index) != nullptr ? FunctionTemplate(index) : u"";
+    size_t at = text.find(u"%s");
+    if (at != std::u16string::npos) text.replace(at, 2, FunctionScopeText(scope));
+    return text;
+}
+
+void ListFunctionTemplates(shPool* pool, HWND listBox, int scope, int16_t* count, shList* list) {
+    if (listBox == nullptr && list == nullptr) return;
+    for (int i = 0; i < kFunctionTemplateCount; ++i) {
+        std::u16string text = FormatFunctionTemplate(i, scope);
+        if (listBox != nullptr)
+            SendMessageW(listBox, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        else if (char16_t* copy = shPoolStrDup(pool, text))
+            shListAppend(list, copy);
+    }
+    if (count != nullptr) *count = kFunctionTemplateCount;
+}
+
+namespace {
+
+void SetMessage(char16_t* errorText, unsigned id) {
+    if (errorText != nullptr) shLoadMessage(id, errorText, kExprErrorChars);
+}
+
+}  // namespace
+
+int VerifyFilterExpression(ExprNameTable* names, char16_t* errorText) {
+    if (errorText != nullptr) errorText[0] = 0;
+    if (names == nullptr || names->pool == nullptr) return 0;
+    shPoolOwner* saved = names->owner;
+    shPoolOwner* owner = shPoolOwnerCreate(names->pool, "lxInfoVerifyFilter");
+    if (owner == nullptr) {
+        SetMessage(errorText, 8);
+        return 0;
+    }
+    names->owner = owner;
+    int valid = 0;
+    try {
+        char16_t message[kExprErrorChars] = {};
+        // Compiled for any type so that a non-boolean text gets its own message.
+        AttrExpr* holder = CompileExpression(names, opHolderAny, false, message);
+        if (holder == nullptr) {
+            if (message[0] != 0 && errorText != nullptr) std::char_traits<char16_t>::copy(errorText, message, kExprErrorChars);
+            else SetMessage(errorText, 8);
+        } else if (holder->opcode != opHolderBoolean) {
+            SetMessage(errorText, 96);
+        } else if (holder->tree != nullptr && ExprHasAggregate(holder->tree)) {
+            SetMessage(errorText, 9);
+        } else {
+            valid = 1;
+        }
+    } catch (...) {
+        SetMessage(errorText, 8);
+    }
+    shPoolOwnerDestroy(names->pool, owner);
+    names->owner = saved;
+    return valid;
+}
+
+ExprNameTable* BuildVerifyNameTable(LXInstance* instance, shPool* pool, shPoolOwner* owner) {
+    if (instance == nullptr || instance->tableData == nullptr) return nullptr;
+    const TableData* table = instance->tableData;
+    int slots = table->slotCount > 0 ? table->slotCount : 1;
+    std::vector<ExprColumnSource> sources(size_t(slots), ExprColumnSource{0, nullptr, 0});
+    for (int i = 1; i < slots && table->columns != nullptr; ++i) {
+        const ColumnDesc& c = table->columns[i];
+        if (c.computeText != nullptr || c.compute != nullptr || c.type == colTypeBlob) continue;
+        uint8_t type = (c.flags & 0x20) != 0 ? uint8_t(colTypeBlob) : c.type;
+        sources[size_t(i)] = ExprColumnSource{type, c.name, c.width};
+    }
+    ExprNameTable* names = NewExprNameTable(pool, owner, sources.data(), uint16_t(slots));
+    if (names == nullptr) return nullptr;
+    if (instance->exprNames != nullptr) {
+        names->computedNames = instance->exprNames->computedNames;
+        names->computedField = instance->exprNames->computedField;
+    }
+    if (table->arguments.count > 0 && table->arguments.items != nullptr) {
+        auto* args = static_cast<ExprArgument*>(shPoolAlloc(pool, sizeof(ExprArgument) * table->arguments.count, owner));
+        if (args == nullptr) {
+            FreeExprNameTable(names);
+            return nullptr;
+        }
+        for (uint16_t a = 0; a < table->arguments.count; ++a) {
+            const TableArgument& arg = table->arguments.items[a];
+            args[a] = ExprArgument{arg.name, arg.type, arg.isList};
+        }
+        names->ownedArguments = args;
+        names->arguments = args;
+        names->argumentCount = table->arguments.count;
+    }
+    return names;
+}
+
+namespace {
+
+struct DependencyWalk {
+    ExprCollector collector;
+
+    void Add(std::u16string_view text) {
+        if (char16_t* copy = shPoolStrDup(collector.pool, text, collector.owner)) shListAppend(collector.list, copy);
+    }
+    void Functions(const AttrExpr* holder) {
+        if (holder != nullptr && holder->tree != nullptr) CollectExternalFunctionNames(&collector, holder->tree);
+    }
+    void Functions(ExprNode* tree) {
+        if (tree != nullptr) CollectExternalFunctionNames(&collector, tree);
+    }
+    void Sort(ExprSortList* sort) {
+        if (sort == nullptr) return;
+        for (uint16_t k = 0; k < sort->count; ++k) Functions(ExprSortEntries(sort)[k].key);
+    }
+    void Object(GobDefinition* object) {
+        switch (object->kind) {
+        case gobColumn: {
+            auto* column = static_cast<ColumnDefinition*>(object);
+            if ((column->editStyle & colStyleMask) == colStyleDdlx && column->styleSettings != nullptr) {
+                auto* ddlx = static_cast<DropDownReportSettings*>(column->styleSettings);
+                if (ddlx->name != nullptr) Add(std::u16string(ddlx->name) + u".lxo");
+            }
+            break;
+        }
+        case gobCompute: Functions(static_cast<ComputeDefinition*>(object)->expression); break;
+        default: break;  // bitmaps and nested reports add their files once those objects are built
+        }
+    }
+    void Band(BandDefinition* band) {
+        for (GobDefinition* object = band != nullptr ? band->firstGob : nullptr; object != nullptr;
+             object = object->next)
+            Object(object);
+    }
+};
+
+}  // namespace
+
+shList* ListInstanceDependencies(LXInstance* instance, shPool* pool, shPoolOwner* owner) {
+    shList* list = shListCreate(pool, owner);
+    if (list == nullptr || instance == nullptr) return list;
+    DependencyWalk walk{ExprCollector{pool, owner, list}};
+    walk.Band(instance->backgroundBand);
+    for (BandDefinition* header = instance->headerBands; header != nullptr; header = header->next) walk.Band(header);
+    walk.Band(instance->footerBand);
+    walk.Band(instance->detailBand);
+    walk.Band(instance->summaryBand);
+    walk.Band(instance->foregroundBand);
+    for (GroupDefinition* group = instance->groups; group != nullptr; group = group->next) {
+        walk.Band(group->header);
+        walk.Band(group->trailer);
+    }
+    for (GroupDefinition* group = instance->groups; group != nullptr; group = group->next) {
+        for (uint16_t b = 0; b < group->byCount && group->by != nullptr; ++b) walk.Functions(group->by[b]);
+        walk.Sort(group->sort);
+    }
+    if (TableData* table = instance->tableData) {
+        for (int i = 1; i < table->slotCount && table->columns != nullptr; ++i) {
+            walk.Functions(table->columns[i].compute);
+            walk.Functions(table->columns[i].validation);
+        }
+        walk.Functions(table->filterExpression);
+        walk.Sort(table->sort);
+    }
+    return list;
+}
+
+shList* ListReportDependencies(shPool* pool, shPoolOwner* owner, const char16_t*, const char16_t*) {
+    // Loading a report object from an object library is the report files'
+    // service; until it exists every object counts as one that cannot be
+    // loaded.
+    return shListCreate(pool, owner);
+}

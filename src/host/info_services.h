@@ -1,0 +1,80 @@
+// Services for the host's development tools: names of objects in events and
+// messages, SELECT texts made ready for a describe-only run, the function
+// templates of the expression editors, filter verification and the files a
+// compiled report needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lorvantine.h"
+#include "platform/win/types.h"
+
+struct ExprNameTable;
+struct GobDefinition;
+struct LXInstance;
+struct shList;
+struct shPool;
+struct shPoolOwner;
+
+// The name that events and messages give an object: its name; for an
+// unnamed object with number 0 a generated name that it keeps; "#n" for an
+// unnamed object (or no object) with a number; "lorvantine" for no object
+// and number 0. A new text of the report's pool that the caller frees.
+char16_t* GetObjectName(LXInstance* instance, GobDefinition* object, uint32_t number);
+
+// The accept-all predicate of the definition-object walks.
+int AlwaysTrueCallback(void* context, void* object);
+
+// Host-variable type codes of a retrieval argument list.
+enum : uint8_t {
+    selArgNumber = 1, selArgNumberList, selArgString, selArgStringList, selArgDateTime, selArgDateTimeList,
+    selArgDate, selArgDateList, selArgTime, selArgTimeList, selArgDecimal, selArgDecimalList,
+};
+using SelectArgument = lvSelectArgument;
+using SelectArgumentList = lvSelectArgumentList;
+// The SELECT with every ":name" host variable replaced by a dummy value of
+// its argument's type, and "TOP 0" made "TOP 1", as a new pool text; null
+// (index -2) when a name is no argument or no list is given. *index is -1
+// when every argument was used, else the position of the first unused one.
+// dateContext is kept for the date-time texts of the shared library (null:
+// its standard forms).
+char16_t* ParseSelectTop(shPool* pool, const char16_t* select, const void* dateContext,
+                         const SelectArgumentList* arguments, int16_t* index);
+void FreeStringIfSet(shPool* pool, char16_t* text);
+
+// The function templates of the expression editors, in their order.
+constexpr int kFunctionTemplateCount = 123;
+const char16_t* FunctionTemplate(int index);
+// The scope word put in for "%s": "group n" for n >= 1, "page" for -2,
+// "crosstab" for -3, "all" otherwise.
+std::u16string FunctionScopeText(int scope);
+// The template with the scope word put in.
+std::u16string FormatFunctionTemplate(int index, int scope);
+// Appends the formatted templates to a list box (when given) or as pool
+// texts to the list, and stores the count; with neither nothing happens.
+void ListFunctionTemplates(shPool* pool, HWND listBox, int scope, int16_t* count, shList* list);
+
+// Checks a filter text (names->text) against the columns of the name table:
+// 1 for a true/false expression without aggregates, else 0 with the message
+// in errorText (256 characters): the compiler's own, or 8 "Expression is
+// not valid.", 96 "Expression does not evaluate to true/false.", 9
+// "Expression cannot contain an aggregate function.". Allocations are made
+// under an owner of the name table's pool that is freed before returning.
+int VerifyFilterExpression(ExprNameTable* names, char16_t* errorText);
+
+// A name table for verifying a filter of the report: a column entry for
+// each column without a compute expression that is not a blob (type 7 for
+// columns with flag 0x20), the report's object names and retrieval
+// arguments. Null without table data or when memory is short.
+ExprNameTable* BuildVerifyNameTable(LXInstance* instance, shPool* pool, shPoolOwner* owner);
+
+// The files a compiled report needs, as pool texts in a new list: picture
+// files of bitmaps (up to a TAB), "name.lxo" for drop-down and nested
+// reports, "name.fun" for every host function that an expression calls.
+// Names can occur more than once.
+shList* ListInstanceDependencies(LXInstance* instance, shPool* pool, shPoolOwner* owner);
+// The same for a report object of an object library: an empty list when
+// the object cannot be loaded (object libraries are not read by this
+// build, so the list is always empty).
+shList* ListReportDependencies(shPool* pool, shPoolOwner* owner, const char16_t* library, const char16_t* object);
