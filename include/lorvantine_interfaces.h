@@ -426,8 +426,12 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*GetColumnCount)(lvExternalFunctions* self, LXInstance* report, int16_t* count, int32_t* out); /* 80 */
     int32_t (*GetColumnName)(lvExternalFunctions* self, LXInstance* report, int16_t column, const char16_t** name,
                              intptr_t unused);
-    int32_t (*ModifyExpressionDialog)(lvExternalFunctions* self, LXInstance* report, intptr_t a, intptr_t b,
-                                      intptr_t c, intptr_t d, int32_t* out);
+    /* 82: the Modify Expression dialog over the report (shown also while
+     * the report suppresses prompts). text is in and out: after OK it
+     * receives the new text (a block of the report's pool, null for an
+     * accepted empty text) and out 0; otherwise out is -9. */
+    int32_t (*ModifyExpressionDialog)(lvExternalFunctions* self, LXInstance* report, lvWindow parent,
+                                      const char16_t* caption, int32_t emptyAllowed, char16_t** text, int32_t* out);
     int32_t (*GetFullStateBytes)(lvExternalFunctions* self, LXInstance* report, void** bytes, int32_t* length,
                                  int32_t* out);
     int32_t (*LoadFullStateBytes)(lvExternalFunctions* self, LXInstance* report, const void* bytes,

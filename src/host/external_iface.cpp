@@ -23,6 +23,7 @@
 #include "definition/lorvantine.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
+#include "expression/modify_expression_dialog.h"
 #include "host/compile.h"
 #include "host/control_window.h"
 #include "host/iface_frame.h"
@@ -513,10 +514,21 @@ int32_t GetColumnName(Self* s, LXInstance* r, int16_t column, const char16_t** n
     if (table != nullptr && column >= 1 && column < table->slotCount) Put(name, table->columns[column].name);
     return 1;
 }
-int32_t ModifyExpressionDialog(Self* s, LXInstance* r, intptr_t, intptr_t, intptr_t, intptr_t, int32_t* out) {
+int32_t ModifyExpressionDialog(Self* s, LXInstance* r, HWND parent, const char16_t* caption, int32_t emptyAllowed,
+                               char16_t** text, int32_t* out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
-    Put(out, LV_NOT_AVAILABLE);
-    return 1;
+    return Guarded(0, [&] {
+        // The host asked for the dialog: it shows even while prompts are off.
+        struct Restore {
+            LXInstance* report;
+            uint32_t flag;
+            ~Restore() { report->flags3 |= flag; }
+        } restore{r, r->flags3 & uint32_t(lxFlag3NoUserPrompts)};
+        r->flags3 &= ~uint32_t(lxFlag3NoUserPrompts);
+        int16_t answer = ShowModifyExpressionDialog(r, parent, caption, text, emptyAllowed);
+        Put(out, answer > 0 ? 0 : -9);
+        return 1;
+    });
 }
 int32_t GetFullStateBytes(Self* s, LXInstance* r, void** bytes, int32_t* length, int32_t* out) {
     if (!Live(s)) return 0;

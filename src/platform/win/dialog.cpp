@@ -81,6 +81,25 @@ void Scripted::RunDialog(HWND dialog, uintptr_t templateId) {
     Command(dialog, IDCANCEL);  // as the Escape key
 }
 
+}  // namespace
+
+bool lvPressButton(HWND dialog, int id) {
+    if (GetDlgItem(dialog, id) == nullptr) return false;
+    Command(dialog, id);
+    return true;
+}
+
+bool lvChooseListItem(HWND dialog, int id, int index) {
+    HWND list = GetDlgItem(dialog, id);
+    if (list == nullptr || index < 0 || index >= SendMessageW(list, LB_GETCOUNT, 0, 0)) return false;
+    SendMessageW(list, LB_SETCURSEL, WPARAM(index), 0);
+    if ((GetWindowLongW(list, GWL_STYLE) & LBS_NOTIFY) != 0)
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(WORD(id), LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    return true;
+}
+
+namespace {
+
 bool Ended(HWND dialog) {
     Window* w = Find(dialog);
     return !w || w->dlgEnded;

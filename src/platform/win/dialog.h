@@ -106,6 +106,13 @@ struct lvDialogScript {
 };
 // Queues the script of the next modal dialog.
 void lvScriptDialog(const lvDialogScript& script);
+// What a script's action does as the user would: pressing a button sends
+// the dialog WM_COMMAND BN_CLICKED; choosing an item of a list box selects
+// it and, for a list box with LBS_NOTIFY, sends the dialog WM_COMMAND
+// LBN_SELCHANGE. False when the control is missing or the item does not
+// exist.
+bool lvPressButton(HWND dialog, int id);
+bool lvChooseListItem(HWND dialog, int id, int index);
 struct lvUiEvent {
     enum Kind { MessageBoxShown, DialogShown } kind;
     HWND owner;

@@ -150,6 +150,47 @@ TEST_F(DialogTest, ScriptActionsAndPostedInputRunInTheModalLoop) {
     EXPECT_EQ(g_rec.nameAtOk, u"x");
 }
 
+// A list box that notifies and one that does not: choosing an item selects
+// it in both, and only the first tells the dialog.
+INT_PTR ListProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        for (int id : {201, 202})
+            for (const char16_t* item : {u"one", u"two"})
+                SendDlgItemMessageW(dlg, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && HIWORD(wp) == LBN_SELCHANGE) {
+        g_rec.commands += LOWORD(wp);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+        EndDialog(dlg, 5);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(DialogTest, ScriptsChooseListItemsAndPressButtons) {
+    lvDialogTemplate t = SampleTemplate();
+    t.items.push_back({u"LISTBOX", u"", 201, WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, {10, 50, 60, 20}});
+    t.items.push_back({u"LISTBOX", u"", 202, WS_CHILD | WS_VISIBLE, 0, {80, 50, 60, 20}});
+    lvDialogScript sc;
+    sc.press = 0;
+    sc.action = [](HWND dlg, void*) {
+        EXPECT_TRUE(lvChooseListItem(dlg, 201, 1));
+        EXPECT_TRUE(lvChooseListItem(dlg, 202, 0));
+        EXPECT_FALSE(lvChooseListItem(dlg, 201, 5));
+        EXPECT_FALSE(lvChooseListItem(dlg, 999, 0));
+        EXPECT_EQ(SendDlgItemMessageW(dlg, 201, LB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageW(dlg, 202, LB_GETCURSEL, 0, 0), 0);
+        EXPECT_FALSE(lvPressButton(dlg, 999));
+        EXPECT_TRUE(lvPressButton(dlg, IDOK));
+    };
+    lvScriptDialog(sc);
+    EXPECT_EQ(lvDialogBoxTemplate(t, g_owner, ListProc, 0), 5);
+    EXPECT_EQ(g_rec.commands, 201);  // one notification, from the notifying list
+}
+
 struct HostHandler : lvUiHandler {
     int boxes = 0;
     int MessageBox(HWND, LPCWSTR, LPCWSTR, UINT) override {

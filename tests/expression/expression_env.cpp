@@ -1,0 +1,19 @@
+// Library start-up for the expression tests: the Modify Expression dialog
+// needs the window classes of the controls.
+#include <gtest/gtest.h>
+
+#include "host/library.h"
+
+namespace {
+
+char moduleAnchor;
+
+class LibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor)); }
+    void TearDown() override { OnProcessDetach(); }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
+}  // namespace
