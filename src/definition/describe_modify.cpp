@@ -106,7 +106,7 @@ int DescribeColumnByNumber(SyntaxContext* ctx, DescribeFound* found, int* status
     found->object = ColumnObject(instance, int(n));
     found->column = int16_t(n);
     LXColumnGob column(instance, found->object);
-    *status = column.Describe(ctx, attribute.c_str());
+    *status = column.DescribeAttribute(ctx, attribute.c_str(), int(n));
     return 1;
 }
 
@@ -126,9 +126,10 @@ int DescribeNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& 
     if (int column = ColumnByName(root->instance, object)) {
         found->object = ColumnObject(root->instance, column);
         found->column = int16_t(column);
+        // A table column that no object of that name shows answers for
+        // itself, whatever object shows it under another name.
         LXColumnGob temporary(root->instance, nullptr);
-        temporary.definition = found->object;
-        return temporary.Describe(ctx, attribute.c_str());
+        return temporary.DescribeAttribute(ctx, attribute.c_str(), column);
     }
     return 1;
 }
@@ -275,7 +276,7 @@ int ModifyColumnByNumber(SyntaxContext* ctx, int* status) {
     if (n < 0 || !ModifyPunctFollows(ctx, u"=")) return 1;
     LXInstance* instance = ctx->instance;
     LXColumnGob column(instance, ColumnObject(instance, int(n)));
-    *status = column.Modify(ctx, attribute.c_str());
+    *status = column.ModifyAttribute(ctx, attribute.c_str(), int(n));
     if (*status == 0 && instance->presentationStyle == lxStyleLabel) NoteModify(ctx, lxModifyLabelLayout);
     return 1;
 }
@@ -321,8 +322,8 @@ int ModifyNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& wo
     }
     if (int column = ColumnByName(instance, object)) {
         if (!ModifyPunctFollows(ctx, u"=")) return 1;
-        LXColumnGob temporary(instance, ColumnObject(instance, column));
-        return temporary.Modify(ctx, attribute.c_str());
+        LXColumnGob temporary(instance, nullptr);
+        return temporary.ModifyAttribute(ctx, attribute.c_str(), column);
     }
     return 1;
 }

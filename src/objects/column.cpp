@@ -164,9 +164,8 @@ bool Refused(int id) {
     }
 }
 
-// True when the text is one word token of report syntax, so that the
-// object's name written as name=text reads back (a table column may carry a
-// quoted name that is not).
+}  // namespace
+
 bool ReadsBackAsWord(const char16_t* text) {
     if (text == nullptr || !(text16::IsAlpha(text[0]) || text[0] == u'_' || text[0] == u'$')) {
         return false;
@@ -181,6 +180,8 @@ bool ReadsBackAsWord(const char16_t* text) {
     }
     return true;
 }
+
+namespace {
 
 int16_t Capped(int32_t n) {
     return int16_t(n > 32000 ? 32000 : n < -32768 ? -32768 : n);
@@ -592,6 +593,23 @@ bool ApplyStyle(SyntaxContext* ctx, ColumnDefinition* r, ColumnValues& v, Column
 }
 
 }  // namespace
+
+bool ColumnStyleBit(int id, uint32_t* style, uint32_t* bit, bool* isCase) {
+    const StyleAttr* a = FindStyleAttr(id);
+    if (id == caEditValidateCode) {
+        *style = colStyleEdit;
+        *bit = 0x00400000;
+        *isCase = false;
+        return true;
+    }
+    if (a == nullptr || a->style == kInk || (a->read != vFlag && a->read != vCase)) {
+        return false;
+    }
+    *style = a->style;  // the claim bits are the style codes
+    *bit = a->bit;
+    *isCase = a->read == vCase;
+    return true;
+}
 
 const char16_t* ColumnStyleName(uint32_t editStyle) {
     switch (editStyle & colStyleMask) {

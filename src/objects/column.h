@@ -123,19 +123,32 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out);
 // "/" text TAB other when given; every "/" of the parts doubled.
 char16_t* BuildCheckboxCodeTable(SyntaxContext* ctx, const char16_t* text, const char16_t* on,
                                  const char16_t* off, const char16_t* other);
+// True when the text is one word token of report syntax, so that a name
+// written bare reads back as the same text.
+bool ReadsBackAsWord(const char16_t* text);
 // The style name of an edit style word ("edit", "ddlb", ...; "?" for none).
 const char16_t* ColumnStyleName(uint32_t editStyle);
+
+// Frees the column's settings record with its texts and values and clears
+// the field.
+void FreeColumnStyleSettings(SyntaxContext* ctx, ColumnDefinition* r);
+// The table's key-column list built again from the declared columns marked
+// key that have no computed expression; false when memory is short.
+bool RebuildKeyColumnList(SyntaxContext* ctx);
 
 class LXColumnGob final : public LXGob {
 public:
     LXColumnGob(LXInstance* instance, GobDefinition* definition) : LXGob(instance, definition) {}
 
-    // Describe answers the object attributes (name, band, visible, id, x, y,
-    // height, width, format, tabsequence, type, edit.style, font.*,
-    // background.*); the table-column attributes and Modify come with the
-    // column's full Describe and Modify, until then they answer 1.
+    // Describe and Modify of one attribute of the object, or of the table
+    // column it shows. The column number is the record's, or the argument's
+    // for an object without a record (a table column that no column object
+    // shows). Describe: 0 answered, 1 unknown or not for this presentation
+    // style. Modify: 0 done, 1 refused.
+    int DescribeAttribute(SyntaxContext* ctx, const char16_t* attribute, int column);
+    int ModifyAttribute(SyntaxContext* ctx, const char16_t* attribute, int column);
     int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
-    int Modify(SyntaxContext*, const char16_t*) override { return 1; }
+    int Modify(SyntaxContext* ctx, const char16_t* attribute) override;
     int WriteSyntax(SyntaxContext* ctx) override;
     int Accept(LXVisitor* visitor) override;
     int32_t GetX() override;
@@ -148,6 +161,20 @@ public:
     int32_t GetPixelWidth() override;
     int16_t GetBorder() override;
     void InvalidateGeometry() override;
+    void DeleteDefinition(SyntaxContext* ctx) override;
+    void FreeStyleAttributes(SyntaxContext* ctx) override;
+    void RecompileExpressions(SyntaxContext* ctx) override;
+
+    // Gives the column the edit style alone (every style flag cleared) with
+    // a zeroed settings record of the style (none for ddlb and radio
+    // buttons, which get at least one column); the old settings are freed.
+    // 0, or 1 when memory is short.
+    static int ChangeEditStyle(SyntaxContext* ctx, ColumnDefinition* r, uint32_t style);
+    // Reads yes or no and sets the bit of the style word, converting the
+    // column to the style first when it lacks the style. 0, or 1 refused.
+    static int ModifyStyleFlag(SyntaxContext* ctx, ColumnDefinition* r, uint32_t style, uint32_t bit);
+    // Reads an integer into the limit field (no cap, no style change).
+    static int ModifyLimit(SyntaxContext* ctx, ColumnDefinition* r);
 
     ColumnDefinition* record() const { return static_cast<ColumnDefinition*>(definition); }
 };

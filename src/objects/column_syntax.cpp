@@ -1,5 +1,4 @@
-// The column object's syntax writer, Describe of its object attributes and
-// its geometry.
+// The column object's syntax writer and its geometry.
 #include <string>
 
 #include "data/item_text.h"
@@ -117,16 +116,16 @@ void WriteStyle(SyntaxContext* ctx, const ColumnDefinition* r) {
         YesNo(ctx, u"ddlb.required", w & 0x00400000);
         break;
     case colStyleCheckbox: {
+        // Without its settings a check box has no texts to read back with.
         const auto* s = static_cast<const CheckboxSettings*>(r->styleSettings);
+        if (s == nullptr) break;
         YesNo(ctx, u"checkbox.lefttext", w & 0x80000000);
         YesNo(ctx, u"checkbox.scale", w & 0x10000000);
         YesNo(ctx, u"checkbox.threed", w & 0x20000000);
-        if (s != nullptr) {
-            Quoted(ctx, u"checkbox.text", s->text != nullptr ? s->text : u"");
-            Quoted(ctx, u"checkbox.on", s->on != nullptr ? s->on : u"");
-            Quoted(ctx, u"checkbox.off", s->off != nullptr ? s->off : u"");
-            if ((w & 0x40000000) != 0) Quoted(ctx, u"checkbox.other", s->other != nullptr ? s->other : u"");
-        }
+        Quoted(ctx, u"checkbox.text", s->text != nullptr ? s->text : u"");
+        Quoted(ctx, u"checkbox.on", s->on != nullptr ? s->on : u"");
+        Quoted(ctx, u"checkbox.off", s->off != nullptr ? s->off : u"");
+        if ((w & 0x40000000) != 0) Quoted(ctx, u"checkbox.other", s->other != nullptr ? s->other : u"");
         break;
     }
     case colStyleRadioButtons:
@@ -136,26 +135,28 @@ void WriteStyle(SyntaxContext* ctx, const ColumnDefinition* r) {
         YesNo(ctx, u"radiobuttons.threed", w & 0x40000000);
         break;
     case colStyleDdlx: {
+        // The element needs all three names: a drop-down report that lacks
+        // one (a column converted by Modify and not completed) is written
+        // without its style, so that the report still reads back.
         const auto* s = static_cast<const DropDownReportSettings*>(r->styleSettings);
+        if (s == nullptr || !ReadsBackAsWord(s->name) || !ReadsBackAsWord(s->dataColumn) ||
+            !ReadsBackAsWord(s->displayColumn))
+            break;
         YesNo(ctx, u"ddlx.allowedit", w & 0x80000000);
         YesNo(ctx, u"ddlx.autohscroll", w & 0x40000000);
         YesNo(ctx, u"ddlx.autoretrieve", w & 0x00100000);
         YesNo(ctx, u"ddlx.useasborder", w & 0x00200000);
         if ((w & 0x0C000000) != 0) Case(ctx, u"ddlx.case", w, 0x08000000);
-        if (s != nullptr) {
-            Word(ctx, u"ddlx.datacolumn", s->dataColumn);
-            Word(ctx, u"ddlx.displaycolumn", s->displayColumn);
-        }
+        Word(ctx, u"ddlx.datacolumn", s->dataColumn);
+        Word(ctx, u"ddlx.displaycolumn", s->displayColumn);
         YesNo(ctx, u"ddlx.hscrollbar", w & 0x02000000);
         YesNo(ctx, u"ddlx.hsplitscroll", w & 0x01000000);
         Number(ctx, u"ddlx.imemode", r->imeMode);
         Number(ctx, u"ddlx.limit", r->limit);
-        if (s != nullptr) Word(ctx, u"ddlx.name", s->name);
+        Word(ctx, u"ddlx.name", s->name);
         YesNo(ctx, u"ddlx.nilisnull", w & 0x00800000);
-        if (s != nullptr) {
-            Number(ctx, u"ddlx.percentwidth", s->percentWidth);
-            if (s->lines != 0) Number(ctx, u"ddlx.lines", s->lines);
-        }
+        Number(ctx, u"ddlx.percentwidth", s->percentWidth);
+        if (s->lines != 0) Number(ctx, u"ddlx.lines", s->lines);
         YesNo(ctx, u"ddlx.required", w & 0x00400000);
         YesNo(ctx, u"ddlx.showlist", w & 0x10000000);
         YesNo(ctx, u"ddlx.vscrollbar", w & 0x20000000);
@@ -247,6 +248,11 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
     YesNo(ctx, u"criteria.required", r->columnFlags & colFlagCriteriaRequired);
     YesNo(ctx, u"criteria.override_edit", r->columnFlags & colFlagCriteriaOverrideEdit);
     YesNo(ctx, u"crosstab.repeat", r->columnFlags & colFlagCrosstabRepeat);
+    // Flags the element reads but most columns never set: written only when
+    // set, so that they survive a round trip.
+    if ((r->flags & gobFlagWidthAutosize) != 0) AppendOut(ctx, u"width.autosize=yes ");
+    if ((r->columnFlags & colFlagMultiline) != 0) AppendOut(ctx, u"multiline=yes ");
+    if ((r->columnFlags & colFlagLineRemove) != 0) AppendOut(ctx, u"lineremove=yes ");
     WriteBackgroundAttributes(ctx, &r->background);
     WriteFontAttributes(ctx, r->font);
     Number(ctx, u"tabsequence", r->tabSequence == 32766 ? 0 : r->tabSequence);
@@ -255,45 +261,6 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
     if (r->accessibleRole != 0) Number(ctx, u"accessiblerole", r->accessibleRole);
     AppendOut(ctx, u")\r\n");
     return 1;
-}
-
-int LXColumnGob::Describe(SyntaxContext* ctx, const char16_t* attribute) {
-    ColumnDefinition* r = record();
-    std::u16string_view name = attribute != nullptr ? attribute : u"";
-    int group = DescribeBackgroundAttribute(ctx, r != nullptr ? &r->background : nullptr, name);
-    if (group < 0) {
-        group = DescribeFontAttribute(ctx, r != nullptr ? r->font : nullptr, name);
-    }
-    if (group >= 0) {
-        return group > 0 ? 0 : 1;
-    }
-    uint16_t count = 0;
-    const KeywordEntry* table = ColumnKeywords(&count);
-    int32_t id = FindKeyword(name, table, count);
-    if (int16_t(id) < 0) {
-        return 1;
-    }
-    if (id == 102) {
-        DescribeText(ctx, u"column");
-        return 0;
-    }
-    if (r == nullptr) {
-        return 1;
-    }
-    switch (id) {
-    case 20: return DescribeCommonAttribute(this, ctx, gcName);
-    case 21: return DescribeCommonAttribute(this, ctx, gcBand);
-    case 107: return DescribeCommonAttribute(this, ctx, gcVisible);
-    case 6: DescribeLong(ctx, r->column); return 0;
-    case 70: DescribeText(ctx, ColumnStyleName(r->editStyle)); return 0;
-    case 8: DescribeValue(ctx, r->x); return 0;
-    case 9: DescribeValue(ctx, r->y); return 0;
-    case 10: DescribeValue(ctx, r->height); return 0;
-    case 12: DescribeValue(ctx, r->width); return 0;
-    case 14: DescribeValue(ctx, r->format); return 0;
-    case 18: DescribeLong(ctx, r->tabSequence == 32766 ? 0 : r->tabSequence); return 0;
-    default: return 1;  // the rest belongs to the column's full Describe
-    }
 }
 
 int32_t LXColumnGob::GetX() { return record() != nullptr ? GobValuePixels(instance, record()->x) : 0; }
