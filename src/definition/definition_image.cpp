@@ -11,6 +11,8 @@
 #include "definition/group.h"
 #include "definition/image_records.h"
 #include "definition/lorvantine.h"
+#include "definition/richtext_settings.h"
+#include "definition/web_settings.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_aggregates.h"
 #include "expression/expr_names.h"
@@ -842,6 +844,12 @@ public:
         if (!Groups()) {
             return false;
         }
+        if (const RichTextSettings* rt = in->richText) {
+            if (!GobChain(rt->firstColumnField, rt->lastColumnField, nullptr) ||
+                !GobChain(rt->firstComputeField, rt->lastComputeField, nullptr)) {
+                return false;
+            }
+        }
         for (auto& [what, field] : r_.checks) {
             if (!CheckOne(what, field)) {
                 return false;
@@ -884,10 +892,13 @@ private:
         return true;
     }
 
-    bool GobChain(BandDefinition* band) {
+    bool GobChain(BandDefinition* band) { return GobChain(band->firstGob, band->lastGob, band); }
+
+    // An object list (a band's, or the rich-text fields without a band).
+    bool GobChain(GobDefinition* first, GobDefinition* lastOfList, const BandDefinition* band) {
         GobDefinition* last = nullptr;
         size_t steps = 0;
-        for (GobDefinition* g = band->firstGob; g != nullptr; g = g->next) {
+        for (GobDefinition* g = first; g != nullptr; g = g->next) {
             if (++steps > r_.table.size() || !gobs_.insert(g).second) {
                 return r_.Refuse("an object is reached twice");
             }
@@ -896,7 +907,7 @@ private:
             }
             last = g;
         }
-        if (band->lastGob != last) {
+        if (lastOfList != last) {
             return r_.Refuse("a band's last object is not the end of its list");
         }
         return true;
@@ -1078,9 +1089,20 @@ LXInstance* ReadDefinitionImage(const uint8_t* bytes, size_t size, LXHostContext
             instance->SetFlag3(lxFlag3NoUserPrompts, true);
         }
         LoadCheck check(r, instance);
-        // The name table that compiles expressions of the loaded report.
+        // The name table that compiles expressions of the loaded report,
+        // and the htmlgen page state, which the image does not carry.
         if (check.Run() && BuildExprNameTable(instance) == nullptr) {
             r.Refuse("out of memory");
+        }
+        if (!r.Failed() && instance->htmlGen != nullptr) {
+            auto* state = static_cast<HTMLGenRuntime*>(shPoolAllocZero(pool, sizeof(HTMLGenRuntime)));
+            if (state == nullptr) {
+                r.Refuse("out of memory");
+            } else {
+                state->firstRow = -1;
+                state->pageRows = -1;
+                instance->htmlGen->runtime = state;
+            }
         }
     }
     LXLorvantine* root = nullptr;

@@ -27,10 +27,9 @@
 //   fourth flag words and the state word  896 picture option (32)
 //   908 print.preview  910 htmllx  914 syntax.modified  916 and 920 custom
 //   page width and length (32)  980 tree definition.
-// 16-bit fields unless marked (32). The settings records, template lists,
-// the rich-text settings and the tree definition have no image form yet: a
-// report that has one is not written, and an image that names one is
-// refused.
+// 16-bit fields unless marked (32). The export and import template lists
+// have no image form yet: a report that has them is not written, and an
+// image that names them is refused.
 #include <cstdint>
 #include <cstring>
 
@@ -367,7 +366,7 @@ const ImageRecordKind kTableKind{
 // definition: cleared in a loaded report.
 constexpr uint32_t kFlag2RunTime = lxFlag2QueryMode | lxFlag2PagesOutOfDate | lxFlag2AggregatesPending |
                                    lxFlag2RedrawOff | lxFlag2ModifyRunning | lxFlag2Printing;
-constexpr uint32_t kFlag3RunTime = lxFlag3NoUserPrompts | lxFlag3NestedInstance | lxFlag3MetafileCopy;
+constexpr uint32_t kFlag3RunTime = lxFlag3NestedInstance | lxFlag3MetafileCopy;
 constexpr uint32_t kFlag4RunTime = lxFlag4GobDestroyedInModify | lxFlag4DescribeEvaluate |
                                    lxFlag4LoadingSavedRows | lxFlag4XslFoOutput | lxFlag4WebPaging;
 
@@ -437,14 +436,14 @@ void InstanceFields(ImageFields& f, LXInstance& in) {
     f.I16(636, in.rowResize);
     f.I16(638, in.crosstabDynamic);
     f.I16(684, in.fontOption);
-    NoImageForm(f, 744, in.richText);
-    NoImageForm(f, 832, in.htmlTable);
-    NoImageForm(f, 844, in.htmlGen);
-    NoImageForm(f, 848, in.xhtmlGen);
-    NoImageForm(f, 852, in.cssGen);
-    NoImageForm(f, 856, in.xmlGen);
-    NoImageForm(f, 860, in.xsltGen);
-    NoImageForm(f, 864, in.jsGen);
+    f.RecordOf(744, in.richText, lxImageRichTextKind);
+    f.RecordOf(832, in.htmlTable, lxImageHTMLTableKind);
+    f.RecordOf(844, in.htmlGen, lxImageHTMLGenKind);
+    f.RecordOf(848, in.xhtmlGen, lxImageXHTMLGenKind);
+    f.RecordOf(852, in.cssGen, lxImageCSSGenKind);
+    f.RecordOf(856, in.xmlGen, lxImageXMLGenKind);
+    f.RecordOf(860, in.xsltGen, lxImageXSLTGenKind);
+    f.RecordOf(864, in.jsGen, lxImageJSGenKind);
     NoImageForm(f, 868, in.exportTemplates);
     NoImageForm(f, 872, in.importTemplates);
     f.Text(876, in.xmlImportTraceFile);
@@ -458,7 +457,7 @@ void InstanceFields(ImageFields& f, LXInstance& in) {
     f.I16(914, in.syntaxModified);
     f.I32(916, in.customPageWidth);
     f.I32(920, in.customPageLength);
-    NoImageForm(f, 980, in.tree);
+    f.RecordOf(980, in.tree, lxImageTreeKind);
 
     if (f.Reading()) {
         std::memcpy(in.signature, "qlx", 4);

@@ -12,6 +12,16 @@ extern const ImageRecordKind lxImageBandKind;
 // FontRecord (60 bytes) and HtmlLink (16 + 8 n) of the object kinds.
 extern const ImageRecordKind lxImageFontKind;
 extern const ImageRecordKind lxImageHtmlLinkKind;
+// The settings records (image_settings.cpp).
+extern const ImageRecordKind lxImageHTMLTableKind;
+extern const ImageRecordKind lxImageHTMLGenKind;
+extern const ImageRecordKind lxImageXHTMLGenKind;
+extern const ImageRecordKind lxImageCSSGenKind;
+extern const ImageRecordKind lxImageXMLGenKind;
+extern const ImageRecordKind lxImageXSLTGenKind;
+extern const ImageRecordKind lxImageJSGenKind;
+extern const ImageRecordKind lxImageRichTextKind;
+extern const ImageRecordKind lxImageTreeKind;
 // The stored form of an expression node of the opcode (holders included);
 // null for an opcode that no compiled tree holds.
 const ImageRecordKind* ExprImageKind(int opcode);

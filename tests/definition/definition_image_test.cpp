@@ -13,6 +13,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/definition_image.h"
+#include "definition/describe_every.h"
 #include "definition/describe_modify.h"
 #include "definition/group.h"
 #include "platform/shr/byteorder.h"
@@ -285,6 +286,43 @@ TEST(DefinitionImage, DamagedContainersAreRefused) {
     // A later version is read.
     Loaded later(patched(3, {'1', '1', '0', '0'}));
     EXPECT_NE(later.instance, nullptr) << later.error;
+}
+
+// The settings elements and the tree settings travel with the report.
+TEST(DefinitionImage, SettingsRecordsRoundTrip) {
+    const std::u16string head = u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n" + kOneColumnTable;
+    const std::u16string sources[] = {
+        head + u"htmltable(border=\"2\" cellPadding=\"3\" generateCSS=\"yes\" width=\"500\" "
+               u"styleSheet=\"td ~{ color: ~\"red~\" ~}\")\n"
+               u"htmlgen(browser=\"Firefox\" clientEvents=\"no\" commonJSFile=\"js/common.js\" pageSize=\"25\" "
+               u"pagingMethod=2 resourceBase=\"/res\" selfLink=\"page.html\" selfLinkArgs=\"k='a' | j='b'\" "
+               u"tabIndexBase=\"10\")\n"
+               u"xhtmlgen(browser=\"IE\") cssgen(publishPath=\"/pub/css\" sessionSpecific=\"yes\")\n"
+               u"xmlgen(publishPath=\"/pub/xml\" inline=\"yes\") xsltgen(resourceBase=\"/r/xsl\")\n"
+               u"jsgen(publishPath=\"/pub/js\")\n",
+        u"release 10;\nlorvantine(units=1 processing=8)\nheader(height=20) detail(height=20) footer(height=0)\n"
+        u"table(column=(type=long name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\"))\n"
+        u"group(level=1 header.height=20 trailer.height=0 by=(\"a\"))\n"
+        u"group(level=2 header.height=24 trailer.height=0 by=(\"b\"))\n"
+        u"tree(type=1 showconnectlines=yes indent=64 showtreenodeicon=yes defaultexpandtolevel=2 "
+        u"stateiconalignmode=1 selectnodebymouse=yes\n"
+        u"level=(treenodeiconname=\"open.bmp\" collapsedtreenodeIconname=\"closed.bmp\")\n"
+        u"level=(collapsedtreenodeicontranscolor=\"16777215\"))\n",
+    };
+    for (const std::u16string& source : sources) {
+        Compiled compiled(source);
+        ASSERT_TRUE(compiled.ok()) << compiled.Error();
+        auto before = DescribeEveryAttribute(compiled.instance);
+        for (bool big : {false, true}) {
+            std::string error;
+            std::vector<uint8_t> image = WriteDefinitionImage(compiled.instance, big, &error);
+            ASSERT_FALSE(image.empty()) << error;
+            Loaded loaded(image);
+            ASSERT_NE(loaded.instance, nullptr) << loaded.error;
+            EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded.instance)), text16::ToUtf8(compiled.Syntax()));
+            EXPECT_EQ(text16::ToUtf8(FirstDifferentAnswer(before, DescribeEveryAttribute(loaded.instance))), "");
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "definition/definition_image.h"
 #include "definition/describe_every.h"
 #include "definition/group.h"
 #include "expression/attr_expr.h"
@@ -116,8 +117,8 @@ struct RoundTripCase {
     std::vector<const char*> written = {};
 };
 
-TEST(RoundTrip, WrittenReportCompilesToTheSameReport) {
-    const std::vector<RoundTripCase> cases = {
+std::vector<RoundTripCase> Cases() {
+    return {
         {"every report setting", Report(kEverySetting), Encoding::Utf8,
          {{u"message.title", "Staff \"list\""}, {u"print.copies", "3"}, {u"print.collate", "no"},
           {u"label.shape", "rectangle"}, {u"ole.client.name", "Name"}, {u"hidegrayline", "yes"}},
@@ -150,7 +151,10 @@ TEST(RoundTrip, WrittenReportCompilesToTheSameReport) {
         {"font.bias below -32768", Report("font.bias=-70000"), Encoding::Utf8, {{u"font.bias", "-32768"}}, {}},
         {"print.copies past 32767", Report("print.copies=99999"), Encoding::Utf8, {{u"print.copies", "32767"}}, {}},
     };
-    for (const RoundTripCase& c : cases) {
+}
+
+TEST(RoundTrip, WrittenReportCompilesToTheSameReport) {
+    for (const RoundTripCase& c : Cases()) {
         SCOPED_TRACE(c.name);
         SourceText decoded = DecodeSourceBytes(Encode(c.source, c.encoding));
         ASSERT_EQ(decoded.nulLine, 0);
@@ -175,6 +179,28 @@ TEST(RoundTrip, WrittenReportCompilesToTheSameReport) {
         EXPECT_EQ(ByColumns(second.instance), ByColumns(first.instance));
         if (!c.byColumns.empty()) {
             EXPECT_EQ(ByColumns(first.instance), c.byColumns);
+        }
+    }
+}
+
+// The definition image of each report loads, in either byte order, to a
+// report that writes the same source and answers every Describe request
+// as the compiled one.
+TEST(RoundTrip, DefinitionImageLoadsToTheSameReport) {
+    for (const RoundTripCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Compiled first(DecodeSourceBytes(Encode(c.source, c.encoding)).text);
+        ASSERT_TRUE(first.ok()) << first.Error();
+        auto before = DescribeEveryAttribute(first.instance);
+        for (bool big : {false, true}) {
+            std::string why;
+            std::vector<uint8_t> image = WriteDefinitionImage(first.instance, big, &why);
+            ASSERT_FALSE(image.empty()) << why;
+            LXInstance* loaded = ReadDefinitionImage(image.data(), image.size(), nullptr, &why);
+            ASSERT_NE(loaded, nullptr) << why;
+            EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded)), text16::ToUtf8(first.Syntax()));
+            EXPECT_EQ(text16::ToUtf8(FirstDifferentAnswer(before, DescribeEveryAttribute(loaded))), "");
+            lxDestroyInstance(loaded);
         }
     }
 }
