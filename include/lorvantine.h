@@ -42,6 +42,19 @@ LV_PUBLIC int lvSyntaxSource(const char* source, size_t length, char** text, cha
                              size_t capacity, int* line, int* column);
 LV_PUBLIC void lvFreeText(char* text);
 
+// Compiles the source and writes its compiled form (the definition image in
+// the compiled-object container): 0 and *image a new array of *size bytes
+// (free it with lvFreeImage), or the refusal as lvCheckSourceAt gives it.
+// bigEndian non-zero writes the image in big-endian byte order. A report
+// with records that have no compiled form gives -1 with the reason.
+LV_PUBLIC int lvCompileImage(const char* source, size_t length, int bigEndian, unsigned char** image, size_t* size,
+                             char* message, size_t capacity, int* line, int* column);
+LV_PUBLIC void lvFreeImage(unsigned char* image);
+// Loads a compiled report and writes it back as source text: 0 and *text a
+// new UTF-8 text (free it with lvFreeText), or 1 with the reason the image
+// was refused in message (*text null).
+LV_PUBLIC int lvSyntaxImage(const unsigned char* image, size_t size, char** text, char* message, size_t capacity);
+
 // lvSyntaxSource after applying Modify texts (modifyCount UTF-8 texts) in
 // order. A refused Modify gives -2 with its error text ("Line %d  Column %d:
 // incorrect syntax.") and the position within that text; nothing is written.

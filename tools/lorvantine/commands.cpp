@@ -77,6 +77,17 @@ int RunSyntax(std::span<char*> args) {
     int line = 0;
     int column = 0;
     char* text = nullptr;
+    if (source.compare(0, 3, "QLX") == 0 && modifies.empty()) {
+        // A compiled report (written by the image command).
+        if (lvSyntaxImage(reinterpret_cast<const unsigned char*>(source.data()), source.size(), &text, message,
+                          sizeof message) != 0) {
+            std::fprintf(stderr, "lorvantine syntax: %s: %s\n", files[0], message);
+            return kExitRefused;
+        }
+        std::fputs(text, stdout);
+        lvFreeText(text);
+        return kExitOk;
+    }
     int id = lvSyntaxSourceModified(source.data(), source.size(), modifies.data(), modifies.size(), &text, message,
                                     sizeof message, &line, &column);
     if (id == kModifyRefused) {
@@ -87,6 +98,48 @@ int RunSyntax(std::span<char*> args) {
     }
     std::fputs(text, stdout);
     lvFreeText(text);
+    return kExitOk;
+}
+
+// image REPORT OUT [--big-endian]: the compiled form of the report.
+int RunImage(std::span<char*> args) {
+    std::vector<char*> files;
+    bool bigEndian = false;
+    for (char* arg : args) {
+        if (std::strcmp(arg, "--big-endian") == 0) {
+            bigEndian = true;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) {
+        std::fprintf(stderr, "lorvantine image: expects REPORT OUT\n");
+        return kExitUsage;
+    }
+    std::string source;
+    if (!ReadSource("image", std::span<char*>(files.data(), 1), &source)) {
+        return kExitUsage;
+    }
+    char message[1024];
+    int line = 0;
+    int column = 0;
+    unsigned char* image = nullptr;
+    size_t size = 0;
+    int id = lvCompileImage(source.data(), source.size(), bigEndian ? 1 : 0, &image, &size, message, sizeof message,
+                            &line, &column);
+    if (id != 0) {
+        return ReportRefusal("image", id, message, line, column);
+    }
+    std::FILE* out = std::fopen(files[1], "wb");
+    bool written = out != nullptr && std::fwrite(image, 1, size, out) == size;
+    if (out != nullptr && std::fclose(out) != 0) {
+        written = false;
+    }
+    lvFreeImage(image);
+    if (!written) {
+        std::fprintf(stderr, "lorvantine image: cannot write '%s': %s\n", files[1], std::strerror(errno));
+        return kExitRefused;
+    }
     return kExitOk;
 }
 
@@ -234,8 +287,9 @@ int RunRender(std::span<char*> args) {
 const Command kCommands[] = {
     {"version", "", "print the engine's version", RunVersion},
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
-    {"syntax", "FILE [--modify TEXT]...", "compile a report source and print it as the engine writes it back",
-     RunSyntax},
+    {"syntax", "FILE [--modify TEXT]...",
+     "compile a report source (or load a compiled report) and print it as the engine writes it back", RunSyntax},
+    {"image", "REPORT OUT [--big-endian]", "compile a report source and write its compiled form to OUT", RunImage},
     {"run", "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]",
      "retrieve a report's rows from a database (read-only; without --db the report's inline data rows) and print"
      " them as they arrive, tab-separated",
