@@ -1,6 +1,5 @@
 #include "objects/compute.h"
 
-#include "objects/gob_register.h"
 #include "definition/modify_state.h"
 
 #include "definition/attr_values.h"
@@ -96,50 +95,6 @@ constexpr KeywordEntry kComputeTable[] = {
     {u"Y", cY, 1},
 };
 
-int CommonOf(int id) {
-    switch (id) {
-    case cName: return gcName;
-    case cBand: return gcBand;
-    case cVisible: return gcVisible;
-    case cTag: return gcTag;
-    case cPointer: return gcPointer;
-    case cMoveable: return gcMoveable;
-    case cResizeable: return gcResizeable;
-    case cHideSnaked: return gcHideSnaked;
-    case cSlideLeft: return gcSlideLeft;
-    case cSlideUp: return gcSlideUp;
-    case cHeightAutosize: return gcHeightAutosize;
-    case cWidthAutosize: return gcWidthAutosize;
-    default: return -1;
-    }
-}
-
-struct ComputeValues {
-    GobCommonValues common;
-    FontRecord font{};
-    BackgroundPair background{};
-    AttrExpr* color = nullptr;
-    AttrExpr* x = nullptr;
-    AttrExpr* y = nullptr;
-    AttrExpr* height = nullptr;
-    AttrExpr* width = nullptr;
-    AttrExpr* format = nullptr;
-    AttrExpr* expression = nullptr;
-    AttrExpr* alignment = nullptr;
-    AttrExpr* border = nullptr;
-    AttrExpr* link = nullptr;
-    AttrExpr* linkTarget = nullptr;
-    char16_t* linkArgs = nullptr;
-    AttrExpr* valueIsHtml = nullptr;
-    AttrExpr* appendedHtml = nullptr;
-    AttrExpr* accessibleName = nullptr;
-    AttrExpr* accessibleDescription = nullptr;
-    int32_t accessibleRole = 0;
-    int16_t crosstabRepeat = 0;
-    int16_t lineRemove = 0;
-    int16_t multiline = 0;
-};
-
 bool RichText(const SyntaxContext* ctx) {
     return ctx->instance->presentationStyle == lxStyleRichText;
 }
@@ -154,45 +109,23 @@ int ReadYesNo(SyntaxContext* ctx, int16_t* out) {
     return 0;
 }
 
-int ReadComputeValue(SyntaxContext* ctx, int id, ComputeValues* v) {
-    int common = CommonOf(id);
-    if (common >= 0) {
-        return ParseCommonAttribute(ctx, GobCommonAttr(common), &v->common);
-    }
+// The compute's own values: the shared ones go through the shared handlers.
+int ReadOwnValue(SyntaxContext* ctx, int id, void* own) {
+    auto* r = static_cast<ComputeDefinition*>(own);
     int16_t err = 0;
     switch (id) {
-    case cAccessibleDescription:
-        v->accessibleDescription = ParseExpressionString(ctx, &err, opHolderString);
-        break;
-    case cAccessibleName: v->accessibleName = ParseExpressionString(ctx, &err, opHolderString); break;
-    case cAccessibleRole: return ParseSignedInt(ctx, &v->accessibleRole);
-    case cColor: v->color = ParseSharedValue(ctx, &err, opHolderLong); break;
-    case cAlignment: v->alignment = ParseSharedValue(ctx, &err, opHolderLong); break;
-    case cBorder: v->border = ParseSharedValue(ctx, &err, opHolderLong); break;
-    case cX: v->x = ParseSharedValue(ctx, &err, opHolderLong, exprUnitX); break;
-    case cWidth:
-        v->width = ParseSharedValue(ctx, &err, opHolderLong, RichText(ctx) ? exprUnitNone : exprUnitX);
-        break;
-    case cY: v->y = ParseSharedValue(ctx, &err, opHolderLong, exprUnitY); break;
-    case cHeight: v->height = ParseSharedValue(ctx, &err, opHolderLong, exprUnitY); break;
-    case cFormat: v->format = ParseExpressionString(ctx, &err, opHolderFormat); break;  // shared once typed
+    case cAlignment: r->alignment = ParseSharedValue(ctx, &err, opHolderLong); break;
+    case cFormat: r->format = ParseExpressionString(ctx, &err, opHolderFormat); break;  // shared once typed
     case cExpression:
-        v->expression = ParseExpressionString(ctx, &err, opHolderAny);
-        if (v->expression != nullptr && v->expression->tree != nullptr &&
-            ExprResultType(v->expression->tree) == exprNumber) {
-            v->expression->numberConstant = kExprNullNumber;
+        r->expression = ParseExpressionString(ctx, &err, opHolderAny);
+        if (r->expression != nullptr && r->expression->tree != nullptr &&
+            ExprResultType(r->expression->tree) == exprNumber) {
+            r->expression->numberConstant = kExprNullNumber;
         }
         break;
-    case cHtmlLink: v->link = ParseSharedValue(ctx, &err, opHolderString); break;
-    case cHtmlLinkTarget: v->linkTarget = ParseSharedValue(ctx, &err, opHolderString); break;
-    case cHtmlValueIsHtml: v->valueIsHtml = ParseSharedValue(ctx, &err, opHolderBoolean); break;
-    case cHtmlAppendedHtml: v->appendedHtml = ParseSharedValue(ctx, &err, opHolderString); break;
-    case cHtmlLinkArgs:
-        v->linkArgs = ParseStringLiteral(ctx);
-        return v->linkArgs == nullptr ? 1 : 0;
-    case cCrosstabRepeat: return ReadYesNo(ctx, &v->crosstabRepeat);
-    case cLineRemove: return ReadYesNo(ctx, &v->lineRemove);
-    case cMultiline: return ReadYesNo(ctx, &v->multiline);
+    case cCrosstabRepeat: return ReadYesNo(ctx, &r->crosstabRepeat);
+    case cLineRemove: return ReadYesNo(ctx, &r->lineRemove);
+    case cMultiline: return ReadYesNo(ctx, &r->multiline);
     default:
         return 1;  // attributes, coltype, type
     }
@@ -273,31 +206,36 @@ int ComputeDataType(const AttrExpr* expression) {
     }
 }
 
+static GobAttrSlots ComputeSlots(ComputeDefinition* r, const LXInstance* instance) {
+    GobAttrSlots s;
+    if (r == nullptr) return s;
+    s.font = &r->font;
+    s.background = &r->background;
+    s.color = &r->color;
+    s.border = &r->border;
+    s.x = &r->x;
+    s.y = &r->y;
+    s.height = &r->height;
+    s.width = &r->width;
+    s.link = &r->htmlLink;
+    s.htmlValueIsHtml = &r->htmlValueIsHtml;
+    s.htmlAppendedHtml = &r->htmlAppendedHtml;
+    s.accessibleName = &r->accessibleName;
+    s.accessibleDescription = &r->accessibleDescription;
+    s.accessibleRole = &r->accessibleRole;
+    if (instance != nullptr && instance->presentationStyle == lxStyleRichText) s.widthUnit = exprUnitNone;
+    return s;
+}
+
 int ParseComputeElement(SyntaxContext* ctx, GobDefinition** out) {
     if (out != nullptr) {
         *out = nullptr;
     }
-    ComputeValues v;
-    for (;;) {
-        int group = ParseBackgroundAttribute(ctx, &v.background);
-        if (group < 0) {
-            group = ParseFontAttribute(ctx, &v.font);
-        }
-        if (group == 0) {
-            return 1;
-        }
-        if (group > 0) {
-            continue;
-        }
-        shToken* word = shLexerTake(ctx->lexer, shTokWord);
-        if (word == nullptr) {
-            break;
-        }
-        int32_t id = FindKeyword(shTokenText(word), kComputeTable, KeywordCount(kComputeTable));
-        shTokenRelease(ctx->pool, word);
-        if (int16_t(id) < 0 || !ParseEquals(ctx) || ReadComputeValue(ctx, id, &v) != 0) {
-            return 1;
-        }
+    ComputeDefinition v{};
+    GobParsedValues parsed;
+    if (ParseGobAttributes(ctx, kComputeTable, KeywordCount(kComputeTable), ComputeSlots(&v, ctx->instance),
+                           &parsed, ReadOwnValue, &v) != 0) {
+        return 1;
     }
     if (v.expression == nullptr) {
         return 1;
@@ -310,31 +248,14 @@ int ParseComputeElement(SyntaxContext* ctx, GobDefinition** out) {
     if (r == nullptr) {
         return 1;
     }
-    FillGobHeader(r, v.common, gobCompute);
-    r->font = ShareFontRecord(ctx, &v.font);
-    r->background = v.background;
-    r->color = v.color;
-    r->x = v.x;
-    r->y = v.y;
-    r->height = v.height;
-    r->width = v.width;
-    r->crosstabRepeat = v.crosstabRepeat;
-    r->lineRemove = v.lineRemove;
-    r->multiline = v.multiline;
-    r->border = v.border;
-    r->alignment = v.alignment;
-    r->htmlValueIsHtml = v.valueIsHtml;
-    r->htmlAppendedHtml = v.appendedHtml;
-    int16_t linkError = 0;
-    r->htmlLink = MakeHtmlLink(ctx, v.link, v.linkTarget, v.linkArgs, &linkError);
-    if (linkError != 0) {
+    *r = v;
+    if (!FinishGobRecord(ctx, r, ComputeSlots(r, instance), parsed, gobCompute)) {
         return 1;
     }
-    r->expression = v.expression;
-    int type = ComputeDataType(v.expression);
-    if (v.format != nullptr) {
-        v.format->dataType = uint8_t(type);
-        r->format = ShareExpression(ctx, v.format);
+    int type = ComputeDataType(r->expression);
+    if (r->format != nullptr) {
+        r->format->dataType = uint8_t(type);
+        r->format = ShareExpression(ctx, r->format);
     } else {
         r->format = MakeDefaultFormat(ctx, type);
     }
@@ -351,9 +272,6 @@ int ParseComputeElement(SyntaxContext* ctx, GobDefinition** out) {
     } else if (!LinkParsedGob(ctx, r, r->x, r->width, r->border)) {
         return 1;
     }
-    r->accessibleDescription = v.accessibleDescription;
-    r->accessibleName = v.accessibleName;
-    r->accessibleRole = v.accessibleRole;
     if (instance->nextObjectNumber < 32000) {
         r->fieldNumber = ++instance->nextObjectNumber;
     }
@@ -363,69 +281,43 @@ int ParseComputeElement(SyntaxContext* ctx, GobDefinition** out) {
     return 0;
 }
 
+GobAttrSlots LXComputeGob::Slots() {
+    return ComputeSlots(record(), instance);
+}
+
 int LXComputeGob::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     ComputeDefinition* r = record();
     std::u16string_view name = attribute != nullptr ? attribute : u"";
-    int group = DescribeBackgroundAttribute(ctx, r != nullptr ? &r->background : nullptr, name);
-    if (group < 0) {
-        group = DescribeFontAttribute(ctx, r != nullptr ? r->font : nullptr, name);
-    }
-    if (group >= 0) {
-        return group > 0 ? 0 : 1;
-    }
     int32_t id = FindKeyword(name, kComputeTable, KeywordCount(kComputeTable));
-    if (int16_t(id) < 0 || id == cCrosstabRepeat) {
-        return 1;
-    }
     bool rich = instance != nullptr && instance->presentationStyle == lxStyleRichText;
-    if ((id == cWidthAutosize || id == cLineRemove || id == cMultiline) && !rich) {
+    if (id == cCrosstabRepeat || ((id == cWidthAutosize || id == cLineRemove || id == cMultiline) && !rich)) {
         return 1;
     }
-    int common = CommonOf(id);
-    if (common >= 0) {
-        return DescribeCommonAttribute(this, ctx, GobCommonAttr(common));
+    int shared = DescribeGobAttribute(this, ctx, Slots(), {kComputeTable, KeywordCount(kComputeTable)}, name, &id);
+    if (shared >= 0) {
+        return shared;
     }
-    if (id == cType) {
+    switch (id) {
+    case cType:
         DescribeText(ctx, u"compute");
         return 0;
-    }
-    if (id == cAttributes) {
-        if (ctx->outText != nullptr) {
-            AppendOut(ctx, u"\n");
-        }
-        bool first = true;
-        AppendListedNames(ctx, kComputeTable, KeywordCount(kComputeTable), &first);
-        AppendBackgroundNames(ctx, &first);
-        AppendFontNames(ctx, &first);
+    case cAttributes:
+        DescribeGobAttributeNames(ctx, kComputeTable, KeywordCount(kComputeTable), {ggBackground, ggFont});
         return 0;
+    default:
+        break;
     }
     if (r == nullptr) {
         DescribeText(ctx, u"?");
         return 0;
     }
     switch (id) {
-    case cAccessibleDescription: DescribeValue(ctx, r->accessibleDescription); break;
-    case cAccessibleName: DescribeValue(ctx, r->accessibleName); break;
-    case cAccessibleRole: DescribeLong(ctx, r->accessibleRole); break;
-    case cColor: DescribeValue(ctx, r->color); break;
     case cAlignment: DescribeValue(ctx, r->alignment); break;
-    case cBorder: DescribeValue(ctx, r->border); break;
-    case cX: DescribeValue(ctx, r->x); break;
-    case cY: DescribeValue(ctx, r->y); break;
-    case cHeight: DescribeValue(ctx, r->height); break;
-    case cWidth: DescribeValue(ctx, r->width); break;
     case cFormat: DescribeValue(ctx, r->format); break;
     case cExpression: DescribeValue(ctx, r->expression); break;
     case cColType: DescribeText(ctx, ColTypeName(r->expression)); break;
     case cLineRemove: DescribeYesNo(ctx, r->lineRemove != 0); break;
     case cMultiline: DescribeYesNo(ctx, r->multiline != 0); break;
-    case cHtmlValueIsHtml: DescribeValue(ctx, r->htmlValueIsHtml); break;
-    case cHtmlAppendedHtml: DescribeValue(ctx, r->htmlAppendedHtml); break;
-    case cHtmlLink: DescribeValue(ctx, r->htmlLink != nullptr ? r->htmlLink->link : nullptr); break;
-    case cHtmlLinkTarget: DescribeValue(ctx, r->htmlLink != nullptr ? r->htmlLink->target : nullptr); break;
-    case cHtmlLinkArgs:
-        DescribeText(ctx, r->htmlLink != nullptr && r->htmlLink->argText != nullptr ? r->htmlLink->argText : u"?");
-        break;
     default:
         return 1;
     }
@@ -438,28 +330,16 @@ int LXComputeGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     if (r == nullptr) {
         return 1;
     }
-    int group = ModifyBackgroundAttribute(ctx, &r->background, name);
-    if (group < 0) {
-        group = ModifyFontAttribute(ctx, &r->font, name);
-    }
-    if (group >= 0) {
-        return group > 0 ? 0 : 1;
-    }
-    int32_t id = FindKeyword(name, kComputeTable, KeywordCount(kComputeTable));
-    if (int16_t(id) < 0) {
-        return 1;
-    }
     bool rich = instance->presentationStyle == lxStyleRichText;
-    switch (id) {
-    case cAttributes:
-    case cBand:
-    case cColType:
-    case cCrosstabRepeat:
-    case cName:
-    case cType:
+    int32_t id = FindKeyword(name, kComputeTable, KeywordCount(kComputeTable));
+    if (id == cWidthAutosize && !rich) {
         return 1;
-    case cWidthAutosize:
-        return rich ? ModifyCommonFlag(this, ctx, gcWidthAutosize) : 1;
+    }
+    int shared = ModifyGobAttribute(this, ctx, Slots(), {kComputeTable, KeywordCount(kComputeTable)}, name, &id);
+    if (shared >= 0) {
+        return shared;
+    }
+    switch (id) {
     case cLineRemove:
     case cMultiline: {
         bool on = false;
@@ -469,23 +349,7 @@ int LXComputeGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         (id == cLineRemove ? r->lineRemove : r->multiline) = on ? 1 : 0;
         return 0;
     }
-    case cMoveable:
-    case cResizeable:
-    case cHideSnaked:
-    case cHeightAutosize:
-    case cSlideLeft:
-    case cSlideUp:
-        return ModifyCommonFlag(this, ctx, GobCommonAttr(CommonOf(id)));
-    case cAccessibleDescription: return ReplaceValue(ctx, &r->accessibleDescription, opHolderString);
-    case cAccessibleName: return ReplaceValue(ctx, &r->accessibleName, opHolderString);
-    case cTag: return ReplaceValue(ctx, &r->tag, opHolderString);
-    case cHtmlAppendedHtml: return ReplaceValue(ctx, &r->htmlAppendedHtml, opHolderString);
-    case cHtmlValueIsHtml: return ReplaceValue(ctx, &r->htmlValueIsHtml, opHolderBoolean);
-    case cColor: return ReplaceValue(ctx, &r->color, opHolderLong);
     case cAlignment: return ReplaceValue(ctx, &r->alignment, opHolderLong);
-    case cVisible: return ReplaceValue(ctx, &r->visible, opHolderLong);
-    case cY: return ReplaceValue(ctx, &r->y, opHolderLong, exprUnitY);
-    case cHeight: return ReplaceValue(ctx, &r->height, opHolderLong, exprUnitY);
     case cExpression: {
         if (ReplaceValue(ctx, &r->expression, opHolderAny) != 0) {
             return 1;
@@ -510,45 +374,8 @@ int LXComputeGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         r->format = value;
         return 0;
     }
-    case cPointer:
-        if (ReplaceValue(ctx, &r->pointer, opHolderPointer) != 0) {
-            return 1;
-        }
-        instance->stateFlags |= lxStatePointerValues;
-        return 0;
-    case cBorder:
-    case cX:
-    case cWidth: {
-        AttrExpr** slot = id == cBorder ? &r->border : id == cX ? &r->x : &r->width;
-        int16_t unit = id == cBorder ? exprUnitNone : (id == cWidth && rich ? exprUnitNone : exprUnitX);
-        if (ReplaceValue(ctx, slot, opHolderLong, unit) != 0) {
-            return 1;
-        }
-        GrowReportWidth(instance, &instance->reportWidth, r->x, r->width, r->border);
-        return 0;
-    }
-    case cHtmlLink:
-    case cHtmlLinkTarget: {
-        if (r->htmlLink == nullptr) {
-            r->htmlLink = static_cast<HtmlLink*>(shPoolAllocZero(instance->pool, sizeof(HtmlLink)));
-            if (r->htmlLink == nullptr) {
-                return 1;
-            }
-        }
-        return ReplaceValue(ctx, id == cHtmlLink ? &r->htmlLink->link : &r->htmlLink->target, opHolderString);
-    }
-    case cHtmlLinkArgs:
-        return ModifyLinkArguments(ctx, &r->htmlLink);
-    case cAccessibleRole: {
-        int32_t n = 0;
-        if (ParseModifyInt(ctx, &n) != 0) {
-            return 1;
-        }
-        r->accessibleRole = n;
-        return 0;
-    }
     default:
-        return 1;
+        return 1;  // attributes, coltype, crosstab.repeat, type
     }
 }
 
@@ -557,30 +384,20 @@ int LXComputeGob::WriteSyntax(SyntaxContext* ctx) {
     if (r == nullptr) {
         return 0;
     }
+    GobAttrSlots s = Slots();
     AppendOut(ctx, u"compute(");
     WriteCommonAttributes(ctx);
     WriteFontAttributes(ctx, r->font);
     WriteBackgroundAttributes(ctx, &r->background);
     WriteAttribute(ctx, r->color, u"color");
-    WriteAttribute(ctx, r->x, u"x");
-    WriteAttribute(ctx, r->y, u"y");
-    WriteAttribute(ctx, r->height, u"height");
-    WriteAttribute(ctx, r->width, u"width");
+    WriteGobGeometry(ctx, s);
     WriteAttribute(ctx, r->format, u"format");
     WriteAttribute(ctx, r->expression, u"expression");
     WriteAttribute(ctx, r->alignment, u"alignment");
     WriteAttribute(ctx, r->border, u"border");
-    WriteHtmlLink(ctx, r->htmlLink);
-    WriteAttribute(ctx, r->htmlValueIsHtml, u"html.valueishtml");
-    WriteAttribute(ctx, r->htmlAppendedHtml, u"html.appendedhtml");
+    WriteGobLink(ctx, s);
     AppendOut(ctx, r->crosstabRepeat != 0 ? u"crosstab.repeat=yes " : u"crosstab.repeat=no ");
-    WriteAttribute(ctx, r->accessibleDescription, u"accessibledescription");
-    WriteAttribute(ctx, r->accessibleName, u"accessiblename");
-    if (r->accessibleRole != 0) {
-        AppendOut(ctx, u"accessiblerole=");
-        AppendOutNumber(ctx, r->accessibleRole);
-        AppendOut(ctx, u" ");
-    }
+    WriteGobAccessibility(ctx, s);
     AppendOut(ctx, u")\r\n");
     return 1;
 }
@@ -590,15 +407,11 @@ void LXComputeGob::FreeStyleAttributes(SyntaxContext* ctx) {
     if (r == nullptr) {
         return;
     }
-    FreeFontRecord(ctx, &r->font);
-    FreeExpression(ctx, r->background.mode);
-    FreeExpression(ctx, r->background.color);
-    r->background = {};
-    for (AttrExpr** slot : {&r->color, &r->format, &r->alignment, &r->border, &r->htmlValueIsHtml}) {
+    FreeGobStyleValues(ctx, Slots());
+    for (AttrExpr** slot : {&r->format, &r->alignment}) {
         FreeExpression(ctx, *slot);
         *slot = nullptr;
     }
-    FreeHtmlLink(ctx, &r->htmlLink);
 }
 
 void LXComputeGob::DeleteDefinition(SyntaxContext* ctx) {
@@ -607,27 +420,12 @@ void LXComputeGob::DeleteDefinition(SyntaxContext* ctx) {
         return;
     }
     LXGob::DeleteDefinition(ctx);
-    FreeStyleAttributes(ctx);
-    for (AttrExpr** slot : {&r->x, &r->y, &r->height, &r->width, &r->expression}) {
+    FreeGobValues(ctx, Slots());
+    for (AttrExpr** slot : {&r->format, &r->alignment, &r->expression}) {
         FreeExpression(ctx, *slot);
         *slot = nullptr;
     }
-    shPoolFree(instance->pool, r);
-    definition = nullptr;
-}
-
-int32_t LXComputeGob::GetX() { return record() != nullptr ? GobValuePixels(instance, record()->x) : 0; }
-int32_t LXComputeGob::GetY() { return record() != nullptr ? GobValuePixels(instance, record()->y) : 0; }
-int32_t LXComputeGob::GetWidth() { return record() != nullptr ? GobValuePixels(instance, record()->width) : 0; }
-int32_t LXComputeGob::GetHeight() {
-    return record() != nullptr ? GobValuePixels(instance, record()->height) : 0;
-}
-int32_t LXComputeGob::GetPixelX() { return record() != nullptr ? GobDesignPixels(instance, record()->x) : 0; }
-int32_t LXComputeGob::GetPixelWidth() {
-    return record() != nullptr ? GobDesignPixels(instance, record()->width) : 0;
-}
-int16_t LXComputeGob::GetBorder() {
-    return record() != nullptr ? int16_t(GobValuePixels(instance, record()->border)) : 0;
+    FreeDefinitionRecord();
 }
 
 int32_t LXComputeGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {
@@ -647,7 +445,5 @@ int32_t LXComputeGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
 }
 
 void LXComputeGob::InvalidateGeometry() {
-    if (ComputeDefinition* r = record()) {
-        InvalidateTextGeometry(r->x, r->y, r->height, r->width, r->font);
-    }
+    InvalidateGobGeometry(Slots());
 }

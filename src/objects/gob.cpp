@@ -345,6 +345,22 @@ void LXGob::FreeDefinitionRecord() {
     // marked for rebuild here once the grid style keeps one.
 }
 
+namespace {
+
+const AttrExpr* SlotValue(AttrExpr** slot) {
+    return slot != nullptr ? *slot : nullptr;
+}
+
+}  // namespace
+
+int32_t LXGob::GetX() { return GobValuePixels(instance, SlotValue(Slots().x)); }
+int32_t LXGob::GetY() { return GobValuePixels(instance, SlotValue(Slots().y)); }
+int32_t LXGob::GetWidth() { return GobValuePixels(instance, SlotValue(Slots().width)); }
+int32_t LXGob::GetHeight() { return GobValuePixels(instance, SlotValue(Slots().height)); }
+int32_t LXGob::GetPixelX() { return GobDesignPixels(instance, SlotValue(Slots().x)); }
+int32_t LXGob::GetPixelWidth() { return GobDesignPixels(instance, SlotValue(Slots().width)); }
+int16_t LXGob::GetBorder() { return int16_t(GobValuePixels(instance, SlotValue(Slots().border))); }
+
 void LXGob::GetBounds(LXInstance*, int32_t out[4]) {
     int32_t x = GetX();
     out[0] = x;

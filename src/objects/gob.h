@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "definition/object.h"
+#include "objects/gob_attrs.h"
 
 struct AttrExpr;
 struct BandDefinition;
@@ -132,19 +133,25 @@ public:
     // recompile their own values and call this.
     virtual void RecompileExpressions(SyntaxContext* ctx);
     virtual void FreeStyleAttributes(SyntaxContext*) {}
-    virtual int32_t GetX() { return 0; }
-    virtual int32_t GetY() { return 0; }
-    virtual int32_t GetWidth() { return 0; }
+    // Where the record keeps the attributes kinds share (empty without a
+    // record, or for kinds that keep none of them).
+    virtual GobAttrSlots Slots() { return {}; }
+    // Geometry: by default the values of the slots for the current row in
+    // pixels (0 for a slot the kind lacks); the pixel x and width are the
+    // design values.
+    virtual int32_t GetX();
+    virtual int32_t GetY();
+    virtual int32_t GetWidth();
     virtual int32_t GetAutoHeight(LXInstance*, PaintRecord*, int32_t) { return GetHeight(); }
     virtual int32_t GetSlideLeftX(LXInstance*, PaintRecord*, int32_t) { return GetX(); }
     virtual int32_t GetSlideUpY(LXInstance*, PaintRecord*, int32_t) { return GetY(); }
     virtual int32_t GetAutoWidth(LXInstance*, PaintRecord*, int32_t) { return GetWidth(); }
-    virtual int32_t GetHeight() { return 0; }
-    virtual int32_t GetPixelX() { return 0; }
-    virtual int32_t GetPixelWidth() { return 0; }
+    virtual int32_t GetHeight();
+    virtual int32_t GetPixelX();
+    virtual int32_t GetPixelWidth();
     // left, top, right and the height (not the bottom).
     virtual void GetBounds(LXInstance*, int32_t out[4]);
-    virtual int16_t GetBorder() { return 0; }
+    virtual int16_t GetBorder();
     virtual uint32_t GetRecordSize() { return GobRecordSize(definition != nullptr ? definition->kind : -1); }
     virtual void InvalidateGeometry() {}
 
