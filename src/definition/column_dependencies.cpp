@@ -16,11 +16,14 @@
 #include "expression/expr_walk.h"
 #include "host/instance.h"
 #include "host/units.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/gob_groups.h"
 #include "objects/graph.h"
+#include "objects/line.h"
+#include "objects/rect.h"
 #include "objects/text.h"
 #include "platform/shr/pool.h"
 #include "platform/win/paint.h"
@@ -175,6 +178,12 @@ void WalkBackground(DependencyWalk& walk, const BackgroundPair& background) {
     walk.Walk(background.color);
 }
 
+void WalkPen(DependencyWalk& walk, const PenRecord& pen) {
+    walk.Walk(pen.style);
+    walk.Walk(pen.width);
+    walk.Walk(pen.color);
+}
+
 // The attribute values of each object kind.
 void WalkKindValues(DependencyWalk& walk, const GobDefinition* object) {
     switch (object->kind) {
@@ -207,6 +216,32 @@ void WalkKindValues(DependencyWalk& walk, const GobDefinition* object) {
         // A list that did not compile has no items to walk.
         for (const AttrExpr* list : {r->series, r->category, r->values})
             if (GraphListCount(list) > 0) walk.Walk(list);
+        break;
+    }
+    case gobLine: {
+        auto* r = static_cast<const LineDefinition*>(object);
+        WalkBackground(walk, r->background);
+        WalkPen(walk, r->pen);
+        for (const AttrExpr* v : {r->x1, r->y1, r->x2, r->y2}) walk.Walk(v);
+        break;
+    }
+    case gobRectangle:
+    case gobRoundRectangle: {
+        auto* r = static_cast<const RectDefinition*>(object);
+        WalkBackground(walk, r->background);
+        WalkPen(walk, r->pen);
+        walk.Walk(r->brush.hatch);
+        walk.Walk(r->brush.color);
+        for (const AttrExpr* v : {r->x, r->y, r->height, r->width, r->ellipseHeight, r->ellipseWidth}) walk.Walk(v);
+        break;
+    }
+    case gobButton: {
+        auto* r = static_cast<const ButtonDefinition*>(object);
+        WalkFont(walk, r->font);
+        WalkBackground(walk, r->background);
+        for (const AttrExpr* v : {r->color, r->action, r->vtextalign, r->htextalign, r->filename, r->x, r->y,
+                                  r->height, r->width, r->text, r->transparentColor, r->rotation, r->page})
+            walk.Walk(v);
         break;
     }
     case gobColumn: {
@@ -323,6 +358,7 @@ const FontRecord* FontOf(const GobDefinition* object) {
     case gobText: return static_cast<const TextDefinition*>(object)->font;
     case gobCompute: return static_cast<const ComputeDefinition*>(object)->font;
     case gobColumn: return static_cast<const ColumnDefinition*>(object)->font;
+    case gobButton: return static_cast<const ButtonDefinition*>(object)->font;
     default: return nullptr;
     }
 }

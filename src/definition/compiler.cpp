@@ -9,9 +9,12 @@
 #include "definition/keyword_table.h"
 #include "definition/syntax_context.h"
 #include "definition/web_settings.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/line.h"
+#include "objects/rect.h"
 #include "objects/text.h"
 #include "host/instance.h"
 #include "platform/shr/lexer.h"
@@ -123,6 +126,14 @@ int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out) {
         return ParseTextElement(ctx, out);
     case kElemGraph:
         return ParseGraphElement(ctx, out);
+    case lxElemLine:
+        return ParseLineElement(ctx, out);
+    case lxElemRectangle:
+        return ParseRectElement(ctx, out);
+    case lxElemRoundRectangle:
+        return ParseRoundRectElement(ctx, out);
+    case lxElemButton:
+        return ParseButtonElement(ctx, out);
     default:
         return -1;
     }

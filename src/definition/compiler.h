@@ -10,11 +10,15 @@ struct GobDefinition;
 
 // Ids of the element keyword table that Modify "create" treats apart.
 enum : uint16_t {
+    lxElemButton = 1,
     lxElemColumn = 2,
     lxElemCompute = 4,
     lxElemGraph = 15,
     lxElemInkPicture = 22,
+    lxElemLine = 24,
+    lxElemRectangle = 26,
     lxElemReport = 27,
+    lxElemRoundRectangle = 28,
     lxElemTableBlob = 32,
     lxElemTableColumn = 33,
     lxElemText = 34,

@@ -12,9 +12,12 @@
 #include "expression/eval.h"
 #include "host/instance.h"
 #include "host/units.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/line.h"
+#include "objects/rect.h"
 #include "objects/text.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
@@ -150,6 +153,22 @@ int RightEdge(LXInstance* instance, GobDefinition* object, void* value) {
     case gobText: {
         auto* r = static_cast<TextDefinition*>(object);
         edge = int64_t(UnitsValue(instance, r->x)) + UnitsValue(instance, r->width);
+        break;
+    }
+    case gobRectangle:
+    case gobRoundRectangle: {
+        auto* r = static_cast<RectDefinition*>(object);
+        edge = int64_t(UnitsValue(instance, r->x)) + UnitsValue(instance, r->width);
+        break;
+    }
+    case gobButton: {
+        auto* r = static_cast<ButtonDefinition*>(object);
+        edge = int64_t(UnitsValue(instance, r->x)) + UnitsValue(instance, r->width);
+        break;
+    }
+    case gobLine: {
+        auto* r = static_cast<LineDefinition*>(object);
+        edge = std::max(UnitsValue(instance, r->x1), UnitsValue(instance, r->x2));
         break;
     }
     default:

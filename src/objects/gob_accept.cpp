@@ -1,9 +1,12 @@
 // Accept of the graphic object kinds: each calls the visitor operation of
 // its kind with itself.
 #include "definition/visitor.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/line.h"
+#include "objects/rect.h"
 #include "objects/text.h"
 
 int LXColumnGob::Accept(LXVisitor* visitor) {
@@ -20,4 +23,20 @@ int LXTextGob::Accept(LXVisitor* visitor) {
 
 int LXGraphGob::Accept(LXVisitor* visitor) {
     return visitor != nullptr ? visitor->VisitGraph(this) : 1;
+}
+
+int LXLineGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitLine(this) : 1;
+}
+
+int LXRectGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitRect(this) : 1;
+}
+
+int LXRoundRectGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitRoundRect(this) : 1;
+}
+
+int LXButtonGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitButton(this) : 1;
 }

@@ -4,9 +4,12 @@
 
 #include "definition/band.h"
 #include "definition/band_definition.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/line.h"
+#include "objects/rect.h"
 #include "objects/text.h"
 
 LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
@@ -22,6 +25,14 @@ LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
         return new LXTextGob(instance, definition);
     case gobGraph:
         return new LXGraphGob(instance, definition);
+    case gobLine:
+        return new LXLineGob(instance, definition);
+    case gobRectangle:
+        return new LXRectGob(instance, definition);
+    case gobRoundRectangle:
+        return new LXRoundRectGob(instance, definition);
+    case gobButton:
+        return new LXButtonGob(instance, definition);
     default:
         return nullptr;
     }

@@ -15,7 +15,7 @@ struct PenRecord {
     AttrExpr* style;
     AttrExpr* width;  // x units
     AttrExpr* color;
-    int32_t extra;    // the drawing code's
+    void* cachedPen;  // the drawing code's cache entry
     int16_t changed;  // set by every Modify
 };
 

@@ -3,7 +3,8 @@
 // headers of the groups that start above it, the row (highlighted when
 // selected) and the trailers below it, a page separator where a screen page
 // begins, the summary after the last row and the footer. Text, compute and
-// column objects draw their text; kinds whose own drawing does not exist
+// column objects draw their text, lines and shapes their outline and fill,
+// buttons their face and caption; kinds whose own drawing does not exist
 // yet draw their frame.
 #pragma once
 
@@ -20,6 +21,7 @@ struct FontRecord;
 struct GobDefinition;
 struct LXInstance;
 struct PaintRecord;
+struct RectDefinition;
 
 // The height of the group headers repeated above the first row painted on
 // a page (every group's header), pixels.
@@ -43,14 +45,14 @@ public:
     int VisitColumn(LXColumnGob* gob) override;
     int VisitBitmap(LXBitmapGob*) override { return Frame(); }
     int VisitEllipse(LXEllipseGob*) override { return Frame(); }
-    int VisitLine(LXLineGob*) override { return Frame(); }
-    int VisitRect(LXRectGob*) override { return Frame(); }
-    int VisitRoundRect(LXRoundRectGob*) override { return Frame(); }
+    int VisitLine(LXLineGob* gob) override;
+    int VisitRect(LXRectGob* gob) override;
+    int VisitRoundRect(LXRoundRectGob* gob) override;
     int VisitTableBlob(LXTableBlobGob*) override { return Frame(); }
     int VisitGraph(LXGraphGob*) override { return Frame(); }
     int VisitReportGob(LXReportGob*) override { return Frame(); }
     int VisitOle(LXOleGob*) override { return Frame(); }
-    int VisitButton(LXButtonGob*) override { return Frame(); }
+    int VisitButton(LXButtonGob* gob) override;
     int VisitGroupBox(LXGroupBoxGob*) override { return Frame(); }
     int VisitInkPic(LXInkPicGob*) override { return Frame(); }
     int VisitCrosstab(LXCrosstabGob*) override { return 1; }
@@ -65,6 +67,10 @@ private:
     RECT ObjectWindowRect() const;
     int DrawObjectText(const std::u16string& text, FontRecord* font, AttrExpr* color, AttrExpr* alignment);
     int Frame();
+    // Rectangle and round rectangle: pen, background, brush and the shape.
+    int DrawShape(RectDefinition* r, bool round);
+    int32_t WindowX(int32_t x) const;
+    int32_t WindowY(int32_t y) const;
     void PageSeparator(int32_t windowY);
 
     LXInstance* in_;

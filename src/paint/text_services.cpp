@@ -95,3 +95,13 @@ UINT ObjectTextFormat(int32_t alignment, bool wrap, bool ellipsis) {
     }
     return format;
 }
+
+UINT ButtonTextFormat(int32_t horizontal, int32_t vertical) {
+    UINT format = horizontal == 1 ? DT_LEFT : horizontal == 2 ? DT_RIGHT : DT_CENTER;
+    switch (vertical) {
+    case 1: return format | DT_SINGLELINE | DT_TOP;
+    case 2: return format | DT_SINGLELINE | DT_BOTTOM;
+    case 3: return format | DT_WORDBREAK;
+    default: return format | DT_SINGLELINE | DT_VCENTER;
+    }
+}

@@ -25,3 +25,8 @@ void SetTextMapMode(HDC dc);
 // centred vertically; ellipsis ends a line that does not fit with "...";
 // '&' is always shown as it is.
 UINT ObjectTextFormat(int32_t alignment, bool wrap, bool ellipsis);
+// DrawText format of a button's caption: horizontal 0 centre, 1 left,
+// 2 right (other codes centre); vertical 0 one line centred, 1 one line at
+// the top, 2 one line at the bottom, 3 broken at words (other codes as 0).
+// '&' marks an accelerator.
+UINT ButtonTextFormat(int32_t horizontal, int32_t vertical);

@@ -16,9 +16,11 @@
 #include "host/instance.h"
 #include "host/library.h"
 #include "host/units.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/rect.h"
 #include "objects/text.h"
 #include "paint/gdi_cache.h"
 #include "paint/rendering_engine.h"
@@ -244,9 +246,22 @@ GridMemberSlots GridSlotsOf(GobDefinition* object) {
         s.width = &r->width;
         break;
     }
+    case gobRectangle:
+    case gobRoundRectangle: {
+        auto* r = static_cast<RectDefinition*>(object);
+        s.x = &r->x;
+        s.width = &r->width;
+        break;
+    }
+    case gobButton: {
+        auto* r = static_cast<ButtonDefinition*>(object);
+        s.x = &r->x;
+        s.width = &r->width;
+        break;
+    }
     default:
-        // Shapes, lines, buttons, group boxes, table blobs and ink pictures
-        // join the arrangement when their kinds give their records here.
+        // Lines, group boxes, table blobs and ink pictures join the
+        // arrangement when their kinds give their records here.
         break;
     }
     return s;

@@ -97,4 +97,61 @@ TEST(Painter, GroupedReportWithSelectionAndPageSeparator) {
     EXPECT_EQ(got, expected);
 }
 
+TEST(Painter, LinesShapesAndButtons) {
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=0)\nheader(height=60)\ndetail(height=10)\n"
+        u"table(column=(type=long name=g dbname=\"t.g\"))\n"
+        u"line(band=header x1=\"50\" y1=\"3\" x2=\"2\" y2=\"3\" pen.style=\"0\" pen.width=\"1\" pen.color=\"255\")\n"
+        u"rectangle(band=header x=\"5\" y=\"10\" width=\"20\" height=\"10\" brush.hatch=\"6\" "
+        u"brush.color=\"65280\" pen.color=\"0\")\n"
+        u"roundrectangle(band=header x=\"30\" y=\"10\" width=\"20\" height=\"10\" ellipsewidth=\"4\" "
+        u"ellipseheight=\"6\" brush.hatch=\"6\" brush.color=\"255\")\n"
+        u"button(band=header x=\"5\" y=\"30\" width=\"40\" height=\"20\" text=\"Go\" htextalign=\"1\" "
+        u"color=\"255\")\n"
+        u"button(band=header x=\"60\" y=\"30\" width=\"40\" height=\"20\" text=\"No\" enabled=no)\n";
+    InlineRowsReport r(source, {{u"1"}});
+    ASSERT_NE(r.instance, nullptr);
+    LXInstance* in = r.instance;
+    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+    in->pixelsPerInchX = in->pixelsPerInchY = 96;
+    in->clientWidth = 120;
+    in->clientHeight = 100;
+    LXRegion(in).Layout(120, 100);
+    ComputeRowLayout(in, true);
+    lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
+    HDC dc = lvCreateRecordingDC(120, 100, false);
+    PaintRecord paint;
+    paint.dc = dc;
+    LXPainter painter(in, &paint);
+    in->root->Accept(&painter);
+    std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
+    std::string all = Golden(dc);
+    DeleteDC(dc);
+    lvGdiSetTestFont(TestFontConfig{});
+    auto find = [&](const std::string& name, std::vector<int> args) -> const LvDrawOp* {
+        for (const LvDrawOp& op : ops)
+            if (op.name == name && op.args == args) return &op;
+        return nullptr;
+    };
+    const LvDrawOp* line = find("LineTo", {50, 3, 2, 3});
+    ASSERT_NE(line, nullptr) << all;
+    EXPECT_EQ(line->penColor, 0x0000FFu);
+    const LvDrawOp* rect = find("Rectangle", {5, 10, 25, 20});
+    ASSERT_NE(rect, nullptr) << all;
+    EXPECT_EQ(rect->brushColor, 0x00FF00u);
+    EXPECT_NE(find("RoundRect", {30, 10, 50, 20, 4, 6, 0, 0, 0, 0}), nullptr) << all;
+    // Captions inside the two-pixel face frame: left aligned, one line
+    // centred; the disabled one embossed in white, then in grey.
+    int captions = 0;
+    for (const LvDrawOp& op : ops) {
+        if (op.name != "DrawTextW") continue;
+        ++captions;
+        if (op.text == u"Go") {
+            EXPECT_EQ(op.args, (std::vector<int>{7, 32, 43, 48, int(DT_LEFT | DT_SINGLELINE | DT_VCENTER)}));
+            EXPECT_EQ(op.textColor, 0x0000FFu);
+        }
+    }
+    EXPECT_EQ(captions, 3) << all;
+}
+
 }  // namespace
