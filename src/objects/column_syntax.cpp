@@ -1,6 +1,7 @@
 // The column object's syntax writer and its geometry.
 #include <string>
 
+#include "data/buffer.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
@@ -289,6 +290,21 @@ int32_t LXColumnGob::GetAutoWidth(LXInstance*, PaintRecord*, int32_t row) {
     ColumnDefinition* r = record();
     if (r == nullptr) {
         return 0;
+    }
+    int32_t a = GobValuePixels(instance, r->alignment);
+    if (a >= 1 && a <= 3) {
+        return GetWidth();
+    }
+    // A row past the last one (with the row in detail added) has no item.
+    const TableData* table = instance->tableData;
+    const LXDataBuffer* primary = table != nullptr ? table->primaryBuffer : nullptr;
+    if (primary == nullptr || int64_t(row) + r->rowInDetail >= primary->rowCount) {
+        return GetWidth();
+    }
+    // A check box or radio buttons take their own width, whatever the text.
+    uint32_t style = r->editStyle & colStyleMask;
+    if (style == colStyleCheckbox || style == colStyleRadioButtons) {
+        return GobDesignPixels(instance, r->width);
     }
     return TextAutoWidth(instance, r->font, GetItemDisplayText(instance, row, r), r->alignment, GetWidth());
 }

@@ -164,7 +164,25 @@ void ColumnFields(ImageFields& f, ColumnDefinition& r) {
     f.Value(140, r.accessibleName);
     f.Value(144, r.accessibleDescription);
     f.I32(148, r.accessibleRole);
-    f.RecordOf(152, r.ink, kInkKind);
+    // The ink settings travel with the ink edit style only: for any other
+    // style the field is written 0 and never read, since an image from
+    // elsewhere may hold anything there.
+    bool inkEdit = (r.editStyle & colStyleMask) == colStyleInkEdit;
+    if (inkEdit) {
+        f.RecordOf(152, r.ink, kInkKind);
+    } else if (f.Reading()) {
+        r.ink = nullptr;
+    } else {
+        uint32_t none = 0;
+        f.U32(152, none);
+    }
+    // A masked edit reads back with the spin control or the drop-down
+    // calendar, never both: the spin control wins.
+    constexpr uint32_t spin = 0x20000000;
+    constexpr uint32_t calendar = 0x02000000;
+    if (f.Reading() && (r.editStyle & colStyleMask) == colStyleEditMask && (r.editStyle & spin) != 0) {
+        r.editStyle &= ~calendar;
+    }
 }
 
 // Graph: 21 pointer fields per display record (three unused), 23 values and

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../data/aggregate_report.h"
 #include "data/table_data.h"
 #include "definition/request_text.h"
 #include "objects/column.h"
@@ -436,6 +437,19 @@ TEST(ColumnSyntax, RowInDetailIsWrittenForSeveralRows) {
     Compiled again(written);
     ASSERT_TRUE(again.ok()) << again.Error();
     EXPECT_EQ(static_cast<ColumnDefinition*>(again.instance->detailBand->firstGob)->rowInDetail, 2);
+}
+
+TEST(ColumnGeometry, AutoWidthByStyleAndRow) {
+    InlineRowsReport report(ObjectsReport((Geometry("t", 2) + ")\n" + Geometry("b", 1) +
+                                           "checkbox.text=\"A\" checkbox.on=\"1\" checkbox.off=\"0\")")
+                                              .c_str()),
+                            {{u"1", u"a much longer name than eighty units", u"1.5", nullptr, nullptr}});
+    ASSERT_NE(report.instance, nullptr);
+    LXColumnGob text(report.instance, report.instance->detailBand->firstGob);
+    LXColumnGob box(report.instance, report.instance->detailBand->firstGob->next);
+    EXPECT_GT(text.GetAutoWidth(report.instance, nullptr, 0), text.GetWidth());  // the text's width
+    EXPECT_EQ(text.GetAutoWidth(report.instance, nullptr, 1), text.GetWidth());  // no such row
+    EXPECT_EQ(box.GetAutoWidth(report.instance, nullptr, 0), box.GetPixelWidth());
 }
 
 }  // namespace
