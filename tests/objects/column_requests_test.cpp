@@ -387,18 +387,23 @@ std::vector<std::string> AllAnswers(LXInstance* instance) {
     return answers;
 }
 
+// The report written, compiled and written again gives the same text, and
+// the compiled copy answers every attribute as the original does.
+void ExpectFixedPoint(const Compiled& first) {
+    std::u16string written = first.Syntax();
+    Compiled second(written);
+    ASSERT_TRUE(second.ok()) << second.Error() << "\n" << text16::ToUtf8(written);
+    EXPECT_EQ(text16::ToUtf8(second.Syntax()), text16::ToUtf8(written));
+    EXPECT_EQ(AllAnswers(second.instance), AllAnswers(first.instance));
+}
+
 TEST(ColumnSyntax, EveryAttributeOfEveryStyleIsAFixedPoint) {
     for (const char* style : kStyles) {
         SCOPED_TRACE(style);
         std::string element = Geometry("c", 3) + kCommon + style + ")";
         Compiled first(ObjectsReport(element.c_str(), "units=1"));
         ASSERT_TRUE(first.ok()) << first.Error();
-        std::u16string written = first.Syntax();
-        Compiled second(written);
-        ASSERT_TRUE(second.ok()) << second.Error() << "\n" << text16::ToUtf8(written);
-        EXPECT_EQ(text16::ToUtf8(second.Syntax()), text16::ToUtf8(written));
-        // The same report: every attribute answers as before.
-        EXPECT_EQ(AllAnswers(second.instance), AllAnswers(first.instance));
+        ExpectFixedPoint(first);
     }
 }
 
@@ -418,11 +423,7 @@ TEST(ColumnSyntax, ModifiedColumnsWriteWhatTheyHold) {
         Compiled first(ObjectsReport((Geometry("c", 2) + ")").c_str()));
         ASSERT_TRUE(first.ok()) << first.Error();
         ASSERT_EQ(Modify(first.instance, request), "");
-        std::u16string written = first.Syntax();
-        Compiled second(written);
-        ASSERT_TRUE(second.ok()) << second.Error() << "\n" << text16::ToUtf8(written);
-        EXPECT_EQ(text16::ToUtf8(second.Syntax()), text16::ToUtf8(written));
-        EXPECT_EQ(AllAnswers(second.instance), AllAnswers(first.instance));
+        ExpectFixedPoint(first);
     }
 }
 
