@@ -25,7 +25,10 @@
 #include "paint/row_layout.h"
 #include "paint/gdi_cache.h"
 #include "paint/rendering_engine.h"
+#include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/winconst.h"
+#include "styles/grid_interaction.h"
 
 namespace {
 
@@ -136,13 +139,18 @@ LRESULT ReportWorkers::OnKey(LXInstance*, WPARAM, LPARAM) {
 LRESULT ReportWorkers::OnChar(LXInstance*, WPARAM, LPARAM) {
     return 0;
 }
-LRESULT ReportWorkers::OnMouseMove(LXInstance*, int, int, WPARAM) {
+// The grid's column drags; the rest of the mouse handling comes with the
+// hit testing of rows and objects.
+LRESULT ReportWorkers::OnMouseMove(LXInstance* instance, int x, int y, WPARAM keys) {
+    GridMouseMove(instance, x, y, (keys & MK_LBUTTON) != 0);
     return 0;
 }
-LRESULT ReportWorkers::OnLeftButtonDown(LXInstance*, int, int, WPARAM) {
+LRESULT ReportWorkers::OnLeftButtonDown(LXInstance* instance, int x, int y, WPARAM) {
+    GridMouseDown(instance, x, y);
     return 0;
 }
-LRESULT ReportWorkers::OnLeftButtonUp(LXInstance*, int, int, WPARAM) {
+LRESULT ReportWorkers::OnLeftButtonUp(LXInstance* instance, int x, int y, WPARAM) {
+    GridMouseUp(instance, x, y);
     return 0;
 }
 LRESULT ReportWorkers::OnLeftDoubleClick(LXInstance*, int, int, WPARAM) {
@@ -172,7 +180,10 @@ void ReportWorkers::ThemeChanged(LXInstance* instance) {
         instance->screenRenderer->ResetTheme();
     }
 }
-void ReportWorkers::SetReportCursor(LXInstance*, int, int) {}
+void ReportWorkers::SetReportCursor(LXInstance* instance, int x, int y) {
+    HCURSOR cursor = GridHeaderCursor(instance, x, y);
+    SetCursor(cursor != nullptr ? cursor : LoadCursorW(nullptr, IDC_ARROW));
+}
 void ReportWorkers::FreeGdiCache(LXInstance* instance) {
     ::FreeGdiCache(instance, false);
 }

@@ -149,6 +149,7 @@ enum : uint32_t {
 // State bits (stateFlags).
 enum : uint32_t {
     lxStateHasExpressions = 0x80,    // an attribute value is a real expression
+    lxStateDefinitionModified = 0x2000,  // the user moved or resized grid columns
     lxStateHasGraphs = 0x4000,       // the report has graph objects
     lxStatePointerValues = 0x20000,  // some band or object has a pointer value
 };

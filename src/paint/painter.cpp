@@ -21,6 +21,7 @@
 #include "objects/gob_common.h"
 #include "objects/text.h"
 #include "paint/gdi_cache.h"
+#include "paint/grid_lines.h"
 #include "paint/paint_record.h"
 #include "paint/report_geometry.h"
 #include "paint/sliding.h"
@@ -85,6 +86,7 @@ int LXPainter::VisitReport(LXLorvantine* report) {
     if (report->detail != nullptr) report->detail->Accept(this);
     if (report->footer != nullptr) report->footer->Accept(this);
     SelectBandClip(nullptr);
+    PaintGridLines(in_, paint_);  // over the band objects
     regions.ReleaseRegions();
     return 1;
 }

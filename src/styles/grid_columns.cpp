@@ -13,6 +13,7 @@
 #include "definition/group.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_tree.h"
 #include "host/instance.h"
 #include "host/library.h"
 #include "host/units.h"
@@ -103,18 +104,6 @@ bool Previewing(const LXInstance* in) {
 
 int32_t MarginsPixels(const LXInstance* in) {
     return UnitsToPixelsX(in, in->printMarginLeft) + UnitsToPixelsX(in, in->printMarginRight);
-}
-
-// Print preview: the page less both margins; printing: the printable width
-// less the left margin; the screen: the client width.
-int32_t PrintableWidth(const LXInstance* in) {
-    if (Previewing(in) && in->paging != nullptr) {
-        return in->paging->previewPageWidth - MarginsPixels(in);
-    }
-    if (Printing(in) && in->paging != nullptr) {
-        return in->paging->printableWidth - UnitsToPixelsX(in, in->printMarginLeft);
-    }
-    return in->clientWidth;
 }
 
 // The new pool copy of a shared holder: a constant with the same kind, text
@@ -276,6 +265,28 @@ void SetGridAttribute(LXInstance* in, AttrExpr** slot, int32_t pixels) {
     holder->longCurrent = pixels;
     holder->longConstant = units;
     ReplaceNumberText(in, holder, units);
+}
+
+void SetGridConstant(LXInstance* in, AttrExpr** slot, int32_t pixels) {
+    if (in == nullptr || slot == nullptr || *slot == nullptr) {
+        return;
+    }
+    AttrExpr* holder = Writable(in, slot);
+    if (holder->tree != nullptr) {
+        FreeExprTree(in, holder->tree);
+        holder->tree = nullptr;
+        holder->reevaluate = 0;
+        // Only the number stays of "number<TAB>expression".
+        if (holder->text != nullptr) {
+            for (char16_t* p = holder->text; *p != 0; ++p) {
+                if (*p == u'\t') {
+                    *p = 0;
+                    break;
+                }
+            }
+        }
+    }
+    SetGridAttribute(in, slot, pixels);
 }
 
 void UpdateWidthText(LXInstance* in, AttrExpr** slot, int32_t pixels) {
@@ -537,7 +548,7 @@ int GridColumnList::Arrange(bool build) {
     in->reportWidth = 0;
     bool printing = Printing(in);
     bool paged = printing || Previewing(in);
-    int32_t pageWidth = PrintableWidth(in);
+    int32_t pageWidth = GetPrintableWidth(in);
     int32_t gap = printing ? std::max<int32_t>(1, int32_t(2 * PrinterScaleX(in))) : 2;
     int32_t margins = MarginsPixels(in);
     int32_t marginsUnits = in->printMarginLeft + in->printMarginRight;
@@ -665,6 +676,16 @@ int GridColumnList::VisibilityChanged(GobDefinition* object) {
         }
     }
     return 0;
+}
+
+int32_t GetPrintableWidth(const LXInstance* in) {
+    if (Previewing(in) && in->paging != nullptr) {
+        return in->paging->previewPageWidth - MarginsPixels(in);
+    }
+    if (Printing(in) && in->paging != nullptr) {
+        return in->paging->printableWidth - UnitsToPixelsX(in, in->printMarginLeft);
+    }
+    return in->clientWidth;
 }
 
 int16_t RebuildGridColumns(LXInstance* instance, GridColumnList* previous) {

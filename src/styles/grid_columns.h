@@ -108,3 +108,8 @@ void UpdateWidthText(LXInstance* instance, AttrExpr** slot, int32_t pixels);
 // Sets an x or width attribute to pixels: its pixel and unit values and its
 // text ("%ld" of the units); a shared attribute is copied first.
 void SetGridAttribute(LXInstance* instance, AttrExpr** slot, int32_t pixels);
+// The same as a plain constant: an expression of the attribute is dropped.
+void SetGridConstant(LXInstance* instance, AttrExpr** slot, int32_t pixels);
+// Print preview: the page less both margins; printing: the page less the
+// left margin; the screen: the client width.
+int32_t GetPrintableWidth(const LXInstance* instance);

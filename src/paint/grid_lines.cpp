@@ -1,0 +1,218 @@
+#include "paint/grid_lines.h"
+
+#include <algorithm>
+#include <string>
+
+#include "control/band_regions.h"
+#include "data/buffer.h"
+#include "data/group_compute.h"
+#include "data/item_text.h"
+#include "data/paging.h"
+#include "data/table_data.h"
+#include "definition/band.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "definition/lorvantine.h"
+#include "expression/attr_eval.h"
+#include "host/draw_helpers.h"
+#include "host/instance.h"
+#include "host/units.h"
+#include "objects/column.h"
+#include "objects/gob.h"
+#include "paint/paint_record.h"
+#include "platform/shr/text16.h"
+#include "styles/grid_columns.h"
+#include "styles/grid_interaction.h"
+
+namespace {
+
+constexpr uint32_t kTransparentBit = 0x20000000u;
+
+RowGeometry* GeometryAt(LXInstance* in, int32_t row) {
+    TableData* t = in->tableData;
+    if (t == nullptr || t->primaryBuffer == nullptr || row < 0 || row >= t->primaryBuffer->rowCount) return nullptr;
+    return RowGeometryOf(t->primaryBuffer->rows[row], t->geometrySlot);
+}
+
+// The detail band's colour, or the report's when it has none or it is
+// transparent.
+COLORREF DetailBackground(LXInstance* in) {
+    uint32_t color = in->backgroundColor;
+    if (in->detailBand != nullptr && in->detailBand->color != nullptr) {
+        auto band = uint32_t(EvalAttrLong(in, in->detailBand->color));
+        if ((band & kTransparentBit) == 0) color = band;
+    }
+    return ResolveColor(color);
+}
+
+bool NamedSparse(const LXInstance* in, const GobDefinition* object) {
+    if (in->sparseColumnText == nullptr || object == nullptr || object->kind != gobColumn) return false;
+    std::u16string_view text(in->sparseColumnText);
+    int16_t number = static_cast<const ColumnDefinition*>(object)->column;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t tab = text.find(u'\t', start);
+        std::u16string_view entry = text.substr(start, tab == std::u16string_view::npos ? std::u16string_view::npos
+                                                                                          : tab - start);
+        if (!entry.empty() && entry[0] == u'#') entry.remove_prefix(1);
+        size_t end = 0;
+        long long n = text16::ToLong(entry, &end);
+        if (!entry.empty() && end == entry.size() ? n == number
+                                                  : object->name != nullptr && text16::EqualNoCase(entry, object->name)) {
+            return true;
+        }
+        if (tab == std::u16string_view::npos) break;
+        start = tab + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<bool> SuppressedRepeatingColumns(LXInstance* in, int32_t row) {
+    GridColumnList* list = in != nullptr ? in->gridColumns : nullptr;
+    std::vector<bool> marks(list != nullptr ? size_t(list->count) : 0, false);
+    TableData* t = in != nullptr ? in->tableData : nullptr;
+    if (list == nullptr || t == nullptr || in->sparseColumnText == nullptr ||
+        row + 1 >= GetRowCount(t, bufferPrimary)) {
+        return marks;
+    }
+    for (int i = 0; i < list->count; ++i) {
+        GobDefinition* object = list->At(i);
+        if (!NamedSparse(in, object)) continue;
+        auto* column = static_cast<ColumnDefinition*>(object);
+        marks[size_t(i)] = GetItemDisplayText(in, row, column) == GetItemDisplayText(in, row + 1, column);
+    }
+    return marks;
+}
+
+void DrawDetailGridLines(LXInstance* in, PaintRecord* paint, int32_t y, int32_t leftLimit,
+                         const std::vector<bool>& suppressed, COLORREF color) {
+    GridColumnList* list = in->gridColumns;
+    if (list == nullptr || paint == nullptr) return;
+    bool rightPane = paint->pane != 0;
+    int32_t inset = GridLineInset(in);
+    for (int i = 0; i < list->count; ++i) {
+        if (size_t(i) < suppressed.size() && suppressed[size_t(i)]) continue;
+        int32_t left = GridColumnWindowX(in, i, rightPane);
+        int32_t right = left + GetGridColumnWidth(in, list->At(i));
+        if (i == 0 && in->tree != nullptr) left = leftLimit;
+        if (left < right && right > 0) {
+            DrawGridLine(in, paint->dc, std::max(left - inset, leftLimit), y, right, y, color, false);
+        }
+    }
+}
+
+void PaintGridLines(LXInstance* in, PaintRecord* paint) {
+    GridColumnList* list = in != nullptr ? in->gridColumns : nullptr;
+    if (list == nullptr || list->count == 0 || paint == nullptr || paint->dc == nullptr ||
+        AreGridLinesVisible(in) == 0) {
+        return;
+    }
+    HDC dc = paint->dc;
+    bool rightPane = paint->pane != 0;
+    bool tree = in->tree != nullptr;
+    COLORREF color = GridLineColor(in, DetailBackground(in));
+    int32_t right = GridRightEdge(in, rightPane);
+    int32_t left = ObjectXToWindow(in, rightPane, 0, false);
+    auto across = [&](int32_t y) {
+        if (left < right) DrawGridLine(in, dc, left, y, right, y, color, false);
+    };
+    auto unitsAboveOne = [](const BandDefinition* band) { return band != nullptr && band->height > 1; };
+
+    // Header bands: the top, each band's bottom under the columns, and the
+    // line under the last one.
+    int32_t headerTop = in->headerBands != nullptr ? ObjectYToWindow(in, in->headerBands, 0, false) : 0;
+    int32_t headerEnd = headerTop;
+    int32_t firstHeaderBottom = headerTop;
+    int32_t verticalTop = headerTop + 1;
+    bool multiRow = in->headerBands != nullptr && in->headerBands->next != nullptr;
+    for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next) {
+        headerEnd += BandPixelHeight(in, b) + 1;
+        if (b == in->headerBands) firstHeaderBottom = headerEnd - 1;
+        if (b->next != nullptr) {
+            verticalTop = headerEnd + 1;
+            DrawDetailGridLines(in, paint, headerEnd - 1, left, {}, color);
+        }
+    }
+    if (in->headerBands != nullptr) {
+        across(headerTop);
+        across(headerEnd - 1);
+    }
+
+    // Rows with their group headers and trailers.
+    BandDefinition* detail = in->detailBand;
+    TableData* t = in->tableData;
+    int32_t rows = t != nullptr ? GetRowCount(t, bufferPrimary) : 0;
+    int32_t bottom = headerEnd;
+    int32_t first = t != nullptr && t->firstVisibleRow > 0 && t->firstVisibleRow < rows ? t->firstVisibleRow : 0;
+    LXTree* nodes = in->root != nullptr ? in->root->tree : nullptr;
+    for (int32_t r = first; detail != nullptr && r < rows; ++r) {
+        RowGeometry* g = GeometryAt(in, r);
+        if (g == nullptr) continue;
+        if (ObjectYToWindow(in, detail, g->y, false) > in->clientHeight) break;
+        auto* brk = static_cast<GroupBreakRecord*>(g->groupBreaks);
+        if (brk != nullptr && brk->firstBegins != nullptr) {
+            int32_t y = brk->headerY;
+            bool started = false;
+            for (GroupDefinition* grp = in->groups; grp != nullptr; grp = grp->next) {
+                if (grp == brk->firstBegins) started = true;
+                if (!started || grp->header == nullptr) continue;
+                y += BandPixelHeight(in, grp->header);
+                if (unitsAboveOne(grp->header) && (tree || grp == brk->firstBegins)) {
+                    across(ObjectYToWindow(in, detail, y, false) - 1);
+                }
+            }
+        }
+        int32_t rowBottom = ObjectYToWindow(in, detail, g->y + g->height, false) - 1;
+        bool shown = nodes == nullptr || g->height > 0;
+        if (shown) {
+            std::vector<bool> suppressed = SuppressedRepeatingColumns(in, r);
+            if (std::find(suppressed.begin(), suppressed.end(), true) == suppressed.end()) {
+                across(rowBottom);
+            } else {
+                DrawDetailGridLines(in, paint, rowBottom, left, suppressed, color);
+            }
+        }
+        bottom = std::max(bottom, rowBottom + 1);
+        if (brk != nullptr && brk->firstEnds != nullptr) {
+            int32_t y = brk->trailerY;
+            GroupDefinition* last = in->groups;
+            while (last != nullptr && last->next != nullptr) last = last->next;
+            for (GroupDefinition* grp = last; grp != nullptr; grp = grp->prev) {
+                if (grp->trailer != nullptr) {
+                    y += BandPixelHeight(in, grp->trailer);
+                    if (unitsAboveOne(grp->trailer)) across(ObjectYToWindow(in, detail, y, false) - 1);
+                    bottom = std::max(bottom, ObjectYToWindow(in, detail, y, false));
+                }
+                if (grp == brk->firstEnds) break;
+            }
+        }
+        if (r == rows - 1 && in->summaryBand != nullptr && in->summaryBand->firstGob != nullptr) {
+            int32_t summaryY = PagingOf(in).summaryY;
+            int32_t y = (summaryY >= 0 ? summaryY : g->y + g->height) + BandPixelHeight(in, in->summaryBand);
+            across(ObjectYToWindow(in, detail, y, false) - 1);
+        }
+    }
+    bool paged = in->Flag2(lxFlag2Printing) || in->Flag2(lxFlag2PrintPreview);
+    if (tree && !paged && in->footerBand != nullptr && in->footerBand->windowTop > 0) {
+        bottom = std::min<int32_t>(bottom, in->footerBand->windowTop);
+    }
+    bottom = std::min<int32_t>(bottom, in->clientHeight);
+
+    // Vertical lines at every column's right edge: the last one from the
+    // very top, the others through the rows and the first header band.
+    for (int i = 0; i < list->count; ++i) {
+        int32_t width = GetGridColumnWidth(in, list->At(i));
+        if (width <= 0) continue;
+        int32_t x = GridColumnWindowX(in, i, rightPane) + width - 1;
+        if (x < 0 || x > in->clientWidth) continue;
+        if (i == list->count - 1) {
+            DrawGridLine(in, dc, x, headerTop, x, bottom, color, false);
+            continue;
+        }
+        DrawGridLine(in, dc, x, verticalTop, x, bottom, color, false);
+        if (multiRow) DrawGridLine(in, dc, x, headerTop, x, firstHeaderBottom, color, false);
+    }
+    if (paged) DrawGridLine(in, dc, left, headerTop, left, bottom, color, false);
+}

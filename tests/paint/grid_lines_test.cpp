@@ -1,0 +1,179 @@
+// Grid lines of a grid report through the recording device context: when
+// they are drawn by grid-lines mode, where the row, header and column lines
+// go, their colour, and the line left out under a repeated sparse value.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "control/band_regions.h"
+#include "data/aggregate_report.h"
+#include "data/row_geometry.h"
+#include "objects/column.h"
+#include "paint/grid_lines.h"
+#include "paint/paint_record.h"
+#include "paint/row_layout.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/winconst.h"
+#include "styles/grid_columns.h"
+#include "styles/grid_interaction.h"
+
+namespace {
+
+std::u16string GridReport(int mode) {
+    return u"release 10;\nlorvantine(units=1 processing=1 grid.lines=" + std::u16string(1, char16_t(u'0' + mode)) +
+           u")\nheader(height=20)\ndetail(height=16)\n"
+           u"table(column=(type=char(10) name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\"))\n"
+           u"text(band=header x=\"2\" y=\"2\" width=\"60\" height=\"16\" text=\"A\" name=a_t)\n"
+           u"text(band=header x=\"64\" y=\"2\" width=\"40\" height=\"16\" text=\"B\" name=b_t)\n"
+           u"column(band=detail id=1 x=\"2\" y=\"0\" width=\"60\" height=\"16\" name=a tabsequence=10)\n"
+           u"column(band=detail id=2 x=\"64\" y=\"0\" width=\"40\" height=\"16\" name=b tabsequence=20)\n"
+           u"sparse(names=\"a\")\n";
+}
+
+// Every line drawn: "x1,y1-x2,y2".
+std::string Lines(HDC dc, COLORREF* color = nullptr) {
+    std::ostringstream out;
+    for (const LvDrawOp& op : lvDcRecordedOps(dc)) {
+        if (op.name != "LineTo") continue;
+        out << op.args[0] << "," << op.args[1] << "-" << op.args[2] << "," << op.args[3] << " ";
+        if (color != nullptr) *color = op.penColor;
+    }
+    return out.str();
+}
+
+class GridLinesTest : public ::testing::Test {
+protected:
+    void Open(int mode, std::vector<InlineRowsReport::Row> rows) {
+        report_ = std::make_unique<InlineRowsReport>(GridReport(mode), rows);
+        in_ = report_->instance;
+        ASSERT_NE(in_, nullptr);
+        in_->screenPixelsPerInchX = in_->screenPixelsPerInchY = 96;
+        in_->pixelsPerInchX = in_->pixelsPerInchY = 96;
+        in_->clientWidth = 200;
+        in_->clientHeight = 120;
+        LXRegion(in_).Layout(200, 120);
+        ComputeRowLayout(in_, true);
+        ASSERT_NE(in_->gridColumns, nullptr);
+        ASSERT_EQ(in_->gridColumns->count, 2);
+    }
+    std::string Paint(COLORREF* color = nullptr) {
+        HDC dc = lvCreateRecordingDC(200, 120, false);
+        PaintRecord paint;
+        paint.dc = dc;
+        PaintGridLines(in_, &paint);
+        std::string lines = Lines(dc, color);
+        DeleteDC(dc);
+        return lines;
+    }
+
+    std::unique_ptr<InlineRowsReport> report_;
+    LXInstance* in_ = nullptr;
+};
+
+TEST_F(GridLinesTest, LinesUnderRowsAndHeadersAndAtColumnEdges) {
+    Open(0, {{u"x", u"1"}, {u"y", u"2"}});
+    // Arranged: a at 2..62, b at 64..104. Header band 0..20, then the
+    // separator pixel; rows from 21, 16 high.
+    COLORREF color = 0;
+    EXPECT_EQ(Paint(&color),
+              "0,0-104,0 0,20-104,20 "      // top and under the header
+              "0,36-104,36 0,52-104,52 "    // under each row
+              "61,1-61,53 103,0-103,53 ");  // column edges, the last from the top
+    EXPECT_EQ(color, GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(GridLinesTest, ModeDecidesScreenPreviewAndPrint) {
+    struct Case {
+        int mode;
+        bool preview, printing;
+        bool drawn;
+    } cases[] = {
+        {0, false, false, true}, {0, true, false, true},  {1, false, false, false}, {1, true, false, false},
+        {2, false, false, true}, {2, true, false, false}, {3, false, false, false}, {3, true, false, true},
+        {3, false, true, true},  {4, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Open(0, {{u"x", u"1"}});
+        in_->gridLines = int16_t(c.mode);
+        in_->SetFlag2(lxFlag2PrintPreview, c.preview);
+        in_->SetFlag2(lxFlag2Printing, c.printing);
+        EXPECT_EQ(AreGridLinesVisible(in_), c.drawn ? 1 : 0) << c.mode << c.preview << c.printing;
+        EXPECT_EQ(CanResizeGridColumns(in_), c.drawn ? 1 : 0);
+        in_->SetFlag2(lxFlag2PrintPreview, false);
+        in_->SetFlag2(lxFlag2Printing, false);
+        if (!c.preview && !c.printing) {
+            EXPECT_EQ(!Paint().empty(), c.drawn) << c.mode;
+        }
+    }
+}
+
+TEST_F(GridLinesTest, ColourAgainstTheBackground) {
+    Open(0, {{u"x", u"1"}});
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(GridLineColor(in_, RGB(255, 255, 255)), face);
+    EXPECT_EQ(GridLineColor(in_, face), GetSysColor(COLOR_BTNSHADOW));
+    in_->SetFlag2(lxFlag2Printing, true);
+    EXPECT_EQ(GridLineColor(in_, RGB(255, 255, 255)), 0u);
+    EXPECT_EQ(GridLineInset(in_), 5);
+    in_->SetFlag2(lxFlag2Printing, false);
+    in_->SetFlag2(lxFlag2PrintPreview, true);
+    EXPECT_EQ(GridLineInset(in_), 1);
+    in_->SetFlag2(lxFlag2PrintPreview, false);
+    EXPECT_EQ(GridLineInset(in_), 2);
+}
+
+TEST_F(GridLinesTest, RepeatedSparseValueLeavesItsCellOpen) {
+    Open(0, {{u"x", u"1"}, {u"x", u"2"}, {u"y", u"3"}});
+    std::vector<bool> first = SuppressedRepeatingColumns(in_, 0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(first[0]);
+    EXPECT_FALSE(first[1]);  // b is not in the sparse list
+    EXPECT_FALSE(SuppressedRepeatingColumns(in_, 1)[0]);
+    EXPECT_FALSE(SuppressedRepeatingColumns(in_, 2)[0]);  // the last row
+    // Under row 0 only column b gets its line (from 2 left of it).
+    EXPECT_NE(Paint().find("0,52-104,52 "), std::string::npos);
+    std::string lines = Paint();
+    EXPECT_NE(lines.find("62,36-104,36 "), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("0,36-104,36 "), std::string::npos) << lines;
+}
+
+TEST_F(GridLinesTest, ColumnAtPoint) {
+    Open(0, {{u"x", u"1"}, {u"y", u"2"}});
+    UpdateVisibleRowRange(in_);
+    GobDefinition* a = in_->gridColumns->At(0);
+    GobDefinition* b = in_->gridColumns->At(1);
+    struct Case {
+        const char* name;
+        int32_t row;
+        int x, y;
+        bool selectedMouse;
+        GobDefinition* clicked;
+        int which;  // 0 none, 1 a, 2 b
+    } cases[] = {
+        {"a in row 0", 0, 30, 28, false, a, 1},
+        {"b in row 1", 1, 80, 44, false, a, 2},
+        {"gap between the columns", 0, 63, 28, false, a, 0},
+        {"y in another row", 0, 30, 44, false, a, 0},
+        {"row out of range", 5, 30, 28, false, a, 0},
+        {"nothing clicked, a column", 0, 30, 28, false, nullptr, 0},
+        {"tolerance keeps the edge out", 0, 3, 28, true, a, 0},
+        {"tolerance keeps the top out", 0, 30, 22, true, a, 0},
+        {"inside the tolerance", 0, 30, 28, true, a, 1},
+    };
+    for (const Case& c : cases) {
+        in_->SetFlag2(lxFlag2SelectedMouse, c.selectedMouse);
+        in_->clickedObject = c.clicked;
+        GobDefinition* hit = GridColumnAtPoint(in_, c.row, c.x, c.y);
+        EXPECT_EQ(hit, c.which == 1 ? a : c.which == 2 ? b : nullptr) << c.name;
+    }
+    // A column outside the tab order is not hit.
+    static_cast<ColumnDefinition*>(a)->tabSequence = 32766;
+    in_->SetFlag2(lxFlag2SelectedMouse, false);
+    in_->clickedObject = a;
+    EXPECT_EQ(GridColumnAtPoint(in_, 0, 30, 28), nullptr);
+}
+
+}  // namespace
