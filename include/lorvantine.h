@@ -147,6 +147,11 @@ LV_PUBLIC lvSemanticFunctions* CreateSemanticFunctions(void);
 /* 1 and the object in *out, or 0 and null when memory is short (0 for a
  * null out). */
 LV_PUBLIC int32_t LX_CreateTransactionFunctions(lvTransactionFunctions** out);
+/* The report graph interface and the stand-alone chart: 1 and the object in
+ * *out, or 0 and null (0 for a null out). A stand-alone chart needs the
+ * graph engine. */
+LV_PUBLIC int32_t LX_CreateGraphFunctions(lvReportGraphFunctions** out);
+LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out);
 
 /* Frees a text that a slot handed out (Describe answers, Modify errors, SQL
  * texts) for the report that gave it; other pointers are ignored. */

@@ -486,6 +486,352 @@ struct lvExternalFunctions {
     const lvExternalFunctionsSlots* slots;
 };
 
+/* ---- Graph interfaces. ----
+ * lvGraphFunctions serves a stand-alone chart: it owns one chart of the
+ * graph engine and, once attached, the window that shows it. Getters
+ * without an out return the chart's value; setters repaint the attached
+ * window. lvReportGraphFunctions serves the graph objects of a report: each
+ * slot names the report and a graph object, stores its outcome through
+ * out and answers 1; without the report it stores LV_NO_INSTANCE and
+ * answers 0, for a name that is no graph object holding a chart it stores
+ * LV_NO_GRAPH. Setters that succeed store 1 and repaint the report window.
+ *
+ * Series and data points count from 1, categories from 1 (position 0
+ * appends). Colour kinds: 0 foreground, 1 background, 2 shade, 3 line.
+ * Data value selectors: 0 the first value, 1 the second, 2 the series
+ * number. A date-time value is a pointer to the host's date-time with a
+ * type code (12 date, 13 time, others datetime). Where a slot takes two
+ * values, the chart receives them as a pair of records with the second
+ * value first. Text and axis attribute records are the graph engine's
+ * layout and pass through unread.
+ *
+ * The graph engine is not part of this build: CreateGraphFunctions fails
+ * (0 and null) and no graph object holds a chart that the host can reach. */
+#define LV_NO_GRAPH (-14)
+
+/* A host value as the chart takes and gives it: value points at a double
+ * (type 4), a text (6) or a date-time (12 date, 13 time, 14 datetime). */
+typedef struct lvGraphValue {
+    const void* value;
+    uint16_t flags; /* 0x0D00 */
+    uint16_t type;
+} lvGraphValue;
+
+typedef struct lvGraphFunctions lvGraphFunctions;
+typedef struct lvGraphFunctionsSlots {
+    int32_t (*Release)(lvGraphFunctions* self); /* 0 */
+    int32_t (*IsGraphClassRegistered)(lvGraphFunctions* self); /* 1 */
+    int32_t (*AttachWindow)(lvGraphFunctions* self, lvWindow window, void** previous); /* 2 */
+    int32_t (*LoadSampleData)(lvGraphFunctions* self); /* 3 */
+    int32_t (*SetGraphType)(lvGraphFunctions* self, int32_t type); /* 4 */
+    int32_t (*GetGraphType)(lvGraphFunctions* self); /* 5 */
+    int32_t (*Reserved6)(lvGraphFunctions* self, intptr_t unused); /* 6 */
+    int32_t (*Reserved7)(lvGraphFunctions* self, intptr_t unused); /* 7 */
+    int32_t (*SetTitle)(lvGraphFunctions* self, const char16_t* title); /* 8 */
+    int32_t (*GetTitle)(lvGraphFunctions* self, const char16_t** title); /* 9 */
+    int32_t (*SetColor)(lvGraphFunctions* self, uint32_t color); /* 10 */
+    int32_t (*GetColor)(lvGraphFunctions* self); /* 11 */
+    int32_t (*SetShadeColor)(lvGraphFunctions* self, uint32_t color); /* 12 */
+    int32_t (*GetShadeColor)(lvGraphFunctions* self); /* 13 */
+    int32_t (*GetHostOption)(lvGraphFunctions* self); /* 14 */
+    int32_t (*SetHostOption)(lvGraphFunctions* self, int32_t option); /* 15 */
+    int32_t (*SetBackColor)(lvGraphFunctions* self, uint32_t color); /* 16 */
+    int32_t (*GetBackColor)(lvGraphFunctions* self); /* 17 */
+    int32_t (*GetOverlap)(lvGraphFunctions* self); /* 18 */
+    int32_t (*SetOverlap)(lvGraphFunctions* self, int32_t value); /* 19 */
+    int32_t (*GetSpacing)(lvGraphFunctions* self); /* 20 */
+    int32_t (*SetSpacing)(lvGraphFunctions* self, int32_t value); /* 21 */
+    int32_t (*SetElevation)(lvGraphFunctions* self, int16_t value); /* 22 */
+    int32_t (*GetElevation)(lvGraphFunctions* self); /* 23 */
+    int32_t (*GetRotation)(lvGraphFunctions* self); /* 24 */
+    int32_t (*SetRotation)(lvGraphFunctions* self, int16_t value); /* 25 */
+    int32_t (*GetPerspective)(lvGraphFunctions* self); /* 26 */
+    int32_t (*SetPerspective)(lvGraphFunctions* self, int16_t value); /* 27 */
+    int32_t (*SetDepth)(lvGraphFunctions* self, int16_t value); /* 28 */
+    int32_t (*GetDepth)(lvGraphFunctions* self); /* 29 */
+    int32_t (*SetSeriesSort)(lvGraphFunctions* self, int32_t sort); /* 30 */
+    int32_t (*GetSeriesSort)(lvGraphFunctions* self); /* 31 */
+    int32_t (*SetCategorySort)(lvGraphFunctions* self, int32_t sort); /* 32 */
+    int32_t (*GetCategorySort)(lvGraphFunctions* self); /* 33 */
+    int32_t (*SetPlotNullData)(lvGraphFunctions* self, int32_t on); /* 34 */
+    int32_t (*GetPlotNullData)(lvGraphFunctions* self); /* 35 */
+    int32_t (*SetLegendLocation)(lvGraphFunctions* self, int32_t location); /* 36 */
+    int32_t (*GetLegendLocation)(lvGraphFunctions* self); /* 37 */
+    int32_t (*Reserved38)(lvGraphFunctions* self); /* 38 */
+    int32_t (*SetTitleTextAttributes)(lvGraphFunctions* self, const void* attributes); /* 39 */
+    int32_t (*GetTitleTextAttributes)(lvGraphFunctions* self, void* attributes); /* 40 */
+    int32_t (*SetLegendTextAttributes)(lvGraphFunctions* self, const void* attributes); /* 41 */
+    int32_t (*GetLegendTextAttributes)(lvGraphFunctions* self, void* attributes); /* 42 */
+    int32_t (*SetPieLabelTextAttributes)(lvGraphFunctions* self, const void* attributes); /* 43 */
+    int32_t (*GetPieLabelTextAttributes)(lvGraphFunctions* self, void* attributes); /* 44 */
+    int32_t (*SetCategoryAxisAttributes)(lvGraphFunctions* self, const void* attributes); /* 45 */
+    int32_t (*GetCategoryAxisAttributes)(lvGraphFunctions* self, void* attributes); /* 46 */
+    int32_t (*SetSeriesAxisAttributes)(lvGraphFunctions* self, const void* attributes); /* 47 */
+    int32_t (*GetSeriesAxisAttributes)(lvGraphFunctions* self, void* attributes); /* 48 */
+    int32_t (*SetValueAxisAttributes)(lvGraphFunctions* self, const void* attributes); /* 49 */
+    int32_t (*GetValueAxisAttributes)(lvGraphFunctions* self, void* attributes); /* 50 */
+    int32_t (*AllocText)(lvGraphFunctions* self, const char16_t* text, char16_t** out); /* 51 */
+    int32_t (*FreeBlock)(lvGraphFunctions* self, void* block); /* 52 */
+    int32_t (*Paint)(lvGraphFunctions* self, void* dc, int32_t x, int32_t y, int32_t width, int32_t height); /* 53 */
+    int32_t (*AddCategoryDateTime)(lvGraphFunctions* self, const void* first, int32_t firstType, int32_t* out); /* 54 */
+    int32_t (*AddCategoryNumber)(lvGraphFunctions* self, double first, int32_t* out); /* 55 */
+    int32_t (*AddCategoryString)(lvGraphFunctions* self, const char16_t* first, int32_t* out); /* 56 */
+    int32_t (*AddDataStringDateTime)(lvGraphFunctions* self, int32_t series, const char16_t* first, const void* second,
+                                     int32_t secondType, int32_t* out); /* 57 */
+    int32_t (*AddDataStringNumber)(lvGraphFunctions* self, int32_t series, const char16_t* first, double second,
+                                   int32_t* out); /* 58 */
+    int32_t (*AddDataStringString)(lvGraphFunctions* self, int32_t series, const char16_t* first,
+                                   const char16_t* second, int32_t* out); /* 59 */
+    int32_t (*AddDataNumberDateTime)(lvGraphFunctions* self, int32_t series, double first, const void* second,
+                                     int32_t secondType, int32_t* out); /* 60 */
+    int32_t (*AddDataNumberNumber)(lvGraphFunctions* self, int32_t series, double first, double second,
+                                   int32_t* out); /* 61 */
+    int32_t (*AddDataNumberString)(lvGraphFunctions* self, int32_t series, double first, const char16_t* second,
+                                   int32_t* out); /* 62 */
+    int32_t (*AddDataDateTimeString)(lvGraphFunctions* self, int32_t series, const void* first, int32_t firstType,
+                                     const char16_t* second, int32_t* out); /* 63 */
+    int32_t (*AddDataDateTimeNumber)(lvGraphFunctions* self, int32_t series, const void* first, int32_t firstType,
+                                     double second, int32_t* out); /* 64 */
+    int32_t (*AddDataDateTimeDateTime)(lvGraphFunctions* self, int32_t series, const void* first, int32_t firstType,
+                                       const void* second, int32_t secondType, int32_t* out); /* 65 */
+    int32_t (*AddDataString)(lvGraphFunctions* self, int32_t series, const char16_t* first, int32_t* out); /* 66 */
+    int32_t (*AddDataNumber)(lvGraphFunctions* self, int32_t series, double first, int32_t* out); /* 67 */
+    int32_t (*AddDataDateTime)(lvGraphFunctions* self, int32_t series, const void* first, int32_t firstType,
+                               int32_t* out); /* 68 */
+    int32_t (*AddSeries)(lvGraphFunctions* self, const char16_t* name, int32_t* out); /* 69 */
+    int32_t (*AddSeriesAt)(lvGraphFunctions* self, const char16_t* name, int32_t position, int32_t* out); /* 70 */
+    int32_t (*CategoryCount)(lvGraphFunctions* self); /* 71 */
+    int32_t (*GetCategoryLabel)(lvGraphFunctions* self, int32_t category, const char16_t** out); /* 72 */
+    int32_t (*CopyToClipboard)(lvGraphFunctions* self); /* 73 */
+    int32_t (*GetDataPointCount)(lvGraphFunctions* self, const char16_t* series, int32_t* out); /* 74 */
+    int32_t (*GetDataColor)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t kind, uint32_t* color,
+                            int32_t* out); /* 75 */
+    int32_t (*GetDataLineStyle)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t* style,
+                                int32_t* out); /* 76 */
+    int32_t (*GetDataLineStyleWidth)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t* style,
+                                     int32_t* width, int32_t* out); /* 77 */
+    int32_t (*GetDataFillPattern)(lvGraphFunctions* self, int32_t series, int32_t point, int16_t* pattern,
+                                  int32_t* out); /* 78 */
+    int32_t (*GetDataSymbol)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t* symbol,
+                             int32_t* out); /* 79 */
+    int32_t (*DeleteCategoryDateTime)(lvGraphFunctions* self, const void* first, int32_t firstType,
+                                      int32_t* out); /* 80 */
+    int32_t (*DeleteCategoryNumber)(lvGraphFunctions* self, double first, int32_t* out); /* 81 */
+    int32_t (*DeleteCategoryString)(lvGraphFunctions* self, const char16_t* first, int32_t* out); /* 82 */
+    int32_t (*DeleteData)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t* out); /* 83 */
+    int32_t (*DeleteSeries)(lvGraphFunctions* self, const char16_t* series, int32_t* out); /* 84 */
+    int32_t (*FindCategoryDateTime)(lvGraphFunctions* self, const void* first, int32_t firstType,
+                                    int32_t* out); /* 85 */
+    int32_t (*FindCategoryNumber)(lvGraphFunctions* self, double first, int32_t* out); /* 86 */
+    int32_t (*FindCategoryString)(lvGraphFunctions* self, const char16_t* first, int32_t* out); /* 87 */
+    int32_t (*FindSeries)(lvGraphFunctions* self, const char16_t* series, int32_t* out); /* 88 */
+    int32_t (*GetDataValueSelected)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t selector,
+                                    double* out); /* 89 */
+    int32_t (*GetDataValue)(lvGraphFunctions* self, int32_t series, int32_t point, double* out); /* 90 */
+    int32_t (*GetDataValueObjectSelected)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t selector,
+                                          intptr_t unused, lvGraphValue* value); /* 91 */
+    int32_t (*GetDataLongSelected)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t selector,
+                                   int32_t* out); /* 92 */
+    int32_t (*GetDataValueSelected2)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t selector,
+                                     double* out); /* 93 */
+    int32_t (*GetDataValueObject)(lvGraphFunctions* self, int32_t series, int32_t point, intptr_t unused,
+                                  lvGraphValue* value); /* 94 */
+    int32_t (*GetDataLong)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t* out); /* 95 */
+    int32_t (*GetDataValue2)(lvGraphFunctions* self, int32_t series, int32_t point, double* out); /* 96 */
+    int32_t (*GetDataPieExplode)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t* percent,
+                                 int32_t* out); /* 97 */
+    int32_t (*ImportClipboard)(lvGraphFunctions* self, int32_t kind, int32_t first, int32_t second,
+                               int32_t last); /* 98 */
+    int32_t (*ImportFile)(lvGraphFunctions* self, int32_t kind, const char16_t* fileName, int32_t first, int32_t second,
+                          int32_t last); /* 99 */
+    int32_t (*ImportString)(lvGraphFunctions* self, int32_t kind, const char16_t* text, int32_t first, int32_t second,
+                            int32_t last); /* 100 */
+    int32_t (*InsertCategoryDateTime)(lvGraphFunctions* self, const void* first, int32_t firstType, int32_t position,
+                                      int32_t* out); /* 101 */
+    int32_t (*InsertCategoryNumber)(lvGraphFunctions* self, double first, int32_t position, int32_t* out); /* 102 */
+    int32_t (*InsertCategoryString)(lvGraphFunctions* self, const char16_t* first, int32_t position,
+                                    int32_t* out); /* 103 */
+    int32_t (*InsertDataDateTimeString)(lvGraphFunctions* self, int32_t series, int32_t position, const void* first,
+                                        int32_t firstType, const char16_t* second); /* 104 */
+    int32_t (*InsertDataDateTimeNumber)(lvGraphFunctions* self, int32_t series, int32_t position, const void* first,
+                                        int32_t firstType, double second); /* 105 */
+    int32_t (*InsertDataDateTimeDateTime)(lvGraphFunctions* self, int32_t series, int32_t position, const void* first,
+                                          int32_t firstType, const void* second, int32_t secondType); /* 106 */
+    int32_t (*InsertDataNumberDateTime)(lvGraphFunctions* self, int32_t series, int32_t position, double first,
+                                        const void* second, int32_t secondType); /* 107 */
+    int32_t (*InsertDataNumberString)(lvGraphFunctions* self, int32_t series, int32_t position, double first,
+                                      const char16_t* second); /* 108 */
+    int32_t (*InsertDataNumberNumber)(lvGraphFunctions* self, int32_t series, int32_t position, double first,
+                                      double second); /* 109 */
+    int32_t (*InsertDataStringDateTime)(lvGraphFunctions* self, int32_t series, int32_t position, const char16_t* first,
+                                        const void* second, int32_t secondType); /* 110 */
+    int32_t (*InsertDataStringString)(lvGraphFunctions* self, int32_t series, int32_t position, const char16_t* first,
+                                      const char16_t* second); /* 111 */
+    int32_t (*InsertDataStringNumber)(lvGraphFunctions* self, int32_t series, int32_t position, const char16_t* first,
+                                      double second); /* 112 */
+    int32_t (*InsertDataString)(lvGraphFunctions* self, int32_t series, int32_t position,
+                                const char16_t* first); /* 113 */
+    int32_t (*InsertDataNumber)(lvGraphFunctions* self, int32_t series, int32_t position, double first); /* 114 */
+    int32_t (*InsertDataDateTime)(lvGraphFunctions* self, int32_t series, int32_t position, const void* first,
+                                  int32_t firstType); /* 115 */
+    int32_t (*SetDataDateTimeString)(lvGraphFunctions* self, int32_t series, int32_t point, const void* first,
+                                     int32_t firstType, const char16_t* second); /* 116 */
+    int32_t (*SetDataDateTimeNumber)(lvGraphFunctions* self, int32_t series, int32_t point, const void* first,
+                                     int32_t firstType, double second); /* 117 */
+    int32_t (*SetDataDateTimeDateTime)(lvGraphFunctions* self, int32_t series, int32_t point, const void* first,
+                                       int32_t firstType, const void* second, int32_t secondType); /* 118 */
+    int32_t (*SetDataNumberDateTime)(lvGraphFunctions* self, int32_t series, int32_t point, double first,
+                                     const void* second, int32_t secondType); /* 119 */
+    int32_t (*SetDataNumberString)(lvGraphFunctions* self, int32_t series, int32_t point, double first,
+                                   const char16_t* second); /* 120 */
+    int32_t (*SetDataNumberNumber)(lvGraphFunctions* self, int32_t series, int32_t point, double first,
+                                   double second); /* 121 */
+    int32_t (*SetDataStringDateTime)(lvGraphFunctions* self, int32_t series, int32_t point, const char16_t* first,
+                                     const void* second, int32_t secondType); /* 122 */
+    int32_t (*SetDataStringString)(lvGraphFunctions* self, int32_t series, int32_t point, const char16_t* first,
+                                   const char16_t* second); /* 123 */
+    int32_t (*SetDataStringNumber)(lvGraphFunctions* self, int32_t series, int32_t point, const char16_t* first,
+                                   double second); /* 124 */
+    int32_t (*SetDataString)(lvGraphFunctions* self, int32_t series, int32_t point, const char16_t* first); /* 125 */
+    int32_t (*SetDataNumber)(lvGraphFunctions* self, int32_t series, int32_t point, double first); /* 126 */
+    int32_t (*SetDataDateTime)(lvGraphFunctions* self, int32_t series, int32_t point, const void* first,
+                               int32_t firstType); /* 127 */
+    int32_t (*HitTestPoint)(lvGraphFunctions* self, int32_t* series, int32_t* point, int32_t* element, int32_t x,
+                            int32_t y); /* 128 */
+    int32_t (*HitTestCursor)(lvGraphFunctions* self, int32_t* series, int32_t* point, int32_t* element); /* 129 */
+    int32_t (*Reset)(lvGraphFunctions* self, int32_t selector, int32_t* out); /* 130 */
+    int32_t (*ResetDataStyle)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t* out); /* 131 */
+    int32_t (*SaveAs)(lvGraphFunctions* self, const char16_t* fileName, int32_t format, int32_t headers,
+                      int32_t encoding, int32_t* out); /* 132 */
+    int32_t (*SeriesCount)(lvGraphFunctions* self, int32_t* out); /* 133 */
+    int32_t (*GetSeriesName)(lvGraphFunctions* self, int32_t series, const char16_t** out); /* 134 */
+    int32_t (*GetSeriesColor)(lvGraphFunctions* self, const char16_t* series, int32_t kind, uint32_t* color,
+                              int32_t* out); /* 135 */
+    int32_t (*GetSeriesLineStyle)(lvGraphFunctions* self, const char16_t* series, int32_t* style,
+                                  int32_t* out); /* 136 */
+    int32_t (*GetSeriesLineStyleWidth)(lvGraphFunctions* self, const char16_t* series, int32_t* style, int32_t* width,
+                                       int32_t* out); /* 137 */
+    int32_t (*GetSeriesFillPattern)(lvGraphFunctions* self, const char16_t* series, int16_t* pattern,
+                                    int32_t* out); /* 138 */
+    int32_t (*GetSeriesSymbol)(lvGraphFunctions* self, const char16_t* series, int16_t* symbol, int32_t* out); /* 139 */
+    int32_t (*GetSeriesOverlay)(lvGraphFunctions* self, const char16_t* series, int32_t* flag, int32_t* out); /* 140 */
+    int32_t (*SetDataPieExplode)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t percent,
+                                 int32_t* out); /* 141 */
+    int32_t (*SetDataColor)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t kind, uint32_t color,
+                            int32_t* out); /* 142 */
+    int32_t (*SetDataLineStyle)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t style,
+                                int32_t* out); /* 143 */
+    int32_t (*SetDataLineStyleWidth)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t style,
+                                     int32_t width, int32_t* out); /* 144 */
+    int32_t (*SetDataFillPattern)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t pattern,
+                                  int32_t* out); /* 145 */
+    int32_t (*SetDataSymbol)(lvGraphFunctions* self, int32_t series, int32_t point, int32_t symbol,
+                             int32_t* out); /* 146 */
+    int32_t (*SetSeriesColor)(lvGraphFunctions* self, const char16_t* series, int32_t kind, uint32_t color,
+                              int32_t* out); /* 147 */
+    int32_t (*SetSeriesLineStyle)(lvGraphFunctions* self, const char16_t* series, int32_t style,
+                                  int32_t* out); /* 148 */
+    int32_t (*SetSeriesLineStyleWidth)(lvGraphFunctions* self, const char16_t* series, int32_t style, int32_t width,
+                                       int32_t* out); /* 149 */
+    int32_t (*SetSeriesFillPattern)(lvGraphFunctions* self, const char16_t* series, int32_t pattern,
+                                    int32_t* out); /* 150 */
+    int32_t (*SetSeriesSymbol)(lvGraphFunctions* self, const char16_t* series, int32_t symbol, int32_t* out); /* 151 */
+    int32_t (*SetSeriesOverlay)(lvGraphFunctions* self, const char16_t* series, int32_t flag, int32_t* out); /* 152 */
+} lvGraphFunctionsSlots;
+struct lvGraphFunctions {
+    const lvGraphFunctionsSlots* slots;
+};
+
+typedef struct lvReportGraphFunctions lvReportGraphFunctions;
+typedef struct lvReportGraphFunctionsSlots {
+    int32_t (*Release)(lvReportGraphFunctions* self); /* 0 */
+    int32_t (*CategoryCount)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                             int32_t* out); /* 1 */
+    int32_t (*GetCategoryLabel)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                int32_t category, const char16_t** out); /* 2 */
+    int32_t (*CopyToClipboard)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                               int32_t* out); /* 3 */
+    int32_t (*GetDataPointCount)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                 const char16_t* series, int32_t* out); /* 4 */
+    int32_t (*FindCategoryDateTime)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                    const void* value, int32_t* out); /* 5 */
+    int32_t (*FindCategoryString)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                  const char16_t* value, int32_t* out); /* 6 */
+    int32_t (*FindCategoryNumber)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, double value,
+                                  int32_t* out); /* 7 */
+    int32_t (*FindSeries)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                          const char16_t* series, int32_t* out); /* 8 */
+    int32_t (*GetDataValue)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                            int32_t point, double* out); /* 9 */
+    int32_t (*GetDataValueSelected)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                    int32_t series, int32_t point, int32_t selector, double* out); /* 10 */
+    int32_t (*GetDataPieExplode)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                 int32_t series, int32_t point, int32_t* percent, int32_t* out); /* 11 */
+    int32_t (*GetDataColor)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                            int32_t point, int32_t kind, uint32_t* color, int32_t* out); /* 12 */
+    int32_t (*GetDataLineStyleWidth)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                     int32_t series, int32_t point, int32_t* style, int32_t* width,
+                                     int32_t* out); /* 13 */
+    int32_t (*GetDataFillPattern)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                  int32_t series, int32_t point, int16_t* pattern, int32_t* out); /* 14 */
+    int32_t (*GetDataSymbol)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                             int32_t point, int32_t* symbol, int32_t* out); /* 15 */
+    int32_t (*GetDataValueObject)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                  int32_t series, int32_t point, int32_t selector, lvGraphValue* value,
+                                  int32_t* out); /* 16 */
+    int32_t (*GetDataLong)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                           int32_t point, int32_t selector, int32_t* value, int32_t* out); /* 17 */
+    int32_t (*GetDataValueChecked)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                   int32_t series, int32_t point, int32_t selector, double* value,
+                                   int32_t* out); /* 18 */
+    int32_t (*GetSeriesColor)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                              const char16_t* series, int32_t kind, uint32_t* color, int32_t* out); /* 19 */
+    int32_t (*GetSeriesLineStyleWidth)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                       const char16_t* series, int32_t* style, int32_t* width, int32_t* out); /* 20 */
+    int32_t (*GetSeriesFillPattern)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                    const char16_t* series, int16_t* pattern, int32_t* out); /* 21 */
+    int32_t (*GetSeriesSymbol)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                               const char16_t* series, int16_t* symbol, int32_t* out); /* 22 */
+    int32_t (*GetSeriesOverlay)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                const char16_t* series, int32_t* flag, int32_t* out); /* 23 */
+    int32_t (*HitTestCursor)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t* series,
+                             int32_t* point, int32_t* out); /* 24 */
+    int32_t (*Reset)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t selector,
+                     int32_t* out); /* 25 */
+    int32_t (*ResetDataStyle)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                              int32_t point, int32_t* out); /* 26 */
+    int32_t (*SaveAs)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, const char16_t* fileName,
+                      int32_t format, int32_t headers, int32_t encoding, int32_t* out); /* 27 */
+    int32_t (*SeriesCount)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                           int32_t* out); /* 28 */
+    int32_t (*GetSeriesName)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                             char16_t** out); /* 29 */
+    int32_t (*SetDataPieExplode)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                 int32_t series, int32_t point, int32_t percent, int32_t* out); /* 30 */
+    int32_t (*SetDataColor)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                            int32_t point, int32_t kind, uint32_t color, int32_t* out); /* 31 */
+    int32_t (*SetDataLineStyleWidth)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                     int32_t series, int32_t point, int32_t style, int32_t width,
+                                     int32_t* out); /* 32 */
+    int32_t (*SetDataFillPattern)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                  int32_t series, int32_t point, int32_t pattern, int32_t* out); /* 33 */
+    int32_t (*SetDataSymbol)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
+                             int32_t point, int32_t symbol, int32_t* out); /* 34 */
+    int32_t (*SetSeriesColor)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                              const char16_t* series, int32_t kind, uint32_t color, int32_t* out); /* 35 */
+    int32_t (*SetSeriesLineStyleWidth)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                       const char16_t* series, int32_t style, int32_t width, int32_t* out); /* 36 */
+    int32_t (*SetSeriesFillPattern)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                    const char16_t* series, int32_t pattern, int32_t* out); /* 37 */
+    int32_t (*SetSeriesSymbol)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                               const char16_t* series, int32_t symbol, int32_t* out); /* 38 */
+    int32_t (*SetSeriesOverlay)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
+                                const char16_t* series, int32_t flag, int32_t* out); /* 39 */
+} lvReportGraphFunctionsSlots;
+struct lvReportGraphFunctions {
+    const lvReportGraphFunctionsSlots* slots;
+};
+
 /* ---- Transaction interface: the host's database connections. ---- */
 /* The host's transaction record. The nine texts are the connection's
  * settings, passed to the database layer as they are: text 1 the database

@@ -12,6 +12,7 @@
 #include "platform/win/gdi.h"
 
 struct LXInstance;
+class GraphServices;
 
 // The three axes of a chart.
 enum GraphAxisId : int { graphAxisSeries = 0, graphAxisCategory = 1, graphAxisValues = 2 };
@@ -54,6 +55,7 @@ enum GraphType : int {
 enum : uint16_t {
     graphValueDouble = 4,
     graphValueText = 6,
+    graphValueDate = 12,
     graphValueTime = 13,
     graphValueDateTime = 14,
     graphValueFlags = 0x0D00,
@@ -84,6 +86,10 @@ struct GraphTextAttributes {
 class Graph {
 public:
     virtual ~Graph() = default;
+
+    // The operations the host may call on the chart (graph/graph_services.h);
+    // null for a chart that offers none, which the host sees as no chart.
+    virtual GraphServices* HostServices() { return nullptr; }
 
     // Deletes all series and the category list (selector 0).
     virtual void Reset(int selector) = 0;

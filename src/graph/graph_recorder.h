@@ -9,7 +9,7 @@
 
 #include "graph/graph_engine.h"
 
-class RecordingGraph final : public Graph {
+class RecordingGraph : public Graph {
 public:
     struct Point {
         std::string category;  // "null" for a null value

@@ -32,6 +32,26 @@ LV_PUBLIC int32_t LX_CreateTransactionFunctions(lvTransactionFunctions** out) {
     return *out != nullptr ? 1 : 0;
 }
 
+LV_PUBLIC int32_t LX_CreateGraphFunctions(lvReportGraphFunctions** out) {
+    if (out == nullptr) return 0;
+    try {
+        *out = NewReportGraphFunctions();
+    } catch (...) {
+        *out = nullptr;
+    }
+    return *out != nullptr ? 1 : 0;
+}
+
+LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out) {
+    if (out == nullptr) return 0;
+    try {
+        *out = NewGraphFunctions();
+    } catch (...) {
+        *out = nullptr;
+    }
+    return *out != nullptr ? 1 : 0;
+}
+
 LV_PUBLIC void lvFreeString(LXInstance* report, char16_t* text) {
     if (text == nullptr || !IsLiveInstance(report)) return;
     shPoolFree(report->pool, text);  // ignores a pointer that is no block of the pool

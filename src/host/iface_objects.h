@@ -8,3 +8,5 @@
 lvSemanticFunctions* NewSemanticFunctions();
 lvExternalFunctions* NewExternalFunctions();
 lvTransactionFunctions* NewTransactionFunctions();
+lvGraphFunctions* NewGraphFunctions();
+lvReportGraphFunctions* NewReportGraphFunctions();

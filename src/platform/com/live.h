@@ -8,6 +8,9 @@ enum class ComLiveKind {
     semanticFunctions,
     externalFunctions,
     transactionFunctions,
+    graphFunctions,
+    reportGraphFunctions,
+    graphTextBlock,  // texts the stand-alone chart handed out
     connection,
     storage,
     retrievalArgs,  // argument lists built for the host
