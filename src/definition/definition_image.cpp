@@ -19,6 +19,7 @@
 #include "expression/expr_node.h"
 #include "host/instance.h"
 #include "host/instance_registry.h"
+#include "host/template_release.h"
 #include "objects/gob.h"
 #include "objects/gob_image.h"
 #include "platform/shr/byteorder.h"
@@ -1056,6 +1057,7 @@ LXInstance* ReadDefinitionImage(const uint8_t* bytes, size_t size, LXHostContext
     if (count == 0 || count > (size - lxImageHeaderBytes) / 4) {
         return refuse("the block count runs past the bytes present");
     }
+    ForgetLoadedTemplateLists();
     shPool* pool = shPoolCreateSized("lxLoadMemory");
     if (pool == nullptr) {
         return refuse("out of memory");
@@ -1105,6 +1107,11 @@ LXInstance* ReadDefinitionImage(const uint8_t* bytes, size_t size, LXHostContext
             }
         }
     }
+    // The template lists are objects of their own: made only once the whole
+    // image has been checked.
+    if (instance != nullptr && !r.Failed() && !MakeLoadedTemplateLists(instance)) {
+        r.Refuse("out of memory");
+    }
     LXLorvantine* root = nullptr;
     if (instance != nullptr && !r.Failed()) {
         try {
@@ -1116,6 +1123,10 @@ LXInstance* ReadDefinitionImage(const uint8_t* bytes, size_t size, LXHostContext
         }
     }
     if (instance == nullptr || r.Failed()) {
+        if (instance != nullptr) {
+            ReleaseExportTemplates(instance);
+            ReleaseImportTemplates(instance);
+        }
         delete root;
         shPoolDestroy(pool);
         return refuse(r.error.empty() ? "the image has no report" : r.error);

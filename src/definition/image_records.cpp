@@ -27,9 +27,7 @@
 //   fourth flag words and the state word  896 picture option (32)
 //   908 print.preview  910 htmllx  914 syntax.modified  916 and 920 custom
 //   page width and length (32)  980 tree definition.
-// 16-bit fields unless marked (32). The export and import template lists
-// have no image form yet: a report that has them is not written, and an
-// image that names them is refused.
+// 16-bit fields unless marked (32).
 #include <cstdint>
 #include <cstring>
 
@@ -45,22 +43,6 @@
 #include "objects/gob_groups.h"
 
 namespace {
-
-// A pointer field whose record has no image form: written only when null.
-void NoImageForm(ImageFields& f, uint32_t offset, const void* record) {
-    uint32_t index = 0;
-    if (!f.Reading()) {
-        if (record != nullptr) {
-            f.Refuse();
-        }
-        f.U32(offset, index);
-        return;
-    }
-    f.U32(offset, index);
-    if (index != 0) {
-        f.Refuse();
-    }
-}
 
 // A 16-bit field kept in 32 bits.
 void Short32(ImageFields& f, uint32_t offset, int16_t& v) {
@@ -444,8 +426,7 @@ void InstanceFields(ImageFields& f, LXInstance& in) {
     f.RecordOf(856, in.xmlGen, lxImageXMLGenKind);
     f.RecordOf(860, in.xsltGen, lxImageXSLTGenKind);
     f.RecordOf(864, in.jsGen, lxImageJSGenKind);
-    NoImageForm(f, 868, in.exportTemplates);
-    NoImageForm(f, 872, in.importTemplates);
+    TemplateListFields(f, 868, 872, in);
     f.Text(876, in.xmlImportTraceFile);
     f.U32(880, in.flags2);
     f.U32(884, in.flags3);

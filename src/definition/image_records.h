@@ -5,6 +5,8 @@
 
 #include "definition/image_fields.h"
 
+struct LXInstance;
+
 // Block 1: the instance record (1004 bytes).
 extern const ImageRecordKind lxImageInstanceKind;
 // Band definitions (64 bytes; the walkers of the object lists use it too).
@@ -22,6 +24,13 @@ extern const ImageRecordKind lxImageXSLTGenKind;
 extern const ImageRecordKind lxImageJSGenKind;
 extern const ImageRecordKind lxImageRichTextKind;
 extern const ImageRecordKind lxImageTreeKind;
+// The export chain and the import list (image_templates.cpp), written from
+// the instance's lists at the two offsets; read into plain records that
+// MakeLoadedTemplateLists turns into the instance's lists once the whole
+// image was checked (false when memory ran out: no list is left).
+void TemplateListFields(ImageFields& f, uint32_t exportOffset, uint32_t importOffset, LXInstance& in);
+bool MakeLoadedTemplateLists(LXInstance* instance);
+void ForgetLoadedTemplateLists();
 // The stored form of an expression node of the opcode (holders included);
 // null for an opcode that no compiled tree holds.
 const ImageRecordKind* ExprImageKind(int opcode);

@@ -300,6 +300,15 @@ TEST(DefinitionImage, SettingsRecordsRoundTrip) {
                u"xhtmlgen(browser=\"IE\") cssgen(publishPath=\"/pub/css\" sessionSpecific=\"yes\")\n"
                u"xmlgen(publishPath=\"/pub/xml\" inline=\"yes\") xsltgen(resourceBase=\"/r/xsl\")\n"
                u"jsgen(publishPath=\"/pub/js\")\n",
+        head + u"export.xml(useTemplate=\"second\" headGroups=\"0\" includewhitespace=\"1\" metadatatype=2 "
+               u"savemetadata=1 template=(name=\"first\" comment=\"c ~\"1~\"\" encoding=\"UTF-8\" "
+               u"internalsubset=\"<!ENTITY a 'b'>\" publicid=\"-//P\" systemid=\"s.dtd\" xml=\"<r/>\" options=\"o\") "
+               u"template=(name=\"second\" xml=\"<s/>\"))\n"
+               u"import.xml(useTemplate=\"first\" trace=yes tracefile=\"/tmp/trace ~~ log.txt\")\n"
+               u"export.pdf(method=1 distill.customPostScript=\"1\" xslfop.print=\"1\")\n"
+               u"export.xhtml(useTemplate=\"x1\" template=(name=\"x1\" comment=\"xc\" xhtml=\"<p/>\") "
+               u"template=(name=\"x2\"))\n",
+        head + u"export.pdf(method=1)\n",
         u"release 10;\nlorvantine(units=1 processing=8)\nheader(height=20) detail(height=20) footer(height=0)\n"
         u"table(column=(type=long name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\"))\n"
         u"group(level=1 header.height=20 trailer.height=0 by=(\"a\"))\n"
@@ -323,6 +332,65 @@ TEST(DefinitionImage, SettingsRecordsRoundTrip) {
             EXPECT_EQ(text16::ToUtf8(FirstDifferentAnswer(before, DescribeEveryAttribute(loaded.instance))), "");
         }
     }
+}
+
+// The export chain's blocks are checked like every other record; a refused
+// image makes no template list.
+TEST(DefinitionImage, DamagedTemplateChainsAreRefused) {
+    Compiled compiled(u"release 10;\nlorvantine(units=1)\ndetail(height=20)\n" + kOneColumnTable +
+                      u"export.xml(template=(name=\"a\" xml=\"<r/>\") template=(name=\"b\"))\n"
+                      u"export.xhtml(template=(name=\"x\"))\n");
+    ASSERT_TRUE(compiled.ok()) << compiled.Error();
+    std::vector<uint8_t> good = WriteDefinitionImage(compiled.instance);
+    ASSERT_FALSE(good.empty());
+    using Blocks_ = std::vector<std::vector<uint8_t>>;
+    auto xml = [](Blocks_& b) -> std::vector<uint8_t>& { return b[Field32(b[0], 868) - 1]; };
+    const Damage damages[] = {
+        {"PDF block that does not point back", [&](Blocks_& b) { SetField32(b[Field32(xml(b), 0) - 1], 4, 0); }},
+        {"export chain without its PDF block", [&](Blocks_& b) { SetField32(xml(b), 0, 0); }},
+        {"template that is its own next", [&](Blocks_& b) {
+             uint32_t first = Field32(xml(b), 20);
+             SetField32(b[first - 1], 0, first);
+         }},
+        {"second template pointing back elsewhere", [&](Blocks_& b) {
+             uint32_t second = Field32(b[Field32(xml(b), 20) - 1], 0);
+             SetField32(b[second - 1], 4, second);
+         }},
+        {"template text read as a template", [&](Blocks_& b) {
+             uint32_t first = Field32(xml(b), 20);
+             SetField32(b[first - 1], 8, first);
+         }},
+    };
+    for (const Damage& d : damages) {
+        auto blocks = Blocks(good);
+        d.apply(blocks);
+        Loaded loaded(Image(blocks));
+        EXPECT_EQ(loaded.instance, nullptr) << d.name;
+    }
+}
+
+// Every 16- and 32-bit position of every block set to values a damaged
+// image holds (null, the first block, the last block, a count far past any
+// block): each image is refused or loads to a report that writes its source.
+TEST(DefinitionImage, EveryFieldDamagedLoadsOrIsRefused) {
+    std::vector<uint8_t> good = SalaryImage();
+    auto blocks = Blocks(good);
+    const auto n = uint32_t(blocks.size());
+    int loadedCount = 0;
+    for (uint32_t b = 0; b < n; ++b) {
+        for (uint32_t at = 0; at + 4 <= blocks[b].size(); at += 2) {
+            for (uint32_t value : {0u, 1u, n, 0x7FFF7FFFu}) {
+                auto damaged = blocks;
+                SetField32(damaged[b], at, value);
+                Loaded loaded(Image(damaged));
+                if (loaded.instance != nullptr) {
+                    ++loadedCount;
+                    EXPECT_FALSE(WriteReportSyntax(loaded.instance).empty());
+                }
+            }
+        }
+    }
+    EXPECT_GT(loadedCount, 0);
 }
 
 }  // namespace
