@@ -127,6 +127,22 @@ struct WrittenLists {
     XMLImportImage import{};
 };
 
+// The records of a template chain, kept in store, the first in *first.
+template <int N, typename Template, typename Image>
+void CollectTemplates(Template* t, std::deque<Image>& store, Image** first) {
+    Image* previous = nullptr;
+    for (; t != nullptr; t = t->GetNextTemplate()) {
+        Image& r = store.emplace_back();
+        r = Image{};
+        r.previous = previous;
+        for (int i = 0; i < N; ++i) {
+            r.texts[i] = TextOf(t->GetText(i));
+        }
+        (previous != nullptr ? previous->next : *first) = &r;
+        previous = &r;
+    }
+}
+
 // False for a chain that is not XML export, PDF, XHTML export in this order.
 bool CollectLists(const LXInstance& in, WrittenLists& w) {
     const CLX_ExportDataXMLTemplateList* xml = in.exportTemplates;
@@ -136,17 +152,7 @@ bool CollectLists(const LXInstance& in, WrittenLists& w) {
         return false;
     }
     if (xml != nullptr) {
-        XMLTemplateImage* previous = nullptr;
-        for (CLX_ExportDataXMLTemplate* t = xml->FirstTemplate(); t != nullptr; t = t->GetNextTemplate()) {
-            XMLTemplateImage& r = w.xmlTemplates.emplace_back();
-            r = XMLTemplateImage{};
-            r.previous = previous;
-            for (int i = 0; i < xtCount; ++i) {
-                r.texts[i] = TextOf(t->GetText(i));
-            }
-            (previous != nullptr ? previous->next : w.xml.first) = &r;
-            previous = &r;
-        }
+        CollectTemplates<xtCount>(xml->FirstTemplate(), w.xmlTemplates, &w.xml.first);
         w.xml.pdf = &w.pdf;
         w.xml.useTemplate = xml->Entry();
         w.xml.headGroups = xml->HeadGroups();
@@ -160,17 +166,7 @@ bool CollectLists(const LXInstance& in, WrittenLists& w) {
         w.pdf.xslFopPrint = pdf->XslFopPrint();
         w.xhtml.before = &w.pdf;
         w.xhtml.useTemplate = xhtml->Entry();
-        XHTMLTemplateImage* last = nullptr;
-        for (CLX_ExportDataXHTMLTemplate* t = xhtml->FirstTemplate(); t != nullptr; t = t->GetNextTemplate()) {
-            XHTMLTemplateImage& r = w.xhtmlTemplates.emplace_back();
-            r = XHTMLTemplateImage{};
-            r.previous = last;
-            for (int i = 0; i < xhCount; ++i) {
-                r.texts[i] = TextOf(t->GetText(i));
-            }
-            (last != nullptr ? last->next : w.xhtml.first) = &r;
-            last = &r;
-        }
+        CollectTemplates<xhCount>(xhtml->FirstTemplate(), w.xhtmlTemplates, &w.xhtml.first);
     }
     if (in.importTemplates != nullptr) {
         w.import.useTemplate = in.importTemplates->Entry();
