@@ -8,12 +8,14 @@
 #include "data/buffer.h"
 #include "data/data_services.h"
 #include "data/entry.h"
-#include "data/filter_text.h"
+#include "data/filter_dialog.h"
 #include "data/item_edit.h"
+#include "data/modified_rows.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/row_delete.h"
 #include "data/row_geometry.h"
+#include "data/row_insert.h"
 #include "data/runtime.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
@@ -219,8 +221,8 @@ int ReportWorkers::Update(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
 int ReportWorkers::DeleteRow(LXInstance* instance, int32_t row) {
     return Entry(instance, [row](LXInstance* target) { return DeleteRowAt(target, row, 0); });
 }
-int ReportWorkers::InsertRow(LXInstance*, int32_t) {
-    return kNotAvailable;
+int ReportWorkers::InsertRow(LXInstance* instance, int32_t row) {
+    return Entry(instance, [row](LXInstance* target) { return InsertRowWorker(target, row, bufferPrimary); });
 }
 int ReportWorkers::Sort(LXInstance* instance) {
     return Entry(instance, [](LXInstance* target) { return SortPrimaryRows(target, nullptr) != 0 ? 1 : -1; });
@@ -235,10 +237,8 @@ int ReportWorkers::Filter(LXInstance* instance) {
     return Entry(instance, [](LXInstance* target) { return ApplyFilter(target, 0, 0) >= 0 ? 1 : -1; });
 }
 int ReportWorkers::SetFilter(LXInstance* instance, const char16_t* text) {
-    if (text == nullptr) {
-        return kNotAvailable;  // the filter dialog comes with the dialogs
-    }
-    return Entry(instance, [text](LXInstance* target) { return SetFilterText(target, text) < 0 ? -1 : 1; });
+    // Without a text the user is asked in the filter dialog.
+    return Entry(instance, [text](LXInstance* target) { return SetFilterOrAsk(target, text) < 0 ? -1 : 1; });
 }
 int ReportWorkers::Reset(LXInstance* instance) {
     return Entry(instance, [](LXInstance* target) { return ResetRows(target); });
@@ -262,8 +262,8 @@ int ReportWorkers::GetFilteredCount(LXInstance* instance) {
     TableData* table = Table(instance);
     return table != nullptr ? FilteredRowCount(table) : kNotAvailable;
 }
-int ReportWorkers::GetModifiedCount(LXInstance*) {
-    return 0;
+int ReportWorkers::GetModifiedCount(LXInstance* instance) {
+    return ModifiedRowCount(instance);
 }
 int ReportWorkers::ImportFile(LXInstance*, WPARAM, LPARAM) {
     return kNotAvailable;

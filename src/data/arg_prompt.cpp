@@ -418,32 +418,23 @@ const lvDialogTemplate& ArgumentDialogTemplate() {
         lvDialogTemplate t;
         t.title = u"Specify Retrieval Arguments";
         t.rect = RECT{0, 0, 262, 118};
-        auto add = [&](const char16_t* cls, const char16_t* text, int id, DWORD style, RECT r) {
-            lvDialogItem item;
-            item.className = cls;
-            item.text = text;
-            item.id = id;
-            item.style = WS_CHILD | WS_VISIBLE | style;
-            item.rect = r;
-            t.items.push_back(item);
-        };
-        add(u"BUTTON", u"Argument", -1, BS_GROUPBOX, RECT{6, 4, 206, 112});
-        add(u"STATIC", u"Position", -1, 0, RECT{20, 14, 50, 22});
-        add(u"STATIC", u"Name", -1, 0, RECT{52, 14, 110, 22});
-        add(u"STATIC", u"Type", -1, 0, RECT{112, 14, 150, 22});
-        add(u"STATIC", u"Value", -1, 0, RECT{152, 14, 190, 22});
+        t.AddItem(u"BUTTON", u"Argument", -1, BS_GROUPBOX, RECT{6, 4, 206, 112});
+        t.AddItem(u"STATIC", u"Position", -1, 0, RECT{20, 14, 50, 22});
+        t.AddItem(u"STATIC", u"Name", -1, 0, RECT{52, 14, 110, 22});
+        t.AddItem(u"STATIC", u"Type", -1, 0, RECT{112, 14, 150, 22});
+        t.AddItem(u"STATIC", u"Value", -1, 0, RECT{152, 14, 190, 22});
         for (int k = 0; k < kArgRows; ++k) {
             int y = 26 + 20 * k;
-            add(u"STATIC", u"", RowId(k, 0), 0, RECT{10, y, 18, y + 12});
-            add(u"STATIC", u"", RowId(k, 1), 0, RECT{20, y + 2, 50, y + 12});
-            add(u"STATIC", u"", RowId(k, 2), 0, RECT{52, y + 2, 110, y + 12});
-            add(u"STATIC", u"", RowId(k, 3), 0, RECT{112, y + 2, 150, y + 12});
-            add(u"EDIT", u"", RowId(k, 4), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{152, y, 190, y + 12});
+            t.AddItem(u"STATIC", u"", RowId(k, 0), 0, RECT{10, y, 18, y + 12});
+            t.AddItem(u"STATIC", u"", RowId(k, 1), 0, RECT{20, y + 2, 50, y + 12});
+            t.AddItem(u"STATIC", u"", RowId(k, 2), 0, RECT{52, y + 2, 110, y + 12});
+            t.AddItem(u"STATIC", u"", RowId(k, 3), 0, RECT{112, y + 2, 150, y + 12});
+            t.AddItem(u"EDIT", u"", RowId(k, 4), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{152, y, 190, y + 12});
         }
-        add(u"SCROLLBAR", u"", kArgScrollBar, SBS_VERT, RECT{192, 24, 202, 106});
-        add(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{212, 8, 256, 22});
-        add(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 26, 256, 40});
-        add(u"BUTTON", u"&Help", kArgHelpButton, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 44, 256, 58});
+        t.AddItem(u"SCROLLBAR", u"", kArgScrollBar, SBS_VERT, RECT{192, 24, 202, 106});
+        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{212, 8, 256, 22});
+        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 26, 256, 40});
+        t.AddItem(u"BUTTON", u"&Help", kArgHelpButton, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 44, 256, 58});
         return t;
     }();
     return tpl;

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 #include <vector>
 
+#include "data/applied_rows.h"
 #include "data/buffer.h"
 #include "data/changes_blob.h"
 #include "data/data_services.h"
@@ -223,9 +225,16 @@ void ApplyChanges(EditSession& s, const std::string& line, const std::string& fi
         return;
     }
     if (bytes.size() > 0x7fffffff) bytes.clear();
+    std::unordered_set<const ItemSlot*> held = HeldRows(s.instance);
     int32_t result = SetChanges(s.instance, bytes.data(), int32_t(bytes.size()));
     if (result == changesOk) {
-        s.Print(line + ": applied");
+        // The rows of the file stand for rows of the database: on a report
+        // that holds retrieved rows they take those rows' places.
+        PlacedRows placed = PlaceAppliedRows(s.instance, held);
+        std::string outcome = ": applied";
+        if (placed.placed > 0) outcome += "; " + std::to_string(placed.placed) + " onto retrieved rows";
+        if (placed.unmatched > 0) outcome += "; " + std::to_string(placed.unmatched) + " found no retrieved row";
+        s.Print(line + outcome);
         return;
     }
     const char* why = result == changesColumns     ? "the file's columns differ from the report's"

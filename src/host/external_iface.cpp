@@ -645,6 +645,8 @@ int32_t CheckExpression(Self* s, LXInstance* r, const char16_t* text, int32_t ty
         return 1;
     });
 }
+// A filter is a true/false expression over the report's columns without an
+// aggregate function.
 int32_t VerifyFilterExpression(Self* s, LXInstance* r, const char16_t* text, int32_t* ok, char16_t* errorText,
                                int32_t capacity) {
     if (!Live(s) || LiveInstance(r) == nullptr || text == nullptr || ok == nullptr) return 0;

@@ -14,6 +14,10 @@ char16_t* FormatMessageById(shPool* pool, shPoolOwner* owner, uint16_t id,
     return shPoolStrDup(pool, text, owner);
 }
 
+std::u16string MessageString(uint16_t id, std::initializer_list<shMsgArg> values) {
+    return id == 1 ? std::u16string() : shFormatMessage(id, values.begin(), values.size());
+}
+
 HWND GetTopLevelParent(HWND window, bool onlyChildren) {
     if (!window) return nullptr;
     for (;;) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "platform/shr/messages.h"
 #include "platform/win/types.h"
@@ -18,6 +19,9 @@ struct shPoolOwner;
 // file." with the id. Null when memory is short.
 char16_t* FormatMessageById(shPool* pool, shPoolOwner* owner, uint16_t id,
                             std::initializer_list<shMsgArg> values = {});
+
+// The same as a string (empty when there is no text).
+std::u16string MessageString(uint16_t id, std::initializer_list<shMsgArg> values = {});
 
 // What the message box of a report needs to know about its report.
 struct ReportMessageBox {

@@ -12,15 +12,20 @@
 #include "data/db_context.h"
 #include "data/entry.h"
 #include "data/item_store.h"
-#include "data/filter_text.h"
+#include "data/filter_dialog.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"
 #include "data/items.h"
+#include "data/modified_rows.h"
 #include "data/retrieve.h"
 #include "data/row_delete.h"
+#include "data/row_insert.h"
+#include "data/row_moves.h"
+#include "data/share_data.h"
 #include "data/sort_spec.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
+#include "data/update.h"
 #include "definition/lorvantine.h"
 #include "host/compile.h"
 #include "host/result_set.h"
@@ -65,6 +70,15 @@ int32_t FrameRt(Self* self, LXInstance* report, int32_t* out, RichTextMessage rt
 // A slot that only stores "not available" for a report.
 int32_t Unbuilt(Self* self, LXInstance* report, int32_t* out) {
     return Frame(self, report, out, NotAvailable);
+}
+
+// Runs a worker on the report that owns the data (for a report that shows
+// another's rows, that report).
+template <class F>
+int OnDataOwner(LXInstance* report, F&& worker) {
+    EntryOptions options;
+    options.followShare = true;
+    return RunDataEntry(report, options, worker);
 }
 
 // A text of the report's pool handed to the host.
@@ -176,16 +190,18 @@ int32_t GetChild(Self* s, LXInstance* r, const char16_t*, LXInstance** child, HW
 int32_t GetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return GetItemStatus(x, buffer, row, column); });
 }
-int32_t GetNextModifiedByHandle(Self* s, HWND window, int32_t, int32_t, int32_t* out) {
+int32_t GetNextModifiedByHandle(Self* s, HWND window, int32_t row, int32_t buffer, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
     if (LiveWindowReport(window) == nullptr) {
         Put(out, kNoReport);
         return 0;
     }
-    Put(out, LV_NOT_AVAILABLE);
+    Put(out, lxGetNextModified(window, row, buffer));
     return 1;
 }
-int32_t GetNextModified(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t GetNextModified(Self* s, LXInstance* r, int32_t row, int32_t buffer, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return NextModifiedRow(x, row, buffer); });
+}
 int32_t GetSQLPreview(Self* s, LXInstance* r, char16_t** out) {
     if (!ComIsLive(kKind, s)) return 0;
     LXInstance* live = LiveReport(r);
@@ -210,8 +226,22 @@ int32_t LengthSlot(Self* s, LXInstance* r, void** bytes, int32_t* length) {
     Put(length, LV_NOT_AVAILABLE);
     return 1;
 }
+// The blob's length goes into the length argument (the rows written are
+// not handed out).
 int32_t GetChanges(Self* s, LXInstance* r, void** bytes, intptr_t, int32_t* length) {
-    return LengthSlot(s, r, bytes, length);
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) {
+        Put(length, kNoReport);
+        return 0;
+    }
+    return Guarded(0, [&] {
+        void* data = nullptr;
+        int32_t n = ChangesOf(live, &data, nullptr);
+        Put(bytes, data);
+        Put(length, n);
+        return 1;
+    });
 }
 int32_t GroupCalc(Self* s, LXInstance* r, int32_t* out) {
     return Frame(s, r, out, [](LXInstance* x) {
@@ -234,7 +264,7 @@ int32_t ModifyByHandle(Self* s, HWND window, const char16_t* request, char16_t**
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->Modify(s, GetWindowInstance(window), request, out) : 0;
 }
 int32_t OleActivate(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
-int32_t ResetUpdate(Self* s, LXInstance* r, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t ResetUpdate(Self* s, LXInstance* r, int32_t* out) { return Frame(s, r, out, ResetUpdateOf); }
 int32_t SetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t status,
                           int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return SetItemStatus(x, buffer, row, column, status); });
@@ -246,10 +276,13 @@ int32_t SetSQLPreview(Self* s, LXInstance* r, const char16_t* text, int32_t* out
     return Frame(s, r, out, [&](LXInstance* x) { return SetSqlPreview(x, text); });
 }
 int32_t ShareData(Self* s, LXInstance* r, LXInstance* secondary, int32_t* out) {
-    if (LiveReport(secondary) == nullptr) r = nullptr;
-    return Unbuilt(s, r, out);
+    LXInstance* other = LiveReport(secondary);
+    if (other == nullptr) r = nullptr;
+    return Frame(s, r, out, [&](LXInstance* x) { return ::ShareData(x, other); });
 }
-int32_t ShareDataOff(Self* s, LXInstance* r, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t ShareDataOff(Self* s, LXInstance* r, int32_t* out) {
+    return Frame(s, r, out, [](LXInstance* x) { return ::ShareDataOff(x); });
+}
 int32_t CancelRetrieveSlot(Self* s, LXInstance* r, int32_t* out) {
     return Frame(s, r, out, [](LXInstance* x) { return CancelRetrieve(x); });
 }
@@ -415,7 +448,9 @@ int32_t ImportFile(Self* s, LXInstance* r, intptr_t first, intptr_t request, int
     return FrameRt(s, r, out, {LXM_IMPORTFILE, uintptr_t(first), request}, NotAvailable);
 }
 int32_t InsertRow(Self* s, LXInstance* r, int32_t row, int32_t, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_INSERTROW, 0, intptr_t(row)}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_INSERTROW, 0, intptr_t(row)}, [&](LXInstance* x) {
+        return OnDataOwner(x, [&](LXInstance* target) { return InsertRowWorker(target, row, bufferPrimary); });
+    });
 }
 int32_t InsertRowSimple(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
@@ -443,18 +478,26 @@ int32_t PrintWithProxy(Self* s, LXInstance* r, int32_t showDialog, int32_t* out)
 int32_t CancelPrint(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_CANCELPRINT, 0, 0}, [](LXInstance*) { return 0; });
 }
-int32_t RowsCopyMove(Self* s, LXInstance* r, int32_t, int32_t, int32_t, LXInstance* target, int32_t, int32_t,
-                     int32_t, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance*) { return LiveReport(target) == nullptr ? LV_BAD_HANDLE : LV_NOT_AVAILABLE; });
+int32_t RowsCopyMove(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t source, LXInstance* target,
+                     int32_t before, int32_t buffer, int32_t flags, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        LXInstance* other = LiveReport(target);
+        return other == nullptr ? int(LV_BAD_HANDLE)
+                                : int(::RowsCopyMove(x, start, end, source, other, before, buffer, flags));
+    });
 }
-int32_t RowsDiscard(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t RowsDiscard(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t buffer, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        return OnDataOwner(x, [&](LXInstance* target) { return int(DiscardRowRange(target, start, end, buffer)); });
+    });
+}
 int32_t RowsDiscardByHandle(Self* s, HWND window, int32_t start, int32_t end, int32_t buffer, int32_t* out) {
     return s != nullptr && ComIsLive(kKind, s)
                ? s->slots->RowsDiscard(s, GetWindowInstance(window), start, end, buffer, out)
                : 0;
 }
 int32_t GetModifiedCount(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_MODIFIEDCOUNT, 0, 0}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_MODIFIEDCOUNT, 0, 0}, ModifiedRowCount);
 }
 int32_t Reset(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_RESET, 0, 0}, [](LXInstance* x) { return ResetRows(x); });
@@ -556,10 +599,13 @@ int32_t SetColumnByHandle(Self* s, HWND window, int32_t column, int32_t* out) {
 }
 int32_t SetFilter(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETFILTER, 0, reinterpret_cast<intptr_t>(text)},
-                   [&](LXInstance* x) { return SetFilterText(x, text); });
+                   [&](LXInstance* x) { return SetFilterOrAsk(x, text); });
 }
 int32_t SetColumnTypedExpr(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
-int32_t SetChanges(Self* s, LXInstance* r, const void*, intptr_t, intptr_t, int32_t* out) { return Unbuilt(s, r, out); }
+// Applied to the rows this report shows (the owner's when it shares).
+int32_t SetChanges(Self* s, LXInstance* r, const void* bytes, intptr_t length, intptr_t, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ApplyChanges(x, bytes, length); });
+}
 int32_t SetFullState(Self* s, LXInstance*, const void* bytes, int32_t, void** library, LXInstance** created,
                      int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
@@ -659,7 +705,10 @@ int32_t Sort(Self* s, LXInstance* r, int32_t* out) {
     });
 }
 int32_t Update(Self* s, LXInstance* r, int32_t acceptText, int32_t resetFlags, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_UPDATE, uintptr_t(acceptText), intptr_t(resetFlags)}, NotAvailable);
+    // The first switch skips accepting the editor's text, the second keeps
+    // the row states after a successful run.
+    return FrameRt(s, r, out, {LXM_UPDATE, uintptr_t(acceptText), intptr_t(resetFlags)},
+                   [&](LXInstance* x) { return UpdateEntry(x, acceptText, resetFlags); });
 }
 int32_t SetRowFocusIndicatorPicture(Self* s, LXInstance* r, const char16_t*, intptr_t, int32_t* out) {
     return Unbuilt(s, r, out);

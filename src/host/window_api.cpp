@@ -1,14 +1,21 @@
 #include "host/window_api.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
+#include "data/changes_blob.h"
 #include "data/db_context.h"
 #include "data/entry.h"
+#include "data/item_store.h"
 #include "data/items.h"
+#include "data/modified_rows.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
+#include "data/share_data.h"
 #include "data/table_data.h"
+#include "data/update.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_compiler.h"
 #include "host/describe_entry.h"
@@ -154,6 +161,69 @@ int lxResetTransObject(HWND window) {
 int lxSetTransObject(HWND window, shTransaction* transaction) {
     LXInstance* instance = ReportOf(window);
     return instance == nullptr ? lxBadHandle : SetTransObject(instance, transaction);
+}
+
+int lxGetNextModified(HWND window, int32_t start, int32_t buffer) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : NextModifiedRow(instance, start, buffer);
+}
+
+int ResetUpdateOf(LXInstance* instance) {
+    EntryOptions options;
+    options.followShare = true;
+    options.after = entryAfterReset | entryAfterSyncNested;
+    return RunDataEntry(instance, options, [](LXInstance* target) { return ResetUpdate(target); });
+}
+
+int lxResetUpdate(HWND window) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : ResetUpdateOf(instance);
+}
+
+int32_t ChangesOf(LXInstance* instance, void** data, int32_t* rowCount) {
+    uint8_t* bytes = nullptr;
+    int32_t ignored = 0;
+    int32_t length = GetChanges(instance, &bytes, rowCount != nullptr ? rowCount : &ignored);
+    // The blob is made in the pool of the report that owns the rows; the
+    // caller frees it with the report it asked.
+    LXInstance* owner = ItemOwnerInstance(instance);
+    if (bytes != nullptr && owner != instance) {
+        auto* copy = static_cast<uint8_t*>(shPoolAlloc(instance->pool, size_t(length)));
+        if (copy != nullptr) std::copy_n(bytes, size_t(length), copy);
+        shPoolFree(owner->pool, bytes);
+        bytes = copy;
+        if (copy == nullptr) length = -8;
+    }
+    if (data != nullptr) *data = bytes;
+    return length;
+}
+
+int32_t ApplyChanges(LXInstance* instance, const void* data, intptr_t length) {
+    if (data == nullptr) return changesNullData;
+    if (length <= 0 || length > INT32_MAX) return changesBadLabel;
+    return SetChanges(instance, static_cast<const uint8_t*>(data), int32_t(length));
+}
+
+int32_t lxGetChanges(HWND window, void** data, intptr_t, int32_t* rowCount) {
+    if (data != nullptr) *data = nullptr;
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : ChangesOf(instance, data, rowCount);
+}
+
+int32_t lxSetChanges(HWND window, const void* data, intptr_t length, intptr_t) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : ApplyChanges(instance, data, length);
+}
+
+int lxShareData(HWND window, HWND secondary) {
+    LXInstance* instance = ReportOf(window);
+    LXInstance* other = ReportOf(secondary);
+    return instance == nullptr || other == nullptr ? lxBadHandle : ShareData(instance, other);
+}
+
+int lxShareDataOff(HWND window) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : ShareDataOff(instance);
 }
 
 int lxGetColumnNumber(HWND window, const char16_t* name) {

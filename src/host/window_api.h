@@ -93,7 +93,25 @@ constexpr UINT lxRichTextPartMessage = 3113;
 // 0 when the text compiles as an expression of the report, -7 when not.
 int lxCheckExpression(HWND window, const char16_t* text);
 
+// Changed rows: the next row after the 1-based start of the buffer with the
+// modified mark (0 none; -5 also for a bad start or buffer code), and
+// forgetting the pending changes (0).
+int lxGetNextModified(HWND window, int32_t start, int32_t buffer);
+int lxResetUpdate(HWND window);
+// The changes blob of the report's data: its length with *data a new block
+// of the window's report's pool (the caller frees it) and *rowCount the rows
+// written, or -1 nothing changed, -8; applying one: 0 or the changes codes.
+int32_t lxGetChanges(HWND window, void** data, intptr_t unused, int32_t* rowCount);
+int32_t lxSetChanges(HWND window, const void* data, intptr_t length, intptr_t unused);
+// Lets the report of the second window show this report's rows; ends
+// sharing. 0, -5 for a handle that is no report window.
+int lxShareData(HWND window, HWND secondary);
+int lxShareDataOff(HWND window);
+
 // The report-keyed forms that the interface slots share.
+int32_t ChangesOf(LXInstance* instance, void** data, int32_t* rowCount);
+int32_t ApplyChanges(LXInstance* instance, const void* data, intptr_t length);
+int ResetUpdateOf(LXInstance* instance);
 int SetItemNullByType(LXInstance* instance, int32_t row, int32_t column);
 int CopyItemString(LXInstance* instance, int32_t row, int32_t column, char16_t* text, int32_t capacity,
                    int32_t buffer, int32_t original);

@@ -63,6 +63,7 @@ const shMessageEntry lxStringTable[] = {
     {156, u"Date Array"},
     {157, u"Time Array"},
     {158, u"Lorvantine Error"},
+    {159, u"Filter is OK."},
     {160, u"Lorvantine"},
     {165, u"Expression is OK."},
     {166, u"NULL expression is not valid."},

@@ -390,9 +390,11 @@ TEST_F(ReportWindowTest, BuiltInOperationsAnswerFromTheReportsRows) {
     EXPECT_EQ(Send(LXM_ROWCOUNT), 1);
     EXPECT_EQ(Send(LXM_RESET), 1);
     EXPECT_EQ(Send(LXM_ROWCOUNT), 0);
+    EXPECT_EQ(Send(LXM_INSERTROW, 0, 0), 1);  // the new row's number
+    EXPECT_EQ(Send(LXM_ROWCOUNT), 1);
+    EXPECT_EQ(Send(LXM_MODIFIEDCOUNT), 0);
     // Operations that are not here yet answer their failure.
     EXPECT_EQ(Send(LXM_UPDATE), -1);
-    EXPECT_EQ(Send(LXM_INSERTROW, 0, 0), -1);
     EXPECT_EQ(Send(LXM_CANCELPRINT), -1);
     EXPECT_EQ(Send(LXM_SAVEAS, 1, 0), -1);
     EXPECT_EQ(Send(LXM_GETEDITWINDOW), 0);

@@ -7,6 +7,7 @@
 #include "../platform/db/db_fixture.h"
 #include "retrieved_report.h"
 
+#include "data/applied_rows.h"
 #include "data/buffer.h"
 #include "data/changes_blob.h"
 #include "data/data_services.h"
@@ -246,6 +247,36 @@ TEST_F(ChangesBlobTest, RoundTripGivesTheReceiverTheSendersChanges) {
     shPoolFree(sender->pool, name);
     EXPECT_EQ(GetRowCount(sender->tableData, bufferDelete), 1);
     EXPECT_EQ(GetRowCount(sender->tableData, bufferFilter), 1);
+}
+
+TEST_F(ChangesBlobTest, AppliedRowsTakeThePlacesOfTheRetrievedRowsTheyStandFor) {
+    ChangeSender();
+    Bytes blob = Changes(sender);
+    ASSERT_FALSE(blob.empty());
+    // A report that retrieved the same rows: afterwards it holds what the
+    // sender holds, with no retrieved row twice.
+    LXInstance* viewer = RetrievedReport(kSource, &host, db, 4);
+    ASSERT_NE(viewer, nullptr);
+    auto held = HeldRows(viewer);
+    ASSERT_EQ(SetChanges(viewer, blob.data(), int32_t(blob.size())), changesOk);
+    EXPECT_EQ(GetRowCount(viewer->tableData, bufferPrimary), 6);  // appended after the retrieved rows
+    PlacedRows placed = PlaceAppliedRows(viewer, held);
+    EXPECT_EQ(placed.placed, 3);  // the changed, the deleted and the filtered row
+    EXPECT_EQ(placed.unmatched, 0);
+    EXPECT_EQ(RowState(viewer), RowState(sender));
+    lxDestroyInstance(viewer);
+
+    // A row the report does not hold stays appended and is counted.
+    viewer = RetrievedReport(kSource, &host, db, 4);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(DiscardRowRange(viewer, 1, 1, bufferPrimary), 0);
+    held = HeldRows(viewer);
+    ASSERT_EQ(SetChanges(viewer, blob.data(), int32_t(blob.size())), changesOk);
+    placed = PlaceAppliedRows(viewer, held);
+    EXPECT_EQ(placed.placed, 2);
+    EXPECT_EQ(placed.unmatched, 1);
+    EXPECT_EQ(ColumnOneIds(viewer, bufferPrimary), (std::vector<int32_t>{4, 1, 9}));
+    lxDestroyInstance(viewer);
 }
 
 TEST_F(ChangesBlobTest, ChangesNotYetTakenRefuseAForeignBlob) {

@@ -1,6 +1,7 @@
 // The external interface: each slot's result without a report, and the
 // slots over a retrieved report (instances, pool memory, lengths,
 // expressions, instance settings, libraries).
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -218,6 +219,23 @@ TEST_F(ExternalTest, CheckExpressionsAndDecimals) {
     EXPECT_NE(error[0], u'\0');
     EXPECT_EQ(S().VerifyFilterExpression(ext, report, u"id > 2", &ok, nullptr, 0), 1);
     EXPECT_EQ(ok, 1);
+    const struct {
+        const char16_t* text;
+        const char* message;
+    } refused[] = {
+        {u"id + 2", "Expression does not evaluate to true/false."},
+        {u"sum(amount for all) > 2", "Expression cannot contain an aggregate function."},
+        {u"  ", "Expression is not valid."},
+    };
+    for (const auto& c : refused) {
+        ok = -1;
+        EXPECT_EQ(S().VerifyFilterExpression(ext, report, c.text, &ok, error, 64), 1);
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(text16::ToUtf8(error), c.message);
+    }
+    EXPECT_EQ(S().VerifyFilterExpression(ext, report, u"id >", &ok, error, 64), 1);
+    EXPECT_EQ(ok, 0);
+    EXPECT_NE(error[0], u'\0');  // the compiler's own text
     EXPECT_EQ(S().CheckExpression(ext, nullptr, u"1", 11, &ok, error, 64), 0);
 
     unsigned char record[16];
@@ -238,6 +256,33 @@ TEST_F(ExternalTest, CheckExpressionsAndDecimals) {
     EXPECT_EQ(S().FormatDecimal(ext, record, text, 8, &done), 1);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(text16::ToUtf8(text), "2.25");
+}
+
+TEST_F(ExternalTest, FunctionTemplatesJoinedByTabs) {
+    int32_t length = 0;
+    EXPECT_EQ(S().GetFunctionTemplatesLength(ext, 0, &length), 1);
+    std::vector<char16_t> all(size_t(length) + 1);
+    EXPECT_EQ(S().GetFunctionTemplates(ext, 0, all.data(), length + 1), 1);
+    std::string text = text16::ToUtf8(all.data());
+    EXPECT_EQ(int32_t(text.size()), length);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 122);
+    EXPECT_EQ(text.substr(0, 20), "abs( x )\tacos( x )\ta");
+    EXPECT_NE(text.find("\tsum( #x for all )\t"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 10), "\tyear( d )");
+    // A group scope, and a negative scope read as 0.
+    char16_t part[48];
+    EXPECT_EQ(S().GetFunctionTemplates(ext, 2, part, 48), 1);
+    EXPECT_EQ(text16::ToUtf8(part), "abs( x )\tacos( x )\tasc( s )\tascA( s )\tasin( s )");
+    int32_t negative = 0;
+    EXPECT_EQ(S().GetFunctionTemplatesLength(ext, -2, &negative), 1);
+    EXPECT_EQ(negative, length);
+    // Only whole templates: the first needs room for itself and the terminator.
+    EXPECT_EQ(S().GetFunctionTemplates(ext, 0, part, 8), 1);
+    EXPECT_EQ(text16::ToUtf8(part), "");
+    EXPECT_EQ(S().GetFunctionTemplates(ext, 0, part, 9), 1);
+    EXPECT_EQ(text16::ToUtf8(part), "abs( x )");
+    EXPECT_EQ(S().GetFunctionTemplates(ext, 0, nullptr, 9), 0);
+    EXPECT_EQ(S().GetFunctionTemplatesLength(ext, 0, nullptr), 0);
 }
 
 TEST_F(ExternalTest, RetrievalArgumentListsAreTheLibrarysOwn) {

@@ -10,6 +10,7 @@
 #include "data/buffer.h"
 #include "data/db_context.h"
 #include "data/items.h"
+#include "data/runtime.h"
 #include "data/table_data.h"
 #include "objects/column.h"
 #include "styles/style_services.h"
@@ -439,9 +440,7 @@ TEST_F(SemanticTest, TransParamsScrollAndConnections) {
 
 TEST_F(SemanticTest, UnbuiltOperationsSayNotAvailableAndTreeSlotsNeedATree) {
     int32_t out = 0;
-    EXPECT_EQ(S().InsertRow(sem, report, 0, 0, &out), 1);
-    EXPECT_EQ(out, LV_NOT_AVAILABLE);
-    EXPECT_EQ(S().Update(sem, report, 1, 1, &out), 1);
+    EXPECT_EQ(S().ImportFile(sem, report, 0, 0, &out), 1);
     EXPECT_EQ(out, LV_NOT_AVAILABLE);
     EXPECT_EQ(S().Expand(sem, report, 1, 1, &out), 1);
     EXPECT_EQ(out, -16);
@@ -551,6 +550,127 @@ TEST_F(SemanticTest, TreeSlotsReachTheTreeEntries) {
     EXPECT_EQ(expanded, 1);
     EXPECT_EQ(S().IsExpanded(sem, report, 99, 1, &expanded, &out), 1);
     EXPECT_EQ(out, -5);
+}
+
+}  // namespace
+
+namespace {
+
+// A second report of the fixture's source, set up without rows.
+LXInstance* EmptyCopy() {
+    std::u16string source = std::u16string(u"release 10;\n") + kReportTable + kObjects;
+    char16_t error[256] = {};
+    LXInstance* made = lxCompile(source.c_str(), error, nullptr, 0);
+    EXPECT_NE(made, nullptr) << text16::ToUtf8(error);
+    if (made != nullptr) {
+        EXPECT_NE(RunWindowlessSetup(made), 0);
+    }
+    return made;
+}
+
+TEST_F(SemanticTest, ChangedRowsResetAndTheChangesBlob) {
+    int32_t out = 77;
+    EXPECT_EQ(S().GetModifiedCount(sem, report, &out), 1);
+    EXPECT_EQ(out, 0);
+    void* bytes = foreignBytes;
+    int32_t length = 0;
+    EXPECT_EQ(S().GetChanges(sem, report, &bytes, 0, &length), 1);
+    EXPECT_EQ(length, -1);  // nothing changed
+    EXPECT_EQ(bytes, nullptr);
+
+    EXPECT_EQ(S().SetItemNull(sem, report, 3, 3, &out), 1);
+    EXPECT_EQ(S().GetModifiedCount(sem, report, &out), 1);
+    EXPECT_EQ(out, 1);
+    const struct {
+        int32_t start, buffer, next;
+    } cases[] = {{0, 0, 3}, {2, 0, 3}, {3, 0, 0}, {9, 0, 0}, {0, 1, 0}, {0, 2, 0}, {-1, 0, -5}, {0, 3, -5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(S().GetNextModified(sem, report, c.start, c.buffer, &out), 1);
+        EXPECT_EQ(out, c.next) << c.start << " " << c.buffer;
+    }
+    EXPECT_EQ(S().GetNextModifiedByHandle(sem, window, 0, 0, &out), 1);
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(S().GetNextModifiedByHandle(sem, plain, 0, 0, &out), 0);
+    EXPECT_EQ(out, -13);
+
+    // The changes go to a second report of the same columns.
+    EXPECT_EQ(S().GetChanges(sem, report, &bytes, 0, &length), 1);
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_GT(length, 0);
+    LXInstance* other = EmptyCopy();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(S().SetChanges(sem, other, nullptr, length, 0, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().SetChanges(sem, other, bytes, length - 1, 0, &out), 1);
+    EXPECT_EQ(out, -1);  // cut short: nothing applied
+    EXPECT_EQ(GetRowCount(other->tableData, bufferPrimary), 0);
+    EXPECT_EQ(S().SetChanges(sem, other, bytes, length, 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(ColumnOneIds(other, bufferPrimary), (std::vector<int32_t>{3}));
+    EXPECT_EQ(S().GetModifiedCount(sem, other, &out), 1);
+    EXPECT_EQ(out, 1);
+    shPoolFree(report->pool, bytes);
+
+    // Reset forgets the marks; the values stay.
+    EXPECT_EQ(S().ResetUpdate(sem, report, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().GetModifiedCount(sem, report, &out), 1);
+    EXPECT_EQ(out, 0);
+    int32_t isNull = 0;
+    EXPECT_EQ(S().IsItemNull(sem, report, 3, 3, 0, 0, &isNull, &out), 1);
+    EXPECT_EQ(isNull, 1);
+    lxDestroyInstance(other);
+}
+
+TEST_F(SemanticTest, InsertRowsMoveDiscardShareAndUpdate) {
+    int32_t out = 77;
+    EXPECT_EQ(S().InsertRow(sem, report, 0, 0, &out), 1);
+    EXPECT_EQ(out, 5);  // appended: the new row's number
+    EXPECT_EQ(S().InsertRowSimple(sem, report, 2, &out), 1);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 6);
+    int32_t isNull = 0;
+    EXPECT_EQ(S().IsItemNull(sem, report, 2, 1, 0, 0, &isNull, &out), 1);
+    EXPECT_EQ(isNull, 1);
+
+    // Rows 1 .. 2 copied to the end of a second report; a bad range or a
+    // target that is no report changes nothing.
+    LXInstance* other = EmptyCopy();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(S().RowsCopyMove(sem, report, 1, 1, 0, other, 1, 0, 2, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(ColumnOneIds(other, bufferPrimary), (std::vector<int32_t>{1}));
+    EXPECT_EQ(S().RowsCopyMove(sem, report, 1, 1, 0, Foreign(), 1, 0, 2, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().RowsDiscard(sem, report, 2, 2, 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().RowsDiscard(sem, report, 7, 9, 0, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 5);
+    EXPECT_EQ(DeletedRowCount(report->tableData), 0);
+    lxDestroyInstance(other);
+
+    // A viewer of the report's rows inserts into them.
+    LXInstance* viewer = EmptyCopy();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(S().ShareData(sem, report, nullptr, &out), 0);
+    EXPECT_EQ(out, -13);
+    EXPECT_EQ(S().ShareData(sem, report, viewer, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().GetRowCount(sem, viewer, &out), 1);
+    EXPECT_EQ(out, 5);
+    EXPECT_EQ(S().InsertRow(sem, viewer, 0, 0, &out), 1);
+    EXPECT_EQ(out, 6);
+    EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 6);
+    EXPECT_EQ(S().ShareDataOff(sem, viewer, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().GetRowCount(sem, viewer, &out), 1);
+    EXPECT_EQ(out, 0);
+    lxDestroyInstance(viewer);
+
+    // The update runs: the report names no table to update, which fails.
+    EXPECT_EQ(S().Update(sem, report, 1, 1, &out), 1);
+    EXPECT_EQ(out, -1);
 }
 
 }  // namespace

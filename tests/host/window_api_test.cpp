@@ -38,6 +38,11 @@ TEST_F(WindowApiTest, ANonReportWindowGivesMinusFive) {
         {"lxGetDBErrorTextLength", [](HWND w) { return lxGetDBErrorTextLength(w); }},
         {"lxSetSQLPreview", [](HWND w) { return lxSetSQLPreview(w, u"x"); }},
         {"lxCheckExpression", [](HWND w) { return lxCheckExpression(w, u"1"); }},
+        {"lxGetNextModified", [](HWND w) { return lxGetNextModified(w, 0, 0); }},
+        {"lxResetUpdate", [](HWND w) { return lxResetUpdate(w); }},
+        {"lxGetChanges", [](HWND w) { return lxGetChanges(w, nullptr, 0, nullptr); }},
+        {"lxSetChanges", [&](HWND w) { return lxSetChanges(w, text, 8, 0); }},
+        {"lxShareDataOff", [](HWND w) { return lxShareDataOff(w); }},
     };
     for (HWND bad : {static_cast<HWND>(nullptr), plain, reinterpret_cast<HWND>(foreignBytes)}) {
         for (const auto& [name, call] : cases) EXPECT_EQ(int16_t(call(bad)), -5) << name;
@@ -59,6 +64,19 @@ TEST_F(WindowApiTest, AReportWindowReachesItsReport) {
     EXPECT_EQ(number, -4);
     EXPECT_EQ(lxSetItemNull(window, 3, 3), 0);
     EXPECT_EQ(lxGetItemTyped(window, 3, 3, &number, 2, 0, 0), -6);
+    EXPECT_EQ(lxGetNextModified(window, 0, 0), 3);
+    void* blob = nullptr;
+    int32_t rows = 0;
+    int32_t length = lxGetChanges(window, &blob, 0, &rows);
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(rows, 1);
+    // The report's own changes land on its own rows.
+    EXPECT_EQ(lxSetChanges(window, blob, length, 0), 0);
+    EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 4);
+    lxFreeString(window, static_cast<char16_t*>(blob));
+    EXPECT_EQ(lxResetUpdate(window), 0);
+    EXPECT_EQ(lxGetNextModified(window, 0, 0), 0);
+    EXPECT_EQ(lxShareData(window, plain), -5);  // the second window holds no report
     EXPECT_EQ(lxCheckExpression(window, u"amount * 2"), 0);
     EXPECT_EQ(lxCheckExpression(window, u"amount *"), -7);
     EXPECT_EQ(lxSetTransParam(window, 2, u"secret"), 1);

@@ -65,6 +65,10 @@ struct lvDialogTemplate {
     DWORD exStyle = 0;
     RECT rect{};  // dialog units
     std::vector<lvDialogItem> items;
+    // Appends a visible child control (style gets WS_CHILD | WS_VISIBLE).
+    void AddItem(const char16_t* className, const char16_t* text, int id, DWORD style, RECT itemRect) {
+        items.push_back(lvDialogItem{className, text, id, WS_CHILD | WS_VISIBLE | style, 0, itemRect});
+    }
 };
 // Returns the template for (instance, name) or null when there is none.
 using lvDialogTemplateProvider = const lvDialogTemplate* (*)(void* context, HINSTANCE instance,

@@ -1,0 +1,107 @@
+// Placing applied rows of a changes blob onto the retrieved rows they stand for.
+#include "data/applied_rows.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/items.h"
+#include "data/row_moves.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+constexpr uint8_t kBlobType = 7;
+
+// The columns that identify a row: the key columns, else every stored one.
+std::vector<int> MatchColumns(const TableData* table) {
+    std::vector<int> keys;
+    std::vector<int> all;
+    for (int c = 1; c < table->slotCount; ++c) {
+        const ColumnDesc& d = table->columns[c];
+        if (d.type == 0 || d.type == kBlobType || d.compute != nullptr || (d.flags & colFlagDeleted) != 0) continue;
+        all.push_back(c);
+        if ((d.flags & colFlagKey) != 0) keys.push_back(c);
+    }
+    return keys.empty() ? all : keys;
+}
+
+// The row's values of the columns as one text (a null item apart from an
+// empty text); original: the values the row was read with.
+std::u16string RowKey(LXInstance* instance, int buffer, int32_t row, const std::vector<int>& columns, int original) {
+    std::u16string key;
+    for (int c : columns) {
+        int isNull = 0;
+        IsItemNull(instance, buffer, row, c, original, &isNull);
+        if (isNull != 0) {
+            key += u"\x01\x1f";
+            continue;
+        }
+        char16_t* text = nullptr;
+        int32_t length = 0;
+        GetItemString(instance, buffer, row, c, &text, original, 0, &length, instance->pool, nullptr);
+        if (text != nullptr) {
+            key += text;
+            shPoolFree(instance->pool, text);
+        }
+        key += u'\x1f';
+    }
+    return key;
+}
+
+}  // namespace
+
+std::unordered_set<const ItemSlot*> HeldRows(LXInstance* instance) {
+    std::unordered_set<const ItemSlot*> rows;
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr) return rows;
+    for (int code : {bufferPrimary, bufferDelete, bufferFilter}) {
+        const LXDataBuffer* buffer = GetBuffer(table, code);
+        for (int32_t i = 0; buffer != nullptr && i < buffer->rowCount; ++i) rows.insert(buffer->rows[i]);
+    }
+    return rows;
+}
+
+PlacedRows PlaceAppliedRows(LXInstance* instance, const std::unordered_set<const ItemSlot*>& before) {
+    PlacedRows result;
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    LXDataBuffer* primary = table != nullptr ? GetBuffer(table, bufferPrimary) : nullptr;
+    if (primary == nullptr) return result;
+    std::vector<int> columns = MatchColumns(table);
+    // The unchanged retrieved rows by their values.
+    std::unordered_map<std::u16string, std::vector<int32_t>> retrieved;
+    for (int32_t i = primary->rowCount - 1; i >= 0; --i) {
+        const ItemSlot* row = primary->rows[i];
+        if (before.count(row) == 0 || RowHeaderOf(row)->status != 0) continue;
+        retrieved[RowKey(instance, bufferPrimary, i + 1, columns, 0)].push_back(i);
+    }
+    std::vector<const ItemSlot*> replaced;
+    for (int code : {bufferPrimary, bufferDelete, bufferFilter}) {
+        LXDataBuffer* buffer = GetBuffer(table, code);
+        for (int32_t i = 0; buffer != nullptr && i < buffer->rowCount; ++i) {
+            ItemSlot* row = buffer->rows[i];
+            if (before.count(row) != 0 || RowIsNew(row)) continue;
+            auto found = retrieved.find(RowKey(instance, code, i + 1, columns, 1));
+            if (found == retrieved.end() || found->second.empty()) {
+                ++result.unmatched;
+                continue;
+            }
+            int32_t at = found->second.back();  // the first of equal rows
+            found->second.pop_back();
+            ++result.placed;
+            replaced.push_back(primary->rows[at]);
+            if (code == bufferPrimary) std::swap(primary->rows[at], primary->rows[i]);
+        }
+    }
+    // The retrieved rows that were replaced go without a trace, last first.
+    std::vector<int32_t> positions;
+    std::unordered_set<const ItemSlot*> gone(replaced.begin(), replaced.end());
+    for (int32_t i = 0; i < primary->rowCount; ++i) {
+        if (gone.count(primary->rows[i]) != 0) positions.push_back(i);
+    }
+    for (auto p = positions.rbegin(); p != positions.rend(); ++p) DiscardRowRange(instance, *p + 1, *p + 1, bufferPrimary);
+    return result;
+}
