@@ -25,6 +25,7 @@
 #include "paint/paint_record.h"
 #include "paint/report_geometry.h"
 #include "paint/sliding.h"
+#include "paint/suppress.h"
 #include "paint/text_services.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
@@ -121,6 +122,8 @@ int LXPainter::VisitDetailBand(LXBand*) {
     int32_t rows = RowCount(in_);
     if (detail == nullptr || t == nullptr || rows == 0) return 1;
     SelectBandClip(detail);
+    SuppressedValues suppress(in_);
+    suppress_ = suppress.Active() && !in_->Flag2(lxFlag2QueryMode) ? &suppress : nullptr;
     int32_t bottom = in_->clientHeight;
     int32_t first = t->firstVisibleRow > 0 && t->firstVisibleRow < rows ? t->firstVisibleRow : 0;
     int32_t across = RowsAcrossOf(in_);
@@ -133,6 +136,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
         bool pageChanged = previousPage >= 0 && g->pageNumber != previousPage && !in_->Flag2(lxFlag2Printing) &&
                            !in_->Flag2(lxFlag2PrintPreview);
         previousPage = g->pageNumber;
+        if (suppress_ != nullptr) suppress_->Mark(r, r == first);
         auto* brk = static_cast<GroupBreakRecord*>(g->groupBreaks);
         bool separatorDrawn = false;
         // Group headers: every group from the one starting here, and at the
@@ -187,6 +191,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
                 PaintBandRow(summary, detail, r, summaryY >= 0 ? summaryY : g->y + g->height);
         }
     }
+    suppress_ = nullptr;
     return 1;
 }
 
@@ -202,6 +207,7 @@ void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, i
     BeginBandSliding(in_, band);
     for (GobDefinition* o = band->firstGob; o != nullptr; o = o->next) {
         if (o->visible != nullptr && EvalAttrLong(in_, o->visible) == 0) continue;
+        if (band == in_->detailBand && suppress_ != nullptr && suppress_->Suppressed(o)) continue;
         LXGob* gob = in_->root->FindGob(o);
         if (gob == nullptr) continue;
         object_ = o;

@@ -2,10 +2,10 @@
 // the header bands, then for every row from the first visible one the
 // headers of the groups that start above it, the row (highlighted when
 // selected) and the trailers below it, a page separator where a screen page
-// begins, the summary after the last row and the footer. Text, compute and
-// column objects draw their text, lines and shapes their outline and fill,
-// buttons their face and caption; kinds whose own drawing does not exist
-// yet draw their frame.
+// begins, the summary after the last row and the footer. Repeating values
+// of the sparse list are left out. Text, compute and column objects draw
+// their text, lines and shapes their outline and fill, buttons their face
+// and caption; kinds whose own drawing does not exist yet draw their frame.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct GobDefinition;
 struct LXInstance;
 struct PaintRecord;
 struct RectDefinition;
+class SuppressedValues;
 
 // The height of the group headers repeated above the first row painted on
 // a page (every group's header), pixels.
@@ -79,4 +80,5 @@ private:
     BandDefinition* windowBand_ = nullptr;
     int32_t row_ = 0;
     bool selected_ = false;
+    SuppressedValues* suppress_ = nullptr;  // while the rows are painted
 };

@@ -12,6 +12,7 @@
 #include "data/buffer.h"
 #include "data/paging.h"
 #include "data/table_data.h"
+#include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
@@ -152,6 +153,65 @@ TEST(Painter, LinesShapesAndButtons) {
         }
     }
     EXPECT_EQ(captions, 3) << all;
+}
+
+}  // namespace
+
+namespace {
+
+// The texts drawn in each row's band, row by row.
+std::vector<std::string> TextsByRow(LXInstance* in, HDC dc, int rowHeight, int detailTop, int rows) {
+    std::vector<std::string> out(size_t(rows), "");
+    for (const LvDrawOp& op : lvDcRecordedOps(dc)) {
+        if (op.text.empty() || op.args.size() < 2 || op.args[1] < detailTop) continue;
+        size_t row = size_t((op.args[1] - detailTop) / rowHeight);
+        if (row < out.size()) out[row] += std::string(op.text.begin(), op.text.end());
+    }
+    (void)in;
+    return out;
+}
+
+// Suppressed repeating values: with sparse naming a and b, the rows
+// (1,1), (1,1), (1,2), (2,2) show a and b, nothing, only b, a and b; the
+// first painted row and a row starting a group show everything.
+TEST(Painter, SparseLeavesOutRepeatingValues) {
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=0)\nheader(height=10)\ndetail(height=10)\n"
+        u"table(column=(type=long name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\"))\n"
+        u"column(band=detail id=1 x=\"0\" y=\"0\" width=\"20\" height=\"10\" name=a)\n"
+        u"column(band=detail id=2 x=\"30\" y=\"0\" width=\"20\" height=\"10\" name=b)\n"
+        u"sparse(names=\"a\tb\")\n";
+    InlineRowsReport r(source, {{u"1", u"1"}, {u"1", u"1"}, {u"1", u"2"}, {u"2", u"2"}, {u"2", u"2"}});
+    ASSERT_NE(r.instance, nullptr);
+    LXInstance* in = r.instance;
+    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+    in->pixelsPerInchX = in->pixelsPerInchY = 96;
+    in->clientWidth = 100;
+    in->clientHeight = 100;
+    LXRegion(in).Layout(100, 100);
+    ComputeRowLayout(in, true);
+    lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
+    auto paintFrom = [in](int32_t first) {
+        in->tableData->firstVisibleRow = first;
+        HDC dc = lvCreateRecordingDC(100, 100, false);
+        PaintRecord paint;
+        paint.dc = dc;
+        LXPainter painter(in, &paint);
+        in->root->Accept(&painter);
+        return dc;
+    };
+    HDC dc = paintFrom(0);
+    std::vector<std::string> got = TextsByRow(in, dc, 10, 11, 5);
+    DeleteDC(dc);
+    EXPECT_EQ(got, (std::vector<std::string>{"11", "", "2", "22", ""}));
+    // Scrolled to row 1: it is the first painted row and shows everything.
+    in->detailBand->scrollsWithRows = 1;
+    in->vScrollPosition = 10;
+    dc = paintFrom(1);
+    got = TextsByRow(in, dc, 10, 11, 4);
+    DeleteDC(dc);
+    EXPECT_EQ(got, (std::vector<std::string>{"11", "2", "22", ""}));
+    lvGdiSetTestFont(TestFontConfig{});
 }
 
 }  // namespace
