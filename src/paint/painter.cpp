@@ -20,6 +20,7 @@
 #include "objects/gob.h"
 #include "objects/gob_common.h"
 #include "objects/text.h"
+#include "paint/band_fill.h"
 #include "paint/gdi_cache.h"
 #include "paint/grid_lines.h"
 #include "paint/paint_record.h"
@@ -103,6 +104,7 @@ void LXPainter::SelectBandClip(BandDefinition* band) {
 int LXPainter::VisitHeaderBand(LXBand* band) {
     TableData* t = in_->tableData;
     SelectBandClip(band->definition);
+    if (paint_->clip != nullptr) FillBandBackground(in_, paint_, band->definition, false);
     PaintBandRow(band->definition, band->definition, t != nullptr ? t->firstVisibleRow : 0, 0);
     return 1;
 }
@@ -112,6 +114,7 @@ int LXPainter::VisitFooterBand(LXBand*) {
     TableData* t = in_->tableData;
     int32_t last = t != nullptr && t->lastVisibleRow > 0 ? t->lastVisibleRow : rows - 1;
     SelectBandClip(in_->footerBand);
+    if (paint_->clip != nullptr) FillBandBackground(in_, paint_, in_->footerBand, false);
     PaintBandRow(in_->footerBand, in_->footerBand, last < 0 ? 0 : last, 0);
     return 1;
 }
@@ -156,6 +159,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
                 PageSeparator(ObjectYToWindow(in_, detail, headerY, true));
                 separatorDrawn = true;
             }
+            FillStrip(grp->header, headerY, h);
             PaintBandRow(grp->header, detail, r, headerY);
             headerY += h;
         }
@@ -168,6 +172,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
         }
         if (pageChanged && !separatorDrawn && !in_->Flag4(lxFlag4HideGreyLine) && in_->groups == nullptr)
             PageSeparator(ObjectYToWindow(in_, detail, g->y, true) + 2);
+        if (!selected_ && across == 1) FillStrip(detail, g->y, g->height);
         PaintBandRow(detail, detail, r, g->y);
         selected_ = false;
         // Trailers, innermost first, up to the group that ends here.
@@ -177,6 +182,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
             while (last != nullptr && last->next != nullptr) last = last->next;
             for (GroupDefinition* grp = last; grp != nullptr; grp = grp->prev) {
                 if (grp->trailer != nullptr) {
+                    FillStrip(grp->trailer, y, BandPixels(in_, grp->trailer));
                     PaintBandRow(grp->trailer, detail, r, y);
                     y += BandPixels(in_, grp->trailer);
                 }
@@ -187,12 +193,30 @@ int LXPainter::VisitDetailBand(LXBand*) {
             // The summary after the last row.
             BandDefinition* summary = in_->summaryBand;
             const int32_t summaryY = PagingOf(in_).summaryY;
-            if (summary != nullptr && summary->firstGob != nullptr)
-                PaintBandRow(summary, detail, r, summaryY >= 0 ? summaryY : g->y + g->height);
+            if (summary != nullptr && summary->firstGob != nullptr) {
+                int32_t y = summaryY >= 0 ? summaryY : g->y + g->height;
+                FillStrip(summary, y, BandPixels(in_, summary));
+                PaintBandRow(summary, detail, r, y);
+            }
         }
     }
     suppress_ = nullptr;
     return 1;
+}
+
+void LXPainter::FillStrip(BandDefinition* band, int32_t y, int32_t height) {
+    if (band == nullptr || band->color == nullptr || height <= 0) return;
+    // The band's colour across the pane, within the detail area.
+    int32_t top = ObjectYToWindow(in_, in_->detailBand, y, true);
+    HRGN strip = CreateRectRgn(0, top, in_->clientWidth, top + height);
+    HRGN area = paint_->clip;
+    if (area != nullptr) CombineRgn(strip, strip, area, RGN_AND);
+    paint_->clip = strip;
+    SelectClipRgn(paint_->dc, strip);
+    FillBandBackground(in_, paint_, band, false);
+    paint_->clip = area;
+    SelectClipRgn(paint_->dc, area);
+    DeleteObject(strip);
 }
 
 void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, int32_t row, int32_t bandY) {

@@ -65,6 +65,9 @@ private:
     // Selects the band's clip region for the paint's pane (none for a band
     // without a window rectangle, or for null).
     void SelectBandClip(BandDefinition* band);
+    // Fills a band occurrence (y and height in the detail area) with the
+    // band's colour, when it has one.
+    void FillStrip(BandDefinition* band, int32_t y, int32_t height);
     RECT ObjectWindowRect() const;
     int DrawObjectText(const std::u16string& text, FontRecord* font, AttrExpr* color, AttrExpr* alignment);
     int Frame();

@@ -215,3 +215,36 @@ TEST(Painter, SparseLeavesOutRepeatingValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A coloured detail band fills each row's strip (and nothing above the
+// detail area); a selected row gets the highlight instead.
+TEST(Painter, BandColourFillsEachRowStrip) {
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=0)\nheader(height=10)\ndetail(height=10 color=\"255\")\n"
+        u"table(column=(type=long name=a dbname=\"t.a\"))\n"
+        u"column(band=detail id=1 x=\"0\" y=\"0\" width=\"20\" height=\"10\" name=a)\n";
+    InlineRowsReport r(source, {{u"1"}, {u"2"}, {u"3"}});
+    ASSERT_NE(r.instance, nullptr);
+    LXInstance* in = r.instance;
+    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+    in->pixelsPerInchX = in->pixelsPerInchY = 96;
+    in->clientWidth = 100;
+    in->clientHeight = 100;
+    LXRegion(in).Layout(100, 100);
+    Geo(in, 1)->flags |= rowGeometrySelected;
+    ComputeRowLayout(in, true);
+    HDC dc = lvCreateRecordingDC(100, 100, false);
+    PaintRecord paint;
+    paint.dc = dc;
+    LXPainter painter(in, &paint);
+    in->root->Accept(&painter);
+    std::vector<std::pair<int, int>> strips;
+    for (const LvDrawOp& op : lvDcRecordedOps(dc))
+        if (op.name == "FillRgn" && op.brushColor == RGB(255, 0, 0)) strips.emplace_back(op.clip.top, op.clip.bottom);
+    DeleteDC(dc);
+    EXPECT_EQ(strips, (std::vector<std::pair<int, int>>{{11, 21}, {31, 41}}));
+}
+
+}  // namespace
