@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/band_regions.h"
+#include "control/report_window.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"
@@ -20,6 +21,7 @@
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/paint_record.h"
+#include "paint/row_indicator.h"
 #include "platform/shr/text16.h"
 #include "styles/grid_columns.h"
 #include "styles/grid_interaction.h"
@@ -215,4 +217,8 @@ void PaintGridLines(LXInstance* in, PaintRecord* paint) {
         if (multiRow) DrawGridLine(in, dc, x, headerTop, x, firstHeaderBottom, color, false);
     }
     if (paged) DrawGridLine(in, dc, left, headerTop, left, bottom, color, false);
+    // The focus frame of the current row goes over the lines.
+    if (!paged && in->focusIndicatorKind == 1 && in->Flag2(lxState2HasFocus) && !in->HasNestedParent()) {
+        DrawRowIndicator(in, paint);
+    }
 }

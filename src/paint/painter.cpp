@@ -23,6 +23,7 @@
 #include "paint/band_fill.h"
 #include "paint/gdi_cache.h"
 #include "paint/grid_lines.h"
+#include "paint/row_indicator.h"
 #include "paint/paint_record.h"
 #include "paint/report_geometry.h"
 #include "paint/sliding.h"
@@ -175,6 +176,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
         if (!selected_ && across == 1) FillStrip(detail, g->y, g->height);
         PaintBandRow(detail, detail, r, g->y);
         selected_ = false;
+        if (r == t->currentRow && RowIndicatorWithRow(in_)) DrawRowIndicator(in_, paint_);
         // Trailers, innermost first, up to the group that ends here.
         if (brk != nullptr && brk->firstEnds != nullptr) {
             int32_t y = brk->trailerY;

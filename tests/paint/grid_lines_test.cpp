@@ -11,7 +11,11 @@
 #include "data/row_geometry.h"
 #include "objects/column.h"
 #include "paint/grid_lines.h"
+#include "control/report_window.h"
+#include "data/table_data.h"
+#include "definition/lorvantine.h"
 #include "paint/paint_record.h"
+#include "paint/painter.h"
 #include "paint/row_layout.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
@@ -174,6 +178,64 @@ TEST_F(GridLinesTest, ColumnAtPoint) {
     in_->SetFlag2(lxFlag2SelectedMouse, false);
     in_->clickedObject = a;
     EXPECT_EQ(GridColumnAtPoint(in_, 0, 30, 28), nullptr);
+}
+
+// The drawing calls of a whole paint with the given name.
+int CountOps(HDC dc, const std::string& name, std::string* last = nullptr) {
+    int n = 0;
+    for (const LvDrawOp& op : lvDcRecordedOps(dc)) {
+        if (op.name != name) continue;
+        ++n;
+        if (last != nullptr) {
+            *last = "";
+            for (size_t i = 0; i < 4 && i < op.args.size(); ++i) *last += (i ? "," : "") + std::to_string(op.args[i]);
+        }
+    }
+    return n;
+}
+
+TEST_F(GridLinesTest, RowIndicatorTable) {
+    struct Case {
+        const char* name;
+        int mode;
+        int16_t kind;
+        bool focus, printing;
+        const char* op;
+        int count;
+        const char* where;
+    } cases[] = {
+        {"frame without grid lines", 1, 1, false, false, "DrawFocusRect", 1, "0,36,200,53"},
+        {"frame under grid lines, no focus", 0, 1, false, false, "DrawFocusRect", 0, ""},
+        {"frame over grid lines with focus", 0, 1, true, false, "DrawFocusRect", 1, "0,36,200,53"},
+        {"bitmap", 0, 3, false, false, "TransparentBlt", 1, "0,37,8,45"},
+        {"none", 1, 0, true, false, "DrawFocusRect", 0, ""},
+        {"printing", 1, 1, false, true, "DrawFocusRect", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.mode, {{u"x", u"1"}, {u"y", u"2"}});
+        UpdateVisibleRowRange(in_);
+        in_->tableData->currentRow = 1;
+        in_->focusIndicatorKind = c.kind;
+        in_->focusIndicatorBitmap = c.kind == 3 ? CreateBitmap(8, 8, 1, 32, nullptr) : nullptr;
+        in_->SetFlag2(lxState2HasFocus, c.focus);
+        in_->SetFlag2(lxFlag2Printing, c.printing);
+        HDC dc = lvCreateRecordingDC(200, 120, false);
+        PaintRecord paint;
+        paint.dc = dc;
+        LXPainter painter(in_, &paint);
+        in_->root->Accept(&painter);
+        std::string where;
+        EXPECT_EQ(CountOps(dc, c.op, &where), c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(where, c.where);
+        }
+        DeleteDC(dc);
+        in_->SetFlag2(lxFlag2Printing, false);
+        if (in_->focusIndicatorBitmap != nullptr) DeleteObject(in_->focusIndicatorBitmap);
+        in_->focusIndicatorBitmap = nullptr;
+        in_->focusIndicatorKind = 0;
+    }
 }
 
 }  // namespace
