@@ -106,6 +106,17 @@ TreeLevelSettings* LevelAt(const TreeDefinition* def, int32_t n) {
     return n >= 1 ? level : nullptr;
 }
 
+// A numeric setting; defaultexpandtolevel is kept less one, never below 0.
+bool StoreNumber(TreeDefinition* def, int32_t id, int32_t number) {
+    switch (id) {
+    case taIndent: def->indent = number; return true;
+    case taType: def->type = number; return true;
+    case taDefaultExpandLevel: def->defaultExpandLevel = number > 1 ? number - 1 : 0; return true;
+    case taStateIconAlignMode: def->stateIconAlignMode = int16_t(number); return true;
+    default: return false;
+    }
+}
+
 // A yes/no value as a word, a string or a number: 0 with the flag, 1 when
 // none follows.
 int ReadFlag(SyntaxContext* ctx, int16_t* out) {
@@ -187,14 +198,7 @@ int ParseTreeAttribute(SyntaxContext* ctx, TreeDefinition* def) {
     default: break;
     }
     if (ReadNumber(ctx, &number) != 0) return 1;
-    switch (id) {
-    case taIndent: def->indent = number; break;
-    case taType: def->type = number; break;
-    case taDefaultExpandLevel: def->defaultExpandLevel = number > 1 ? number - 1 : 0; break;
-    case taStateIconAlignMode: def->stateIconAlignMode = int16_t(number); break;
-    default: return 1;
-    }
-    return 0;
+    return StoreNumber(def, id, number) ? 0 : 1;
 }
 
 // "level.n.rest" or "leaf.rest" of a kind: the level number and the rest;
@@ -370,14 +374,7 @@ int LXTree::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     }
     int32_t number = 0;
     if (lxmod::ParseModifyInt(ctx, &number) == 0) return 0;
-    switch (id) {
-    case taIndent: def->indent = number; break;
-    case taType: def->type = number; break;
-    case taDefaultExpandLevel: def->defaultExpandLevel = number > 1 ? number - 1 : 0; break;
-    case taStateIconAlignMode: def->stateIconAlignMode = int16_t(number); break;
-    default: return 0;
-    }
-    return 1;
+    return StoreNumber(def, id, number) ? 1 : 0;
 }
 
 int LXTree::WriteSyntax(SyntaxContext* ctx) {
