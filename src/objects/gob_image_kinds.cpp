@@ -1,13 +1,17 @@
 // The kind fields of graphic-object records in the definition image, at the
 // offsets of each kind's record (the 36-byte header is the walkers' in
 // gob_image.cpp): text (104 bytes), compute (124), column (176, with its
-// edit-style and ink settings records) and graph (1192). Run-time fields
-// (cached pictures, charts, edit states) are written as 0. Kinds not listed
-// here have no image form yet.
+// edit-style and ink settings records), graph (1192), line (80), rectangle
+// (96), round rectangle (104) and button (128). Run-time fields (cached
+// pictures, pens, brushes, charts, edit states) are written as 0. Kinds not
+// listed here have no image form yet.
 #include "definition/image_records.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/line.h"
+#include "objects/rect.h"
 #include "objects/text.h"
 
 namespace {
@@ -247,10 +251,74 @@ void GraphFields(ImageFields& f, GraphDefinition& r) {
     }
 }
 
+// The pen group: its three values, a word the drawing code keeps (written
+// 0) and its 16-bit changed mark.
+void Pen(ImageFields& f, uint32_t at, PenRecord& p) {
+    f.Value(at, p.style);
+    f.Value(at + 4, p.width);
+    f.Value(at + 8, p.color);
+    uint32_t cache = 0;
+    f.U32(at + 12, cache);
+    f.I16(at + 16, p.changed);
+}
+
+void LineFields(ImageFields& f, LineDefinition& r) {
+    f.Value(36, r.background.mode);
+    f.Value(40, r.background.color);
+    Pen(f, 44, r.pen);
+    f.Value(64, r.x1);
+    f.Value(68, r.y1);
+    f.Value(72, r.x2);
+    f.Value(76, r.y2);
+}
+
+void ShapeFields(ImageFields& f, RectDefinition& r, bool round) {
+    Pen(f, 36, r.pen);
+    f.Value(56, r.brush.hatch);
+    f.Value(60, r.brush.color);
+    uint32_t cache = 0;
+    f.U32(64, cache);
+    f.I16(68, r.brush.changed);
+    f.Value(72, r.background.mode);
+    f.Value(76, r.background.color);
+    f.Value(80, r.x);
+    f.Value(84, r.y);
+    f.Value(88, r.height);
+    f.Value(92, r.width);
+    if (round) {
+        f.Value(96, r.ellipseHeight);
+        f.Value(100, r.ellipseWidth);
+    }
+}
+void RectFields(ImageFields& f, RectDefinition& r) { ShapeFields(f, r, false); }
+void RoundRectFields(ImageFields& f, RectDefinition& r) { ShapeFields(f, r, true); }
+
+void ButtonFields(ImageFields& f, ButtonDefinition& r) {
+    f.RecordOf(36, r.font, lxImageFontKind);
+    Background(f, r.background);
+    AttrExpr** values[] = {&r.color,  &r.action, &r.border, &r.vtextalign, &r.htextalign,       &r.filename,
+                           &r.x,      &r.y,      &r.height, &r.width,      &r.text,             &r.transparentColor,
+                           &r.rotation, &r.page};
+    for (uint32_t i = 0; i < 14; ++i) {
+        f.Value(48 + 4 * i, *values[i]);
+    }
+    uint32_t picture = 0;  // loaded again by the painter
+    f.U32(104, picture);
+    f.U16(108, r.buttonFlags);
+    f.Value(112, r.accessibleName);
+    f.Value(116, r.accessibleDescription);
+    f.I32(120, r.accessibleRole);
+}
+
 const ImageRecordKind kTextKind = FixedImageKind<TextDefinition, TextFields>("text object", 104);
 const ImageRecordKind kComputeKind = FixedImageKind<ComputeDefinition, ComputeFields>("compute object", 124);
 const ImageRecordKind kColumnKind = FixedImageKind<ColumnDefinition, ColumnFields>("column object", 176);
 const ImageRecordKind kGraphKind = FixedImageKind<GraphDefinition, GraphFields>("graph object", 1192);
+const ImageRecordKind kLineKind = FixedImageKind<LineDefinition, LineFields>("line object", 80);
+const ImageRecordKind kRectKind = FixedImageKind<RectDefinition, RectFields>("rectangle object", 96);
+const ImageRecordKind kRoundRectKind =
+    FixedImageKind<RectDefinition, RoundRectFields>("round rectangle object", 104);
+const ImageRecordKind kButtonKind = FixedImageKind<ButtonDefinition, ButtonFields>("button object", 128);
 
 }  // namespace
 
@@ -260,6 +328,10 @@ const ImageRecordKind* GobImageKind(int kind) {
     case gobCompute: return &kComputeKind;
     case gobColumn: return &kColumnKind;
     case gobGraph: return &kGraphKind;
+    case gobLine: return &kLineKind;
+    case gobRectangle: return &kRectKind;
+    case gobRoundRectangle: return &kRoundRectKind;
+    case gobButton: return &kButtonKind;
     default: return nullptr;
     }
 }

@@ -138,6 +138,30 @@ TEST(DefinitionImage, TableWithInlineRowsRoundTripsInBothByteOrders) {
     }
 }
 
+TEST(DefinitionImage, LinesShapesAndButtonsRoundTripInBothByteOrders) {
+    Compiled compiled(
+        u"release 10;\nlorvantine(units=1)\nheader(height=40)\ndetail(height=20)\n" + kOneColumnTable +
+        u"line(band=header name=l background.mode=\"1\" pen.style=\"2\" pen.width=\"3\" pen.color=\"255\" "
+        u"x1=\"1\" y1=\"2\" x2=\"90\" y2=\"2\")\n"
+        u"rectangle(band=header name=r pen.color=\"1\" brush.hatch=\"6\" brush.color=\"65280\" "
+        u"background.color=\"7\" x=\"1\" y=\"5\" height=\"9\" width=\"20\" moveable=1)\n"
+        u"roundrectangle(band=detail name=rr x=\"1\" y=\"1\" height=\"9\" width=\"20\" ellipseheight=\"3\" "
+        u"ellipsewidth=\"4\")\n"
+        u"button(band=detail name=b font.face=\"Arial\" background.mode=\"2\" filename=\"a.png\" action=\"11\" "
+        u"vtextalign=\"1\" htextalign=\"2\" x=\"30\" y=\"1\" height=\"9\" width=\"20\" color=\"255\" "
+        u"text=\"Add\" transparentcolor=\"1\" rotation=\"90\" page=\"2\" border=\"6\" defaultpicture=yes "
+        u"enabled=no accessiblename=\"n\" accessiblerole=4)\n");
+    ASSERT_TRUE(compiled.ok()) << compiled.Error();
+    for (bool big : {false, true}) {
+        std::string error;
+        std::vector<uint8_t> image = WriteDefinitionImage(compiled.instance, big, &error);
+        ASSERT_FALSE(image.empty()) << error;
+        Loaded loaded(image);
+        ASSERT_NE(loaded.instance, nullptr) << loaded.error;
+        EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded.instance)), text16::ToUtf8(compiled.Syntax()));
+    }
+}
+
 TEST(DefinitionImage, SharedValuesStayShared) {
     Compiled compiled(u"release 10;\nlorvantine(units=1)\nheader(height=20 color=\"255\")\n"
                       u"detail(height=20 color=\"255\")\n" +
