@@ -151,15 +151,9 @@ public:
     int Modify(SyntaxContext* ctx, const char16_t* attribute) override;
     int WriteSyntax(SyntaxContext* ctx) override;
     int Accept(LXVisitor* visitor) override;
-    int32_t GetX() override;
-    int32_t GetY() override;
-    int32_t GetWidth() override;
-    int32_t GetHeight() override;
+    GobAttrSlots Slots() override;
     int32_t GetAutoHeight(LXInstance* instance, PaintRecord* paint, int32_t row) override;
     int32_t GetAutoWidth(LXInstance* instance, PaintRecord* paint, int32_t row) override;
-    int32_t GetPixelX() override;
-    int32_t GetPixelWidth() override;
-    int16_t GetBorder() override;
     void InvalidateGeometry() override;
     void DeleteDefinition(SyntaxContext* ctx) override;
     void FreeStyleAttributes(SyntaxContext* ctx) override;

@@ -13,6 +13,7 @@
 #include "host/instance.h"
 #include "objects/column.h"
 #include "objects/column_keywords.h"
+#include "objects/gob_attrs.h"
 #include "objects/gob_common.h"
 
 namespace {
@@ -30,11 +31,10 @@ const ColumnDesc* TableColumn(const LXInstance* instance, int column) {
 
 void Question(SyntaxContext* ctx) { DescribeText(ctx, u"?"); }
 
-void Flag10(SyntaxContext* ctx, bool on) { DescribeText(ctx, on ? u"1" : u"0"); }
-
-// The object's own attributes that every text-showing object has in some
-// form: position and size, colour, border, alignment, format, link,
-// accessibility and the header flags. -1 when the id is not one of them.
+// The object's own attributes: alignment, format, the column flags, and the
+// shared ones the column answers in its own way (name, visible without a
+// record, width.autosize outside rich text). -1 when the id is not one of
+// them.
 int DescribeCommon(LXColumnGob* gob, SyntaxContext* ctx, int id, int column) {
     const ColumnDefinition* r = gob->record();
     LXInstance* instance = gob->instance;
@@ -49,35 +49,8 @@ int DescribeCommon(LXColumnGob* gob, SyntaxContext* ctx, int id, int column) {
             DescribeText(ctx, text);
         }
         return kAnswered;
-    case caAccessibleDescription: r != nullptr ? DescribeValue(ctx, r->accessibleDescription) : Question(ctx); return kAnswered;
-    case caAccessibleName: r != nullptr ? DescribeValue(ctx, r->accessibleName) : Question(ctx); return kAnswered;
-    case caAccessibleRole: r != nullptr ? DescribeLong(ctx, r->accessibleRole) : Question(ctx); return kAnswered;
     case caAlignment: DescribeValue(ctx, r != nullptr ? r->alignment : nullptr); return kAnswered;
-    case caBorder: DescribeValue(ctx, r != nullptr ? r->border : nullptr); return kAnswered;
-    case caColor: DescribeValue(ctx, r != nullptr ? r->color : nullptr); return kAnswered;
     case caFormat: DescribeValue(ctx, r != nullptr ? r->format : nullptr); return kAnswered;
-    case caHeight: DescribeValue(ctx, r != nullptr ? r->height : nullptr); return kAnswered;
-    case caPointer: DescribeValue(ctx, r != nullptr ? r->pointer : nullptr); return kAnswered;
-    case caTag: DescribeValue(ctx, r != nullptr ? r->tag : nullptr); return kAnswered;
-    case caWidth: DescribeValue(ctx, r != nullptr ? r->width : nullptr); return kAnswered;
-    case caX: DescribeValue(ctx, r != nullptr ? r->x : nullptr); return kAnswered;
-    case caY: DescribeValue(ctx, r != nullptr ? r->y : nullptr); return kAnswered;
-    case caHtmlValueIsHtml: DescribeValue(ctx, r != nullptr ? r->htmlValueIsHtml : nullptr); return kAnswered;
-    case caHtmlAppendedHtml: DescribeValue(ctx, r != nullptr ? r->htmlAppendedHtml : nullptr); return kAnswered;
-    case caHtmlLink:
-        DescribeValue(ctx, r != nullptr && r->htmlLink != nullptr ? r->htmlLink->link : nullptr);
-        return kAnswered;
-    case caHtmlLinkTarget:
-        DescribeValue(ctx, r != nullptr && r->htmlLink != nullptr ? r->htmlLink->target : nullptr);
-        return kAnswered;
-    case caHtmlLinkArgs:
-        DescribeText(ctx, r != nullptr && r->htmlLink != nullptr && r->htmlLink->argText != nullptr
-                              ? r->htmlLink->argText
-                              : u"?");
-        return kAnswered;
-    case caBand:
-        if (r == nullptr) Question(ctx); else gob->DescribeBand(ctx);
-        return kAnswered;
     case caBitmapName:
         r != nullptr ? DescribeYesNo(ctx, (r->columnFlags & colFlagBitmapName) != 0) : Question(ctx);
         return kAnswered;
@@ -95,17 +68,8 @@ int DescribeCommon(LXColumnGob* gob, SyntaxContext* ctx, int id, int column) {
     case caCrosstabRepeat:
     case caRowInDetail:
         return kUnknown;
-    case caHeightAutosize:
-        r != nullptr ? DescribeYesNo(ctx, (r->flags & gobFlagHeightAutosize) != 0) : Question(ctx);
-        return kAnswered;
-    case caHideSnaked: r != nullptr ? Flag10(ctx, (r->flags & gobFlagHideSnaked) != 0) : Question(ctx); return kAnswered;
-    case caMoveable: r != nullptr ? Flag10(ctx, (r->flags & gobFlagMoveable) != 0) : Question(ctx); return kAnswered;
-    case caResizeable: r != nullptr ? Flag10(ctx, (r->flags & gobFlagResizeable) != 0) : Question(ctx); return kAnswered;
-    case caRightToLeft: r != nullptr ? Flag10(ctx, (r->flags & gobFlagRightToLeft) != 0) : Question(ctx); return kAnswered;
     case caWidthAutosize:
-        if (!rich) return kUnknown;
-        r != nullptr ? Flag10(ctx, (r->flags & gobFlagWidthAutosize) != 0) : Question(ctx);
-        return kAnswered;
+        return rich ? -1 : kUnknown;  // then the shared handler answers
     case caLineRemove:
     case caMultiline:
         if (!rich) return kUnknown;
@@ -128,16 +92,13 @@ int DescribeCommon(LXColumnGob* gob, SyntaxContext* ctx, int id, int column) {
         else if (r->protect == nullptr) DescribeText(ctx, u"0");
         else DescribeValue(ctx, r->protect);
         return kAnswered;
-    case caSlideLeft: if (r == nullptr) Question(ctx); else gob->DescribeSlideLeft(ctx); return kAnswered;
-    case caSlideUp: if (r == nullptr) Question(ctx); else gob->DescribeSlideUp(ctx); return kAnswered;
     case caTabSequence:
         r != nullptr ? DescribeLong(ctx, r->tabSequence == 32766 ? 0 : r->tabSequence) : Question(ctx);
         return kAnswered;
     case caType: DescribeText(ctx, u"column"); return kAnswered;
     case caVisible:
-        if (r == nullptr) DescribeText(ctx, u"0");
-        else if (r->visible == nullptr) DescribeText(ctx, u"1");
-        else DescribeValue(ctx, r->visible);
+        if (r != nullptr) return -1;
+        DescribeText(ctx, u"0");
         return kAnswered;
     case caAttributes: {
         if (ctx->outText != nullptr && ctx->outLength > 0) AppendOut(ctx, u"\n");
@@ -333,17 +294,23 @@ int LXColumnGob::DescribeAttribute(SyntaxContext* ctx, const char16_t* attribute
     std::u16string_view name = attribute != nullptr ? attribute : u"";
     if (r != nullptr) {
         column = r->column;
-        int group = DescribeBackgroundAttribute(ctx, &r->background, name);
-        if (group < 0) group = DescribeFontAttribute(ctx, r->font, name);
-        if (group >= 0) return group > 0 ? kAnswered : kUnknown;
     }
     uint16_t count = 0;
     const KeywordEntry* table = ColumnKeywords(&count);
     int32_t id = FindKeyword(name, table, count);
     if (int16_t(id) < 0) {
-        return kUnknown;
+        // The font and background groups, for an object with a record.
+        int32_t own = -1;
+        return r != nullptr ? (DescribeGobAttribute(this, ctx, Slots(), {table, count}, name, &own) == 0 ? 0 : 1)
+                            : kUnknown;
     }
     int result = DescribeCommon(this, ctx, id, column);
+    if (result < 0) {
+        // Position, colour, border, link, accessibility and the header's
+        // attributes: the handlers every object kind shares.
+        int32_t own = -1;
+        result = DescribeGobAttribute(this, ctx, Slots(), {table, count}, name, &own);
+    }
     if (result < 0) result = DescribeTableColumn(ctx, id, TableColumn(instance, column));
     if (result < 0) result = DescribeStyle(ctx, id, r);
     return result;

@@ -19,6 +19,7 @@
 #include "host/instance.h"
 #include "objects/column.h"
 #include "objects/column_keywords.h"
+#include "objects/gob_attrs.h"
 #include "objects/gob_common.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
@@ -86,85 +87,46 @@ int ReadFlag16(SyntaxContext* ctx, uint16_t* word, uint16_t bit) {
     return kDone;
 }
 
-HtmlLink* EnsureLink(SyntaxContext* ctx, ColumnDefinition* r) {
-    if (r->htmlLink == nullptr) {
-        r->htmlLink = static_cast<HtmlLink*>(shPoolAllocZero(ctx->instance->pool, sizeof(HtmlLink)));
-    }
-    return r->htmlLink;
-}
-
-// The object's common attributes: position and size, colour, border,
-// alignment, format, flags, link and accessibility. -1 when the id is not
-// one of them.
-int ModifyCommon(LXColumnGob* gob, SyntaxContext* ctx, int id) {
+// What the column does around a change of a shared attribute (position,
+// colour, border, link, accessibility, header flags): the object is
+// repainted before and after and what its values read registered again;
+// the grid and the row heights follow its position and size. The
+// accessibility role keeps its own rule: an unreadable value changes
+// nothing and is no error. -1 when the attribute is not shared.
+int ModifyShared(LXColumnGob* gob, SyntaxContext* ctx, GobKindTable table, std::u16string_view name, int id) {
     ColumnDefinition* r = gob->record();
     LXInstance* instance = ctx->instance;
-    bool rich = instance->presentationStyle == lxStyleRichText;
-    switch (id) {
-    case caX:
-    case caWidth:
-    case caBorder: {
-        AttrExpr** slot = id == caX ? &r->x : id == caWidth ? &r->width : &r->border;
-        int16_t unit = id == caBorder ? exprUnitNone : exprUnitX;
-        if (ReplaceColumnValue(ctx, r, slot, opHolderLong, unit) != 0) return kRefused;
-        GrowReportWidth(instance, &instance->reportWidth, r->x, r->width, r->border);
-        if (id != caBorder) NoteGrid(ctx);
-        if (id == caWidth && (r->flags & gobFlagHeightAutosize) != 0) NoteModify(ctx, lxModifyHeightsChanged);
+    if (id == caAccessibleRole) {
+        int32_t n = 0;
+        if (ParseModifyInt(ctx, &n) == 0) r->accessibleRole = n;
         return kDone;
     }
-    case caY: return ReplaceColumnValue(ctx, r, &r->y, opHolderLong, exprUnitY);
-    case caHeight:
-        if (ReplaceColumnValue(ctx, r, &r->height, opHolderLong, exprUnitY) != 0) return kRefused;
+    if (GobAttrOf(name) < 0) return -1;
+    GobAttrSlots slots = gob->Slots();
+    if (id != caTag) RefreshObjectForRow(instance, r, -1, true);
+    int32_t own = -1;
+    int status = ModifyGobAttribute(gob, ctx, slots, table, name, &own);
+    if (status != kDone) return status < 0 ? -1 : status;
+    if (id != caTag) RefreshObjectForRow(instance, r, -1, true);
+    UnregisterObjectDependencies(instance, r);
+    RegisterObjectDependencies(instance, r);
+    if (id == caX || id == caWidth || id == caVisible) NoteGrid(ctx);
+    if (id == caHeight || (id == caWidth && (r->flags & gobFlagHeightAutosize) != 0))
         NoteModify(ctx, lxModifyHeightsChanged);
-        return kDone;
-    case caColor: return ReplaceColumnValue(ctx, r, &r->color, opHolderLong);
+    return kDone;
+}
+
+// The object's own common attributes: alignment, protect and format.
+int ModifyCommon(SyntaxContext* ctx, ColumnDefinition* r, int id) {
+    switch (id) {
     case caAlignment: return ReplaceColumnValue(ctx, r, &r->alignment, opHolderLong);
     case caProtect: return ReplaceColumnValue(ctx, r, &r->protect, opHolderLong);
-    case caVisible:
-        if (ReplaceColumnValue(ctx, r, &r->visible, opHolderLong) != 0) return kRefused;
-        NoteGrid(ctx);
-        return kDone;
-    case caTag: return ReplaceColumnValue(ctx, r, &r->tag, opHolderString, 0, false);
     case caFormat: {
         AttrExpr* value = ParseAttributeValue(ctx, opHolderFormat);
         if (value == nullptr) return kRefused;
-        const ColumnDesc* desc = TableColumn(instance, r->column);
+        const ColumnDesc* desc = TableColumn(ctx->instance, r->column);
         value->dataType = desc != nullptr ? desc->type : 0;
         StoreValue(ctx, r, &r->format, value, true);
-        return kDone;
-    }
-    case caPointer:
-        if (ReplaceColumnValue(ctx, r, &r->pointer, opHolderPointer) != 0) return kRefused;
-        instance->stateFlags |= lxStatePointerValues;
-        return kDone;
-    case caHeightAutosize: return ModifyCommonFlag(gob, ctx, gcHeightAutosize);
-    case caWidthAutosize: return rich ? ModifyCommonFlag(gob, ctx, gcWidthAutosize) : kRefused;
-    case caMoveable: return ModifyCommonFlag(gob, ctx, gcMoveable);
-    case caResizeable: return ModifyCommonFlag(gob, ctx, gcResizeable);
-    case caHideSnaked: return ModifyCommonFlag(gob, ctx, gcHideSnaked);
-    case caSlideLeft: return ModifyCommonFlag(gob, ctx, gcSlideLeft);
-    case caSlideUp: return ModifyCommonFlag(gob, ctx, gcSlideUp);
-    case caRightToLeft: {
-        int32_t n = 0;
-        if (ParseModifyInt(ctx, &n) != 0) return kRefused;
-        r->flags = n != 0 ? uint16_t(r->flags | gobFlagRightToLeft) : uint16_t(r->flags & ~gobFlagRightToLeft);
-        RefreshObjectForRow(instance, r, -1, true);
-        return kDone;
-    }
-    case caHtmlLink:
-    case caHtmlLinkTarget: {
-        HtmlLink* link = EnsureLink(ctx, r);
-        if (link == nullptr) return kRefused;
-        return ReplaceColumnValue(ctx, r, id == caHtmlLink ? &link->link : &link->target, opHolderString);
-    }
-    case caHtmlLinkArgs: return ModifyLinkArguments(ctx, &r->htmlLink);
-    case caHtmlValueIsHtml: return ReplaceColumnValue(ctx, r, &r->htmlValueIsHtml, opHolderBoolean);
-    case caHtmlAppendedHtml: return ReplaceColumnValue(ctx, r, &r->htmlAppendedHtml, opHolderString);
-    case caAccessibleDescription: return ReplaceColumnValue(ctx, r, &r->accessibleDescription, opHolderString);
-    case caAccessibleName: return ReplaceColumnValue(ctx, r, &r->accessibleName, opHolderString);
-    case caAccessibleRole: {
-        int32_t n = 0;
-        if (ParseModifyInt(ctx, &n) == 0) r->accessibleRole = n;  // an unreadable value changes nothing
         return kDone;
     }
     default:
@@ -696,26 +658,29 @@ int LXColumnGob::ModifyAttribute(SyntaxContext* ctx, const char16_t* attribute, 
     ColumnDefinition* r = record();
     std::u16string_view name = attribute != nullptr ? attribute : u"";
     bool rich = instance->presentationStyle == lxStyleRichText;
-    if (r != nullptr) {
-        column = r->column;
-        if (!rich) {
-            int group = ModifyBackgroundAttribute(ctx, &r->background, name);
-            if (group < 0) group = ModifyFontAttribute(ctx, &r->font, name);
-            if (group == 0) return kRefused;
-            if (group > 0) {
-                RefreshObjectForRow(instance, r, -1, true);
-                return kDone;
-            }
-        }
-    }
     uint16_t count = 0;
     const KeywordEntry* table = ColumnKeywords(&count);
     int32_t id = FindKeyword(name, table, count);
+    if (r != nullptr) {
+        column = r->column;
+        if (!rich && int16_t(id) < 0) {
+            // The font and background groups.
+            GobAttrSlots groups;
+            groups.font = &r->font;
+            groups.background = &r->background;
+            int32_t own = -1;
+            int status = ModifyGobAttribute(this, ctx, groups, {table, count}, name, &own);
+            if (status == kDone) RefreshObjectForRow(instance, r, -1, true);
+            return status == kDone ? kDone : kRefused;
+        }
+    }
     if (int16_t(id) < 0) return kRefused;
     int status = ModifyTableColumn(ctx, id, column);
     if (status >= 0) return status;
     if (r == nullptr) return kRefused;  // the rest needs the object's record
-    status = ModifyCommon(this, ctx, id);
+    if (id == caWidthAutosize && !rich) return kRefused;
+    status = ModifyShared(this, ctx, {table, count}, name, id);
+    if (status < 0) status = ModifyCommon(ctx, r, id);
     if (status < 0) status = ModifyOwn(ctx, r, id);
     if (status < 0) {
         uint32_t before = r->editStyle;

@@ -215,10 +215,8 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
     if (instance != nullptr && instance->rowsPerDetail != 1) {
         Number(ctx, u"row_in_detail", r->rowInDetail + 1);
     }
-    WriteAttribute(ctx, r->x, u"x");
-    WriteAttribute(ctx, r->y, u"y");
-    WriteAttribute(ctx, r->height, u"height");
-    WriteAttribute(ctx, r->width, u"width");
+    GobAttrSlots slots = Slots();
+    WriteGobGeometry(ctx, slots);
     WriteAttribute(ctx, r->color, u"color");
     WriteAttribute(ctx, r->border, u"border");
     WriteAttribute(ctx, r->alignment, u"alignment");
@@ -229,9 +227,7 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
         char16_t text[2] = {char16_t(r->accelerator), 0};
         Quoted(ctx, u"accelerator", text);
     }
-    WriteHtmlLink(ctx, r->htmlLink);
-    WriteAttribute(ctx, r->htmlValueIsHtml, u"html.valueishtml");
-    WriteAttribute(ctx, r->htmlAppendedHtml, u"html.appendedhtml");
+    WriteGobLink(ctx, slots);
     Quoted(ctx, u"edit.name", r->editName);
     WriteStyle(ctx, r);
     if (r->ink != nullptr) {
@@ -257,25 +253,31 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
     WriteBackgroundAttributes(ctx, &r->background);
     WriteFontAttributes(ctx, r->font);
     Number(ctx, u"tabsequence", r->tabSequence == 32766 ? 0 : r->tabSequence);
-    WriteAttribute(ctx, r->accessibleDescription, u"accessibledescription");
-    WriteAttribute(ctx, r->accessibleName, u"accessiblename");
-    if (r->accessibleRole != 0) Number(ctx, u"accessiblerole", r->accessibleRole);
+    WriteGobAccessibility(ctx, slots);
     AppendOut(ctx, u")\r\n");
     return 1;
 }
 
-int32_t LXColumnGob::GetX() { return record() != nullptr ? GobValuePixels(instance, record()->x) : 0; }
-int32_t LXColumnGob::GetY() { return record() != nullptr ? GobValuePixels(instance, record()->y) : 0; }
-int32_t LXColumnGob::GetWidth() { return record() != nullptr ? GobValuePixels(instance, record()->width) : 0; }
-int32_t LXColumnGob::GetHeight() {
-    return record() != nullptr ? GobValuePixels(instance, record()->height) : 0;
-}
-int16_t LXColumnGob::GetBorder() {
-    return record() != nullptr ? int16_t(GobValuePixels(instance, record()->border)) : 0;
-}
-int32_t LXColumnGob::GetPixelX() { return record() != nullptr ? GobDesignPixels(instance, record()->x) : 0; }
-int32_t LXColumnGob::GetPixelWidth() {
-    return record() != nullptr ? GobDesignPixels(instance, record()->width) : 0;
+GobAttrSlots LXColumnGob::Slots() {
+    GobAttrSlots s;
+    ColumnDefinition* r = record();
+    if (r == nullptr) return s;
+    s.font = &r->font;
+    s.background = &r->background;
+    s.color = &r->color;
+    s.border = &r->border;
+    s.x = &r->x;
+    s.y = &r->y;
+    s.height = &r->height;
+    s.width = &r->width;
+    s.link = &r->htmlLink;
+    s.htmlValueIsHtml = &r->htmlValueIsHtml;
+    s.htmlAppendedHtml = &r->htmlAppendedHtml;
+    s.accessibleName = &r->accessibleName;
+    s.accessibleDescription = &r->accessibleDescription;
+    s.accessibleRole = &r->accessibleRole;
+    if (instance != nullptr && instance->presentationStyle == lxStyleRichText) s.widthUnit = exprUnitNone;
+    return s;
 }
 
 int32_t LXColumnGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {

@@ -271,8 +271,12 @@ int ModifyGobAttribute(LXGob* gob, SyntaxContext* ctx, const GobAttrSlots& s, Go
         if (ReplaceValue(ctx, &d->pointer, opHolderPointer) != 0) return 1;
         if (in != nullptr) in->stateFlags |= lxStatePointerValues;
         return 0;
-    case gaRightToLeft:
-        return 1;
+    case gaRightToLeft: {
+        int32_t n = 0;
+        if (ParseModifyInt(ctx, &n) != 0) return 1;
+        d->flags = n != 0 ? uint16_t(d->flags | gobFlagRightToLeft) : uint16_t(d->flags & ~gobFlagRightToLeft);
+        return 0;
+    }
     case gaX:
     case gaBorder:
     case gaWidth:
