@@ -76,17 +76,7 @@ constexpr const char16_t* kWebNames[] = {
 GobAttrSlots ButtonSlots(ButtonDefinition* r) {
     GobAttrSlots s;
     if (r == nullptr) return s;
-    s.font = &r->font;
-    s.background = &r->background;
-    s.color = &r->color;
-    s.border = &r->border;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
-    s.accessibleName = &r->accessibleName;
-    s.accessibleDescription = &r->accessibleDescription;
-    s.accessibleRole = &r->accessibleRole;
+    FillAppearanceSlots(s, r, false);
     s.widthGrowsReport = false;  // only a change of x widens the report
     return s;
 }

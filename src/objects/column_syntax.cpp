@@ -259,25 +259,7 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
 }
 
 GobAttrSlots LXColumnGob::Slots() {
-    GobAttrSlots s;
-    ColumnDefinition* r = record();
-    if (r == nullptr) return s;
-    s.font = &r->font;
-    s.background = &r->background;
-    s.color = &r->color;
-    s.border = &r->border;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
-    s.link = &r->htmlLink;
-    s.htmlValueIsHtml = &r->htmlValueIsHtml;
-    s.htmlAppendedHtml = &r->htmlAppendedHtml;
-    s.accessibleName = &r->accessibleName;
-    s.accessibleDescription = &r->accessibleDescription;
-    s.accessibleRole = &r->accessibleRole;
-    if (instance != nullptr && instance->presentationStyle == lxStyleRichText) s.widthUnit = exprUnitNone;
-    return s;
+    return TextObjectSlots(record(), instance != nullptr && instance->presentationStyle == lxStyleRichText);
 }
 
 int32_t LXColumnGob::GetAutoHeight(LXInstance*, PaintRecord*, int32_t row) {

@@ -47,6 +47,36 @@ struct GobAttrSlots {
     bool widthGrowsReport = true;   // a Modify of width widens the report
 };
 
+// The slots of the records that keep these fields under these names (text,
+// compute, column, button): font, background, colour, border, position and
+// size, accessibility; the web link ones for the kinds that have a link.
+// Width has no unit in the rich-text presentation.
+template <typename R>
+void FillAppearanceSlots(GobAttrSlots& s, R* r, bool richText) {
+    s.font = &r->font;
+    s.background = &r->background;
+    s.color = &r->color;
+    s.border = &r->border;
+    s.x = &r->x;
+    s.y = &r->y;
+    s.height = &r->height;
+    s.width = &r->width;
+    s.accessibleName = &r->accessibleName;
+    s.accessibleDescription = &r->accessibleDescription;
+    s.accessibleRole = &r->accessibleRole;
+    if (richText) s.widthUnit = 0;
+}
+template <typename R>
+GobAttrSlots TextObjectSlots(R* r, bool richText) {
+    GobAttrSlots s;
+    if (r == nullptr) return s;
+    FillAppearanceSlots(s, r, richText);
+    s.link = &r->htmlLink;
+    s.htmlValueIsHtml = &r->htmlValueIsHtml;
+    s.htmlAppendedHtml = &r->htmlAppendedHtml;
+    return s;
+}
+
 // The shared attributes.
 enum GobAttr {
     gaName,

@@ -93,24 +93,7 @@ int ReadOwnValue(SyntaxContext* ctx, int id, void* own) {
 }  // namespace
 
 static GobAttrSlots TextSlots(TextDefinition* r, const LXInstance* instance) {
-    GobAttrSlots s;
-    if (r == nullptr) return s;
-    s.font = &r->font;
-    s.background = &r->background;
-    s.color = &r->color;
-    s.border = &r->border;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
-    s.link = &r->htmlLink;
-    s.htmlValueIsHtml = &r->htmlValueIsHtml;
-    s.htmlAppendedHtml = &r->htmlAppendedHtml;
-    s.accessibleName = &r->accessibleName;
-    s.accessibleDescription = &r->accessibleDescription;
-    s.accessibleRole = &r->accessibleRole;
-    if (instance != nullptr && instance->presentationStyle == lxStyleRichText) s.widthUnit = exprUnitNone;
-    return s;
+    return TextObjectSlots(r, instance != nullptr && instance->presentationStyle == lxStyleRichText);
 }
 
 int ParseTextElement(SyntaxContext* ctx, GobDefinition** out) {

@@ -21,14 +21,6 @@ const char* const kFullButton =
     "suppresseventprocessing=yes enabled=no accessibledescription=\"next page\" accessiblename=\"Next\" "
     "accessiblerole=43)";
 
-std::string WriteFirst(const std::string& element) {
-    Compiled report(ObjectsReport(element.c_str()));
-    EXPECT_TRUE(report.ok()) << element << " " << report.Error();
-    if (!report.ok()) return "";
-    std::unique_ptr<LXGob> gob(NewGobForDefinition(report.instance, report.instance->headerBands->firstGob));
-    ObjectRequest request(report.instance);
-    return gob != nullptr ? request.Write(gob.get()) : "";
-}
 
 TEST(ButtonAction, NamesAndBuiltInPictures) {
     struct Case {
@@ -68,7 +60,7 @@ TEST(ButtonAction, NamesAndBuiltInPictures) {
 }
 
 TEST(ButtonSyntax, FixedPointWithEveryAttribute) {
-    std::string first = WriteFirst(kFullButton);
+    std::string first = WriteFirstHeaderObject(kFullButton);
     for (const char* part :
          {"name=go", "pointer=\"HyperLink!\"", "moveable=1", "hidesnaked=1", "slideup=allabove", "band=header",
           "font.face=\"Arial\"", "font.weight=\"700\"", "background.color=\"12632256\"", "filename=\"go.bmp\"",
@@ -78,9 +70,9 @@ TEST(ButtonSyntax, FixedPointWithEveryAttribute) {
           "accessibledescription=\"next page\"", "accessiblename=\"Next\"", "accessiblerole=43 "}) {
         EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
     }
-    EXPECT_EQ(WriteFirst(first), first);
+    EXPECT_EQ(WriteFirstHeaderObject(first), first);
     // A button without enabled= is enabled and says so.
-    EXPECT_EQ(WriteFirst("button(band=header x=\"1\" y=\"2\" height=\"3\" width=\"4\")"),
+    EXPECT_EQ(WriteFirstHeaderObject("button(band=header x=\"1\" y=\"2\" height=\"3\" width=\"4\")"),
               "button(band=header x=\"1\" y=\"2\" height=\"3\" width=\"4\"  defaultpicture=no "
               "suppresseventprocessing=no enabled=yes )\r\n");
 }
@@ -187,7 +179,7 @@ TEST(ButtonDescribeModify, Tables) {
     std::string written = request.Write(&button);
     EXPECT_NE(written.find("action=\"13\""), std::string::npos);
     EXPECT_NE(written.find("enabled=yes "), std::string::npos);
-    EXPECT_EQ(WriteFirst(written), written);
+    EXPECT_EQ(WriteFirstHeaderObject(written), written);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "definition/band_definition.h"
@@ -11,6 +12,7 @@
 #include "definition/syntax_fixture.h"
 #include "host/instance.h"
 #include "objects/gob.h"
+#include "objects/gob_factory.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -89,3 +91,14 @@ private:
     }
     SyntaxContext ctx_{};
 };
+
+// The written syntax of the header band's first object in a report of the
+// element, "" (and a failed test) when the report does not compile.
+inline std::string WriteFirstHeaderObject(const std::string& element) {
+    Compiled report(ObjectsReport(element.c_str()));
+    EXPECT_TRUE(report.ok()) << element << " " << report.Error();
+    if (!report.ok()) return "";
+    std::unique_ptr<LXGob> gob(NewGobForDefinition(report.instance, report.instance->headerBands->firstGob));
+    ObjectRequest request(report.instance);
+    return gob != nullptr ? request.Write(gob.get()) : "";
+}

@@ -28,16 +28,6 @@ const char* const kFullRoundRect =
     "brush.hatch=\"6\" brush.color=\"255\" pen.style=\"0\" pen.width=\"1\" pen.color=\"0\" x=\"5\" y=\"6\" "
     "height=\"30\" width=\"40\" ellipseheight=\"8\" ellipsewidth=\"9\")";
 
-// The written syntax of the header band's first object, "" when the report
-// does not compile.
-std::string WriteFirst(const std::string& element) {
-    Compiled report(ObjectsReport(element.c_str()));
-    EXPECT_TRUE(report.ok()) << element << " " << report.Error();
-    if (!report.ok()) return "";
-    std::unique_ptr<LXGob> gob(NewGobForDefinition(report.instance, report.instance->headerBands->firstGob));
-    ObjectRequest request(report.instance);
-    return gob != nullptr ? request.Write(gob.get()) : "";
-}
 
 TEST(ShapeSyntax, FixedPointWithEveryAttribute) {
     struct Case {
@@ -56,15 +46,15 @@ TEST(ShapeSyntax, FixedPointWithEveryAttribute) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
-        std::string first = WriteFirst(c.element);
+        std::string first = WriteFirstHeaderObject(c.element);
         for (const char* part : c.written) EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
-        EXPECT_EQ(WriteFirst(first), first);
+        EXPECT_EQ(WriteFirstHeaderObject(first), first);
     }
     // The line's groups and points come in their written order.
-    EXPECT_EQ(WriteFirst("line(band=header x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" pen.width=\"2\")"),
+    EXPECT_EQ(WriteFirstHeaderObject("line(band=header x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" pen.width=\"2\")"),
               "line(band=header pen.width=\"2\" x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" )\r\n");
     // A round rectangle without ellipse sizes writes none back.
-    EXPECT_EQ(WriteFirst("roundrectangle(band=header x=\"1\" y=\"2\" height=\"3\" width=\"4\")"),
+    EXPECT_EQ(WriteFirstHeaderObject("roundrectangle(band=header x=\"1\" y=\"2\" height=\"3\" width=\"4\")"),
               "roundrectangle(band=header x=\"1\" y=\"2\" height=\"3\" width=\"4\" )\r\n");
 }
 
