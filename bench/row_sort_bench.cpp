@@ -135,6 +135,28 @@ void BM_Filter(benchmark::State& state) {
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
 
+// The same on a filter buffer without a row array yet (the first filter run
+// of a report): the run also allocates the array for the filtered rows.
+void BM_FilterFreshBuffer(benchmark::State& state) {
+    SortedReport& r = Report();
+    if (r.report == nullptr) {
+        state.SkipWithError("no report");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.Restore();
+        LXFilterBuffer* filtered = r.report->tableData->filterBuffer;
+        if (filtered != nullptr) filtered->LXDataBuffer::Clear();
+        SetFilterText(r.report, u"amount > 125000");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ApplyFilter(r.report, 0, 0));
+    }
+    r.Restore();
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+BENCHMARK(BM_FilterFreshBuffer)->Unit(benchmark::kMillisecond);
+
 void BM_FilterBaseline(benchmark::State& state) {
     const std::vector<Plain> source = BenchPlainRows();
     for (auto _ : state) {

@@ -66,7 +66,7 @@ NumberTest NumberTestOf(LXInstance* instance, const ExprNode* node) {
     return test;
 }
 
-// The filter's value for row i: 1 true, else 0 or a null.
+// The filter's value for a row: 1 true, else 0 or a null.
 int16_t FilterValue(const NumberTest& test, const ExprNode* node, const EvalContext& ctx, const ItemSlot* row) {
     if (test.op >= 0) {
         ItemSlot slot = row[test.column];
@@ -79,10 +79,25 @@ int16_t FilterValue(const NumberTest& test, const ExprNode* node, const EvalCont
     return EvalExprBool(node, ctx);
 }
 
+// How far ahead of the row being read the loop asks for memory: a row's
+// block, then (half as far ahead, when the block has arrived) the value its
+// tested column points to. The rows of a large table lie all over the heap,
+// so without this every row waits for two misses in a row.
+constexpr int32_t kPrefetchRows = 16;
+
+void PrefetchRow(const ItemSlot* const* rows, int32_t i, const NumberTest& test) {
+    if (i >= 2 * kPrefetchRows) __builtin_prefetch(rows[i - 2 * kPrefetchRows]);
+    if (test.op >= 0 && i >= kPrefetchRows) {
+        ItemSlot slot = rows[i - kPrefetchRows][test.column];
+        if (slot != 0 && !SlotIsDisk(slot)) __builtin_prefetch(reinterpret_cast<const void*>(slot));
+    }
+}
+
 // Moves the primary rows for which the filter is not exactly true to the
 // filter buffer, last row first; the kept rows close up in their order.
-// Every row is evaluated before any moves. When the filter buffer cannot
-// grow to take them, every row stays shown.
+// Every row is evaluated before any moves; a row that moves counts the
+// change while its block is at hand. When the filter buffer cannot grow to
+// take them, every row stays shown (and its count is taken back).
 void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* filter) {
     LXDataBuffer* primary = table->primaryBuffer;
     LXFilterBuffer* filtered = table->filterBuffer;
@@ -93,16 +108,24 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
     int32_t removed = 0;
     const NumberTest test = NumberTestOf(instance, node);
     for (int32_t i = count - 1; i >= 0; --i) {
+        ItemSlot* const* rows = primary->rows;  // read again: an evaluation may call into the host
+        PrefetchRow(rows, i, test);
         EvalContext ctx{instance, table, i};
-        if (FilterValue(test, node, ctx, primary->rows[i]) != 1) {
+        if (FilterValue(test, node, ctx, rows[i]) != 1) {
             keep[size_t(i)] = 0;
+            CountChange(rows[i]);
             ++removed;
         }
     }
     if (removed == 0) return;
     if (filtered->rows == nullptr) filtered->AllocRowArray();
     // Room for the rows and the free entry an append leaves.
-    if (!filtered->Grow(filtered->rowCount + removed + 1 - filtered->capacity)) return;
+    if (filtered->rows == nullptr || !filtered->Grow(filtered->rowCount + removed + 1 - filtered->capacity)) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (keep[size_t(i)] == 0) --RowHeaderOf(primary->rows[i])->changeCounter;
+        }
+        return;
+    }
     // The last removed row goes first: removed row k (in primary order)
     // lands at base + removed - 1 - k.
     ItemSlot** out = filtered->rows + filtered->rowCount + removed - 1;
@@ -112,7 +135,6 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
         if (keep[size_t(i)] != 0) {
             primary->rows[kept++] = row;
         } else {
-            CountChange(row);
             *out-- = row;
         }
     }
@@ -143,7 +165,8 @@ int ApplyFilter(LXInstance* instance, int32_t, int32_t) {
     if (table->filterExpression != nullptr && primary->rowCount > 0) {
         FilterPrimaryRows(instance, table, table->filterExpression);
     }
-    if (filtered->rowCount == 0 && filtered->rows != nullptr) filtered->Clear();
+    // An emptied filter buffer keeps its array for the next run: forgetting
+    // it would leave the block in the report's pool until the report goes.
     if (cameBack && table->sort != nullptr && primary->rowCount > 0) {
         SortPrimaryRows(instance, nullptr);
     } else {

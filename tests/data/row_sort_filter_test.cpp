@@ -209,6 +209,37 @@ TEST_F(RowSortFilterTest, FilteredRowsKeepTheirStateWhileOut) {
     EXPECT_EQ(GetRowStatus(report, bufferPrimary, 3), status);
 }
 
+TEST_F(RowSortFilterTest, EachMoveCountsOnceAndARefusedMoveCountsNone) {
+    auto counters = [&] {
+        std::vector<int32_t> out;
+        for (int buffer : {bufferPrimary, bufferFilter}) {
+            const LXDataBuffer* rows = GetBuffer(table, buffer);
+            for (int32_t i = 0; i < rows->rowCount; ++i) out.push_back(RowHeaderOf(rows->rows[i])->changeCounter);
+        }
+        return out;
+    };
+    std::vector<int32_t> before = counters();
+    ASSERT_EQ(SetFilterText(report, u"id <> 2 and id <> 4"), 1);
+    // The filter buffer cannot take the rows: nothing moves, nothing counts.
+    shAllocFailAfter(1);
+    EXPECT_EQ(ApplyFilter(report, 0, 0), 0);
+    shAllocFailAfter(0);
+    EXPECT_EQ(IdsIn(bufferPrimary), (Ids{1, 2, 3, 4, 5}));
+    EXPECT_EQ(counters(), before);
+    EXPECT_EQ(ApplyFilter(report, 0, 0), 2);
+    std::vector<int32_t> after = before;
+    for (size_t i : {1u, 3u}) ++after[i];
+    // Rows 1, 3, 5 shown; rows 4 and 2 out.
+    EXPECT_EQ(counters(), (std::vector<int32_t>{after[0], after[2], after[4], after[3], after[1]}));
+    // Out and back again: the filter buffer keeps its array for the next run.
+    ItemSlot** array = table->filterBuffer->rows;
+    ASSERT_EQ(SetFilterText(report, u""), 0);
+    EXPECT_EQ(ApplyFilter(report, 0, 0), 0);
+    ASSERT_EQ(SetFilterText(report, u"id <> 2 and id <> 4"), 1);
+    EXPECT_EQ(ApplyFilter(report, 0, 0), 2);
+    EXPECT_EQ(table->filterBuffer->rows, array);
+}
+
 }  // namespace
 
 // Decimal, date-time and time keys: nulls first in both directions, equal
