@@ -169,6 +169,15 @@ int LXSlidingObject::BuildAboveList(GobDefinition* object, int32_t designY) {
     return PrepareBand(band, true);
 }
 
+int LXSlidingObject::UseOrBuildList(GobDefinition* object, bool left, int32_t design) {
+    // A list built for this row (its band still prepared) is reused.
+    BandDefinition* band = object->band;
+    GobRuntime* rt = RuntimeOf(object);
+    shList* list = rt == nullptr ? nullptr : left ? rt->leftList : rt->aboveList;
+    if ((BandFlags(band) & bandRuntimePrepared) != 0 && list != nullptr) return PrepareBand(band, true);
+    return left ? BuildLeftList(object, design) : BuildAboveList(object, design);
+}
+
 int32_t LXSlidingObject::SlideUpY(GobDefinition* object, PaintRecord* paint, int32_t row) {
     GobRuntime* rt = RuntimeOf(object);
     if (rt != nullptr && (rt->flags & gobRuntimeCaching) != 0 && (rt->flags & gobRuntimeSlidY) != 0) return rt->y;
@@ -177,13 +186,7 @@ int32_t LXSlidingObject::SlideUpY(GobDefinition* object, PaintRecord* paint, int
     if ((object->flags & kSlideUp) == 0 || object->band == nullptr) return designY;
     if (rt != nullptr && (rt->flags & kBusy) != 0) return designY;
     BandDefinition* band = object->band;
-    bool bandPrepared = (BandFlags(band) & bandRuntimePrepared) != 0;
-    int preparedHere = 0;
-    rt = RuntimeOf(object);
-    if (bandPrepared && rt != nullptr && rt->aboveList != nullptr)
-        preparedHere = PrepareBand(band, true);
-    else
-        preparedHere = BuildAboveList(object, designY);
+    int preparedHere = UseOrBuildList(object, false, designY);
     rt = RuntimeOf(object);
     int32_t result = designY;
     if (rt != nullptr && rt->aboveList != nullptr) {
@@ -221,13 +224,7 @@ int32_t LXSlidingObject::SlideLeftX(GobDefinition* object, PaintRecord* paint, i
     if (rt != nullptr && (rt->flags & kBusy) != 0) return valueX;
     BandDefinition* band = object->band;
     int32_t designX = ObjectPixelX(instance_, object);
-    bool bandPrepared = (BandFlags(band) & bandRuntimePrepared) != 0;
-    int preparedHere = 0;
-    rt = RuntimeOf(object);
-    if (bandPrepared && rt != nullptr && rt->leftList != nullptr)
-        preparedHere = PrepareBand(band, true);
-    else
-        preparedHere = BuildLeftList(object, designX);
+    int preparedHere = UseOrBuildList(object, true, designX);
     rt = RuntimeOf(object);
     int32_t result = valueX;
     if (rt != nullptr && rt->leftList != nullptr) {

@@ -41,6 +41,10 @@ public:
     int32_t SlideUpY(GobDefinition* object, PaintRecord* paint, int32_t row);
 
 private:
+    // Reuses the object's left (or above) list while its band is prepared,
+    // else builds it; 1 when this call prepared the band.
+    int UseOrBuildList(GobDefinition* object, bool left, int32_t design);
+
     LXInstance* instance_;
 };
 

@@ -41,6 +41,25 @@ RowGeometry* Geo(LXInstance* in, int32_t row) {
     return RowGeometryOf(t->primaryBuffer->rows[row], t->geometrySlot);
 }
 
+// Sets the report up as a 96-dpi screen view of width x height.
+void ScreenView(LXInstance* in, int width, int height) {
+    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+    in->pixelsPerInchX = in->pixelsPerInchY = 96;
+    in->clientWidth = width;
+    in->clientHeight = height;
+    LXRegion(in).Layout(width, height);
+}
+
+// The whole report painted into a new recording DC of the view's size.
+HDC PaintAll(LXInstance* in) {
+    HDC dc = lvCreateRecordingDC(in->clientWidth, in->clientHeight, false);
+    PaintRecord paint;
+    paint.dc = dc;
+    LXPainter painter(in, &paint);
+    in->root->Accept(&painter);
+    return dc;
+}
+
 std::string Golden(HDC dc) {
     std::ostringstream out;
     for (const LvDrawOp& op : lvDcRecordedOps(dc)) {
@@ -59,20 +78,12 @@ TEST(Painter, GroupedReportWithSelectionAndPageSeparator) {
     InlineRowsReport r(kGrouped, {{u"1"}, {u"1"}, {u"2"}});
     ASSERT_NE(r.instance, nullptr);
     LXInstance* in = r.instance;
-    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
-    in->pixelsPerInchX = in->pixelsPerInchY = 96;
-    in->clientWidth = 120;
-    in->clientHeight = 150;
-    LXRegion(in).Layout(120, 150);
+    ScreenView(in, 120, 150);
     EnsurePagingState(in)->pageHeight = 40;
     Geo(in, 1)->flags |= rowGeometrySelected;
     ComputeRowLayout(in, true);
     lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
-    HDC dc = lvCreateRecordingDC(120, 150, false);
-    PaintRecord paint;
-    paint.dc = dc;
-    LXPainter painter(in, &paint);
-    in->root->Accept(&painter);
+    HDC dc = PaintAll(in);
     std::string got = Golden(dc);
     DeleteDC(dc);
     lvGdiSetTestFont(TestFontConfig{});
@@ -113,18 +124,10 @@ TEST(Painter, LinesShapesAndButtons) {
     InlineRowsReport r(source, {{u"1"}});
     ASSERT_NE(r.instance, nullptr);
     LXInstance* in = r.instance;
-    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
-    in->pixelsPerInchX = in->pixelsPerInchY = 96;
-    in->clientWidth = 120;
-    in->clientHeight = 100;
-    LXRegion(in).Layout(120, 100);
+    ScreenView(in, 120, 100);
     ComputeRowLayout(in, true);
     lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
-    HDC dc = lvCreateRecordingDC(120, 100, false);
-    PaintRecord paint;
-    paint.dc = dc;
-    LXPainter painter(in, &paint);
-    in->root->Accept(&painter);
+    HDC dc = PaintAll(in);
     std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
     std::string all = Golden(dc);
     DeleteDC(dc);
@@ -184,21 +187,12 @@ TEST(Painter, SparseLeavesOutRepeatingValues) {
     InlineRowsReport r(source, {{u"1", u"1"}, {u"1", u"1"}, {u"1", u"2"}, {u"2", u"2"}, {u"2", u"2"}});
     ASSERT_NE(r.instance, nullptr);
     LXInstance* in = r.instance;
-    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
-    in->pixelsPerInchX = in->pixelsPerInchY = 96;
-    in->clientWidth = 100;
-    in->clientHeight = 100;
-    LXRegion(in).Layout(100, 100);
+    ScreenView(in, 100, 100);
     ComputeRowLayout(in, true);
     lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
     auto paintFrom = [in](int32_t first) {
         in->tableData->firstVisibleRow = first;
-        HDC dc = lvCreateRecordingDC(100, 100, false);
-        PaintRecord paint;
-        paint.dc = dc;
-        LXPainter painter(in, &paint);
-        in->root->Accept(&painter);
-        return dc;
+        return PaintAll(in);
     };
     HDC dc = paintFrom(0);
     std::vector<std::string> got = TextsByRow(in, dc, 10, 11, 5);
@@ -228,18 +222,10 @@ TEST(Painter, BandColourFillsEachRowStrip) {
     InlineRowsReport r(source, {{u"1"}, {u"2"}, {u"3"}});
     ASSERT_NE(r.instance, nullptr);
     LXInstance* in = r.instance;
-    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
-    in->pixelsPerInchX = in->pixelsPerInchY = 96;
-    in->clientWidth = 100;
-    in->clientHeight = 100;
-    LXRegion(in).Layout(100, 100);
+    ScreenView(in, 100, 100);
     Geo(in, 1)->flags |= rowGeometrySelected;
     ComputeRowLayout(in, true);
-    HDC dc = lvCreateRecordingDC(100, 100, false);
-    PaintRecord paint;
-    paint.dc = dc;
-    LXPainter painter(in, &paint);
-    in->root->Accept(&painter);
+    HDC dc = PaintAll(in);
     std::vector<std::pair<int, int>> strips;
     for (const LvDrawOp& op : lvDcRecordedOps(dc))
         if (op.name == "FillRgn" && op.brushColor == RGB(255, 0, 0)) strips.emplace_back(op.clip.top, op.clip.bottom);
