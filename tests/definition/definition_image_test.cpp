@@ -312,7 +312,8 @@ TEST(DefinitionImage, DamagedContainersAreRefused) {
     EXPECT_NE(later.instance, nullptr) << later.error;
 }
 
-// The settings elements and the tree settings travel with the report.
+// The settings elements, the tree settings, the template lists and the
+// shape and button objects travel with the report.
 TEST(DefinitionImage, SettingsRecordsRoundTrip) {
     const std::u16string head = u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n" + kOneColumnTable;
     const std::u16string sources[] = {
@@ -333,6 +334,21 @@ TEST(DefinitionImage, SettingsRecordsRoundTrip) {
                u"export.xhtml(useTemplate=\"x1\" template=(name=\"x1\" comment=\"xc\" xhtml=\"<p/>\") "
                u"template=(name=\"x2\"))\n",
         head + u"export.pdf(method=1)\n",
+        // Every attribute of the line, rectangle, round rectangle and button.
+        u"release 10;\nlorvantine(units=1)\nheader(height=40)\ndetail(height=20)\n" + kOneColumnTable +
+            u"line(band=header name=rule pointer=\"HyperLink!\" tag=\"t\" visible=\"1\" moveable=1 resizeable=1 "
+            u"hidesnaked=1 slideleft=yes slideup=directlyabove background.mode=\"1\" background.color=\"255\" "
+            u"pen.style=\"2\" pen.width=\"3\" pen.color=\"65280\" x1=\"100\" y1=\"50\" x2=\"20\" y2=\"10\")\n"
+            u"rectangle(band=header name=box visible=\"if(1=1,1,0)\" background.mode=\"2\" "
+            u"background.color=\"16777215\" brush.hatch=\"6\" brush.color=\"255\" pen.style=\"0\" pen.width=\"1\" "
+            u"pen.color=\"0\" x=\"5\" y=\"6\" height=\"30\" width=\"40\")\n"
+            u"roundrectangle(band=detail name=pill brush.hatch=\"6\" x=\"5\" y=\"6\" height=\"30\" width=\"40\" "
+            u"ellipseheight=\"8\" ellipsewidth=\"9\")\n"
+            u"button(band=header name=go font.face=\"Arial\" font.height=\"-8\" background.mode=\"2\" "
+            u"filename=\"go.bmp\" action=\"4\" vtextalign=\"1\" htextalign=\"2\" x=\"10\" y=\"2\" height=\"20\" "
+            u"width=\"60\" color=\"255\" text=\"&Next\" transparentcolor=\"16777215\" rotation=\"90\" page=\"2\" "
+            u"border=\"6\" defaultpicture=yes suppresseventprocessing=yes enabled=no accessibledescription=\"next\" "
+            u"accessiblename=\"Next\" accessiblerole=43)\n",
         u"release 10;\nlorvantine(units=1 processing=8)\nheader(height=20) detail(height=20) footer(height=0)\n"
         u"table(column=(type=long name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\"))\n"
         u"group(level=1 header.height=20 trailer.height=0 by=(\"a\"))\n"
