@@ -462,47 +462,20 @@ int32_t GetDataPointCount(Self* s, const char16_t* series, int32_t* out) {
 
 // Attribute getters of a data point: -1 or 1, and the attribute.
 int32_t GetDataColor(Self* s, int32_t series, int32_t point, int32_t kind, uint32_t* color, int32_t* out) {
-    return Out(s, out, false, [&](GraphServices& g) {
-        uint32_t value = 0;
-        int r = g.GetColor(series, point, kind, &value);
-        if (r >= 0) Put(color, value);
-        return Outcome(r);
-    });
+    return Out(s, out, false, [&](GraphServices& g) { return Outcome(ReadColor(g, series, point, kind, color)); });
 }
 int32_t GetDataLineStyle(Self* s, int32_t series, int32_t point, int32_t* style, int32_t* out) {
-    return Out(s, out, false, [&](GraphServices& g) {
-        uint16_t word = 0;
-        int r = g.GetLineStyle(series, point, &word);
-        if (r >= 0) Put(style, word & 0xFF);
-        return Outcome(r);
-    });
+    return Out(s, out, false,
+               [&](GraphServices& g) { return Outcome(ReadLineStyle(g, series, point, style, nullptr)); });
 }
 int32_t GetDataLineStyleWidth(Self* s, int32_t series, int32_t point, int32_t* style, int32_t* width, int32_t* out) {
-    return Out(s, out, false, [&](GraphServices& g) {
-        uint16_t word = 0;
-        int r = g.GetLineStyle(series, point, &word);
-        if (r >= 0) {
-            Put(style, word & 0xFF);
-            Put(width, word >> 8);
-        }
-        return Outcome(r);
-    });
+    return Out(s, out, false, [&](GraphServices& g) { return Outcome(ReadLineStyle(g, series, point, style, width)); });
 }
 int32_t GetDataFillPattern(Self* s, int32_t series, int32_t point, int16_t* pattern, int32_t* out) {
-    return Out(s, out, false, [&](GraphServices& g) {
-        int16_t value = 0;
-        int r = g.GetFillPattern(series, point, &value);
-        if (r >= 0) Put(pattern, value);
-        return Outcome(r);
-    });
+    return Out(s, out, false, [&](GraphServices& g) { return Outcome(ReadFillPattern(g, series, point, pattern)); });
 }
 int32_t GetDataSymbol(Self* s, int32_t series, int32_t point, int32_t* symbol, int32_t* out) {
-    return Out(s, out, false, [&](GraphServices& g) {
-        int16_t value = 0;
-        int r = g.GetSymbol(series, point, &value);
-        if (r >= 0) Put(symbol, value);
-        return Outcome(r);
-    });
+    return Out(s, out, false, [&](GraphServices& g) { return Outcome(ReadSymbol(g, series, point, symbol)); });
 }
 int32_t DeleteData(Self* s, int32_t series, int32_t point, int32_t* out) {
     return Out(s, out, true, [&](GraphServices& g) { return g.DeleteDataPoint(series, point); });
@@ -671,47 +644,22 @@ int32_t SeriesGet(Self* s, const char16_t* name, int32_t* out, F&& get) {
     });
 }
 int32_t GetSeriesColor(Self* s, const char16_t* name, int32_t kind, uint32_t* color, int32_t* out) {
-    return SeriesGet(s, name, out, [&](GraphServices& g, int series) {
-        uint32_t value = 0;
-        int r = g.GetColor(series, 0, kind, &value);
-        if (r >= 0) Put(color, value);
-        return r;
-    });
+    return SeriesGet(s, name, out, [&](GraphServices& g, int series) { return ReadColor(g, series, 0, kind, color); });
 }
 int32_t GetSeriesLineStyle(Self* s, const char16_t* name, int32_t* style, int32_t* out) {
-    return SeriesGet(s, name, out, [&](GraphServices& g, int series) {
-        uint16_t word = 0;
-        int r = g.GetLineStyle(series, 0, &word);
-        if (r >= 0) Put(style, word & 0xFF);
-        return r;
-    });
+    return SeriesGet(s, name, out,
+                     [&](GraphServices& g, int series) { return ReadLineStyle(g, series, 0, style, nullptr); });
 }
 int32_t GetSeriesLineStyleWidth(Self* s, const char16_t* name, int32_t* style, int32_t* width, int32_t* out) {
-    return SeriesGet(s, name, out, [&](GraphServices& g, int series) {
-        uint16_t word = 0;
-        int r = g.GetLineStyle(series, 0, &word);
-        if (r >= 0) {
-            Put(style, word & 0xFF);
-            Put(width, word >> 8);
-        }
-        return r;
-    });
+    return SeriesGet(s, name, out,
+                     [&](GraphServices& g, int series) { return ReadLineStyle(g, series, 0, style, width); });
 }
 int32_t GetSeriesFillPattern(Self* s, const char16_t* name, int16_t* pattern, int32_t* out) {
-    return SeriesGet(s, name, out, [&](GraphServices& g, int series) {
-        int16_t value = 0;
-        int r = g.GetFillPattern(series, 0, &value);
-        if (r >= 0) Put(pattern, value);
-        return r;
-    });
+    return SeriesGet(s, name, out,
+                     [&](GraphServices& g, int series) { return ReadFillPattern(g, series, 0, pattern); });
 }
 int32_t GetSeriesSymbol(Self* s, const char16_t* name, int16_t* symbol, int32_t* out) {
-    return SeriesGet(s, name, out, [&](GraphServices& g, int series) {
-        int16_t value = 0;
-        int r = g.GetSymbol(series, 0, &value);
-        if (r >= 0) Put(symbol, value);
-        return r;
-    });
+    return SeriesGet(s, name, out, [&](GraphServices& g, int series) { return ReadSymbol(g, series, 0, symbol); });
 }
 int32_t GetSeriesOverlay(Self* s, const char16_t* name, int32_t* flag, int32_t* out) {
     GraphObject* o = Object(s);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graph/graph_services.h"
+#include "host/iface_frame.h"
 #include "lorvantine.h"
 
 static_assert(sizeof(lvGraphValue) == sizeof(GraphHostValue), "the host's value record is the chart's");
@@ -50,4 +51,41 @@ inline bool ValidSymbol(int32_t symbol) {
 // Line, pie and scatter charts keep no overlay series.
 inline bool TakesOverlay(int type) {
     return type < 11 || type > 13;
+}
+
+// Attribute readers of a point (point > 0) or a series (point 0): the
+// chart's answer, and the attribute through the outs when it succeeded.
+inline int ReadColor(GraphServices& g, int series, int point, int kind, uint32_t* color) {
+    uint32_t value = 0;
+    int result = g.GetColor(series, point, kind, &value);
+    if (result >= 0) Put(color, value);
+    return result;
+}
+inline int ReadLineStyle(GraphServices& g, int series, int point, int32_t* style, int32_t* width) {
+    uint16_t word = 0;
+    int result = g.GetLineStyle(series, point, &word);
+    if (result >= 0) {
+        Put(style, word & 0xFF);
+        Put(width, word >> 8);
+    }
+    return result;
+}
+inline int ReadFillPattern(GraphServices& g, int series, int point, int16_t* pattern) {
+    int16_t value = 0;
+    int result = g.GetFillPattern(series, point, &value);
+    if (result >= 0) Put(pattern, value);
+    return result;
+}
+template <class T>
+int ReadSymbol(GraphServices& g, int series, int point, T* symbol) {
+    int16_t value = 0;
+    int result = g.GetSymbol(series, point, &value);
+    if (result >= 0) Put(symbol, value);
+    return result;
+}
+inline int ReadOverlay(GraphServices& g, int series, int32_t* flag) {
+    int32_t value = 0;
+    int result = g.GetOverlay(series, &value);
+    if (result >= 0) Put(flag, value);
+    return result;
 }

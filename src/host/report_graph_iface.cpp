@@ -192,40 +192,25 @@ int32_t GetDataPieExplode(Self* s, LXInstance* r, const char16_t* n, int32_t ser
 int32_t GetDataColor(Self* s, LXInstance* r, const char16_t* n, int32_t series, int32_t point, int32_t kind,
                      uint32_t* color, int32_t* out) {
     return Slot(s, r, n, out, [&](LXInstance*, GraphServices& g) {
-        uint32_t value = 0;
-        int result = g.GetColor(series, point, kind, &value);
-        if (result >= 0) Put(color, value);
-        return Outcome(result);
+        return Outcome(ReadColor(g, series, point, kind, color));
     });
 }
 int32_t GetDataLineStyleWidth(Self* s, LXInstance* r, const char16_t* n, int32_t series, int32_t point,
                               int32_t* style, int32_t* width, int32_t* out) {
     return Slot(s, r, n, out, [&](LXInstance*, GraphServices& g) {
-        uint16_t word = 0;
-        int result = g.GetLineStyle(series, point, &word);
-        if (result >= 0) {
-            Put(style, word & 0xFF);
-            Put(width, word >> 8);
-        }
-        return Outcome(result);
+        return Outcome(ReadLineStyle(g, series, point, style, width));
     });
 }
 int32_t GetDataFillPattern(Self* s, LXInstance* r, const char16_t* n, int32_t series, int32_t point,
                            int16_t* pattern, int32_t* out) {
     return Slot(s, r, n, out, [&](LXInstance*, GraphServices& g) {
-        int16_t value = 0;
-        int result = g.GetFillPattern(series, point, &value);
-        if (result >= 0) Put(pattern, value);
-        return Outcome(result);
+        return Outcome(ReadFillPattern(g, series, point, pattern));
     });
 }
 int32_t GetDataSymbol(Self* s, LXInstance* r, const char16_t* n, int32_t series, int32_t point, int32_t* symbol,
                       int32_t* out) {
     return Slot(s, r, n, out, [&](LXInstance*, GraphServices& g) {
-        int16_t value = 0;
-        int result = g.GetSymbol(series, point, &value);
-        if (result >= 0) Put(symbol, value);
-        return Outcome(result);
+        return Outcome(ReadSymbol(g, series, point, symbol));
     });
 }
 int32_t GetDataValueObject(Self* s, LXInstance* r, const char16_t* n, int32_t series, int32_t point,
@@ -263,49 +248,31 @@ int32_t SeriesGet(Self* s, LXInstance* r, const char16_t* n, const char16_t* ser
 int32_t GetSeriesColor(Self* s, LXInstance* r, const char16_t* n, const char16_t* series, int32_t kind,
                        uint32_t* color, int32_t* out) {
     return SeriesGet(s, r, n, series, out, [&](GraphServices& g, int index) {
-        uint32_t value = 0;
-        int result = g.GetColor(index, 0, kind, &value);
-        if (result >= 0) Put(color, value);
-        return result;
+        return ReadColor(g, index, 0, kind, color);
     });
 }
 int32_t GetSeriesLineStyleWidth(Self* s, LXInstance* r, const char16_t* n, const char16_t* series, int32_t* style,
                                 int32_t* width, int32_t* out) {
     return SeriesGet(s, r, n, series, out, [&](GraphServices& g, int index) {
-        uint16_t word = 0;
-        int result = g.GetLineStyle(index, 0, &word);
-        if (result >= 0) {
-            Put(style, word & 0xFF);
-            Put(width, word >> 8);
-        }
-        return result;
+        return ReadLineStyle(g, index, 0, style, width);
     });
 }
 int32_t GetSeriesFillPattern(Self* s, LXInstance* r, const char16_t* n, const char16_t* series, int16_t* pattern,
                              int32_t* out) {
     return SeriesGet(s, r, n, series, out, [&](GraphServices& g, int index) {
-        int16_t value = 0;
-        int result = g.GetFillPattern(index, 0, &value);
-        if (result >= 0) Put(pattern, value);
-        return result;
+        return ReadFillPattern(g, index, 0, pattern);
     });
 }
 int32_t GetSeriesSymbol(Self* s, LXInstance* r, const char16_t* n, const char16_t* series, int16_t* symbol,
                         int32_t* out) {
     return SeriesGet(s, r, n, series, out, [&](GraphServices& g, int index) {
-        int16_t value = 0;
-        int result = g.GetSymbol(index, 0, &value);
-        if (result >= 0) Put(symbol, value);
-        return result;
+        return ReadSymbol(g, index, 0, symbol);
     });
 }
 int32_t GetSeriesOverlay(Self* s, LXInstance* r, const char16_t* n, const char16_t* series, int32_t* flag,
                          int32_t* out) {
     return SeriesGet(s, r, n, series, out, [&](GraphServices& g, int index) {
-        int32_t value = 0;
-        int result = g.GetOverlay(index, &value);
-        if (result >= 0) Put(flag, value);
-        return result;
+        return ReadOverlay(g, index, flag);
     });
 }
 // The point is taken in the report window and made relative to the object.
