@@ -7,7 +7,6 @@
 #include "control/report_window.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
-#include "data/item_text.h"
 #include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/band.h"
@@ -18,11 +17,10 @@
 #include "host/draw_helpers.h"
 #include "host/instance.h"
 #include "host/units.h"
-#include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/paint_record.h"
 #include "paint/row_indicator.h"
-#include "platform/shr/text16.h"
+#include "paint/suppress.h"
 #include "styles/grid_columns.h"
 #include "styles/grid_interaction.h"
 
@@ -47,44 +45,18 @@ COLORREF DetailBackground(LXInstance* in) {
     return ResolveColor(color);
 }
 
-bool NamedSparse(const LXInstance* in, const GobDefinition* object) {
-    if (in->sparseColumnText == nullptr || object == nullptr || object->kind != gobColumn) return false;
-    std::u16string_view text(in->sparseColumnText);
-    int16_t number = static_cast<const ColumnDefinition*>(object)->column;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t tab = text.find(u'\t', start);
-        std::u16string_view entry = text.substr(start, tab == std::u16string_view::npos ? std::u16string_view::npos
-                                                                                          : tab - start);
-        if (!entry.empty() && entry[0] == u'#') entry.remove_prefix(1);
-        size_t end = 0;
-        long long n = text16::ToLong(entry, &end);
-        if (!entry.empty() && end == entry.size() ? n == number
-                                                  : object->name != nullptr && text16::EqualNoCase(entry, object->name)) {
-            return true;
-        }
-        if (tab == std::u16string_view::npos) break;
-        start = tab + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::vector<bool> SuppressedRepeatingColumns(LXInstance* in, int32_t row) {
     GridColumnList* list = in != nullptr ? in->gridColumns : nullptr;
     std::vector<bool> marks(list != nullptr ? size_t(list->count) : 0, false);
     TableData* t = in != nullptr ? in->tableData : nullptr;
-    if (list == nullptr || t == nullptr || in->sparseColumnText == nullptr ||
-        row + 1 >= GetRowCount(t, bufferPrimary)) {
-        return marks;
-    }
-    for (int i = 0; i < list->count; ++i) {
-        GobDefinition* object = list->At(i);
-        if (!NamedSparse(in, object)) continue;
-        auto* column = static_cast<ColumnDefinition*>(object);
-        marks[size_t(i)] = GetItemDisplayText(in, row, column) == GetItemDisplayText(in, row + 1, column);
-    }
+    if (list == nullptr || t == nullptr || row + 1 >= GetRowCount(t, bufferPrimary)) return marks;
+    // The next row's marks, as the painter leaves its values out.
+    SuppressedValues next(in);
+    if (!next.Active()) return marks;
+    next.Mark(row + 1, false);
+    for (int i = 0; i < list->count; ++i) marks[size_t(i)] = next.Suppressed(list->At(i));
     return marks;
 }
 

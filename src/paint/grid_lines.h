@@ -22,6 +22,6 @@ void PaintGridLines(LXInstance* instance, PaintRecord* paint);
 // suppressed (by list index).
 void DrawDetailGridLines(LXInstance* instance, PaintRecord* paint, int32_t y, int32_t leftLimit,
                          const std::vector<bool>& suppressed, COLORREF color);
-// For each grid column: true when it is named in the report's sparse list
-// and the row's value repeats in the next row, so that the two cells merge.
+// For each grid column: true when the painter leaves its value out of the
+// next row (a repeated value of the sparse list), so that the cells merge.
 std::vector<bool> SuppressedRepeatingColumns(LXInstance* instance, int32_t row);
