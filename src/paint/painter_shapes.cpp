@@ -74,10 +74,26 @@ int32_t LXPainter::WindowY(int32_t y) const {
 int LXPainter::VisitLine(LXLineGob* gob) {
     LineDefinition* r = gob->record();
     if (r == nullptr) return 0;
-    int32_t x1 = WindowX(GobValuePixels(in_, r->x1));
-    int32_t y1 = WindowY(GobValuePixels(in_, r->y1));
-    int32_t x2 = WindowX(GobValuePixels(in_, r->x2));
-    int32_t y2 = WindowY(GobValuePixels(in_, r->y2));
+    int32_t x1 = GobValuePixels(in_, r->x1);
+    int32_t y1 = GobValuePixels(in_, r->y1);
+    int32_t x2 = GobValuePixels(in_, r->x2);
+    int32_t y2 = GobValuePixels(in_, r->y2);
+    // A sliding line moves as a whole: its left (or top) end slides, the
+    // other end follows by the same amount.
+    if ((r->flags & gobFlagSlideLeft) != 0) {
+        int32_t dx = ObjectSlideLeftX(in_, r, paint_, row_) - std::min(x1, x2);
+        x1 += dx;
+        x2 += dx;
+    }
+    if ((r->flags & (gobFlagSlideUpAllAbove | gobFlagSlideUpDirectlyAbove)) != 0) {
+        int32_t dy = ObjectSlideUpY(in_, r, paint_, row_) - std::min(y1, y2);
+        y1 += dy;
+        y2 += dy;
+    }
+    x1 = WindowX(x1);
+    y1 = WindowY(y1);
+    x2 = WindowX(x2);
+    y2 = WindowY(y2);
     RECT box{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 1, std::max(y1, y2) + 1};
     if (Misses(box, in_)) return 1;
     SelectRecordPen(in_, &r->pen, paint_);
@@ -114,6 +130,9 @@ int LXPainter::VisitRoundRect(LXRoundRectGob* gob) {
 int LXPainter::VisitButton(LXButtonGob* gob) {
     ButtonDefinition* r = gob->record();
     if (r == nullptr) return 0;
+    // Printed and previewed only when the report asks for its buttons there.
+    if (in_->Flag2(lxFlag2Printing) && !in_->Flag4(lxFlag4PrintButtons)) return 0;
+    if (in_->Flag2(lxFlag2PrintPreview) && !in_->Flag4(lxFlag4PreviewButtons)) return 0;
     RECT rc = ObjectWindowRect();
     if (Misses(rc, in_)) return 0;
     HDC dc = paint_->dc;

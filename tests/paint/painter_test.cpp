@@ -156,6 +156,24 @@ TEST(Painter, LinesShapesAndButtons) {
         }
     }
     EXPECT_EQ(captions, 3) << all;
+
+    // While printing, buttons are drawn only when the report asks for them.
+    auto captionsPrinted = [&](bool printButtons) {
+        in->SetFlag2(lxFlag2Printing, true);
+        in->SetFlag4(lxFlag4PrintButtons, printButtons);
+        HDC printDc = lvCreateRecordingDC(120, 100, false);
+        PaintRecord printPaint;
+        printPaint.dc = printDc;
+        LXPainter printer(in, &printPaint);
+        in->root->Accept(&printer);
+        int n = 0;
+        for (const LvDrawOp& op : lvDcRecordedOps(printDc)) n += op.name == "DrawTextW" ? 1 : 0;
+        DeleteDC(printDc);
+        in->SetFlag2(lxFlag2Printing, false);
+        return n;
+    };
+    EXPECT_EQ(captionsPrinted(false), 0);
+    EXPECT_EQ(captionsPrinted(true), 3);
 }
 
 }  // namespace
