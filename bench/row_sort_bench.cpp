@@ -117,27 +117,10 @@ void BM_SortTwoKeysBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_SortTwoKeysBaseline)->Unit(benchmark::kMillisecond);
 
-void BM_Filter(benchmark::State& state) {
-    SortedReport& r = Report();
-    if (r.report == nullptr) {
-        state.SkipWithError("no report");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        r.Restore();
-        SetFilterText(r.report, u"amount > 125000");
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(ApplyFilter(r.report, 0, 0));
-    }
-    r.Restore();
-    state.SetItemsProcessed(state.iterations() * kBenchRows);
-}
-BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
-
-// The same on a filter buffer without a row array yet (the first filter run
-// of a report): the run also allocates the array for the filtered rows.
-void BM_FilterFreshBuffer(benchmark::State& state) {
+// A filter run over every row; with freshBuffer the filter buffer has no
+// row array yet (the first filter run of a report), so the run also
+// allocates the array for the filtered rows.
+void FilterReport(benchmark::State& state, bool freshBuffer) {
     SortedReport& r = Report();
     if (r.report == nullptr) {
         state.SkipWithError("no report");
@@ -147,13 +130,22 @@ void BM_FilterFreshBuffer(benchmark::State& state) {
         state.PauseTiming();
         r.Restore();
         LXFilterBuffer* filtered = r.report->tableData->filterBuffer;
-        if (filtered != nullptr) filtered->LXDataBuffer::Clear();
+        if (freshBuffer && filtered != nullptr) filtered->LXDataBuffer::Clear();
         SetFilterText(r.report, u"amount > 125000");
         state.ResumeTiming();
         benchmark::DoNotOptimize(ApplyFilter(r.report, 0, 0));
     }
     r.Restore();
     state.SetItemsProcessed(state.iterations() * kBenchRows);
+}
+
+void BM_Filter(benchmark::State& state) {
+    FilterReport(state, false);
+}
+BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
+
+void BM_FilterFreshBuffer(benchmark::State& state) {
+    FilterReport(state, true);
 }
 BENCHMARK(BM_FilterFreshBuffer)->Unit(benchmark::kMillisecond);
 
