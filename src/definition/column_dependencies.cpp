@@ -16,12 +16,15 @@
 #include "expression/expr_walk.h"
 #include "host/instance.h"
 #include "host/units.h"
+#include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/gob_groups.h"
 #include "objects/graph.h"
+#include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
@@ -244,6 +247,41 @@ void WalkKindValues(DependencyWalk& walk, const GobDefinition* object) {
             walk.Walk(v);
         break;
     }
+    case gobBitmap: {
+        auto* r = static_cast<const BitmapDefinition*>(object);
+        for (const AttrExpr* v : {r->filename, r->x, r->y, r->height, r->width, r->stretch, r->invert, r->border,
+                                  r->transparentColor, r->rotation, r->page})
+            walk.Walk(v);
+        break;
+    }
+    case gobEllipse: {
+        auto* r = static_cast<const EllipseDefinition*>(object);
+        WalkBackground(walk, r->background);
+        WalkPen(walk, r->pen);
+        walk.Walk(r->brush.hatch);
+        walk.Walk(r->brush.color);
+        for (const AttrExpr* v : {r->x, r->y, r->height, r->width}) walk.Walk(v);
+        break;
+    }
+    case gobGroupBox: {
+        auto* r = static_cast<const GroupBoxDefinition*>(object);
+        WalkFont(walk, r->font);
+        WalkBackground(walk, r->background);
+        for (const AttrExpr* v : {r->color, r->border, r->x, r->y, r->height, r->width, r->text}) walk.Walk(v);
+        break;
+    }
+    case gobTableBlob: {
+        auto* r = static_cast<const TableBlobDefinition*>(object);
+        for (const AttrExpr* v : {r->x, r->y, r->height, r->width, r->border, r->templateValue, r->oleClass,
+                                  r->clientName})
+            walk.Walk(v);
+        break;
+    }
+    case gobInkPicture: {
+        auto* r = static_cast<const InkPicDefinition*>(object);
+        for (const AttrExpr* v : {r->x, r->y, r->height, r->width, r->border, r->backImage}) walk.Walk(v);
+        break;
+    }
     case gobColumn: {
         auto* r = static_cast<const ColumnDefinition*>(object);
         WalkFont(walk, r->font);
@@ -359,6 +397,7 @@ const FontRecord* FontOf(const GobDefinition* object) {
     case gobCompute: return static_cast<const ComputeDefinition*>(object)->font;
     case gobColumn: return static_cast<const ColumnDefinition*>(object)->font;
     case gobButton: return static_cast<const ButtonDefinition*>(object)->font;
+    case gobGroupBox: return static_cast<const GroupBoxDefinition*>(object)->font;
     default: return nullptr;
     }
 }

@@ -9,10 +9,13 @@
 #include "definition/keyword_table.h"
 #include "definition/syntax_context.h"
 #include "definition/web_settings.h"
+#include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
@@ -134,6 +137,16 @@ int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out) {
         return ParseRoundRectElement(ctx, out);
     case lxElemButton:
         return ParseButtonElement(ctx, out);
+    case lxElemBitmap:
+        return ParseBitmapElement(ctx, out);
+    case lxElemEllipse:
+        return ParseEllipseElement(ctx, out);
+    case lxElemGroupBox:
+        return ParseGroupBoxElement(ctx, out);
+    case lxElemTableBlob:
+        return ParseTableBlobElement(ctx, out);
+    case lxElemInkPicture:
+        return ParseInkPicElement(ctx, out);
     default:
         return -1;
     }

@@ -10,10 +10,13 @@ struct GobDefinition;
 
 // Ids of the element keyword table that Modify "create" treats apart.
 enum : uint16_t {
+    lxElemBitmap = 0,
     lxElemButton = 1,
     lxElemColumn = 2,
     lxElemCompute = 4,
+    lxElemEllipse = 10,
     lxElemGraph = 15,
+    lxElemGroupBox = 17,
     lxElemInkPicture = 22,
     lxElemLine = 24,
     lxElemRectangle = 26,

@@ -12,10 +12,13 @@
 #include "expression/eval.h"
 #include "host/instance.h"
 #include "host/units.h"
+#include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
@@ -135,6 +138,12 @@ bool IsVisible(LXInstance* instance, GobDefinition* object) {
     return EvalAttrLong(instance, object->visible) != 0;
 }
 
+// The right edge of a kind placed by x and width.
+template <typename Record>
+int64_t XWidthEdge(LXInstance* instance, const Record* r) {
+    return int64_t(UnitsValue(instance, r->x)) + UnitsValue(instance, r->width);
+}
+
 int RightEdge(LXInstance* instance, GobDefinition* object, void* value) {
     auto* widest = static_cast<int32_t*>(value);
     if (!IsVisible(instance, object)) return 0;
@@ -166,6 +175,11 @@ int RightEdge(LXInstance* instance, GobDefinition* object, void* value) {
         edge = int64_t(UnitsValue(instance, r->x)) + UnitsValue(instance, r->width);
         break;
     }
+    case gobBitmap: edge = XWidthEdge(instance, static_cast<BitmapDefinition*>(object)); break;
+    case gobEllipse: edge = XWidthEdge(instance, static_cast<EllipseDefinition*>(object)); break;
+    case gobGroupBox: edge = XWidthEdge(instance, static_cast<GroupBoxDefinition*>(object)); break;
+    case gobTableBlob: edge = XWidthEdge(instance, static_cast<TableBlobDefinition*>(object)); break;
+    case gobInkPicture: edge = XWidthEdge(instance, static_cast<InkPicDefinition*>(object)); break;
     case gobLine: {
         auto* r = static_cast<LineDefinition*>(object);
         edge = std::max(UnitsValue(instance, r->x1), UnitsValue(instance, r->x2));

@@ -1,10 +1,13 @@
 // Accept of the graphic object kinds: each calls the visitor operation of
 // its kind with itself.
 #include "definition/visitor.h"
+#include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
@@ -39,4 +42,24 @@ int LXRoundRectGob::Accept(LXVisitor* visitor) {
 
 int LXButtonGob::Accept(LXVisitor* visitor) {
     return visitor != nullptr ? visitor->VisitButton(this) : 1;
+}
+
+int LXBitmapGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitBitmap(this) : 1;
+}
+
+int LXEllipseGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitEllipse(this) : 1;
+}
+
+int LXGroupBoxGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitGroupBox(this) : 1;
+}
+
+int LXTableBlobGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitTableBlob(this) : 1;
+}
+
+int LXInkPicGob::Accept(LXVisitor* visitor) {
+    return visitor != nullptr ? visitor->VisitInkPic(this) : 1;
 }

@@ -4,10 +4,13 @@
 
 #include "definition/band.h"
 #include "definition/band_definition.h"
+#include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
@@ -33,6 +36,16 @@ LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
         return new LXRoundRectGob(instance, definition);
     case gobButton:
         return new LXButtonGob(instance, definition);
+    case gobBitmap:
+        return new LXBitmapGob(instance, definition);
+    case gobEllipse:
+        return new LXEllipseGob(instance, definition);
+    case gobGroupBox:
+        return new LXGroupBoxGob(instance, definition);
+    case gobTableBlob:
+        return new LXTableBlobGob(instance, definition);
+    case gobInkPicture:
+        return new LXInkPicGob(instance, definition);
     default:
         return nullptr;
     }

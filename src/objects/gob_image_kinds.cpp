@@ -2,11 +2,15 @@
 // offsets of each kind's record (the 36-byte header is the walkers' in
 // gob_image.cpp): text (104 bytes), compute (124), column (176, with its
 // edit-style and ink settings records), graph (1192), line (80), rectangle
-// (96), round rectangle (104) and button (128). Run-time fields (cached
-// pictures, pens, brushes, charts, edit states) are written as 0. Kinds not
-// listed here have no image form yet.
+// (96), round rectangle (104), button (128), group box (92), ellipse (96),
+// bitmap (104), table blob (116) and ink picture (188). Run-time fields
+// (cached pictures, pens, brushes, charts, edit states) are written as 0.
+// Kinds not listed here have no image form yet.
 #include "definition/image_records.h"
+#include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
+#include "objects/groupbox.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
@@ -310,6 +314,112 @@ void ButtonFields(ImageFields& f, ButtonDefinition& r) {
     f.I32(120, r.accessibleRole);
 }
 
+void BrushFields(ImageFields& f, uint32_t at, BrushRecord& b) {
+    f.Value(at, b.hatch);
+    f.Value(at + 4, b.color);
+    uint32_t cache = 0;
+    f.U32(at + 8, cache);
+    f.I16(at + 12, b.changed);
+}
+
+void GroupBoxFields(ImageFields& f, GroupBoxDefinition& r) {
+    f.RecordOf(36, r.font, lxImageFontKind);
+    Background(f, r.background);
+    f.Value(48, r.color);
+    f.Value(56, r.border);
+    f.Value(60, r.x);
+    f.Value(64, r.y);
+    f.Value(68, r.height);
+    f.Value(72, r.width);
+    f.Value(76, r.text);
+    f.Value(80, r.accessibleName);
+    f.Value(84, r.accessibleDescription);
+    f.I32(88, r.accessibleRole);
+}
+
+void EllipseFields(ImageFields& f, EllipseDefinition& r) {
+    Pen(f, 36, r.pen);
+    BrushFields(f, 56, r.brush);
+    f.Value(72, r.background.mode);
+    f.Value(76, r.background.color);
+    f.Value(80, r.x);
+    f.Value(84, r.y);
+    f.Value(88, r.height);
+    f.Value(92, r.width);
+}
+
+void BitmapFields(ImageFields& f, BitmapDefinition& r) {
+    AttrExpr** values[] = {&r.filename, &r.x,      &r.y,      &r.height,           &r.width,    &r.stretch,
+                           &r.invert,   &r.border, &r.transparentColor, &r.rotation, &r.page};
+    for (uint32_t i = 0; i < 11; ++i) f.Value(36 + 4 * i, *values[i]);
+    // The picture handle at 80 stays 0: the painter loads it again.
+    f.RecordOf(84, r.htmlLink, lxImageHtmlLinkKind);
+    f.Value(88, r.htmlAppendedHtml);
+    f.Value(92, r.accessibleName);
+    f.Value(96, r.accessibleDescription);
+    f.I32(100, r.accessibleRole);
+}
+
+void TableBlobFields(ImageFields& f, TableBlobDefinition& r) {
+    f.Value(36, r.x);
+    f.Value(40, r.y);
+    f.Value(44, r.height);
+    f.Value(48, r.width);
+    f.Text(52, r.table);
+    f.Text(56, r.keyClause);
+    f.Value(60, r.templateValue);
+    f.Value(64, r.oleClass);
+    f.Value(68, r.clientName);
+    f.Value(72, r.border);
+    f.I16(76, r.column);
+    f.CheckLater(ImageFields::Check::ColumnNumber, &r.column);
+    f.Value(80, r.accessibleName);
+    f.Value(84, r.accessibleDescription);
+    f.I32(88, r.accessibleRole);
+}
+
+void InkPicFields(ImageFields& f, InkPicDefinition& r) {
+    f.Value(36, r.x);
+    f.Value(40, r.y);
+    f.Value(44, r.height);
+    f.Value(48, r.width);
+    f.Text(52, r.table);
+    f.Text(56, r.keyClause);
+    f.Value(60, r.backImage);
+    f.Value(64, r.border);
+    f.I16(68, r.column);
+    f.CheckLater(ImageFields::Check::ColumnNumber, &r.column);
+    f.I32(72, r.autoErase);
+    f.I32(76, r.backColor);
+    f.I16(80, r.collectionMode);
+    f.I16(82, r.editMode);
+    f.I32(84, r.dynamicRendering);
+    f.I32(88, r.enabled);
+    f.I32(92, r.eraserWidth);
+    f.I32(96, r.highContrastInk);
+    f.I32(100, r.inkEnabled);
+    f.I32(104, r.marginX);
+    f.I32(108, r.marginY);
+    f.Value(112, r.inkPointer);
+    f.I16(116, r.eraserMode);
+    f.I16(118, r.pictureSizeMode);
+    f.I32(120, r.antialiased);
+    f.I32(124, r.ignorePressure);
+    f.I32(128, r.inkColor);
+    f.I32(132, r.inkHeight);
+    f.I32(136, r.inkWidth);
+    f.I16(140, r.penTip);
+    f.I16(142, r.transparency);
+    f.Value(152, r.accessibleName);
+    f.Value(156, r.accessibleDescription);
+    f.I32(160, r.accessibleRole);
+}
+
+const ImageRecordKind kGroupBoxKind = FixedImageKind<GroupBoxDefinition, GroupBoxFields>("group box object", 92);
+const ImageRecordKind kEllipseKind = FixedImageKind<EllipseDefinition, EllipseFields>("ellipse object", 96);
+const ImageRecordKind kBitmapKind = FixedImageKind<BitmapDefinition, BitmapFields>("bitmap object", 104);
+const ImageRecordKind kTableBlobKind = FixedImageKind<TableBlobDefinition, TableBlobFields>("table blob object", 116);
+const ImageRecordKind kInkPicKind = FixedImageKind<InkPicDefinition, InkPicFields>("ink picture object", 188);
 const ImageRecordKind kTextKind = FixedImageKind<TextDefinition, TextFields>("text object", 104);
 const ImageRecordKind kComputeKind = FixedImageKind<ComputeDefinition, ComputeFields>("compute object", 124);
 const ImageRecordKind kColumnKind = FixedImageKind<ColumnDefinition, ColumnFields>("column object", 176);
@@ -332,6 +442,11 @@ const ImageRecordKind* GobImageKind(int kind) {
     case gobRectangle: return &kRectKind;
     case gobRoundRectangle: return &kRoundRectKind;
     case gobButton: return &kButtonKind;
+    case gobGroupBox: return &kGroupBoxKind;
+    case gobEllipse: return &kEllipseKind;
+    case gobBitmap: return &kBitmapKind;
+    case gobTableBlob: return &kTableBlobKind;
+    case gobInkPicture: return &kInkPicKind;
     default: return nullptr;
     }
 }

@@ -5,7 +5,10 @@
 // begins, the summary after the last row and the footer. Repeating values
 // of the sparse list are left out. Text, compute and column objects draw
 // their text, lines and shapes their outline and fill, buttons their face
-// and caption; kinds whose own drawing does not exist yet draw their frame.
+// and caption, group boxes their frame and caption, bitmaps their picture;
+// table blobs and ink pictures (whose OLE server and ink control do not
+// exist here) draw their frame, as do the kinds whose own drawing does not
+// exist yet.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +47,8 @@ public:
     int VisitText(LXTextGob* gob) override;
     int VisitCompute(LXComputeGob* gob) override;
     int VisitColumn(LXColumnGob* gob) override;
-    int VisitBitmap(LXBitmapGob*) override { return Frame(); }
-    int VisitEllipse(LXEllipseGob*) override { return Frame(); }
+    int VisitBitmap(LXBitmapGob* gob) override;
+    int VisitEllipse(LXEllipseGob* gob) override;
     int VisitLine(LXLineGob* gob) override;
     int VisitRect(LXRectGob* gob) override;
     int VisitRoundRect(LXRoundRectGob* gob) override;
@@ -54,7 +57,7 @@ public:
     int VisitReportGob(LXReportGob*) override { return Frame(); }
     int VisitOle(LXOleGob*) override { return Frame(); }
     int VisitButton(LXButtonGob* gob) override;
-    int VisitGroupBox(LXGroupBoxGob*) override { return Frame(); }
+    int VisitGroupBox(LXGroupBoxGob* gob) override;
     int VisitInkPic(LXInkPicGob*) override { return Frame(); }
     int VisitCrosstab(LXCrosstabGob*) override { return 1; }
 

@@ -27,6 +27,7 @@ const char16_t* SettingOf(shPathUse use) {
     case shPathUse::PublishFolder: return u"PublishFolders";
     case shPathUse::ScriptFile: return u"ScriptFolders";
     case shPathUse::TraceFile: return u"TraceFolders";
+    case shPathUse::PictureFile: return u"PictureFolders";
     }
     return u"";
 }

@@ -10,12 +10,13 @@
 //                   script files into (cssgen, xmlgen, xsltgen, jsgen)
 //   ScriptFolders   script files that generated pages name (htmlgen)
 //   TraceFolders    trace files that XML import writes (import.xml)
+//   PictureFolders  picture files of bitmap objects (BMP, PNG, JPEG, GIF)
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class shPathUse { ProfileFile, CursorFile, PublishFolder, ScriptFile, TraceFile };
+enum class shPathUse { ProfileFile, CursorFile, PublishFolder, ScriptFile, TraceFile, PictureFile };
 
 // The canonical path (UTF-8, symbolic links and "." / ".." resolved) of the
 // named file when it is allowed for the use; empty otherwise. A relative name

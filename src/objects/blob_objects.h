@@ -1,0 +1,114 @@
+// The objects that show a blob column of the report's table for every row:
+// the table blob (kind 8, element "tableblob"), a document of an OLE server
+// class, and the ink picture (kind 15, element "inkpic"), a background
+// picture with tablet ink drawn over it. Both name the database table and
+// the key clause that select a row's blob. OLE servers and ink controls do
+// not exist on this platform: the blob's bytes are kept, retrieved and
+// written back unchanged (blob_update.h), and the painter draws the frame.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "objects/gob.h"
+
+struct TableBlobDefinition : GobDefinition {
+    AttrExpr* x;
+    AttrExpr* y;
+    AttrExpr* height;
+    AttrExpr* width;
+    char16_t* table;      // the database table of the blob
+    char16_t* keyClause;  // selects the row's blob (see BlobKeyClause)
+    AttrExpr* templateValue;  // string: a document used for new objects
+    AttrExpr* oleClass;       // string
+    AttrExpr* clientName;     // string
+    AttrExpr* border;
+    int16_t column;  // the blob column (from 1)
+    AttrExpr* accessibleName;
+    AttrExpr* accessibleDescription;
+    int32_t accessibleRole;
+};
+
+struct InkPicDefinition : GobDefinition {
+    AttrExpr* x;
+    AttrExpr* y;
+    AttrExpr* height;
+    AttrExpr* width;
+    char16_t* table;
+    char16_t* keyClause;
+    AttrExpr* backImage;  // string: the background picture
+    AttrExpr* border;
+    int16_t column;
+    int32_t autoErase;
+    int32_t backColor;
+    int16_t collectionMode;
+    int16_t editMode;
+    int32_t dynamicRendering;
+    int32_t enabled;
+    int32_t eraserWidth;
+    int32_t highContrastInk;
+    int32_t inkEnabled;
+    int32_t marginX;
+    int32_t marginY;
+    AttrExpr* inkPointer;  // the ink control's pointer
+    int16_t eraserMode;
+    int16_t pictureSizeMode;
+    int32_t antialiased;
+    int32_t ignorePressure;
+    int32_t inkColor;
+    int32_t inkHeight;
+    int32_t inkWidth;
+    int16_t penTip;
+    int16_t transparency;
+    AttrExpr* accessibleName;
+    AttrExpr* accessibleDescription;
+    int32_t accessibleRole;
+};
+
+// The element parsers: the lexer stands after "tableblob(" or "inkpic(".
+// 0 with the linked record (when out is given), or 1.
+int ParseTableBlobElement(SyntaxContext* ctx, GobDefinition** out);
+int ParseInkPicElement(SyntaxContext* ctx, GobDefinition** out);
+
+// True when the column (from 1) of the instance's table holds blobs or OLE
+// objects.
+bool IsBlobColumn(LXInstance* instance, int32_t column);
+// The table name and key clause of a blob object record (either kind); null
+// texts for other kinds.
+void BlobObjectTexts(const GobDefinition* record, const char16_t** table, const char16_t** keyClause);
+
+class LXTableBlobGob final : public LXGob {
+public:
+    LXTableBlobGob(LXInstance* instance, GobDefinition* definition) : LXGob(instance, definition) {}
+
+    int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
+    int Modify(SyntaxContext* ctx, const char16_t* attribute) override;
+    int WriteSyntax(SyntaxContext* ctx) override;
+    int Accept(LXVisitor* visitor) override;
+    void DeleteDefinition(SyntaxContext* ctx) override;
+    void RecompileExpressions(SyntaxContext* ctx) override;
+    GobAttrSlots Slots() override;
+    int32_t GetAutoHeight(LXInstance*, PaintRecord*, int32_t) override { return 0; }
+    int16_t GetBorder() override { return 0; }
+    void InvalidateGeometry() override { InvalidateGobGeometry(Slots()); }
+
+    TableBlobDefinition* record() const { return static_cast<TableBlobDefinition*>(definition); }
+};
+
+class LXInkPicGob final : public LXGob {
+public:
+    LXInkPicGob(LXInstance* instance, GobDefinition* definition) : LXGob(instance, definition) {}
+
+    int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
+    int Modify(SyntaxContext* ctx, const char16_t* attribute) override;
+    int WriteSyntax(SyntaxContext* ctx) override;
+    int Accept(LXVisitor* visitor) override;
+    void DeleteDefinition(SyntaxContext* ctx) override;
+    void RecompileExpressions(SyntaxContext* ctx) override;
+    GobAttrSlots Slots() override;
+    int32_t GetAutoHeight(LXInstance*, PaintRecord*, int32_t) override { return 0; }
+    int16_t GetBorder() override { return 0; }
+    void InvalidateGeometry() override { InvalidateGobGeometry(Slots()); }
+
+    InkPicDefinition* record() const { return static_cast<InkPicDefinition*>(definition); }
+};

@@ -1,0 +1,47 @@
+// The shared library's picture cache: BMP, PNG, JPEG and GIF files decoded
+// into 32-bit pixels (premultiplied ARGB in native byte order, the layout
+// cairo's ARGB32 surfaces use) and kept once per file while some object
+// holds them. Files come only from the folders that the PictureFolders
+// setting lists (see path_policy.h): a picture name may come from a row, so
+// URLs, device paths and anything outside those folders are refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class shImageFormat { Unknown, Bmp, Png, Jpeg, Gif };
+
+struct shImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;  // width * height, rows top-down
+    shImageFormat format = shImageFormat::Unknown;
+};
+
+// The format that the first bytes announce.
+shImageFormat shImageFormatOf(const uint8_t* bytes, size_t size);
+// Decodes a whole picture held in memory. page picks the frame of a
+// multi-page picture (GIF; from 1, 0 is the first). False for an unknown
+// format or damaged, truncated or oversized data; *out is then empty.
+bool shDecodeImage(const uint8_t* bytes, size_t size, shImage* out, int32_t page = 0);
+
+// A held picture of the cache; null for none.
+using shImageHandle = const shImage*;
+
+// Loads (or finds) the picture of a file allowed by the picture folders:
+// null when the name is refused, unreadable or no picture. Each handle
+// returned must be released once.
+shImageHandle shImageLoad(std::u16string_view name, int32_t page = 0);
+// Lets go of a handle; null is ignored. The picture is freed with its last
+// holder.
+void shImageRelease(shImageHandle image);
+// Pictures the cache holds now (for tests).
+size_t shImageCacheCount();
+
+// True when a picture name may be opened at all: not empty, no URL scheme,
+// no network share, no device or process file. The folder check is the
+// path policy's.
+bool shPictureNameUsable(std::u16string_view name);
