@@ -20,6 +20,7 @@
 #include "host/instance.h"
 #include "host/msgtext.h"
 #include "host/recovery.h"
+#include "objects/blob_io.h"
 #include "objects/graph.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
@@ -332,6 +333,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
     t->status = shDbOk;
     t->fetching = 1;
     LXDataBuffer* primary = table->primaryBuffer;
+    int32_t firstRow = primary->rowCount;
     // The result columns in order with the table column each fills.
     std::vector<std::pair<shResultColumn*, int>> columns;
     if (t->resultColumns != nullptr) {
@@ -407,6 +409,8 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
     if (t->status != shDbOk && state->statementIsProcedure && t->status == shDbNoRow) {
         shDbCloseCursor(t);
     }
+    // The blobs of the new rows come by their blob objects' key clauses.
+    if (t->status == shDbOk || t->status == shDbNoRow) FetchNewRowBlobs(instance, t, firstRow);
     t->fetching = 0;
     SetTableFlag(table, tableFlagFetchLoop, false);
 }

@@ -13,6 +13,7 @@
 #include "data/table_data.h"
 #include "data/update_sql.h"
 #include "definition/column_dependencies.h"
+#include "objects/blob_io.h"
 #include "host/instance.h"
 #include "host/msgtext.h"
 #include "host/recovery.h"
@@ -175,6 +176,12 @@ bool ChangePass(UpdateContext* ctx, int code, Counts* counts, int* statements) {
             if (UpdateRowSql(ctx, row) == 0) return false;
             ++counts->updated;
             lastWasInsert = false;
+        }
+        // The row's changed blobs follow its statement.
+        std::u16string blobStatement;
+        if (UpdateChangedBlobs(ctx->instance, ctx->t, b, i, isNew || reinsert, &blobStatement) == 0) {
+            ctx->statement = blobStatement;
+            return false;
         }
         RowHeaderOf(row)->status |= rowStatusProcessed;
     }
