@@ -119,6 +119,10 @@ int ReportWorkers::MoveAction(LXInstance* instance, int, int) {
 void ReportWorkers::ScrollVertically(LXInstance*, int, int) {}
 void ReportWorkers::OnHScroll(LXInstance*, HWND, int, int) {}
 void ReportWorkers::OnVScroll(LXInstance*, HWND, int, int) {}
+void ReportWorkers::SetHorizontalSplit(LXInstance*, int) {}
+int ReportWorkers::SetSelectionList(LXInstance*, const char16_t*) {
+    return 0;  // no object selection list in this build
+}
 
 void ReportWorkers::ShowEditControl(LXInstance*) {}
 void ReportWorkers::RefreshEditText(LXInstance*) {}

@@ -50,6 +50,12 @@ public:
     virtual void ScrollVertically(LXInstance* instance, int code, int position);
     virtual void OnHScroll(LXInstance* instance, HWND bar, int position, int code);
     virtual void OnVScroll(LXInstance* instance, HWND bar, int position, int code);
+    // Splits the window of a split-pane report at a pixel position (0 or
+    // less removes the split).
+    virtual void SetHorizontalSplit(LXInstance* instance, int position);
+    // The object selection from its serialised text (an empty text clears
+    // it): 1 when applied, 0 when the text is refused.
+    virtual int SetSelectionList(LXInstance* instance, const char16_t* text);
 
     // ---- Editor ----
     virtual void ShowEditControl(LXInstance* instance);

@@ -1,6 +1,7 @@
 // Report attribute Modify: the root's own attributes changed one request at
 // a time, with the relayout, repaint and print-metrics steps each needs;
 // element prefixes ("detail.", "table.", "header[2].") go to their objects.
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -20,14 +21,19 @@
 #include "data/table_data.h"
 #include "host/instance.h"
 #include "host/report_walk.h"
+#include "host/units.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "platform/win/window.h"
 
 namespace {
 
 constexpr int32_t kAny = INT32_MIN;
 constexpr int32_t kMax = INT32_MAX;
+constexpr int kScrollToPosition = 1000;  // scroll worker code: to the given pixel position
+constexpr uint32_t kCreateSplitPanes = 0x1;  // creation style of a split-pane report
+constexpr int kRightPaneScrollBar = 2;   // child id of the right pane's scroll bar
 
 enum : uint8_t {
     efRelayout = 0x1,    // the rows are laid out again
@@ -245,6 +251,42 @@ int ReadBool(SyntaxContext* ctx) {
     return err != 0 ? -1 : (on != 0 ? 1 : 0);
 }
 
+// The scroll positions (report units, scrolled to through the scroll
+// worker) and the split of a split-pane report. Setter attributes: an
+// unreadable value changes nothing and succeeds.
+int ModifyScrolling(SyntaxContext* ctx, int32_t id) {
+    LXInstance* in = ctx->modify != nullptr && ctx->modify->outer != nullptr ? ctx->modify->outer : ctx->instance;
+    ReportWorkers& workers = CurrentReportWorkers();
+    int32_t value = 0;
+    if (lxmod::ParseModifyInt(ctx, &value) == 0) return 0;
+    if (id == raVerticalScrollPosition) {
+        int32_t pixels = std::max(UnitsToPixelsY(in, value), 0);
+        if (in->Flag2(lxFlag2PagesOutOfDate)) {
+            bool held = in->Flag2(lxFlag2RedrawOff);
+            in->SetFlag2(lxFlag2RedrawOff, true);
+            workers.ComputeRowLayout(in, false);
+            in->SetFlag2(lxFlag2RedrawOff, held);
+        }
+        workers.OnVScroll(in, nullptr, pixels, kScrollToPosition);
+        return 0;
+    }
+    int32_t pixels = UnitsToPixelsX(in, value);
+    if (int16_t(pixels) < 0) pixels = 0;
+    if (id == raHorizontalScrollPosition) {
+        workers.OnHScroll(in, nullptr, pixels, kScrollToPosition);
+        return 0;
+    }
+    // The second pane and the split exist only in a split-pane report.
+    if ((in->creationStyle & kCreateSplitPanes) == 0) return 0;
+    if (id == raHorizontalScrollSplit) {
+        workers.SetHorizontalSplit(in, pixels);
+    } else {
+        HWND rightBar = in->window != nullptr ? GetDlgItem(in->window, kRightPaneScrollBar) : nullptr;
+        workers.OnHScroll(in, rightBar, pixels, kScrollToPosition);
+    }
+    return 0;
+}
+
 // The attributes that are neither plain integers, flag bits nor texts.
 int ModifySpecial(SyntaxContext* ctx, int32_t id) {
     LXInstance* in = ctx->instance;
@@ -382,6 +424,15 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         NoteModify(ctx, lxModifyHeightsChanged);
         return 0;
     }
+    case raHorizontalScrollPosition:
+    case raHorizontalScrollPosition2:
+    case raHorizontalScrollSplit:
+    case raVerticalScrollPosition: return ModifyScrolling(ctx, id);
+    case raSelected: {
+        char16_t* text = lxmod::ParseModifyString(ctx);
+        if (text == nullptr) return 0;
+        return CurrentReportWorkers().SetSelectionList(in, text) != 0 ? 0 : 1;
+    }
     default: break;
     }
     if (IsRichTextFlag(id)) {
@@ -394,8 +445,8 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         }
         return 0;
     }
-    // Query mode, the crosstab lists, scrolling and the selection are
-    // refused until their subsystems take them.
+    // Query mode and the crosstab lists are refused until their subsystems
+    // take them.
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "host/template_release.h"
 #include "objects/graph.h"
 #include "paint/gdi_cache.h"
+#include "paint/paint_services.h"
 #include "platform/com/live.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
@@ -104,6 +105,13 @@ int lxDestroyInstance(LXInstance* instance) {
     }
     LXRegion(instance).ReleaseRegions();
     DestroyGdiCache(instance);
+    // A report set up without a window has had no window teardown to free
+    // its screen renderer (a heap object, not in the pool).
+    if (instance->screenRenderer != nullptr) {
+        if (instance->currentRenderer == instance->screenRenderer) instance->currentRenderer = nullptr;
+        DestroyScreenRenderer(instance->screenRenderer);
+        instance->screenRenderer = nullptr;
+    }
     FreeGridColumns(instance);
     // Charts belong to the graph engine, not to the report's pool.
     FreeReportGraphData(instance, true);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "control/report_workers.h"
 
 #include "host/describe_entry.h"
 #include "host/instance.h"
@@ -139,6 +142,96 @@ TEST(ReportModify, CrosstabStaticModeSyntaxModifiedAndLayoutSize) {
     EXPECT_EQ(Modify(in, u"lorvantine.datastorewidth=-1 lorvantine.datastoreheight=99999"), "");
     EXPECT_EQ(in->clientWidth, 640);
     EXPECT_EQ(in->clientHeight, 480);
+}
+
+// The scroll worker and the object selection as the report Modify calls
+// them, recorded.
+class ScrollRecorder : public ReportWorkers {
+public:
+    struct Call {
+        std::string what;
+        int position;
+        int code;
+    };
+    std::vector<Call> calls;
+    int selectionAnswer = 1;
+    std::u16string selectionText;
+
+    void OnHScroll(LXInstance*, HWND, int position, int code) override { calls.push_back({"h", position, code}); }
+    void OnVScroll(LXInstance*, HWND, int position, int code) override { calls.push_back({"v", position, code}); }
+    void ComputeRowLayout(LXInstance*, bool) override { calls.push_back({"layout", 0, 0}); }
+    void SetHorizontalSplit(LXInstance*, int position) override { calls.push_back({"split", position, 0}); }
+    int SetSelectionList(LXInstance*, const char16_t* text) override {
+        calls.push_back({"select", 0, 0});
+        selectionText = text;
+        return selectionAnswer;
+    }
+};
+
+class WorkersInstalled {
+public:
+    explicit WorkersInstalled(ReportWorkers* workers) : previous_(SetReportWorkers(workers)) {}
+    ~WorkersInstalled() { SetReportWorkers(previous_); }
+
+private:
+    ReportWorkers* previous_;
+};
+
+TEST(ReportModify, ScrollPositionsSplitAndSelectionThroughTheWorkers) {
+    struct Case {
+        const char16_t* request;
+        uint32_t creationStyle;
+        bool pagesOutOfDate;
+        bool accepted;
+        std::vector<std::string> calls;  // "what:position:code"
+    } cases[] = {
+        {u"horizontalscrollposition=40", 0, false, true, {"h:40:1000"}},
+        {u"horizontalscrollposition=-5", 0, false, true, {"h:0:1000"}},
+        // A position past 16 bits that reads negative scrolls to 0.
+        {u"horizontalscrollposition=40000", 0, false, true, {"h:0:1000"}},
+        // Nothing is scrolled; the word left unread fails the request.
+        {u"horizontalscrollposition=far", 0, false, false, {}},
+        {u"verticalscrollposition=25", 0, false, true, {"v:25:1000"}},
+        {u"verticalscrollposition=-1", 0, false, true, {"v:0:1000"}},
+        {u"verticalscrollposition=25", 0, true, true, {"layout:0:0", "v:25:1000"}},
+        // The second pane and the split belong to a split-pane report only.
+        {u"horizontalscrollposition2=30", 0, false, true, {}},
+        {u"horizontalscrollposition2=30", 1, false, true, {"h:30:1000"}},
+        {u"horizontalscrollsplit=120", 0, false, true, {}},
+        {u"horizontalscrollsplit=120", 1, false, true, {"split:120:0"}},
+        {u"selected='1/2/a'", 0, false, true, {"select:0:0"}},
+        {u"selected=5", 0, false, false, {}},  // not a text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.request, c.request + std::char_traits<char16_t>::length(c.request)));
+        Compiled report(kReport);
+        ASSERT_TRUE(report.ok()) << report.Error();
+        report.instance->creationStyle = c.creationStyle;
+        report.instance->SetFlag2(lxFlag2PagesOutOfDate, c.pagesOutOfDate);
+        ScrollRecorder recorder;
+        WorkersInstalled installed(&recorder);
+        EXPECT_EQ(Modify(report.instance, u"lorvantine." + std::u16string(c.request)) == "", c.accepted);
+        std::vector<std::string> seen;
+        for (const auto& call : recorder.calls) {
+            seen.push_back(call.what + ":" + std::to_string(call.position) + ":" + std::to_string(call.code));
+        }
+        EXPECT_EQ(seen, c.calls);
+        // Redraw is held off only while the rows are laid out.
+        EXPECT_FALSE(report.instance->Flag2(lxFlag2RedrawOff));
+    }
+    // The selection text reaches the selection list; a refused text fails.
+    Compiled report(kReport);
+    ASSERT_TRUE(report.ok());
+    ScrollRecorder recorder;
+    WorkersInstalled installed(&recorder);
+    EXPECT_EQ(Modify(report.instance, u"lorvantine.selected='2/4/a;6/6/a'"), "");
+    EXPECT_EQ(recorder.selectionText, u"2/4/a;6/6/a");
+    recorder.selectionAnswer = 0;
+    EXPECT_NE(Modify(report.instance, u"lorvantine.selected='2/x'"), "");
+    // Without an object selection list in the build, SELECTED is refused.
+    SetReportWorkers(nullptr);
+    EXPECT_NE(Modify(report.instance, u"lorvantine.selected='1/1/a'"), "");
+    SetReportWorkers(&recorder);
 }
 
 }  // namespace
