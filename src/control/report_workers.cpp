@@ -12,7 +12,9 @@
 #include "data/item_edit.h"
 #include "data/modified_rows.h"
 #include "data/notify.h"
+#include "data/reselect.h"
 #include "data/retrieve.h"
+#include "data/row_select.h"
 #include "data/row_delete.h"
 #include "data/row_geometry.h"
 #include "data/row_insert.h"
@@ -275,11 +277,11 @@ int ReportWorkers::ImportFile(LXInstance*, WPARAM, LPARAM) {
 int ReportWorkers::SetTabOrder(LXInstance*, WPARAM, LPARAM) {
     return kNotAvailable;
 }
-int ReportWorkers::SelectRow(LXInstance*, int32_t, int, int) {
-    return kNotAvailable;
+int ReportWorkers::SelectRow(LXInstance* instance, int32_t row, int state, int repaint) {
+    return ::SelectRow(instance, row, state != 0, repaint != 0);
 }
-int ReportWorkers::GetSelectedRow(LXInstance*, int32_t) {
-    return 0;
+int ReportWorkers::GetSelectedRow(LXInstance* instance, int32_t start) {
+    return ::GetSelectedRow(instance, start);
 }
 int ReportWorkers::GetClickedColumn(LXInstance* instance) {
     const GobDefinition* object = instance->clickedObject;
@@ -292,11 +294,7 @@ int ReportWorkers::GetClickedRow(LXInstance* instance) {
     return instance->clickedRow;
 }
 int ReportWorkers::IsRowSelected(LXInstance* instance, int32_t row) {
-    TableData* table = Table(instance);
-    if (table == nullptr || row < 1 || row > ::GetRowCount(table, bufferPrimary)) {
-        return -1;
-    }
-    return 0;  // row selection comes with the selection operations
+    return Table(instance) == nullptr ? -1 : ::IsRowSelected(instance, row);
 }
 int ReportWorkers::AcceptText(LXInstance* instance, const char16_t* text, WPARAM) {
     return Entry(instance, [text](LXInstance* target) { return AcceptTextCore(target, text) != 0 ? 1 : -1; });
@@ -310,8 +308,8 @@ int ReportWorkers::SetSQLSelect(LXInstance*, const char16_t*) {
 int ReportWorkers::SyncNested(LXInstance* instance) {
     return instance != nullptr ? -1 : -5;
 }
-int ReportWorkers::ReselectRow(LXInstance*, int32_t) {
-    return kNotAvailable;
+int ReportWorkers::ReselectRow(LXInstance* instance, int32_t row) {
+    return ReselectRowEntry(instance, row);
 }
 int ReportWorkers::GetBorderStyle(LXInstance*, int) {
     return -2;

@@ -68,6 +68,55 @@ void SetPreview(LXInstance* instance, DbRunState* state, const char16_t* text) {
     }
 }
 
+// A result column beyond the table's columns: fetched as text and dropped.
+void BindLeftover(shResultColumn* r) {
+    r->secondType = 0;
+    r->bindType = r->dataKind == shDbKindBlob || r->longBinary ? shDbTypeBinary : shDbTypeFixedText;
+    r->bufferLength = 64;
+}
+
+bool SkippedColumn(const ColumnDesc& c) {
+    return c.compute != nullptr || c.computeText != nullptr || c.type == 7 || c.type == 8 ||
+           (c.flags & colFlagDeleted) != 0;
+}
+
+void FreePairing(LXInstance* instance, DbRunState* state) {
+    if (state->boundColumns != nullptr) {
+        shPoolFree(instance->pool, state->boundColumns);
+        state->boundColumns = nullptr;
+    }
+    state->boundCount = 0;
+}
+
+// Pairs the result columns with the table's columns; false on a mismatch.
+bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t, bool engineBindings) {
+    TableData* table = instance->tableData;
+    shList* list = t->resultColumns;
+    size_t n = list != nullptr ? shListCount(list) : 0;
+    FreePairing(instance, state);
+    if (n == 0) return true;
+    state->boundColumns = static_cast<int16_t*>(shPoolAllocZero(instance->pool, n * sizeof(int16_t)));
+    if (state->boundColumns == nullptr) return false;
+    state->boundCount = int32_t(n);
+    int column = 1;
+    size_t i = 0;
+    for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list), ++i) {
+        auto* r = static_cast<shResultColumn*>(v);
+        while (column < table->slotCount && SkippedColumn(table->columns[column])) ++column;
+        if (column < table->slotCount) {
+            // The engine's own bindings already fit their columns.
+            if (!engineBindings && !BindResultColumnForType(r, table->columns[column])) return false;
+            state->boundColumns[i] = int16_t(column);
+            ++column;
+        } else {
+            BindLeftover(r);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 // Sets the binding of a result column for a table column; false when the
 // column's type takes no database value (message 49).
 //
@@ -78,7 +127,7 @@ void SetPreview(LXInstance* instance, DbRunState* state, const char16_t* text) {
 // fetched, and a value that does not convert fails the fetch with a message
 // naming the column and the row. Text kinds keep their declared length as
 // the first size of the value area, which grows when a longer text arrives.
-bool PairColumn(shResultColumn* r, ColumnDesc& c) {
+bool BindResultColumnForType(shResultColumn* r, ColumnDesc& c) {
     int32_t kind = r->dataKind;
     int32_t len = r->dbLength;
     bool textKind = kind == shDbKindChar || kind == shDbKindVarChar || kind == shDbKindLongText;
@@ -119,56 +168,9 @@ bool PairColumn(shResultColumn* r, ColumnDesc& c) {
     }
 }
 
-// A result column beyond the table's columns: fetched as text and dropped.
-void BindLeftover(shResultColumn* r) {
-    r->secondType = 0;
-    r->bindType = r->dataKind == shDbKindBlob || r->longBinary ? shDbTypeBinary : shDbTypeFixedText;
-    r->bufferLength = 64;
-}
-
-bool SkippedColumn(const ColumnDesc& c) {
-    return c.compute != nullptr || c.computeText != nullptr || c.type == 7 || c.type == 8 ||
-           (c.flags & colFlagDeleted) != 0;
-}
-
-void FreePairing(LXInstance* instance, DbRunState* state) {
-    if (state->boundColumns != nullptr) {
-        shPoolFree(instance->pool, state->boundColumns);
-        state->boundColumns = nullptr;
-    }
-    state->boundCount = 0;
-}
-
-// Pairs the result columns with the table's columns; false on a mismatch.
-bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t, bool engineBindings) {
-    TableData* table = instance->tableData;
-    shList* list = t->resultColumns;
-    size_t n = list != nullptr ? shListCount(list) : 0;
-    FreePairing(instance, state);
-    if (n == 0) return true;
-    state->boundColumns = static_cast<int16_t*>(shPoolAllocZero(instance->pool, n * sizeof(int16_t)));
-    if (state->boundColumns == nullptr) return false;
-    state->boundCount = int32_t(n);
-    int column = 1;
-    size_t i = 0;
-    for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list), ++i) {
-        auto* r = static_cast<shResultColumn*>(v);
-        while (column < table->slotCount && SkippedColumn(table->columns[column])) ++column;
-        if (column < table->slotCount) {
-            // The engine's own bindings already fit their columns.
-            if (!engineBindings && !PairColumn(r, table->columns[column])) return false;
-            state->boundColumns[i] = int16_t(column);
-            ++column;
-        } else {
-            BindLeftover(r);
-        }
-    }
-    return true;
-}
-
 // A new item value of a column type from a fetched value area (bytes: the
 // indicator's length).
-void* NewFetchedValue(LXInstance* instance, int type, const void* value, int32_t bytes) {
+void* NewFetchedItemValue(LXInstance* instance, int type, const void* value, int32_t bytes) {
     size_t size;
     switch (type) {
     case 1:
@@ -191,7 +193,6 @@ void* NewFetchedValue(LXInstance* instance, int type, const void* value, int32_t
     return copy;
 }
 
-}  // namespace
 
 const char16_t* GetSqlPreview(LXInstance* instance) {
     DbRunState* state = DbRunStateOf(instance);
@@ -363,7 +364,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
             int32_t indicator = shDbIndicator(*r);
             void* value = nullptr;
             if (indicator >= 0) {
-                value = NewFetchedValue(instance, table->columns[column].type, r->value, indicator);
+                value = NewFetchedItemValue(instance, table->columns[column].type, r->value, indicator);
                 if (value == nullptr) {
                     shDbSetError(t, shDbEngineText, u"Out of memory.");
                     break;

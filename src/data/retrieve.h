@@ -14,6 +14,8 @@ struct LXInstance;
 struct shTransaction;
 struct DbContext;
 struct RetrievalArgList;
+struct shResultColumn;
+struct ColumnDesc;
 
 // The host's Retrieve entry: the driver under the entry pattern (the
 // report's destruction during a notification answers -1).
@@ -53,6 +55,15 @@ int CancelRetrieve(LXInstance* instance);
 enum : int { rowHookStop = 0, rowHookKeep = 1, rowHookRelease = 2 };
 using RowFetchedHook = int (*)(void* context, LXInstance* instance, int32_t row);
 int SetRowFetchedHook(LXInstance* instance, RowFetchedHook hook, void* context);
+
+// Sets the binding of a result column for a table column by the column's
+// type (the layer converts each value as it is fetched; a text column of
+// the long-text kind also leaves update WHERE clauses); false when the
+// column's type takes no database value.
+bool BindResultColumnForType(shResultColumn* r, ColumnDesc& c);
+// A new item value of a column type from a fetched value area (bytes: the
+// indicator's length); null when memory ran out or the type holds no value.
+void* NewFetchedItemValue(LXInstance* instance, int type, const void* value, int32_t bytes);
 
 // For the report's teardown: closes an open statement and a connection the
 // engine opened, without events.

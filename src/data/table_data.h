@@ -160,6 +160,9 @@ struct TableData {
     AggregateValues* aggregateValues;  // run time: their values; null until computed
     ColumnDependency* rowSetDependents;  // run time: objects that depend on the set of rows
     RowStateTable* rowStates;        // run time: the table of row states (data/row_states.h); null until needed
+    // Run time: the last row-search expression and its text (data/row_search.h).
+    AttrExpr* findExpression;
+    char16_t* findText;
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/aggregate_values.h"
+#include "data/row_search.h"
 #include "data/buffer.h"
 #include "data/data_services.h"
 #include "data/group_compute.h"
@@ -115,6 +116,7 @@ void FreeText(shPool* pool, char16_t*& text) {
 void RecompileOverTable(LXLorvantine* root, SyntaxContext* ctx) {
     LXInstance* instance = root->instance;
     TableData* table = instance->tableData;
+    ForgetFindExpression(instance);  // it read the old columns by number
     for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
         g->aggregates = nullptr;
         for (uint16_t i = 0; i < g->byCount; ++i)

@@ -377,6 +377,8 @@ struct LXInstance {
     UINT_PTR secondTimerId;     // a second timer of the report window; 0: none
     int16_t focusIndicatorKind; // row focus indicator: 0 none, 1 outline, 2 the hand bitmap, else a bitmap or picture
     HBITMAP focusIndicatorBitmap;
+    int16_t focusIndicatorX;          // offsets of the indicator from the row's top-left corner
+    int16_t focusIndicatorY;
     char16_t* focusIndicatorPicture;  // report pool
     char16_t* tempFileName;           // a temporary file of the report, deleted at teardown (report pool)
     CrosstabBaseRecord* crosstabBase; // null: none kept
@@ -409,6 +411,7 @@ struct LXInstance {
     // running item-changed event (a nested AcceptText raises no second one).
     const char16_t* pendingItemText;
     bool itemChangedRunning;
+    bool rowFocusChangedRunning;  // the row-focus-changed event runs (data/row_select.h)
 
     // The painter's caches of fonts, brushes and pens (paint/gdi_cache.h).
     FontCacheEntry* fontCache;

@@ -18,9 +18,12 @@
 #include "data/items.h"
 #include "data/modified_rows.h"
 #include "data/retrieve.h"
+#include "data/reselect.h"
 #include "data/row_delete.h"
 #include "data/row_insert.h"
 #include "data/row_moves.h"
+#include "data/row_search.h"
+#include "data/row_select.h"
 #include "data/share_data.h"
 #include "data/sort_spec.h"
 #include "data/data_services.h"
@@ -164,10 +167,23 @@ int32_t Describe(Self* s, LXInstance* r, const char16_t* request, char16_t** out
 int32_t DescribeByHandle(Self* s, HWND window, const char16_t* request, char16_t** out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->Describe(s, GetWindowInstance(window), request, out) : 0;
 }
-int32_t Find(Self* s, LXInstance* r, const char16_t*, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
-int32_t FindGroupChange(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
-int32_t FindRequired(Self* s, LXInstance* r, int32_t, int32_t*, int32_t*, char16_t**, int32_t, int32_t* out) {
-    return Unbuilt(s, r, out);
+int32_t Find(Self* s, LXInstance* r, const char16_t* text, int32_t start, int32_t end, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return FindRow(x, text, start, end); });
+}
+int32_t FindGroupChangeSlot(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return FindGroupChange(x, row, level); });
+}
+// The name of the object comes back as a text of the report's pool.
+int32_t FindRequiredSlot(Self* s, LXInstance* r, int32_t buffer, int32_t* row, int32_t* column, char16_t** name,
+                         int32_t modifiedOnly, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        if (name == nullptr) return int(lxBadInstance);
+        *name = nullptr;
+        std::u16string found;
+        int rc = FindRequired(x, buffer, row, column, &found, modifiedOnly != 0);
+        if (rc == 0 && row != nullptr && *row > 0) *name = PoolCopy(x, found.c_str());
+        return rc;
+    });
 }
 int32_t Reserved11(Self* s, LXInstance*, intptr_t, intptr_t, intptr_t) { return ComIsLive(kKind, s) ? 1 : 0; }
 int32_t Reserved12(Self* s, LXInstance*, intptr_t, intptr_t) { return ComIsLive(kKind, s) ? 1 : 0; }
@@ -192,7 +208,8 @@ int32_t GetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, i
 }
 int32_t GetNextModifiedByHandle(Self* s, HWND window, int32_t row, int32_t buffer, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
-    if (LiveWindowReport(window) == nullptr) {
+    LXInstance* live = LiveWindowReport(window);
+    if (live == nullptr) {
         Put(out, kNoReport);
         return 0;
     }
@@ -250,7 +267,12 @@ int32_t GroupCalc(Self* s, LXInstance* r, int32_t* out) {
     });
 }
 int32_t GetFullState(Self* s, LXInstance* r, void** bytes, int32_t* length) { return LengthSlot(s, r, bytes, length); }
-int32_t RowIdSlot(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t RowIdFromRowSlot(Self* s, LXInstance* r, int32_t row, int32_t buffer, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return GetRowIdFromRow(x, row, buffer); });
+}
+int32_t RowFromRowIdSlot(Self* s, LXInstance* r, int32_t id, int32_t buffer, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return GetRowFromRowId(x, id, buffer); });
+}
 int32_t Modify(Self* s, LXInstance* r, const char16_t* request, char16_t** out) {
     if (!ComIsLive(kKind, s)) return 0;
     return Guarded(0, [&] {
@@ -329,16 +351,10 @@ int32_t GetClickedRow(Self* s, LXInstance* r, int32_t* out) {
 }
 // The current row (from 1; 0 without one) and column of the report.
 int CurrentRow(LXInstance* x) {
-    TableData* table = x->tableData;
-    return table != nullptr && table->currentRow >= 0 && table->currentRow < GetRowCount(table, 0)
-               ? table->currentRow + 1
-               : 0;
+    return GetCurrentRowNumber(x);
 }
 int CurrentColumn(LXInstance* x) {
-    TableData* table = x->tableData;
-    return table != nullptr && table->currentColumn >= 1 && table->currentColumn < table->slotCount
-               ? table->currentColumn
-               : 0;
+    return GetCurrentColumnNumber(x);
 }
 int32_t GetColumn(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_GETCURRENTITEM, 0, 0}, CurrentColumn);
@@ -414,8 +430,9 @@ int32_t GetItemFormattedString(Self* s, LXInstance* r, int32_t row, int32_t colu
     });
 }
 int32_t GetRow(Self* s, LXInstance* r, int32_t* out) { return FrameRt(s, r, out, {LXM_GETROW, 0, 0}, CurrentRow); }
-int32_t GetSelectedRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_GETSELECTEDROW, 0, intptr_t(row)}, NotAvailable);
+int32_t GetSelectedRowSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+    return FrameRt(s, r, out, {LXM_GETSELECTEDROW, 0, intptr_t(row)},
+                   [&](LXInstance* x) { return GetSelectedRow(x, row); });
 }
 int32_t GetSQLSelect(Self* s, LXInstance* r, char16_t** text, int32_t* out) {
     return FrameRt(s, r, out, {LXM_GETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)}, [&](LXInstance*) {
@@ -458,7 +475,7 @@ int32_t InsertRowSimple(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     return 1;
 }
 int32_t IsSelected(Self* s, LXInstance* r, int32_t row, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_ISROWSELECTED, 0, intptr_t(row)}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_ISROWSELECTED, 0, intptr_t(row)}, [&](LXInstance* x) { return IsRowSelected(x, row); });
 }
 int32_t GetMessageText(Self* s, LXInstance* r, char16_t** out) {
     if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
@@ -506,7 +523,8 @@ int32_t ResetByHandle(Self* s, HWND window, int32_t* out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->Reset(s, GetWindowInstance(window), out) : 0;
 }
 int32_t ReselectRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_RESELECTROW, 0, intptr_t(row)}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_RESELECTROW, 0, intptr_t(row)},
+                   [&](LXInstance* x) { return ReselectRowEntry(x, row); });
 }
 int32_t ResetTransObject(Self* s, LXInstance* r, int32_t* out) {
     return Frame(s, r, out, [](LXInstance* x) { return SetTransObject(x, nullptr); });
@@ -586,14 +604,20 @@ int32_t Scroll(Self* s, LXInstance* r, int32_t code, int32_t value, int32_t* out
     }
     return 1;
 }
-int32_t SelectRow(Self* s, LXInstance* r, int32_t row, int32_t select, int32_t* out) {
-    return FrameRt(s, r, out, {1333, uintptr_t(select), intptr_t(row)}, NotAvailable);
+int32_t SelectRowSlot(Self* s, LXInstance* r, int32_t row, int32_t select, int32_t* out) {
+    return FrameRt(s, r, out, {1333, uintptr_t(select), intptr_t(row)},
+                   [&](LXInstance* x) { return SelectRow(x, row, select != 0, true); });
 }
 int32_t SetBorderStyle(Self* s, LXInstance* r, int32_t column, int32_t style, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETBORDERSTYLE, uintptr_t(uint16_t(column)), intptr_t(uint16_t(style))},
                    NotAvailable);
 }
-int32_t SetColumn(Self* s, LXInstance* r, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetColumn(Self* s, LXInstance* r, int32_t column, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        int32_t row = GetCurrentRowNumber(x);
+        return SetRowColumn(x, row > 0 ? row - (row - 1) % std::max(x->rowsPerDetail, 1) : 0, column);
+    });
+}
 int32_t SetColumnByHandle(Self* s, HWND window, int32_t column, int32_t* out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->SetColumn(s, GetWindowInstance(window), column, out) : 0;
 }
@@ -648,12 +672,12 @@ int32_t SetItemFromString(Self* s, LXInstance* r, int32_t row, int32_t column, c
         return rc;
     });
 }
-int32_t SetRow(Self* s, LXInstance* r, int32_t, int32_t* out) {
+int32_t SetRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
     LXInstance* live = LiveReport(r);
     if (live != nullptr && live->presentationStyle == lxStyleRichText && live->window != nullptr)
         SendMessageW(live->window, LXM_GETCURRENTITEM, 0, 0);  // the current column; the row stays
-    return Unbuilt(s, r, out);
+    return Frame(s, r, out, [&](LXInstance* x) { return SetRowColumn(x, row, 0); });
 }
 int32_t SetRowByHandle(Self* s, HWND window, int32_t row, int32_t* out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->SetRow(s, GetWindowInstance(window), row, out) : 0;
@@ -710,10 +734,17 @@ int32_t Update(Self* s, LXInstance* r, int32_t acceptText, int32_t resetFlags, i
     return FrameRt(s, r, out, {LXM_UPDATE, uintptr_t(acceptText), intptr_t(resetFlags)},
                    [&](LXInstance* x) { return UpdateEntry(x, acceptText, resetFlags); });
 }
-int32_t SetRowFocusIndicatorPicture(Self* s, LXInstance* r, const char16_t*, intptr_t, int32_t* out) {
-    return Unbuilt(s, r, out);
+// The offset word holds x in its low and y in its high 16 bits.
+int32_t SetRowFocusIndicatorPicture(Self* s, LXInstance* r, const char16_t* picture, intptr_t offset, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        return SetRowFocusIndicator(x, 3, int16_t(offset & 0xFFFF), int16_t((offset >> 16) & 0xFFFF), picture);
+    });
 }
-int32_t SetRowFocusIndicator(Self* s, LXInstance* r, int32_t, intptr_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetRowFocusIndicatorSlot(Self* s, LXInstance* r, int32_t kind, intptr_t offset, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        return SetRowFocusIndicator(x, kind, int16_t(offset & 0xFFFF), int16_t((offset >> 16) & 0xFFFF), nullptr);
+    });
+}
 int32_t IsItemNullSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
                        int32_t* isNull, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
@@ -825,24 +856,24 @@ int32_t SelectTreeNodeSlot(Self* s, LXInstance* r, int32_t row, int32_t level, i
 
 constexpr lvSemanticFunctionsSlots kSlots = {
     Release, AcceptText, ClearValues, Compile, CreateFromResultSet, CrosstabDialog, DescribeByHandle, Describe,
-    Find, FindGroupChange, FindRequired, Reserved11, Reserved12, GetBandAtPointer, GetObjectAtPointer, GetChild, GetItemStatusSlot,
+    Find, FindGroupChangeSlot, FindRequiredSlot, Reserved11, Reserved12, GetBandAtPointer, GetObjectAtPointer, GetChild, GetItemStatusSlot,
     GetNextModifiedByHandle, GetNextModified, GetSQLPreview, GetUpdateStatus, GetChanges, GroupCalc, GetFullState,
-    RowIdSlot, RowIdSlot, ModifyByHandle, Modify, OleActivate, ResetUpdate, SetItemStatusSlot, MoveObjectToBand,
+    RowIdFromRowSlot, RowFromRowIdSlot, ModifyByHandle, Modify, OleActivate, ResetUpdate, SetItemStatusSlot, MoveObjectToBand,
     SetSQLPreview, ShareData, ShareDataOff, CancelRetrieveSlot, GetDBErrorText, GetDeletedCount, DeleteRow,
     DeleteRowSimple, Filter, GetFilteredCount, GetBorderStyle, GetClickedColumn, GetClickedRow, GetColumnByHandle,
     GetColumn, GetColumnName, GetColumnTypedExprText, GetItemDateTimeByHandle, GetItemTypedSlot<3>,
     GetItemTypedSlot<10>, GetItemNumber, GetItemStringSlot, GetItemStringByHandle, GetItemStringAny,
-    GetItemFormattedString, GetRow, GetSelectedRow, GetSQLSelect, GetText,
+    GetItemFormattedString, GetRow, GetSelectedRowSlot, GetSQLSelect, GetText,
     {GetTransParam<1>, GetTransParam<2>, GetTransParam<3>, GetTransParam<4>, GetTransParam<5>, GetTransParam<6>,
      GetTransParam<7>, GetTransParam<8>},
     GetValidate, GetValue, ImportFile, InsertRow, InsertRowSimple, IsSelected, GetMessageText, SetDetailHeight,
     PerformWebAction, Print, PrintWithProxy, CancelPrint, RowsCopyMove, RowsDiscardByHandle, RowsDiscard,
     GetModifiedCount, ResetByHandle, Reset, ReselectRow, ResetTransObject, Retrieve, ResetInk, GetRowCountSlot,
-    SaveAs, SaveAsAscii, SaveAsAsciiEx, SaveInk, GetInkData, SaveInkPicture, Scroll, SelectRow, SetBorderStyle,
+    SaveAs, SaveAsAscii, SaveAsAsciiEx, SaveInk, GetInkData, SaveInkPicture, Scroll, SelectRowSlot, SetBorderStyle,
     SetColumnByHandle, SetColumn, SetFilter, SetColumnTypedExpr, SetChanges, SetFullState, SetFullStateWithWindow,
     SetItemPrimary, SetItem, SetItemFromString, SetRowByHandle, SetRow, SetSQLSelect, SetSort, SetTabOrder, SetText,
     SetTransParams, SetTransObjectSlot, SetValidate, SetValue, Sort, Update, SetRowFocusIndicatorPicture,
-    SetRowFocusIndicator, IsItemNullSlot, SetItemNullSlot, GetObjectInfo, GetColumnObjectInfo, GetTabOrder,
+    SetRowFocusIndicatorSlot, IsItemNullSlot, SetItemNullSlot, GetObjectInfo, GetColumnObjectInfo, GetTabOrder,
     SetItemDecimalSlot, PrintSimple, Expand, Collapse, ExpandAll, CollapseAll, ExpandAllChildren,
     CollapseAllChildren, ExpandLevel, CollapseLevel, IsExpanded, SelectTreeNodeSlot, Destroy,
 };

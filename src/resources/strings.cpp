@@ -43,6 +43,7 @@ const shMessageEntry lxStringTable[] = {
     {86, u"Retrieve argument %d does not match expected type."},
     {88, u"Row changed between retrieve and update."},
     {89, u"Key is not unique."},
+    {99, u"Row changed between retrieve and reselect."},
     // Report source and syntax.
     {93, u"Line %d  Column %d: incorrect syntax."},
     {96, u"Expression does not evaluate to true/false."},
