@@ -100,6 +100,15 @@ LV_PUBLIC int lvRunReportSorted(const char* source, size_t length, const char* d
                                 const char* const* modifies, size_t modifyCount, const char* sortText,
                                 const char* filterText, lvRowWriter writer, void* context, char* message,
                                 size_t capacity, int* line, int* column);
+// lvRunReportSorted that writes no rows: *row receives the first row (from
+// 1, after the sort and filter) where the true/false expression findText
+// holds, 0 when none does. A text that is not a true/false expression
+// gives 1 with the message.
+LV_PUBLIC int lvFindReportRow(const char* source, size_t length, const char* database,
+                              const char* const* argNames, const char* const* argValues, size_t argCount,
+                              const char* const* modifies, size_t modifyCount, const char* sortText,
+                              const char* filterText, const char* findText, int32_t* row, char* message,
+                              size_t capacity, int* line, int* column);
 // Retrieves as lvRunReport does, lays the rows out as a screen view of
 // 800 x 600 pixel pages (zoom in percent, 0: 100) and writes each page as
 // DIR/page-1.png, page-2.png, ... (DIR is created when missing), handing

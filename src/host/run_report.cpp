@@ -9,6 +9,7 @@
 #include "data/filter_text.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
+#include "data/row_search.h"
 #include "data/row_text.h"
 #include "data/runtime.h"
 #include "data/select.h"
@@ -237,6 +238,55 @@ extern "C" int lvRunReportSorted(const char* source, size_t length, const char* 
         extras.line = line;
         extras.column = column;
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
+                         capacity, extras);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
+
+namespace {
+
+struct FindRequest {
+    std::u16string text;
+    int32_t* row;
+};
+
+int FindRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
+    auto* request = static_cast<FindRequest*>(context);
+    int32_t found = FindRow(instance, request->text.c_str(), 1, GetRowCount(instance->tableData, bufferPrimary));
+    if (found < 0) {
+        CopyOut("the search is not a true/false expression", message, capacity);
+        return 1;
+    }
+    *request->row = found;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int lvFindReportRow(const char* source, size_t length, const char* database,
+                               const char* const* argNames, const char* const* argValues, size_t argCount,
+                               const char* const* modifies, size_t modifyCount, const char* sortText,
+                               const char* filterText, const char* findText, int32_t* row, char* message,
+                               size_t capacity, int* line, int* column) {
+    if (row != nullptr) *row = 0;
+    try {
+        if (findText == nullptr || row == nullptr) {
+            CopyOut("no search expression", message, capacity);
+            return 1;
+        }
+        FindRequest request{text16::FromUtf8(findText), row};
+        RunExtras extras;
+        extras.modifies = modifies;
+        extras.modifyCount = modifyCount;
+        extras.sortText = sortText;
+        extras.filterText = filterText;
+        extras.line = line;
+        extras.column = column;
+        extras.retrieved = FindRetrieved;
+        extras.retrievedContext = &request;
+        return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message,
                          capacity, extras);
     } catch (...) {
         CopyOut("internal error", message, capacity);

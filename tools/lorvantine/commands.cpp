@@ -155,6 +155,7 @@ int WriteRow(void* context, const char* line, size_t bytes) {
 }
 
 // run REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]
+//     [--find EXPR]
 int RunRun(std::span<char*> all) {
     std::vector<char*> rest;
     std::vector<const char*> modifies;
@@ -166,6 +167,7 @@ int RunRun(std::span<char*> all) {
     const char* database = nullptr;
     const char* sortText = nullptr;
     const char* filterText = nullptr;
+    const char* findText = nullptr;
     std::vector<const char*> names;
     std::vector<std::string> values;
     std::vector<std::string> pairs;
@@ -174,8 +176,8 @@ int RunRun(std::span<char*> all) {
         int taken = TakeDbOrArgOption("run", args, &i, &database, &pairs, &values);
         if (taken < 0) return kExitUsage;
         if (taken > 0) continue;
-        if ((a == "--sort" || a == "--filter") && i + 1 < args.size()) {
-            (a == "--sort" ? sortText : filterText) = args[++i];
+        if ((a == "--sort" || a == "--filter" || a == "--find") && i + 1 < args.size()) {
+            (a == "--sort" ? sortText : a == "--filter" ? filterText : findText) = args[++i];
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
@@ -201,9 +203,19 @@ int RunRun(std::span<char*> all) {
     int writeError = 0;
     int line = 0;
     int column = 0;
-    int rc = lvRunReportSorted(source.data(), source.size(), database, names.data(), v.data(), names.size(),
+    int rc = 0;
+    if (findText != nullptr) {
+        // The first row where the expression holds, instead of the rows.
+        int32_t found = 0;
+        rc = lvFindReportRow(source.data(), source.size(), database, names.data(), v.data(), names.size(),
+                             modifies.data(), modifies.size(), sortText, filterText, findText, &found, message,
+                             sizeof message, &line, &column);
+        if (rc == 0 && std::printf("%d\n", int(found)) < 0) writeError = errno != 0 ? errno : EIO;
+    } else {
+        rc = lvRunReportSorted(source.data(), source.size(), database, names.data(), v.data(), names.size(),
                                modifies.data(), modifies.size(), sortText, filterText, WriteRow, &writeError,
                                message, sizeof message, &line, &column);
+    }
     if (rc == kModifyRefused) {
         return ReportModifyRefusal("run", modifies, message, line, column);
     }
@@ -290,9 +302,10 @@ const Command kCommands[] = {
     {"syntax", "FILE [--modify TEXT]...",
      "compile a report source (or load a compiled report) and print it as the engine writes it back", RunSyntax},
     {"image", "REPORT OUT [--big-endian]", "compile a report source and write its compiled form to OUT", RunImage},
-    {"run", "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]",
+    {"run", "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]"
+            " [--find EXPR]",
      "retrieve a report's rows from a database (read-only; without --db the report's inline data rows) and print"
-     " them as they arrive, tab-separated",
+     " them as they arrive, tab-separated; with --find the number of the first row where EXPR is true, or 0",
      RunRun},
     {"describe", "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]...",
      "answer Describe requests, after retrieving when a database is given (--modify TEXT on run, syntax and"
