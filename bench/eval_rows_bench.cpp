@@ -10,6 +10,7 @@
 #include "data/buffer.h"
 #include "data/eval_source.h"
 #include "data/item_store.h"
+#include "data/row_search.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
@@ -135,9 +136,28 @@ void BM_EvalRowsFilterMemory(benchmark::State& state) { Run(state, 0, kFilter, A
 void BM_EvalRowsStringMemory(benchmark::State& state) { Run(state, 0, kText, AsText); }
 void BM_EvalRowsNumberDisk(benchmark::State& state) { Run(state, 1, kNumber, AsNumber); }
 
+// The row search over every row (the filter expression, true for no row
+// when the name must also start with "z"), forwards and backwards; the
+// evaluation loop above is its baseline.
+void FindRows(benchmark::State& state, bool backwards) {
+    RowsReport report(0);
+    const char16_t* text = u"(name like 'z%') and amount between 100 and 1500 and id[-1] < id";
+    int32_t found = -1;
+    for (auto _ : state) {
+        found = backwards ? FindRow(report.instance, text, kRows, 1) : FindRow(report.instance, text, 1, kRows);
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != 0) state.SkipWithError("the search found a row");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+}
+void BM_FindRowForwards(benchmark::State& state) { FindRows(state, false); }
+void BM_FindRowBackwards(benchmark::State& state) { FindRows(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_EvalRowsNumberMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EvalRowsFilterMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EvalRowsStringMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EvalRowsNumberDisk)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FindRowForwards)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindRowBackwards)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,7 +1,6 @@
 // The searches the host runs over a report's rows: the first row where an
-// expression is true (either direction), the next group break, the next
-// first missing required value, and the mapping between
-// rows and their row ids. Rows are 1-based; 0 means "none found".
+// expression is true (either direction), the next group break, the first
+// missing required value, and the mapping between rows and their row ids. Rows are 1-based; 0 means "none found".
 #pragma once
 
 #include <cstdint>

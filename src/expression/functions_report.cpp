@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/buffer.h"
+#include "data/code_table.h"
 #include "data/current_item.h"
 #include "data/item_text.h"
 #include "data/paging.h"
@@ -365,12 +366,12 @@ ExprString* LookupDisplay(const ExprNode* node, const EvalContext& ctx) {
         (static_cast<const ColumnDefinition*>(object)->editStyle & colStyleMask) == colStyleDdlx)
         done = GetReportStateSource().DropDownDisplayText(in, int32_t(row), object, &text);
     if (!done) {
-        char16_t* shown = nullptr;
-        const char16_t* codeTable = table->columns[column].values;
-        if (codeTable != nullptr &&
-            FindCodeTableDisplay(codeTable, GetItemRawText(in, int32_t(row), column).c_str(), &shown, in)) {
+        // The column's code table, looked up through its data-value hash.
+        const char16_t* shown = table == in->tableData && table->columns[column].values != nullptr
+                                    ? CodeTableDisplayOf(in, column, GetItemRawText(in, int32_t(row), column).c_str())
+                                    : nullptr;
+        if (shown != nullptr) {
             text = shown;
-            shPoolFree(in->pool, shown);
         } else {
             text = GetItemDisplayText(in, bufferPrimary, int32_t(row), column);
         }

@@ -9,6 +9,8 @@
 #include "data/arg_prompt.h"
 #include "data/data_services.h"
 #include "data/buffer.h"
+#include "data/code_table.h"
+#include "data/column_props.h"
 #include "data/select.h"
 #include "data/db_context.h"
 #include "data/entry.h"
@@ -254,7 +256,7 @@ int32_t GetEventArgs(Self* s, HWND window, LXInstance* r, void** out) {
 int32_t GetColumnNumber(Self* s, LXInstance* r, const char16_t* name, int32_t* out) {
     if (!Live(s)) return 0;
     LXInstance* live = LiveReport(r);
-    Put(out, live == nullptr ? 0 : ColumnNumberOf(live, name));
+    Put(out, live == nullptr ? 0 : GetColumnNumberOfName(live, name));
     return 1;
 }
 int32_t GetDBErrorTextLength(Self* s, LXInstance* r, int32_t* out) {
@@ -264,7 +266,7 @@ int32_t GetColumnTypedExprLength(Self* s, LXInstance* r, int32_t, int32_t* out) 
     return Frame(s, r, out, NotAvailable);
 }
 int32_t GetColumnTypeSlot(Self* s, LXInstance* r, int32_t column, int32_t* out) {
-    return SlotFrame(kKind, s, r, out, storeNothing, [&](LXInstance* x) { return GetColumnType(x, column); });
+    return SlotFrame(kKind, s, r, out, storeNothing, [&](LXInstance* x) { return GetReportedColumnType(x, column); });
 }
 int32_t GetItemStringLength(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
                             int32_t* out) {
@@ -336,15 +338,16 @@ int32_t GetTextLength(Self* s, LXInstance* r, int32_t* out) {
 template <int Index>
 int32_t GetTransParamLength(Self* s, LXInstance* r, int32_t* out) {
     return Frame(s, r, out, [](LXInstance* x) {
-        DbRunState* state = DbRunStateOf(x);
-        return state == nullptr ? int(lxBadInstance) : Length(state->connectParams[Index - 1]);
+        int rc = 0;
+        const char16_t* shown = ReadableTransParam(x, Index, &rc);
+        return rc < 0 ? rc : Length(shown);
     });
 }
-int32_t GetValidationRuleLength(Self* s, LXInstance* r, int32_t, int32_t* out) {
-    return Frame(s, r, out, NotAvailable);
+int32_t GetValidationRuleLengthSlot(Self* s, LXInstance* r, int32_t column, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return GetValidationRuleLength(x, column); });
 }
-int32_t GetCodeTableValueLength(Self* s, LXInstance* r, int32_t, int32_t, int32_t* out) {
-    return Frame(s, r, out, NotAvailable);
+int32_t GetCodeTableValueLengthSlot(Self* s, LXInstance* r, int32_t column, int32_t index, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return GetCodeTableValueLength(x, column, index); });
 }
 int32_t InitRuntimeSlot(Self* s, LXInstance* r) {
     if (!Live(s) || LiveReport(r) == nullptr) return 0;
@@ -792,7 +795,7 @@ constexpr lvExternalFunctionsSlots kSlots = {
     GetItemTextLengthByHandle, GetItemTextLengthAny, GetItemFormattedTextLength, GetTextLength,
     {GetTransParamLength<1>, GetTransParamLength<2>, GetTransParamLength<3>, GetTransParamLength<4>,
      GetTransParamLength<5>, GetTransParamLength<6>, GetTransParamLength<7>, GetTransParamLength<8>},
-    GetValidationRuleLength, GetCodeTableValueLength, InitRuntimeSlot, RelayMessage, RelayMessage, SwapWindowless,
+    GetValidationRuleLengthSlot, GetCodeTableValueLengthSlot, InitRuntimeSlot, RelayMessage, RelayMessage, SwapWindowless,
     LibraryListLength, LibraryList, LibraryListLength, LibraryList, GetCurrentChildHandle, GetControlClassInfo,
     LoadSavedData, GetPresentationStyle, GetInstanceKind, SetColumnsRightToLeft, GetCreateFlags, SetCreateFlags,
     HasGraph, HasRetrieveSource, ParseDecimalExact, FormatDecimal, GetDataSourceKind, PaintToDC,

@@ -8,6 +8,8 @@
 
 #include "control/report_window.h"
 #include "data/buffer.h"
+#include "data/code_table.h"
+#include "data/column_props.h"
 #include "data/current_item.h"
 #include "data/db_context.h"
 #include "data/entry.h"
@@ -125,7 +127,9 @@ void Destroy(Self* self, uint32_t flags);
 int32_t AcceptText(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_ACCEPTTEXT, 0, 0}, NotAvailable);
 }
-int32_t ClearValues(Self* s, LXInstance* r, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t ClearValues(Self* s, LXInstance* r, int32_t column, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ClearCodeTable(x, column); });
+}
 int32_t Compile(Self* s, const char16_t* source, char16_t* errorText, LXInstance** out) {
     if (!ComIsLive(kKind, s)) return 0;
     return Guarded(0, [&] {
@@ -341,7 +345,8 @@ int32_t GetFilteredCount(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_FILTEREDCOUNT, 0, 0}, [](LXInstance* x) { return FilteredRowCount(x->tableData); });
 }
 int32_t GetBorderStyle(Self* s, LXInstance* r, int32_t column, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_GETBORDERSTYLE, uintptr_t(uint16_t(column)), 0}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_GETBORDERSTYLE, uintptr_t(uint16_t(column)), 0},
+                   [&](LXInstance* x) { return GetColumnBorderStyle(x, column); });
 }
 int32_t GetClickedColumn(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_GETCLICKEDCOLUMN, 0, 0}, NotAvailable);
@@ -449,17 +454,18 @@ int32_t GetText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_
 template <int Index>
 int32_t GetTransParam(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
-        DbRunState* state = DbRunStateOf(x);
-        if (state == nullptr) return int(lxBadInstance);
-        CopyToBuffer(state->connectParams[Index - 1], text, capacity);
-        return 1;
+        int rc = 0;
+        const char16_t* shown = ReadableTransParam(x, Index, &rc);
+        CopyToBuffer(shown != nullptr ? shown : u"", text, capacity);
+        return rc < 0 ? rc : 1;
     });
 }
-int32_t GetValidate(Self* s, LXInstance* r, int32_t, char16_t* text, int32_t capacity, int32_t* out) {
-    return GetText(s, r, text, capacity, out);
+int32_t GetValidate(Self* s, LXInstance* r, int32_t column, char16_t* text, int32_t capacity, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return GetValidationRule(x, column, text, capacity); });
 }
-int32_t GetValue(Self* s, LXInstance* r, int32_t, int32_t, char16_t* text, int32_t capacity, int32_t* out) {
-    return GetText(s, r, text, capacity, out);
+int32_t GetValue(Self* s, LXInstance* r, int32_t column, int32_t index, char16_t* text, int32_t capacity,
+                 int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return GetCodeTableValue(x, column, text, capacity, index); });
 }
 int32_t ImportFile(Self* s, LXInstance* r, intptr_t first, intptr_t request, int32_t* out) {
     return FrameRt(s, r, out, {LXM_IMPORTFILE, uintptr_t(first), request}, NotAvailable);
@@ -610,7 +616,7 @@ int32_t SelectRowSlot(Self* s, LXInstance* r, int32_t row, int32_t select, int32
 }
 int32_t SetBorderStyle(Self* s, LXInstance* r, int32_t column, int32_t style, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETBORDERSTYLE, uintptr_t(uint16_t(column)), intptr_t(uint16_t(style))},
-                   NotAvailable);
+                   [&](LXInstance* x) { return SetColumnBorderStyle(x, column, style); });
 }
 int32_t SetColumn(Self* s, LXInstance* r, int32_t column, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
@@ -719,8 +725,12 @@ int32_t SetTransObjectSlot(Self* s, LXInstance* r, lvConnection* connection, int
     }
     return Frame(s, r, out, [&](LXInstance* x) { return SetTransObject(x, connection); });
 }
-int32_t SetValidate(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
-int32_t SetValue(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetValidate(Self* s, LXInstance* r, int32_t column, const char16_t* text, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetValidationRule(x, column, text); });
+}
+int32_t SetValue(Self* s, LXInstance* r, int32_t column, const char16_t* text, int32_t index, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetCodeTableValue(x, column, text, index); });
+}
 int32_t Sort(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SORT, 0, 0}, [](LXInstance* x) {
         int rc = SortPrimaryRows(x, nullptr);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "data/changes_blob.h"
+#include "data/column_props.h"
 #include "data/db_context.h"
 #include "data/entry.h"
 #include "data/item_store.h"
@@ -304,17 +305,18 @@ int SetItemNullByType(LXInstance* instance, int32_t row, int32_t column) {
 int lxGetTransParam(HWND window, int index, char16_t* text, int32_t capacity) {
     LXInstance* instance = ReportOf(window);
     if (instance == nullptr || index < 1 || index > 8) return lxBadHandle;
-    DbRunState* state = DbRunStateOf(instance);
-    if (state == nullptr) return lxBadHandle;
-    CopyToBuffer(state->connectParams[index - 1], text, capacity);
-    return 1;
+    int rc = 0;
+    const char16_t* shown = ReadableTransParam(instance, index, &rc);
+    CopyToBuffer(shown != nullptr ? shown : u"", text, capacity);
+    return rc < 0 ? rc : 1;
 }
 
 int lxGetTransParamLength(HWND window, int index) {
     LXInstance* instance = ReportOf(window);
     if (instance == nullptr || index < 1 || index > 8) return lxBadHandle;
-    DbRunState* state = DbRunStateOf(instance);
-    return state == nullptr ? lxBadHandle : int(Length(state->connectParams[index - 1]));
+    int rc = 0;
+    const char16_t* shown = ReadableTransParam(instance, index, &rc);
+    return rc < 0 ? rc : int(Length(shown));
 }
 
 int lxSetTransParam(HWND window, int index, const char16_t* text) {
