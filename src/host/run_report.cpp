@@ -212,6 +212,23 @@ int RunReport(const char* source, size_t length, const char* database, const cha
 
 }  // namespace
 
+namespace {
+
+// The extras of a run with Modify texts and its own sort and filter.
+RunExtras SortedExtras(const char* const* modifies, size_t modifyCount, const char* sortText,
+                       const char* filterText, int* line, int* column) {
+    RunExtras extras;
+    extras.modifies = modifies;
+    extras.modifyCount = modifyCount;
+    extras.sortText = sortText;
+    extras.filterText = filterText;
+    extras.line = line;
+    extras.column = column;
+    return extras;
+}
+
+}  // namespace
+
 extern "C" int lvRunReport(const char* source, size_t length, const char* database, const char* const* argNames,
                            const char* const* argValues, size_t argCount, lvRowWriter writer, void* context,
                            char* message, size_t capacity) {
@@ -230,13 +247,7 @@ extern "C" int lvRunReportSorted(const char* source, size_t length, const char* 
                                  const char* filterText, lvRowWriter writer, void* context, char* message,
                                  size_t capacity, int* line, int* column) {
     try {
-        RunExtras extras;
-        extras.modifies = modifies;
-        extras.modifyCount = modifyCount;
-        extras.sortText = sortText;
-        extras.filterText = filterText;
-        extras.line = line;
-        extras.column = column;
+        RunExtras extras = SortedExtras(modifies, modifyCount, sortText, filterText, line, column);
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
                          capacity, extras);
     } catch (...) {
@@ -277,13 +288,7 @@ extern "C" int lvFindReportRow(const char* source, size_t length, const char* da
             return 1;
         }
         FindRequest request{text16::FromUtf8(findText), row};
-        RunExtras extras;
-        extras.modifies = modifies;
-        extras.modifyCount = modifyCount;
-        extras.sortText = sortText;
-        extras.filterText = filterText;
-        extras.line = line;
-        extras.column = column;
+        RunExtras extras = SortedExtras(modifies, modifyCount, sortText, filterText, line, column);
         extras.retrieved = FindRetrieved;
         extras.retrievedContext = &request;
         return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message,

@@ -3,11 +3,14 @@
 // read, replaced, appended and cleared; column numbers of names; reported
 // types; border style and validation rule; connection texts that hold a
 // password stay unreadable.
-#include "update_fixture.h"
+#include "inline_report.h"
+
+#include "data/buffer.h"
 
 #include "data/code_table.h"
 #include "data/column_props.h"
 #include "data/db_context.h"
+#include "data/table_data.h"
 #include "host/describe_entry.h"
 #include "platform/shr/pool.h"
 
@@ -27,18 +30,9 @@ constexpr const char16_t* kPropsSource =
     u"column(band=detail id=3 name=note_obj x=\"50\" y=\"0\" height=\"16\" width=\"40\")\n"
     u"compute(band=detail name=twice expression=\"id * 2\" x=\"100\" y=\"0\" height=\"16\" width=\"40\")\n";
 
-class ColumnPropsTest : public ::testing::Test {
+class ColumnPropsTest : public InlineReportTest {
 protected:
-    void SetUp() override {
-        char16_t error[256] = {};
-        report = lxCompile(kPropsSource, error, &host, 0);
-        ASSERT_NE(report, nullptr) << text16::ToUtf8(error);
-        ASSERT_EQ(RunWindowlessSetup(report), 1);
-        table = report->tableData;
-    }
-    void TearDown() override {
-        if (report != nullptr) lxDestroyInstance(report);
-    }
+    ColumnPropsTest() : InlineReportTest(kPropsSource) {}
     std::string Entry(int column, int32_t index) {
         char16_t buffer[64] = {};
         int rc = GetCodeTableValue(report, column, buffer, 64, index);
@@ -52,10 +46,6 @@ protected:
         const char16_t* found = CodeTableDataOf(report, 2, display);
         return found != nullptr ? text16::ToUtf8(found) : "<none>";
     }
-
-    LXHostContext host{};
-    LXInstance* report = nullptr;
-    TableData* table = nullptr;
 };
 
 TEST_F(ColumnPropsTest, CodeTableLookupsBothWaysFollowTheText) {

@@ -1,6 +1,7 @@
 // Row searches, selection and the current row over a report with inline
 // rows: the search direction and range rules, the selection per row and for
 // every row, row ids, required values and the vetoable row focus.
+#include "inline_report.h"
 #include "update_fixture.h"
 
 #include "data/modified_rows.h"
@@ -24,18 +25,15 @@ constexpr const char16_t* kSearchSource =
     u"column(band=detail id=3 name=code_obj x=\"100\" y=\"0\" height=\"16\" width=\"40\")\n"
     u"data(1, \"a\", \"x\", 2, \"b\", \"x\", 3, \"a\", null, 4, \"c\", \"x\", 5, \"a\", \"x\", 6, \"b\", \"x\")\n";
 
-class RowSearchTest : public ::testing::Test {
+class RowSearchTest : public InlineReportTest {
 protected:
+    RowSearchTest() : InlineReportTest(kSearchSource) {}
     void SetUp() override {
-        char16_t error[256] = {};
-        report = lxCompile(kSearchSource, error, &host, 0);
-        ASSERT_NE(report, nullptr) << text16::ToUtf8(error);
-        ASSERT_EQ(RunWindowlessSetup(report), 1);
-        table = report->tableData;
+        InlineReportTest::SetUp();
         ASSERT_EQ(GetRowCount(table, bufferPrimary), 6);
     }
     void TearDown() override {
-        if (report != nullptr) lxDestroyInstance(report);
+        InlineReportTest::TearDown();
         gUpdateHost = nullptr;
     }
     void Listen(std::initializer_list<uint16_t> codes) {
@@ -45,10 +43,7 @@ protected:
         EnableEvents(report, codes);
     }
 
-    LXHostContext host{};
     UpdateHost events;
-    LXInstance* report = nullptr;
-    TableData* table = nullptr;
 };
 
 TEST_F(RowSearchTest, FindRowDirectionAndRange) {
