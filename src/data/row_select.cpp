@@ -2,11 +2,13 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/entry.h"
 #include "data/notify.h"
 #include "data/row_geometry.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
 #include "host/instance.h"
+#include "host/instance_registry.h"
 #include "objects/column.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
@@ -142,6 +144,7 @@ void ChangeCurrentRow(LXInstance* instance, int32_t row, int32_t old, bool notif
         instance->rowFocusChangedRunning = true;
         SetEventArgs(instance, {intptr_t(table->primaryBuffer != nullptr ? table->currentRow + 1 : 0)});
         NotifyOwner(instance, evRowFocusChanged);
+        if (!IsLiveInstance(instance)) return;  // the host ended the report
         instance->rowFocusChangedRunning = false;
     }
     if (follows && instance->window != nullptr) UpdateWindow(instance->window);
@@ -175,16 +178,19 @@ int SetRowColumn(LXInstance* instance, int32_t row, int32_t column) {
         // The focus stays on the first row of the record.
         row -= (row - 1) % RowsPerRecord(instance);
     }
-    int32_t next = row - 1;
-    if (next != table->currentRow) {
-        if (NotifyRowFocusChanging(instance, table->currentRow, next) == 0) return 0;
-        ChangeCurrentRow(instance, next, table->currentRow, true);
-    }
-    if (target != nullptr && table->currentColumn != column) {
-        table->currentColumn = column;
-        NotifyItemFocusChanged(instance);
-    }
-    return 0;
+    // A host that ends the report in one of the events ends the call with -1.
+    return RunDataEntry(instance, EntryOptions(), [&](LXInstance*) {
+        int32_t next = row - 1;
+        if (next != table->currentRow) {
+            if (NotifyRowFocusChanging(instance, table->currentRow, next) == 0) return 0;
+            ChangeCurrentRow(instance, next, table->currentRow, true);
+        }
+        if (target != nullptr && table->currentColumn != column) {
+            table->currentColumn = column;
+            NotifyItemFocusChanged(instance);
+        }
+        return 0;
+    });
 }
 
 int SelectRow(LXInstance* instance, int32_t row, bool select, bool repaint) {

@@ -211,3 +211,29 @@ TEST_F(RowSearchTest, SelectionFollowsTheFocusWhenTheStyleAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+LXInstance* gDestroyOnEvent = nullptr;
+
+LRESULT DestroyingHost(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    if (uint16_t(wParam >> 16) == evRowFocusChanged && gDestroyOnEvent != nullptr) {
+        lxDestroyInstance(gDestroyOnEvent);
+        gDestroyOnEvent = nullptr;
+    }
+    return 0;
+}
+
+// A host that ends the report while it hears of the row change: the call
+// answers -1 and touches the report no more.
+TEST_F(RowSearchTest, HostEndsTheReportDuringTheFocusEvent) {
+    report->notifyCallback = DestroyingHost;
+    EnableEvents(report, {evRowFocusChanged});
+    table->currentRow = 0;
+    gDestroyOnEvent = report;
+    EXPECT_EQ(SetRowColumn(report, 3, 0), -1);
+    EXPECT_EQ(gDestroyOnEvent, nullptr);
+    report = nullptr;  // gone
+}
+
+}  // namespace
