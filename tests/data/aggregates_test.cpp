@@ -7,6 +7,7 @@
 #include "aggregate_report.h"
 #include "data/buffer.h"
 #include "data/row_delete.h"
+#include "data/row_search.h"
 #include "definition/group.h"
 #include "expression/eval_items.h"
 
@@ -325,3 +326,18 @@ TEST(Groups, RegroupAfterAnItemChangeIsPendingWhileRedrawIsOff) {
 }
 
 }  // namespace
+
+// The group-break search: a row where a group of the asked level or an
+// outer one begins (g breaks at rows 1 and 4, h also at row 3).
+TEST(Groups, FindGroupChangeByLevel) {
+    InlineRowsReport r(Source(kTwoGroups), kRows);
+    ASSERT_NE(r.instance, nullptr);
+    struct Probe {
+        int32_t start, level, found;
+    };
+    const Probe probes[] = {
+        {1, 1, 1}, {2, 1, 4}, {2, 0, 4}, {2, 2, 3}, {4, 2, 4}, {5, 1, 0}, {0, 2, 1},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(FindGroupChange(r.instance, p.start, p.level), p.found) << p.start << " level " << p.level;
+}
