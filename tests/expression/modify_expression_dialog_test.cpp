@@ -240,6 +240,7 @@ TEST_F(ExpressionDialogTest, ThroughTheExternalInterface) {
     EXPECT_EQ(Result(text), "price * 2");
     EXPECT_TRUE(report->NoUserPrompts());
     lvFreeString(report, text);
+    text = nullptr;
     EXPECT_EQ(ext->slots->ModifyExpressionDialog(ext, report, nullptr, nullptr, 0, &text, &out), 1);
     EXPECT_EQ(out, -9);  // not scripted: cancelled
     EXPECT_EQ(ext->slots->ModifyExpressionDialog(ext, nullptr, nullptr, nullptr, 0, &text, &out), 0);

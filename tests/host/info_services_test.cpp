@@ -9,6 +9,7 @@
 #include "definition/band_definition.h"
 #include "expression/expr_names.h"
 #include "host/info_services.h"
+#include "objects/column.h"
 #include "objects/gob.h"
 #include "platform/com/live.h"
 #include "platform/shr/list.h"
@@ -36,7 +37,8 @@ TEST_F(InfoTest, ObjectNames) {
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(name(named, 3), "id_col");
 
-    auto* unnamed = static_cast<GobDefinition*>(shPoolAllocZero(report->pool, sizeof(GobDefinition)));
+    // A column record that belongs to no band.
+    auto* unnamed = static_cast<GobDefinition*>(shPoolAllocZero(report->pool, sizeof(ColumnDefinition)));
     unnamed->kind = gobColumn;
     EXPECT_EQ(name(unnamed, 3), "#3");
     EXPECT_EQ(unnamed->name, nullptr);
