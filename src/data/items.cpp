@@ -547,3 +547,14 @@ int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void
     }
     return *value != nullptr ? 0 : -5;
 }
+
+int SetItemFromText(LXInstance* instance, int buffer, int32_t row, int column, const char16_t* text) {
+    int type = GetColumnType(instance, column);
+    if (type < 0) return type;
+    void* value = nullptr;
+    int rc = NewItemFromText(instance, column, text, &value);
+    if (rc != 0) return rc;
+    rc = SetItemByType(instance, buffer, type == 6 ? 1 : type, row, column, value);
+    if (value != nullptr) FreeItemValue(instance, value);
+    return rc;
+}

@@ -39,6 +39,9 @@ int SetItemDateTime(LXInstance* instance, int buffer, int32_t row, int column, c
 // row and column afterwards, also after a failure.
 int SetItemByType(LXInstance* instance, int buffer, int type, int32_t row, int column, const void* value);
 int SetItemNull(LXInstance* instance, int buffer, int type, int32_t row, int column);
+// An item read from its text by its column's type (NewItemFromText), then
+// stored through SetItemByType: 0 or the first failure's code.
+int SetItemFromText(LXInstance* instance, int buffer, int32_t row, int column, const char16_t* text);
 
 // A new value block for an item of a column read from its text: strings and
 // timestamps take the text; numbers are read with "." or the locale's

@@ -667,16 +667,7 @@ int32_t SetItemPrimary(Self* s, LXInstance* r, int32_t type, int32_t row, int32_
 }
 int32_t SetItemFromString(Self* s, LXInstance* r, int32_t row, int32_t column, const char16_t* text, int32_t buffer,
                           int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) {
-        int type = GetColumnType(x, column);
-        if (type < 0) return type;
-        void* value = nullptr;
-        int rc = NewItemFromText(x, column, text, &value);
-        if (rc != 0) return rc;
-        rc = SetItemByType(x, buffer, type == 6 ? 1 : type, row, column, value);
-        if (value != nullptr) FreeItemValue(x, value);
-        return rc;
-    });
+    return Frame(s, r, out, [&](LXInstance* x) { return SetItemFromText(x, buffer, row, column, text); });
 }
 int32_t SetRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;

@@ -1,0 +1,63 @@
+// Fuzz target: any bytes as a report's full state, loaded beside an
+// existing report. A refused state must make no report and leave the
+// existing one as it was; an accepted one must give a report whose own full
+// state loads again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "data/buffer.h"
+#include "data/full_state.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "host/compile.h"
+#include "host/control_window.h"
+#include "host/instance.h"
+
+namespace {
+
+const char16_t* const kSource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"t.id\")\n"
+    u" column=(type=char(20) name=name dbname=\"t.name\")\n"
+    u" column=(type=number name=amount dbname=\"t.amount\")\n"
+    u" column=(type=date name=day dbname=\"t.day\"))\n";
+
+LXInstance* NewReport() {
+    char16_t error[256];
+    LXInstance* report = lxCompile(kSource, error, nullptr, 0);
+    if (report != nullptr && RunWindowlessSetup(report) == 0) {
+        lxDestroyInstance(report);
+        return nullptr;
+    }
+    return report;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 20) return 0;
+    LXInstance* existing = NewReport();
+    if (existing == nullptr) return 0;
+    uint32_t style = existing->creationStyle;
+    LXInstance* made = nullptr;
+    int32_t result = LoadFullState(existing, data, size, nullptr, &made);
+    if (GetRowCount(existing->tableData, bufferPrimary) != 0 || existing->creationStyle != style) std::abort();
+    if (result == fullStateBad) {
+        if (made != nullptr) std::abort();  // a refused state made a report
+    } else {
+        if (made == nullptr) std::abort();
+        std::vector<uint8_t> again = GetFullState(made);
+        LXInstance* second = nullptr;
+        if (!again.empty()) {
+            if (LoadFullState(nullptr, again.data(), again.size(), nullptr, &second) == fullStateBad) std::abort();
+            lxDestroyInstance(second);
+        }
+        lxDestroyInstance(made);
+    }
+    lxDestroyInstance(existing);
+    return 0;
+}

@@ -1,0 +1,30 @@
+// The full state of a report: its compiled definition and the rows of its
+// primary buffer in one byte block, written by one report and loaded into a
+// new one (the print proxy and the host move a running report this way).
+// The bytes come from outside: the loader checks every count and length
+// before it builds anything and gives nothing back for a damaged block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct LXInstance;
+struct LXHostContext;
+
+// Results of LoadFullState.
+enum : int32_t {
+    fullStateSame = 1,          // same columns and presentation style as the existing report
+    fullStateOther = 2,         // other columns or style (or no existing report)
+    fullStateNowNested = 3,     // the new report is nested, the existing one is not
+    fullStateBad = -1,          // the bytes are not a full state
+};
+
+// The report's full state; empty when it could not be written.
+std::vector<uint8_t> GetFullState(LXInstance* instance);
+
+// A new report from full-state bytes in *created (null on -1). existing,
+// when given, is compared with the new report for the result code and hands
+// over its creation style.
+int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
+                      LXInstance** created);
