@@ -109,6 +109,21 @@ LV_PUBLIC int lvFindReportRow(const char* source, size_t length, const char* dat
                               const char* const* modifies, size_t modifyCount, const char* sortText,
                               const char* filterText, const char* findText, int32_t* row, char* message,
                               size_t capacity, int* line, int* column);
+// lvRunReportSorted with query criteria: each "COLUMN=TEXT" adds TEXT as a
+// criterion of the named column (criteria of different columns must all
+// hold, a column's further criteria are alternatives) before the retrieve.
+// A text that is no valid criterion for its column refuses the run with 1.
+// importFile (null: none; only without a database) names a tab-separated
+// (.txt) or CSV (.csv) file whose rows are written instead of the report's
+// inline rows; a file that cannot be read or holds a row that does not fit
+// the columns refuses the run with 1 and no rows.
+LV_PUBLIC int lvRunReportCriteria(const char* source, size_t length, const char* database,
+                                  const char* const* argNames, const char* const* argValues, size_t argCount,
+                                  const char* const* modifies, size_t modifyCount, const char* sortText,
+                                  const char* filterText, const char* const* criteria, size_t criteriaCount,
+                                  const char* importFile,
+                                  lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
+                                  int* column);
 // Retrieves as lvRunReport does, lays the rows out as a screen view of
 // 800 x 600 pixel pages (zoom in percent, 0: 100) and writes each page as
 // DIR/page-1.png, page-2.png, ... (DIR is created when missing), handing

@@ -2,6 +2,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/criteria_store.h"
 #include "data/group_compute.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
@@ -468,6 +469,7 @@ void DestroyRuntime(LXInstance* instance) {
     }
     DestroyReportData(instance);
     ReleaseInstanceResources(instance);
+    ClearColumnCriteria(instance);
     // A nested child report window (or window-less nested child) and open
     // OLE objects end here once nested reports and OLE objects exist.
     if (instance->window != nullptr && IsWindow(instance->window)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct LXInstance;
 
@@ -20,3 +21,11 @@ int PromptStatementCriteria(LXInstance* instance, std::u16string* statement);
 // Retrieves the drop-down child reports of the report's columns that have
 // no rows yet.
 void RetrieveDropDownChildren(LXInstance* instance);
+
+// SQL texts with a condition or a sort list spliced in. The condition joins
+// an existing outer WHERE condition, which is put in parentheses first; a
+// select without one gets a WHERE where the clause belongs. The sort list
+// replaces only the sort list of an outer ORDER BY: LIMIT, OFFSET and what
+// follows stay.
+std::u16string SpliceWhereCondition(std::u16string_view sql, std::u16string_view condition);
+std::u16string SpliceOrderList(std::u16string_view sql, std::u16string_view order);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/buffer.h"
+#include "data/criteria_store.h"
 #include "data/filter_text.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
@@ -15,6 +16,7 @@
 #include "data/select.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
+#include "data/text_import.h"
 #include "host/control_window.h"
 #include "host/host_api.h"
 #include "host/host_modify.h"
@@ -94,6 +96,9 @@ struct RunExtras {
     size_t modifyCount = 0;
     const char* sortText = nullptr;    // null: the report's own
     const char* filterText = nullptr;  // null: the report's own
+    const char* const* criteria = nullptr;  // "COLUMN=TEXT" query criteria
+    size_t criteriaCount = 0;
+    const char* importFile = nullptr;  // rows read from a .txt or .csv file (no database)
     const char* const* requests = nullptr;  // null: write the rows
     size_t requestCount = 0;
     char** answer = nullptr;
@@ -128,6 +133,18 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         CopyOut("the filter is not a true/false expression", message, capacity);
         return 1;
     }
+    for (size_t i = 0; i < extras.criteriaCount; ++i) {
+        std::string_view pair = extras.criteria[i] != nullptr ? extras.criteria[i] : "";
+        size_t eq = pair.find('=');
+        std::string why = "a criterion is written COLUMN=TEXT";
+        if (eq == std::string_view::npos || eq == 0 ||
+            AddColumnCriteria(instance, text16::FromUtf8(pair.substr(0, eq)), text16::FromUtf8(pair.substr(eq + 1)),
+                              &why) != 1) {
+            lxDestroyInstance(instance);
+            CopyOut(why, message, capacity);
+            return 1;
+        }
+    }
     RunContext context{};
     context.noUserPrompts = 1;
     instance->hostContext = &context;
@@ -142,6 +159,23 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0) {
         CopyOut("the report has no table to retrieve", message, capacity);
         return 1;
+    }
+    if (extras.importFile != nullptr) {
+        if (database != nullptr) {
+            CopyOut("an import goes without a database", message, capacity);
+            return 1;
+        }
+        int32_t badRow = 0;
+        ImportRequest request{text16::FromUtf8(extras.importFile), importChooseByExtension};
+        int imported = ImportFileDispatch(instance, request, &badRow);
+        if (imported < 0) {
+            std::string why = imported == importBadExtension ? "the import file is no .txt or .csv file"
+                              : imported == importCannotOpen ? "the import file cannot be read"
+                                                             : "the import file's row " + std::to_string(badRow) +
+                                                                   " does not fit the report's columns";
+            CopyOut(why, message, capacity);
+            return 1;
+        }
     }
     if (database == nullptr) {
         // No database: the rows are the report's own inline data.
@@ -241,13 +275,18 @@ extern "C" int lvRunReport(const char* source, size_t length, const char* databa
     }
 }
 
-extern "C" int lvRunReportSorted(const char* source, size_t length, const char* database,
-                                 const char* const* argNames, const char* const* argValues, size_t argCount,
-                                 const char* const* modifies, size_t modifyCount, const char* sortText,
-                                 const char* filterText, lvRowWriter writer, void* context, char* message,
-                                 size_t capacity, int* line, int* column) {
+extern "C" int lvRunReportCriteria(const char* source, size_t length, const char* database,
+                                   const char* const* argNames, const char* const* argValues, size_t argCount,
+                                   const char* const* modifies, size_t modifyCount, const char* sortText,
+                                   const char* filterText, const char* const* criteria, size_t criteriaCount,
+                                   const char* importFile,
+                                   lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
+                                   int* column) {
     try {
         RunExtras extras = SortedExtras(modifies, modifyCount, sortText, filterText, line, column);
+        extras.criteria = criteria;
+        extras.criteriaCount = criteriaCount;
+        extras.importFile = importFile;
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
                          capacity, extras);
     } catch (...) {
@@ -297,6 +336,16 @@ extern "C" int lvFindReportRow(const char* source, size_t length, const char* da
         CopyOut("internal error", message, capacity);
         return -1;
     }
+}
+
+extern "C" int lvRunReportSorted(const char* source, size_t length, const char* database,
+                                 const char* const* argNames, const char* const* argValues, size_t argCount,
+                                 const char* const* modifies, size_t modifyCount, const char* sortText,
+                                 const char* filterText, lvRowWriter writer, void* context, char* message,
+                                 size_t capacity, int* line, int* column) {
+    return lvRunReportCriteria(source, length, database, argNames, argValues, argCount, modifies, modifyCount,
+                               sortText, filterText, nullptr, 0, nullptr, writer, context, message, capacity, line,
+                               column);
 }
 
 extern "C" int lvRunReportModified(const char* source, size_t length, const char* database,

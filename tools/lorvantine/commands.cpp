@@ -155,7 +155,7 @@ int WriteRow(void* context, const char* line, size_t bytes) {
 }
 
 // run REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]
-//     [--find EXPR]
+//     [--find EXPR] [--criteria COLUMN=TEXT]... [--import FILE]
 int RunRun(std::span<char*> all) {
     std::vector<char*> rest;
     std::vector<const char*> modifies;
@@ -168,6 +168,8 @@ int RunRun(std::span<char*> all) {
     const char* sortText = nullptr;
     const char* filterText = nullptr;
     const char* findText = nullptr;
+    std::vector<const char*> criteria;
+    const char* importFile = nullptr;
     std::vector<const char*> names;
     std::vector<std::string> values;
     std::vector<std::string> pairs;
@@ -178,12 +180,20 @@ int RunRun(std::span<char*> all) {
         if (taken > 0) continue;
         if ((a == "--sort" || a == "--filter" || a == "--find") && i + 1 < args.size()) {
             (a == "--sort" ? sortText : a == "--filter" ? filterText : findText) = args[++i];
+        } else if (a == "--criteria" && i + 1 < args.size()) {
+            criteria.push_back(args[++i]);
+        } else if (a == "--import" && i + 1 < args.size()) {
+            importFile = args[++i];
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
             std::fprintf(stderr, "lorvantine run: unexpected argument '%s'\n", args[i]);
             return kExitUsage;
         }
+    }
+    if (findText != nullptr && (!criteria.empty() || importFile != nullptr)) {
+        std::fprintf(stderr, "lorvantine run: --find goes without --criteria and --import\n");
+        return kExitUsage;
     }
     if (report == nullptr) {
         std::fprintf(stderr, "lorvantine run: expects REPORT [--db %s] [--arg NAME=VALUE]...\n", kDbSynopsis);
@@ -212,9 +222,10 @@ int RunRun(std::span<char*> all) {
                              sizeof message, &line, &column);
         if (rc == 0 && std::printf("%d\n", int(found)) < 0) writeError = errno != 0 ? errno : EIO;
     } else {
-        rc = lvRunReportSorted(source.data(), source.size(), database, names.data(), v.data(), names.size(),
-                               modifies.data(), modifies.size(), sortText, filterText, WriteRow, &writeError,
-                               message, sizeof message, &line, &column);
+        rc = lvRunReportCriteria(source.data(), source.size(), database, names.data(), v.data(), names.size(),
+                                 modifies.data(), modifies.size(), sortText, filterText, criteria.data(),
+                                 criteria.size(), importFile, WriteRow, &writeError, message, sizeof message, &line,
+                                 &column);
     }
     if (rc == kModifyRefused) {
         return ReportModifyRefusal("run", modifies, message, line, column);
@@ -303,7 +314,7 @@ const Command kCommands[] = {
      "compile a report source (or load a compiled report) and print it as the engine writes it back", RunSyntax},
     {"image", "REPORT OUT [--big-endian]", "compile a report source and write its compiled form to OUT", RunImage},
     {"run", "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]"
-            " [--find EXPR]",
+            " [--find EXPR] [--criteria COLUMN=TEXT]... [--import FILE]",
      "retrieve a report's rows from a database (read-only; without --db the report's inline data rows) and print"
      " them as they arrive, tab-separated; with --find the number of the first row where EXPR is true, or 0",
      RunRun},

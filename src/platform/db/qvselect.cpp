@@ -434,6 +434,10 @@ bool shSqlPrepareText(std::u16string_view text, std::u16string* out) {
     return !out->empty();
 }
 
+long shSqlFindOuter(std::u16string_view text, size_t from, std::initializer_list<std::u16string_view> words) {
+    return FindOuter(text, from, words);
+}
+
 long shSqlFindWhere(std::u16string_view text) {
     long from = FindOuter(text, 0, {u"FROM"});
     if (from < 0) return -1;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,11 @@ bool shQVSelectToSql(shTransaction* t, std::u16string_view text, std::u16string*
 // trailing blanks and a final ";" dropped. Never longer than the input;
 // false (and an empty text) for an empty result.
 bool shSqlPrepareText(std::u16string_view text, std::u16string* out);
+
+// Offset of the first of the keywords (upper case, whole words, matched
+// without case) at the outer level of the text (outside parentheses,
+// literals, quoted names and comments) at or after from; -1 when none.
+long shSqlFindOuter(std::u16string_view text, size_t from, std::initializer_list<std::u16string_view> words);
 
 // Where a WHERE clause belongs in a select that has none: the offset of the
 // first GROUP BY, HAVING, WINDOW, ORDER BY, LIMIT, UNION, INTERSECT or

@@ -1,0 +1,58 @@
+// Importing rows from a delimited text file (tab-separated or CSV) into the
+// primary buffer, and the dispatch of an import request to its reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct LXInstance;
+
+// Import request kind flags.
+enum : uint16_t {
+    importChooseByExtension = 0x0004,
+    importAddExtension = 0x0008,
+    importTabText = 0x0100,
+    importDbase = 0x0200,
+    importXml = 0x0400,
+    importCsv = 0x0800,
+};
+
+struct ImportRequest {
+    std::u16string fileName;
+    uint16_t flags = 0;
+};
+
+// Results besides a row count.
+enum : int {
+    importUnknownKind = -3,
+    importBadValue = -4,      // a field is no value of its column, or a row has too many fields
+    importCannotOpen = -5,
+    importBadFormat = -6,     // a quoted field does not close
+    importBadExtension = -8,
+};
+
+// Splits delimited text (UTF-8, a leading byte order mark skipped) into rows
+// of fields. Fields may be quoted with '"' (a doubled quote stands for one)
+// and then hold separators and line ends; CR LF, LF and CR end a row; a
+// line end at the end of the text makes no empty row. False with the
+// 1-based row of the fault in *badRow when a quoted field does not close
+// or a quote stands inside an unquoted field.
+bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,
+                        int32_t* badRow);
+
+// Imports the rows of the text into the primary buffer, fields in column
+// order (computed and blob columns take none). Every row is read and checked
+// before any is added: a field that is no value of its column, or a row with
+// more fields than columns, imports nothing. The number of rows added, or
+// importBadValue / importBadFormat (*badRow the 1-based row).
+int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separator, int32_t* badRow);
+
+// Reads the request's file with the reader its kind names: the first of the
+// tab-text, XML, dBASE and CSV bits; importChooseByExtension alone picks by
+// the file's extension (.txt, .csv, .dbf, .xml, compared without case);
+// importAddExtension appends the kind's extension to a name without ".".
+// The rows added, or a negative result above. Only the delimited-text
+// reader exists: dBASE and XML requests give importUnknownKind.
+int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow);

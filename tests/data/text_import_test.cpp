@@ -1,0 +1,103 @@
+// The delimited-text reader: quoted fields with separators, doubled quotes
+// and line ends, a byte order mark, and a bad row that imports nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "data/runtime.h"
+#include "data/text_import.h"
+#include "data_fixture.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::vector<std::u16string>>& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        for (size_t f = 0; f < row.size(); ++f) out += (f ? "|" : "") + text16::ToUtf8(row[f]);
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(TextImportSplit, QuotedFieldsLineEndsAndByteOrderMark) {
+    std::vector<std::vector<std::u16string>> rows;
+    int32_t bad = 0;
+    ASSERT_TRUE(SplitDelimitedText("\xEF\xBB\xBF" "1,\"a, b\",x\r\n2,\"say \"\"hi\"\"\",\r\n3,\"two\nlines\",\"\"\n",
+                                   ',', &rows, &bad));
+    EXPECT_EQ(Joined(rows), "1|a, b|x\n2|say \"hi\"|\n3|two\nlines|\n");
+
+    EXPECT_TRUE(SplitDelimitedText("a\tb\rc\td", '\t', &rows, &bad));
+    EXPECT_EQ(Joined(rows), "a|b\nc|d\n");
+
+    EXPECT_FALSE(SplitDelimitedText("1,ok\n2,\"open\n3,x\n", ',', &rows, &bad));
+    EXPECT_EQ(bad, 2);
+    EXPECT_FALSE(SplitDelimitedText("1,ok\n2,\"q\"x\n", ',', &rows, &bad));
+    EXPECT_EQ(bad, 2);
+    EXPECT_FALSE(SplitDelimitedText("1,a\"b\n", ',', &rows, &bad));
+    EXPECT_EQ(bad, 1);
+}
+
+class TextImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        report = MakeReport({{itemLong}, {itemString}});
+        ASSERT_TRUE(EnsureBuffers(report));
+    }
+    void TearDown() override { DestroyRuntime(report); }
+    LXInstance* report = nullptr;
+};
+
+TEST_F(TextImportTest, RowsGoIntoThePrimaryBuffer) {
+    int32_t bad = -1;
+    EXPECT_EQ(ImportDelimitedText(report, "\xEF\xBB\xBF" "7,\"x, \"\"y\"\"\"\n8,\"a\nb\"\n9\n", ',', &bad), 3);
+    LXDataBuffer* b = Table(report)->primaryBuffer;
+    ASSERT_EQ(b->rowCount, 3);
+    EXPECT_EQ(ItemLong(b, 0, 1), 7);
+    EXPECT_EQ(ItemText(b, 0, 2), u"x, \"y\"");
+    EXPECT_EQ(ItemText(b, 1, 2), u"a\nb");
+    EXPECT_EQ(ItemLong(b, 2, 1), 9);
+    EXPECT_EQ(ItemText(b, 2, 2), u"<null>");
+}
+
+TEST_F(TextImportTest, ABadRowImportsNothing) {
+    struct Case {
+        const char* text;
+        int result;
+        int32_t row;
+    } cases[] = {
+        {"1,a\nnot a number,b\n", importBadValue, 2},
+        {"1,a\n2,b,extra\n", importBadValue, 2},
+        {"1,a\n2,\"b\n", importBadFormat, 2},
+    };
+    for (const Case& c : cases) {
+        int32_t bad = 0;
+        EXPECT_EQ(ImportDelimitedText(report, c.text, ',', &bad), c.result) << c.text;
+        EXPECT_EQ(bad, c.row) << c.text;
+        EXPECT_EQ(Table(report)->primaryBuffer->rowCount, 0) << c.text;
+    }
+}
+
+TEST_F(TextImportTest, DispatchByKindAndExtension) {
+    std::string dir = ::testing::TempDir();
+    std::string csv = dir + "/lv_import_rows.CSV";
+    std::ofstream(csv, std::ios::binary) << "1,a\n";
+    std::string txt = dir + "/lv_import_rows.txt";
+    std::ofstream(txt, std::ios::binary) << "2\tb\n3\tc\n";
+    int32_t bad = 0;
+    EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(csv), importChooseByExtension}, &bad), 1);
+    std::string noDot = txt.substr(0, txt.size() - 4);
+    EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(noDot), importTabText | importAddExtension}, &bad), 2);
+    EXPECT_EQ(Table(report)->primaryBuffer->rowCount, 3);
+    EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(noDot), importChooseByExtension}, &bad),
+              importBadExtension);
+    EXPECT_EQ(ImportFileDispatch(report, {u"x.dbf", importDbase}, &bad), importUnknownKind);
+    EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(dir + "/lv_missing.csv"), importCsv}, &bad),
+              importCannotOpen);
+    std::remove(csv.c_str());
+    std::remove(txt.c_str());
+}
+
+}  // namespace
