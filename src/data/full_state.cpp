@@ -166,6 +166,16 @@ std::vector<uint8_t> GetFullState(LXInstance* instance) {
     return out;
 }
 
+int32_t GetFullStateBlock(LXInstance* instance, uint8_t** data) {
+    *data = nullptr;
+    std::vector<uint8_t> state = GetFullState(instance);
+    if (state.empty() || state.size() > size_t(INT32_MAX)) return -1;
+    *data = static_cast<uint8_t*>(shPoolAlloc(instance->pool, state.size()));
+    if (*data == nullptr) return -1;
+    std::memcpy(*data, state.data(), state.size());
+    return int32_t(state.size());
+}
+
 int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
                       LXInstance** created) {
     if (created != nullptr) *created = nullptr;

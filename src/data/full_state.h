@@ -23,6 +23,10 @@ enum : int32_t {
 // The report's full state; empty when it could not be written.
 std::vector<uint8_t> GetFullState(LXInstance* instance);
 
+// The full state in a new block of the report's pool (the caller frees it):
+// its length, or -1 (*data null) when it could not be written.
+int32_t GetFullStateBlock(LXInstance* instance, uint8_t** data);
+
 // A new report from full-state bytes in *created (null on -1). existing,
 // when given, is compared with the new report for the result code and hands
 // over its creation style.

@@ -14,6 +14,7 @@
 #include "data/select.h"
 #include "data/db_context.h"
 #include "data/entry.h"
+#include "data/full_state.h"
 #include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/items.h"
@@ -542,15 +543,18 @@ int32_t GetFullStateBytes(Self* s, LXInstance* r, void** bytes, int32_t* length,
     if (LiveInstance(r) == nullptr) return 0;
     *bytes = nullptr;
     *length = 0;
-    ComStorage* storage = nullptr;
-    if (CreateTempStorage(nullptr, 0x1012, 0, &storage) != comOk) {
-        Put(out, -8);
-        return 0;
-    }
-    // The saved-report writer is not carried by this build.
-    Put(out, LV_NOT_AVAILABLE);
-    storage->Release();
-    return 1;
+    return Guarded(0, [&] {
+        uint8_t* data = nullptr;
+        int32_t n = GetFullStateBlock(r, &data);
+        if (n < 0) {
+            Put(out, -1);
+            return 1;
+        }
+        *bytes = data;
+        *length = n;
+        Put(out, 0);
+        return 1;
+    });
 }
 int32_t LoadFullStateBytes(Self* s, LXInstance* r, const void* bytes, int32_t length, int32_t* out) {
     if (!Live(s)) return 0;

@@ -15,6 +15,7 @@
 #include "data/entry.h"
 #include "data/item_store.h"
 #include "data/filter_dialog.h"
+#include "data/full_state.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"
 #include "data/items.h"
@@ -236,17 +237,6 @@ int32_t GetUpdateStatus(Self* s, LXInstance* r, int32_t* row, int32_t* buffer) {
     Put(buffer, LV_NOT_AVAILABLE);
     return 1;
 }
-// No report: -13 goes into the length.
-int32_t LengthSlot(Self* s, LXInstance* r, void** bytes, int32_t* length) {
-    if (!ComIsLive(kKind, s)) return 0;
-    if (LiveReport(r) == nullptr) {
-        Put(length, kNoReport);
-        return 0;
-    }
-    Put(bytes, nullptr);
-    Put(length, LV_NOT_AVAILABLE);
-    return 1;
-}
 // The blob's length goes into the length argument (the rows written are
 // not handed out).
 int32_t GetChanges(Self* s, LXInstance* r, void** bytes, intptr_t, int32_t* length) {
@@ -270,7 +260,23 @@ int32_t GroupCalc(Self* s, LXInstance* r, int32_t* out) {
         return 1;
     });
 }
-int32_t GetFullState(Self* s, LXInstance* r, void** bytes, int32_t* length) { return LengthSlot(s, r, bytes, length); }
+// The state's length goes into the length argument (-1 when it could not
+// be written); the bytes are a block of the report's pool.
+int32_t GetFullState(Self* s, LXInstance* r, void** bytes, int32_t* length) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) {
+        Put(length, kNoReport);
+        return 0;
+    }
+    return Guarded(0, [&] {
+        uint8_t* data = nullptr;
+        int32_t n = GetFullStateBlock(live, &data);
+        Put(bytes, data);
+        Put(length, n);
+        return 1;
+    });
+}
 int32_t RowIdFromRowSlot(Self* s, LXInstance* r, int32_t row, int32_t buffer, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return GetRowIdFromRow(x, row, buffer); });
 }
@@ -636,15 +642,20 @@ int32_t SetColumnTypedExpr(Self* s, LXInstance* r, int32_t, const char16_t*, int
 int32_t SetChanges(Self* s, LXInstance* r, const void* bytes, intptr_t length, intptr_t, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return ApplyChanges(x, bytes, length); });
 }
-int32_t SetFullState(Self* s, LXInstance*, const void* bytes, int32_t, void** library, LXInstance** created,
-                     int32_t* out) {
+// A new report from the bytes: out the load's result (1, 2, 3 or -1), the
+// existing report (when live) only compared with it. No storage object is
+// kept beside the new report: library stays null.
+int32_t SetFullState(Self* s, LXInstance* r, const void* bytes, int32_t length, void** library,
+                     LXInstance** created, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
     Put(library, nullptr);
     Put(created, nullptr);
     Put(out, -1);
-    if (library == nullptr || created == nullptr || out == nullptr || bytes == nullptr) return 0;
-    *out = LV_NOT_AVAILABLE;
-    return 1;
+    if (library == nullptr || created == nullptr || out == nullptr || bytes == nullptr || length <= 0) return 0;
+    return Guarded(0, [&] {
+        *out = LoadFullState(LiveReport(r), static_cast<const uint8_t*>(bytes), size_t(length), nullptr, created);
+        return 1;
+    });
 }
 int32_t SetFullStateWithWindow(Self* s, LXInstance*, HWND, const void* bytes, int32_t, uint32_t, LXInstance*,
                                intptr_t, intptr_t, void** library, LXInstance** created, HWND* window, int32_t* out) {

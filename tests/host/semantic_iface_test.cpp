@@ -454,6 +454,35 @@ TEST_F(SemanticTest, UnbuiltOperationsSayNotAvailableAndTreeSlotsNeedATree) {
     EXPECT_EQ(out, -1);
 }
 
+TEST_F(SemanticTest, FullStateTravelsToANewReportAndADamagedOneMakesNone) {
+    void* bytes = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(S().GetFullState(sem, report, &bytes, &length), 1);
+    ASSERT_GT(length, 0);
+    ASSERT_NE(bytes, nullptr);
+    LXInstance* made = nullptr;
+    void* library = &length;
+    int32_t out = 0;
+    EXPECT_EQ(S().SetFullState(sem, report, bytes, length, &library, &made, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(library, nullptr);
+    ASSERT_NE(made, nullptr);
+    int32_t rows = -1;
+    int32_t madeRows = -2;
+    EXPECT_EQ(S().GetRowCount(sem, report, &rows), 1);
+    EXPECT_EQ(S().GetRowCount(sem, made, &madeRows), 1);
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(madeRows, rows);
+    lxDestroyInstance(made);
+    made = nullptr;
+    static_cast<uint8_t*>(bytes)[length / 2] ^= 0x5a;
+    static_cast<uint8_t*>(bytes)[0] = 'X';
+    EXPECT_EQ(S().SetFullState(sem, report, bytes, length, &library, &made, &out), 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(made, nullptr);
+    shPoolFree(report->pool, bytes);
+}
+
 TEST_F(SemanticTest, CompileMakesALiveReport) {
     LXInstance* made = nullptr;
     char16_t error[256] = {};
