@@ -47,16 +47,9 @@ constexpr GobKindTable kTable{kBitmapTable, KeywordCount(kBitmapTable)};
 GobAttrSlots BitmapSlots(BitmapDefinition* r) {
     GobAttrSlots s;
     if (r == nullptr) return s;
-    s.border = &r->border;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
+    FillFrameSlots(s, r);
     s.link = &r->htmlLink;
     s.htmlAppendedHtml = &r->htmlAppendedHtml;
-    s.accessibleName = &r->accessibleName;
-    s.accessibleDescription = &r->accessibleDescription;
-    s.accessibleRole = &r->accessibleRole;
     return s;
 }
 

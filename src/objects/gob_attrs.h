@@ -52,18 +52,35 @@ struct GobAttrSlots {
 // size, accessibility; the web link ones for the kinds that have a link.
 // Width has no unit in the rich-text presentation.
 template <typename R>
-void FillAppearanceSlots(GobAttrSlots& s, R* r, bool richText) {
-    s.font = &r->font;
-    s.background = &r->background;
-    s.color = &r->color;
-    s.border = &r->border;
+void FillBoxSlots(GobAttrSlots& s, R* r) {
     s.x = &r->x;
     s.y = &r->y;
     s.height = &r->height;
     s.width = &r->width;
+}
+// Position and size, border and accessibility (the blob and picture kinds).
+template <typename R>
+void FillFrameSlots(GobAttrSlots& s, R* r) {
+    FillBoxSlots(s, r);
+    s.border = &r->border;
     s.accessibleName = &r->accessibleName;
     s.accessibleDescription = &r->accessibleDescription;
     s.accessibleRole = &r->accessibleRole;
+}
+// Position and size with the pen, brush and background groups (the shapes).
+template <typename R>
+void FillShapeSlots(GobAttrSlots& s, R* r) {
+    FillBoxSlots(s, r);
+    s.pen = &r->pen;
+    s.brush = &r->brush;
+    s.background = &r->background;
+}
+template <typename R>
+void FillAppearanceSlots(GobAttrSlots& s, R* r, bool richText) {
+    FillFrameSlots(s, r);
+    s.font = &r->font;
+    s.background = &r->background;
+    s.color = &r->color;
     if (richText) s.widthUnit = 0;
 }
 template <typename R>

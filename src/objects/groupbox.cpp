@@ -45,30 +45,14 @@ constexpr GobKindTable kEllipse{kEllipseTable, KeywordCount(kEllipseTable)};
 GobAttrSlots GroupBoxSlots(GroupBoxDefinition* r) {
     GobAttrSlots s;
     if (r == nullptr) return s;
-    s.font = &r->font;
-    s.background = &r->background;
-    s.color = &r->color;
-    s.border = &r->border;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
-    s.accessibleName = &r->accessibleName;
-    s.accessibleDescription = &r->accessibleDescription;
-    s.accessibleRole = &r->accessibleRole;
+    FillAppearanceSlots(s, r, false);
     return s;
 }
 
 GobAttrSlots EllipseSlots(EllipseDefinition* r) {
     GobAttrSlots s;
     if (r == nullptr) return s;
-    s.pen = &r->pen;
-    s.brush = &r->brush;
-    s.background = &r->background;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
+    FillShapeSlots(s, r);
     return s;
 }
 

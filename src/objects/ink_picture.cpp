@@ -129,14 +129,7 @@ void StoreSetting(InkPicDefinition* r, int id, int32_t value) {
 GobAttrSlots InkPicSlots(InkPicDefinition* r) {
     GobAttrSlots s;
     if (r == nullptr) return s;
-    s.border = &r->border;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
-    s.accessibleName = &r->accessibleName;
-    s.accessibleDescription = &r->accessibleDescription;
-    s.accessibleRole = &r->accessibleRole;
+    FillFrameSlots(s, r);
     return s;
 }
 

@@ -43,13 +43,7 @@ GobKindTable TableOf(bool round) {
 GobAttrSlots RectSlots(RectDefinition* r) {
     GobAttrSlots s;
     if (r == nullptr) return s;
-    s.pen = &r->pen;
-    s.brush = &r->brush;
-    s.background = &r->background;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
+    FillShapeSlots(s, r);
     return s;
 }
 

@@ -40,14 +40,7 @@ constexpr GobKindTable kTable{kTableBlobTable, KeywordCount(kTableBlobTable)};
 GobAttrSlots TableBlobSlots(TableBlobDefinition* r) {
     GobAttrSlots s;
     if (r == nullptr) return s;
-    s.border = &r->border;
-    s.x = &r->x;
-    s.y = &r->y;
-    s.height = &r->height;
-    s.width = &r->width;
-    s.accessibleName = &r->accessibleName;
-    s.accessibleDescription = &r->accessibleDescription;
-    s.accessibleRole = &r->accessibleRole;
+    FillFrameSlots(s, r);
     return s;
 }
 
