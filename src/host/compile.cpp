@@ -11,6 +11,7 @@
 #include "host/hashsize.h"
 #include "host/instance.h"
 #include "host/instance_registry.h"
+#include "host/template_release.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/list.h"
@@ -131,6 +132,14 @@ void ReportRefusal(const LXInstance* instance, const char16_t* firstError, int m
 
 }  // namespace
 
+// The export and import template lists live outside the pool: a refused
+// report gives them back before its pool goes.
+static void DropTemplateLists(LXInstance* instance) {
+    if (instance == nullptr) return;
+    ReleaseExportTemplates(instance);
+    ReleaseImportTemplates(instance);
+}
+
 LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostContext* hostContext,
                           int32_t* messageId, int32_t* line, int32_t* column) {
     if (messageId != nullptr) {
@@ -205,6 +214,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         instance->definitionNames = nullptr;
     } catch (...) {
         // Memory ran out: the report is dropped without a message.
+        DropTemplateLists(instance);
         delete root;
         shPoolDestroy(pool);
         return nullptr;
@@ -225,6 +235,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
     if (column != nullptr) {
         *column = refusal == kMsgSyntax ? ctx.errorColumn : 1;
     }
+    DropTemplateLists(instance);
     delete root;
     shPoolDestroy(pool);
     return nullptr;
