@@ -9,6 +9,7 @@
 #include "host/instance.h"
 #include "objects/blob_key.h"
 #include "objects/blob_objects.h"
+#include "objects/gob_attrs.h"
 #include "platform/shr/pool.h"
 
 int ReadBlobText(SyntaxContext* ctx, char16_t** slot, bool keyClause) {
@@ -79,4 +80,17 @@ void BlobObjectTexts(const GobDefinition* record, const char16_t** table, const 
         *table = r->table;
         *keyClause = r->keyClause;
     }
+}
+
+void WriteBlobHead(SyntaxContext* ctx, LXGob* gob, const char16_t* element, int16_t column, AttrExpr* border,
+                   const char16_t* table, const char16_t* keyClause) {
+    AppendOut(ctx, element);
+    gob->WriteCommonAttributes(ctx);
+    AppendOut(ctx, u"id=");
+    AppendOutNumber(ctx, column);
+    AppendOut(ctx, u" ");
+    WriteGobGeometry(ctx, gob->Slots());
+    WriteAttribute(ctx, border, u"border");
+    WriteBlobText(ctx, u"table", table);
+    WriteBlobText(ctx, u"keyclause", keyClause);
 }

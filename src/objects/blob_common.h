@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+struct AttrExpr;
 struct GobDefinition;
+class LXGob;
 struct LXInstance;
 struct SyntaxContext;
 
@@ -19,6 +21,11 @@ int ReplaceBlobText(SyntaxContext* ctx, char16_t** slot, bool keyClause);
 void DescribeBlobText(SyntaxContext* ctx, const char16_t* text);
 // Writes name="escaped text" and a blank.
 void WriteBlobText(SyntaxContext* ctx, const char16_t* name, const char16_t* text);
+// Writes what both blob kinds start their element with: the element word,
+// the common attributes, the blob column, geometry, border, table and key
+// clause.
+void WriteBlobHead(SyntaxContext* ctx, LXGob* gob, const char16_t* element, int16_t column, AttrExpr* border,
+                   const char16_t* table, const char16_t* keyClause);
 // The parsed record becomes the object of its column; false (with the parse
 // failing) when the column is no blob column of the instance's table.
 bool AttachBlobColumn(LXInstance* instance, int32_t column, GobDefinition* record);

@@ -301,15 +301,7 @@ int LXInkPicGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
 int LXInkPicGob::WriteSyntax(SyntaxContext* ctx) {
     InkPicDefinition* r = record();
     if (r == nullptr) return 0;
-    AppendOut(ctx, u"inkpic(");
-    WriteCommonAttributes(ctx);
-    AppendOut(ctx, u"id=");
-    AppendOutNumber(ctx, r->column);
-    AppendOut(ctx, u" ");
-    WriteGobGeometry(ctx, Slots());
-    WriteAttribute(ctx, r->border, u"border");
-    WriteBlobText(ctx, u"table", r->table);
-    WriteBlobText(ctx, u"keyclause", r->keyClause);
+    WriteBlobHead(ctx, this, u"inkpic(", r->column, r->border, r->table, r->keyClause);
     WriteAttribute(ctx, r->backImage, u"backimage");
     WriteSettings(ctx, r, kBeforePointer, sizeof kBeforePointer / sizeof kBeforePointer[0]);
     WriteAttribute(ctx, r->inkPointer, u"pointer");

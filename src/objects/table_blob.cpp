@@ -150,15 +150,7 @@ int LXTableBlobGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
 int LXTableBlobGob::WriteSyntax(SyntaxContext* ctx) {
     TableBlobDefinition* r = record();
     if (r == nullptr) return 0;
-    AppendOut(ctx, u"tableblob(");
-    WriteCommonAttributes(ctx);
-    AppendOut(ctx, u"id=");
-    AppendOutNumber(ctx, r->column);
-    AppendOut(ctx, u" ");
-    WriteGobGeometry(ctx, Slots());
-    WriteAttribute(ctx, r->border, u"border");
-    WriteBlobText(ctx, u"table", r->table);
-    WriteBlobText(ctx, u"keyclause", r->keyClause);
+    WriteBlobHead(ctx, this, u"tableblob(", r->column, r->border, r->table, r->keyClause);
     WriteAttribute(ctx, r->templateValue, u"template");
     WriteAttribute(ctx, r->oleClass, u"oleclass");
     WriteAttribute(ctx, r->clientName, u"clientname");
