@@ -20,6 +20,7 @@
 #include "data/row_insert.h"
 #include "data/runtime.h"
 #include "data/sort_spec.h"
+#include "data/tab_order.h"
 #include "data/table_data.h"
 #include "data/update.h"
 #include "definition/lorvantine.h"
@@ -274,8 +275,9 @@ int ReportWorkers::GetModifiedCount(LXInstance* instance) {
 int ReportWorkers::ImportFile(LXInstance*, WPARAM, LPARAM) {
     return kNotAvailable;
 }
-int ReportWorkers::SetTabOrder(LXInstance*, WPARAM, LPARAM) {
-    return kNotAvailable;
+// The column and the order come as 16-bit values.
+int ReportWorkers::SetTabOrder(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
+    return ::SetTabOrder(instance, int16_t(uint16_t(wParam)), int16_t(uint16_t(lParam)));
 }
 int ReportWorkers::SelectRow(LXInstance* instance, int32_t row, int state, int repaint) {
     return ::SelectRow(instance, row, state != 0, repaint != 0);

@@ -215,7 +215,6 @@ int ParseHeaderElement(SyntaxContext* ctx, int32_t number) {
 }
 
 BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err, bool duringCompile) {
-    LXInstance* instance = ctx->instance;
     shToken* word = shLexerTake(ctx->lexer, shTokWord);
     if (word == nullptr) {
         *err = 1;
@@ -232,49 +231,50 @@ BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err, bool duringCompi
         }
         bracketed = true;
     }
-    BandDefinition* band = nullptr;
-    if (bracketed) {
-        if (name == u"header") {
-            for (BandDefinition* b = instance->headerBands; b != nullptr; b = b->next) {
-                if (b->headerNumber + 1 == number) {
-                    band = b;
-                    break;
-                }
-            }
-        }
-    } else if (name == u"detail") {
-        band = instance->detailBand;
-    } else if (name == u"header") {
-        band = instance->headerBands;
-    } else if (name == u"footer") {
-        band = instance->footerBand;
-    } else if (name == u"summary") {
-        band = instance->summaryBand;
-    } else if (name == u"background") {
-        band = GetBackgroundBand(instance);
-    } else if (name == u"foreground") {
-        band = GetForegroundBand(instance);
-    } else {
-        bool header = name.starts_with(u"header.");
-        bool trailer = name.starts_with(u"trailer.");
-        if (header || trailer) {
-            std::u16string_view digits = std::u16string_view(name).substr(header ? 7 : 8);
-            size_t end = 0;
-            long long n = digits.empty() ? -1 : text16::ToLong(digits, &end);
-            if (end == digits.size() && n > 0 && n < 32768) {
-                int index = 0;
-                for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next, ++index) {
-                    int level = duringCompile ? g->level : index + 1;
-                    if (level == n) {
-                        band = header ? g->header : g->trailer;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    BandDefinition* band = FindBandOfName(ctx->instance, name, bracketed, number, duringCompile);
     if (band == nullptr) {
         *err = 1;
     }
     return band;
+}
+
+BandDefinition* FindBandOfName(LXInstance* instance, std::u16string_view lowerName, bool bracketed, int32_t number,
+                               bool duringCompile) {
+    std::u16string_view name = lowerName;
+    if (bracketed) {
+        if (name != u"header") {
+            return nullptr;
+        }
+        for (BandDefinition* b = instance->headerBands; b != nullptr; b = b->next) {
+            if (b->headerNumber + 1 == number) {
+                return b;
+            }
+        }
+        return nullptr;
+    }
+    if (name == u"detail") return instance->detailBand;
+    if (name == u"header") return instance->headerBands;
+    if (name == u"footer") return instance->footerBand;
+    if (name == u"summary") return instance->summaryBand;
+    if (name == u"background") return GetBackgroundBand(instance);
+    if (name == u"foreground") return GetForegroundBand(instance);
+    bool header = name.starts_with(u"header.");
+    bool trailer = name.starts_with(u"trailer.");
+    if (!header && !trailer) {
+        return nullptr;
+    }
+    std::u16string_view digits = name.substr(header ? 7 : 8);
+    size_t end = 0;
+    long long n = digits.empty() ? -1 : text16::ToLong(digits, &end);
+    if (end != digits.size() || n <= 0 || n >= 32768) {
+        return nullptr;
+    }
+    int index = 0;
+    for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next, ++index) {
+        int level = duringCompile ? g->level : index + 1;
+        if (level == n) {
+            return header ? g->header : g->trailer;
+        }
+    }
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/report_window.h"
+#include "data/band_moves.h"
 #include "data/buffer.h"
 #include "data/code_table.h"
 #include "data/column_props.h"
@@ -29,6 +30,7 @@
 #include "data/row_select.h"
 #include "data/share_data.h"
 #include "data/sort_spec.h"
+#include "data/tab_order.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
 #include "data/update.h"
@@ -301,8 +303,9 @@ int32_t SetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, i
                           int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return SetItemStatus(x, buffer, row, column, status); });
 }
-int32_t MoveObjectToBand(Self* s, LXInstance* r, const char16_t*, const char16_t*, int32_t, int32_t* out) {
-    return Unbuilt(s, r, out);
+int32_t MoveObjectToBand(Self* s, LXInstance* r, const char16_t* object, const char16_t* band, int32_t atHead,
+                         int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ::MoveObjectToBand(x, object, band, atHead != 0); });
 }
 int32_t SetSQLPreview(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return SetSqlPreview(x, text); });
@@ -699,7 +702,7 @@ int32_t SetSort(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
 }
 int32_t SetTabOrder(Self* s, LXInstance* r, int32_t column, int32_t order, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETTABORDER, uintptr_t(uint16_t(column)), intptr_t(uint16_t(order))},
-                   NotAvailable);
+                   [&](LXInstance* x) { return ::SetTabOrder(x, column, order); });
 }
 int32_t SetText(Self* s, LXInstance* r, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
 int32_t SetTransParams(Self* s, LXInstance* r, const char16_t* t1, const char16_t* t2, const char16_t* t3,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/current_item.h"
+#include "data/tab_order.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/column_dependencies.h"
@@ -155,8 +156,13 @@ int ModifyOwn(SyntaxContext* ctx, ColumnDefinition* r, int id) {
         if (ParseModifyInt(ctx, &n) != 0) return kDone;  // an unreadable value changes nothing
         const ColumnDesc* desc = TableColumn(instance, r->column);
         bool computed = desc != nullptr && (desc->compute != nullptr || desc->computeText != nullptr);
-        r->tabSequence = int16_t(n <= 0 || n >= 32766 || computed ? 32766 : n);
-        SortTabOrder(instance);
+        if (rich || computed) {
+            r->tabSequence = int16_t(n <= 0 || n >= 32766 || computed ? 32766 : n);
+            SortTabOrder(instance);
+        } else {
+            // Moves the current item off the object when it leaves the order.
+            SetObjectTabOrder(instance, r->column, n < 0 ? 0 : n, r);
+        }
         return kDone;
     }
     case caAccelerator: {

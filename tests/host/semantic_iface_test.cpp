@@ -407,6 +407,28 @@ TEST_F(SemanticTest, ObjectInfoTabOrderAndInk) {
     EXPECT_EQ(out, -5);
 }
 
+TEST_F(SemanticTest, TabOrderAndBandMovesReachTheReport) {
+    int32_t out = 77;
+    EXPECT_EQ(S().SetTabOrder(sem, report, 1, 12, &out), 1);
+    EXPECT_EQ(out, 30);  // the previous order
+    int16_t order = -1;
+    EXPECT_EQ(S().GetTabOrder(sem, report, u"id_col", &order, &out), 1);
+    EXPECT_EQ(order, 12);
+    EXPECT_EQ(S().SetTabOrder(sem, report, 9, 12, &out), 1);
+    EXPECT_EQ(out, -2);
+    EXPECT_EQ(S().MoveObjectToBand(sem, report, u"TOTAL", u"footer", 1, &out), 1);
+    EXPECT_EQ(out, 0);
+    char16_t* answer = nullptr;
+    EXPECT_EQ(S().Describe(sem, report, u"total.band", &answer), 1);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(text16::ToUtf8(answer), "footer");
+    EXPECT_EQ(S().MoveObjectToBand(sem, report, u"nosuch", u"footer", 1, &out), 1);
+    EXPECT_EQ(out, -5);
+    out = 77;
+    EXPECT_EQ(S().MoveObjectToBand(sem, nullptr, u"total", u"footer", 1, &out), 0);
+    EXPECT_EQ(out, -13);
+}
+
 TEST_F(SemanticTest, TransParamsScrollAndConnections) {
     int32_t out = 77;
     EXPECT_EQ(S().SetTransParams(sem, report, u"a", u"b", u"c", u"d", u"e", u"f", u"g", nullptr, &out), 1);
