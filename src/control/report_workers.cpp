@@ -6,6 +6,7 @@
 #include "control/band_regions.h"
 #include "control/report_window.h"
 #include "data/buffer.h"
+#include "data/data_entries.h"
 #include "data/data_services.h"
 #include "data/entry.h"
 #include "data/filter_dialog.h"
@@ -47,15 +48,6 @@ TableData* Table(LXInstance* instance) {
 int FirstVisibleRow(LXInstance* instance) {
     TableData* table = Table(instance);
     return table != nullptr ? table->firstVisibleRow + 1 : 0;
-}
-
-// Runs a data worker under the entry pattern (the views sharing the data
-// follow the owner).
-template <class F>
-int Entry(LXInstance* instance, F&& worker) {
-    EntryOptions options;
-    options.followShare = true;
-    return RunDataEntry(instance, options, worker);
 }
 
 }  // namespace
@@ -226,29 +218,29 @@ int ReportWorkers::Update(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
     return UpdateEntry(instance, int(wParam), int(lParam));
 }
 int ReportWorkers::DeleteRow(LXInstance* instance, int32_t row) {
-    return Entry(instance, [row](LXInstance* target) { return DeleteRowAt(target, row, 0); });
+    return DeleteRowEntry(instance, row);
 }
 int ReportWorkers::InsertRow(LXInstance* instance, int32_t row) {
-    return Entry(instance, [row](LXInstance* target) { return InsertRowWorker(target, row, bufferPrimary); });
+    return InsertRowEntry(instance, row);
 }
 int ReportWorkers::Sort(LXInstance* instance) {
-    return Entry(instance, [](LXInstance* target) { return SortPrimaryRows(target, nullptr) != 0 ? 1 : -1; });
+    return SortEntry(instance) != 0 ? 1 : -1;
 }
 int ReportWorkers::SetSort(LXInstance* instance, const char16_t* text) {
     if (text == nullptr) {
         return kNotAvailable;  // the sort dialog comes with the dialogs
     }
-    return Entry(instance, [text](LXInstance* target) { return SetSortSpec(target, text) != 0 ? 1 : -1; });
+    return SetSortEntry(instance, text) != 0 ? 1 : -1;
 }
 int ReportWorkers::Filter(LXInstance* instance) {
-    return Entry(instance, [](LXInstance* target) { return ApplyFilter(target, 0, 0) >= 0 ? 1 : -1; });
+    return FilterEntry(instance) >= 0 ? 1 : -1;
 }
 int ReportWorkers::SetFilter(LXInstance* instance, const char16_t* text) {
     // Without a text the user is asked in the filter dialog.
-    return Entry(instance, [text](LXInstance* target) { return SetFilterOrAsk(target, text) < 0 ? -1 : 1; });
+    return SetFilterEntry(instance, text) < 0 ? -1 : 1;
 }
 int ReportWorkers::Reset(LXInstance* instance) {
-    return Entry(instance, [](LXInstance* target) { return ResetRows(target); });
+    return ResetEntry(instance);
 }
 int ReportWorkers::GetCurrentRow(LXInstance* instance) {
     TableData* table = Table(instance);
@@ -258,19 +250,16 @@ LRESULT ReportWorkers::GetCurrentColumn(LXInstance*, int) {
     return 0;
 }
 int ReportWorkers::GetRowCount(LXInstance* instance) {
-    TableData* table = Table(instance);
-    return table != nullptr ? ::GetRowCount(table, bufferPrimary) : kNotAvailable;
+    return RowCountEntry(instance, DataEntry::rowCount);
 }
 int ReportWorkers::GetDeletedCount(LXInstance* instance) {
-    TableData* table = Table(instance);
-    return table != nullptr ? DeletedRowCount(table) : kNotAvailable;
+    return RowCountEntry(instance, DataEntry::deletedCount);
 }
 int ReportWorkers::GetFilteredCount(LXInstance* instance) {
-    TableData* table = Table(instance);
-    return table != nullptr ? FilteredRowCount(table) : kNotAvailable;
+    return RowCountEntry(instance, DataEntry::filteredCount);
 }
 int ReportWorkers::GetModifiedCount(LXInstance* instance) {
-    return ModifiedRowCount(instance);
+    return ModifiedCountEntry(instance);
 }
 int ReportWorkers::ImportFile(LXInstance*, WPARAM, LPARAM) {
     return kNotAvailable;
@@ -299,10 +288,10 @@ int ReportWorkers::IsRowSelected(LXInstance* instance, int32_t row) {
     return Table(instance) == nullptr ? -1 : ::IsRowSelected(instance, row);
 }
 int ReportWorkers::AcceptText(LXInstance* instance, const char16_t* text, WPARAM) {
-    return Entry(instance, [text](LXInstance* target) { return AcceptTextCore(target, text) != 0 ? 1 : -1; });
+    return AcceptTextEntry(instance, text);
 }
-int ReportWorkers::GetSQLSelect(LXInstance*, char16_t**) {
-    return kNotAvailable;
+int ReportWorkers::GetSQLSelect(LXInstance* instance, char16_t** out) {
+    return GetSqlSelectEntry(instance, out);
 }
 int ReportWorkers::SetSQLSelect(LXInstance*, const char16_t*) {
     return kNotAvailable;

@@ -9,4 +9,5 @@
 struct NestedReportContext {
     int32_t rowCount;    // rows appended to the child while not in query mode
     int16_t allColumns;  // the criteria dialog offers every column
+    uint16_t state;      // 0x04: the child is retrieving
 };

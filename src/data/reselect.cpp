@@ -5,7 +5,6 @@
 
 #include "data/buffer.h"
 #include "data/db_context.h"
-#include "data/entry.h"
 #include "data/group_compute.h"
 #include "data/item_store.h"
 #include "data/notify.h"
@@ -230,8 +229,3 @@ int ReselectRowWorker(LXInstance* instance, int32_t row) {
     return Reselect(instance, &db, row);
 }
 
-int ReselectRowEntry(LXInstance* instance, int32_t row) {
-    EntryOptions options;
-    options.followShare = true;
-    return RunDataEntry(instance, options, [row](LXInstance* target) { return ReselectRowWorker(target, row); });
-}

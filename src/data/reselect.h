@@ -15,5 +15,6 @@ struct LXInstance;
 // in the database reports "Row changed between retrieve and reselect."
 int ReselectRowWorker(LXInstance* instance, int32_t row);
 
-// The host's ReselectRow entry: the worker under the entry pattern.
+// The host's ReselectRow entry: the worker under the entry pattern (run
+// through the entry table, data/data_entries.cpp).
 int ReselectRowEntry(LXInstance* instance, int32_t row);

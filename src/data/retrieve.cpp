@@ -662,14 +662,6 @@ int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args
     return ok != 0 ? GetRowCount(table, bufferPrimary) : -1;
 }
 
-int RetrieveEntry(LXInstance* instance, int interactive, RetrievalArgList* args) {
-    EntryOptions options;
-    options.followShare = true;
-    options.after = entryAfterRowsChanged;
-    return RunDataEntry(instance, options,
-                        [&](LXInstance* target) { return RetrieveDriver(target, interactive, args); });
-}
-
 void EndRetrieve(LXInstance* instance) {
     TableData* table = instance->tableData;
     DbRunState* state = DbRunStateOf(instance);

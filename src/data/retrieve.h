@@ -18,7 +18,8 @@ struct shResultColumn;
 struct ColumnDesc;
 
 // The host's Retrieve entry: the driver under the entry pattern (the
-// report's destruction during a notification answers -1).
+// report's destruction during a notification answers -1), run through the
+// entry table (data/data_entries.cpp).
 int RetrieveEntry(LXInstance* instance, int interactive, RetrievalArgList* args);
 
 // Rows in the primary buffer; -9 when the host cancelled at retrieve-start;

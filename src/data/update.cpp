@@ -377,13 +377,6 @@ int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
     return result;
 }
 
-int UpdateEntry(LXInstance* instance, int skipAccept, int keepStates) {
-    EntryOptions options;
-    options.followShare = true;
-    return RunDataEntry(instance, options,
-                        [&](LXInstance* target) { return UpdateDriver(target, keepStates, skipAccept); });
-}
-
 int ResetUpdate(LXInstance* instance) {
     TableData* table = ItemOwnerTable(instance);
     if (table == nullptr) return 0;

@@ -15,7 +15,8 @@ using ItemSlot = uintptr_t;
 struct LXInstance;
 struct UpdateContext;
 
-// The host's Update entry: the driver under the entry pattern.
+// The host's Update entry: the driver under the entry pattern (run through
+// the entry table, data/data_entries.cpp).
 int UpdateEntry(LXInstance* instance, int skipAccept, int keepStates);
 // 0 success, -1 failure, -9 cancelled at update-start.
 int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept);

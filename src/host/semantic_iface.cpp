@@ -12,6 +12,7 @@
 #include "data/code_table.h"
 #include "data/column_props.h"
 #include "data/current_item.h"
+#include "data/data_entries.h"
 #include "data/db_context.h"
 #include "data/entry.h"
 #include "data/item_store.h"
@@ -80,15 +81,6 @@ int32_t Unbuilt(Self* self, LXInstance* report, int32_t* out) {
     return Frame(self, report, out, NotAvailable);
 }
 
-// Runs a worker on the report that owns the data (for a report that shows
-// another's rows, that report).
-template <class F>
-int OnDataOwner(LXInstance* report, F&& worker) {
-    EntryOptions options;
-    options.followShare = true;
-    return RunDataEntry(report, options, worker);
-}
-
 // A text of the report's pool handed to the host.
 char16_t* PoolCopy(LXInstance* report, const char16_t* text) {
     return text == nullptr ? nullptr : shPoolStrDup(report->pool, text);
@@ -128,7 +120,7 @@ int32_t Release(Self* self);
 void Destroy(Self* self, uint32_t flags);
 
 int32_t AcceptText(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_ACCEPTTEXT, 0, 0}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_ACCEPTTEXT, 0, 0}, [](LXInstance* x) { return AcceptTextEntry(x, nullptr); });
 }
 int32_t ClearValues(Self* s, LXInstance* r, int32_t column, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return ClearCodeTable(x, column); });
@@ -256,12 +248,7 @@ int32_t GetChanges(Self* s, LXInstance* r, void** bytes, intptr_t, int32_t* leng
         return 1;
     });
 }
-int32_t GroupCalc(Self* s, LXInstance* r, int32_t* out) {
-    return Frame(s, r, out, [](LXInstance* x) {
-        RegroupAndRefresh(x);
-        return 1;
-    });
-}
+int32_t GroupCalc(Self* s, LXInstance* r, int32_t* out) { return Frame(s, r, out, GroupCalcEntry); }
 // The state's length goes into the length argument (-1 when it could not
 // be written); the bytes are a block of the report's pool.
 int32_t GetFullState(Self* s, LXInstance* r, void** bytes, int32_t* length) {
@@ -280,10 +267,10 @@ int32_t GetFullState(Self* s, LXInstance* r, void** bytes, int32_t* length) {
     });
 }
 int32_t RowIdFromRowSlot(Self* s, LXInstance* r, int32_t row, int32_t buffer, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return GetRowIdFromRow(x, row, buffer); });
+    return Frame(s, r, out, [&](LXInstance* x) { return RowIdFromRowEntry(x, row, buffer); });
 }
 int32_t RowFromRowIdSlot(Self* s, LXInstance* r, int32_t id, int32_t buffer, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return GetRowFromRowId(x, id, buffer); });
+    return Frame(s, r, out, [&](LXInstance* x) { return RowFromRowIdEntry(x, id, buffer); });
 }
 int32_t Modify(Self* s, LXInstance* r, const char16_t* request, char16_t** out) {
     if (!ComIsLive(kKind, s)) return 0;
@@ -298,7 +285,7 @@ int32_t ModifyByHandle(Self* s, HWND window, const char16_t* request, char16_t**
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->Modify(s, GetWindowInstance(window), request, out) : 0;
 }
 int32_t OleActivate(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
-int32_t ResetUpdate(Self* s, LXInstance* r, int32_t* out) { return Frame(s, r, out, ResetUpdateOf); }
+int32_t ResetUpdate(Self* s, LXInstance* r, int32_t* out) { return Frame(s, r, out, ResetUpdateEntry); }
 int32_t SetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t status,
                           int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return SetItemStatus(x, buffer, row, column, status); });
@@ -319,7 +306,7 @@ int32_t ShareDataOff(Self* s, LXInstance* r, int32_t* out) {
     return Frame(s, r, out, [](LXInstance* x) { return ::ShareDataOff(x); });
 }
 int32_t CancelRetrieveSlot(Self* s, LXInstance* r, int32_t* out) {
-    return Frame(s, r, out, [](LXInstance* x) { return CancelRetrieve(x); });
+    return Frame(s, r, out, CancelRetrieveEntry);
 }
 int32_t GetDBErrorText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
@@ -328,10 +315,11 @@ int32_t GetDBErrorText(Self* s, LXInstance* r, char16_t* text, int32_t capacity,
     });
 }
 int32_t GetDeletedCount(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_DELETEDCOUNT, 0, 0}, [](LXInstance* x) { return DeletedRowCount(x->tableData); });
+    return FrameRt(s, r, out, {LXM_DELETEDCOUNT, 0, 0},
+                   [](LXInstance* x) { return RowCountEntry(x, DataEntry::deletedCount); });
 }
 int32_t DeleteRow(Self* s, LXInstance* r, int32_t row, int32_t, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_DELETEROW, 0, intptr_t(row)}, [&](LXInstance* x) { return DeleteRowAt(x, row, 0); });
+    return FrameRt(s, r, out, {LXM_DELETEROW, 0, intptr_t(row)}, [&](LXInstance* x) { return DeleteRowEntry(x, row); });
 }
 int32_t DeleteRowSimple(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
@@ -345,13 +333,13 @@ int32_t Filter(Self* s, LXInstance* r) {
         if (live == nullptr) return 0;
         int32_t ignored = 0;
         if (RedirectRichText(live, {LXM_FILTER, 0, 0}, &ignored)) return 1;
-        ApplyFilter(live, 1, 1);
-        GroupCalcIfTree(live);
+        if (FilterEntry(live) != -1 && IsLiveInstance(live)) GroupCalcIfTree(live);
         return 1;
     });
 }
 int32_t GetFilteredCount(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_FILTEREDCOUNT, 0, 0}, [](LXInstance* x) { return FilteredRowCount(x->tableData); });
+    return FrameRt(s, r, out, {LXM_FILTEREDCOUNT, 0, 0},
+                   [](LXInstance* x) { return RowCountEntry(x, DataEntry::filteredCount); });
 }
 int32_t GetBorderStyle(Self* s, LXInstance* r, int32_t column, int32_t* out) {
     return FrameRt(s, r, out, {LXM_GETBORDERSTYLE, uintptr_t(uint16_t(column)), 0},
@@ -449,9 +437,13 @@ int32_t GetSelectedRowSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
                    [&](LXInstance* x) { return GetSelectedRow(x, row); });
 }
 int32_t GetSQLSelect(Self* s, LXInstance* r, char16_t** text, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_GETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)}, [&](LXInstance*) {
-        Put(text, nullptr);
-        return LV_NOT_AVAILABLE;
+    return FrameRt(s, r, out, {LXM_GETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)}, [&](LXInstance* x) {
+        // The select text is not built here: the entry's routing and codes
+        // hold, its -1 becomes "not available".
+        char16_t* got = nullptr;
+        int rc = GetSqlSelectEntry(x, &got);
+        Put(text, got);
+        return rc == -1 ? LV_NOT_AVAILABLE : rc;
     });
 }
 int32_t GetText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
@@ -481,7 +473,7 @@ int32_t ImportFile(Self* s, LXInstance* r, intptr_t first, intptr_t request, int
 }
 int32_t InsertRow(Self* s, LXInstance* r, int32_t row, int32_t, int32_t* out) {
     return FrameRt(s, r, out, {LXM_INSERTROW, 0, intptr_t(row)}, [&](LXInstance* x) {
-        return OnDataOwner(x, [&](LXInstance* target) { return InsertRowWorker(target, row, bufferPrimary); });
+        return InsertRowEntry(x, row);
     });
 }
 int32_t InsertRowSimple(Self* s, LXInstance* r, int32_t row, int32_t* out) {
@@ -520,7 +512,7 @@ int32_t RowsCopyMove(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t
 }
 int32_t RowsDiscard(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t buffer, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
-        return OnDataOwner(x, [&](LXInstance* target) { return int(DiscardRowRange(target, start, end, buffer)); });
+        return RowsDiscardEntry(x, start, end, buffer);
     });
 }
 int32_t RowsDiscardByHandle(Self* s, HWND window, int32_t start, int32_t end, int32_t buffer, int32_t* out) {
@@ -529,10 +521,10 @@ int32_t RowsDiscardByHandle(Self* s, HWND window, int32_t start, int32_t end, in
                : 0;
 }
 int32_t GetModifiedCount(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_MODIFIEDCOUNT, 0, 0}, ModifiedRowCount);
+    return FrameRt(s, r, out, {LXM_MODIFIEDCOUNT, 0, 0}, ModifiedCountEntry);
 }
 int32_t Reset(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_RESET, 0, 0}, [](LXInstance* x) { return ResetRows(x); });
+    return FrameRt(s, r, out, {LXM_RESET, 0, 0}, ResetEntry);
 }
 int32_t ResetByHandle(Self* s, HWND window, int32_t* out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->Reset(s, GetWindowInstance(window), out) : 0;
@@ -542,7 +534,7 @@ int32_t ReselectRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
                    [&](LXInstance* x) { return ReselectRowEntry(x, row); });
 }
 int32_t ResetTransObject(Self* s, LXInstance* r, int32_t* out) {
-    return Frame(s, r, out, [](LXInstance* x) { return SetTransObject(x, nullptr); });
+    return Frame(s, r, out, ResetTransObjectEntry);
 }
 int32_t Retrieve(Self* s, LXInstance* r, int32_t option, void* args, int32_t* out) {
     return FrameRt(s, r, out, {LXM_RETRIEVE, uintptr_t(option), reinterpret_cast<intptr_t>(args), true},
@@ -568,7 +560,7 @@ int32_t InkSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
 }
 int32_t ResetInk(Self* s, LXInstance* r, const char16_t*, int32_t row, int32_t* out) { return InkSlot(s, r, row, out); }
 int32_t GetRowCountSlot(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_ROWCOUNT, 0, 0}, [](LXInstance* x) { return GetRowCount(x->tableData, 0); });
+    return FrameRt(s, r, out, {LXM_ROWCOUNT, 0, 0}, [](LXInstance* x) { return RowCountEntry(x, DataEntry::rowCount); });
 }
 // The save-as record of the rich-text window's message.
 struct SaveAsRecord {
@@ -638,7 +630,7 @@ int32_t SetColumnByHandle(Self* s, HWND window, int32_t column, int32_t* out) {
 }
 int32_t SetFilter(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETFILTER, 0, reinterpret_cast<intptr_t>(text)},
-                   [&](LXInstance* x) { return SetFilterOrAsk(x, text); });
+                   [&](LXInstance* x) { return SetFilterEntry(x, text); });
 }
 int32_t SetColumnTypedExpr(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
 // Applied to the rows this report shows (the owner's when it shares).
@@ -698,7 +690,7 @@ int32_t SetSQLSelect(Self* s, LXInstance* r, const char16_t* text, int32_t* out)
 }
 int32_t SetSort(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETSORT, 0, reinterpret_cast<intptr_t>(text)},
-                   [&](LXInstance* x) { return SetSortSpec(x, text); });
+                   [&](LXInstance* x) { return SetSortEntry(x, text); });
 }
 int32_t SetTabOrder(Self* s, LXInstance* r, int32_t column, int32_t order, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETTABORDER, uintptr_t(uint16_t(column)), intptr_t(uint16_t(order))},
@@ -728,7 +720,7 @@ int32_t SetTransObjectSlot(Self* s, LXInstance* r, lvConnection* connection, int
         Put(out, LV_BAD_HANDLE);
         return 0;
     }
-    return Frame(s, r, out, [&](LXInstance* x) { return SetTransObject(x, connection); });
+    return Frame(s, r, out, [&](LXInstance* x) { return SetTransObjectEntry(x, connection); });
 }
 int32_t SetValidate(Self* s, LXInstance* r, int32_t column, const char16_t* text, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return SetValidationRule(x, column, text); });
@@ -738,8 +730,8 @@ int32_t SetValue(Self* s, LXInstance* r, int32_t column, const char16_t* text, i
 }
 int32_t Sort(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SORT, 0, 0}, [](LXInstance* x) {
-        int rc = SortPrimaryRows(x, nullptr);
-        GroupCalcIfTree(x);
+        int rc = SortEntry(x);
+        if (IsLiveInstance(x)) GroupCalcIfTree(x);
         return rc;
     });
 }

@@ -6,6 +6,7 @@
 
 #include "data/changes_blob.h"
 #include "data/column_props.h"
+#include "data/data_entries.h"
 #include "data/db_context.h"
 #include "data/entry.h"
 #include "data/item_store.h"
@@ -146,7 +147,7 @@ int lxSetFontOption(HWND window, int32_t flag) {
 
 int lxCancelRetrieve(HWND window) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? lxBadHandle : CancelRetrieve(instance);
+    return instance == nullptr ? lxBadHandle : CancelRetrieveEntry(instance);
 }
 
 int lxRetrieve(HWND window, int32_t interactive, RetrievalArgList* args) {
@@ -156,12 +157,12 @@ int lxRetrieve(HWND window, int32_t interactive, RetrievalArgList* args) {
 
 int lxResetTransObject(HWND window) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? lxBadHandle : SetTransObject(instance, nullptr);
+    return instance == nullptr ? lxBadHandle : ResetTransObjectEntry(instance);
 }
 
 int lxSetTransObject(HWND window, shTransaction* transaction) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? lxBadHandle : SetTransObject(instance, transaction);
+    return instance == nullptr ? lxBadHandle : SetTransObjectEntry(instance, transaction);
 }
 
 int lxGetNextModified(HWND window, int32_t start, int32_t buffer) {
@@ -169,16 +170,9 @@ int lxGetNextModified(HWND window, int32_t start, int32_t buffer) {
     return instance == nullptr ? lxBadHandle : NextModifiedRow(instance, start, buffer);
 }
 
-int ResetUpdateOf(LXInstance* instance) {
-    EntryOptions options;
-    options.followShare = true;
-    options.after = entryAfterReset | entryAfterSyncNested;
-    return RunDataEntry(instance, options, [](LXInstance* target) { return ResetUpdate(target); });
-}
-
 int lxResetUpdate(HWND window) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? lxBadHandle : ResetUpdateOf(instance);
+    return instance == nullptr ? lxBadHandle : ResetUpdateEntry(instance);
 }
 
 int32_t ChangesOf(LXInstance* instance, void** data, int32_t* rowCount) {

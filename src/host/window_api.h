@@ -111,7 +111,6 @@ int lxShareDataOff(HWND window);
 // The report-keyed forms that the interface slots share.
 int32_t ChangesOf(LXInstance* instance, void** data, int32_t* rowCount);
 int32_t ApplyChanges(LXInstance* instance, const void* data, intptr_t length);
-int ResetUpdateOf(LXInstance* instance);
 int SetItemNullByType(LXInstance* instance, int32_t row, int32_t column);
 int CopyItemString(LXInstance* instance, int32_t row, int32_t column, char16_t* text, int32_t capacity,
                    int32_t buffer, int32_t original);
