@@ -217,6 +217,26 @@ AttrExpr* MakeFallbackConstant(SyntaxContext* ctx, const char16_t* text, int kin
     return holder;
 }
 
+AttrExpr* ParseListExpressionString(SyntaxContext* ctx, int16_t* err) {
+    shToken* token = shLexerTake(ctx->lexer, shTokString);
+    if (token == nullptr) {
+        *err = 1;
+        return nullptr;
+    }
+    AttrExpr* value = CompileValueText(ctx, shTokenText(token), opHolderList, false);
+    if (value == nullptr) {
+        shList* deferred = ctx->deferred;
+        ctx->deferred = nullptr;
+        value = MakeFallbackConstant(ctx, shTokenText(token), opHolderList);
+        ctx->deferred = deferred;
+        if (value == nullptr) {
+            *err = 1;
+        }
+    }
+    shTokenRelease(ctx->pool, token);
+    return value;
+}
+
 AttrExpr* ParseExpressionString(SyntaxContext* ctx, int16_t* err, int kind) {
     shToken* token = shLexerTake(ctx->lexer, shTokString);
     if (token == nullptr) {

@@ -51,6 +51,11 @@ bool ParseWordIs(SyntaxContext* ctx, std::u16string_view word);
 // a text that does not compile gives a marked constant that joins the
 // deferred list. Null and *err set without a string token.
 AttrExpr* ParseExpressionString(SyntaxContext* ctx, int16_t* err, int kind);
+// A list value (holder 182) of a string token: compiled, or a plain
+// constant when the text does not compile (yet). The constant does not join
+// the deferred list, whose retry copies a value record in place: the owner
+// of a list compiles it again itself. Null and *err set without a string.
+AttrExpr* ParseListExpressionString(SyntaxContext* ctx, int16_t* err);
 // Compiles a text as a holder of the kind: split as given. Null on failure.
 AttrExpr* CompileValueText(SyntaxContext* ctx, const char16_t* text, int kind, bool split);
 // A constant of the kind holding text, marked compile-failed, appended to the

@@ -14,6 +14,7 @@
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/crosstab.h"
 #include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/line.h"
@@ -147,6 +148,8 @@ int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out) {
         return ParseTableBlobElement(ctx, out);
     case lxElemInkPicture:
         return ParseInkPicElement(ctx, out);
+    case lxElemCrosstab:
+        return ParseCrosstabElement(ctx, out);
     default:
         return -1;
     }

@@ -14,6 +14,7 @@ enum : uint16_t {
     lxElemButton = 1,
     lxElemColumn = 2,
     lxElemCompute = 4,
+    lxElemCrosstab = 5,
     lxElemEllipse = 10,
     lxElemGraph = 15,
     lxElemGroupBox = 17,

@@ -95,7 +95,9 @@ int CreateElement(LXLorvantine* root, SyntaxContext* ctx) {
     uint16_t count = 0;
     const KeywordEntry* elements = ElementKeywords(&count);
     int32_t id = FindKeyword(word.Text(), elements, count);
-    if (int16_t(id) < 0 || !shLexerPeekType(ctx->lexer, shTokOpen)) return 1;
+    // The crosstab's definition changes through the report's crosstab
+    // attributes, never by creating one.
+    if (int16_t(id) < 0 || id == lxElemCrosstab || !shLexerPeekType(ctx->lexer, shTokOpen)) return 1;
     if (instance->presentationStyle == lxStyleCrosstab &&
         (id == lxElemColumn || id == lxElemInkPicture || id == lxElemReport || id == lxElemTableBlob))
         return 1;

@@ -60,6 +60,12 @@ inline AttrExpr* const* AttrExprListItems(const AttrExprList* l) {
     return reinterpret_cast<AttrExpr* const*>(l + 1);
 }
 
+// The items of a compiled list holder: 0 for null, for a list kept as a
+// plain constant (its text did not compile) and for any other holder; an
+// item past the end is null.
+uint16_t ListHolderCount(const AttrExpr* list);
+AttrExpr* ListHolderItem(const AttrExpr* list, int index);
+
 // True for the holder opcodes (34-43, 299, 247 and the list holder 182).
 bool IsHolderOpcode(int opcode);
 

@@ -185,6 +185,20 @@ bool IsAggregateOpcode(int opcode) {
 
 bool IsAggregateResultOpcode(int opcode) { return ExprFamilyOf(opcode) == ExprFamily::AggregateResult; }
 
+uint16_t ListHolderCount(const AttrExpr* list) {
+    if (list == nullptr || list->opcode != opHolderList || (list->flags & exprFlagPlainValue) != 0) {
+        return 0;
+    }
+    return reinterpret_cast<const AttrExprList*>(list)->count;
+}
+
+AttrExpr* ListHolderItem(const AttrExpr* list, int index) {
+    if (index < 0 || index >= ListHolderCount(list)) {
+        return nullptr;
+    }
+    return AttrExprListItems(reinterpret_cast<const AttrExprList*>(list))[index];
+}
+
 bool IsHolderOpcode(int opcode) {
     ExprFamily f = ExprFamilyOf(opcode);
     return f == ExprFamily::Holder || f == ExprFamily::ListHolder;

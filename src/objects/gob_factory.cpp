@@ -9,6 +9,7 @@
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/crosstab.h"
 #include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/line.h"
@@ -46,6 +47,8 @@ LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
         return new LXTableBlobGob(instance, definition);
     case gobInkPicture:
         return new LXInkPicGob(instance, definition);
+    case gobCrosstab:
+        return new LXCrosstabGob(instance, definition);
     default:
         return nullptr;
     }

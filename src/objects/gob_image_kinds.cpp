@@ -3,7 +3,7 @@
 // gob_image.cpp): text (104 bytes), compute (124), column (176, with its
 // edit-style and ink settings records), graph (1192), line (80), rectangle
 // (96), round rectangle (104), button (128), group box (92), ellipse (96),
-// bitmap (104), table blob (116) and ink picture (188). Run-time fields
+// bitmap (104), table blob (116), ink picture (188) and crosstab (76). Run-time fields
 // (cached pictures, pens, brushes, charts, edit states) are written as 0.
 // Kinds not listed here have no image form yet.
 #include "definition/image_records.h"
@@ -13,6 +13,7 @@
 #include "objects/groupbox.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/crosstab.h"
 #include "objects/graph.h"
 #include "objects/line.h"
 #include "objects/rect.h"
@@ -378,6 +379,20 @@ void TableBlobFields(ImageFields& f, TableBlobDefinition& r) {
     f.I32(88, r.accessibleRole);
 }
 
+void CrosstabFields(ImageFields& f, CrosstabDefinition& r) {
+    f.ValueList(36, r.columns);
+    f.ValueList(40, r.rows);
+    f.ValueList(44, r.values);
+    f.Text(48, r.sourceNames);
+    f.I32(52, r.firstAggregate);
+    f.I32(56, r.lastAggregate);
+    f.U8(60, r.crosstabOnly);
+    f.U8(61, r.dynamic);
+    f.Value(64, r.accessibleName);
+    f.Value(68, r.accessibleDescription);
+    f.I32(72, r.accessibleRole);
+}
+
 void InkPicFields(ImageFields& f, InkPicDefinition& r) {
     f.Value(36, r.x);
     f.Value(40, r.y);
@@ -420,6 +435,7 @@ const ImageRecordKind kEllipseKind = FixedImageKind<EllipseDefinition, EllipseFi
 const ImageRecordKind kBitmapKind = FixedImageKind<BitmapDefinition, BitmapFields>("bitmap object", 104);
 const ImageRecordKind kTableBlobKind = FixedImageKind<TableBlobDefinition, TableBlobFields>("table blob object", 116);
 const ImageRecordKind kInkPicKind = FixedImageKind<InkPicDefinition, InkPicFields>("ink picture object", 188);
+const ImageRecordKind kCrosstabKind = FixedImageKind<CrosstabDefinition, CrosstabFields>("crosstab object", 76);
 const ImageRecordKind kTextKind = FixedImageKind<TextDefinition, TextFields>("text object", 104);
 const ImageRecordKind kComputeKind = FixedImageKind<ComputeDefinition, ComputeFields>("compute object", 124);
 const ImageRecordKind kColumnKind = FixedImageKind<ColumnDefinition, ColumnFields>("column object", 176);
@@ -447,6 +463,7 @@ const ImageRecordKind* GobImageKind(int kind) {
     case gobBitmap: return &kBitmapKind;
     case gobTableBlob: return &kTableBlobKind;
     case gobInkPicture: return &kInkPicKind;
+    case gobCrosstab: return &kCrosstabKind;
     default: return nullptr;
     }
 }

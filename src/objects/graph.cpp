@@ -237,30 +237,6 @@ bool IsShared(int id, int kind) {
            id != gAccessibleDescription;
 }
 
-// A list value: compiled, or a plain constant when the text does not compile
-// (yet). The constant is not retried with the other deferred values, whose
-// retry copies a value record in place: a list is retried by
-// RegisterGraphAggregates instead. Null and *err set without a string.
-AttrExpr* ParseListValue(SyntaxContext* ctx, int16_t* err) {
-    shToken* token = shLexerTake(ctx->lexer, shTokString);
-    if (token == nullptr) {
-        *err = 1;
-        return nullptr;
-    }
-    AttrExpr* value = CompileValueText(ctx, shTokenText(token), opHolderList, false);
-    if (value == nullptr) {
-        shList* deferred = ctx->deferred;
-        ctx->deferred = nullptr;
-        value = MakeFallbackConstant(ctx, shTokenText(token), opHolderList);
-        ctx->deferred = deferred;
-        if (value == nullptr) {
-            *err = 1;
-        }
-    }
-    shTokenRelease(ctx->pool, token);
-    return value;
-}
-
 // Reads one keyword's value into the record under construction.
 int ReadGraphValue(SyntaxContext* ctx, int id, GraphDefinition* r, GobCommonValues* common) {
     int c = CommonOf(id);
@@ -297,7 +273,7 @@ int ReadGraphValue(SyntaxContext* ctx, int id, GraphDefinition* r, GobCommonValu
     int16_t err = 0;
     AttrExpr* value = nullptr;
     if (v.kind == opHolderList) {
-        value = ParseListValue(ctx, &err);
+        value = ParseListExpressionString(ctx, &err);
     } else if (IsShared(id, v.kind)) {
         value = ParseSharedValue(ctx, &err, v.kind, v.unit);
     } else {
@@ -355,17 +331,11 @@ void RetryList(LXInstance* instance, AttrExpr** slot) {
 }  // namespace
 
 uint16_t GraphListCount(const AttrExpr* list) {
-    if (list == nullptr || list->opcode != opHolderList || (list->flags & exprFlagPlainValue) != 0) {
-        return 0;
-    }
-    return reinterpret_cast<const AttrExprList*>(list)->count;
+    return ListHolderCount(list);
 }
 
 AttrExpr* GraphListItem(const AttrExpr* list, int index) {
-    if (index < 0 || index >= GraphListCount(list)) {
-        return nullptr;
-    }
-    return AttrExprListItems(reinterpret_cast<const AttrExprList*>(list))[index];
+    return ListHolderItem(list, index);
 }
 
 void RegisterGraphAggregates(LXInstance* instance, GraphDefinition* r) {
