@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/report_window.h"
+#include "control/root_forwarders.h"
 #include "data/band_moves.h"
 #include "data/buffer.h"
 #include "data/code_table.h"
@@ -601,11 +602,13 @@ int32_t Scroll(Self* s, LXInstance* r, int32_t code, int32_t value, int32_t* out
         return 0;
     }
     if (RedirectRichText(live, {uint32_t(code), 0, intptr_t(value)}, out)) return 1;
+    // Scrolling belongs to the report's scroll manager; other codes store
+    // nothing.
     switch (code) {
-    case LXM_SCROLLTOROW: case LXM_SCROLLNEXTROW: case LXM_SCROLLPRIORROW: case LXM_SCROLLNEXTPAGE:
-    case LXM_SCROLLPRIORPAGE: case 1324: case 1326:
-        // Scrolling belongs to the report window's scroll manager.
-        Put(out, 0);
+    case LXM_SCROLLTOROW: Put(out, Guarded(0, [&] { return RootScrollToRow(live, value); })); break;
+    case LXM_SCROLLNEXTROW: case LXM_SCROLLPRIORROW: case LXM_SCROLLNEXTPAGE: case LXM_SCROLLPRIORPAGE:
+    case LXM_MOVEFIRSTROW: case LXM_MOVELASTROW:
+        Put(out, Guarded(0, [&] { return RootMoveByMessage(live, uint32_t(code)); }));
         break;
     default: break;
     }
