@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/compiled_report.h"
+
 #include "control/control_services.h"
 #include "control/report_window.h"
 #include "control/report_workers.h"
@@ -46,12 +48,8 @@ public:
 class RootForwardersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char16_t error[256] = {};
-        report = lxCompile(u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
-                           u"table(column=(type=long name=id dbname=\"t.id\"))\n",
-                           error, nullptr, 0);
+        report = CompiledReport(u"column=(type=long name=id dbname=\"t.id\")");
         ASSERT_NE(report, nullptr);
-        ASSERT_NE(RunWindowlessSetup(report), 0);
         ASSERT_NE(report->root->scrollManager, nullptr);
         previous = SetReportWorkers(&recorder);
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "compiled_report.h"
+
 #include "data/buffer.h"
 #include "data/data_entries.h"
 #include "data/entry.h"
@@ -27,15 +29,7 @@ namespace {
 const char16_t* kColumns = u"column=(type=long name=id dbname=\"t.id\") column=(type=char(10) name=n dbname=\"t.n\")";
 
 LXInstance* Report() {
-    std::u16string source = u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\ntable(" +
-                            std::u16string(kColumns) + u")\n";
-    char16_t error[256] = {};
-    LXInstance* report = lxCompile(source.c_str(), error, nullptr, 0);
-    EXPECT_NE(report, nullptr) << text16::ToUtf8(error);
-    if (report != nullptr) {
-        EXPECT_NE(RunWindowlessSetup(report), 0);
-    }
-    return report;
+    return CompiledReport(kColumns);
 }
 
 int32_t Id(LXInstance* report, int32_t row) {

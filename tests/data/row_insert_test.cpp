@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "compiled_report.h"
+
 #include "data/buffer.h"
 #include "data/items.h"
 #include "data/row_insert.h"
@@ -17,18 +19,6 @@
 #include "platform/shr/text16.h"
 
 namespace {
-
-LXInstance* CompiledReport(const std::u16string& columns) {
-    std::u16string source =
-        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\ntable(" + columns + u")\n";
-    char16_t error[256] = {};
-    LXInstance* report = lxCompile(source.c_str(), error, nullptr, 0);
-    EXPECT_NE(report, nullptr) << text16::ToUtf8(error);
-    if (report != nullptr) {
-        EXPECT_NE(RunWindowlessSetup(report), 0);
-    }
-    return report;
-}
 
 std::string ItemOf(LXInstance* report, int32_t row, int column) {
     int isNull = 0;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "data/compiled_report.h"
+
 #include "data/buffer.h"
 #include "data/items.h"
 #include "data/row_insert.h"
@@ -22,16 +24,7 @@
 namespace {
 
 LXInstance* Report() {
-    char16_t error[256] = {};
-    LXInstance* report = lxCompile(
-        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
-        u"table(column=(type=long name=id dbname=\"t.id\") column=(type=char(10) name=n dbname=\"t.n\"))\n",
-        error, nullptr, 0);
-    EXPECT_NE(report, nullptr) << text16::ToUtf8(error);
-    if (report != nullptr) {
-        EXPECT_NE(RunWindowlessSetup(report), 0);
-    }
-    return report;
+    return CompiledReport(u"column=(type=long name=id dbname=\"t.id\") column=(type=char(10) name=n dbname=\"t.n\")");
 }
 
 class EntrySlotsTest : public ::testing::Test {
