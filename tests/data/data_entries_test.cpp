@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "compiled_report.h"
+#include "report_fixture.h"
 
 #include "data/buffer.h"
 #include "data/data_entries.h"
 #include "data/entry.h"
 #include "data/items.h"
+#include "data/nested_context.h"
+#include "data/retrieve.h"
 #include "data/row_insert.h"
 #include "data/row_select.h"
 #include "data/runtime.h"
@@ -21,6 +24,7 @@
 #include "data/text_import.h"
 #include "host/compile.h"
 #include "host/control_window.h"
+#include "definition/web_settings.h"
 #include "host/instance.h"
 #include "platform/shr/text16.h"
 
@@ -232,6 +236,49 @@ TEST_F(DataEntriesTest, AcceptTextRunsOnTheReportCalledAndMapsARefusalToMinusOne
     // Nothing to accept: no current item.
     EXPECT_EQ(AcceptTextEntry(view, u"5"), 1);
     EXPECT_EQ(AcceptTextEntry(gone, u"5"), -5);
+}
+
+// What the fetch loop saw of a retrieving report.
+struct FetchSeen {
+    int rows = 0;
+    uint16_t state = 0;
+    bool interactive = false;
+};
+
+int RecordFetch(void* context, LXInstance* report, int32_t) {
+    auto* seen = static_cast<FetchSeen*>(context);
+    if (seen->rows++ == 0) {
+        seen->state = report->nestedContext != nullptr ? report->nestedContext->state : 0;
+        seen->interactive = TableFlag(report->tableData, tableFlagInteractiveRetrieve);
+    }
+    return rowHookKeep;
+}
+
+class RetrieveEntryTest : public ReportTest {};
+
+TEST_F(RetrieveEntryTest, ANestedChildRetrievesInteractivelyWithItsContextMarkedMeanwhile) {
+    Open(u"");
+    NestedReportContext context{};
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested);
+        report->nestedContext = nested ? &context : nullptr;
+        report->SetFlag3(lxFlag3NestedInstance, nested);
+        ASSERT_EQ(report->HasNestedParent(), nested);
+        ASSERT_NE(report->htmlGen, nullptr);
+        ASSERT_NE(report->htmlGen->runtime, nullptr);
+        report->htmlGen->runtime->firstRow = 2;
+        FetchSeen seen;
+        ASSERT_EQ(SetRowFetchedHook(report, RecordFetch, &seen), 1);
+        EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 4);
+        EXPECT_EQ(seen.rows, 4);
+        EXPECT_EQ(seen.interactive, nested);
+        EXPECT_EQ(seen.state, nested ? 0x04 : 0);
+        EXPECT_EQ(context.state, 0);
+        EXPECT_EQ(report->htmlGen->runtime->firstRow, -1);
+        SetRowFetchedHook(report, nullptr, nullptr);
+    }
+    report->SetFlag3(lxFlag3NestedInstance, false);
+    report->nestedContext = nullptr;
 }
 
 }  // namespace
