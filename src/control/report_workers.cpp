@@ -297,7 +297,7 @@ int ReportWorkers::SetSQLSelect(LXInstance*, const char16_t*) {
     return kNotAvailable;
 }
 int ReportWorkers::SyncNested(LXInstance* instance) {
-    return instance != nullptr ? -1 : -5;
+    return ReservedDataRequestEntry(instance);
 }
 int ReportWorkers::ReselectRow(LXInstance* instance, int32_t row) {
     return ReselectRowEntry(instance, row);
