@@ -157,4 +157,9 @@ TEST_F(RootForwardersTest, TheScrollSlotReachesTheScrollManager) {
     sem->slots->Release(sem);
 }
 
+TEST_F(RootForwardersTest, MessageOneThreeFourZeroIsTheReservedDataRequest) {
+    EXPECT_EQ(recorder.SyncNested(report), -1);
+    EXPECT_EQ(recorder.SyncNested(nullptr), -5);
+}
+
 }  // namespace
