@@ -307,6 +307,30 @@ void PermuteRows(ItemSlot** rows, std::vector<uint32_t>& order) {
 
 }  // namespace
 
+bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder, bool byCode, ItemSlot* const* rows,
+                       int32_t count, std::vector<std::vector<uint64_t>>& parts) {
+    if (instance == nullptr || table == nullptr || holder == nullptr || count < 0) return false;
+    PreparedKey key{};
+    key.byCode = byCode;
+    int fast = FastKeyOpcode(table, holder);
+    if (fast != 0) {
+        key.fast.opcode = int16_t(fast);
+        key.fast.column = holder->tree;
+    }
+    key.node = holder;
+    return KeyWords(instance, table, key, rows, count, parts);
+}
+
+std::vector<uint32_t> StableOrderByWords(std::vector<std::vector<uint64_t>>& parts, size_t count) {
+    if (parts.empty() || count == 0) {
+        std::vector<uint32_t> order(count);
+        for (size_t i = 0; i < count; ++i) order[i] = uint32_t(i);
+        parts.clear();
+        return order;
+    }
+    return SortedOrder(parts, count);
+}
+
 int SortRowsByKeys(LXInstance* instance, TableData* table, ItemSlot** rows, int32_t count, ExprSortList* list) {
     if (instance == nullptr || table == nullptr || rows == nullptr || count <= 0 || list == nullptr ||
         list->count == 0) {

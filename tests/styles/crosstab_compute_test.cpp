@@ -1,0 +1,272 @@
+// The crosstab calculation over rows retrieved from SQLite: result columns
+// with their names and header texts, result rows in first-met order, cells
+// (aggregates per cell, last row of a run without one), null keys, code-unit
+// order of string keys, subtotal ends, the column limit and empty sources.
+#include <string>
+#include <vector>
+
+#include "../data/retrieved_report.h"
+#include "../platform/db/db_fixture.h"
+
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "host/instance.h"
+#include "platform/shr/datetime.h"
+#include "styles/crosstab_calc.h"
+#include "styles/crosstab_compute.h"
+
+namespace {
+
+const char16_t* kSource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"s.id\")\n"
+    u" column=(type=char(10) name=region dbname=\"s.region\")\n"
+    u" column=(type=long name=year dbname=\"s.year\")\n"
+    u" column=(type=char(10) name=product dbname=\"s.product\")\n"
+    u" column=(type=number name=amount dbname=\"s.amount\")\n"
+    u" column=(type=date name=day dbname=\"s.day\")\n"
+    u" retrieve=\"SELECT id, region, year, product, amount, day FROM s ORDER BY id\")\n";
+
+// The whole result as text: one line per result column (name, type,
+// position, subtotal levels, header texts with joined texts), then one line
+// per result row with every cell ("~" for a null cell).
+struct Result {
+    std::vector<std::string> columns;
+    std::vector<std::string> rows;
+};
+
+std::string Text(const char16_t* t) {
+    return t != nullptr ? text16::ToUtf8(t) : "(null)";
+}
+
+Result Describe(const CrosstabCalc* calc) {
+    Result out;
+    for (int c = 0; c < calc->columnCount; ++c) {
+        const CrosstabColumn* col = calc->columns[c];
+        std::string line = Text(col->name) + " t" + std::to_string(col->type) + " p" + std::to_string(col->position);
+        if (col->subtotalLevels != 0) line += " s" + std::to_string(col->subtotalLevels);
+        for (int k = 0; col->headers != nullptr && k < calc->columnKeyCount; ++k) {
+            line += " [" + Text(col->headers[k].text);
+            if (col->headers[k].joined != nullptr && col->headers[k].joined[0] != 0)
+                line += "/" + Text(col->headers[k].joined);
+            line += "]";
+        }
+        out.columns.push_back(line);
+    }
+    for (int32_t r = 0; r < calc->resultRowCount; ++r) {
+        std::string line;
+        for (int c = 0; c < calc->columnCount; ++c) {
+            const void* cell = CrosstabCell(calc->columns[c], r);
+            if (c > 0) line += "|";
+            line += cell != nullptr ? Text(static_cast<const char16_t*>(cell)) : "~";
+        }
+        out.rows.push_back(line);
+    }
+    return out;
+}
+
+class CrosstabComputeTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db = Connect(u"crosstab.db");
+        ASSERT_EQ(db->status, 0) << Error(db);
+        Exec(db, u"CREATE TABLE s (id INTEGER PRIMARY KEY, region TEXT, year INTEGER, product TEXT, amount REAL,"
+                 u" day TEXT)");
+    }
+    void TearDown() override {
+        if (report != nullptr) lxDestroyInstance(report);
+        DbTest::TearDown();
+    }
+    void Load(const char16_t* inserts, int rows) {
+        if (inserts != nullptr) Exec(db, inserts);
+        report = RetrievedReport(kSource, &host, db, rows);
+        ASSERT_NE(report, nullptr);
+    }
+    // Runs a calculation over every retrieved row; the calc stays for the
+    // test to read (ended in End or by the fixture's report teardown).
+    CrosstabCalc* Run(const char16_t* columns, const char16_t* rows, const char16_t* values,
+                      uint16_t mode = crosstabModeCells) {
+        calc = BeginCrosstabCalc(report, nullptr, mode, columns, rows, values);
+        if (calc == nullptr) return nullptr;
+        LXDataBuffer* buffer = report->tableData->primaryBuffer;
+        std::vector<ItemSlot*> copy(buffer->rows, buffer->rows + buffer->rowCount);
+        EXPECT_EQ(ComputeCrosstabCells(calc, copy.data(), int32_t(copy.size())), 0);
+        return calc;
+    }
+    void End() {
+        EndCrosstabCalc(calc);
+        calc = nullptr;
+    }
+
+    LXHostContext host{1};
+    shTransaction* db = nullptr;
+    LXInstance* report = nullptr;
+    CrosstabCalc* calc = nullptr;
+};
+
+const char16_t* kSales =
+    u"INSERT INTO s VALUES"
+    u" (1, 'west', 2023, 'pens', 10, '2023-01-05'), (2, 'east', 2023, 'pens', 5, '2023-02-01'),"
+    u" (3, 'west', 2024, 'ink', 7, '2024-03-01'), (4, 'west', 2023, 'ink', 1.5, '2023-07-01'),"
+    u" (5, 'north', 2024, 'pens', 4, '2024-05-01'), (6, 'east', 2024, 'ink', 2, '2024-06-01'),"
+    u" (7, 'east', 2023, 'ink', 3, '2023-08-01')";
+
+TEST_F(CrosstabComputeTest, SumsPerRegionAndYearWithRowsInFirstMetOrder) {
+    Load(kSales, 7);
+    ASSERT_NE(Run(u"year", u"region", u"sum(amount for crosstab), count(id for crosstab)"), nullptr);
+    Result r = Describe(calc);
+    // north appears in 2024 only: its row comes after the 2023 rows and is
+    // null in the 2023 columns.
+    EXPECT_EQ(r.columns, (std::vector<std::string>{"row_column t1 p0", "2023 t2 p2 [2023]", "2023 t2 p3 [2023]",
+                                                  "2024 t2 p2 [2024]", "2024 t2 p3 [2024]"}));
+    EXPECT_EQ(r.rows, (std::vector<std::string>{"east|8|2|2|1", "west|11.5|2|7|1", "north|~|~|4|1"}));
+    EXPECT_EQ(calc->columnGroupCount, 1 + 1);
+    EXPECT_EQ(calc->aggregateValueCount, 2);
+    EXPECT_EQ(calc->subtotalCount, 0);
+    EXPECT_EQ(calc->overflow, 0);
+    const char16_t* year2024[] = {u"2024"};
+    EXPECT_EQ(FindCrosstabColumnGroup(calc, year2024, 1), 3);
+    const char16_t* year2025[] = {u"2025"};
+    EXPECT_EQ(FindCrosstabColumnGroup(calc, year2025, 1), -1);
+    End();
+    // The report's rows keep their order and its object aggregates are
+    // its own again.
+    EXPECT_EQ(ColumnOneIds(report, bufferPrimary), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(report->objectAggregates, nullptr);
+}
+
+TEST_F(CrosstabComputeTest, ValueWithoutAggregateTakesTheLastRowOfItsRun) {
+    Load(kSales, 7);
+    // Within a cell the rows keep their retrieved order: the last one wins.
+    ASSERT_NE(Run(u"year", u"region", u"product"), nullptr);
+    EXPECT_EQ(Describe(calc).rows, (std::vector<std::string>{"east|ink|ink", "west|ink|ink", "north|~|pens"}));
+}
+
+TEST_F(CrosstabComputeTest, NullKeysGroupFirstAndStringsCompareByCodeUnit) {
+    Load(u"INSERT INTO s VALUES (1, 'a', 1, 'x', 1, NULL), (2, 'A', 1, 'x', 2, NULL), (3, NULL, 1, 'x', 4, NULL),"
+         u" (4, 'a', NULL, 'x', 8, NULL), (5, 'b', 2, 'x', 16, NULL), (6, NULL, NULL, 'x', 32, NULL)",
+         6);
+    ASSERT_NE(Run(u"year", u"region", u"sum(amount for crosstab)"), nullptr);
+    Result r = Describe(calc);
+    EXPECT_EQ(r.columns, (std::vector<std::string>{"row_column t1 p0", " t2 p2 []", "1 t2 p2 [1]", "2 t2 p2 [2]"}));
+    // Null region first, then "A" before "a" (code units), each its own row.
+    EXPECT_EQ(r.rows, (std::vector<std::string>{"|32|4|~", "a|8|1|~", "A|~|2|~", "b|~|~|16"}));
+}
+
+TEST_F(CrosstabComputeTest, ThreeColumnKeysJoinHeadersAndMarkSubtotalEnds) {
+    Load(kSales, 7);
+    ASSERT_NE(Run(u"year, region, product", u"id", u"sum(amount for crosstab)"), nullptr);
+    Result r = Describe(calc);
+    EXPECT_EQ(r.columns[0], "row_column t2 p0");
+    ASSERT_EQ(r.columns.size(), 8u);
+    EXPECT_EQ(r.columns[1], "ink t2 p2 [2023/2023] [east/2023east] [ink/2023eastink]");
+    EXPECT_EQ(r.columns[2], "pens t2 p2 s1 [2023/2023] [east/2023east] [pens/2023eastpens]");
+    EXPECT_EQ(r.columns[4], "pens t2 p2 s2 [2023/2023] [west/2023west] [pens/2023westpens]");
+    EXPECT_EQ(r.columns[5], "ink t2 p2 s1 [2024/2024] [east/2024east] [ink/2024eastink]");
+    EXPECT_EQ(r.columns[6], "pens t2 p2 s1 [2024/2024] [north/2024north] [pens/2024northpens]");
+    EXPECT_EQ(r.columns[7], "ink t2 p2 s2 [2024/2024] [west/2024west] [ink/2024westink]");
+    EXPECT_EQ(calc->subtotalCount, 1 + 2 + 1 + 1 + 2);
+    EXPECT_EQ(r.rows.size(), 7u);
+    const char16_t* keys[] = {u"2024", u"north", u"pens"};
+    EXPECT_EQ(FindCrosstabColumnGroup(calc, keys, 3), 6);
+}
+
+TEST_F(CrosstabComputeTest, JoinedKeysDoNotCollide) {
+    // ("ab", "c") and ("a", "bc") are two column groups and two result rows.
+    Load(u"INSERT INTO s VALUES (1, 'ab', 1, 'c', 1, NULL), (2, 'a', 1, 'bc', 2, NULL)", 2);
+    ASSERT_NE(Run(u"region, product", u"region, product", u"sum(amount for crosstab)"), nullptr);
+    Result r = Describe(calc);
+    EXPECT_EQ(r.columns.size(), 2u + 2u);
+    EXPECT_EQ(r.rows, (std::vector<std::string>{"a|bc|2|~", "ab|c|~|1"}));
+    const char16_t* first[] = {u"a", u"bc"};
+    const char16_t* second[] = {u"ab", u"c"};
+    EXPECT_EQ(FindCrosstabColumnGroup(calc, first, 2), 2);
+    EXPECT_EQ(FindCrosstabColumnGroup(calc, second, 2), 3);
+}
+
+TEST_F(CrosstabComputeTest, GroupingStopsBeforeTheColumnLimit) {
+    std::u16string insert = u"INSERT INTO s VALUES ";
+    for (int i = 1; i <= 400; ++i) {
+        if (i > 1) insert += u", ";
+        std::string v = "(" + std::to_string(i) + ", 'r" + std::to_string(i % 3) + "', " + std::to_string(i) +
+                        ", 'x', " + std::to_string(i) + ", NULL)";
+        insert += std::u16string(v.begin(), v.end());
+    }
+    Load(insert.c_str(), 400);
+    // One row key and two values: groups of two columns while one more
+    // group still fits in 300 columns (1 + 2 x 149 = 299).
+    ASSERT_NE(Run(u"year", u"region", u"sum(amount for crosstab), min(id for crosstab)"), nullptr);
+    EXPECT_EQ(calc->overflow, 1);
+    EXPECT_EQ(calc->columnCount, 299);
+    EXPECT_EQ(calc->columnGroupCount, 149);
+    // Rows of the groups left out make no result rows.
+    EXPECT_EQ(calc->resultRowCount, 3);
+}
+
+TEST_F(CrosstabComputeTest, EmptySourceMakesNoColumnsOrRows) {
+    Load(nullptr, 0);
+    ASSERT_NE(Run(u"year", u"region", u"sum(amount for crosstab)"), nullptr);
+    EXPECT_EQ(calc->columnCount, 1);
+    EXPECT_EQ(calc->resultRowCount, 0);
+    EXPECT_EQ(calc->overflow, 0);
+}
+
+TEST_F(CrosstabComputeTest, ListsThatAreMissingOrEmptyOrDoNotCompileAreRefused) {
+    Load(kSales, 7);
+    struct Case {
+        const char16_t* columns;
+        const char16_t* rows;
+        const char16_t* values;
+    };
+    const Case cases[] = {
+        {nullptr, u"region", u"amount"}, {u"year", nullptr, u"amount"}, {u"year", u"region", nullptr},
+        {u"", u"region", u"amount"},     {u"year", u"nosuch(", u"amount"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BeginCrosstabCalc(report, nullptr, crosstabModeCells, c.columns, c.rows, c.values), nullptr)
+            << Text(c.columns) << " " << Text(c.rows);
+        EXPECT_EQ(report->objectAggregates, nullptr);
+    }
+}
+
+TEST_F(CrosstabComputeTest, ColumnsOnlyModeMakesNoRows) {
+    Load(kSales, 7);
+    ASSERT_NE(Run(u"year", u"region", u"sum(amount for crosstab)", crosstabModeColumns), nullptr);
+    // No row-key columns and no cells; the value columns still come from
+    // the data's distinct years only when the data-values flag asks, here
+    // they carry the keys' "@" texts.
+    Result r = Describe(calc);
+    EXPECT_EQ(r.columns, (std::vector<std::string>{"(null) t2 p2 [@year]", "(null) t2 p2 [@year]"}));
+    EXPECT_EQ(calc->resultRowCount, 0);
+}
+
+TEST_F(CrosstabComputeTest, CrosstabReportsKeepTypedCells) {
+    Load(kSales, 7);
+    report->presentationStyle = lxStyleCrosstab;
+    ASSERT_NE(Run(u"year", u"region", u"sum(amount for crosstab), max(day for crosstab), product, year, day"), nullptr);
+    report->presentationStyle = 0;
+    // east, 2023: sum 8, latest day 2023-08-01, product of the last row.
+    ASSERT_EQ(calc->columnCount, 1 + 2 * 5);
+    EXPECT_EQ(calc->columns[1]->type, 2);
+    EXPECT_EQ(*static_cast<const double*>(CrosstabCell(calc->columns[1], 0)), 8.0);
+    EXPECT_EQ(calc->columns[2]->type, 3);
+    auto* day = static_cast<const shDateTime*>(CrosstabCell(calc->columns[2], 0));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->year + 1900, 2023);
+    EXPECT_EQ(day->month + 1, 8);
+    EXPECT_EQ(text16::ToUtf8(static_cast<const char16_t*>(CrosstabCell(calc->columns[3], 0))), "ink");
+    EXPECT_EQ(*static_cast<const double*>(CrosstabCell(calc->columns[4], 0)), 2023.0);
+    // A bare date column is a date column of the result.
+    EXPECT_EQ(calc->columns[5]->type, 4);
+    auto* last = static_cast<const shDateTime*>(CrosstabCell(calc->columns[5], 0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->month + 1, 8);
+    // north has no 2023 rows: null cells in every 2023 column.
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(CrosstabCell(calc->columns[c], 2), nullptr) << c;
+    EXPECT_EQ(text16::ToUtf8(static_cast<const char16_t*>(CrosstabCell(calc->columns[0], 2))), "north");
+}
+
+}  // namespace
