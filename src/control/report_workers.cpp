@@ -5,6 +5,7 @@
 
 #include "control/band_regions.h"
 #include "control/report_window.h"
+#include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
 #include "data/data_services.h"
@@ -115,8 +116,8 @@ void ReportWorkers::ScrollVertically(LXInstance*, int, int) {}
 void ReportWorkers::OnHScroll(LXInstance*, HWND, int, int) {}
 void ReportWorkers::OnVScroll(LXInstance*, HWND, int, int) {}
 void ReportWorkers::SetHorizontalSplit(LXInstance*, int) {}
-int ReportWorkers::SetSelectionList(LXInstance*, const char16_t*) {
-    return 0;  // no object selection list in this build
+int ReportWorkers::SetSelectionList(LXInstance* instance, const char16_t* text) {
+    return SetSelectionListText(instance, text);
 }
 
 void ReportWorkers::ShowEditControl(LXInstance*) {}

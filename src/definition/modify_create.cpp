@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/current_item.h"
 #include "data/table_data.h"
@@ -151,6 +152,7 @@ void DestroyGob(LXLorvantine* root, SyntaxContext* ctx, LXGob* gob) {
         UnregisterObjectDependencies(instance, record);
         if (instance->clickedObject == record) instance->clickedObject = nullptr;
         if (instance->pressedButton == record) instance->pressedButton = nullptr;
+        ForgetSelectedObject(instance, record);
         bool column = record->kind == gobColumn;
         if (TableData* table = instance->tableData) {
             if (table->editObject == record) table->editObject = nullptr;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
@@ -87,6 +88,11 @@ int DescribeReportState(LXLorvantine* root, SyntaxContext* ctx, int32_t id) {
     case raHorizontalScrollSplit:
         DescribeLong(ctx, PixelsToUnitsX(in, in->hSplitPosition));
         return 0;
+    case raVerticalScrollPosition:
+        DescribeLong(ctx, PixelsToUnitsY(in, in->vScrollPosition));
+        return 0;
+    case raSelected: DescribeText(ctx, GetSelectionListText(in).c_str()); return 0;
+    case raSelectedData: DescribeText(ctx, CopySelectionText(in).c_str()); return 0;
     case raData: return DescribeDataText(ctx);
     case raSyntaxData: return WriteDataSyntax(ctx);
     case raObjects: return DescribeObjectList(ctx, false);

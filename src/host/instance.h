@@ -42,6 +42,7 @@ class LXScreenRenderer;
 struct LXRecoveryFrame;
 struct AggregateList;
 struct LXPagingState;
+struct SelectionList;
 struct LXPointerState;
 struct AggregateValues;
 struct ColumnDependency;
@@ -193,6 +194,8 @@ struct LXInstance {
     int32_t actionCode;
     int32_t clickedRow;
     GobDefinition* clickedObject;
+    // Run time: the object selection (control/selection_list.h); null: none.
+    SelectionList* selection;
 
     // Compiled default display formats, set when a window is created.
     char16_t* numberFormat;    // "[GENERAL]"

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "control/band_regions.h"
+#include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"
@@ -261,11 +262,23 @@ int LXPainter::DrawObjectText(const std::u16string& text, FontRecord* font, Attr
     RECT rc = ObjectWindowRect();
     if (rc.bottom < 0 || rc.top > in_->clientHeight) return 0;
     if (font != nullptr) GetFont(in_, font, paint_, false, false);
-    uint32_t colour = selected_ ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ResolveColor(uint32_t(EvalAttrLong(in_, color)));
+    // An item of the object selection: white on black.
+    const bool marked = IsObjectSelected(in_, object_, row_);
+    uint32_t colour = marked      ? 0xFFFFFFu
+                      : selected_ ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                  : ResolveColor(uint32_t(EvalAttrLong(in_, color)));
     SetTextColor(in_, colour, paint_);
-    if (paint_->bkMode != TRANSPARENT) {
-        SetBkMode(paint_->dc, TRANSPARENT);
-        paint_->bkMode = TRANSPARENT;
+    if (marked) {
+        FillSolid(paint_->dc, rc, 0);
+        if (paint_->bkColor != 0) {
+            SetBkColor(paint_->dc, 0);
+            paint_->bkColor = 0;
+        }
+    }
+    const int mode = marked ? OPAQUE : TRANSPARENT;
+    if (paint_->bkMode != mode) {
+        SetBkMode(paint_->dc, mode);
+        paint_->bkMode = mode;
     }
     std::u16string copy = text;
     DrawTextW(paint_->dc, copy.c_str(), -1, &rc, ObjectTextFormat(GobValuePixels(in_, alignment), true, false));

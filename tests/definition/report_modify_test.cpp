@@ -228,10 +228,33 @@ TEST(ReportModify, ScrollPositionsSplitAndSelectionThroughTheWorkers) {
     EXPECT_EQ(recorder.selectionText, u"2/4/a;6/6/a");
     recorder.selectionAnswer = 0;
     EXPECT_NE(Modify(report.instance, u"lorvantine.selected='2/x'"), "");
-    // Without an object selection list in the build, SELECTED is refused.
+    // The built-in selection list refuses a row the report does not have
+    // (this one has no rows).
     SetReportWorkers(nullptr);
     EXPECT_NE(Modify(report.instance, u"lorvantine.selected='1/1/a'"), "");
     SetReportWorkers(&recorder);
+}
+
+}  // namespace
+
+namespace {
+
+// The scroll positions answer in report units, as Modify takes them.
+TEST(ReportDescribe, ScrollPositionsInReportUnits) {
+    for (const char* units : {"1", "2"}) {
+        SCOPED_TRACE(units);
+        Compiled report(u"release 10;\nlorvantine(units=" + std::u16string(units, units + 1) +
+                        u" processing=0)\ndetail(height=20)\n" + kOneColumnTable);
+        ASSERT_TRUE(report.ok()) << report.Error();
+        LXInstance* in = report.instance;
+        in->pixelsPerInchX = in->pixelsPerInchY = 96;
+        in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+        in->vScrollPosition = 48;
+        in->hScrollPosition = 48;
+        const std::string expected = units[0] == '1' ? "48" : "500";  // 48 pixels are half an inch
+        EXPECT_EQ(Describe(in, u"lorvantine.verticalscrollposition"), expected);
+        EXPECT_EQ(Describe(in, u"lorvantine.horizontalscrollposition"), expected);
+    }
 }
 
 }  // namespace
