@@ -17,6 +17,30 @@ function(lv_module name dir)
   endif()
 endfunction()
 
+# Environment of every test in sanitizer builds: the leak suppressions of
+# system libraries (tests/lsan.supp), added to any options already set.
+set(LV_SANITIZER_ENVIRONMENT "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+# Properties of every GoogleTest case: the empty settings file and, in
+# sanitizer builds, the environment above.
+set(LV_GTEST_PROPERTIES ENVIRONMENT "LORVANTINE_INI=${CMAKE_BINARY_DIR}/test-none.ini")
+if(LV_SANITIZE)
+  list(APPEND LV_GTEST_PROPERTIES ENVIRONMENT_MODIFICATION "${LV_SANITIZER_ENVIRONMENT}")
+endif()
+
+# lv_sanitizer_environment(): gives the tests added so far in the current
+# directory with add_test the sanitizer environment (sanitizer builds only).
+# Call it after the directory's last add_test.
+function(lv_sanitizer_environment)
+  if(NOT LV_SANITIZE)
+    return()
+  endif()
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  if(_tests)
+    set_property(TEST ${_tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION "${LV_SANITIZER_ENVIRONMENT}")
+  endif()
+endfunction()
+
 # lv_test(NAME DIR [DEPS ...]): one GoogleTest executable of every .cpp file in DIR.
 function(lv_test name dir)
   file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -28,6 +52,6 @@ function(lv_test name dir)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    PROPERTIES ENVIRONMENT "LORVANTINE_INI=${CMAKE_BINARY_DIR}/test-none.ini"
+    PROPERTIES ${LV_GTEST_PROPERTIES}
     DISCOVERY_TIMEOUT 60)
 endfunction()

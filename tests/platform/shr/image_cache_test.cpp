@@ -131,27 +131,25 @@ int GifWrite(GifFileType* gif, const GifByteType* bytes, int count) {
 }
 
 // Two frames on a width x height screen: the first whole, colour 1; the
-// second a 2x2 square at (1, 1), colour 2.
+// second a 2x2 square at (1, 1), colour 2. Written record by record: the
+// encoder keeps only copies of what it is given, so nothing is left behind.
 Bytes Gif(int width, int height) {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, GifWrite, &error);
     GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    gif->SWidth = width;
-    gif->SHeight = height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    gif->SColorMap = GifMakeMapObject(4, colours);
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map), GIF_OK);
+    GifFreeMapObject(map);
     struct Frame {
         int left, top, w, h, colour;
     } frames[] = {{0, 0, width, height, 1}, {1, 1, 2, 2, 2}};
     for (const Frame& f : frames) {
-        SavedImage* image = GifMakeSavedImage(gif, nullptr);
-        image->ImageDesc = GifImageDesc{f.left, f.top, f.w, f.h, false, nullptr};
-        image->RasterBits = static_cast<GifByteType*>(std::malloc(size_t(f.w) * f.h));
-        std::memset(image->RasterBits, f.colour, size_t(f.w) * f.h);
+        EXPECT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.w, f.h, false, nullptr), GIF_OK);
+        std::vector<GifPixelType> row(size_t(f.w), GifPixelType(f.colour));
+        for (int y = 0; y < f.h; ++y) EXPECT_EQ(EGifPutLine(gif, row.data(), f.w), GIF_OK);
     }
-    EXPECT_EQ(EGifSpew(gif), GIF_OK);
+    EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
     return out;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "time_bound.h"
+
 namespace {
 
 std::string U8(const char16_t* s) {
@@ -192,7 +194,7 @@ TEST(Pattern, HostilePatternsAndTextsFinishWithinABound) {
         const int r = MatchText(c.pattern, c.text);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         EXPECT_EQ(r, 0);
-        EXPECT_LT(seconds, 2.0) << U8(c.pattern.substr(0, 20).c_str());
+        EXPECT_LT(seconds, 2.0 * kTimeBoundScale) << U8(c.pattern.substr(0, 20).c_str());
     }
     // Compiling a long pattern is linear: sized once, compiled once.
     const auto start = Clock::now();
@@ -200,7 +202,7 @@ TEST(Pattern, HostilePatternsAndTextsFinishWithinABound) {
     ASSERT_GT(n, 0u);
     std::vector<char16_t> buf(n);
     EXPECT_EQ(shPatternCompile(buf.data(), n, longPattern.c_str()), shPatternOk);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0 * kTimeBoundScale);
 }
 
 TEST(Pattern, OnePatternManyRowsIsCompiledOnce) {
