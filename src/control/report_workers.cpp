@@ -294,8 +294,8 @@ int ReportWorkers::AcceptText(LXInstance* instance, const char16_t* text, WPARAM
 int ReportWorkers::GetSQLSelect(LXInstance* instance, char16_t** out) {
     return GetSqlSelectEntry(instance, out);
 }
-int ReportWorkers::SetSQLSelect(LXInstance*, const char16_t*) {
-    return kNotAvailable;
+int ReportWorkers::SetSQLSelect(LXInstance* instance, const char16_t* text) {
+    return SetSqlSelectEntry(instance, text);
 }
 int ReportWorkers::SyncNested(LXInstance* instance) {
     return ReservedDataRequestEntry(instance);

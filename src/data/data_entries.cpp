@@ -6,6 +6,7 @@
 #include "data/buffer.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
+#include "data/detail_height.h"
 #include "data/entry.h"
 #include "data/filter_dialog.h"
 #include "data/group_compute.h"
@@ -19,12 +20,14 @@
 #include "data/row_moves.h"
 #include "data/row_search.h"
 #include "data/row_select.h"
+#include "data/select_text.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "data/text_import.h"
 #include "data/update.h"
 #include "definition/web_settings.h"
 #include "host/instance.h"
+#include "platform/shr/pool.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
 
@@ -66,9 +69,11 @@ constexpr DataEntryRule kRules[] = {
     {DataEntry::modifiedCount, "GetModifiedCount", G::readOnly, false, false, 0, 0, 0, true, 0},
     {DataEntry::rowIdFromRow, "GetRowIdFromRow", G::none, true, false, 0, lxBadInstance, 0, true, 0},
     {DataEntry::rowFromRowId, "GetRowFromRowId", G::none, true, false, 0, lxBadInstance, 0, true, 0},
-    {DataEntry::getSqlSelect, "GetSQLSelect", G::readOnly, true, false, 0, -1, kSync, false, -1},
+    {DataEntry::getSqlSelect, "GetSQLSelect", G::readOnly, true, false, 0, -1, kSync, true, -1},
     {DataEntry::reservedDataRequest, "ReservedDataRequest", G::followShare, false, false, 0, lxBadInstance, kSync,
      true, 0},
+    {DataEntry::setSqlSelect, "SetSQLSelect", G::followShare, false, false, 0, lxBadInstance, kSync, true, 0},
+    {DataEntry::setDetailHeight, "SetDetailHeight", G::none, false, false, 0, lxBadInstance, 0, true, 0},
 };
 static_assert(std::size(kRules) == size_t(DataEntry::count));
 
@@ -313,7 +318,29 @@ int32_t RowFromRowIdEntry(LXInstance* instance, int32_t id, int buffer) {
 
 int GetSqlSelectEntry(LXInstance* instance, char16_t** text) {
     if (text != nullptr) *text = nullptr;
-    return RunEntry(DataEntry::getSqlSelect, instance, [](LXInstance*) { return -1; });
+    return RunEntry(DataEntry::getSqlSelect, instance, [&](LXInstance* target) {
+        char16_t* made = nullptr;
+        int result = GetSelectAsSQL(target, &made);
+        // Handed out in the pool of the report the host asked.
+        if (made != nullptr && (target != instance || text == nullptr)) {
+            char16_t* copy = text != nullptr ? shPoolStrDup(instance->pool, made) : nullptr;
+            shPoolFree(target->pool, made);
+            made = copy;
+        }
+        if (text != nullptr) *text = made;
+        return result;
+    });
+}
+
+int SetSqlSelectEntry(LXInstance* instance, const char16_t* text) {
+    return RunEntry(DataEntry::setSqlSelect, instance,
+                    [text](LXInstance* target) { return SetSQLSelectWorker(target, text); });
+}
+
+int SetDetailHeightEntry(LXInstance* instance, int32_t first, int32_t last, int32_t height) {
+    return int16_t(RunEntry(DataEntry::setDetailHeight, instance, [&](LXInstance* target) {
+        return SetDetailHeights(target, first, last, height);
+    }));
 }
 
 int ReservedDataRequestEntry(LXInstance* instance) {

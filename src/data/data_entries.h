@@ -43,6 +43,8 @@ enum class DataEntry : uint8_t {
     rowFromRowId,
     getSqlSelect,
     reservedDataRequest,
+    setSqlSelect,
+    setDetailHeight,
     count
 };
 
@@ -116,7 +118,15 @@ int32_t RowCountEntry(LXInstance* instance, DataEntry which);
 int32_t ModifiedCountEntry(LXInstance* instance);
 int32_t RowIdFromRowEntry(LXInstance* instance, int32_t row, int buffer);
 int32_t RowFromRowIdEntry(LXInstance* instance, int32_t id, int buffer);
-// *text a text of the report's pool, or null.
+// The select text as SQL: 0 and *text a text of the pool of the report
+// asked (null without a select text; freed at once when text is null), -1
+// and null when the data comes from no SQL select (data/select_text.h).
 int GetSqlSelectEntry(LXInstance* instance, char16_t** text);
+// 1 replaced, 0 refused by the database or the column check (reported), -1
+// cannot be replaced, -5 without a report.
+int SetSqlSelectEntry(LXInstance* instance, const char16_t* text);
+// Rows first..last get a detail height of their own: 0, -1 bad range, -5
+// (data/detail_height.h); a 16-bit answer.
+int SetDetailHeightEntry(LXInstance* instance, int32_t first, int32_t last, int32_t height);
 // -1 always; -5 without a report.
 int ReservedDataRequestEntry(LXInstance* instance);

@@ -75,11 +75,6 @@ void BindLeftover(shResultColumn* r) {
     r->bufferLength = 64;
 }
 
-bool SkippedColumn(const ColumnDesc& c) {
-    return c.compute != nullptr || c.computeText != nullptr || c.type == 7 || c.type == 8 ||
-           (c.flags & colFlagDeleted) != 0;
-}
-
 void FreePairing(LXInstance* instance, DbRunState* state) {
     if (state->boundColumns != nullptr) {
         shPoolFree(instance->pool, state->boundColumns);
@@ -102,7 +97,7 @@ bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t
     size_t i = 0;
     for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list), ++i) {
         auto* r = static_cast<shResultColumn*>(v);
-        while (column < table->slotCount && SkippedColumn(table->columns[column])) ++column;
+        while (column < table->slotCount && !RetrieveFillsColumn(table->columns[column])) ++column;
         if (column < table->slotCount) {
             // The engine's own bindings already fit their columns.
             if (!engineBindings && !BindResultColumnForType(r, table->columns[column])) return false;
@@ -116,6 +111,11 @@ bool PairResultColumns(LXInstance* instance, DbRunState* state, shTransaction* t
 }
 
 }  // namespace
+
+bool RetrieveFillsColumn(const ColumnDesc& c) {
+    return c.compute == nullptr && c.computeText == nullptr && c.type != 7 && c.type != 8 &&
+           (c.flags & colFlagDeleted) == 0;
+}
 
 // Sets the binding of a result column for a table column; false when the
 // column's type takes no database value (message 49).

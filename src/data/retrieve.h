@@ -57,6 +57,9 @@ enum : int { rowHookStop = 0, rowHookKeep = 1, rowHookRelease = 2 };
 using RowFetchedHook = int (*)(void* context, LXInstance* instance, int32_t row);
 int SetRowFetchedHook(LXInstance* instance, RowFetchedHook hook, void* context);
 
+// True for the table columns that result columns fill, in order: not
+// computed, no blob or OLE column, not removed.
+bool RetrieveFillsColumn(const ColumnDesc& c);
 // Sets the binding of a result column for a table column by the column's
 // type (the layer converts each value as it is fetched; a text column of
 // the long-text kind also leaves update WHERE clauses); false when the

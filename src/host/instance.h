@@ -142,6 +142,7 @@ enum : uint32_t {
     lxFlag3GridColumnsMovable = 0x20000,
     lxFlag3MetafileCopy = 0x40000,
     lxFlag3CollateCopies = 0x80000,
+    lxFlag3ExplicitRowHeights = 0x00800000,  // some row has a detail height of its own
     lxFlag3NestedInstance = 0x01000000,
     lxFlag3NestedReport = 0x02000000,
     lxFlag3PrintPrompt = 0x10000000,

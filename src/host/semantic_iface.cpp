@@ -438,14 +438,8 @@ int32_t GetSelectedRowSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
                    [&](LXInstance* x) { return GetSelectedRow(x, row); });
 }
 int32_t GetSQLSelect(Self* s, LXInstance* r, char16_t** text, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_GETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)}, [&](LXInstance* x) {
-        // The select text is not built here: the entry's routing and codes
-        // hold, its -1 becomes "not available".
-        char16_t* got = nullptr;
-        int rc = GetSqlSelectEntry(x, &got);
-        Put(text, got);
-        return rc == -1 ? LV_NOT_AVAILABLE : rc;
-    });
+    return FrameRt(s, r, out, {LXM_GETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)},
+                   [&](LXInstance* x) { return GetSqlSelectEntry(x, text); });
 }
 int32_t GetText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance*) {
@@ -490,7 +484,9 @@ int32_t GetMessageText(Self* s, LXInstance* r, char16_t** out) {
     Put(out, nullptr);
     return 1;
 }
-int32_t SetDetailHeight(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetDetailHeight(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t height, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetDetailHeightEntry(x, start, end, height); });
+}
 int32_t PerformWebAction(Self* s, LXInstance* r, const char16_t*, const char16_t*, int32_t* out) {
     return Unbuilt(s, r, out);
 }
@@ -689,7 +685,8 @@ int32_t SetRowByHandle(Self* s, HWND window, int32_t row, int32_t* out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->SetRow(s, GetWindowInstance(window), row, out) : 0;
 }
 int32_t SetSQLSelect(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_SETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_SETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)},
+                   [&](LXInstance* x) { return SetSqlSelectEntry(x, text); });
 }
 int32_t SetSort(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETSORT, 0, reinterpret_cast<intptr_t>(text)},

@@ -221,6 +221,11 @@ int lxShareDataOff(HWND window) {
     return instance == nullptr ? lxBadHandle : ShareDataOff(instance);
 }
 
+int lxSetDetailHeight(HWND window, int32_t start, int32_t end, int32_t height) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : SetDetailHeightEntry(instance, start, end, height);
+}
+
 int lxGetColumnNumber(HWND window, const char16_t* name) {
     LXInstance* instance = ReportOf(window);
     return instance == nullptr ? lxBadHandle : ColumnNumberOf(instance, name);

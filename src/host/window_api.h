@@ -107,6 +107,9 @@ int32_t lxSetChanges(HWND window, const void* data, intptr_t length, intptr_t un
 // sharing. 0, -5 for a handle that is no report window.
 int lxShareData(HWND window, HWND secondary);
 int lxShareDataOff(HWND window);
+// Rows start..end (1-based) get a detail height (report units) of their
+// own: 0, -1 bad range, -5 (also when the detail band sizes itself).
+int lxSetDetailHeight(HWND window, int32_t start, int32_t end, int32_t height);
 
 // The report-keyed forms that the interface slots share.
 int32_t ChangesOf(LXInstance* instance, void** data, int32_t* rowCount);

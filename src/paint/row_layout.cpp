@@ -317,7 +317,8 @@ int32_t RowLayout::Run() {
 }  // namespace
 
 bool HasFixedRowHeight(const LXInstance* instance) {
-    return instance != nullptr && (instance->detailBand == nullptr || instance->detailBand->autosize == 0);
+    return instance != nullptr && !instance->Flag3(lxFlag3ExplicitRowHeights) &&
+           (instance->detailBand == nullptr || instance->detailBand->autosize == 0);
 }
 
 int32_t ComputeRowLayout(LXInstance* instance, bool recompute) {

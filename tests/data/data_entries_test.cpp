@@ -115,6 +115,8 @@ const RouteCase kRoutes[] = {
     {DataEntry::rowFromRowId, true, false, 0, -5},
     {DataEntry::getSqlSelect, true, false, 0, -1},
     {DataEntry::reservedDataRequest, true, false, 0, -5},
+    {DataEntry::setSqlSelect, true, false, 0, -5},
+    {DataEntry::setDetailHeight, false, false, 0, -5},
 };
 
 TEST_F(DataEntriesTest, EveryEntryRunsOnTheReportItsRuleNames) {

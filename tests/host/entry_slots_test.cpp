@@ -115,10 +115,10 @@ TEST_F(EntrySlotsTest, RefusedStylesAndMissingReportsGetTheEntriesAnswers) {
     EXPECT_EQ(out, 1);
     ASSERT_EQ(s.GroupCalc(sem, owner, &out), 1);
     EXPECT_EQ(out, 0);
-    // GetSQLSelect has no select text here.
+    // GetSQLSelect: the owner reads from no SQL select.
     char16_t* text = reinterpret_cast<char16_t*>(&out);
     ASSERT_EQ(s.GetSQLSelect(sem, view, &text, &out), 1);
-    EXPECT_EQ(out, LV_NOT_AVAILABLE);
+    EXPECT_EQ(out, -1);
     EXPECT_EQ(text, nullptr);
 }
 

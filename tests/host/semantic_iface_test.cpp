@@ -460,6 +460,29 @@ TEST_F(SemanticTest, TransParamsScrollAndConnections) {
     EXPECT_EQ(out, -5);
 }
 
+TEST_F(SemanticTest, SelectTextAndDetailHeightSlots) {
+    int32_t out = 77;
+    char16_t* text = nullptr;
+    const std::u16string select = u"SELECT id, name, amount, day, price FROM t ORDER BY id";
+    ASSERT_EQ(S().GetSQLSelect(sem, report, &text, &out), 1);
+    EXPECT_EQ(out, 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text), select);
+    shPoolFree(report->pool, text);
+    // A select that does not fit the columns is refused after its report.
+    EXPECT_EQ(S().SetSQLSelect(sem, report, u"SELECT id FROM t", &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(std::u16string(table->selectText), select);
+    const std::u16string other = u"SELECT id, name, amount, day, price FROM t WHERE id > 2";
+    EXPECT_EQ(S().SetSQLSelect(sem, report, other.c_str(), &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(std::u16string(table->selectText), other);
+    EXPECT_EQ(S().SetDetailHeight(sem, report, 2, 3, 30, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().SetDetailHeight(sem, report, 0, 3, 30, &out), 1);
+    EXPECT_EQ(out, -1);
+}
+
 TEST_F(SemanticTest, UnbuiltOperationsSayNotAvailableAndTreeSlotsNeedATree) {
     int32_t out = 0;
     EXPECT_EQ(S().ImportFile(sem, report, 0, 0, &out), 1);
