@@ -160,7 +160,7 @@ TEST_F(SelectTextTest, OnlyAnSqlSelectWithoutArgumentsIsReplaced) {
     table->dataSource = 2;
     EXPECT_EQ(UpdateTable(), u"t");
     EXPECT_EQ(SetSqlSelectEntry(nullptr, sql.c_str()), -5);
-    EXPECT_EQ(GetSqlSelectEntry(nullptr, nullptr), -5);
+    EXPECT_EQ(GetSqlSelectEntry(nullptr, nullptr), -1);  // the entry's answer without a report
     EXPECT_TRUE(hostEvents.events.empty());
 }
 
