@@ -3,6 +3,7 @@
 // place of its ORDER BY list.
 #include "data/select_criteria.h"
 
+#include "data/criteria_dialog.h"
 #include "data/criteria_store.h"
 #include "data/db_context.h"
 #include "data/select.h"
@@ -113,10 +114,9 @@ bool HasQueryCriteria(LXInstance* instance) {
     return HasColumnCriteria(instance);
 }
 
-// Neither a criteria callback nor the retrieval-criteria dialog exists yet:
-// the statement goes on unchanged.
-int PromptStatementCriteria(LXInstance*, std::u16string*) {
-    return 1;
+// No host registers a criteria callback in this build: the dialog asks.
+int PromptStatementCriteria(LXInstance* instance, std::u16string* statement) {
+    return PromptStatementForCriteria(instance, statement);
 }
 
 // Drop-down child reports come with the control window's edit styles.

@@ -14,6 +14,10 @@ struct ColumnDesc;
 struct MethodArgumentList;
 struct SyntaxContext;
 
+// The "type=..." text of a column as the table element writes it (a blank
+// after it); empty for a computed column.
+std::u16string ColumnTypeSyntax(const ColumnDesc& column);
+
 class LXTable : public LXObject {
 public:
     explicit LXTable(LXInstance* instance) : instance(instance) {}

@@ -643,3 +643,8 @@ int LXTable::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     }
     return 0;
 }
+
+std::u16string ColumnTypeSyntax(const ColumnDesc& column) {
+    std::u16string buffer;
+    return std::u16string(ColumnTypeText(column, &buffer));
+}

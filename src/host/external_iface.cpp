@@ -11,6 +11,7 @@
 #include "data/buffer.h"
 #include "data/code_table.h"
 #include "data/column_props.h"
+#include "data/criteria_report.h"
 #include "data/select.h"
 #include "data/db_context.h"
 #include "data/entry.h"
@@ -712,16 +713,24 @@ int32_t IsQueryModeAllowed(Self* s, LXInstance* r, int32_t* out) {
     Put(out, LV_NOT_AVAILABLE);
     return 1;
 }
-int32_t GenerateCriteriaSyntax(Self* s, LXInstance* r, int32_t, const char16_t*, char16_t** out) {
+int32_t GenerateCriteriaSyntax(Self* s, LXInstance* r, int32_t, const char16_t* statement, char16_t** out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
     Put(out, nullptr);
-    return 1;
+    return Guarded(0, [&] {
+        // The slot carries no font: the criteria report gets the default one.
+        std::u16string source = ::GenerateCriteriaSyntax(r, statement, CriteriaFont{});
+        if (!source.empty()) Put(out, shPoolStrDup(r->pool, source));
+        return 1;
+    });
 }
 int32_t ApplyCriteriaSettings(Self* s, LXInstance* r, LXInstance* criteria) {
-    return Live(s) && LiveInstance(r) != nullptr && LiveInstance(criteria) != nullptr ? 1 : 0;
+    if (!Live(s) || LiveInstance(r) == nullptr || LiveInstance(criteria) == nullptr) return 0;
+    return Guarded(0, [&] { return ::ApplyCriteriaSettings(r, criteria); });
 }
 int32_t SetCriteriaData(Self* s, LXInstance* r, void* data) {
-    return Live(s) && LiveInstance(r) != nullptr && data != nullptr ? 1 : 0;
+    auto* criteria = static_cast<LXInstance*>(data);
+    if (!Live(s) || LiveInstance(r) == nullptr || LiveInstance(criteria) == nullptr) return 0;
+    return Guarded(0, [&] { return ::SetCriteriaData(r, criteria); });
 }
 int32_t IsQueryMode(Self* s, LXInstance* r, int32_t* out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;

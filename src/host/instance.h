@@ -385,6 +385,7 @@ struct LXInstance {
     int16_t focusIndicatorY;
     char16_t* focusIndicatorPicture;  // report pool
     char16_t* tempFileName;           // a temporary file of the report, deleted at teardown (report pool)
+    char16_t* criteriaData;           // kept retrieval criteria: tab-separated rows (report pool), or null
     CrosstabBaseRecord* crosstabBase; // null: none kept
     // Child reports (creation style 0x10): the parent links each child into
     // its list; the child's nextChild is its link in that list.

@@ -27,9 +27,11 @@ const shMessageEntry lxStringTable[] = {
     {27, u"Expecting TIME expression."},
     {29, u"Expecting BITMAP expression."},
     {31, u"Column number is not valid."},
+    {33, u"One or more values for '%s' must be provided. Only equality (=) is allowed."},
     {34, u"Value required for this item."},
     {35, u"Aggregate functions cannot be nested with an aggregate function."},
     {36, u"Crosstab is not allowed with the percent function."},
+    {37, u"Cannot apply criteria to a select statement with a union or nested select or nested report."},
     // Database and retrieval.
     {48, u"Select error: %s"},
     {49, u"Select error: Column lists do not match."},

@@ -1,0 +1,271 @@
+#include "data/criteria_dialog.h"
+
+#include <string>
+
+#include "control/report_window.h"
+#include "control/wait_cursor.h"
+#include "data/criteria_report.h"
+#include "data/nested_context.h"
+#include "data/row_select.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "host/center_dialog.h"
+#include "host/compile.h"
+#include "host/control_window.h"
+#include "host/instance.h"
+#include "host/instance_registry.h"
+#include "host/msgtext.h"
+#include "host/window_api.h"
+#include "platform/db/sqltext.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/dialog.h"
+#include "platform/win/input.h"
+#include "platform/win/message.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr DWORD kCriteriaReportStyle = 0x56B00003;
+
+// The dialog's layout, in dialog units.
+const lvDialogTemplate& CriteriaDialogTemplate() {
+    static const lvDialogTemplate tpl = [] {
+        lvDialogTemplate t;
+        t.title = u"Specify Retrieval Criteria";
+        t.rect = RECT{0, 0, 312, 98};
+        t.AddItem(u"STATIC", u"", kCriteriaFrameId, SS_BLACKFRAME, RECT{33, 4, 33 + 228, 4 + 90});
+        t.AddItem(u"STATIC", u"Column:", -1, SS_RIGHT, RECT{1, 6, 31, 14});
+        t.AddItem(u"STATIC", u"Criteria:", -1, SS_RIGHT, RECT{1, 18, 31, 26});
+        t.AddItem(u"STATIC", u"Or:", -1, SS_RIGHT, RECT{1, 30, 31, 38});
+        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{266, 4, 306, 18});
+        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{266, 24, 306, 38});
+        t.AddItem(u"BUTTON", u"&Help", kCriteriaHelpId, BS_PUSHBUTTON | WS_TABSTOP, RECT{266, 44, 306, 58});
+        return t;
+    }();
+    return tpl;
+}
+
+// The warning box of the dialog: task-modal, titled by the report's
+// message title or "Lorvantine Error".
+void Warn(LXInstance* instance, const std::u16string& text) {
+    std::u16string title = instance->messageTitle != nullptr ? instance->messageTitle : MessageString(158);
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_ICONWARNING);
+}
+
+// A select that criteria cannot join: a union (or intersect, except) at the
+// outer level, a second select nested in it, or a report with nested
+// reports.
+bool CanTakeCriteria(LXInstance* instance, std::u16string_view statement) {
+    if (instance->Flag3(lxFlag3NestedReport)) return false;
+    if (shSqlFindOuter(statement, 0, {u"UNION", u"INTERSECT", u"EXCEPT"}) >= 0) return false;
+    // A second "select" outside literals and quoted names.
+    int selects = 0;
+    for (size_t i = 0; i < statement.size(); ++i) {
+        char16_t c = statement[i];
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            char16_t close = c == u'[' ? u']' : c;
+            size_t end = statement.find(close, i + 1);
+            if (end == std::u16string_view::npos) break;
+            i = end;
+            continue;
+        }
+        bool start = i == 0 || !(text16::IsAlpha(statement[i - 1]) || text16::IsDigit(statement[i - 1]) ||
+                                 statement[i - 1] == u'_');
+        if (start && i + 6 <= statement.size() && text16::EqualNoCase(statement.substr(i, 6), u"select") &&
+            (i + 6 == statement.size() ||
+             !(text16::IsAlpha(statement[i + 6]) || text16::IsDigit(statement[i + 6]) || statement[i + 6] == u'_'))) {
+            if (++selects > 1) return false;
+            i += 5;
+        }
+    }
+    return true;
+}
+
+CriteriaDialogRecord* RecordOf(HWND dialog) {
+    return static_cast<CriteriaDialogRecord*>(GetPropW(dialog, kCriteriaDialogProperty));
+}
+
+// The criteria report ends with its dialog: its window and its instance.
+void ReleaseCriteriaReport(CriteriaDialogRecord* record) {
+    if (record->criteriaWindow == nullptr) return;
+    LXInstance* criteria = lxGetInstance(record->criteriaWindow);
+    if (IsWindow(record->criteriaWindow)) DestroyWindow(record->criteriaWindow);
+    record->criteriaWindow = nullptr;
+    if (criteria != nullptr && IsLiveInstance(criteria)) DestroyRuntime(criteria);
+}
+
+void EndCriteriaDialog(HWND dialog, INT_PTR answer) {
+    if (CriteriaDialogRecord* record = RecordOf(dialog)) ReleaseCriteriaReport(record);
+    RemovePropW(dialog, kCriteriaDialogProperty);
+    EndDialog(dialog, answer);
+}
+
+// The place of the frame control in the dialog's client area.
+RECT FramePlace(HWND dialog) {
+    RECT rc{};
+    HWND frame = GetDlgItem(dialog, kCriteriaFrameId);
+    if (frame == nullptr) return rc;
+    GetWindowRect(frame, &rc);
+    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+    MapWindowPoints(nullptr, dialog, corners, 2);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+void ApplyModify(HWND window, const std::u16string& text) {
+    if (text.empty()) return;
+    LXInstance* instance = lxGetInstance(window);
+    if (char16_t* error = lxModify(window, text.c_str())) {
+        if (instance != nullptr) shPoolFree(instance->pool, error);
+    }
+}
+
+}  // namespace
+
+void InitCriteriaDialog(HWND dialog, CriteriaDialogRecord* record) {
+    LXInstance* main = record->instance;
+    if (main->helpFile == nullptr) {
+        if (HWND help = GetDlgItem(dialog, kCriteriaHelpId)) ShowWindow(help, SW_HIDE);
+    }
+    HWND ok = GetDlgItem(dialog, IDOK);
+    auto font = reinterpret_cast<HFONT>(ok != nullptr ? SendMessageW(ok, WM_GETFONT, 0, 0) : 0);
+    std::u16string source = GenerateCriteriaSyntax(main, record->statement, CriteriaFontOf(font));
+    char16_t error[lxErrorTextCapacity] = {};
+    LXInstance* criteria = source.empty() ? nullptr : lxCompile(source.c_str(), error, main->hostContext, 0);
+    if (criteria == nullptr) return;
+    if (main->libraryNameCount > 0 && main->libraryNames != nullptr) {
+        lxSetLibraryList(criteria, main->libraryNames, main->libraryNameCount);
+    }
+    RECT place = FramePlace(dialog);
+    HWND window = lxCreateControlWindow(u"qvlxnet105", nullptr, kCriteriaReportStyle, place.left, place.top,
+                                        place.right - place.left, place.bottom - place.top, dialog,
+                                        reinterpret_cast<HMENU>(intptr_t(kCriteriaReportId)), nullptr, criteria);
+    if (window == nullptr) {
+        lxDestroyInstance(criteria);
+        return;
+    }
+    record->criteriaWindow = window;
+    int first = 0;
+    ApplyModify(window, CriteriaSettingsText(main, criteria, record->allColumns != 0, &first));
+    ApplyModify(window, CriteriaIndicatorText(criteria, false));
+    HWND frame = GetDlgItem(dialog, kCriteriaFrameId);
+    SetWindowPos(window, frame, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (frame != nullptr) ShowWindow(frame, SW_HIDE);
+    if (shTransaction* t = CriteriaTransaction(main)) lxSetTransObject(window, t);
+    ApplyModify(window, u"lorvantine.querymode=yes");
+    LoadKeptCriteria(main, criteria);
+    SetFocus(window);
+    if (first > 0) SetRowColumn(criteria, 1, first);
+    if (record->allColumns != 0) {
+        if (criteria->nestedContext == nullptr) {
+            criteria->nestedContext =
+                static_cast<NestedReportContext*>(shPoolAllocZero(criteria->pool, sizeof(NestedReportContext)));
+        }
+        if (criteria->nestedContext != nullptr) criteria->nestedContext->allColumns = 1;
+    }
+}
+
+int AcceptCriteriaDialog(CriteriaDialogRecord* record, HWND) {
+    HWND window = record->criteriaWindow;
+    LXInstance* criteria = window != nullptr ? lxGetInstance(window) : nullptr;
+    if (criteria == nullptr) return 0;
+    if (SendMessageW(window, LXM_ACCEPTTEXT, 0, 0) < 0) return 0;
+    record->newStatement = CriteriaReportSelect(criteria);
+    record->hasNewStatement = !record->newStatement.empty();
+    SetCriteriaData(record->instance, criteria);
+    return 1;
+}
+
+INT_PTR CriteriaDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    CriteriaDialogRecord* record = RecordOf(dialog);
+    switch (message) {
+    case WM_INITDIALOG:
+        record = reinterpret_cast<CriteriaDialogRecord*>(lParam);
+        SetPropW(dialog, kCriteriaDialogProperty, record);
+        InitCriteriaDialog(dialog, record);
+        shCenterDialog(dialog);
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        if (record == nullptr) return FALSE;
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (AcceptCriteriaDialog(record, dialog) != 0) EndCriteriaDialog(dialog, IDOK);
+            return TRUE;
+        case IDCANCEL:
+            EndCriteriaDialog(dialog, 0);
+            return TRUE;
+        case kCriteriaHelpId:
+            return TRUE;  // the report's help file is not opened by this build
+        default:
+            return FALSE;
+        }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_DESTROY:
+        if (record != nullptr) ReleaseCriteriaReport(record);
+        RemovePropW(dialog, kCriteriaDialogProperty);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+namespace {
+
+enum class PromptOutcome { notOffered, refused, cancelled, accepted };
+
+PromptOutcome RunCriteriaDialog(HWND window, const char16_t* statement, int keep, const char16_t* criteriaText,
+                                int spare, CriteriaDialogRecord* record) {
+    LXInstance* instance = window != nullptr && IsWindow(window) ? lxGetInstance(window) : nullptr;
+    if (instance == nullptr || !IsLiveInstance(instance) || instance->NoUserPrompts() ||
+        (instance->hostContext != nullptr && instance->hostContext->noUserPrompts != 0)) {
+        return PromptOutcome::notOffered;
+    }
+    if (!CanTakeCriteria(instance, statement != nullptr ? statement : u"")) {
+        Warn(instance, MessageString(37));
+        return PromptOutcome::refused;
+    }
+    LXCursor wait;
+    record->instance = instance;
+    record->statement = statement;
+    record->keep = keep;
+    record->spare = spare;
+    if (keep != 0 && criteriaText != nullptr) SetKeptCriteriaData(instance, criteriaText);
+    HWND disabled = GetTopLevelParent(window, true);
+    HWND owner = GetTopLevelParent(window, false);
+    if (disabled != nullptr) EnableWindow(disabled, FALSE);
+    INT_PTR answer = lvDialogBoxTemplate(CriteriaDialogTemplate(), owner, CriteriaDialogProc,
+                                         reinterpret_cast<LPARAM>(record), kCriteriaDialogId);
+    if (disabled != nullptr && IsWindow(disabled)) EnableWindow(disabled, TRUE);
+    return answer == IDOK ? PromptOutcome::accepted : PromptOutcome::cancelled;
+}
+
+}  // namespace
+
+char16_t* PromptRetrievalCriteria(HWND window, const char16_t* statement, int keep, const char16_t* criteriaText,
+                                  int spare) {
+    CriteriaDialogRecord record;
+    if (RunCriteriaDialog(window, statement, keep, criteriaText, spare, &record) != PromptOutcome::accepted) {
+        return nullptr;
+    }
+    if (keep != 0) {
+        const char16_t* kept = KeptCriteriaData(record.instance);
+        return shPoolStrDup(record.instance->pool, kept != nullptr ? kept : u"");
+    }
+    return record.hasNewStatement ? shPoolStrDup(record.instance->pool, record.newStatement) : nullptr;
+}
+
+int PromptStatementForCriteria(LXInstance* instance, std::u16string* statement) {
+    CriteriaDialogRecord record;
+    switch (RunCriteriaDialog(instance->window, statement->c_str(), 0, nullptr, 0, &record)) {
+    case PromptOutcome::notOffered:
+        return 1;
+    case PromptOutcome::accepted:
+        if (record.hasNewStatement) *statement = record.newStatement;
+        return 1;
+    default:
+        return 0;
+    }
+}
