@@ -255,42 +255,27 @@ TEST_F(SelectionTest, MouseGestures) {
     ASSERT_NE(in_, nullptr);
     ScreenView(in_);
     const int32_t top = in_->detailBand->windowTop;  // rows are 10 pixels from here
+    // Press at the first point, move to the second (none for a click),
+    // release, with the keys given held down; the selection afterwards.
+    auto gesture = [&](int x0, int y0, int x1, int y1, std::initializer_list<int> keys = {}) {
+        KeysDown down(keys);
+        StartSelection(in_, x0, top + y0);
+        if (x1 >= 0) ExtendSelection(in_, x1, top + y1);
+        EndSelection(in_);
+        return Text();
+    };
     // A drag from row 2 in a to row 3 in b selects both columns over both rows.
-    StartSelection(in_, 5, top + 15);
-    ExtendSelection(in_, 45, top + 25);
-    EndSelection(in_);
-    EXPECT_EQ(Text(), "2/3/b/a");
-    // A click without a drag selects nothing.
-    StartSelection(in_, 5, top + 15);
-    EndSelection(in_);
-    EXPECT_EQ(Text(), "");
-    // A drag over the computed field, then Ctrl adds a range and Shift
+    EXPECT_EQ(gesture(5, 15, 45, 25), "2/3/b/a");
+    // A click without a drag selects nothing, also on an item.
+    EXPECT_EQ(gesture(5, 15, -1, -1), "");
+    EXPECT_EQ(gesture(85, 5, -1, -1), "");
+    // A small drag over the computed field; Ctrl adds a range, Shift
     // extends the last one.
-    StartSelection(in_, 85, top + 5);
-    EndSelection(in_);
-    EXPECT_EQ(Text(), "");
-    StartSelection(in_, 85, top + 5);
-    ExtendSelection(in_, 86, top + 6);
-    EndSelection(in_);
-    EXPECT_EQ(Text(), "1/1/c");
-    {
-        KeysDown ctrl({VK_CONTROL});
-        StartSelection(in_, 45, top + 45);
-        ExtendSelection(in_, 46, top + 46);
-        EndSelection(in_);
-    }
-    EXPECT_EQ(Text(), "1/1/c;5/5/b");
-    {
-        KeysDown shift({VK_SHIFT});
-        StartSelection(in_, 5, top + 55);
-        EndSelection(in_);
-    }
-    EXPECT_EQ(Text(), "1/1/c;5/6/b/a");
+    EXPECT_EQ(gesture(85, 5, 86, 6), "1/1/c");
+    EXPECT_EQ(gesture(45, 45, 46, 46, {VK_CONTROL}), "1/1/c;5/5/b");
+    EXPECT_EQ(gesture(5, 55, -1, -1, {VK_SHIFT}), "1/1/c;5/6/b/a");
     // Text objects are never taken by a drag.
-    StartSelection(in_, 115, top + 5);
-    ExtendSelection(in_, 140, top + 8);
-    EndSelection(in_);
-    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(gesture(115, 5, 140, 8), "");
 }
 
 }  // namespace
