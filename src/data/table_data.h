@@ -57,6 +57,12 @@ struct ColumnDesc {
     uint8_t type;             // column data type code (0: computed, untyped)
     uint8_t decimals;         // at most 30
     uint16_t flags;
+    // Run time, crosstab reports: the value (from 1) a value column shows,
+    // 0 for other columns; and the header texts of its column group, one per
+    // column key, outermost first (report pool; null: none).
+    int16_t crosstabValue;
+    uint16_t crosstabHeaderCount;
+    char16_t** crosstabHeaders;
 };
 
 // A retrieval argument or an SQL parameter of the select text.

@@ -17,6 +17,7 @@
 #include "definition/syntax_context.h"
 #include "host/instance.h"
 #include "host/units.h"
+#include "objects/crosstab.h"
 #include "platform/shr/pool.h"
 
 namespace {
@@ -103,6 +104,21 @@ int DescribeReportState(LXLorvantine* root, SyntaxContext* ctx, int32_t id) {
     case raReplaceTabWithSpace: DescribeYesNo(ctx, in->Flag4(lxFlag4TabsToSpaces)); return 0;
     case raShowBackColorOnXp: DescribeYesNo(ctx, in->Flag4(lxFlag4ThemedBackground)); return 0;
     case raNested: DescribeYesNo(ctx, in->Flag3(lxFlag3NestedReport)); return 0;
+    case raCrosstabColumns:
+    case raCrosstabRows:
+    case raCrosstabValues:
+    case raCrosstabSourceNames: {
+        CrosstabDefinition* crosstab = FindCrosstabObject(in);
+        if (crosstab == nullptr) return 1;
+        if (id == raCrosstabSourceNames) {
+            DescribeText(ctx, crosstab->sourceNames != nullptr ? crosstab->sourceNames : u"");
+        } else {
+            DescribeValue(ctx, id == raCrosstabColumns ? crosstab->columns
+                               : id == raCrosstabRows  ? crosstab->rows
+                                                       : crosstab->values);
+        }
+        return 0;
+    }
     case raCrosstabStaticMode:
         // Answered by a report that works over a crosstab's source instance.
         if (in->crosstabSource == nullptr) {

@@ -22,10 +22,12 @@
 #include "host/instance.h"
 #include "host/report_walk.h"
 #include "host/units.h"
+#include "objects/crosstab.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/window.h"
+#include "styles/crosstab_lists.h"
 
 namespace {
 
@@ -409,6 +411,26 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         NoteModify(ctx, lxModifyStop);
         return 0;
     }
+    case raCrosstabColumns:
+    case raCrosstabRows:
+    case raCrosstabValues:
+    case raCrosstabSourceNames: {
+        char16_t* text = lxmod::ParseModifyString(ctx);
+        if (text == nullptr) return 1;
+        int result = id == raCrosstabSourceNames ? ModifyCrosstabSourceNames(ctx, text)
+                                                 : ModifyCrosstabList(ctx, text, id);
+        shPoolFree(in->pool, text);
+        return result;
+    }
+    case raCrosstabDynamic:
+    case raCrosstabIgnoreNew: {
+        // Only "yes" while the crosstab is not dynamic yet.
+        LXInstance* target = ctx->modify != nullptr && ctx->modify->outer != nullptr ? ctx->modify->outer : in;
+        CrosstabDefinition* crosstab = FindCrosstabObject(target);
+        int on = ReadBool(ctx);
+        if (crosstab == nullptr || on != 1 || crosstab->dynamic != 0) return 1;
+        return MakeCrosstabDynamic(ctx);
+    }
     case raSyntaxModified: {
         int on = ReadBool(ctx);
         if (on >= 0) in->syntaxModified = int16_t(on);
@@ -445,8 +467,7 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         }
         return 0;
     }
-    // Query mode and the crosstab lists are refused until their subsystems
-    // take them.
+    // Query mode is refused until its subsystem takes it.
     return 1;
 }
 

@@ -153,6 +153,7 @@ enum : uint32_t {
     lxStateHasExpressions = 0x80,    // an attribute value is a real expression
     lxStateDefinitionModified = 0x2000,  // the user moved or resized grid columns
     lxStateHasGraphs = 0x4000,       // the report has graph objects
+    lxStateCrosstabChanged = 0x10000,  // a Modify changed the crosstab's lists: rebuild its columns
     lxStatePointerValues = 0x20000,  // some band or object has a pointer value
 };
 
@@ -304,6 +305,8 @@ struct LXInstance {
     // 1 when the source made the crosstab dynamic ("CROSSTAB.DYNAMIC"), so
     // that the written source keeps it.
     int16_t crosstabDynamic;
+    // 1 once a change of the crosstab's lists made a static crosstab dynamic.
+    uint8_t crosstabMadeDynamic;
     LXInstance* crosstabSource;
     RichTextSettings* richText;
     SavedReportHolder* savedFile;

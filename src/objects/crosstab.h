@@ -48,9 +48,10 @@ public:
     int WriteSyntax(SyntaxContext* ctx) override;
     int Accept(LXVisitor* visitor) override;
     // The definition is the report's, not the object's: destroying the
-    // object leaves it in its band (freed with the report), so the crosstab
-    // survives a rebuild of the report's objects.
-    void DeleteDefinition(SyntaxContext*) override {}
+    // object leaves it linked in its band (freed with the report), so the
+    // crosstab survives a rebuild of the report's objects. The object lets
+    // go of it, so the record is never freed while its band still lists it.
+    void DeleteDefinition(SyntaxContext*) override { definition = nullptr; }
     void RecompileExpressions(SyntaxContext*) override {}
     GobAttrSlots Slots() override;
     int32_t GetX() override { return 0; }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "host/strbuf.h"
 
@@ -80,6 +82,21 @@ struct CrosstabCalc {
     AttrExpr* values_;
     CrosstabColumn* columns[kCrosstabColumnLimit];
 };
+
+// The header value of a column at a key position (0 the outermost), or null.
+inline const CrosstabHeaderValue* CrosstabHeaderAt(const CrosstabColumn* column, int position, int keys) {
+    if (column == nullptr || column->headers == nullptr || position < 0 || position >= keys) return nullptr;
+    return &column->headers[position];
+}
+// A text of the records (empty for null) and a number as text.
+inline std::u16string_view CrosstabText(const char16_t* text) {
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
+inline std::u16string CrosstabNumber(long long n) {
+    std::u16string out;
+    for (char c : std::to_string(n)) out.push_back(char16_t(c));
+    return out;
+}
 
 // Where a new column key was found among the old ones.
 struct CrosstabColumnMatch {
