@@ -70,6 +70,13 @@ const shMessageEntry lxStringTable[] = {
     {160, u"Lorvantine"},
     {165, u"Expression is OK."},
     {166, u"NULL expression is not valid."},
+    // Crosstab calculation: warnings and status texts.
+    {100, u"Please refresh your crosstab definition."},
+    {102, u"Warning: Crosstab can hold up to 300 columns only."},
+    {167, u"Calculating crosstab columns."},
+    {168, u"Calculating crosstab rows."},
+    {169, u"Populating crosstab."},
+    {170, u"Building crosstab."},
     {171, u"Reading data."},
     {172, u"Ready"},
     // Query-mode sort row.

@@ -19,6 +19,7 @@
 #include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
 #include "host/hashsize.h"
+#include "definition/lorvantine.h"
 #include "host/instance.h"
 #include "objects/crosstab.h"
 #include "platform/shr/datetime.h"
@@ -32,6 +33,9 @@ namespace {
 
 constexpr int32_t kFirstCellCapacity = 256;
 constexpr int32_t kMostCellGrowth = 2000;
+constexpr intptr_t kStatusColumns = 167;  // "Calculating crosstab columns."
+constexpr intptr_t kStatusRows = 168;     // "Calculating crosstab rows."
+
 
 // The calc record and what it keeps beside the record while it lives: the
 // report's own object-aggregate list, put aside.
@@ -373,6 +377,7 @@ int ComputeCrosstabCells(CrosstabCalc* calc, ItemSlot** rows, int32_t count) {
     TableData* table = instance->tableData;
     if (table == nullptr || table->primaryBuffer == nullptr || count < 0 || (rows == nullptr && count > 0)) return 1;
 
+    if (instance->root != nullptr) instance->root->SetStatusText(kStatusColumns);
     KeyWords columnWords, rowWords;
     columnWords.Read(instance, calc->columnKeys_, rows, count);
     rowWords.Read(instance, calc->rowKeys_, rows, count);
@@ -432,6 +437,7 @@ int ComputeCrosstabCells(CrosstabCalc* calc, ItemSlot** rows, int32_t count) {
     }
     if (calc->mode != crosstabModeCells) return 0;
 
+    if (instance->root != nullptr) instance->root->SetStatusText(kStatusRows);
     // Result rows: within each column group, runs of equal row keys; the
     // first sight of a row-key combination makes its result row.
     std::unordered_map<Words, int32_t, WordsHash> resultRows;

@@ -1,19 +1,13 @@
 // The label and crosstab roots' own operations. Their layouts and the
 // crosstab generation belong to the presentation styles; until those exist
-// the operations do nothing and answer 0.
+// the operations do nothing and answer 0 (the crosstab calculation and its
+// column matching are in crosstab_calculate.cpp).
 #include "definition/lorvantine.h"
 
 void LXLabelLX::BuildLabelLayout() {}
 void LXLabelLX::DrawLabelSheet(intptr_t, intptr_t) {}
 void LXLabelLX::LabelSlot18() {}
 
-void LXCrosstabLX::Calculate(intptr_t) {}
-int LXCrosstabLX::IsColumnOfGroup(intptr_t, intptr_t) {
-    return 0;
-}
-int LXCrosstabLX::MatchesColumnHeader(intptr_t, intptr_t, intptr_t, intptr_t) {
-    return 0;
-}
 void LXCrosstabLX::Regenerate() {}
 void LXCrosstabLX::BuildFromBuffer() {}
 int LXCrosstabLX::ExpandValueExpr(intptr_t, intptr_t) {
@@ -24,4 +18,3 @@ int LXCrosstabLX::GetSourceColumns() {
     return 0;
 }
 void LXCrosstabLX::ModifyCrosstabGob(intptr_t, intptr_t, intptr_t) {}
-void LXCrosstabLX::SetStatusText(intptr_t) {}

@@ -9,11 +9,16 @@
 #include "../platform/db/db_fixture.h"
 
 #include "data/buffer.h"
+#include "data/items.h"
+#include "data/notify.h"
 #include "data/table_data.h"
+#include "definition/lorvantine.h"
 #include "host/instance.h"
 #include "platform/shr/datetime.h"
 #include "styles/crosstab_calc.h"
+#include "styles/crosstab_calculate.h"
 #include "styles/crosstab_compute.h"
+#include "platform/win/dialog.h"
 
 namespace {
 
@@ -267,6 +272,178 @@ TEST_F(CrosstabComputeTest, CrosstabReportsKeepTypedCells) {
     // north has no 2023 rows: null cells in every 2023 column.
     for (int c = 1; c <= 5; ++c) EXPECT_EQ(CrosstabCell(calc->columns[c], 2), nullptr) << c;
     EXPECT_EQ(text16::ToUtf8(static_cast<const char16_t*>(CrosstabCell(calc->columns[0], 2))), "north");
+}
+
+// A static crosstab report over the same source: row key region, one
+// number column per year its header data names.
+std::u16string CrosstabSource(const std::u16string& tableColumns, const std::u16string& crosstabData,
+                              const std::u16string& extra = u"") {
+    return u"release 10;\nlorvantine(units=1 processing=4" + extra + u")\nheader(height=20)\ndetail(height=20)\n"
+           u"table(column=(type=char(10) name=region dbname=\"region\")\n" +
+           tableColumns + crosstabData + u")\ncrosstab(band=foreground columns=\"year\" rows=\"region\" "
+           u"values=\"sum(amount for crosstab)\")\n";
+}
+
+class CrosstabCalculateTest : public CrosstabComputeTest {
+protected:
+    void TearDown() override {
+        if (crosstab != nullptr) lxDestroyInstance(crosstab);
+        CrosstabComputeTest::TearDown();
+    }
+    // Compiles the crosstab report and calculates it from the source
+    // report's rows (its table lent for the calculation).
+    CrosstabOutcome Calculate(const std::u16string& source) {
+        char16_t error[256] = {};
+        crosstab = lxCompile(source.c_str(), error, &prompting, 0);
+        if (crosstab == nullptr) {
+            ADD_FAILURE() << text16::ToUtf8(error);
+            return crosstabNothing;
+        }
+        EXPECT_NE(RunWindowlessSetup(crosstab), 0);
+        // As a report with a window: prompts follow the host.
+        crosstab->SetFlag3(lxFlag3NoUserPrompts, prompting.noUserPrompts != 0);
+        TableData* own = crosstab->tableData;
+        crosstab->tableData = report->tableData;
+        lvResetUi();
+        CrosstabOutcome outcome = CalculateCrosstab(crosstab, own);
+        EXPECT_EQ(crosstab->tableData, own);
+        return outcome;
+    }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> out;
+        TableData* table = crosstab->tableData;
+        for (int32_t row = 1; row <= GetRowCount(table, bufferPrimary); ++row) {
+            std::string line;
+            for (int column = 1; column < table->slotCount; ++column) {
+                char16_t* text = nullptr;
+                int32_t length = 0;
+                int r = GetItemString(crosstab, bufferPrimary, row, column, &text, 0, 0, &length, crosstab->pool,
+                                      nullptr);
+                if (column > 1) line += "|";
+                line += r == 0 && text != nullptr ? text16::ToUtf8(text) : "~";
+                if (text != nullptr) shPoolFree(crosstab->pool, text);
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::vector<std::string> Warnings() {
+        std::vector<std::string> out;
+        for (const lvUiEvent& e : lvUiEvents()) {
+            if (e.kind == lvUiEvent::MessageBoxShown) out.push_back(text16::ToUtf8(e.text));
+        }
+        return out;
+    }
+
+    LXHostContext prompting{0};
+    LXInstance* crosstab = nullptr;
+};
+
+const char16_t* kYearColumns = u" column=(type=number name=y2023 dbname=\"y2023\")\n column=(type=number name=y2024 dbname=\"y2024\")\n";
+
+TEST_F(CrosstabCalculateTest, StaticCrosstabFillsItsColumnsByHeaderText) {
+    Load(kSales, 7);
+    ASSERT_EQ(Calculate(CrosstabSource(kYearColumns, u" crosstabdata=\"2023~t2024\"")), crosstabDone);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"east|8|2", "west|11.5|7", "north|~|4"}));
+    EXPECT_TRUE(Warnings().empty());
+    // Value columns know their value; the row key column does not.
+    EXPECT_EQ(crosstab->root->IsColumnOfGroup(2, 1), 1);
+    EXPECT_EQ(crosstab->root->IsColumnOfGroup(1, 1), 0);
+    EXPECT_EQ(crosstab->root->MatchesColumnHeader(3, 1, 1, reinterpret_cast<intptr_t>(u"2024")), 1);
+    EXPECT_EQ(crosstab->root->MatchesColumnHeader(3, 1, 1, reinterpret_cast<intptr_t>(u"2023")), 0);
+    // Calculating again replaces the rows.
+    TableData* own = crosstab->tableData;
+    crosstab->tableData = report->tableData;
+    EXPECT_EQ(CalculateCrosstab(crosstab, own), crosstabDone);
+    EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(CrosstabCalculateTest, HeaderTextsChooseTheGroupAndUnknownOnesStayNull) {
+    Load(kSales, 7);
+    // Columns in another order than the data's, and a year without rows.
+    ASSERT_EQ(Calculate(CrosstabSource(kYearColumns + std::u16string(u" column=(type=number name=y2022 dbname=\"y2022\")\n"),
+                                       u" crosstabdata=\"2024~t2023~t2022\"")),
+              crosstabDone);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"east|2|8|~", "west|7|11.5|~", "north|4|~|~"}));
+}
+
+TEST_F(CrosstabCalculateTest, DefinitionsThatDoNotFitTheDataAskForARefresh) {
+    Load(kSales, 7);
+    struct Case {
+        const char16_t* columns;
+        const char16_t* data;
+        const char16_t* extra;
+    };
+    const Case cases[] = {
+        // A value column of another type than the value's.
+        {u" column=(type=char(10) name=y2023 dbname=\"y2023\")\n", u" crosstabdata=\"2023\"", u""},
+        // No header data.
+        {kYearColumns, u"", u""},
+        // Header data whose spans do not cover the value columns.
+        {kYearColumns, u" crosstabdata=\"2023~t2024\" crosstabdata(1)=\"x 5\"", u""},
+        // A dynamic crosstab: its columns cannot be rebuilt yet.
+        {kYearColumns, u" crosstabdata=\"2023~t2024\"", u" crosstab.dynamic=yes"},
+    };
+    for (const Case& c : cases) {
+        if (crosstab != nullptr) lxDestroyInstance(crosstab);
+        crosstab = nullptr;
+        EXPECT_EQ(Calculate(CrosstabSource(c.columns, c.data, c.extra)), crosstabRefresh) << text16::ToUtf8(c.data);
+        EXPECT_EQ(Warnings(), (std::vector<std::string>{"Please refresh your crosstab definition."}));
+        EXPECT_EQ(GetRowCount(crosstab->tableData, bufferPrimary), 0);
+    }
+    // A report without prompts shows nothing.
+    lxDestroyInstance(crosstab);
+    crosstab = nullptr;
+    prompting.noUserPrompts = 1;
+    EXPECT_EQ(Calculate(CrosstabSource(kYearColumns, u"")), crosstabRefresh);
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(CrosstabCalculateTest, NoSourceRowsLeaveTheCrosstabAlone) {
+    Load(nullptr, 0);
+    EXPECT_EQ(Calculate(CrosstabSource(kYearColumns, u" crosstabdata=\"2023~t2024\"")), crosstabNothing);
+    EXPECT_TRUE(Warnings().empty());
+}
+
+std::vector<std::string>* gStatusTexts = nullptr;
+
+LRESULT StatusCallback(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    // Only the crosstab's own report raises events here.
+    if ((wParam >> 16) == evStatusText && gStatusTexts != nullptr) {
+        extern LXInstance* gStatusReport;
+        gStatusTexts->push_back(text16::ToUtf8(reinterpret_cast<const char16_t*>(gStatusReport->eventArgs.words[0])));
+    }
+    return 0;
+}
+LXInstance* gStatusReport = nullptr;
+
+TEST_F(CrosstabCalculateTest, StatusTextsReachTheHostOnlyWhenAsked) {
+    Load(kSales, 7);
+    std::vector<std::string> texts;
+    gStatusTexts = &texts;
+    for (uint32_t mask : {0u, 0x2000u}) {
+        if (crosstab != nullptr) lxDestroyInstance(crosstab);
+        char16_t error[256] = {};
+        crosstab = lxCompile(CrosstabSource(kYearColumns, u" crosstabdata=\"2023~t2024\"").c_str(), error, &host, 0);
+        ASSERT_NE(crosstab, nullptr);
+        ASSERT_NE(RunWindowlessSetup(crosstab), 0);
+        gStatusReport = crosstab;
+        crosstab->notifyCallback = StatusCallback;
+        SetEventMasks(crosstab, mask, 0);
+        TableData* own = crosstab->tableData;
+        crosstab->tableData = report->tableData;
+        EXPECT_EQ(CalculateCrosstab(crosstab, own), crosstabDone);
+    }
+    gStatusTexts = nullptr;
+    EXPECT_EQ(texts, (std::vector<std::string>{"Calculating crosstab columns.", "Calculating crosstab rows.",
+                                               "Populating crosstab."}));
+}
+
+TEST(CrosstabValueExpr, AtReferencesTakeTheName) {
+    EXPECT_EQ(ExpandCrosstabValueExpr(u"amount", u"sum(@col for crosstab)"), u"sum(amount for crosstab)");
+    EXPECT_EQ(ExpandCrosstabValueExpr(u"amount", u"sum(@col)"), u"sum(amount");
+    EXPECT_EQ(ExpandCrosstabValueExpr(u"amount", u"sum( @col for crosstab)"), u"sum( amount for crosstab)");
+    EXPECT_EQ(ExpandCrosstabValueExpr(u"x", u"no reference"), u"no reference");
 }
 
 }  // namespace
