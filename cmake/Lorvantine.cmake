@@ -18,8 +18,10 @@ function(lv_module name dir)
 endfunction()
 
 # Environment of every test in sanitizer builds: the leak suppressions of
-# system libraries (tests/lsan.supp), added to any options already set.
-set(LV_SANITIZER_ENVIRONMENT "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+# system libraries (tests/lsan.supp), added to any options already set; the
+# summary of suppressions used stays out of the output that tests compare.
+set(LV_SANITIZER_ENVIRONMENT
+    "LSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 
 # Properties of every GoogleTest case: the empty settings file and, in
 # sanitizer builds, the environment above.

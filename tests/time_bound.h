@@ -3,13 +3,7 @@
 // builds keep the bounds as written.
 #pragma once
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LV_TESTS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LV_TESTS_SANITIZED 1
-#endif
-#endif
+#include "sanitizer.h"
 
 #if defined(LV_TESTS_SANITIZED)
 inline constexpr double kTimeBoundScale = 10.0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "lorvantine.h"
+#include "sanitizer.h"
 
 extern "C" int32_t lvRowCountFromC(lvSemanticFunctions* functions, LXInstance* report);
 
@@ -25,6 +26,15 @@ std::string Utf8(const char16_t* text) {
 std::u16string Utf16(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
+
+// Sanitizer builds keep the library mapped after dlclose: the leak check runs
+// at exit and cannot read the memory of libraries already unloaded, so what
+// the library and its dependencies still hold would show as lost.
+#if defined(LV_TESTS_SANITIZED)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
 
 class LibraryTest : public ::testing::Test {
 protected:
@@ -41,7 +51,7 @@ protected:
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
-        library = dlopen(LV_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        library = dlopen(LV_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL | kKeepMapped);
         ASSERT_NE(library, nullptr) << dlerror();
     }
     void TearDown() override {
