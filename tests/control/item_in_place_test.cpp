@@ -27,12 +27,6 @@
 
 namespace {
 
-constexpr char16_t kOwnerClass[] = u"lvItemInPlaceOwner";
-
-LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 std::u16string Source(int style) {
     return u"release 10;\nlorvantine(units=1 processing=" + text16::FromUtf8(std::to_string(style)) +
            u")\nheader(height=20)\ndetail(height=20)\n"
@@ -43,21 +37,10 @@ std::u16string Source(int style) {
 
 class ItemInPlaceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = TestModule();
-        wc.lpszClassName = kOwnerClass;
-        RegisterClassW(&wc);
-        owner_ = CreateWindowExW(0, kOwnerClass, u"owner", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                                 TestModule(), nullptr);
-        ASSERT_NE(owner_, nullptr);
-    }
+    void SetUp() override { ASSERT_NE(owner_.window, nullptr); }
     void TearDown() override {
         if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
         if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
-        DestroyWindow(owner_);
-        UnregisterClassW(kOwnerClass, TestModule());
         lvResetQueue();
     }
     void Open(int style) {
@@ -68,8 +51,8 @@ protected:
             const char16_t* texts[2] = {row, u"9"};
             ASSERT_TRUE(AddInitialRow(in_, texts, 2));
         }
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, owner_, nullptr,
-                                        nullptr, in_);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200,
+                                        owner_.window, nullptr, nullptr, in_);
         ASSERT_NE(window_, nullptr);
         lvPumpMessages();
         ASSERT_EQ(in_->tableData->primaryBuffer->rowCount, 3);
@@ -80,8 +63,8 @@ protected:
         return r;
     }
 
+    OwnerWindow owner_{u"lvItemInPlaceOwner"};
     LXInstance* in_ = nullptr;
-    HWND owner_ = nullptr;
     HWND window_ = nullptr;
 };
 
