@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as a report's full state, loaded beside an
 // existing report. A refused state must make no report and leave the
 // existing one as it was; an accepted one must give a report whose own full
-// state loads again.
+// state loads again. The same bytes loaded as rows into the existing report
+// change nothing when refused and give the new report's row count otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LXInstance* made = nullptr;
     int32_t result = LoadFullState(existing, data, size, nullptr, &made);
     if (GetRowCount(existing->tableData, bufferPrimary) != 0 || existing->creationStyle != style) std::abort();
+    int32_t rows = LoadFullStateRows(existing, data, size);
+    if (rows != 0 && GetRowCount(existing->tableData, bufferPrimary) != 0) std::abort();
+    // (The rows load without the definition's image, which the full load also reads.)
+    if (rows == 0 && made != nullptr &&
+        GetRowCount(existing->tableData, bufferPrimary) != GetRowCount(made->tableData, bufferPrimary)) {
+        std::abort();
+    }
     if (result == fullStateBad) {
         if (made != nullptr) std::abort();  // a refused state made a report
     } else {

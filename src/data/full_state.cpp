@@ -9,8 +9,10 @@
 #include <string>
 
 #include "data/buffer.h"
+#include "data/entry.h"
 #include "data/item_store.h"
 #include "data/items.h"
+#include "data/row_delete.h"
 #include "data/row_insert.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
@@ -126,6 +128,76 @@ int32_t ColumnCount(const LXInstance* report) {
     return report->tableData != nullptr ? report->tableData->slotCount - 1 : 0;
 }
 
+// The state's columns against a report's: same count, types alike.
+bool ColumnsMatch(const LXInstance* report, const std::vector<uint8_t>& types) {
+    if (ColumnCount(report) != int32_t(types.size())) return false;
+    for (int c = 1; c <= ColumnCount(report); ++c) {
+        if (!SameType(report->tableData->columns[c].type, types[size_t(c - 1)])) return false;
+    }
+    return true;
+}
+
+int32_t Clamped(int32_t value, int32_t count) {
+    return value < 0 || count <= 0 ? -1 : (value < count ? value : count - 1);
+}
+
+// A compatible new report continues where the existing one stood: its
+// creation style and state words, its scroll and layout words, the current
+// row and item, and the visible rows (each row kept within the loaded rows).
+void TakeOverRunState(const LXInstance* from, LXInstance* to) {
+    to->flags2 = from->flags2;
+    to->flags3 = from->flags3;
+    to->stateFlags = from->stateFlags;
+    to->hScrollPosition = from->hScrollPosition;
+    to->hScrollPosition2 = from->hScrollPosition2;
+    to->hSplitPosition = from->hSplitPosition;
+    to->hColumnOffset = from->hColumnOffset;
+    to->vScrollPosition = from->vScrollPosition;
+    to->vColumnOffset = from->vColumnOffset;
+    to->rowAreaOffset = from->rowAreaOffset;
+    to->headerOffset = from->headerOffset;
+    to->hScrollStep = from->hScrollStep;
+    to->detailAreaHeight = from->detailAreaHeight;
+    to->clientWidth = from->clientWidth;
+    to->clientHeight = from->clientHeight;
+    const TableData* old = from->tableData;
+    TableData* table = to->tableData;
+    if (old == nullptr || table == nullptr) return;
+    int32_t rows = GetRowCount(table, bufferPrimary);
+    table->currentRow = Clamped(old->currentRow, rows);
+    table->currentColumn = old->currentColumn >= 1 && old->currentColumn < table->slotCount ? old->currentColumn : 0;
+    table->firstVisibleRow = Clamped(old->firstVisibleRow, rows);
+    table->lastVisibleRow = table->firstVisibleRow < 0 ? -1 : Clamped(old->lastVisibleRow, rows);
+}
+
+// Puts the state's rows into a report whose columns match (after its own
+// rows went): false when a row could not be made or a value not set.
+bool InsertStateRows(LXInstance* report, const Parsed& state) {
+    int32_t columns = ColumnCount(report);
+    for (uint32_t row = 1; row <= state.rows; ++row) {
+        if (InsertRowWorker(report, 0, bufferPrimary) != int32_t(row)) return false;
+        for (int c = 1; c <= columns; ++c) {
+            const Item& item = state.items[size_t(row - 1) * size_t(columns) + size_t(c - 1)];
+            if (item.isNull || !Carried(report->tableData->columns[c])) continue;
+            if (SetItemFromText(report, bufferPrimary, int32_t(row), c, item.text.c_str()) != 0) return false;
+        }
+    }
+    return state.rows == 0 || ResetUpdate(report) >= 0;
+}
+
+// Every value of the state reads as a value of its column in the report.
+bool ValuesFit(LXInstance* report, const Parsed& state) {
+    int32_t columns = ColumnCount(report);
+    for (size_t i = 0; i < state.items.size(); ++i) {
+        int c = int(i % size_t(columns)) + 1;
+        if (state.items[i].isNull || !Carried(report->tableData->columns[c])) continue;
+        void* value = nullptr;
+        if (NewItemFromText(report, c, state.items[i].text.c_str(), &value) != 0) return false;
+        if (value != nullptr) FreeItemValue(report, value);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> GetFullState(LXInstance* instance) {
@@ -192,28 +264,36 @@ int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length,
     for (int c = 1; c <= columns; ++c) {
         if (report->tableData->columns[c].type != state.types[size_t(c - 1)]) return refuse();
     }
-    if (RunWindowlessSetup(report) == 0) return refuse();
-    for (uint32_t row = 1; row <= state.rows; ++row) {
-        if (InsertRowWorker(report, 0, bufferPrimary) != int32_t(row)) return refuse();
-        for (int c = 1; c <= columns; ++c) {
-            const Item& item = state.items[size_t(row - 1) * size_t(columns) + size_t(c - 1)];
-            if (item.isNull || !Carried(report->tableData->columns[c])) continue;
-            if (SetItemFromText(report, bufferPrimary, int32_t(row), c, item.text.c_str()) != 0) return refuse();
-        }
-    }
-    if (state.rows > 0 && ResetUpdate(report) < 0) return refuse();
+    if (RunWindowlessSetup(report) == 0 || !InsertStateRows(report, state)) return refuse();
     int32_t result = fullStateOther;
     if (existing != nullptr) {
-        bool same = ColumnCount(existing) == columns;
-        for (int c = 1; same && c <= columns; ++c) {
-            same = SameType(existing->tableData->columns[c].type, report->tableData->columns[c].type);
-        }
-        result = same ? fullStateSame : fullStateOther;
+        result = ColumnsMatch(existing, state.types) ? fullStateSame : fullStateOther;
         if (existing->presentationStyle != report->presentationStyle) {
             result = report->presentationStyle == lxStyleNested ? fullStateNowNested : fullStateOther;
         }
         report->creationStyle = existing->creationStyle;
+        if (result == fullStateSame) TakeOverRunState(existing, report);
     }
+    // The host's callback is the existing report's host's to give; redraw is
+    // on and no row-focus notification runs in the new report.
+    report->notifyCallback = nullptr;
+    report->SetFlag2(lxFlag2RedrawOff, false);
+    report->rowFocusChangedRunning = false;
     *created = report;
     return result;
+}
+
+int32_t LoadFullStateRows(LXInstance* instance, const uint8_t* bytes, size_t length) {
+    Parsed state;
+    if (instance == nullptr || instance->tableData == nullptr || !Parse(bytes, length, &state)) return fullStateBad;
+    // The rows are those of the report that owns them; the views that show
+    // them follow.
+    EntryOptions options;
+    options.followShare = true;
+    options.after = entryAfterRowsChanged;
+    return RunDataEntry(instance, options, [&](LXInstance* target) {
+        if (!ColumnsMatch(target, state.types) || !ValuesFit(target, state)) return int(fullStateRowsUnreadable);
+        ResetRows(target);
+        return InsertStateRows(target, state) ? 0 : int(fullStateRowsUnreadable);
+    });
 }

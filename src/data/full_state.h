@@ -18,6 +18,7 @@ enum : int32_t {
     fullStateOther = 2,         // other columns or style (or no existing report)
     fullStateNowNested = 3,     // the new report is nested, the existing one is not
     fullStateBad = -1,          // the bytes are not a full state
+    fullStateRowsUnreadable = -8,  // LoadFullStateRows: the rows do not fit the report
 };
 
 // The report's full state; empty when it could not be written.
@@ -29,6 +30,16 @@ int32_t GetFullStateBlock(LXInstance* instance, uint8_t** data);
 
 // A new report from full-state bytes in *created (null on -1). existing,
 // when given, is compared with the new report for the result code and hands
-// over its creation style.
+// over its creation style; with the same columns and style (result 1) the
+// new report also takes over its state words, scroll and layout words,
+// current row and item and visible rows. The new report has no host
+// callback and redraw on.
 int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
                       LXInstance** created);
+
+// Replaces the rows of an existing report by the rows of full-state bytes
+// (the definition in the bytes is not used): 0 done; -1 the bytes are not a
+// full state; -8 the report's columns differ from the state's (date and
+// datetime match) or a value does not read as its column's, or a row could
+// not be made. Only a row failure leaves the report changed.
+int32_t LoadFullStateRows(LXInstance* instance, const uint8_t* bytes, size_t length);

@@ -564,8 +564,19 @@ int32_t LoadFullStateBytes(Self* s, LXInstance* r, const void* bytes, int32_t le
         return 0;
     }
     if (LiveInstance(r) == nullptr) return 0;
-    Put(out, -1);  // the portable storage form is not read by this build
-    return 0;
+    if (length < 0) {
+        Put(out, -1);
+        return 0;
+    }
+    // The rows of the state replace the report's; its definition stays.
+    return Guarded(0, [&] {
+        bool loading = r->Flag4(lxFlag4LoadingSavedRows);
+        r->SetFlag4(lxFlag4LoadingSavedRows, true);
+        int32_t rc = LoadFullStateRows(r, static_cast<const uint8_t*>(bytes), size_t(length));
+        if (LiveInstance(r) != nullptr) r->SetFlag4(lxFlag4LoadingSavedRows, loading);
+        Put(out, rc);
+        return rc == fullStateBad ? 0 : 1;
+    });
 }
 int32_t GenerateClientScript(Self* s, const char16_t* fileName, uint32_t, uint32_t, int32_t* out) {
     if (!Live(s)) return 0;

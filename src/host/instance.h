@@ -395,6 +395,9 @@ struct LXInstance {
     LXInstance* parentInstance;
     LXInstance* firstChild;
     LXInstance* nextChild;
+    // The name the report was loaded by (a drop-down child records its
+    // report's name); report pool, null: none.
+    char16_t* reportName;
     // Paging and printing state that the page functions read (data/paging.h);
     // null until the layout or an output path makes it.
     LXPagingState* paging;

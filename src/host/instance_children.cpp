@@ -2,11 +2,15 @@
 
 #include "host/instance.h"
 #include "host/instance_registry.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
 // Creation style of a report that is the child of another report.
 constexpr uint32_t kChildReportStyle = 0x10;
+// More parent links than any real chain has: a chain that loops ends here.
+constexpr int kMaxChainLength = 4096;
 
 }  // namespace
 
@@ -53,4 +57,24 @@ void ReleaseChildInstances(LXInstance* parent) {
         child->nextChild = nullptr;
         child = next;
     }
+}
+
+bool SetReportName(LXInstance* instance, const char16_t* name) {
+    if (instance == nullptr) return false;
+    char16_t* copy = nullptr;
+    if (name != nullptr && (copy = shPoolStrDup(instance->pool, name)) == nullptr) return false;
+    if (instance->reportName != nullptr) shPoolFree(instance->pool, instance->reportName);
+    instance->reportName = copy;
+    return true;
+}
+
+int IsAncestorReportName(LXInstance* instance, const char16_t* name) {
+    if (name == nullptr) return 0;
+    LXInstance* report = instance;
+    for (int steps = 0; report != nullptr && steps < kMaxChainLength; ++steps) {
+        if (report->reportName != nullptr && text16::EqualNoCase(report->reportName, name)) return 1;
+        if ((report->creationStyle & kChildReportStyle) == 0) return 0;
+        report = report->parentInstance;
+    }
+    return 0;
 }

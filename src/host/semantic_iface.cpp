@@ -21,6 +21,8 @@
 #include "data/full_state.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"
+#include "data/item_activate.h"
+#include "data/item_changed.h"
 #include "data/items.h"
 #include "data/modified_rows.h"
 #include "data/retrieve.h"
@@ -38,6 +40,8 @@
 #include "data/update.h"
 #include "definition/lorvantine.h"
 #include "host/compile.h"
+#include "host/library.h"
+#include "host/control_window.h"
 #include "host/result_set.h"
 #include "host/describe_entry.h"
 #include "host/iface_frame.h"
@@ -50,6 +54,8 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
+#include "platform/win/winconst.h"
+#include "platform/win/window.h"
 #include "styles/tree_entries.h"
 
 namespace {
@@ -85,6 +91,44 @@ int32_t Unbuilt(Self* self, LXInstance* report, int32_t* out) {
 // A text of the report's pool handed to the host.
 char16_t* PoolCopy(LXInstance* report, const char16_t* text) {
     return text == nullptr ? nullptr : shPoolStrDup(report->pool, text);
+}
+
+// A report window for a report loaded in place of another: the old
+// window's (else the given window's) extended style, id, style (with
+// WS_VISIBLE only when the old window had it) and parent; a window-less
+// creation style gives position and size 0, else the old rectangle in the
+// parent's client coordinates. The new window goes behind the window before
+// the old one in the z-order (at the top when it has no size).
+HWND CreateWindowInPlaceOf(HWND old, HWND given, LXInstance* made) {
+    HWND model = old != nullptr ? old : given;
+    DWORD exStyle = model != nullptr ? DWORD(GetWindowLongW(model, GWL_EXSTYLE)) : 0;
+    auto id = model != nullptr ? reinterpret_cast<HMENU>(intptr_t(GetWindowLongW(model, GWL_ID))) : nullptr;
+    DWORD style = old != nullptr ? made->creationStyle | (DWORD(GetWindowLongW(old, GWL_STYLE)) & WS_VISIBLE)
+                  : given != nullptr ? DWORD(GetWindowLongW(given, GWL_STYLE))
+                                     : 0;
+    style |= made->creationStyle & lxCreateWindowless;
+    HWND parent = model != nullptr ? GetParent(model) : nullptr;
+    RECT rect{};
+    bool sized = (made->creationStyle & lxCreateWindowless) == 0 && model != nullptr;
+    if (sized) {
+        GetWindowRect(model, &rect);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    }
+    HWND window = lxCreateControlWindowEx(exStyle, lxReportClass, nullptr, style, rect.left, rect.top,
+                                          rect.right - rect.left, rect.bottom - rect.top, parent, id,
+                                          lxModuleHandle(), made);
+    if (window != nullptr) {
+        HWND before = model != nullptr && sized ? GetWindow(model, GW_HWNDPREV) : nullptr;
+        SetWindowPos(window, before != nullptr ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+    return window;
+}
+
+// A primary item set from the host: its views, its editor and the reports
+// that share the rows follow. Passes the set's result on.
+int AfterItemSet(LXInstance* report, int32_t buffer, int32_t row, int32_t column, int rc) {
+    if (rc >= 0 && buffer == bufferPrimary) OnItemChanged(report, row - 1, column);
+    return rc;
 }
 
 // The object of a name in the report's object-name hash, or null.
@@ -285,7 +329,9 @@ int32_t Modify(Self* s, LXInstance* r, const char16_t* request, char16_t** out) 
 int32_t ModifyByHandle(Self* s, HWND window, const char16_t* request, char16_t** out) {
     return s != nullptr && ComIsLive(kKind, s) ? s->slots->Modify(s, GetWindowInstance(window), request, out) : 0;
 }
-int32_t OleActivate(Self* s, LXInstance* r, int32_t, int32_t, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t OleActivate(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t verb, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ::OleActivate(x, row, column, verb); });
+}
 int32_t ResetUpdate(Self* s, LXInstance* r, int32_t* out) { return Frame(s, r, out, ResetUpdateEntry); }
 int32_t SetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t status,
                           int32_t* out) {
@@ -651,20 +697,44 @@ int32_t SetFullState(Self* s, LXInstance* r, const void* bytes, int32_t length, 
         return 1;
     });
 }
-int32_t SetFullStateWithWindow(Self* s, LXInstance*, HWND, const void* bytes, int32_t, uint32_t, LXInstance*,
-                               intptr_t, intptr_t, void** library, LXInstance** created, HWND* window, int32_t* out) {
+// A new report from the bytes as SetFullState makes it, then its place: a
+// window-less report (its creation style or the style bits ask for one)
+// keeps no window; any other gets a report window where the old report's
+// window (or the given window) was, with its extended style, id, style,
+// parent and rectangle. The further report's host context serves the load.
+int32_t SetFullStateWithWindow(Self* s, LXInstance* r, HWND given, const void* bytes, int32_t length,
+                               uint32_t styleBits, LXInstance* further, intptr_t, intptr_t, void** library,
+                               LXInstance** created, HWND* window, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;
     Put(window, nullptr);
     Put(library, nullptr);
     Put(created, nullptr);
     Put(out, -1);
-    if (library == nullptr || created == nullptr || out == nullptr || bytes == nullptr) return 0;
-    *out = LV_NOT_AVAILABLE;
-    return 1;
+    if (library == nullptr || created == nullptr || out == nullptr || bytes == nullptr || length <= 0) return 0;
+    return Guarded(0, [&] {
+        LXInstance* existing = LiveReport(r);
+        LXInstance* context = LiveReport(further);
+        *out = LoadFullState(existing, static_cast<const uint8_t*>(bytes), size_t(length),
+                             context != nullptr ? context->hostContext : nullptr, created);
+        LXInstance* made = *created;
+        if (made == nullptr) {
+            *out = -1;
+            return 1;
+        }
+        if (made->presentationStyle != lxStyleRichText && lxWindowedCreation() == 0 &&
+            ((made->creationStyle & lxCreateWindowless) != 0 || styleBits != 0)) {
+            made->creationStyle |= styleBits;
+            return 1;
+        }
+        Put(window, CreateWindowInPlaceOf(existing != nullptr ? existing->window : nullptr, given, made));
+        return 1;
+    });
 }
 int32_t SetItem(Self* s, LXInstance* r, int32_t type, int32_t row, int32_t column, int32_t buffer, const void* value,
                 int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return SetItemByType(x, buffer, type, row, column, value); });
+    return Frame(s, r, out, [&](LXInstance* x) {
+        return AfterItemSet(x, buffer, row, column, SetItemByType(x, buffer, type, row, column, value));
+    });
 }
 int32_t SetItemPrimary(Self* s, LXInstance* r, int32_t type, int32_t row, int32_t column, const void* value,
                        int32_t* out) {
@@ -672,7 +742,9 @@ int32_t SetItemPrimary(Self* s, LXInstance* r, int32_t type, int32_t row, int32_
 }
 int32_t SetItemFromString(Self* s, LXInstance* r, int32_t row, int32_t column, const char16_t* text, int32_t buffer,
                           int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return SetItemFromText(x, buffer, row, column, text); });
+    return Frame(s, r, out, [&](LXInstance* x) {
+        return AfterItemSet(x, buffer, row, column, SetItemFromText(x, buffer, row, column, text));
+    });
 }
 int32_t SetRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;

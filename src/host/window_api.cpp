@@ -4,12 +4,14 @@
 #include <climits>
 #include <cstdint>
 
+#include "data/band_moves.h"
 #include "data/changes_blob.h"
 #include "data/column_props.h"
 #include "data/data_entries.h"
 #include "data/db_context.h"
 #include "data/entry.h"
 #include "data/item_store.h"
+#include "data/item_activate.h"
 #include "data/items.h"
 #include "data/modified_rows.h"
 #include "data/notify.h"
@@ -224,6 +226,16 @@ int lxShareDataOff(HWND window) {
 int lxSetDetailHeight(HWND window, int32_t start, int32_t end, int32_t height) {
     LXInstance* instance = ReportOf(window);
     return instance == nullptr ? lxBadHandle : SetDetailHeightEntry(instance, start, end, height);
+}
+
+int lxMoveObjectToBand(HWND window, const char16_t* object, const char16_t* band, int32_t atHead) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : MoveObjectToBand(instance, object, band, atHead != 0);
+}
+
+int lxOleActivate(HWND window, int32_t row, int32_t column, int32_t verb) {
+    LXInstance* instance = ReportOf(window);
+    return instance == nullptr ? lxBadHandle : OleActivate(instance, row, column, verb);
 }
 
 int lxGetColumnNumber(HWND window, const char16_t* name) {

@@ -111,6 +111,13 @@ int lxShareDataOff(HWND window);
 // own: 0, -1 bad range, -5 (also when the detail band sizes itself).
 int lxSetDetailHeight(HWND window, int32_t start, int32_t end, int32_t height);
 
+// Moves a named object into a named band (at the head of its list with
+// atHead, else at the tail): 0, or -5 also for an unknown object.
+int lxMoveObjectToBand(HWND window, const char16_t* object, const char16_t* band, int32_t atHead);
+// Activates the OLE object of a table blob item: 0, -1 bad row, -2 bad
+// column or no table blob, -5 no object (also for a bad handle).
+int lxOleActivate(HWND window, int32_t row, int32_t column, int32_t verb);
+
 // The report-keyed forms that the interface slots share.
 int32_t ChangesOf(LXInstance* instance, void** data, int32_t* rowCount);
 int32_t ApplyChanges(LXInstance* instance, const void* data, intptr_t length);

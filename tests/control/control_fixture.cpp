@@ -41,6 +41,21 @@ HINSTANCE TestModule() {
     return reinterpret_cast<HINSTANCE>(&moduleAnchor);
 }
 
+OwnerWindow::OwnerWindow(const char16_t* className) : className_(className) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = TestModule();
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    window = CreateWindowExW(0, className, u"owner", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, TestModule(),
+                             nullptr);
+}
+
+OwnerWindow::~OwnerWindow() {
+    DestroyWindow(window);
+    UnregisterClassW(className_, TestModule());
+}
+
 bool TestHost::IsInstanceLive() const {
     return report != nullptr && IsLiveInstance(report);
 }

@@ -24,6 +24,20 @@
 
 HINSTANCE TestModule();
 
+// A visible 400 x 300 top-level window of a class of its own, the parent of
+// the report windows a test makes; gone (with its class) at the end.
+class OwnerWindow {
+public:
+    explicit OwnerWindow(const char16_t* className);
+    ~OwnerWindow();
+    OwnerWindow(const OwnerWindow&) = delete;
+    OwnerWindow& operator=(const OwnerWindow&) = delete;
+    HWND window = nullptr;
+
+private:
+    const char16_t* className_;
+};
+
 // Every call as "Name(arg,arg)"; each answers `answer`.
 class RecordingWorkers : public ReportWorkers {
 public:

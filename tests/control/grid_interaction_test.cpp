@@ -29,10 +29,6 @@ namespace {
 constexpr char16_t kOwnerClass[] = u"lvGridTestOwner";
 std::vector<uint16_t>* gEvents = nullptr;
 
-LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 LRESULT RecordEvent(HWND, UINT message, WPARAM wParam, LPARAM, LXHostContext*) {
     if (message == WM_COMMAND && gEvents != nullptr) gEvents->push_back(HIWORD(wParam));
     return 0;
@@ -58,20 +54,11 @@ class GridInteractionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gEvents = &events_;
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = OwnerProc;
-        wc.hInstance = TestModule();
-        wc.lpszClassName = kOwnerClass;
-        RegisterClassW(&wc);
-        owner_ = CreateWindowExW(0, kOwnerClass, u"owner", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                                 TestModule(), nullptr);
-        ASSERT_NE(owner_, nullptr);
+        ASSERT_NE(owner_.window, nullptr);
     }
     void TearDown() override {
         if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
         if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
-        DestroyWindow(owner_);
-        UnregisterClassW(kOwnerClass, TestModule());
         lvResetQueue();
         gEvents = nullptr;
     }
@@ -79,8 +66,8 @@ protected:
         char16_t error[256] = {};
         in_ = lxCompile(source.c_str(), error, nullptr, 0);
         ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, owner_,
-                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200,
+                                        owner_.window, reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
         ASSERT_NE(window_, nullptr);
         in_->notifyCallback = RecordEvent;
         lvPumpMessages();
@@ -120,7 +107,7 @@ protected:
 
     std::vector<uint16_t> events_;
     LXInstance* in_ = nullptr;
-    HWND owner_ = nullptr;
+    OwnerWindow owner_{kOwnerClass};
     HWND window_ = nullptr;
 };
 

@@ -181,4 +181,109 @@ TEST_F(FullStateTest, DamagedStatesAreRefusedWithNoReportMade) {
     }
 }
 
+LRESULT HostCallback(HWND, UINT, WPARAM, LPARAM, LXHostContext*) { return 0; }
+
+TEST_F(FullStateTest, ACompatibleReportHandsOverWhereItStood) {
+    struct Case {
+        int32_t currentRow;
+        int32_t firstVisible;
+        int32_t lastVisible;
+        int32_t expectRow;
+        int32_t expectFirst;
+        int32_t expectLast;
+    } cases[] = {
+        {2, 1, 2, 2, 1, 2},
+        {9, 1, 9, 2, 1, 2},  // kept within the three loaded rows
+        {-1, -1, -1, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        Report existing(kHead + kTable);
+        LXInstance* old = existing.instance;
+        old->tableData->currentRow = c.currentRow;
+        old->tableData->currentColumn = 2;
+        old->tableData->firstVisibleRow = c.firstVisible;
+        old->tableData->lastVisibleRow = c.lastVisible;
+        old->vScrollPosition = 33;
+        old->hScrollPosition = 7;
+        old->hSplitPosition = 120;
+        old->clientWidth = 300;
+        old->SetFlag2(lxFlag2PrintPreview, true);
+        old->SetFlag2(lxFlag2RedrawOff, true);
+        old->notifyCallback = HostCallback;
+        old->creationStyle |= 0x800;
+        LXInstance* made = nullptr;
+        ASSERT_EQ(LoadFullState(old, state.data(), state.size(), nullptr, &made), fullStateSame);
+        Report loaded(made);
+        EXPECT_EQ(made->tableData->currentRow, c.expectRow);
+        EXPECT_EQ(made->tableData->currentColumn, 2);
+        EXPECT_EQ(made->tableData->firstVisibleRow, c.expectFirst);
+        EXPECT_EQ(made->tableData->lastVisibleRow, c.expectLast);
+        EXPECT_EQ(made->vScrollPosition, 33);
+        EXPECT_EQ(made->hScrollPosition, 7);
+        EXPECT_EQ(made->hSplitPosition, 120);
+        EXPECT_EQ(made->clientWidth, 300);
+        EXPECT_EQ(made->creationStyle, old->creationStyle);
+        EXPECT_TRUE(made->Flag2(lxFlag2PrintPreview));
+        EXPECT_FALSE(made->Flag2(lxFlag2RedrawOff));  // redraw is on in the new report
+        EXPECT_EQ(made->notifyCallback, nullptr);
+    }
+    // Another definition: only the creation style comes over.
+    Report other(kHead + u"table(column=(type=long name=id dbname=\"t.id\"))\n");
+    other.instance->tableData->currentRow = 1;
+    other.instance->vScrollPosition = 33;
+    other.instance->SetFlag2(lxFlag2PrintPreview, true);
+    other.instance->notifyCallback = HostCallback;
+    LXInstance* made = nullptr;
+    ASSERT_EQ(LoadFullState(other.instance, state.data(), state.size(), nullptr, &made), fullStateOther);
+    Report loaded(made);
+    EXPECT_EQ(made->vScrollPosition, 0);
+    EXPECT_FALSE(made->Flag2(lxFlag2PrintPreview));
+    EXPECT_EQ(made->notifyCallback, nullptr);
+    EXPECT_EQ(made->creationStyle, other.instance->creationStyle);
+}
+
+TEST_F(FullStateTest, RowsLoadIntoAnExistingReportOnlyWhenTheyFit) {
+    // The same columns, the date column as datetime: the rows replace the report's.
+    const std::u16string datetimeTable =
+        u"table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\")"
+        u" column=(type=number name=amount dbname=\"t.amount\") column=(type=datetime name=day dbname=\"t.day\"))\n";
+    Report target(kHead + datetimeTable);
+    ASSERT_NE(target.instance, nullptr);
+    ASSERT_EQ(InsertRowWorker(target.instance, 0, bufferPrimary), 1);
+    ASSERT_EQ(SetItemFromText(target.instance, bufferPrimary, 1, 2, u"old"), 0);
+    EXPECT_EQ(LoadFullStateRows(target.instance, state.data(), state.size()), 0);
+    std::vector<std::string> rows = Rows(target.instance);
+    std::vector<std::string> sent = Rows(sender.instance);
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].substr(0, rows[i].find('|')), "0");  // no pending change
+        EXPECT_EQ(rows[i].substr(rows[i].find('|'), 8), sent[i].substr(sent[i].find('|'), 8));
+    }
+    // Refused: nothing changes in the report.
+    uint32_t imageLength = shReadLE32(state.data() + 5);
+    size_t firstItem = 9 + imageLength + 4 + 4 + 4;
+    ASSERT_EQ(state[firstItem], 1);
+    ASSERT_EQ(state[firstItem + 5], '1');
+    std::vector<uint8_t> unreadable = state;
+    unreadable[firstItem + 5] = 'x';  // no long value
+    Report narrow(kHead + u"table(column=(type=long name=id dbname=\"t.id\"))\n");
+    struct Case {
+        const char* what;
+        LXInstance* report;
+        std::vector<uint8_t> bytes;
+        int32_t answer;
+    } cases[] = {
+        {"a value of no column type", target.instance, unreadable, fullStateRowsUnreadable},
+        {"other columns", narrow.instance, state, fullStateRowsUnreadable},
+        {"damaged bytes", target.instance, std::vector<uint8_t>(state.begin(), state.end() - 1), fullStateBad},
+        {"no bytes", target.instance, {}, fullStateBad},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> before = Rows(c.report);
+        EXPECT_EQ(LoadFullStateRows(c.report, c.bytes.data(), c.bytes.size()), c.answer) << c.what;
+        EXPECT_EQ(Rows(c.report), before) << c.what;
+    }
+    EXPECT_EQ(LoadFullStateRows(nullptr, state.data(), state.size()), fullStateBad);
+}
+
 }  // namespace

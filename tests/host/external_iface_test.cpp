@@ -9,6 +9,10 @@
 #include "iface_fixture.h"
 
 #include "data/arg_prompt.h"
+#include "platform/shr/pool.h"
+#include "data/table_data.h"
+#include "data/row_delete.h"
+#include "data/buffer.h"
 #include "platform/com/live.h"
 #include "definition/band_definition.h"
 #include "host/window_api.h"
@@ -310,6 +314,36 @@ TEST_F(ExternalTest, LibraryListingsAreNotAvailable) {
     LXInstance* loaded = report;
     EXPECT_EQ(S().LoadReportObject(ext, nullptr, 0, u"o", nullptr, &loaded), 0);
     EXPECT_EQ(loaded, nullptr);
+}
+
+TEST_F(ExternalTest, FullStateBytesReloadTheRowsOfTheReport) {
+    void* bytes = nullptr;
+    int32_t length = 0;
+    int32_t out = 77;
+    ASSERT_EQ(S().GetFullStateBytes(ext, report, &bytes, &length, &out), 1);
+    ASSERT_EQ(out, 0);
+    ASSERT_GT(length, 0);
+    std::vector<uint8_t> state(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + length);
+    shPoolFree(report->pool, bytes);
+    int32_t rows = GetRowCount(report->tableData, bufferPrimary);
+    ASSERT_GT(rows, 0);
+    // The report's rows go; the state's come back, with no pending change.
+    ASSERT_EQ(DeleteRowAt(report, 1, bufferPrimary), 1);
+    EXPECT_EQ(S().LoadFullStateBytes(ext, report, state.data(), int32_t(state.size()), &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), rows);
+    EXPECT_FALSE(report->Flag4(lxFlag4LoadingSavedRows));
+    // Damaged bytes change nothing.
+    ASSERT_EQ(DeleteRowAt(report, 1, bufferPrimary), 1);
+    EXPECT_EQ(S().LoadFullStateBytes(ext, report, state.data(), int32_t(state.size()) - 1, &out), 0);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), rows - 1);
+    out = 77;
+    EXPECT_EQ(S().LoadFullStateBytes(ext, report, nullptr, 4, &out), 0);
+    EXPECT_EQ(out, -1);
+    out = 77;
+    EXPECT_EQ(S().LoadFullStateBytes(ext, nullptr, state.data(), int32_t(state.size()), &out), 0);
+    EXPECT_EQ(out, 77);
 }
 
 TEST_F(ExternalTest, CompileAndDestroyInstances) {

@@ -7,6 +7,11 @@
 #include "iface_fixture.h"
 
 #include "control/report_window.h"
+#include "data/row_select.h"
+#include "control/report_workers.h"
+#include "platform/shr/pool.h"
+#include "host/instance_registry.h"
+#include "host/control_window.h"
 #include "data/buffer.h"
 #include "data/db_context.h"
 #include "data/items.h"
@@ -526,6 +531,103 @@ TEST_F(SemanticTest, FullStateTravelsToANewReportAndADamagedOneMakesNone) {
     EXPECT_EQ(out, -1);
     EXPECT_EQ(made, nullptr);
     shPoolFree(report->pool, bytes);
+}
+
+TEST_F(SemanticTest, FullStateWithWindowPlacesTheNewReport) {
+    void* bytes = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(S().GetFullState(sem, report, &bytes, &length), 1);
+    ASSERT_GT(length, 0);
+    int32_t rows = GetRowCount(report->tableData, bufferPrimary);
+    void* library = reinterpret_cast<void*>(1);
+    LXInstance* made = nullptr;
+    HWND made_window = reinterpret_cast<HWND>(1);
+    int32_t out = 77;
+    // Window-less: the style bits join the creation style, no window.
+    report->creationStyle |= lxCreateWindowless;
+    int32_t windowed = SwapWindowlessOption(0);
+    EXPECT_EQ(S().SetFullStateWithWindow(sem, report, nullptr, bytes, length, 0x2000, nullptr, 0, 0, &library, &made,
+                                         &made_window, &out), 1);
+    SwapWindowlessOption(windowed);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(library, nullptr);
+    EXPECT_EQ(made_window, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->creationStyle, report->creationStyle | 0x2000);
+    EXPECT_EQ(GetRowCount(made->tableData, bufferPrimary), rows);
+    lxDestroyInstance(made);
+    // Otherwise a report window in place of the given one, holding the new report.
+    report->creationStyle &= ~lxCreateWindowless;
+    made = nullptr;
+    EXPECT_EQ(S().SetFullStateWithWindow(sem, nullptr, plain, bytes, length, 0, nullptr, 0, 0, &library, &made,
+                                         &made_window, &out), 1);
+    EXPECT_EQ(out, 2);  // no existing report to compare with
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made_window, nullptr);
+    EXPECT_EQ(GetWindowInstance(made_window), made);
+    EXPECT_EQ(made->window, made_window);
+    EXPECT_EQ(GetRowCount(made->tableData, bufferPrimary), rows);
+    DestroyWindow(made_window);
+    if (IsLiveInstance(made)) lxDestroyInstance(made);
+    // Damaged bytes make nothing; missing outs answer 0.
+    std::vector<uint8_t> damaged(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + length - 1);
+    made = reinterpret_cast<LXInstance*>(1);
+    EXPECT_EQ(S().SetFullStateWithWindow(sem, report, nullptr, damaged.data(), int32_t(damaged.size()), 0, nullptr, 0,
+                                         0, &library, &made, &made_window, &out), 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(made_window, nullptr);
+    EXPECT_EQ(S().SetFullStateWithWindow(sem, report, nullptr, bytes, length, 0, nullptr, 0, 0, &library, nullptr,
+                                         &made_window, &out), 0);
+    EXPECT_EQ(S().SetFullStateWithWindow(sem, report, nullptr, nullptr, length, 0, nullptr, 0, 0, &library, &made,
+                                         &made_window, &out), 0);
+    EXPECT_EQ(out, -1);
+    shPoolFree(report->pool, bytes);
+}
+
+// Records the reports whose editor text was refreshed.
+class EditorWorkers : public ReportWorkers {
+public:
+    void RefreshEditText(LXInstance* instance) override { refreshed.push_back(instance); }
+    std::vector<LXInstance*> refreshed;
+};
+
+TEST_F(SemanticTest, ASetItemReachesTheEditorOfTheCurrentItem) {
+    ASSERT_EQ(SetRowColumn(report, 1, 1), 0);
+    report->creationStyle &= ~lxCreateWindowless;
+    EditorWorkers workers;
+    ReportWorkers* previous = SetReportWorkers(&workers);
+    int32_t value = 5;
+    int32_t out = 77;
+    EXPECT_EQ(S().SetItem(sem, report, 12, 2, 1, 0, &value, &out), 1);  // another row
+    EXPECT_EQ(out, 0);
+    EXPECT_TRUE(workers.refreshed.empty());
+    EXPECT_EQ(S().SetItem(sem, report, 12, 1, 1, 0, &value, &out), 1);
+    EXPECT_EQ(workers.refreshed, std::vector<LXInstance*>{report});
+    EXPECT_EQ(S().SetItemFromString(sem, report, 1, 1, u"6", 0, &out), 1);
+    EXPECT_EQ(workers.refreshed.size(), 2u);
+    EXPECT_EQ(S().SetItemFromString(sem, report, 1, 1, u"x", 0, &out), 1);  // refused: no refresh
+    EXPECT_LT(out, 0);
+    EXPECT_EQ(workers.refreshed.size(), 2u);
+    SetReportWorkers(previous);
+}
+
+TEST_F(SemanticTest, OleActivateAndChildren) {
+    int32_t out = 77;
+    EXPECT_EQ(S().OleActivate(sem, report, 1, 1, 0, &out), 1);
+    EXPECT_EQ(out, -2);  // a column object, no table blob
+    EXPECT_EQ(S().OleActivate(sem, report, 0, 1, 0, &out), 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(S().OleActivate(sem, report, 1, 99, 0, &out), 1);
+    EXPECT_EQ(out, -2);
+    EXPECT_EQ(S().OleActivate(sem, report, 1, 3, 0, &out), 1);
+    EXPECT_EQ(out, -5);  // no object shows column 3
+    // No drop-down report or nested report object gives a child here.
+    LXInstance* child = report;
+    HWND childWindow = window;
+    EXPECT_EQ(S().GetChild(sem, report, u"id_col", &child, &childWindow), 1);
+    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(childWindow, nullptr);
 }
 
 TEST_F(SemanticTest, CompileMakesALiveReport) {

@@ -43,6 +43,8 @@ TEST_F(WindowApiTest, ANonReportWindowGivesMinusFive) {
         {"lxGetChanges", [](HWND w) { return lxGetChanges(w, nullptr, 0, nullptr); }},
         {"lxSetChanges", [&](HWND w) { return lxSetChanges(w, text, 8, 0); }},
         {"lxShareDataOff", [](HWND w) { return lxShareDataOff(w); }},
+        {"lxMoveObjectToBand", [](HWND w) { return lxMoveObjectToBand(w, u"total", u"footer", 0); }},
+        {"lxOleActivate", [](HWND w) { return lxOleActivate(w, 1, 1, 0); }},
     };
     for (HWND bad : {static_cast<HWND>(nullptr), plain, reinterpret_cast<HWND>(foreignBytes)}) {
         for (const auto& [name, call] : cases) EXPECT_EQ(int16_t(call(bad)), -5) << name;
@@ -85,6 +87,13 @@ TEST_F(WindowApiTest, AReportWindowReachesItsReport) {
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(text16::ToUtf8(answer), "sum(amount for all)");
     lxFreeString(window, answer);
+    EXPECT_EQ(lxMoveObjectToBand(window, u"total", u"footer", 1), 0);
+    answer = lxDescribe(window, u"total.band");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(text16::ToUtf8(answer), "footer");
+    lxFreeString(window, answer);
+    EXPECT_EQ(lxMoveObjectToBand(window, u"nosuch", u"footer", 1), -5);
+    EXPECT_EQ(lxOleActivate(window, 1, 1, 0), -2);  // a column object
 }
 
 TEST_F(WindowApiTest, ActionCodeTakesTheGivenInstanceFirst) {
