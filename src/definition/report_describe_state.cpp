@@ -103,6 +103,13 @@ int DescribeReportState(LXLorvantine* root, SyntaxContext* ctx, int32_t id) {
     case raReplaceTabWithSpace: DescribeYesNo(ctx, in->Flag4(lxFlag4TabsToSpaces)); return 0;
     case raShowBackColorOnXp: DescribeYesNo(ctx, in->Flag4(lxFlag4ThemedBackground)); return 0;
     case raNested: DescribeYesNo(ctx, in->Flag3(lxFlag3NestedReport)); return 0;
+    case raQuerySort:
+        if (in->querySort != 0 && in->querySortByName != 0) {
+            DescribeText(ctx, u"name");
+        } else {
+            DescribeYesNo(ctx, in->querySort != 0);
+        }
+        return 0;
     case raCrosstabStaticMode:
         // Answered by a report that works over a crosstab's source instance.
         if (in->crosstabSource == nullptr) {

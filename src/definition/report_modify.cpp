@@ -15,6 +15,7 @@
 #include "definition/modify_state.h"
 #include "definition/modify_values.h"
 #include "definition/report_attrs.h"
+#include "definition/report_query_modify.h"
 #include "definition/report_syntax.h"
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
@@ -433,6 +434,9 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         if (text == nullptr) return 0;
         return CurrentReportWorkers().SetSelectionList(in, text) != 0 ? 0 : 1;
     }
+    case raQueryClear:
+    case raQueryMode:
+    case raQuerySort: return ModifyQueryAttribute(ctx, id);
     default: break;
     }
     if (IsRichTextFlag(id)) {
@@ -445,8 +449,7 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         }
         return 0;
     }
-    // Query mode and the crosstab lists are refused until their subsystems
-    // take them.
+    // The crosstab lists are refused until their subsystem takes them.
     return 1;
 }
 

@@ -11,7 +11,7 @@
 #include "data/buffer.h"
 #include "data/criteria_dialog.h"
 #include "data/criteria_report.h"
-#include "data/criteria_store.h"
+#include "data/query_mode.h"
 #include "data/db_context.h"
 #include "data/item_text.h"
 #include "data/retrieve.h"
