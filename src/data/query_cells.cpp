@@ -140,7 +140,8 @@ bool IsComputed(const ColumnDesc& c) {
 
 CriteriaCell* CriteriaCellAt(LXInstance* instance, int column, int32_t row) {
     QueryArea* area = AreaOf(instance);
-    if (area == nullptr || !ValidSlot(instance->tableData, column) || row < 0 || row >= CellCount(instance)) {
+    if (area == nullptr || !ValidSlot(instance->tableData, column) || IsComputed(instance->tableData->columns[column]) ||
+        row < 0 || row >= CellCount(instance)) {
         return nullptr;
     }
     // A column added to the table since the area was made.

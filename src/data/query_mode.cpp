@@ -13,6 +13,7 @@
 #include "data/table_data.h"
 #include "definition/report_relayout.h"
 #include "host/instance.h"
+#include "host/instance_registry.h"
 #include "host/library.h"
 #include "platform/db/sqltext.h"
 #include "platform/shr/messages.h"
@@ -308,8 +309,12 @@ QueryModeLeave::QueryModeLeave(LXInstance* instance) : instance_(instance) {
 }
 
 QueryModeLeave::~QueryModeLeave() {
-    if (left_ && HasInstanceSignature(instance_) && !instance_->Flag2(lxFlag2QueryMode)) {
+    // Also while a failure unwinds: a report destroyed meanwhile is left alone,
+    // and nothing is thrown out of here.
+    if (!left_ || !IsLiveInstance(instance_) || instance_->Flag2(lxFlag2QueryMode)) return;
+    try {
         ToggleQueryMode(instance_, 0);
+    } catch (...) {
     }
 }
 

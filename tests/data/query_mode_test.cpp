@@ -289,6 +289,45 @@ TEST_F(QueryModeTest, RequiredCriteriaNeedAnEquality) {
     EXPECT_EQ(Item(3, 1), "<null>");
 }
 
+TEST_F(QueryModeTest, CriteriaFollowTheirColumnsWhenTheTableChanges) {
+    ASSERT_EQ(ToggleQueryMode(report, 0), 1);
+    ASSERT_EQ(AcceptCriteriaText(report, 0, 1, u"> 1"), 1);
+    ASSERT_EQ(AcceptCriteriaText(report, 0, 2, u"like '%an%'"), 1);
+    ASSERT_EQ(AcceptCriteriaText(report, 0, 3, u"> 2"), 1);
+    // note and id change places; price changes its type and loses its criteria.
+    EXPECT_EQ(Modify(report, u"table(column=(type=char(10) name=note dbname='t.note')"
+                             u" column=(type=long name=id dbname='t.id')"
+                             u" column=(type=number name=price dbname='t.price')"
+                             u" retrieve=\"SELECT note, id, price FROM t ORDER BY id\")"),
+              "");
+    table = report->tableData;
+    EXPECT_FALSE(report->Flag2(lxFlag2QueryMode));
+    EXPECT_EQ(Rows(), 4);  // the retrieved rows, not the criteria rows
+    EXPECT_EQ(Item(2, 1), "banana");
+    ASSERT_EQ(ToggleQueryMode(report, 0), 1);
+    EXPECT_EQ(Rows(), kCriteriaRows);
+    EXPECT_EQ(Item(1, 1), "like %an%");  // the cell's tokens written out
+    EXPECT_EQ(Item(1, 2), "> 1");
+    EXPECT_EQ(Item(1, 3), "<null>");
+    EXPECT_EQ(Cell(2, 0), "1:> 3:1");
+    EXPECT_EQ(Cell(3, 0), "");
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 1);  // banana, id 2
+    // A column added grows the rows kept aside; the criteria stay.
+    EXPECT_EQ(Modify(report, u"create tablecolumn(type=number name=z dbname='t.z')"), "");
+    EXPECT_FALSE(report->Flag2(lxFlag2QueryMode));
+    EXPECT_EQ(Rows(), 1);
+    ASSERT_EQ(ToggleQueryMode(report, 0), 1);
+    EXPECT_EQ(Item(1, 2), "> 1");
+    EXPECT_EQ(Item(1, 4), "<null>");
+    EXPECT_EQ(AcceptCriteriaText(report, 0, 4, u"= 3"), 1);
+    // A column that goes takes its criteria along.
+    EXPECT_EQ(Modify(report, u"destroy column #2"), "");
+    EXPECT_EQ(Cell(2, 0), "<none>");
+    EXPECT_EQ(Cell(4, 0), "1:= 3:3");
+    ASSERT_EQ(ToggleQueryMode(report, 0), 1);
+    EXPECT_EQ(Item(1, 1), "banana");
+}
+
 TEST_F(QueryModeTest, ReportAttributesSwitchQueryMode) {
     struct Case {
         const char16_t* request;
