@@ -276,7 +276,7 @@ bool DateLiteral(shTransaction* t, const std::u16string& text, int dataType, std
 }
 
 // The SQL of a value token for a column: " 5)", "'x')", "('a','b'))".
-bool ValueSql(shTransaction* t, const CriteriaToken& token, bool list, const CriteriaColumn& column,
+bool ValueSql(shTransaction* t, const CriteriaToken& token, bool list, const CriteriaColumnRef& column,
               std::u16string* out) {
     CriteriaClass cls = CriteriaClassOf(column.dataType);
     std::u16string piece;
@@ -328,7 +328,7 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
     for (const std::vector<CriteriaCell>& row : grid.rows) {
         bool newRow = true;
         for (size_t c = 0; c < row.size() && c < grid.columns.size(); ++c) {
-            const CriteriaColumn& column = grid.columns[c];
+            const CriteriaColumnRef& column = grid.columns[c];
             for (const CriteriaToken& token : row[c]) {
                 if (token.kind == criteriaOperator) {
                     if (!IsOperatorText(token.text)) return out->clear(), false;
@@ -366,7 +366,7 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
     return true;
 }
 
-bool BuildCriteriaOrderSql(const std::vector<CriteriaColumn>& columns, const std::vector<CriteriaCell>& sortRow,
+bool BuildCriteriaOrderSql(const std::vector<CriteriaColumnRef>& columns, const std::vector<CriteriaCell>& sortRow,
                            bool byName, std::u16string* out) {
     out->clear();
     bool any = false;

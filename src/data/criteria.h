@@ -38,7 +38,7 @@ int ParseCriteriaCell(shPool* pool, std::u16string_view text, CriteriaClass cls,
                       CriteriaCell* cell);
 
 // One column of the criteria grid as the builders see it.
-struct CriteriaColumn {
+struct CriteriaColumnRef {
     std::u16string reference;  // SQL text naming the column (select-list expression or quoted name)
     int dataType = 0;          // column data type (its class and date-time kind)
     int number = 0;            // result column number from 1 (sort by number)
@@ -47,7 +47,7 @@ struct CriteriaColumn {
 // Criteria rows: rows[r][c] is the cell of column c in row r (a row may be
 // shorter than the column list).
 struct CriteriaGrid {
-    std::vector<CriteriaColumn> columns;
+    std::vector<CriteriaColumnRef> columns;
     std::vector<std::vector<CriteriaCell>> rows;
 };
 
@@ -59,7 +59,7 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
 // The sort list of the query-sort row: one cell per column (a value token
 // "Ascending", "Descending" or "(not sorted)"). byName: column references,
 // else result column numbers. False when nothing is sorted.
-bool BuildCriteriaOrderSql(const std::vector<CriteriaColumn>& columns, const std::vector<CriteriaCell>& sortRow,
+bool BuildCriteriaOrderSql(const std::vector<CriteriaColumnRef>& columns, const std::vector<CriteriaCell>& sortRow,
                            bool byName, std::u16string* out);
 
 // The report syntax's escape: "~" before every double quote and every "~".

@@ -6,17 +6,18 @@
 #include "control/wait_cursor.h"
 #include "data/criteria_report.h"
 #include "data/nested_context.h"
+#include "data/query_mode.h"
 #include "data/row_select.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "host/center_dialog.h"
 #include "host/compile.h"
 #include "host/control_window.h"
+#include "host/describe_entry.h"
 #include "host/instance.h"
 #include "host/instance_registry.h"
 #include "host/msgtext.h"
 #include "host/window_api.h"
-#include "platform/db/sqltext.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
@@ -52,35 +53,6 @@ const lvDialogTemplate& CriteriaDialogTemplate() {
 void Warn(LXInstance* instance, const std::u16string& text) {
     std::u16string title = instance->messageTitle != nullptr ? instance->messageTitle : MessageString(158);
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_ICONWARNING);
-}
-
-// A select that criteria cannot join: a union (or intersect, except) at the
-// outer level, a second select nested in it, or a report with nested
-// reports.
-bool CanTakeCriteria(LXInstance* instance, std::u16string_view statement) {
-    if (instance->Flag3(lxFlag3NestedReport)) return false;
-    if (shSqlFindOuter(statement, 0, {u"UNION", u"INTERSECT", u"EXCEPT"}) >= 0) return false;
-    // A second "select" outside literals and quoted names.
-    int selects = 0;
-    for (size_t i = 0; i < statement.size(); ++i) {
-        char16_t c = statement[i];
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            char16_t close = c == u'[' ? u']' : c;
-            size_t end = statement.find(close, i + 1);
-            if (end == std::u16string_view::npos) break;
-            i = end;
-            continue;
-        }
-        bool start = i == 0 || !(text16::IsAlpha(statement[i - 1]) || text16::IsDigit(statement[i - 1]) ||
-                                 statement[i - 1] == u'_');
-        if (start && i + 6 <= statement.size() && text16::EqualNoCase(statement.substr(i, 6), u"select") &&
-            (i + 6 == statement.size() ||
-             !(text16::IsAlpha(statement[i + 6]) || text16::IsDigit(statement[i + 6]) || statement[i + 6] == u'_'))) {
-            if (++selects > 1) return false;
-            i += 5;
-        }
-    }
-    return true;
 }
 
 CriteriaDialogRecord* RecordOf(HWND dialog) {
@@ -171,6 +143,24 @@ int AcceptCriteriaDialog(CriteriaDialogRecord* record, HWND) {
     LXInstance* criteria = window != nullptr ? lxGetInstance(window) : nullptr;
     if (criteria == nullptr) return 0;
     if (SendMessageW(window, LXM_ACCEPTTEXT, 0, 0) < 0) return 0;
+    int32_t row = 0;
+    int column = 0;
+    std::u16string name;
+    FindMissingRequiredCriteria(criteria, &row, &column, &name, 1, 1);
+    if (row > 0) {
+        std::u16string header = name;
+        if (!name.empty()) {
+            std::u16string request = name + u"_t.text";
+            int status = 0;
+            char16_t* text = DescribeInstanceEx(criteria, request.c_str(), &status, nullptr, nullptr);
+            if (text != nullptr && status == 0 && text[0] != 0) header = text;
+            if (text != nullptr) shPoolFree(criteria->pool, text);
+        }
+        Warn(record->instance, MessageString(33, {header.c_str()}));
+        SetRowColumn(criteria, row, column);
+        SetFocus(window);
+        return 0;
+    }
     record->newStatement = CriteriaReportSelect(criteria);
     record->hasNewStatement = !record->newStatement.empty();
     SetCriteriaData(record->instance, criteria);
@@ -223,7 +213,7 @@ PromptOutcome RunCriteriaDialog(HWND window, const char16_t* statement, int keep
         (instance->hostContext != nullptr && instance->hostContext->noUserPrompts != 0)) {
         return PromptOutcome::notOffered;
     }
-    if (!CanTakeCriteria(instance, statement != nullptr ? statement : u"")) {
+    if (IsQueryCapable(nullptr, instance) != 1) {
         Warn(instance, MessageString(37));
         return PromptOutcome::refused;
     }

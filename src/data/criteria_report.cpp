@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "control/report_window.h"
 #include "data/column_props.h"
+#include "data/buffer.h"
 #include "data/db_context.h"
+#include "data/item_store.h"
+#include "data/query_mode.h"
 #include "data/row_select.h"
 #include "data/select_criteria.h"
 #include "data/table_data.h"
-#include "data/text_import.h"
 #include "definition/table_element.h"
 #include "host/describe_entry.h"
 #include "host/instance.h"
@@ -68,6 +71,18 @@ std::u16string DescribeText(LXInstance* instance, const char16_t* request) {
     return out;
 }
 
+// The number a Describe request answers; false when the answer is none.
+bool DescribeNumber(LXInstance* instance, const std::u16string& request, long* value) {
+    std::string text = text16::ToUtf8(DescribeText(instance, request.c_str()));
+    size_t used = 0;
+    try {
+        *value = std::stol(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used > 0;
+}
+
 // The first three entries of a check box's code table, each its data value
 // (the part after the entry's last tab), every one followed by "/".
 std::u16string CheckboxValues(std::u16string_view values) {
@@ -100,15 +115,8 @@ std::u16string ShownColumnSettings(LXInstance* criteria, const ColumnDesc& desc,
                                    int n) {
     const std::u16string r = Ref(n);
     std::u16string out = r + u"alignment=0 column_" + Num(n) + u"_t.alignment=0 ";
-    std::u16string width = DescribeText(criteria, (r + u"width").c_str());
-    size_t used = 0;
     long value = 0;
-    try {
-        value = std::stol(text16::ToUtf8(width), &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used > 0 && value < 1000) out += r + u"width=1000 ";
+    if (DescribeNumber(criteria, r + u"width", &value) && value < 1000) out += r + u"width=1000 ";
     const uint32_t style = object->editStyle & colStyleMask;
     const bool override = (object->columnFlags & colFlagCriteriaOverrideEdit) != 0;
     bool markOverride = false;
@@ -306,15 +314,8 @@ std::u16string CriteriaIndicatorText(LXInstance* criteria, bool named) {
         std::u16string first = answer.substr(0, lf);
         std::u16string second = lf == std::u16string::npos ? u"?" : answer.substr(lf + 1);
         if (first == u"?" && second == u"?") continue;
-        std::u16string x = DescribeText(criteria, (r + u"x").c_str());
-        size_t used = 0;
         long left = 0;
-        try {
-            left = std::stol(text16::ToUtf8(x), &used);
-        } catch (...) {
-            used = 0;
-        }
-        if (used == 0) continue;
+        if (!DescribeNumber(criteria, r + u"x", &left)) continue;
         out += u"create text(band=header color='0' alignment='1' border='0'"
                u" y='20' height='125' width='500' font.face='Wingdings'"
                u" font.height='-8' font.weight='400' font.family='0'"
@@ -345,7 +346,15 @@ void SetKeptCriteriaData(LXInstance* main, const char16_t* text) {
 
 int SetCriteriaData(LXInstance* main, LXInstance* criteria) {
     if (main == nullptr || criteria == nullptr) return 0;
-    char16_t* rows = DescribeInstance(criteria, u"lorvantine.data");
+    // The rows up to the last one that holds a criterion.
+    LXDataBuffer* primary = criteria->tableData != nullptr ? criteria->tableData->primaryBuffer : nullptr;
+    char16_t* rows = nullptr;
+    if (primary != nullptr) {
+        int32_t count = primary->rowCount;
+        primary->rowCount = std::min(count, CountCriteriaRows(criteria));
+        rows = DescribeInstance(criteria, u"lorvantine.data");
+        primary->rowCount = count;
+    }
     SetKeptCriteriaData(main, rows);
     if (rows != nullptr) shPoolFree(criteria->pool, rows);
     return 1;
@@ -353,15 +362,40 @@ int SetCriteriaData(LXInstance* main, LXInstance* criteria) {
 
 void LoadKeptCriteria(LXInstance* main, LXInstance* criteria) {
     const char16_t* kept = KeptCriteriaData(main);
-    if (kept == nullptr || criteria == nullptr) return;
-    int32_t badRow = 0;
-    ImportDelimitedText(criteria, text16::ToUtf8(kept), '\t', &badRow);
+    TableData* table = criteria != nullptr ? criteria->tableData : nullptr;
+    if (kept == nullptr || table == nullptr || !criteria->Flag2(lxFlag2QueryMode)) return;
+    // The text's fields go to the columns that the rows text holds (blob
+    // and deleted columns have none), row by row from the first criteria row.
+    std::vector<int> columns;
+    for (int c = 1; c < table->slotCount; ++c) {
+        if (table->columns[c].type != itemBlob && (table->columns[c].flags & colFlagDeleted) == 0) columns.push_back(c);
+    }
+    std::u16string_view text = kept;
+    int32_t row = criteria->querySort != 0 ? 1 : 0;
+    while (!text.empty()) {
+        size_t end = text.find_first_of(u"\r\n");
+        std::u16string_view line = text.substr(0, end);
+        text = end == std::u16string_view::npos ? std::u16string_view() : text.substr(end);
+        if (text.size() >= 2 && text[0] == u'\r' && text[1] == u'\n') text.remove_prefix(2);
+        else if (!text.empty()) text.remove_prefix(1);
+        size_t field = 0;
+        for (size_t start = 0; field < columns.size(); ++field) {
+            size_t tab = line.find(u'\t', start);
+            std::u16string_view cell = line.substr(start, tab == std::u16string_view::npos ? tab : tab - start);
+            if (!cell.empty() && SetCriteriaCell(criteria, columns[field], row, cell) == 0) {
+                StoreCriteriaItem(criteria, row, columns[field], cell);
+            }
+            if (tab == std::u16string_view::npos) break;
+            start = tab + 1;
+        }
+        ++row;
+    }
 }
 
 std::u16string CriteriaReportSelect(LXInstance* criteria) {
     const TableData* table = criteria != nullptr ? criteria->tableData : nullptr;
     if (table == nullptr || table->selectText == nullptr) return {};
-    return AddWhereToSelect(criteria, table->selectText);
+    return AddOrderByToSelect(criteria, AddWhereToSelect(criteria, table->selectText));
 }
 
 int ApplyCriteriaSettings(LXInstance* main, LXInstance* criteria) {

@@ -1,5 +1,6 @@
 #include "data/item_edit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "data/item_text.h"
 #include "data/items.h"
 #include "data/notify.h"
+#include "data/query_mode.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
 #include "expression/attr_expr.h"
@@ -312,7 +314,10 @@ int AcceptTextCore(LXInstance* instance, const char16_t* text) {
     int column = table->currentColumn;
     int32_t row = table->currentRow + (object != nullptr && object->rowInDetail > 0 ? object->rowInDetail : 0);
     if (row >= table->primaryBuffer->rowCount) return 1;
-    if (instance->Flag2(lxFlag2QueryMode)) return 1;  // criteria cells are stored by the query form
+    if (instance->Flag2(lxFlag2QueryMode)) {
+        if (text == nullptr && !instance->Flag2(kEditTextChanged)) return 1;
+        return AcceptCriteriaText(instance, row, column, text);
+    }
     ItemSlot* block = table->primaryBuffer->rows[row];
     if ((RowHeaderOf(block)->status & rowStatusDeleted) != 0) return 1;
     const ColumnDesc& c = table->columns[column];
@@ -350,6 +355,74 @@ int AcceptTextCore(LXInstance* instance, const char16_t* text) {
     }
     if (ok != 0) ClearChanged(instance);
     return ok;
+}
+
+int AcceptCriteriaText(LXInstance* instance, int32_t row, int column, const char16_t* text) {
+    if (instance == nullptr || instance->Flag2(lxFlag2QueryModeSwitching)) return 1;
+    TableData* table = instance->tableData;
+    if (table == nullptr || table->primaryBuffer == nullptr || column < 1 || column >= table->slotCount || row < 0 ||
+        row >= table->primaryBuffer->rowCount) {
+        return 1;
+    }
+    const GobDefinition* gob = table->columns[column].object;
+    const auto* object = gob != nullptr && gob->kind == gobColumn ? static_cast<const ColumnDefinition*>(gob) : nullptr;
+    // A null item empties the cell.
+    std::u16string typed = text != nullptr && !IsNullWord(text) ? text : u"";
+    // The grammar's own words typed alone are values.
+    for (const char16_t* word : {u"and", u"or", u"in", u"like"}) {
+        if (text16::EqualNoCase(typed, word)) typed = u"'" + typed + u"'";
+    }
+    CriteriaCell* cell = CriteriaCellAt(instance, column, row);
+    if (cell == nullptr) return 1;
+    CriteriaCell kept = *cell;
+    int rc = SetCriteriaCell(instance, column, row, typed);
+    if (rc != 0 && CriteriaClassOf(table->columns[column].type) == criteriaNumeric &&
+        instance->decimalSeparator != 0 && instance->decimalSeparator != u'.' &&
+        typed.find(instance->decimalSeparator) != std::u16string::npos) {
+        std::u16string neutral = typed;
+        std::replace(neutral.begin(), neutral.end(), instance->decimalSeparator, u'.');
+        rc = SetCriteriaCell(instance, column, row, neutral);
+    }
+    if (rc != 0) {
+        int answer = NotifyItemError(object, instance, typed.c_str(), row, column, false);
+        if (answer == itemErrorShown || answer == itemErrorRejected) return 0;
+        // Taken anyway: a text that is no criterion selects nothing by itself.
+        cell = CriteriaCellAt(instance, column, row);
+        if (cell != nullptr) cell->clear();
+        if (answer == itemErrorRejectQuiet) typed.clear();
+    }
+    uint32_t generation = table->dataGeneration;
+    int32_t answer = 0;
+    if (!instance->itemChangedRunning && IsEventEnabled(instance, evItemChanged)) {
+        instance->itemChangedRunning = true;
+        {
+            PendingText pending(instance, typed.c_str());
+            SetEventArgs(instance, {intptr_t(row + 1), reinterpret_cast<intptr_t>(ObjectName(object, table->columns[column])),
+                                    reinterpret_cast<intptr_t>(typed.c_str()), intptr_t(column)});
+            answer = NotifyOwner(instance, evItemChanged);
+        }
+        instance->itemChangedRunning = false;
+    }
+    // Refused or overtaken: the cell goes back to what the row shows.
+    auto restore = [&] {
+        if (CriteriaCell* again = CriteriaCellAt(instance, column, row)) *again = kept;
+    };
+    if (answer == 1) {
+        restore();
+        int error = NotifyItemError(object, instance, typed.c_str(), row, column, false);
+        return error == itemErrorRejectQuiet ? 1 : 0;
+    }
+    if (answer == 2 || generation != table->dataGeneration) {
+        if (generation == table->dataGeneration) restore();
+        ClearChanged(instance);
+        return 1;
+    }
+    StoreCriteriaItem(instance, row, column, typed);
+    if (table->columns[column].displayObjects != nullptr) {
+        RefreshColumnDependents(instance, table->columns[column].displayObjects, row);
+    }
+    ClearChanged(instance);
+    return 1;
 }
 
 int SetItemWithOriginal(LXInstance* instance, int buffer, int32_t row, int column, void* value, void* original) {

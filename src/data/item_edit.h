@@ -22,6 +22,12 @@ enum : int {
 // item. 1 accepted or nothing to do, 0 refused.
 int AcceptTextCore(LXInstance* instance, const char16_t* text);
 
+// The query-mode form of AcceptText for a criteria row (0-based) and column:
+// the text (null or "null!": an empty cell) checked as a criterion, offered
+// as item-changed and stored as the row's item. 1 stored or nothing to do,
+// 0 refused (the item and the cell stay as they were).
+int AcceptCriteriaText(LXInstance* instance, int32_t row, int column, const char16_t* text);
+
 // Checks a text for an item of a primary row (0-based) and column. With ok
 // set: a new value block (the typed value) when it differs from the stored
 // one, else null (unchanged, or a valid null when *isNull). object may be

@@ -15,6 +15,7 @@
 #include "data/notify.h"
 #include "data/row_delete.h"
 #include "data/select.h"
+#include "data/query_mode.h"
 #include "data/select_criteria.h"
 #include "data/table_data.h"
 #include "host/instance.h"
@@ -618,6 +619,8 @@ int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args
     state->promptFailed = 0;
     if (!EnsureBuffers(instance)) return -1;
     if (args != nullptr && BindRetrievalArgs(instance, args) == 0) return -1;
+    // In query mode the retrieved rows go aside: the criteria rows stay shown.
+    QueryModeLeave leave(instance);
     ++state->retrieveCounter;
     int32_t answer = 0;
     if (!IsNestedChild(instance) && IsEventEnabled(instance, evRetrieveStart)) {

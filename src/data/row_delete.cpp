@@ -2,6 +2,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/query_mode.h"
 #include "data/group_compute.h"
 #include "data/current_item.h"
 #include "data/item_store.h"
@@ -95,6 +96,8 @@ int ResetRows(LXInstance* instance) {
     if (table == nullptr) {
         return 1;
     }
+    // The retrieved rows go; the criteria rows of query mode stay.
+    QueryModeLeave leave(instance);
     ++table->dataGeneration;
     FreeAllRows(instance, 1);
     RecalcAggregates(instance);

@@ -2,6 +2,7 @@
 // the filter buffer by their pointers, keeping items, status and originals.
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/query_mode.h"
 #include "data/item_store.h"
 #include "data/data_services.h"
 #include "data/share_data.h"
@@ -148,6 +149,8 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
 int ApplyFilter(LXInstance* instance, int32_t, int32_t) {
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
     if (table == nullptr) return 0;
+    // The filter works on the retrieved rows, not on the criteria rows.
+    QueryModeLeave leave(instance);
     LXDataBuffer* primary = table->primaryBuffer;
     LXFilterBuffer* filtered = table->filterBuffer;
     if (primary == nullptr || filtered == nullptr) {

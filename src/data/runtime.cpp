@@ -2,7 +2,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
-#include "data/criteria_store.h"
+#include "data/query_mode.h"
 #include "data/group_compute.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
@@ -158,6 +158,8 @@ void ReleaseTableRuntime(LXInstance* instance) {
     // An open retrieve-as-needed statement and a connection the report
     // opened itself close with its data.
     ReleaseRetrieveState(instance);
+    // The rows kept aside by query mode and its criteria.
+    ReleaseQueryMode(instance);
     // Blob items go with the rows below; OLE and ink items are released
     // here once OLE objects exist.
     if (table->itemStoreMode == 1) {
@@ -469,7 +471,6 @@ void DestroyRuntime(LXInstance* instance) {
     }
     DestroyReportData(instance);
     ReleaseInstanceResources(instance);
-    ClearColumnCriteria(instance);
     // A nested child report window (or window-less nested child) and open
     // OLE objects end here once nested reports and OLE objects exist.
     if (instance->window != nullptr && IsWindow(instance->window)) {

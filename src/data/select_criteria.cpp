@@ -4,8 +4,8 @@
 #include "data/select_criteria.h"
 
 #include "data/criteria_dialog.h"
-#include "data/criteria_store.h"
 #include "data/db_context.h"
+#include "data/query_mode.h"
 #include "data/select.h"
 #include "data/table_data.h"
 #include "host/instance.h"
@@ -98,20 +98,26 @@ std::u16string SpliceOrderList(std::u16string_view sql, std::u16string_view orde
 }
 
 std::u16string AddWhereToSelect(LXInstance* instance, std::u16string_view select) {
-    if (!HasColumnCriteria(instance)) return std::u16string(select);
+    if (!HasQueryAreaCriteria(instance)) return std::u16string(select);
     std::u16string sql = AsSql(select);
+    CriteriaGrid grid;
     std::u16string condition;
-    if (!BuildCriteriaWhereSql(Transaction(instance), QueryCriteriaGrid(instance, sql), &condition)) return sql;
+    if (!QueryCriteriaGrid(instance, sql, &grid) || !BuildCriteriaWhereSql(Transaction(instance), grid, &condition)) {
+        return sql;
+    }
     return SpliceWhereCondition(sql, condition);
 }
 
-// Sort criteria come with the query-sort row, which reports do not keep yet.
-std::u16string AddOrderByToSelect(LXInstance*, std::u16string_view select) {
-    return std::u16string(select);
+std::u16string AddOrderByToSelect(LXInstance* instance, std::u16string_view select) {
+    if (!HasQueryAreaCriteria(instance)) return std::u16string(select);
+    std::u16string sql = AsSql(select);
+    std::u16string order;
+    if (!QuerySortList(instance, sql, &order)) return sql;
+    return SpliceOrderList(sql, order);
 }
 
 bool HasQueryCriteria(LXInstance* instance) {
-    return HasColumnCriteria(instance);
+    return HasQueryAreaCriteria(instance);
 }
 
 // No host registers a criteria callback in this build: the dialog asks.

@@ -7,10 +7,6 @@
 
 struct LXInstance;
 
-// State bit of the instance's state word (flags2): query mode is being
-// switched; while it is set the sharing views are not mirrored.
-constexpr uint32_t lxFlag2QueryModeSwitching = 0x0001;
-
 // After a row was appended at 0-based index row of the owner's buffer code
 // (0 primary, 1 delete, 2 filter): mirrors that buffer into every sharing
 // report (creating its delete or filter buffer when missing) and gives the

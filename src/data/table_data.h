@@ -21,6 +21,7 @@ struct AggregateList;
 struct AggregateValues;
 struct ColumnDependency;
 struct RowStateTable;
+struct QueryArea;
 
 // Column descriptor flag bits.
 enum : uint16_t {
@@ -169,6 +170,9 @@ struct TableData {
     // Run time: the last row-search expression and its text (data/row_search.h).
     AttrExpr* findExpression;
     char16_t* findText;
+    // Run time: the criteria and the rows kept aside of query mode
+    // (data/query_mode.h); null until query mode is first used.
+    QueryArea* queryArea;
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }

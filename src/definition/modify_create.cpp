@@ -6,6 +6,7 @@
 #include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/current_item.h"
+#include "data/query_mode.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/band.h"
@@ -237,6 +238,7 @@ int DestroyColumn(LXLorvantine* root, SyntaxContext* ctx) {
     ColumnDesc& desc = table->columns[number];
     // Every object of the column goes with it.
     while (GobDefinition* object = FindColumnObject(root, number)) DestroyGobByDefinition(root, ctx, object);
+    ForgetCriteriaColumn(instance, number);
     FreeColumnItems(table->primaryBuffer, number);
     FreeColumnItems(table->deleteBuffer, number);
     FreeColumnItems(table->filterBuffer, number);

@@ -29,7 +29,7 @@ enum ReportAttr : uint16_t {
     raRtToolBar = 87, raRtStatusBar = 88, raCrosstabColumns = 89, raCrosstabRows = 90, raCrosstabSourceNames = 91, raCrosstabStaticMode = 92,
     raCrosstabValues = 93, raHeader = 94, raHelpCommand = 95,
     raHelpFile = 96, raHelpTypeId = 97, raHelpTypeIdSetSortExpr = 105, raHorizontalScrollPosition = 106,
-    raHorizontalScrollPosition2 = 107, raHorizontalScrollSplit = 108, raHtmlLx = 109, raQueryMode = 111, raReadOnly = 113, raReplaceTabWithSpace = 114, raRetrieveAsNeeded = 115, raSelected = 116, raShowDefinition = 117,
+    raHorizontalScrollPosition2 = 107, raHorizontalScrollSplit = 108, raHtmlLx = 109, raQueryClear = 110, raQueryMode = 111, raQuerySort = 112, raReadOnly = 113, raReplaceTabWithSpace = 114, raRetrieveAsNeeded = 115, raSelected = 116, raShowDefinition = 117,
     raSparse = 118, raTrailer = 120, raVerticalScrollPosition = 121, raZoom = 122, raVisualObjects = 123, raFirstRowOnPage = 124, raLastRowOnPage = 125,
     raNested = 126, raObjects = 127, raPrinter = 128, raBands = 129, raStorage = 130, raStoragePageSize = 131, raSelectedData = 132, raType = 136, raName = 137,
     raSyntaxModified = 119, raSyntax = 139, raSyntaxData = 140, raStorageFull = 143, raNoUserPrompt = 144, raHideGrayLine = 145, raPrintCustomPageWidth = 146,

@@ -119,6 +119,13 @@ int DescribeReportState(LXLorvantine* root, SyntaxContext* ctx, int32_t id) {
         }
         return 0;
     }
+    case raQuerySort:
+        if (in->querySort != 0 && in->querySortByName != 0) {
+            DescribeText(ctx, u"name");
+        } else {
+            DescribeYesNo(ctx, in->querySort != 0);
+        }
+        return 0;
     case raCrosstabStaticMode:
         // Answered by a report that works over a crosstab's source instance.
         if (in->crosstabSource == nullptr) {

@@ -15,6 +15,7 @@
 #include "definition/modify_state.h"
 #include "definition/modify_values.h"
 #include "definition/report_attrs.h"
+#include "definition/report_query_modify.h"
 #include "definition/report_syntax.h"
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
@@ -455,6 +456,9 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         if (text == nullptr) return 0;
         return CurrentReportWorkers().SetSelectionList(in, text) != 0 ? 0 : 1;
     }
+    case raQueryClear:
+    case raQueryMode:
+    case raQuerySort: return ModifyQueryAttribute(ctx, id);
     default: break;
     }
     if (IsRichTextFlag(id)) {
@@ -467,7 +471,6 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
         }
         return 0;
     }
-    // Query mode is refused until its subsystem takes it.
     return 1;
 }
 

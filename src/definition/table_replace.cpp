@@ -8,6 +8,7 @@
 #include "data/row_search.h"
 #include "data/buffer.h"
 #include "data/data_services.h"
+#include "data/query_mode.h"
 #include "data/group_compute.h"
 #include "data/row_delete.h"
 #include "data/runtime.h"
@@ -214,6 +215,14 @@ int ReplaceTableCommand(LXLorvantine* root, SyntaxContext* ctx) {
             break;
         }
     }
+    // Query mode is left so that the retrieved rows are kept; the criteria
+    // follow their columns (of the same type).
+    std::vector<int> criteriaTarget(size_t(old->slotCount), 0);
+    for (int c = 1; c < old->slotCount; ++c) {
+        int n = old->columns[c].id;
+        if (n > 0 && old->columns[c].type == fresh->columns[n].type) criteriaTarget[size_t(c)] = n;
+    }
+    std::unique_ptr<QueryArea> criteria = TakeCriteriaForNewColumns(instance, fresh->slotCount, criteriaTarget);
     RowTexts rows = CaptureRows(old, target, fresh->slotCount);
     std::vector<LXGob*> gobs = AllGobs(root);
     for (LXGob* gob : gobs)
@@ -257,6 +266,7 @@ int ReplaceTableCommand(LXLorvantine* root, SyntaxContext* ctx) {
     root->PrepareForUse();
     if (fresh->runtimeReady != 0) EnsureBuffers(instance);
     ReloadRows(instance, rows);
+    if (criteria) RebuildCriteriaRows(instance, std::move(criteria));
     RecalcAggregates(instance);
     RecalcGroups(instance);
     NoteModify(ctx, lxModifyLayoutChanged);
@@ -300,6 +310,7 @@ int AddTableColumn(LXLorvantine* root, SyntaxContext* ctx) {
         slot = table->slotCount;
         std::vector<int> same(size_t(table->slotCount), 0);
         for (int c = 1; c < table->slotCount; ++c) same[size_t(c)] = IsLiveColumn(table->columns[c]) ? c : 0;
+        std::unique_ptr<QueryArea> criteria = TakeCriteriaForNewColumns(instance, table->slotCount + 1, same);
         RowTexts rows = CaptureRows(table, same, table->slotCount + 1);
         bool ready = table->runtimeReady != 0;
         FreeAllRows(instance, 0);
@@ -317,6 +328,7 @@ int AddTableColumn(LXLorvantine* root, SyntaxContext* ctx) {
         ++table->slotCount;
         if (ready) EnsureBuffers(instance);
         ReloadRows(instance, rows);
+        if (criteria) RebuildCriteriaRows(instance, std::move(criteria));
     }
     ColumnDesc& column = table->columns[slot];
     if (column.computeText != nullptr) {

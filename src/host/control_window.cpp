@@ -2,7 +2,7 @@
 
 #include "control/band_regions.h"
 #include "control/control_services.h"
-#include "data/criteria_store.h"
+#include "data/query_mode.h"
 #include "data/db_context.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
@@ -100,7 +100,7 @@ int lxDestroyInstance(LXInstance* instance) {
     }
     ReleaseExportTemplates(instance);
     ReleaseImportTemplates(instance);
-    ClearColumnCriteria(instance);
+    ReleaseQueryMode(instance);
     if (instance->savedFile != nullptr) {
         ReleaseSavedReportHolder(instance->savedFile);
         instance->savedFile = nullptr;

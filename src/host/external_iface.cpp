@@ -9,6 +9,7 @@
 #include "data/arg_prompt.h"
 #include "data/data_services.h"
 #include "data/buffer.h"
+#include "data/query_mode.h"
 #include "data/code_table.h"
 #include "data/column_props.h"
 #include "data/criteria_report.h"
@@ -721,7 +722,7 @@ int32_t GetCrosstabDefinition(Self* s, LXInstance* r, int32_t* c1, char16_t*** l
 int32_t SetRetrieveCallback(Self*, LXInstance*, void*) { return 0; }
 int32_t IsQueryModeAllowed(Self* s, LXInstance* r, int32_t* out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
-    Put(out, LV_NOT_AVAILABLE);
+    Put(out, IsQueryCapable(nullptr, r));
     return 1;
 }
 int32_t GenerateCriteriaSyntax(Self* s, LXInstance* r, int32_t, const char16_t* statement, char16_t** out) {

@@ -117,6 +117,9 @@ enum : uint32_t {
 
 // Second flag word.
 enum : uint32_t {
+    // Query mode is being switched (the primary buffer holds no consistent
+    // set of rows; the sharing views are not mirrored).
+    lxFlag2QueryModeSwitching = 0x0001,
     lxFlag2QueryMode = 0x0002,
     lxFlag2PreviewRulers = 0x0004,
     lxFlag2NegativePreviewZoom = 0x0008,
@@ -401,8 +404,15 @@ struct LXInstance {
     // Paging and printing state that the page functions read (data/paging.h);
     // null until the layout or an output path makes it.
     LXPagingState* paging;
-    // Query mode: row 0 is the sort row ("QUERYSORT" on).
+    // Query mode: row 0 is the sort row ("QUERYSORT" on); the sort list
+    // names its columns instead of numbering them ("QUERYSORT" name).
     int16_t querySort;
+    int16_t querySortByName;
+    // The query-mode child windows: an edit, a static and the sort row's
+    // list popup; made once when query mode is first switched on.
+    HWND queryEditWindow;
+    HWND queryStaticWindow;
+    HWND queryListWindow;
     // The mouse pointer's cursor cache and sizing state
     // (expression/report_pointer.h); null until first used.
     LXPointerState* pointerState;

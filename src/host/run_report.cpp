@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/buffer.h"
-#include "data/criteria_store.h"
+#include "data/query_mode.h"
 #include "data/filter_text.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
@@ -133,18 +133,6 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         CopyOut("the filter is not a true/false expression", message, capacity);
         return 1;
     }
-    for (size_t i = 0; i < extras.criteriaCount; ++i) {
-        std::string_view pair = extras.criteria[i] != nullptr ? extras.criteria[i] : "";
-        size_t eq = pair.find('=');
-        std::string why = "a criterion is written COLUMN=TEXT";
-        if (eq == std::string_view::npos || eq == 0 ||
-            AddColumnCriteria(instance, text16::FromUtf8(pair.substr(0, eq)), text16::FromUtf8(pair.substr(eq + 1)),
-                              &why) != 1) {
-            lxDestroyInstance(instance);
-            CopyOut(why, message, capacity);
-            return 1;
-        }
-    }
     RunContext context{};
     context.noUserPrompts = 1;
     instance->hostContext = &context;
@@ -159,6 +147,18 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0) {
         CopyOut("the report has no table to retrieve", message, capacity);
         return 1;
+    }
+    // Criteria go into the query area, which the set-up's rows stand beside.
+    for (size_t i = 0; i < extras.criteriaCount; ++i) {
+        std::string_view pair = extras.criteria[i] != nullptr ? extras.criteria[i] : "";
+        size_t eq = pair.find('=');
+        std::string why = "a criterion is written COLUMN=TEXT";
+        if (eq == std::string_view::npos || eq == 0 ||
+            AddColumnCriteria(instance, text16::FromUtf8(pair.substr(0, eq)), text16::FromUtf8(pair.substr(eq + 1)),
+                              &why) != 1) {
+            CopyOut(why, message, capacity);
+            return 1;
+        }
     }
     if (extras.importFile != nullptr) {
         if (database != nullptr) {

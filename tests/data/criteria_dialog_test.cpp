@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "control/report_window.h"
 #include "data/buffer.h"
 #include "data/criteria_dialog.h"
 #include "data/criteria_report.h"
-#include "data/criteria_store.h"
 #include "data/db_context.h"
 #include "data/item_text.h"
+#include "data/query_mode.h"
+#include "data/row_select.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
@@ -28,6 +30,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
+#include "platform/win/message.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -165,6 +168,17 @@ TEST_F(CriteriaReportTest, SettingsTextFollowsTheMainColumns) {
     EXPECT_EQ(Describe(criteria, u"#3.visible #1.visible"), "0\n1");
     EXPECT_EQ(Describe(criteria, u"#1.width"), "1000");
     EXPECT_EQ(Describe(criteria, u"#5.criteria.required"), "yes");
+    // Arrows above the drop-down columns only, at their x.
+    std::string arrows = U8(CriteriaIndicatorText(criteria, true));
+    for (const char* name : {"dd_indicator_2_t", "dd_indicator_4_t", "dd_indicator_5_t"}) {
+        EXPECT_NE(arrows.find(name), std::string::npos) << arrows;
+    }
+    EXPECT_EQ(arrows.find("dd_indicator_1_t"), std::string::npos) << arrows;
+    EXPECT_NE(arrows.find("name=dd_indicator_2_t x='" + Describe(criteria, u"#2.x") + "'"), std::string::npos);
+    error = ModifyInstance(criteria, text16::FromUtf8(arrows).c_str());
+    EXPECT_EQ(error, nullptr) << (error != nullptr ? U8(error) : "");
+    if (error != nullptr) shPoolFree(criteria->pool, error);
+    EXPECT_EQ(Describe(criteria, u"dd_indicator_4_t.font.face"), "Wingdings");
 
     // Every column asked for: none hidden.
     std::string all = U8(CriteriaSettingsText(main, criteria, true, &first));
@@ -263,6 +277,12 @@ protected:
 // What the scripted user does inside the dialog.
 struct Typing {
     std::vector<std::pair<std::u16string, std::u16string>> criteria;  // column name, text
+    struct Cell {
+        int32_t row;  // 1-based
+        int column;
+        std::u16string text;
+    };
+    std::vector<Cell> typed;  // typed into the cell as a user does
     std::string seenStatement;  // the criteria report's select as the dialog shows it
     std::vector<std::string> seenKept;  // rows of the criteria report when the dialog opened
     bool criteriaReportShown = false;
@@ -292,6 +312,10 @@ void TypeCriteria(HWND dialog, void* context) {
         std::string why;
         EXPECT_EQ(AddColumnCriteria(criteria, column, text, &why), 1) << why;
     }
+    for (const Typing::Cell& cell : typing->typed) {
+        EXPECT_EQ(SetRowColumn(criteria, cell.row, cell.column), 0);
+        SendMessageW(window, LXM_ACCEPTTEXT, 0, reinterpret_cast<LPARAM>(cell.text.c_str()));
+    }
 }
 
 void Script(Typing* typing, int press) {
@@ -320,6 +344,7 @@ TEST_F(CriteriaDialogTest, TypedCriteriaReachTheRetrieveAndTypedSqlSelectsNothin
     };
     for (const Case& c : cases) {
         lvResetUi();
+        SetKeptCriteriaData(report, nullptr);  // each case from an empty dialog
         Typing typing;
         typing.criteria = c.criteria;
         Script(&typing, IDOK);
@@ -353,10 +378,11 @@ TEST_F(CriteriaDialogTest, CancelEndsTheRetrieveWithoutAStatement) {
     Script(&second, IDCANCEL);
     EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
     EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 0);
-    // The next dialog starts from no criteria of the cancelled one.
+    // The next dialog starts from the criteria of the last OK, not the
+    // cancelled ones.
     Typing third;
     Script(&third, IDOK);
-    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 5);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 2);
 }
 
 TEST_F(CriteriaDialogTest, ASelectWithAUnionShowsMessage37AndNoDialog) {
@@ -393,6 +419,68 @@ TEST_F(CriteriaDialogTest, PromptAnswersAPoolCopyOrNull) {
     EXPECT_EQ(PromptRetrievalCriteria(window_, u"SELECT id, name, price FROM items", 0, nullptr, 0), nullptr);
     // Not a report's window.
     EXPECT_EQ(PromptRetrievalCriteria(owner_, u"SELECT 1", 0, nullptr, 0), nullptr);
+}
+
+TEST_F(CriteriaDialogTest, TypedCellsJoinRowsWithOr) {
+    Typing typing;
+    typing.typed = {{1, 2, u"pear"}, {2, 2, u"plum"}, {2, 1, u">= 3"}};
+    Script(&typing, IDOK);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 2);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"2", "3"}));
+}
+
+TEST_F(CriteriaDialogTest, TypedCriteriaShowAgainInTheNextDialog) {
+    Typing first;
+    first.typed = {{1, 1, u"> 1"}, {1, 2, u"like 'p%'"}};
+    Script(&first, IDOK);
+    ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 2);
+    ASSERT_NE(KeptCriteriaData(report), nullptr);
+    EXPECT_EQ(U8(KeptCriteriaData(report)), "> 1\tlike 'p%'\t");
+    // The next dialog shows them; OK without typing selects the same rows.
+    Typing second;
+    Script(&second, IDOK);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 2);
+    ASSERT_GE(second.seenKept.size(), 2u);
+    EXPECT_EQ(second.seenKept[0], "> 1|like 'p%'|");
+    EXPECT_EQ(second.seenKept[1], "||");
+    // Cancel leaves the kept criteria as they were.
+    Typing third;
+    third.typed = {{1, 1, u"= 5"}};
+    Script(&third, IDCANCEL);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_EQ(U8(KeptCriteriaData(report)), "> 1\tlike 'p%'\t");
+    // Emptied cells leave no kept criteria.
+    Typing fourth;
+    fourth.typed = {{1, 1, u""}, {1, 2, u""}};
+    Script(&fourth, IDOK);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 5);
+    EXPECT_EQ(KeptCriteriaData(report), nullptr);
+}
+
+TEST_F(CriteriaDialogTest, RequiredCriteriaKeepTheDialogOpenWithMessage33) {
+    Open(u"release 10.5;\n"
+         u"lorvantine(units=1 processing=1)\n"
+         u"detail(height=20)\n"
+         u"table(column=(type=long name=id dbname=\"items.id\" criteria.dialog=yes)\n"
+         u" column=(type=char(20) name=name dbname=\"items.name\" criteria.dialog=yes)\n"
+         u" retrieve=\"SELECT id, name FROM items ORDER BY id\")\n"
+         u"column(band=detail id=1 name=id_obj x=\"0\" y=\"0\" height=\"16\" width=\"40\")\n"
+         u"column(band=detail id=2 name=name_obj x=\"50\" y=\"0\" height=\"16\" width=\"80\""
+         u" criteria.required=yes)\n");
+    Typing missing;
+    missing.typed = {{1, 1, u"> 1"}};
+    Script(&missing, IDOK);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);  // OK refused, then the dialog is cancelled
+    std::vector<lvUiEvent> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(U8(boxes[0].text), "One or more values for 'name' must be provided. Only equality (=) is allowed.");
+    lvResetUi();
+    Typing given;
+    given.typed = {{1, 2, u"= fig"}};
+    Script(&given, IDOK);
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 1);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"5"}));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace
