@@ -4,7 +4,7 @@
 #include "bench_db.h"
 #include "data/buffer.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_compute.h"
 

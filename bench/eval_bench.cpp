@@ -11,7 +11,7 @@
 #include "expression/eval_items.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "graph/graph_recorder.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "objects/graph.h"
 
 #include <benchmark/benchmark.h>

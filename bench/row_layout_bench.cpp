@@ -4,7 +4,7 @@
 // over a std::vector.
 #include "bench_db.h"
 #include "data/paging.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "paint/row_layout.h"
 
 #include <benchmark/benchmark.h>

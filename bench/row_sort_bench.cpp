@@ -10,10 +10,10 @@
 #include "data/runtime.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
-#include "host/library.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "core/library.h"
 #include "platform/db/transaction.h"
 
 #include <benchmark/benchmark.h>

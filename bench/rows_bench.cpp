@@ -10,8 +10,8 @@
 #include "data/item_store.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/pool.h"
 

@@ -12,9 +12,9 @@
 #include "data/changes_blob.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 
 namespace {

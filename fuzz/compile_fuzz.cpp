@@ -12,9 +12,10 @@
 
 #include "definition/describe_every.h"
 #include "definition/report_syntax.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/library.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/library.h"
+#include "host/startup.h"
 #include "host/source_text.h"
 #include "platform/shr/text16.h"
 

@@ -9,8 +9,8 @@
 
 #include "definition/definition_image.h"
 #include "definition/report_syntax.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LXInstance* instance = ReadDefinitionImage(data, size);

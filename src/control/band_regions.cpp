@@ -4,8 +4,8 @@
 
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "platform/win/gdi.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"

@@ -1,7 +1,7 @@
 #include "control/report_paint.h"
 
 #include "definition/lorvantine.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "platform/win/gdi.h"

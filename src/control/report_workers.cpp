@@ -26,7 +26,7 @@
 #include "data/table_data.h"
 #include "data/update.h"
 #include "definition/lorvantine.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/row_layout.h"

@@ -6,8 +6,8 @@
 #include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 #include "platform/win/paint.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "expression/eval.h"
 #include "expression/eval_items.h"
 #include "expression/expr_aggregates.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "data/items.h"
 #include "data/row_moves.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "definition/band_element.h"
 #include "definition/column_dependencies.h"
 #include "definition/lorvantine.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/text16.h"

@@ -11,8 +11,8 @@
 #include "data/share_rows.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "platform/shr/pool.h"
 
 namespace {

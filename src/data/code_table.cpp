@@ -9,8 +9,8 @@
 #include "data/code_table_text.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
-#include "host/hashsize.h"
-#include "host/instance.h"
+#include "core/hashsize.h"
+#include "core/instance.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 

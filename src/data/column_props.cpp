@@ -12,7 +12,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"

@@ -5,19 +5,19 @@
 #include "control/report_window.h"
 #include "control/wait_cursor.h"
 #include "data/criteria_report.h"
+#include "data/data_entries.h"
 #include "data/nested_context.h"
 #include "data/query_mode.h"
 #include "data/row_select.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/center_dialog.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/describe_entry.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
-#include "host/msgtext.h"
-#include "host/window_api.h"
+#include "core/center_dialog.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "definition/describe_entry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "core/msgtext.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
@@ -88,9 +88,8 @@ RECT FramePlace(HWND dialog) {
 void ApplyModify(HWND window, const std::u16string& text) {
     if (text.empty()) return;
     LXInstance* instance = lxGetInstance(window);
-    if (char16_t* error = lxModify(window, text.c_str())) {
-        if (instance != nullptr) shPoolFree(instance->pool, error);
-    }
+    if (instance == nullptr || instance->root == nullptr) return;
+    if (char16_t* error = ModifyInstance(instance, text.c_str())) shPoolFree(instance->pool, error);
 }
 
 }  // namespace
@@ -124,7 +123,10 @@ void InitCriteriaDialog(HWND dialog, CriteriaDialogRecord* record) {
     HWND frame = GetDlgItem(dialog, kCriteriaFrameId);
     SetWindowPos(window, frame, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (frame != nullptr) ShowWindow(frame, SW_HIDE);
-    if (shTransaction* t = CriteriaTransaction(main)) lxSetTransObject(window, t);
+    if (shTransaction* t = CriteriaTransaction(main)) {
+        if (LXInstance* report = lxGetInstance(window); report != nullptr && report->root != nullptr)
+            SetTransObjectEntry(report, t);
+    }
     ApplyModify(window, u"lorvantine.querymode=yes");
     LoadKeptCriteria(main, criteria);
     SetFocus(window);

@@ -6,7 +6,7 @@
 #include "data/code_table_text.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/sort.h"

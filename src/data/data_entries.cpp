@@ -26,7 +26,7 @@
 #include "data/text_import.h"
 #include "data/update.h"
 #include "definition/web_settings.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"

@@ -5,8 +5,8 @@
 #include "data/item_text.h"
 #include "data/table_data.h"
 
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 #include "platform/shr/pool.h"
 #include "platform/win/window.h"
 

@@ -5,8 +5,8 @@
 
 #include "data/notify.h"
 #include "data/table_data.h"
-#include "host/instance.h"
-#include "host/msgtext.h"
+#include "core/instance.h"
+#include "core/msgtext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/format.h"
 #include "platform/shr/pool.h"
 

@@ -5,8 +5,8 @@
 #include "data/row_geometry.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "paint/row_layout.h"
 #include "platform/win/paint.h"
 

@@ -4,9 +4,9 @@
 
 #include "data/data_services.h"
 #include "data/table_data.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
-#include "host/recovery.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "core/recovery.h"
 #include "platform/shr/pool.h"
 
 RecoveryArm::RecoveryArm(LXInstance* instance) : instance_(instance) {

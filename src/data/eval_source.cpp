@@ -17,7 +17,7 @@
 #include "expression/eval_items.h"
 #include "expression/expr_aggregates.h"
 #include "expression/expr_names.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "platform/shr/datetime.h"

@@ -6,7 +6,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 namespace {

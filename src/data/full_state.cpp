@@ -18,8 +18,8 @@
 #include "data/table_data.h"
 #include "data/update.h"
 #include "definition/definition_image.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/pool.h"
 

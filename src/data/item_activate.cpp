@@ -7,7 +7,7 @@
 #include "data/row_geometry.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/column_dependencies.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob.h"
 #include "platform/win/paint.h"
 

@@ -11,7 +11,7 @@
 #include "data/blob_item.h"
 #include "data/item_heap.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"

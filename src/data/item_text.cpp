@@ -8,7 +8,7 @@
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"

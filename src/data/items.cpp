@@ -11,7 +11,7 @@
 #include "data/notify.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"

@@ -3,7 +3,7 @@
 
 #include "data/buffer.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "data/notify.h"
 
 #include "data/data_services.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
-#include "host/recovery.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "core/recovery.h"
 #include "platform/shr/pool.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"

@@ -1,6 +1,6 @@
 #include "data/paging.h"
 
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 
 LXPagingState* EnsurePagingState(LXInstance* instance) {

@@ -2,7 +2,7 @@
 
 #include "data/current_item.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "data/select.h"
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "platform/db/sqltext.h"
 #include "platform/shr/text16.h"

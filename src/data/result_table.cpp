@@ -7,7 +7,7 @@
 
 #include "data/db_context.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"

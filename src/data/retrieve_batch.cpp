@@ -4,7 +4,7 @@
 #include "data/buffer.h"
 #include "data/retrieve.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/win/window.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "data/item_store.h"
 #include "data/retrieve.h"
 #include "data/table_data.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 
 void FreeRows(LXInstance* instance, ItemSlot** rows, int32_t first, int32_t last) {
     if (rows == nullptr) {

@@ -11,7 +11,7 @@
 #include "expression/eval.h"
 #include "expression/eval_compare.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 #include <cstring>
 #include <vector>

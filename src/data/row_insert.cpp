@@ -9,7 +9,7 @@
 #include "data/share_data.h"
 #include "data/share_rows.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"

@@ -8,7 +8,7 @@
 #include "data/row_delete.h"
 #include "data/share_data.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 namespace {
 

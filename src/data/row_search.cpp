@@ -14,7 +14,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

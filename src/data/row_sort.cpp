@@ -12,7 +12,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 #include <algorithm>

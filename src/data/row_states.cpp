@@ -3,7 +3,7 @@
 #include <random>
 
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 
 uint32_t NewRowStateKey() {

@@ -7,7 +7,7 @@
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "platform/shr/text16.h"
 

@@ -8,7 +8,7 @@
 #include "data/query_mode.h"
 #include "data/select.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/db/sqltext.h"
 #include "platform/shr/text16.h"
 

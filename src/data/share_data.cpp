@@ -8,8 +8,8 @@
 #include "data/item_store.h"
 #include "data/row_delete.h"
 #include "data/table_data.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 

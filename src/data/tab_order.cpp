@@ -6,7 +6,7 @@
 #include "data/entry.h"
 #include "data/row_select.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "data/item_store.h"
 #include "data/items.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,

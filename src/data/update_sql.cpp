@@ -5,7 +5,7 @@
 
 #include "data/item_store.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/datetime.h"

@@ -8,7 +8,7 @@
 #include "definition/modify_values.h"
 #include "definition/syntax_context.h"
 #include "definition/visitor.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob_factory.h"
 
 LXBand::LXBand(BandDefinition* def)

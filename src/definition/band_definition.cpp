@@ -1,6 +1,7 @@
 #include "definition/band_definition.h"
 
-#include "host/instance.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "platform/shr/pool.h"
 
 namespace {
@@ -50,4 +51,26 @@ BandDefinition* GetForegroundBand(LXInstance* instance) {
         instance->foregroundBand = NewBand(instance, 0);
     }
     return instance->foregroundBand;
+}
+
+int32_t ObjectYToWindow(const LXInstance* instance, const BandDefinition* band, int32_t y, bool clamp) {
+    long long value = y;
+    if (instance->HasNestedParent() && band != nullptr && band == instance->detailBand) {
+        value += instance->nestedOriginY;
+    } else if (band != nullptr) {
+        value += band->windowTop;
+    }
+    if (band != nullptr && band->scrollsWithRows != 0) {
+        value -= (long long)instance->rowAreaOffset + instance->vColumnOffset + instance->vScrollPosition;
+    }
+    value += instance->pageTopOffset;
+    value -= instance->headerOffset;
+    return WindowValue(value, clamp);
+}
+
+int IsObjectInList(const LXInstance* instance, const BandDefinition* band) {
+    if (!instance || !band) return 0;
+    for (const BandDefinition* b = instance->headerBands; b; b = b->next)
+        if (b == band) return 1;
+    return 0;
 }

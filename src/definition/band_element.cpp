@@ -10,7 +10,7 @@
 #include "definition/keyword_table.h"
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

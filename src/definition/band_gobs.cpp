@@ -1,7 +1,7 @@
 // A band's list of graphic objects, and the height sums over band lists.
 #include "definition/band.h"
 #include "definition/band_definition.h"
-#include "host/units.h"
+#include "core/units.h"
 #include "objects/gob.h"
 #include "objects/gob_factory.h"
 

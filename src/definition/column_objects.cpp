@@ -9,7 +9,7 @@
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"

@@ -20,7 +20,7 @@
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/text16.h"
 #include "styles/tree.h"

@@ -14,7 +14,7 @@
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/syntax_context.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/lexer.h"

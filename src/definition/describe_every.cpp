@@ -8,7 +8,7 @@
 #include "definition/group.h"
 #include "definition/report_syntax.h"
 #include "definition/richtext_settings.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob.h"
 #include "objects/gob_factory.h"
 

@@ -16,7 +16,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/compute.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"

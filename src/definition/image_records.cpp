@@ -39,7 +39,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_aggregates.h"
 #include "expression/expr_compiler.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob_groups.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "definition/export_settings.h"
 #include "definition/image_records.h"
-#include "host/instance.h"
-#include "host/template_lists.h"
-#include "host/template_release.h"
+#include "core/instance.h"
+#include "definition/template_lists.h"
+#include "definition/template_release.h"
 #include "platform/com/string_object.h"
 
 namespace {

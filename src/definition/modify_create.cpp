@@ -25,7 +25,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"

@@ -5,7 +5,7 @@
 #include "definition/band_definition.h"
 #include "definition/group.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/graph.h"

@@ -8,7 +8,7 @@
 #include "definition/lorvantine.h"
 #include "definition/syntax_context.h"
 #include "expression/expr_names.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/hash.h"

@@ -15,8 +15,8 @@
 #include "definition/report_lists.h"
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
 

@@ -13,7 +13,7 @@
 #include "definition/object_names.h"
 #include "definition/syntax_context.h"
 #include "expression/expr_names.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob.h"
 #include "platform/shr/text16.h"
 

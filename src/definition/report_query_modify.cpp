@@ -8,7 +8,7 @@
 #include "definition/modify_values.h"
 #include "definition/report_attrs.h"
 #include "definition/syntax_context.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

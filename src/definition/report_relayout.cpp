@@ -1,6 +1,6 @@
 #include "definition/report_relayout.h"
 
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/win/paint.h"
 
 void RelayoutReport(LXInstance* instance) {

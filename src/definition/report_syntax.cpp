@@ -20,7 +20,7 @@
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
 #include "definition/web_settings.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob_factory.h"
 #include "platform/shr/pool.h"
 #include "styles/tree.h"

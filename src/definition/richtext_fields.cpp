@@ -5,7 +5,7 @@
 #include "definition/attr_values.h"
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"

@@ -4,7 +4,7 @@
 #include "definition/elements.h"
 #include "definition/keyword_table.h"
 #include "definition/syntax_context.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 

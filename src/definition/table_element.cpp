@@ -13,7 +13,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/db/sqltext.h"

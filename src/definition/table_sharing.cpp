@@ -2,7 +2,7 @@
 // another report (its share-data owner).
 #include "data/table_data.h"
 #include "definition/table_element.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 bool LXTable::IsSharingData() const {
     return instance != nullptr && instance->tableData != nullptr && instance->tableData->shareOwner != nullptr;

@@ -13,7 +13,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

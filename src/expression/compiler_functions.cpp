@@ -8,7 +8,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_tree.h"
 #include "expression/expr_walk.h"
-#include "host/keyword.h"
+#include "core/keyword.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

@@ -9,7 +9,7 @@
 
 #include "expression/eval_internal.h"
 #include "expression/expr_names.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/format.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/pool.h"

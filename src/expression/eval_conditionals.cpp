@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "expression/eval_internal.h"
-#include "host/units.h"
+#include "core/units.h"
 
 namespace {
 

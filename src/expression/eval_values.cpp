@@ -6,7 +6,7 @@
 
 #include "expression/eval_internal.h"
 #include "expression/expr_names.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 

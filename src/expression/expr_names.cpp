@@ -6,8 +6,8 @@
 
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
-#include "host/hashsize.h"
-#include "host/instance.h"
+#include "core/hashsize.h"
+#include "core/instance.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/units.h"
 #include "expression/attr_expr.h"
 #include "platform/shr/pool.h"
 
@@ -322,4 +323,12 @@ ExprType ExprResultType(const ExprNode* node) {
         return Reg()[op].type;
     }
     return exprUntyped;
+}
+
+int16_t CompareStringValues(const ExprString* a, const ExprString* b, int* null) {
+    return CompareStringsNullAware(a ? ExprStringText(a) : nullptr, b ? ExprStringText(b) : nullptr, null);
+}
+
+int16_t CompareStringValuesByCode(const ExprString* a, const ExprString* b, int* null) {
+    return CompareStringsByCode(a ? ExprStringText(a) : nullptr, b ? ExprStringText(b) : nullptr, null);
 }

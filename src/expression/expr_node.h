@@ -228,3 +228,8 @@ ExprType ExprResultType(const ExprNode* node);
 // True for the aggregate and LARGE/SMALL families.
 bool IsAggregateOpcode(int opcode);
 bool IsAggregateResultOpcode(int opcode);
+
+// Compares two string values, nulls first (*null, when given, is 1 when
+// either is null): by the locale's collation, or by code units.
+int16_t CompareStringValues(const ExprString* a, const ExprString* b, int* null);
+int16_t CompareStringValuesByCode(const ExprString* a, const ExprString* b, int* null);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "expression/eval_internal.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/format.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/text16.h"

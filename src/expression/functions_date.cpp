@@ -1,7 +1,7 @@
 // Date and time functions: parts of a date and a time, weekday, day and
 // second differences, relative dates and times, today() and now().
 #include "expression/eval_internal.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "expression/report_state.h"
 
-#include "host/describe_entry.h"
-#include "host/instance.h"
+#include "definition/describe_entry.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 
 bool ReportStateSource::TreeExpanded(LXInstance*, int32_t, int32_t, bool* expanded) {

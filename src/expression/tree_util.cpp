@@ -7,7 +7,7 @@
 
 #include "expression/attr_expr.h"
 #include "expression/expr_walk.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

@@ -7,7 +7,7 @@
 #include "definition/html_link.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/text.h"
 #include "platform/shr/list.h"

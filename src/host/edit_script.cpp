@@ -21,7 +21,7 @@
 #include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "data/update.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "definition/report_syntax.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "host/source_text.h"
 #include "host/utf8_source.h"
 #include "platform/shr/messages.h"

@@ -7,9 +7,9 @@
 
 #include "definition/definition_image.h"
 #include "definition/report_syntax.h"
-#include "host/control_window.h"
+#include "control/control_window.h"
 #include "host/host_api.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "host/utf8_source.h"
 #include "platform/shr/text16.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "definition/report_syntax.h"
-#include "host/control_window.h"
-#include "host/describe_entry.h"
+#include "control/control_window.h"
+#include "definition/describe_entry.h"
 #include "host/host_api.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "host/utf8_source.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

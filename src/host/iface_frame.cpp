@@ -1,6 +1,6 @@
 #include "host/iface_frame.h"
 
-#include "host/instance_registry.h"
+#include "core/instance_registry.h"
 #include "platform/win/message.h"
 
 LXInstance* LiveReport(LXInstance* instance) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 #include "lorvantine.h"
 #include "platform/com/live.h"
 #include "platform/shr/pool.h"

@@ -43,32 +43,6 @@ char16_t* ParseSelectTop(shPool* pool, const char16_t* select, const void* dateC
                          const SelectArgumentList* arguments, int16_t* index);
 void FreeStringIfSet(shPool* pool, char16_t* text);
 
-// The function templates of the expression editors, in their order.
-constexpr int kFunctionTemplateCount = 123;
-const char16_t* FunctionTemplate(int index);
-// The scope word put in for "%s": "group n" for n >= 1, "page" for -2,
-// "crosstab" for -3, "all" otherwise.
-std::u16string FunctionScopeText(int scope);
-// The template with the scope word put in.
-std::u16string FormatFunctionTemplate(int index, int scope);
-// Appends the formatted templates to a list box (when given) or as pool
-// texts to the list, and stores the count; with neither nothing happens.
-void ListFunctionTemplates(shPool* pool, HWND listBox, int scope, int16_t* count, shList* list);
-
-// Checks a filter text (names->text) against the columns of the name table:
-// 1 for a true/false expression without aggregates, else 0 with the message
-// in errorText (256 characters): the compiler's own, or 8 "Expression is
-// not valid.", 96 "Expression does not evaluate to true/false.", 9
-// "Expression cannot contain an aggregate function.". Allocations are made
-// under an owner of the name table's pool that is freed before returning.
-int VerifyFilterExpression(ExprNameTable* names, char16_t* errorText);
-
-// A name table for verifying a filter of the report: a column entry for
-// each column without a compute expression that is not a blob (type 7 for
-// columns with flag 0x20), the report's object names and retrieval
-// arguments. Null without table data or when memory is short.
-ExprNameTable* BuildVerifyNameTable(LXInstance* instance, shPool* pool, shPoolOwner* owner);
-
 // The files a compiled report needs, as pool texts in a new list: picture
 // files of bitmaps (up to a TAB), "name.lxo" for drop-down and nested
 // reports, "name.fun" for every host function that an expression calls.

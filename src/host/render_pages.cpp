@@ -16,7 +16,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/report_geometry.h"

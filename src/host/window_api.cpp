@@ -22,9 +22,9 @@
 #include "data/update.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_compiler.h"
-#include "host/describe_entry.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "definition/describe_entry.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
@@ -41,10 +41,6 @@ LXInstance* ReportOf(HWND window) {
 
 size_t Length(const char16_t* text) {
     return text == nullptr ? 0 : std::char_traits<char16_t>::length(text);
-}
-
-bool IsLibraryFileName(std::u16string_view name) {
-    return name.find(u".exe") != name.npos || name.find(u".dll") != name.npos || name.find(u".qvd") != name.npos;
 }
 
 }  // namespace
@@ -85,34 +81,6 @@ int lxSetEventMasks(HWND window, uint32_t mask1, uint32_t mask2, LXInstance* ins
     return 0;
 }
 
-int lxSetLibraryList(LXInstance* instance, const char16_t* const* names, int32_t count) {
-    if (!IsLiveInstance(instance) || !HasInstanceSignature(instance) || instance->Flag3(lxFlag3NestedInstance))
-        return lxBadHandle;
-    if (count < 0 || (count > 0 && names == nullptr)) count = 0;
-    if (instance->libraryNames != nullptr) {
-        for (char16_t** p = instance->libraryNames; *p != nullptr; ++p) shPoolFree(instance->pool, *p);
-        shPoolFree(instance->pool, instance->libraryNames);
-        instance->libraryNames = nullptr;
-    }
-    instance->libraryNameCount = 0;
-    auto** list = static_cast<char16_t**>(shPoolAllocZero(instance->pool, sizeof(char16_t*) * (size_t(count) + 1)));
-    if (list == nullptr) return lxBadHandle;
-    bool lookup = false;
-    int32_t kept = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (names[i] == nullptr) continue;
-        std::u16string lower = text16::ToLower(names[i]);
-        list[kept] = shPoolStrDup(instance->pool, lower);
-        if (list[kept] == nullptr) break;
-        lookup = lookup || IsLibraryFileName(lower);
-        ++kept;
-    }
-    instance->libraryNames = list;
-    instance->libraryNameCount = int16_t(kept);
-    // The list serves picture and file lookups only when it names a library.
-    instance->libraryList = lookup ? reinterpret_cast<LibraryList*>(list) : nullptr;
-    return 0;
-}
 
 int lxSetNotifyCallback(LXInstance* instance, intptr_t callback) {
     if (IsLiveInstance(instance)) instance->notifyCallback = reinterpret_cast<LXNotifyCallback>(callback);
@@ -122,11 +90,6 @@ int lxSetNotifyCallback(LXInstance* instance, intptr_t callback) {
 LXEventArgs* lxGetEventArgs(HWND window, LXInstance* instance) {
     LXInstance* target = window != nullptr ? GetWindowInstance(window) : instance;
     return IsLiveInstance(target) ? &target->eventArgs : nullptr;
-}
-
-LXInstance* lxGetInstance(HWND window) {
-    LXInstance* instance = GetWindowInstance(window);
-    return instance != nullptr && !instance->Flag3(lxFlag3NestedInstance) ? instance : nullptr;
 }
 
 void lxDestroyRuntime(LXInstance* instance) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/instance.h"
 #include "platform/win/types.h"
 
 struct LXInstance;
@@ -18,8 +19,7 @@ struct LXEventArgs;
 struct shTransaction;
 struct RetrievalArgList;
 
-// Result codes made here.
-constexpr int lxBadHandle = -5;
+// A handle that is no live report window gives lxBadHandle (core/instance.h).
 
 // Describe: the answers as a text of the report's pool, or null.
 char16_t* lxDescribe(HWND window, const char16_t* request);
@@ -31,16 +31,10 @@ void lxFreeString(HWND window, char16_t* text);
 // A live instance wins over the window's; 0 or -5.
 int lxSetActionCode(HWND window, int32_t code, LXInstance* instance);
 int lxSetEventMasks(HWND window, uint32_t mask1, uint32_t mask2, LXInstance* instance);
-// Copies the names, lower-cased, into the report's pool; the list serves
-// file lookups only when a name holds ".exe", ".dll" or ".qvd". 0, or -5 for
-// an instance that is not live or is a nested report's.
-int lxSetLibraryList(LXInstance* instance, const char16_t* const* names, int32_t count);
 int lxSetNotifyCallback(LXInstance* instance, intptr_t callback);
 // The event argument block of the window's report (of the instance when the
 // window is null), or null.
 LXEventArgs* lxGetEventArgs(HWND window, LXInstance* instance);
-// The window's instance; null for a nested report's or another handle.
-LXInstance* lxGetInstance(HWND window);
 void lxDestroyRuntime(LXInstance* instance);
 int lxSetPictureOption(HWND window, int32_t value);
 int lxSetFontOption(HWND window, int32_t flag);

@@ -11,7 +11,7 @@
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob_attrs.h"
 #include "platform/shr/path_policy.h"
 #include "platform/shr/pool.h"

@@ -6,7 +6,7 @@
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/syntax_context.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/blob_key.h"
 #include "objects/blob_objects.h"
 #include "objects/gob_attrs.h"

@@ -8,7 +8,7 @@
 #include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/blob_key.h"
 #include "objects/blob_objects.h"
 #include "platform/db/sqltext.h"

@@ -1,7 +1,7 @@
 #include "objects/blob_key.h"
 
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 namespace {

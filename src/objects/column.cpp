@@ -8,7 +8,7 @@
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column_keywords.h"
 #include "objects/gob_common.h"
 #include "platform/shr/lexer.h"

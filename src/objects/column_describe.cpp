@@ -10,7 +10,7 @@
 #include "definition/describe_helpers.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/column_keywords.h"
 #include "objects/gob_attrs.h"

@@ -17,7 +17,7 @@
 #include "definition/taken_token.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/column_keywords.h"
 #include "objects/gob_attrs.h"

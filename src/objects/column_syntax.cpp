@@ -7,7 +7,7 @@
 #include "definition/attr_values.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/column_keywords.h"
 #include "objects/gob_common.h"

@@ -9,7 +9,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob_common.h"
 #include "objects/gob_register.h"
 #include "platform/shr/lexer.h"

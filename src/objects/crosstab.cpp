@@ -6,8 +6,8 @@
 #include "definition/syntax_context.h"
 #include "definition/visitor.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
-#include "host/report_walk.h"
+#include "core/instance.h"
+#include "definition/report_walk.h"
 #include "objects/gob_attrs.h"
 #include "platform/shr/pool.h"
 

@@ -5,7 +5,7 @@
 #include "definition/object_aggregates.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_aggregates.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"

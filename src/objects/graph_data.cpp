@@ -19,7 +19,7 @@
 #include "expression/expr_tree.h"
 #include "graph/graph_engine.h"
 #include "graph/graph_settings.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/graph.h"
 #include "platform/shr/pool.h"
 

@@ -5,7 +5,7 @@
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/blob_common.h"
 #include "objects/blob_objects.h"
 #include "objects/gob_attrs.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 class EvalRowScope {
 public:

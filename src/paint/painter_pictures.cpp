@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "expression/attr_eval.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "objects/bitmap.h"
 #include "objects/gob_common.h"
 #include "objects/groupbox.h"

@@ -3,8 +3,9 @@
 // and fill of the shapes, and a button's face and caption.
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
+#include "definition/band_definition.h"
 #include "objects/button.h"
 #include "objects/gob_common.h"
 #include "objects/line.h"

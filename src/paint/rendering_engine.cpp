@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/files.h"
 #include "platform/win/paint.h"

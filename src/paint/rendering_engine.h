@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/draw_helpers.h"
+#include "paint/draw_helpers.h"
 #include "platform/win/types.h"
 
 struct LXInstance;

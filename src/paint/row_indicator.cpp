@@ -2,8 +2,8 @@
 
 #include "data/row_geometry.h"
 #include "data/table_data.h"
-#include "host/draw_helpers.h"
-#include "host/instance.h"
+#include "paint/draw_helpers.h"
+#include "core/instance.h"
 #include "paint/paint_record.h"
 #include "platform/win/gdi.h"
 #include "styles/grid_interaction.h"

@@ -8,8 +8,8 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "paint/band_height.h"
 #include "platform/shr/pool.h"
 

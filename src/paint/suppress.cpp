@@ -9,7 +9,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "expression/attr_eval.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/eval_row_scope.h"

@@ -1,9 +1,9 @@
 #include "styles/crosstab_base.h"
 
 #include "definition/lorvantine.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
-#include "host/keyword.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "core/keyword.h"
 #include "platform/shr/pool.h"
 
 namespace {

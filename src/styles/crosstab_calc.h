@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/strbuf.h"
+#include "core/strbuf.h"
 
 struct AttrExpr;
 struct CrosstabDefinition;

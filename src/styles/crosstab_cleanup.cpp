@@ -8,7 +8,7 @@
 #include "definition/lorvantine.h"
 #include "definition/modify_create.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/text.h"
 
 namespace {

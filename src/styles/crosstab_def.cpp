@@ -9,7 +9,7 @@
 #include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

@@ -12,7 +12,7 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
 #include "styles/crosstab_calc.h"

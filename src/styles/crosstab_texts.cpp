@@ -5,7 +5,7 @@
 
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"

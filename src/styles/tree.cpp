@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "definition/band_definition.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
 #include "platform/win/gdi.h"
 
 LXTree::LXTree(LXInstance* instance, TreeDefinition* definition) : instance_(instance), definition_(definition) {}

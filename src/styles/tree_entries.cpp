@@ -3,8 +3,9 @@
 #include "data/notify.h"
 #include "definition/lorvantine.h"
 #include "definition/report_relayout.h"
-#include "host/instance.h"
-#include "host/units.h"
+#include "core/instance.h"
+#include "core/units.h"
+#include "definition/band_definition.h"
 #include "paint/rendering_engine.h"
 #include "styles/tree.h"
 

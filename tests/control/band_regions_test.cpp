@@ -8,7 +8,7 @@
 #include "control/band_regions.h"
 #include "definition/band_definition.h"
 #include "definition/syntax_fixture.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/win/gdi.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "control_fixture.h"
 
 #include "data/runtime.h"
-#include "host/instance_registry.h"
+#include "host/startup.h"
+#include "core/instance_registry.h"
 
 namespace {
 

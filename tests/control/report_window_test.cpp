@@ -10,8 +10,8 @@
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
-#include "host/instance_registry.h"
-#include "host/recovery.h"
+#include "core/instance_registry.h"
+#include "core/recovery.h"
 #include "platform/shr/clock.h"
 
 namespace {

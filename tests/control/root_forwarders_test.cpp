@@ -17,9 +17,9 @@
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "lorvantine.h"
 #include "lorvantine_interfaces.h"
 

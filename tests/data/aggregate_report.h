@@ -18,9 +18,9 @@
 #include "expression/eval.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_tree.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/text16.h"
 

@@ -12,7 +12,7 @@
 #include "expression/attr_eval.h"
 #include "expression/eval_items.h"
 #include "expression/expr_node.h"
-#include "host/units.h"
+#include "core/units.h"
 #include "objects/compute.h"
 #include "platform/shr/pool.h"
 

@@ -11,7 +11,7 @@
 #include "aggregate_report.h"
 #include "data/band_moves.h"
 #include "definition/report_syntax.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "host/render_pages.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"

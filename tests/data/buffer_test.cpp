@@ -4,7 +4,7 @@
 #include "data/runtime.h"
 #include "data_fixture.h"
 #include "definition/band_definition.h"
-#include "host/units.h"
+#include "core/units.h"
 #include "platform/shr/pool.h"
 
 namespace {

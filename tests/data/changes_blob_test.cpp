@@ -20,7 +20,7 @@
 #include "data/update.h"
 #include "data/row_states.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/pool.h"
 

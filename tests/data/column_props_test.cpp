@@ -11,7 +11,7 @@
 #include "data/column_props.h"
 #include "data/db_context.h"
 #include "data/table_data.h"
-#include "host/describe_entry.h"
+#include "definition/describe_entry.h"
 #include "platform/shr/pool.h"
 
 namespace {

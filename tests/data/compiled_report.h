@@ -7,8 +7,8 @@
 #include <string>
 
 #include "data/runtime.h"
-#include "host/compile.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 inline LXInstance* CompiledReport(const std::u16string& columns) {

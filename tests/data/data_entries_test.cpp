@@ -22,10 +22,10 @@
 #include "data/share_data.h"
 #include "data/table_data.h"
 #include "data/text_import.h"
-#include "host/compile.h"
-#include "host/control_window.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
 #include "definition/web_settings.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 namespace {

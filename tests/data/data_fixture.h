@@ -11,9 +11,9 @@
 #include "data/buffer.h"
 #include "data/item_store.h"
 #include "data/table_data.h"
-#include "host/control_window.h"
-#include "host/instance.h"
-#include "host/instance_registry.h"
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
 #include "platform/shr/pool.h"
 
 struct ColumnSpec {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "data/runtime.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 class InlineReportTest : public ::testing::Test {

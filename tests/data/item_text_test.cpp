@@ -14,9 +14,9 @@
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "objects/column.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "data/notify.h"
 #include "data/runtime.h"
 #include "data_fixture.h"
-#include "host/recovery.h"
+#include "core/recovery.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"

@@ -3,8 +3,8 @@
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
-#include "host/compile.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "platform/shr/hash.h"
 

@@ -5,7 +5,7 @@
 
 #include "data/runtime.h"
 #include "data_fixture.h"
-#include "host/instance_children.h"
+#include "core/instance_children.h"
 #include "platform/shr/text16.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
 #include "expression/expr_compiler.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 // The table element of the fixture's reports.
 inline constexpr const char16_t* kReportTable =

@@ -9,7 +9,7 @@
 
 #include "definition/band_definition.h"
 #include "expression/report_pointer.h"
-#include "host/library.h"
+#include "core/library.h"
 #include "objects/gob.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"

@@ -10,8 +10,8 @@
 #include "data/paging.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
-#include "host/report_walk.h"
-#include "host/units.h"
+#include "definition/report_walk.h"
+#include "core/units.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 

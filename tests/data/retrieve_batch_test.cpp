@@ -8,9 +8,9 @@
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "definition/band_definition.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 namespace {

@@ -505,7 +505,7 @@ TEST_F(RetrieveTest, EveryBindingStyleRetrievesTheSameRows) {
 
 }  // namespace
 
-#include "host/instance_children.h"
+#include "core/instance_children.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "data/items.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 // The report, or null after a test failure; expectedRows rows retrieved.

@@ -13,9 +13,9 @@
 #include "data/row_delete.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 
 namespace {
 

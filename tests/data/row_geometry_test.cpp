@@ -7,7 +7,7 @@
 #include "data/row_geometry.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
-#include "host/units.h"
+#include "core/units.h"
 #include "objects/column.h"
 
 namespace {

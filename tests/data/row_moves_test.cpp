@@ -12,9 +12,9 @@
 #include "data/update.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 namespace {

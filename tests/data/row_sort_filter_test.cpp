@@ -13,7 +13,7 @@
 #include "data/items.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 namespace {
 

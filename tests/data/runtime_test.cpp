@@ -6,8 +6,9 @@
 #include "data/runtime.h"
 #include "data_fixture.h"
 #include "definition/lorvantine.h"
-#include "host/compile.h"
-#include "host/library.h"
+#include "definition/compile_report.h"
+#include "core/library.h"
+#include "host/startup.h"
 
 namespace {
 

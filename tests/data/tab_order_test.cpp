@@ -14,7 +14,7 @@
 #include "data/row_select.h"
 #include "data/tab_order.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "data/runtime.h"
 #include "data_fixture.h"
-#include "host/instance_children.h"
-#include "host/keyword.h"
+#include "core/instance_children.h"
+#include "core/keyword.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"

@@ -16,7 +16,7 @@
 #include "data/items.h"
 #include "data/table_data.h"
 #include "host/run_database.h"
-#include "host/instance.h"
+#include "core/instance.h"
 
 inline constexpr const char16_t* kUpdateColumns =
     u"table(column=(type=long name=id dbname=\"t.id\" key=yes update=yes)\n"

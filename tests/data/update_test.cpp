@@ -9,7 +9,7 @@
 #include "data/retrieve.h"
 #include "data/row_delete.h"
 #include "data/update.h"
-#include "host/msgtext.h"
+#include "core/msgtext.h"
 #include "platform/db/transaction.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "data/buffer.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
-#include "host/describe_entry.h"
+#include "definition/describe_entry.h"
 #include "platform/shr/pool.h"
 #include "request_text.h"
 #include "syntax_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../data/aggregate_report.h"
-#include "host/describe_entry.h"
+#include "definition/describe_entry.h"
 #include "objects/gob.h"
 #include "platform/shr/pool.h"
 #include "request_text.h"

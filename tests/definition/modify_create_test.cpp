@@ -10,7 +10,7 @@
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "definition/report_syntax.h"
-#include "host/describe_entry.h"
+#include "definition/describe_entry.h"
 #include "platform/shr/pool.h"
 #include "request_text.h"
 

@@ -8,8 +8,8 @@
 
 #include "control/report_workers.h"
 
-#include "host/describe_entry.h"
-#include "host/instance.h"
+#include "definition/describe_entry.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "request_text.h"
 #include "syntax_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/describe_entry.h"
-#include "host/instance.h"
+#include "definition/describe_entry.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 

@@ -18,8 +18,8 @@
 #include "objects/gob.h"
 #include "definition/lorvantine.h"
 #include "definition/visitor.h"
-#include "host/hashsize.h"
-#include "host/instance.h"
+#include "core/hashsize.h"
+#include "core/instance.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 

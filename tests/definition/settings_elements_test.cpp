@@ -6,9 +6,9 @@
 #include <string>
 
 #include "definition/web_settings.h"
-#include "host/describe_entry.h"
-#include "host/instance.h"
-#include "host/template_lists.h"
+#include "definition/describe_entry.h"
+#include "core/instance.h"
+#include "definition/template_lists.h"
 #include "platform/shr/pool.h"
 #include "syntax_fixture.h"
 

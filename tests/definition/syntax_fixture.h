@@ -7,9 +7,9 @@
 #include <string>
 
 #include "definition/report_syntax.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 // The one element every report needs.

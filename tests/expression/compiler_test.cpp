@@ -3,7 +3,7 @@
 #include "expr_fixture.h"
 #include "expression/expr_walk.h"
 #include "data/table_data.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/hash.h"
 
 // Each text compiles to the root opcode given, or fails with the message id.

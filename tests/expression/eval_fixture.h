@@ -13,7 +13,7 @@
 #include "expr_fixture.h"
 #include "expression/eval.h"
 #include "expression/eval_items.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/text16.h"
 
 // One stored value.

@@ -6,7 +6,7 @@
 
 #include "data/report_fixture.h"
 #include "expression/modify_expression_dialog.h"
-#include "host/info_services.h"
+#include "expression/function_templates.h"
 #include "lorvantine.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"

@@ -9,7 +9,7 @@
 
 #include "data/report_fixture.h"
 #include "host/iface_objects.h"
-#include "host/library.h"
+#include "core/library.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 

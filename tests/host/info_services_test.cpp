@@ -9,6 +9,8 @@
 #include "definition/band_definition.h"
 #include "expression/expr_names.h"
 #include "host/info_services.h"
+#include "data/filter_verify.h"
+#include "expression/function_templates.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "platform/com/live.h"

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/library.h"
+#include "core/library.h"
+#include "host/startup.h"
 #include "host/wep.h"
 #include "host_env.h"
 #include "platform/shr/settings.h"

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "data/table_data.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
-#include "host/library.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "core/library.h"
+#include "host/startup.h"
 #include "host_env.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"

@@ -15,9 +15,9 @@
 #include "data/table_data.h"
 #include "data/update.h"
 #include "definition/lorvantine.h"
-#include "host/compile.h"
-#include "host/control_window.h"
-#include "host/instance.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
+#include "core/instance.h"
 #include "objects/blob_io.h"
 
 namespace {

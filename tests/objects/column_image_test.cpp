@@ -9,7 +9,7 @@
 
 #include "definition/definition_image.h"
 #include "definition/request_text.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/compute.h"
 #include "objects_fixture.h"
 #include "platform/win/gdi_config.h"

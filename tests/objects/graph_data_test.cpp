@@ -13,7 +13,7 @@
 #include "data/table_data.h"
 #include "definition/group.h"
 #include "graph/graph_recorder.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/graph.h"
 #include "objects_fixture.h"
 

@@ -2,7 +2,8 @@
 // the screen device context.
 #include <gtest/gtest.h>
 
-#include "host/library.h"
+#include "core/library.h"
+#include "host/startup.h"
 
 namespace {
 

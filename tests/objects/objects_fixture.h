@@ -10,7 +10,7 @@
 #include "definition/band_definition.h"
 #include "definition/syntax_context.h"
 #include "definition/syntax_fixture.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob.h"
 #include "objects/gob_factory.h"
 #include "platform/shr/lexer.h"

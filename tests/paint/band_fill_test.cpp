@@ -5,7 +5,7 @@
 
 #include "control/band_regions.h"
 #include "definition/band_definition.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "paint/band_fill.h"
 #include "paint/paint_fixture.h"
 #include "paint/paint_record.h"

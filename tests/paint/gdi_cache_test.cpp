@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob_groups.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "definition/syntax_fixture.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 

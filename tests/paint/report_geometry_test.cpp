@@ -6,7 +6,7 @@
 #include <string>
 
 #include "definition/band_definition.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/gob.h"
 #include "paint/paint_fixture.h"
 #include "paint/report_geometry.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/instance.h"
+#include "core/instance.h"
 #include "paint/paint_fixture.h"
 #include "paint/rendering_engine.h"
 #include "paint/text_services.h"

@@ -13,7 +13,7 @@
 #include "data/notify.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "platform/shr/datetime.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_calculate.h"

@@ -6,7 +6,7 @@
 
 #include "definition/request_text.h"
 #include "definition/syntax_fixture.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "definition/syntax_context.h"

@@ -8,7 +8,7 @@
 #include "definition/band_definition.h"
 #include "definition/syntax_fixture.h"
 #include "expression/attr_expr.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "objects/text.h"

@@ -10,7 +10,7 @@
 #include "data/notify.h"
 #include "definition/lorvantine.h"
 #include "definition/syntax_fixture.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "styles/style_services.h"
 #include "styles/tree.h"
 #include "styles/tree_entries.h"

@@ -7,8 +7,8 @@
 
 #include "definition/lorvantine.h"
 #include "definition/syntax_fixture.h"
-#include "host/describe_entry.h"
-#include "host/instance.h"
+#include "definition/describe_entry.h"
+#include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "styles/tree.h"

@@ -7,7 +7,7 @@
 
 #include "definition/band_definition.h"
 #include "definition/syntax_fixture.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "styles/tree.h"
 
 namespace {

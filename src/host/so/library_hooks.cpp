@@ -7,7 +7,8 @@
 // alike), so detach runs while that state still exists.
 #include <cstdlib>
 
-#include "host/library.h"
+#include "core/library.h"
+#include "host/startup.h"
 
 namespace {
 

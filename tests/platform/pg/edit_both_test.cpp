@@ -8,10 +8,10 @@
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "data/update.h"
-#include "host/compile.h"
-#include "host/control_window.h"
+#include "definition/compile_report.h"
+#include "control/control_window.h"
 #include "host/host_api.h"
-#include "host/instance.h"
+#include "core/instance.h"
 #include "host/run_database.h"
 
 namespace {

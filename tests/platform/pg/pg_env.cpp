@@ -2,7 +2,8 @@
 // the window classes the retrieve end to end needs).
 #include <gtest/gtest.h>
 
-#include "host/library.h"
+#include "core/library.h"
+#include "host/startup.h"
 
 namespace {
 

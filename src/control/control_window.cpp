@@ -1,0 +1,130 @@
+#include "control/control_window.h"
+
+#include "control/band_regions.h"
+#include "control/control_services.h"
+#include "data/query_mode.h"
+#include "data/db_context.h"
+#include "data/data_services.h"
+#include "data/table_data.h"
+#include "definition/lorvantine.h"
+#include "files/file_services.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "core/library.h"
+#include "definition/template_release.h"
+#include "objects/graph.h"
+#include "paint/gdi_cache.h"
+#include "paint/paint_services.h"
+#include "platform/com/live.h"
+#include "platform/shr/pool.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/paint.h"
+#include "platform/win/window.h"
+#include "styles/grid_columns.h"
+
+namespace {
+
+constexpr DWORD kRightToLeftExStyle = 0x6000;
+constexpr DWORD kClipStyles = 0x6000000;  // clip siblings and children
+constexpr int kUseDefault = int(0x80000000);
+
+HWND CreateReportWindow(DWORD exStyle, bool useExStyle, LPCWSTR windowName, DWORD style, int x, int y,
+                        int width, int height, HWND parent, HMENU menu, LXInstance* instance) {
+    if (instance == nullptr) {
+        return nullptr;
+    }
+    if (instance->presentationStyle == lxStyleRichText) {
+        return CreateRichTextControlWindow(windowName, useExStyle ? exStyle : 0, useExStyle ? 1 : 0,
+                                           windowName, style, x, y, width, height, parent, menu, instance);
+    }
+    if (!useExStyle) {
+        exStyle = 0;
+    }
+    if (style & lxCreateSplit) {
+        style |= lxCreateHScroll;
+    }
+    if (style & lxCreateRightToLeft) {
+        exStyle = useExStyle ? (exStyle | kRightToLeftExStyle) : kRightToLeftExStyle;
+    } else if ((style & lxCreateWindowless) && lxWindowedCreation() == 0) {
+        instance->creationStyle = style;
+        if (instance->root != nullptr) {
+            instance->root->InitRuntime();
+        }
+        return nullptr;
+    }
+    HWND window = CreateWindowExW(exStyle, lxReportClass, windowName, style | kClipStyles, x, y, width, height,
+                                  parent, menu, lxModuleHandle(), instance);
+    if (window != nullptr && width != 0 && width != kUseDefault && height != 0) {
+        // Forces the first layout pass.
+        MoveWindow(window, x, y, width + 5, height, FALSE);
+        MoveWindow(window, x, y, width, height, TRUE);
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    return window;
+}
+
+}  // namespace
+
+HWND lxCreateControlWindow(LPCWSTR, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
+                           HWND parent, HMENU menu, HINSTANCE, LXInstance* instance) {
+    return CreateReportWindow(0, false, windowName, style, x, y, width, height, parent, menu, instance);
+}
+
+HWND lxCreateControlWindowEx(DWORD exStyle, LPCWSTR, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                             int height, HWND parent, HMENU menu, HINSTANCE, LXInstance* instance) {
+    return CreateReportWindow(exStyle, true, windowName, style, x, y, width, height, parent, menu, instance);
+}
+
+HWND CreateRichTextControlWindow(LPCWSTR, DWORD, int, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU,
+                                 LXInstance* instance) {
+    if (instance == nullptr || instance->NoUserPrompts()) {
+        return nullptr;
+    }
+    // The rich-text control module is a sibling plug-in that this platform
+    // does not provide: without it there is no rich-text window, and nothing
+    // is allocated.
+    return nullptr;
+}
+
+int lxDestroyInstance(LXInstance* instance) {
+    if (instance == nullptr) {
+        return 0;
+    }
+    if (instance->resizeCursor != nullptr) {
+        DestroyCursor(instance->resizeCursor);
+        instance->resizeCursor = nullptr;
+    }
+    if (instance->tableData != nullptr && instance->tableData->itemStoreMode == 1) {
+        CloseItemStore(instance);
+    }
+    ReleaseExportTemplates(instance);
+    ReleaseImportTemplates(instance);
+    ReleaseQueryMode(instance);
+    if (instance->savedFile != nullptr) {
+        ReleaseSavedReportHolder(instance->savedFile);
+        instance->savedFile = nullptr;
+    }
+    LXRegion(instance).ReleaseRegions();
+    DestroyGdiCache(instance);
+    // A report set up without a window has had no window teardown to free
+    // its screen renderer (a heap object, not in the pool).
+    if (instance->screenRenderer != nullptr) {
+        if (instance->currentRenderer == instance->screenRenderer) instance->currentRenderer = nullptr;
+        DestroyScreenRenderer(instance->screenRenderer);
+        instance->screenRenderer = nullptr;
+    }
+    FreeGridColumns(instance);
+    // Charts belong to the graph engine, not to the report's pool.
+    FreeReportGraphData(instance, true);
+    delete instance->root;
+    instance->root = nullptr;
+    DestroyControlObject(instance->ctrl);
+    instance->ctrl = nullptr;
+    WipeTransParams(instance);
+    ComForgetOwnedBy(instance);  // what the host was handed from the pool
+    UnregisterLiveInstance(instance);
+    instance->signature[0] = 0;
+    shPoolDestroy(instance->pool);
+    return 1;
+}

@@ -1,0 +1,113 @@
+#include "definition/describe_entry.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "data/aggregate_values.h"
+#include "data/group_compute.h"
+#include "data/table_data.h"
+#include "definition/describe_modify.h"
+#include "definition/lorvantine.h"
+#include "definition/modify_state.h"
+#include "definition/report_relayout.h"
+#include "definition/syntax_context.h"
+#include "expression/expr_names.h"
+#include "core/instance.h"
+#include "platform/shr/lexer.h"
+#include "platform/shr/pool.h"
+
+namespace {
+
+// The context of one request text: its pool owner goes when it ends.
+class RequestContext {
+public:
+    RequestContext(LXInstance* instance, const char16_t* request, const char* ownerName) {
+        std::memset(&ctx, 0, sizeof ctx);
+        ctx.pool = instance->pool;
+        ctx.owner = shPoolOwnerCreate(instance->pool, ownerName);
+        ctx.instance = instance;
+        ctx.lexer = shLexerCreate(ctx.pool, ctx.owner, request != nullptr ? request : u"");
+    }
+    ~RequestContext() {
+        if (ctx.owner != nullptr) shPoolOwnerDestroy(ctx.pool, ctx.owner);
+    }
+    RequestContext(const RequestContext&) = delete;
+    RequestContext& operator=(const RequestContext&) = delete;
+
+    bool ok() const { return ctx.owner != nullptr && ctx.lexer != nullptr; }
+    // The output as a string of the pool (outliving the owner).
+    char16_t* TakeOutput() const {
+        return shPoolStrDup(ctx.pool, std::u16string_view(ctx.outText != nullptr ? ctx.outText : u"",
+                                                          size_t(ctx.outText != nullptr ? ctx.outLength : 0)));
+    }
+
+    SyntaxContext ctx;
+};
+
+// The instance whose definitions answer: a crosstab's source instance
+// unless the crosstab is static.
+LXInstance* DescribedInstance(LXInstance* instance) {
+    if (instance->presentationStyle == lxStyleCrosstab && instance->crosstabSource != nullptr &&
+        !instance->Flag3(lxFlag3CrosstabStatic))
+        return instance->crosstabSource;
+    return instance;
+}
+
+}  // namespace
+
+char16_t* DescribeInstanceEx(LXInstance* instance, const char16_t* request, int* status, GobDefinition** object,
+                             int16_t* column) {
+    if (instance == nullptr) return nullptr;
+    LXInstance* target = DescribedInstance(instance);
+    RequestContext context(target, request, "Get_Describe");
+    if (!context.ok()) return nullptr;
+    ModifyState outer{};
+    if (target != instance) {
+        // The displayed crosstab answers "evaluate" requests.
+        outer.outer = instance;
+        context.ctx.modify = &outer;
+    }
+    DescribeFound found;
+    int result = target->root != nullptr ? ExecuteDescribe(target->root, &context.ctx, &found) : 0;
+    if (status != nullptr) *status = result;
+    if (object != nullptr) *object = found.object;
+    if (column != nullptr) *column = found.column;
+    return context.TakeOutput();
+}
+
+char16_t* DescribeInstance(LXInstance* instance, const char16_t* request) {
+    return DescribeInstanceEx(instance, request, nullptr, nullptr, nullptr);
+}
+
+char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
+    if (instance == nullptr || instance->root == nullptr) return nullptr;
+    TableData* table = instance->tableData;
+    int32_t firstVisible = table != nullptr ? table->firstVisibleRow : -1;
+    bool wasRunning = instance->Flag2(lxFlag2ModifyRunning);
+    instance->SetFlag2(lxFlag2ModifyRunning, true);
+    char16_t* error = nullptr;
+    uint32_t flags = 0;
+    {
+        RequestContext context(instance, request, "lxModify");
+        if (!context.ok()) {
+            instance->SetFlag2(lxFlag2ModifyRunning, wasRunning);
+            return nullptr;
+        }
+        if (instance->exprNames == nullptr) BuildExprNameTable(instance);
+        ModifyState state{};
+        context.ctx.modify = &state;
+        instance->SetFlag4(lxFlag4GobDestroyedInModify, false);
+        if (ExecuteModify(instance->root, &context.ctx) != 0 && context.ctx.HasError())
+            error = shPoolStrDup(instance->pool, context.ctx.firstError);
+        flags = state.flags;
+    }
+    instance->SetFlag2(lxFlag2ModifyRunning, wasRunning);
+    // The run time catches up with what the requests changed.
+    RecalcAggregates(instance);
+    if (flags & lxModifyAggregates) RecalcAllAndRegroup(instance);
+    if (flags & (lxModifyLayoutChanged | lxModifyHeightsChanged | lxModifyGridColumns)) {
+        RelayoutReport(instance);
+        if (table != nullptr && firstVisible >= 0) table->firstVisibleRow = firstVisible;
+    }
+    return error;
+}

@@ -1,0 +1,126 @@
+#include "host/startup.h"
+#include "host/wep.h"
+
+#include "core/library.h"
+#include "control/control_services.h"
+#include "data/eval_source.h"
+#include "graph/graph_services.h"
+#include "ole/ole_services.h"
+#include "platform/shr/format.h"
+#include "platform/shr/numtext.h"
+#include "platform/shr/settings.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/window.h"
+#include "resources/strings.h"
+
+namespace {
+
+// Reads one switch through the settings service into a 64-character buffer.
+bool ReadSwitch(const char16_t* section, const char16_t* key, const char16_t* defaultText) {
+    char16_t buffer[64];
+    size_t n = shProfileRead(section, key, defaultText, buffer, 64);
+    return shIsOnWord(std::u16string_view(buffer, n));
+}
+
+void RegisterOne(HINSTANCE module, const char16_t* name, UINT style, WNDPROC proc, int extra,
+                 HBRUSH background) {
+    WNDCLASSW wc{};
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = extra;
+    wc.hInstance = module;
+    wc.hIcon = nullptr;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
+}  // namespace
+
+int RegisterControlClasses(HINSTANCE module) {
+    lxModuleState().propAtom = AddAtomW(u"lxprop");
+    auto* windowColour = reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOW + 1));
+    RegisterOne(module, lxReportClass, 0x400b, ReportWindowClassProc, 4, windowColour);
+    RegisterOne(module, lxListPopupClass, 0x480b, ListPopupWindowProc, 4, windowColour);
+    RegisterOne(module, lxStaticChildClass, 0x400b, StaticChildWindowProc, 4, windowColour);
+    RegisterOne(module, lxRichTextClass, 0x4008, RichTextWindowProc, 8,
+                static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    return 1;
+}
+
+void ReadWebSettings() {
+    ModuleState& s = lxModuleState();
+    s.htmlGenOnKeyPress = ReadSwitch(u"DoreZazid Behavior", u"HTMLGenOnKeyPress", u"YES");
+    s.htmlThinBorder = ReadSwitch(u"DoreZazid Behavior", u"HTMLThinBorder", u"FALSE");
+    s.htmlEnhancedGrid = ReadSwitch(u"DoreZazid Behavior", u"HTMLEnhancedGrid", u"FALSE");
+    s.htmlClipText = ReadSwitch(u"DoreZazid Behavior", u"HTMLClipText", u"FALSE");
+}
+
+void ReadLayoutSettings() {
+    lxModuleState().rtlNoAlignment = ReadSwitch(u"Lorvantine", u"RTL_NoAlignment", u"NO");
+}
+
+// The user's locale settings for the shared library's number texts and
+// display formats: the decimal separator, and the short and long date
+// patterns when the settings name them (a pattern that does not compile is
+// left at its default). The host's own C locale is not touched.
+static void ApplyLocaleSettings(char16_t decimalSeparator) {
+    shSetDecimalSeparator(decimalSeparator);
+    std::u16string shortDate = shProfileString(u"intl", u"sShortDate", u"");
+    std::u16string longDate = shProfileString(u"intl", u"sLongDate", u"");
+    if (!shortDate.empty()) shFormatSetDatePatterns(shortDate.c_str(), nullptr, nullptr);
+    if (!longDate.empty()) shFormatSetDatePatterns(nullptr, longDate.c_str(), nullptr);
+}
+
+int OnProcessAttach(HINSTANCE module) {
+    ModuleState& s = lxModuleState();
+    RegisterControlClasses(module);
+    s.module = module;
+    s.resources = module;
+
+    char16_t decimal[10];
+    size_t n = shProfileRead(u"intl", u"sDecimal", u".", decimal, 10);
+    s.decimalSeparator = n > 0 ? decimal[0] : u'.';
+    ApplyLocaleSettings(s.decimalSeparator);
+
+    s.windowedCreation.store(1);
+    ReadWebSettings();
+    ReadLayoutSettings();
+    OleThreadTableInit(module);
+    RegisterGraphWindowClass(module);
+    // Web output always uses thin borders, the enhanced grid and clipped
+    // text, whatever the settings say.
+    s.htmlThinBorder = true;
+    s.htmlEnhancedGrid = true;
+    s.htmlClipText = true;
+    // The shared library finds the engine's message texts through the
+    // module's string table.
+    lxRegisterStringTable();
+    // Expressions read the reports' rows, arguments and computed fields
+    // through the data layer.
+    InstallDataEvalSource();
+    // The host's locale is left alone: the engine keeps its own settings.
+    return 1;
+}
+
+void OnProcessDetach() {
+    ModuleState& s = lxModuleState();
+    UnregisterClassW(lxReportClass, s.module);
+    UnregisterClassW(lxListPopupClass, s.module);
+    UnregisterClassW(lxStaticChildClass, s.module);
+    UnregisterClassW(lxRichTextClass, s.module);
+    if (s.scrollBarBrush != nullptr) {
+        DeleteObject(s.scrollBarBrush);
+        s.scrollBarBrush = nullptr;
+    }
+    OleThreadTableTerm();
+    UninstallDataEvalSource();
+}
+
+extern "C" int32_t WEP(int32_t) {
+    return 1;
+}
