@@ -87,11 +87,16 @@ LXInstance* MakeBenchReport(const char16_t* query) {
     return instance;
 }
 
+void AttachBenchLibrary() {
+    static char moduleAnchor;
+    static const int attached = OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
+    (void)attached;
+}
+
 LXInstance* RetrieveCompiledBenchReport(const char16_t* source, shTransaction** t) {
     // Expressions read rows through the source the library installs at
     // start-up.
-    static char moduleAnchor;
-    OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
+    AttachBenchLibrary();
     LXHostContext* host = new LXHostContext{1};
     char16_t error[256] = {};
     LXInstance* report = lxCompile(source, error, host, 0);

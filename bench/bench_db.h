@@ -31,3 +31,7 @@ struct BenchPlainRow {
     double amount;
 };
 std::vector<BenchPlainRow> BenchPlainRows();
+
+// The benchmarks run over the static engine, which has no load hook: a
+// benchmark attaches the library once before it makes a report.
+void AttachBenchLibrary();

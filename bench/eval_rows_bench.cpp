@@ -23,6 +23,7 @@
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/pool.h"
+#include "bench_db.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ struct RowsReport {
         }
         table->itemStoreMode = storeMode;
         instance->tableData = table;
-        RegisterLiveInstance(instance);
+        AttachBenchLibrary();
+    RegisterLiveInstance(instance);
         RunWindowlessSetup(instance);
         Fill();
         previous = SetEvalItemSource(DataEvalSource());

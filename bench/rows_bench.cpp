@@ -14,6 +14,7 @@
 #include "core/instance_registry.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/pool.h"
+#include "bench_db.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ LXInstance* MakeFiveColumnReport() {
         table->columns[c].id = c;
     }
     instance->tableData = table;
+    AttachBenchLibrary();
     RegisterLiveInstance(instance);
     RunWindowlessSetup(instance);
     return instance;

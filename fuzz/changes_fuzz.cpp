@@ -16,6 +16,7 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "platform/shr/pool.h"
+#include "host/startup.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ std::vector<uint8_t> OwnChanges(LXInstance* report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int attached = OnProcessAttach(nullptr);
+    (void)attached;
     if (size > 1 << 20) return 0;
     LXInstance* report = NewReport();
     if (report == nullptr) return 0;

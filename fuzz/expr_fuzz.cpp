@@ -28,6 +28,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "resources/strings.h"
+#include "host/startup.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ void CheckRoundKeepsWholeNumber(Fixture& f, double x, int places) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int attached = OnProcessAttach(nullptr);
+    (void)attached;
     static Fixture f;
     if (size > 4096) return 0;
     if (size >= 10) {

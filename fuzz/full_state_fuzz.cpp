@@ -15,6 +15,7 @@
 #include "definition/compile_report.h"
 #include "control/control_window.h"
 #include "core/instance.h"
+#include "host/startup.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ LXInstance* NewReport() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int attached = OnProcessAttach(nullptr);
+    (void)attached;
     if (size > 1 << 20) return 0;
     LXInstance* existing = NewReport();
     if (existing == nullptr) return 0;

@@ -11,8 +11,11 @@
 #include "definition/report_syntax.h"
 #include "control/control_window.h"
 #include "core/instance.h"
+#include "host/startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int attached = OnProcessAttach(nullptr);
+    (void)attached;
     LXInstance* instance = ReadDefinitionImage(data, size);
     if (instance == nullptr) {
         return 0;

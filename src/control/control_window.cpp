@@ -1,14 +1,14 @@
 #include "control/control_window.h"
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "control/control_services.h"
 #include "data/query_mode.h"
 #include "data/db_context.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
-#include "files/file_services.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "core/instance_registry.h"
 #include "core/library.h"
 #include "definition/template_release.h"
@@ -102,7 +102,7 @@ int lxDestroyInstance(LXInstance* instance) {
     ReleaseImportTemplates(instance);
     ReleaseQueryMode(instance);
     if (instance->savedFile != nullptr) {
-        ReleaseSavedReportHolder(instance->savedFile);
+        Services().releaseSavedReport(instance->savedFile);
         instance->savedFile = nullptr;
     }
     LXRegion(instance).ReleaseRegions();

@@ -7,7 +7,7 @@
 
 #include "control/report_paint.h"
 #include "control/report_window.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "data/notify.h"
 #include "data/runtime.h"
 #include "data/table_data.h"

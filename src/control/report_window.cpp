@@ -9,7 +9,7 @@
 #include <new>
 
 #include "control/control_services.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "data/buffer.h"
 #include "data/default_formats.h"
 #include "data/entry.h"

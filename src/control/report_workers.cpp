@@ -1,9 +1,9 @@
 // The built-in table of report operations: each forwards to the data layer
 // where the operation exists and otherwise answers as the operation's "not
 // available" case (data entries -1, queries and forwarders 0).
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "control/report_window.h"
 #include "control/selection_list.h"
 #include "data/buffer.h"

@@ -1,7 +1,7 @@
 #include "control/root_forwarders.h"
 
 #include "control/report_window.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "control/scroll_manager.h"
 #include "data/paging.h"
 #include "data/table_data.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/wait_cursor.h"
+#include "core/wait_cursor.h"
 #include "data/select.h"
 #include "data/table_data.h"
 #include "core/center_dialog.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
 #include "definition/band_element.h"

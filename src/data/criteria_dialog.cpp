@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "control/report_window.h"
-#include "control/wait_cursor.h"
+#include "core/window_codes.h"
+#include "core/wait_cursor.h"
 #include "data/criteria_report.h"
 #include "data/data_entries.h"
 #include "data/nested_context.h"
@@ -13,9 +13,9 @@
 #include "data/table_data.h"
 #include "core/center_dialog.h"
 #include "definition/compile_report.h"
-#include "control/control_window.h"
 #include "definition/describe_entry.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "core/instance_registry.h"
 #include "core/msgtext.h"
 #include "platform/shr/pool.h"
@@ -109,11 +109,11 @@ void InitCriteriaDialog(HWND dialog, CriteriaDialogRecord* record) {
         lxSetLibraryList(criteria, main->libraryNames, main->libraryNameCount);
     }
     RECT place = FramePlace(dialog);
-    HWND window = lxCreateControlWindow(u"qvlxnet105", nullptr, kCriteriaReportStyle, place.left, place.top,
+    HWND window = Services().createControlWindow(u"qvlxnet105", nullptr, kCriteriaReportStyle, place.left, place.top,
                                         place.right - place.left, place.bottom - place.top, dialog,
                                         reinterpret_cast<HMENU>(intptr_t(kCriteriaReportId)), nullptr, criteria);
     if (window == nullptr) {
-        lxDestroyInstance(criteria);
+        Services().destroyInstance(criteria);
         return;
     }
     record->criteriaWindow = window;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/report_window.h"
+#include "core/window_codes.h"
 #include "data/column_props.h"
 #include "data/buffer.h"
 #include "data/db_context.h"

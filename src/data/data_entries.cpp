@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "data/buffer.h"
 #include "data/data_services.h"
 #include "data/db_context.h"

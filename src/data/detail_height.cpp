@@ -6,8 +6,8 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "core/instance.h"
+#include "core/report_workers.h"
 #include "core/units.h"
-#include "paint/row_layout.h"
 #include "platform/win/paint.h"
 
 int SetDetailHeights(LXInstance* instance, int32_t first, int32_t last, int32_t height) {
@@ -31,7 +31,7 @@ int SetDetailHeights(LXInstance* instance, int32_t first, int32_t last, int32_t 
         g->height = pixels;
         g->explicitHeight = height;
     }
-    ComputeRowLayout(instance, false);
+    CurrentReportWorkers().ComputeRowLayout(instance, false);
     UpdateVisibleRowRange(instance);
     if (instance->window != nullptr) {
         InvalidateRect(instance->window, nullptr, TRUE);

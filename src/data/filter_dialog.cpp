@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/wait_cursor.h"
+#include "core/wait_cursor.h"
 #include "data/filter_text.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"

@@ -18,8 +18,8 @@
 #include "data/table_data.h"
 #include "data/update.h"
 #include "definition/definition_image.h"
-#include "control/control_window.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/pool.h"
 
@@ -256,7 +256,7 @@ int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length,
     LXInstance* report = ReadDefinitionImage(state.image, state.imageLength, hostContext);
     if (report == nullptr) return fullStateBad;
     auto refuse = [&] {
-        lxDestroyInstance(report);
+        Services().destroyInstance(report);
         return fullStateBad;
     };
     int32_t columns = ColumnCount(report);

@@ -1,6 +1,6 @@
 #include "data/item_activate.h"
 
-#include "control/report_window.h"
+#include "core/window_codes.h"
 #include "data/buffer.h"
 #include "data/current_item.h"
 #include "data/items.h"

@@ -1,7 +1,7 @@
 #include "data/item_changed.h"
 
-#include "control/report_window.h"
-#include "control/report_workers.h"
+#include "core/window_codes.h"
+#include "core/report_workers.h"
 #include "data/current_item.h"
 #include "data/row_geometry.h"
 #include "data/runtime.h"

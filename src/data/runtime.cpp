@@ -18,9 +18,8 @@
 #include "definition/band.h"
 #include "definition/group.h"
 #include "definition/lorvantine.h"
-#include "files/file_services.h"
-#include "control/control_window.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "core/instance_children.h"
 #include "core/instance_registry.h"
 #include "core/keyword.h"
@@ -29,10 +28,8 @@
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
-#include "paint/paint_services.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
-#include "styles/crosstab_base.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"
@@ -202,7 +199,7 @@ void ReleaseInstanceResources(LXInstance* instance) {
     }
     DeleteKeptFile(instance, &instance->tempFileName);
     // A kept crosstab base holds its rows in a file of its own.
-    ReleaseCrosstabBase(instance);
+    Services().releaseCrosstabBase(instance);
     // The column edit records (drop-down child reports, edit masks, column
     // brushes, edit windows and popups) are released here once the column
     // editors keep them.
@@ -280,7 +277,7 @@ int RunWindowlessSetup(LXInstance* instance) {
     instance->pixelsPerInchY = 96;
     instance->screenPixelsPerInchY = 96;
     if (instance->screenRenderer == nullptr) {
-        instance->screenRenderer = CreateScreenRenderer(instance);
+        instance->screenRenderer = Services().createScreenRenderer(instance);
     }
     instance->currentRenderer = instance->screenRenderer;
     instance->eventMask1 = 0xFFFFFFFFu;
@@ -493,15 +490,15 @@ void DestroyRuntime(LXInstance* instance) {
     // A library module loaded for the report is freed here once reports load
     // one.
     if (instance->screenRenderer != nullptr) {
-        DestroyScreenRenderer(instance->screenRenderer);
+        Services().destroyScreenRenderer(instance->screenRenderer);
     }
     instance->screenRenderer = nullptr;
     instance->currentRenderer = nullptr;
     if (instance->savedFile != nullptr) {
-        ReleaseSavedReportHolder(instance->savedFile);
+        Services().releaseSavedReport(instance->savedFile);
         instance->savedFile = nullptr;
     }
     ReleaseExportTemplates(instance);
     ReleaseImportTemplates(instance);
-    lxDestroyInstance(instance);
+    Services().destroyInstance(instance);
 }

@@ -1,6 +1,6 @@
 #include "data/tab_order.h"
 
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "data/buffer.h"
 #include "data/current_item.h"
 #include "data/entry.h"

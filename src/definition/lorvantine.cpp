@@ -3,7 +3,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "control/control_services.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
 #include "definition/export_settings.h"
@@ -13,6 +12,7 @@
 #include "definition/web_settings.h"
 #include "core/hashsize.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "definition/template_lists.h"
 #include "data/buffer.h"
 #include "data/prepare_use.h"
@@ -126,7 +126,7 @@ void LXLorvantine::DestroyParts() {
     // The control window's run-time objects; the settings elements and
     // the other helpers are made by their own subsystems and stay null
     // until they are.
-    DestroyControlRuntimeObjects(this);
+    Services().destroyControlRuntimeObjects(this);
     if (tree != nullptr && treeShared == 0) {
         DestroyTreeObject(tree);
     }
@@ -185,7 +185,7 @@ int LXLorvantine::CreateRuntimeObjects() {
     }
     made = EnsureTemplateLists(instance) && made;
     CreateSettingsObjects();
-    return CreateControlRuntimeObjects(this) != 0 && made ? 1 : 0;
+    return Services().createControlRuntimeObjects(this) != 0 && made ? 1 : 0;
 }
 
 void LXLorvantine::CreateSettingsObjects() {

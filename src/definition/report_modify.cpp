@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "definition/attr_values.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"

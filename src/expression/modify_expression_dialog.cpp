@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "control/wait_cursor.h"
+#include "core/wait_cursor.h"
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"

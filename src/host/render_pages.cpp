@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/paging.h"

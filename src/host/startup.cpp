@@ -1,7 +1,12 @@
 #include "host/startup.h"
 #include "host/wep.h"
 
+#include "core/instance_services.h"
 #include "core/library.h"
+#include "control/control_window.h"
+#include "files/file_services.h"
+#include "paint/paint_services.h"
+#include "styles/crosstab_base.h"
 #include "control/control_services.h"
 #include "data/eval_source.h"
 #include "graph/graph_services.h"
@@ -100,6 +105,18 @@ int OnProcessAttach(HINSTANCE module) {
     // The shared library finds the engine's message texts through the
     // module's string table.
     lxRegisterStringTable();
+    // The layers below paint reach the report's renderer, window, files and
+    // end through the instance services.
+    InstanceServices services{};
+    services.createScreenRenderer = CreateScreenRenderer;
+    services.destroyScreenRenderer = DestroyScreenRenderer;
+    services.releaseSavedReport = ReleaseSavedReportHolder;
+    services.releaseCrosstabBase = ReleaseCrosstabBase;
+    services.createControlWindow = lxCreateControlWindow;
+    services.destroyInstance = lxDestroyInstance;
+    services.createControlRuntimeObjects = CreateControlRuntimeObjects;
+    services.destroyControlRuntimeObjects = DestroyControlRuntimeObjects;
+    InstallInstanceServices(services);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.
     InstallDataEvalSource();

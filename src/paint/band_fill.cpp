@@ -1,6 +1,6 @@
 #include "paint/band_fill.h"
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "definition/band_definition.h"
 #include "expression/attr_eval.h"
 #include "core/instance.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "control/band_regions.h"
-#include "control/report_window.h"
+#include "paint/band_regions.h"
+#include "core/window_codes.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/paging.h"

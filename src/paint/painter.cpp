@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"

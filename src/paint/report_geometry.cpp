@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "definition/band.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "data/current_item.h"
 #include "data/paging.h"
 #include "data/table_data.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "control/report_window.h"
-#include "control/report_workers.h"
-#include "control/wait_cursor.h"
+#include "core/window_codes.h"
+#include "core/report_workers.h"
+#include "core/wait_cursor.h"
 #include "data/buffer.h"
 #include "data/notify.h"
 #include "data/row_geometry.h"

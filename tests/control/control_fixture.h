@@ -11,7 +11,7 @@
 
 #include "control/control_services.h"
 #include "control/report_window.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "data/notify.h"
 #include "definition/compile_report.h"
 #include "control/control_window.h"

@@ -11,7 +11,7 @@
 
 #include "control/control_services.h"
 #include "control/report_window.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "control/root_forwarders.h"
 #include "data/paging.h"
 #include "data/runtime.h"

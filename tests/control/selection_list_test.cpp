@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "control/selection_list.h"
 #include "data/aggregate_report.h"
 #include "data/buffer.h"

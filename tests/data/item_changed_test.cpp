@@ -8,7 +8,7 @@
 
 #include "aggregate_report.h"
 #include "control/report_window.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "data/item_changed.h"
 #include "data/row_select.h"
 #include "data/share_data.h"

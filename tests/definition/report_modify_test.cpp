@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 
 #include "definition/describe_entry.h"
 #include "core/instance.h"

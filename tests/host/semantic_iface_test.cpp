@@ -8,7 +8,7 @@
 
 #include "control/report_window.h"
 #include "data/row_select.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "platform/shr/pool.h"
 #include "core/instance_registry.h"
 #include "control/control_window.h"

@@ -3,7 +3,7 @@
 // summary strip across each pane.
 #include <gtest/gtest.h>
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "definition/band_definition.h"
 #include "core/instance.h"
 #include "paint/band_fill.h"

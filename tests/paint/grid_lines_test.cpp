@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "data/aggregate_report.h"
 #include "data/row_geometry.h"
 #include "objects/column.h"

@@ -2,7 +2,7 @@
 // current before each and leave the display count where it was.
 #include <gtest/gtest.h>
 
-#include "control/wait_cursor.h"
+#include "core/wait_cursor.h"
 #include "platform/win/input.h"
 #include "platform/win/winconst.h"
 

@@ -1,4 +1,4 @@
-#include "control/wait_cursor.h"
+#include "core/wait_cursor.h"
 
 #include "platform/win/input.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 #include "definition/band_definition.h"
 #include "definition/syntax_fixture.h"
 #include "core/instance.h"

@@ -1,4 +1,4 @@
-#include "control/band_regions.h"
+#include "paint/band_regions.h"
 
 #include <algorithm>
 

@@ -1,0 +1,50 @@
+#include "core/instance_services.h"
+
+namespace {
+
+LXScreenRenderer* NoRenderer(LXInstance*) {
+    return nullptr;
+}
+void NoRendererRelease(LXScreenRenderer*) {}
+void NoSavedReportRelease(SavedReportHolder*) {}
+void NoCrosstabRelease(LXInstance*) {}
+HWND NoWindow(LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LXInstance*) {
+    return nullptr;
+}
+int NoDestroy(LXInstance*) {
+    return 0;
+}
+int NoRootObjects(LXLorvantine*) {
+    return 0;
+}
+void NoRootObjectsRelease(LXLorvantine*) {}
+
+InstanceServices& Table() {
+    static InstanceServices table{NoRenderer,         NoRendererRelease, NoSavedReportRelease,
+                                  NoCrosstabRelease,  NoWindow,          NoDestroy,
+                                  NoRootObjects,      NoRootObjectsRelease};
+    return table;
+}
+
+template <typename F>
+void Take(F& slot, F given) {
+    if (given != nullptr) slot = given;
+}
+
+}  // namespace
+
+void InstallInstanceServices(const InstanceServices& s) {
+    InstanceServices& t = Table();
+    Take(t.createScreenRenderer, s.createScreenRenderer);
+    Take(t.destroyScreenRenderer, s.destroyScreenRenderer);
+    Take(t.releaseSavedReport, s.releaseSavedReport);
+    Take(t.releaseCrosstabBase, s.releaseCrosstabBase);
+    Take(t.createControlWindow, s.createControlWindow);
+    Take(t.destroyInstance, s.destroyInstance);
+    Take(t.createControlRuntimeObjects, s.createControlRuntimeObjects);
+    Take(t.destroyControlRuntimeObjects, s.destroyControlRuntimeObjects);
+}
+
+const InstanceServices& Services() {
+    return Table();
+}

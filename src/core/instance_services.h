@@ -1,0 +1,34 @@
+// The services that layers above the data layer lend to a report instance's
+// life: paint makes and frees the screen renderer, files lets go of a
+// saved-report file, styles of the crosstab's working data, and control
+// makes report windows, runs the report's end and keeps the root's
+// interaction objects. The lower layers reach them through this table
+// without knowing the layers that fill it; the library's start-up installs
+// every entry once. Until then an entry does nothing and answers null or 0.
+#pragma once
+
+#include "platform/win/types.h"
+
+struct LXInstance;
+struct SavedReportHolder;
+class LXLorvantine;
+class LXScreenRenderer;
+
+struct InstanceServices {
+    LXScreenRenderer* (*createScreenRenderer)(LXInstance* instance);
+    void (*destroyScreenRenderer)(LXScreenRenderer* renderer);
+    void (*releaseSavedReport)(SavedReportHolder* holder);
+    void (*releaseCrosstabBase)(LXInstance* instance);
+    // The report window over an instance (the system's creation parameters).
+    HWND (*createControlWindow)(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                                int height, HWND parent, HMENU menu, HINSTANCE module, LXInstance* instance);
+    // The report's end: every resource of every layer, then the pool.
+    int (*destroyInstance)(LXInstance* instance);
+    int (*createControlRuntimeObjects)(LXLorvantine* root);
+    void (*destroyControlRuntimeObjects)(LXLorvantine* root);
+};
+
+// Installs the table (entries left null keep doing nothing).
+void InstallInstanceServices(const InstanceServices& services);
+// The installed table; every entry is callable.
+const InstanceServices& Services();
