@@ -111,8 +111,8 @@ TEST(ComLiveTest, OwnedObjectsLiveForTheirOwnerUntilItGoes) {
 }
 
 TEST(ComStorageTest, StreamsWriteReadSeekAndShareTheirBytes) {
-    ComStorage* storage = nullptr;
-    ASSERT_EQ(CreateTempStorage(nullptr, 0x1012, 0, &storage), comOk);
+    ComStorage* storage = ComStorage::Create();
+    ASSERT_NE(storage, nullptr);
     EXPECT_TRUE(ComIsLive(ComLiveKind::storage, storage));
     ComStream* stream = nullptr;
     ASSERT_EQ(storage->CreateStream(u"data", false, &stream), comOk);
@@ -146,8 +146,8 @@ TEST(ComStorageTest, StreamsWriteReadSeekAndShareTheirBytes) {
     EXPECT_EQ(storage->CreateStream(u"Data", false, &stream), comAlreadyExists);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(storage->OpenStream(u"none", &stream), comStreamNotFound);
-    EXPECT_EQ(storage->CreateStream(u"", false, &stream), comInvalidArg);
-    EXPECT_EQ(storage->CreateStream(u"a name of thirty-two characters!", false, &stream), comInvalidArg);
+    EXPECT_EQ(storage->CreateStream(u"", false, &stream), stgInvalidName);
+    EXPECT_EQ(storage->CreateStream(u"a name of thirty-two characters!", false, &stream), stgInvalidName);
     storage->Release();
 }
 
@@ -173,7 +173,6 @@ TEST(ComStorageTest, SubStoragesLiveWhileReferencedAndElementsCanGo) {
     EXPECT_FALSE(ComIsLive(ComLiveKind::storage, child));
     storage->Release();
     EXPECT_FALSE(ComIsLive(ComLiveKind::storage, storage));
-    EXPECT_EQ(CreateTempStorage(nullptr, 0, 0, nullptr), comBadPointer);
 }
 
 }  // namespace
