@@ -1,3 +1,7 @@
 #include "files/file_services.h"
 
-void ReleaseSavedReportHolder(SavedReportHolder*) {}
+#include "files/qmr_file.h"
+
+void ReleaseSavedReportHolder(SavedReportHolder* holder) {
+    delete holder;
+}

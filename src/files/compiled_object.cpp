@@ -1,0 +1,199 @@
+#include "files/compiled_object.h"
+
+#include <cstring>
+
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "core/instance_children.h"
+#include "definition/compile_report.h"
+#include "definition/definition_image.h"
+#include "definition/report_syntax.h"
+#include "files/stream_io.h"
+#include "platform/com/object_library.h"
+#include "platform/shr/byteorder.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 12;
+
+// The header's own checks: signature, version, and a block count that the
+// bytes after it can hold (every block takes at least its length word).
+bool HeaderFits(const uint8_t* header, uint64_t left, bool checkSignature, uint32_t* count, bool* swap) {
+    if (checkSignature && std::memcmp(header, "QLX", 3) != 0) return false;
+    if (ParseVersionDigits(header + 3) < compiledObjectMinVersion) return false;
+    *swap = header[7] != 0;
+    *count = *swap ? shReadBE32(header + 8) : shReadLE32(header + 8);
+    return *count <= left / 4;
+}
+
+// A companion's chain of blobs must end exactly with its bytes.
+bool OleChainFits(const std::vector<uint8_t>& data, bool swap) {
+    size_t at = 0;
+    while (at < data.size()) {
+        if (data.size() - at < 4) return false;
+        uint32_t length = swap ? shReadBE32(data.data() + at) : shReadLE32(data.data() + at);
+        at += 4;
+        if (length > data.size() - at) return false;
+        at += length;
+    }
+    return true;
+}
+
+// Reads an entry whole; false when it is shorter than its size says.
+bool ReadEntry(shLibEntry* entry, std::vector<uint8_t>* out) {
+    int64_t size = shLibEntrySize(entry);
+    if (size < 0) return false;
+    try {
+        out->resize(size_t(size));
+    } catch (...) {
+        return false;
+    }
+    return shLibEntryRead(entry, out->data(), out->size()) == out->size();
+}
+
+}  // namespace
+
+int ParseVersionDigits(const uint8_t* digits) {
+    int value = 0;
+    for (int i = 0; i < 4 && digits[i] >= '0' && digits[i] <= '9'; ++i) value = value * 10 + (digits[i] - '0');
+    return value;
+}
+
+std::u16string LibraryEntryName(std::u16string_view object) {
+    std::u16string name(object);
+    if (name.find(u'.') == name.npos) name += u".lxo";
+    return name;
+}
+
+std::u16string CompanionEntryName(std::u16string_view entry) {
+    return std::u16string(entry.substr(0, entry.find(u'.'))) + u".bin";
+}
+
+int WriteCompiledObject(LXInstance* instance, IStream* stream) {
+    std::vector<uint8_t> bytes = WriteDefinitionImage(instance);
+    if (bytes.empty()) return 0;
+    StreamWriter writer(stream);
+    return writer.Write(bytes.data(), bytes.size()) && writer.Flush() ? 1 : 0;
+}
+
+int ReadCompiledObject(IStream* stream, LXHostContext* hostContext, LXInstance** out) {
+    if (out == nullptr) return 0;
+    *out = nullptr;
+    StreamReader reader(stream);
+    std::vector<uint8_t> image(kHeaderBytes);
+    uint32_t count = 0;
+    bool swap = false;
+    if (!reader.Read(image.data(), kHeaderBytes) || !HeaderFits(image.data(), reader.Left(), true, &count, &swap)) {
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t length = 0;
+        if (!reader.Get32(&length, swap) || length > reader.Left()) return 0;
+        size_t at = image.size();
+        try {
+            image.resize(at + 4 + length);
+        } catch (...) {
+            return 0;
+        }
+        swap ? shWriteBE32(image.data() + at, length) : shWriteLE32(image.data() + at, length);
+        if (!reader.Read(image.data() + at + 4, length)) return 0;
+    }
+    *out = ReadDefinitionImage(image.data(), image.size(), hostContext);
+    return *out != nullptr ? 1 : 0;
+}
+
+int LoadCompiledObjectFromLibrary(const char16_t* const* libraries, int32_t count, const char16_t* object,
+                                  LXHostContext* hostContext, LibraryObject* out) {
+    if (libraries == nullptr || object == nullptr || out == nullptr || count <= 0) return 0;
+    // The host's library service opens exactly one library.
+    if (hostContext != nullptr && count != 1) return 0;
+    std::u16string name = LibraryEntryName(object);
+    for (int32_t i = 0; i < count; ++i) {
+        if (libraries[i] == nullptr) continue;
+        shLibrary* library = shLibOpen(libraries[i], shLibRead);
+        shLibEntry* entry = nullptr;
+        if (library == nullptr) continue;
+        if (shLibEntryOpen(library, name, shLibRead, &entry) != shLibOk) {
+            shLibClose(library);
+            continue;
+        }
+        bool ok = ReadEntry(entry, &out->object);
+        shLibEntryClose(entry);
+        out->oleData.clear();
+        if (ok && shLibEntryOpen(library, CompanionEntryName(name), shLibRead, &entry) == shLibOk) {
+            ok = ReadEntry(entry, &out->oleData);
+            shLibEntryClose(entry);
+        }
+        shLibClose(library);
+        uint32_t blocks = 0;
+        bool swap = false;
+        if (!ok || out->object.size() < kHeaderBytes ||
+            !HeaderFits(out->object.data(), out->object.size() - kHeaderBytes, true, &blocks, &swap) ||
+            !OleChainFits(out->oleData, swap)) {
+            return 0;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int WriteLibraryEntry(const std::vector<uint8_t>& bytes, const char16_t* library, const char16_t* entry) {
+    if (library == nullptr || entry == nullptr) return 0;
+    shLibrary* lib = shLibOpen(library, shLibWrite);
+    if (lib == nullptr) return 0;
+    shLibEntry* e = nullptr;
+    if (shLibEntryOpen(lib, entry, shLibWrite, &e) != shLibOk) {
+        shLibClose(lib);
+        return 0;
+    }
+    bool ok = shLibEntryWrite(e, bytes.data(), bytes.size()) == bytes.size();
+    shLibEntryClose(e);
+    // A short write keeps the library as it was.
+    if (!ok) {
+        shLibEntryDelete(lib, entry);
+    }
+    ok = shLibClose(lib) && ok;
+    return ok ? 1 : 0;
+}
+
+LXInstance* lxLoadLibrary(const char16_t* const* libraries, int32_t count, const char16_t* object,
+                          LXHostContext* hostContext) {
+    if (libraries == nullptr || count <= 0 || object == nullptr) return nullptr;
+    LibraryObject found;
+    if (LoadCompiledObjectFromLibrary(libraries, count, object, hostContext, &found) == 0) return nullptr;
+    // The OLE data are handed to the report's OLE objects as those load; a
+    // report without them has no use for the companion's blobs.
+    LXInstance* instance = ReadDefinitionImage(found.object.data(), found.object.size(), hostContext);
+    if (instance == nullptr) return nullptr;
+    if (!SetReportName(instance, object) || lxSetLibraryList(instance, libraries, count) != 0) {
+        lxDestroyInstance(instance);
+        return nullptr;
+    }
+    return instance;
+}
+
+LXInstance* lxLoadMemory(const uint8_t* image, size_t size) {
+    if (image == nullptr || size < kHeaderBytes) return nullptr;
+    uint32_t count = 0;
+    bool swap = false;
+    // A memory image is known by its version digits alone.
+    if (!HeaderFits(image, size - kHeaderBytes, false, &count, &swap)) return nullptr;
+    if (std::memcmp(image, "QLX", 3) == 0) return ReadDefinitionImage(image, size, nullptr);
+    std::vector<uint8_t> copy(image, image + size);
+    std::memcpy(copy.data(), "QLX", 3);
+    return ReadDefinitionImage(copy.data(), copy.size(), nullptr);
+}
+
+int16_t lxSaveLibrary(LXInstance* instance, const char16_t* library, const char16_t* entry) {
+    if (instance == nullptr || library == nullptr || entry == nullptr) return 0;
+    LXInstance* written = instance;
+    if (instance->presentationStyle == lxStyleNested) {
+        std::u16string source = WriteReportSyntax(instance);
+        written = source.empty() ? nullptr : lxCompile(source.c_str(), nullptr, instance->hostContext, 0);
+        if (written == nullptr) return 0;
+    }
+    std::vector<uint8_t> bytes = WriteDefinitionImage(written);
+    if (written != instance) lxDestroyInstance(written);
+    if (bytes.empty()) return 0;
+    return int16_t(WriteLibraryEntry(bytes, library, entry));
+}

@@ -1,0 +1,216 @@
+// Writing the saved-report file: the definition part, the child reports
+// and the files made for a save.
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "definition/compile_report.h"
+#include "definition/report_syntax.h"
+#include "files/compiled_object.h"
+#include "files/portable_storage.h"
+#include "files/qmr_file.h"
+#include "files/saved_report.h"
+#include "files/storage_wrappers.h"
+#include "files/stream_io.h"
+#include "files/mem_storage.h"
+#include "platform/com/storage.h"
+#include "platform/shr/files.h"
+
+namespace {
+
+constexpr uint32_t kCreate = stgmCreate | stgmReadWrite | stgmShareExclusive;
+
+// Creates a stream and writes bytes into it through the buffered writer.
+bool WriteStream(LXStorage* storage, const std::u16string& name, const void* bytes, size_t size) {
+    LXStream* stream = nullptr;
+    if (storage->CreateStream(name.c_str(), kCreate, 0, 0, &stream) < 0) return false;
+    StreamWriter writer(stream->Inner());
+    bool ok = writer.Write(bytes, size) && writer.Flush();
+    stream->Release();
+    return ok;
+}
+
+bool WriteText(LXStorage* storage, const std::u16string& name, const std::u16string& text) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        bytes.push_back(uint8_t(c & 0xff));
+        bytes.push_back(uint8_t(c >> 8));
+    }
+    return WriteStream(storage, name, bytes.data(), bytes.size());
+}
+
+bool WriteObject(LXStorage* storage, const std::u16string& name, LXInstance* definition) {
+    LXStream* stream = nullptr;
+    if (storage->CreateStream(name.c_str(), kCreate, 0, 0, &stream) < 0) return false;
+    bool ok = WriteCompiledObject(definition, stream->Inner()) == 1;
+    stream->Release();
+    return ok;
+}
+
+// The state-counter table as a fresh definition has it: one entry, every
+// counter 0 (the table of a running report is kept with its rows).
+bool WriteStateCounters(LXStorage* storage) {
+    uint8_t bytes[16] = {1, 0, 0, 0};
+    return WriteStream(storage, u"RSM", bytes, sizeof bytes);
+}
+
+bool WriteFSInfo(LXStorage* storage) {
+    uint8_t bytes[132] = {132, 0, 105, 0};
+    return WriteStream(storage, u"FSInfo", bytes, sizeof bytes);
+}
+
+// The source and compiled object of one report, compiled afresh.
+LXInstance* FreshDefinition(LXInstance* instance, std::u16string* source) {
+    *source = WriteReportSyntax(instance);
+    if (source->empty()) return nullptr;
+    return lxCompile(source->c_str(), nullptr, instance->hostContext, 0);
+}
+
+struct ChildWriter {
+    LXStorage* lxstg;
+    const ChildReportWalk& walk;
+    std::map<std::u16string, uint16_t> numbers;
+    std::vector<std::u16string> order;
+    std::vector<LXInstance*> path;  // the reports being walked, outermost first
+    bool ok = true;
+
+    void Walk(LXInstance* report) {
+        // A report met again inside its own walk (a child that shows one of
+        // its ancestors) is not walked again.
+        if (std::find(path.begin(), path.end(), report) != path.end()) return;
+        path.push_back(report);
+        for (const ChildReport& child : walk(report)) {
+            if (child.instance == nullptr || child.name.empty()) continue;
+            if (numbers.count(child.name) == 0 && !Save(child)) continue;
+            Walk(child.instance);
+        }
+        path.pop_back();
+    }
+
+    bool Save(const ChildReport& child) {
+        if (child.name.size() > lookupNameMax || numbers.size() >= 0xFFFF) return false;
+        uint16_t number = uint16_t(numbers.size() + 1);
+        numbers[child.name] = number;
+        order.push_back(child.name);
+        std::u16string source;
+        LXInstance* fresh = FreshDefinition(child.instance, &source);
+        if (fresh == nullptr) {
+            ok = false;
+            return true;
+        }
+        ok = WriteText(lxstg, NumberedName(u"source", number), source) &&
+             WriteObject(lxstg, NumberedName(u"object", number), fresh) && ok;
+        lxDestroyInstance(fresh);
+        return true;
+    }
+
+    bool WriteLookup() {
+        std::vector<uint8_t> bytes(4);
+        bytes[0] = uint8_t(order.size());
+        bytes[1] = uint8_t(order.size() >> 8);
+        for (const std::u16string& name : order) {
+            uint8_t entry[86] = {};
+            for (size_t i = 0; i < name.size(); ++i) {
+                entry[2 * i] = uint8_t(name[i] & 0xff);
+                entry[2 * i + 1] = uint8_t(name[i] >> 8);
+            }
+            uint16_t number = numbers[name];
+            entry[84] = uint8_t(number & 0xff);
+            entry[85] = uint8_t(number >> 8);
+            bytes.insert(bytes.end(), entry, entry + sizeof entry);
+        }
+        return WriteStream(lxstg, u"lxlookup", bytes.data(), bytes.size());
+    }
+};
+
+}  // namespace
+
+int16_t lxSaveStorageStg(LXStorage* storage, const std::u16string& source, LXInstance* definition) {
+    LXStorage* olestg = nullptr;
+    if (storage->CreateStorage(u"olestg", kCreate, 0, 0, &olestg) < 0) return -8;
+    olestg->Release();
+    if (!WriteText(storage, u"source", source)) return 0;
+    if (!WriteObject(storage, u"object", definition)) return 0;
+    WriteStateCounters(storage);
+    return 1;
+}
+
+std::vector<ChildReport> CollectChildReports(LXInstance*) {
+    // Drop-down reports and nested reports are the two kinds of child; a
+    // report keeps no child instance of either kind yet, so there is none
+    // to store.
+    return {};
+}
+
+int SaveChildReports(LXStorage* root, LXInstance* instance, const ChildReportWalk& walk) {
+    LXStorage* lxstg = nullptr;
+    if (root->CreateStorage(u"lxstg", kCreate, 0, 0, &lxstg) < 0) return 0;
+    ChildWriter writer{lxstg, walk, {}, {}, {}, true};
+    writer.Walk(instance);
+    bool ok = writer.WriteLookup() && writer.ok;
+    lxstg->Release();
+    return ok ? 1 : 0;
+}
+
+int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int) {
+    if (root == nullptr || instance == nullptr) return -5;
+    std::u16string source;
+    LXInstance* fresh = FreshDefinition(instance, &source);
+    if (fresh == nullptr) return -1;
+    int16_t written = WriteFSInfo(root) ? lxSaveStorageStg(root, source, fresh) : 0;
+    lxDestroyInstance(fresh);
+    if (written != 1) return -1;
+    // OLE objects come with the OLE container, whose sites keep their data.
+    SaveChildReports(root, instance);
+    // The rows of the three buffers are written here by the saved-report
+    // data streams; their results do not change the result either.
+    return instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
+}
+
+int16_t lxSaveFile(LXInstance* instance, const char16_t* fileName) {
+    if (instance == nullptr || fileName == nullptr) return 0;
+    LXStorage* root = nullptr;
+    if (CreateWinStorageFile(fileName, kCreate, 0, &root) < 0) return 0;
+    LXStorage* olestg = nullptr;
+    bool ok = root->CreateStorage(u"olestg", kCreate, 0, 0, &olestg) >= 0;
+    ComRelease(olestg);
+    ok = ok && WriteText(root, u"source", WriteReportSyntax(instance)) && WriteObject(root, u"object", instance);
+    ok = root->Commit(0) >= 0 && ok;
+    root->Release();
+    return ok ? 1 : 0;
+}
+
+int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool portable) {
+    if (instance == nullptr || fileName == nullptr) return -5;
+    // The file is written only once everything is in the storage, so that
+    // a save that fails leaves a file of that name as it was.
+    IStorage* inner = nullptr;
+    HRESULT hr = portable ? CreateTempStorage(nullptr, kCreate, 0, &inner)
+                          : StgCreateDocfile(fileName, kCreate | stgmTransacted, 0, &inner);
+    if (hr < 0) return -8;
+    LXStorage* root = nullptr;
+    if (WrapStorage(inner, true, &root) < 0) {
+        inner->Release();
+        return -8;
+    }
+    int32_t rows = SaveQMRFile(root, instance, 1);
+    if (rows >= 0) {
+        bool written = false;
+        if (portable) {
+            std::vector<uint8_t> form;
+            shFile* file = WritePortableBytes(inner, &form) ? shFileOpenWrite(fileName) : nullptr;
+            written = file != nullptr && shFileWrite(file, form.data(), form.size()) == form.size();
+            written = shFileClose(file) && written;
+        } else {
+            written = root->Commit(0) >= 0;
+        }
+        if (!written) rows = -8;
+    }
+    root->Release();
+    return rows;
+}
