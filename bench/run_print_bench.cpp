@@ -1,12 +1,17 @@
-// `lorvantine run` printing 1,000,000 rows of five columns (integer, text,
-// integer, real, date-time text) from SQLite, beside the sqlite3 shell
-// printing the same query tab-separated: both run as programs with their
-// output going to /dev/null, timed by the wall clock, with the peak memory
-// of each process. Counters: rows per second, peak bytes per row, and in the
-// run's line the ratio of its time to the shell's time of the same round.
+// The command-line host over 1,000,000 rows of five columns (integer key,
+// short text, integer, real, date-time text) from SQLite, beside the sqlite3
+// shell doing the same work on the same file: printing every row, printing
+// them sorted by the text column, printing the rows a WHERE keeps, and
+// summing over a two-level grouping. Both run as programs with their output
+// going to /dev/null, timed by the wall clock, with the peak memory of each
+// process. Each round runs the shell and then the host, so that a ratio
+// compares runs under the same load. Counters: rows per second, the host's
+// peak bytes per row, the shell's median time and the median of the rounds'
+// ratios (time_vs_sqlite3).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -26,15 +31,17 @@ extern char** environ;
 namespace {
 
 constexpr int kRows = 1000000;
+constexpr int kRounds = 5;
 const char* const kQuery = "SELECT id, name, qty, amount, stamp FROM p";
 
 struct PrintDb {
     std::u16string dir;
-    std::string path, report;
+    std::string path, report, grouped;
     PrintDb() {
         dir = shTempDirCreate(u"lvrunbench");
         path = text16::ToUtf8(dir) + "/print.db";
         report = text16::ToUtf8(dir) + "/print.lxs";
+        grouped = text16::ToUtf8(dir) + "/grouped.lxs";
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
@@ -46,7 +53,9 @@ struct PrintDb {
         sqlite3_prepare_v2(db, "insert into p values (?,?,?,?,?)", -1, &ins, nullptr);
         char name[32], stamp[32];
         for (int i = 1; i <= kRows; ++i) {
-            std::snprintf(name, sizeof name, "name%07d", i);
+            // Names in an order of their own, so that sorting by them moves
+            // the rows about.
+            std::snprintf(name, sizeof name, "name%07d", int((int64_t(i) * 7919) % 1000003));
             std::snprintf(stamp, sizeof stamp, "20%02d-%02d-%02d %02d:%02d:%02d", 10 + i % 15, 1 + i % 12,
                           1 + i % 28, i % 24, i % 60, (i / 60) % 60);
             sqlite3_bind_int64(ins, 1, i);
@@ -60,16 +69,29 @@ struct PrintDb {
         sqlite3_finalize(ins);
         sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
         sqlite3_close(db);
+        const char* columns =
+            "table(column=(type=long name=id dbname=\"p.id\")\n"
+            " column=(type=char(20) name=name dbname=\"p.name\")\n"
+            " column=(type=long name=qty dbname=\"p.qty\")\n"
+            " column=(type=number name=amount dbname=\"p.amount\")\n"
+            " column=(type=datetime name=stamp dbname=\"p.stamp\")\n"
+            " retrieve=\"%s\"%s)\n";
         std::FILE* f = std::fopen(report.c_str(), "w");
+        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
+        std::fprintf(f, columns, kQuery, "");
+        std::fclose(f);
+        // Groups by qty, then by the stamp's year, each with the sum of its
+        // amounts.
+        f = std::fopen(grouped.c_str(), "w");
+        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
+        std::fprintf(f, columns, kQuery, "\n sort=\"qty A, year(stamp) A\"");
         std::fprintf(f,
-                     "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n"
-                     "table(column=(type=long name=id dbname=\"p.id\")\n"
-                     " column=(type=char(20) name=name dbname=\"p.name\")\n"
-                     " column=(type=long name=qty dbname=\"p.qty\")\n"
-                     " column=(type=number name=amount dbname=\"p.amount\")\n"
-                     " column=(type=datetime name=stamp dbname=\"p.stamp\")\n"
-                     " retrieve=\"%s\")\n",
-                     kQuery);
+                     "group(level=1 header.height=10 trailer.height=10 by=(\"qty\"))\n"
+                     "group(level=2 header.height=10 trailer.height=10 by=(\"year(stamp)\"))\n"
+                     "compute(name=qtysum band=trailer.1 x=\"0\" y=\"0\" height=\"16\" width=\"40\""
+                     " expression=\"sum(amount for group 1)\")\n"
+                     "compute(name=yearsum band=trailer.2 x=\"0\" y=\"0\" height=\"16\" width=\"40\""
+                     " expression=\"sum(amount for group 2)\")\n");
         std::fclose(f);
     }
     ~PrintDb() { shTempDirRemove(dir); }
@@ -108,56 +130,77 @@ Outcome RunProgram(const std::vector<std::string>& args) {
     return out;
 }
 
-std::vector<std::string> ShellCommand() {
-    return {LV_SQLITE3_PATH, "-separator", "\t", Db().path, kQuery};
+std::vector<std::string> Shell(const std::string& sql) {
+    return {LV_SQLITE3_PATH, "-separator", "\t", Db().path, sql};
 }
 
-std::vector<std::string> RunCommand() {
-    return {LV_CLI_PATH, "run", Db().report, "--db", "sqlite:" + Db().path};
+std::vector<std::string> Host(std::vector<std::string> args) {
+    args.insert(args.begin(), LV_CLI_PATH);
+    args.push_back("--db");
+    args.push_back("sqlite:" + Db().path);
+    return args;
 }
 
-void Report(benchmark::State& state, long peakKb) {
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
-    state.counters["peak_bytes_per_row"] = double(peakKb) * 1024.0 / kRows;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void BM_PrintRows_Sqlite3Shell(benchmark::State& state) {
+// Runs the shell and the host once a round; the iteration time is the
+// host's, the counters give the shell's median time, the median of the
+// rounds' ratios and the host's peak memory.
+void Compare(benchmark::State& state, const std::vector<std::string>& shell, const std::vector<std::string>& host) {
     Db();
     long peak = 0;
+    std::vector<double> ratios, shellSeconds;
     for (auto _ : state) {
-        Outcome o = RunProgram(ShellCommand());
-        if (o.seconds < 0) {
-            state.SkipWithError("the sqlite3 shell failed");
-            return;
-        }
-        state.SetIterationTime(o.seconds);
-        peak = o.peakKb;
-    }
-    Report(state, peak);
-}
-BENCHMARK(BM_PrintRows_Sqlite3Shell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_PrintRows_LorvantineRun(benchmark::State& state) {
-    Db();
-    long peak = 0;
-    double ratio = 0;
-    for (auto _ : state) {
-        // The shell's time of the same round, so that the ratio compares
-        // runs under the same load.
-        Outcome shell = RunProgram(ShellCommand());
-        Outcome run = RunProgram(RunCommand());
-        if (run.seconds < 0 || shell.seconds <= 0) {
+        Outcome s = RunProgram(shell);
+        Outcome h = RunProgram(host);
+        if (s.seconds <= 0 || h.seconds < 0) {
             state.SkipWithError("a program failed");
             return;
         }
-        state.SetIterationTime(run.seconds);
-        peak = run.peakKb > peak ? run.peakKb : peak;
-        ratio += run.seconds / shell.seconds;
+        state.SetIterationTime(h.seconds);
+        peak = std::max(peak, h.peakKb);
+        ratios.push_back(h.seconds / s.seconds);
+        shellSeconds.push_back(s.seconds);
     }
-    Report(state, peak);
-    state.counters["time_vs_sqlite3"] = ratio / double(state.iterations());
+    state.counters["rows/s"] = benchmark::Counter(double(kRows) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["peak_bytes_per_row"] = double(peak) * 1024.0 / kRows;
+    state.counters["sqlite3_ms"] = Median(shellSeconds) * 1000;
+    state.counters["time_vs_sqlite3"] = Median(ratios);
 }
-BENCHMARK(BM_PrintRows_LorvantineRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every row printed.
+void BM_PrintRows_LorvantineRun(benchmark::State& state) {
+    Compare(state, Shell(kQuery), Host({"run", Db().report}));
+}
+
+// Every row printed in the order of the text column (ORDER BY name).
+void BM_SortByText_LorvantineRun(benchmark::State& state) {
+    Compare(state, Shell(std::string(kQuery) + " ORDER BY name"), Host({"run", Db().report, "--sort", "name A"}));
+}
+
+// The rows a filter keeps (WHERE qty > 10), printed.
+void BM_Filter_LorvantineRun(benchmark::State& state) {
+    Compare(state, Shell(std::string(kQuery) + " WHERE qty > 10"), Host({"run", Db().report, "--filter", "qty > 10"}));
+}
+
+// Sums over two group levels: the shell prints every group's sum (GROUP BY);
+// the host retrieves, sorts, groups and sums every group, then answers two
+// of the sums.
+void BM_TwoLevelGroupSums_LorvantineDescribe(benchmark::State& state) {
+    Compare(state, Shell("SELECT qty, strftime('%Y', stamp), sum(amount) FROM p GROUP BY 1, 2"),
+            Host({"describe", Db().grouped, "evaluate(\"sum(amount for group 2)\",1)",
+                  "evaluate(\"sum(amount for group 1)\",1000000)"}));
+}
+
+#define LV_PROGRAM_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds)
+LV_PROGRAM_BENCH(BM_PrintRows_LorvantineRun);
+LV_PROGRAM_BENCH(BM_SortByText_LorvantineRun);
+LV_PROGRAM_BENCH(BM_Filter_LorvantineRun);
+LV_PROGRAM_BENCH(BM_TwoLevelGroupSums_LorvantineDescribe);
 
 }  // namespace
