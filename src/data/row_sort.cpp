@@ -1,11 +1,16 @@
-// Sorting the primary buffer by the table's sort keys: each row's keys are
-// read once, the row order is sorted by them (stable), and the rows are
-// reordered by moving their pointers; the filter and delete buffers keep
-// their order.
+// Sorting the primary buffer by the table's sort keys. Each key is turned
+// into 64-bit order words per row, read once from the row (a number as its
+// number, a date as its stored form, a text as its order key, see
+// platform/shr/text_order.h); the row indexes are sorted by those words, and
+// rows equal so far are ordered by the key's next word or by the next key,
+// with the row's previous place deciding last, so the sort is stable. The
+// rows are then reordered by moving their pointers; the filter and delete
+// buffers keep their order.
 #include "data/row_sort.h"
 
 #include "data/buffer.h"
 #include "data/data_services.h"
+#include "data/item_store.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
@@ -14,26 +19,230 @@
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
 #include "platform/shr/text16.h"
+#include "platform/shr/text_order.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <deque>
 #include <limits>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// One key as the sort reads it: a plain column reference of the current row
-// reads the rows' stored items directly (a sort key node), anything else
-// evaluates the holder for each row.
-struct PreparedKey {
-    ExprSortKey fast;
-    const ExprNode* node;
-    bool byCode;
-    bool descending;
+// A row on its way through the sort: its place before the sort, whether the
+// key being ordered is present (a null key comes first in both directions)
+// and the key's order word at the current level.
+struct SortItem {
+    uint64_t word;
+    uint32_t row;
+    uint32_t present;
+};
+
+bool ItemLess(const SortItem& a, const SortItem& b) {
+    if (a.present != b.present) return a.present < b.present;
+    if (a.word != b.word) return a.word < b.word;
+    return a.row < b.row;
+}
+
+bool SameKey(const SortItem& a, const SortItem& b) {
+    return a.present == b.present && a.word == b.word;
+}
+
+// One key's order: Fill gives the items their words at a level (level 0
+// first); More tells whether rows equal through a level differ further on.
+class KeyOrder {
+public:
+    virtual ~KeyOrder() = default;
+    virtual void Fill(size_t level, SortItem* first, SortItem* last) = 0;
+    virtual bool More(size_t level, const SortItem* first, const SortItem* last) = 0;
+    // True when the words are only good for ordering: equal keys may have
+    // different words at a level beyond what tells them apart (texts).
+    virtual bool OrderOnly() const { return false; }
+};
+
+constexpr uint64_t kSignBit = uint64_t(1) << 63;
+// Words of present values start here; 1 is a null date or time part of a
+// present value, which comes first in both directions.
+constexpr uint64_t kFirstValue = 2;
+
+uint64_t NumberWord(double v) {
+    if (v == 0) v = 0;  // -0 equals 0
+    if (std::isnan(v)) v = std::numeric_limits<double>::quiet_NaN();
+    uint64_t bits = std::bit_cast<uint64_t>(v);
+    return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
+}
+
+uint64_t DateWord(const shDateTime& d) {
+    if (shDateIsNull(d)) return 1;
+    return kFirstValue + ((uint64_t(int64_t(d.year) + 32768) << 16) | (uint64_t(d.month) << 8) | d.day);
+}
+
+uint64_t TimeWord(const shDateTime& d) {
+    if (shTimeIsNull(d)) return 1;
+    return kFirstValue + ((uint64_t(d.hour) << 48) | (uint64_t(d.minute) << 40) | (uint64_t(d.second) << 32) |
+                          uint64_t(int64_t(d.fraction) + 2147483648LL));
+}
+
+// A key kept as words per row, one part per level (a date-time has a date
+// and a time part). Descending keys invert the words of present values,
+// except the null parts of dates and times.
+class WordKeyOrder final : public KeyOrder {
+public:
+    WordKeyOrder(size_t rows, bool descending) : present_(rows, 0), descending_(descending) {}
+
+    std::vector<uint64_t>& Part(size_t level) {
+        while (parts_.size() <= level) parts_.emplace_back(present_.size(), 0);
+        return parts_[level];
+    }
+    void SetPresent(size_t row) { present_[row] = 1; }
+
+    void Fill(size_t level, SortItem* first, SortItem* last) override {
+        const std::vector<uint64_t>* part = level < parts_.size() ? &parts_[level] : nullptr;
+        for (SortItem* it = first; it != last; ++it) {
+            it->present = present_[it->row];
+            uint64_t w = part != nullptr ? (*part)[it->row] : 0;
+            it->word = descending_ && w >= kFirstValue ? ~w : w;
+        }
+    }
+    bool More(size_t level, const SortItem*, const SortItem*) override { return level + 1 < parts_.size(); }
+
+private:
+    std::vector<std::vector<uint64_t>> parts_;
+    std::vector<uint8_t> present_;
+    bool descending_;
+};
+
+// The order a text key sorts by.
+enum class TextScheme { kCodeUnits, kAsciiCollation, kCollationKeys };
+
+// A text key: the texts of the rows, read where the rows keep them or kept
+// in a copy, ordered by code unit or by collation.
+class TextKeyOrder final : public KeyOrder {
+public:
+    TextKeyOrder(bool byCode, bool descending) : byCode_(byCode), descending_(descending) {}
+
+    // Reads the texts in place: the rows' items of a text column in memory.
+    void UseColumn(ItemSlot* const* rows, int column) {
+        rows_ = rows;
+        column_ = column;
+    }
+    // Keeps a copy of each row's text (a null text: no value).
+    void KeepText(size_t row, const char16_t* text, size_t length) {
+        if (starts_.size() <= row) {
+            starts_.resize(row + 1, kNull);
+            ends_.resize(row + 1, 0);
+        }
+        if (text == nullptr) return;
+        starts_[row] = copies_.size();
+        copies_.insert(copies_.end(), text, text + length);
+        ends_[row] = copies_.size();
+    }
+
+    // Chooses the order's scheme once every text is known.
+    void Prepare(size_t rows) {
+        if (rows_ == nullptr) {
+            starts_.resize(rows, kNull);
+            ends_.resize(rows, 0);
+        }
+        if (byCode_) {
+            scheme_ = TextScheme::kCodeUnits;
+            return;
+        }
+        ascii_ = text16::AsciiCollationWeights();
+        bool allAscii = ascii_ != nullptr;
+        for (size_t r = 0; r < rows && allAscii; ++r) {
+            std::u16string_view t;
+            if (Text(r, &t)) allAscii = text16::IsPrintableAscii(t.data(), t.size());
+        }
+        if (allAscii) {
+            scheme_ = TextScheme::kAsciiCollation;
+            return;
+        }
+        // Texts beyond printable ASCII: collation keys, made once per row.
+        scheme_ = TextScheme::kCollationKeys;
+        keyStarts_.assign(rows + 1, 0);
+        for (size_t r = 0; r < rows; ++r) {
+            std::u16string_view t;
+            if (Text(r, &t)) {
+                std::string key = text16::CollationKey(t);
+                keys_.insert(keys_.end(), key.begin(), key.end());
+            }
+            keyStarts_[r + 1] = keys_.size();
+        }
+    }
+
+    void Fill(size_t level, SortItem* first, SortItem* last) override {
+        // The rows lie all over the heap: a row's block is asked for early,
+        // and its text once the block has arrived.
+        constexpr ptrdiff_t kAhead = 8;
+        for (SortItem* it = first; it != last; ++it) {
+            if (rows_ != nullptr && last - it > 2 * kAhead) __builtin_prefetch(rows_[it[2 * kAhead].row]);
+            if (rows_ != nullptr && last - it > kAhead) {
+                __builtin_prefetch(reinterpret_cast<const void*>(rows_[it[kAhead].row][column_]));
+            }
+            std::u16string_view t;
+            it->present = Text(it->row, &t) ? 1 : 0;
+            uint64_t w = it->present != 0 ? Piece(it->row, t, level) : 0;
+            it->word = descending_ ? ~w : w;
+        }
+    }
+
+    bool OrderOnly() const override { return true; }
+
+    bool More(size_t level, const SortItem* first, const SortItem* last) override {
+        for (const SortItem* it = first; it != last; ++it) {
+            std::u16string_view t;
+            if (Text(it->row, &t) && level + 1 < Pieces(it->row, t)) return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kNull = ~size_t(0);
+
+    bool Text(size_t row, std::u16string_view* text) const {
+        if (rows_ != nullptr) {
+            auto* s = reinterpret_cast<const char16_t*>(rows_[row][column_]);
+            if (s == nullptr) return false;
+            *text = std::u16string_view(s, text16::Length(s));
+            return true;
+        }
+        if (starts_[row] == kNull) return false;
+        *text = std::u16string_view(copies_.data() + starts_[row], ends_[row] - starts_[row]);
+        return true;
+    }
+
+    uint64_t Piece(size_t row, std::u16string_view t, size_t level) const {
+        switch (scheme_) {
+        case TextScheme::kCodeUnits: return text16::CodeUnitPiece(t.data(), t.size(), level);
+        case TextScheme::kAsciiCollation: return text16::AsciiCollationPiece(*ascii_, t.data(), t.size(), level);
+        case TextScheme::kCollationKeys:
+            return text16::BytePiece(keys_.data() + keyStarts_[row], keyStarts_[row + 1] - keyStarts_[row], level);
+        }
+        return 0;
+    }
+
+    size_t Pieces(size_t row, std::u16string_view t) const {
+        switch (scheme_) {
+        case TextScheme::kCodeUnits: return text16::CodeUnitPieces(t.size());
+        case TextScheme::kAsciiCollation: return text16::AsciiCollationPieces(t.size());
+        case TextScheme::kCollationKeys: return text16::BytePieces(keyStarts_[row + 1] - keyStarts_[row]);
+        }
+        return 1;
+    }
+
+    bool byCode_;
+    bool descending_;
+    TextScheme scheme_ = TextScheme::kCodeUnits;
+    const text16::AsciiCollation* ascii_ = nullptr;
+    ItemSlot* const* rows_ = nullptr;
+    int column_ = 0;
+    std::vector<char16_t> copies_;
+    std::vector<size_t> starts_, ends_;
+    std::vector<uint8_t> keys_;
+    std::vector<size_t> keyStarts_;
 };
 
 // The sort key opcode for a holder that is a single column reference, 0
@@ -69,116 +278,16 @@ int FastKeyOpcode(const TableData* table, const AttrExpr* holder) {
     }
 }
 
-std::vector<PreparedKey> PrepareKeys(const TableData* table, ExprSortList* list) {
-    std::vector<PreparedKey> keys;
-    ExprSortEntry* entries = ExprSortEntries(list);
-    for (uint16_t i = 0; i < list->count; ++i) {
-        AttrExpr* holder = entries[i].key;
-        if (holder == nullptr) continue;
-        PreparedKey key{};
-        uint8_t direction = entries[i].direction;
-        key.byCode = direction == 2 || direction == 3;
-        key.descending = direction == 1 || direction == 3;
-        int fast = FastKeyOpcode(table, holder);
-        if (fast != 0) {
-            key.fast.opcode = int16_t(fast);
-            key.fast.column = holder->tree;
-        }
-        key.node = holder;
-        keys.push_back(key);
-    }
-    return keys;
-}
-
-// Each key is read once per row and turned into one or two words per row
-// (a date-time key has a date word and a time word) that compare as
-// unsigned numbers the way CompareRowsByExpr compares the values: 0 for a
-// null, which comes first in both directions; 1 for a null date or time
-// part of a present value, also first in both directions; a descending key
-// inverts its other words. Strings and decimals become their rank among the
-// key's distinct values.
-using Words = std::vector<uint64_t>;
-
-constexpr uint64_t kSignBit = uint64_t(1) << 63;
-constexpr uint64_t kFirstValue = 2;
-
-uint64_t NumberWord(double v) {
-    if (v == 0) v = 0;  // -0 equals 0
-    if (std::isnan(v)) v = std::numeric_limits<double>::quiet_NaN();
-    uint64_t bits = std::bit_cast<uint64_t>(v);
-    return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
-}
-
-uint64_t DateWord(const shDateTime& d) {
-    if (shDateIsNull(d)) return 1;
-    return kFirstValue + ((uint64_t(int64_t(d.year) + 32768) << 16) | (uint64_t(d.month) << 8) | d.day);
-}
-
-uint64_t TimeWord(const shDateTime& d) {
-    if (shTimeIsNull(d)) return 1;
-    return kFirstValue + ((uint64_t(d.hour) << 48) | (uint64_t(d.minute) << 40) | (uint64_t(d.second) << 32) |
-                          uint64_t(int64_t(d.fraction) + 2147483648LL));
-}
-
-// Ranks of the distinct texts of a key: texts that compare equal share one.
-class TextRanks {
-public:
-    explicit TextRanks(bool byCode) : byCode_(byCode) {}
-
-    // The id of a text (stored on first sight).
-    uint32_t Id(std::u16string_view text) {
-        auto found = ids_.find(text);
-        if (found != ids_.end()) return found->second;
-        texts_.emplace_back(text);
-        auto id = uint32_t(texts_.size() - 1);
-        ids_.emplace(texts_.back(), id);
-        return id;
-    }
-
-    // Rank of each id, from 0, in the key's string order.
-    std::vector<uint32_t> Ranks() const {
-        size_t n = texts_.size();
-        std::vector<uint32_t> order(n);
-        for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-        std::vector<uint32_t> rank(n);
-        if (byCode_) {
-            auto less = [&](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; };
-            std::sort(order.begin(), order.end(), less);
-            AssignRanks(order, rank, [&](uint32_t a, uint32_t b) { return texts_[a] == texts_[b]; });
-        } else {
-            std::vector<std::string> keys(n);
-            for (size_t i = 0; i < n; ++i) keys[i] = text16::CollationKey(texts_[i]);
-            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-            AssignRanks(order, rank, [&](uint32_t a, uint32_t b) { return keys[a] == keys[b]; });
-        }
-        return rank;
-    }
-
-private:
-    template <typename Equal>
-    static void AssignRanks(const std::vector<uint32_t>& order, std::vector<uint32_t>& rank, Equal equal) {
-        uint32_t r = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && !equal(order[i - 1], order[i])) ++r;
-            rank[order[i]] = r;
-        }
-    }
-
-    bool byCode_;
-    std::deque<std::u16string> texts_;
-    std::unordered_map<std::u16string_view, uint32_t> ids_;
-};
-
-// Ranks of the present decimals of a key (words of absent values stay 0):
-// the null decimal first, then by value; equal values share a rank.
-void RankDecimals(std::vector<std::pair<shDecimal, uint32_t>>& values, Words& words) {
+// Ranks of the present decimals of a key: the null decimal first, then by
+// value; equal values share a rank.
+void RankDecimals(std::vector<std::pair<shDecimal, uint32_t>>& values, std::vector<uint64_t>& words) {
     auto compare = [](const shDecimal& a, const shDecimal& b) {
         bool an = shDecimalIsNull(a), bn = shDecimalIsNull(b);
         if (an || bn) return an == bn ? 0 : an ? -1 : 1;
         return shDecimalCompare(a, b);
     };
-    std::sort(values.begin(), values.end(),
-              [&](const auto& a, const auto& b) { return compare(a.first, b.first) < 0; });
+    std::stable_sort(values.begin(), values.end(),
+                     [&](const auto& a, const auto& b) { return compare(a.first, b.first) < 0; });
     uint64_t rank = kFirstValue;
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0 && compare(values[i - 1].first, values[i].first) != 0) ++rank;
@@ -186,149 +295,185 @@ void RankDecimals(std::vector<std::pair<shDecimal, uint32_t>>& values, Words& wo
     }
 }
 
-// The words of one key for every row: one part, or two for a date-time.
-bool KeyWords(LXInstance* instance, TableData* table, const PreparedKey& key, ItemSlot* const* rows, int32_t count,
-              std::vector<Words>& parts) {
+// The text column a key reads in place, or 0: a plain reference to a text
+// column of a report whose items are in memory (not criteria texts).
+int InPlaceTextColumn(LXInstance* instance, int opcode, const ExprNode* column) {
+    if (opcode != 220 || column == nullptr || instance->Flag2(lxFlag2QueryMode)) return 0;
+    const TableData* owner = ItemOwnerTable(instance);
+    auto* ref = static_cast<const ExprColumnRef*>(column);
+    if (owner == nullptr || owner->itemStoreMode != 0 || ref->column >= owner->slotCount) return 0;
+    int type = owner->columns[ref->column].type;
+    return type == itemString || type == itemTimestamp ? ref->column : 0;
+}
+
+// The order of one key over count rows; null for a key that cannot be
+// compared (it then compares equal for every row).
+std::unique_ptr<KeyOrder> MakeKeyOrder(LXInstance* instance, TableData* table, AttrExpr* holder, bool byCode,
+                                       bool descending, ItemSlot* const* rows, int32_t count) {
+    ExprSortKey fast{};
+    int opcode = FastKeyOpcode(table, holder);
+    if (opcode != 0) {
+        fast.opcode = int16_t(opcode);
+        fast.column = holder->tree;
+    }
+    const ExprNode* node = opcode != 0 ? static_cast<const ExprNode*>(&fast) : holder;
     const size_t n = size_t(count);
-    Words first(n, 0), second;
-    bool twoParts = false;
-    TextRanks texts(key.byCode);
+    if (int column = InPlaceTextColumn(instance, opcode, fast.column)) {
+        auto text = std::make_unique<TextKeyOrder>(byCode, descending);
+        text->UseColumn(rows, column);
+        text->Prepare(n);
+        return text;
+    }
+    bool isText = opcode == 220 || (opcode == 0 && (holder->opcode == opHolderString ||
+                                                    holder->opcode == opHolderFormat));
+    if (isText) {
+        auto text = std::make_unique<TextKeyOrder>(byCode, descending);
+        bool read = ReadRowKeys(instance, table, node, rows, count, [&](int32_t i, const RowKeyValue& v) {
+            text->KeepText(size_t(i), v.isNull ? nullptr : v.text.data(), v.text.size());
+        });
+        if (!read) return nullptr;
+        text->Prepare(n);
+        return text;
+    }
+    auto words = std::make_unique<WordKeyOrder>(n, descending);
     std::vector<std::pair<shDecimal, uint32_t>> decimals;
-    bool hasText = false;
-    const ExprNode* node = key.fast.opcode != 0 ? &key.fast : key.node;
     bool read = ReadRowKeys(instance, table, node, rows, count, [&](int32_t i, const RowKeyValue& v) {
-        if (v.kind == RowKeyValue::kDateTime && !twoParts) {
-            twoParts = true;
-            second.assign(n, 0);
-        }
         if (v.isNull) return;
+        words->SetPresent(size_t(i));
+        std::vector<uint64_t>& first = words->Part(0);
         switch (v.kind) {
         case RowKeyValue::kNumber: first[size_t(i)] = NumberWord(v.number); break;
         case RowKeyValue::kInteger: first[size_t(i)] = uint64_t(v.integer) ^ kSignBit; break;
-        case RowKeyValue::kText:
-            hasText = true;
-            first[size_t(i)] = kFirstValue + texts.Id(v.text);
-            break;
         case RowKeyValue::kDate: first[size_t(i)] = DateWord(v.dateTime); break;
         case RowKeyValue::kTime: first[size_t(i)] = TimeWord(v.dateTime); break;
         case RowKeyValue::kDateTime:
             first[size_t(i)] = DateWord(v.dateTime);
-            second[size_t(i)] = TimeWord(v.dateTime);
+            words->Part(1)[size_t(i)] = TimeWord(v.dateTime);
             break;
         case RowKeyValue::kDecimal: decimals.emplace_back(v.decimal, uint32_t(i)); break;
+        case RowKeyValue::kText: break;
         }
     });
-    if (!read) return false;
-    if (hasText) {
-        std::vector<uint32_t> rank = texts.Ranks();
-        for (uint64_t& w : first) {
-            if (w >= kFirstValue) w = kFirstValue + rank[size_t(w - kFirstValue)];
-        }
-    }
-    if (!decimals.empty()) RankDecimals(decimals, first);
-    parts.push_back(std::move(first));
-    if (twoParts) parts.push_back(std::move(second));
-    if (key.descending) {
-        for (size_t p = parts.size() - (twoParts ? 2 : 1); p < parts.size(); ++p) {
-            for (uint64_t& w : parts[p]) {
-                if (w >= kFirstValue) w = ~w;
-            }
-        }
-    }
-    return true;
+    if (!read) return nullptr;
+    if (!decimals.empty()) RankDecimals(decimals, words->Part(0));
+    return words;
 }
 
-// The row order sorted by the words, last part first, so that each earlier
-// part decides and equal rows keep their order. Each part is a
-// least-significant-digit radix sort over 8-bit digits (stable, linear);
-// digits that are the same in every row are skipped. The parts are used up.
-std::vector<uint32_t> SortedOrder(std::vector<Words>& parts, size_t n) {
-    constexpr int kDigitBits = 8;
-    constexpr size_t kBuckets = size_t(1) << kDigitBits;
-    constexpr int kDigits = 64 / kDigitBits;
-    std::vector<uint32_t> order(n), next(n);
-    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-    std::vector<uint64_t> keys, nextKeys(n);
-    std::vector<uint32_t> counts(kBuckets * kDigits);
-    bool first = true;
-    while (!parts.empty()) {
-        // The words in the current row order (the first part's are in it).
-        if (first) {
-            keys = std::move(parts.back());
-            first = false;
-        } else {
-            const Words& words = parts.back();
-            for (size_t i = 0; i < n; ++i) keys[i] = words[order[i]];
-        }
-        parts.pop_back();
-        std::fill(counts.begin(), counts.end(), 0);
-        for (size_t i = 0; i < n; ++i) {
-            uint64_t w = keys[i];
-            for (int d = 0; d < kDigits; ++d) ++counts[size_t(d) * kBuckets + ((w >> (d * kDigitBits)) & (kBuckets - 1))];
-        }
-        for (int d = 0; d < kDigits; ++d) {
-            uint32_t* count = &counts[size_t(d) * kBuckets];
-            if (count[(keys[0] >> (d * kDigitBits)) & (kBuckets - 1)] == n) continue;  // every row has this digit
-            uint32_t sum = 0;
-            for (size_t b = 0; b < kBuckets; ++b) {
-                uint32_t c = count[b];
-                count[b] = sum;
-                sum += c;
+// Sorts the items by the keys in turn: each range of items equal so far is
+// ordered by the key's next level, then by the next key; items equal on
+// every key stay in their previous order. groupStarts (when given, one entry
+// per item) gets 1 where a run of items equal on every key begins.
+void SortItems(std::vector<SortItem>& items, const std::vector<std::unique_ptr<KeyOrder>>& keys,
+               std::vector<uint8_t>* groupStarts = nullptr) {
+    struct Range {
+        size_t begin, end, key, level;
+    };
+    std::vector<Range> work;
+    if (groupStarts != nullptr) groupStarts->assign(items.size(), 0);
+    if (keys.empty() || items.size() <= 1) {
+        if (groupStarts != nullptr && !items.empty()) (*groupStarts)[0] = 1;
+        return;
+    }
+    work.push_back({0, items.size(), 0, 0});
+    while (!work.empty()) {
+        Range r = work.back();
+        work.pop_back();
+        KeyOrder& key = *keys[r.key];
+        SortItem* first = items.data() + r.begin;
+        SortItem* last = items.data() + r.end;
+        key.Fill(r.level, first, last);
+        std::sort(first, last, ItemLess);
+        for (size_t b = r.begin; b < r.end;) {
+            size_t e = b + 1;
+            while (e < r.end && SameKey(items[b], items[e])) ++e;
+            if (e - b > 1 && items[b].present != 0 && key.More(r.level, &items[b], items.data() + e)) {
+                work.push_back({b, e, r.key, r.level + 1});
+            } else if (e - b > 1 && r.key + 1 < keys.size()) {
+                work.push_back({b, e, r.key + 1, 0});
+            } else if (groupStarts != nullptr) {
+                (*groupStarts)[b] = 1;
             }
-            for (size_t i = 0; i < n; ++i) {
-                uint32_t at = count[(keys[i] >> (d * kDigitBits)) & (kBuckets - 1)]++;
-                next[at] = order[i];
-                nextKeys[at] = keys[i];
-            }
-            order.swap(next);
-            keys.swap(nextKeys);
+            b = e;
         }
     }
-    return order;
 }
 
-// Puts rows[order[i]] at i, following the permutation's cycles in place
-// (order is used up).
-void PermuteRows(ItemSlot** rows, std::vector<uint32_t>& order) {
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        if (order[i] == i) continue;
-        ItemSlot* held = rows[i];
-        uint32_t at = i;
-        while (order[at] != i) {
-            uint32_t from = order[at];
-            rows[at] = rows[from];
-            order[at] = at;
-            at = from;
-        }
-        rows[at] = held;
-        order[at] = at;
-    }
+std::vector<SortItem> FirstItems(size_t count) {
+    std::vector<SortItem> items(count);
+    for (size_t i = 0; i < count; ++i) items[i] = SortItem{0, uint32_t(i), 1};
+    return items;
 }
+
+// Puts rows[items[i].row] at i: the rows are gathered in their new order
+// into the items' words, then written back (the items are used up).
+void PermuteRows(ItemSlot** rows, std::vector<SortItem>& items) {
+    constexpr size_t kAhead = 16;
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&rows[items[i + kAhead].row]);
+        items[i].word = reinterpret_cast<uintptr_t>(rows[items[i].row]);
+    }
+    for (size_t i = 0; i < n; ++i) rows[i] = reinterpret_cast<ItemSlot*>(uintptr_t(items[i].word));
+}
+
+// Words given from outside, one part per level, compared as they are.
+class GivenWords final : public KeyOrder {
+public:
+    explicit GivenWords(std::vector<std::vector<uint64_t>>& parts) : parts_(parts) {}
+    void Fill(size_t level, SortItem* first, SortItem* last) override {
+        for (SortItem* it = first; it != last; ++it) it->word = parts_[level][it->row];
+    }
+    bool More(size_t level, const SortItem*, const SortItem*) override { return level + 1 < parts_.size(); }
+
+private:
+    std::vector<std::vector<uint64_t>>& parts_;
+};
 
 }  // namespace
 
 bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder, bool byCode, ItemSlot* const* rows,
                        int32_t count, std::vector<std::vector<uint64_t>>& parts) {
     if (instance == nullptr || table == nullptr || holder == nullptr || count < 0) return false;
-    PreparedKey key{};
-    key.byCode = byCode;
-    int fast = FastKeyOpcode(table, holder);
-    if (fast != 0) {
-        key.fast.opcode = int16_t(fast);
-        key.fast.column = holder->tree;
+    std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, byCode, false, rows, count);
+    if (key == nullptr) return false;
+    const size_t n = size_t(count);
+    std::vector<SortItem> items = FirstItems(n);
+    if (!key->OrderOnly()) {
+        // The key's own words, a part per level.
+        for (size_t level = 0;; ++level) {
+            key->Fill(level, items.data(), items.data() + n);
+            std::vector<uint64_t> words(n);
+            for (const SortItem& it : items) words[it.row] = it.present != 0 ? it.word : 0;
+            parts.push_back(std::move(words));
+            if (n == 0 || !key->More(level, items.data(), items.data() + n)) return true;
+        }
     }
-    key.node = holder;
-    return KeyWords(instance, table, key, rows, count, parts);
+    // Texts become their rank among the key's distinct texts.
+    std::vector<std::unique_ptr<KeyOrder>> keys;
+    keys.push_back(std::move(key));
+    std::vector<uint8_t> starts;
+    SortItems(items, keys, &starts);
+    std::vector<uint64_t> words(n, 0);
+    uint64_t rank = kFirstValue - 1;
+    for (size_t i = 0; i < n; ++i) {
+        if (starts[i] != 0) ++rank;
+        if (items[i].present != 0) words[items[i].row] = rank;
+    }
+    parts.push_back(std::move(words));
+    return true;
 }
 
 std::vector<uint32_t> StableOrderByWords(std::vector<std::vector<uint64_t>>& parts, size_t count) {
-    if (parts.empty() || count == 0) {
-        std::vector<uint32_t> order(count);
-        for (size_t i = 0; i < count; ++i) order[i] = uint32_t(i);
-        parts.clear();
-        return order;
+    std::vector<SortItem> items = FirstItems(count);
+    if (!parts.empty()) {
+        std::vector<std::unique_ptr<KeyOrder>> keys;
+        keys.push_back(std::make_unique<GivenWords>(parts));
+        SortItems(items, keys);
     }
-    return SortedOrder(parts, count);
+    parts.clear();
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = items[i].row;
+    return order;
 }
 
 int SortRowsByKeys(LXInstance* instance, TableData* table, ItemSlot** rows, int32_t count, ExprSortList* list) {
@@ -336,16 +481,26 @@ int SortRowsByKeys(LXInstance* instance, TableData* table, ItemSlot** rows, int3
         list->count == 0) {
         return 0;
     }
-    std::vector<PreparedKey> keys = PrepareKeys(table, list);
-    if (keys.empty()) return 0;
-    std::vector<Words> parts;
-    for (const PreparedKey& key : keys) {
+    std::vector<std::unique_ptr<KeyOrder>> keys;
+    ExprSortEntry* entries = ExprSortEntries(list);
+    bool anyKey = false;
+    for (uint16_t i = 0; i < list->count; ++i) {
+        AttrExpr* holder = entries[i].key;
+        if (holder == nullptr) continue;
+        anyKey = true;
+        uint8_t direction = entries[i].direction;
+        bool byCode = direction == 2 || direction == 3;
+        bool descending = direction == 1 || direction == 3;
         // A key the comparison does not know compares equal for every row.
-        KeyWords(instance, table, key, rows, count, parts);
+        std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, byCode, descending, rows, count);
+        if (key != nullptr) keys.push_back(std::move(key));
     }
-    if (parts.empty()) return 1;
-    std::vector<uint32_t> order = SortedOrder(parts, size_t(count));
-    PermuteRows(rows, order);
+    if (!anyKey) return 0;
+    if (keys.empty()) return 1;
+    std::vector<SortItem> items = FirstItems(size_t(count));
+    SortItems(items, keys);
+    keys.clear();
+    PermuteRows(rows, items);
     return 1;
 }
 

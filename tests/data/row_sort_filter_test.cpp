@@ -1,6 +1,7 @@
 // Sorting and filtering the rows of a report retrieved from SQLite: keys and
 // directions over mixed types, nulls first, equal rows in fetch order, and
 // rows kept out by a filter coming back with their state.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,4 +289,69 @@ TEST_F(RowSortTypesTest, DecimalDateTimeAndTimeKeys) {
         EXPECT_EQ(ColumnOneIds(report, bufferPrimary), c.ids);
     }
     lxDestroyInstance(report);
+}
+
+// Texts longer than the sort reads at once, differing late, in case only or
+// in marks: the order is the comparison's, for texts of plain ASCII and for
+// texts beyond it, read in place and through an expression.
+using RowSortTextsTest = DbTest;
+
+TEST_F(RowSortTextsTest, LongTextsOrderAsTheirComparison) {
+    const char16_t* source =
+        u"release 10;\n"
+        u"lorvantine(units=1 processing=0)\n"
+        u"detail(height=20)\n"
+        u"table(column=(type=long name=id dbname=\"w.id\")\n"
+        u" column=(type=char(40) name=word dbname=\"w.word\")\n"
+        u" retrieve=\"SELECT id, word FROM w ORDER BY id\")\n";
+    const std::vector<const char16_t*> ascii = {
+        u"reporting engine", u"reporting Engine", u"reporting engines", u"report", u"Report",
+        u"reporting-engine", u"reportingengine", u"", nullptr, u"reporting engine", u"REPORTING ENGINE",
+        u"reporting  engine", u"reporting engine!", u"12345678901", u"1234567890", u"zz", u"reporting engine"};
+    const std::vector<const char16_t*> marks = {u"r\u00e9porting engine", u"\u00c4rgerlich genug", u"argerlich genug",
+                                                u"\u00e4rgerlich genug", u"reporting \u00e9ngine", u"\u4e2d\u6587"};
+    shTransaction* t = Connect(u"sorttexts.db");
+    ASSERT_EQ(t->status, 0) << Error(t);
+    Exec(t, u"CREATE TABLE w (id INTEGER, word TEXT)");
+    LXHostContext host{1};
+    for (bool withMarks : {false, true}) {
+        SCOPED_TRACE(withMarks ? "beyond ASCII" : "plain ASCII");
+        std::vector<const char16_t*> words = ascii;
+        if (withMarks) words.insert(words.end(), marks.begin(), marks.end());
+        Exec(t, u"DELETE FROM w");
+        for (size_t i = 0; i < words.size(); ++i) {
+            std::u16string value = words[i] == nullptr ? u"NULL" : u"'" + std::u16string(words[i]) + u"'";
+            std::u16string insert = u"INSERT INTO w VALUES (" + text16::FromUtf8(std::to_string(i + 1)) + u", " + value + u")";
+            Exec(t, insert.c_str());
+        }
+        LXInstance* report = RetrievedReport(source, &host, t, int(words.size()));
+        ASSERT_NE(report, nullptr);
+        for (const char16_t* sort : {u"word A", u"word D", u"word s", u"word ds", u"lower(word) + '' A"}) {
+            SCOPED_TRACE(text16::ToUtf8(sort));
+            std::u16string spec = sort;
+            bool byCode = spec.ends_with(u"s");
+            bool descending = spec.find(u" d") != std::u16string::npos || spec.ends_with(u"D");
+            bool lower = spec.starts_with(u"lower");
+            // The expected order: nulls first, then by the comparison, equal
+            // texts in fetch order.
+            Ids expected;
+            for (size_t i = 0; i < words.size(); ++i) expected.push_back(int32_t(i + 1));
+            auto text = [&](int32_t id) {
+                std::u16string s = words[size_t(id - 1)];
+                return lower ? text16::ToLower(s) : s;
+            };
+            std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+                bool an = words[size_t(a - 1)] == nullptr, bn = words[size_t(b - 1)] == nullptr;
+                if (an || bn) return an && !bn;
+                int c = byCode ? text16::Compare(text(a), text(b)) : text16::Collate(text(a), text(b));
+                return descending ? c > 0 : c < 0;
+            });
+            ASSERT_EQ(SetSortSpec(report, u"1A"), 1);
+            ASSERT_EQ(SortPrimaryRows(report, nullptr), 1);
+            ASSERT_EQ(SetSortSpec(report, sort), 1);
+            EXPECT_EQ(SortPrimaryRows(report, nullptr), 1);
+            EXPECT_EQ(ColumnOneIds(report, bufferPrimary), expected);
+        }
+        lxDestroyInstance(report);
+    }
 }
