@@ -19,6 +19,12 @@ LV_PUBLIC int32_t WEP(int32_t value);
 // The library's version text, e.g. "0.1.0".
 LV_PUBLIC const char* lvLibraryVersion(void);
 
+// Every entry below that takes report source also takes the bytes of a
+// stored report: a compiled object (as lvCompileImage writes it) or a
+// saved-report file (a compound file or the portable storage form, as
+// lvSaveReport writes it), which load without compiling; one that does not
+// load is refused with -1 and the reason.
+
 // Compiles report source text given as UTF-8 (length bytes; invalid UTF-8
 // becomes U+FFFD; UTF-16 little- or big-endian when it begins with that
 // byte-order mark) and destroys the report again. A NUL character is
@@ -161,6 +167,39 @@ LV_PUBLIC int lvDescribeReport(const char* source, size_t length, const char* da
 LV_PUBLIC int lvEditReport(const char* source, size_t length, const char* database, const char* const* argNames,
                            const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
                            lvRowWriter writer, void* context, char* message, size_t capacity);
+
+// Retrieves as lvRunReport does (without a database: the report's inline
+// rows) and writes the report with its rows as a saved-report file at path:
+// a compound file, or with portable non-zero the engine's portable storage
+// form. An existing file of that name is replaced only once the new one is
+// complete. 0 with *rows the number of rows of the report; 1 with a message
+// when the retrieve failed or the file could not be written; otherwise the
+// refusal as lvRunReport gives it.
+LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                           const char* const* argValues, size_t argCount, const char* path, int portable,
+                           int32_t* rows, char* message, size_t capacity, int* line, int* column);
+
+/* ---- Object libraries: one compound file of named entries, compiled
+ * reports "NAME.lxo". A NAME without "." stands for "NAME.lxo". ---- */
+// Hands writer one line per entry, in the library's order: the entry's
+// name, its size in bytes, its modification time "mm/dd/yyyy hh:mm:ss"
+// (empty when not known) and its comment, separated by tabs. 0, or 1 with a
+// message when the library cannot be read.
+LV_PUBLIC int lvLibraryList(const char* library, lvRowWriter writer, void* context, char* message,
+                            size_t capacity);
+// Compiles the report (or loads a stored one) and writes its compiled object
+// into the library as entry NAME, replacing one of that name; a library that
+// does not exist is made. 0; 1 with a message when it could not be written;
+// otherwise the refusal as lvCheckSourceAt gives it.
+LV_PUBLIC int lvLibraryAdd(const char* library, const char* source, size_t length, const char* name,
+                           char* message, size_t capacity, int* line, int* column);
+// The bytes of entry NAME: 0 and *bytes a new array of *size bytes (free it
+// with lvFreeImage), or 1 with a message.
+LV_PUBLIC int lvLibraryExtract(const char* library, const char* name, unsigned char** bytes, size_t* size,
+                               char* message, size_t capacity);
+// Deletes entry NAME: 0, or 1 with a message (no such library or entry, or
+// the library could not be written).
+LV_PUBLIC int lvLibraryDelete(const char* library, const char* name, char* message, size_t capacity);
 
 /* ---- The interface objects. ---- */
 

@@ -1,7 +1,7 @@
 // The external interface: reports as objects for the host's tools (windows,
 // instances, compile, pool memory, lengths, expressions, instance settings).
 // Slots whose operation this build does not carry store LV_NOT_AVAILABLE;
-// library and output slots answer 0 as for a library that cannot be opened.
+// output slots answer 0 as for a library that cannot be opened.
 #include <algorithm>
 #include <new>
 #include <string>
@@ -30,6 +30,8 @@
 #include "expression/expr_names.h"
 #include "expression/modify_expression_dialog.h"
 #include "definition/compile_report.h"
+#include "files/compiled_object.h"
+#include "files/saved_report.h"
 #include "control/control_window.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
@@ -38,6 +40,7 @@
 #include "expression/function_templates.h"
 #include "core/library.h"
 #include "definition/report_walk.h"
+#include "host/library_listing.h"
 #include "host/window_api.h"
 #include "objects/gob.h"
 #include "platform/com/storage.h"
@@ -119,13 +122,24 @@ int32_t SetNotifyCallback(Self* s, LXInstance* r, lvNotifyCallback callback) {
     r->notifyCallback = reinterpret_cast<LXNotifyCallback>(callback);
     return 1;
 }
-int32_t LoadReportObject(Self* s, const char16_t* const*, int32_t, const char16_t*, void*, LXInstance** out) {
+int32_t LoadReportObject(Self* s, const char16_t* const* libraries, int32_t count, const char16_t* object,
+                         void* hostContext, LXInstance** out) {
     Put(out, nullptr);
-    return Live(s) ? 0 : 0;  // object libraries are not read by this build
+    if (!Live(s)) return 0;
+    return Guarded(0, [&] {
+        Put(out, lxLoadLibrary(libraries, count, object, static_cast<LXHostContext*>(hostContext)));
+        return 1;
+    });
 }
-int32_t OpenReportFile(Self* s, const char16_t*, LXInstance*, LXInstance** out) {
+int32_t OpenReportFile(Self* s, const char16_t* fileName, LXInstance* r, LXInstance** out) {
     Put(out, nullptr);
-    return Live(s) ? 0 : 0;  // saved-report files are not read by this build
+    if (!Live(s)) return 0;
+    return Guarded(0, [&] {
+        // The given report lends its host context to the loaded one.
+        LXInstance* live = LiveInstance(r);
+        Put(out, LoadReportFile(fileName, live != nullptr ? live->hostContext : nullptr));
+        return 1;
+    });
 }
 int32_t Compile(Self* s, const char16_t* source, char16_t* errorText, void* hostContext, intptr_t reserved,
                 LXInstance** out) {
@@ -164,8 +178,9 @@ int32_t DestroyInstance(Self* s, LXInstance* r) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
     return Guarded(0, [&] { return lxDestroyInstance(r); });
 }
-int32_t SaveToLibrary(Self*, LXInstance*, const char16_t*, const char16_t*) {
-    return 0;  // object libraries are not written by this build
+int32_t SaveToLibrary(Self* s, LXInstance* r, const char16_t* library, const char16_t* object) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    return Guarded(0, [&] { return lxSaveLibrary(r, library, object) != 0 ? 1 : 0; });
 }
 int32_t PoolAlloc(Self* s, LXInstance* r, int32_t bytes, void** out) {
     if (!Live(s) || LiveInstance(r) == nullptr || bytes < 0) return 0;
@@ -367,17 +382,32 @@ int32_t SwapWindowless(Self* s, int32_t value, int32_t* out) {
     Put(out, SwapWindowlessOption(value));
     return 1;
 }
-// Object libraries: the engine's library format is not read by this build,
-// so every library counts as one that cannot be opened.
+// Library listings: the text's length, or the text cut to the buffer; 0
+// when the library cannot be opened.
+using ListingText = bool (*)(std::u16string_view library, std::u16string* text);
+template <ListingText Listing>
 int32_t LibraryListLength(Self* s, const char16_t* library, int32_t* out) {
     if (!Live(s) || library == nullptr || out == nullptr) return 1;
-    *out = LV_NOT_AVAILABLE;
-    return 0;
+    *out = 0;
+    return Guarded(0, [&] {
+        std::u16string text;
+        if (!Listing(library, &text)) return 0;
+        *out = int32_t(std::min<size_t>(text.size(), INT32_MAX));
+        return 1;
+    });
 }
+template <ListingText Listing>
 int32_t LibraryList(Self* s, const char16_t* library, char16_t* text, int32_t capacity) {
     if (!Live(s) || library == nullptr || text == nullptr || capacity <= 0) return 1;
     text[0] = u'\0';
-    return 0;
+    return Guarded(0, [&] {
+        std::u16string listed;
+        if (!Listing(library, &listed)) return 0;
+        size_t n = std::min(listed.size(), size_t(capacity) - 1);
+        listed.copy(text, n);
+        text[n] = u'\0';
+        return 1;
+    });
 }
 int32_t GetCurrentChildHandle(Self* s, LXInstance* r, intptr_t* out) {
     if (!Live(s) || LiveReport(r) == nullptr) return 0;
@@ -823,7 +853,8 @@ constexpr lvExternalFunctionsSlots kSlots = {
     {GetTransParamLength<1>, GetTransParamLength<2>, GetTransParamLength<3>, GetTransParamLength<4>,
      GetTransParamLength<5>, GetTransParamLength<6>, GetTransParamLength<7>, GetTransParamLength<8>},
     GetValidationRuleLengthSlot, GetCodeTableValueLengthSlot, InitRuntimeSlot, RelayMessage, RelayMessage, SwapWindowless,
-    LibraryListLength, LibraryList, LibraryListLength, LibraryList, GetCurrentChildHandle, GetControlClassInfo,
+    LibraryListLength<LibraryObjectList>, LibraryList<LibraryObjectList>, LibraryListLength<LibraryEntryList>,
+    LibraryList<LibraryEntryList>, GetCurrentChildHandle, GetControlClassInfo,
     LoadSavedData, GetPresentationStyle, GetInstanceKind, SetColumnsRightToLeft, GetCreateFlags, SetCreateFlags,
     HasGraph, HasRetrieveSource, ParseDecimalExact, FormatDecimal, GetDataSourceKind, PaintToDC,
     SetGraphImageCallback, GetColumnCount, GetColumnName, ModifyExpressionDialog, GetFullStateBytes,

@@ -12,6 +12,7 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "host/source_text.h"
+#include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "platform/shr/messages.h"
 #include "platform/shr/text16.h"
@@ -36,6 +37,15 @@ extern "C" const char* lvLibraryVersion() {
 LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
                         int* line, int* column) {
     CopyOut(std::string(), message, capacity);
+    if (IsStoredReport(source, source != nullptr ? length : 0)) {
+        std::string why;
+        LXInstance* stored = LoadStoredReport(source, length, &why);
+        *id = stored != nullptr ? 0 : -1;
+        if (line != nullptr) *line = 0;
+        if (column != nullptr) *column = 0;
+        if (stored == nullptr) CopyOut(why, message, capacity);
+        return stored;
+    }
     int32_t l = 0;
     int32_t c = 0;
     SourceText decoded = DecodeSourceBytes(std::string_view(source != nullptr ? source : "", source ? length : 0));

@@ -17,6 +17,7 @@
 #include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "data/text_import.h"
+#include "files/saved_report.h"
 #include "control/control_window.h"
 #include "host/host_api.h"
 #include "host/host_modify.h"
@@ -450,6 +451,51 @@ extern "C" int lvRenderReport(const char* source, size_t length, const char* dat
         extras.line = line;
         extras.column = column;
         extras.retrieved = RenderRetrieved;
+        extras.retrievedContext = &request;
+        return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message,
+                         capacity, extras);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
+
+namespace {
+
+struct SaveRequest {
+    std::u16string path;
+    bool portable;
+    int32_t* rows;
+};
+
+int SaveRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
+    auto* request = static_cast<SaveRequest*>(context);
+    int32_t rows = SaveReportToFile(instance, request->path.c_str(), request->portable);
+    if (rows < 0) {
+        CopyOut(rows == -8 ? "the file could not be written" : "the report's definition could not be written",
+                message, capacity);
+        return 1;
+    }
+    if (request->rows != nullptr) *request->rows = rows;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int lvSaveReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                            const char* const* argValues, size_t argCount, const char* path, int portable,
+                            int32_t* rows, char* message, size_t capacity, int* line, int* column) {
+    if (rows != nullptr) *rows = 0;
+    try {
+        if (path == nullptr || *path == '\0') {
+            CopyOut("no file to write", message, capacity);
+            return 1;
+        }
+        SaveRequest request{text16::FromUtf8(path), portable != 0, rows};
+        RunExtras extras;
+        extras.line = line;
+        extras.column = column;
+        extras.retrieved = SaveRetrieved;
         extras.retrievedContext = &request;
         return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message,
                          capacity, extras);

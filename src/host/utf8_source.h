@@ -12,8 +12,10 @@ struct LXInstance;
 void CopyOut(const std::string& text, char* out, size_t capacity);
 
 // Compiles UTF-8 source (invalid sequences become U+FFFD; a byte-order mark
-// is dropped): the instance, or null with the refusal filled in: *id the
-// refusing message number (-1 when the engine could not run), the message,
-// and the position when line and column are given.
+// is dropped), or loads a report stored as a compiled object or a
+// saved-report file (host/stored_report.h): the instance, or null with the
+// refusal filled in: *id the refusing message number (-1 when the engine
+// could not run or the stored report does not load), the message, and the
+// position when line and column are given.
 LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
                         int* line, int* column);

@@ -8,6 +8,15 @@
 
 #include "iface_fixture.h"
 
+#include <filesystem>
+
+#include "definition/report_syntax.h"
+#include "files/saved_report.h"
+#include "host/library_listing.h"
+#include "ole_reader.h"
+#include "platform/com/object_library.h"
+#include "platform/shr/clock.h"
+
 #include "data/arg_prompt.h"
 #include "platform/shr/pool.h"
 #include "data/table_data.h"
@@ -300,10 +309,10 @@ TEST_F(ExternalTest, RetrievalArgumentListsAreTheLibrarysOwn) {
     EXPECT_EQ(S().FreeRetrievalArgs(ext, report, foreignBytes), 1);
 }
 
-TEST_F(ExternalTest, LibraryListingsAreNotAvailable) {
+TEST_F(ExternalTest, LibrarySlotsOfALibraryThatCannotBeOpened) {
     int32_t out = 77;
     EXPECT_EQ(S().GetLibraryObjectListLength(ext, u"reports.qvd", &out), 0);
-    EXPECT_EQ(out, LV_NOT_AVAILABLE);
+    EXPECT_EQ(out, 0);
     char16_t text[8] = u"x";
     EXPECT_EQ(S().GetLibraryEntryList(ext, u"reports.qvl", text, 8), 0);
     EXPECT_EQ(text[0], u'\0');
@@ -312,8 +321,79 @@ TEST_F(ExternalTest, LibraryListingsAreNotAvailable) {
     EXPECT_EQ(S().GetLibraryEntryListLength(ext, u"x", nullptr), 1);
     EXPECT_EQ(S().GetLibraryObjectList(ext, u"x", text, 0), 1);
     LXInstance* loaded = report;
-    EXPECT_EQ(S().LoadReportObject(ext, nullptr, 0, u"o", nullptr, &loaded), 0);
+    EXPECT_EQ(S().LoadReportObject(ext, nullptr, 0, u"o", nullptr, &loaded), 1);
     EXPECT_EQ(loaded, nullptr);
+    loaded = report;
+    EXPECT_EQ(S().OpenReportFile(ext, u"/no/such/file.qmr", report, &loaded), 1);
+    EXPECT_EQ(loaded, nullptr);
+}
+
+TEST_F(ExternalTest, LibrarySlotsListLoadAndSaveReports) {
+    testing_ole::TempFolder dir;
+    std::u16string lib = text16::FromUtf8(dir.File("reports.lib"));
+    shManualClock clock;
+    clock.now = int64_t(1709647629) * 1000000;  // 03/05/2024 14:07:09
+    shClock* previous = shSetClock(&clock);
+    EXPECT_EQ(S().SaveToLibrary(ext, report, lib.c_str(), u"orders.lxo"), 1);
+    EXPECT_EQ(S().SaveToLibrary(ext, report, lib.c_str(), u"items.lxo"), 1);
+    EXPECT_EQ(S().SaveToLibrary(ext, report, lib.c_str(), u"bad:name"), 0);
+    EXPECT_EQ(S().SaveToLibrary(ext, nullptr, lib.c_str(), u"x.lxo"), 0);
+    shLibrary* l = shLibOpen(lib, shLibWrite);
+    ASSERT_NE(l, nullptr);
+    shLibEntry* e = nullptr;
+    ASSERT_EQ(shLibEntryOpen(l, u"notes.srl", shLibWrite, &e), shLibOk);
+    shLibEntryClose(e);
+    EXPECT_TRUE(shLibSetComment(l, u"orders.lxo", u"monthly\tby\r\nregion"));
+    ASSERT_TRUE(shLibClose(l));
+    shSetClock(previous);
+
+    int32_t out = 0;
+    char16_t text[128];
+    EXPECT_EQ(S().GetLibraryObjectListLength(ext, lib.c_str(), &out), 1);
+    EXPECT_EQ(out, 12);
+    EXPECT_EQ(S().GetLibraryObjectList(ext, lib.c_str(), text, 128), 1);
+    EXPECT_EQ(std::u16string(text), u"orders\titems");
+    EXPECT_EQ(S().GetLibraryObjectList(ext, lib.c_str(), text, 8), 1);  // cut to the buffer
+    EXPECT_EQ(std::u16string(text), u"orders\t");
+    const std::u16string entries =
+        u"orders\t03/05/2024 14:07:09\tmonthly by  region\r\nitems\t03/05/2024 14:07:09\t";
+    EXPECT_EQ(S().GetLibraryEntryListLength(ext, lib.c_str(), &out), 1);
+    EXPECT_EQ(out, int32_t(entries.size()));
+    EXPECT_EQ(S().GetLibraryEntryList(ext, lib.c_str(), text, 128), 1);
+    EXPECT_EQ(std::u16string(text), entries);
+    // A library whose file name ends in ".qvl" lists its report sources.
+    std::u16string qvl = text16::FromUtf8(dir.File("reports.QVL"));
+    std::filesystem::copy_file(dir.File("reports.lib"), dir.File("reports.QVL"));
+    EXPECT_EQ(S().GetLibraryEntryList(ext, qvl.c_str(), text, 128), 1);
+    EXPECT_EQ(std::u16string(text), u"notes\t03/05/2024 14:07:09\t");
+
+    const char16_t* libraries[] = {lib.c_str()};
+    LXInstance* loaded = nullptr;
+    EXPECT_EQ(S().LoadReportObject(ext, libraries, 1, u"orders", nullptr, &loaded), 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(WriteReportSyntax(loaded), WriteReportSyntax(report));
+    lxDestroyInstance(loaded);
+
+    std::u16string file = text16::FromUtf8(dir.File("saved.qmr"));
+    ASSERT_GE(SaveReportToFile(report, file.c_str(), false), 0);
+    loaded = nullptr;
+    EXPECT_EQ(S().OpenReportFile(ext, file.c_str(), report, &loaded), 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->hostContext, report->hostContext);
+    lxDestroyInstance(loaded);
+}
+
+TEST(LibraryListingTest, EntryTimesReadAsMonthDayYear) {
+    struct Case {
+        int64_t seconds;
+        const char* text;
+    } cases[] = {
+        {0, "01/01/1970 00:00:00"},
+        {951786061, "02/29/2000 01:01:01"},
+        {-1, "12/31/1969 23:59:59"},
+        {4102444799, "12/31/2099 23:59:59"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatEntryTime(c.seconds), c.text) << c.seconds;
 }
 
 TEST_F(ExternalTest, FullStateBytesReloadTheRowsOfTheReport) {

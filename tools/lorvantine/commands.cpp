@@ -37,15 +37,6 @@ bool ReadSource(const char* command, std::span<char*> args, std::string* source)
     return true;
 }
 
-// A refusal as "line:column: message (number)".
-int ReportRefusal(const char* command, int id, const char* message, int line, int column) {
-    if (id < 0) {
-        std::fprintf(stderr, "lorvantine %s: %s\n", command, message);
-        return kExitRefused;
-    }
-    std::printf("%d:%d: %s (%d)\n", line, column, message, id);
-    return kExitRefused;
-}
 
 int RunCheck(std::span<char*> args) {
     std::string source;
@@ -307,6 +298,58 @@ int RunRender(std::span<char*> args) {
     return kExitOk;
 }
 
+// save REPORT [--db DB] [--arg NAME=VALUE]... --out FILE [--portable]
+int RunSave(std::span<char*> args) {
+    const char* report = nullptr;
+    const char* database = nullptr;
+    const char* out = nullptr;
+    bool portable = false;
+    std::vector<std::string> pairs;
+    std::vector<std::string> values;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        int taken = TakeDbOrArgOption("save", args, &i, &database, &pairs, &values);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if (a == "--out" && i + 1 < args.size()) {
+            out = args[++i];
+        } else if (a == "--portable") {
+            portable = true;
+        } else if (report == nullptr && !a.starts_with("--")) {
+            report = args[i];
+        } else {
+            std::fprintf(stderr, "lorvantine save: unexpected argument '%s'\n", args[i]);
+            return kExitUsage;
+        }
+    }
+    if (report == nullptr || out == nullptr) {
+        std::fprintf(stderr, "lorvantine save: expects REPORT [--db %s] [--arg NAME=VALUE]... --out FILE [--portable]\n",
+                     kDbSynopsis);
+        return kExitUsage;
+    }
+    char* file[] = {const_cast<char*>(report)};
+    std::string source;
+    if (!ReadSource("save", std::span<char*>(file, 1), &source)) return kExitUsage;
+    std::vector<const char*> names;
+    std::vector<const char*> v;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        names.push_back(pairs[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    char message[1024];
+    int line = 0;
+    int column = 0;
+    int32_t rows = 0;
+    int rc = lvSaveReport(source.data(), source.size(), database, names.data(), v.data(), names.size(), out,
+                          portable ? 1 : 0, &rows, message, sizeof message, &line, &column);
+    if (rc == 1) {
+        std::fprintf(stderr, "lorvantine save: %s\n", message);
+        return kExitRefused;
+    }
+    if (rc != 0) return ReportRefusal("save", rc, message, line, column);
+    return kExitOk;
+}
+
 const Command kCommands[] = {
     {"version", "", "print the engine's version", RunVersion},
     {"check", "FILE", "compile a report source and report its refusal", RunCheck},
@@ -329,9 +372,26 @@ const Command kCommands[] = {
     {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N]",
      "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png",
      RunRender},
+    {"save", "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE [--portable]",
+     "retrieve a report's rows and write the report with them as a saved-report file (a compound file; with"
+     " --portable the engine's portable storage form)",
+     RunSave},
+    {"library", "LIB (list | add REPORT [NAME] | extract NAME OUT | delete NAME)",
+     "list the entries of an object library, add a report to it (as NAME.lxo; NAME defaults to the report's"
+     " file name), write an entry's bytes to OUT, delete an entry",
+     RunLibrary},
 };
 
 }  // namespace
+
+int ReportRefusal(const char* command, int id, const char* message, int line, int column) {
+    if (id < 0) {
+        std::fprintf(stderr, "lorvantine %s: %s\n", command, message);
+        return kExitRefused;
+    }
+    std::printf("%d:%d: %s (%d)\n", line, column, message, id);
+    return kExitRefused;
+}
 
 std::span<const Command> AllCommands() {
     return kCommands;

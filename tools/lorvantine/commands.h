@@ -25,5 +25,11 @@ std::span<const Command> AllCommands();
 
 // The edit command (edit_command.cpp).
 int RunEdit(std::span<char*> args);
+// The library command (library_command.cpp).
+int RunLibrary(std::span<char*> args);
+// Prints a refusal: "line:column: message (number)" on standard output, or
+// "lorvantine COMMAND: message" on standard error for a refusal without a
+// number (id < 0). Returns the refusal exit code.
+int ReportRefusal(const char* command, int id, const char* message, int line, int column);
 
 }  // namespace lvcli

@@ -7,14 +7,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lorvantine.h"
+
 namespace lvcli {
+namespace {
+
+// "LIB(NAME)": the library and the entry, when the text has that shape.
+bool SplitLibraryReference(const std::string& text, std::string* library, std::string* name) {
+    size_t open = text.rfind('(');
+    if (text.size() < 4 || text.back() != ')' || open == std::string::npos || open == 0 ||
+        open + 2 >= text.size()) {
+        return false;
+    }
+    *library = text.substr(0, open);
+    *name = text.substr(open + 1, text.size() - open - 2);
+    return true;
+}
+
+bool ReadLibraryEntry(const std::string& library, const std::string& name, std::string* source,
+                      std::string* why) {
+    unsigned char* bytes = nullptr;
+    size_t size = 0;
+    char message[1024];
+    if (lvLibraryExtract(library.c_str(), name.c_str(), &bytes, &size, message, sizeof message) != 0) {
+        *why = message;
+        return false;
+    }
+    source->assign(reinterpret_cast<const char*>(bytes), size);
+    lvFreeImage(bytes);
+    return true;
+}
+
+}  // namespace
 
 bool ReadSourceFile(const char* path, std::string* source, std::string* why) {
     source->clear();
     // Non-blocking open: opening a FIFO without a writer must not wait.
     int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        *why = std::strerror(errno);
+        int error = errno;
+        std::string library;
+        std::string name;
+        if (error == ENOENT && SplitLibraryReference(path, &library, &name)) {
+            return ReadLibraryEntry(library, name, source, why);
+        }
+        *why = std::strerror(error);
         return false;
     }
     struct Closer {

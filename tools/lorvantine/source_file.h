@@ -11,9 +11,11 @@ namespace lvcli {
 // Report sources larger than this are refused.
 constexpr size_t kMaxSourceBytes = 16u * 1024u * 1024u;
 
-// Reads the whole file into *source. False with the reason in *why
-// ("is a directory", "is not a regular file", "is larger than 16 MiB", or
-// the system's message) when the file cannot be used.
+// Reads the whole file into *source. A path that names no file and has the
+// shape "LIB(NAME)" reads the entry NAME (NAME.lxo when it holds no ".") of
+// the object library LIB. False with the reason in *why ("is a directory",
+// "is not a regular file", "is larger than 16 MiB", the library's message,
+// or the system's message) when the file cannot be used.
 bool ReadSourceFile(const char* path, std::string* source, std::string* why);
 
 }  // namespace lvcli

@@ -2,6 +2,7 @@
 // builds the tree of storages and streams (stream bytes stay in the file
 // until a stream is opened); writing walks the tree into a new file that
 // replaces the old one only once it is complete.
+#include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -53,7 +54,11 @@ HRESULT ReadChildren(GsfInfile* infile, ComStorage* node, const std::shared_ptr<
     auto& elements = CompoundAccess::Elements(node);
     for (int i = 0; i < count; ++i) {
         std::u16string name = FileName(gsf_infile_name_by_index(infile, i));
-        GsfInput* child = gsf_infile_child_by_index(infile, i);
+        // The class's own call: the library's wrapper prints a warning for
+        // every child it cannot open.
+        GError* error = nullptr;
+        GsfInput* child = GSF_INFILE_CLASS(G_OBJECT_GET_CLASS(infile))->child_by_index(infile, i, &error);
+        if (error != nullptr) g_error_free(error);
         if (child == nullptr) return stgDocfileCorrupt;
         for (const auto& e : elements) {
             if (text16::CompareNoCase(e.name, name) == 0) {
@@ -191,7 +196,10 @@ StatResult StatPath(const std::string& path) {
 
 void QuietCompoundLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { g_log_set_handler("libgsf", GLogLevelFlags(G_LOG_LEVEL_MASK), IgnoreLog, nullptr); });
+    std::call_once(once, [] {
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK), IgnoreLog, nullptr);
+    });
 }
 
 CompoundTree::~CompoundTree() {

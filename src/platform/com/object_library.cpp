@@ -191,6 +191,21 @@ shLibrary* shLibOpen(std::u16string_view file, int mode) {
     return library;
 }
 
+shLibrary* shLibOpenBytes(const uint8_t* bytes, size_t size) {
+    auto* library = new (std::nothrow) shLibrary;
+    if (library == nullptr) return nullptr;
+    if (StgOpenStorageOnBytes(bytes, size, &library->root) < 0) {
+        delete library;
+        return nullptr;
+    }
+    try {
+        library->catalog = ReadCatalog(library->root);
+    } catch (...) {
+        library->catalog.clear();
+    }
+    return library;
+}
+
 int shLibEntryOpen(shLibrary* library, std::u16string_view name, int mode, shLibEntry** entry) {
     if (entry != nullptr) *entry = nullptr;
     if (library == nullptr || entry == nullptr || mode != library->mode) return shLibFailed;

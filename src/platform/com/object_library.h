@@ -34,6 +34,9 @@ enum : int {
 // Opens a library for reading (it must be a compound file) or writing;
 // null when it cannot be.
 shLibrary* shLibOpen(std::u16string_view file, int mode);
+// A library read from the bytes of its file (read only); null when they are
+// not a compound file.
+shLibrary* shLibOpenBytes(const uint8_t* bytes, size_t size);
 // Opens an entry in the library's mode: reading finds an existing entry;
 // writing makes a new, empty entry that replaces one of the same name.
 int shLibEntryOpen(shLibrary* library, std::u16string_view name, int mode, shLibEntry** entry);

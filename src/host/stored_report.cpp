@@ -1,0 +1,49 @@
+#include "host/stored_report.h"
+
+#include <cstring>
+
+#include "definition/definition_image.h"
+#include "files/portable_storage.h"
+#include "files/saved_report.h"
+#include "platform/com/storage.h"
+#include "platform/shr/byteorder.h"
+
+namespace {
+
+const uint8_t* Bytes(const char* bytes) {
+    return reinterpret_cast<const uint8_t*>(bytes);
+}
+
+bool IsPortableForm(const char* bytes, size_t length) {
+    if (length < 4) return false;
+    uint32_t header = shReadLE32(Bytes(bytes));
+    return header == portableHeaderLength || header == 65;
+}
+
+}  // namespace
+
+bool IsStoredReport(const char* bytes, size_t length) {
+    if (bytes == nullptr) return false;
+    return (length >= 3 && std::memcmp(bytes, "QLX", 3) == 0) || IsCompoundFileSignature(Bytes(bytes), length) ||
+           IsPortableForm(bytes, length);
+}
+
+LXInstance* LoadStoredReport(const char* bytes, size_t length, std::string* why) {
+    if (length >= 3 && std::memcmp(bytes, "QLX", 3) == 0) {
+        std::string error;
+        LXInstance* instance = ReadDefinitionImage(Bytes(bytes), length, nullptr, &error);
+        if (instance == nullptr) *why = "not a usable compiled report: " + error;
+        return instance;
+    }
+    IStorage* root = nullptr;
+    HRESULT hr = IsCompoundFileSignature(Bytes(bytes), length) ? StgOpenStorageOnBytes(Bytes(bytes), length, &root)
+                                                               : LoadPortableStorage(Bytes(bytes), length, &root);
+    LXInstance* instance = hr >= 0 ? LoadReportFromStorage(nullptr, root) : nullptr;
+    // The rows the file holds load with the saved-report data streams.
+    if (root != nullptr) root->Release();
+    if (instance == nullptr) {
+        *why = hr < 0 ? "not a usable saved-report file: its structure is damaged"
+                      : "not a usable saved-report file: it holds no report that loads";
+    }
+    return instance;
+}
