@@ -3,6 +3,8 @@
 // check) and the filter entry that asks the user when no text is given.
 #include "data/filter_dialog.h"
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -284,10 +286,10 @@ char16_t* RunFilterDialog(LXInstance* instance) {
 }
 
 int SetFilterOrAsk(LXInstance* instance, const char16_t* text) {
-    if (text != nullptr) return SetFilterText(instance, text);
+    if (text != nullptr) return std::max(SetFilterText(instance, text), -1);
     char16_t* chosen = RunFilterDialog(instance);
     if (chosen == nullptr) return -1;
     int result = SetFilterText(instance, chosen);
     shPoolFree(instance->pool, chosen);
-    return result;
+    return std::max(result, -1);
 }

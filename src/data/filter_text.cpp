@@ -42,6 +42,17 @@ int SetFilterText(LXInstance* instance, const char16_t* text) {
     if (filter == nullptr) {
         return -1;
     }
+    // An aggregate's value depends on the rows the filter keeps, and it is
+    // computed only after them: the filter's verifier refuses it too.
+    if (ExprHasAggregate(filter)) {
+        FreeExprTree(instance, filter);
+        return filterHasAggregate;
+    }
     StoreFilter(instance, table, filter);
     return 1;
+}
+
+const char* FilterRefusal(int result) {
+    return result == filterHasAggregate ? "the filter cannot contain an aggregate function"
+                                        : "the filter is not a true/false expression";
 }

@@ -7,6 +7,11 @@ struct LXInstance;
 // filter (held by the filter buffer when the rows exist). An empty or blank
 // text removes the filter. Applying the filter to the rows is the caller's
 // next step (ApplyFilter).
-// 1 set, 0 removed, -1 when the text does not compile or there is no table
-// (the old filter is kept).
+// 1 set, 0 removed, -1 when the text does not compile or there is no table,
+// filterHasAggregate when the expression holds an aggregate function (the
+// old filter is kept in both cases).
+enum : int { filterHasAggregate = -2 };
 int SetFilterText(LXInstance* instance, const char16_t* text);
+
+// What a host tells its user for a negative result of SetFilterText.
+const char* FilterRefusal(int result);

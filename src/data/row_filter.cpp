@@ -11,6 +11,7 @@
 #include "expression/eval.h"
 #include "expression/eval_compare.h"
 #include "expression/expr_opcodes.h"
+#include "expression/match_pass.h"
 #include "core/instance.h"
 
 #include <cstring>
@@ -108,6 +109,7 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
     std::vector<char> keep(size_t(count), 1);
     int32_t removed = 0;
     const NumberTest test = NumberTestOf(instance, node);
+    MatchPass pass("filter", holder->text);
     for (int32_t i = count - 1; i >= 0; --i) {
         ItemSlot* const* rows = primary->rows;  // read again: an evaluation may call into the host
         PrefetchRow(rows, i, test);

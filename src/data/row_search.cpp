@@ -9,11 +9,13 @@
 #include "data/item_store.h"
 #include "data/table_data.h"
 #include "definition/group.h"
+#include "definition/object_aggregates.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
+#include "expression/match_pass.h"
 #include "core/instance.h"
 #include "objects/column.h"
 #include "platform/shr/pool.h"
@@ -33,6 +35,9 @@ const ExprNode* SearchExpression(LXInstance* instance, TableData* table, const c
     }
     AttrExpr* compiled = CompileReportExpression(instance, text, opHolderBoolean);
     if (compiled == nullptr) return nullptr;
+    // Aggregates get values over the rows held now, as for Describe's
+    // evaluate; unregistered they would never be computed.
+    RegisterRunTimeAggregates(instance, compiled);
     char16_t* copy = shPoolStrDup(instance->pool, text);
     if (copy == nullptr) {
         FreeExprTree(instance, compiled);
@@ -105,6 +110,7 @@ int32_t FindRow(LXInstance* instance, const char16_t* text, int32_t start, int32
     int32_t from = std::clamp(start - 1, 0, count - 1);
     int32_t to = std::clamp(end - 1, 0, count - 1);
     int32_t step = to < from ? -1 : 1;
+    MatchPass pass("find", text);
     for (int32_t i = from;; i += step) {
         EvalContext ctx{instance, table, i};
         if (EvalExprBool(node, ctx) == 1) return i + 1;

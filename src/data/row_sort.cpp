@@ -15,6 +15,7 @@
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
+#include "expression/match_pass.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
@@ -492,6 +493,7 @@ int SortRowsByKeys(LXInstance* instance, TableData* table, ItemSlot** rows, int3
         bool byCode = direction == 2 || direction == 3;
         bool descending = direction == 1 || direction == 3;
         // A key the comparison does not know compares equal for every row.
+        MatchPass pass("sort", holder->text);
         std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, byCode, descending, rows, count);
         if (key != nullptr) keys.push_back(std::move(key));
     }

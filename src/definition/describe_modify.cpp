@@ -189,13 +189,7 @@ bool EvaluateAtRow(LXInstance* instance, const char16_t* text, long long row, st
     if (holder->tree == nullptr && holder->opcode == opHolderNumber) holder->numberCurrent = kExprNullNumber;
     // The type is the tree's before its aggregates turn into references.
     ExprType type = ExprResultType(holder->tree != nullptr ? holder->tree : holder);
-    if (ExprHasAggregate(holder)) {
-        instance->SetFlag4(lxFlag4DescribeEvaluate, true);
-        RegisterReportAggregates(instance, holder);
-        RecalcAggregates(instance);
-        RecomputeGroupAggregates(instance);
-        instance->SetFlag4(lxFlag4DescribeEvaluate, false);
-    }
+    RegisterRunTimeAggregates(instance, holder);
     TableData* table = instance->tableData;
     int32_t rows = table != nullptr && table->primaryBuffer != nullptr ? table->primaryBuffer->rowCount : 0;
     long long clamped = std::min<long long>(std::max<long long>(row, 1), std::max(rows, 1));

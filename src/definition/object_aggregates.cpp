@@ -1,10 +1,13 @@
 #include "definition/object_aggregates.h"
 
+#include "data/aggregate_values.h"
+#include "data/group_compute.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_tree.h"
 #include "core/instance.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
@@ -43,6 +46,17 @@ ExprNode* RegisterReportAggregates(LXInstance* instance, ExprNode* tree) {
     }
     ExprAggregateSite site = ReportAggregateSite(instance);
     return RegisterExprAggregates(&site, tree);
+}
+
+void RegisterRunTimeAggregates(LXInstance* instance, ExprNode* holder) {
+    if (instance == nullptr || holder == nullptr || !ExprHasAggregate(holder)) {
+        return;
+    }
+    instance->SetFlag4(lxFlag4DescribeEvaluate, true);
+    RegisterReportAggregates(instance, holder);
+    RecalcAggregates(instance);
+    RecomputeGroupAggregates(instance);
+    instance->SetFlag4(lxFlag4DescribeEvaluate, false);
 }
 
 void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) {

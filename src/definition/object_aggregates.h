@@ -19,3 +19,7 @@ ExprNode* RegisterReportAggregates(LXInstance* instance, ExprNode* tree);
 // Registers the aggregates of every object of the band's list: the
 // expression of each compute object, the values list of each graph. Null-safe.
 void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band);
+// For an expression compiled while the report runs (a Describe "evaluate",
+// a find): registers its aggregates and computes the report's aggregates
+// again, so that they have values over the rows now held. Null-safe.
+void RegisterRunTimeAggregates(LXInstance* instance, ExprNode* holder);

@@ -21,7 +21,9 @@
 #include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "data/update.h"
+#include "expression/match_pass.h"
 #include "core/instance.h"
+#include "platform/shr/files.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -162,6 +164,16 @@ std::string NeedsText(std::string_view args) {
     return args.find_first_not_of(" \t") == std::string_view::npos ? "expects TEXT" : std::string();
 }
 
+// True, with the command's failure printed, when its matching ran out of
+// steps (the rows are then not the ones asked for).
+bool RanOutOfSteps(EditSession& s, const std::string& line) {
+    std::string overrun = TakeMatchOverrun();
+    if (overrun.empty()) return false;
+    s.Print(line + ": failed: " + overrun);
+    s.failed = true;
+    return true;
+}
+
 // sort TEXT: new sort keys, then the primary rows sorted by them.
 void RunSort(EditSession& s, std::string_view args) {
     std::string line = "sort " + Text(args);
@@ -170,19 +182,24 @@ void RunSort(EditSession& s, std::string_view args) {
         s.failed = true;
         return;
     }
+    TakeMatchOverrun();
     SortPrimaryRows(s.instance, nullptr);
+    if (RanOutOfSteps(s, line)) return;
     s.Print(line + ": sorted");
 }
 
 // filter TEXT: a new filter, then the rows it does not keep set aside.
 void RunFilter(EditSession& s, std::string_view args) {
     std::string line = "filter " + Text(args);
-    if (SetFilterText(s.instance, text16::FromUtf8(args).c_str()) < 0) {
-        s.Print(line + ": refused: the filter is not a true/false expression");
+    int set = SetFilterText(s.instance, text16::FromUtf8(args).c_str());
+    if (set < 0) {
+        s.Print(line + ": refused: " + FilterRefusal(set));
         s.failed = true;
         return;
     }
+    TakeMatchOverrun();
     int filtered = ApplyFilter(s.instance, 0, 0);
+    if (RanOutOfSteps(s, line)) return;
     s.Print(line + ": " + std::to_string(GetRowCount(s.instance->tableData, bufferPrimary)) + " shown, " +
             std::to_string(filtered) + " filtered out");
 }
@@ -216,17 +233,19 @@ void SaveChanges(EditSession& s, const std::string& line, const std::string& fil
     s.Print(line + ": " + std::to_string(rows) + " rows written");
 }
 
+constexpr size_t kMaxChangesBytes = size_t(256) << 20;
+
 void ApplyChanges(EditSession& s, const std::string& line, const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    // A changes file is a regular file of bounded size: a directory, a
+    // device or a FIFO is refused as a missing file is.
+    std::string bytes;
+    if (shFileReadWhole(file, kMaxChangesBytes, &bytes) != shReadOk) {
         s.Print(line + ": refused: the file cannot be read");
         s.failed = true;
         return;
     }
-    if (bytes.size() > 0x7fffffff) bytes.clear();
     std::unordered_set<const ItemSlot*> held = HeldRows(s.instance);
-    int32_t result = SetChanges(s.instance, bytes.data(), int32_t(bytes.size()));
+    int32_t result = SetChanges(s.instance, reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
     if (result == changesOk) {
         // The rows of the file stand for rows of the database: on a report
         // that holds retrieved rows they take those rows' places.

@@ -26,6 +26,7 @@
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/utf8_source.h"
+#include "expression/match_pass.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -90,6 +91,15 @@ std::string OneLine(const std::u16string& error) {
     return flat;
 }
 
+// True, with the message, when a filter or sort of the run ran out of
+// matching steps: its rows would not be the ones asked for.
+bool MatchOverrun(char* message, size_t capacity) {
+    std::string overrun = TakeMatchOverrun();
+    if (overrun.empty()) return false;
+    CopyOut(overrun, message, capacity);
+    return true;
+}
+
 // What a run does besides retrieving: Modify texts applied after the
 // compile, and Describe requests answered instead of writing the rows.
 struct RunExtras {
@@ -114,6 +124,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
               const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
               char* message, size_t capacity, const RunExtras& extras = RunExtras()) {
     int id = 0;
+    TakeMatchOverrun();
     LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, extras.line, extras.column);
     if (instance == nullptr) return id;
     id = ApplyHostModifies(instance, extras.modifies, extras.modifyCount, message, capacity, extras.line,
@@ -128,11 +139,13 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         CopyOut("the sort is not a list of sort keys", message, capacity);
         return 1;
     }
-    if (extras.filterText != nullptr && instance->tableData != nullptr &&
-        SetFilterText(instance, text16::FromUtf8(extras.filterText).c_str()) < 0) {
-        lxDestroyInstance(instance);
-        CopyOut("the filter is not a true/false expression", message, capacity);
-        return 1;
+    if (extras.filterText != nullptr && instance->tableData != nullptr) {
+        int set = SetFilterText(instance, text16::FromUtf8(extras.filterText).c_str());
+        if (set < 0) {
+            lxDestroyInstance(instance);
+            CopyOut(FilterRefusal(set), message, capacity);
+            return 1;
+        }
     }
     RunContext context{};
     context.noUserPrompts = 1;
@@ -180,6 +193,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     }
     if (database == nullptr) {
         // No database: the rows are the report's own inline data.
+        if (MatchOverrun(message, capacity)) return 1;
         if (extras.requests != nullptr) {
             return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
         }
@@ -230,6 +244,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         CopyOut(OneLine(context.error), message, capacity);
         return 1;
     }
+    if (MatchOverrun(message, capacity)) return 1;
     if (extras.retrieved != nullptr) return extras.retrieved(instance, extras.retrievedContext, message, capacity);
     if (describing) {
         return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
@@ -310,6 +325,7 @@ int FindRetrieved(LXInstance* instance, void* context, char* message, size_t cap
         CopyOut("the search is not a true/false expression", message, capacity);
         return 1;
     }
+    if (MatchOverrun(message, capacity)) return 1;
     *request->row = found;
     return 0;
 }

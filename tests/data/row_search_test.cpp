@@ -8,6 +8,10 @@
 #include "data/row_delete.h"
 #include "data/row_search.h"
 #include "data/row_select.h"
+#include "data/data_services.h"
+#include "data/filter_text.h"
+#include "data/sort_spec.h"
+#include "expression/match_pass.h"
 
 namespace {
 
@@ -234,6 +238,43 @@ TEST_F(RowSearchTest, HostEndsTheReportDuringTheFocusEvent) {
     EXPECT_EQ(SetRowColumn(report, 3, 0), -1);
     EXPECT_EQ(gDestroyOnEvent, nullptr);
     report = nullptr;  // gone
+}
+
+}  // namespace
+
+namespace {
+
+// A filter, a sort and a find each get one budget of matching steps for
+// all their rows; a pass that runs out tells which expression it was, once.
+TEST_F(RowSearchTest, APassThatRunsOutOfMatchingStepsNamesItsExpression) {
+    TakeMatchOverrun();
+    const uint64_t saved = shPatternSetPassSteps(3);  // fewer steps than the six rows need
+    ASSERT_EQ(SetSortSpec(report, u"if(match(name, '^[ab]'), 0, 1) A"), 1);
+    SortPrimaryRows(report, nullptr);
+    EXPECT_EQ(TakeMatchOverrun(), "matching ran out of steps in the sort if(match(name, '^[ab]'), 0, 1)");
+    EXPECT_EQ(FindRow(report, u"match(code, 'y$')", 1, 6), 0);
+    EXPECT_EQ(TakeMatchOverrun(), "matching ran out of steps in the find match(code, 'y$')");
+    ASSERT_EQ(SetFilterText(report, u"match(name, '[bc]')"), 1);
+    ApplyFilter(report, 0, 0);
+    EXPECT_EQ(TakeMatchOverrun(), "matching ran out of steps in the filter match(name, '[bc]')");
+    EXPECT_EQ(TakeMatchOverrun(), "");
+    // With the budget back, the same filter keeps the rows it should.
+    shPatternSetPassSteps(saved);
+    ASSERT_EQ(SetFilterText(report, u"match(name, '[bc]')"), 1);
+    ApplyFilter(report, 0, 0);
+    EXPECT_EQ(TakeMatchOverrun(), "");
+    EXPECT_EQ(GetRowCount(table, bufferPrimary), 3);
+}
+
+// Aggregates in a find get values over the rows held, as a Describe
+// evaluate does; a filter refuses them (their values depend on the rows it
+// keeps).
+TEST_F(RowSearchTest, AggregatesInFindsAndFilters) {
+    EXPECT_EQ(FindRow(report, u"id = max(id for all)", 1, 6), 6);
+    EXPECT_EQ(FindRow(report, u"id = min(id for all) + count(id for all) - 4", 1, 6), 3);
+    EXPECT_EQ(SetFilterText(report, u"id < max(id for all)"), filterHasAggregate);
+    EXPECT_EQ(SetFilterText(report, u"id < 6"), 1);
+    EXPECT_STREQ(FilterRefusal(filterHasAggregate), "the filter cannot contain an aggregate function");
 }
 
 }  // namespace

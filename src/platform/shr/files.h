@@ -23,6 +23,20 @@ shFile* shFileOpenRead(std::u16string_view path);
 // Creates or truncates a file for writing (permissions 0666 less the umask);
 // null on failure.
 shFile* shFileOpenWrite(std::u16string_view path);
+// Reads the whole of a regular file (links followed) of at most limit bytes
+// into *bytes, for files named by users: a directory, a device, a FIFO or a
+// socket is refused without being read (the open does not wait for a FIFO's
+// writer), and so is a file larger than the limit, also one that grows while
+// it is read.
+enum : int {
+    shReadOk = 0,
+    shReadCannotOpen = 1,  // missing, no permission, a bad path
+    shReadNotRegular = 2,  // a directory, device, FIFO or socket
+    shReadTooLarge = 3,
+    shReadFailed = 4,      // a read error
+};
+int shFileReadWhole(std::u16string_view path, size_t limit, std::string* bytes);
+int shFileReadWhole(const std::string& nativePath, size_t limit, std::string* bytes);
 // Bytes read (0 at the end or on failure) and bytes written (fewer than asked
 // on failure; the file then remembers the failure). Writes are buffered.
 size_t shFileRead(shFile* file, void* buffer, size_t bytes);

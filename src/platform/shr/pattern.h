@@ -12,16 +12,27 @@
 //            letters, digits and "_", \s \S ASCII blanks (space, tab, line
 //            feed, carriage return, form feed, vertical tab)
 // Every other character, also ( ) { } |, is an ordinary character. A match
-// may start anywhere in the text (use ^ and $ to anchor it).
+// may start anywhere in the text (use ^ and $ to anchor it). Characters
+// outside the basic plane (surrogate pairs) are one character.
 // Invalid: a quantifier with nothing before it or after another quantifier,
 // an unclosed "[", an empty "[]", a reversed range, a "\" at the end.
 //
-// Patterns and texts come from report sources and row data, so every match
-// is bounded: a match that needs more than a fixed budget of steps (which
-// grows with the text's length) stops and counts as no match.
+// The language has no groups, alternatives or back references, so a match
+// never backtracks: it runs through the text once, keeping the set of
+// pattern places reached so far, in time proportional to the text's length
+// times the pattern's length in 64-item words.
+//
+// Patterns and texts come from report sources and row data, so matching is
+// bounded by steps (one step: one character against one word of the
+// pattern). A pass that matches over many rows (a filter, a find, a sort)
+// opens a shPatternBudget: every match in it draws from that one budget, and
+// once it is spent every further match of the pass is no match and the
+// budget reports that it ran out. A match outside any budget has a bound of
+// its own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 enum : int { shPatternOk = 0, shPatternTooSmall = 1, shPatternInvalid = 2 };
 
@@ -42,3 +53,36 @@ int shPatternMatch(const char16_t* compiled, const char16_t* text);
 // invalid pattern. For callers that match one pattern against many rows.
 int shPatternMatchText(const char16_t* pattern, size_t patternLength, const char16_t* text,
                        size_t textLength);
+
+// Steps of one pass's budget (about a second of matching) and of a match
+// outside any pass.
+constexpr uint64_t shPatternPassSteps = uint64_t(1) << 29;
+constexpr uint64_t shPatternCallSteps = uint64_t(1) << 26;
+// The steps of the budgets passes open from now on (shPatternPassSteps at
+// start; tests make it small); answers the previous value.
+uint64_t shPatternSetPassSteps(uint64_t steps);
+
+// The matching budget of one pass on this thread, from construction to
+// destruction. Passes nest: an inner pass has its own budget while it runs.
+class shPatternBudget {
+public:
+    shPatternBudget();  // the steps shPatternSetPassSteps set
+    explicit shPatternBudget(uint64_t steps);
+    ~shPatternBudget();
+    shPatternBudget(const shPatternBudget&) = delete;
+    shPatternBudget& operator=(const shPatternBudget&) = delete;
+
+    // True once a match of the pass found the budget spent.
+    bool RanOut() const { return ranOut_; }
+
+    // Takes steps from the budget; false, and the budget marked spent, when
+    // it has fewer left.
+    bool Spend(uint64_t steps);
+    // The thread's innermost budget; null outside every pass.
+    static shPatternBudget* Current();
+
+private:
+    uint64_t left_;
+    bool ranOut_ = false;
+    shPatternBudget* outer_;
+};

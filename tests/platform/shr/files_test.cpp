@@ -106,6 +106,47 @@ TEST_F(FilesTest, WriteTextInEachEncoding) {
     shFileDelete(dir + u"/t.txt");
 }
 
+// Files named by users are read whole only when they are regular files
+// within the limit: a directory, a FIFO (which would wait for a writer), a
+// device reached through a link (which would never end) and a larger file
+// are refused without being read.
+TEST_F(FilesTest, ReadWholeTakesOnlyRegularFilesWithinTheLimit) {
+    const std::u16string file = dir + u"/rows.txt";
+    shFile* f = shFileOpenWrite(file);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(shFileWrite(f, "a\tb\n", 4), 4u);
+    ASSERT_TRUE(shFileClose(f));
+    const std::string native = text16::ToUtf8(dir);
+    ASSERT_EQ(::mkfifo((native + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (native + "/zero.csv").c_str()), 0);
+    ASSERT_EQ(::symlink("rows.txt", (native + "/link.txt").c_str()), 0);
+    ASSERT_EQ(::mkdir((native + "/folder.csv").c_str(), 0700), 0);
+    const struct {
+        const char16_t* name;
+        size_t limit;
+        int want;
+        const char* bytes;
+    } cases[] = {
+        {u"/rows.txt", 100, shReadOk, "a\tb\n"},
+        {u"/link.txt", 100, shReadOk, "a\tb\n"},
+        {u"/rows.txt", 4, shReadOk, "a\tb\n"},
+        {u"/rows.txt", 3, shReadTooLarge, ""},
+        {u"/pipe", 100, shReadNotRegular, ""},
+        {u"/zero.csv", 100, shReadNotRegular, ""},
+        {u"/folder.csv", 100, shReadNotRegular, ""},
+        {u"/missing.txt", 100, shReadCannotOpen, ""},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "left over";
+        EXPECT_EQ(shFileReadWhole(dir + c.name, c.limit, &bytes), c.want) << text16::ToUtf8(c.name);
+        EXPECT_EQ(bytes, c.bytes) << text16::ToUtf8(c.name);
+    }
+    std::string bytes;
+    EXPECT_EQ(shFileReadWhole(std::u16string_view(u"a\0b", 3), 100, &bytes), shReadCannotOpen);
+    for (const char* name : {"/pipe", "/zero.csv", "/link.txt"}) ::unlink((native + name).c_str());
+    ::rmdir((native + "/folder.csv").c_str());
+}
+
 TEST_F(FilesTest, WriteEncodedCountsSourceBytes) {
     std::u16string path = dir + u"/e.txt";
     shFile* f = shFileOpenWrite(path);

@@ -218,3 +218,96 @@ TEST(Pattern, OnePatternManyRowsIsCompiledOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Patterns longer than one word of places, anchors inside a pattern, runs of
+// optional items across word edges and characters beyond ASCII, each against
+// texts that match and texts that do not.
+TEST(Pattern, LongPatternsAnchorsAndWideCharacters) {
+    const std::u16string word70(70, u'x');
+    std::u16string optional100;
+    for (int i = 0; i < 100; ++i) optional100 += u"a?";
+    const struct {
+        std::u16string pattern;
+        std::u16string text;
+        int want;
+    } cases[] = {
+        {word70 + u"y", u"zz" + word70 + u"y", 1},
+        {word70 + u"y", std::u16string(69, u'x') + u"y", 0},
+        {u"^" + word70 + u"$", word70, 1},
+        {u"^" + word70 + u"$", word70 + u"x", 0},
+        {optional100 + u"b", u"b", 1},
+        {u"^" + optional100 + u"b$", std::u16string(100, u'a') + u"b", 1},
+        {u"^" + optional100 + u"b$", std::u16string(101, u'a') + u"b", 0},
+        {u"^(" + optional100 + u"c)*$", u"(c)))", 1},
+        {u"a*^b", u"b", 1},  // "^" after items that took nothing
+        {u"a*^b", u"ab", 0},
+        {u"a$b", u"ab", 0},
+        {u"a$?", u"a", -1},  // nothing to repeat after "$"
+        {u"b$", u"ab", 1},
+        {u"^$", u"", 1},
+        {u"$", u"anything", 1},
+        {u"x+y+z+", u"xxxyyzz", 1},
+        {u"x+y+z+", u"xxxzz", 0},
+        {u"[\u00E0-\u00E5]+n", u"caf\u00E9 b\u00E2n", 1},
+        {u"[^\u00E9]", u"\u00E9", 0},
+        {u"[^\u00E9]", u"\u00E9e", 1},
+        {u"\U0001F600+", u"x\U0001F600\U0001F600", 1},
+        {u"^[\U0001F600-\U0001F64F]$", u"\U0001F642", 1},
+        {u"^[^\U0001F600]$", u"\U0001F600", 0},
+        {u"^\u00E9.$", std::u16string(u"\u00E9") + char16_t(0xD83D), 1},  // a lone surrogate is one character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchText(c.pattern, c.text), c.want) << U8(c.pattern.substr(0, 40).c_str());
+    }
+}
+
+// One budget serves a whole pass: the matches of the pass draw from it, the
+// first that finds it spent is no match, and every later one too; a pass
+// inside another has its own budget; outside any pass each match has a
+// bound of its own.
+TEST(Pattern, PassBudgets) {
+    const std::u16string text(1000, u'a');
+    {
+        shPatternBudget pass(2500);
+        EXPECT_EQ(MatchText(u"a$", text), 1);
+        EXPECT_EQ(MatchText(u"a$", text), 1);
+        EXPECT_FALSE(pass.RanOut());
+        EXPECT_EQ(MatchText(u"a$", text), 0);  // a third text of 1000 does not fit
+        EXPECT_TRUE(pass.RanOut());
+        EXPECT_EQ(MatchText(u"^a", u"a"), 0);  // spent stays spent
+        {
+            shPatternBudget inner(100);
+            EXPECT_EQ(MatchText(u"^a", u"a"), 1);
+            EXPECT_FALSE(inner.RanOut());
+        }
+        EXPECT_EQ(shPatternBudget::Current(), &pass);
+    }
+    EXPECT_EQ(shPatternBudget::Current(), nullptr);
+    EXPECT_EQ(MatchText(u"a$", text), 1);
+    // A match found early pays for little of a long text.
+    shPatternBudget pass(600);
+    EXPECT_EQ(MatchText(u"^a", std::u16string(100000, u'a')), 1);
+    EXPECT_FALSE(pass.RanOut());
+}
+
+// The matching of one pass over many long rows is linear: 5,000 rows of
+// 4,000 characters with patterns that backtracking engines take minutes
+// over, well inside one pass's budget.
+TEST(Pattern, ManyLongRowsInOnePass) {
+    std::u16string row(4000, u'a');
+    shPatternBudget pass;
+    const auto start = std::chrono::steady_clock::now();
+    int hits = 0;
+    for (int i = 0; i < 5000; ++i) {
+        hits += MatchText(u"\\w+\\w+\\w+@", row);
+        hits += MatchText(u".*.*=.*;", row);
+    }
+    EXPECT_EQ(hits, 0);
+    EXPECT_FALSE(pass.RanOut());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              5.0 * kTimeBoundScale);
+}
+
+}  // namespace
