@@ -46,6 +46,7 @@ struct DbRunState {
     // The host's hook after each fetched row (SetRowFetchedHook), or null.
     int (*rowFetched)(void* context, LXInstance* instance, int32_t row);
     void* rowFetchedContext;
+    int32_t rowsReleased;  // rows the hook let go since it was set (they count in row numbers)
 };
 
 // The table's run state (made on first use); null without table data or

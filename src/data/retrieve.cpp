@@ -239,6 +239,7 @@ int SetRowFetchedHook(LXInstance* instance, RowFetchedHook hook, void* context) 
     if (state == nullptr) return -5;
     state->rowFetched = hook;
     state->rowFetchedContext = hook != nullptr ? context : nullptr;
+    state->rowsReleased = 0;
     return 1;
 }
 
@@ -349,7 +350,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
     for (int32_t n = 0; n < maxRows; ++n) {
         shDbFetch(t);
         if (t->status == shDbErrConvert && t->errorColumn > 0) {
-            NameFailedValue(instance, state, t, primary->rowCount + 1);
+            NameFailedValue(instance, state, t, primary->rowCount + state->rowsReleased + 1);
         }
         if (t->status != shDbOk) break;
         int32_t row = primary->rowCount;
@@ -393,6 +394,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
                 FreeRowCompletely(instance, primary->rows[row]);
                 primary->rows[row] = nullptr;
                 primary->rowCount = row;
+                ++state->rowsReleased;
             }
         }
         if (interactive != 0) {

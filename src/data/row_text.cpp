@@ -9,13 +9,14 @@
 #include "expression/attr_expr.h"
 #include "core/instance.h"
 #include "objects/column.h"
+#include "platform/db/transaction.h"
 #include "platform/shr/text16.h"
 
 void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
-    // At most 3 bytes a unit (a surrogate pair: 4 bytes for 2 units), and 2
-    // for an escaped one: room is made once, then bytes are written.
+    // At most 4 bytes a unit (a byte mark's escape; a surrogate pair: 4
+    // bytes for 2 units): room is made once, then bytes are written.
     size_t start = out->size();
-    out->resize(start + 3 * length);
+    out->resize(start + 4 * length);
     char* p = out->data() + start;
     for (size_t i = 0; i < length; ++i) {
         uint32_t c = text[i];
@@ -30,6 +31,22 @@ void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
         }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[++i]) - 0xDC00);
+        } else if (shDbIsByteMark(char16_t(c))) {
+            // A byte the value holds that is no text: "\000" for NUL, "\xhh"
+            // for any other, as COPY reads them.
+            static const char kHex[] = "0123456789abcdef";
+            const unsigned byte = c - shDbByteMark;
+            *p++ = '\\';
+            if (byte == 0) {
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = '0';
+            } else {
+                *p++ = 'x';
+                *p++ = kHex[byte >> 4];
+                *p++ = kHex[byte & 15];
+            }
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }

@@ -3,7 +3,9 @@
 // Values are escaped as PostgreSQL's COPY text format does, so that a value
 // holding a tab or a line break cannot split its line: a backslash becomes
 // "\\", a tab "\t", a line feed "\n" and a carriage return "\r". A null item
-// is an empty text. Lines are UTF-8.
+// is an empty text. Bytes of a value that are no text (a NUL byte, the
+// bytes of binary data that are no UTF-8) are written "\000" and "\xhh".
+// Lines are UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -2,14 +2,13 @@
 // dispatch of an import request to the reader of its kind.
 #include "data/text_import.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "data/buffer.h"
 #include "data/item_store.h"
 #include "data/items.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 
 bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,
@@ -168,8 +167,7 @@ int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32
                                                                      : u"";
     }
     if (kind != importTabText && kind != importCsv && kind != 1 && kind != 2 && kind != 8) return importUnknownKind;
-    std::ifstream in(text16::ToUtf8(name), std::ios::binary);
-    if (!in) return importCannotOpen;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (shFileReadWhole(name, kMaxImportBytes, &bytes) != shReadOk) return importCannotOpen;
     return ImportDelimitedText(instance, bytes, kind == importCsv ? ',' : '\t', badRow);
 }

@@ -49,6 +49,10 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
 // importBadValue / importBadFormat (*badRow the 1-based row).
 int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separator, int32_t* badRow);
 
+// Import files larger than this are refused (importCannotOpen), as are
+// directories, devices and FIFOs.
+constexpr size_t kMaxImportBytes = size_t(256) << 20;
+
 // Reads the request's file with the reader its kind names: the first of the
 // tab-text, XML, dBASE and CSV bits; importChooseByExtension alone picks by
 // the file's extension (.txt, .csv, .dbf, .xml, compared without case);

@@ -86,7 +86,12 @@ ExprString* StringOfDateTime(const ExprNode* node, const EvalContext& ctx, bool 
     LXInstance* instance = ctx.instance;
     std::u16string format;
     bool given = false, usable = false;
-    const char16_t* fallback = instance ? (time ? instance->timeFormat : instance->dateTimeFormat) : nullptr;
+    // A format that does not compile falls back by the value's kind: a date
+    // (no time part) shows as the short date.
+    const char16_t* fallback = instance == nullptr ? nullptr
+                               : time              ? instance->timeFormat
+                               : shTimeIsNull(d)   ? instance->dateFormat
+                                                   : instance->dateTimeFormat;
     if (!FormatArgument(Operand(node, 1), ctx, FormatKind::DateTime, fallback, format, &given, &usable))
         return nullptr;
     if (time ? shTimeIsNull(d) : shDateIsNull(d)) return nullptr;
@@ -253,9 +258,13 @@ bool EvalConversionDateTime(const ExprNode* node, const EvalContext& ctx, shDate
 
 bool EvalConversionDecimal(const ExprNode* node, const EvalContext& ctx, shDecimal* out) {
     if (node->opcode != 284) return false;  // dec
-    StrArg s(Operand(node, 0), ctx);
+    // The text is written as number() reads it: the locale's decimal
+    // separator stands for ".".
+    std::u16string text;
     shDecimalSetNull(out);
-    if (!s.IsNull() && shDecimalFromTextN(out, s.View().data(), s.View().size()) != shDecimalOk) shDecimalSetNull(out);
+    if (!TextOf(Operand(node, 0), ctx, text)) return true;
+    shNumberTextNormalize(text.data());
+    if (shDecimalFromTextN(out, text.data(), text.size()) != shDecimalOk) shDecimalSetNull(out);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The edit entry of liblorvantine.so: compiles a report, retrieves its rows
 // from a database opened for writing, runs an edit script against them
 // (host/edit_script.h) and hands each line of output to the host.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "data/select.h"
 #include "data/table_data.h"
 #include "control/control_window.h"
+#include "core/recovery.h"
 #include "host/edit_script.h"
 #include "host/host_api.h"
 #include "core/instance.h"
@@ -160,7 +162,15 @@ int EditReport(const char* source, size_t length, const char* database, const ch
         return 1;
     }
     for (const ScriptLine& line : lines) {
-        line.verb->run(session, line.args);
+        // A command that fails unexpectedly fails alone: the script goes on.
+        try {
+            line.verb->run(session, line.args);
+        } catch (const LXReportDestroyed&) {
+            throw;
+        } catch (const std::exception&) {
+            session.Print(std::string(line.verb->name) + ": failed: internal error");
+            session.failed = true;
+        }
         if (output.stopped) break;
     }
     if (output.stopped) {

@@ -39,7 +39,13 @@ bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void**
     case argTime: {
         shDateTime d;
         int kind = type == argDateTime ? shDateKindDateTime : type == argDate ? shDateKindDate : shDateKindTime;
-        if (shParseDateTime(&d, s.c_str(), kind) != 0) return false;
+        if (shParseDateTime(&d, s.c_str(), kind) != 0) {
+            // A plain date fills a datetime argument as midnight, as
+            // date-only text fills a datetime column.
+            if (type != argDateTime || shParseDateTime(&d, s.c_str(), shDateKindDate) != 0) return false;
+            d.hour = d.minute = d.second = 0;
+            d.fraction = 0;
+        }
         auto* p = static_cast<shDateTime*>(shPoolAlloc(pool, sizeof d));
         if (p == nullptr) return false;
         *p = d;

@@ -1,6 +1,7 @@
 // Conversion functions and type tests.
 #include "eval_fixture.h"
 #include "platform/shr/format.h"
+#include "platform/shr/numtext.h"
 
 namespace {
 
@@ -54,6 +55,27 @@ TEST_F(EvalConversionTest, FormatTextThatDoesNotCompileUsesTheReportDefault) {
     EXPECT_EQ(Eval(u"string(2.5)"), "string:2.5");  // without a format: general
 }
 
+// A date format that does not compile ("ddddd": more than four d) falls
+// back by the value's kind: a date shows as the short date, a date-time as
+// the short date and the time, a time as the time.
+TEST_F(EvalConversionTest, DateFormatThatDoesNotCompileFallsBackByKind) {
+    auto compile = [&](const char16_t* text) {
+        char16_t compiled[64];
+        EXPECT_EQ(shFormatCompileDateTime(compiled, 64, text), shFormatOk);
+        return shPoolStrDup(pool, compiled);
+    };
+    instance->dateFormat = compile(u"[SHORTDATE]");
+    instance->dateTimeFormat = compile(u"[SHORTDATE] [TIME]");
+    instance->timeFormat = compile(u"[TIME]");
+    Check({
+        {u"string(born, 'ddddd')", "string:7/4/1850"},
+        {u"string(date('2024-03-05'), 'yyyyy')", "string:3/5/2024"},
+        {u"string(hired, 'ddddd')", "string:2/29/2024 1:45:10 PM"},
+        {u"string(start, 'hhh')", "string:8:30:00 AM"},
+        {u"string(born, 'dddd')", "string:Thursday"},
+    });
+}
+
 TEST_F(EvalConversionTest, PageNumbersInXslFoRendering) {
     EXPECT_EQ(Eval(u"string(page())"), "string:1");  // a report without pages is on page 1
     instance->SetFlag4(lxFlag4XslFoOutput, true);
@@ -94,7 +116,17 @@ TEST_F(EvalConversionTest, NumbersFromText) {
         {u"dec('12.345')", "decimal:12.345"},
         {u"dec('abc')", "null"},
         {u"dec(name)", "null"},
+        {u"dec('1.25')", "decimal:1.25"},  // as number() reads it too
     });
+    // With the comma as decimal separator dec() reads text as number() does.
+    shSetDecimalSeparator(u',');
+    Check({
+        {u"dec('1,25')", "decimal:1.25"},
+        {u"number('1,25')", "number:1.25"},
+        {u"dec('-0,5')", "decimal:-0.5"},
+        {u"dec('1.25')", "decimal:1.25"},  // as number() reads it too
+    });
+    shSetDecimalSeparator(u'.');
 }
 
 TEST_F(EvalConversionTest, DatesAndTimesFromTextAndParts) {

@@ -6,6 +6,8 @@
 
 #include <new>
 
+#include <sys/stat.h>
+
 using namespace lvdb;
 
 namespace {
@@ -241,6 +243,13 @@ void shDbConnect(shTransaction* t, const char16_t* database, const char16_t* use
     if (s->optCreate && !s->optReadOnly) flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     std::string file = ToUtf8(path);
+    // Only a regular file is a database: opening a FIFO would wait for a
+    // writer forever and a device would be read without end.
+    struct stat st {};
+    if (file != ":memory:" && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Fail(t, shDbErrUsage, u"The database is not a regular file.");
+        return;
+    }
     int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);

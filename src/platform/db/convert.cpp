@@ -179,14 +179,14 @@ bool StoreDecimal(shTransaction* t, shResultColumn* c, shDecimal* d, int rc) {
     return StoreFixed(t, c, d, 16);
 }
 
-bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n) {
+bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary) {
     // UTF-16 never needs more units than UTF-8 has bytes.
     size_t capUnits = size_t(c->bufferLength) / 2;
     if (capUnits < n + 1 && !c->engineBlock) {
         if (!EnsureArea(t, c, (n + 1) * 2)) return Bad(t, c, "out of memory.");
         capUnits = size_t(c->bufferLength) / 2;
     }
-    size_t units = Utf8ToUtf16(p, n, static_cast<char16_t*>(c->value), capUnits);
+    size_t units = Utf8ToUtf16(p, n, static_cast<char16_t*>(c->value), capUnits, true, binary);
     if (units + 1 > capUnits) return Bad(t, c, "the value is longer than its buffer.");
     SetIndicator(c, int32_t(units * 2));
     return true;
@@ -268,8 +268,8 @@ bool DoubleValue(sqlite3_value* v, int type, double* d) {
 }
 
 // An integral value of the column in [lo, hi], truncated toward zero when it
-// is a real number.
-bool IntegralValue(sqlite3_value* v, int type, int64_t lo, int64_t hi, int64_t* out) {
+// is a real number; text with a fraction is none (*fraction set).
+bool IntegralValue(sqlite3_value* v, int type, int64_t lo, int64_t hi, int64_t* out, bool* fraction) {
     double d;
     if (type == SQLITE_INTEGER) {
         *out = sqlite3_value_int64(v);
@@ -282,6 +282,12 @@ bool IntegralValue(sqlite3_value* v, int type, int64_t lo, int64_t hi, int64_t* 
         size_t n = size_t(sqlite3_value_bytes(v));
         if (ParseIntText(p, n, out)) return *out >= lo && *out <= hi;
         if (!ParseDoubleText(p, n, &d)) return false;
+        // Text is the value as written: "4.7" is no whole number, and
+        // cutting it to 4 would show a value the database does not hold.
+        if (d != std::trunc(d)) {
+            *fraction = true;
+            return false;
+        }
     } else {
         return false;
     }
@@ -536,6 +542,11 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
         if (c->secondType == shDbSecondBinaryHex && type == SQLITE_BLOB)
             return StoreHexText(t, c, static_cast<const unsigned char*>(sqlite3_value_blob(v)),
                                 size_t(sqlite3_value_bytes(v)));
+        if (type == SQLITE_BLOB) {
+            const void* b = sqlite3_value_blob(v);
+            const size_t n = size_t(sqlite3_value_bytes(v));
+            return StoreUtf8Text(t, c, static_cast<const unsigned char*>(b ? b : ""), n, true);
+        }
         const unsigned char* p = sqlite3_value_text(v);
         if (!p) return Bad(t, c, "out of memory.");
         return StoreUtf8Text(t, c, p, size_t(sqlite3_value_bytes(v)));
@@ -574,7 +585,9 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
     case shDbTypeULong: {
         int64_t iv = 0;
         bool ul = c->bindType == shDbTypeULong;
-        bool ok = IntegralValue(v, type, ul ? 0 : INT32_MIN, ul ? int64_t(UINT32_MAX) : INT32_MAX, &iv);
+        bool fraction = false;
+        bool ok = IntegralValue(v, type, ul ? 0 : INT32_MIN, ul ? int64_t(UINT32_MAX) : INT32_MAX, &iv, &fraction);
+        if (fraction) return Bad(t, c, "the text is not a whole number.");
         return StoreWhole(t, c, ok, iv);
     }
     case shDbTypeReal: {

@@ -97,12 +97,19 @@ bool CheckConnected(shTransaction* t);
 
 // Text conversions without the ICU round trip for the hot paths.
 void AppendUtf8(std::string& out, const char16_t* s, size_t n);
+// The same for a value bound to a statement: byte marks (transaction.h)
+// become their bytes again.
+void AppendValueUtf8(std::string& out, const char16_t* s, size_t n);
 std::string ToUtf8(std::u16string_view s);
 std::u16string FromUtf8(std::string_view s);
 // Decodes UTF-8 into out (capacity units including the terminator); returns
 // the units the whole text needs (without terminator). Writes at most
 // capacity-1 units and a terminator when capacity > 0.
-size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capacity);
+// With keepBytes a NUL byte becomes a byte mark and so, in binary data
+// (binary set), does every byte that is no part of UTF-8; otherwise such a
+// byte is U+FFFD.
+size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capacity, bool keepBytes = false,
+                   bool binary = false);
 
 // Prepares one statement (a second statement in the text is an error).
 sqlite3_stmt* PrepareOne(shTransaction* t, std::u16string_view text);
@@ -123,7 +130,7 @@ bool EnsureArea(shTransaction* t, shResultColumn* c, size_t bytes);
 void SetIndicator(shResultColumn* c, int32_t v);
 bool Bad(shTransaction* t, const shResultColumn* c, const char* what);
 bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t bytes);
-bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n);
+bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary = false);
 // Stores a whole number into a long or unsigned long binding; with ok false
 // or v out of the binding's range, the "not a long in range" error.
 bool StoreWhole(shTransaction* t, shResultColumn* c, bool ok, int64_t v);

@@ -158,7 +158,8 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
     case shDbTypeTimestamp:
         if (oid == kBytea && c->secondType == shDbSecondBinaryHex)
             return StoreHexText(t, c, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        if (oid == kBytea) return StoreUtf8Text(t, c, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (oid == kBytea)
+            return StoreUtf8Text(t, c, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
         return StoreUtf8Text(t, c, u, n);
     case shDbTypeDouble:
     case shDbTypeReal: {
@@ -197,7 +198,10 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
         int64_t iv = 0;
         double d;
         bool ok = ParseIntText(u, n, &iv);
-        if (!ok && ParseDoubleText(u, n, &d)) {  // a fraction is cut toward zero
+        if (!ok && ParseDoubleText(u, n, &d)) {  // a number's fraction is cut toward zero
+            // Text is the value as written: "4.7" is no whole number.
+            bool textual = oid == kText || oid == kVarchar || oid == kBpchar || oid == kChar || oid == kName;
+            if (textual && d != std::trunc(d)) return Bad(t, c, "the text is not a whole number.");
             d = std::trunc(d);
             ok = d >= double(lo) && d <= double(hi);
             if (ok) iv = int64_t(d);

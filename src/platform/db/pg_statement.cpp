@@ -67,10 +67,11 @@ bool BindValue(shTransaction* t, int k, const BoundParam* p, PgParams* out) {
             Push(out, std::move(bytes), kOidBytea, 1);
             return true;
         }
-        std::u16string_view text(s ? s : u"", size_t(p->length));
-        if (text.find(u'\0') != std::u16string_view::npos)
+        std::string value;
+        AppendValueUtf8(value, s ? s : u"", size_t(p->length));
+        if (value.find('\0') != std::string::npos)
             return BindFail(t, k, "the text holds a NUL character, which the database cannot store.");
-        Push(out, ToUtf8(text), 0, 0);
+        Push(out, std::move(value), 0, 0);
         return true;
     }
     case shDbTypeDouble: {

@@ -124,7 +124,7 @@ bool BindOne(shTransaction* t, sqlite3_stmt* stmt, int i, const BoundParam* p) {
             }
             std::string& u = t->state->scratch;
             u.clear();
-            if (p->length) AppendUtf8(u, s, size_t(p->length));
+            if (p->length) AppendValueUtf8(u, s, size_t(p->length));
             rc = sqlite3_bind_text64(stmt, i, u.data(), u.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }

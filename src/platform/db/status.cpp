@@ -81,6 +81,18 @@ void AppendUtf8(std::string& out, const char16_t* s, size_t n) {
     }
 }
 
+void AppendValueUtf8(std::string& out, const char16_t* s, size_t n) {
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const bool paired = i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF;
+        if (!shDbIsByteMark(s[i]) || paired) continue;
+        AppendUtf8(out, s + start, i - start);
+        out.push_back(char(s[i] - shDbByteMark));
+        start = i + 1;
+    }
+    AppendUtf8(out, s + start, n - start);
+}
+
 std::string ToUtf8(std::u16string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -88,7 +100,7 @@ std::string ToUtf8(std::u16string_view s) {
     return out;
 }
 
-size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capacity) {
+size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capacity, bool keepBytes, bool binary) {
     size_t units = 0;
     auto put = [&](char16_t u) {
         if (units + 1 < capacity) out[units] = u;
@@ -98,10 +110,12 @@ size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capac
     while (i < n) {
         unsigned char b = s[i];
         if (b < 0x80) {
-            put(char16_t(b));
+            put(b == 0 && keepBytes ? shDbByteMark : char16_t(b));
             ++i;
             continue;
         }
+        // A byte that is no part of UTF-8: a mark in binary data, else U+FFFD.
+        const char16_t bad = keepBytes && binary ? char16_t(shDbByteMark + b) : char16_t(0xFFFD);
         uint32_t c;
         size_t extra;
         if ((b & 0xE0) == 0xC0) {
@@ -114,7 +128,7 @@ size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capac
             c = b & 0x07;
             extra = 3;
         } else {
-            put(0xFFFD);
+            put(bad);
             ++i;
             continue;
         }
@@ -131,7 +145,7 @@ size_t Utf8ToUtf16(const unsigned char* s, size_t n, char16_t* out, size_t capac
             if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ok = false;
         }
         if (!ok) {
-            put(0xFFFD);
+            put(bad);
             ++i;
             continue;
         }

@@ -20,6 +20,14 @@
 
 #include <cstddef>
 #include <cstdint>
+
+// Bytes of a fetched value that text cannot hold stay in the text as marks:
+// a NUL byte as shDbByteMark (U+DC00), and in a binary value read as text
+// each byte that is no part of UTF-8 as shDbByteMark + the byte (U+DC80 to
+// U+DCFF). Binding such a text gives the bytes back; hosts that print
+// values show the marks escaped. Nothing is cut at a NUL byte.
+constexpr char16_t shDbByteMark = 0xDC00;
+inline bool shDbIsByteMark(char16_t c) { return c == shDbByteMark || (c >= 0xDC80 && c <= 0xDCFF); }
 #include <string_view>
 
 struct shPool;

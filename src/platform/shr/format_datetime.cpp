@@ -263,7 +263,7 @@ uint32_t shFormatString(char16_t* out, size_t capacity, const char16_t* format,
                 o.Put(v);
                 while (*v) ++v;
             } else if (IsPlace(*p)) {
-                if (*v || *p != kPlaceAny || null) PutPlace(o, *p, v);  // "@" past the end: nothing
+                PutPlace(o, *p, v);  // past the value's end every place is a blank
             } else if (*p >= 32) {
                 o.Put(*p);
             }

@@ -313,6 +313,9 @@ TEST_F(TypedTable, ValuesThatDoNotConvertAreErrors) {
         {u"12345", shDbTypeDateTime},      {u"'1e999'", shDbTypeDouble},
         {u"'x'", shDbTypeDecimal},         {u"1e300", shDbTypeReal},
         {u"'10:00'", shDbTypeDate},
+        // Text with a fraction is no whole number (a real number's fraction
+        // is cut toward zero instead).
+        {u"'4.7'", shDbTypeLong},         {u"' -0.5 '", shDbTypeULong},
     };
     for (const BadValue& c : cases) {
         std::u16string sql = u"select " + std::u16string(c.value);
@@ -683,6 +686,46 @@ TEST_F(DbTest, FetchWithoutExecuteAndCloseCursor) {
 }  // namespace
 
 namespace {
+
+// A NUL byte in a text, and the bytes of binary data read as text, stay in
+// the text as byte marks (U+DC00 + the byte; binary bytes that are UTF-8
+// read as their characters); bound again, the marks give the same bytes
+// back, so the value finds itself in the database.
+TEST_F(DbTest, BytesThatAreNoTextStayAsMarks) {
+    shTransaction* t = Connect(u"marks.db");
+    Exec(t, u"create table m(k integer, v)");
+    Exec(t, u"insert into m values (1, 'ab' || char(0) || 'cd'), (2, x'00FF41C3'), (3, x'E282AC0A'),"
+            u" (4, cast(x'61FF' as text))");
+    const std::u16string want[] = {
+        std::u16string(u"ab") + char16_t(0xDC00) + u"cd",
+        std::u16string{char16_t(0xDC00), char16_t(0xDCFF), u'A', char16_t(0xDCC3)},
+        u"\u20AC\n",
+        u"a\uFFFD",  // text that is no UTF-8 stays replaced, as before
+    };
+    for (int k = 1; k <= 4; ++k) {
+        std::u16string select = u"select v from m where k = " + text16::FromUtf8(std::to_string(k));
+        shDbPrepare(t, select.c_str(), 0);
+        shDbDescribeResult(t, 1, nullptr);
+        Col(t, 0)->bindType = shDbTypeText;
+        shDbExecute(t, 0, nullptr);
+        shDbFetch(t);
+        ASSERT_EQ(t->status, 0) << Error(t);
+        const std::u16string text = TextOf(Col(t, 0));
+        EXPECT_EQ(text, want[k - 1]) << k;
+        if (k > 2) continue;
+        // The text bound as a parameter is the same bytes.
+        shList* params = shListCreate(t->pool, t->owner);
+        shListAppend(params, TextParam(t, u":1", text));
+        shListAppend(params, ValueParam(t, u":2", shDbTypeLong, int32_t(k)));
+        shDbPrepareWithParams(t, u"select hex(cast(v as blob)) = hex(cast(? as blob)) from m where k = ?", params);
+        shDbDescribeResult(t, 1, nullptr);
+        Col(t, 0)->bindType = shDbTypeLong;
+        shDbExecute(t, 0, nullptr);
+        shDbFetch(t);
+        ASSERT_EQ(t->status, 0) << Error(t);
+        EXPECT_EQ(ValueOf<int32_t>(Col(t, 0)), 1) << k;
+    }
+}
 
 // Bytes that are not UTF-8 arrive as replacement characters, never read past.
 TEST_F(DbTest, InvalidUtf8BecomesReplacementCharacters) {

@@ -369,7 +369,7 @@ TEST(FormatString, Masks) {
         const char16_t* want;
     } cases[] = {
         {u"@@@-@@@@", u"5551234", u"555-1234"},
-        {u"(@@@) @@@-@@@@", u"12345", u"(123) 45-"},
+        {u"(@@@) @@@-@@@@", u"12345", u"(123) 45 -    "},  // "@" past the value pads as "X" does
         {u"\"Name: \"@", u"Bob", u"Name: Bob"},
         {u"@;\"(none)\"", nullptr, u"(none)"},
         {u"@@", u"abcdef", u"ab"},
