@@ -88,8 +88,14 @@ bool DecimalToInt(std::u16string_view digits, bool negative, int32_t* out) {
 int ParseSignedInt(SyntaxContext* ctx, int32_t* out) {
     bool opened = shLexerPeekType(ctx->lexer, shTokOpen);
     bool negative = false;
+    // Only "-" and "+" sign a number: any other mark (a stray ",") is not one.
     if (shToken* sign = shLexerTake(ctx->lexer, shTokPunct)) {
-        negative = std::u16string_view(shTokenText(sign)) == u"-";
+        std::u16string_view mark(shTokenText(sign));
+        if (mark != u"-" && mark != u"+") {
+            GiveBack(ctx, sign);
+            return 1;
+        }
+        negative = mark == u"-";
         shTokenRelease(ctx->pool, sign);
     }
     shToken* number = shLexerTake(ctx->lexer, shTokInteger);
@@ -211,6 +217,8 @@ AttrExpr* MakeFallbackConstant(SyntaxContext* ctx, const char16_t* text, int kin
         if (entry != nullptr) {
             entry->holder = holder;
             entry->kind = kind;
+            entry->line = ctx->lexer != nullptr ? shLexerLine(ctx->lexer) : 0;
+            entry->column = ctx->lexer != nullptr ? shLexerColumn(ctx->lexer) : 0;
             shListAppend(ctx->deferred, entry);
         }
     }

@@ -16,6 +16,8 @@ struct shToken;
 struct DeferredValue {
     AttrExpr* holder;
     int kind;
+    int32_t line;  // where the value's text ended in the source (0: unknown)
+    int32_t column;
 };
 
 // Decimal digits (at most 255) to a 32-bit value, negated when asked;

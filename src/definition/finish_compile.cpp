@@ -7,6 +7,7 @@
 #include "definition/attr_values.h"
 #include "definition/band_definition.h"
 #include "definition/column_objects.h"
+#include "definition/compute_cycles.h"
 #include "definition/elements.h"
 #include "definition/group.h"
 #include "definition/lorvantine.h"
@@ -379,6 +380,10 @@ int FinishCompile(SyntaxContext* ctx) {
     SetComputedFieldNames(instance, ctx->objectNames);
     CollectAllComputedFields(ctx);
     RetryDeferred(ctx);
+    if (RefuseComputedFieldCycles(ctx)) {
+        SetComputedFieldNames(instance, nullptr);
+        return 1;
+    }
     SettleComputedFields(ctx);
     SetComputedFieldNames(instance, nullptr);
 

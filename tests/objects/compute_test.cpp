@@ -233,10 +233,6 @@ TEST(ComputeCompile, AComputeRefersToAnotherByName) {
          "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c0 * 2\" name=c1)\n"
          "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"salary\" name=c0)",
          "string(c1)", true, 1},
-        // Two computes naming each other never compile; the report still does.
-        {"compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c1 + 1\" name=c2)\n"
-         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c2 + 1\" name=c1)",
-         "c1 + 1", false, 0},
         // A text object is no computed field.
         {"text(band=detail name=c1 text=\"t\" x=\"1\" y=\"1\" height=\"1\" width=\"1\")\n"
          "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"c1 + 1\" name=c2)",
@@ -269,6 +265,44 @@ TEST(ComputeCompile, AComputeRefersToAnotherByName) {
             // table keeps no pointer to it.
             ASSERT_NE(report.instance->exprNames, nullptr);
             EXPECT_EQ(report.instance->exprNames->computedNames, nullptr);
+        }
+    }
+}
+
+// Computed fields that name each other in a cycle can never have a value:
+// the compile refuses them, naming the fields of the cycle (and only those)
+// at the place of the first of them.
+TEST(ComputeCompile, FieldsInACycleAreRefusedByName) {
+    auto field = [](const char* name, const char* expression) {
+        return std::string("compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" name=") + name +
+               " expression=\"" + expression + "\")\n";
+    };
+    const struct {
+        std::string objects;
+        const char* names;  // null: the report compiles
+    } cases[] = {
+        {field("c2", "c1 + 1") + field("c1", "c2 + 1"), "c2, c1"},
+        {field("c1", "c1 * 2"), "c1"},
+        {field("a", "b") + field("b", "c + id") + field("c", "string(a)") + field("d", "a + 1"), "a, b, c"},
+        // A name inside a string, or a chain that ends, is no cycle.
+        {field("c1", "'c1' + string(id)") + field("c2", "c3 + 1") + field("c3", "id"), nullptr},
+    };
+    for (const auto& c : cases) {
+        for (bool tableFirst : {true, false}) {
+            SCOPED_TRACE(c.objects + (tableFirst ? " table first" : " objects first"));
+            Compiled report(tableFirst ? ObjectsReport(c.objects.c_str()) : ObjectsFirst(c.objects));
+            if (c.names == nullptr) {
+                EXPECT_TRUE(report.ok()) << report.Error();
+                continue;
+            }
+            ASSERT_FALSE(report.ok());
+            EXPECT_NE(report.Error().find(std::string("refer to each other in a cycle: ") + c.names + "."),
+                      std::string::npos)
+                << report.Error();
+            // The place is the first field's expression.
+            const int firstLine = tableFirst ? 11 : 5;
+            EXPECT_EQ(report.line, firstLine) << report.Error();
+            EXPECT_GT(report.column, 1);
         }
     }
 }
