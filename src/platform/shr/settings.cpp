@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -88,12 +89,25 @@ struct IniFile {
     }
 };
 
+// The settings file is read once, on the first read of a setting, and kept
+// as text; a section is parsed from it only when a setting of that section
+// is asked for, and then kept. A large file costs one read and one scan per
+// section asked for, never a table of everything in it.
+struct LazyIni {
+    bool read = false;
+    std::u16string text;
+    std::unordered_map<std::u16string, std::unique_ptr<Section>> sections;  // folded name; null: absent
+
+    const Section* Find(std::u16string_view name);
+};
+
 struct State {
     std::mutex lock;
-    bool loaded = false;
+    bool pathsKnown = false;
+    bool registryLoaded = false;
     std::string settingsPath;
     std::string registryPath;
-    IniFile settings;
+    LazyIni settings;
     IniFile registry;
 };
 
@@ -178,9 +192,12 @@ std::u16string Unescape(std::u16string_view s) {
     return out;
 }
 
-IniFile Parse(std::u16string_view text, bool escaped) {
-    IniFile ini;
-    Section* current = nullptr;
+// Walks the lines of an ini text: section(name) for each "[name]" line,
+// entry(key, value) for each "key=value" line after one (the value without
+// its blanks and one pair of quotes); blank and comment lines are skipped.
+template <typename OnSection, typename OnEntry>
+void WalkLines(std::u16string_view text, OnSection section, OnEntry entry) {
+    bool inSection = false;
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t eol = text.find_first_of(u"\r\n", pos);
@@ -193,18 +210,48 @@ IniFile Parse(std::u16string_view text, bool escaped) {
             std::u16string_view name = Trim(line.substr(1, close == std::u16string_view::npos || close == 0
                                                              ? std::u16string_view::npos
                                                              : close - 1));
-            current = &ini.FindOrAdd(name);
+            section(name);
+            inSection = true;
             continue;
         }
         size_t eq = line.find(u'=');
-        if (!current || eq == std::u16string_view::npos) continue;
+        if (!inSection || eq == std::u16string_view::npos) continue;
         std::u16string_view key = Trim(line.substr(0, eq));
         std::u16string_view value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        current->Add(key, escaped ? Unescape(value) : std::u16string(value));
+        entry(key, value);
     }
+}
+
+IniFile Parse(std::u16string_view text, bool escaped) {
+    IniFile ini;
+    Section* current = nullptr;
+    WalkLines(
+        text, [&](std::u16string_view name) { current = &ini.FindOrAdd(name); },
+        [&](std::u16string_view key, std::u16string_view value) {
+            current->Add(key, escaped ? Unescape(value) : std::u16string(value));
+        });
     return ini;
+}
+
+// The entries of one section (every "[name]" of it, in file order, the
+// first of a key winning); false when the text has no such section.
+bool ScanSection(std::u16string_view text, std::u16string_view folded, Section* out) {
+    bool found = false, inside = false;
+    WalkLines(
+        text,
+        [&](std::u16string_view name) {
+            inside = Folded(name) == folded;
+            if (inside && !found) {
+                out->name = std::u16string(name);
+                found = true;
+            }
+        },
+        [&](std::u16string_view key, std::u16string_view value) {
+            if (inside) out->Add(key, std::u16string(value));
+        });
+    return found;
 }
 
 std::string EnvPath(const char* name) {
@@ -233,13 +280,30 @@ void ComputePaths(State& st) {
     }
 }
 
-void EnsureLoaded(State& st) {
-    if (st.loaded) return;
+void EnsurePaths(State& st) {
+    if (st.pathsKnown) return;
     ComputePaths(st);
+    st.pathsKnown = true;
+}
+
+// The settings section of that name, read from the file on first use.
+const Section* SettingsSection(State& st, std::u16string_view name) {
+    EnsurePaths(st);
+    LazyIni& ini = st.settings;
+    if (!ini.read) {
+        std::string bytes;
+        if (ReadFile(st.settingsPath, &bytes)) ini.text = Decode(bytes);
+        ini.read = true;
+    }
+    return ini.Find(name);
+}
+
+void EnsureRegistry(State& st) {
+    EnsurePaths(st);
+    if (st.registryLoaded) return;
     std::string bytes;
-    st.settings = ReadFile(st.settingsPath, &bytes) ? Parse(Decode(bytes), false) : IniFile{};
     st.registry = ReadFile(st.registryPath, &bytes) ? Parse(Decode(bytes), true) : IniFile{};
-    st.loaded = true;
+    st.registryLoaded = true;
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -303,6 +367,15 @@ bool ValidName(std::u16string_view s, bool isKey) {
 
 }  // namespace
 
+const Section* LazyIni::Find(std::u16string_view name) {
+    std::u16string folded = Folded(name);
+    auto it = sections.find(folded);
+    if (it != sections.end()) return it->second.get();
+    auto section = std::make_unique<Section>();
+    if (!ScanSection(text, folded, section.get())) section.reset();
+    return sections.emplace(std::move(folded), std::move(section)).first->second.get();
+}
+
 bool shIsOnWord(std::u16string_view text) {
     return text16::EqualNoCase(text, u"YES") || text == u"1" || text16::EqualNoCase(text, u"TRUE");
 }
@@ -311,8 +384,8 @@ std::u16string shProfileString(std::u16string_view section, std::u16string_view 
                                std::u16string_view defaultValue) {
     State& st = GetState();
     std::lock_guard<std::mutex> guard(st.lock);
-    EnsureLoaded(st);
-    const std::u16string* v = st.settings.Get(section, key);
+    const Section* s = SettingsSection(st, section);
+    const std::u16string* v = s ? s->Get(key) : nullptr;
     return v ? *v : std::u16string(defaultValue);
 }
 
@@ -336,8 +409,9 @@ bool shIniFileRead(const std::string& path, std::u16string_view section, std::u1
                    std::u16string* value) {
     std::string bytes;
     if (!ReadFile(path, &bytes)) return false;
-    IniFile ini = Parse(Decode(bytes), false);
-    const std::u16string* v = ini.Get(section, key);
+    Section found;
+    if (!ScanSection(Decode(bytes), Folded(section), &found)) return false;
+    const std::u16string* v = found.Get(key);
     if (v == nullptr) return false;
     *value = *v;
     return true;
@@ -366,29 +440,30 @@ bool shProfileSwitch(std::u16string_view section, std::u16string_view key, std::
 std::string shSettingsPath() {
     State& st = GetState();
     std::lock_guard<std::mutex> guard(st.lock);
-    EnsureLoaded(st);
+    EnsurePaths(st);
     return st.settingsPath;
 }
 
 std::string shRegistryPath() {
     State& st = GetState();
     std::lock_guard<std::mutex> guard(st.lock);
-    EnsureLoaded(st);
+    EnsurePaths(st);
     return st.registryPath;
 }
 
 void shSettingsReload() {
     State& st = GetState();
     std::lock_guard<std::mutex> guard(st.lock);
-    st.loaded = false;
-    st.settings = IniFile{};
+    st.pathsKnown = false;
+    st.registryLoaded = false;
+    st.settings = LazyIni{};
     st.registry = IniFile{};
 }
 
 bool shRegistryRead(std::u16string_view keyPath, std::u16string_view valueName, std::u16string* value) {
     State& st = GetState();
     std::lock_guard<std::mutex> guard(st.lock);
-    EnsureLoaded(st);
+    EnsureRegistry(st);
     const std::u16string* v = st.registry.Get(keyPath, valueName.empty() ? u"@" : valueName);
     if (!v) return false;
     if (value) *value = *v;
@@ -400,7 +475,7 @@ bool shRegistryWrite(std::u16string_view keyPath, std::u16string_view valueName,
     if (!ValidName(keyPath, false) || !ValidName(valueName, true)) return false;
     State& st = GetState();
     std::lock_guard<std::mutex> guard(st.lock);
-    EnsureLoaded(st);
+    EnsureRegistry(st);
     if (st.registryPath.empty()) return false;
     // Start from the file as it is now, so that other writers' values stay.
     std::string bytes;

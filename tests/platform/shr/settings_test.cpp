@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "time_bound.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,26 @@ TEST_F(SettingsTest, ManySectionsAndKeysReadInLinearTime) {
     // About a second on an idle machine; the quadratic reader took 46 s
     // for the sections alone.
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 30.0);
+}
+
+// A settings file of 16 MiB costs one read and one scan per section asked
+// for, however often its settings are read: a section is parsed when it is
+// first asked for and kept; the rest of the file is never parsed.
+TEST_F(SettingsTest, AHugeFileIsScannedOnlyForTheSectionsAskedFor) {
+    using Clock = std::chrono::steady_clock;
+    std::string text = "[Lorvantine]\nProfileFolders=/x\n";
+    for (int i = 0; text.size() < (16u << 20) - 200; ++i)
+        text += "[S" + std::to_string(i) + "]\nk" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "[intl]\nsDecimal=,\n[lorvantine]\nCursorFolders=/y\n";
+    WriteIni(text);
+    const auto start = Clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u",");
+        ASSERT_EQ(shProfileString(u"Lorvantine", u"ProfileFolders", u""), u"/x");
+        ASSERT_EQ(shProfileString(u"LORVANTINE", u"cursorfolders", u""), u"/y");  // the section's second part
+        ASSERT_EQ(shProfileString(u"NoSuch", u"k", u"none"), u"none");
+    }
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0 * kTimeBoundScale);
 }
 
 TEST_F(SettingsTest, RepeatedSectionsMergeAndTheFirstKeyWins) {
