@@ -1,0 +1,66 @@
+// Fuzz target: any bytes as a delimited-text import (the first byte picks tab
+// or comma separation) into a report with a column of every kind. An import
+// adds every row of the text or none: a refused import leaves the rows as
+// they were, an accepted one adds exactly the rows the splitter finds, and
+// every added row reads back as display text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "data/buffer.h"
+#include "data/item_text.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "data/text_import.h"
+#include "definition/compile_report.h"
+
+namespace {
+
+const char16_t* const kSource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"t.id\")\n"
+    u" column=(type=char(8) name=name dbname=\"t.name\")\n"
+    u" column=(type=number name=amount dbname=\"t.amount\")\n"
+    u" column=(type=date name=day dbname=\"t.day\")\n"
+    u" column=(type=decimal(2) name=price dbname=\"t.price\")\n"
+    u" column=(type=time name=at dbname=\"t.at\")\n"
+    u" column=(type=datetime name=stamp dbname=\"t.stamp\")\n"
+    u" column=(type=real name=r dbname=\"t.r\")\n"
+    u" column=(type=ulong name=u dbname=\"t.u\"))\n"
+    u"data(1, \"kept\", 2.5, 2024-01-05, 1.25, 10:30:00, 2024-01-05 10:30:00, 0.5, 7)\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > 1 << 16) return 0;
+    char16_t error[256];
+    LXInstance* report = lxCompile(kSource, error, nullptr, 0);
+    if (report == nullptr) std::abort();
+    if (RunWindowlessSetup(report) == 0) std::abort();
+    TableData* table = report->tableData;
+    const int32_t before = GetRowCount(table, bufferPrimary);
+    const char separator = (data[0] & 1) != 0 ? ',' : '\t';
+    std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    int32_t badRow = 0;
+    const int added = ImportDelimitedText(report, text, separator, &badRow);
+    const int32_t after = GetRowCount(table, bufferPrimary);
+    if (added < 0) {
+        if (after != before || badRow < 0) std::abort();  // a refused import added rows
+    } else {
+        std::vector<std::vector<std::u16string>> rows;
+        int32_t ignored = 0;
+        if (!SplitDelimitedText(text, separator, &rows, &ignored)) std::abort();
+        if (after != before + added || size_t(added) != rows.size()) std::abort();
+        for (int32_t r = before; r < after; ++r)
+            for (int c = 1; c < table->slotCount; ++c) (void)GetItemDisplayText(report, bufferPrimary, r, c);
+    }
+    lxDestroyInstance(report);
+    return 0;
+}
