@@ -58,7 +58,10 @@ TEST(CheckSource, PositionsEncodingsAndRefusals) {
         {"NUL before the table", nul, 93, 3, 1},
         {"NUL in UTF-16", Utf16(nul, false), 93, 3, 1},
         {"by list ending in a comma", good + "group(level=1 by=(1,))", 93, 4, 21},
+        {"by list starting with a comma", good + "group(level=1 by=(,1))", 93, 4, 19},
+        {"by list with an empty item", good + "group(level=1 by=(1,,1))", 93, 4, 21},
         {"by list of one", good + "group(level=1 by=(1))", 0, 0, 0},
+        {"by list of a negative number", good + "group(level=1 by=(-1))", 93, 4, 20},
         {"by list of two", good + "group(level=1 by=(1, \"a + 1\"))", 0, 0, 0},
     };
     for (const Case& c : cases) {
