@@ -32,7 +32,11 @@ LV_PUBLIC const char* lvLibraryVersion(void);
 // otherwise the number of the message that refused it (104, 93, ...) or -1
 // when the engine could not run, with the message text as UTF-8 in message
 // (capacity bytes, always terminated when capacity > 0). No message box is
-// shown.
+// shown. An attribute value whose text does not compile as the attribute
+// takes it (such a value would stay a constant, as an expression written
+// without its constant part and "~t" does) is refused with the expression
+// compiler's message number (25 "Expecting NUMBER expression.", ...) at
+// the value's position.
 LV_PUBLIC int lvCheckSource(const char* source, size_t length, char* message, size_t capacity);
 
 // lvCheckSource that also gives the position of the refusal: the line and
@@ -131,10 +135,12 @@ LV_PUBLIC int lvRunReportCriteria(const char* source, size_t length, const char*
                                   lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
                                   int* column);
 // Retrieves as lvRunReport does, lays the rows out as a screen view of
-// 800 x 600 pixel pages (zoom in percent, 0: 100) and writes each page as
-// DIR/page-1.png, page-2.png, ... (DIR is created when missing), handing
-// each path written to writer as a line. 0 on success, 1 when the retrieve
-// failed or a page could not be written, otherwise the compile refusal.
+// pages 600 pixels high and as wide as the report (at least 800; zoom in
+// percent, 0: 100), one page for each page of the layout's page table, and
+// writes each page as DIR/page-1.png, page-2.png, ... (DIR is created when
+// missing), handing each path written to writer as a line. 0 on success
+// (message then holds a warning, or is empty), 1 when the retrieve failed
+// or a page could not be written, otherwise the compile refusal.
 LV_PUBLIC int lvRenderReport(const char* source, size_t length, const char* database,
                              const char* const* argNames, const char* const* argValues, size_t argCount,
                              const char* dir, int zoom, lvRowWriter writer, void* context, char* message,

@@ -97,7 +97,8 @@ int32_t RowsAcrossOf(const LXInstance* instance) {
     if (instance != nullptr && instance->presentationStyle == lxStyleLabel && instance->labelColumns > 1) {
         return instance->labelColumns;
     }
-    return 1;
+    // n-up: the detail band shows rows_per_detail rows side by side.
+    return instance != nullptr && instance->rowsPerDetail > 1 ? instance->rowsPerDetail : 1;
 }
 
 RowGeometry* RowGeometryOf(const ItemSlot* row, int slot) {

@@ -115,8 +115,8 @@ RowGeometry* RowGeometryOf(const ItemSlot* row, int slot);
 // The height in pixels that a new row gets in a view: the view's detail band
 // height (0 without a detail band).
 int32_t RowDetailHeightPixels(LXInstance* instance);
-// Rows that share one line of a view (the label columns of the label style,
-// else 1).
+// Rows that share one line of a view: the label columns of the label style,
+// else the report's rows_per_detail (1 without n-up).
 int32_t RowsAcrossOf(const LXInstance* instance);
 
 struct LXDataBuffer {

@@ -19,6 +19,10 @@ struct LXPagingState {
     int32_t rowPageCounter;  // row-per-page mode: the row page being shown
     bool zeroHeight;         // rows are laid out without height (rowheight() gives 0)
     bool singlePage;         // a save-as output renders the report: every page is 1
+    // The screen view is cut into pages of pageHeight as paper is: rows do
+    // not straddle a page, the layout keeps the page table (rendering the
+    // view page by page).
+    bool screenPages;
     int32_t blockPageRows;   // block paging: rows per page of the web generation settings
     // Screen page counters (newspaper columns and preview pages).
     int32_t screenPage1;

@@ -12,6 +12,7 @@
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "definition/template_release.h"
+#include "definition/uncompiled_values.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/list.h"
@@ -141,7 +142,7 @@ static void DropTemplateLists(LXInstance* instance) {
 }
 
 LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostContext* hostContext,
-                          int32_t* messageId, int32_t* line, int32_t* column) {
+                          int32_t* messageId, int32_t* line, int32_t* column, UncompiledValue* uncompiled) {
     if (messageId != nullptr) {
         *messageId = 0;
     }
@@ -166,6 +167,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
     LXInstance* instance = nullptr;
     LXLorvantine* root = nullptr;
     int refusal = 0;
+    std::u16string_view lexed;  // the text the elements were read from
     try {
         // The instance is the pool's first block.
         instance = Need(NewInstance(pool, hostContext));
@@ -192,6 +194,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         if (!SkipExportLines(text)) {
             refusal = kMsgBadRelease;
         } else {
+            lexed = text;
             ctx.lexer = Need(shLexerCreate(pool, ctx.owner, text));
             if (!IsAcceptedRelease(ReadReleaseNumber(&ctx))) {
                 refusal = kMsgBadRelease;
@@ -221,6 +224,9 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
     }
 
     if (refusal == 0) {
+        if (uncompiled != nullptr) {
+            FirstUncompiledValue(&ctx, lexed, uncompiled);
+        }
         shPoolOwnerDestroy(pool, ctx.owner);
         RegisterLiveInstance(instance);
         return instance;

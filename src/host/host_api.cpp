@@ -9,6 +9,7 @@
 
 #include "definition/report_syntax.h"
 #include "definition/compile_report.h"
+#include "definition/uncompiled_values.h"
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "host/source_text.h"
@@ -35,7 +36,7 @@ extern "C" const char* lvLibraryVersion() {
 }
 
 LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
-                        int* line, int* column) {
+                        int* line, int* column, UncompiledValue* uncompiled) {
     CopyOut(std::string(), message, capacity);
     if (IsStoredReport(source, source != nullptr ? length : 0)) {
         std::string why;
@@ -60,7 +61,7 @@ LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t
     }
     char16_t error[lxErrorTextCapacity] = {};
     int32_t messageId = 0;
-    LXInstance* instance = CompileReport(text.c_str(), error, nullptr, &messageId, &l, &c);
+    LXInstance* instance = CompileReport(text.c_str(), error, nullptr, &messageId, &l, &c, uncompiled);
     *id = 0;
     if (line != nullptr) *line = l;
     if (column != nullptr) *column = c;
@@ -85,13 +86,49 @@ LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t
     return nullptr;
 }
 
+namespace {
+
+// A value that compiles to a constant although it was meant as an
+// expression is refused by the check, with its place and the reason.
+// A value as report source writes it between its quotes.
+std::string AsWritten(const std::u16string& value) {
+    std::u16string out;
+    for (char16_t c : value) {
+        switch (c) {
+        case u'\t': out += u"~t"; break;
+        case u'\n': out += u"~n"; break;
+        case u'\r': out += u"~r"; break;
+        case u'"': out += u"~\""; break;
+        case u'~': out += u"~~"; break;
+        default: out += c;
+        }
+    }
+    return text16::ToUtf8(out);
+}
+
+int RefuseUncompiled(const UncompiledValue& value, char* message, size_t capacity, int* line, int* column) {
+    std::string text = "the value \"" + AsWritten(value.text) + "\" does not compile";
+    if (!value.message.empty()) text += ": " + text16::ToUtf8(value.message);
+    if (value.splitValue && value.text.find(u'\t') == std::u16string::npos)
+        text += " An expression in this attribute follows its constant value and \"~t\", as in \"0~t" +
+                AsWritten(value.text) + "\".";
+    CopyOut(text, message, capacity);
+    if (line != nullptr) *line = value.line;
+    if (column != nullptr) *column = value.column;
+    return value.messageId != 0 ? value.messageId : 8;
+}
+
+}  // namespace
+
 extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message, size_t capacity, int* line,
                                int* column) {
     try {
         int id = 0;
-        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
+        UncompiledValue uncompiled;
+        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column, &uncompiled);
         if (instance != nullptr) {
             lxDestroyInstance(instance);
+            if (!uncompiled.text.empty()) id = RefuseUncompiled(uncompiled, message, capacity, line, column);
         }
         return id;
     } catch (...) {

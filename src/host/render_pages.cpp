@@ -1,6 +1,6 @@
 // Renders a retrieved report's screen view to PNG files: the row layout
-// splits the rows into screen pages, the painter draws each page into a
-// device context over a cairo image surface.
+// splits the rows into pages and keeps the page table, the painter draws
+// each page into a device context over a cairo image surface.
 #include "host/render_pages.h"
 
 #include <cairo.h>
@@ -9,9 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "control/report_paint.h"
 #include "paint/band_regions.h"
-#include "data/buffer.h"
-#include "data/group_compute.h"
 #include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
@@ -24,38 +23,29 @@
 #include "platform/win/dc_surface.h"
 #include "platform/win/gdi.h"
 
-namespace {
-
-const RowGeometry* GeometryOf(LXInstance* instance, int32_t row) {
-    TableData* t = instance->tableData;
-    if (t == nullptr || row < 0 || row >= GetRowCount(t, bufferPrimary)) return nullptr;
-    return RowGeometryOf(t->primaryBuffer->rows[row], t->geometrySlot);
-}
-
-}  // namespace
-
-int32_t ScreenPageTop(LXInstance* instance, int firstRow) {
-    const RowGeometry* g = GeometryOf(instance, firstRow);
-    if (g == nullptr || firstRow == 0) return 0;
-    // A page that begins inside (or at the start of) a group repeats the
-    // group headers above its first row.
-    return g->y - (instance->groups != nullptr ? RepeatedHeaderPixels(instance) : 0);
-}
-
-void PaintScreenPage(LXInstance* instance, HDC dc, int firstRow) {
-    // Scrolled so that the page's top is the top of the detail area.
+void PaintScreenPage(LXInstance* instance, HDC dc, const ScreenPage& page) {
+    // Scrolled so that the page's top is the top of the detail area; the
+    // footer and page numbers see the page's last row.
     if (TableData* t = instance->tableData) {
-        t->firstVisibleRow = firstRow;
-        instance->vScrollPosition = ScreenPageTop(instance, firstRow);
+        t->firstVisibleRow = page.lastRow >= 0 ? page.firstRow : -1;
+        t->lastVisibleRow = page.lastRow;
     }
+    instance->vScrollPosition = page.top;
     RECT all{0, 0, instance->clientWidth, instance->clientHeight};
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(dc, &all, white);
-    DeleteObject(white);
+    FillWithBackground(instance, dc, all);
     PaintRecord paint;
     paint.dc = dc;
     LXPainter painter(instance, &paint);
     instance->root->Accept(&painter);
+}
+
+void PaintScreenPage(LXInstance* instance, HDC dc, int firstRow) {
+    for (const ScreenPage& page : ScreenPages(instance)) {
+        if (page.firstRow == firstRow) {
+            PaintScreenPage(instance, dc, page);
+            return;
+        }
+    }
 }
 
 void LayOutScreenPages(LXInstance* instance, int zoom) {
@@ -63,41 +53,40 @@ void LayOutScreenPages(LXInstance* instance, int zoom) {
     instance->pixelsPerInchX = instance->pixelsPerInchY = 96;
     instance->zoom = int16_t(zoom);
     InvalidateObjectGeometry(instance);  // positions cached at another zoom
-    instance->clientWidth = kRenderPageWidth;
+    // As wide as the report, with a small margin.
+    int32_t margin = 8 * (zoom > 0 ? zoom : 100) / 100;
+    int32_t width = std::max(kRenderPageWidth, ReportWidthPixels(instance) + margin);
+    instance->clientWidth = width;
     instance->clientHeight = kRenderPageHeight;
-    LXRegion(instance).Layout(kRenderPageWidth, kRenderPageHeight);
+    LXRegion(instance).Layout(width, kRenderPageHeight);
     // The rows (and the group bands and summary drawn with them) scroll; a
-    // screen page is the detail area, so that the layout's page breaks
-    // (with the group headers repeated at a page top) fall on its pages.
+    // page is the detail area, and the layout breaks the rows into pages
+    // as it does on paper, keeping the page table.
     if (instance->detailBand != nullptr) instance->detailBand->scrollsWithRows = 1;
     int32_t area = instance->detailAreaHeight > 0 ? instance->detailAreaHeight : kRenderPageHeight;
-    if (LXPagingState* paging = EnsurePagingState(instance)) paging->pageHeight = area;
+    if (LXPagingState* paging = EnsurePagingState(instance)) {
+        paging->pageHeight = area;
+        paging->screenPages = true;
+    }
     ComputeRowLayout(instance, true);
+}
+
+std::vector<ScreenPage> ScreenPages(LXInstance* instance) {
+    std::vector<ScreenPage> pages;
+    const LXPagingState& paging = PagingOf(instance);
+    for (int32_t i = 0; paging.pages != nullptr && i < paging.pageCount; ++i) {
+        const PageRecord& e = paging.pages[i];
+        // A row taller than a page runs over the pages the entry spans.
+        for (int32_t k = 0; k < std::max(e.span, 1); ++k)
+            pages.push_back(ScreenPage{e.firstRow, e.lastRow, e.printY + k * paging.pageHeight});
+    }
+    if (pages.empty()) pages.push_back(ScreenPage{0, -1, 0});  // no rows: the bands alone
+    return pages;
 }
 
 std::vector<int> ScreenPageFirstRows(LXInstance* instance) {
     std::vector<int> firstRows;
-    TableData* t = instance->tableData;
-    int32_t rows = t != nullptr ? GetRowCount(t, bufferPrimary) : 0;
-    // A page holds the rows that fit whole in the detail area below its
-    // first row (a row taller than the area gets a page of its own).
-    // A new page also begins where the layout began one (a group that did
-    // not fit).
-    int32_t area = instance->detailAreaHeight > 0 ? instance->detailAreaHeight : kRenderPageHeight;
-    int32_t pageTop = 0;
-    int32_t page = 0;
-    for (int32_t r = 0; r < rows; ++r) {
-        const RowGeometry* g = GeometryOf(instance, r);
-        if (g == nullptr) break;
-        int32_t bottom = std::max(g->y + g->height,
-                                  TrailerBottom(instance, static_cast<GroupBreakRecord*>(g->groupBreaks)));
-        if (firstRows.empty() || g->segmentPageNumber != page || bottom > pageTop + area) {
-            firstRows.push_back(r);
-            pageTop = ScreenPageTop(instance, r);
-        }
-        page = g->segmentPageNumber;
-    }
-    if (firstRows.empty()) firstRows.push_back(0);  // no rows: the bands alone
+    for (const ScreenPage& page : ScreenPages(instance)) firstRows.push_back(page.firstRow);
     return firstRows;
 }
 
@@ -110,12 +99,12 @@ bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, st
         return false;
     }
     LayOutScreenPages(instance, zoom);
-    std::vector<int> firstRows = ScreenPageFirstRows(instance);
-    for (size_t p = 0; p < firstRows.size(); ++p) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kRenderPageWidth,
-                                                              kRenderPageHeight);
+    std::vector<ScreenPage> pages = ScreenPages(instance);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, instance->clientWidth,
+                                                              instance->clientHeight);
         HDC dc = lvDcCreateForSurface(surface, nullptr);
-        PaintScreenPage(instance, dc, firstRows[p]);
+        PaintScreenPage(instance, dc, pages[p]);
         lvDcFree(dc);
         std::string path = (std::filesystem::path(dir) / ("page-" + std::to_string(p + 1) + ".png")).string();
         cairo_surface_flush(surface);

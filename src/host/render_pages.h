@@ -11,14 +11,25 @@
 
 struct LXInstance;
 
-// The size of one rendered screen page, pixels.
+// The least size of one rendered screen page, pixels; a page is as wide as
+// the report when the report is wider.
 constexpr int kRenderPageWidth = 800;
 constexpr int kRenderPageHeight = 600;
 
-// Lays the report out as a screen view of kRenderPageWidth x kRenderPageHeight
-// pages (zoom in percent, 0: 100) and writes DIR/page-1.png, page-2.png, ...
-// (DIR is created when missing). The paths written go to *files; false with
-// the reason in *why when a page could not be written.
+// One page of the screen view: the rows it shows and the y in the detail
+// area at which it starts.
+struct ScreenPage {
+    int32_t firstRow;
+    int32_t lastRow;  // -1: no rows (the bands alone)
+    int32_t top;
+};
+
+// Lays the report out as a screen view of pages as wide as the report (at
+// least kRenderPageWidth) and kRenderPageHeight high (zoom in percent, 0:
+// 100), one PNG file a page of the layout's page table, and writes
+// DIR/page-1.png, page-2.png, ... (DIR is created when missing). The paths
+// written go to *files; false with the reason in *why when a page could not
+// be written.
 bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, std::vector<std::string>* files,
                       std::string* why);
 
@@ -31,17 +42,18 @@ int RunRetrievedReport(const char* source, size_t length, const char* database, 
                        int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
                        void* context, char* message, size_t capacity);
 
-// Sets the view up as one screen page (96 dpi) and lays the rows out on it.
+// Sets the view up as one screen page (96 dpi, instance->clientWidth wide)
+// and lays the rows out on pages of its detail area, keeping the page
+// table.
 void LayOutScreenPages(LXInstance* instance, int zoom);
 
-// The first row of every screen page of the layout, in order: a page holds
-// the rows that fit whole in the detail area ({0} without rows: the bands
-// alone make one page).
+// Every page of the layout's page table in order (a row taller than a page
+// runs over several); one page without rows.
+std::vector<ScreenPage> ScreenPages(LXInstance* instance);
+// The first row of every page.
 std::vector<int> ScreenPageFirstRows(LXInstance* instance);
 
-// The y in the detail area at which the screen page that begins at
-// firstRow starts: the row's y, less the group headers repeated above it.
-int32_t ScreenPageTop(LXInstance* instance, int firstRow);
-
-// Paints the screen page that begins at firstRow into dc (the view's size).
+// Paints a page into dc (the view's size) on the report's background.
+void PaintScreenPage(LXInstance* instance, HDC dc, const ScreenPage& page);
+// The first page that begins at firstRow.
 void PaintScreenPage(LXInstance* instance, HDC dc, int firstRow);

@@ -6,6 +6,7 @@
 #include <string>
 
 struct LXInstance;
+struct UncompiledValue;
 
 // Copies text into out (capacity bytes, always terminated when capacity > 0),
 // cut on a character boundary.
@@ -16,6 +17,8 @@ void CopyOut(const std::string& text, char* out, size_t capacity);
 // saved-report file (host/stored_report.h): the instance, or null with the
 // refusal filled in: *id the refusing message number (-1 when the engine
 // could not run or the stored report does not load), the message, and the
-// position when line and column are given.
+// position when line and column are given. uncompiled (may be null)
+// receives the first value that stayed a constant because its text does
+// not compile.
 LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
-                        int* line, int* column);
+                        int* line, int* column, UncompiledValue* uncompiled = nullptr);

@@ -15,6 +15,7 @@
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
 #include "core/units.h"
+#include "objects/font_values.h"
 #include "objects/gob.h"
 #include "objects/gob_groups.h"
 #include "platform/shr/hash.h"
@@ -43,42 +44,18 @@ int32_t RowOf(const LXInstance* instance) {
     return instance != nullptr && instance->tableData != nullptr ? instance->tableData->currentRow : 0;
 }
 
-// A font of the record's constant values: heights below 0 are points, others
-// pixels; a record without a face uses the report's default face.
-HFONT MakeFont(const FontRecord* font) {
-    LOGFONTW lf{};
-    lf.lfHeight = -13;
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    const char16_t* face = u"Arial";
-    if (font != nullptr) {
-        if (font->height != nullptr) {
-            int32_t h = font->height->longConstant;
-            lf.lfHeight = h < 0 ? -((-h * 96 + 36) / 72) : h;
-        }
-        if (font->weight != nullptr && font->weight->longConstant > 0) {
-            lf.lfWeight = font->weight->longConstant;
-        }
-        lf.lfItalic = font->italic != nullptr && font->italic->longConstant != 0;
-        lf.lfUnderline = font->underline != nullptr && font->underline->longConstant != 0;
-        lf.lfStrikeOut = font->strikethrough != nullptr && font->strikethrough->longConstant != 0;
-        if (font->face != nullptr && font->face->textConstant != nullptr && font->face->textConstant[0] != 0) {
-            face = font->face->textConstant;
-        }
-    }
-    size_t n = 0;
-    for (; face[n] != 0 && n + 1 < size_t(LF_FACESIZE); ++n) {
-        lf.lfFaceName[n] = face[n];
-    }
-    lf.lfFaceName[n] = 0;
-    return CreateFontIndirectW(&lf);
-}
-
-// A screen DC with the record's font selected, released by the destructor.
+// A screen DC with the record's font selected (the font the painter draws
+// the text with), released by the destructor.
 class MeasuringDC {
 public:
-    explicit MeasuringDC(const FontRecord* font) : dc_(GetDC(nullptr)), font_(MakeFont(font)) {
-        if (dc_ != nullptr && font_ != nullptr) {
+    MeasuringDC(LXInstance* instance, const FontRecord* font) : dc_(GetDC(nullptr)) {
+        if (dc_ == nullptr) {
+            return;
+        }
+        LOGFONTW lf;
+        FontValuesToLogFont(instance, font, &lf, dc_);
+        font_ = CreateFontIndirectW(&lf);
+        if (font_ != nullptr) {
             old_ = SelectObject(dc_, font_);
         }
     }
@@ -99,7 +76,7 @@ public:
 
 private:
     HDC dc_;
-    HFONT font_;
+    HFONT font_ = nullptr;
     HGDIOBJ old_ = nullptr;
 };
 
@@ -368,12 +345,12 @@ uint32_t AutoHeightFormat(int32_t alignment) {
     }
 }
 
-int32_t MeasureWrappedHeight(LXInstance*, const FontRecord* font, std::u16string_view text, int32_t width,
+int32_t MeasureWrappedHeight(LXInstance* instance, const FontRecord* font, std::u16string_view text, int32_t width,
                              int32_t height, uint32_t format) {
     if (IsBlank(text)) {
         return 0;
     }
-    MeasuringDC m(font);
+    MeasuringDC m(instance, font);
     if (m.dc() == nullptr) {
         return 0;
     }
@@ -382,11 +359,11 @@ int32_t MeasureWrappedHeight(LXInstance*, const FontRecord* font, std::u16string
     return DrawTextW(m.dc(), copy.c_str(), -1, &rc, format);
 }
 
-int32_t MeasureLineWidth(LXInstance*, const FontRecord* font, std::u16string_view text) {
+int32_t MeasureLineWidth(LXInstance* instance, const FontRecord* font, std::u16string_view text) {
     if (text.empty()) {
         return 0;
     }
-    MeasuringDC m(font);
+    MeasuringDC m(instance, font);
     if (m.dc() == nullptr) {
         return 0;
     }

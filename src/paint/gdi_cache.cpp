@@ -10,6 +10,7 @@
 #include "expression/eval.h"
 #include "core/instance.h"
 #include "core/units.h"
+#include "objects/font_values.h"
 #include "objects/gob_groups.h"
 #include "paint/paint_record.h"
 #include "platform/shr/pool.h"
@@ -37,19 +38,6 @@ int32_t RawValue(LXInstance* instance, const AttrExpr* holder) {
 
 bool IsExpression(const AttrExpr* holder) {
     return holder != nullptr && holder->tree != nullptr;
-}
-
-bool AnyFontExpression(const FontRecord* f) {
-    if (f == nullptr) {
-        return false;
-    }
-    for (const AttrExpr* v : {f->charset, f->face, f->family, f->height, f->italic, f->pitch, f->strikethrough,
-                              f->weight, f->width, f->underline, f->orientation, f->escapement}) {
-        if (IsExpression(v)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 int Dpi(int value) {
@@ -167,60 +155,7 @@ int PenStyleOfCode(int code) {
 }
 
 bool BuildFontRecord(LXInstance* instance, const FontRecord* font, LOGFONTW* out, HDC dc) {
-    *out = LOGFONTW{};
-    if (font == nullptr) {
-        return false;
-    }
-    out->lfCharSet = BYTE(RawValue(instance, font->charset));
-    const char16_t* face = nullptr;
-    if (font->face != nullptr) {
-        face = IsExpression(font->face) ? EvalAttrString(instance, font->face) : font->face->textConstant;
-    }
-    size_t n = 0;
-    for (; face != nullptr && face[n] != 0 && n + 1 < size_t(LF_FACESIZE); ++n) {
-        out->lfFaceName[n] = face[n];
-    }
-    out->lfFaceName[n] = 0;
-
-    BYTE pitchAndFamily = 0;
-    switch (RawValue(instance, font->family)) {
-    case 1: pitchAndFamily = FF_ROMAN; break;
-    case 2: pitchAndFamily = FF_SWISS; break;
-    case 3: pitchAndFamily = FF_MODERN; break;
-    case 4: pitchAndFamily = FF_SCRIPT; break;
-    case 5: pitchAndFamily = FF_DECORATIVE; break;
-    default: break;
-    }
-    switch (RawValue(instance, font->pitch)) {
-    case 1: pitchAndFamily |= FIXED_PITCH; break;
-    case 2: pitchAndFamily |= VARIABLE_PITCH; break;
-    default: break;
-    }
-    out->lfPitchAndFamily = pitchAndFamily;
-
-    int32_t height = RawValue(instance, font->height);
-    if (height < 0) {
-        int dpi = MetafileOutput(instance) || dc == nullptr ? Dpi(instance->screenPixelsPerInchY)
-                                                            : Dpi(GetDeviceCaps(dc, LOGPIXELSY));
-        long long h = -(long long)MulDiv(-height, dpi, 72);
-        if (instance->zoom != 0) {
-            h = h * instance->zoom / 100;
-        }
-        if (Previewing(instance) && instance->previewZoom != 0) {
-            h = h * instance->previewZoom / 100;
-        }
-        out->lfHeight = LONG(std::clamp<long long>(h, INT32_MIN + 1, INT32_MAX));
-    } else if (height > 0) {
-        out->lfHeight = UnitsToPixelsY(instance, height);
-    }
-    out->lfItalic = BYTE(RawValue(instance, font->italic));
-    out->lfStrikeOut = BYTE(RawValue(instance, font->strikethrough));
-    out->lfUnderline = BYTE(RawValue(instance, font->underline));
-    out->lfWeight = RawValue(instance, font->weight);
-    out->lfWidth = RawValue(instance, font->width);
-    out->lfEscapement = RawValue(instance, font->escapement);
-    out->lfOrientation = RawValue(instance, font->orientation);
-    return AnyFontExpression(font);
+    return FontValuesToLogFont(instance, font, out, dc);
 }
 
 const FontCacheEntry* FontEntryOf(const FontRecord* font) {
@@ -233,7 +168,7 @@ HFONT GetFont(LXInstance* instance, FontRecord* font, PaintRecord* paint, bool m
     }
     HDC dc = paint->dc;
     bool printer = IsPrinterDevice(dc);
-    bool dynamic = AnyFontExpression(font);
+    bool dynamic = FontHasExpressions(font);
     auto* entry = static_cast<FontCacheEntry*>(font->cachedFont);
     bool known = false;
     if (entry != nullptr && !dynamic && !noCache && font->changed == 0) {
@@ -321,6 +256,7 @@ HFONT GetFont(LXInstance* instance, FontRecord* font, PaintRecord* paint, bool m
     }
 
     int32_t requested = RawValue(instance, font->height);
+    if (requested == 0) requested = -kDefaultFontPoints;
     entry->charExtra = 0;
     if (instance->fontBias == 1 && !printer && Previewing(instance) && requested < 0) {
         entry->charExtra = PrinterBiasExtra(instance, paint, lf, -requested, tm.tmAveCharWidth);

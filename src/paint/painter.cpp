@@ -1,13 +1,11 @@
 #include "paint/painter.h"
 
-#include <climits>
+#include <algorithm>
 
 #include "paint/band_regions.h"
 #include "control/selection_list.h"
 #include "data/buffer.h"
-#include "data/group_compute.h"
 #include "data/item_text.h"
-#include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
@@ -21,10 +19,8 @@
 #include "objects/gob.h"
 #include "objects/gob_common.h"
 #include "objects/text.h"
-#include "paint/band_fill.h"
 #include "paint/gdi_cache.h"
 #include "paint/grid_lines.h"
-#include "paint/row_indicator.h"
 #include "paint/paint_record.h"
 #include "paint/report_geometry.h"
 #include "paint/sliding.h"
@@ -41,43 +37,13 @@ int32_t RowCount(const LXInstance* in) {
     return in->tableData != nullptr ? GetRowCount(in->tableData, bufferPrimary) : 0;
 }
 
-RowGeometry* GeometryAt(LXInstance* in, int32_t row) {
-    TableData* t = in->tableData;
-    if (t == nullptr || t->primaryBuffer == nullptr || row < 0 || row >= t->primaryBuffer->rowCount) return nullptr;
-    return RowGeometryOf(t->primaryBuffer->rows[row], t->geometrySlot);
-}
-
 void FillSolid(HDC dc, const RECT& rc, COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
     FillRect(dc, &rc, brush);
     DeleteObject(brush);
 }
 
-int32_t BandPixels(const LXInstance* in, const BandDefinition* band) {
-    if (band == nullptr) return 0;
-    return UnitsToPixelsY(in, band->autosize != 0 && band->layoutHeight > 0 ? band->layoutHeight : band->height);
-}
-
 }  // namespace
-
-int32_t RepeatedHeaderPixels(const LXInstance* instance) {
-    int32_t extent = 0;
-    for (GroupDefinition* grp = instance->groups; grp != nullptr; grp = grp->next)
-        extent += grp->header != nullptr ? BandPixels(instance, grp->header) : 0;
-    return extent;
-}
-
-int32_t TrailerBottom(const LXInstance* instance, const GroupBreakRecord* brk) {
-    if (brk == nullptr || brk->firstEnds == nullptr) return INT32_MIN;
-    int32_t y = brk->trailerY;
-    GroupDefinition* last = instance->groups;
-    while (last != nullptr && last->next != nullptr) last = last->next;
-    for (GroupDefinition* grp = last; grp != nullptr; grp = grp->prev) {
-        if (grp->trailer != nullptr) y += BandPixels(instance, grp->trailer);
-        if (grp == brk->firstEnds) break;
-    }
-    return y;
-}
 
 int LXPainter::VisitReport(LXLorvantine* report) {
     if (report == nullptr || paint_ == nullptr || paint_->dc == nullptr) return 1;
@@ -105,121 +71,22 @@ void LXPainter::SelectBandClip(BandDefinition* band) {
 
 int LXPainter::VisitHeaderBand(LXBand* band) {
     TableData* t = in_->tableData;
+    int32_t first = t != nullptr && t->firstVisibleRow > 0 ? t->firstVisibleRow : 0;
     SelectBandClip(band->definition);
-    if (paint_->clip != nullptr) FillBandBackground(in_, paint_, band->definition, false);
-    PaintBandRow(band->definition, band->definition, t != nullptr ? t->firstVisibleRow : 0, 0);
+    if (paint_->clip != nullptr) FillRowBand(band->definition, first, false);
+    PaintBandRow(band->definition, band->definition, first, 0);
     return 1;
 }
 
 int LXPainter::VisitFooterBand(LXBand*) {
     int32_t rows = RowCount(in_);
     TableData* t = in_->tableData;
-    int32_t last = t != nullptr && t->lastVisibleRow > 0 ? t->lastVisibleRow : rows - 1;
+    int32_t last = t != nullptr && t->lastVisibleRow >= 0 ? std::min(t->lastVisibleRow, rows - 1) : rows - 1;
+    if (last < 0) last = 0;
     SelectBandClip(in_->footerBand);
-    if (paint_->clip != nullptr) FillBandBackground(in_, paint_, in_->footerBand, false);
-    PaintBandRow(in_->footerBand, in_->footerBand, last < 0 ? 0 : last, 0);
+    if (paint_->clip != nullptr) FillRowBand(in_->footerBand, last, false);
+    PaintBandRow(in_->footerBand, in_->footerBand, last, 0);
     return 1;
-}
-
-int LXPainter::VisitDetailBand(LXBand*) {
-    BandDefinition* detail = in_->detailBand;
-    TableData* t = in_->tableData;
-    int32_t rows = RowCount(in_);
-    if (detail == nullptr || t == nullptr || rows == 0) return 1;
-    SelectBandClip(detail);
-    SuppressedValues suppress(in_);
-    suppress_ = suppress.Active() && !in_->Flag2(lxFlag2QueryMode) ? &suppress : nullptr;
-    int32_t bottom = in_->clientHeight;
-    int32_t first = t->firstVisibleRow > 0 && t->firstVisibleRow < rows ? t->firstVisibleRow : 0;
-    int32_t across = RowsAcrossOf(in_);
-    int32_t previousPage = -1;
-    int32_t end = rows;
-    for (int32_t r = first; r < end; r += across > 0 ? across : 1) {
-        RowGeometry* g = GeometryAt(in_, r);
-        if (g == nullptr) continue;
-        if (ObjectYToWindow(in_, detail, g->y, false) > bottom) break;  // below the window
-        bool pageChanged = previousPage >= 0 && g->pageNumber != previousPage && !in_->Flag2(lxFlag2Printing) &&
-                           !in_->Flag2(lxFlag2PrintPreview);
-        previousPage = g->pageNumber;
-        if (suppress_ != nullptr) suppress_->Mark(r, r == first);
-        auto* brk = static_cast<GroupBreakRecord*>(g->groupBreaks);
-        bool separatorDrawn = false;
-        // Group headers: every group from the one starting here, and at the
-        // top of a screen page (or the first painted row) every group.
-        GroupDefinition* from = brk != nullptr ? brk->firstBegins : nullptr;
-        int32_t headerY = brk != nullptr ? brk->headerY : 0;
-        if ((r == first || pageChanged) && in_->groups != nullptr && r != 0) {
-            from = in_->groups;
-            headerY = g->y - RepeatedHeaderPixels(in_);
-        }
-        bool started = false;
-        for (GroupDefinition* grp = in_->groups; grp != nullptr; grp = grp->next) {
-            if (grp == from) started = true;
-            if (!started || grp->header == nullptr) continue;
-            int32_t h = BandPixels(in_, grp->header);
-            if (pageChanged && !separatorDrawn && !in_->Flag4(lxFlag4HideGreyLine)) {
-                PageSeparator(ObjectYToWindow(in_, detail, headerY, true));
-                separatorDrawn = true;
-            }
-            FillStrip(grp->header, headerY, h);
-            PaintBandRow(grp->header, detail, r, headerY);
-            headerY += h;
-        }
-        // The row.
-        selected_ = (g->flags & rowGeometrySelected) != 0 && !in_->Flag2(lxFlag2Printing) &&
-                    !in_->Flag2(lxFlag2PrintPreview) && across == 1;
-        if (selected_) {
-            int32_t top = ObjectYToWindow(in_, detail, g->y, true);
-            FillSolid(paint_->dc, RECT{0, top, in_->clientWidth, top + g->height}, GetSysColor(COLOR_HIGHLIGHT));
-        }
-        if (pageChanged && !separatorDrawn && !in_->Flag4(lxFlag4HideGreyLine) && in_->groups == nullptr)
-            PageSeparator(ObjectYToWindow(in_, detail, g->y, true) + 2);
-        if (!selected_ && across == 1) FillStrip(detail, g->y, g->height);
-        PaintBandRow(detail, detail, r, g->y);
-        selected_ = false;
-        if (r == t->currentRow && RowIndicatorWithRow(in_)) DrawRowIndicator(in_, paint_);
-        // Trailers, innermost first, up to the group that ends here.
-        if (brk != nullptr && brk->firstEnds != nullptr) {
-            int32_t y = brk->trailerY;
-            GroupDefinition* last = in_->groups;
-            while (last != nullptr && last->next != nullptr) last = last->next;
-            for (GroupDefinition* grp = last; grp != nullptr; grp = grp->prev) {
-                if (grp->trailer != nullptr) {
-                    FillStrip(grp->trailer, y, BandPixels(in_, grp->trailer));
-                    PaintBandRow(grp->trailer, detail, r, y);
-                    y += BandPixels(in_, grp->trailer);
-                }
-                if (grp == brk->firstEnds) break;
-            }
-        }
-        if (r + across >= rows) {
-            // The summary after the last row.
-            BandDefinition* summary = in_->summaryBand;
-            const int32_t summaryY = PagingOf(in_).summaryY;
-            if (summary != nullptr && summary->firstGob != nullptr) {
-                int32_t y = summaryY >= 0 ? summaryY : g->y + g->height;
-                FillStrip(summary, y, BandPixels(in_, summary));
-                PaintBandRow(summary, detail, r, y);
-            }
-        }
-    }
-    suppress_ = nullptr;
-    return 1;
-}
-
-void LXPainter::FillStrip(BandDefinition* band, int32_t y, int32_t height) {
-    if (band == nullptr || band->color == nullptr || height <= 0) return;
-    // The band's colour across the pane, within the detail area.
-    int32_t top = ObjectYToWindow(in_, in_->detailBand, y, true);
-    HRGN strip = CreateRectRgn(0, top, in_->clientWidth, top + height);
-    HRGN area = paint_->clip;
-    if (area != nullptr) CombineRgn(strip, strip, area, RGN_AND);
-    paint_->clip = strip;
-    SelectClipRgn(paint_->dc, strip);
-    FillBandBackground(in_, paint_, band, false);
-    paint_->clip = area;
-    SelectClipRgn(paint_->dc, area);
-    DeleteObject(strip);
 }
 
 void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, int32_t row, int32_t bandY) {
@@ -233,7 +100,14 @@ void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, i
     row_ = row;
     BeginBandSliding(in_, band);
     for (GobDefinition* o = band->firstGob; o != nullptr; o = o->next) {
-        if (o->visible != nullptr && EvalAttrLong(in_, o->visible) == 0) continue;
+        if (o->visible != nullptr) {
+            // A column's visibility follows the row it shows.
+            int32_t offset = o->kind == gobColumn ? static_cast<ColumnDefinition*>(o)->rowInDetail : 0;
+            if (t != nullptr) t->currentRow = row + offset;
+            bool hidden = EvalAttrLong(in_, o->visible) == 0;
+            if (t != nullptr) t->currentRow = row;
+            if (hidden) continue;
+        }
         if (band == in_->detailBand && suppress_ != nullptr && suppress_->Suppressed(o)) continue;
         LXGob* gob = in_->root->FindGob(o);
         if (gob == nullptr) continue;
@@ -280,8 +154,10 @@ int LXPainter::DrawObjectText(const std::u16string& text, FontRecord* font, Attr
         SetBkMode(paint_->dc, mode);
         paint_->bkMode = mode;
     }
-    std::u16string copy = text;
-    DrawTextW(paint_->dc, copy.c_str(), -1, &rc, ObjectTextFormat(GobValuePixels(in_, alignment), true, false));
+    const int32_t align = GobValuePixels(in_, alignment);
+    const FontCacheEntry* entry = FontEntryOf(font);
+    DrawObjectTextIn(paint_->dc, text, rc, ObjectTextFormat(align, true, false), align,
+                     entry != nullptr ? entry->logFont.lfEscapement : 0);
     return 1;
 }
 

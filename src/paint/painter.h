@@ -1,8 +1,10 @@
 // LXPainter: the visitor that draws a whole report into one device context:
-// the header bands, then for every row from the first visible one the
-// headers of the groups that start above it, the row (highlighted when
-// selected) and the trailers below it, a page separator where a screen page
-// begins, the summary after the last row and the footer. Repeating values
+// the header bands, then for every row from the first visible one to the
+// last (n-up rows a line at a time) the headers of the groups that start
+// above it, the row clipped to its rectangle (highlighted when selected)
+// and the trailers below it, a page separator where a screen page begins,
+// the summary after the last row (also without rows), the tree's lines and
+// expand boxes, and the footer. Repeating values
 // of the sparse list are left out. Text, compute and column objects draw
 // their text, lines and shapes their outline and fill, buttons their face
 // and caption, group boxes their frame and caption, bitmaps their picture;
@@ -19,6 +21,8 @@
 
 struct AttrExpr;
 struct GroupBreakRecord;
+struct GroupDefinition;
+struct RowGeometry;
 struct BandDefinition;
 struct FontRecord;
 struct GobDefinition;
@@ -26,13 +30,6 @@ struct LXInstance;
 struct PaintRecord;
 struct RectDefinition;
 class SuppressedValues;
-
-// The height of the group headers repeated above the first row painted on
-// a page (every group's header), pixels.
-int32_t RepeatedHeaderPixels(const LXInstance* instance);
-// The bottom of the trailers painted below a row whose break record ends
-// groups (INT32_MIN when it ends none), pixels in the detail area.
-int32_t TrailerBottom(const LXInstance* instance, const GroupBreakRecord* brk);
 
 class LXPainter : public LXVisitor {
 public:
@@ -68,9 +65,27 @@ private:
     // Selects the band's clip region for the paint's pane (none for a band
     // without a window rectangle, or for null).
     void SelectBandClip(BandDefinition* band);
-    // Fills a band occurrence (y and height in the detail area) with the
-    // band's colour, when it has one.
-    void FillStrip(BandDefinition* band, int32_t y, int32_t height);
+
+    // The detail band's parts (painter_rows.cpp).
+    bool HeaderShown(const GroupDefinition* group, const GroupBreakRecord* brk, int32_t row) const;
+    int32_t PaneLeft() const;
+    int32_t PaneRight() const;
+    // Clips to a rectangle within the detail band's region, until
+    // EndRowClip.
+    void ClipToRect(const RECT& rc);
+    void EndRowClip();
+    bool MeetsUpdate(const RECT& rc) const;
+    // Fills a band occurrence (the paint's clip) with the band's colour as
+    // the row gives it, or the highlight colour.
+    void FillRowBand(BandDefinition* band, int32_t row, bool highlight);
+    void PaintGroupHeaders(GroupDefinition* from, GroupBreakRecord* brk, int32_t row, int32_t headerY,
+                           bool separator);
+    void PaintDetailRow(int32_t row, RowGeometry* g, bool separatorPending, int32_t across);
+    void PaintGroupTrailers(GroupBreakRecord* brk, int32_t row);
+    void PaintSummary(int32_t lastRow);
+    void PaintEmptySummary();
+    void PaintSummaryAt(int32_t y, int32_t row);
+
     RECT ObjectWindowRect() const;
     int DrawObjectText(const std::u16string& text, FontRecord* font, AttrExpr* color, AttrExpr* alignment);
     int Frame();
@@ -87,4 +102,6 @@ private:
     int32_t row_ = 0;
     bool selected_ = false;
     SuppressedValues* suppress_ = nullptr;  // while the rows are painted
+    HRGN detailClip_ = nullptr;  // the detail band's region of the pane, while the rows are painted
+    HRGN rowClip_ = nullptr;     // the working region of a row or group band
 };

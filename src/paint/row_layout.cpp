@@ -11,7 +11,9 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "paint/band_height.h"
+#include "paint/tree_decorations.h"
 #include "platform/shr/pool.h"
+#include "styles/tree.h"
 
 namespace {
 
@@ -34,12 +36,16 @@ public:
 private:
     void Begin();
     int32_t Scale(int32_t v) const { return scale_ == 1.0f ? v : int32_t(float(v) * scale_); }
+    // A tree level hidden under a collapsed node takes no room.
+    bool HiddenLevel(const GroupDefinition* g, int32_t row) const {
+        return treeGroups_ && !tree_->IsNodeVisible(row, g->level);
+    }
     int32_t GroupHeaderUnits(GroupDefinition* g, int32_t row) const {
-        if (g->header == nullptr) return 0;
+        if (g->header == nullptr || HiddenLevel(g, row)) return 0;
         return g->header->autosize != 0 ? RowBandHeightUnits(in_, g->header, row) : g->header->height;
     }
     int32_t GroupTrailerUnits(GroupDefinition* g, int32_t row) const {
-        if (g->trailer == nullptr) return 0;
+        if (g->trailer == nullptr || HiddenLevel(g, row)) return 0;
         return g->trailer->autosize != 0 ? RowBandHeightUnits(in_, g->trailer, row) : g->trailer->height;
     }
     int32_t PageTopHeaderHeight(int32_t row, const GroupBreakRecord* brk) const;
@@ -48,12 +54,19 @@ private:
     void BreakAtGroup(int32_t row, GroupBreakRecord* brk);
     void BreakAtRow(int32_t row);
     void NextPage(int32_t row);
+    // The tree's nodes of a row: the headers of the groups that start at
+    // it and its leaf (inserted the first time), and their places.
+    void InsertTreeNodes(int32_t row, const GroupBreakRecord* brk);
+    void PlaceTreeHeaders(int32_t row, const GroupBreakRecord* brk);
     PageRecord* AddPage(int32_t firstRow, int32_t counter, int32_t topY);
     void ClosePageTable();
 
     LXInstance* in_;
     TableData* table_;
+    LXTree* tree_ = nullptr;
+    bool treeGroups_ = false;  // the tree's levels are the group levels
     bool printing_ = false;
+    bool paged_ = false;  // pages are kept: printing, preview or screen pages
     bool preview_ = false;
     float scale_ = 1.0f;
     bool breaking_ = false;
@@ -90,6 +103,9 @@ void RowLayout::Begin() {
         if (in_->pixelsPerInchY > 0) scale_ = float(in_->screenPixelsPerInchY) / float(in_->pixelsPerInchY) * zoom;
     }
     pageHeight_ = printing_ || preview_ ? paging.printablePageHeight : paging.pageHeight;
+    paged_ = printing_ || preview_ || paging.screenPages;
+    tree_ = TreeOf(in_);
+    treeGroups_ = tree_ != nullptr && TreeKindIsGroups(in_);
     detailDesign_ = in_->detailBand != nullptr ? UnitsToPixelsY(in_, in_->detailBand->height) : 0;
     rowHeight_ = detailDesign_;
     bool anyNewPage = false;
@@ -102,7 +118,7 @@ void RowLayout::Begin() {
     bool hasGroups = in_->groups != nullptr;
     bool hideGray = in_->Flag4(lxFlag4HideGreyLine);
     breaking_ = pageHeight_ >= 1 &&
-                (anyNewPage || printing_ || preview_ ||
+                (anyNewPage || paged_ ||
                  (hasGroups && !(hideGray && (allSuppress || in_->tree != nullptr))));
     if (in_->presentationStyle == lxStyleLabel && pageHeight_ > 0 && rowHeight_ > pageHeight_)
         rowHeight_ = pageHeight_;
@@ -110,7 +126,7 @@ void RowLayout::Begin() {
 }
 
 PageRecord* RowLayout::AddPage(int32_t firstRow, int32_t counter, int32_t topY) {
-    if (!printing_ && !preview_) return nullptr;
+    if (!paged_) return nullptr;
     auto* grown = static_cast<PageRecord*>(
         pages_ == nullptr ? shPoolAlloc(in_->pool, sizeof(PageRecord) * 16)
                           : ((pageEntries_ & (pageEntries_ - 1)) == 0 && pageEntries_ >= 16
@@ -181,6 +197,34 @@ void RowLayout::MeasureRow(int32_t row, RowGeometry* g) {
     }
 }
 
+void RowLayout::InsertTreeNodes(int32_t row, const GroupBreakRecord* brk) {
+    // Row 0 starts every group; a later row the groups from its break on.
+    const int32_t leaf = tree_->GetLevelCount();
+    int32_t from = leaf;
+    if (row == 0)
+        from = 0;
+    else if (brk != nullptr && brk->firstBegins != nullptr)
+        from = brk->firstBegins->level;
+    for (int32_t level = from; level <= leaf; ++level)
+        if (tree_->FindNode(row, level) == nullptr) tree_->InsertNode(row, level, Scale(y_), 0);
+}
+
+void RowLayout::PlaceTreeHeaders(int32_t row, const GroupBreakRecord* brk) {
+    if (brk->firstBegins == nullptr) return;
+    // The headers stack from the break's header y, each as high as the
+    // layout measured it (0 when a collapsed node above hides it).
+    int32_t y = brk->headerY;
+    for (GroupDefinition* g = brk->firstBegins; g != nullptr; g = g->next) {
+        TreeLevelNode* node = tree_->FindNode(row, g->level);
+        int32_t h = UnitsToPixelsY(in_, GroupHeaderUnits(g, row));
+        if (node != nullptr) {
+            node->value = y;
+            node->height = Scale(h);
+        }
+        y += Scale(h);
+    }
+}
+
 // Moves to the top of the next page and opens its page entry.
 void RowLayout::NextPage(int32_t row) {
     y_ += pageHeight_ - pos_;
@@ -214,7 +258,7 @@ void RowLayout::BreakAtGroup(int32_t row, GroupBreakRecord* brk) {
     } else {
         ++pageInRange_;
     }
-    headerSpace_ = PageTopHeaderHeight(row, brk);
+    if (!treeGroups_) headerSpace_ = PageTopHeaderHeight(row, brk);
 }
 
 void RowLayout::BreakAtRow(int32_t row) {
@@ -251,6 +295,7 @@ int32_t RowLayout::Run() {
     int32_t perDetail = in_->rowsPerDetail;
     BandDefinition* summary = in_->summaryBand;
     int32_t summaryY = -1;
+    if (tree_ != nullptr && tree_->RowCount() != rows) tree_->Clear();
     for (int32_t r = 0; r < rows; ++r) {
         lastRow_ = r == rows - 1;
         RowGeometry* g = RowGeometryOf(primary->rows[r], table_->geometrySlot);
@@ -259,7 +304,11 @@ int32_t RowLayout::Run() {
         if (brk != nullptr && brk->firstBegins == nullptr && brk->firstEnds == nullptr) brk = nullptr;
         g->y = Scale(y_);
         g->flags &= uint16_t(~rowGeometryStartsPageCount);
-        headerSpace_ = pos_ <= pageTop_ && in_->groups != nullptr ? PageTopHeaderHeight(r, brk) : 0;
+        if (tree_ != nullptr) {
+            rowHeight_ = detailDesign_;
+            InsertTreeNodes(r, brk);
+        }
+        headerSpace_ = pos_ <= pageTop_ && in_->groups != nullptr && !treeGroups_ ? PageTopHeaderHeight(r, brk) : 0;
         trailerSpace_ = lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0;
         if (brk != nullptr) MeasureGroupBands(r, brk);
         MeasureRow(r, g);
@@ -270,6 +319,7 @@ int32_t RowLayout::Run() {
         if (brk != nullptr && brk->firstBegins != nullptr && brk->firstBegins->resetPageCount != 0 &&
             pageInRange_ == 1)
             g->flags |= rowGeometryStartsPageCount;
+        if (treeGroups_ && brk != nullptr) PlaceTreeHeaders(r, brk);
         if (headerSpace_ > 0) {
             y_ += headerSpace_;
             pos_ += headerSpace_;
@@ -277,6 +327,15 @@ int32_t RowLayout::Run() {
         if (!newPage_ && pageEntries_ > 0) pages_[pageEntries_ - 1].lastRow = r;
         newPage_ = false;
         g->y = Scale(y_);
+        if (tree_ != nullptr) {
+            // A leaf under a collapsed node is not shown and takes no room.
+            int32_t leaf = tree_->GetLevelCount();
+            if (!tree_->IsShownAtLevel(r, leaf)) rowHeight_ = 0;
+            if (TreeLevelNode* node = tree_->FindNode(r, leaf)) {
+                node->value = Scale(y_);
+                node->height = Scale(rowHeight_);
+            }
+        }
         g->height = Scale(rowHeight_);
         g->pageNumber = pageInRange_;
         g->segmentPageNumber = pageCounter_ + 1;
@@ -284,7 +343,7 @@ int32_t RowLayout::Run() {
         if (perDetail >= 2 && (r + 1) % perDetail != 0 && brk == nullptr && !lastRow_) advance = 0;
         y_ += advance;
         pos_ += advance;
-        if ((printing_ || preview_) && pageHeight_ > 0 && pos_ > pageHeight_) {
+        if (paged_ && pageHeight_ > 0 && pos_ > pageHeight_) {
             // A row taller than the page runs over the pages it spans.
             pageCounter_ += pos_ / pageHeight_;
             pos_ %= pageHeight_;

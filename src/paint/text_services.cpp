@@ -1,6 +1,7 @@
 #include "paint/text_services.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/win/gdi.h"
@@ -94,6 +95,44 @@ UINT ObjectTextFormat(int32_t alignment, bool wrap, bool ellipsis) {
         format |= DT_END_ELLIPSIS;
     }
     return format;
+}
+
+void DrawObjectTextIn(HDC dc, const std::u16string& text, RECT rc, UINT format, int32_t alignment,
+                      int32_t escapement) {
+    if (escapement % 3600 == 0) {
+        if (alignment == 3 && (format & DT_WORDBREAK) != 0) {
+            lvDrawTextJustified(dc, text.c_str(), -1, &rc, format);
+        } else {
+            DrawTextW(dc, text.c_str(), -1, &rc, format);
+        }
+        return;
+    }
+    // One line along the turned baseline: the corners of its cell from the
+    // reference point (top left of the cell), then the point that puts them
+    // inside the rectangle.
+    SIZE size = MeasureText(dc, text.c_str(), int32_t(text.size()), false);
+    const double angle = escapement / 10.0 * M_PI / 180.0;
+    const double ax = std::cos(angle) * size.cx, ay = -std::sin(angle) * size.cx;  // along the baseline
+    const double nx = std::sin(angle) * size.cy, ny = std::cos(angle) * size.cy;   // down the cell
+    const double xs[] = {0, ax, nx, ax + nx}, ys[] = {0, ay, ny, ay + ny};
+    const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    double x = rc.left - minX;
+    if (alignment == 1) {
+        x = rc.right - maxX;
+    } else if (alignment == 2) {
+        x = (rc.left + rc.right - minX - maxX) / 2;
+    }
+    double y = (rc.top + rc.bottom - minY - maxY) / 2;
+    if (ay < -0.5) {
+        y = rc.bottom - maxY;  // rising text starts at the bottom
+    } else if (ay > 0.5) {
+        y = rc.top - minY;  // falling text starts at the top
+    }
+    UINT align = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    const UINT clip = (format & DT_NOCLIP) != 0 ? 0 : ETO_CLIPPED;
+    ExtTextOutW(dc, int(std::lround(x)), int(std::lround(y)), clip, &rc, text.c_str(), UINT(text.size()), nullptr);
+    SetTextAlign(dc, align);
 }
 
 UINT ButtonTextFormat(int32_t horizontal, int32_t vertical) {

@@ -80,6 +80,47 @@ TEST(CheckSource, PositionsEncodingsAndRefusals) {
     }
 }
 
+// An attribute value that does not compile as its attribute takes it would
+// stay a constant (an expression without its constant part and "~t" is 0):
+// the check refuses it at the value with the compiler's message; the
+// constant~texpression form, values that are always expressions and plain
+// numbers pass.
+TEST(CheckSource, ValuesThatStayConstantsAreRefusedWhereTheyAre) {
+    const std::string head =
+        "release 10;\ndetail(height=20)\ntable(column=(type=long name=qty dbname=\"t.qty\"))\n";
+    const std::string box = " x=\"1\" y=\"1\" height=\"16\" width=\"60\")";
+    struct Case {
+        const char* name;
+        std::string line;  // the fourth line of the source
+        int id;
+        int column;
+    } cases[] = {
+        {"colour without its constant", "column(band=detail id=1 color=\"if(qty > 5, 255, 0)\"" + box, 25, 31},
+        {"visible without its constant", "text(band=detail text=\"x\" visible=\"if(qty>5,1,0)\"" + box, 25, 35},
+        {"band colour", "summary(height=20 color=\"if(qty > 5, 255, 0)\")", 25, 25},
+        {"expression after ~t that does not compile", "column(band=detail id=1 color=\"0~tqty +\"" + box, 17, 31},
+        {"constant and expression", "column(band=detail id=1 color=\"0~tif(qty > 5, 255, 0)\"" + box, 0, 0},
+        {"a plain number", "column(band=detail id=1 color=\"255\"" + box, 0, 0},
+        {"a computed field is an expression", "compute(band=detail expression=\"if(qty > 5, 1, 0)\"" + box, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string source = head + c.line + "\n";
+        char message[400];
+        int line = -1;
+        int column = -1;
+        int id = lvCheckSourceAt(source.data(), source.size(), message, sizeof message, &line, &column);
+        EXPECT_EQ(id, c.id) << c.name << ": " << message;
+        if (c.id == 0) continue;
+        EXPECT_EQ(line, 4) << c.name;
+        EXPECT_EQ(column, c.column) << c.name;
+        EXPECT_NE(std::string(message).find("does not compile"), std::string::npos) << c.name << ": " << message;
+        // The value as it is written in the source.
+        const size_t at = size_t(c.column);
+        const std::string written = c.line.substr(at, c.line.find('"', at) - at);
+        EXPECT_NE(std::string(message).find("\"" + written + "\""), std::string::npos) << c.name << ": " << message;
+    }
+}
+
 TEST(CheckSource, MessageIsCutToTheBuffer) {
     char small[8];
     EXPECT_EQ(lvCheckSource("release 3.5;", 12, small, sizeof small), 104);

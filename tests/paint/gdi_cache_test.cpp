@@ -40,7 +40,8 @@ const FontCase kFontCases[] = {
     {"pixels when the report is in pixels", 20, 1, 0, 0, false, 0, false, 20},
     {"report units (20 / 4 + 1/2 truncated)", 20, 0, 0, 0, false, 0, false, 5},
     {"report units follow the zoom", 40, 0, 200, 0, false, 0, false, 20},
-    {"no height", 0, 1, 150, 0, false, 0, false, 0},
+    {"no height: the default 10 points, zoomed as any other", 0, 1, 150, 0, false, 0, false, -19},
+    {"no height on a 600 dpi printer", 0, 1, 0, 0, false, 600, false, -83},
 };
 
 class FontRecordTable : public PaintTest, public ::testing::WithParamInterface<FontCase> {};

@@ -68,7 +68,7 @@ std::string Golden(HDC dc) {
         out << ")";
         if (!op.text.empty()) out << " \"" << std::string(op.text.begin(), op.text.end()) << "\"";
         if (!op.text.empty()) out << " color=" << std::hex << op.textColor << std::dec;
-        if (op.name == "FillRect") out << " brush=" << std::hex << op.brushColor << std::dec;
+        if (op.name == "FillRect" || op.name == "FillRgn") out << " brush=" << std::hex << op.brushColor << std::dec;
         out << "\n";
     }
     return out.str();
@@ -96,12 +96,12 @@ TEST(Painter, GroupedReportWithSelectionAndPageSeparator) {
         "DrawTextW(1,1,61,11,2064) \"Title\" color=0\n"
         "DrawTextW(2,13,42,21,2064) \"Group\" color=0\n"
         "DrawTextW(3,21,33,31,2064) \"1\" color=0\n"
-        "FillRect(0,31,120,41) brush=6a240a\n"
+        "FillRgn(0,31,120,41) brush=6a240a\n"
         "DrawTextW(3,31,33,41,2064) \"1\" color=ffffff\n"
         "DrawTextW(4,41,44,49,2064) \"n=2\" color=0\n"
+        "DrawTextW(2,53,42,61,2064) \"Group\" color=0\n"
         "FillRect(0,51,120,52) brush=c8d0d4\n"
         "FillRect(0,52,120,53) brush=808080\n"
-        "DrawTextW(2,53,42,61,2064) \"Group\" color=0\n"
         "DrawTextW(3,61,33,71,2064) \"2\" color=0\n"
         "DrawTextW(4,71,44,79,2064) \"n=1\" color=0\n"
         "DrawTextW(5,79,45,89,2064) \"all=3\" color=0\n"

@@ -99,14 +99,14 @@ int CheckPages(LXInstance* in, void* context, char*, size_t) {
     int32_t rows = GetRowCount(t, bufferPrimary);
     EXPECT_GE(rows, example->minRows) << example->file;
     LayOutScreenPages(in, 0);
-    std::vector<int> firsts = ScreenPageFirstRows(in);
+    std::vector<ScreenPage> pages = ScreenPages(in);
     BandDefinition* detail = in->detailBand;
     int drawn = 0;
-    for (size_t p = 0; p < firsts.size(); ++p) {
-        int32_t first = firsts[p];
-        int32_t end = p + 1 < firsts.size() ? firsts[p + 1] : rows;
-        HDC dc = lvCreateRecordingDC(kRenderPageWidth, kRenderPageHeight, false);
-        PaintScreenPage(in, dc, first);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        int32_t first = pages[p].firstRow;
+        int32_t end = pages[p].lastRow + 1;
+        HDC dc = lvCreateRecordingDC(in->clientWidth, in->clientHeight, false);
+        PaintScreenPage(in, dc, pages[p]);
         PageCheck check{in, lvDcRecordedOps(dc), int(p + 1)};
         DeleteDC(dc);
         // The header band's texts in place on every page.

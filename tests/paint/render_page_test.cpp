@@ -1,11 +1,14 @@
 // Rendering a report's screen pages: each page drawn through the recording
 // device context puts a row's text inside the rectangle the layout gave
 // that row, also on a page after the first; the zoom scales the drawing;
-// the report window's paint gives the same picture.
+// the report window's paint gives the same picture; one PNG a page of the
+// layout's page table, as wide as the report.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "control/report_paint.h"
 #include "data/aggregate_report.h"
 #include "data/buffer.h"
+#include "data/paging.h"
 #include "data/table_data.h"
 #include "host/render_pages.h"
 #include "platform/win/dc_surface.h"
@@ -36,17 +40,17 @@ TEST(RenderPage, RowTextInsideItsLaidOutRectangleOnEveryPage) {
     ASSERT_NE(r.instance, nullptr);
     LXInstance* in = r.instance;
     LayOutScreenPages(in, 0);
-    std::vector<int> pages = ScreenPageFirstRows(in);
+    std::vector<ScreenPage> pages = ScreenPages(in);
     ASSERT_GE(pages.size(), 2u);  // 60 rows of 25 pixels on 600-pixel pages
     TableData* t = in->tableData;
     lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
     int detailTop = -1;
     for (int32_t p = 0; p < 2; ++p) {
-        int32_t first = pages[size_t(p)];
+        int32_t first = pages[size_t(p)].firstRow;
         int32_t probe = first + 3;  // a row inside the page
-        ASSERT_LT(probe, size_t(p) + 1 < pages.size() ? pages[size_t(p) + 1] : 60);
+        ASSERT_LE(probe, pages[size_t(p)].lastRow);
         HDC dc = lvCreateRecordingDC(kRenderPageWidth, kRenderPageHeight, false);
-        PaintScreenPage(in, dc, first);
+        PaintScreenPage(in, dc, pages[size_t(p)]);
         const RowGeometry* g0 = RowGeometryOf(t->primaryBuffer->rows[first], t->geometrySlot);
         const RowGeometry* g = RowGeometryOf(t->primaryBuffer->rows[probe], t->geometrySlot);
         bool sawFirst = false;
@@ -144,6 +148,71 @@ TEST(RenderPage, WindowPaintMatchesTheRenderedPage) {
     EXPECT_TRUE(page == window);
     // Something was drawn: not every pixel is the background.
     EXPECT_NE(std::count(page.begin(), page.end(), 0xFF), std::ptrdiff_t(page.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The width and height in a PNG file's header.
+std::pair<int, int> PngSize(const std::string& path) {
+    unsigned char head[24] = {};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return {0, 0};
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (n != sizeof head) return {0, 0};
+    auto be = [&](int at) {
+        return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]);
+    };
+    return {be(16), be(20)};
+}
+
+// One PNG for every page of the layout's page table (a row taller than a
+// page takes the pages it spans), each as wide as the report.
+TEST(RenderPage, OnePngForEveryPageOfThePageTable) {
+    struct Case {
+        const char* name;
+        int detailHeight;
+        int zoom;
+        int rows;
+    } cases[] = {{"rows of 25 pixels", 25, 0, 60},
+                 {"rows of 25 pixels at zoom 200", 25, 200, 60},
+                 {"rows taller than a page", 700, 0, 3},
+                 {"grouped rows at zoom 50", 25, 50, 90}};
+    for (const Case& c : cases) {
+        std::u16string source =
+            u"release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=" +
+            text16::FromUtf8(std::to_string(c.detailHeight)) +
+            u")\ntable(column=(type=char(10) name=n dbname=\"t.n\"))\n"
+            u"group(level=1 header.height=20 trailer.height=20 by=(\"left(n, 2)\"))\n"
+            u"column(band=detail id=1 x=\"3\" y=\"2\" width=\"80\" height=\"20\" name=n)\n"
+            u"text(band=header x=\"900\" y=\"1\" width=\"100\" height=\"18\" text=\"far right\" name=far)\n";
+        std::vector<std::u16string> names;
+        for (int i = 0; i < c.rows; ++i) names.push_back(u"n" + text16::FromUtf8(std::to_string(100 + i)));
+        std::vector<InlineRowsReport::Row> rows;
+        for (const auto& n : names) rows.push_back({n.c_str()});
+        InlineRowsReport r(source, rows);
+        ASSERT_NE(r.instance, nullptr) << c.name;
+        const std::string dir = ::testing::TempDir() + "lv-render-pages-" + std::to_string(&c - cases);
+        std::filesystem::remove_all(dir);
+        std::vector<std::string> files;
+        std::string why;
+        ASSERT_TRUE(RenderPagesToPng(r.instance, dir, c.zoom, &files, &why)) << c.name << ": " << why;
+        const LXPagingState& paging = PagingOf(r.instance);
+        ASSERT_GT(paging.pageCount, 0) << c.name;
+        int32_t pages = 0;
+        for (int32_t i = 0; i < paging.pageCount; ++i) pages += paging.pages[i].span;
+        EXPECT_EQ(int32_t(files.size()), pages) << c.name;
+        EXPECT_GT(pages, 1) << c.name;
+        const int zoom = c.zoom == 0 ? 100 : c.zoom;
+        for (const std::string& f : files) {
+            auto [width, height] = PngSize(f);
+            EXPECT_GE(width, 1000 * zoom / 100) << c.name << " " << f;  // the text at x 900 is whole
+            EXPECT_EQ(height, kRenderPageHeight) << c.name << " " << f;
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ int RunRender(std::span<char*> args) {
         names.push_back(pairs[i].c_str());
         v.push_back(values[i].c_str());
     }
-    char message[1024];
+    char message[1024] = {};
     int writeError = 0;
     int line = 0;
     int column = 0;
@@ -295,6 +295,7 @@ int RunRender(std::span<char*> args) {
         return kExitRefused;
     }
     if (rc != 0) return ReportRefusal("render", rc, message, line, column);
+    if (message[0] != 0) std::fprintf(stderr, "lorvantine render: warning: %s\n", message);
     return kExitOk;
 }
 

@@ -341,15 +341,6 @@ static char32_t decodeAt(const char16_t* s, int n, int& i) {
     return c;
 }
 
-int textWidth(DcObj* dc, const ResolvedFont* f, const char16_t* s, int n) {
-    int w = 0;
-    for (int i = 0; i < n; ++i) {
-        char32_t cp = decodeAt(s, n, i);
-        w += advanceOf(f, cp) + dc->st.charExtra;
-    }
-    return w;
-}
-
 namespace {
 
 // True when the run needs shaping: a character the font lacks, a combining
@@ -386,6 +377,39 @@ void setFontMatrix(cairo_t* cr, const ResolvedFont* f, double angle) {
 }
 
 }  // namespace
+
+std::vector<int> textAdvances(DcObj* dc, const ResolvedFont* f, const char16_t* s, int n) {
+    std::vector<int> adv(size_t(n > 0 ? n : 0), 0);
+    if (n <= 0) return adv;
+    if (!f->fixedAdvance && runNeedsShaping(f, s, n)) {
+        // Measured as drawShapedText draws it: the clusters of the shaped
+        // line, with positions rounded where they fall.
+        std::u16string text(s, size_t(n));
+        for (char16_t& c : text)
+            if (c < 0x20) c = u' ';
+        ShapeFont sf{f->file->family, f->m.weight, f->synthItalic || f->file->italic, f->m.emPixels, f->xscale};
+        std::vector<double> widths = shapedUnitWidths(sf, text.data(), n);
+        double at = 0;
+        for (int i = 0; i < n; ++i) {
+            const double next = at + widths[size_t(i)];
+            adv[size_t(i)] = int(std::lround(next) - std::lround(at)) + dc->st.charExtra;
+            at = next;
+        }
+        return adv;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int start = i;
+        char32_t cp = decodeAt(s, n, i);
+        adv[size_t(start)] = advanceOf(f, cp) + dc->st.charExtra;
+    }
+    return adv;
+}
+
+int textWidth(DcObj* dc, const ResolvedFont* f, const char16_t* s, int n) {
+    int w = 0;
+    for (int a : textAdvances(dc, f, s, n)) w += a;
+    return w;
+}
 
 void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char16_t* s, int n,
                 const int* advances, double angle) {
@@ -588,10 +612,11 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int*
     if (!f) return FALSE;
     int w = 0, fitted = 0;
     bool stillFits = true;
+    const std::vector<int> adv = textAdvances(dc, f, text, count);
     for (int i = 0; i < count; ++i) {
         int start = i;
-        char32_t cp = decodeAt(text, count, i);
-        w += advanceOf(f, cp) + dc->st.charExtra;
+        decodeAt(text, count, i);
+        for (int k = start; k <= i; ++k) w += adv[size_t(k)];
         LONG lw = toLogical(dc, w, false);
         for (int k = start; k <= i; ++k)
             if (dx) dx[k] = lw;

@@ -299,6 +299,10 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rc, LPCWSTR tex
                  const int* dx);
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rc, UINT format);
 int DrawTextExW(HDC dc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXTPARAMS* params);
+// DrawTextW with justified lines: every line that DT_WORDBREAK broke,
+// except the last line of its paragraph, spreads its words from edge to
+// edge of the rectangle.
+int lvDrawTextJustified(HDC dc, LPCWSTR text, int count, RECT* rc, UINT format);
 LONG TabbedTextOutW(HDC dc, int x, int y, LPCWSTR text, int count, int tabCount,
                     const int* tabs, int tabOrigin);
 

@@ -249,6 +249,10 @@ int advanceOf(const ResolvedFont* f, char32_t ch);
 cairo_font_face_t* cairoFaceOf(const ResolvedFont* f);
 unsigned glyphOf(const ResolvedFont* f, char32_t ch);
 std::u16string familyOf(const ResolvedFont* f);
+// The advance of each UTF-16 unit of text (with character extra), in
+// device pixels, as drawGlyphs draws it: a run that is shaped measures as
+// shaped; the second unit of a surrogate pair advances 0.
+std::vector<int> textAdvances(DcObj* dc, const ResolvedFont* f, const char16_t* s, int n);
 // Width of text (with character extra), in device pixels.
 int textWidth(DcObj* dc, const ResolvedFont* f, const char16_t* s, int n);
 // Draws text at a device point (baseline origin) with per-character device advances.

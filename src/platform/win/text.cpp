@@ -88,18 +88,7 @@ void outputText(DcObj* dc, const ResolvedFont* f, POINT origin, const char16_t* 
 }
 
 std::vector<int> advancesOf(DcObj* dc, const ResolvedFont* f, const char16_t* s, int n) {
-    std::vector<int> adv(size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-        char16_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
-            adv[size_t(i)] = advanceOf(f, cp) + dc->st.charExtra;
-            ++i;
-            continue;
-        }
-        adv[size_t(i)] = advanceOf(f, c) + dc->st.charExtra;
-    }
-    return adv;
+    return textAdvances(dc, f, s, n);
 }
 
 }  // namespace
@@ -154,6 +143,7 @@ struct Layout {
 
     // Width of a piece of text starting at pixel x0 of its line.
     int width(const std::u16string& s, int x0 = 0) const {
+        std::vector<int> adv = textAdvances(dc, f, s.data(), int(s.size()));
         int w = 0;
         for (size_t i = 0; i < s.size(); ++i) {
             if (s[i] == u'\t' && tabWidth > 0) {
@@ -161,7 +151,7 @@ struct Layout {
                 w += tabWidth - (pos % tabWidth);
                 continue;
             }
-            w += advanceOf(f, s[i]) + dc->st.charExtra;
+            w += adv[i];
         }
         return w;
     }
@@ -170,6 +160,7 @@ struct Layout {
 struct Line {
     std::u16string text;
     int prefixAt = -1;  // index of the underlined character, or -1
+    bool broken = false;  // a word break ended it (not the paragraph's end)
 };
 
 // Takes the prefix marks out of a line: "&x" underlines x, "&&" is "&".
@@ -196,10 +187,11 @@ bool isSpace(char16_t c) { return c == u' ' || c == u'\t'; }
 // Widths of the prefixes of s: out[n] is the width of s[0, n).
 std::vector<int> prefixWidths(const Layout& L, const std::u16string& s) {
     std::vector<int> out(s.size() + 1, 0);
+    std::vector<int> adv = textAdvances(L.dc, L.f, s.data(), int(s.size()));
     for (size_t i = 0; i < s.size(); ++i) {
         int w = out[i];
         if (s[i] == u'\t' && L.tabWidth > 0) w += L.tabWidth - ((w - L.tabOrigin) % L.tabWidth);
-        else w += advanceOf(L.f, s[i]) + L.dc->st.charExtra;
+        else w += adv[i];
         out[i + 1] = w;
     }
     return out;
@@ -237,7 +229,9 @@ std::u16string pathEllipsis(const Layout& L, const std::u16string& s, int width)
 
 }  // namespace
 
-int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXTPARAMS* params) {
+namespace {
+
+int drawTextLayout(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXTPARAMS* params, bool justify) {
     DcObj* dc = lookupDc(hdc);
     if (!dc || !rc) return 0;
     int n = textLen(text, count);
@@ -301,6 +295,7 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXT
         }
         // Greedy word wrap: break after spaces; trailing spaces are dropped.
         const std::u16string& s = whole.text;
+        const std::vector<int> adv = textAdvances(dc, f, s.data(), int(s.size()));
         size_t start = 0;
         if (s.empty()) lines.push_back(whole);
         while (start < s.size()) {
@@ -309,7 +304,7 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXT
             while (end < s.size()) {
                 if (isSpace(s[end])) lastBreak = end;
                 if (s[end] == u'\t' && L.tabWidth > 0) w += L.tabWidth - ((w - L.tabOrigin) % L.tabWidth);
-                else w += advanceOf(f, s[end]) + dc->st.charExtra;
+                else w += adv[end];
                 if (w > avail && end > start) break;
                 ++end;
             }
@@ -331,6 +326,7 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXT
             while (!l.text.empty() && isSpace(l.text.back())) l.text.pop_back();
             if (whole.prefixAt >= int(start) && whole.prefixAt < int(end))
                 l.prefixAt = whole.prefixAt - int(start);
+            l.broken = next < s.size();
             lines.push_back(l);
             start = next;
             while (start < s.size() && s[start] == u' ') ++start;
@@ -401,6 +397,18 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXT
         int y = top + int(i) * lineH;
         // Tabs become gaps: draw the pieces between them.
         std::vector<int> adv = advancesOf(dc, f, l.text.data(), int(l.text.size()));
+        if (justify && l.broken && w < avail) {
+            // The room left goes to the blanks between the words.
+            int blanks = 0;
+            for (char16_t c : l.text) blanks += c == u' ' ? 1 : 0;
+            int extra = avail - w;
+            for (size_t k = 0, seen = 0; blanks > 0 && k < l.text.size(); ++k) {
+                if (l.text[k] != u' ') continue;
+                adv[k] += extra / blanks + (int(seen) < extra % blanks ? 1 : 0);
+                ++seen;
+            }
+            if (blanks > 0) x = left;
+        }
         if (L.tabWidth > 0) {
             int pos = 0;
             for (size_t k = 0; k < l.text.size(); ++k) {
@@ -428,6 +436,16 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXT
     if (single && (format & (DT_VCENTER | DT_BOTTOM)))
         return int(logicalLen(dc, top - box.top + lineH, true));
     return logicalH;
+}
+
+}  // namespace
+
+int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rc, UINT format, DRAWTEXTPARAMS* params) {
+    return drawTextLayout(hdc, text, count, rc, format, params, false);
+}
+
+int lvDrawTextJustified(HDC hdc, LPCWSTR text, int count, RECT* rc, UINT format) {
+    return drawTextLayout(hdc, const_cast<LPWSTR>(text), count, rc, format & ~DT_MODIFYSTRING, nullptr, true);
 }
 
 int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rc, UINT format) {

@@ -114,18 +114,52 @@ int fallbackAdvanceUnits(const ShapeFont& font, int upem, char32_t cp) {
     return int(std::lround(double(logical.width) / PANGO_SCALE));
 }
 
+namespace {
+
+// A one-line layout of s as drawShapedText lays it out.
+PangoLayout* shapedLayout(PangoContext* context, const ShapeFont& font, const std::string& text) {
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* d = describe(font, font.emPixels);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    return layout;
+}
+
+}  // namespace
+
+std::vector<double> shapedUnitWidths(const ShapeFont& font, const char16_t* s, int n) {
+    std::vector<double> widths(size_t(n > 0 ? n : 0), 0.0);
+    if (n <= 0) return widths;
+    std::vector<int> unitAt;
+    const std::string text = toUtf8(s, n, &unitAt);
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(map);
+    setOptions(context);
+    PangoLayout* layout = shapedLayout(context, font, text);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_cluster_extents(it, nullptr, &logical);
+        const int index = pango_layout_iter_get_index(it);
+        if (index >= 0 && size_t(index) < unitAt.size() && unitAt[size_t(index)] < n)
+            widths[size_t(unitAt[size_t(index)])] += double(logical.width) / PANGO_SCALE * font.xscale;
+    } while (pango_layout_iter_next_cluster(it));
+    pango_layout_iter_free(it);
+    g_object_unref(layout);
+    g_object_unref(context);
+    return widths;
+}
+
 std::vector<ShapedRun> drawShapedText(cairo_t* cr, const ShapeFont& font, const char16_t* s, int n) {
     std::vector<ShapedRun> runs;
     if (!cr || n <= 0) return runs;
     std::vector<int> unitAt;
     const std::string text = toUtf8(s, n, &unitAt);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    setOptions(pango_layout_get_context(layout));
-    pango_layout_context_changed(layout);
-    PangoFontDescription* d = describe(font, font.emPixels);
-    pango_layout_set_font_description(layout, d);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, text.data(), int(text.size()));
+    PangoContext* context = pango_cairo_create_context(cr);
+    setOptions(context);
+    PangoLayout* layout = shapedLayout(context, font, text);
     // The runs and the fonts that draw them.
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     do {
@@ -151,8 +185,8 @@ std::vector<ShapedRun> drawShapedText(cairo_t* cr, const ShapeFont& font, const 
     cairo_move_to(cr, 0, -baseline);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
-    pango_font_description_free(d);
     g_object_unref(layout);
+    g_object_unref(context);
     return runs;
 }
 

@@ -38,6 +38,11 @@ bool needsShaping(char32_t cp);
 // chooses for it; 0 when no font has it.
 int fallbackAdvanceUnits(const ShapeFont& font, int upem, char32_t cp);
 
+// The width each UTF-16 unit of s takes when drawShapedText draws it, in
+// device pixels: a cluster's width goes to its first unit, the others get
+// 0; the widths add up to the width of the drawn line.
+std::vector<double> shapedUnitWidths(const ShapeFont& font, const char16_t* s, int n);
+
 // Draws s (n UTF-16 units) with its baseline origin at (0, 0) of cr's user
 // space (already translated and rotated for the text) in the source colour,
 // with font fallback and bidirectional reordering. Answers the runs drawn.

@@ -116,6 +116,70 @@ TEST_F(GdiShaping, CombiningMarksAndArabicAreShaped) {
     EXPECT_GT(inkIn(dc, RECT{10, 10, 590, 60}), 0);
 }
 
+// The rightmost column of a recording DC's surface that holds ink (any
+// pixel that is not white: colour glyphs count) inside a rectangle; -1 when
+// none.
+int inkRight(HDC dc, const RECT& r) {
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_ink.png";
+    if (!lvDcWritePng(dc, path.c_str())) return -1;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    std::remove(path.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return -1;
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int right = -1;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            if ((px & 0xFFFFFF) != 0xFFFFFF && x > right) right = x;
+        }
+    cairo_surface_destroy(s);
+    return right;
+}
+
+// Text that is shaped (fallback fonts, joined Arabic letters, combining
+// marks, emoji, other scripts) is measured as it is drawn: right-aligned,
+// its ink ends at the rectangle's right edge, and its measured width is the
+// distance the ink covers.
+TEST(GdiShapingMeasure, ShapedTextMeasuresAsItIsDrawn) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+    } cases[] = {
+        {"Arabic, joined", u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"},
+        {"combining marks", u"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301x"},
+        {"Devanagari", u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E"},
+        {"Chinese", u"\u4E2D\u6587\u6587\u672C\u6D4B\u8BD5"},
+        {"emoji", u"ok \U0001F600 \U0001F389 \U0001F44D"},
+    };
+    for (const Case& c : cases) {
+        HDC dc = lvCreateRecordingDC(600, 100, true);
+        ASSERT_NE(dc, nullptr);
+        HFONT font = pinnedFont(u"Arial", -24);
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT box{10, 10, 500, 90};
+        ASSERT_GT(DrawTextW(dc, c.text.c_str(), int(c.text.size()), &box, DT_RIGHT | DT_TOP | DT_SINGLELINE), 0)
+            << c.name;
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, c.text.c_str(), int(c.text.size()), &size)) << c.name;
+        int right = inkRight(dc, RECT{0, 0, 600, 100});
+        EXPECT_GE(right, 500 - 4) << c.name;
+        EXPECT_LE(right, 500) << c.name;
+        // The text starts where the measured width says it does.
+        HDC left = lvCreateRecordingDC(600, 100, true);
+        HGDIOBJ old2 = SelectObject(left, font);
+        RECT at{10, 10, 590, 90};
+        DrawTextW(left, c.text.c_str(), int(c.text.size()), &at, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        EXPECT_NEAR(inkRight(left, RECT{0, 0, 600, 100}), 10 + size.cx, 4) << c.name;
+        SelectObject(left, old2);
+        DeleteDC(left);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+    }
+}
+
 // The output of pdftotext for a file (empty when it fails).
 std::string pdfText(const std::string& path) {
     std::string cmd = "pdftotext -enc UTF-8 '" + path + "' - 2>/dev/null";
