@@ -173,6 +173,15 @@ int32_t EvalAttrLong(LXInstance* instance, AttrExpr* holder) {
     return holder->longCurrent;
 }
 
+int32_t EvalAttrLongRaw(LXInstance* instance, const AttrExpr* holder) {
+    if (holder == nullptr) return 0;
+    if (holder->tree == nullptr || instance == nullptr) return holder->longConstant;
+    EvalContext ctx{instance, instance->tableData, AttrEvalRow(instance)};
+    double d = EvalExprDouble(holder, ctx);
+    if (IsNullNumber(d) || !(d > -2147483648.0 && d < 2147483647.0)) return holder->longConstant;
+    return int32_t(d);
+}
+
 double EvalAttrDouble(LXInstance* instance, AttrExpr* holder) {
     if (holder == nullptr) return 0.0;
     EvalContext ctx = ContextFor(instance, AttrEvalRow(instance));

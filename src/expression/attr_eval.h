@@ -32,6 +32,10 @@ int32_t AttrEvalRow(const LXInstance* instance);
 // the constant when null; converted to pixels by the unit kind. Null
 // holder: 0.
 int32_t EvalAttrLong(LXInstance* instance, AttrExpr* holder);
+// Long holder read as it stands (fonts, brushes and pens): the value for
+// the current row without unit conversion, the constant when the value is
+// null or outside 32 bits; nothing is written into the holder. Null: 0.
+int32_t EvalAttrLongRaw(LXInstance* instance, const AttrExpr* holder);
 // Number holder: the value, the constant when null. Null holder: 0.
 double EvalAttrDouble(LXInstance* instance, AttrExpr* holder);
 // String holder: text owned by the holder, valid until the holder is

@@ -4,31 +4,13 @@
 
 #include "core/instance.h"
 #include "core/units.h"
-#include "data/table_data.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
-#include "expression/eval.h"
 #include "objects/gob_groups.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdiconst.h"
 
 namespace {
-
-// A value for the current row without unit conversion; 0 for none.
-int32_t RawValue(LXInstance* instance, const AttrExpr* holder) {
-    if (holder == nullptr) {
-        return 0;
-    }
-    if (holder->tree == nullptr || instance == nullptr) {
-        return holder->longConstant;
-    }
-    EvalContext ec{instance, instance->tableData, AttrEvalRow(instance)};
-    double d = EvalExprDouble(holder, ec);
-    if (IsNullNumber(d) || !(d > -2147483648.0 && d < 2147483647.0)) {
-        return holder->longConstant;
-    }
-    return int32_t(d);
-}
 
 int Dpi(int value) {
     return value > 0 ? value : 96;
@@ -54,7 +36,7 @@ bool FontValuesToLogFont(LXInstance* instance, const FontRecord* font, LOGFONTW*
     if (font == nullptr) {
         return false;
     }
-    out->lfCharSet = BYTE(RawValue(instance, font->charset));
+    out->lfCharSet = BYTE(EvalAttrLongRaw(instance, font->charset));
     const char16_t* face = nullptr;
     if (font->face != nullptr) {
         face = font->face->tree != nullptr ? EvalAttrString(instance, font->face) : font->face->textConstant;
@@ -66,7 +48,7 @@ bool FontValuesToLogFont(LXInstance* instance, const FontRecord* font, LOGFONTW*
     out->lfFaceName[n] = 0;
 
     BYTE pitchAndFamily = 0;
-    switch (RawValue(instance, font->family)) {
+    switch (EvalAttrLongRaw(instance, font->family)) {
     case 1: pitchAndFamily = FF_ROMAN; break;
     case 2: pitchAndFamily = FF_SWISS; break;
     case 3: pitchAndFamily = FF_MODERN; break;
@@ -74,14 +56,14 @@ bool FontValuesToLogFont(LXInstance* instance, const FontRecord* font, LOGFONTW*
     case 5: pitchAndFamily = FF_DECORATIVE; break;
     default: break;
     }
-    switch (RawValue(instance, font->pitch)) {
+    switch (EvalAttrLongRaw(instance, font->pitch)) {
     case 1: pitchAndFamily |= FIXED_PITCH; break;
     case 2: pitchAndFamily |= VARIABLE_PITCH; break;
     default: break;
     }
     out->lfPitchAndFamily = pitchAndFamily;
 
-    int32_t height = RawValue(instance, font->height);
+    int32_t height = EvalAttrLongRaw(instance, font->height);
     if (height == 0 && instance != nullptr) {
         height = -kDefaultFontPoints;  // no height of its own: the default size, zoomed as any other
     }
@@ -100,12 +82,12 @@ bool FontValuesToLogFont(LXInstance* instance, const FontRecord* font, LOGFONTW*
     } else if (height > 0) {
         out->lfHeight = UnitsToPixelsY(instance, height);
     }
-    out->lfItalic = BYTE(RawValue(instance, font->italic));
-    out->lfStrikeOut = BYTE(RawValue(instance, font->strikethrough));
-    out->lfUnderline = BYTE(RawValue(instance, font->underline));
-    out->lfWeight = RawValue(instance, font->weight);
-    out->lfWidth = RawValue(instance, font->width);
-    out->lfEscapement = RawValue(instance, font->escapement);
-    out->lfOrientation = RawValue(instance, font->orientation);
+    out->lfItalic = BYTE(EvalAttrLongRaw(instance, font->italic));
+    out->lfStrikeOut = BYTE(EvalAttrLongRaw(instance, font->strikethrough));
+    out->lfUnderline = BYTE(EvalAttrLongRaw(instance, font->underline));
+    out->lfWeight = EvalAttrLongRaw(instance, font->weight);
+    out->lfWidth = EvalAttrLongRaw(instance, font->width);
+    out->lfEscapement = EvalAttrLongRaw(instance, font->escapement);
+    out->lfOrientation = EvalAttrLongRaw(instance, font->orientation);
     return FontHasExpressions(font);
 }

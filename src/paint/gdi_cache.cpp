@@ -4,10 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "data/table_data.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
-#include "expression/eval.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "objects/font_values.h"
@@ -19,22 +17,6 @@
 namespace {
 
 constexpr uint32_t kTransparentBit = 0x20000000u;
-
-// A value for the current row without unit conversion; 0 for none.
-int32_t RawValue(LXInstance* instance, const AttrExpr* holder) {
-    if (holder == nullptr) {
-        return 0;
-    }
-    if (holder->tree == nullptr || instance == nullptr) {
-        return holder->longConstant;
-    }
-    EvalContext ec{instance, instance->tableData, AttrEvalRow(instance)};
-    double d = EvalExprDouble(holder, ec);
-    if (IsNullNumber(d) || !(d > -2147483648.0 && d < 2147483647.0)) {
-        return holder->longConstant;
-    }
-    return int32_t(d);
-}
 
 bool IsExpression(const AttrExpr* holder) {
     return holder != nullptr && holder->tree != nullptr;
@@ -125,7 +107,7 @@ void Release(Entry*& held) {
 }
 
 uint32_t AttributeColor(LXInstance* instance, const AttrExpr* holder) {
-    return uint32_t(RawValue(instance, holder));
+    return uint32_t(EvalAttrLongRaw(instance, holder));
 }
 
 }  // namespace
@@ -255,7 +237,7 @@ HFONT GetFont(LXInstance* instance, FontRecord* font, PaintRecord* paint, bool m
         SelectObject(paint->referenceDC, made);
     }
 
-    int32_t requested = RawValue(instance, font->height);
+    int32_t requested = EvalAttrLongRaw(instance, font->height);
     if (requested == 0) requested = -kDefaultFontPoints;
     entry->charExtra = 0;
     if (instance->fontBias == 1 && !printer && Previewing(instance) && requested < 0) {
@@ -291,7 +273,7 @@ void SelectBrush(LXInstance* instance, BrushAttributes* brush, PaintRecord* pain
         return;
     }
     uint32_t color = AttributeColor(instance, brush->color);
-    int16_t hatch = int16_t(RawValue(instance, brush->hatch));
+    int16_t hatch = int16_t(EvalAttrLongRaw(instance, brush->hatch));
     BrushCacheEntry* entry = nullptr;
     BrushCacheEntry** tail = &instance->brushCache;
     for (; *tail != nullptr; tail = &(*tail)->next) {
@@ -339,8 +321,8 @@ void SelectPen(LXInstance* instance, PenAttributes* pen, PaintRecord* paint, boo
     if (!dynamic && !noCache && pen->entry != nullptr && pen->entry == paint->pen) {
         return;
     }
-    int16_t style = int16_t(RawValue(instance, pen->style));
-    int32_t width = RawValue(instance, pen->width);
+    int16_t style = int16_t(EvalAttrLongRaw(instance, pen->style));
+    int32_t width = EvalAttrLongRaw(instance, pen->width);
     if (!dynamic && instance->Flag2(lxFlag2Printing) && instance->units != 1) {
         width = int32_t((long long)width * Dpi(instance->pixelsPerInchX) / Dpi(instance->screenPixelsPerInchX));
     }
@@ -388,7 +370,7 @@ void SetBackground(LXInstance* instance, const BackgroundPair* background, Paint
     if (instance == nullptr || paint == nullptr) {
         return;
     }
-    int32_t modeValue = background != nullptr ? RawValue(instance, background->mode) : 0;
+    int32_t modeValue = background != nullptr ? EvalAttrLongRaw(instance, background->mode) : 0;
     uint32_t color = background != nullptr ? AttributeColor(instance, background->color) : 0xFFFFFFu;
     int mode = modeValue == 1 || (color & kTransparentBit) != 0 ? TRANSPARENT : OPAQUE;
     bool metafile = MetafileOutput(instance) && paint->referenceDC != nullptr;

@@ -25,24 +25,41 @@ std::vector<std::pair<std::string, std::u16string>> shapedRuns(HDC dc) {
     return out;
 }
 
-// Dark pixels of a recording DC's surface inside a rectangle, written out
-// and read back as PNG.
-int inkIn(HDC dc, const RECT& r) {
+// The pixels of a recording DC's surface, written out and read back as PNG
+// (empty when that fails).
+struct SurfacePixels {
+    std::vector<uint32_t> px;
+    int width = 0;
+    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+SurfacePixels pixelsOf(HDC dc) {
+    SurfacePixels out;
     const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_shaping.png";
-    if (!lvDcWritePng(dc, path.c_str())) return -1;
+    if (!lvDcWritePng(dc, path.c_str())) return out;
     cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
     std::remove(path.c_str());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return -1;
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        out.width = cairo_image_surface_get_width(s);
+        for (int y = 0; y < cairo_image_surface_get_height(s); ++y)
+            for (int x = 0; x < out.width; ++x)
+                out.px.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// Dark pixels of a recording DC's surface inside a rectangle.
+int inkIn(HDC dc, const RECT& r) {
+    SurfacePixels p = pixelsOf(dc);
+    if (p.px.empty()) return -1;
     int ink = 0;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-            if ((px & 0xFF) < 128) ++ink;
-        }
-    cairo_surface_destroy(s);
+        for (int x = r.left; x < r.right; ++x)
+            if ((p.At(x, y) & 0xFF) < 128) ++ink;
     return ink;
 }
 
@@ -120,21 +137,11 @@ TEST_F(GdiShaping, CombiningMarksAndArabicAreShaped) {
 // pixel that is not white: colour glyphs count) inside a rectangle; -1 when
 // none.
 int inkRight(HDC dc, const RECT& r) {
-    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_ink.png";
-    if (!lvDcWritePng(dc, path.c_str())) return -1;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-    std::remove(path.c_str());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return -1;
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
+    SurfacePixels p = pixelsOf(dc);
     int right = -1;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-            if ((px & 0xFFFFFF) != 0xFFFFFF && x > right) right = x;
-        }
-    cairo_surface_destroy(s);
+    for (int y = r.top; !p.px.empty() && y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if ((p.At(x, y) & 0xFFFFFF) != 0xFFFFFF && x > right) right = x;
     return right;
 }
 
