@@ -54,6 +54,9 @@ private:
     void BreakAtGroup(int32_t row, GroupBreakRecord* brk);
     void BreakAtRow(int32_t row);
     void NextPage(int32_t row);
+    // When the position passed the page's end (pages kept), the page
+    // counter moves over the pages the content ran onto.
+    void RunOverPages();
     // The tree's nodes of a row: the headers of the groups that start at
     // it and its leaf (inserted the first time), and their places.
     void InsertTreeNodes(int32_t row, const GroupBreakRecord* brk);
@@ -225,6 +228,17 @@ void RowLayout::PlaceTreeHeaders(int32_t row, const GroupBreakRecord* brk) {
     }
 }
 
+void RowLayout::RunOverPages() {
+    if (!paged_ || pageHeight_ <= 0 || pos_ <= pageHeight_) return;
+    pageCounter_ += pos_ / pageHeight_;
+    pos_ %= pageHeight_;
+    if (pos_ == 0) {
+        // Content that ends exactly at a page's end stays on that page.
+        pos_ = pageHeight_;
+        --pageCounter_;
+    }
+}
+
 // Moves to the top of the next page and opens its page entry.
 void RowLayout::NextPage(int32_t row) {
     y_ += pageHeight_ - pos_;
@@ -343,21 +357,14 @@ int32_t RowLayout::Run() {
         if (perDetail >= 2 && (r + 1) % perDetail != 0 && brk == nullptr && !lastRow_) advance = 0;
         y_ += advance;
         pos_ += advance;
-        if (paged_ && pageHeight_ > 0 && pos_ > pageHeight_) {
-            // A row taller than the page runs over the pages it spans.
-            pageCounter_ += pos_ / pageHeight_;
-            pos_ %= pageHeight_;
-            if (pos_ == 0) {
-                pos_ = pageHeight_;
-                --pageCounter_;
-            }
-        }
+        RunOverPages();  // a row taller than the page
         int32_t trailersOnly = trailerSpace_ - (lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0);
         if (brk != nullptr) brk->trailerY = Scale(y_);
         if (lastRow_ && BandHasObjects(summary)) summaryY = Scale(y_ + trailersOnly);
         if (brk != nullptr || lastRow_) {
             y_ += trailerSpace_;
             pos_ += trailerSpace_;
+            RunOverPages();  // trailers or a summary taller than the rest of the page
         }
     }
     if (preview_) {

@@ -1,7 +1,8 @@
 // The rows of a rendered screen page through the recording device context:
 // n-up rows side by side, band colours that follow the painted row, page
 // numbers of each page's footer, rows clipped to their own rectangle, the
-// grand totals of a report without rows, and the tree style's hidden rows,
+// grand totals of a report without rows and of a summary taller than a
+// page, and the tree style's hidden rows,
 // expand boxes and connecting lines.
 #include <gtest/gtest.h>
 
@@ -159,6 +160,34 @@ TEST_F(PainterRows, ReportWithoutRowsShowsItsSummary) {
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(total[0]->args[0], 5);
     EXPECT_EQ(total[0]->args[1], r.instance->detailBand->windowTop + 2);
+}
+
+// A summary taller than what is left of the page runs onto the pages after
+// it: its bottom is drawn inside the detail area of the last page.
+TEST_F(PainterRows, SummaryTallerThanThePageRunsOntoTheNextPages) {
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=20)\nsummary(height=700)\n"
+        u"table(column=(type=char(10) name=n dbname=\"t.n\"))\n"
+        u"column(band=detail id=1 x=\"0\" y=\"2\" width=\"60\" height=\"16\" name=n)\n"
+        u"text(band=summary text=\"top\" x=\"5\" y=\"2\" width=\"100\" height=\"16\" name=first)\n"
+        u"text(band=summary text=\"bottom\" x=\"5\" y=\"680\" width=\"100\" height=\"16\" name=last)\n";
+    InlineRowsReport r(source, {{u"a"}, {u"b"}});
+    ASSERT_NE(r.instance, nullptr);
+    std::vector<Ops> pages = RenderOps(r.instance);
+    // The last row goes to a page of its own with the summary's start; the
+    // rest of the summary takes the page after it.
+    ASSERT_EQ(pages.size(), 3u);
+    const BandDefinition* detail = r.instance->detailBand;
+    auto inside = [&](const LvDrawOp* op) {
+        return op->args[1] >= detail->windowTop && op->args[3] <= detail->windowBottom;
+    };
+    EXPECT_EQ(TextsOf(pages[1], u"b").size(), 1u);
+    auto top = TextsOf(pages[1], u"top");
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_TRUE(inside(top[0]));
+    auto bottom = TextsOf(pages[2], u"bottom");
+    ASSERT_EQ(bottom.size(), 1u);
+    EXPECT_TRUE(inside(bottom[0]));
 }
 
 // The tree style: a collapsed node hides its rows, and the next node's
