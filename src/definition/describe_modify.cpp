@@ -94,6 +94,47 @@ long long TakeColumnAttribute(SyntaxContext* ctx, std::u16string* attribute) {
     return n;
 }
 
+// An object's "attributes" answer (the output from start on) keeps only the
+// names the object itself answers: some are answered only in one
+// presentation style or edit style (lineremove in rich text, the inkedit
+// names for an inkedit column), and a list should not offer what Describe
+// then refuses.
+template <typename Ask>
+void KeepAnsweredNames(SyntaxContext* ctx, int32_t start, Ask ask) {
+    if (ctx->outText == nullptr || ctx->outLength <= start) return;
+    std::u16string listed(ctx->outText + start, size_t(ctx->outLength - start));
+    std::u16string kept;
+    size_t at = 0;
+    if (!listed.empty() && listed[0] == u'\n') {
+        kept = u"\n";
+        at = 1;
+    }
+    bool first = true;
+    while (at <= listed.size()) {
+        size_t tab = listed.find(u'\t', at);
+        if (tab == std::u16string::npos) tab = listed.size();
+        std::u16string name = listed.substr(at, tab - at);
+        at = tab + 1;
+        if (name.empty()) continue;
+        char16_t* savedText = ctx->outText;
+        int32_t savedCapacity = ctx->outCapacity;
+        int32_t savedLength = ctx->outLength;
+        ctx->outText = nullptr;
+        ctx->outCapacity = ctx->outLength = 0;
+        bool answers = name == u"attributes" || ask(name.c_str()) == 0;
+        if (ctx->outText != nullptr) shPoolFree(ctx->pool, ctx->outText);
+        ctx->outText = savedText;
+        ctx->outCapacity = savedCapacity;
+        ctx->outLength = savedLength;
+        if (!answers) continue;
+        if (!first) kept += u'\t';
+        kept += name;
+        first = false;
+    }
+    ctx->outLength = start;
+    AppendOut(ctx, kept);
+}
+
 // "#n" "." attribute: 0 when the request does not start with a column
 // number; otherwise 1 with *status set.
 int DescribeColumnByNumber(SyntaxContext* ctx, DescribeFound* found, int* status) {
@@ -106,7 +147,11 @@ int DescribeColumnByNumber(SyntaxContext* ctx, DescribeFound* found, int* status
     found->object = ColumnObject(instance, int(n));
     found->column = int16_t(n);
     LXColumnGob column(instance, found->object);
+    int32_t start = ctx->outLength;
     *status = column.DescribeAttribute(ctx, attribute.c_str(), int(n));
+    if (*status == 0 && attribute == u"attributes") {
+        KeepAnsweredNames(ctx, start, [&](const char16_t* name) { return column.DescribeAttribute(ctx, name, int(n)); });
+    }
     return 1;
 }
 
@@ -121,7 +166,12 @@ int DescribeNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& 
         found->column = 0;
         if (gob->definition != nullptr && gob->definition->kind == gobColumn)
             found->column = static_cast<ColumnDefinition*>(gob->definition)->column;
-        return gob->Describe(ctx, attribute.c_str());
+        int32_t start = ctx->outLength;
+        int status = gob->Describe(ctx, attribute.c_str());
+        if (status == 0 && attribute == u"attributes") {
+            KeepAnsweredNames(ctx, start, [&](const char16_t* name) { return gob->Describe(ctx, name); });
+        }
+        return status;
     }
     if (int column = ColumnByName(root->instance, object)) {
         found->object = ColumnObject(root->instance, column);
@@ -129,7 +179,13 @@ int DescribeNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& 
         // A table column that no object of that name shows answers for
         // itself, whatever object shows it under another name.
         LXColumnGob temporary(root->instance, nullptr);
-        return temporary.DescribeAttribute(ctx, attribute.c_str(), column);
+        int32_t start = ctx->outLength;
+        int status = temporary.DescribeAttribute(ctx, attribute.c_str(), column);
+        if (status == 0 && attribute == u"attributes") {
+            KeepAnsweredNames(ctx, start,
+                              [&](const char16_t* name) { return temporary.DescribeAttribute(ctx, name, column); });
+        }
+        return status;
     }
     return 1;
 }

@@ -235,6 +235,9 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
             AppendOut(ctx, u")");
             AppendOut(ctx, kLineEnd);
         }
+        // The summary band keeps its height, colour and pointer in this
+        // style too.
+        if (summary != nullptr) summary->WriteSyntax(ctx);
     } else {
         // Headers with the same number are read back in the reverse of their
         // written order (each goes before its equals), so such a run is

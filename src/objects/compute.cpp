@@ -7,6 +7,7 @@
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
+#include "expression/eval_items.h"
 #include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
@@ -175,16 +176,36 @@ bool IsDateOnlyExpression(const AttrExpr* expression) {
     return expression != nullptr && ExprResultType(expression->tree) == exprDate && IsDateOnly(expression->tree);
 }
 
-const char16_t* ColTypeName(const AttrExpr* expression) {
+// The tree whose result type is the expression's: an aggregate registered
+// with the report stands in the tree as a reference to its list entry.
+const ExprNode* TypedTree(LXInstance* instance, const ExprNode* tree) {
+    if (instance == nullptr || tree == nullptr) return tree;
+    switch (tree->opcode) {
+    case opAggregateResult:
+    case opDecimalAggregateResult:
+    case opCumulativeSumResult:
+    case opCumulativeSumDecimalResult: {
+        auto* ref = static_cast<const ExprAggregateResult*>(tree);
+        EvalContext ctx{instance, instance->tableData, 0};
+        const ExprNode* aggregate = GetEvalItemSource().AggregateNode(ctx, ref->range, ref->index);
+        return aggregate != nullptr ? aggregate : tree;
+    }
+    default:
+        return tree;
+    }
+}
+
+const char16_t* ColTypeName(LXInstance* instance, const AttrExpr* expression) {
     if (expression == nullptr || expression->tree == nullptr) {
         return u"?";
     }
-    switch (ExprResultType(expression->tree)) {
+    const ExprNode* tree = TypedTree(instance, expression->tree);
+    switch (ExprResultType(tree)) {
     case exprString:
     case exprBoolean:
     case exprBitmap: return u"char";
     case exprNumber: return u"number";
-    case exprDate: return IsDateOnlyExpression(expression) ? u"date" : u"datetime";
+    case exprDate: return IsDateOnly(tree) ? u"date" : u"datetime";
     case exprTime: return u"time";
     case exprDecimal: return u"decimal";
     default: return u"?";
@@ -298,7 +319,7 @@ int LXComputeGob::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     case cAlignment: DescribeValue(ctx, r->alignment); break;
     case cFormat: DescribeValue(ctx, r->format); break;
     case cExpression: DescribeValue(ctx, r->expression); break;
-    case cColType: DescribeText(ctx, ColTypeName(r->expression)); break;
+    case cColType: DescribeText(ctx, ColTypeName(ctx->instance, r->expression)); break;
     case cLineRemove: DescribeYesNo(ctx, r->lineRemove != 0); break;
     case cMultiline: DescribeYesNo(ctx, r->multiline != 0); break;
     default:

@@ -75,6 +75,49 @@ TEST(Describe, RequestsAndTheirAnswers) {
     for (const Case& c : cases) EXPECT_EQ(Describe(r.instance, c.request), c.answer) << text16::ToUtf8(c.request);
 }
 
+// "attributes" lists only names the object answers: the rich-text names of
+// columns and computes outside that style, the inkedit names outside that
+// edit style and row_in_detail outside the n-up layout are not offered.
+TEST(Describe, EveryListedAttributeIsAnswered) {
+    const std::u16string objects =
+        u"column(band=detail id=3 name=scol x=\"5\" y=\"2\" height=\"10\" width=\"20\" edit.limit=5)\n"
+        u"column(band=detail id=4 name=ink x=\"5\" y=\"2\" height=\"10\" width=\"20\" inkedit.limit=5)\n"
+        u"line(band=detail name=l1 x1=\"1\" y1=\"1\" x2=\"9\" y2=\"1\")\n"
+        u"rectangle(band=detail name=r1 x=\"1\" y=\"2\" height=\"10\" width=\"20\")\n"
+        u"button(band=detail name=b1 text=\"b\" x=\"1\" y=\"2\" height=\"10\" width=\"20\")\n";
+    const struct {
+        std::u16string source;
+        std::vector<const char16_t*> names;
+        const char* notListed;  // a name that must not be offered ("" for none)
+    } cases[] = {
+        {kSource + objects, {u"t1", u"c1", u"xcol", u"scol", u"l1", u"r1", u"b1", u"#2", u"s"}, "lineremove"},
+        {kSource + objects, {u"scol"}, "inkedit.format"},
+        {kSource + objects, {u"xcol"}, "row_in_detail"},
+        {kSource + objects, {u"ink"}, ""},
+    };
+    for (const auto& c : cases) {
+        InlineRowsReport r(c.source, kRows);
+        ASSERT_NE(r.instance, nullptr);
+        for (const char16_t* object : c.names) {
+            SCOPED_TRACE(text16::ToUtf8(object));
+            std::string listed = Describe(r.instance, (std::u16string(object) + u".attributes").c_str());
+            ASSERT_GT(listed.size(), 20u) << listed;
+            size_t at = 0;
+            while (at < listed.size()) {
+                size_t tab = listed.find('\t', at);
+                if (tab == std::string::npos) tab = listed.size();
+                std::string name = listed.substr(at, tab - at);
+                at = tab + 1;
+                std::u16string request = std::u16string(object) + u"." + text16::FromUtf8(name);
+                EXPECT_EQ(Describe(r.instance, request.c_str()).find('!'), std::string::npos) << name;
+            }
+            if (*c.notListed != 0) {
+                EXPECT_EQ(("\t" + listed + "\t").find(std::string("\t") + c.notListed + "\t"), std::string::npos);
+            }
+        }
+    }
+}
+
 TEST(Describe, NullInstanceAnswersNull) { EXPECT_EQ(DescribeInstance(nullptr, u"t1.x"), nullptr); }
 
 TEST(Describe, FoundObjectAndColumnAreHandedBack) {

@@ -129,11 +129,12 @@ std::vector<RoundTripCase> Cases() {
         {"label style without a label name", Report("processing=2"), Encoding::Utf8, {{u"label.name", "?"}}, {}},
         {"grid style", Report("processing=1 grid.lines=3 grid.columnmove=no grid.color=0 row.resize=2"),
          Encoding::Utf8, {{u"grid.columnmove", "no"}, {u"row.resize", "2"}}, {}},
-        {"rich text with fields", Report(kRichText, "detail(text=\"Dear ~\"x~\"\")\nheader(text=\"H\")\n") +
+        {"rich text with fields", Report(kRichText, "detail(text=\"Dear ~\"x~\"\")\nheader(text=\"H\")\n"
+                                                    "summary(height=10 color=\"255\")\n") +
                                       kRichTextFields,
-         Encoding::Utf8, {{u"richtext.toolbar", "yes"}, {u"richtext.headerfooter", "no"}}, {},
-         {"column(name=hired_on id=4 ", "compute(name=since lineremove=no multiline=yes",
-          " detail(height=20 text=\"Dear ~\"x~\"\")"}},
+         Encoding::Utf8, {{u"richtext.toolbar", "yes"}, {u"richtext.headerfooter", "no"}, {u"summary.height", "10"}},
+         {}, {"column(name=hired_on id=4 ", "compute(name=since lineremove=no multiline=yes",
+              " detail(height=20 text=\"Dear ~\"x~\"\")", "summary(height=10 color=\"255\" )"}},
         {"groups, unnamed columns, date computes", Report("units=1", kGroupsAndObjects), Encoding::Utf8, {},
          {2, 3, -1, 4, 0, 6, -1},
          {"by=(\"#2\" \"#3\"", "column(name=hired band=detail", "column(name=mixedcase band=detail"}},

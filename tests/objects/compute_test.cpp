@@ -126,6 +126,29 @@ TEST(ComputeDescribe, Particulars) {
     EXPECT_LT(names.find("background.color"), names.find("font.charset"));
 }
 
+// An aggregate registered with the report stands in the compute's tree as
+// a reference to the report's list: coltype answers the aggregate's type.
+TEST(ComputeDescribe, ColumnTypeOfAnAggregate) {
+    const struct {
+        const char* expression;
+        const char* type;
+    } cases[] = {
+        {"sum(id for all)", "number"},
+        {"sum(salary for all)", "decimal"},
+        {"max(hired for all)", "datetime"},
+        {"first(name for all)", "char"},
+        {"cumulativesum(id for all)", "number"},
+        {"count(id for all) > 1", "char"},
+    };
+    for (const auto& c : cases) {
+        Compiled report(ObjectsReport(Compute(("expression=\"" + std::string(c.expression) + "\"").c_str()).c_str()));
+        ASSERT_TRUE(report.ok()) << report.Error();
+        LXComputeGob gob(report.instance, report.instance->detailBand->firstGob);
+        ObjectRequest request(report.instance);
+        EXPECT_EQ(request.Describe(&gob, u"coltype"), c.type) << c.expression;
+    }
+}
+
 TEST(ComputeModify, Particulars) {
     Compiled report(ObjectsReport(Compute("expression=\"id\"").c_str()));
     ASSERT_TRUE(report.ok()) << report.Error();
