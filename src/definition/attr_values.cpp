@@ -360,11 +360,14 @@ int32_t CountChar(const char16_t* text, char16_t ch) {
 }
 
 void ReportSyntaxError(SyntaxContext* ctx) {
+    ReportSyntaxErrorAt(ctx, ctx->lexer != nullptr ? shLexerLine(ctx->lexer) : 1,
+                        ctx->lexer != nullptr ? shLexerColumn(ctx->lexer) : 1);
+}
+
+void ReportSyntaxErrorAt(SyntaxContext* ctx, int line, int column) {
     if (ctx->HasError()) {
         return;
     }
-    int line = ctx->lexer != nullptr ? shLexerLine(ctx->lexer) : 1;
-    int column = ctx->lexer != nullptr ? shLexerColumn(ctx->lexer) : 1;
     std::u16string text = shFormatMessage(93, {shMsgArg(line), shMsgArg(column)});
     size_t n = std::min(text.size(), size_t(lxFirstErrorCapacity - 1));
     text.copy(ctx->firstError, n);

@@ -84,6 +84,8 @@ int32_t CountChar(const char16_t* text, char16_t ch);
 // Records message 93 with the token stream's line and column as the first
 // error, unless an error is already recorded.
 void ReportSyntaxError(SyntaxContext* ctx);
+// The same at a place the caller names.
+void ReportSyntaxErrorAt(SyntaxContext* ctx, int line, int column);
 
 // Output helpers (the context's output text). -1 when memory is short.
 int32_t AppendOut(SyntaxContext* ctx, std::u16string_view text);

@@ -18,6 +18,7 @@
 #include "definition/syntax_context.h"
 #include "definition/table_element.h"
 #include "definition/taken_token.h"
+#include "definition/report_syntax.h"
 #include "definition/table_replace.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
@@ -359,12 +360,28 @@ int ModifyAllObjects(LXLorvantine* root, SyntaxContext* ctx, int* status) {
     return 1;
 }
 
-int ModifyNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& word) {
+// Where in the word of a report request ("lorvantine." ...) a refusal
+// that read nothing past the word points: at the attribute, after the
+// prefix of a settings element or band that exists, else at that prefix.
+size_t ReportNamePart(LXLorvantine* root, std::u16string_view attribute) {
+    const size_t start = std::u16string_view(u"lorvantine.").size();
+    size_t end = ElementPrefixEnd(attribute);
+    if (end == std::u16string_view::npos || end + 1 >= attribute.size()) return start;
+    bool known = false;
+    LXObject* element = PrefixObject(root, attribute.substr(0, end), &known);
+    return known && element != nullptr ? start + end + 1 : start;
+}
+
+int ModifyNamed(LXLorvantine* root, SyntaxContext* ctx, const std::u16string& word, size_t* namePart) {
     size_t dot = word.find(u'.');
     std::u16string object = word.substr(0, dot);
     std::u16string attribute = word.substr(dot + 1);
     LXInstance* instance = root->instance;
-    if (object == u"lorvantine") return root->Modify(ctx, attribute.c_str());
+    *namePart = 0;
+    if (object == u"lorvantine") {
+        *namePart = ReportNamePart(root, attribute);
+        return root->Modify(ctx, attribute.c_str());
+    }
     if (LXGob* gob = NamedObject(root, object)) {
         if (!ModifyPunctFollows(ctx, u"=")) return 1;
         if (instance->presentationStyle == lxStyleLabel) NoteModify(ctx, lxModifyLabelLayout);
@@ -399,12 +416,17 @@ int ExecuteModify(LXLorvantine* root, SyntaxContext* ctx) {
         if (shLexerNextType(ctx->lexer) == shTokEnd) return 0;
         int status = 1;
         Token word(ctx, shLexerTake(ctx->lexer, shTokWord));
+        // A refusal that read nothing past the word points into the word:
+        // at the part of the name that is refused.
+        const int wordLine = shLexerLine(ctx->lexer);
+        const int wordColumn = shLexerColumn(ctx->lexer);
+        size_t namePart = 0;
         if (!word) {
             if (ModifyColumnByNumber(ctx, &status) == 0 && ModifyAllObjects(root, ctx, &status) == 0) status = 1;
         } else {
             std::u16string name = LowerName(word.Text());
             if (name.find(u'.') != std::u16string::npos) {
-                status = ModifyNamed(root, ctx, name);
+                status = ModifyNamed(root, ctx, name, &namePart);
             } else {
                 // create, table and destroy build and remove whole elements.
                 status = RunModifyCommand(root, ctx, name);
@@ -413,7 +435,12 @@ int ExecuteModify(LXLorvantine* root, SyntaxContext* ctx) {
         if (ctx->modify != nullptr) ctx->modify->flags &= ~uint32_t(lxModifyCrosstabDefinition);
         if (ctx->modify != nullptr && (ctx->modify->flags & lxModifyStop) != 0) return 0;
         if (status > 0) {
-            ModifySyntaxError(ctx);
+            ctx->firstError[0] = 0;
+            if (namePart > 0 && shLexerLine(ctx->lexer) == wordLine && shLexerColumn(ctx->lexer) == wordColumn) {
+                ReportSyntaxErrorAt(ctx, wordLine, wordColumn + int(namePart));
+            } else {
+                ReportSyntaxError(ctx);
+            }
             return status;
         }
         if (status < 0) return 0;

@@ -172,6 +172,31 @@ TEST(Modify, ChangesAndErrors) {
     }
 }
 
+// A refused request of the report or one of its settings elements points
+// at what was refused: the value read, else the part of the name (the
+// attribute of an element that exists, the element's name when it does not).
+TEST(Modify, RefusalsInsideSettingsElementsPointAtTheirPlace) {
+    const std::u16string source = kSource + u"htmlgen(pageSize=\"10\")\n";
+    const struct {
+        const char16_t* request;
+        const char* error;
+    } cases[] = {
+        {u"lorvantine.htmlgen.nosuch=1", "Line 1  Column 20: incorrect syntax."},
+        {u"lorvantine.htmlgen.pagesize=abc", "Line 1  Column 29: incorrect syntax."},
+        {u"t1.x=5 lorvantine.htmlgen.nosuch=1", "Line 1  Column 27: incorrect syntax."},
+        {u"t1.x=5\n  lorvantine.htmlgen.nosuch=1", "Line 2  Column 22: incorrect syntax."},
+        {u"lorvantine.nosuch=1", "Line 1  Column 12: incorrect syntax."},
+        {u"lorvantine.tree.nosuch=1", "Line 1  Column 12: incorrect syntax."},  // no such element
+        {u"lorvantine.htmlgen.pagesize=5 lorvantine.color=x", "Line 1  Column 48: incorrect syntax."},
+        {u"nosuch.x=1", "Line 1  Column 1: incorrect syntax."},
+    };
+    for (const auto& c : cases) {
+        InlineRowsReport r(source, kRows);
+        ASSERT_NE(r.instance, nullptr);
+        EXPECT_EQ(Modify(r.instance, c.request), c.error) << text16::ToUtf8(c.request);
+    }
+}
+
 TEST(Modify, AggregatesOfAChangedExpressionAreComputed) {
     InlineRowsReport r(kSource, kRows);
     ASSERT_NE(r.instance, nullptr);
