@@ -1,6 +1,8 @@
 // Memory of the row store: 1,000,000 rows of five columns (long, two short
 // strings, double, datetime) in the primary buffer, in bytes per row, and
-// the part of it beyond the item values' own bytes.
+// the part of it beyond the item values' own bytes: rows stored item by item
+// (as inserts and imports store them) and rows whose values are kept in
+// their own block (as a retrieve stores them).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -74,5 +76,44 @@ void BM_RowsBytesPerRow(benchmark::State& state) {
     state.counters["beyond_items_per_row"] = beyondItems;
 }
 BENCHMARK(BM_RowsBytesPerRow)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RowsBytesPerRowInBlock(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    double perRow = 0;
+    double beyondItems = 0;
+    for (auto _ : state) {
+        LXInstance* report = MakeFiveColumnReport();
+        size_t before = shPoolGetStats(report->pool).totalBytes;
+        LXDataBuffer* buffer = report->tableData->primaryBuffer;
+        shDateTime when{};
+        shDateTimeFromYMD(&when, 2024, 5, 17);
+        char16_t name[8] = u"name000";
+        const size_t itemBytes = 4 + 16 + 8 + 8 + 12;
+        for (int32_t r = 0; r < n; ++r) {
+            char* values = nullptr;
+            ItemSlot* row = buffer->AppendRowWithValues(itemBytes, &values);
+            name[4] = char16_t(u'0' + r % 10);
+            name[5] = char16_t(u'0' + (r / 10) % 10);
+            double amount = r * 0.5;
+            std::memcpy(values, &amount, 8);
+            std::memcpy(values + 8, &r, 4);
+            std::memcpy(values + 12, &when, 12);
+            std::memcpy(values + 24, name, 16);
+            std::memcpy(values + 40, u"abc", 8);
+            row[4] = reinterpret_cast<ItemSlot>(values);
+            row[1] = reinterpret_cast<ItemSlot>(values + 8);
+            row[5] = reinterpret_cast<ItemSlot>(values + 12);
+            row[2] = reinterpret_cast<ItemSlot>(values + 24);
+            row[3] = reinterpret_cast<ItemSlot>(values + 40);
+        }
+        size_t after = shPoolGetStats(report->pool).totalBytes;
+        perRow = double(after - before) / n;
+        beyondItems = double(after - before - itemBytes * size_t(n)) / n;
+        DestroyRuntime(report);
+    }
+    state.counters["bytes_per_row"] = perRow;
+    state.counters["beyond_items_per_row"] = beyondItems;
+}
+BENCHMARK(BM_RowsBytesPerRowInBlock)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,36 +22,29 @@ int CurrentMode(const LXDataBuffer* buffer) {
     return owner != nullptr ? owner->itemStoreMode : 0;
 }
 
-int SlotCount(const TableData* table) {
-    return table->geometrySlotCount > 0 ? table->geometrySlotCount : 1;
-}
-
 bool IsBlobColumn(const TableData* table, int column) {
     uint8_t type = table->columns[column].type;
     return type == itemBlob || type == itemOle;
 }
 
-// Allocates a row block with its header and the geometry of view slot 0.
-ItemSlot* NewRowBlock(LXInstance* instance, TableData* table) {
-    size_t slots = size_t(table->slotCount > 0 ? table->slotCount : 1);
-    size_t views = size_t(SlotCount(table));
-    size_t groups = size_t(instance->groupCount > 0 ? instance->groupCount : 0);
-    size_t bytes = slots * sizeof(ItemSlot) + sizeof(RowHeader) + views * sizeof(RowGeometry*) + sizeof(RowGeometry) +
-                   groups * sizeof(intptr_t);
+size_t SlotBytes(const TableData* table) {
+    return size_t(table->slotCount > 0 ? table->slotCount : 1) * sizeof(ItemSlot);
+}
+
+// Allocates a row block with its header and room for valueBytes bytes of
+// values after it. The row has no geometry yet: its header names the report
+// that owns the data, whose settings the geometry takes when it is made.
+ItemSlot* NewRowBlock(LXInstance* instance, TableData* table, size_t valueBytes = 0) {
+    size_t slots = SlotBytes(table);
     ItemHeap* heap = ItemHeapOf(instance);
-    auto* row = static_cast<ItemSlot*>(heap != nullptr ? ItemAllocZero(heap, bytes) : nullptr);
+    auto* row = static_cast<ItemSlot*>(heap != nullptr ? ItemAllocZero(heap, slots + sizeof(RowHeader) + valueBytes)
+                                                       : nullptr);
     if (row == nullptr) {
         return nullptr;
     }
-    auto* header = reinterpret_cast<RowHeader*>(row + slots);
-    auto** geometry = reinterpret_cast<RowGeometry**>(header + 1);
-    auto* g0 = reinterpret_cast<RowGeometry*>(geometry + views);
-    g0->height = RowDetailHeightPixels(instance);
-    g0->owner = instance;
-    g0->groupSlotCount = uint16_t(groups);
-    geometry[0] = g0;
-    header->geometry = geometry;
-    header->geometryCount = int16_t(views);
+    auto* header = reinterpret_cast<RowHeader*>(reinterpret_cast<char*>(row) + slots);
+    header->geometryOwner = ItemOwnerInstance(instance);
+    header->geometryCount = int16_t(-(table->geometrySlotCount > 0 ? table->geometrySlotCount : 1));
     header->rowId = ++table->lastRowId;
     row[0] = reinterpret_cast<ItemSlot>(header);
     return row;
@@ -62,9 +55,18 @@ int32_t NextRowY(LXInstance* instance, const ItemSlot* previous, int slot, int32
     if (i == 0 || previous == nullptr) {
         return 0;
     }
-    const RowGeometry* g = RowGeometryOf(previous, slot);
-    int32_t y = g != nullptr ? g->y : 0;
+    int32_t y = RowViewY(previous, slot);
     return (i % RowsAcrossOf(instance) == 0) ? y + RowDetailHeightPixels(instance) : y;
+}
+
+// Sets the row's y in a view slot (made or not).
+void SetRowViewY(ItemSlot* row, int slot, int32_t y) {
+    RowHeader* header = RowHeaderOf(row);
+    if (header->geometryCount <= 0) {
+        if (slot == 0) header->pendingY = y;
+        return;
+    }
+    if (RowGeometry* g = slot >= 0 && slot < header->geometryCount ? header->geometry[slot] : nullptr) g->y = y;
 }
 
 void SetBlobRowIndex(const TableData* table, ItemSlot* row, int32_t index) {
@@ -101,12 +103,78 @@ int32_t RowsAcrossOf(const LXInstance* instance) {
     return instance != nullptr && instance->rowsPerDetail > 1 ? instance->rowsPerDetail : 1;
 }
 
+namespace {
+
+// A geometry record of a view for a row: the view's detail height, its
+// group value slots, zero otherwise.
+RowGeometry* NewGeometryRecord(LXInstance* owner, LXInstance* view) {
+    size_t groups = size_t(view->groupCount > 0 ? view->groupCount : 0);
+    auto* g = static_cast<RowGeometry*>(
+        ItemAllocZero(ItemHeapOf(owner), sizeof(RowGeometry) + groups * sizeof(intptr_t)));
+    if (g != nullptr) {
+        g->height = RowDetailHeightPixels(view);
+        g->owner = view;
+        g->groupSlotCount = uint16_t(groups);
+    }
+    return g;
+}
+
+// Gives a row without geometry its array (an entry per view slot the row
+// was made with) and the record of view slot 0, at the y it was given.
+bool MakeRowGeometry(RowHeader* header) {
+    LXInstance* owner = header->geometryOwner;
+    ItemHeap* heap = ItemHeapOf(owner);
+    if (owner == nullptr || heap == nullptr) return false;
+    int views = header->geometryCount < 0 ? -header->geometryCount : 1;
+    auto** geometry = static_cast<RowGeometry**>(ItemAllocZero(heap, size_t(views) * sizeof(RowGeometry*)));
+    RowGeometry* g0 = geometry != nullptr ? NewGeometryRecord(owner, owner) : nullptr;
+    if (g0 == nullptr) {
+        ItemFree(heap, geometry);
+        return false;
+    }
+    g0->y = header->pendingY;
+    geometry[0] = g0;
+    header->geometry = geometry;
+    header->geometryCount = int16_t(views);
+    return true;
+}
+
+}  // namespace
+
 RowGeometry* RowGeometryOf(const ItemSlot* row, int slot) {
-    const RowHeader* header = RowHeaderOf(row);
-    if (slot < 0 || slot >= header->geometryCount) {
+    RowHeader* header = RowHeaderOf(row);
+    if (slot < 0 || (header->geometryCount <= 0 && !MakeRowGeometry(header)) || slot >= header->geometryCount) {
         return nullptr;
     }
     return header->geometry[slot];
+}
+
+int32_t RowViewY(const ItemSlot* row, int slot) {
+    const RowHeader* header = RowHeaderOf(row);
+    if (header->geometryCount <= 0) return slot == 0 ? header->pendingY : 0;
+    const RowGeometry* g = slot >= 0 && slot < header->geometryCount ? header->geometry[slot] : nullptr;
+    return g != nullptr ? g->y : 0;
+}
+
+RowGeometry** EnsureRowGeometrySlots(ItemSlot* row, int count) {
+    RowHeader* header = RowHeaderOf(row);
+    if (header->geometryCount <= 0 && !MakeRowGeometry(header)) return nullptr;
+    if (count <= header->geometryCount) return header->geometry;
+    LXInstance* owner = header->geometry[0] != nullptr ? header->geometry[0]->owner : nullptr;
+    ItemHeap* heap = ItemHeapOf(owner);
+    auto** grown = heap != nullptr ? static_cast<RowGeometry**>(ItemAllocZero(heap, size_t(count) * sizeof(RowGeometry*)))
+                                   : nullptr;
+    if (grown == nullptr) return nullptr;
+    for (int v = 0; v < header->geometryCount; ++v) grown[v] = header->geometry[v];
+    ItemFree(heap, header->geometry);
+    header->geometry = grown;
+    header->geometryCount = int16_t(count);
+    return grown;
+}
+
+size_t RowValueRoom(const TableData* table) {
+    size_t used = SlotBytes(table) + sizeof(RowHeader);
+    return used < kItemHeapLargestBlock ? kItemHeapLargestBlock - used : 0;
 }
 
 namespace {
@@ -219,24 +287,16 @@ int32_t LXDataBuffer::InsertRowAt(int32_t position, ItemSlot* row, int32_t heigh
         return -1;
     }
     int slot = table != nullptr ? table->geometrySlot : 0;
-    int32_t y = 0;
-    if (geometryFlag != 0) {
-        const RowGeometry* g = RowGeometryOf(rows[i], slot);
-        y = g != nullptr ? g->y : 0;
-    }
+    int32_t y = geometryFlag != 0 ? RowViewY(rows[i], slot) : 0;
     for (int32_t k = rowCount - 1; k > i; --k) {
         rows[k] = rows[k - 1];
         if (geometryFlag != 0) {
-            if (RowGeometry* g = RowGeometryOf(rows[k], slot)) {
-                g->y += height;
-            }
+            SetRowViewY(rows[k], slot, RowViewY(rows[k], slot) + height);
         }
     }
     rows[i] = row;
     if (geometryFlag != 0) {
-        if (RowGeometry* g = RowGeometryOf(row, slot)) {
-            g->y = y;
-        }
+        SetRowViewY(row, slot, y);
     }
     return i;
 }
@@ -265,10 +325,42 @@ ItemSlot* LXDataBuffer::AllocRow(int32_t i) {
         return nullptr;
     }
     if (geometryFlag != 0 && i > 0 && i <= rowCount) {
-        int slot = table->geometrySlot;
-        RowGeometry* g = RowGeometryOf(row, 0);
-        g->y = NextRowY(instance, rows[i - 1], slot, i);
+        SetRowViewY(row, 0, NextRowY(instance, rows[i - 1], table->geometrySlot, i));
     }
+    return row;
+}
+
+ItemSlot* LXDataBuffer::AppendRowWithValues(size_t valueBytes, char** values) {
+    *values = nullptr;
+    if (rows == nullptr) {
+        AllocRowArray();
+        if (rows == nullptr) {
+            return nullptr;
+        }
+    }
+    if (rowCount >= capacity && !GrowDefault()) {
+        return nullptr;
+    }
+    if (instance->tableData != nullptr) {
+        table = instance->tableData;
+    }
+    ItemSlot* row = NewRowBlock(instance, table, valueBytes);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (geometryFlag != 0 && rowCount > 0) {
+        SetRowViewY(row, 0, NextRowY(instance, rows[rowCount - 1], table->geometrySlot, rowCount));
+    }
+    rows[rowCount] = row;
+    // A nested child counts the rows it receives for its parent.
+    if (instance->HasNestedParent() && !instance->Flag2(lxFlag2QueryMode)) {
+        ++instance->nestedContext->rowCount;
+    }
+    int32_t index = rowCount++;
+    if (geometryFlag != 0 && SharerCount(table) > 0) {
+        ShareNewRow(instance, index, bufferPrimary);
+    }
+    *values = reinterpret_cast<char*>(RowHeaderOf(row) + 1);
     return row;
 }
 
@@ -454,7 +546,7 @@ ItemSlot* AllocRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i) {
         return nullptr;
     }
     if (i > 0 && rows != nullptr) {
-        RowGeometryOf(row, 0)->y = NextRowY(instance, rows[i - 1], 0, i);
+        SetRowViewY(row, 0, NextRowY(instance, rows[i - 1], 0, i));
     }
     if (rows == nullptr) {
         return row;
@@ -555,12 +647,10 @@ void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
         FreeStoredItem(instance, c, mode, row[c]);
         row[c] = 0;
     }
-    // Geometry of view slot 0 lives in the row block; views added later
-    // brought their own records.
-    for (int v = 1; v < header->geometryCount; ++v) {
-        FreeItemValue(instance, header->geometry[v]);
-    }
-    if (header->geometry != reinterpret_cast<RowGeometry**>(header + 1)) {
+    if (header->geometryCount > 0) {
+        for (int v = 0; v < header->geometryCount; ++v) {
+            FreeItemValue(instance, header->geometry[v]);
+        }
         FreeItemValue(instance, header->geometry);
     }
     FreeItemValue(instance, row);

@@ -6,13 +6,16 @@
 // by moving the pointer.
 //
 // A row block holds, in this order: item slot 0 (the address of the row's
-// RowHeader), item slots 1 .. n (one per declared column), the RowHeader, the
-// row's array of view geometry pointers and the RowGeometry of view slot 0
-// with its group value slots. Views added later by data sharing get their
-// own geometry records.
+// RowHeader), item slots 1 .. n (one per declared column), the RowHeader and,
+// for a row made by a retrieve, the values of its items. A row gets its
+// geometry (one RowGeometry per view, with its group value slots) when a
+// view first asks for it; a row that no view lays out, paints or groups
+// never holds any.
 //
 // An item slot holds 0 for a null item, the address of the value (low bit
-// 0), or a disk item store offset (low bit 1, see item_store.h).
+// 0), or a disk item store offset (low bit 1, see item_store.h). A value
+// kept in the row's block is freed with the row: freeing it alone (FreeItem,
+// FreeItemValue) does nothing.
 #pragma once
 
 #include <cstddef>
@@ -84,13 +87,22 @@ enum : uint16_t {
 
 struct RowHeader {
     ItemSlot* originals;     // n + 1 slots, kOriginalNotSaved when not saved; null when none
-    RowGeometry** geometry;  // one per view slot
+    // One geometry record per view slot (geometryCount entries). Until a view
+    // first asks for it (RowGeometryOf) the row has none: geometryCount is
+    // minus the number of view slots it is to have, and the report that owns
+    // the row's data stands here instead, so that the records are made as
+    // they would have been with the row.
+    union {
+        RowGeometry** geometry;
+        LXInstance* geometryOwner;
+    };
     uint16_t status;
-    int16_t geometryCount;   // entries of geometry
+    int16_t geometryCount;   // entries of geometry; negative before the row has any
     int32_t rowId;
     int32_t originalRowId;
     int32_t changeCounter;
     int32_t stateEntry;
+    int32_t pendingY;        // view slot 0's y while the row has no geometry
 };
 
 // Row header operations.
@@ -110,8 +122,17 @@ inline ItemSlot RowOriginal(const ItemSlot* row, int column) {
     return o == nullptr ? 0 : o[column];
 }
 inline int32_t RowStateEntry(const ItemSlot* row) { return RowHeaderOf(row)->stateEntry; }
-// The row's geometry in a view slot (null when the view has none yet).
+// The row's geometry in a view slot (null when the view has none yet, or
+// when memory ran out). A row that has no geometry yet gets its records here.
 RowGeometry* RowGeometryOf(const ItemSlot* row, int slot);
+// True when the row holds its geometry records.
+inline bool RowHasGeometry(const ItemSlot* row) { return RowHeaderOf(row)->geometryCount > 0; }
+// The row's y in a view slot without making its geometry (0 for a view slot
+// it has no record for).
+int32_t RowViewY(const ItemSlot* row, int slot);
+// The row's geometry array with at least count entries (made, or grown with
+// null entries); null when memory ran out.
+RowGeometry** EnsureRowGeometrySlots(ItemSlot* row, int count);
 // The height in pixels that a new row gets in a view: the view's detail band
 // height (0 without a detail band).
 int32_t RowDetailHeightPixels(LXInstance* instance);
@@ -138,6 +159,12 @@ struct LXDataBuffer {
     int32_t InsertRowAt(int32_t position, ItemSlot* row, int32_t height);  // position 1-based
     void RemoveRowAt(int32_t i);
     ItemSlot* AllocRow(int32_t i);
+    // Appends a new row as PutItem does when it starts one, with room for
+    // valueBytes bytes of item values after its header (at most
+    // RowValueRoom; 8-aligned, zeroed), which *values receives. The
+    // caller stores the values there and their addresses in the item slots;
+    // they are freed with the row. Null when memory ran out.
+    ItemSlot* AppendRowWithValues(size_t valueBytes, char** values);
     void FreeRowBlock(int32_t i);
     void FreeRowArray();
 
@@ -190,6 +217,9 @@ LXDeleteBuffer* NewDeleteBuffer(LXInstance* instance, TableData* table);
 LXFilterBuffer* NewFilterBuffer(LXInstance* instance, TableData* table);
 // Destroys a buffer made by the functions above (its rows are not freed).
 void DeleteBuffer(LXDataBuffer* buffer);
+
+// The most value bytes a row's block holds (AppendRowWithValues) for a table.
+size_t RowValueRoom(const TableData* table);
 
 // Allocates a row for index i of any row array of the instance's table data
 // (retrieve, changes blob, row copy) and stores it at rows[i] (the array has

@@ -1,6 +1,7 @@
 #include "data/item_heap.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #if defined(__linux__)
@@ -19,14 +20,33 @@ constexpr size_t kMaxChunkBytes = 8 * 1024 * 1024;
 // Fresh memory is costly to fault in page by page: chunks of two large pages
 // and more ask the system for large pages on their aligned interior.
 constexpr size_t kLargePageBytes = 2 * 1024 * 1024;
-constexpr size_t kGranule = 8;
-constexpr int kClassCount = 32;  // 8 .. 256 bytes
-constexpr size_t kLargest = kGranule * kClassCount;
+// Size classes: 8-byte steps up to 256 bytes, 32-byte steps up to 1024 and
+// 128-byte steps up to kItemHeapLargestBlock, so that no block wastes more
+// than a few percent of itself.
+constexpr int kSmallClasses = 32;   // 8 .. 256
+constexpr int kMiddleClasses = 24;  // 288 .. 1024
+constexpr int kLargeClasses = 8;    // 1152 .. 2048
+constexpr int kClassCount = kSmallClasses + kMiddleClasses + kLargeClasses;
+static_assert(1024 + kLargeClasses * 128 == kItemHeapLargestBlock);
+
+// The bytes of a block of a class (1-based).
+size_t ClassBytes(uint32_t cls) {
+    if (cls <= kSmallClasses) return size_t(cls) * 8;
+    if (cls <= kSmallClasses + kMiddleClasses) return 256 + size_t(cls - kSmallClasses) * 32;
+    return 1024 + size_t(cls - kSmallClasses - kMiddleClasses) * 128;
+}
+
+// The class of a block of bytes (at most kItemHeapLargestBlock).
+uint32_t ClassOf(size_t bytes) {
+    if (bytes <= 256) return uint32_t(bytes == 0 ? 1 : (bytes + 7) / 8);
+    if (bytes <= 1024) return uint32_t(kSmallClasses + (bytes - 256 + 31) / 32);
+    return uint32_t(kSmallClasses + kMiddleClasses + (bytes - 1024 + 127) / 128);
+}
 
 struct ChunkEntry {
     char* start;
     size_t bytes;
-    uint32_t cls;  // 1-based class: blocks of cls * 8 bytes
+    uint32_t cls;  // 1-based class
 };
 
 struct FreeBlock {
@@ -40,6 +60,7 @@ struct ItemHeap {
     FreeBlock* freeList[kClassCount + 1];
     char* bump[kClassCount + 1];  // next unused block of the class's newest chunk
     char* bumpEnd[kClassCount + 1];
+    char* populated[kClassCount + 1];  // where the newest chunk's faulted-in part ends
     size_t nextChunkBytes[kClassCount + 1];  // 0: kFirstChunkBytes
     ChunkEntry* chunks;  // sorted by start
     size_t chunkCount;
@@ -91,20 +112,20 @@ void ItemAdviseLargePages(void* block, size_t bytes) {
 
 namespace {
 
-// Readies a new chunk for a run of writes: large chunks get large pages, and
-// chunks of a megabyte and more are faulted in with one call rather than page
-// by page on first write (a chunk that large is taken only once the class
-// already holds as much, so little of it goes unused).
-void PrepareChunk(char* start, size_t bytes) {
-    ItemAdviseLargePages(start, bytes);
+// Fresh memory of a large chunk is faulted in a window at a time ahead of the
+// blocks handed out, with one call rather than page by page on first write;
+// at most a window of it is ever unused.
+constexpr size_t kPopulateWindow = 1024 * 1024;
+
+void Populate(char* from, char* to) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    constexpr size_t kPopulateBytes = 1024 * 1024;
-    if (bytes >= kPopulateBytes) {
-        constexpr uintptr_t kPage = 4096;
-        auto from = (uintptr_t(start) + kPage - 1) & ~(kPage - 1);
-        auto to = (uintptr_t(start) + bytes) & ~(kPage - 1);
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // advice: failure is harmless
-    }
+    constexpr uintptr_t kPage = 4096;
+    auto a = (uintptr_t(from) + kPage - 1) & ~(kPage - 1);
+    auto b = uintptr_t(to) & ~(kPage - 1);
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);  // advice: failure is harmless
+#else
+    (void)from;
+    (void)to;
 #endif
 }
 
@@ -128,7 +149,7 @@ bool AddChunk(ItemHeap* heap, uint32_t cls) {
     }
     heap->nextChunkBytes[cls] = bytes < kMaxChunkBytes ? bytes * 2 : kMaxChunkBytes;
     heap->chunkBytes += bytes;
-    PrepareChunk(start, bytes);
+    ItemAdviseLargePages(start, bytes);
     size_t at = heap->chunkCount;
     while (at > 0 && heap->chunks[at - 1].start > start) {
         heap->chunks[at] = heap->chunks[at - 1];
@@ -136,9 +157,11 @@ bool AddChunk(ItemHeap* heap, uint32_t cls) {
     }
     heap->chunks[at] = ChunkEntry{start, bytes, cls};
     ++heap->chunkCount;
-    size_t blockBytes = size_t(cls) * kGranule;
+    size_t blockBytes = ClassBytes(cls);
     heap->bump[cls] = start;
     heap->bumpEnd[cls] = start + (bytes / blockBytes) * blockBytes;
+    // Small chunks fault in by themselves; a large one a window at a time.
+    heap->populated[cls] = bytes >= 2 * kPopulateWindow ? start : heap->bumpEnd[cls];
     return true;
 }
 
@@ -171,14 +194,14 @@ namespace {
 // (such a block is still zero from its chunk).
 void* Allocate(ItemHeap* heap, size_t bytes, bool* fresh) {
     *fresh = false;
-    if (bytes > kLargest) {
+    if (bytes > kItemHeapLargestBlock) {
         void* block = shPoolAlloc(heap->pool, bytes);
         if (block != nullptr) {
             heap->largeBytes += bytes;
         }
         return block;
     }
-    auto cls = uint32_t(bytes == 0 ? 1 : (bytes + kGranule - 1) / kGranule);
+    uint32_t cls = ClassOf(bytes);
     if (FreeBlock* f = heap->freeList[cls]) {
         heap->freeList[cls] = f->next;
         return f;
@@ -187,7 +210,12 @@ void* Allocate(ItemHeap* heap, size_t bytes, bool* fresh) {
         return nullptr;
     }
     char* block = heap->bump[cls];
-    heap->bump[cls] += size_t(cls) * kGranule;
+    heap->bump[cls] += ClassBytes(cls);
+    if (heap->bump[cls] > heap->populated[cls]) {
+        char* to = heap->populated[cls] + std::min(kPopulateWindow, size_t(heap->bumpEnd[cls] - heap->populated[cls]));
+        Populate(heap->populated[cls], to);
+        heap->populated[cls] = to;
+    }
     *fresh = true;
     return block;
 }
@@ -219,7 +247,11 @@ void ItemFree(ItemHeap* heap, void* block) {
         shPoolFree(heap->pool, block);
         return;
     }
-    uint32_t cls = heap->chunks[chunk].cls;
+    const ChunkEntry& entry = heap->chunks[chunk];
+    uint32_t cls = entry.cls;
+    // A pointer into a block rather than to its start is a value kept inside
+    // a row's block: it goes with the row.
+    if (size_t(static_cast<char*>(block) - entry.start) % ClassBytes(cls) != 0) return;
     auto* f = static_cast<FreeBlock*>(block);
     f->next = heap->freeList[cls];
     heap->freeList[cls] = f;

@@ -2,12 +2,15 @@
 //
 // Rows and their item values are many and small; a separate pool block each
 // would cost more in headers than the values themselves. The heap carves
-// blocks of size classes (multiples of 8 bytes up to 256) out of large
+// blocks of size classes (up to kItemHeapLargestBlock bytes) out of large
 // chunks that are pool blocks of the report, and keeps freed blocks on a
 // free list per class. Larger blocks are ordinary pool blocks. A block needs
 // no header: ItemFree finds its chunk by address, and a pointer found in no
 // chunk is an ordinary pool block of the same pool, so values made with
-// shPoolAlloc may be handed to the data layer as well.
+// shPoolAlloc may be handed to the data layer as well. A pointer inside a
+// block of the heap (not at its start) is a value kept within a larger block
+// (a row's values within the row's block): freeing it does nothing, the
+// memory goes with the block.
 //
 // Everything the heap holds lives in the report's pool: destroying the pool
 // frees it all.
@@ -17,6 +20,9 @@
 
 struct shPool;
 struct ItemHeap;
+
+// The largest block the heap carves from its chunks.
+constexpr size_t kItemHeapLargestBlock = 2048;
 
 // A new heap in the pool; null when the pool is exhausted.
 ItemHeap* ItemHeapCreate(shPool* pool);

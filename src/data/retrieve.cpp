@@ -194,6 +194,88 @@ void* NewFetchedItemValue(LXInstance* instance, int type, const void* value, int
     return copy;
 }
 
+// Where a value of a column type lies in a row's block: its bytes and the
+// alignment it keeps (0 bytes: a type whose values a retrieve does not fill).
+struct PackedPlace {
+    size_t bytes;
+    size_t align;
+};
+
+PackedPlace PackedPlaceOf(int type, int32_t indicator) {
+    switch (type) {
+    case 1: case 6: return {(size_t(indicator > 0 ? indicator : 0) / 2 + 1) * 2, 2};
+    case 2: return {8, 8};
+    case 3: case 4: case 5: return {12, 4};
+    case 10: return {16, 8};
+    case 11: case 12: case 13: return {4, 4};
+    default: return {0, 1};
+    }
+}
+
+size_t AlignUp(size_t at, size_t align) { return (at + align - 1) & ~(align - 1); }
+
+// Appends the fetched row with its values in the row's block, as
+// NewFetchedItemValue would have made them one by one. A row whose values
+// do not fit a block gets them as separate values. False when memory ran
+// out.
+bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
+                     const std::vector<std::pair<shResultColumn*, int>>& columns) {
+    size_t bytes = 0;
+    for (const auto& [r, column] : columns) {
+        int32_t indicator = shDbIndicator(*r);
+        if (indicator < 0) continue;
+        PackedPlace place = PackedPlaceOf(table->columns[column].type, indicator);
+        if (place.bytes > 0) bytes = AlignUp(bytes, place.align) + place.bytes;
+    }
+    const bool inBlock = bytes <= RowValueRoom(table);
+    char* area = nullptr;
+    ItemSlot* row = primary->AppendRowWithValues(inBlock ? bytes : 0, &area);
+    if (row == nullptr) return false;
+    LXInstance* instance = primary->instance;
+    size_t at = 0;
+    for (const auto& [r, column] : columns) {
+        int32_t indicator = shDbIndicator(*r);
+        if (indicator < 0) continue;
+        int type = table->columns[column].type;
+        PackedPlace place = PackedPlaceOf(type, indicator);
+        if (place.bytes == 0) continue;
+        void* value;
+        if (inBlock) {
+            at = AlignUp(at, place.align);
+            value = area + at;
+            at += place.bytes;
+            if (type == 1 || type == 6) {
+                std::memcpy(value, r->value, place.bytes - 2);  // the zero terminator is there already
+            } else {
+                std::memcpy(value, r->value, place.bytes);
+            }
+        } else {
+            value = NewFetchedItemValue(instance, type, r->value, indicator);
+            if (value == nullptr) return false;
+        }
+        row[column] = reinterpret_cast<ItemSlot>(value);
+    }
+    return true;
+}
+
+// Appends the fetched row item by item (a report whose items are in the
+// disk store). False when memory ran out.
+bool PutFetchedItems(LXDataBuffer* primary, TableData* table,
+                     const std::vector<std::pair<shResultColumn*, int>>& columns) {
+    int32_t row = primary->rowCount;
+    bool appended = false;
+    for (const auto& [r, column] : columns) {
+        int32_t indicator = shDbIndicator(*r);
+        void* value = nullptr;
+        if (indicator >= 0) {
+            value = NewFetchedItemValue(primary->instance, table->columns[column].type, r->value, indicator);
+            if (value == nullptr) return false;
+        }
+        if (primary->PutItem(row, column, value) == 0) return false;
+        appended = true;
+    }
+    return appended || table->slotCount <= 1 || primary->PutItem(row, 1, nullptr) != 0;
+}
 
 const char16_t* GetSqlPreview(LXInstance* instance) {
     DbRunState* state = DbRunStateOf(instance);
@@ -347,6 +429,9 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
             if (column > 0) columns.emplace_back(static_cast<shResultColumn*>(v), column);
         }
     }
+    // Rows of a report that keeps its items in memory hold their values in
+    // their own block.
+    const bool packed = ItemOwnerTable(instance)->itemStoreMode == 0;
     for (int32_t n = 0; n < maxRows; ++n) {
         shDbFetch(t);
         if (t->status == shDbErrConvert && t->errorColumn > 0) {
@@ -361,25 +446,8 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
             shDbSetError(t, shDbEngineText, u"Out of memory.");
             break;
         }
-        bool appended = false;
-        for (auto& [r, column] : columns) {
-            int32_t indicator = shDbIndicator(*r);
-            void* value = nullptr;
-            if (indicator >= 0) {
-                value = NewFetchedItemValue(instance, table->columns[column].type, r->value, indicator);
-                if (value == nullptr) {
-                    shDbSetError(t, shDbEngineText, u"Out of memory.");
-                    break;
-                }
-            }
-            if (primary->PutItem(row, column, value) == 0) {
-                shDbSetError(t, shDbEngineText, u"Out of memory.");
-                break;
-            }
-            appended = true;
-        }
-        if (t->status != shDbOk) break;
-        if (!appended && table->slotCount > 1 && primary->PutItem(row, 1, nullptr) == 0) {
+        bool stored = packed ? AppendPackedRow(primary, table, columns) : PutFetchedItems(primary, table, columns);
+        if (!stored) {
             shDbSetError(t, shDbEngineText, u"Out of memory.");
             break;
         }

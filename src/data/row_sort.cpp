@@ -32,23 +32,36 @@
 
 namespace {
 
-// A row on its way through the sort: its place before the sort, whether the
-// key being ordered is present (a null key comes first in both directions)
-// and the key's order word at the current level.
+// A row on its way through the sort: the key's order word at the current
+// level, whether the key is present (a null key comes first in both
+// directions) and the row's place before the sort. Twelve bytes: the word
+// in two halves, and the presence in the top bit of the place (row counts
+// stay below 2^31).
 struct SortItem {
-    uint64_t word;
-    uint32_t row;
-    uint32_t present;
+    uint32_t high;
+    uint32_t low;
+    uint32_t place;
+
+    uint64_t Word() const { return uint64_t(high) << 32 | low; }
+    void SetWord(uint64_t w) {
+        high = uint32_t(w >> 32);
+        low = uint32_t(w);
+    }
+    uint32_t Row() const { return place & 0x7FFFFFFFu; }
+    bool Present() const { return (place >> 31) != 0; }
+    void SetPresent(bool present) { place = Row() | (uint32_t(present) << 31); }
 };
+static_assert(sizeof(SortItem) == 12);
 
 bool ItemLess(const SortItem& a, const SortItem& b) {
-    if (a.present != b.present) return a.present < b.present;
-    if (a.word != b.word) return a.word < b.word;
-    return a.row < b.row;
+    if ((a.place >> 31) != (b.place >> 31)) return a.place < b.place;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return a.place < b.place;
 }
 
 bool SameKey(const SortItem& a, const SortItem& b) {
-    return a.present == b.present && a.word == b.word;
+    return (a.place >> 31) == (b.place >> 31) && a.high == b.high && a.low == b.low;
 }
 
 // One key's order: Fill gives the items their words at a level (level 0
@@ -102,9 +115,9 @@ public:
     void Fill(size_t level, SortItem* first, SortItem* last) override {
         const std::vector<uint64_t>* part = level < parts_.size() ? &parts_[level] : nullptr;
         for (SortItem* it = first; it != last; ++it) {
-            it->present = present_[it->row];
-            uint64_t w = part != nullptr ? (*part)[it->row] : 0;
-            it->word = descending_ && w >= kFirstValue ? ~w : w;
+            it->SetPresent(present_[it->Row()] != 0);
+            uint64_t w = part != nullptr ? (*part)[it->Row()] : 0;
+            it->SetWord(descending_ && w >= kFirstValue ? ~w : w);
         }
     }
     bool More(size_t level, const SortItem*, const SortItem*) override { return level + 1 < parts_.size(); }
@@ -179,14 +192,15 @@ public:
         // and its text once the block has arrived.
         constexpr ptrdiff_t kAhead = 8;
         for (SortItem* it = first; it != last; ++it) {
-            if (rows_ != nullptr && last - it > 2 * kAhead) __builtin_prefetch(rows_[it[2 * kAhead].row]);
+            if (rows_ != nullptr && last - it > 2 * kAhead) __builtin_prefetch(rows_[it[2 * kAhead].Row()]);
             if (rows_ != nullptr && last - it > kAhead) {
-                __builtin_prefetch(reinterpret_cast<const void*>(rows_[it[kAhead].row][column_]));
+                __builtin_prefetch(reinterpret_cast<const void*>(rows_[it[kAhead].Row()][column_]));
             }
             std::u16string_view t;
-            it->present = Text(it->row, &t) ? 1 : 0;
-            uint64_t w = it->present != 0 ? Piece(it->row, t, level) : 0;
-            it->word = descending_ ? ~w : w;
+            bool present = Text(it->Row(), &t);
+            it->SetPresent(present);
+            uint64_t w = present ? Piece(it->Row(), t, level) : 0;
+            it->SetWord(descending_ ? ~w : w);
         }
     }
 
@@ -195,7 +209,7 @@ public:
     bool More(size_t level, const SortItem* first, const SortItem* last) override {
         for (const SortItem* it = first; it != last; ++it) {
             std::u16string_view t;
-            if (Text(it->row, &t) && level + 1 < Pieces(it->row, t)) return true;
+            if (Text(it->Row(), &t) && level + 1 < Pieces(it->Row(), t)) return true;
         }
         return false;
     }
@@ -387,7 +401,7 @@ void SortItems(std::vector<SortItem>& items, const std::vector<std::unique_ptr<K
         for (size_t b = r.begin; b < r.end;) {
             size_t e = b + 1;
             while (e < r.end && SameKey(items[b], items[e])) ++e;
-            if (e - b > 1 && items[b].present != 0 && key.More(r.level, &items[b], items.data() + e)) {
+            if (e - b > 1 && items[b].Present() && key.More(r.level, &items[b], items.data() + e)) {
                 work.push_back({b, e, r.key, r.level + 1});
             } else if (e - b > 1 && r.key + 1 < keys.size()) {
                 work.push_back({b, e, r.key + 1, 0});
@@ -401,7 +415,7 @@ void SortItems(std::vector<SortItem>& items, const std::vector<std::unique_ptr<K
 
 std::vector<SortItem> FirstItems(size_t count) {
     std::vector<SortItem> items(count);
-    for (size_t i = 0; i < count; ++i) items[i] = SortItem{0, uint32_t(i), 1};
+    for (size_t i = 0; i < count; ++i) items[i] = SortItem{0, 0, uint32_t(i) | 0x80000000u};
     return items;
 }
 
@@ -411,10 +425,10 @@ void PermuteRows(ItemSlot** rows, std::vector<SortItem>& items) {
     constexpr size_t kAhead = 16;
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(&rows[items[i + kAhead].row]);
-        items[i].word = reinterpret_cast<uintptr_t>(rows[items[i].row]);
+        if (i + kAhead < n) __builtin_prefetch(&rows[items[i + kAhead].Row()]);
+        items[i].SetWord(reinterpret_cast<uintptr_t>(rows[items[i].Row()]));
     }
-    for (size_t i = 0; i < n; ++i) rows[i] = reinterpret_cast<ItemSlot*>(uintptr_t(items[i].word));
+    for (size_t i = 0; i < n; ++i) rows[i] = reinterpret_cast<ItemSlot*>(uintptr_t(items[i].Word()));
 }
 
 // Words given from outside, one part per level, compared as they are.
@@ -422,7 +436,7 @@ class GivenWords final : public KeyOrder {
 public:
     explicit GivenWords(std::vector<std::vector<uint64_t>>& parts) : parts_(parts) {}
     void Fill(size_t level, SortItem* first, SortItem* last) override {
-        for (SortItem* it = first; it != last; ++it) it->word = parts_[level][it->row];
+        for (SortItem* it = first; it != last; ++it) it->SetWord(parts_[level][it->Row()]);
     }
     bool More(size_t level, const SortItem*, const SortItem*) override { return level + 1 < parts_.size(); }
 
@@ -444,7 +458,7 @@ bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder,
         for (size_t level = 0;; ++level) {
             key->Fill(level, items.data(), items.data() + n);
             std::vector<uint64_t> words(n);
-            for (const SortItem& it : items) words[it.row] = it.present != 0 ? it.word : 0;
+            for (const SortItem& it : items) words[it.Row()] = it.Present() ? it.Word() : 0;
             parts.push_back(std::move(words));
             if (n == 0 || !key->More(level, items.data(), items.data() + n)) return true;
         }
@@ -458,7 +472,7 @@ bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder,
     uint64_t rank = kFirstValue - 1;
     for (size_t i = 0; i < n; ++i) {
         if (starts[i] != 0) ++rank;
-        if (items[i].present != 0) words[items[i].row] = rank;
+        if (items[i].Present()) words[items[i].Row()] = rank;
     }
     parts.push_back(std::move(words));
     return true;
@@ -473,7 +487,7 @@ std::vector<uint32_t> StableOrderByWords(std::vector<std::vector<uint64_t>>& par
     }
     parts.clear();
     std::vector<uint32_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = items[i].row;
+    for (size_t i = 0; i < count; ++i) order[i] = items[i].Row();
     return order;
 }
 

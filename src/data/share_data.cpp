@@ -27,23 +27,18 @@ bool AddGeometrySlot(LXInstance* owner, LXInstance* secondary, int slot) {
         LXDataBuffer* buffer = GetBuffer(table, code);
         int32_t y = 0;
         for (int32_t i = 0; buffer != nullptr && i < buffer->rowCount; ++i) {
-            RowHeader* h = RowHeaderOf(buffer->rows[i]);
-            auto** grown =
-                static_cast<RowGeometry**>(NewItemValue(owner, size_t(slot + 1) * sizeof(RowGeometry*)));
+            RowGeometry** geometry = EnsureRowGeometrySlots(buffer->rows[i], slot + 1);
             size_t bytes = sizeof(RowGeometry) + groups * sizeof(intptr_t);
             auto* g = static_cast<RowGeometry*>(NewItemValue(owner, bytes));
-            if (grown == nullptr || g == nullptr) return false;
+            if (geometry == nullptr || g == nullptr) return false;
             std::memset(static_cast<void*>(g), 0, bytes);
             g->groupSlotCount = uint16_t(groups);
             g->height = height;
             g->owner = secondary;
             if (code == bufferPrimary && i > 0 && i % across == 0) y += height;
             g->y = code == bufferPrimary ? y : 0;
-            for (int v = 0; v < slot; ++v) grown[v] = v < h->geometryCount ? h->geometry[v] : nullptr;
-            grown[slot] = g;
-            if (h->geometry != reinterpret_cast<RowGeometry**>(h + 1)) FreeItemValue(owner, h->geometry);
-            h->geometry = grown;
-            h->geometryCount = int16_t(slot + 1);
+            FreeItemValue(owner, geometry[slot]);
+            geometry[slot] = g;
         }
     }
     return true;
@@ -57,6 +52,7 @@ void RemoveGeometrySlot(LXInstance* owner, int slot) {
         LXDataBuffer* buffer = GetBuffer(table, code);
         for (int32_t i = 0; buffer != nullptr && i < buffer->rowCount; ++i) {
             RowHeader* h = RowHeaderOf(buffer->rows[i]);
+            if (slot > 0 && h->geometryCount < 0 && slot < -h->geometryCount) ++h->geometryCount;  // none made yet
             if (slot <= 0 || slot >= h->geometryCount) continue;
             FreeItemValue(owner, h->geometry[slot]);
             for (int v = slot; v + 1 < h->geometryCount; ++v) h->geometry[v] = h->geometry[v + 1];

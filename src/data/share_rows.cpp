@@ -79,8 +79,11 @@ void ShareNewRow(LXInstance* owner, int32_t row, int code) {
         TableData* own = sharer->tableData;
         MirrorBuffer(sharer, own, source, code);
         int slot = own->geometrySlot;
-        if (slot <= 0 || slot >= header->geometryCount) {
-            continue;  // the row was made before this view joined
+        // The views of shared data lay out every row: the row gets its
+        // geometry now. A row made before this view joined has no entry for
+        // it.
+        if (slot <= 0 || RowGeometryOf(block, 0) == nullptr || slot >= header->geometryCount) {
+            continue;
         }
         RowGeometry* g = header->geometry[slot];
         if (g == nullptr) {

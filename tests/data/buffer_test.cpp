@@ -219,6 +219,78 @@ TEST_F(BufferTest, FourAcrossLabelsShareALine) {
     }
 }
 
+// A row gets its geometry when a view first asks for it, with what it would
+// have had from the start: the y that follows the rows before it (moved by
+// inserts meanwhile), the detail height, the owning report. Rows no view
+// asks about hold none.
+TEST_F(BufferTest, GeometryIsMadeWhenFirstAskedAsItWouldHaveBeen) {
+    report_ = MakeReport({{itemLong}});
+    report_->detailBand = static_cast<BandDefinition*>(shPoolAllocZero(report_->pool, sizeof(BandDefinition)));
+    report_->detailBand->height = 100;
+    ASSERT_EQ(1, RunWindowlessSetup(report_));
+    int32_t height = UnitsToPixelsY(report_, 100);
+    LXDataBuffer* b = Table(report_)->primaryBuffer;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, b->PutItem(i, 1, NewLong(report_, i)));
+    char* values = nullptr;
+    ItemSlot* packed = b->AppendRowWithValues(4, &values);
+    ASSERT_NE(packed, nullptr);
+    ItemSlot* fresh = b->AllocRow(4);
+    ASSERT_EQ(4, b->AppendRow(fresh));
+    ASSERT_EQ(1, b->InsertRowAt(2, fresh, height));  // made as the fifth row, shown second
+    EXPECT_EQ(fresh, b->rows[1]);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(RowHasGeometry(b->rows[i])) << i;
+    const int32_t expected[] = {0, height, 2 * height, 3 * height, 4 * height};
+    for (int i : {4, 0, 2, 1, 3}) {
+        RowGeometry* g = RowGeometryOf(b->rows[i], 0);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(expected[i], g->y) << i;
+        EXPECT_EQ(height, g->height) << i;
+        EXPECT_EQ(report_, g->owner) << i;
+        EXPECT_TRUE(RowHasGeometry(b->rows[i]));
+    }
+    EXPECT_EQ(nullptr, RowGeometryOf(b->rows[0], 1));  // no second view
+}
+
+// The values a retrieve keeps in a row's block read like separate values and
+// go with the row: a change keeps the retrieved value as the original, and
+// freeing the current or the original value alone gives nothing back to the
+// heap, which hands out whole blocks only.
+TEST_F(BufferTest, ValuesInTheRowsBlockGoWithTheRow) {
+    LXDataBuffer* b = Primary({{itemString}, {itemLong, true}});
+    char* values = nullptr;
+    ItemSlot* row = b->AppendRowWithValues(16, &values);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(values) % 8);
+    std::memcpy(values, u"abc", 8);
+    int32_t seven = 7;
+    std::memcpy(values + 8, &seven, 4);
+    row[1] = reinterpret_cast<ItemSlot>(values);
+    row[2] = reinterpret_cast<ItemSlot>(values + 8);
+    EXPECT_EQ(u"abc", ItemText(b, 0, 1));
+    ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"xyz")));
+    ASSERT_EQ(1, b->SetItem(0, 2, NewLong(report_, 8)));
+    EXPECT_EQ(0x5000, RowHeaderOf(row)->status);
+    EXPECT_EQ(u"abc", std::u16string(static_cast<char16_t*>(b->GetItemOrOriginal(0, 1, 1))));
+    EXPECT_EQ(7, *static_cast<int32_t*>(b->GetItemOrOriginal(0, 2, 1)));
+    b->ClearOriginalValue(0, 1);
+    b->FreeItem(0, 2);
+    FreeItemValue(report_, values + 8);
+    // Blocks handed out now are whole blocks apart from the row's.
+    size_t rowBytes = size_t(Table(report_)->slotCount) * sizeof(ItemSlot) + sizeof(RowHeader) + 16;
+    auto* start = reinterpret_cast<char*>(row);
+    for (int i = 0; i < 4; ++i) {
+        auto* other = static_cast<char*>(NewItemValue(report_, rowBytes));
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other + rowBytes <= start || other >= start + rowBytes) << i;
+    }
+    b->FreeOriginalValues(0);
+    FreeRowCompletely(report_, row);
+    b->rows[0] = nullptr;
+    b->rowCount = 0;
+    // The row's block is free again, and taken first for a block of its size.
+    EXPECT_EQ(start, static_cast<char*>(NewItemValue(report_, rowBytes)));
+}
+
 TEST_F(BufferTest, RemovingARowRenumbersTheBlobItemsOfTheRowsAfterIt) {
     LXDataBuffer* b = Primary({{itemLong}, {itemBlob}});
     for (int i = 0; i < 3; ++i) {

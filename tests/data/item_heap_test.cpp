@@ -43,7 +43,7 @@ TEST_F(ItemHeapTest, ZeroedBlocksAreZeroFreshAndReused) {
 // Enough blocks of each size to fill chunks of every size up to the largest:
 // no two blocks overlap, and each keeps what was written into it.
 TEST_F(ItemHeapTest, ManyBlocksAcrossGrowingChunksStayApart) {
-    const size_t sizes[] = {20, 136};
+    const size_t sizes[] = {20, 136, 700, 2048};
     std::vector<std::pair<uint32_t*, size_t>> blocks;
     uint32_t mark = 0;
     for (size_t bytes : sizes) {
@@ -65,7 +65,7 @@ TEST_F(ItemHeapTest, ManyBlocksAcrossGrowingChunksStayApart) {
     // Freed blocks go back to their own class and are used again before any
     // new chunk is taken.
     size_t held = ItemHeapBytes(heap_);
-    EXPECT_GE(held, 24u << 20);
+    EXPECT_GE(held, 48u << 20);
     for (auto& [b, bytes] : blocks) ItemFree(heap_, b);
     for (auto& [b, bytes] : blocks) ASSERT_NE(ItemAlloc(heap_, bytes), nullptr);
     EXPECT_EQ(ItemHeapBytes(heap_), held);
