@@ -2,6 +2,7 @@
 // where the operation exists and otherwise answers as the operation's "not
 // available" case (data entries -1, queries and forwarders 0).
 #include "core/report_workers.h"
+#include "core/instance_services.h"
 
 #include "paint/band_regions.h"
 #include "control/report_window.h"
@@ -102,8 +103,10 @@ void ReportWorkers::BuildLabelLayout(LXInstance* instance) {
         instance->root->BuildLabelLayout();
     }
 }
-LXInstance* ReportWorkers::LoadLibraryReport(const char16_t*, const char16_t*, LXHostContext*) {
-    return nullptr;
+LXInstance* ReportWorkers::LoadLibraryReport(const char16_t* library, const char16_t* object,
+                                             LXHostContext* context) {
+    const char16_t* libraries[] = {library};
+    return Services().loadLibraryReport(libraries, 1, object, context);
 }
 
 int ReportWorkers::ScrollToRow(LXInstance* instance, int32_t) {

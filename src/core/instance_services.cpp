@@ -7,6 +7,9 @@ LXScreenRenderer* NoRenderer(LXInstance*) {
 }
 void NoRendererRelease(LXScreenRenderer*) {}
 void NoSavedReportRelease(SavedReportHolder*) {}
+LXInstance* NoLibraryReport(const char16_t* const*, int32_t, const char16_t*, LXHostContext*) {
+    return nullptr;
+}
 void NoCrosstabRelease(LXInstance*) {}
 HWND NoWindow(LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LXInstance*) {
     return nullptr;
@@ -20,9 +23,9 @@ int NoRootObjects(LXLorvantine*) {
 void NoRootObjectsRelease(LXLorvantine*) {}
 
 InstanceServices& Table() {
-    static InstanceServices table{NoRenderer,         NoRendererRelease, NoSavedReportRelease,
-                                  NoCrosstabRelease,  NoWindow,          NoDestroy,
-                                  NoRootObjects,      NoRootObjectsRelease};
+    static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
+                                  NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
+                                  NoRootObjectsRelease};
     return table;
 }
 
@@ -38,6 +41,7 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.createScreenRenderer, s.createScreenRenderer);
     Take(t.destroyScreenRenderer, s.destroyScreenRenderer);
     Take(t.releaseSavedReport, s.releaseSavedReport);
+    Take(t.loadLibraryReport, s.loadLibraryReport);
     Take(t.releaseCrosstabBase, s.releaseCrosstabBase);
     Take(t.createControlWindow, s.createControlWindow);
     Take(t.destroyInstance, s.destroyInstance);

@@ -1,15 +1,19 @@
 // The services that layers above the data layer lend to a report instance's
 // life: paint makes and frees the screen renderer, files lets go of a
-// saved-report file, styles of the crosstab's working data, and control
+// saved-report file and loads reports from object libraries, styles of the
+// crosstab's working data, and control
 // makes report windows, runs the report's end and keeps the root's
 // interaction objects. The lower layers reach them through this table
 // without knowing the layers that fill it; the library's start-up installs
 // every entry once. Until then an entry does nothing and answers null or 0.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win/types.h"
 
 struct LXInstance;
+struct LXHostContext;
 struct SavedReportHolder;
 class LXLorvantine;
 class LXScreenRenderer;
@@ -18,6 +22,9 @@ struct InstanceServices {
     LXScreenRenderer* (*createScreenRenderer)(LXInstance* instance);
     void (*destroyScreenRenderer)(LXScreenRenderer* renderer);
     void (*releaseSavedReport)(SavedReportHolder* holder);
+    // A report loaded from the first of the libraries that holds the object.
+    LXInstance* (*loadLibraryReport)(const char16_t* const* libraries, int32_t count, const char16_t* object,
+                                     LXHostContext* context);
     void (*releaseCrosstabBase)(LXInstance* instance);
     // The report window over an instance (the system's creation parameters).
     HWND (*createControlWindow)(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,

@@ -20,6 +20,7 @@
 #include "definition/definition_image.h"
 #include "core/instance.h"
 #include "core/instance_services.h"
+#include "platform/shr/byte_reader.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/pool.h"
 
@@ -34,32 +35,6 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
     shWriteLE32(b, v);
     out.insert(out.end(), b, b + 4);
 }
-
-// The checked reader: every read answers false, reading nothing, when fewer
-// bytes remain than it needs.
-struct Reader {
-    const uint8_t* at;
-    size_t left;
-    bool Bytes(size_t n, const uint8_t** out) {
-        if (n > left) return false;
-        *out = at;
-        at += n;
-        left -= n;
-        return true;
-    }
-    bool U8(uint8_t* out) {
-        const uint8_t* p = nullptr;
-        if (!Bytes(1, &p)) return false;
-        *out = *p;
-        return true;
-    }
-    bool U32(uint32_t* out) {
-        const uint8_t* p = nullptr;
-        if (!Bytes(4, &p)) return false;
-        *out = shReadLE32(p);
-        return true;
-    }
-};
 
 struct Item {
     bool isNull = true;
@@ -77,7 +52,7 @@ struct Parsed {
 
 bool Parse(const uint8_t* bytes, size_t length, Parsed* out) {
     if (bytes == nullptr) return false;
-    Reader in{bytes, length};
+    shByteReader in{bytes, length};
     const uint8_t* label = nullptr;
     uint8_t version = 0;
     if (!in.Bytes(4, &label) || std::memcmp(label, kLabel, 4) != 0 || !in.U8(&version) || version != kVersion) {

@@ -5,6 +5,7 @@
 
 #include "files/mem_storage.h"
 #include "platform/com/storage.h"
+#include "platform/shr/byte_reader.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
@@ -18,26 +19,6 @@ namespace {
 constexpr uint32_t kStreamKind = 2;
 constexpr uint32_t kNarrowHeaderLength = 65;
 constexpr int kMaxDepth = 256;
-
-// The checked reader: a read that needs more bytes than remain fails and
-// reads nothing.
-struct Input {
-    const uint8_t* at;
-    size_t left;
-    bool Bytes(size_t n, const uint8_t** out) {
-        if (n > left) return false;
-        *out = at;
-        at += n;
-        left -= n;
-        return true;
-    }
-    bool U32(uint32_t* out) {
-        const uint8_t* p = nullptr;
-        if (!Bytes(4, &p)) return false;
-        *out = shReadLE32(p);
-        return true;
-    }
-};
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     uint8_t b[4];
@@ -56,7 +37,7 @@ void PutName(std::vector<uint8_t>& out, const std::u16string& name) {
 }
 
 // A name with its terminator and no NUL before it.
-bool ReadName(Input& in, bool narrow, std::u16string* name) {
+bool ReadName(shByteReader& in, bool narrow, std::u16string* name) {
     uint32_t length = 0;
     const uint8_t* p = nullptr;
     if (!in.U32(&length) || !in.Bytes(length, &p)) return false;
@@ -97,7 +78,7 @@ struct PortableForm {
 
     // The streams and child storages of node; word holds the word after its
     // count and is left holding the word after its content.
-    static bool ReadContent(Input& in, bool narrow, MemStorage* node, uint32_t children, uint32_t& word, int depth) {
+    static bool ReadContent(shByteReader& in, bool narrow, MemStorage* node, uint32_t children, uint32_t& word, int depth) {
         if (depth > kMaxDepth) return false;
         while (word == kStreamKind) {
             std::u16string name;
@@ -128,7 +109,7 @@ struct PortableForm {
     }
 
     static bool Read(const uint8_t* bytes, size_t length, MemStorage* root) {
-        Input in{bytes, length};
+        shByteReader in{bytes, length};
         uint32_t headerLength = 0;
         const uint8_t* header = nullptr;
         if (bytes == nullptr || !in.U32(&headerLength)) return false;
@@ -147,6 +128,28 @@ struct PortableForm {
         return ReadContent(in, narrow, root, children, word, 0) && word == portableEndMarker;
     }
 };
+
+namespace {
+
+// Reads a form into a new root: comOk and *out, or comFail with the root
+// released.
+HRESULT ReadInto(MemStorage* root, const uint8_t* bytes, size_t length, IStorage** out) {
+    if (root == nullptr) return comOutOfMemory;
+    bool ok = false;
+    try {
+        ok = PortableForm::Read(bytes, length, root);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        root->Release();
+        return comFail;
+    }
+    *out = root;
+    return comOk;
+}
+
+}  // namespace
 
 bool WritePortableBytes(IStorage* root, std::vector<uint8_t>* out) {
     auto* node = dynamic_cast<MemStorage*>(root);
@@ -180,20 +183,7 @@ uint8_t* SavePortableStorage(IStorage* root, shPool* pool, shPoolOwner* owner, u
 HRESULT LoadPortableStorage(const uint8_t* bytes, size_t length, IStorage** out) {
     if (out == nullptr) return stgInvalidPointer;
     *out = nullptr;
-    MemStorage* root = MemStorage::NewRoot(MemStorage::backingMemory, u"Temp");
-    if (root == nullptr) return comOutOfMemory;
-    bool ok = false;
-    try {
-        ok = PortableForm::Read(bytes, length, root);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        root->Release();
-        return comFail;
-    }
-    *out = root;
-    return comOk;
+    return ReadInto(MemStorage::NewRoot(MemStorage::backingMemory, u"Temp"), bytes, length, out);
 }
 
 HRESULT WritePortableFile(MemStorage* root) {
@@ -242,18 +232,5 @@ HRESULT OpenCompoundOrPortableFile(const char16_t* name, IStorage* priority, uin
     }
     shFileClose(file);
     if (!read) return comFail;
-    MemStorage* root = MemStorage::NewRoot(MemStorage::backingFile, name);
-    if (root == nullptr) return comOutOfMemory;
-    bool ok = false;
-    try {
-        ok = PortableForm::Read(bytes.data(), bytes.size(), root);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
-        root->Release();
-        return comFail;
-    }
-    *out = root;
-    return comOk;
+    return ReadInto(MemStorage::NewRoot(MemStorage::backingFile, name), bytes.data(), bytes.size(), out);
 }

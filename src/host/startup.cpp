@@ -4,6 +4,7 @@
 #include "core/instance_services.h"
 #include "core/library.h"
 #include "control/control_window.h"
+#include "files/compiled_object.h"
 #include "files/file_services.h"
 #include "paint/paint_services.h"
 #include "styles/crosstab_base.h"
@@ -111,6 +112,7 @@ int OnProcessAttach(HINSTANCE module) {
     services.createScreenRenderer = CreateScreenRenderer;
     services.destroyScreenRenderer = DestroyScreenRenderer;
     services.releaseSavedReport = ReleaseSavedReportHolder;
+    services.loadLibraryReport = lxLoadLibrary;
     services.releaseCrosstabBase = ReleaseCrosstabBase;
     services.createControlWindow = lxCreateControlWindow;
     services.destroyInstance = lxDestroyInstance;

@@ -10,10 +10,12 @@
 #include "files/compiled_object.h"
 #include "files/mem_storage.h"
 #include "files_fixture.h"
-#include "ole_reader.h"
+#include "storage_checks.h"
 #include "platform/com/object_library.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/clock.h"
+#include "core/library.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -22,9 +24,7 @@ using files_test::Put;
 using files_test::Report;
 using testing_ole::TempFolder;
 
-std::u16string W(const std::string& s) {
-    return text16::FromUtf8(s);
-}
+using files_test::W;
 
 // The compiled object of a report as a stream writes it.
 std::string StreamBytes(LXInstance* instance) {
@@ -308,6 +308,32 @@ TEST(ObjectLibraryTest, AFileThatIsNoLibraryIsNeitherReadNorReplaced) {
     EXPECT_EQ(lxSaveLibrary(report.instance, W(dir.File("no/such/folder.lib")).c_str(), u"r.lxo"), 0);
     EXPECT_EQ(lxSaveLibrary(report.instance, W(dir.File("ok.lib")).c_str(), u"name:bad"), 0);
     EXPECT_EQ(shLibOpen(W(dir.File("absent.lib")), shLibRead), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectLibraryTest, AReportWindowMadeWithoutAReportLoadsTheOneItsTextNames) {
+    TempFolder dir;
+    Report report;
+    std::u16string lib = W(dir.File("window.lib"));
+    ASSERT_EQ(lxSaveLibrary(report.instance, lib.c_str(), u"emp.lxo"), 1);
+    std::u16string text = lib + u"(emp)";
+    HWND window = CreateWindowExW(0, lxReportClass, text.c_str(), 0, 0, 0, 200, 100, nullptr, nullptr,
+                                  lxModuleHandle(), nullptr);
+    ASSERT_NE(window, nullptr);
+    LXInstance* loaded = GetWindowInstance(window);
+    ASSERT_NE(loaded, nullptr);
+    // The window's set-up adds its settings elements after the definition.
+    EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded)).substr(0, report.Syntax().size()), report.Syntax());
+    DestroyWindow(window);
+    // An object the library does not hold leaves the window without a report.
+    std::u16string missing = lib + u"(other)";
+    window = CreateWindowExW(0, lxReportClass, missing.c_str(), 0, 0, 0, 200, 100, nullptr, nullptr,
+                             lxModuleHandle(), nullptr);
+    EXPECT_EQ(GetWindowInstance(window), nullptr);
+    if (window != nullptr) DestroyWindow(window);
 }
 
 }  // namespace

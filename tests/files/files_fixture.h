@@ -15,6 +15,7 @@
 #include "core/instance.h"
 #include "platform/com/istorage.h"
 #include "platform/shr/text16.h"
+#include "storage_checks.h"
 
 namespace files_test {
 
@@ -48,25 +49,11 @@ struct Report {
     LXInstance* instance = nullptr;
 };
 
-inline HRESULT Put(IStorage* storage, const char16_t* name, const std::string& bytes) {
-    IStream* stream = nullptr;
-    HRESULT hr = storage->CreateStream(name, kCreate, 0, 0, &stream);
-    if (hr < 0) return hr;
-    hr = stream->Write(bytes.data(), uint32_t(bytes.size()), nullptr);
-    stream->Release();
-    return hr;
-}
+using testing_ole::Get;
+using testing_ole::Put;
 
-// The stream's bytes (read a few at a time), or "<missing>".
-inline std::string Get(IStorage* storage, const char16_t* name) {
-    IStream* stream = nullptr;
-    if (storage->OpenStream(name, nullptr, 0x10, 0, &stream) < 0) return "<missing>";
-    std::string out;
-    char buffer[5];
-    uint32_t n = 0;
-    while (stream->Read(buffer, sizeof buffer, &n) >= 0 && n > 0) out.append(buffer, n);
-    stream->Release();
-    return out;
+inline std::u16string W(const std::string& s) {
+    return text16::FromUtf8(s);
 }
 
 inline std::string ReadFile(const std::string& path) {

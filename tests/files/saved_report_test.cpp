@@ -12,7 +12,7 @@
 #include "files/saved_report.h"
 #include "files/storage_wrappers.h"
 #include "files_fixture.h"
-#include "ole_reader.h"
+#include "storage_checks.h"
 #include "platform/com/storage.h"
 
 namespace {
@@ -23,9 +23,7 @@ using files_test::Report;
 using testing_ole::OleList;
 using testing_ole::TempFolder;
 
-std::u16string W(const std::string& s) {
-    return text16::FromUtf8(s);
-}
+using files_test::W;
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";

@@ -12,7 +12,7 @@
 #include "files/portable_storage.h"
 #include "files/storage_wrappers.h"
 #include "files_fixture.h"
-#include "ole_reader.h"
+#include "storage_checks.h"
 #include "platform/com/storage.h"
 #include "platform/shr/text16.h"
 

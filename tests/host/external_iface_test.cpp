@@ -13,7 +13,7 @@
 #include "definition/report_syntax.h"
 #include "files/saved_report.h"
 #include "host/library_listing.h"
-#include "ole_reader.h"
+#include "storage_checks.h"
 #include "platform/com/object_library.h"
 #include "platform/shr/clock.h"
 

@@ -134,16 +134,6 @@ int RunImage(std::span<char*> args) {
     return kExitOk;
 }
 
-// Writes each row to standard output as the run hands it over.
-int WriteRow(void* context, const char* line, size_t bytes) {
-    auto* failed = static_cast<int*>(context);
-    errno = 0;
-    if (std::fwrite(line, 1, bytes, stdout) != bytes) {
-        *failed = errno != 0 ? errno : EIO;
-        return 1;
-    }
-    return 0;
-}
 
 // run REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]
 //     [--find EXPR] [--criteria COLUMN=TEXT]... [--import FILE]
@@ -273,18 +263,13 @@ int RunRender(std::span<char*> args) {
     if (!ReadSource("render", std::span<char*>(file, 1), &source)) {
         return kExitUsage;
     }
-    std::vector<const char*> names;
-    std::vector<const char*> v;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        names.push_back(pairs[i].c_str());
-        v.push_back(values[i].c_str());
-    }
+    ArgPointers a = PointersOf(pairs, values);
     char message[1024] = {};
     int writeError = 0;
     int line = 0;
     int column = 0;
-    int rc = lvRenderReport(source.data(), source.size(), database, names.data(), v.data(), names.size(), dir,
-                            zoom, WriteRow, &writeError, message, sizeof message, &line, &column);
+    int rc = lvRenderReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
+                            dir, zoom, WriteRow, &writeError, message, sizeof message, &line, &column);
     if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
     if (writeError != 0) {
         std::fprintf(stderr, "lorvantine render: cannot write the list of files: %s\n", std::strerror(writeError));
@@ -331,18 +316,13 @@ int RunSave(std::span<char*> args) {
     char* file[] = {const_cast<char*>(report)};
     std::string source;
     if (!ReadSource("save", std::span<char*>(file, 1), &source)) return kExitUsage;
-    std::vector<const char*> names;
-    std::vector<const char*> v;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        names.push_back(pairs[i].c_str());
-        v.push_back(values[i].c_str());
-    }
+    ArgPointers a = PointersOf(pairs, values);
     char message[1024];
     int line = 0;
     int column = 0;
     int32_t rows = 0;
-    int rc = lvSaveReport(source.data(), source.size(), database, names.data(), v.data(), names.size(), out,
-                          portable ? 1 : 0, &rows, message, sizeof message, &line, &column);
+    int rc = lvSaveReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
+                          out, portable ? 1 : 0, &rows, message, sizeof message, &line, &column);
     if (rc == 1) {
         std::fprintf(stderr, "lorvantine save: %s\n", message);
         return kExitRefused;
@@ -384,6 +364,16 @@ const Command kCommands[] = {
 };
 
 }  // namespace
+
+int WriteRow(void* context, const char* line, size_t bytes) {
+    auto* failed = static_cast<int*>(context);
+    errno = 0;
+    if (std::fwrite(line, 1, bytes, stdout) != bytes) {
+        *failed = errno != 0 ? errno : EIO;
+        return 1;
+    }
+    return 0;
+}
 
 int ReportRefusal(const char* command, int id, const char* message, int line, int column) {
     if (id < 0) {

@@ -1,6 +1,7 @@
 // The subcommands of the lorvantine command-line host.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -27,6 +28,9 @@ std::span<const Command> AllCommands();
 int RunEdit(std::span<char*> args);
 // The library command (library_command.cpp).
 int RunLibrary(std::span<char*> args);
+// Writes a line the library hands over to standard output; on failure
+// *context (an int) gets the error number and the answer stops the entry.
+int WriteRow(void* context, const char* line, size_t bytes);
 // Prints a refusal: "line:column: message (number)" on standard output, or
 // "lorvantine COMMAND: message" on standard error for a refusal without a
 // number (id < 0). Returns the refusal exit code.

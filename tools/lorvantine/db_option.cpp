@@ -39,4 +39,13 @@ int TakeDbOrArgOption(const char* command, std::span<char*> args, size_t* i, con
     return 1;
 }
 
+ArgPointers PointersOf(const std::vector<std::string>& names, const std::vector<std::string>& values) {
+    ArgPointers p;
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        p.names.push_back(names[i].c_str());
+        p.values.push_back(values[i].c_str());
+    }
+    return p;
+}
+
 }  // namespace lvcli

@@ -22,4 +22,12 @@ bool CheckDbOption(const char* text, std::string* why);
 int TakeDbOrArgOption(const char* command, std::span<char*> args, size_t* i, const char** database,
                       std::vector<std::string>* names, std::vector<std::string>* values);
 
+// The texts of the --arg pairs as the library's entries take them (valid
+// while names and values live).
+struct ArgPointers {
+    std::vector<const char*> names;
+    std::vector<const char*> values;
+};
+ArgPointers PointersOf(const std::vector<std::string>& names, const std::vector<std::string>& values);
+
 }  // namespace lvcli

@@ -22,16 +22,6 @@ int Failed(const char* message) {
     return kExitRefused;
 }
 
-int WriteLine(void* context, const char* line, size_t bytes) {
-    auto* failed = static_cast<int*>(context);
-    errno = 0;
-    if (std::fwrite(line, 1, bytes, stdout) != bytes) {
-        *failed = errno != 0 ? errno : EIO;
-        return 1;
-    }
-    return 0;
-}
-
 // The name a report is added under when none is given: its file's name
 // without folder and extension ("LIB(NAME)": NAME).
 std::string DefaultName(const std::string& report) {
@@ -49,7 +39,7 @@ std::string DefaultName(const std::string& report) {
 int List(const char* library) {
     char message[1024];
     int failed = 0;
-    int rc = lvLibraryList(library, WriteLine, &failed, message, sizeof message);
+    int rc = lvLibraryList(library, WriteRow, &failed, message, sizeof message);
     if (std::fflush(stdout) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
     if (failed != 0) return Failed(std::strerror(failed));
     return rc == 0 ? kExitOk : Failed(message);

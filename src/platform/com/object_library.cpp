@@ -14,6 +14,7 @@
 
 #include "platform/com/compound_internal.h"
 #include "platform/com/storage.h"
+#include "platform/shr/byte_reader.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/text16.h"
@@ -70,47 +71,31 @@ std::vector<uint8_t> ReadAll(IStream* stream) {
     return bytes;
 }
 
-struct Input {
-    const uint8_t* at;
-    size_t left;
-    bool Take(size_t n, const uint8_t** out) {
-        if (n > left) return false;
-        *out = at;
-        at += n;
-        left -= n;
-        return true;
-    }
-    bool U32(uint32_t* v) {
-        const uint8_t* p;
-        if (!Take(4, &p)) return false;
-        *v = shReadLE32(p);
-        return true;
-    }
-    bool Text(std::u16string* text) {
-        uint32_t count = 0;
-        const uint8_t* p;
-        if (!U32(&count) || count > left / 2 || !Take(size_t(count) * 2, &p)) return false;
-        text->resize(count);
-        for (uint32_t i = 0; i < count; ++i) (*text)[i] = char16_t(shReadLE16(p + 2 * i));
-        return true;
-    }
-};
+// A text of the catalog: its character count and its UTF-16 characters.
+bool ReadText(shByteReader& in, std::u16string* text) {
+    uint32_t count = 0;
+    const uint8_t* p = nullptr;
+    if (!in.U32(&count) || count > in.left / 2 || !in.Bytes(size_t(count) * 2, &p)) return false;
+    text->resize(count);
+    for (uint32_t i = 0; i < count; ++i) (*text)[i] = char16_t(shReadLE16(p + 2 * i));
+    return true;
+}
 
 std::vector<CatalogEntry> ReadCatalog(IStorage* root) {
     IStream* stream = nullptr;
     if (root->OpenStream(kCatalog, nullptr, stgmRead | stgmShareExclusive, 0, &stream) < 0) return {};
     std::vector<uint8_t> bytes = ReadAll(stream);
     stream->Release();
-    Input in{bytes.data(), bytes.size()};
+    shByteReader in{bytes.data(), bytes.size()};
     uint32_t version = 0;
     uint32_t count = 0;
     std::vector<CatalogEntry> entries;
     if (!in.U32(&version) || version != kCatalogVersion || !in.U32(&count) || count > in.left / 16) return {};
     for (uint32_t i = 0; i < count; ++i) {
         CatalogEntry e;
-        const uint8_t* p;
-        if (!in.Text(&e.name) || !in.Take(8, &p) || !in.Text(&e.comment)) return {};
-        e.modified = int64_t(shReadLE64(p));
+        uint64_t modified = 0;
+        if (!ReadText(in, &e.name) || !in.U64(&modified) || !ReadText(in, &e.comment)) return {};
+        e.modified = int64_t(modified);
         entries.push_back(std::move(e));
     }
     return entries;

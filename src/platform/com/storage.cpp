@@ -274,16 +274,23 @@ HRESULT ComStorage::Writable() const {
     return tree_->Writable() ? comOk : stgAccessDenied;
 }
 
-HRESULT ComStorage::CreateStream(const char16_t* name, uint32_t mode, uint32_t reserved1, uint32_t reserved2,
-                                 IStream** out) {
-    if (out == nullptr) return stgInvalidPointer;
-    *out = nullptr;
+HRESULT ComStorage::CheckCreate(const char16_t* name, uint32_t mode, uint32_t reserved1, uint32_t reserved2,
+                                Element** existing) {
     if (reserved1 != 0 || reserved2 != 0) return stgInvalidParameter;
     HRESULT hr = CheckName(name);
     if (hr < 0) return hr;
     if ((hr = Writable()) < 0) return hr;
-    Element* e = Find(name);
-    if (e != nullptr && (mode & stgmCreate) == 0) return stgFileAlreadyExists;
+    *existing = Find(name);
+    return *existing != nullptr && (mode & stgmCreate) == 0 ? stgFileAlreadyExists : comOk;
+}
+
+HRESULT ComStorage::CreateStream(const char16_t* name, uint32_t mode, uint32_t reserved1, uint32_t reserved2,
+                                 IStream** out) {
+    if (out == nullptr) return stgInvalidPointer;
+    *out = nullptr;
+    Element* e = nullptr;
+    HRESULT hr = CheckCreate(name, mode, reserved1, reserved2, &e);
+    if (hr < 0) return hr;
     std::shared_ptr<CompoundStreamData> data;
     ComStream* stream = nullptr;
     try {
@@ -319,12 +326,9 @@ HRESULT ComStorage::CreateStorage(const char16_t* name, uint32_t mode, uint32_t 
                                   IStorage** out) {
     if (out == nullptr) return stgInvalidPointer;
     *out = nullptr;
-    if (reserved1 != 0 || reserved2 != 0) return stgInvalidParameter;
-    HRESULT hr = CheckName(name);
+    Element* e = nullptr;
+    HRESULT hr = CheckCreate(name, mode, reserved1, reserved2, &e);
     if (hr < 0) return hr;
-    if ((hr = Writable()) < 0) return hr;
-    Element* e = Find(name);
-    if (e != nullptr && (mode & stgmCreate) == 0) return stgFileAlreadyExists;
     ComStorage* child = CompoundAccess::NewNode(tree_, false, name);
     if (child == nullptr) return comOutOfMemory;
     try {

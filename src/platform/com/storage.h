@@ -114,6 +114,10 @@ private:
     void* FindInterface(const ComIid& iid) override;
     Element* Find(const char16_t* name);
     HRESULT Writable() const;
+    // The checks of a create: comOk with the element of that name in
+    // *existing (null when none), or the failure.
+    HRESULT CheckCreate(const char16_t* name, uint32_t mode, uint32_t reserved1, uint32_t reserved2,
+                        Element** existing);
     std::shared_ptr<CompoundTree> tree_;
     std::vector<Element> elements_;
     std::u16string name_;  // a child's element name (a root's name is its file)

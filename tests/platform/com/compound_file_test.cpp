@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ole_reader.h"
+#include "storage_checks.h"
 #include "platform/com/storage.h"
 #include "platform/shr/text16.h"
 
@@ -29,27 +29,8 @@ std::u16string W(const std::string& s) {
     return text16::FromUtf8(s);
 }
 
-HRESULT Put(IStorage* storage, const char16_t* name, const std::string& bytes, uint32_t mode = kCreate) {
-    IStream* stream = nullptr;
-    HRESULT hr = storage->CreateStream(name, mode, 0, 0, &stream);
-    if (hr < 0) return hr;
-    uint32_t n = 0;
-    hr = stream->Write(bytes.data(), uint32_t(bytes.size()), &n);
-    stream->Release();
-    return hr < 0 ? hr : n == bytes.size() ? comOk : comFail;
-}
-
-// The stream's bytes, or "<missing>".
-std::string Get(IStorage* storage, const char16_t* name) {
-    IStream* stream = nullptr;
-    if (storage->OpenStream(name, nullptr, 0x10, 0, &stream) < 0) return "<missing>";
-    std::string out;
-    char buffer[777];
-    uint32_t n = 0;
-    while (stream->Read(buffer, sizeof buffer, &n) >= 0 && n > 0) out.append(buffer, n);
-    stream->Release();
-    return out;
-}
+using testing_ole::Get;
+using testing_ole::Put;
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

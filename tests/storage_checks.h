@@ -1,6 +1,7 @@
-// Tests' view of compound files through olefile (tests/tools/ole_list.py, run
-// by the system's python3, where the Debian package python3-olefile lives),
-// a reader independent of the engine, and a private folder per test.
+// Tests' view of storages: streams written and read back, compound files
+// as olefile sees them (tests/tools/ole_list.py, run by the system's python3,
+// where the Debian package python3-olefile lives: a reader independent of
+// the engine), and a private folder per test.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +10,32 @@
 #include <memory>
 #include <string>
 
+#include "platform/com/istorage.h"
+
 namespace testing_ole {
+
+// Creates (replacing) a stream and writes the bytes into it.
+inline HRESULT Put(IStorage* storage, const char16_t* name, const std::string& bytes) {
+    IStream* stream = nullptr;
+    HRESULT hr = storage->CreateStream(name, 0x1012, 0, 0, &stream);
+    if (hr < 0) return hr;
+    uint32_t n = 0;
+    hr = stream->Write(bytes.data(), uint32_t(bytes.size()), &n);
+    stream->Release();
+    return hr < 0 ? hr : n == bytes.size() ? comOk : comFail;
+}
+
+// The stream's bytes (read a few at a time), or "<missing>".
+inline std::string Get(IStorage* storage, const char16_t* name) {
+    IStream* stream = nullptr;
+    if (storage->OpenStream(name, nullptr, 0x10, 0, &stream) < 0) return "<missing>";
+    std::string out;
+    char buffer[5];
+    uint32_t n = 0;
+    while (stream->Read(buffer, sizeof buffer, &n) >= 0 && n > 0) out.append(buffer, n);
+    stream->Release();
+    return out;
+}
 
 // The reader's answer for a file (see ole_list.py); "error" when it failed.
 inline std::string OleList(const std::string& path, const std::string& stream = std::string()) {
