@@ -8,9 +8,11 @@
 
 #include "data/table_data.h"
 #include "definition/band_definition.h"
+#include "definition/compile_report.h"
 #include "definition/group.h"
 #include "definition/image_records.h"
 #include "definition/lorvantine.h"
+#include "definition/report_syntax.h"
 #include "definition/richtext_settings.h"
 #include "definition/web_settings.h"
 #include "expression/attr_expr.h"
@@ -19,6 +21,7 @@
 #include "expression/expr_node.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "core/instance_services.h"
 #include "definition/template_release.h"
 #include "objects/gob.h"
 #include "objects/gob_image.h"
@@ -26,6 +29,7 @@
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 #include "styles/grid_columns.h"
 
 namespace {
@@ -833,6 +837,15 @@ public:
             return false;
         }
         LXInstance* in = instance_;
+        // Every compiled report has these; a report without them is no
+        // report the compiler would make.
+        if (in->headerBands == nullptr || in->detailBand == nullptr || in->footerBand == nullptr ||
+            in->summaryBand == nullptr) {
+            return r_.Refuse("a header, detail, footer or summary band is missing");
+        }
+        if (in->tableData == nullptr) {
+            return r_.Refuse("the report has no table");
+        }
         if (!BandChain(in->headerBands)) {
             return false;
         }
@@ -982,6 +995,26 @@ private:
     std::set<const GobDefinition*> gobs_;
 };
 
+// True when the source the report writes compiles; *why the compiler's
+// message otherwise.
+bool WrittenSourceCompiles(LXInstance* instance, std::string* why) {
+    std::u16string source;
+    try {
+        source = WriteReportSyntax(instance);
+    } catch (const std::bad_alloc&) {
+        *why = "out of memory";
+        return false;
+    }
+    char16_t error[lxErrorTextCapacity] = {};
+    LXInstance* compiled = CompileReport(source.c_str(), error, nullptr, nullptr, nullptr, nullptr);
+    if (compiled == nullptr) {
+        *why = text16::ToUtf8(error);
+        return false;
+    }
+    Services().destroyInstance(compiled);
+    return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteDefinitionImage(const LXInstance* instance, bool bigEndian, std::string* error) {
@@ -1121,6 +1154,15 @@ LXInstance* ReadDefinitionImage(const uint8_t* bytes, size_t size, LXHostContext
         } catch (const std::bad_alloc&) {
             r.Refuse("out of memory");
         }
+    }
+    // Values each field may hold on its own can still make a report the
+    // compiler refuses (units past their range, attributes that do not go
+    // together): the image is refused as its source would be.
+    if (instance != nullptr && !r.Failed()) {
+        instance->root = root;
+        std::string why;
+        if (!WrittenSourceCompiles(instance, &why)) r.Refuse("the report's source does not compile: " + why);
+        instance->root = nullptr;
     }
     if (instance == nullptr || r.Failed()) {
         if (instance != nullptr) {

@@ -412,6 +412,44 @@ TEST(DefinitionImage, DamagedTemplateChainsAreRefused) {
 // Every 16- and 32-bit position of every block set to values a damaged
 // image holds (null, the first block, the last block, a count far past any
 // block): each image is refused or loads to a report that writes its source.
+// Fields that each hold a value they may hold can still make a report the
+// compiler would refuse: such an image is refused with the reason, never
+// loaded as a report whose source does not compile.
+TEST(DefinitionImage, WhatTheCompilerRefusesIsRefused) {
+    const std::vector<uint8_t> good = SalaryImage();
+    auto set16 = [](std::vector<uint8_t>& block, uint32_t offset, uint16_t v) {
+        block[offset] = uint8_t(v);
+        block[offset + 1] = uint8_t(v >> 8);
+    };
+    const struct {
+        const char* what;
+        uint32_t offset;  // in the instance record (the first block)
+        int bits;
+        uint32_t value;
+        const char* error;
+    } cases[] = {
+        {"no table", 28, 32, 0, "the report has no table"},
+        {"no header band", 32, 32, 0, "a header, detail, footer or summary band is missing"},
+        {"no footer band", 36, 32, 0, "a header, detail, footer or summary band is missing"},
+        {"no summary band", 44, 32, 0, "a header, detail, footer or summary band is missing"},
+        {"units past their range", 104, 16, 9, "the report's source does not compile: Line 2"},
+        {"no such presentation style", 106, 16, 99, "the report's source does not compile: Line 2"},
+    };
+    Loaded intact(good);
+    ASSERT_NE(intact.instance, nullptr) << intact.error;
+    for (const auto& c : cases) {
+        auto blocks = Blocks(good);
+        if (c.bits == 32) {
+            SetField32(blocks[0], c.offset, c.value);
+        } else {
+            set16(blocks[0], c.offset, uint16_t(c.value));
+        }
+        Loaded loaded(Image(blocks));
+        EXPECT_EQ(loaded.instance, nullptr) << c.what;
+        EXPECT_EQ(loaded.error.find(c.error), 0u) << c.what << ": " << loaded.error;
+    }
+}
+
 TEST(DefinitionImage, EveryFieldDamagedLoadsOrIsRefused) {
     std::vector<uint8_t> good = SalaryImage();
     auto blocks = Blocks(good);
