@@ -2,6 +2,7 @@
 // the filter buffer by their pointers, keeping items, status and originals.
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/row_predicate.h"
 #include "data/query_mode.h"
 #include "data/item_store.h"
 #include "data/data_services.h"
@@ -39,85 +40,34 @@ bool PutBackFilteredRows(LXDataBuffer* primary, LXFilterBuffer* filtered) {
     return true;
 }
 
-// A filter of the form `number column <op> number` reads the stored values
-// directly; anything else (and a value kept in the disk store) evaluates the
-// expression.
-struct NumberTest {
-    int op = -1;
-    int column = 0;
-    double constant = 0;
-};
-
-NumberTest NumberTestOf(LXInstance* instance, const ExprNode* node) {
-    NumberTest test;
-    if (node == nullptr || node->opcode < opLess || node->opcode > opGreaterEqual) return test;
-    const ExprNode* left = static_cast<const ExprOperator*>(node)->operand[0];
-    const ExprNode* right = static_cast<const ExprOperator*>(node)->operand[1];
-    if (left == nullptr || right == nullptr || left->opcode != opColumnNumber || right->opcode != opNumberLiteral)
-        return test;
-    auto* ref = static_cast<const ExprColumnRef*>(left);
-    const TableData* owner = ItemOwnerTable(instance);
-    if (ref->original != 0 || ref->rowOffset != 0 || owner == nullptr || ref->column < 1 ||
-        ref->column >= owner->slotCount || owner->columns[ref->column].type != itemNumber ||
-        instance->Flag2(lxFlag2QueryMode)) {
-        return test;
-    }
-    test.op = node->opcode;
-    test.column = ref->column;
-    test.constant = static_cast<const ExprNumberLiteral*>(right)->value;
-    return test;
-}
-
-// The filter's value for a row: 1 true, else 0 or a null.
-int16_t FilterValue(const NumberTest& test, const ExprNode* node, const EvalContext& ctx, const ItemSlot* row) {
-    if (test.op >= 0) {
-        ItemSlot slot = row[test.column];
-        if (!SlotIsDisk(slot)) {
-            double v = kExprNullNumber;
-            if (slot != 0) std::memcpy(&v, reinterpret_cast<const void*>(slot), sizeof v);
-            return CompareNumbers(test.op, v, test.constant);
-        }
-    }
-    return EvalExprBool(node, ctx);
-}
-
-// How far ahead of the row being read the loop asks for memory: a row's
-// block, then (half as far ahead, when the block has arrived) the value its
-// tested column points to. The rows of a large table lie all over the heap,
-// so without this every row waits for two misses in a row.
-constexpr int32_t kPrefetchRows = 16;
-
-void PrefetchRow(const ItemSlot* const* rows, int32_t i, const NumberTest& test) {
-    if (i >= 2 * kPrefetchRows) __builtin_prefetch(rows[i - 2 * kPrefetchRows]);
-    if (test.op >= 0 && i >= kPrefetchRows) {
-        ItemSlot slot = rows[i - kPrefetchRows][test.column];
-        if (slot != 0 && !SlotIsDisk(slot)) __builtin_prefetch(reinterpret_cast<const void*>(slot));
-    }
-}
-
 // Moves the primary rows for which the filter is not exactly true to the
 // filter buffer, last row first; the kept rows close up in their order.
-// Every row is evaluated before any moves; a row that moves counts the
-// change while its block is at hand. When the filter buffer cannot grow to
-// take them, every row stays shown (and its count is taken back).
+// Every row is evaluated before any moves, block by block through the
+// compiled filter; a row that moves counts the change while its block is at
+// hand. When the filter buffer cannot grow to take them, every row stays
+// shown (and its count is taken back).
 void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* filter) {
     LXDataBuffer* primary = table->primaryBuffer;
     LXFilterBuffer* filtered = table->filterBuffer;
     const int32_t count = primary->rowCount;
-    const AttrExpr* holder = static_cast<const AttrExpr*>(filter);
-    const ExprNode* node = holder->tree != nullptr ? holder->tree : filter;
     std::vector<char> keep(size_t(count), 1);
     int32_t removed = 0;
-    const NumberTest test = NumberTestOf(instance, node);
-    MatchPass pass("filter", holder->text);
-    for (int32_t i = count - 1; i >= 0; --i) {
-        ItemSlot* const* rows = primary->rows;  // read again: an evaluation may call into the host
-        PrefetchRow(rows, i, test);
-        EvalContext ctx{instance, table, i};
-        if (FilterValue(test, node, ctx, rows[i]) != 1) {
-            keep[size_t(i)] = 0;
-            CountChange(rows[i]);
-            ++removed;
+    RowPredicate predicate(instance, table, filter);
+    MatchPass pass("filter", static_cast<const AttrExpr*>(filter)->text);
+    // Blocks from the last rows to the first, each in descending order.
+    constexpr int32_t kBlock = 256;
+    int32_t indexes[kBlock];
+    int16_t results[kBlock];
+    for (int32_t end = count; end > 0; end -= kBlock) {
+        int32_t n = end < kBlock ? end : kBlock;
+        for (int32_t k = 0; k < n; ++k) indexes[k] = end - 1 - k;
+        predicate.Evaluate(indexes, n, results);
+        for (int32_t k = 0; k < n; ++k) {
+            if (results[k] != 1) {
+                keep[size_t(indexes[k])] = 0;
+                CountChange(primary->rows[indexes[k]]);
+                ++removed;
+            }
         }
     }
     if (removed == 0) return;
