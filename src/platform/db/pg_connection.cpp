@@ -411,8 +411,9 @@ void PgDispatchEntry(shTransaction* t) {
     case shReqQuotedTimestamps:
     case shReqQuoteTimestampName:
     case shReqTimestampCheck: t->answer = 1; return;
-    case shReqProcedureAllowed:
+    case shReqProcedureAllowed:  // stored routines run (shDbProcedureCall)
         if (t->argThird) *static_cast<int32_t*>(t->argThird) = 0;
+        t->answer = 1;
         return;
     case shReqBinaryHex: BinaryHexLiteral(t, u"'\\x"); return;  // bytea's hex input form
     case shReqReusePrepare: PgReusePrepare(t); return;

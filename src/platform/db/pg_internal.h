@@ -154,6 +154,12 @@ void PgTransactionEnded(PgConnection* c);
 // Values (pg_convert.cpp).
 void PgDescribeColumn(shTransaction* t, const PGresult* description, int i, shResultColumn* c);
 bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shResultColumn* c);
+// Appends the value of a bound parameter record (parameter k, for the
+// messages) in the form the server reads; false with the error set.
+bool PgBindValue(shTransaction* t, int k, const BoundParam* p, PgParams* out);
+// A stored procedure or function called with its argument records
+// (ProcedureArgRecord); the values it gives back fill the output records.
+void PgProcedureCall(shTransaction* t, const char16_t* name, shList* args);
 // Rewrites the markers of text to $n, choosing the records of params;
 // false with the error set.
 bool PgBindText(shTransaction* t, std::u16string_view text, shList* params, std::string* sql, PgParams* out);

@@ -48,8 +48,12 @@ std::string NumberText(T v) {
     return std::string(b, r.ptr);
 }
 
+}  // namespace
+
+namespace lvdb {
+
 // Appends the value of record p (parameter k) in the form the server reads.
-bool BindValue(shTransaction* t, int k, const BoundParam* p, PgParams* out) {
+bool PgBindValue(shTransaction* t, int k, const BoundParam* p, PgParams* out) {
     if (p->length < 0) {
         Push(out, std::string(), 0, 0, true);
         return true;
@@ -142,6 +146,10 @@ bool BindValue(shTransaction* t, int k, const BoundParam* p, PgParams* out) {
         return BindFail(t, k, "unknown DB type code.");
     }
 }
+
+}  // namespace lvdb
+
+namespace {
 
 // ---- Markers ----------------------------------------------------------------
 
@@ -371,7 +379,7 @@ bool PgBindText(shTransaction* t, std::u16string_view text, shList* params, std:
         if (k == used.size()) {
             used.push_back(p);
             bare.push_back(0);
-            if (!BindValue(t, int(k + 1), p, out)) return false;
+            if (!PgBindValue(t, int(k + 1), p, out)) return false;
         }
         if (bare[k] >= 0) bare[k] = context.Bare(text, end) ? bare[k] + 1 : -1;
         outText.append(u"$" + text16::FromUtf8(std::to_string(k + 1)));

@@ -443,8 +443,11 @@ void shDbDeclareProcedure(shTransaction* t, const char16_t*, int) {
     Fail(t, shDbErrUnsupported, u"Stored procedures are not supported by SQLite.");
 }
 
-void shDbProcedureCall(shTransaction* t, const char16_t*, shList*, int, int32_t*, int) {
-    shDbDeclareProcedure(t, nullptr, 0);
+void shDbProcedureCall(shTransaction* t, const char16_t* name, shList* args, int, int32_t*, int) {
+    if (!t) return;
+    Begin(t);
+    if (IsPg(t)) return PgProcedureCall(t, name, args);
+    Fail(t, shDbErrUnsupported, u"Stored procedures are not supported by SQLite.");
 }
 
 void shDbDescribeResult(shTransaction* t, int, const shDbDescribeArgs*) {

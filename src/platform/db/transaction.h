@@ -308,6 +308,11 @@ void shDbPrepare(shTransaction* t, const char16_t* text, int flag);
 // and "?N" take record N. A marker without a record is an error.
 void shDbPrepareWithParams(shTransaction* t, const char16_t* text, shList* params);
 // Stored procedures do not exist in SQLite: both fail with shDbErrUnsupported.
+// On PostgreSQL a procedure call runs the routine named (schema.name; plain
+// parts fold to lower case) with the ProcedureArgRecord list: CALL for a
+// procedure, SELECT * FROM for a function; its OUT and INOUT values fill
+// the output records in order, and a completed call counts one row
+// affected. A procedure source for a retrieve is not declared there.
 void shDbDeclareProcedure(shTransaction* t, const char16_t* name, int number);
 void shDbProcedureCall(shTransaction* t, const char16_t* name, shList* args, int reserved,
                        int32_t* work, int reserved2);

@@ -291,6 +291,18 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     return answer;
 }
 
+BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data) {
+    if (owner && !IsWindow(owner)) owner = nullptr;
+    std::u16string keyword = command == HELP_KEY && data != 0 ? reinterpret_cast<const char16_t*>(data) : u"";
+    uintptr_t context = command == HELP_CONTEXT ? data : 0;
+    U().events.push_back(
+        lvUiEvent{lvUiEvent::HelpRequested, owner, file ? file : u"", keyword, command, context, 0, false});
+    size_t index = U().events.size() - 1;
+    BOOL answer = Handler()->Help(owner, file, command, data);
+    if (index < U().events.size()) U().events[index].answer = answer;
+    return answer;
+}
+
 // ---- Dialogs ----------------------------------------------------------------------
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,

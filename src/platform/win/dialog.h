@@ -49,6 +49,12 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
+// The help engine's entry: goes to the UI handler (the headless one opens
+// nothing and answers FALSE). data is a context id for HELP_CONTEXT and
+// the keyword text for HELP_KEY.
+enum : UINT { HELP_CONTEXT = 0x0001, HELP_CONTENTS = 0x0003, HELP_KEY = 0x0101 };
+BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data);
+
 // ---- Templates -----------------------------------------------------------------
 
 struct lvDialogItem {
@@ -91,6 +97,8 @@ public:
     // until EndDialog, and is cancelled when the queue runs dry.
     // templateId is the resource id (or 0 for a named or given template).
     virtual void RunDialog(HWND dialog, uintptr_t templateId) = 0;
+    // Opens help; FALSE when there is no help engine.
+    virtual BOOL Help(HWND, LPCWSTR, UINT, ULONG_PTR) { return FALSE; }
 };
 // Installs a handler (null restores the scripted headless one); returns the
 // previous one.
@@ -118,12 +126,12 @@ void lvScriptDialog(const lvDialogScript& script);
 bool lvPressButton(HWND dialog, int id);
 bool lvChooseListItem(HWND dialog, int id, int index);
 struct lvUiEvent {
-    enum Kind { MessageBoxShown, DialogShown } kind;
+    enum Kind { MessageBoxShown, DialogShown, HelpRequested } kind;
     HWND owner;
-    std::u16string text;     // message-box text, or dialog title
-    std::u16string caption;  // message-box caption
-    UINT type;               // message-box type
-    uintptr_t templateId;
+    std::u16string text;     // message-box text, dialog title, or help file
+    std::u16string caption;  // message-box caption, or the help keyword
+    UINT type;               // message-box type, or the help command
+    uintptr_t templateId;    // or the help context id
     INT_PTR answer;          // what the call returned
     bool scripted;           // answered from the script (false: the default)
 };
