@@ -10,6 +10,7 @@
 #include "data/buffer.h"
 #include "data/data_entries.h"
 #include "data/data_services.h"
+#include "data/edit_text.h"
 #include "data/entry.h"
 #include "data/filter_dialog.h"
 #include "data/item_edit.h"
@@ -279,14 +280,10 @@ int ReportWorkers::GetSelectedRow(LXInstance* instance, int32_t start) {
     return ::GetSelectedRow(instance, start);
 }
 int ReportWorkers::GetClickedColumn(LXInstance* instance) {
-    const GobDefinition* object = instance->clickedObject;
-    if (object == nullptr || object->kind != gobColumn) {
-        return 0;
-    }
-    return static_cast<const ColumnDefinition*>(object)->column;
+    return ::GetClickedColumn(instance);
 }
 int ReportWorkers::GetClickedRow(LXInstance* instance) {
-    return instance->clickedRow;
+    return ::GetClickedRow(instance);
 }
 int ReportWorkers::IsRowSelected(LXInstance* instance, int32_t row) {
     return Table(instance) == nullptr ? -1 : ::IsRowSelected(instance, row);

@@ -78,6 +78,13 @@ using LXNotifyCallback = LRESULT (*)(HWND window, UINT message, WPARAM wParam, L
                                      LXHostContext* context);
 using LXFileNameCallback = int32_t (*)(intptr_t a, const char16_t* name, char16_t* buffer,
                                        int32_t capacity, intptr_t a2, intptr_t b);
+// The host's replacement of the retrieval-criteria dialog: (report, the
+// SELECT about to be sent, out: the statement to send instead, host
+// context). 1 or more goes on with the new statement (null: the old one);
+// anything else ends the retrieve.
+struct LXInstance;
+using LXCriteriaCallback = int32_t (*)(LXInstance* report, const char16_t* statement,
+                                       const char16_t** newStatement, void* hostContext);
 
 // Arguments of the owner notification in progress.
 struct LXEventArgs {
@@ -239,7 +246,7 @@ struct LXInstance {
     int32_t objectCount;
 
     char16_t* sparseColumnText;  // TAB-separated names or numbers
-    int16_t* sparseColumns;
+    GobDefinition** sparseObjects;  // the objects the text names, in its order
     int16_t sparseColumnCount;
 
     int16_t presentationStyle;  // LXPresentationStyle
@@ -354,6 +361,7 @@ struct LXInstance {
     LXLorvantineCtrl* ctrl;
     TreeDefinition* tree;
     LXFileNameCallback fileNameCallback;
+    LXCriteriaCallback criteriaCallback;
     int32_t reportWidth;  // rightmost edge of the objects placed so far, report units
     AggregateList* pageAggregates;    // the aggregates over a page's rows; null: none
     AggregateList* objectAggregates;  // graph, crosstab and object aggregates; null: none

@@ -1,9 +1,11 @@
 // The report's modal message box: dialog 11 with the text in a static text
-// or, when it is long, in a scrolling read-only edit control.
+// or, when it is long, in a scrolling read-only edit control; and the
+// report's help.
 #include <string>
 
 #include "core/instance.h"
 #include "core/msgtext.h"
+#include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
@@ -86,4 +88,20 @@ void ShowReportMessage(LXInstance* instance, const char16_t* text) {
     box.suppressed = (instance->hostContext && instance->hostContext->noUserPrompts) || instance->NoUserPrompts();
     box.title = instance->messageTitle;
     ShowMessageBoxFor(box, text);
+}
+
+int ShowReportHelp(LXInstance* instance, const char16_t* topic) {
+    if (instance == nullptr || instance->helpFile == nullptr) return 0;
+    if (topic == nullptr) topic = instance->helpTypeIds[0];
+    HWND owner = GetTopLevelParent(instance->window, false);
+    switch (instance->helpCommand) {
+    case 1: {
+        ULONG_PTR id = topic != nullptr ? ULONG_PTR(uint32_t(text16::ToLong(std::u16string_view(topic)))) : 0;
+        return WinHelpW(owner, instance->helpFile, HELP_CONTEXT, id);
+    }
+    case 2:
+        return WinHelpW(owner, instance->helpFile, HELP_KEY, reinterpret_cast<ULONG_PTR>(topic != nullptr ? topic : u""));
+    default:
+        return WinHelpW(owner, instance->helpFile, HELP_CONTENTS, 0);
+    }
 }

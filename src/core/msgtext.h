@@ -54,3 +54,23 @@ struct LXInstance;
 // prompts or the report's NOUSERPROMPT is on; MESSAGE.TITLE replaces the
 // caption.
 void ShowReportMessage(LXInstance* instance, const char16_t* text);
+
+// The report's help: nothing (0) when the report names no help file
+// (HELP.FILE). An absent topic stands for HELP.TYPEID; HELP.COMMAND 1 asks
+// for the topic as a context number (0 without a topic), 2 for the topic as
+// a keyword, any other value for the contents. The help engine (the UI
+// handler of the window system) answers; the engine opens nothing itself.
+int ShowReportHelp(LXInstance* instance, const char16_t* topic);
+// The topics of the report's dialogs in LXInstance::helpTypeIds (the
+// HELP.TYPEID... attributes).
+enum : int {
+    helpTopicReport = 0,
+    helpTopicImportFile,
+    helpTopicRetrieveArgument,
+    helpTopicRetrieveCriteria,
+    helpTopicSaveAs,
+    helpTopicSetCrosstab,
+    helpTopicSetFilter,
+    helpTopicSetSort,
+    helpTopicSetSortExpr,
+};

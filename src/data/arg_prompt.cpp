@@ -377,6 +377,10 @@ INT_PTR ArgumentDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
             EndPrompt(dialog, IDCANCEL);
             return TRUE;
         }
+        if (id == kArgHelpButton) {
+            ShowReportHelp(s->instance, s->instance->helpTypeIds[helpTopicRetrieveArgument]);
+            return TRUE;
+        }
         return FALSE;
     }
     case WM_VSCROLL: {

@@ -1,8 +1,10 @@
 #include "data/column_props.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "data/computed_fields.h"
 #include "data/db_context.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
@@ -29,6 +31,17 @@ TableData* TableOf(LXInstance* instance) {
 ColumnDefinition* ColumnObject(TableData* table, int column) {
     GobDefinition* g = table->columns[column].object;
     return g != nullptr && g->kind == gobColumn ? static_cast<ColumnDefinition*>(g) : nullptr;
+}
+
+const char16_t* HolderText(const AttrExpr* holder) {
+    return holder != nullptr && holder->text != nullptr ? holder->text : u"";
+}
+
+// Copies at most capacity characters, the terminator only when it fits.
+void CopyCut(std::u16string_view text, char16_t* buffer, int32_t capacity) {
+    size_t n = std::min(text.size(), size_t(capacity));
+    for (size_t i = 0; i < n; ++i) buffer[i] = text[i];
+    if (n < size_t(capacity)) buffer[n] = 0;
 }
 
 const char16_t* RuleText(const ColumnDesc& c) {
@@ -84,19 +97,7 @@ GobDefinition* GetComputedFieldObject(LXInstance* instance, int number) {
 int GetReportedColumnType(LXInstance* instance, int column) {
     TableData* table = TableOf(instance);
     if (table == nullptr) return -5;
-    if (column > 1000) {
-        auto* object = static_cast<ComputeDefinition*>(GetComputedFieldObject(instance, column));
-        if (object == nullptr || object->expression == nullptr) return -2;
-        switch (object->expression->opcode) {
-        case opHolderBoolean: case opHolderString: case 38: case 42: case 43: return 1;
-        case opHolderNumber: case opHolderLong: return 2;
-        case 39: return 4;
-        case 40: return 5;
-        case 41: return 3;
-        case 299: return 10;
-        default: return -2;
-        }
-    }
+    if (column > 1000) return GetComputedFieldType(instance, column);
     if (column < 1 || column >= table->slotCount) return -2;
     int type = table->columns[column].type;
     if (type == 1 || type == 6) return 1;
@@ -131,14 +132,46 @@ int SetColumnBorderStyle(LXInstance* instance, int column, int style) {
     return 0;
 }
 
+int GetColumnTypedExprText(LXInstance* instance, int column, char16_t* buffer, int32_t capacity) {
+    TableData* table = TableOf(instance);
+    if (table == nullptr || buffer == nullptr || capacity < 1) return -5;
+    if (column < 1 || column >= table->slotCount) return -2;
+    ColumnDefinition* object = ColumnObject(table, column);
+    if (object == nullptr) return -4;
+    CopyCut(HolderText(object->format), buffer, capacity);
+    return 0;
+}
+
+int GetColumnTypedExprLength(LXInstance* instance, int column) {
+    TableData* table = TableOf(instance);
+    if (table == nullptr) return -5;
+    if (column < 1 || column >= table->slotCount) return -2;
+    ColumnDefinition* object = ColumnObject(table, column);
+    if (object == nullptr) return -4;
+    return int(std::u16string_view(HolderText(object->format)).size());
+}
+
+int SetColumnTypedExpr(LXInstance* instance, int column, const char16_t* text) {
+    TableData* table = TableOf(instance);
+    if (table == nullptr || text == nullptr) return -5;
+    if (column < 1 || column >= table->slotCount) return -2;
+    ColumnDefinition* object = ColumnObject(table, column);
+    if (object == nullptr) return -2;
+    AttrExpr* compiled = CompileReportExpression(instance, text, opHolderFormat);
+    if (compiled == nullptr) return -7;
+    compiled->dataType = table->columns[column].type;
+    AttrExpr* old = object->format;
+    object->format = compiled;
+    if (old != nullptr && old->sharedMark == 0) FreeExprTree(instance, old);
+    RefreshObjectForRow(instance, object, -1, true);
+    return 0;
+}
+
 int GetValidationRule(LXInstance* instance, int column, char16_t* buffer, int32_t capacity) {
     TableData* table = TableOf(instance);
     if (table == nullptr || buffer == nullptr || capacity < 1) return -5;
     if (column < 1 || column >= table->slotCount) return -2;
-    std::u16string_view text = RuleText(table->columns[column]);
-    size_t n = std::min(text.size(), size_t(capacity));
-    for (size_t i = 0; i < n; ++i) buffer[i] = text[i];
-    if (n < size_t(capacity)) buffer[n] = 0;
+    CopyCut(RuleText(table->columns[column]), buffer, capacity);
     return 0;
 }
 
@@ -185,4 +218,10 @@ const char16_t* ReadableTransParam(LXInstance* instance, int index, int* rc) {
     const char16_t* text = state->connectParams[index - 1];
     if (text == nullptr || index == 3 || index == 7 || NamesPassword(text)) return u"";
     return text;
+}
+
+char16_t* GetMessageTextCopy(LXInstance* instance) {
+    if (instance == nullptr) return nullptr;
+    const char16_t* text = instance->eventArgs.text;
+    return shPoolStrDup(instance->pool, text != nullptr ? text : u"");
 }

@@ -1,8 +1,9 @@
 // Single properties of a report's columns and connection as the host reads
 // and changes them: the column number of a name (computed fields answer
 // numbers from 1001), a column's reported data type, its column object's
-// border style, its validation rule, and the connection texts (write-only
-// where they hold a password).
+// border style, its data-typed expression (the display format of its
+// column object), its validation rule, the connection texts (write-only
+// where they hold a password) and the report's message text.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,18 @@ int GetColumnBorderStyle(LXInstance* instance, int column);
 // style does not compile.
 int SetColumnBorderStyle(LXInstance* instance, int column, int style);
 
+// The source text of the column object's display format, the expression
+// typed by the column's data type ("" when none): copied as
+// GetValidationRule copies. 0; -2 bad column; -4 no column object; -5 no
+// table data, no buffer or capacity below 1.
+int GetColumnTypedExprText(LXInstance* instance, int column, char16_t* buffer, int32_t capacity);
+int GetColumnTypedExprLength(LXInstance* instance, int column);
+// Compiles the text as the column object's display format for the column's
+// data type; the old one is freed and the column repainted. 0; -7 the text
+// does not compile; -2 bad column or no column object; -5 null text or no
+// table data.
+int SetColumnTypedExpr(LXInstance* instance, int column, const char16_t* text);
+
 // The column's validation rule text ("" when none): copies at most capacity
 // characters, the terminator only when it fits. 0; -2 bad column; -5 no
 // table data, no buffer or capacity below 1.
@@ -46,3 +59,7 @@ int SetValidationRule(LXInstance* instance, int column, const char16_t* text);
 // (null) for a report whose data source is not a select or a procedure.
 // The text is the report's: copy it.
 const char16_t* ReadableTransParam(LXInstance* instance, int index, int* rc);
+
+// The report's message text as a new pool text (an empty one when the
+// report has none); null only when memory is short.
+char16_t* GetMessageTextCopy(LXInstance* instance);

@@ -188,7 +188,9 @@ INT_PTR CriteriaDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             EndCriteriaDialog(dialog, 0);
             return TRUE;
         case kCriteriaHelpId:
-            return TRUE;  // the report's help file is not opened by this build
+            ShowReportHelp(record->instance,
+                           record->instance->helpTypeIds[helpTopicRetrieveCriteria]);
+            return TRUE;
         default:
             return FALSE;
         }

@@ -36,6 +36,8 @@ struct DbRunState {
     char16_t* lastErrorText;      // report pool
     char16_t* sqlPreview;         // the statement shown to the host by event 0x90f
     size_t sqlPreviewCapacity;    // characters
+    int32_t previewRow;           // 1-based row of the statement in preview, 0 none
+    int32_t previewBuffer;        // that row's buffer code
     int32_t retrieveCounter;
     int32_t promptFailed;         // the argument prompt could not be shown
     // Result-column pairing of the open statement: for result column i the

@@ -211,7 +211,8 @@ INT_PTR FilterDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         case kFilterHelp:
-            return TRUE;  // the report's help file is not opened by this build
+            ShowReportHelp(s->instance, s->instance->helpTypeIds[helpTopicSetFilter]);
+            return TRUE;
         case kFilterLess: InsertIntoFilterText(dialog, u" < "); return TRUE;
         case kFilterGreater: InsertIntoFilterText(dialog, u" > "); return TRUE;
         case kFilterGreaterEqual: InsertIntoFilterText(dialog, u" >= "); return TRUE;

@@ -142,7 +142,7 @@ int ReportReselectError(DbContext* db, int messageId, const std::u16string& stat
 // primary buffer, the row); the host may replace the text, but its answer
 // does not stop the reselect.
 void PreviewStatement(LXInstance* instance, UpdateContext* ctx, int32_t row) {
-    SetSqlPreview(instance, ctx->statement.c_str());
+    SetSqlPreviewForRow(instance, ctx->statement.c_str(), bufferPrimary, row);
     if (IsEventEnabled(instance, evSqlPreview)) {
         SetEventArgs(instance, {2, 1, reinterpret_cast<intptr_t>(GetSqlPreview(instance)), bufferPrimary, row});
         NotifyOwner(instance, evSqlPreview);

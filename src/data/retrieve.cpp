@@ -63,6 +63,7 @@ void FreeText(LXInstance* instance, char16_t*& text) {
 void SetPreview(LXInstance* instance, DbRunState* state, const char16_t* text) {
     FreeText(instance, state->sqlPreview);
     state->sqlPreviewCapacity = 0;
+    if (text == nullptr) state->previewRow = state->previewBuffer = 0;
     if (text != nullptr) {
         state->sqlPreview = shPoolStrDup(instance->pool, text);
         state->sqlPreviewCapacity = std::char_traits<char16_t>::length(text) + 1;
@@ -287,6 +288,34 @@ int SetSqlPreview(LXInstance* instance, const char16_t* text) {
     if (state == nullptr) return -5;
     SetPreview(instance, state, text);
     return 1;
+}
+
+void SetSqlPreviewForRow(LXInstance* instance, const char16_t* text, int buffer, int32_t row) {
+    DbRunState* state = DbRunStateOf(instance);
+    if (state == nullptr) return;
+    SetPreview(instance, state, text);
+    state->previewRow = text != nullptr ? row : 0;
+    state->previewBuffer = text != nullptr ? buffer : 0;
+}
+
+int SetSqlPreviewEntry(LXInstance* instance, const char16_t* text) {
+    DbRunState* state = DbRunStateOf(instance);
+    if (state == nullptr || IsNestedChild(instance) || state->sqlPreview == nullptr || text == nullptr) return -5;
+    int32_t row = state->previewRow, buffer = state->previewBuffer;
+    SetPreview(instance, state, text);
+    state->previewRow = row;
+    state->previewBuffer = buffer;
+    return 0;
+}
+
+int32_t GetSqlPreviewRow(LXInstance* instance) {
+    DbRunState* state = instance != nullptr && !IsNestedChild(instance) ? DbRunStateOf(instance) : nullptr;
+    return state != nullptr && state->previewRow > 0 ? state->previewRow : -5;
+}
+
+int32_t GetSqlPreviewBuffer(LXInstance* instance) {
+    DbRunState* state = instance != nullptr && !IsNestedChild(instance) ? DbRunStateOf(instance) : nullptr;
+    return state != nullptr && state->previewRow > 0 ? state->previewBuffer : -5;
 }
 
 int32_t GetLastDbErrorCode(LXInstance* instance) {

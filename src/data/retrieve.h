@@ -83,8 +83,18 @@ LXInstance* DbErrorEventTarget(LXInstance* instance);
 
 // The statement shown by the SQL-preview event (0x90f): readable, and
 // replaceable by the host while the event runs.
+// A null text ends the notification: its row is forgotten as well.
 const char16_t* GetSqlPreview(LXInstance* instance);
 int SetSqlPreview(LXInstance* instance, const char16_t* text);
+// The statement of a notification about a row (1-based) of a buffer.
+void SetSqlPreviewForRow(LXInstance* instance, const char16_t* text, int buffer, int32_t row);
+// The host's replacement of the statement while the notification runs: 0;
+// -5 for a nested child or when no statement is in preview.
+int SetSqlPreviewEntry(LXInstance* instance, const char16_t* text);
+// The row (1-based) and buffer code of the statement in preview; -5 for a
+// nested child or when the statement has no row.
+int32_t GetSqlPreviewRow(LXInstance* instance);
+int32_t GetSqlPreviewBuffer(LXInstance* instance);
 // The table's last database error code and text (null when none).
 int32_t GetLastDbErrorCode(LXInstance* instance);
 const char16_t* GetLastDbErrorText(LXInstance* instance);

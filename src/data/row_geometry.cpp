@@ -274,6 +274,44 @@ int GetObjectRectInRow(LXInstance* instance, RECT* rect, int32_t row, const GobD
     return 1;
 }
 
+int GetLabelCellRect(LXInstance* instance, RECT* rect, int32_t row) {
+    TableData* table = instance->tableData;
+    int32_t count = Count(instance);
+    int32_t position = row - std::max(table != nullptr ? table->firstVisibleRow : 0, 0);
+    if (row < 0 || row >= count || position < 0) return 0;
+    int32_t across = std::max<int32_t>(instance->labelColumns, 1);
+    int32_t down = std::max<int32_t>(instance->labelRows, 1);
+    int32_t column = instance->labelTopDown != 0 ? position / down : position % across;
+    int32_t line = instance->labelTopDown != 0 ? position % down : position / across;
+    int64_t width = UnitsToPixelsX(instance, instance->labelWidth);
+    int64_t height = UnitsToPixelsY(instance, instance->labelHeight);
+    int64_t stepX = width + UnitsToPixelsX(instance, instance->labelColumnSpacing);
+    int64_t stepY = height + UnitsToPixelsY(instance, instance->labelRowSpacing);
+    // The label page's own offset and printable bottom come with the label
+    // layout; the cells here start at the detail area's top.
+    int64_t top = ObjectYToWindow(instance, instance->detailBand, int32_t(std::clamp<int64_t>(line * stepY, 0, INT32_MAX)),
+                                  false);
+    int32_t x = int32_t(std::clamp<int64_t>(column * stepX, 0, INT32_MAX));
+    rect->left = Clamp(ObjectXToWindow(instance, false, x, false));
+    rect->right = Clamp(ObjectXToWindow(instance, false, int32_t(std::min<int64_t>(x + width, INT32_MAX)), false));
+    rect->top = Clamp(top);
+    rect->bottom = Clamp(top + height);
+    return 1;
+}
+
+void GetBandObjectRect(LXInstance* instance, const GobDefinition* object, RECT* rect) {
+    if ((object->flags & gobFlagSizeToDisplay) != 0) {
+        *rect = ObjectRect(instance, object, 0);
+        return;
+    }
+    int64_t left = ObjectXToWindow(instance, false, ObjectX(instance, object), false);
+    int64_t top = ObjectYToWindow(instance, object->band, ObjectY(instance, object), false);
+    rect->left = Clamp(left);
+    rect->right = Clamp(left + ObjectWidth(instance, object));
+    rect->top = Clamp(top);
+    rect->bottom = Clamp(top + ObjectHeight(instance, object, nullptr, 0, false));
+}
+
 int GetItemScreenRect(LXInstance* instance, RECT* rect, int32_t row, int tabIndex, bool visibleOnly) {
     TableData* table = instance->tableData;
     int32_t count = Count(instance);
@@ -357,7 +395,13 @@ GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y) {
     }
     int32_t last = std::min(table->lastVisibleRow, count - 1);
     int32_t hit = -1;
+    bool labels = instance->presentationStyle == lxStyleLabel;
     for (int32_t r = table->firstVisibleRow; r <= last && hit < 0; ++r) {
+        RECT cell{};
+        if (labels) {
+            if (GetLabelCellRect(instance, &cell, r) != 0 && Contains(cell, x, y)) hit = r;
+            continue;
+        }
         int32_t top = ObjectYToWindow(instance, instance->detailBand, RowY(instance, r), false);
         if (y >= top && y < top + RowHeight(instance, r)) hit = r;
     }

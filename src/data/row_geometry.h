@@ -52,6 +52,14 @@ int GetRowRect(LXInstance* instance, RECT* rect, int32_t row);
 // and for rows outside the visible range.
 int GetObjectRectInRow(LXInstance* instance, RECT* rect, int32_t row, const GobDefinition* object,
                        bool rightPane);
+// The rectangle of a row's label cell (the label style): the row's place
+// among the labels from the first visible row, across first or, with
+// labels placed down first, down first. 1, or 0 for a row outside the
+// buffer or above the first visible row.
+int GetLabelCellRect(LXInstance* instance, RECT* rect, int32_t row);
+// The window rectangle of an object of a band outside the detail band (the
+// client area for an object sized to the display).
+void GetBandObjectRect(LXInstance* instance, const GobDefinition* object, RECT* rect);
 // The rectangle of the item of a tab object in a row, where the in-place
 // editor goes (height at least 2); 0 when there is none or it is hidden.
 int GetItemScreenRect(LXInstance* instance, RECT* rect, int32_t row, int tabIndex, bool visibleOnly);

@@ -5,6 +5,7 @@
 
 #include "data/criteria_dialog.h"
 #include "data/db_context.h"
+#include "data/entry.h"
 #include "data/query_mode.h"
 #include "data/select.h"
 #include "data/table_data.h"
@@ -120,9 +121,18 @@ bool HasQueryCriteria(LXInstance* instance) {
     return HasQueryAreaCriteria(instance);
 }
 
-// No host registers a criteria callback in this build: the dialog asks.
+// The host's criteria callback takes the place of the dialog when it has
+// registered one.
 int PromptStatementCriteria(LXInstance* instance, std::u16string* statement) {
-    return PromptStatementForCriteria(instance, statement);
+    LXCriteriaCallback callback = instance->criteriaCallback;
+    if (callback == nullptr) return PromptStatementForCriteria(instance, statement);
+    const char16_t* replacement = nullptr;
+    int32_t answer = callback(instance, statement->c_str(), &replacement, instance->hostContext);
+    // The host may have ended the report meanwhile.
+    VerifyInstanceAlive(instance);
+    if (answer < 1) return 0;
+    if (replacement != nullptr) *statement = replacement;
+    return 1;
 }
 
 // Drop-down child reports come with the control window's edit styles.

@@ -63,7 +63,7 @@ void ReportUpdateFailure(UpdateContext* ctx) {
     } else {
         shDbCloseCursor(t);  // the host ends its own unit of work
     }
-    SetSqlPreview(instance, ctx->statement.c_str());
+    SetSqlPreviewForRow(instance, ctx->statement.c_str(), ctx->eventBuffer, ctx->eventRow);
     int32_t answer = 0;
     bool raised = false;
     LXInstance* target = DbErrorEventTarget(instance);
@@ -193,7 +193,7 @@ bool ChangePass(UpdateContext* ctx, int code, Counts* counts, int* statements) {
 int ExecuteUpdateStatement(UpdateContext* ctx, char kind) {
     LXInstance* instance = ctx->instance;
     shTransaction* t = ctx->t;
-    SetSqlPreview(instance, ctx->statement.c_str());
+    SetSqlPreviewForRow(instance, ctx->statement.c_str(), ctx->eventBuffer, ctx->eventRow);
     int32_t answer = 0;
     if (IsEventEnabled(instance, evSqlPreview)) {
         int statementKind = kind == 'D' ? 3 : kind == 'I' ? 2 : kind == 'S' ? 1 : 4;

@@ -198,7 +198,7 @@ int BuildProcedureCall(UpdateContext* ctx, const UpdateMethod* method, ItemSlot*
         return 0;
     }
     ctx->statement = u"execute " + std::u16string(method->text != nullptr ? method->text : u"") + u" ";
-    SetSqlPreview(instance, ctx->statement.c_str());
+    SetSqlPreviewForRow(instance, ctx->statement.c_str(), ctx->eventBuffer, ctx->eventRow);
     if (IsEventEnabled(instance, evSqlPreview)) {
         int statementKind = kind == 'D' ? 3 : kind == 'I' ? 2 : 4;
         SetEventArgs(instance, {3, statementKind, reinterpret_cast<intptr_t>(GetSqlPreview(instance)),

@@ -19,11 +19,13 @@
 #include "expression/expr_tree.h"
 #include "core/instance.h"
 #include "objects/compute.h"
+#include "objects/crosstab.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdiconst.h"
 #include "platform/win/paint.h"
+#include "styles/style_services.h"
 
 namespace {
 
@@ -51,6 +53,30 @@ void CompileBandTexts(SyntaxContext* ctx, BandDefinition* band) {
     if (band->pointerText != nullptr) {
         band->pointer = CompileKeptText(ctx, band->pointerText, opHolderPointer);
     }
+}
+
+// The name table's columns made again from the table's columns (their
+// numbers or names changed); the rest of the table is kept.
+void RebuildNameTableColumns(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    ExprNameTable* names = instance->exprNames;
+    if (names == nullptr || table == nullptr) return;
+    std::vector<ExprColumnSource> sources(size_t(table->slotCount));
+    for (int i = 1; i < table->slotCount; ++i) {
+        const ColumnDesc& c = table->columns[i];
+        sources[size_t(i)] = ExprColumnSource{c.type, c.name, c.width};
+    }
+    ExprNameTable* rebuilt =
+        NewExprNameTable(instance->pool, instance->blockOwner, sources.data(), uint16_t(table->slotCount));
+    if (rebuilt == nullptr) return;
+    rebuilt->arguments = names->arguments;
+    rebuilt->argumentCount = names->argumentCount;
+    rebuilt->groupCount = names->groupCount;
+    rebuilt->computedNames = names->computedNames;
+    rebuilt->computedField = names->computedField;
+    rebuilt->columnCount = uint16_t(rebuilt->columnCount - table->blobCount);
+    FreeExprNameTable(names);
+    instance->exprNames = rebuilt;
 }
 
 void CompileDeferredTexts(SyntaxContext* ctx) {
@@ -120,27 +146,7 @@ void ConvertComputedColumns(SyntaxContext* ctx) {
     table->slotCount = int16_t(write);
     table->computedCount = 0;
     // The name table follows the new numbering.
-    LXInstance* instance = ctx->instance;
-    ExprNameTable* names = instance->exprNames;
-    if (names != nullptr) {
-        std::vector<ExprColumnSource> sources(size_t(table->slotCount));
-        for (int i = 1; i < table->slotCount; ++i) {
-            const ColumnDesc& c = table->columns[i];
-            sources[size_t(i)] = ExprColumnSource{c.type, c.name, c.width};
-        }
-        ExprNameTable* rebuilt =
-            NewExprNameTable(instance->pool, instance->blockOwner, sources.data(), uint16_t(table->slotCount));
-        if (rebuilt != nullptr) {
-            rebuilt->arguments = names->arguments;
-            rebuilt->argumentCount = names->argumentCount;
-            rebuilt->groupCount = names->groupCount;
-            rebuilt->computedNames = names->computedNames;
-            rebuilt->computedField = names->computedField;
-            rebuilt->columnCount = uint16_t(rebuilt->columnCount - table->blobCount);
-            FreeExprNameTable(names);
-            instance->exprNames = rebuilt;
-        }
-    }
+    RebuildNameTableColumns(ctx->instance);
 }
 
 void RetryDeferred(SyntaxContext* ctx) {
@@ -347,9 +353,14 @@ void MeasureScreenFont(LXInstance* instance) {
 }
 
 // The crosstab object (the first of its kind in the foreground band), when
-// not crosstab-only, takes the select's column names into the table's
-// column descriptors; both come with the crosstab subsystem.
-void PrepareCrosstabColumns(LXInstance*) {}
+// not crosstab-only, gives the table's columns the source names the
+// crosstab was built from; the name table follows.
+void PrepareCrosstabColumns(LXInstance* instance) {
+    const GobDefinition* object = instance->foregroundBand != nullptr ? instance->foregroundBand->firstGob : nullptr;
+    while (object != nullptr && object->kind != gobCrosstab) object = object->next;
+    if (object == nullptr || static_cast<const CrosstabDefinition*>(object)->crosstabOnly != 0) return;
+    if (ApplySourceNamesToColumns(instance) != 0) RebuildNameTableColumns(instance);
+}
 
 }  // namespace
 

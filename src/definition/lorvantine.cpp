@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "definition/elements.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
 #include "definition/export_settings.h"
@@ -140,9 +141,9 @@ int LXLorvantine::Accept(LXVisitor* visitor) {
 
 int LXLorvantine::PrepareForUse() {
     BuildNameHashes();
-    // The sparse column array and the painter's item slots come with the
-    // sparse element and the layout.
     PrepareTableForUse(instance);
+    // After the columns are linked to their objects.
+    ParseColumnList(instance);
     RebuildGridColumns(instance, 0);
     if (instance->hostContext != nullptr && instance->messageTitle == nullptr) {
         instance->messageTitle = shPoolStrDup(instance->pool, u"Quintalvaris OCX Lorvantine");

@@ -8,6 +8,7 @@
 #include "data/current_item.h"
 #include "data/query_mode.h"
 #include "data/table_data.h"
+#include "definition/elements.h"
 #include "definition/attr_values.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
@@ -277,6 +278,8 @@ int DestroyElement(LXLorvantine* root, SyntaxContext* ctx) {
         if (record == nullptr) return 1;
         DestroyGobByDefinition(root, ctx, record);
     }
+    // The sparse list may have named the object that went.
+    ParseColumnList(instance);
     if (status != 0) return status;
     NoteGridColumns(ctx);
     // Without column objects there is no current column.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/report_workers.h"
+#include "definition/elements.h"
 #include "definition/attr_values.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
@@ -395,7 +396,9 @@ int ModifySpecial(SyntaxContext* ctx, int32_t id) {
     case raSparse: {
         char16_t* text = lxmod::ParseModifyString(ctx);
         if (text != nullptr) {
+            if (in->sparseColumnText != nullptr) shPoolFree(in->pool, in->sparseColumnText);
             in->sparseColumnText = text;
+            ParseColumnList(in);
             Invalidate(in);
         }
         return 0;

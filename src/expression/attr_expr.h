@@ -21,6 +21,7 @@
 #include "expression/expr_node.h"
 
 struct ExprNameTable;
+struct LXInstance;
 
 // Unit kinds of long holders.
 enum : int16_t { exprUnitNone = 0, exprUnitX = 1, exprUnitY = 2 };
@@ -65,6 +66,13 @@ inline AttrExpr* const* AttrExprListItems(const AttrExprList* l) {
 // item past the end is null.
 uint16_t ListHolderCount(const AttrExpr* list);
 AttrExpr* ListHolderItem(const AttrExpr* list, int index);
+
+// Copy on write of a long holder that other attributes may share: a new
+// zeroed holder of the instance's pool with the same kind, a copy of the
+// text and the same current and constant values, and the unit kind given;
+// *holder then points at the copy. The holder it replaced is not freed (it
+// may be shared). Nothing when *holder is null or memory is short.
+void CopyValueRecordOnWrite(LXInstance* instance, AttrExpr** holder, int16_t unitKind);
 
 // True for the holder opcodes (34-43, 299, 247 and the list holder 182).
 bool IsHolderOpcode(int opcode);

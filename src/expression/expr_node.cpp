@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/instance.h"
 #include "core/units.h"
 #include "expression/attr_expr.h"
 #include "platform/shr/pool.h"
@@ -331,4 +332,18 @@ int16_t CompareStringValues(const ExprString* a, const ExprString* b, int* null)
 
 int16_t CompareStringValuesByCode(const ExprString* a, const ExprString* b, int* null) {
     return CompareStringsByCode(a ? ExprStringText(a) : nullptr, b ? ExprStringText(b) : nullptr, null);
+}
+
+void CopyValueRecordOnWrite(LXInstance* instance, AttrExpr** holder, int16_t unitKind) {
+    if (instance == nullptr || holder == nullptr || *holder == nullptr) return;
+    const AttrExpr* shared = *holder;
+    auto* copy = static_cast<AttrExpr*>(shPoolAllocZero(instance->pool, sizeof(AttrExpr)));
+    if (copy == nullptr) return;
+    copy->opcode = shared->opcode;
+    copy->dataType = shared->dataType;
+    copy->longCurrent = shared->longCurrent;
+    copy->longConstant = shared->longConstant;
+    copy->unitKind = unitKind;
+    if (shared->text != nullptr) copy->text = shPoolStrDup(instance->pool, shared->text);
+    *holder = copy;
 }

@@ -477,8 +477,8 @@ bool ForCrosstabItems(const ExprNode* node, const EvalContext& ctx, Visit visit)
                                  : type == colTypeNumber || type == colTypeDecimal || type == colTypeReal ||
                                        type == colTypeLong || type == colTypeULong;
         if (!suits) continue;
-        bool member = cell ? source.CrosstabColumnMatches(asked, c, static_cast<const ExprCrosstabCell*>(node)->row,
-                                                          static_cast<const ExprCrosstabCell*>(node)->name)
+        const auto* at = static_cast<const ExprCrosstabCell*>(node);
+        bool member = cell ? source.CrosstabColumnMatches(asked, c, at->column, at->row, at->name)
                            : source.CrosstabColumnInGroup(asked, c, static_cast<const ExprCrosstabValue*>(node)->value);
         if (!member) continue;
         EvalItem item;

@@ -11,7 +11,7 @@ bool ReportStateSource::TreeExpanded(LXInstance*, int32_t, int32_t, bool* expand
 
 bool ReportStateSource::CrosstabColumnInGroup(LXInstance*, int, int) { return false; }
 
-bool ReportStateSource::CrosstabColumnMatches(LXInstance*, int, int, const char16_t*) { return false; }
+bool ReportStateSource::CrosstabColumnMatches(LXInstance*, int, int, int, const char16_t*) { return false; }
 
 bool ReportStateSource::DropDownDisplayText(LXInstance*, int32_t, const GobDefinition*, std::u16string*) {
     return false;

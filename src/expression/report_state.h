@@ -22,9 +22,10 @@ public:
     virtual bool TreeExpanded(LXInstance* instance, int32_t row, int32_t level, bool* expanded);
 
     // Crosstab: whether a column (1-based) belongs to value group n, and
-    // whether its headers match m and s. False on a report without a crosstab.
+    // whether it belongs to group n with its header at level m matching s.
+    // False on a report without a crosstab.
     virtual bool CrosstabColumnInGroup(LXInstance* instance, int column, int group);
-    virtual bool CrosstabColumnMatches(LXInstance* instance, int column, int m, const char16_t* s);
+    virtual bool CrosstabColumnMatches(LXInstance* instance, int column, int group, int m, const char16_t* s);
 
     // The display text of a row's value as a column's drop-down report
     // shows it; false when none can be given.

@@ -19,6 +19,7 @@
 #include "platform/win/input.h"
 #include "platform/win/window.h"
 #include "resources/strings.h"
+#include "styles/style_services.h"
 
 namespace {
 
@@ -122,6 +123,9 @@ int OnProcessAttach(HINSTANCE module) {
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.
     InstallDataEvalSource();
+    // The report functions read trees, crosstabs and the current item's
+    // text through the presentation styles.
+    InstallStyleStateSource();
     // The host's locale is left alone: the engine keeps its own settings.
     return 1;
 }
@@ -138,6 +142,7 @@ void OnProcessDetach() {
     }
     OleThreadTableTerm();
     UninstallDataEvalSource();
+    UninstallStyleStateSource();
 }
 
 extern "C" int32_t WEP(int32_t) {

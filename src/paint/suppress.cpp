@@ -8,28 +8,15 @@
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
+#include "definition/elements.h"
 #include "expression/attr_eval.h"
 #include "core/instance.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/eval_row_scope.h"
 #include "platform/shr/pool.h"
-#include "platform/shr/text16.h"
 
 namespace {
-
-// The column number a word names: a number, or a column's name; 0 for none.
-int ColumnOfWord(const TableData* t, std::u16string_view word) {
-    if (t == nullptr || word.empty()) return 0;
-    if (std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
-        int n = 0;
-        for (char16_t c : word) n = n * 10 + (c - u'0');
-        return n >= 1 && n < t->slotCount ? n : 0;
-    }
-    for (int c = 1; c < t->slotCount; ++c)
-        if (t->columns[c].name != nullptr && text16::EqualNoCase(t->columns[c].name, word)) return c;
-    return 0;
-}
 
 // The text that decides whether the object repeats: a column's item in
 // plain form, a computed field's formatted value ("\x1" for a null, so
@@ -58,23 +45,16 @@ std::u16string ValueAt(LXInstance* in, GobDefinition* o, int32_t row) {
 
 SuppressedValues::SuppressedValues(LXInstance* instance) : in_(instance) {
     if (in_ == nullptr || in_->sparseColumnText == nullptr || in_->detailBand == nullptr) return;
-    std::u16string_view text = in_->sparseColumnText;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u'\t', start);
-        if (end == std::u16string_view::npos) end = text.size();
-        std::u16string_view word = text.substr(start, end - start);
-        while (!word.empty() && word.front() == u' ') word.remove_prefix(1);
-        while (!word.empty() && word.back() == u' ') word.remove_suffix(1);
-        int column = ColumnOfWord(in_->tableData, word);
-        for (GobDefinition* o = in_->detailBand->firstGob; o != nullptr && !word.empty(); o = o->next) {
-            bool named = o->name != nullptr && text16::EqualNoCase(o->name, word);
-            bool shows = o->kind == gobColumn && column > 0 && static_cast<ColumnDefinition*>(o)->column == column;
-            if ((named || shows) && (o->kind == gobColumn || o->kind == gobCompute) &&
+    if (in_->sparseObjects == nullptr) ParseColumnList(in_);
+    // The columns and computed fields of the list that stand in the detail
+    // band, in the list's order.
+    for (int16_t i = 0; i < in_->sparseColumnCount; ++i) {
+        GobDefinition* wanted = in_->sparseObjects[i];
+        for (GobDefinition* o = in_->detailBand->firstGob; o != nullptr; o = o->next) {
+            if (o == wanted && (o->kind == gobColumn || o->kind == gobCompute) &&
                 std::find(objects_.begin(), objects_.end(), o) == objects_.end())
                 objects_.push_back(o);
         }
-        start = end + 1;
     }
     marked_.assign(objects_.size(), false);
 }

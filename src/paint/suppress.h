@@ -1,5 +1,5 @@
 // Suppressed repeating values: the detail objects named by the report's
-// sparse list (column names or numbers, object names) are left out of a row
+// sparse list (column names or numbers, detail object names) are left out of a row
 // whose values equal the previous row's, from the first object that differs
 // on every object after it is shown again. A row starts afresh (everything
 // shown) when it is the first painted row, row 0, starts a group, or begins

@@ -10,6 +10,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
+#include "styles/style_services.h"
 
 namespace {
 
@@ -217,4 +218,19 @@ std::u16string FillCrosstabPlaceholders(std::u16string_view text, const std::vec
         }
     }
     return out;
+}
+
+int ApplySourceNamesToColumns(LXInstance* instance) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    std::vector<std::u16string> names;
+    if (table == nullptr || !CollectCrosstabSourceNames(instance, &names)) return 0;
+    if (size_t(table->slotCount) != names.size() + 1) return 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        char16_t* copy = shPoolStrDup(instance->pool, names[i]);
+        if (copy == nullptr) return 0;
+        ColumnDesc& column = table->columns[i + 1];
+        if (column.name != nullptr) shPoolFree(instance->pool, column.name);
+        column.name = copy;
+    }
+    return 1;
 }

@@ -106,36 +106,9 @@ int32_t MarginsPixels(const LXInstance* in) {
     return UnitsToPixelsX(in, in->printMarginLeft) + UnitsToPixelsX(in, in->printMarginRight);
 }
 
-// The new pool copy of a shared holder: a constant with the same kind, text
-// and values.
-AttrExpr* OwnCopy(LXInstance* in, AttrExpr* shared) {
-    auto* copy = static_cast<AttrExpr*>(shPoolAllocZero(in->pool, sizeof(AttrExpr)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->opcode = shared->opcode;
-    copy->unitKind = shared->unitKind;
-    copy->dataType = shared->dataType;
-    copy->longConstant = shared->longConstant;
-    copy->longCurrent = shared->longCurrent;
-    if (shared->text != nullptr) {
-        size_t n = std::char_traits<char16_t>::length(shared->text);
-        auto* text = static_cast<char16_t*>(shPoolAlloc(in->pool, (n + 1) * sizeof(char16_t)));
-        if (text != nullptr) {
-            std::memcpy(text, shared->text, (n + 1) * sizeof(char16_t));
-        }
-        copy->text = text;
-    }
-    return copy;
-}
-
 // The holder of a slot, copied first when other objects share it.
 AttrExpr* Writable(LXInstance* in, AttrExpr** slot) {
-    if (*slot != nullptr && (*slot)->sharedMark != 0) {
-        if (AttrExpr* copy = OwnCopy(in, *slot)) {
-            *slot = copy;
-        }
-    }
+    if (*slot != nullptr && (*slot)->sharedMark != 0) CopyValueRecordOnWrite(in, slot, (*slot)->unitKind);
     return *slot;
 }
 

@@ -16,3 +16,16 @@ int16_t RebuildGridColumns(LXInstance* instance, GridColumnList* previous);
 LXTree* CreateTreeObject(LXInstance* instance, TreeDefinition* definition, int16_t value);
 // Deletes a tree object (null: nothing).
 void DestroyTreeObject(LXTree* tree);
+
+// Installs the answers of the tree and crosstab styles and of the current
+// item to the report functions of the expression language (isexpanded(),
+// the crosstab functions, gettext()); UninstallStyleStateSource puts the
+// defaults back.
+void InstallStyleStateSource();
+void UninstallStyleStateSource();
+
+// Renames the table's columns 1, 2, ... after the source names of the
+// report's first crosstab object when there is one name per column: 1
+// when they were renamed, 0 when not (no crosstab, no valid names, or
+// another count).
+int ApplySourceNamesToColumns(LXInstance* instance);

@@ -400,16 +400,25 @@ TreeLevelNode* LXTree::NodeAtY(int32_t y) const {
     return n;
 }
 
-POINT TreeExpandBoxPosition(const LXInstance* instance, const TreeLevelNode* node) {
+// The window x of a level's indent: in the second pane when the report is
+// split.
+static int32_t LevelWindowX(const LXInstance* instance, int32_t level) {
     const TreeDefinition* def = instance->tree;
     int32_t indent = def != nullptr ? UnitsToPixelsX(instance, def->indent) : 0;
+    return ObjectXToWindow(instance, instance->hSplitPosition > 0, level * indent, false) +
+           TreeIndentPixels(instance, 16);
+}
+
+POINT TreeExpandBoxPosition(const LXInstance* instance, const TreeLevelNode* node) {
+    const TreeDefinition* def = instance->tree;
     POINT p{};
-    p.x = ObjectXToWindow(instance, false, node->level * indent, false) + TreeIndentPixels(instance, 16);
+    p.x = LevelWindowX(instance, node->level);
     int32_t top = WindowY(instance, node->value);
-    int32_t half = TreeIndentPixels(instance, 9) / 2;
+    int32_t size = TreeIndentPixels(instance, 9);
+    int32_t half = size / 2;
     int32_t margin = TreeIndentPixels(instance, 4);
     int mode = def != nullptr ? def->stateIconAlignMode : 0;
-    if (mode != 0 && node->height < 2 * margin + TreeIndentPixels(instance, 9)) {
+    if (mode != 0 && margin >= (node->height - size) / 2) {
         mode = 0;  // a header too low for the margin centres its box
     }
     if (mode == 1) {
@@ -419,6 +428,12 @@ POINT TreeExpandBoxPosition(const LXInstance* instance, const TreeLevelNode* nod
     } else {
         p.y = top + node->height / 2;
     }
+    return p;
+}
+
+POINT TreeNextLevelPosition(const LXInstance* instance, const TreeLevelNode* node) {
+    POINT p = TreeExpandBoxPosition(instance, node);
+    p.x = LevelWindowX(instance, node->level + 1);
     return p;
 }
 

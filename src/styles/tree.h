@@ -161,5 +161,11 @@ int32_t TreeIndentPixels(const LXInstance* instance, int32_t px);
 // units.
 int32_t TreeLevelIndentX(const LXInstance* instance, int32_t level);
 int32_t TreeLevelIndentUnits(const LXInstance* instance, int32_t level);
-// The centre of a node's expand box in window pixels.
+// The centre of a node's expand box in window pixels: at the node's level
+// indent plus 16 tree pixels (in the second pane of a split report); the
+// y by the state icon alignment (top, bottom, centre), centred when the
+// margin is at least half the room the box leaves.
 POINT TreeExpandBoxPosition(const LXInstance* instance, const TreeLevelNode* node);
+// Where the next level's connect line starts: the x of the next level's
+// box, the y of this node's box.
+POINT TreeNextLevelPosition(const LXInstance* instance, const TreeLevelNode* node);

@@ -132,3 +132,49 @@ TEST_F(MsgTextTest, TopLevelParentClimbsOrStopsAtTheFirstNonChild) {
     EXPECT_TRUE(IsWindowEnabled(popup));
     DestroyWindow(top);
 }
+
+// The report's help goes to the help engine by HELP.COMMAND: a context
+// number, a keyword or the contents; nothing without a help file. A host's
+// UI handler receives the request; the headless one opens nothing.
+TEST_F(MsgTextTest, ReportHelpAsksTheHelpEngineByCommand) {
+    auto* instance = static_cast<LXInstance*>(shPoolAllocZero(pool, sizeof(LXInstance)));
+    EXPECT_EQ(ShowReportHelp(instance, u"12"), 0);
+    EXPECT_TRUE(lvUiEvents().empty());
+    instance->helpFile = shPoolStrDup(pool, u"/usr/share/help/report.hlp");
+    instance->helpTypeIds[helpTopicReport] = shPoolStrDup(pool, u"77");
+    struct Case {
+        int16_t command;
+        const char16_t* topic;
+        UINT expectedCommand;
+        uintptr_t context;
+        const char16_t* keyword;
+    };
+    const Case cases[] = {
+        {1, u"12", HELP_CONTEXT, 12, u""},
+        {1, nullptr, HELP_CONTEXT, 77, u""},  // HELP.TYPEID stands in
+        {2, u"totals", HELP_KEY, 0, u"totals"},
+        {2, nullptr, HELP_KEY, 0, u"77"},
+        {0, u"12", HELP_CONTENTS, 0, u""},
+    };
+    for (const Case& c : cases) {
+        lvResetUi();
+        instance->helpCommand = c.command;
+        EXPECT_EQ(ShowReportHelp(instance, c.topic), 0);  // no help engine here
+        ASSERT_EQ(lvUiEvents().size(), 1u);
+        const lvUiEvent& e = lvUiEvents()[0];
+        EXPECT_EQ(e.kind, lvUiEvent::HelpRequested);
+        EXPECT_EQ(e.text, u"/usr/share/help/report.hlp");
+        EXPECT_EQ(e.type, c.expectedCommand) << c.command;
+        EXPECT_EQ(e.templateId, c.context) << c.command;
+        EXPECT_EQ(e.caption, c.keyword) << c.command;
+    }
+    // A host's handler opens it.
+    struct Opening final : lvUiHandler {
+        int MessageBox(HWND, LPCWSTR, LPCWSTR, UINT) override { return IDOK; }
+        void RunDialog(HWND, uintptr_t) override {}
+        BOOL Help(HWND, LPCWSTR, UINT, ULONG_PTR) override { return TRUE; }
+    } opening;
+    lvUiHandler* previous = lvSetUiHandler(&opening);
+    EXPECT_EQ(ShowReportHelp(instance, nullptr), 1);
+    lvSetUiHandler(previous);
+}

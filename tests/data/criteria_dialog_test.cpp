@@ -401,6 +401,39 @@ TEST_F(CriteriaDialogTest, ASelectWithAUnionShowsMessage37AndNoDialog) {
     EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 0);
 }
 
+// A host that registered a criteria callback answers instead of the
+// dialog: its statement is the one sent, and a refusal ends the retrieve.
+struct CriteriaHost {
+    std::string seen;
+    std::u16string answer;
+    int32_t result = 1;
+};
+CriteriaHost* gCriteriaHost = nullptr;
+
+int32_t HostCriteria(LXInstance*, const char16_t* statement, const char16_t** replacement, void*) {
+    gCriteriaHost->seen = U8(statement);
+    if (!gCriteriaHost->answer.empty()) *replacement = gCriteriaHost->answer.c_str();
+    return gCriteriaHost->result;
+}
+
+TEST_F(CriteriaDialogTest, HostCriteriaCallbackTakesThePlaceOfTheDialog) {
+    CriteriaHost host;
+    gCriteriaHost = &host;
+    report->criteriaCallback = HostCriteria;
+    host.answer = u"SELECT id, name, price FROM items WHERE id > 3 ORDER BY id";
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 2);
+    EXPECT_EQ(host.seen, "SELECT id, name, price FROM items ORDER BY id");
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"4", "5"}));
+    host.answer.clear();  // the statement as it was
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 5);
+    host.result = 0;  // refused: the retrieve ends
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), -1);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(lvUiEvents().empty());  // no dialog was shown
+    report->criteriaCallback = nullptr;
+    gCriteriaHost = nullptr;
+}
+
 TEST_F(CriteriaDialogTest, NoPromptsMeansTheStatementGoesOnUnchanged) {
     report->flags3 |= lxFlag3NoUserPrompts;
     EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 5);

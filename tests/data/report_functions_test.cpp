@@ -353,8 +353,8 @@ public:
     bool CrosstabColumnInGroup(LXInstance*, int column, int group) override {
         return (group == 1 && (column == 1 || column == 3)) || (group == 3 && column == 5);
     }
-    bool CrosstabColumnMatches(LXInstance*, int column, int m, const char16_t* s) override {
-        return column == 3 && m == 2 && std::u16string_view(s) == u"amount";
+    bool CrosstabColumnMatches(LXInstance*, int column, int group, int m, const char16_t* s) override {
+        return group == 1 && column == 3 && m == 2 && std::u16string_view(s) == u"amount";
     }
 };
 
@@ -374,6 +374,7 @@ TEST_F(ReportFunctionsTest, CrosstabFunctionsSummariseTheValueColumnsOfARow) {
         {u"crosstabsum(1)", 9, "null"},  // outside the rows
         {u"crosstabsum(1, 2, 'amount')", 0, "12.5"},
         {u"crosstabsum(1, 2, 'other')", 0, "0"},
+        {u"crosstabsum(3, 2, 'amount')", 0, "0"},  // the header matches, the group does not
         {u"crosstabsumdec(3)", 0, "1234.5"},
         {u"crosstabsumdec(1)", 0, "0"},  // decimal columns only
         {u"crosstabmaxdec(3)", 1, "null"},

@@ -180,4 +180,59 @@ TEST_F(RowGeometryTest, ProtectedItemIsHitOnlyAsTheCurrentItem) {
     EXPECT_EQ(table->currentRow, 1);  // the evaluation left the current row as it was
 }
 
+// Label cells: a row's place among the labels from the first visible row,
+// across first or down first, and the click that finds a row by its cell.
+TEST_F(RowGeometryTest, LabelCellsAcrossOrDownFirst) {
+    UpdateVisibleRowRange(report);
+    report->presentationStyle = lxStyleLabel;
+    report->labelWidth = 100;
+    report->labelHeight = 30;
+    report->labelColumnSpacing = 10;
+    report->labelRowSpacing = 5;
+    report->labelColumns = 3;
+    report->labelRows = 2;
+    struct Case {
+        int16_t downFirst;
+        int32_t row, x, y;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0}, {0, 2, 220, 0}, {0, 4, 110, 35}, {1, 1, 0, 35}, {1, 2, 110, 0}, {1, 3, 110, 35},
+    };
+    for (const Case& c : cases) {
+        report->labelTopDown = c.downFirst;
+        RECT r{};
+        ASSERT_EQ(GetLabelCellRect(report, &r, c.row), 1) << c.row;
+        EXPECT_EQ(r.left, ObjectXToWindow(report, false, c.x, false)) << c.downFirst << " row " << c.row;
+        EXPECT_EQ(r.top, base + c.y) << c.downFirst << " row " << c.row;
+        EXPECT_EQ(r.right - r.left, 100);
+        EXPECT_EQ(r.bottom - r.top, 30);
+    }
+    RECT r{};
+    EXPECT_EQ(GetLabelCellRect(report, &r, 10), 0);
+    EXPECT_EQ(GetLabelCellRect(report, &r, -1), 0);
+    report->labelTopDown = 0;
+    HitTestRowAndObject(report, ObjectXToWindow(report, false, 115, false), base + 40);
+    EXPECT_EQ(report->clickedRow, 5);  // row 4: second label of the second line
+    HitTestRowAndObject(report, ObjectXToWindow(report, false, 105, false), base + 40);
+    EXPECT_EQ(report->clickedRow, 0);  // between two labels
+}
+
+TEST_F(RowGeometryTest, BandObjectRectangles) {
+    GobDefinition* label = report->detailBand->firstGob;
+    while (label != nullptr && label->kind != gobText) label = label->next;
+    ASSERT_NE(label, nullptr);
+    RECT r{};
+    GetBandObjectRect(report, label, &r);
+    EXPECT_EQ(r.left, ObjectXToWindow(report, false, 200, false));
+    EXPECT_EQ(r.right - r.left, 30);
+    EXPECT_EQ(r.top, base + 2);
+    EXPECT_EQ(r.bottom - r.top, 16);
+    label->flags |= gobFlagSizeToDisplay;
+    GetBandObjectRect(report, label, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.bottom, 100);
+}
+
 }  // namespace

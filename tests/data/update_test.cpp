@@ -264,4 +264,28 @@ TEST_F(UpdateTest, StoredProcedureForm) {
     EXPECT_EQ(errors[1].text2.find("Message 112 not in resource file.\r\n\r\nNo changes made to database."), 0u);
 }
 
+// While the SQL preview of a statement runs, the host reads the row and
+// buffer it is about (the deleted row in the delete buffer, then the changed
+// row) and may replace the text; outside the notification there is neither.
+TEST_F(UpdateTest, PreviewTellsTheRowAndBufferOfItsStatement) {
+    Open();
+    Listen({evSqlPreview});
+    Set(1, 2, u"Ada");
+    ASSERT_EQ(DeleteRowAt(report, 3, 0), 1);
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    hostEvents.answer = [&](uint16_t code) {
+        if (code == evSqlPreview) {
+            seen.push_back({GetSqlPreviewRow(report), GetSqlPreviewBuffer(report)});
+            EXPECT_EQ(SetSqlPreviewEntry(report, GetSqlPreview(report)), 0);
+        }
+        return 0;
+    };
+    ASSERT_EQ(UpdateEntry(report, 0, 0), 0) << text16::ToUtf8(db->errorText);
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1, bufferDelete}, {1, bufferPrimary}}));
+    EXPECT_EQ(GetSqlPreviewRow(report), -5);
+    EXPECT_EQ(GetSqlPreviewBuffer(report), -5);
+    EXPECT_EQ(SetSqlPreviewEntry(report, u"SELECT 1"), -5);
+    EXPECT_EQ(GetSqlPreview(report), nullptr);
+}
+
 }  // namespace

@@ -221,4 +221,33 @@ TEST(FinishCompile, ColumnObjectsOfComputedColumnsBecomeComputeObjects) {
     EXPECT_EQ(text16::ToUtf8(again.Syntax()), syntax);
 }
 
+// A crosstab built from source names renames the table's columns after
+// them (one name per column), so that expressions may use the new names;
+// a crosstab-only object, another count or an invalid name leaves them.
+TEST(FinishCompile, CrosstabSourceNamesRenameTheColumns) {
+    struct Case {
+        const char* crosstab;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"sourcenames=\"Region, Year\"", "Region", "Year"},
+        {"sourcenames=\"Region, Year\" crosstabonly=yes", "a", "b"},
+        {"sourcenames=\"Region\"", "a", "b"},
+        {"sourcenames=\"Region, 2nd\"", "a", "b"},
+    };
+    for (const Case& c : cases) {
+        std::string objects = std::string("crosstab(band=foreground columns=\"b\" rows=\"a\" values=\"count(a for crosstab)\" ") +
+                              c.crosstab + ")\n" + Compute("detail", "twice", "Region * 2");
+        Compiled report(Report("lorvantine(processing=4)\n", objects));
+        ASSERT_TRUE(report.ok()) << report.Error();
+        const TableData* table = report.instance->tableData;
+        EXPECT_EQ(text16::ToUtf8(table->columns[1].name), c.first) << c.crosstab;
+        EXPECT_EQ(text16::ToUtf8(table->columns[2].name), c.second) << c.crosstab;
+        // The computed field over the new name compiles once the columns are renamed.
+        bool renamed = std::string(c.first) == "Region";
+        EXPECT_EQ(FindCompute(report.instance->detailBand, "twice")->expression->tree != nullptr, renamed) << c.crosstab;
+    }
+}
+
 }  // namespace

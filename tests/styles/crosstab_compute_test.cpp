@@ -13,6 +13,11 @@
 #include "data/notify.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
+#include "expression/attr_expr.h"
+#include "expression/eval.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_tree.h"
 #include "core/instance.h"
 #include "platform/shr/datetime.h"
 #include "styles/crosstab_calc.h"
@@ -356,6 +361,30 @@ TEST_F(CrosstabCalculateTest, StaticCrosstabFillsItsColumnsByHeaderText) {
     crosstab->tableData = report->tableData;
     EXPECT_EQ(CalculateCrosstab(crosstab, own), crosstabDone);
     EXPECT_EQ(Rows().size(), 3u);
+}
+
+// The crosstab functions of a computed field read the value columns of the
+// calculated crosstab: by value group, and by value group and header text.
+TEST_F(CrosstabCalculateTest, CrosstabFunctionsReadTheCalculatedValueColumns) {
+    Load(kSales, 7);
+    ASSERT_EQ(Calculate(CrosstabSource(kYearColumns, u" crosstabdata=\"2023~t2024\"")), crosstabDone);
+    auto value = [&](const char16_t* text, int32_t row) {
+        AttrExpr* holder = CompileReportExpression(crosstab, text, opHolderNumber);
+        EXPECT_NE(holder, nullptr) << text16::ToUtf8(text);
+        if (holder == nullptr) return -1.0;
+        double v = EvalExprDouble(holder->tree != nullptr ? holder->tree : holder,
+                                  EvalContext{crosstab, crosstab->tableData, row});
+        FreeExprTree(crosstab, holder);
+        return v;
+    };
+    // Rows: east 8 | 2, west 11.5 | 7, north null | 4.
+    EXPECT_EQ(value(u"crosstabsum(1)", 0), 10);
+    EXPECT_EQ(value(u"crosstabsum(1)", 1), 18.5);
+    EXPECT_EQ(value(u"crosstabcount(1)", 2), 1);
+    EXPECT_EQ(value(u"crosstabmax(1)", 1), 11.5);
+    EXPECT_EQ(value(u"crosstabsum(1, 1, '2024')", 1), 7);
+    EXPECT_EQ(value(u"crosstabsum(1, 1, '2022')", 1), 0);
+    EXPECT_EQ(value(u"crosstabcount(2)", 0), 0);  // no second value
 }
 
 TEST_F(CrosstabCalculateTest, HeaderTextsChooseTheGroupAndUnknownOnesStayNull) {

@@ -10,6 +10,7 @@
 #include "data/notify.h"
 #include "definition/lorvantine.h"
 #include "definition/syntax_fixture.h"
+#include "expression/report_state.h"
 #include "core/instance.h"
 #include "styles/style_services.h"
 #include "styles/tree.h"
@@ -108,6 +109,25 @@ TEST_F(TreeEntriesTest, CollapseAndExpandRaiseTheirEvents) {
     EXPECT_EQ(1, tree->GetCollapsed(2, 0));
     EXPECT_EQ(-5, CollapseTreeNode(in_, 9, 1));
     EXPECT_EQ(-5, IsTreeNodeExpanded(in_, 9, 1, &expanded));
+}
+
+// isexpanded() of the expression language reads the tree through the
+// answers the styles install.
+TEST_F(TreeEntriesTest, TheReportFunctionsReadTheTree) {
+    bool expanded = true;
+    EXPECT_FALSE(GetReportStateSource().TreeExpanded(in_, 0, 0, &expanded));  // no tree settings
+    EXPECT_FALSE(expanded);
+    MakeTree();
+    ASSERT_EQ(1, CollapseTreeNode(in_, 1, 1));
+    struct Case {
+        int32_t row, level;
+        bool expanded;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true}, {0, 1, true}, {2, 5, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(GetReportStateSource().TreeExpanded(in_, c.row, c.level, &expanded)) << c.row;
+        EXPECT_EQ(expanded, c.expanded) << c.row << " " << c.level;
+    }
 }
 
 TEST_F(TreeEntriesTest, TheHostMayRefuse) {

@@ -215,6 +215,18 @@ TEST_F(TreeTest, NodeAtAPointAndItsExpandBox) {
     EXPECT_EQ(8, TreeExpandBoxPosition(in_, tree.FindNode(0, 0)).y);
     def_.stateIconAlignMode = 2;  // bottom
     EXPECT_EQ(12, TreeExpandBoxPosition(in_, tree.FindNode(0, 0)).y);
+    // A header whose margin is at least half the room the box leaves
+    // centres it whatever the setting.
+    TreeLevelNode* node = tree.FindNode(0, 0);
+    def_.stateIconAlignMode = 1;
+    node->height = 19;  // (19 - 9) / 2 = 5 > 4
+    EXPECT_EQ(8, TreeExpandBoxPosition(in_, node).y);
+    node->height = 18;  // (18 - 9) / 2 = 4
+    EXPECT_EQ(9, TreeExpandBoxPosition(in_, node).y);
+    // The next level's line starts one indent further right, level with the box.
+    POINT next = TreeNextLevelPosition(in_, node);
+    EXPECT_EQ(TreeExpandBoxPosition(in_, node).x + 20, next.x);
+    EXPECT_EQ(9, next.y);
 }
 
 TEST_F(TreeTest, LevelIndents) {
