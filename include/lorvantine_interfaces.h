@@ -48,6 +48,15 @@ typedef struct shTransaction lvConnection;  /* a database connection */
 typedef intptr_t (*lvNotifyCallback)(lvWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam,
                                      void* hostContext);
 
+/* Takes the place of the retrieval-criteria dialog for a retrieve whose
+ * columns ask for it: (report, the SELECT about to be sent, out: the
+ * statement to send instead, host context). A result of 1 or more goes on
+ * with *newStatement (left null: the SELECT as it was; the text is copied
+ * before the callback's caller goes on); any other result ends the
+ * retrieve. */
+typedef int32_t (*lvCriteriaCallback)(LXInstance* report, const char16_t* statement,
+                                      const char16_t** newStatement, void* hostContext);
+
 /* Retrieval arguments of a SELECT with host variables (":name"). Types:
  * 1 number, 2 number list, 3 string, 4 string list, 5 datetime, 6 datetime
  * list, 7 date, 8 date list, 9 time, 10 time list, 11 decimal, 12 decimal
@@ -463,6 +472,7 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*GetCrosstabDefinition)(lvExternalFunctions* self, LXInstance* report, int32_t* count1,
                                      char16_t*** list1, int32_t* count2, char16_t*** list2, int32_t* count3,
                                      char16_t*** list3, int32_t* count4, char16_t*** list4, int32_t* out);
+    /* 103: callback is an lvCriteriaCallback, or null. */
     int32_t (*SetRetrieveCallback)(lvExternalFunctions* self, LXInstance* report, void* callback);
     int32_t (*IsQueryModeAllowed)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
     int32_t (*GenerateCriteriaSyntax)(lvExternalFunctions* self, LXInstance* report, int32_t flag,

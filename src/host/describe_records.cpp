@@ -9,6 +9,7 @@
 #include "expression/expr_compiler.h"
 #include "core/instance.h"
 #include "objects/column.h"
+#include "objects/crosstab.h"
 #include "objects/text.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
@@ -158,16 +159,26 @@ void DescribeHtml(const HtmlLink* link, const AttrExpr* valueIsHtml, const AttrE
     out->appendedHtml = Text(appended);
 }
 
+// A dynamic crosstab report (the dynamic flag of the first crosstab object
+// of its foreground band) is described through its source report.
+LXInstance* DescribedReport(LXInstance* instance) {
+    if (instance->presentationStyle != lxStyleCrosstab || instance->crosstabSource == nullptr) return instance;
+    const GobDefinition* object = instance->foregroundBand != nullptr ? instance->foregroundBand->firstGob : nullptr;
+    while (object != nullptr && object->kind != gobCrosstab) object = object->next;
+    bool dynamic = object != nullptr && static_cast<const CrosstabDefinition*>(object)->dynamic != 0;
+    return dynamic ? instance->crosstabSource : instance;
+}
+
 }  // namespace
 
 bool DescribeObjectsBegin(LXInstance* instance, DescribeContext* context) {
     if (instance == nullptr || context == nullptr) return false;
     shPoolOwner* owner = context->owner;
     std::memset(context, 0, sizeof *context);
-    // A crosstab report is described through its source report once the
-    // crosstab object can say that its source is to be described.
-    context->instance = instance;
+    // The blocks belong to the caller's report, whose owner is given.
     context->pool = instance->pool;
+    instance = DescribedReport(instance);
+    context->instance = instance;
     context->owner = owner;
     context->position = -1;
     context->blocks = shListCreate(context->pool, owner);

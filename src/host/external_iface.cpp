@@ -12,6 +12,9 @@
 #include "data/query_mode.h"
 #include "data/code_table.h"
 #include "data/column_props.h"
+#include "data/computed_fields.h"
+#include "data/edit_text.h"
+#include "data/item_edit.h"
 #include "data/criteria_report.h"
 #include "data/select.h"
 #include "data/db_context.h"
@@ -67,10 +70,6 @@ int32_t Frame(Self* self, LXInstance* report, int32_t* out, F&& call) {
     return SlotFrame(kKind, self, report, out, LV_BAD_HANDLE, call);
 }
 
-int NotAvailable(LXInstance*) {
-    return LV_NOT_AVAILABLE;
-}
-
 int32_t Length(const char16_t* text) {
     return text == nullptr ? 0 : int32_t(std::char_traits<char16_t>::length(text));
 }
@@ -82,6 +81,13 @@ LXInstance* LiveInstance(LXInstance* instance) {
 
 shTransaction* LiveConnection(lvConnection* connection) {
     return ComIsLive(ComLiveKind::connection, connection) ? connection : nullptr;
+}
+
+// The length of a computed field's text for a row, or its negative status.
+int ComputedTextLength(LXInstance* x, int32_t row, int32_t number, int32_t buffer) {
+    std::u16string text;
+    int rc = GetComputedItemString(x, row, number, buffer, &text);
+    return rc < 0 ? rc : Length(text.c_str());
 }
 
 int32_t Release(Self* self);
@@ -220,8 +226,9 @@ int32_t SyntaxFromSQL(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, i
     Put(out, nullptr);
     return 0;
 }
-int32_t SetControlStyle(Self*, HWND, uint32_t) {
-    return 0;  // style changes of a report window are not carried by this build
+int32_t SetControlStyle(Self* s, HWND window, uint32_t style) {
+    if (!Live(s)) return 0;
+    return Guarded(0, [&] { return lxChangeStyle(window, style) == 0 ? 1 : 0; });
 }
 int32_t ListReportDependencies(Self* s, lvConnection* pool, void*, const char16_t* library, const char16_t* object,
                                void** out) {
@@ -282,8 +289,8 @@ int32_t GetColumnNumber(Self* s, LXInstance* r, const char16_t* name, int32_t* o
 int32_t GetDBErrorTextLength(Self* s, LXInstance* r, int32_t* out) {
     return Frame(s, r, out, [](LXInstance* x) { return Length(GetLastDbErrorText(x)); });
 }
-int32_t GetColumnTypedExprLength(Self* s, LXInstance* r, int32_t, int32_t* out) {
-    return Frame(s, r, out, NotAvailable);
+int32_t GetColumnTypedExprLength(Self* s, LXInstance* r, int32_t column, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ::GetColumnTypedExprLength(x, column); });
 }
 int32_t GetColumnTypeSlot(Self* s, LXInstance* r, int32_t column, int32_t* out) {
     return SlotFrame(kKind, s, r, out, storeNothing, [&](LXInstance* x) { return GetReportedColumnType(x, column); });
@@ -291,7 +298,7 @@ int32_t GetColumnTypeSlot(Self* s, LXInstance* r, int32_t column, int32_t* out) 
 int32_t GetItemStringLength(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
                             int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
-        if (column > 1000) return LV_NOT_AVAILABLE;
+        if (column > 1000) return ComputedTextLength(x, row, column, buffer);
         return GetItemLength(x, buffer, row, column, original);
     });
 }
@@ -337,7 +344,7 @@ int32_t GetItemTextLengthByHandle(Self* s, HWND window, int32_t row, int32_t col
 int32_t GetItemTextLengthAny(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t original,
                              int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
-        if (column > 1000) return int(LV_NOT_AVAILABLE);
+        if (column > 1000) return ComputedTextLength(x, row, column, buffer);
         int status = 0;
         return ItemTextLength(x, row, column, buffer, original, &status);
     });
@@ -353,7 +360,7 @@ int32_t GetItemFormattedTextLength(Self* s, LXInstance* r, int32_t row, int32_t 
     });
 }
 int32_t GetTextLength(Self* s, LXInstance* r, int32_t* out) {
-    return Frame(s, r, out, NotAvailable);
+    return Frame(s, r, out, GetEditTextLength);
 }
 template <int Index>
 int32_t GetTransParamLength(Self* s, LXInstance* r, int32_t* out) {
@@ -411,7 +418,7 @@ int32_t LibraryList(Self* s, const char16_t* library, char16_t* text, int32_t ca
 }
 int32_t GetCurrentChildHandle(Self* s, LXInstance* r, intptr_t* out) {
     if (!Live(s) || LiveReport(r) == nullptr) return 0;
-    Put(out, 0);
+    Put(out, GetCurrentObjectRuntimeValue(r));
     return 1;
 }
 int32_t GetControlClassInfo(Self* s, LXInstance* r, lvControlClassInfo* info) {
@@ -751,7 +758,13 @@ int32_t GetCrosstabDefinition(Self* s, LXInstance* r, int32_t* c1, char16_t*** l
     Put(out, LV_NOT_AVAILABLE);
     return 1;
 }
-int32_t SetRetrieveCallback(Self*, LXInstance*, void*) { return 0; }
+// The callback that takes the place of the retrieval-criteria dialog
+// (lvCriteriaCallback).
+int32_t SetRetrieveCallback(Self* s, LXInstance* r, void* callback) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    r->criteriaCallback = reinterpret_cast<LXCriteriaCallback>(callback);
+    return 1;
+}
 int32_t IsQueryModeAllowed(Self* s, LXInstance* r, int32_t* out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
     Put(out, IsQueryCapable(nullptr, r));
@@ -781,10 +794,14 @@ int32_t IsQueryMode(Self* s, LXInstance* r, int32_t* out) {
     Put(out, r->Flag2(lxFlag2QueryMode) ? 1 : 0);
     return 1;
 }
-int32_t SetItemFromText(Self* s, LXInstance* r, int32_t, int32_t, const char16_t*, int32_t* out) {
-    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
-    Put(out, LV_NOT_AVAILABLE);
-    return 1;
+// The query-mode form of accepting a text: the row is the engine's
+// (0-based) row of the criteria rows, the second index the column.
+int32_t SetItemFromText(Self* s, LXInstance* r, int32_t row, int32_t column, const char16_t* text, int32_t* out) {
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    return Guarded(0, [&] {
+        Put(out, AcceptCriteriaText(r, row, column, text));
+        return 1;
+    });
 }
 // Drop-down report children: no column holds a child report in this build.
 int32_t CountDropDownChildren(Self* s, LXInstance* r, int16_t* out) {

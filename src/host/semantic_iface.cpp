@@ -12,9 +12,11 @@
 #include "data/buffer.h"
 #include "data/code_table.h"
 #include "data/column_props.h"
+#include "data/computed_fields.h"
 #include "data/current_item.h"
 #include "data/data_entries.h"
 #include "data/db_context.h"
+#include "data/edit_text.h"
 #include "data/entry.h"
 #include "data/item_store.h"
 #include "data/filter_dialog.h"
@@ -270,10 +272,13 @@ int32_t GetSQLPreview(Self* s, LXInstance* r, char16_t** out) {
     Put(out, PoolCopy(live, GetSqlPreview(live)));
     return 1;
 }
+// The row and buffer of the database notification in progress.
 int32_t GetUpdateStatus(Self* s, LXInstance* r, int32_t* row, int32_t* buffer) {
-    if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
-    Put(row, LV_NOT_AVAILABLE);
-    Put(buffer, LV_NOT_AVAILABLE);
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) return 0;
+    Put(row, GetSqlPreviewRow(live));
+    Put(buffer, GetSqlPreviewBuffer(live));
     return 1;
 }
 // The blob's length goes into the length argument (the rows written are
@@ -342,7 +347,7 @@ int32_t MoveObjectToBand(Self* s, LXInstance* r, const char16_t* object, const c
     return Frame(s, r, out, [&](LXInstance* x) { return ::MoveObjectToBand(x, object, band, atHead != 0); });
 }
 int32_t SetSQLPreview(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return SetSqlPreview(x, text); });
+    return Frame(s, r, out, [&](LXInstance* x) { return SetSqlPreviewEntry(x, text); });
 }
 int32_t ShareData(Self* s, LXInstance* r, LXInstance* secondary, int32_t* out) {
     LXInstance* other = LiveReport(secondary);
@@ -393,10 +398,10 @@ int32_t GetBorderStyle(Self* s, LXInstance* r, int32_t column, int32_t* out) {
                    [&](LXInstance* x) { return GetColumnBorderStyle(x, column); });
 }
 int32_t GetClickedColumn(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_GETCLICKEDCOLUMN, 0, 0}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_GETCLICKEDCOLUMN, 0, 0}, [](LXInstance* x) { return ::GetClickedColumn(x); });
 }
 int32_t GetClickedRow(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_GETCLICKEDROW, 0, 0}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_GETCLICKEDROW, 0, 0}, [](LXInstance* x) { return ::GetClickedRow(x); });
 }
 // The current row (from 1; 0 without one) and column of the report.
 int CurrentRow(LXInstance* x) {
@@ -424,10 +429,16 @@ int32_t GetColumnName(Self* s, LXInstance* r, char16_t** out) {
     Put(out, object != nullptr ? PoolCopy(live, object->name) : nullptr);
     return 1;
 }
-int32_t GetColumnTypedExprText(Self* s, LXInstance* r, int32_t, char16_t* text, int32_t capacity) {
-    if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
+// The slot has no out: the entry's code is not handed on.
+int32_t GetColumnTypedExprText(Self* s, LXInstance* r, int32_t column, char16_t* text, int32_t capacity) {
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) return 0;
     CopyToBuffer(u"", text, capacity);
-    return 1;
+    return Guarded(0, [&] {
+        ::GetColumnTypedExprText(live, column, text, capacity);
+        return 1;
+    });
 }
 template <int Type>
 int32_t GetItemTypedSlot(Self* s, LXInstance* r, int32_t row, int32_t column, void* value, int32_t buffer,
@@ -460,8 +471,10 @@ int32_t GetItemStringAny(Self* s, LXInstance* r, int32_t row, int32_t column, ch
                          int32_t buffer, int32_t original, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
         if (column > 1000) {
-            CopyToBuffer(u"", text, capacity);
-            return LV_NOT_AVAILABLE;
+            std::u16string value;
+            int rc = GetComputedItemString(x, row, column, buffer, &value);
+            CopyToBuffer(value.c_str(), text, capacity);
+            return rc;
         }
         return CopyItemString(x, row, column, text, capacity, buffer, original);
     });
@@ -488,10 +501,7 @@ int32_t GetSQLSelect(Self* s, LXInstance* r, char16_t** text, int32_t* out) {
                    [&](LXInstance* x) { return GetSqlSelectEntry(x, text); });
 }
 int32_t GetText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance*) {
-        CopyToBuffer(u"", text, capacity);
-        return LV_NOT_AVAILABLE;
-    });
+    return Frame(s, r, out, [&](LXInstance* x) { return GetEditTextEntry(x, text, capacity); });
 }
 template <int Index>
 int32_t GetTransParam(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
@@ -526,8 +536,10 @@ int32_t IsSelected(Self* s, LXInstance* r, int32_t row, int32_t* out) {
     return FrameRt(s, r, out, {LXM_ISROWSELECTED, 0, intptr_t(row)}, [&](LXInstance* x) { return IsRowSelected(x, row); });
 }
 int32_t GetMessageText(Self* s, LXInstance* r, char16_t** out) {
-    if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
-    Put(out, nullptr);
+    if (!ComIsLive(kKind, s)) return 0;
+    LXInstance* live = LiveReport(r);
+    if (live == nullptr) return 0;
+    Put(out, GetMessageTextCopy(live));
     return 1;
 }
 int32_t SetDetailHeight(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t height, int32_t* out) {
@@ -677,7 +689,9 @@ int32_t SetFilter(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
     return FrameRt(s, r, out, {LXM_SETFILTER, 0, reinterpret_cast<intptr_t>(text)},
                    [&](LXInstance* x) { return SetFilterEntry(x, text); });
 }
-int32_t SetColumnTypedExpr(Self* s, LXInstance* r, int32_t, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetColumnTypedExpr(Self* s, LXInstance* r, int32_t column, const char16_t* text, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ::SetColumnTypedExpr(x, column, text); });
+}
 // Applied to the rows this report shows (the owner's when it shares).
 int32_t SetChanges(Self* s, LXInstance* r, const void* bytes, intptr_t length, intptr_t, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return ApplyChanges(x, bytes, length); });
@@ -768,7 +782,9 @@ int32_t SetTabOrder(Self* s, LXInstance* r, int32_t column, int32_t order, int32
     return FrameRt(s, r, out, {LXM_SETTABORDER, uintptr_t(uint16_t(column)), intptr_t(uint16_t(order))},
                    [&](LXInstance* x) { return ::SetTabOrder(x, column, order); });
 }
-int32_t SetText(Self* s, LXInstance* r, const char16_t*, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t SetText(Self* s, LXInstance* r, const char16_t* text, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return SetEditTextEntry(x, text); });
+}
 int32_t SetTransParams(Self* s, LXInstance* r, const char16_t* t1, const char16_t* t2, const char16_t* t3,
                        const char16_t* t4, const char16_t* t5, const char16_t* t6, const char16_t* t7,
                        const char16_t* t8, int32_t* out) {

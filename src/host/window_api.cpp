@@ -317,7 +317,7 @@ const char16_t* lxGetSQLPreview(HWND window) {
 
 int lxSetSQLPreview(HWND window, const char16_t* text) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? lxBadHandle : SetSqlPreview(instance, text);
+    return instance == nullptr ? lxBadHandle : SetSqlPreviewEntry(instance, text);
 }
 
 int lxGetBandAtPointer(HWND window, char16_t* text, int32_t capacity) {

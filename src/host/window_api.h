@@ -112,6 +112,86 @@ int lxMoveObjectToBand(HWND window, const char16_t* object, const char16_t* band
 // column or no table blob, -5 no object (also for a bad handle).
 int lxOleActivate(HWND window, int32_t row, int32_t column, int32_t verb);
 
+// ---- Rows, searches and the current item (host/window_items.cpp) ----
+int lxFindRow(HWND window, const char16_t* expression, int32_t start, int32_t end);
+int lxFindGroupChange(HWND window, int32_t row, int32_t level);
+// The first missing required value from *row, *column on: 0 with the row
+// (0 none) and column, and the object's name into the buffer.
+int lxFindRequired(HWND window, int32_t buffer, int32_t* row, int32_t* column, char16_t* name, int32_t capacity,
+                   int32_t modifiedOnly);
+int lxGroupCalc(HWND window);
+int lxGetColumnExpression(HWND window, int32_t column, char16_t* text, int32_t capacity);
+int lxGetColumnExpressionLength(HWND window, int32_t column);
+int lxSetColumnExpression(HWND window, int32_t column, const char16_t* text);
+int lxGetValidationRule(HWND window, int32_t column, char16_t* text, int32_t capacity);
+int lxGetValidationRuleLength(HWND window, int32_t column);
+int lxSetValidationRule(HWND window, int32_t column, const char16_t* text);
+int lxGetCodeTableValue(HWND window, int32_t column, int32_t index, char16_t* text, int32_t capacity);
+int lxGetCodeTableValueLength(HWND window, int32_t column, int32_t index);
+int lxSetCodeTableValue(HWND window, int32_t column, int32_t index, const char16_t* value);
+int lxClearCodeTable(HWND window, int32_t column);
+// The in-place editor's text (or the text under validation).
+int lxGetText(HWND window, char16_t* text, int32_t capacity);
+int lxGetTextLength(HWND window);
+int lxSetText(HWND window, const char16_t* text);
+// The buffer and row of the database notification in progress.
+int lxGetEventBuffer(HWND window);
+int lxGetEventRow(HWND window);
+// The current column number; its object's name as a pool text (null for
+// another handle or without a current item).
+int lxGetCurrentColumn(HWND window);
+char16_t* lxGetCurrentColumnName(HWND window);
+int lxGetCurrentRowColumn(HWND window, int32_t* row, int32_t* column);
+int lxSetRowColumn(HWND window, int32_t row, int32_t column);
+// The item's value size: a string's length, else the bytes of its type.
+int lxGetItemValue(HWND window, int32_t row, int32_t column, int32_t buffer, int32_t original);
+int lxGetItemType(HWND window, int32_t column);
+int lxRowsCopyMove(HWND window, int32_t start, int32_t end, int32_t sourceBuffer, HWND target, int32_t before,
+                   int32_t targetBuffer, int32_t move);
+int lxRowsDiscard(HWND window, int32_t start, int32_t end, int32_t buffer);
+// The full state: its length with *bytes a block of the report's pool, or
+// -1; a new report from full-state bytes (the window's report, when there
+// is one, is compared with it): the load's result.
+int32_t lxGetFullState(HWND window, void** bytes);
+int32_t lxSetFullState(HWND window, const void* bytes, int32_t length, LXHostContext* hostContext,
+                       LXInstance** created);
+// The notification's text as a pool text, or null for another handle.
+char16_t* lxGetMessageText(HWND window);
+int lxGetRowIdFromRow(HWND window, int32_t row, int32_t buffer);
+int lxGetRowFromRowId(HWND window, int32_t id, int32_t buffer);
+// The Modify Expression dialog over the report: 0 after OK (*text the new
+// text), -9 cancelled.
+int lxEditExpression(HWND window, HWND parent, char16_t** text, int32_t emptyAllowed);
+int lxEditBoolExpression(HWND window, HWND parent, char16_t** text, int32_t emptyAllowed);
+// Offers a value with the host's context to the accept-all predicate of
+// the definition walks (its answer is not used): 0, or -5.
+int lxAcceptAll(HWND window, void* value);
+// Replaces the creation style; a change of the scroll-bar or split bits
+// sets up the split scroll bars again. 0 or -5.
+int lxChangeStyle(HWND window, uint32_t style);
+
+// ---- Hit tests and object rectangles (host/window_hits.cpp) ----
+// The row and object under a window point: 1 with the row (1-based) and
+// the object's number (a column's column number, a computed field's number,
+// else 0) when a row was hit, else 0; the recorded hit is reset.
+int lxHitTest(HWND window, int32_t x, int32_t y, int32_t* row, int16_t* object);
+// The same with the object's name into the buffer: 0 or -5.
+int lxHitTestObjectName(HWND window, int32_t x, int32_t y, char16_t* name, int32_t capacity, int32_t* row);
+// 1 when a focusable item lies under the point, else 0 (also for a bad
+// handle).
+int lxHitTestItem(HWND window, int32_t x, int32_t y);
+// The named object's rectangle for a row (1-based; limited to the row
+// count, 1 when not positive), made relative to the object's window place:
+// on entry the first two values may carry a window point, which comes back
+// relative to the object; the last two become the object's width and
+// height. 0, -6 unknown object, -5.
+int lxGetObjectRect(HWND window, const char16_t* name, RECT* rect, int32_t row);
+// Sizes a column (or computed field) to its widest display text over the
+// first rows (on the printer's device context when asked), plus the width
+// of an extra text: applied through Modify "#n.width=...". 0, -2 bad
+// column, -5.
+int lxAutoSizeColumn(HWND window, int32_t column, int32_t rows, int32_t printer, const char16_t* extra);
+
 // The report-keyed forms that the interface slots share.
 int32_t ChangesOf(LXInstance* instance, void** data, int32_t* rowCount);
 int32_t ApplyChanges(LXInstance* instance, const void* data, intptr_t length);

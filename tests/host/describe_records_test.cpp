@@ -7,6 +7,7 @@
 #include "definition/band_definition.h"
 #include "host/describe_records.h"
 #include "objects/column.h"
+#include "objects/crosstab.h"
 #include "objects/text.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
@@ -199,6 +200,38 @@ TEST_F(DescribeRecordsTest, ColumnWithoutTabSequenceReportsTenTimesItsNumber) {
     DescribeColumn column;
     DescribeColumnObject(nullptr, static_cast<ColumnDefinition*>(report->detailBand->firstGob), &column);
     EXPECT_EQ(column.tabSequence, 40);
+}
+
+// A dynamic crosstab report is described through the report it was built
+// from; a static one, or one without a source report, through itself.
+TEST_F(DescribeRecordsTest, DynamicCrosstabIsDescribedThroughItsSource) {
+    Open(u"", u"crosstab(band=foreground columns=\"name\" rows=\"id\" values=\"count(id for crosstab)\")\n");
+    report->presentationStyle = lxStyleCrosstab;
+    std::u16string grouped = u"release 10;\n" + std::u16string(kReportTable) + kTwoGroups;
+    LXInstance* source = lxCompile(grouped.c_str(), nullptr, nullptr, 0);
+    ASSERT_NE(source, nullptr);
+    CrosstabDefinition* crosstab = FindCrosstabObject(report);
+    ASSERT_NE(crosstab, nullptr);
+    shPoolOwner* owner = shPoolOwnerCreate(report->pool, "describe");
+    auto bands = [&] {
+        DescribeContext context{};
+        context.owner = owner;
+        EXPECT_TRUE(DescribeObjectsBegin(report, &context));
+        std::vector<std::string> out = Bands(context);
+        EXPECT_EQ(context.pool, report->pool);  // the blocks are the caller's
+        DescribeObjectsEnd(&context);
+        return out;
+    };
+    const std::vector<std::string> own{"1.0", "2.0", "3.0", "4.0", "8.0"};
+    EXPECT_EQ(bands(), own);  // no source report
+    report->crosstabSource = source;
+    EXPECT_EQ(bands(), own);  // static
+    crosstab->dynamic = 1;
+    EXPECT_EQ(bands(), (std::vector<std::string>{"1.0", "5.1", "5.2", "2.0", "6.1", "6.2", "3.0", "4.0"}));
+    report->crosstabSource = nullptr;
+    report->presentationStyle = lxStyleTabular;
+    shPoolOwnerDestroy(report->pool, owner);
+    lxDestroyInstance(source);
 }
 
 }  // namespace

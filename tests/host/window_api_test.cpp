@@ -4,6 +4,12 @@
 
 #include "iface_fixture.h"
 
+#include "data/buffer.h"
+#include "data/row_geometry.h"
+#include "data/runtime.h"
+#include "definition/compile_report.h"
+#include "expression/attr_expr.h"
+#include "objects/column.h"
 #include "host/window_api.h"
 #include "platform/shr/text16.h"
 
@@ -45,6 +51,45 @@ TEST_F(WindowApiTest, ANonReportWindowGivesMinusFive) {
         {"lxShareDataOff", [](HWND w) { return lxShareDataOff(w); }},
         {"lxMoveObjectToBand", [](HWND w) { return lxMoveObjectToBand(w, u"total", u"footer", 0); }},
         {"lxOleActivate", [](HWND w) { return lxOleActivate(w, 1, 1, 0); }},
+        {"lxFindRow", [](HWND w) { return lxFindRow(w, u"id = 1", 1, 4); }},
+        {"lxFindGroupChange", [](HWND w) { return lxFindGroupChange(w, 1, 1); }},
+        {"lxFindRequired", [&](HWND w) { return lxFindRequired(w, 0, nullptr, nullptr, text, 8, 0); }},
+        {"lxGroupCalc", [](HWND w) { return lxGroupCalc(w); }},
+        {"lxGetColumnExpression", [&](HWND w) { return lxGetColumnExpression(w, 1, text, 8); }},
+        {"lxGetColumnExpressionLength", [](HWND w) { return lxGetColumnExpressionLength(w, 1); }},
+        {"lxSetColumnExpression", [](HWND w) { return lxSetColumnExpression(w, 1, u"'0'"); }},
+        {"lxGetValidationRule", [&](HWND w) { return lxGetValidationRule(w, 1, text, 8); }},
+        {"lxGetValidationRuleLength", [](HWND w) { return lxGetValidationRuleLength(w, 1); }},
+        {"lxSetValidationRule", [](HWND w) { return lxSetValidationRule(w, 1, u""); }},
+        {"lxGetCodeTableValue", [&](HWND w) { return lxGetCodeTableValue(w, 1, 1, text, 8); }},
+        {"lxGetCodeTableValueLength", [](HWND w) { return lxGetCodeTableValueLength(w, 1, 1); }},
+        {"lxSetCodeTableValue", [](HWND w) { return lxSetCodeTableValue(w, 1, 1, u"a"); }},
+        {"lxClearCodeTable", [](HWND w) { return lxClearCodeTable(w, 1); }},
+        {"lxGetText", [&](HWND w) { return lxGetText(w, text, 8); }},
+        {"lxGetTextLength", [](HWND w) { return lxGetTextLength(w); }},
+        {"lxSetText", [](HWND w) { return lxSetText(w, u"a"); }},
+        {"lxGetEventBuffer", [](HWND w) { return lxGetEventBuffer(w); }},
+        {"lxGetEventRow", [](HWND w) { return lxGetEventRow(w); }},
+        {"lxGetCurrentColumn", [](HWND w) { return lxGetCurrentColumn(w); }},
+        {"lxGetCurrentRowColumn", [](HWND w) { return lxGetCurrentRowColumn(w, nullptr, nullptr); }},
+        {"lxSetRowColumn", [](HWND w) { return lxSetRowColumn(w, 1, 1); }},
+        {"lxGetItemValue", [](HWND w) { return lxGetItemValue(w, 1, 1, 0, 0); }},
+        {"lxGetItemType", [](HWND w) { return lxGetItemType(w, 1); }},
+        {"lxRowsDiscard", [](HWND w) { return lxRowsDiscard(w, 1, 1, 0); }},
+        {"lxGetFullState", [](HWND w) { return lxGetFullState(w, nullptr); }},
+        {"lxGetRowIdFromRow", [](HWND w) { return lxGetRowIdFromRow(w, 1, 0); }},
+        {"lxGetRowFromRowId", [](HWND w) { return lxGetRowFromRowId(w, 1, 0); }},
+        {"lxEditExpression", [](HWND w) { return lxEditExpression(w, nullptr, nullptr, 0); }},
+        {"lxEditBoolExpression", [](HWND w) { return lxEditBoolExpression(w, nullptr, nullptr, 0); }},
+        {"lxChangeStyle", [](HWND w) { return lxChangeStyle(w, 0); }},
+        {"lxAcceptAll", [&](HWND w) { return lxAcceptAll(w, text); }},
+        {"lxHitTest", [](HWND w) { return lxHitTest(w, 1, 1, nullptr, nullptr); }},
+        {"lxHitTestObjectName", [&](HWND w) { return lxHitTestObjectName(w, 1, 1, text, 8, nullptr); }},
+        {"lxGetObjectRect", [](HWND w) {
+             RECT r{};
+             return lxGetObjectRect(w, u"id_col", &r, 1);
+         }},
+        {"lxAutoSizeColumn", [](HWND w) { return lxAutoSizeColumn(w, 1, 4, 0, nullptr); }},
     };
     for (HWND bad : {static_cast<HWND>(nullptr), plain, reinterpret_cast<HWND>(foreignBytes)}) {
         for (const auto& [name, call] : cases) EXPECT_EQ(int16_t(call(bad)), -5) << name;
@@ -52,6 +97,9 @@ TEST_F(WindowApiTest, ANonReportWindowGivesMinusFive) {
         EXPECT_EQ(lxDescribe(bad, u"id_col.x"), nullptr);
         EXPECT_EQ(lxModify(bad, u"id_col.x=1"), nullptr);
         EXPECT_EQ(lxGetInstance(bad), nullptr);
+        EXPECT_EQ(lxGetMessageText(bad), nullptr);
+        EXPECT_EQ(lxGetCurrentColumnName(bad), nullptr);
+        EXPECT_EQ(lxHitTestItem(bad, 1, 1), 0);
         lxFreeString(bad, text);  // does nothing
     }
     EXPECT_EQ(text16::ToUtf8(text), "x");
@@ -196,6 +244,107 @@ TEST_F(WindowApiTest, EventArgsNotifyCallbackAndOptions) {
     EXPECT_EQ(report->fontOption, 1);
     EXPECT_EQ(lxSetPictureOption(window, 9), 0);
     EXPECT_EQ(report->pictureOption, 9);
+}
+
+// Searches, properties, the current item, rows and the full state reach
+// the window's report.
+TEST_F(WindowApiTest, RowsPropertiesAndTheCurrentItem) {
+    EXPECT_EQ(lxFindRow(window, u"name = 'Cy'", 1, 4), 3);
+    EXPECT_EQ(lxFindRow(window, u"name =", 1, 4), -5);
+    EXPECT_EQ(lxGetColumnExpressionLength(window, 3), -4);  // amount has no column object
+    EXPECT_EQ(lxSetColumnExpression(window, 1, u"'#,##0'"), 0);
+    EXPECT_EQ(lxGetColumnExpressionLength(window, 1), 7);
+    EXPECT_EQ(lxSetValidationRule(window, 3, u"amount > 0"), 0);
+    EXPECT_EQ(lxGetValidationRuleLength(window, 3), 10);
+    EXPECT_EQ(lxSetCodeTableValue(window, 2, 1, u"Anna\tA"), -4);  // name has no code table
+    EXPECT_EQ(lxGetCodeTableValueLength(window, 2, 1), -4);
+    EXPECT_EQ(lxClearCodeTable(window, 2), -4);
+    EXPECT_EQ(lxGetItemType(window, 5), 10);
+    EXPECT_EQ(lxGetItemValue(window, 1, 2, 0, 0), 4);  // "Anna"
+
+    EXPECT_EQ(lxSetRowColumn(window, 2, 1), 0);
+    int32_t row = 0, column = 0;
+    EXPECT_EQ(lxGetCurrentRowColumn(window, &row, &column), 0);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(lxGetCurrentColumn(window), 1);
+    char16_t* name = lxGetCurrentColumnName(window);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(text16::ToUtf8(name), "id_col");
+    lxFreeString(window, name);
+    EXPECT_EQ(lxGetTextLength(window), -6);  // no editor, no item event
+    EXPECT_EQ(lxGetEventRow(window), -5);     // no database notification
+
+    int32_t id = lxGetRowIdFromRow(window, 3, 0);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(lxGetRowFromRowId(window, id, 0), 3);
+    EXPECT_EQ(lxRowsDiscard(window, 4, 4, 0), 0);
+    EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 3);
+
+    void* state = nullptr;
+    int32_t length = lxGetFullState(window, &state);
+    ASSERT_GT(length, 0);
+    LXInstance* copy = nullptr;
+    EXPECT_EQ(lxSetFullState(plain, state, length, nullptr, &copy), 2);  // nothing to compare with
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(GetRowCount(copy->tableData, bufferPrimary), 3);
+    lxDestroyInstance(copy);
+    EXPECT_EQ(lxSetFullState(window, state, length, nullptr, &copy), 1);  // the same columns
+    ASSERT_NE(copy, nullptr);
+    lxDestroyInstance(copy);
+    lxFreeString(window, static_cast<char16_t*>(state));
+    EXPECT_EQ(lxSetFullState(window, nullptr, 0, nullptr, &copy), -1);
+
+    char16_t* message = lxGetMessageText(window);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message[0], 0);
+    lxFreeString(window, message);
+    EXPECT_EQ(lxAcceptAll(window, report), 0);
+    EXPECT_EQ(lxChangeStyle(window, report->creationStyle | 0x100000), 0);
+    EXPECT_NE(report->creationStyle & 0x100000, 0u);
+}
+
+// The object and the row under a point, and an object's rectangle.
+TEST_F(WindowApiTest, HitTestsAndObjectRectangles) {
+    const char16_t* source =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+        u"table(column=(type=long name=id dbname=\"t.id\") column=(type=char(10) name=name dbname=\"t.name\"))\n"
+        u"column(band=detail id=1 name=id_col x=\"0\" y=\"2\" height=\"16\" width=\"40\")\n"
+        u"column(band=detail id=2 name=name_col x=\"50\" y=\"2\" height=\"16\" width=\"60\")\n"
+        u"data(1, \"a\", 2, \"b\", 3, \"c\")\n";
+    LXInstance* rows = lxCompile(source, nullptr, &host, 0);
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(RunWindowlessSetup(rows), 1);
+    HWND holder = CreateWindowExW(0, u"lv_iface_holder", u"", 0, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(holder, 0, reinterpret_cast<LONG_PTR>(rows));
+    rows->clientWidth = 300;
+    rows->clientHeight = 200;
+    UpdateVisibleRowRange(rows);
+    RECT place{0, 0, 0, 0};
+    ASSERT_EQ(lxGetObjectRect(holder, u"NAME_COL", &place, 2), 0);
+    EXPECT_EQ(place.right, 60);  // width and height of name_col
+    EXPECT_EQ(place.bottom, 16);
+    // The point given in the first two values comes back relative to the
+    // object: from (0, 0) it is minus the object's window place in row 2.
+    int32_t x = -place.left + 5, y = -place.top + 3;
+    int32_t rowHit = 0;
+    int16_t object = -1;
+    EXPECT_EQ(lxHitTest(holder, x, y, &rowHit, &object), 1);
+    EXPECT_EQ(rowHit, 2);
+    EXPECT_EQ(object, 2);  // name_col shows column 2
+    EXPECT_EQ(rows->clickedRow, -1);  // the hit is reset
+    char16_t name[16] = {};
+    EXPECT_EQ(lxHitTestObjectName(holder, x, y, name, 16, &rowHit), 0);
+    EXPECT_EQ(text16::ToUtf8(name), "name_col");
+    EXPECT_EQ(lxHitTest(holder, x, y + 2000, &rowHit, &object), 0);
+    RECT missing{};
+    EXPECT_EQ(lxGetObjectRect(holder, u"nosuch", &missing, 1), -6);
+    // A column sized to its texts and an extra text.
+    EXPECT_EQ(lxAutoSizeColumn(holder, 2, 3, 0, u"WWWWWWWWWW"), 0);
+    EXPECT_GT(static_cast<ColumnDefinition*>(rows->tableData->columns[2].object)->width->longConstant, 60);
+    EXPECT_EQ(lxAutoSizeColumn(holder, 7, 3, 0, nullptr), -2);
+    DestroyWindow(holder);
+    lxDestroyInstance(rows);
 }
 
 }  // namespace
