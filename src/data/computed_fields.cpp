@@ -10,12 +10,27 @@
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
 #include "objects/compute.h"
-#include "paint/eval_row_scope.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/pool.h"
 
 namespace {
+
+// The row the report's values are evaluated for, put back when it goes.
+class EvaluationRow {
+public:
+    EvaluationRow(LXInstance* instance, int32_t row) : table_(instance->tableData) {
+        saved_ = table_->currentRow;
+        table_->currentRow = row;
+    }
+    ~EvaluationRow() { table_->currentRow = saved_; }
+    EvaluationRow(const EvaluationRow&) = delete;
+    EvaluationRow& operator=(const EvaluationRow&) = delete;
+
+private:
+    TableData* table_;
+    int32_t saved_;
+};
 
 AttrExpr* FieldExpression(LXInstance* instance, int number) {
     auto* object = static_cast<ComputeDefinition*>(GetComputedFieldObject(instance, number));
@@ -63,7 +78,7 @@ int ReadTyped(LXInstance* instance, int number, int32_t row, bool (*kindFits)(in
     if (holder == nullptr || !kindFits(holder->opcode)) return -2;
     QueryModeLeave leave(instance);
     if (row < 0 || row >= PrimaryRows(instance)) return -1;
-    EvalRowScope scope(instance, row);
+    EvaluationRow scope(instance, row);
     return read(EvalContext{instance, instance->tableData, row}, ValueNode(holder)) ? 0 : -6;
 }
 
@@ -117,7 +132,7 @@ int GetComputedText(LXInstance* instance, int number, int32_t row, bool formatte
     if (holder == nullptr) return -2;
     QueryModeLeave leave(instance);
     if (row < 0 || row >= PrimaryRows(instance)) return -1;
-    EvalRowScope scope(instance, row);
+    EvaluationRow scope(instance, row);
     if (IsNullFor(instance, holder, row)) return -6;
     uint32_t colour = 0;
     char16_t* value = formatted ? FormatComputeValue(instance, object, &colour) : EvalExprAsText(instance, holder);

@@ -13,6 +13,8 @@
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
 #include "core/instance.h"
+#include "control/control_window.h"
+#include "files/compiled_object.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "platform/shr/datetime.h"
@@ -211,9 +213,12 @@ shList* ListInstanceDependencies(LXInstance* instance, shPool* pool, shPoolOwner
     return list;
 }
 
-shList* ListReportDependencies(shPool* pool, shPoolOwner* owner, const char16_t*, const char16_t*) {
-    // Loading a report object from an object library is the report files'
-    // service; until it exists every object counts as one that cannot be
-    // loaded.
-    return shListCreate(pool, owner);
+shList* ListReportDependencies(shPool* pool, shPoolOwner* owner, const char16_t* library, const char16_t* object) {
+    const char16_t* libraries[] = {library};
+    LXInstance* loaded =
+        library != nullptr && object != nullptr ? lxLoadLibrary(libraries, 1, object, nullptr) : nullptr;
+    if (loaded == nullptr) return shListCreate(pool, owner);
+    shList* list = ListInstanceDependencies(loaded, pool, owner);
+    lxDestroyInstance(loaded);
+    return list;
 }

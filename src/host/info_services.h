@@ -48,7 +48,6 @@ void FreeStringIfSet(shPool* pool, char16_t* text);
 // reports, "name.fun" for every host function that an expression calls.
 // Names can occur more than once.
 shList* ListInstanceDependencies(LXInstance* instance, shPool* pool, shPoolOwner* owner);
-// The same for a report object of an object library: an empty list when
-// the object cannot be loaded (object libraries are not read by this
-// build, so the list is always empty).
+// The same for a report object of an object library (loaded without a
+// host context): an empty list when the object cannot be loaded.
 shList* ListReportDependencies(shPool* pool, shPoolOwner* owner, const char16_t* library, const char16_t* object);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "control/report_window.h"
-#include "control/report_workers.h"
+#include "core/report_workers.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "data/code_table.h"

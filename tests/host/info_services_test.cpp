@@ -8,6 +8,7 @@
 
 #include "definition/band_definition.h"
 #include "expression/expr_names.h"
+#include "files/compiled_object.h"
 #include "host/info_services.h"
 #include "data/filter_verify.h"
 #include "expression/function_templates.h"
@@ -227,4 +228,27 @@ TEST_F(DependencyTest, FilesOfDropDownReports) {
     shListDestroy(list);
     // Header bands come before the detail band.
     EXPECT_EQ(names, (std::vector<std::string>{"d_names.lxo", "d_dept.lxo"}));
+}
+
+// A report object of a library names the files it needs once it is loaded
+// from there; an object the library does not hold names none.
+TEST_F(DependencyTest, FilesOfALibraryObject) {
+    Open(u"", u"column(name=id_col band=detail id=1 x=\"0\" y=\"0\" height=\"16\" width=\"40\" "
+              u"ddlx.name=d_dept ddlx.datacolumn=id ddlx.displaycolumn=name)\n");
+    std::u16string library = Path(u"deps.lxl");
+    ASSERT_EQ(lxSaveLibrary(report, library.c_str(), u"sales.lxo"), 1);
+    auto names = [&](const char16_t* object) {
+        std::vector<std::string> out;
+        shList* list = ListReportDependencies(report->pool, nullptr, library.c_str(), object);
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr) return out;
+        for (void* text = shListFirst(list); text != nullptr; text = shListNext(list)) {
+            out.push_back(U8(static_cast<char16_t*>(text)));
+            shPoolFree(report->pool, text);
+        }
+        shListDestroy(list);
+        return out;
+    };
+    EXPECT_EQ(names(u"sales"), (std::vector<std::string>{"d_dept.lxo"}));
+    EXPECT_TRUE(names(u"other").empty());
 }

@@ -421,18 +421,20 @@ std::vector<Slot> ExternalSlots() {
              return 1;
          }},
         {EXT(HasReport), [](Walk& w) { return Ext(w).HasReport(w.ext, w.report, 0, 0, 0); }},
-        // Saved-report storages come with the saved-report file.
-        {EXT(LoadReportFileData), [](Walk& w) { return Ext(w).LoadReportFileData(w.ext, w.report, nullptr); }, 59, 1},
+        // The saved rows of a saved-report storage come with its data streams.
+        {EXT(LoadReportFileData), [](Walk& w) { return Ext(w).LoadReportFileData(w.ext, w.report, nullptr); }, 60, 1},
         {EXT(SetNotifyCallback), [](Walk& w) { return Ext(w).SetNotifyCallback(w.ext, w.report, nullptr); }},
         {EXT(LoadReportObject), [](Walk& w) {
              const char16_t* libraries[] = {u"/nonexistent/reports.lxl"};
              LXInstance* made = nullptr;
-             return Ext(w).LoadReportObject(w.ext, libraries, 1, u"sales", nullptr, &made);
-         }, 59, 0},
+             Ext(w).LoadReportObject(w.ext, libraries, 1, u"sales", nullptr, &made);
+             return made != nullptr ? 1 : 0;
+         }},
         {EXT(OpenReportFile), [](Walk& w) {
              LXInstance* made = nullptr;
-             return Ext(w).OpenReportFile(w.ext, u"/nonexistent/sales.qmr", nullptr, &made);
-         }, 59, 0},
+             Ext(w).OpenReportFile(w.ext, u"/nonexistent/sales.qmr", nullptr, &made);
+             return made != nullptr ? 1 : 0;
+         }},
         {EXT(Compile), [](Walk& w) {
              LXInstance* made = nullptr;
              Ext(w).Compile(w.ext, kSmallReport, nullptr, nullptr, 0, &made);
@@ -449,8 +451,7 @@ std::vector<Slot> ExternalSlots() {
              return Ext(w).SetLibraryList(w.ext, w.report, names, 1);
          }},
         {EXT(DestroyInstance), [](Walk& w) { return Ext(w).DestroyInstance(w.ext, w.report); }},
-        {EXT(SaveToLibrary), [](Walk& w) { return Ext(w).SaveToLibrary(w.ext, w.report, u"/nonexistent/r.lxl", u"r"); },
-         59, 0},
+        {EXT(SaveToLibrary), [](Walk& w) { return Ext(w).SaveToLibrary(w.ext, w.report, u"/nonexistent/r.lxl", u"r"); }},
         {EXT(PoolAlloc), [](Walk& w) {
              void* block = nullptr;
              Ext(w).PoolAlloc(w.ext, w.report, 16, &block);
@@ -480,11 +481,10 @@ std::vector<Slot> ExternalSlots() {
              return Ext(w).SyntaxFromSQL(w.ext, 0, 0, 0, 0, 0, 0, 0, &text);
          }, 55, 0},
         {EXT(SetControlStyle), [](Walk& w) { return Ext(w).SetControlStyle(w.ext, w.window, 0x100000); }},
-        // The dependencies of a library's object come with object libraries.
         {EXT(ListReportDependencies), [](Walk& w) {
              void* list = nullptr;
              return Ext(w).ListReportDependencies(w.ext, nullptr, nullptr, u"r.lxl", u"r", &list);
-         }, 59, 0},
+         }},
         {EXT(Reserved27), [](Walk& w) { return Ext(w).Reserved27(w.ext, 0, 0, 0, 0, 0); }},
         {EXT(Reserved28), [](Walk& w) { return Ext(w).Reserved28(w.ext, 0, 0); }},
         {EXT(ParseSelectTop), [](Walk& w) {
@@ -534,13 +534,10 @@ std::vector<Slot> ExternalSlots() {
              Ext(w).SwapWindowlessOption(w.ext, old, &back);
              return back;
          }},
-        // Object libraries: listings come with the object library format.
-        {EXT(GetLibraryObjectListLength), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetLibraryObjectListLength(w.ext, u"/nonexistent/r.lxl", o); }); },
-         59},
-        {EXT(GetLibraryObjectList), [](Walk& w) { return Ext(w).GetLibraryObjectList(w.ext, u"/nonexistent/r.lxl", w.text, 64); }, 59, 0},
-        {EXT(GetLibraryEntryListLength), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetLibraryEntryListLength(w.ext, u"/nonexistent/r.lxl", o); }); },
-         59},
-        {EXT(GetLibraryEntryList), [](Walk& w) { return Ext(w).GetLibraryEntryList(w.ext, u"/nonexistent/r.lxl", w.text, 64); }, 59, 0},
+        {EXT(GetLibraryObjectListLength), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetLibraryObjectListLength(w.ext, u"/nonexistent/r.lxl", o); }); }},
+        {EXT(GetLibraryObjectList), [](Walk& w) { return Ext(w).GetLibraryObjectList(w.ext, u"/nonexistent/r.lxl", w.text, 64); }},
+        {EXT(GetLibraryEntryListLength), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetLibraryEntryListLength(w.ext, u"/nonexistent/r.lxl", o); }); }},
+        {EXT(GetLibraryEntryList), [](Walk& w) { return Ext(w).GetLibraryEntryList(w.ext, u"/nonexistent/r.lxl", w.text, 64); }},
         {EXT(GetCurrentChildHandle), [](Walk& w) {
              intptr_t value = -1;
              Ext(w).GetCurrentChildHandle(w.ext, w.report, &value);
@@ -550,7 +547,7 @@ std::vector<Slot> ExternalSlots() {
              lvControlClassInfo info{};
              return Ext(w).GetControlClassInfo(w.ext, w.report, &info);
          }},
-        {EXT(LoadSavedData), [](Walk& w) { return Ext(w).LoadSavedData(w.ext, w.report, nullptr, 0); }, 59, 1},
+        {EXT(LoadSavedData), [](Walk& w) { return Ext(w).LoadSavedData(w.ext, w.report, nullptr, 0); }, 60, 1},
         {EXT(GetPresentationStyle), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetPresentationStyle(w.ext, w.report, o); }); }},
         {EXT(GetInstanceKind), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetInstanceKind(w.ext, w.report, o); }); }},
         {EXT(SetColumnsRightToLeft), [](Walk& w) { return Ext(w).SetColumnsRightToLeft(w.ext, w.report, 1, 0); }},
