@@ -18,7 +18,7 @@
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
-#include "paint/eval_row_scope.h"
+#include "data/eval_row_scope.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"

@@ -1,6 +1,7 @@
 #include "data/computed_fields.h"
 
 #include "data/buffer.h"
+#include "data/eval_row_scope.h"
 #include "data/column_props.h"
 #include "data/query_mode.h"
 #include "data/table_data.h"
@@ -15,22 +16,6 @@
 #include "platform/shr/pool.h"
 
 namespace {
-
-// The row the report's values are evaluated for, put back when it goes.
-class EvaluationRow {
-public:
-    EvaluationRow(LXInstance* instance, int32_t row) : table_(instance->tableData) {
-        saved_ = table_->currentRow;
-        table_->currentRow = row;
-    }
-    ~EvaluationRow() { table_->currentRow = saved_; }
-    EvaluationRow(const EvaluationRow&) = delete;
-    EvaluationRow& operator=(const EvaluationRow&) = delete;
-
-private:
-    TableData* table_;
-    int32_t saved_;
-};
 
 AttrExpr* FieldExpression(LXInstance* instance, int number) {
     auto* object = static_cast<ComputeDefinition*>(GetComputedFieldObject(instance, number));
@@ -78,7 +63,7 @@ int ReadTyped(LXInstance* instance, int number, int32_t row, bool (*kindFits)(in
     if (holder == nullptr || !kindFits(holder->opcode)) return -2;
     QueryModeLeave leave(instance);
     if (row < 0 || row >= PrimaryRows(instance)) return -1;
-    EvaluationRow scope(instance, row);
+    EvalRowScope scope(instance, row);
     return read(EvalContext{instance, instance->tableData, row}, ValueNode(holder)) ? 0 : -6;
 }
 
@@ -132,7 +117,7 @@ int GetComputedText(LXInstance* instance, int number, int32_t row, bool formatte
     if (holder == nullptr) return -2;
     QueryModeLeave leave(instance);
     if (row < 0 || row >= PrimaryRows(instance)) return -1;
-    EvaluationRow scope(instance, row);
+    EvalRowScope scope(instance, row);
     if (IsNullFor(instance, holder, row)) return -6;
     uint32_t colour = 0;
     char16_t* value = formatted ? FormatComputeValue(instance, object, &colour) : EvalExprAsText(instance, holder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/buffer.h"
+#include "data/eval_row_scope.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
@@ -46,22 +47,6 @@ int32_t RowHeight(LXInstance* instance, int32_t row) {
 bool IsTree(const LXInstance* instance) {
     return instance->presentationStyle == lxStyleTree || instance->presentationStyle == lxStyleGridTree;
 }
-
-// The row whose attributes are evaluated: the table's current row, set for
-// the time of one test and put back.
-class EvaluationRow {
-public:
-    EvaluationRow(LXInstance* instance, int32_t row) : table_(instance->tableData), saved_(table_->currentRow) {
-        table_->currentRow = row;
-    }
-    ~EvaluationRow() { table_->currentRow = saved_; }
-    EvaluationRow(const EvaluationRow&) = delete;
-    EvaluationRow& operator=(const EvaluationRow&) = delete;
-
-private:
-    TableData* table_;
-    int32_t saved_;
-};
 
 // The visible-range test of the rectangles: the row between the first
 // visible row and one past the last (with rows across, its line's first row).
@@ -260,7 +245,7 @@ int GetObjectRectInRow(LXInstance* instance, RECT* rect, int32_t row, const GobD
     if (!IsItemObjectKind(object)) return 0;
     int32_t count = Count(instance);
     if (count <= 0 || row < 0 || row >= count || !RowInVisibleRange(instance, row)) return 0;
-    EvaluationRow evaluation(instance, row);
+    EvalRowScope evaluation(instance, row);
     bool detail = object->band == instance->detailBand;
     int64_t top = detail ? ObjectYToWindow(instance, instance->detailBand, RowY(instance, row), false) : 0;
     top += ObjectSlideUpY(instance, object, nullptr, row);
@@ -324,7 +309,7 @@ int GetItemScreenRect(LXInstance* instance, RECT* rect, int32_t row, int tabInde
     if (object == nullptr) return 0;
     int32_t itemRow = row + RowOffsetOf(object);
     if (itemRow >= count) return 0;
-    EvaluationRow evaluation(instance, itemRow);
+    EvalRowScope evaluation(instance, itemRow);
     if (object->visible != nullptr && EvalAttrLong(instance, object->visible) == 0) return 0;
     bool rightPane = instance->hSplitPosition > 0 && (instance->flags3 & 0x8000000u) != 0;
     int64_t top = ObjectYToWindow(instance, instance->detailBand, RowY(instance, row), false) +
@@ -372,7 +357,7 @@ int HitTestItem(LXInstance* instance, int32_t x, int32_t y, int32_t* row, int* t
         int32_t itemRow = hit + RowOffsetOf(object);
         if (itemRow >= count) return 0;
         if (column->protect != nullptr) {
-            EvaluationRow evaluation(instance, itemRow);
+            EvalRowScope evaluation(instance, itemRow);
             if (EvalAttrLong(instance, column->protect) != 0) {
                 // A protected item is hit only where the editor already is.
                 if (table->currentRow != hit || table->currentColumn != column->column) return 0;
@@ -420,7 +405,7 @@ GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y) {
     for (GobDefinition* g = band != nullptr ? band->firstGob : nullptr; g != nullptr && found == nullptr; g = g->next) {
         RECT r{};
         if (!IsItemObjectKind(g)) {
-            EvaluationRow evaluation(instance, hit);
+            EvalRowScope evaluation(instance, hit);
             int32_t top = ObjectYToWindow(instance, band, RowY(instance, hit) + ObjectY(instance, g), false);
             int32_t left = ObjectXToWindow(instance, false, ObjectX(instance, g), false);
             r = RECT{left, top, left + ObjectWidth(instance, g), top + ObjectHeight(instance, g, nullptr, hit, true)};

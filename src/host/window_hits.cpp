@@ -22,7 +22,7 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/text.h"
-#include "paint/eval_row_scope.h"
+#include "data/eval_row_scope.h"
 #include "paint/gdi_cache.h"
 #include "paint/report_geometry.h"
 #include "paint/text_services.h"

@@ -10,7 +10,7 @@
 #include "core/units.h"
 #include "objects/gob.h"
 #include "paint/paint_record.h"
-#include "paint/eval_row_scope.h"
+#include "data/eval_row_scope.h"
 #include "paint/report_geometry.h"
 #include "paint/sliding.h"
 

@@ -13,7 +13,7 @@
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
-#include "paint/eval_row_scope.h"
+#include "data/eval_row_scope.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/list.h"
 

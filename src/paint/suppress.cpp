@@ -13,7 +13,7 @@
 #include "core/instance.h"
 #include "objects/column.h"
 #include "objects/gob.h"
-#include "paint/eval_row_scope.h"
+#include "data/eval_row_scope.h"
 #include "platform/shr/pool.h"
 
 namespace {
