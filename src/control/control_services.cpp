@@ -5,6 +5,7 @@
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
 #include "definition/lorvantine.h"
+#include "paint/edit_styles.h"
 #include "platform/win/message.h"
 
 // ReportWindowClassProc is in report_window.cpp.
@@ -43,7 +44,14 @@ int CreateControlRuntimeObjects(LXLorvantine* root) {
     if (root->scrollManager == nullptr) {
         root->scrollManager = new (std::nothrow) ScrollManager(root->instance);
     }
-    return root->scrollManager != nullptr ? 1 : 0;
+    // The presenters of the edit styles the report draws itself.
+    if (root->checkBoxStyle == nullptr) root->checkBoxStyle = new (std::nothrow) CheckBoxStyle(root);
+    if (root->radioButtonStyle == nullptr) root->radioButtonStyle = new (std::nothrow) RadioButtonStyle(root);
+    if (root->dropDownStyle == nullptr) root->dropDownStyle = new (std::nothrow) DropDownStyle(root);
+    return root->scrollManager != nullptr && root->checkBoxStyle != nullptr && root->radioButtonStyle != nullptr &&
+                   root->dropDownStyle != nullptr
+               ? 1
+               : 0;
 }
 
 void DestroyControlRuntimeObjects(LXLorvantine* root) {
@@ -52,4 +60,10 @@ void DestroyControlRuntimeObjects(LXLorvantine* root) {
     }
     delete root->scrollManager;
     root->scrollManager = nullptr;
+    delete root->checkBoxStyle;
+    root->checkBoxStyle = nullptr;
+    delete root->radioButtonStyle;
+    root->radioButtonStyle = nullptr;
+    delete root->dropDownStyle;
+    root->dropDownStyle = nullptr;
 }

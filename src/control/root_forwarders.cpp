@@ -8,6 +8,7 @@
 #include "definition/lorvantine.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "paint/edit_styles.h"
 #include "platform/win/paint.h"
 
 namespace {
@@ -99,4 +100,25 @@ int RootSetSelectionList(LXInstance* instance, const char16_t* text) {
 
 void RootResetSelectionList(LXInstance* instance) {
     RootSetSelectionList(instance, u"");
+}
+
+int RootCheckBoxInput(LXInstance* instance, int32_t x, int32_t y) {
+    if (!IsLiveInstance(instance) || instance->root == nullptr || instance->root->checkBoxStyle == nullptr) return 0;
+    return instance->root->checkBoxStyle->Toggle(x, y);
+}
+
+int RootRadioButtonsInput(LXInstance* instance, int32_t x, int32_t y) {
+    if (!IsLiveInstance(instance) || instance->root == nullptr || instance->root->radioButtonStyle == nullptr) return 0;
+    return instance->root->radioButtonStyle->Input(x, y);
+}
+
+int RootDropDownMouseInput(LXInstance* instance, int32_t x, int32_t y, HWND popup, HWND editor) {
+    if (!IsLiveInstance(instance) || instance->root == nullptr || instance->root->dropDownStyle == nullptr) return 0;
+    return instance->root->dropDownStyle->MouseInput(x, y, popup, editor);
+}
+
+int RootDropDownHitTest(LXInstance* instance, int32_t row, const ColumnDefinition* object, RECT* rect,
+                        int32_t minimumHeight) {
+    if (!IsLiveInstance(instance) || instance->root == nullptr || instance->root->dropDownStyle == nullptr) return 0;
+    return instance->root->dropDownStyle->GetEditArea(row, object, rect, minimumHeight);
 }

@@ -1,8 +1,8 @@
 // The report root's one-line forwarders to the run-time service objects of
-// the control: the scroll manager and the control object's window. Each
+// the control: the scroll manager, the control object's window and the
+// presenters of the check-box, radio-button and drop-down edit styles. Each
 // answers 0 (or null, or does nothing) when the report has no such service
-// object. The editor, print, drop-down, check-box and radio-button services
-// are not made in this build; nothing forwards to them yet.
+// object. The editor and print services are not made in this build.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 struct LXInstance;
 struct PageRecord;
+struct ColumnDefinition;
 
 // ---- Scroll manager ----
 // Scrolls to a row (1-based); the scroll manager's answer.
@@ -36,3 +37,15 @@ void RootRedrawControl(LXInstance* instance);
 // The object selection from its serialised text (empty: reset); 1 applied.
 int RootSetSelectionList(LXInstance* instance, const char16_t* text);
 void RootResetSelectionList(LXInstance* instance);
+
+// ---- Edit-style presenters ----
+// A click at (x, y), or a key ((-1, -1)), on the current check-box item.
+int RootCheckBoxInput(LXInstance* instance, int32_t x, int32_t y);
+// A click or key on the current radio-button item ((-1, -1) previous,
+// (-2, -2) next, (-3, k) entry k).
+int RootRadioButtonsInput(LXInstance* instance, int32_t x, int32_t y);
+// A click on the current drop-down item, toggling its popup.
+int RootDropDownMouseInput(LXInstance* instance, int32_t x, int32_t y, HWND popup, HWND editor);
+// The editor's area of a drop-down item in a row (the item less its arrow).
+int RootDropDownHitTest(LXInstance* instance, int32_t row, const ColumnDefinition* object, RECT* rect,
+                        int32_t minimumHeight);

@@ -160,11 +160,27 @@ public:
 
     virtual void SetTextAttributes(int text, const GraphTextAttributes& attributes) = 0;
     virtual void SetTextFontHeight(int text, int32_t height) = 0;
+
+    // Draws the chart into the target's rectangle, its texts measured on
+    // the measuring device context (the target itself on screen, the
+    // printer's while printing). A chart that cannot draw leaves the
+    // rectangle as it is.
+    virtual void Paint(HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height) {
+        (void)measure, (void)target, (void)x, (void)y, (void)width, (void)height;
+    }
 };
 
 // Makes the chart of a graph object: the report, its window, and the size
 // in pixels. Null when the engine cannot make one.
 using GraphFactory = Graph* (*)(LXInstance* owner, HWND window, int32_t width, int32_t height);
+
+// Paints a chart on screen: resized to the rectangle when its size
+// changed, from its kept picture of itself (made again when the chart
+// changed). Null is ignored.
+void GraphPaint(Graph* graph, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height);
+// Paints a chart directly, without the kept picture (printing and
+// metafiles), measuring on one device context and drawing on another.
+void GraphPaintDirect(Graph* graph, HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Installs the engine's factory; null goes back to recording charts.
 void SetGraphFactory(GraphFactory factory);

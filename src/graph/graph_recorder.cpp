@@ -29,6 +29,14 @@ void GraphDestroy(Graph* graph) {
     delete graph;
 }
 
+void GraphPaint(Graph* graph, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (graph != nullptr) graph->Paint(dc, dc, x, y, width, height);
+}
+
+void GraphPaintDirect(Graph* graph, HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (graph != nullptr) graph->Paint(measure != nullptr ? measure : target, target, x, y, width, height);
+}
+
 std::string GraphNumberText(double value) {
     if (value == 1.7976931348623157e308) {
         return "null";
@@ -135,8 +143,9 @@ int RecordingGraph::SetDataNull(int s, int point) {
     return 0;
 }
 
-void RecordingGraph::SetTitle(std::u16string_view title) {
-    calls.push_back("SetTitle " + Utf8(title));
+void RecordingGraph::SetTitle(std::u16string_view text) {
+    calls.push_back("SetTitle " + Utf8(text));
+    title = text;
 }
 
 void RecordingGraph::SetAxisLabel(int axis, std::u16string_view label) {

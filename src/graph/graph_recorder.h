@@ -78,10 +78,15 @@ public:
     void SetTextAttributes(int text, const GraphTextAttributes& a) override;
     void SetTextFontHeight(int text, int32_t height) override;
 
+    // Without a graph engine the chart shows where it is: its frame, its
+    // title at the top and a note in the middle that no engine draws it.
+    void Paint(HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height) override;
+
     // The settings lines since the chart was made, in call order.
     std::vector<std::string> calls;
     std::vector<Series> series;
     bool sampleData = false;
+    std::u16string title;
     int32_t width;
     int32_t height;
 

@@ -9,6 +9,7 @@
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
 #include "objects/gob_attrs.h"
+#include "platform/shr/image_cache.h"
 #include "platform/shr/pool.h"
 
 namespace {
@@ -272,7 +273,10 @@ int LXButtonGob::WriteSyntax(SyntaxContext* ctx) {
 
 void LXButtonGob::ReleasePicture() {
     // The painter loads the picture again on its next paint.
-    if (ButtonDefinition* r = record()) r->cachedPicture = nullptr;
+    if (ButtonDefinition* r = record()) {
+        shImageRelease(static_cast<shImageHandle>(r->cachedPicture));
+        r->cachedPicture = nullptr;
+    }
 }
 
 void LXButtonGob::FreeStyleAttributes(SyntaxContext* ctx) {

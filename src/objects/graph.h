@@ -124,6 +124,9 @@ public:
     // height (pixels) size a new chart; dc is the drawing surface (font
     // heights), null for the screen.
     Graph* BuildGraphData(int32_t height, int32_t width, HDC dc);
+    // Paints the chart into the rectangle: on screen through the chart's
+    // kept picture, else (direct) drawn anew, measured on measure.
+    static void PaintChart(Graph* chart, HDC measure, HDC target, const RECT& rect, bool direct);
 
     GraphDefinition* record() const { return static_cast<GraphDefinition*>(definition); }
 };

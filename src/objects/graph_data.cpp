@@ -353,3 +353,12 @@ Graph* LXGraphGob::BuildGraphData(int32_t height, int32_t width, HDC dc) {
     }
     return graph;
 }
+
+void LXGraphGob::PaintChart(Graph* chart, HDC measure, HDC target, const RECT& rect, bool direct) {
+    const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (direct) {
+        GraphPaintDirect(chart, measure, target, rect.left, rect.top, width, height);
+    } else {
+        GraphPaint(chart, target, rect.left, rect.top, width, height);
+    }
+}

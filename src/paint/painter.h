@@ -4,13 +4,14 @@
 // above it, the row clipped to its rectangle (highlighted when selected)
 // and the trailers below it, a page separator where a screen page begins,
 // the summary after the last row (also without rows), the tree's lines and
-// expand boxes, and the footer. Repeating values
-// of the sparse list are left out. Text, compute and column objects draw
-// their text, lines and shapes their outline and fill, buttons their face
-// and caption, group boxes their frame and caption, bitmaps their picture;
-// table blobs and ink pictures (whose OLE server and ink control do not
-// exist here) draw their frame, as do the kinds whose own drawing does not
-// exist yet.
+// expand boxes, and the footer. Repeating values of the sparse list are
+// left out. Every object kind draws itself in its visit: texts, computed
+// fields and columns their text (columns through their edit style's
+// presenter), lines and shapes their outline and fill, buttons their face,
+// picture and caption, group boxes their frame and caption, bitmaps their
+// picture, graphs their chart, and the objects whose OLE server or ink
+// control does not exist here (table blobs, ink pictures) an empty frame;
+// each draws its border around its rectangle.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@
 #include "platform/win/types.h"
 
 struct AttrExpr;
+struct BackgroundPair;
+struct ColumnDefinition;
 struct GroupBreakRecord;
 struct GroupDefinition;
 struct RowGeometry;
@@ -49,14 +52,14 @@ public:
     int VisitLine(LXLineGob* gob) override;
     int VisitRect(LXRectGob* gob) override;
     int VisitRoundRect(LXRoundRectGob* gob) override;
-    int VisitTableBlob(LXTableBlobGob*) override { return Frame(); }
-    int VisitGraph(LXGraphGob*) override { return Frame(); }
-    int VisitReportGob(LXReportGob*) override { return Frame(); }
-    int VisitOle(LXOleGob*) override { return Frame(); }
+    int VisitTableBlob(LXTableBlobGob* gob) override;
+    int VisitGraph(LXGraphGob* gob) override;
+    int VisitReportGob(LXReportGob*) override { return EmptySite(0); }
+    int VisitOle(LXOleGob*) override { return EmptySite(0); }
     int VisitButton(LXButtonGob* gob) override;
     int VisitGroupBox(LXGroupBoxGob* gob) override;
-    int VisitInkPic(LXInkPicGob*) override { return Frame(); }
-    int VisitCrosstab(LXCrosstabGob*) override { return 1; }
+    int VisitInkPic(LXInkPicGob* gob) override;
+    int VisitCrosstab(LXCrosstabGob*) override { return 1; }  // its report's columns show it
 
 private:
     // Paints the band's visible objects for a row, bandY pixels down the
@@ -87,8 +90,35 @@ private:
     void PaintSummaryAt(int32_t y, int32_t row);
 
     RECT ObjectWindowRect() const;
-    int DrawObjectText(const std::u16string& text, FontRecord* font, AttrExpr* color, AttrExpr* alignment);
-    int Frame();
+
+    // What the object visits share (painter_objects.cpp).
+    // The rectangle, grown by the border's reach, misses what is painted
+    // (never while rendering a metafile).
+    bool Culled(const RECT& rc, int border) const;
+    void DrawBorderOf(const RECT& rc, int border, const RECT* exclusion = nullptr);
+    // The object's background mode and colour; a pair without a mode is
+    // transparent.
+    void ApplyBackground(const BackgroundPair* background);
+    // The text colour of the object (the highlight text colour on a
+    // highlighted row, white for a marked item of the object selection,
+    // else the colour value, or the format's colour when one is given) set
+    // into the paint; marked answers whether the item is drawn white on
+    // black.
+    void ApplyTextColor(AttrExpr* color, uint32_t formatColor, bool* marked);
+    // The line height of the font selected for the object.
+    int32_t SelectedLineHeight(FontRecord* font);
+    // Word break becomes one line below 1.5 line heights (centred
+    // vertically while printing).
+    UINT FitLines(UINT flags, const RECT& rc, int32_t lineHeight) const;
+    // An opaque background fills the rectangle first; the text is then drawn
+    // transparently through the report's text output.
+    void DrawObjectString(const std::u16string& text, RECT rc, UINT flags, bool fillFirst);
+    // Kinds whose server does not exist here: the border, and an empty
+    // frame where the server would draw.
+    int EmptySite(int border);
+    // The column's text for the row (display format, code table, name
+    // display, query criteria) with the format's colour.
+    std::u16string ColumnText(ColumnDefinition* column, int32_t row, uint32_t* formatColor);
     // Rectangle and round rectangle: pen, background, brush and the shape.
     int DrawShape(RectDefinition* r, bool round);
     int32_t WindowX(int32_t x) const;
@@ -100,7 +130,7 @@ private:
     GobDefinition* object_ = nullptr;  // the object being visited
     BandDefinition* windowBand_ = nullptr;
     int32_t row_ = 0;
-    bool selected_ = false;
+    bool selected_ = false;  // the row is drawn highlighted
     SuppressedValues* suppress_ = nullptr;  // while the rows are painted
     HRGN detailClip_ = nullptr;  // the detail band's region of the pane, while the rows are painted
     HRGN rowClip_ = nullptr;     // the working region of a row or group band

@@ -1,30 +1,34 @@
-// The painter's drawing of ellipses, group boxes and bitmaps. A bitmap's
-// picture comes from the shared image cache by the file name evaluated for
-// the row; a name the cache refuses or cannot read draws nothing.
+// The painter's group boxes and bitmaps. A group box draws its frame with
+// the caption in its top edge; a bitmap's picture comes from the shared
+// image cache by the file name evaluated for the row, stretched or tiled
+// over the rectangle, and a name the cache refuses or cannot read leaves
+// the rectangle empty within its border.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "objects/bitmap.h"
 #include "objects/gob_common.h"
 #include "objects/groupbox.h"
+#include "paint/accent_helper.h"
+#include "paint/ctrl_draw_service.h"
+#include "paint/edit_style_parts.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
+#include "paint/picture_draw.h"
+#include "paint/text_services.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
 
 namespace {
-
-bool Misses(const RECT& rc, const LXInstance* in) {
-    return rc.bottom < 0 || rc.top > in->clientHeight || rc.right < 0 || rc.left > in->clientWidth;
-}
 
 // The record's picture for the name: the one held when it was loaded from
 // the same name, else the cache's (null when refused or unreadable).
@@ -43,51 +47,53 @@ shImageHandle PictureFor(LXInstance* in, BitmapDefinition* r, const std::u16stri
 
 }  // namespace
 
-int LXPainter::VisitEllipse(LXEllipseGob* gob) {
-    EllipseDefinition* r = gob->record();
-    if (r == nullptr) return 0;
-    RECT rc = ObjectWindowRect();
-    if (Misses(rc, in_)) return 1;
-    PenAttributes pen{r->pen.style, r->pen.width, r->pen.color, static_cast<PenCacheEntry*>(r->pen.cachedPen)};
-    SelectPen(in_, &pen, paint_, false);
-    r->pen.cachedPen = pen.entry;
-    SetBackground(in_, &r->background, paint_);
-    BrushAttributes brush{r->brush.color, r->brush.hatch, static_cast<BrushCacheEntry*>(r->brush.cachedBrush)};
-    SelectBrush(in_, &brush, paint_);
-    r->brush.cachedBrush = brush.entry;
-    Ellipse(paint_->dc, rc.left, rc.top, rc.right, rc.bottom);
-    return 1;
-}
-
 int LXPainter::VisitGroupBox(LXGroupBoxGob* gob) {
     GroupBoxDefinition* r = gob->record();
     if (r == nullptr) return 0;
     RECT rc = ObjectWindowRect();
-    if (Misses(rc, in_)) return 1;
+    const int border = EvalAttrLong(in_, r->border);
+    if (Culled(rc, 0)) return 0;
     HDC dc = paint_->dc;
-    SetBackground(in_, &r->background, paint_);
-    if (r->font != nullptr) GetFont(in_, r->font, paint_, false, false);
-    std::u16string caption = GobValueText(in_, r->text, row_);
-    // The frame runs through the middle of the caption's line.
-    SIZE extent{0, 0};
-    if (!caption.empty()) GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &extent);
-    int top = rc.top + extent.cy / 2;
-    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DHIGHLIGHT));
-    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
-    HGDIOBJ old = SelectObject(dc, dark);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    Rectangle(dc, rc.left, top, rc.right - 1, rc.bottom - 1);
-    SelectObject(dc, light);
-    Rectangle(dc, rc.left + 1, top + 1, rc.right, rc.bottom);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, old);
-    DeleteObject(light);
-    DeleteObject(dark);
+    const int32_t lineHeight = SelectedLineHeight(r->font);
+    ApplyBackground(&r->background);
+    ApplyTextColor(r->color, 0, nullptr);
+    const std::u16string caption = GobValueText(in_, r->text, row_);
+    const bool rtl = (r->flags & gobFlagRightToLeft) != 0;
+
+    // The caption sits on the top edge a gap in from the side; the frame
+    // runs through the middle of its line and is left open behind it.
+    SIZE gapSize{8, 8};
+    const RECT insets = LXPaintAccentHelper::BorderInsets(in_, border, &gapSize);
+    const int gap = gapSize.cx;
+    RECT captionRect{rc.left, rc.top, rc.left, rc.top};
     if (!caption.empty()) {
-        SetTextColor(in_, ResolveColor(uint32_t(EvalAttrLong(in_, r->color))), paint_);
-        RECT text{rc.left + 8, rc.top, std::min<LONG>(rc.right - 8, rc.left + 12 + extent.cx), rc.top + extent.cy};
-        ExtTextOutW(dc, text.left + 2, text.top, ETO_OPAQUE | ETO_CLIPPED, &text, caption.c_str(),
-                    UINT(caption.size()), nullptr);
+        LONG width = MeasureText(dc, caption.c_str(), int32_t(caption.size()), true).cx;
+        if (LXPaintAccentHelper::ZoomFactor(in_) > 1) width += in_->charWidth / 2;
+        LONG left = rtl ? rc.right - gap - width : rc.left + gap;
+        captionRect = RECT{std::max(left, rc.left), rc.top, std::min(left + width, rc.right), rc.top + lineHeight};
+    }
+    const RECT erase{captionRect.left - gap / 4, captionRect.top, captionRect.right + gap / 4, captionRect.bottom};
+    const LONG middle = rc.top + lineHeight / 2;
+    const RECT frame{rc.left + insets.left, middle + insets.top, rc.right - insets.right, rc.bottom - insets.bottom};
+    if (paint_->bkMode == OPAQUE) {
+        HBRUSH brush = CreateSolidBrush(ResolveColor(paint_->bkColor));
+        RECT fill{rc.left, middle, rc.right, rc.bottom};
+        FillRect(dc, &fill, brush);
+        FillRect(dc, &captionRect, brush);
+        DeleteObject(brush);
+    }
+    LXCtrlDrawService* theme = ThemeOf(in_);
+    if (theme == nullptr) {
+        DrawBorderOf(frame, border, caption.empty() ? nullptr : &erase);
+    } else {
+        ExcludeClipRect(dc, erase.left, erase.top, erase.right, erase.bottom);
+        theme->DrawGroupBox(dc, 1, RECT{rc.left, middle, rc.right, rc.bottom});
+        SelectClipRgn(dc, paint_->clip);
+    }
+    if (!caption.empty()) {
+        RECT text = captionRect;
+        UINT format = DT_SINGLELINE | DT_VCENTER | (rtl ? DT_RTLREADING | DT_RIGHT : DT_LEFT);
+        DrawObjectString(caption, text, format, false);
     }
     return 1;
 }
@@ -96,36 +102,27 @@ int LXPainter::VisitBitmap(LXBitmapGob* gob) {
     BitmapDefinition* r = gob->record();
     if (r == nullptr) return 0;
     RECT rc = ObjectWindowRect();
-    if (Misses(rc, in_)) return 1;
+    const int border = EvalAttrLong(in_, r->border);
+    if (Culled(rc, border)) return 1;
+    DrawBorderOf(rc, border);
+    if (Culled(rc, 0)) return 1;
+    // A picture that cannot be loaded leaves the rectangle empty.
     std::u16string name = GobValueText(in_, r->filename, row_);
     int32_t page = r->page != nullptr ? EvalAttrLong(in_, r->page) : 0;
-    shImageHandle image = PictureFor(in_, r, name, page);
-    if (image == nullptr) return 1;
-    bool stretch = r->stretch != nullptr && EvalAttrLong(in_, r->stretch) != 0;
-    bool invert = r->invert != nullptr && EvalAttrLong(in_, r->invert) != 0;
-    // Pixels with alpha are shown over white (premultiplied, so adding the
-    // missing coverage gives the blend).
-    std::vector<uint32_t> bits(image->pixels);
-    for (uint32_t& p : bits) {
-        uint32_t a = p >> 24;
-        if (a == 255) continue;
-        uint32_t add = 255 - a;
-        uint32_t red = ((p >> 16) & 0xFF) + add, green = ((p >> 8) & 0xFF) + add, blue = (p & 0xFF) + add;
-        p = 0xFF000000u | (red << 16) | (green << 8) | blue;
+    if (shImageHandle image = PictureFor(in_, r, name, page)) {
+        PictureLook look;
+        look.stretch = r->stretch != nullptr && EvalAttrLong(in_, r->stretch) != 0;
+        look.scaleX = LXPaintAccentHelper::FactorX(in_);
+        look.scaleY = LXPaintAccentHelper::FactorY(in_);
+        look.rotation = r->rotation != nullptr ? EvalAttrLong(in_, r->rotation) : 0;
+        look.keyed = r->transparentColor != nullptr;
+        look.key = look.keyed ? ResolveColor(uint32_t(EvalAttrLong(in_, r->transparentColor))) : 0;
+        DrawPicture(paint_->dc, *image, rc, look);
     }
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = image->width;
-    info.bmiHeader.biHeight = -image->height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    int width = rc.right - rc.left;
-    int height = rc.bottom - rc.top;
-    int sw = stretch ? image->width : std::min(width, image->width);
-    int sh = stretch ? image->height : std::min(height, image->height);
-    StretchDIBits(paint_->dc, rc.left, rc.top, stretch ? width : sw, stretch ? height : sh, 0, 0, sw, sh, bits.data(),
-                  &info, DIB_RGB_COLORS, invert ? NOTSRCCOPY : SRCCOPY);
+    if (r->invert != nullptr && EvalAttrLong(in_, r->invert) != 0) InvertRect(paint_->dc, &rc);
+    // A picture named by an expression is loaded for each paint.
+    auto expression = [](const AttrExpr* v) { return v != nullptr && v->tree != nullptr; };
+    if (expression(r->filename) || expression(r->page) || expression(r->rotation) || expression(r->transparentColor))
+        ReleaseBitmapPicture(in_, r);
     return 1;
 }

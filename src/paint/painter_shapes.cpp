@@ -1,23 +1,33 @@
-// The painter's drawing of lines, rectangles, round rectangles and buttons:
-// pens, brushes and backgrounds through the report's caches, the outline
-// and fill of the shapes, and a button's face and caption.
+// The painter's drawing of lines, rectangles, round rectangles, ellipses and
+// buttons: pens, brushes and backgrounds through the report's caches, the
+// outline and fill of the shapes, and a button's face, picture (a file, or
+// the built-in picture of its action), caption and raised edge.
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "definition/band_definition.h"
 #include "objects/button.h"
+#include "objects/groupbox.h"
 #include "objects/gob_common.h"
 #include "objects/line.h"
 #include "objects/rect.h"
+#include "paint/accent_helper.h"
+#include "paint/ctrl_draw_service.h"
+#include "paint/edit_style_parts.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/report_geometry.h"
+#include "paint/picture_draw.h"
 #include "paint/text_services.h"
+#include "platform/shr/image_cache.h"
+#include "platform/win/button_glyphs.h"
 #include "platform/win/gdi.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
+#include "resources/bitmaps.h"
 
 #include <algorithm>
 
@@ -36,30 +46,12 @@ void SelectRecordBrush(LXInstance* in, BrushRecord* brush, PaintRecord* paint) {
     brush->cachedBrush = attributes.entry;
 }
 
+bool IsExpression(const AttrExpr* value) {
+    return value != nullptr && value->tree != nullptr;
+}
+
 bool Misses(const RECT& rc, const LXInstance* in) {
     return rc.bottom < 0 || rc.top > in->clientHeight || rc.right < 0 || rc.left > in->clientWidth;
-}
-
-void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
-// The raised frame of a button face: light top and left, dark bottom and
-// right, two pixels deep.
-void RaisedFrame(HDC dc, const RECT& rc) {
-    int r = rc.right - 1;
-    int b = rc.bottom - 1;
-    Line(dc, rc.left, b, rc.left, rc.top, GetSysColor(COLOR_3DHIGHLIGHT));
-    Line(dc, rc.left, rc.top, r, rc.top, GetSysColor(COLOR_3DHIGHLIGHT));
-    Line(dc, r, rc.top, r, b, GetSysColor(COLOR_3DDKSHADOW));
-    Line(dc, rc.left, b, r + 1, b, GetSysColor(COLOR_3DDKSHADOW));
-    Line(dc, r - 1, rc.top + 1, r - 1, b - 1, GetSysColor(COLOR_3DSHADOW));
-    Line(dc, rc.left + 1, b - 1, r, b - 1, GetSysColor(COLOR_3DSHADOW));
 }
 
 }  // namespace
@@ -128,6 +120,18 @@ int LXPainter::VisitRoundRect(LXRoundRectGob* gob) {
     return DrawShape(gob->record(), true);
 }
 
+int LXPainter::VisitEllipse(LXEllipseGob* gob) {
+    EllipseDefinition* r = gob->record();
+    if (r == nullptr) return 0;
+    RECT rc = ObjectWindowRect();
+    if (Misses(rc, in_)) return 1;
+    SelectRecordPen(in_, &r->pen, paint_);
+    SetBackground(in_, &r->background, paint_);
+    SelectRecordBrush(in_, &r->brush, paint_);
+    Ellipse(paint_->dc, rc.left, rc.top, rc.right, rc.bottom);
+    return 1;
+}
+
 int LXPainter::VisitButton(LXButtonGob* gob) {
     ButtonDefinition* r = gob->record();
     if (r == nullptr) return 0;
@@ -135,39 +139,104 @@ int LXPainter::VisitButton(LXButtonGob* gob) {
     if (in_->Flag2(lxFlag2Printing) && !in_->Flag4(lxFlag4PrintButtons)) return 0;
     if (in_->Flag2(lxFlag2PrintPreview) && !in_->Flag4(lxFlag4PreviewButtons)) return 0;
     RECT rc = ObjectWindowRect();
-    if (Misses(rc, in_)) return 0;
+    if (Culled(rc, 0)) return 0;
     HDC dc = paint_->dc;
-    bool enabled = (r->buttonFlags & buttonFlagEnabled) != 0;
-    // The face: the background colour when one is given, else the system's
-    // button face; a transparent background leaves what is below.
-    SetBackground(in_, &r->background, paint_);
-    if (paint_->bkMode != TRANSPARENT) {
-        COLORREF face = r->background.color != nullptr ? ResolveColor(uint32_t(EvalAttrLong(in_, r->background.color)))
-                                                       : GetSysColor(COLOR_BTNFACE);
-        HBRUSH brush = CreateSolidBrush(face);
-        FillRect(dc, &rc, brush);
-        DeleteObject(brush);
+    const bool enabled = (r->buttonFlags & buttonFlagEnabled) != 0;
+    // Pressed and focused looks belong to the report window's mouse
+    // handling; a paint of its own draws the button at rest.
+    const bool pressed = false;
+    const RECT insets = LXPaintAccentHelper::BorderInsets(in_, borderKindButtonFace);
+    RECT face{rc.left + insets.left, rc.top + insets.top, rc.right - insets.right, rc.bottom - insets.bottom};
+    RECT content{face.left + insets.left, face.top + insets.top, face.right - insets.right, face.bottom - insets.bottom};
+    if (r->font != nullptr) GetFont(in_, r->font, paint_, false, false);
+
+    // The face: the background colour when one is given, else the button
+    // face; a transparent background leaves what lies below.
+    if (r->background.mode != nullptr || r->background.color != nullptr) {
+        SetBackground(in_, &r->background, paint_);
+    } else {
+        SetBkMode(dc, OPAQUE);
+        paint_->bkMode = OPAQUE;
+        ::SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        paint_->bkColor = GetSysColor(COLOR_BTNFACE);
+    }
+    LXCtrlDrawService* theme = ThemeOf(in_);
+    const bool opaque = paint_->bkMode != TRANSPARENT;
+    if (opaque) {
+        if (theme == nullptr) {
+            HBRUSH brush = CreateSolidBrush(ResolveColor(paint_->bkColor));
+            HGDIOBJ old = SelectObject(dc, brush);
+            PatBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, PATCOPY);
+            SelectObject(dc, old);
+            DeleteObject(brush);
+        } else {
+            const int state = !enabled ? 4 : pressed ? 3 : 1;
+            theme->DrawPushButton(dc, state, rc);
+            RECT themed{};
+            if (theme->GetPushButtonContentRect(dc, state, rc, &themed)) face = content = themed;
+        }
+    }
+
+    // The picture.
+    bool picture = false;
+    const RECT at = face;
+    const int32_t action = EvalAttrLong(in_, r->action);
+    if ((r->buttonFlags & buttonFlagDefaultPicture) != 0) {
+        if (HBITMAP bitmap = LoadResourceBitmap(ButtonDefaultPicture(action), true)) {
+            if (HBITMAP stretched = shStretchBitmap(bitmap, at.right - at.left, at.bottom - at.top)) {
+                HDC source = CreateCompatibleDC(nullptr);
+                HGDIOBJ old = SelectObject(source, stretched);
+                BitBlt(dc, at.left, at.top, at.right - at.left, at.bottom - at.top, source, 0, 0, SRCCOPY);
+                SelectObject(source, old);
+                DeleteDC(source);
+                DeleteObject(stretched);
+                picture = true;
+            }
+            DeleteObject(bitmap);
+        }
+    } else if (r->filename != nullptr) {
+        auto image = static_cast<shImageHandle>(r->cachedPicture);
+        if (image == nullptr) {
+            image = shImageLoad(GobValueText(in_, r->filename, row_), r->page != nullptr ? EvalAttrLong(in_, r->page) : 0);
+            r->cachedPicture = const_cast<shImage*>(image);
+        }
+        if (image != nullptr) {
+            PictureLook look;
+            look.rotation = r->rotation != nullptr ? EvalAttrLong(in_, r->rotation) : 0;
+            look.keyed = r->transparentColor != nullptr;
+            look.key = look.keyed ? ResolveColor(uint32_t(EvalAttrLong(in_, r->transparentColor))) : 0;
+            DrawPicture(dc, *image, at, look);
+            picture = true;
+        }
+        // A picture named by an expression is loaded for each paint.
+        if (IsExpression(r->filename) || IsExpression(r->page) || IsExpression(r->rotation) ||
+            IsExpression(r->transparentColor)) {
+            shImageRelease(image);
+            r->cachedPicture = nullptr;
+        }
+    }
+    if (picture && !enabled) shDrawDisabledLook(dc, face);
+
+    // The caption.
+    SetTextColor(in_, selected_ ? GetSysColor(COLOR_HIGHLIGHTTEXT) : uint32_t(EvalAttrLong(in_, r->color)), paint_);
+    const std::u16string caption = GobValueText(in_, r->text, row_);
+    const UINT format = ButtonTextFormat(EvalAttrLong(in_, r->htextalign), EvalAttrLong(in_, r->vtextalign));
+    if (opaque) {
         SetBkMode(dc, TRANSPARENT);
         paint_->bkMode = TRANSPARENT;
     }
-    RECT content{rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
-    if (r->font != nullptr) GetFont(in_, r->font, paint_, false, false);
-    std::u16string caption = GobValueText(in_, r->text, row_);
-    UINT format = ButtonTextFormat(EvalAttrLong(in_, r->htextalign), EvalAttrLong(in_, r->vtextalign));
     if (!caption.empty()) {
-        if (enabled) {
-            uint32_t colour = selected_ ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ResolveColor(uint32_t(EvalAttrLong(in_, r->color)));
-            SetTextColor(in_, colour, paint_);
-            DrawTextW(dc, caption.c_str(), -1, &content, format);
-        } else {
-            // Disabled: an embossed caption in the grey-text colour.
+        if (opaque && !enabled) {
+            // Disabled: an embossed caption, white and shifted, then grey.
             RECT shifted{content.left + 2, content.top + 2, content.right + 2, content.bottom + 2};
             SetTextColor(in_, 0xFFFFFF, paint_);
             DrawTextW(dc, caption.c_str(), -1, &shifted, format);
             SetTextColor(in_, GetSysColor(COLOR_GRAYTEXT), paint_);
             DrawTextW(dc, caption.c_str(), -1, &content, format);
+        } else {
+            DrawObjectString(caption, content, format, false);
         }
     }
-    RaisedFrame(dc, rc);
+    if (theme == nullptr) DrawBorderOf(face, pressed ? borderKindButtonPressed : borderKindButtonFace);
     return 1;
 }

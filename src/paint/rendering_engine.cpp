@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/instance.h"
+#include "paint/ctrl_draw_service.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/files.h"
 #include "platform/win/paint.h"
@@ -11,13 +12,19 @@ LXRenderingEngine::LXRenderingEngine(LXInstance* instance, const LXOutputSetting
     BindOutput(instance, settings);
 }
 
-LXRenderingEngine::~LXRenderingEngine() = default;
+LXRenderingEngine::~LXRenderingEngine() {
+    delete theme_;
+}
 
 void LXRenderingEngine::BindOutput(LXInstance* instance, const LXOutputSettings* settings) {
     instance_ = instance;
     settings_ = settings;
     output_ = settings != nullptr ? settings->output : nullptr;
+    delete theme_;
     theme_ = nullptr;
+    // Themed drawing only for a report window, and only while every theme
+    // class opens and visual styles are supported.
+    if (instance != nullptr && instance->window != nullptr) theme_ = CreateCtrlDrawService(instance->window);
 }
 
 int LXRenderingEngine::DrawText(HDC dc, const char16_t* text, int length, RECT* rect, UINT format) {
@@ -34,6 +41,8 @@ BOOL LXRenderingEngine::InvalidateRect(HWND window, const RECT* rect, BOOL erase
 
 void LXRenderingEngine::ResetTheme() {
     BindOutput(instance_, settings_);
+    // Drawn again in the new look (or plainly, when themes went away).
+    if (instance_ != nullptr && instance_->window != nullptr) ::InvalidateRect(instance_->window, nullptr, TRUE);
 }
 
 BOOL LXRenderingEngine::UpdateWindow(HWND window) {

@@ -49,8 +49,9 @@ public:
     virtual BOOL UpdateWindow(HWND window);
 
     // Keeps the instance and settings, forgets the output file and binds the
-    // theme object. Visual-style themes do not exist on this platform, so
-    // no theme object is kept and controls draw plainly.
+    // theme object: a report window keeps one only while visual-style
+    // themes are available (by default there are none, and controls draw
+    // plainly).
     void BindOutput(LXInstance* instance, const LXOutputSettings* settings);
     // Write to the settings' output; a short write throws
     // LXSaveAsWriteException.

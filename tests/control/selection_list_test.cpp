@@ -224,7 +224,7 @@ TEST_F(SelectionTest, SelectedItemsArePaintedWhiteOnBlack) {
     std::vector<std::string> marked;
     bool onBlack = false;
     for (const LvDrawOp& op : lvDcRecordedOps(dc)) {
-        if (op.name == "FillRect") onBlack = op.brushColor == 0;
+        if (op.name == "FillRect" || op.name == "PatBlt") onBlack = op.brushColor == 0;
         if (op.name != "DrawTextW") continue;
         std::string text(op.text.begin(), op.text.end());
         if (op.textColor == 0xFFFFFF || onBlack) {

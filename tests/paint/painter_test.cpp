@@ -91,21 +91,22 @@ TEST(Painter, GroupedReportWithSelectionAndPageSeparator) {
     // detail area's top (13); the selected row on the highlight; group 2
     // does not fit on the 40-pixel screen page and starts the next one
     // behind the separator; the summary after the last trailer; the footer
-    // at the window's bottom.
+    // at the window's bottom. Every rectangle is lower than one and a half
+    // lines of the 13-pixel font, so each text is drawn on one line.
     const char* expected =
-        "DrawTextW(1,1,61,11,2064) \"Title\" color=0\n"
-        "DrawTextW(2,13,42,21,2064) \"Group\" color=0\n"
-        "DrawTextW(3,21,33,31,2064) \"1\" color=0\n"
+        "DrawTextW(1,1,61,11,96) \"Title\" color=0\n"
+        "DrawTextW(2,13,42,21,96) \"Group\" color=0\n"
+        "DrawTextW(3,21,33,31,2144) \"1\" color=0\n"
         "FillRgn(0,31,120,41) brush=6a240a\n"
-        "DrawTextW(3,31,33,41,2064) \"1\" color=ffffff\n"
-        "DrawTextW(4,41,44,49,2064) \"n=2\" color=0\n"
-        "DrawTextW(2,53,42,61,2064) \"Group\" color=0\n"
+        "DrawTextW(3,31,33,41,2144) \"1\" color=ffffff\n"
+        "DrawTextW(4,41,44,49,2144) \"n=2\" color=0\n"
+        "DrawTextW(2,53,42,61,96) \"Group\" color=0\n"
         "FillRect(0,51,120,52) brush=c8d0d4\n"
         "FillRect(0,52,120,53) brush=808080\n"
-        "DrawTextW(3,61,33,71,2064) \"2\" color=0\n"
-        "DrawTextW(4,71,44,79,2064) \"n=1\" color=0\n"
-        "DrawTextW(5,79,45,89,2064) \"all=3\" color=0\n"
-        "DrawTextW(6,140,46,150,2064) \"End\" color=0\n";
+        "DrawTextW(3,61,33,71,2144) \"2\" color=0\n"
+        "DrawTextW(4,71,44,79,2144) \"n=1\" color=0\n"
+        "DrawTextW(5,79,45,89,2144) \"all=3\" color=0\n"
+        "DrawTextW(6,140,46,150,96) \"End\" color=0\n";
     EXPECT_EQ(got, expected);
 }
 
@@ -144,14 +145,16 @@ TEST(Painter, LinesShapesAndButtons) {
     ASSERT_NE(rect, nullptr) << all;
     EXPECT_EQ(rect->brushColor, 0x00FF00u);
     EXPECT_NE(find("RoundRect", {30, 10, 50, 20, 4, 6, 0, 0, 0, 0}), nullptr) << all;
-    // Captions inside the two-pixel face frame: left aligned, one line
-    // centred; the disabled one embossed in white, then in grey.
+    // Captions inside the face within the two-pixel raised edge, again two
+    // pixels in: left aligned, one line centred; the disabled one embossed
+    // in white, then in grey.
     int captions = 0;
     for (const LvDrawOp& op : ops) {
         if (op.name != "DrawTextW") continue;
         ++captions;
         if (op.text == u"Go") {
-            EXPECT_EQ(op.args, (std::vector<int>{7, 32, 43, 48, int(DT_LEFT | DT_SINGLELINE | DT_VCENTER)}));
+            EXPECT_EQ(op.args,
+                      (std::vector<int>{9, 34, 41, 46, int(DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS)}));
             EXPECT_EQ(op.textColor, 0x0000FFu);
         }
     }

@@ -25,7 +25,11 @@
 #include "objects/gob.h"
 #include "objects/gob_common.h"
 #include "objects/text.h"
+#include "paint/column_value.h"
+#include "paint/edit_style_parts.h"
+#include "paint/edit_styles.h"
 #include "paint/report_geometry.h"
+#include "platform/win/button_glyphs.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
@@ -45,13 +49,38 @@ struct Example {
     int minRows;  // rows the sample database gives at least
 };
 
-// The text an object shows for the row (empty: nothing to find).
-std::u16string ShownText(LXInstance* in, GobDefinition* o, int32_t row) {
+// The text an object shows for the row (empty: nothing to find), and where
+// its text box begins relative to the object's top-left corner: check boxes
+// show their label beside the box, radio buttons the chosen entry's label in
+// its cell, code-table columns the display text, edit masks the masked value.
+std::u16string ShownText(LXInstance* in, GobDefinition* o, int32_t row, POINT* offset = nullptr) {
     in->tableData->currentRow = row;
+    if (offset != nullptr) *offset = POINT{0, 0};
     switch (o->kind) {
     case gobColumn: {
         auto* c = static_cast<ColumnDefinition*>(o);
-        return GetItemDisplayText(in, bufferPrimary, row + c->rowInDetail, c->column);
+        int32_t itemRow = row + c->rowInDetail;
+        const int glyph = shGetButtonGlyphSize();
+        switch (c->editStyle & colStyleMask) {
+        case colStyleCheckbox: {
+            auto* s = static_cast<const CheckboxSettings*>(c->styleSettings);
+            if (offset != nullptr) *offset = POINT{glyph + glyph / 2, 0};
+            return s != nullptr && s->text != nullptr ? s->text : u"";
+        }
+        case colStyleRadioButtons: {
+            std::vector<CodeTableEntry> entries = CodeTableEntries(in, c->column);
+            int chosen = RadioButtonStyle::SelectedEntry(entries, ItemValueText(in, itemRow, c->column));
+            RECT item{0, 0, ObjectWidth(in, o), ObjectHeight(in, o, nullptr, row, false)};
+            RadioCell cell;
+            if (chosen < 0 || !RadioButtonCell(item, int(entries.size()), c->limit, chosen, 13, glyph, false, &cell))
+                return {};
+            if (offset != nullptr) *offset = POINT{cell.label.left, cell.label.top};
+            return entries[chosen].display;
+        }
+        case colStyleDdlb: return CodeTableShownText(in, itemRow, c->column);
+        case colStyleEditMask: return FormatColumnValue(in, c, itemRow);
+        default: return GetItemDisplayText(in, bufferPrimary, itemRow, c->column);
+        }
     }
     case gobCompute: {
         char16_t* t = FormatComputeValue(in, o, nullptr);
@@ -76,7 +105,10 @@ struct PageCheck {
     void ExpectAt(GobDefinition* o, int32_t row, int32_t x, int32_t y, int32_t areaTop, int32_t areaBottom,
                   const char* what) {
         if (o->visible != nullptr && (in->tableData->currentRow = row, EvalAttrLong(in, o->visible) == 0)) return;
-        std::u16string text = ShownText(in, o, row);
+        POINT offset{0, 0};
+        std::u16string text = ShownText(in, o, row, &offset);
+        x += offset.x;
+        y += offset.y;
         if (IsBlankText(text.c_str())) return;
         bool seen = false;
         for (const LvDrawOp& op : ops) {

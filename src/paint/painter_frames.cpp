@@ -1,0 +1,47 @@
+// The painter's graphs and the objects of blob columns: a graph draws its
+// border and its chart built from the rows; a table blob or an ink picture
+// draws its border and, because no OLE server or ink control exists here,
+// an empty frame where the server would draw the row's object.
+#include "core/instance.h"
+#include "expression/attr_eval.h"
+#include "objects/blob_objects.h"
+#include "objects/gob.h"
+#include "objects/graph.h"
+#include "paint/paint_record.h"
+#include "paint/painter.h"
+#include "data/eval_row_scope.h"
+#include "platform/win/gdi.h"
+
+int LXPainter::VisitGraph(LXGraphGob* gob) {
+    GraphDefinition* r = gob->record();
+    if (r == nullptr) return 0;
+    const bool fills = (r->flags & gobFlagSizeToDisplay) != 0;
+    RECT rc = fills ? RECT{0, 0, in_->clientWidth, in_->clientHeight} : ObjectWindowRect();
+    const int border = fills ? 0 : EvalAttrLong(in_, r->border);
+    if (Culled(rc, border)) return 1;
+    DrawBorderOf(rc, border);
+    // A repaint that arrives while the chart is built is left out.
+    if ((r->runtimeFlags & graphFlagBusy) != 0) return 1;
+    r->runtimeFlags |= graphFlagBusy;
+    const bool direct = in_->Flag2(lxFlag2Printing) || in_->Flag3(lxFlag3MetafileCopy);
+    HDC measure = direct && paint_->referenceDC != nullptr ? paint_->referenceDC : paint_->dc;
+    Graph* chart = gob->BuildGraphData(rc.bottom - rc.top, rc.right - rc.left, direct ? measure : nullptr);
+    if (chart != nullptr) LXGraphGob::PaintChart(chart, measure, paint_->dc, rc, direct);
+    r->runtimeFlags &= uint16_t(~graphFlagBusy);
+    return 1;
+}
+
+int LXPainter::VisitTableBlob(LXTableBlobGob* gob) {
+    TableBlobDefinition* r = gob->record();
+    if (r == nullptr) return 0;
+    // In the label style the object's own row is the row of the visit.
+    EvalRowScope scope(in_, row_);
+    return EmptySite(EvalAttrLong(in_, r->border));
+}
+
+int LXPainter::VisitInkPic(LXInkPicGob* gob) {
+    InkPicDefinition* r = gob->record();
+    if (r == nullptr) return 0;
+    EvalRowScope scope(in_, row_);
+    return EmptySite(EvalAttrLong(in_, r->border));
+}
