@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/syntax_escape.h"
 #include "core/window_codes.h"
 #include "data/column_props.h"
 #include "data/buffer.h"
@@ -182,18 +183,6 @@ long ColumnWidth(const ColumnDesc& column) {
 }
 
 }  // namespace
-
-void EscapeSyntaxText(std::u16string* out, std::u16string_view text) {
-    for (char16_t c : text) {
-        switch (c) {
-        case u'"': *out += u"~\""; break;
-        case u'\n': *out += u"~n"; break;
-        case u'\r': *out += u"~r"; break;
-        case u'~': *out += u"~~"; break;
-        default: *out += c;
-        }
-    }
-}
 
 CriteriaFont CriteriaFontOf(HFONT font) {
     CriteriaFont out;

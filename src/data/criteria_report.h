@@ -12,10 +12,6 @@
 struct LXInstance;
 struct shTransaction;
 
-// Appends text for use inside a double-quoted value of report syntax: '"'
-// becomes ~", a line feed ~n, a carriage return ~r, '~' ~~.
-void EscapeSyntaxText(std::u16string* out, std::u16string_view text);
-
 // The font of the criteria report's headers and cells.
 struct CriteriaFont {
     std::u16string face = u"Tahoma";

@@ -4,6 +4,7 @@
 // output slots answer 0 as for a library that cannot be opened.
 #include <algorithm>
 #include <new>
+#include <vector>
 #include <string>
 
 #include "data/arg_prompt.h"
@@ -251,7 +252,14 @@ int32_t ParseSelectTop(Self* s, lvConnection* pool, const char16_t* select, cons
     if (t == nullptr) return 0;
     return Guarded(0, [&] {
         int16_t first = -2;
-        Put(out, ::ParseSelectTop(t->pool, select, dateContext, arguments, &first));
+        std::vector<SelectArgument> items;
+        SelectArgumentList list{0, nullptr};
+        if (arguments != nullptr && arguments->items != nullptr) {
+            for (uint16_t a = 0; a < arguments->count; ++a)
+                items.push_back({arguments->items[a].name, arguments->items[a].type});
+            list = {arguments->count, items.data()};
+        }
+        Put(out, ::ParseSelectTop(t->pool, select, dateContext, arguments != nullptr ? &list : nullptr, &first));
         Put(index, first);
         return 1;
     });

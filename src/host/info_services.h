@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/select_top.h"
 #include "lorvantine.h"
 #include "platform/win/types.h"
 
@@ -26,21 +27,6 @@ char16_t* GetObjectName(LXInstance* instance, GobDefinition* object, uint32_t nu
 // The accept-all predicate of the definition-object walks.
 int AlwaysTrueCallback(void* context, void* object);
 
-// Host-variable type codes of a retrieval argument list.
-enum : uint8_t {
-    selArgNumber = 1, selArgNumberList, selArgString, selArgStringList, selArgDateTime, selArgDateTimeList,
-    selArgDate, selArgDateList, selArgTime, selArgTimeList, selArgDecimal, selArgDecimalList,
-};
-using SelectArgument = lvSelectArgument;
-using SelectArgumentList = lvSelectArgumentList;
-// The SELECT with every ":name" host variable replaced by a dummy value of
-// its argument's type, and "TOP 0" made "TOP 1", as a new pool text; null
-// (index -2) when a name is no argument or no list is given. *index is -1
-// when every argument was used, else the position of the first unused one.
-// dateContext is kept for the date-time texts of the shared library (null:
-// its standard forms).
-char16_t* ParseSelectTop(shPool* pool, const char16_t* select, const void* dateContext,
-                         const SelectArgumentList* arguments, int16_t* index);
 void FreeStringIfSet(shPool* pool, char16_t* text);
 
 // The files a compiled report needs, as pool texts in a new list: picture

@@ -52,6 +52,12 @@ const shMessageEntry lxStringTable[] = {
     {101, u"Specified criterion is invalid."},
     {104, u"Lorvantine syntax has incorrect release number."},
     {109, u"Expression types must match."},
+    // Report source generation.
+    {57, u"This column's data type (%s) requires the use of an embedded SQL statement."},
+    {58, u"%s\n\n%s"},
+    {92, u"Cannot generate a Lorvantine with more than %s columns."},
+    {98, u"Style string '%s' is not valid."},
+    {103, u"Empty string is not a valid SQL Select."},
     // Titles, status and dialog texts.
     {130, u"Lorvantine Error"},
     // Retrieval-argument dialog: type texts of single and list arguments.

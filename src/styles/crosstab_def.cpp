@@ -15,6 +15,7 @@
 #include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_texts.h"
+#include "styles/name_label.h"
 
 namespace {
 
@@ -85,19 +86,7 @@ uint8_t CrosstabTypeOfHolder(LXInstance* instance, const AttrExpr* holder) {
 }
 
 std::u16string CrosstabNameToLabel(std::u16string_view name) {
-    std::u16string out;
-    bool wordStart = true;
-    for (char16_t c : name) {
-        if (c == u'_') c = u' ';
-        if (c == u' ') {
-            out.push_back(c);
-            wordStart = true;
-            continue;
-        }
-        out.push_back(wordStart ? text16::ToUpper(c) : text16::ToLower(c));
-        wordStart = false;
-    }
-    return out;
+    return NameToLabel(name);
 }
 
 std::u16string CrosstabValueName(std::u16string_view expression) {

@@ -11,6 +11,7 @@
 #include "control/report_window.h"
 #include "data/buffer.h"
 #include "data/criteria_dialog.h"
+#include "core/syntax_escape.h"
 #include "data/criteria_report.h"
 #include "data/db_context.h"
 #include "data/item_text.h"

@@ -122,6 +122,12 @@ void EndStatement(shDbState* s);
 const std::vector<shResultColumn*>& ResultColumnsInOrder(shTransaction* t);
 // Frees the result columns' layer-owned blocks and the list.
 void FreeResultColumns(shTransaction* t);
+// Fills the details of the described result columns (origin column,
+// identity); false with the error set (column_details.cpp).
+bool ColumnDetails(shTransaction* t);
+// Names as one pool block, each ended by a terminator, an empty name after
+// the last; null for no names (or out of memory, status set).
+char16_t* NameList(shTransaction* t, const std::vector<std::u16string>& names);
 // Fetch areas: room for `bytes` of value (an engine block keeps its size),
 // the indicator, a conversion error on column c (answers false), and the
 // stores of a fixed-size value, UTF-8 text, binary data as hexadecimal text

@@ -410,7 +410,8 @@ void PgDispatchEntry(shTransaction* t) {
     case shReqUpdateBindStyle: t->answer = 2; return;    // "?"
     case shReqQuotedTimestamps:
     case shReqQuoteTimestampName:
-    case shReqTimestampCheck: t->answer = 1; return;
+    case shReqTimestampCheck:
+    case shReqBinaryComparable: t->answer = 1; return;  // bytea compares byte by byte
     case shReqProcedureAllowed:  // stored routines run (shDbProcedureCall)
         if (t->argThird) *static_cast<int32_t*>(t->argThird) = 0;
         t->answer = 1;

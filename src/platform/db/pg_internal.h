@@ -121,6 +121,9 @@ void PgPrepare(shTransaction* t, const char16_t* text, shList* params);
 void PgEndStatement(shTransaction* t);  // closes the cursor, forgets the statement
 bool PgDescribe(shTransaction* t);      // result columns of the prepared statement
 int PgResultTableCount(shTransaction* t);
+// Column details and key columns (pg_column_details.cpp).
+bool PgColumnDetails(shTransaction* t);
+char16_t* PgKeyColumns(shTransaction* t, std::u16string_view owner, std::u16string_view table);
 void PgExecute(shTransaction* t);
 void PgFetch(shTransaction* t);
 void PgCloseCursor(shTransaction* t);

@@ -461,6 +461,7 @@ shDbDescription* shDbDescribe(shTransaction* t, const char16_t* text) {
     // Each FROM item starts the text, follows a "," or a JOIN at the outer
     // level; a "(" item is a sub-select or a parenthesised join: no table.
     std::vector<std::u16string> names;
+    std::vector<std::u16string> owners;  // the schema part of a qualified name
     size_t i = 0;
     bool expectItem = true;
     size_t depth = 0;
@@ -484,7 +485,10 @@ shDbDescription* shDbDescribe(shTransaction* t, const char16_t* text) {
             }
             shSqlName n;
             shSqlSplitName(list.substr(b, i - b), &n);
-            if (!n.notAName) names.push_back(n.column);
+            if (!n.notAName) {
+                names.push_back(n.column);
+                owners.push_back(n.table);
+            }
             continue;
         }
         if (size_t q = SqlQuotedLength(list, i)) {
@@ -515,13 +519,23 @@ shDbDescription* shDbDescribe(shTransaction* t, const char16_t* text) {
             Fail(t, shDbErrMemory, u"Out of memory.");
             return nullptr;
         }
-        for (const std::u16string& n : names) {
-            char16_t* copy = shPoolStrDup(t->pool, n, t->owner);
-            if (copy == nullptr) {
+        d->owners = static_cast<char16_t**>(shPoolAllocZero(t->pool, sizeof(char16_t*) * names.size(), t->owner));
+        if (d->owners == nullptr) {
+            shDbDescribeFree(t, d);
+            Fail(t, shDbErrMemory, u"Out of memory.");
+            return nullptr;
+        }
+        for (size_t k = 0; k < names.size(); ++k) {
+            char16_t* copy = shPoolStrDup(t->pool, names[k], t->owner);
+            char16_t* owner = shPoolStrDup(t->pool, owners[k], t->owner);
+            if (copy == nullptr || owner == nullptr) {
+                if (copy != nullptr) shPoolFree(t->pool, copy);
+                if (owner != nullptr) shPoolFree(t->pool, owner);
                 shDbDescribeFree(t, d);
                 Fail(t, shDbErrMemory, u"Out of memory.");
                 return nullptr;
             }
+            d->owners[d->tableCount] = owner;
             d->tables[d->tableCount++] = copy;
         }
     }
@@ -530,7 +544,11 @@ shDbDescription* shDbDescribe(shTransaction* t, const char16_t* text) {
 
 void shDbDescribeFree(shTransaction* t, shDbDescription* description) {
     if (t == nullptr || description == nullptr) return;
-    for (int32_t n = 0; n < description->tableCount; ++n) shPoolFree(t->pool, description->tables[n]);
+    for (int32_t n = 0; n < description->tableCount; ++n) {
+        shPoolFree(t->pool, description->tables[n]);
+        if (description->owners != nullptr) shPoolFree(t->pool, description->owners[n]);
+    }
     if (description->tables != nullptr) shPoolFree(t->pool, description->tables);
+    if (description->owners != nullptr) shPoolFree(t->pool, description->owners);
     shPoolFree(t->pool, description);
 }

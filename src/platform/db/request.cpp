@@ -104,6 +104,7 @@ void shDbDispatchEntry(shTransaction* t) {
     case shReqQuotedTimestamps:
     case shReqQuoteTimestampName:
     case shReqTimestampCheck:
+    case shReqBinaryComparable:  // blobs compare byte by byte
         t->answer = 1;
         return;
     case shReqProcedureAllowed:

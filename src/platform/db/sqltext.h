@@ -104,6 +104,7 @@ struct shDbDescription {
     int32_t tableCount;
     char16_t** tables;  // table names as written, quotes removed (t's pool)
     int32_t resultSet;
+    char16_t** owners;  // per table the schema it is qualified with, else empty (t's pool)
 };
 // A description in the transaction's pool, or null (status on t) when the
 // text is no select.

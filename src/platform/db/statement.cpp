@@ -85,6 +85,7 @@ void FreeResultColumns(shTransaction* t) {
         if (c->name) shPoolFree(t->pool, c->name);
         if (c->tableName) shPoolFree(t->pool, c->tableName);
         if (c->declaredType) shPoolFree(t->pool, c->declaredType);
+        if (c->originName) shPoolFree(t->pool, c->originName);
         shPoolFree(t->pool, c);
     }
     shListDestroy(list);
@@ -352,7 +353,8 @@ std::vector<int> PeekTypes(shTransaction* t) {
     return types;
 }
 
-bool Describe(shTransaction* t) {
+// With peek off nothing runs: a column without a declared type reads as text.
+bool Describe(shTransaction* t, bool peekFirstRow = true) {
     shDbState* s = t->state;
     FreeResultColumns(t);
     shList* list = shListCreate(t->pool, t->owner);
@@ -361,8 +363,8 @@ bool Describe(shTransaction* t) {
         return false;
     }
     t->resultColumns = list;
-    std::vector<int> peek = PeekTypes(t);
     int n = sqlite3_column_count(s->stmt);
+    std::vector<int> peek = peekFirstRow ? PeekTypes(t) : std::vector<int>(size_t(n), -1);
     for (int i = 0; i < n; ++i) {
         auto* c = static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner));
         if (!c || !shListAppend(list, c)) {
@@ -495,6 +497,14 @@ void shDbFetchValue(shTransaction* t, int, shList** out) {
     Begin(t);
     if (IsPg(t) ? PgDescribe(t) : NeedStatement(t) && Describe(t))
         if (out) *out = t->resultColumns;
+}
+
+void shDbDescribeOnly(shTransaction* t, shList** out) {
+    if (out) *out = nullptr;
+    if (!t) return;
+    Begin(t);
+    bool ok = IsPg(t) ? PgDescribe(t) && PgColumnDetails(t) : NeedStatement(t) && Describe(t, false) && ColumnDetails(t);
+    if (ok && out) *out = t->resultColumns;
 }
 
 int shDbResultTableCount(shTransaction* t) {

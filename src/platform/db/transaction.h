@@ -120,6 +120,7 @@ enum : int32_t {
     shReqNumbersAsText = 292,
     shReqDisconnectError = 294,    // code handed to the error callback
     shReqGeneral = 345,            // argument in argValue
+    shReqBinaryComparable = 378,   // answer 1: binary values may be compared in a WHERE
     shReqBinaryHex = 379,          // first slot: hex text; third slot: output
     shReqTimestampCheck = 381,     // through shDbRequestAlt; non-zero: "col = value"
 };
@@ -208,6 +209,9 @@ struct shResultColumn {
     char16_t* name;         // column name (pool text)
     char16_t* tableName;    // owning table (pool text, empty when computed)
     char16_t* declaredType; // the declared type as written (pool text)
+    // Column details (shDbDescribeOnly fills them; null otherwise).
+    char16_t* originName;   // the table column the result reads (pool text; null when computed)
+    uint8_t identity;       // the database assigns the column's value on insert
 };
 
 inline int32_t shDbIndicator(const shResultColumn& c) {
@@ -336,6 +340,18 @@ shResultColumn* shDbAddResultColumn(shTransaction* t, int32_t bindType, int32_t 
 // The select check: describes the prepared statement; *out receives the
 // result-column list.
 void shDbFetchValue(shTransaction* t, int which, shList** out);
+// Describes the prepared statement's result columns without running it
+// (a column without a declared type reads as text) and fills their
+// details: the table column each reads and whether the database assigns
+// its value on insert. *out (may be null) receives the result-column list.
+void shDbDescribeOnly(shTransaction* t, shList** out);
+// The primary-key column names of the table (owner: its schema as the
+// select names it, or empty), in key order, as one pool block of names each
+// ended by a terminator, an empty name after the last. Null when the table
+// has no primary key or is not found (status 0) or on an error (status set).
+// The names are bound as values, never written into SQL text.
+char16_t* shDbKeyColumns(shTransaction* t, const char16_t* owner, const char16_t* table);
+void shDbFreeKeyColumns(shTransaction* t, char16_t* names);
 // Number of distinct tables the result columns come from (0 when none).
 int shDbResultTableCount(shTransaction* t);
 

@@ -1,0 +1,107 @@
+#include "styles/gen_database.h"
+
+#include "platform/db/sqltext.h"
+#include "platform/db/transaction.h"
+#include "platform/shr/list.h"
+
+namespace {
+
+std::u16string Text(const char16_t* p) {
+    return p != nullptr ? std::u16string(p) : std::u16string();
+}
+
+// The generator's type code of a described column: the layer's data kind,
+// with long binary data as binary text (kind 14, subtype -4) and a decimal
+// without a fixed scale as a number.
+DbResultColumn FromLayer(const shResultColumn& c) {
+    DbResultColumn out;
+    out.name = Text(c.name);
+    out.origin = Text(c.originName);
+    out.table = Text(c.tableName);
+    out.type = c.dataKind;
+    out.length = c.dbLength;
+    out.decimals = c.decimals > 0 ? c.decimals : 0;
+    if (c.dataKind == shDbKindBlob || c.longBinary) {
+        out.type = 14;
+        out.subtype = -4;
+        out.length = 32767;
+    } else if (c.dataKind == shDbKindDecimal && c.decimals < 0) {
+        out.type = 3;
+    }
+    out.computed = c.computed != 0;
+    out.identity = c.identity != 0;
+    return out;
+}
+
+std::vector<DbResultColumn> FromList(shList* list) {
+    std::vector<DbResultColumn> out;
+    if (list == nullptr) return out;
+    for (void* v = shListFirst(list); !shListAtEnd(list); v = shListNext(list))
+        if (v != nullptr) out.push_back(FromLayer(*static_cast<shResultColumn*>(v)));
+    return out;
+}
+
+}  // namespace
+
+std::vector<DbResultColumn> TransactionGenDatabase::CurrentColumns() {
+    return FromList(t_ != nullptr ? t_->resultColumns : nullptr);
+}
+
+bool TransactionGenDatabase::DescribeSelect(std::u16string_view sql, std::vector<DbResultColumn>* out,
+                                            std::u16string* error) {
+    std::u16string text(sql);
+    shDbPrepare(t_, text.c_str(), 0);
+    shList* list = nullptr;
+    if (t_->status == shDbOk) shDbDescribeOnly(t_, &list);
+    if (t_->status != shDbOk) {
+        *error = t_->errorText;
+        return false;
+    }
+    *out = FromList(list);
+    return true;
+}
+
+bool TransactionGenDatabase::DescribeProcedure(int resultSet, std::u16string_view call,
+                                               std::vector<DbResultColumn>* out, std::u16string* error) {
+    std::u16string text(call);
+    shDbDeclareProcedure(t_, text.c_str(), resultSet);
+    shList* list = nullptr;
+    if (t_->status == shDbOk) shDbDescribeOnly(t_, &list);
+    if (t_->status != shDbOk) {
+        *error = t_->errorText;
+        return false;
+    }
+    *out = FromList(list);
+    return true;
+}
+
+std::vector<std::u16string> TransactionGenDatabase::KeyColumns(std::u16string_view owner, std::u16string_view table) {
+    std::vector<std::u16string> names;
+    std::u16string o(owner), n(table);
+    char16_t* list = shDbKeyColumns(t_, o.c_str(), n.c_str());
+    for (const char16_t* p = list; p != nullptr && *p != 0; p += std::char_traits<char16_t>::length(p) + 1)
+        names.emplace_back(p);
+    shDbFreeKeyColumns(t_, list);
+    return names;
+}
+
+bool TransactionGenDatabase::BinaryComparable() {
+    int32_t answer = shDbAsk(t_, shReqBinaryComparable);
+    return t_->status == shDbOk && answer != 0;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> GenDatabase::SelectTables(std::u16string_view sql) {
+    // Reading the FROM clause needs no connection, only a record for the
+    // layer's blocks.
+    std::vector<std::pair<std::u16string, std::u16string>> tables;
+    shTransaction* t = nullptr;
+    if (shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t) == 0 || t == nullptr) return tables;
+    std::u16string text(sql);
+    if (shDbDescription* d = shDbDescribe(t, text.c_str())) {
+        for (int32_t i = 0; i < d->tableCount; ++i)
+            tables.emplace_back(Text(d->owners != nullptr ? d->owners[i] : nullptr), Text(d->tables[i]));
+        shDbDescribeFree(t, d);
+    }
+    shDbRelease(t);
+    return tables;
+}

@@ -1,0 +1,66 @@
+// Shared steps of the source generator's tests: generating over a database
+// with the generator's fixed metrics, cutting one element out of the text,
+// and reading a compiled report's table columns back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/table_data.h"
+#include "definition/describe_entry.h"
+#include "definition/syntax_fixture.h"
+#include "platform/shr/pool.h"
+#include "styles/gen_entries.h"
+#include "styles/gen_measure.h"
+
+struct GenOutcome {
+    bool ok = false;
+    std::u16string text;
+    std::u16string error;
+};
+
+inline GenOutcome GenerateSql(GenDatabase* database, const char16_t* select, const char16_t* style = nullptr,
+                              std::vector<GenArgument> arguments = {}) {
+    GenRequest r;
+    r.database = database;
+    if (select != nullptr) r.source = std::u16string(select);
+    if (style != nullptr) r.style = std::u16string(style);
+    r.arguments = std::move(arguments);
+    r.measure = &FixedGenMeasure();
+    GenOutcome out;
+    out.ok = GenerateFromSQL(r, &out.text, &out.error);
+    return out;
+}
+
+// The text from "\r\n" + start up to the next "\r\n" + next (or the end).
+inline std::string GenElement(const std::u16string& text, const char16_t* start, const char16_t* next) {
+    size_t at = text.starts_with(start) ? size_t(0) - 2 : text.find(std::u16string(u"\r\n") + start);
+    if (at == std::u16string::npos) return "(no element)";
+    size_t end = text.find(std::u16string(u"\r\n") + next, at + 2);
+    return text16::ToUtf8(text.substr(at + 2, end == std::u16string::npos ? std::u16string::npos : end - at - 2));
+}
+
+// The compiled report's table columns: name and database name.
+struct GenTableColumn {
+    std::u16string name;
+    std::u16string dbName;
+    bool operator==(const GenTableColumn&) const = default;
+};
+inline std::vector<GenTableColumn> GenTableColumns(const Compiled& report) {
+    std::vector<GenTableColumn> out;
+    const TableData* t = report.instance != nullptr ? report.instance->tableData : nullptr;
+    for (int16_t i = 1; t != nullptr && i < t->slotCount; ++i)
+        out.push_back({t->columns[i].name != nullptr ? t->columns[i].name : u"",
+                       t->columns[i].dbName != nullptr ? t->columns[i].dbName : u""});
+    return out;
+}
+
+// The answer of a Describe request on a compiled report.
+inline std::string GenDescribe(const Compiled& report, const char16_t* request) {
+    char16_t* answer = DescribeInstance(report.instance, request);
+    std::string out = answer != nullptr ? text16::ToUtf8(answer) : "(null)";
+    if (answer != nullptr) shPoolFree(report.instance->pool, answer);
+    return out;
+}
