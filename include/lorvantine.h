@@ -185,6 +185,22 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
                            const char* const* argValues, size_t argCount, const char* path, int portable,
                            int32_t* rows, char* message, size_t capacity, int* line, int* column);
 
+// Writes report source (UTF-8, lines ended by CR LF) for a SELECT, a query
+// form or a procedure call that the database describes without running it:
+// the result columns with their types, database names and keys, the table
+// updated through its primary key when the select reads one table whose key
+// is in the result, and a layout of the presentation style the style string
+// asks for (NULL: tabular). argNames and argTypes (argCount of each) declare
+// the retrieval arguments the text names as ":name", with the type words of
+// report source (number, string, date, datetime, time, decimal, each also
+// with "list"). database as lvRunReport takes it; it is opened read-only.
+// 0 and *text a new string (free it with lvFreeText), with a warning in
+// message when the style string did not parse (its defaults then apply); 1
+// with the message (*text null) when nothing was generated.
+LV_PUBLIC int lvGenerateSource(const char* database, const char* select, const char* style,
+                               const char* const* argNames, const char* const* argTypes, size_t argCount,
+                               char** text, char* message, size_t capacity);
+
 /* ---- Object libraries: one compound file of named entries, compiled
  * reports "NAME.lxo". A NAME without "." stands for "NAME.lxo". ---- */
 // Hands writer one line per entry, in the library's order: the entry's

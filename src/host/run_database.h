@@ -7,6 +7,7 @@
 #include <string>
 
 struct LXInstance;
+struct shTransaction;
 
 // Sets the report's connection texts for database: "sqlite:PATH" (an
 // existing SQLite file; never created) or "postgresql:CONNINFO" (the server
@@ -14,3 +15,7 @@ struct LXInstance;
 // with the reason in *why when the text names no database this build can
 // open.
 bool SetRunDatabase(LXInstance* instance, const char* database, bool readOnly, std::string* why);
+
+// Opens the database itself, outside any report: a connection record the
+// caller releases with shDbRelease, or null with the reason in *why.
+shTransaction* OpenRunDatabase(const char* database, bool readOnly, std::string* why);

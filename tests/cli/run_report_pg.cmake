@@ -3,6 +3,8 @@
 # exit code, when EXPECTED names a file the exact output and, when ROWS
 # names a file, the rows QUERY gives afterwards as psql -A -t prints them.
 # SQLite's PRAGMA lines are left out and its DATETIME type reads as TIMESTAMP.
+# With GENERATE_SELECT the report is the one "lorvantine generate" writes for
+# that select (GENERATE_ARGS, "|"-separated, added to its command line).
 # Variables: CLI, PSQL, CONNINFO_FILE, SQL, SCHEMA, REPORT, ARGS ("|"-separated),
 # EXPECT_RC, EXPECTED, SCRIPT, QUERY and ROWS (optional); FIRST_SCRIPT and
 # FIRST_EXPECTED (optional): an edit run before the checked one, both run in
@@ -35,6 +37,17 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "loading ${SQL} failed: ${rc}")
 endif()
 string(REPLACE "|" ";" args "${ARGS}")
+if(GENERATE_SELECT)
+  # The report is generated for the select over the loaded tables first.
+  set(REPORT "${CMAKE_CURRENT_BINARY_DIR}/${tag}.lxs")
+  string(REPLACE "|" ";" generateArgs "${GENERATE_ARGS}")
+  execute_process(COMMAND "${CLI}" generate --db "postgresql:${conninfo}" --select "${GENERATE_SELECT}"
+                          ${generateArgs} --out "${REPORT}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "generating the report failed: ${out}${err}")
+  endif()
+endif()
 set(command run)
 if(SCRIPT)
   set(command edit)

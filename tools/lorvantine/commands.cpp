@@ -357,6 +357,10 @@ const Command kCommands[] = {
      "retrieve a report's rows and write the report with them as a saved-report file (a compound file; with"
      " --portable the engine's portable storage form)",
      RunSave},
+    {"generate", "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]",
+     "write report source for a SELECT the database describes (without running it): its columns, the table it"
+     " updates through its key, and a tabular layout",
+     RunGenerate},
     {"library", "LIB (list | add REPORT [NAME] | extract NAME OUT | delete NAME)",
      "list the entries of an object library, add a report to it (as NAME.lxo; NAME defaults to the report's"
      " file name), write an entry's bytes to OUT, delete an entry",

@@ -31,6 +31,8 @@ int RunLibrary(std::span<char*> args);
 // Writes a line the library hands over to standard output; on failure
 // *context (an int) gets the error number and the answer stops the entry.
 int WriteRow(void* context, const char* line, size_t bytes);
+// The generate command (generate_command.cpp).
+int RunGenerate(std::span<char*> args);
 // Prints a refusal: "line:column: message (number)" on standard output, or
 // "lorvantine COMMAND: message" on standard error for a refusal without a
 // number (id < 0). Returns the refusal exit code.

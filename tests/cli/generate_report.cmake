@@ -1,0 +1,75 @@
+# "lorvantine generate" over a SQLite database built from SQL text: the
+# generated reports compile, retrieve the rows, render and update through
+# the table's key, also for a table whose names and values hold quotes,
+# tildes and line ends; a bad style string warns, a bad select is refused.
+# Variables: CLI, SQLITE3, SQL, ODD_SQL, WORK, EXPECTED_EMPLOYEES,
+# EXPECTED_ODD, RAISE_SCRIPT and EXPECTED_RAISE (an edit through the key).
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(db "${WORK}/generate.db")
+foreach(sql "${SQL}" "${ODD_SQL}")
+  execute_process(COMMAND "${SQLITE3}" "${db}" INPUT_FILE "${sql}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "building the database from ${sql} failed: ${rc}")
+  endif()
+endforeach()
+
+# Runs the command line; checks the exit code; out and err hold the output.
+function(lv expect)
+  execute_process(COMMAND "${CLI}" ${ARGN} OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc
+                  WORKING_DIRECTORY "${WORK}")
+  message("${o}${e}")
+  if(NOT rc EQUAL "${expect}")
+    message(FATAL_ERROR "lorvantine ${ARGN}: exit code ${rc}, expected ${expect}")
+  endif()
+  set(out "${o}" PARENT_SCOPE)
+  set(err "${e}" PARENT_SCOPE)
+endfunction()
+
+function(expect_output file)
+  file(READ "${file}" want)
+  if(NOT out STREQUAL want)
+    message(FATAL_ERROR "output differs from ${file}")
+  endif()
+endfunction()
+
+# A select with an argument, written into a file.
+lv(0 generate --db "sqlite:${db}" --arg low=number --out employees.lxs
+   --select "SELECT emp_id, first_name, last_name, hire_date, salary FROM employees WHERE salary > :low ORDER BY emp_id")
+lv(0 check employees.lxs)
+lv(0 run employees.lxs --db "sqlite:${db}" --arg low=90000)
+expect_output("${EXPECTED_EMPLOYEES}")
+lv(0 render employees.lxs --db "sqlite:${db}" --arg low=90000 --png pages)
+if(NOT EXISTS "${WORK}/pages/page-1.png")
+  message(FATAL_ERROR "no page was drawn")
+endif()
+lv(0 edit employees.lxs --db "sqlite:${db}" --arg low=90000 --script "${RAISE_SCRIPT}")
+expect_output("${EXPECTED_RAISE}")
+
+# Hostile names and values: generated on standard output.
+lv(0 generate --db "sqlite:${db}" --select "SELECT * FROM \"odd\"\"t~x\"")
+file(WRITE "${WORK}/odd.lxs" "${out}")
+lv(0 check odd.lxs)
+lv(0 run odd.lxs --db "sqlite:${db}")
+expect_output("${EXPECTED_ODD}")
+file(WRITE "${WORK}/odd.script" "set 2 c_d plain\nupdate\n")
+lv(0 edit odd.lxs --db "sqlite:${db}" --script odd.script)
+execute_process(COMMAND "${SQLITE3}" "${db}" "SELECT \"c~d\" FROM \"odd\"\"t~x\" WHERE \"a\"\"b\" = 2"
+                OUTPUT_VARIABLE changed)
+if(NOT changed STREQUAL "plain\n")
+  message(FATAL_ERROR "the odd table was not updated: ${changed}")
+endif()
+
+# A style string that does not parse: the defaults, with a warning.
+lv(0 generate --db "sqlite:${db}" --select "SELECT name FROM departments" --style "style(type=pivot)")
+if(NOT err MATCHES "warning: Style string 'style\\(type=pivot\\)' is not valid\\.")
+  message(FATAL_ERROR "no warning for the style string")
+endif()
+# Refusals: the database's message; an argument of no type; usage.
+lv(1 generate --db "sqlite:${db}" --select "SELECT nope FROM employees")
+if(NOT err MATCHES "no such column: nope")
+  message(FATAL_ERROR "the database's message is missing")
+endif()
+lv(1 generate --db "sqlite:${db}" --select "SELECT 1" --arg x=float)
+lv(1 generate --db "sqlite:${WORK}/missing.db" --select "SELECT 1")
+lv(2 generate --db "sqlite:${db}")

@@ -1,0 +1,69 @@
+// The generate command: report source for a SELECT that the database
+// describes, on standard output or into a file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "db_option.h"
+#include "lorvantine.h"
+
+namespace lvcli {
+
+// generate --db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]
+int RunGenerate(std::span<char*> args) {
+    const char* database = nullptr;
+    const char* select = nullptr;
+    const char* style = nullptr;
+    const char* out = nullptr;
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        int taken = TakeDbOrArgOption("generate", args, &i, &database, &names, &types);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if ((a == "--select" || a == "--style" || a == "--out") && i + 1 < args.size()) {
+            (a == "--select" ? select : a == "--style" ? style : out) = args[++i];
+        } else {
+            std::fprintf(stderr, "lorvantine generate: unexpected argument '%s'\n", args[i]);
+            return kExitUsage;
+        }
+    }
+    if (database == nullptr || select == nullptr) {
+        std::fprintf(stderr, "lorvantine generate: expects --db %s --select SQL [--style TEXT] [--arg NAME=TYPE]..."
+                             " [--out FILE]\n",
+                     kDbSynopsis);
+        return kExitUsage;
+    }
+    std::vector<const char*> argNames, argTypes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        argNames.push_back(names[i].c_str());
+        argTypes.push_back(types[i].c_str());
+    }
+    char message[1024];
+    char* text = nullptr;
+    int rc = lvGenerateSource(database, select, style, argNames.data(), argTypes.data(), argNames.size(), &text,
+                              message, sizeof message);
+    if (rc != 0) {
+        std::fprintf(stderr, "lorvantine generate: %s\n", message);
+        return kExitRefused;
+    }
+    if (message[0] != '\0') std::fprintf(stderr, "lorvantine generate: warning: %s\n", message);
+    std::FILE* file = out != nullptr ? std::fopen(out, "wb") : stdout;
+    size_t length = std::strlen(text);
+    bool written = file != nullptr && std::fwrite(text, 1, length, file) == length;
+    if (file != nullptr && file != stdout && std::fclose(file) != 0) written = false;
+    if (file == stdout && std::fflush(stdout) != 0) written = false;
+    lvFreeText(text);
+    if (!written) {
+        std::fprintf(stderr, "lorvantine generate: cannot write '%s': %s\n", out != nullptr ? out : "(output)",
+                     std::strerror(errno));
+        return kExitRefused;
+    }
+    return kExitOk;
+}
+
+}  // namespace lvcli
