@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/db_forms.h"
 #include "data/items.h"
 #include "data/row_moves.h"
 #include "data/table_data.h"
@@ -93,6 +94,8 @@ PlacedRows PlaceAppliedRows(LXInstance* instance, const std::unordered_set<const
             found->second.pop_back();
             ++result.placed;
             replaced.push_back(primary->rows[at]);
+            // The database's own values of the retrieved row find this row too.
+            MoveDbForms(table, primary->rows[at], row);
             if (code == bufferPrimary) std::swap(primary->rows[at], primary->rows[i]);
         }
     }

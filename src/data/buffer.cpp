@@ -5,6 +5,7 @@
 #include <new>
 
 #include "data/blob_item.h"
+#include "data/db_forms.h"
 #include "data/item_heap.h"
 #include "data/item_store.h"
 #include "data/nested_context.h"
@@ -633,6 +634,7 @@ void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
     TableData* table = ItemOwnerTable(instance);
     int mode = table->itemStoreMode;
     RowHeader* header = RowHeaderOf(row);
+    DropDbForms(table, row);
     if (header->originals != nullptr) {
         for (int c = 1; c < table->slotCount; ++c) {
             ItemSlot o = header->originals[c];
@@ -749,6 +751,7 @@ void DestroyBuffers(LXInstance* instance, bool heapFollows) {
     table->filterBuffer = nullptr;
     table->deleteBuffer = nullptr;
     table->primaryBuffer = nullptr;
+    if (table->shareOwner == nullptr) FreeDbForms(table);
 }
 
 bool AddSharer(LXInstance* owner, LXInstance* sharer) {

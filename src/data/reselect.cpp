@@ -5,6 +5,7 @@
 
 #include "data/buffer.h"
 #include "data/db_context.h"
+#include "data/db_forms.h"
 #include "data/group_compute.h"
 #include "data/item_store.h"
 #include "data/notify.h"
@@ -117,6 +118,7 @@ bool ApplyReselectedRow(LXInstance* instance, int32_t index, shTransaction* t, c
         FreeStoredItem(instance, column, mode, row[column]);
         row[column] = 0;
         if (value != nullptr) StoreItem(instance, mode, row, column, value);
+        if (!KeepFetchedForm(instance, row, column, r)) return false;
         ++RowHeaderOf(row)->changeCounter;
         NoteRowStateChange(table, row);
     }

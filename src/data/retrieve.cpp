@@ -10,6 +10,7 @@
 #include "data/group_compute.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
+#include "data/db_forms.h"
 #include "data/entry.h"
 #include "data/item_store.h"
 #include "data/notify.h"
@@ -476,6 +477,13 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
             break;
         }
         bool stored = packed ? AppendPackedRow(primary, table, columns) : PutFetchedItems(primary, table, columns);
+        // A value whose conversion did not keep it exactly keeps the
+        // database's own form beside the row.
+        for (size_t k = 0; stored && k < columns.size(); ++k) {
+            if (columns[k].first->formKind != shDbFormNone) {
+                stored = KeepFetchedForm(instance, primary->rows[row], columns[k].second, columns[k].first);
+            }
+        }
         if (!stored) {
             shDbSetError(t, shDbEngineText, u"Out of memory.");
             break;

@@ -21,6 +21,7 @@ struct AggregateList;
 struct AggregateValues;
 struct ColumnDependency;
 struct RowStateTable;
+struct DbFormStore;
 struct QueryArea;
 
 // Column descriptor flag bits.
@@ -167,6 +168,7 @@ struct TableData {
     AggregateValues* aggregateValues;  // run time: their values; null until computed
     ColumnDependency* rowSetDependents;  // run time: objects that depend on the set of rows
     RowStateTable* rowStates;        // run time: the table of row states (data/row_states.h); null until needed
+    DbFormStore* dbForms;            // run time: values as the database gave them (data/db_forms.h); null: none
     // Run time: the last row-search expression and its text (data/row_search.h).
     AttrExpr* findExpression;
     char16_t* findText;

@@ -4,6 +4,7 @@
 
 #include "data/buffer.h"
 #include "data/db_context.h"
+#include "data/db_forms.h"
 #include "data/entry.h"
 #include "data/item_edit.h"
 #include "data/item_store.h"
@@ -385,9 +386,22 @@ int ResetUpdate(LXInstance* instance) {
         FreeRows(instance, deleted->rows, 0, deleted->rowCount - 1);
         deleted->Clear();
     }
+    bool keyInPlace = table->updateKeyInPlace != 0 || TableFlag(table, tableFlagUpdateKeyInPlace);
     for (int code : {bufferPrimary, bufferFilter}) {
         LXDataBuffer* b = GetBuffer(table, code);
         for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
+            ItemSlot* row = b->rows[i];
+            // The database now holds what the row wrote: the engine's values
+            // of a row inserted (again), of each column set otherwise.
+            uint16_t status = RowHeaderOf(row)->status;
+            if ((status & rowStatusModified) != 0 &&
+                ((status & rowStatusNew) != 0 || ((status & rowStatusKeyChanged) != 0 && !keyInPlace))) {
+                DropDbForms(table, row);
+            } else {
+                for (int c = 1; RowHasOriginals(row) && c < table->slotCount; ++c) {
+                    if (RowOriginalSaved(row, c)) DropDbForms(table, row, c);
+                }
+            }
             b->FreeOriginalValues(i);
             RowHeader* header = RowHeaderOf(b->rows[i]);
             if ((header->status & rowStatusModified) != 0) {

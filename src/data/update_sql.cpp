@@ -1,8 +1,10 @@
 #include "data/update_sql.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "data/db_forms.h"
 #include "data/item_store.h"
 #include "data/table_data.h"
 #include "core/instance.h"
@@ -143,6 +145,22 @@ bool StringLiteral(UpdateContext* ctx, const char16_t* text, std::u16string* out
     return true;
 }
 
+// The database's literal of binary data given as hexadecimal digits.
+bool BinaryHexLiteral(UpdateContext* ctx, const char16_t* hexText, std::u16string* out) {
+    size_t n = text16::Length(hexText);
+    std::vector<char16_t> hex(2 * n + 20, 0);
+    ctx->t->status = shDbOk;
+    ctx->t->argText = hexText;
+    ctx->t->argThird = hex.data();
+    ctx->t->request = shReqBinaryHex;
+    shDbRequest(ctx->t);
+    ctx->t->argText = nullptr;
+    ctx->t->argThird = nullptr;
+    if (ctx->t->status != shDbOk) return false;  // never a statement with the value left out
+    *out = hex.data();
+    return true;
+}
+
 // The literal of a non-null value.
 bool Literal(UpdateContext* ctx, const void* value, int column, std::u16string* out) {
     const ColumnDesc& c = ctx->table->columns[column];
@@ -150,20 +168,7 @@ bool Literal(UpdateContext* ctx, const void* value, int column, std::u16string* 
     case itemString:
     case itemTimestamp: {
         const auto* text = static_cast<const char16_t*>(value);
-        if (c.type == itemString && (c.flags & colFlagBinaryHex) != 0) {
-            size_t n = text16::Length(text);
-            std::vector<char16_t> hex(2 * n + 20, 0);
-            ctx->t->status = shDbOk;
-            ctx->t->argText = text;
-            ctx->t->argThird = hex.data();
-            ctx->t->request = shReqBinaryHex;
-            shDbRequest(ctx->t);
-            ctx->t->argText = nullptr;
-            ctx->t->argThird = nullptr;
-            if (ctx->t->status != shDbOk) return false;  // never a statement with the value left out
-            *out = hex.data();
-            return true;
-        }
+        if (c.type == itemString && (c.flags & colFlagBinaryHex) != 0) return BinaryHexLiteral(ctx, text, out);
         return StringLiteral(ctx, text, out);
     }
     case itemNumber: return NumberText(ctx, *static_cast<const double*>(value), false, out);
@@ -340,20 +345,92 @@ void TrimBindList(UpdateContext* ctx) {
     }
 }
 
-int AppendBindMarker(UpdateContext* ctx, const void* value, int type, int32_t width, bool binaryHex) {
-    int32_t number = ctx->nextParam > 0 ? ctx->nextParam : 1;
+namespace {
+
+// Appends the marker of the next parameter and answers its record, named
+// ":%d" with the number (null when the style binds nothing or memory ran
+// out).
+BoundParam* NextMarker(UpdateContext* ctx, int32_t* number) {
+    *number = ctx->nextParam > 0 ? ctx->nextParam : 1;
     switch (ctx->traits.bindStyle) {
-    case 1: ctx->statement += u":" + Num(number); break;
+    case 1: ctx->statement += u":" + Num(*number); break;
     case 2: ctx->statement += u"?"; break;
-    case 3: ctx->statement += u"@Parm" + Num(number); break;
-    default: return 0;
+    case 3: ctx->statement += u"@Parm" + Num(*number); break;
+    default: return nullptr;
     }
-    BoundParam* p = ParamRecord(ctx, number);
-    if (p == nullptr) return Fail(ctx, u"Out of memory."), 0;
-    std::u16string name = u":" + Num(number);
+    BoundParam* p = ParamRecord(ctx, *number);
+    if (p == nullptr) {
+        Fail(ctx, u"Out of memory.");
+        return nullptr;
+    }
+    std::u16string name = u":" + Num(*number);
     std::memset(p->name, 0, sizeof p->name);
     std::memcpy(p->name, name.data(), name.size() * 2);
     p->secondType = 0;
+    return p;
+}
+
+// A value as the database gave it: a marker bound to that form, or its
+// literal.
+int AppendDatabaseForm(UpdateContext* ctx, const DbForm& form, bool bindable) {
+    if (bindable && Binds(ctx)) {
+        int32_t number = 0;
+        BoundParam* p = NextMarker(ctx, &number);
+        if (p == nullptr) return 0;
+        std::string block(1, char(form.kind));
+        block += form.bytes;
+        if (!SetParamData(ctx, p, block.data(), block.size())) return Fail(ctx, u"Out of memory."), 0;
+        p->dbType = shDbTypeDatabaseForm;
+        p->length = int32_t(form.bytes.size());
+        p->textLength = 0;
+        p->width = 0;
+        ctx->nextParam = number + 1;
+        return 1;
+    }
+    std::u16string text;
+    switch (form.kind) {
+    case shDbFormInteger:
+    case shDbFormReal: {
+        if (form.bytes.size() != 8) return Fail(ctx, u"A number from the database cannot be written."), 0;
+        char digits[40];
+        std::to_chars_result r{};
+        if (form.kind == shDbFormInteger) {
+            int64_t v;
+            std::memcpy(&v, form.bytes.data(), 8);
+            r = std::to_chars(digits, digits + sizeof digits, v);
+        } else {
+            double v;
+            std::memcpy(&v, form.bytes.data(), 8);
+            if (!std::isfinite(v)) return Fail(ctx, u"A number that is not finite cannot be written to the database."), 0;
+            r = std::to_chars(digits, digits + sizeof digits, v);
+        }
+        text = text16::FromUtf8(std::string_view(digits, size_t(r.ptr - digits)));
+        break;
+    }
+    case shDbFormText:
+        if (!StringLiteral(ctx, text16::FromUtf8(form.bytes).c_str(), &text)) return 0;
+        break;
+    default: {
+        static const char16_t kHex[] = u"0123456789ABCDEF";
+        std::u16string hex;
+        for (unsigned char b : form.bytes) {
+            hex.push_back(kHex[b >> 4]);
+            hex.push_back(kHex[b & 15]);
+        }
+        if (!BinaryHexLiteral(ctx, hex.c_str(), &text)) return 0;
+        break;
+    }
+    }
+    AppendValue(ctx, text);
+    return 1;
+}
+
+}  // namespace
+
+int AppendBindMarker(UpdateContext* ctx, const void* value, int type, int32_t width, bool binaryHex) {
+    int32_t number = 0;
+    BoundParam* p = NextMarker(ctx, &number);
+    if (p == nullptr) return 0;
     p->width = width;
     bool ok = true;
     switch (type) {
@@ -426,6 +503,13 @@ int AppendBindMarker(UpdateContext* ctx, const void* value, int type, int32_t wi
 int AppendValueLiteral(UpdateContext* ctx, bool useOriginal, const ItemSlot* row, int column, bool bindable) {
     RowValue value(ctx, row, column, useOriginal);
     const ColumnDesc& c = ctx->table->columns[column];
+    // A value compared with the database that did not come back from its
+    // conversion unchanged is written as the database gave it, so that the
+    // row is found whatever the conversion lost.
+    DbForm form;
+    if (useOriginal && FindDbForm(ItemOwnerTable(ctx->instance), row, column, value.Get(), &form)) {
+        return AppendDatabaseForm(ctx, form, bindable);
+    }
     if (bindable && Binds(ctx)) {
         return AppendBindMarker(ctx, value.Get(), c.type, c.width, (c.flags & colFlagBinaryHex) != 0);
     }

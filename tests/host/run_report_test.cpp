@@ -148,6 +148,9 @@ const Pairing kPairings[] = {
      "error 1: Select error: Column a, row 1: the value is not a long in range."},
     {"char(5) a,date b", "SELECT id, digits FROM n ORDER BY id",
      "error 1: Select error: Column b, row 1: the value is not a date."},
+    // Rows printed and let go before the bad one still count.
+    {"long a,number b", "SELECT id, CASE WHEN id = 3 THEN w ELSE x END FROM m ORDER BY id",
+     "1\t\n2\t5\nerror 1: Select error: Column b, row 3: the value is not a number."},
 };
 
 TEST_F(RunReport, ValuesPairWithTheReportColumnsType) {

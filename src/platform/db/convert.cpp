@@ -166,15 +166,92 @@ bool StoreWhole(shTransaction* t, shResultColumn* c, bool ok, int64_t v) {
     return StoreFixed(t, c, &s, 4);
 }
 
-int DecimalFromUtf8(shDecimal* d, const unsigned char* p, size_t n) {
-    char16_t w[128];
-    if (n >= 128) return shDecimalInvalid;
-    for (size_t k = 0; k < n; ++k) w[k] = char16_t(p[k]);
-    return shDecimalFromTextN(d, w, n);
+int DecimalFromUtf8(shDecimal* d, const unsigned char* p, size_t n, int decimals) {
+    shDecimalSetNull(d);
+    // The number as digits D and exponent E (value = D x 10^E).
+    size_t i = 0;
+    while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < n && (p[i] == '+' || p[i] == '-')) negative = p[i++] == '-';
+    std::string digits;
+    long exponent = 0;
+    size_t count = 0;
+    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++count) digits.push_back(char(p[i]));
+    if (i < n && p[i] == '.') {
+        for (++i; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++count, --exponent) digits.push_back(char(p[i]));
+    }
+    if (count == 0 || count > 4096) return shDecimalInvalid;
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        ++i;
+        bool down = false;
+        if (i < n && (p[i] == '+' || p[i] == '-')) down = p[i++] == '-';
+        long e = 0;
+        size_t start = i;
+        for (; i < n && p[i] >= '0' && p[i] <= '9' && i - start < 6; ++i) e = e * 10 + (p[i] - '0');
+        if (i == start) return shDecimalInvalid;
+        exponent += down ? -e : e;
+    }
+    while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+    if (i != n) return shDecimalInvalid;
+    size_t lead = digits.find_first_not_of('0');
+    digits.erase(0, lead == std::string::npos ? digits.size() : lead);
+    // Rounded (half away from zero) to the places the column keeps.
+    if (decimals >= 0 && exponent < -long(decimals) && !digits.empty()) {
+        size_t drop = size_t(-long(decimals) - exponent);
+        bool up = drop <= digits.size() && digits[digits.size() - drop] >= '5';
+        digits.resize(drop < digits.size() ? digits.size() - drop : 0);
+        exponent = -long(decimals);
+        if (up) {
+            size_t k = digits.size();
+            while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+            if (k == 0) {
+                digits.insert(digits.begin(), '1');
+            } else {
+                ++digits[k - 1];
+            }
+        }
+    }
+    while (!digits.empty() && digits.back() == '0' && exponent < 0) {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (digits.empty()) {
+        shDecimalSetZero(d);
+        return shDecimalOk;
+    }
+    // What is left must fit exactly: at most 28 places and 29 digits.
+    size_t whole = exponent >= 0 ? digits.size() + size_t(exponent) : digits.size();
+    if (exponent < -shDecimalMaxScale || whole > 29) return shDecimalOverflow;
+    std::u16string text = negative ? u"-" : u"";
+    if (exponent >= 0) {
+        text.append(digits.begin(), digits.end());
+        text.append(size_t(exponent), u'0');
+    } else if (digits.size() > size_t(-exponent)) {
+        size_t point = digits.size() - size_t(-exponent);
+        text.append(digits.begin(), digits.begin() + long(point));
+        text.push_back(u'.');
+        text.append(digits.begin() + long(point), digits.end());
+    } else {
+        text += u"0.";
+        text.append(size_t(-exponent) - digits.size(), u'0');
+        text.append(digits.begin(), digits.end());
+    }
+    int rc = shDecimalFromTextN(d, text.data(), text.size());
+    if (rc != shDecimalOk) return rc;
+    // 29 digits may still pass the largest magnitude, which the record rounds.
+    char16_t back[64];
+    int length = shDecimalToText(*d, back, 64);
+    if (length < 0 || std::u16string_view(back, size_t(length)) != text) {
+        shDecimalSetNull(d);
+        return shDecimalOverflow;
+    }
+    return shDecimalOk;
 }
 
 bool StoreDecimal(shTransaction* t, shResultColumn* c, shDecimal* d, int rc) {
     if (rc == shDecimalOk && c->decimals >= 0 && d->scale > c->decimals) rc = shDecimalRound(d, *d, c->decimals);
+    if (rc == shDecimalOverflow)
+        return Bad(t, c, "the value has more digits than a decimal keeps (29 digits, 28 of them after the point).");
     if (rc != shDecimalOk) return Bad(t, c, "the value is not a decimal number.");
     return StoreFixed(t, c, d, 16);
 }
@@ -525,16 +602,10 @@ void DefaultBinding(shResultColumn* c, int32_t kind, int32_t length) {
     }
 }
 
-bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c) {
-    if (!c->block && !EnsureArea(t, c, size_t(c->bufferLength > 0 ? c->bufferLength : 16)))
-        return Bad(t, c, "no room for the value.");
-    // The column's value object: cheaper to read than the column calls.
-    sqlite3_value* v = sqlite3_column_value(stmt, i);
-    int type = sqlite3_value_type(v);
-    if (type == SQLITE_NULL) {
-        SetIndicator(c, -1);
-        return true;
-    }
+namespace {
+
+// Converts the value v (of storage class type, not null) into c's area.
+bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColumn* c) {
     switch (c->bindType) {
     case shDbTypeFixedText:
     case shDbTypeText:
@@ -562,9 +633,14 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
         if (type == SQLITE_INTEGER) {
             rc = shDecimalFromInt64(&dv, sqlite3_value_int64(v));
         } else if (type == SQLITE_FLOAT) {
-            rc = shDecimalFromDouble(&dv, sqlite3_value_double(v));
+            // The shortest text that reads back as the same double.
+            char text[40];
+            auto r = std::to_chars(text, text + sizeof text, sqlite3_value_double(v));
+            rc = r.ec == std::errc() ? DecimalFromUtf8(&dv, reinterpret_cast<const unsigned char*>(text),
+                                                       size_t(r.ptr - text), c->decimals)
+                                     : shDecimalInvalid;
         } else if (type == SQLITE_TEXT) {
-            rc = DecimalFromUtf8(&dv, sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)));
+            rc = DecimalFromUtf8(&dv, sqlite3_value_text(v), size_t(sqlite3_value_bytes(v)), c->decimals);
         } else {
             rc = shDecimalInvalid;
         }
@@ -606,6 +682,24 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
     }
 }
 
+}  // namespace
+
+bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c) {
+    ClearForm(c);
+    if (!c->block && !EnsureArea(t, c, size_t(c->bufferLength > 0 ? c->bufferLength : 16)))
+        return Bad(t, c, "no room for the value.");
+    // The column's value object: cheaper to read than the column calls.
+    sqlite3_value* v = sqlite3_column_value(stmt, i);
+    int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) {
+        SetIndicator(c, -1);
+        return true;
+    }
+    if (!StoreColumnValue(t, v, type, c)) return false;
+    if (!NoteSqliteForm(t, c, v, type)) return Bad(t, c, "out of memory.");
+    return true;
+}
+
 shResultColumn FixedAreaColumn(int32_t number, int32_t dbType, int32_t decimals, int32_t size, std::string* area) {
     area->assign(size_t(size) + 8, '\0');
     shResultColumn c{};
@@ -624,9 +718,46 @@ bool ConvertInto(shTransaction* t, sqlite3_stmt* stmt, int i, int32_t dbType, in
                  void* buffer, int32_t size) {
     std::string area;
     shResultColumn c = FixedAreaColumn(i + 1, dbType, decimals, size, &area);
-    if (!FetchColumn(t, stmt, i, &c)) return false;
+    bool ok = FetchColumn(t, stmt, i, &c);
+    if (c.form != nullptr) shPoolFree(t->pool, c.form);
+    if (!ok) return false;
     std::memcpy(buffer, c.value, size_t(size));
     return true;
+}
+
+size_t WriteDateTimeText(const shDateTime& d, int32_t dbType, char* out) {
+    auto put = [&out](int v, int width) {
+        for (int k = width - 1; k >= 0; --k, v /= 10) out[k] = char('0' + v % 10);
+        out += width;
+    };
+    char* start = out;
+    bool hasDate = !shDateIsNull(d), hasTime = !shTimeIsNull(d);
+    if (hasDate && dbType != shDbTypeTime) {
+        put(d.year + 1900, 4);
+        *out++ = '-';
+        put(d.month + 1, 2);
+        *out++ = '-';
+        put(d.day, 2);
+    }
+    if (dbType == shDbTypeDateTime || dbType == shDbTypeTime) {
+        if (out != start) *out++ = ' ';
+        put(hasTime ? d.hour : 0, 2);
+        *out++ = ':';
+        put(hasTime ? d.minute : 0, 2);
+        *out++ = ':';
+        put(hasTime ? d.second : 0, 2);
+        // SQLite's own form: a fraction only when it is not zero, in
+        // milliseconds as SQLite writes them ("10:00:00.250"), with more
+        // digits only where the value has them.
+        int fraction = hasTime ? d.fraction : 0;
+        if (fraction != 0) {
+            *out++ = '.';
+            put(fraction, 6);
+            for (int k = 0; k < 3 && out[-1] == '0'; ++k) --out;
+        }
+    }
+    *out = 0;
+    return size_t(out - start);
 }
 
 bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t capacity, size_t* len) {
@@ -634,32 +765,18 @@ bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t 
     if (dbType == shDbTypeDate && !hasDate) return false;
     if (dbType == shDbTypeTime && !hasTime) return false;
     if (!hasDate && !hasTime) return false;
-    std::string s;
     if (hasDate && dbType != shDbTypeTime) {
         int y = d.year + 1900;
         if (y < 1 || y > 9999 || d.month > 11 || d.day < 1 || d.day > shDaysInMonth(y, d.month)) return false;
-        char b[16];
-        std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, d.month + 1, d.day);
-        s = b;
     }
-    if (dbType == shDbTypeDateTime || dbType == shDbTypeTime) {
-        int h = 0, mi = 0, se = 0, fr = 0;
-        if (hasTime) {
-            h = d.hour, mi = d.minute, se = d.second, fr = d.fraction;
-            if (h > 23 || mi > 59 || se > 59 || fr < 0 || fr > 999999) return false;
-        }
-        // SQLite's own form: seconds always; a fraction only when it is not
-        // zero, in milliseconds as SQLite writes them ("10:00:00.250"), with
-        // more digits only where the value has them.
-        char b[32];
-        int written = std::snprintf(b, sizeof b, fr ? "%02d:%02d:%02d.%06d" : "%02d:%02d:%02d", h, mi, se, fr);
-        while (fr && written > 12 && b[written - 1] == '0') b[--written] = 0;
-        if (!s.empty()) s.push_back(' ');
-        s += b;
-    }
-    if (s.size() + 1 > capacity) return false;
-    std::memcpy(out, s.c_str(), s.size() + 1);
-    *len = s.size();
+    if (hasTime && (dbType == shDbTypeDateTime || dbType == shDbTypeTime) &&
+        (d.hour > 23 || d.minute > 59 || d.second > 59 || d.fraction < 0 || d.fraction > 999999))
+        return false;
+    char text[40];
+    size_t n = WriteDateTimeText(d, dbType, text);
+    if (n + 1 > capacity) return false;
+    std::memcpy(out, text, n + 1);
+    *len = n;
     return true;
 }
 

@@ -41,7 +41,7 @@ struct shDbState {
     // Connect options (from shDbCreate).
     bool optCreate = false;
     bool optReadOnly = false;
-    int busyTimeoutMs = 2000;
+    int busyTimeoutMs = 5000;  // the settings' SQLiteBusyTimeout, or the BusyTimeout option
     // The statement of prepare / execute / fetch.
     sqlite3_stmt* stmt = nullptr;
     bool executed = false;    // execute ran since the prepare
@@ -142,8 +142,10 @@ bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, 
 bool StoreWhole(shTransaction* t, shResultColumn* c, bool ok, int64_t v);
 // A decimal from its UTF-8 number text (an shDecimal... result code), and
 // its store after a conversion with result rc: rounded to the binding's
-// decimals, or the "not a decimal number" error.
-int DecimalFromUtf8(shDecimal* d, const unsigned char* p, size_t n);
+// decimals, or the error that says why it cannot be kept. The text is
+// rounded to `decimals` places (negative: as written); what is left must fit
+// a decimal exactly, else shDecimalOverflow (never rounded silently).
+int DecimalFromUtf8(shDecimal* d, const unsigned char* p, size_t n, int decimals);
 bool StoreDecimal(shTransaction* t, shResultColumn* c, shDecimal* d, int rc);
 bool StoreHexText(shTransaction* t, shResultColumn* c, const unsigned char* b, size_t n);
 bool StoreBytes(shTransaction* t, shResultColumn* c, const void* b, size_t n);
@@ -174,6 +176,19 @@ bool ConvertInto(shTransaction* t, sqlite3_stmt* stmt, int i, int32_t dbType, in
 void DescribeColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c, int peekType);
 // Text form of a date-time for storage by DB type; false for invalid fields.
 bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t capacity, size_t* len);
+// The same text for a value whose fields are known to be valid, into out
+// (room for 40 bytes); the length.
+size_t WriteDateTimeText(const shDateTime& d, int32_t dbType, char* out);
+// Database forms of fetched values (forms.cpp): keeps the bytes as c's form;
+// false when memory ran out. ClearForm forgets the form of the last fetch.
+bool KeepForm(shTransaction* t, shResultColumn* c, uint8_t kind, const void* bytes, size_t n);
+inline void ClearForm(shResultColumn* c) {
+    c->formKind = shDbFormNone;
+    c->formLength = 0;
+}
+// After an SQLite value v (of storage class type) was stored into c's area:
+// keeps v's form in c when the stored value, bound again, would not be v.
+bool NoteSqliteForm(shTransaction* t, shResultColumn* c, sqlite3_value* v, int type);
 // Hex digits to bytes; false for an odd count or a non-hex digit.
 bool HexToBytes(const char16_t* s, size_t n, std::string* out);
 // Length of the quoted text ('', "", ``, []) or comment (--, /* */) that

@@ -113,6 +113,51 @@ size_t WithoutZone(const char* p, size_t n) {
     return n;
 }
 
+bool IsTextOid(unsigned oid) {
+    return oid == kText || oid == kVarchar || oid == kBpchar || oid == kName || oid == kChar;
+}
+
+bool IsIntegerOid(unsigned oid) {
+    return oid == kInt2 || oid == kInt4 || oid == kInt8;
+}
+
+// A number text without the trailing zeros of its fraction.
+std::string_view WithoutTrailingZeros(std::string_view s) {
+    if (s.find('.') == std::string_view::npos || s.find_first_of("eE") != std::string_view::npos) return s;
+    while (!s.empty() && s.back() == '0') s.remove_suffix(1);
+    if (!s.empty() && s.back() == '.') s.remove_suffix(1);
+    return s;
+}
+
+// Whether the value just stored into c's area, bound again, is read by the
+// server as the stored value (the raw text of a column of type oid).
+bool RebindsExactly(shTransaction* t, unsigned oid, std::string_view raw, const shResultColumn* c) {
+    bool text = c->bindType == shDbTypeText || c->bindType == shDbTypeFixedText || c->bindType == shDbTypeTimestamp;
+    if (c->bindType == shDbTypeBinary) return true;  // binary values are never looked for
+    if (text && c->secondType != shDbSecondBinaryHex && IsTextOid(oid)) return true;
+    BoundParam p{};
+    p.data = c->value;
+    p.dbType = c->bindType;
+    p.secondType = c->secondType;
+    p.length = text ? shDbIndicator(*c) / 2 : 0;
+    PgParams bound;
+    if (!PgBindValue(t, 1, &p, &bound)) {
+        Begin(t);  // the value is kept in its own form instead
+        return false;
+    }
+    unsigned type = bound.types[0];
+    bool exactNumbers = oid == kNumeric || IsIntegerOid(oid);
+    // The server compares a numeric with a double as doubles, the double
+    // being the numeric's nearest, which is what the binding holds.
+    if (type == kFloat8 && oid == kNumeric) return true;
+    // Whole numbers and numerics compare by value with one another.
+    if (exactNumbers && (type == kNumeric || IsIntegerOid(type) || type == kFloat8)) {
+        return WithoutTrailingZeros(bound.values[0]) == WithoutTrailingZeros(raw);
+    }
+    if (type != 0 && type != oid) return false;
+    return bound.values[0] == raw;
+}
+
 }  // namespace
 
 namespace lvdb {
@@ -133,17 +178,13 @@ void PgDescribeColumn(shTransaction* t, const PGresult* d, int i, shResultColumn
     DefaultBinding(c, info.kind, info.length);
 }
 
-bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shResultColumn* c) {
-    if (!c->block && !EnsureArea(t, c, size_t(c->bufferLength > 0 ? c->bufferLength : 16)))
-        return Bad(t, c, "no room for the value.");
-    if (PQgetisnull(rows, row, i)) {
-        SetIndicator(c, -1);
-        return true;
-    }
-    const char* p = PQgetvalue(rows, row, i);
-    size_t n = size_t(PQgetlength(rows, row, i));
+}  // namespace lvdb
+
+namespace {
+
+// Converts the server's text p (n bytes) of a column of type oid into c's area.
+bool StoreServerValue(shTransaction* t, unsigned oid, const char* p, size_t n, shResultColumn* c) {
     auto u = reinterpret_cast<const unsigned char*>(p);
-    unsigned oid = PQftype(rows, i);
     // Booleans read as 1 and 0, as SQLite keeps them.
     if (oid == kBool) {
         p = (n == 1 && p[0] == 't') ? "1" : "0";
@@ -171,14 +212,8 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
         return StoreFixed(t, c, &f, 4);
     }
     case shDbTypeDecimal: {
-        // numeric(p,s) writes s decimals; the value is the same without the
-        // trailing zeros, and reads as SQLite's does.
-        if (oid == kNumeric && std::memchr(p, '.', n) && std::memchr(p, 'e', n) == nullptr) {
-            while (n > 0 && p[n - 1] == '0') --n;
-            if (n > 0 && p[n - 1] == '.') --n;
-        }
         shDecimal dv;
-        return StoreDecimal(t, c, &dv, DecimalFromUtf8(&dv, u, n));
+        return StoreDecimal(t, c, &dv, DecimalFromUtf8(&dv, u, n, c->decimals));
     }
     case shDbTypeDate:
     case shDbTypeTime:
@@ -216,6 +251,27 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
                                       std::to_string(c->bindType) + ".");
         return false;
     }
+}
+
+}  // namespace
+
+namespace lvdb {
+
+bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shResultColumn* c) {
+    ClearForm(c);
+    if (!c->block && !EnsureArea(t, c, size_t(c->bufferLength > 0 ? c->bufferLength : 16)))
+        return Bad(t, c, "no room for the value.");
+    if (PQgetisnull(rows, row, i)) {
+        SetIndicator(c, -1);
+        return true;
+    }
+    const char* p = PQgetvalue(rows, row, i);
+    size_t n = size_t(PQgetlength(rows, row, i));
+    unsigned oid = PQftype(rows, i);
+    if (!StoreServerValue(t, oid, p, n, c)) return false;
+    if (!RebindsExactly(t, oid, std::string_view(p, n), c) && !KeepForm(t, c, shDbFormText, p, n))
+        return Bad(t, c, "out of memory.");
+    return true;
 }
 
 }  // namespace lvdb

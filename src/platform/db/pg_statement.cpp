@@ -142,6 +142,15 @@ bool PgBindValue(shTransaction* t, int k, const BoundParam* p, PgParams* out) {
         if (p->length > 0 && !p->data) return BindFail(t, k, "no value data.");
         Push(out, std::string(static_cast<const char*>(p->data ? p->data : ""), size_t(p->length)), kOidBytea, 1);
         return true;
+    case shDbTypeDatabaseForm: {
+        // The server's own text of the value, read as the column's type.
+        if (!p->data) return BindFail(t, k, "no value data.");
+        const auto* form = static_cast<const char*>(p->data);
+        if (p->capacity > 0 && int64_t(p->length) + 1 > p->capacity) return BindFail(t, k, "the length exceeds the value block.");
+        if (form[0] != char(shDbFormText)) return BindFail(t, k, "the form is not the server's text.");
+        Push(out, std::string(form + 1, size_t(p->length)), 0, 0);
+        return true;
+    }
     default:
         return BindFail(t, k, "unknown DB type code.");
     }
@@ -778,6 +787,7 @@ void PgFetchIdentity(shTransaction* t, void* buffer, int32_t bufferSize, int32_t
             std::memcpy(buffer, c.value, size_t(bufferSize));
             *found = 1;
         }
+        if (c.form != nullptr) shPoolFree(t->pool, c.form);
     }
     PQclear(r);
 }

@@ -82,6 +82,7 @@ void FreeResultColumns(shTransaction* t) {
         auto* c = static_cast<shResultColumn*>(v);
         if (!c) continue;
         if (c->block && !c->engineBlock) shPoolFree(t->pool, c->block);
+        if (c->form) shPoolFree(t->pool, c->form);
         if (c->name) shPoolFree(t->pool, c->name);
         if (c->tableName) shPoolFree(t->pool, c->tableName);
         if (c->declaredType) shPoolFree(t->pool, c->declaredType);
@@ -206,6 +207,30 @@ bool BindOne(shTransaction* t, sqlite3_stmt* stmt, int i, const BoundParam* p) {
             if (p->length > 0 && !p->data) return fail("no value data.");
             rc = sqlite3_bind_blob64(stmt, i, p->data ? p->data : "", size_t(p->length), SQLITE_TRANSIENT);
             break;
+        case shDbTypeDatabaseForm: {
+            if (!p->data) return fail("no value data.");
+            const auto* form = static_cast<const uint8_t*>(p->data);
+            const uint8_t* bytes = form + 1;
+            size_t n = size_t(p->length);
+            if (p->capacity > 0 && int64_t(n) + 1 > p->capacity) return fail("the length exceeds the value block.");
+            if ((form[0] == shDbFormInteger || form[0] == shDbFormReal) && n != 8) return fail("a number form is 8 bytes.");
+            if (form[0] == shDbFormInteger) {
+                int64_t v;
+                std::memcpy(&v, bytes, 8);
+                rc = sqlite3_bind_int64(stmt, i, v);
+            } else if (form[0] == shDbFormReal) {
+                double v;
+                std::memcpy(&v, bytes, 8);
+                rc = sqlite3_bind_double(stmt, i, v);
+            } else if (form[0] == shDbFormText) {
+                rc = sqlite3_bind_text64(stmt, i, reinterpret_cast<const char*>(bytes), n, SQLITE_TRANSIENT, SQLITE_UTF8);
+            } else if (form[0] == shDbFormBlob) {
+                rc = sqlite3_bind_blob64(stmt, i, bytes, n, SQLITE_TRANSIENT);
+            } else {
+                return fail("unknown database form.");
+            }
+            break;
+        }
         default:
             return fail("unknown DB type code.");
         }

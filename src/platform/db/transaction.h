@@ -68,6 +68,25 @@ enum : int32_t {
 // Second type code: the text holds the hexadecimal digits of binary data.
 constexpr int32_t shDbSecondBinaryHex = -3;
 
+// A value in its database form (below), bound exactly as the database gave
+// it: data holds the form's kind byte followed by its bytes; length is the
+// number of bytes after the kind byte.
+constexpr int32_t shDbTypeDatabaseForm = 30;
+
+// Database forms. A fetched value converted into its binding does not always
+// stand for the stored value exactly: a date-time written in another ISO
+// form, a REAL read into a 4-byte real, a number past double precision, a
+// number kept as text. Bound again, the converted value would not find the
+// row it came from. For such values the fetch also hands out the value as the
+// database holds it, so that the row can be found by exactly that value.
+enum : uint8_t {
+    shDbFormNone = 0,
+    shDbFormInteger = 1,  // 8-byte signed integer, machine order
+    shDbFormReal = 2,     // 8-byte double, machine order
+    shDbFormText = 3,     // UTF-8 text as stored (PostgreSQL: the server's text form)
+    shDbFormBlob = 4,     // bytes
+};
+
 // Data kinds of result-column descriptions (the database's own kinds; the
 // engine pairs them with its column types).
 enum : int32_t {
@@ -199,6 +218,13 @@ struct shResultColumn {
     uint8_t* block;
     void* value;            // block + indicatorSize
     uint8_t engineBlock;    // the engine owns block (its size stays fixed)
+    // After a fetch: the value's database form when the converted value does
+    // not stand for it exactly (formKind shDbFormNone otherwise). The bytes
+    // are the layer's and stay valid until the next fetch.
+    uint8_t formKind;
+    int32_t formLength;
+    int32_t formCapacity;
+    uint8_t* form;
     // Description (the layer fills it at describe).
     int32_t number;         // 1-based position in the result
     int32_t dataKind;       // shDbKind...
@@ -243,8 +269,10 @@ struct ProcedureArgRecord {
 // cursor batch holds, default 2000).
 // dbParm is the connect-option text: "Key=Value" items separated by "," or
 // ";" (keys without case): Create=yes|no (make the file when missing;
-// default no), ReadOnly=yes|no, BusyTimeout=milliseconds (default 2000),
-// CommitOnDisconnect=yes|no. Unknown keys are errors.
+// default no), ReadOnly=yes|no, BusyTimeout=milliseconds (how long a
+// statement waits for another connection's lock; default the settings'
+// [Database] SQLiteBusyTimeout, else 5000), CommitOnDisconnect=yes|no.
+// Unknown keys are errors.
 // The record's blocks live in pool (a private pool when null).
 // Answers 1 when a record came back in *out (check its status), 0 when out
 // is null or memory is exhausted.
