@@ -668,6 +668,8 @@ int DeleteRowFromBuffer(TableData* table, int32_t row, int code) {
     }
     LXInstance* instance = buffer->instance;
     ItemSlot* block = buffer->rows[row - 1];
+    // A deleted row is a change the report has not handed out yet.
+    NoteRowStateChange(ItemOwnerTable(instance), block);
     if (!RowIsNew(block) && table->updateTable != nullptr) {
         if (table->deleteBuffer == nullptr) {
             table->deleteBuffer = NewDeleteBuffer(instance, table);

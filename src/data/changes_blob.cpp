@@ -724,7 +724,11 @@ int32_t SetChanges(LXInstance* instance, const uint8_t* data, int32_t length) {
     WireChanges changes;
     int32_t result = ChangeReader(&iter, table).Read(&changes);
     std::vector<RowStateRecord> states;
-    if (result == changesOk && !PlanRowStates(instance, reportWasEmpty, &changes.states, &states)) {
+    // A report that never handed its changes out counts none; rows it
+    // changed are changes not yet taken all the same.
+    bool untaken = table->rowStates == nullptr &&
+                   ChangedRows(table, bufferPrimary) + ChangedRows(table, bufferDelete) + ChangedRows(table, bufferFilter) > 0;
+    if (result == changesOk && (untaken || !PlanRowStates(instance, reportWasEmpty, &changes.states, &states))) {
         result = changesRowStates;
     }
     blob->Release();

@@ -6,6 +6,7 @@
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
 #include "data/item_store.h"
+#include "data/row_states.h"
 #include "data/share_data.h"
 #include "data/share_rows.h"
 #include "data/table_data.h"
@@ -111,6 +112,7 @@ int32_t AppendInitialRow(LXInstance* instance, int code) {
         if (void* value = InitialItemValue(instance, c)) StoreItem(instance, mode, row, c, value);
     }
     RowMarkNew(row);
+    NoteRowStateChange(table, row);
     SetTableFlag(table, tableFlagRowsChanged, true);
     ++table->dataGeneration;
     return index;

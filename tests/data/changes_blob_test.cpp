@@ -1,6 +1,7 @@
 // The changes blob between two reports over one SQLite table: what it
 // carries, a round trip that leaves the receiver with the sender's rows,
 // states and originals, and damaged blobs refused with nothing applied.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "data/items.h"
 #include "data/mi_blob.h"
 #include "data/row_delete.h"
+#include "data/row_insert.h"
 #include "data/row_moves.h"
 #include "data/update.h"
 #include "data/row_states.h"
@@ -291,6 +293,41 @@ TEST_F(ChangesBlobTest, ChangesNotYetTakenRefuseAForeignBlob) {
     // Written out, the same blob is taken.
     Changes(receiver);
     EXPECT_EQ(SetChanges(receiver, blob.data(), int32_t(blob.size())), changesOk);
+}
+
+// A report with changes of its own that it never handed out (no table of
+// row states yet), or a delete or insert made after it handed them out,
+// refuses a blob: nothing is appended over its own rows and no local edit
+// is overwritten.
+TEST_F(ChangesBlobTest, LocalChangesNotHandedOutRefuseABlob) {
+    ChangeSender();
+    Bytes blob = Changes(sender);
+    ASSERT_FALSE(blob.empty());
+    struct Case {
+        const char* name;
+        bool handedOutFirst;
+        std::function<void(LXInstance*)> change;
+    } cases[] = {
+        {"item change", false, [](LXInstance* r) { ASSERT_EQ(SetItemString(r, 0, 1, 2, u"mine"), 0); }},
+        {"delete", false, [](LXInstance* r) { ASSERT_EQ(DeleteRowAt(r, 2, 0), 1); }},
+        {"insert", false, [](LXInstance* r) { ASSERT_EQ(InsertRowWorker(r, 0, 0), 5); }},
+        {"delete after handing out", true, [](LXInstance* r) { ASSERT_EQ(DeleteRowAt(r, 3, 0), 1); }},
+        {"insert after handing out", true, [](LXInstance* r) { ASSERT_EQ(InsertRowWorker(r, 0, 0), 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LXInstance* viewer = RetrievedReport(kSource, &host, db, 4);
+        ASSERT_NE(viewer, nullptr);
+        if (c.handedOutFirst) {
+            ASSERT_EQ(SetItemString(viewer, 0, 4, 2, u"dee"), 0);
+            ASSERT_FALSE(Changes(viewer).empty());
+        }
+        c.change(viewer);
+        std::vector<std::string> state = RowState(viewer);
+        EXPECT_EQ(SetChanges(viewer, blob.data(), int32_t(blob.size())), changesRowStates);
+        EXPECT_EQ(RowState(viewer), state);
+        lxDestroyInstance(viewer);
+    }
 }
 
 // Offsets into a blob of the test report: the slot count, the first column
