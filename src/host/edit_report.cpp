@@ -92,11 +92,13 @@ std::string ParseScript(const char* script, size_t length, std::vector<ScriptLin
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
+        std::string where = "script line " + std::to_string(number) + ": ";
+        // A value would end at the NUL; nothing of such a script runs.
+        if (line.find('\0') != std::string_view::npos) return where + "holds a NUL character";
         std::string_view verb;
         std::string_view args;
         if (!SplitScriptLine(line, &verb, &args)) continue;
         const EditVerb* v = FindEditVerb(verb);
-        std::string where = "script line " + std::to_string(number) + ": ";
         if (v == nullptr) return where + "unknown command '" + std::string(verb) + "'";
         std::string wrong = v->check(args);
         if (!wrong.empty()) return where + std::string(verb) + " " + wrong;

@@ -106,32 +106,11 @@ std::string CheckInsert(std::string_view args) {
     }
 }
 
-void RunInsertValues(EditSession& s, std::string_view args);
-
-// insert: a new empty row at the end (stored by the next update once set).
-void RunInsert(EditSession& s, std::string_view args) {
-    if (!args.empty()) {
-        RunInsertValues(s, args);
-        return;
-    }
-    TableData* table = s.instance->tableData;
-    LXDataBuffer* b = table->primaryBuffer;
-    int32_t row = b->rowCount;
-    if (table->slotCount < 2 || b->PutItem(row, 1, nullptr) == 0) {
-        s.Print("insert: failed: out of memory");
-        s.failed = true;
-        return;
-    }
-    SetRowStatusBit(table, b->rows[row], rowStatusNew, true);
-    ++table->dataGeneration;
-    s.Print("insert: row " + std::to_string(row + 1));
-}
-
-// insert with values: a new row at the end with the columns' initial
+// insert [COLUMN=VALUE...]: a new row at the end with the columns' initial
 // values, then the given items entered in order. Every column is looked up
 // first; a refused value takes the row out again.
-void RunInsertValues(EditSession& s, std::string_view args) {
-    std::string line = "insert " + Text(args);
+void RunInsert(EditSession& s, std::string_view args) {
+    std::string line = args.empty() ? std::string("insert") : "insert " + Text(args);
     std::vector<std::pair<int, std::string_view>> items;
     for (std::string_view rest = args, pair = TakeWord(&rest); !pair.empty(); pair = TakeWord(&rest)) {
         size_t eq = pair.find('=');
