@@ -4,6 +4,10 @@
 #include "update_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "data/db_context.h"
 #include "data/retrieve.h"
@@ -11,6 +15,7 @@
 #include "data/update.h"
 #include "core/msgtext.h"
 #include "platform/db/transaction.h"
+#include "platform/shr/settings.h"
 
 namespace {
 
@@ -286,6 +291,104 @@ TEST_F(UpdateTest, PreviewTellsTheRowAndBufferOfItsStatement) {
     EXPECT_EQ(GetSqlPreviewBuffer(report), -5);
     EXPECT_EQ(SetSqlPreviewEntry(report, u"SELECT 1"), -5);
     EXPECT_EQ(GetSqlPreview(report), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Points the settings at an ini text for the time of a test.
+class SettingsFile {
+public:
+    SettingsFile(const std::string& path, const std::string& text) {
+        const char* old = std::getenv("LORVANTINE_INI");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        std::ofstream(path, std::ios::binary) << text;
+        setenv("LORVANTINE_INI", path.c_str(), 1);
+        shSettingsReload();
+    }
+    ~SettingsFile() {
+        if (hadOld_) setenv("LORVANTINE_INI", old_.c_str(), 1);
+        else unsetenv("LORVANTINE_INI");
+        shSettingsReload();
+    }
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+// Another connection holds a lock on the file for a while: a write lock
+// (its own unit of work that wrote), or a read lock that keeps the update
+// from committing.
+class LockHolder {
+public:
+    LockHolder(shTransaction* t, bool write, int milliseconds) : t_(t) {
+        shDbBeginWork(t);
+        const char16_t* sql = write ? u"UPDATE t SET code = 'held' WHERE id = 3" : u"SELECT count(*) FROM t";
+        shDbPrepare(t, sql, 1);
+        shDbExecute(t, 0, sql);
+        shDbCloseCursor(t);
+        thread_ = std::thread([t, milliseconds] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            shDbRollback(t);
+        });
+    }
+    ~LockHolder() { thread_.join(); }
+
+private:
+    shTransaction* t_;
+    std::thread thread_;
+};
+
+// A lock held a little longer than the old fixed wait: the update waits for
+// it (a few seconds by default) and goes through.
+TEST_F(UpdateTest, UpdateWaitsForAShortLockOfAnotherConnection) {
+    Open(u" update=\"t\" updatewhere=1)\n");
+    UseOwnConnection();
+    host.noUserPrompts = 1;
+    Set(1, 2, u"Ann");
+    shTransaction* other = Connect(u"update.db", u"");
+    ASSERT_EQ(other->status, 0) << Error(other);
+    {
+        LockHolder lock(other, true, 2500);
+        EXPECT_EQ(UpdateEntry(report, 0, 0), 0);
+    }
+    EXPECT_EQ(DatabaseRows()[0], "1|Ann|12.5|2024-02-29|2024-02-29 10:30:00|1234.5|A");
+}
+
+// When the wait the settings allow runs out, the update fails with the
+// database's "locked" message and nothing of it stays in the database; the
+// report keeps its changes for another try.
+TEST_F(UpdateTest, ALockLongerThanTheSettingsWaitRollsTheUpdateBack) {
+    SettingsFile settings(text16::ToUtf8(Path(u"lv.ini")), "[Database]\nSQLiteBusyTimeout=100\n");
+    Open(u" update=\"t\" updatewhere=1)\n");
+    UseOwnConnection();
+    host.noUserPrompts = 1;
+    Listen({evDbError});
+    Set(1, 2, u"Ann");
+    Set(3, 2, u"Cyd");
+    std::vector<std::string> before = DatabaseRows();
+    shTransaction* other = Connect(u"update.db", u"");
+    ASSERT_EQ(other->status, 0) << Error(other);
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "write lock" : "read lock");
+        hostEvents.events.clear();
+        {
+            LockHolder lock(other, write, 600);
+            EXPECT_EQ(UpdateEntry(report, 0, 0), -1);
+        }
+        ASSERT_EQ(hostEvents.Of(evDbError).size(), 1u);
+        EXPECT_NE(hostEvents.Of(evDbError)[0].text2.find("locked"), std::string::npos)
+            << hostEvents.Of(evDbError)[0].text2;
+        EXPECT_EQ(DatabaseRows(), before);
+        EXPECT_EQ(GetRowStatus(report, bufferPrimary, 1), 1);
+        EXPECT_EQ(GetRowStatus(report, bufferPrimary, 3), 1);
+    }
+    // Once the lock is gone the same changes go through.
+    EXPECT_EQ(UpdateEntry(report, 0, 0), 0);
+    EXPECT_EQ(DatabaseRows()[2], "3|Cyd|-4.0|1999-12-31|1999-12-31 23:59:59|0.05|C");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // cursor contexts over SQLite; PostgreSQL records go to pg_connection.cpp.
 #include "platform/db/pg_internal.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 
 #include <new>
@@ -11,6 +12,9 @@
 using namespace lvdb;
 
 namespace {
+
+constexpr long kDefaultBusyTimeoutMs = 5000;
+constexpr long kMaxBusyTimeoutMs = 3600000;
 
 std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
@@ -31,7 +35,7 @@ bool ParseOptions(shTransaction* t, std::u16string_view text) {
         } else if (text16::EqualNoCase(key, u"BusyTimeout")) {
             size_t used = 0;
             long long ms = text16::ToLong(value, &used);
-            if (value.empty() || used != value.size() || ms < 0 || ms > 3600000) return 0;
+            if (value.empty() || used != value.size() || ms < 0 || ms > kMaxBusyTimeoutMs) return 0;
             s->busyTimeoutMs = int(ms);
         } else {
             return -1;
@@ -200,6 +204,11 @@ int shDbCreate(shPool* pool, const char16_t* dbms, const char16_t* server, const
         t->state->createFailed = true;
         return 1;
     }
+    // How long a statement waits for another connection's lock before it
+    // fails with "database is locked": the settings' value unless the
+    // connect options name one.
+    long wait = shProfileInt(u"Database", u"SQLiteBusyTimeout", kDefaultBusyTimeoutMs);
+    t->state->busyTimeoutMs = int(wait < 0 ? 0 : wait > kMaxBusyTimeoutMs ? kMaxBusyTimeoutMs : wait);
     if (!ParseOptions(t, View(dbParm))) t->state->createFailed = true;
     return 1;
 }
