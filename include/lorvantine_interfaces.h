@@ -71,6 +71,24 @@ typedef struct lvSelectArgumentList {
     const lvSelectArgument* items;
 } lvSelectArgumentList;
 
+/* An import request (the ImportFile slot, and lParam of the report window's
+ * message 1328): the file (null: the user picks it in the import open
+ * dialog); the kind flags 0x0100 tab-separated text, 0x0800 CSV, 0x0200
+ * dBASE, 0x0400 XML, with 0x0008 to add the kind's extension to a name
+ * without ".", or 0x0004 alone to take the kind from the file's extension
+ * (.txt and .tsv tab-separated, .csv, .dbf, .xml); the first and last record
+ * (1-based; last 0: to the end); the first and last field of a record (last
+ * 0: to its end); the report column that takes the first field. */
+typedef struct lvImportRequest {
+    const char16_t* fileName;
+    uint16_t flags;
+    int32_t startRow;
+    int32_t endRow;
+    int16_t startColumn;
+    int16_t endColumn;
+    int16_t firstColumn;
+} lvImportRequest;
+
 /* ---- Semantic interface: the report control's script methods. ---- */
 typedef struct lvSemanticFunctions lvSemanticFunctions;
 typedef struct lvSemanticFunctionsSlots {

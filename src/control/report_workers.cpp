@@ -13,6 +13,7 @@
 #include "data/edit_text.h"
 #include "data/entry.h"
 #include "data/filter_dialog.h"
+#include "data/import_choose.h"
 #include "data/item_edit.h"
 #include "data/modified_rows.h"
 #include "data/notify.h"
@@ -266,8 +267,11 @@ int ReportWorkers::GetFilteredCount(LXInstance* instance) {
 int ReportWorkers::GetModifiedCount(LXInstance* instance) {
     return ModifiedCountEntry(instance);
 }
-int ReportWorkers::ImportFile(LXInstance*, WPARAM, LPARAM) {
-    return kNotAvailable;
+// lParam is the host's import request (null: the user picks the file).
+int ReportWorkers::ImportFile(LXInstance* instance, WPARAM, LPARAM lParam) {
+    std::optional<ImportRequest> request = RequestOfHost(reinterpret_cast<const HostImportRequest*>(lParam));
+    int32_t badRow = 0;
+    return ImportFileEntry(instance, request ? &*request : nullptr, &badRow);
 }
 // The column and the order come as 16-bit values.
 int ReportWorkers::SetTabOrder(LXInstance* instance, WPARAM wParam, LPARAM lParam) {

@@ -23,6 +23,7 @@
 #include "data/select_text.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
+#include "data/import_choose.h"
 #include "data/text_import.h"
 #include "data/update.h"
 #include "definition/web_settings.h"
@@ -255,7 +256,7 @@ int GroupCalcEntry(LXInstance* instance) {
 int ImportFileEntry(LXInstance* instance, const ImportRequest* request, int32_t* badRow) {
     return RunEntry(DataEntry::importFile, instance, [&](LXInstance* target) {
         int32_t bad = 0;
-        int result = request != nullptr ? ImportFileDispatch(target, *request, &bad) : 0;
+        int result = ImportFileOrChoose(target, request, &bad);
         if (badRow != nullptr) *badRow = bad;
         return result;
     });

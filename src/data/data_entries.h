@@ -103,8 +103,9 @@ int SetSortEntry(LXInstance* instance, const char16_t* text);
 int SortEntry(LXInstance* instance);
 // 0 (also for a report without groups), -5 without a report.
 int GroupCalcEntry(LXInstance* instance);
-// request null: the open dialog would ask (none here: 0, nothing imported).
-// The rows imported or the reader's code; -13 crosstab, -14 no report.
+// request null: the user picks the file in the import open dialog (0 when
+// cancelled). The rows imported or the reader's code; -13 crosstab, -14 no
+// report.
 int ImportFileEntry(LXInstance* instance, const ImportRequest* request, int32_t* badRow);
 int SetDataArrayEntry(LXInstance* instance, const void* array);
 int SaveAsEntry(LXInstance* instance, void* request);

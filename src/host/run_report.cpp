@@ -183,9 +183,9 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         ImportRequest request{text16::FromUtf8(extras.importFile), importChooseByExtension};
         int imported = ImportFileDispatch(instance, request, &badRow);
         if (imported < 0) {
-            std::string why = imported == importBadExtension ? "the import file is no .txt or .csv file"
+            std::string why = imported == importBadExtension ? "the import file is no .txt, .tsv or .csv file"
                               : imported == importCannotOpen ? "the import file cannot be read"
-                                                             : "the import file's row " + std::to_string(badRow) +
+                                                             : "the import file's line " + std::to_string(badRow) +
                                                                    " does not fit the report's columns";
             CopyOut(why, message, capacity);
             return 1;

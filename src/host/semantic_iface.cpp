@@ -2,6 +2,7 @@
 // each, over the report's entries. Slots whose operation this build does not
 // carry store LV_NOT_AVAILABLE.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -21,6 +22,7 @@
 #include "data/item_store.h"
 #include "data/filter_dialog.h"
 #include "data/full_state.h"
+#include "data/import_choose.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"
 #include "data/item_activate.h"
@@ -519,8 +521,18 @@ int32_t GetValue(Self* s, LXInstance* r, int32_t column, int32_t index, char16_t
                  int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return GetCodeTableValue(x, column, text, capacity, index); });
 }
+// request: the host's import request (lvImportRequest; null: the user picks
+// the file), which the data layer reads by its own record of the same layout.
+static_assert(sizeof(lvImportRequest) == sizeof(HostImportRequest) &&
+                  offsetof(lvImportRequest, startRow) == offsetof(HostImportRequest, startRow) &&
+                  offsetof(lvImportRequest, firstColumn) == offsetof(HostImportRequest, firstColumn),
+              "the host's import request and the engine's read of it differ");
 int32_t ImportFile(Self* s, LXInstance* r, intptr_t first, intptr_t request, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_IMPORTFILE, uintptr_t(first), request}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_IMPORTFILE, uintptr_t(first), request}, [&](LXInstance* x) {
+        std::optional<ImportRequest> wanted = RequestOfHost(reinterpret_cast<const HostImportRequest*>(request));
+        int32_t badRow = 0;
+        return ImportFileEntry(x, wanted ? &*wanted : nullptr, &badRow);
+    });
 }
 int32_t InsertRow(Self* s, LXInstance* r, int32_t row, int32_t, int32_t* out) {
     return FrameRt(s, r, out, {LXM_INSERTROW, 0, intptr_t(row)}, [&](LXInstance* x) {

@@ -74,6 +74,9 @@ const shMessageEntry lxStringTable[] = {
     {158, u"Lorvantine Error"},
     {159, u"Filter is OK."},
     {160, u"Lorvantine"},
+    // The import open dialog: its title and its file types (tab-separated).
+    {161, u"Select Import File"},
+    {164, u"Tab-separated file(.txt)\t*.txt\tCSV(.csv)\t*.csv\tDbase II & III(.dbf)\t*.dbf\tXML(.xml)\t*.xml\t"},
     {165, u"Expression is OK."},
     {166, u"NULL expression is not valid."},
     // Crosstab calculation: warnings and status texts.

@@ -4,6 +4,9 @@
 // message is being handled.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "control_fixture.h"
 #include "control/scroll_manager.h"
 #include "data/buffer.h"
@@ -13,6 +16,9 @@
 #include "core/instance_registry.h"
 #include "core/recovery.h"
 #include "platform/shr/clock.h"
+#include "platform/shr/text16.h"
+#include "platform/win/dialog.h"
+#include "lorvantine_interfaces.h"
 
 namespace {
 
@@ -400,6 +406,32 @@ TEST_F(ReportWindowTest, BuiltInOperationsAnswerFromTheReportsRows) {
     EXPECT_EQ(Send(LXM_GETEDITWINDOW), 0);
     EXPECT_EQ(Send(LXM_SETSORT, 0, 0), -1);  // the sort dialog
     EXPECT_EQ(Send(LXM_GETBORDERSTYLE, 1), -2);
+}
+
+// The import message reads the host's request, or, without a file name,
+// the file the user picks in the open dialog.
+TEST_F(ReportWindowTest, ImportFileMessageImportsTheNamedOrThePickedFile) {
+    SetReportWorkers(nullptr);
+    std::string path = ::testing::TempDir() + "lv_import_message.tsv";
+    std::ofstream(path, std::ios::binary) << "a\n7\n\n8\n";
+    std::u16string file = text16::FromUtf8(path);
+    ASSERT_NE(Create(0), nullptr);
+    lvImportRequest request{file.c_str(), 0x0004, 1, 0, 1, 0, 1};
+    EXPECT_EQ(Send(LXM_IMPORTFILE, 0, reinterpret_cast<LPARAM>(&request)), 2);  // header and blank line skipped
+    EXPECT_EQ(Send(LXM_ROWCOUNT), 2);
+    lvResetUi();
+    lvScriptOpenFile(file);
+    EXPECT_EQ(Send(LXM_IMPORTFILE, 0, 0), 2);
+    ASSERT_FALSE(lvUiEvents().empty());
+    EXPECT_EQ(lvUiEvents().back().kind, lvUiEvent::FileDialogShown);
+    EXPECT_EQ(lvUiEvents().back().text, u"Select Import File");
+    lvScriptOpenFile(u"");  // cancelled
+    request.fileName = nullptr;
+    EXPECT_EQ(Send(LXM_IMPORTFILE, 0, reinterpret_cast<LPARAM>(&request)), 0);
+    EXPECT_EQ(Send(LXM_ROWCOUNT), 4);
+    EXPECT_EQ(Send(LXM_MODIFIEDCOUNT), 4);  // imported rows are new rows to insert
+    lvResetUi();
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <string>
 
+#include "data/row_moves.h"
 #include "data/runtime.h"
 #include "data/text_import.h"
 #include "data_fixture.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -80,17 +82,66 @@ TEST_F(TextImportTest, ABadRowImportsNothing) {
     }
 }
 
+// Blank lines make no rows; a first line naming the columns is a header;
+// the request's ranges pick records and fields; an empty field keeps the
+// column's initial value; a bad row is named by its line.
+TEST_F(TextImportTest, BlankLinesHeadersRangesAndInitialValues) {
+    TableData* table = Table(report);
+    table->columns[1].name = shPoolStrDup(report->pool, u"id");
+    table->columns[2].dbName = shPoolStrDup(report->pool, u"t.label");
+    table->columns[2].initial = shPoolStrDup(report->pool, u"none");
+    struct Case {
+        const char* text;
+        ImportRequest ranges;
+        int result;
+        const char* rows;  // id|label per row; for a refusal, the bad line
+    } cases[] = {
+        {"1,a\n\n2,b\r\n   \r\n3,c\n\n", {}, 3, "1|a 2|b 3|c"},
+        {"ID,Label\n1,a\n", {}, 1, "1|a"},
+        {"id,t.label\n1,a\n", {}, 1, "1|a"},
+        {"id,name\n1,a\n", {}, importBadValue, "1"},
+        {"1,\n2\n", {}, 2, "1|none 2|none"},
+        {"\n\n1,a\n\nx,b\n", {}, importBadValue, "5"},
+        {"1,a\n2,b\n3,c\n4,d\n", {u"", 0, 2, 3}, 2, "2|b 3|c"},
+        {"0,1,a,z\n0,2,b,z\n", {u"", 0, 1, 0, 2, 3}, 2, "1|a 2|b"},
+        {"a\nb\n", {u"", 0, 1, 0, 1, 0, 2}, 2, "<null>|a <null>|b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DiscardRowRange(report, 1, GetRowCount(table, bufferPrimary), bufferPrimary);
+        int32_t bad = 0;
+        ASSERT_EQ(ImportDelimitedText(report, c.text, ',', &bad, c.ranges), c.result);
+        if (c.result < 0) {
+            EXPECT_EQ(std::to_string(bad), c.rows);
+            EXPECT_EQ(GetRowCount(table, bufferPrimary), 0);
+            continue;
+        }
+        LXDataBuffer* b = table->primaryBuffer;
+        std::string rows;
+        for (int32_t r = 0; r < b->rowCount; ++r) {
+            std::string id = b->rows[r][1] == 0 ? "<null>" : std::to_string(ItemLong(b, r, 1));
+            rows += (r ? " " : "") + id + "|" + text16::ToUtf8(ItemText(b, r, 2));
+            EXPECT_EQ(RowHeaderOf(b->rows[r])->status & (rowStatusNew | rowStatusModified),
+                      rowStatusNew | rowStatusModified);
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST_F(TextImportTest, DispatchByKindAndExtension) {
     std::string dir = ::testing::TempDir();
     std::string csv = dir + "/lv_import_rows.CSV";
     std::ofstream(csv, std::ios::binary) << "1,a\n";
     std::string txt = dir + "/lv_import_rows.txt";
     std::ofstream(txt, std::ios::binary) << "2\tb\n3\tc\n";
+    std::string tsv = dir + "/lv_import_rows.Tsv";
+    std::ofstream(tsv, std::ios::binary) << "4\td\n";
     int32_t bad = 0;
     EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(csv), importChooseByExtension}, &bad), 1);
     std::string noDot = txt.substr(0, txt.size() - 4);
     EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(noDot), importTabText | importAddExtension}, &bad), 2);
     EXPECT_EQ(Table(report)->primaryBuffer->rowCount, 3);
+    EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(tsv), importChooseByExtension}, &bad), 1);
     EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(noDot), importChooseByExtension}, &bad),
               importBadExtension);
     EXPECT_EQ(ImportFileDispatch(report, {u"x.dbf", importDbase}, &bad), importUnknownKind);
@@ -98,6 +149,7 @@ TEST_F(TextImportTest, DispatchByKindAndExtension) {
               importCannotOpen);
     std::remove(csv.c_str());
     std::remove(txt.c_str());
+    std::remove(tsv.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The semantic interface: the factory and the frame, each slot's result
 // without a report, the rich-text redirection table, and the slots over a
 // retrieved report.
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "styles/tree.h"
 #include "definition/lorvantine.h"
 #include "platform/shr/text16.h"
+#include "platform/win/dialog.h"
 
 namespace {
 
@@ -488,10 +491,38 @@ TEST_F(SemanticTest, SelectTextAndDetailHeightSlots) {
     EXPECT_EQ(out, -1);
 }
 
+TEST_F(SemanticTest, ImportFileSlotImportsTheRequestOrThePickedFile) {
+    std::string path = ::testing::TempDir() + "lv_import_slot.csv";
+    std::ofstream(path, std::ios::binary) << "id,name\n9,imported\n";
+    std::u16string file = text16::FromUtf8(path);
+    int32_t rows = 0;
+    ASSERT_EQ(S().GetRowCount(sem, report, &rows), 1);
+    lvImportRequest request{file.c_str(), 0x0004, 1, 0, 1, 0, 1};
+    int32_t out = 0;
+    EXPECT_EQ(S().ImportFile(sem, report, 0, reinterpret_cast<intptr_t>(&request), &out), 1);
+    EXPECT_EQ(out, 1);
+    // Without a request the user picks the file (never while the host says
+    // no prompts); a cancelled dialog imports nothing.
+    lvResetUi();
+    lvScriptOpenFile(file);
+    EXPECT_EQ(S().ImportFile(sem, report, 0, 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_TRUE(lvUiEvents().empty());
+    host.noUserPrompts = 0;
+    report->SetFlag3(lxFlag3NoUserPrompts, false);
+    EXPECT_EQ(S().ImportFile(sem, report, 0, 0, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(S().ImportFile(sem, report, 0, 0, &out), 1);
+    EXPECT_EQ(out, 0);
+    int32_t after = 0;
+    ASSERT_EQ(S().GetRowCount(sem, report, &after), 1);
+    EXPECT_EQ(after, rows + 2);
+    lvResetUi();
+    std::remove(path.c_str());
+}
+
 TEST_F(SemanticTest, UnbuiltOperationsSayNotAvailableAndTreeSlotsNeedATree) {
     int32_t out = 0;
-    EXPECT_EQ(S().ImportFile(sem, report, 0, 0, &out), 1);
-    EXPECT_EQ(out, LV_NOT_AVAILABLE);
     EXPECT_EQ(S().Expand(sem, report, 1, 1, &out), 1);
     EXPECT_EQ(out, -16);
     int32_t expanded = 9;

@@ -21,8 +21,11 @@ constexpr int kBaseX = 6, kBaseY = 13;
 struct Scripted final : lvUiHandler {
     std::deque<int> boxes;
     std::deque<lvDialogScript> dialogs;
+    std::deque<std::u16string> files;
     int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override;
     void RunDialog(HWND dialog, uintptr_t templateId) override;
+    bool ChooseOpenFile(HWND owner, const std::u16string& title, const std::u16string& filter,
+                        std::u16string* path) override;
 };
 
 struct UiState {
@@ -60,6 +63,14 @@ int Scripted::MessageBox(HWND, LPCWSTR, LPCWSTR, UINT type) {
     boxes.pop_front();
     if (!U().events.empty()) U().events.back().scripted = true;
     return a;
+}
+
+bool Scripted::ChooseOpenFile(HWND, const std::u16string&, const std::u16string&, std::u16string* path) {
+    if (files.empty()) return false;
+    *path = files.front();
+    files.pop_front();
+    if (!U().events.empty()) U().events.back().scripted = true;
+    return !path->empty();
 }
 
 void Command(HWND dialog, int id) {
@@ -303,6 +314,30 @@ BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data) {
     return answer;
 }
 
+// ---- The open-file dialog ---------------------------------------------------------
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
+    if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) return FALSE;
+    HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
+    std::u16string title = ofn->lpstrTitle ? ofn->lpstrTitle : u"Open";
+    std::u16string filter;
+    for (const char16_t* p = ofn->lpstrFilter; p != nullptr && *p != 0; p += text16::Length(p) + 1) {
+        filter += p;
+        filter += u'\t';
+    }
+    U().events.push_back(lvUiEvent{lvUiEvent::FileDialogShown, owner, title, filter, 0, 0, IDCANCEL, false});
+    size_t index = U().events.size() - 1;
+    std::u16string path;
+    bool chosen = Handler()->ChooseOpenFile(owner, title, filter, &path) && !path.empty() &&
+                  path.size() < ofn->nMaxFile;
+    if (chosen) {
+        std::copy(path.begin(), path.end(), ofn->lpstrFile);
+        ofn->lpstrFile[path.size()] = 0;
+    }
+    if (index < U().events.size()) U().events[index].answer = chosen ? IDOK : IDCANCEL;
+    return chosen ? TRUE : FALSE;
+}
+
 // ---- Dialogs ----------------------------------------------------------------------
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,
@@ -498,10 +533,12 @@ lvUiHandler* lvSetUiHandler(lvUiHandler* handler) {
 
 void lvScriptMessageBox(int answer) { U().scripted.boxes.push_back(answer); }
 void lvScriptDialog(const lvDialogScript& script) { U().scripted.dialogs.push_back(script); }
+void lvScriptOpenFile(const std::u16string& path) { U().scripted.files.push_back(path); }
 const std::vector<lvUiEvent>& lvUiEvents() { return U().events; }
 
 void lvResetUi() {
     U().events.clear();
     U().scripted.boxes.clear();
     U().scripted.dialogs.clear();
+    U().scripted.files.clear();
 }

@@ -55,6 +55,25 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 enum : UINT { HELP_CONTEXT = 0x0001, HELP_CONTENTS = 0x0003, HELP_KEY = 0x0101 };
 BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data);
 
+// ---- The open-file dialog -------------------------------------------------------
+
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004, OFN_SHOWHELP = 0x00000010, OFN_ENABLEHOOK = 0x00000020,
+                OFN_PATHMUSTEXIST = 0x00000800, OFN_FILEMUSTEXIST = 0x00001000;
+struct OPENFILENAMEW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    LPCWSTR lpstrFilter;      // pairs of description and pattern, each ending in NUL, then a NUL
+    DWORD nFilterIndex;       // 1-based pair chosen
+    LPWSTR lpstrFile;         // in: the initial name; out: the chosen path
+    DWORD nMaxFile;           // characters of lpstrFile, NUL included
+    LPCWSTR lpstrInitialDir;
+    LPCWSTR lpstrTitle;
+    DWORD Flags;
+};
+// Asks the UI handler for a file to open; TRUE with the path in lpstrFile,
+// FALSE when the user cancelled (or the path does not fit nMaxFile).
+BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
+
 // ---- Templates -----------------------------------------------------------------
 
 struct lvDialogItem {
@@ -99,6 +118,11 @@ public:
     virtual void RunDialog(HWND dialog, uintptr_t templateId) = 0;
     // Opens help; FALSE when there is no help engine.
     virtual BOOL Help(HWND, LPCWSTR, UINT, ULONG_PTR) { return FALSE; }
+    // Chooses a file to open: true with the path, false for cancel (the
+    // default: a handler without file dialogs cancels).
+    virtual bool ChooseOpenFile(HWND, const std::u16string&, const std::u16string&, std::u16string*) {
+        return false;
+    }
 };
 // Installs a handler (null restores the scripted headless one); returns the
 // previous one.
@@ -118,6 +142,9 @@ struct lvDialogScript {
 };
 // Queues the script of the next modal dialog.
 void lvScriptDialog(const lvDialogScript& script);
+// Queues the answer of the next open-file dialog: the path chosen, or an
+// empty text for cancel. With nothing queued the dialog is cancelled.
+void lvScriptOpenFile(const std::u16string& path);
 // What a script's action does as the user would: pressing a button sends
 // the dialog WM_COMMAND BN_CLICKED; choosing an item of a list box selects
 // it and, for a list box with LBS_NOTIFY, sends the dialog WM_COMMAND
@@ -126,10 +153,10 @@ void lvScriptDialog(const lvDialogScript& script);
 bool lvPressButton(HWND dialog, int id);
 bool lvChooseListItem(HWND dialog, int id, int index);
 struct lvUiEvent {
-    enum Kind { MessageBoxShown, DialogShown, HelpRequested } kind;
+    enum Kind { MessageBoxShown, DialogShown, HelpRequested, FileDialogShown } kind;
     HWND owner;
-    std::u16string text;     // message-box text, dialog title, or help file
-    std::u16string caption;  // message-box caption, or the help keyword
+    std::u16string text;     // message-box text, dialog title, help file, or file dialog title
+    std::u16string caption;  // message-box caption, the help keyword, or the file dialog's types
     UINT type;               // message-box type, or the help command
     uintptr_t templateId;    // or the help context id
     INT_PTR answer;          // what the call returned
