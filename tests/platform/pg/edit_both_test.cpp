@@ -124,15 +124,10 @@ TEST_F(EditBoth, RowChangedUnderneath) {
     for (const std::string& db : {SqliteDb(), PgDb()}) {
         SCOPED_TRACE(db.substr(0, db.find(':')));
         shTransaction* direct = db.starts_with("sqlite") ? sqlite : postgres;
-        std::u16string source = text16::FromUtf8(kReport);
-        char16_t error[256] = {};
         LXHostContext host{};
         host.noUserPrompts = 1;
-        LXInstance* report = lxCompile(source.c_str(), error, &host, 0);
-        ASSERT_NE(report, nullptr) << text16::ToUtf8(error);
-        ASSERT_NE(RunWindowlessSetup(report), 0);
-        std::string why;
-        ASSERT_TRUE(SetRunDatabase(report, db.c_str(), false, &why)) << why;
+        LXInstance* report = ReportOnDatabase(kReport, db, &host);
+        ASSERT_NE(report, nullptr);
         ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 3);
         ASSERT_EQ(SetItemString(report, 0, 1, 2, u"mine"), 0);
         ASSERT_EQ(DeleteRowFromBuffer(report->tableData, 3, 0), 0);

@@ -172,15 +172,10 @@ protected:
             SCOPED_TRACE("where mode " + std::to_string(mode));
             Fill(t, v);
             std::string before = Stored(t, pg);
-            std::u16string source = text16::FromUtf8(Report(v, mode));
-            char16_t error[256] = {};
             LXHostContext host{};
             host.noUserPrompts = 1;
-            LXInstance* report = lxCompile(source.c_str(), error, &host, 0);
-            ASSERT_NE(report, nullptr) << text16::ToUtf8(error);
-            ASSERT_NE(RunWindowlessSetup(report), 0);
-            std::string why;
-            ASSERT_TRUE(SetRunDatabase(report, db.c_str(), false, &why)) << why;
+            LXInstance* report = ReportOnDatabase(Report(v, mode), db, &host);
+            ASSERT_NE(report, nullptr);
             ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 2);
             // Row 'a' is updated first and succeeds; row 'b' changed underneath.
             ASSERT_EQ(SetItemString(report, 0, 1, 3, u"a2"), 0);

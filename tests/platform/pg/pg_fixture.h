@@ -6,6 +6,12 @@
 
 #include "../db/db_fixture.h"
 
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "data/runtime.h"
+#include "definition/compile_report.h"
+#include "host/run_database.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +28,25 @@ inline std::string PgServerConninfo() {
     std::string line;
     std::getline(in, line);
     return line;
+}
+
+// A window-less report compiled from source that connects by itself to db
+// ("sqlite:PATH" or "postgresql:CONNINFO") when it first needs it; null,
+// with the failure recorded, when a step fails.
+inline LXInstance* ReportOnDatabase(const std::string& source, const std::string& db, LXHostContext* host) {
+    std::u16string text = text16::FromUtf8(source);
+    char16_t error[256] = {};
+    LXInstance* report = lxCompile(text.c_str(), error, host, 0);
+    EXPECT_NE(report, nullptr) << text16::ToUtf8(error);
+    if (report == nullptr) return nullptr;
+    std::string why;
+    bool ready = RunWindowlessSetup(report) != 0 && SetRunDatabase(report, db.c_str(), false, &why);
+    EXPECT_TRUE(ready) << why;
+    if (!ready) {
+        lxDestroyInstance(report);
+        return nullptr;
+    }
+    return report;
 }
 
 class PgTest : public DbTest {
