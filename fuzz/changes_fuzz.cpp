@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/buffer.h"
+#include "driver/windowless_report.h"
 #include "data/changes_blob.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
@@ -35,15 +36,7 @@ const char16_t* const kSource =
     u" column=(type=ulong name=u dbname=\"t.u\")\n"
     u" update=\"t\")\n";
 
-LXInstance* NewReport() {
-    char16_t error[256];
-    LXInstance* report = lxCompile(kSource, error, nullptr, 0);
-    if (report != nullptr && RunWindowlessSetup(report) == 0) {
-        lxDestroyInstance(report);
-        return nullptr;
-    }
-    return report;
-}
+LXInstance* NewReport() { return NewWindowlessReport(kSource); }
 
 // Row pointers, ids, states and item slots of every buffer.
 std::vector<uintptr_t> Fingerprint(LXInstance* report) {

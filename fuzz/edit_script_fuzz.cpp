@@ -10,13 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "control/control_window.h"
 #include "core/instance.h"
 #include "data/buffer.h"
+#include "driver/windowless_report.h"
 #include "data/row_text.h"
-#include "data/runtime.h"
 #include "data/table_data.h"
-#include "definition/compile_report.h"
 #include "host/edit_script.h"
 
 namespace {
@@ -42,9 +40,8 @@ void Discard(void*, const std::string&) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
-    char16_t error[256];
-    LXInstance* report = lxCompile(kSource, error, nullptr, 0);
-    if (report == nullptr || RunWindowlessSetup(report) == 0) std::abort();
+    LXInstance* report = NewWindowlessReport(kSource);
+    if (report == nullptr) std::abort();
     EditSession session;
     session.instance = report;
     session.print = Discard;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/buffer.h"
+#include "driver/windowless_report.h"
 #include "data/full_state.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
@@ -28,15 +29,7 @@ const char16_t* const kSource =
     u" column=(type=number name=amount dbname=\"t.amount\")\n"
     u" column=(type=date name=day dbname=\"t.day\"))\n";
 
-LXInstance* NewReport() {
-    char16_t error[256];
-    LXInstance* report = lxCompile(kSource, error, nullptr, 0);
-    if (report != nullptr && RunWindowlessSetup(report) == 0) {
-        lxDestroyInstance(report);
-        return nullptr;
-    }
-    return report;
-}
+LXInstance* NewReport() { return NewWindowlessReport(kSource); }
 
 }  // namespace
 

@@ -10,14 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "control/control_window.h"
 #include "core/instance.h"
 #include "data/buffer.h"
+#include "driver/windowless_report.h"
 #include "data/item_text.h"
-#include "data/runtime.h"
 #include "data/table_data.h"
 #include "data/text_import.h"
-#include "definition/compile_report.h"
 
 namespace {
 
@@ -40,10 +38,8 @@ const char16_t* const kSource =
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 1 << 16) return 0;
-    char16_t error[256];
-    LXInstance* report = lxCompile(kSource, error, nullptr, 0);
+    LXInstance* report = NewWindowlessReport(kSource);
     if (report == nullptr) std::abort();
-    if (RunWindowlessSetup(report) == 0) std::abort();
     TableData* table = report->tableData;
     const int32_t before = GetRowCount(table, bufferPrimary);
     const char separator = (data[0] & 1) != 0 ? ',' : '\t';
