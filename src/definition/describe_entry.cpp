@@ -107,6 +107,9 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
     if (flags & lxModifyAggregates) RecalcAllAndRegroup(instance);
     if (flags & (lxModifyLayoutChanged | lxModifyHeightsChanged | lxModifyGridColumns)) {
         RelayoutReport(instance);
+        // A "table" request replaces the table record: the one read at the
+        // start may be gone.
+        table = instance->tableData;
         if (table != nullptr && firstVisible >= 0) table->firstVisibleRow = firstVisible;
     }
     return error;

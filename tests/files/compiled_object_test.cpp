@@ -328,6 +328,9 @@ TEST(ObjectLibraryTest, AReportWindowMadeWithoutAReportLoadsTheOneItsTextNames) 
     // The window's set-up adds its settings elements after the definition.
     EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded)).substr(0, report.Syntax().size()), report.Syntax());
     DestroyWindow(window);
+    // The window leaves the report it loaded to the host, as it does one it
+    // was given.
+    lxDestroyInstance(loaded);
     // An object the library does not hold leaves the window without a report.
     std::u16string missing = lib + u"(other)";
     window = CreateWindowExW(0, lxReportClass, missing.c_str(), 0, 0, 0, 200, 100, nullptr, nullptr,
