@@ -10,6 +10,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/item_store.h"
 #include "data/table_data.h"
 #include "expression/eval.h"
 #include "expression/eval_items.h"
@@ -261,6 +262,8 @@ LXDataBuffer* PrimaryOf(const EvalContext& ctx) {
 // not deleted, passes the distinct test and has a non-null value; visit
 // answers false to stop. The value's string is released after the visit
 // unless the visitor took it (set it to null).
+// A number argument that is a plain column reference reads the rows' stored
+// values without the evaluator.
 template <class F>
 void WalkRows(EvalContext& ctx, const ExprAggregate* node, Val type, int32_t first, int32_t end, bool backwards,
               F&& visit) {
@@ -269,13 +272,22 @@ void WalkRows(EvalContext& ctx, const ExprAggregate* node, Val type, int32_t fir
     end = std::min(end, b->rowCount);
     first = std::max(first, 0);
     DistinctSet distinct(node, ctx, end - first);
+    const int direct = type == Val::Number ? DirectColumnOf(ctx.instance, node->argument, opColumnNumber) : 0;
+    const int directType = direct != 0 ? ItemOwnerTable(ctx.instance)->columns[direct].type : 0;
+    constexpr int32_t kAhead = 8;
     for (int32_t i = 0; i < end - first; ++i) {
         int32_t row = backwards ? end - 1 - i : first + i;
+        if (i + kAhead < end - first) __builtin_prefetch(b->rows[backwards ? row - kAhead : row + kAhead]);
         if (RowDeleted(b, row)) continue;
         ctx.row = row;
         if (!distinct.Accepts()) continue;
         Value v;
-        Evaluate(node->argument, type, ctx, &v);
+        if (direct != 0) {
+            v.number = StoredItemNumber(directType, reinterpret_cast<const void*>(b->rows[row][direct]));
+            v.null = IsNullNumber(v.number);
+        } else {
+            Evaluate(node->argument, type, ctx, &v);
+        }
         bool more = true;
         if (!v.null) more = visit(v);
         Release(ctx, &v);

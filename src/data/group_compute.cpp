@@ -1,11 +1,13 @@
 #include "data/group_compute.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/item_store.h"
 #include "data/table_data.h"
 #include "definition/group.h"
 #include "definition/report_relayout.h"
@@ -126,6 +128,101 @@ int CompareAtRows(const ExprNode* expression, EvalContext& ctx, int32_t a, int32
     }
 }
 
+// The value of one by-expression of a group at the rows in turn, kept so
+// that each row is read once and compared with the row before it exactly as
+// GroupKeyDiffers compares two rows. A number holder whose expression is a
+// plain column reference reads the stored values.
+class GroupKeyReader {
+public:
+    GroupKeyReader(LXInstance* instance, const ExprNode* expression) : expression_(expression) {
+        int op = expression != nullptr ? expression->opcode : -1;
+        switch (op) {
+        case opHolderNumber: kind_ = kNumber; break;
+        case opHolderString: case opHolderFormat: kind_ = kText; break;
+        case opHolderTime: case opHolderDateTime: case opHolderDate: kind_ = kDateTime; break;
+        case opHolderDecimal: kind_ = kDecimal; break;
+        case opHolderBoolean: case opHolderLong: kind_ = kNever; break;
+        default: kind_ = expression == nullptr ? kNever : kAlways; break;
+        }
+        if (kind_ == kNumber) {
+            auto* holder = static_cast<const AttrExpr*>(expression);
+            column_ = DirectColumnOf(instance, holder->tree, opColumnNumber);
+            if (column_ != 0) type_ = ItemOwnerTable(instance)->columns[column_].type;
+        }
+    }
+    ~GroupKeyReader() { Drop(); }
+    GroupKeyReader(const GroupKeyReader&) = delete;
+    GroupKeyReader& operator=(const GroupKeyReader&) = delete;
+
+    // Reads the row's value; the value read before becomes the previous one.
+    void Read(EvalContext& ctx, int32_t row) {
+        ctx_ = &ctx;
+        ctx.row = row;
+        switch (kind_) {
+        case kNumber:
+            number_[0] = number_[1];
+            if (column_ != 0) {
+                LXDataBuffer* b = Primary(ctx.instance);
+                double v = StoredItemNumber(type_, reinterpret_cast<const void*>(b->rows[row][column_]));
+                number_[1] = IsNullNumber(v) ? static_cast<const AttrExpr*>(expression_)->numberConstant : v;
+            } else {
+                number_[1] = EvalExprDouble(expression_, ctx);
+            }
+            break;
+        case kText:
+            ReleaseEvalString(ctx, text_[0]);
+            text_[0] = text_[1];
+            text_[1] = EvalExprString(expression_, ctx);
+            break;
+        case kDateTime:
+            dateTime_[0] = dateTime_[1];
+            EvalExprDateTime(&dateTime_[1], expression_, ctx);
+            break;
+        case kDecimal:
+            decimal_[0] = decimal_[1];
+            EvalExprDecimal(&decimal_[1], expression_, ctx);
+            break;
+        case kNever: case kAlways: break;
+        }
+    }
+
+    // True when the last row read differs from the one before it.
+    bool Differs() const {
+        switch (kind_) {
+        case kNumber: return CompareDoubles(number_[1], number_[0], nullptr) != 0;
+        case kText: return CompareStringValues(text_[1], text_[0], nullptr) != 0;
+        case kDateTime:
+            if (expression_->opcode == opHolderTime) return CompareTimeParts(dateTime_[1], dateTime_[0], nullptr) != 0;
+            if (expression_->opcode == opHolderDate) return CompareDateParts(dateTime_[1], dateTime_[0], nullptr) != 0;
+            return CompareDateTimes(dateTime_[1], dateTime_[0], nullptr) != 0;
+        case kDecimal: return CompareDecimalValues(&decimal_[1], &decimal_[0], nullptr) != 0;
+        case kNever: return false;
+        case kAlways: return true;
+        }
+        return true;
+    }
+
+private:
+    enum Kind { kNumber, kText, kDateTime, kDecimal, kNever, kAlways };
+
+    void Drop() {
+        if (ctx_ == nullptr) return;
+        ReleaseEvalString(*ctx_, text_[0]);
+        ReleaseEvalString(*ctx_, text_[1]);
+        text_[0] = text_[1] = nullptr;
+    }
+
+    const ExprNode* expression_;
+    Kind kind_ = kAlways;
+    int column_ = 0;
+    int type_ = 0;
+    EvalContext* ctx_ = nullptr;
+    double number_[2] = {0, 0};
+    ExprString* text_[2] = {nullptr, nullptr};
+    shDateTime dateTime_[2]{};
+    shDecimal decimal_[2]{};
+};
+
 }  // namespace
 
 GroupBreakRecord* RowGroupBreaks(LXInstance* instance, int32_t row) {
@@ -215,18 +312,32 @@ void ComputeGroups(LXInstance* instance, bool applySorts) {
         zero->firstBegins = firstGroup;
         zero->firstEnds = nullptr;
     }
-    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) g->startRow = 0;
+    // The by-expressions of every group, outermost group first, each read
+    // once a row.
+    std::vector<std::unique_ptr<GroupKeyReader>> keys;
+    std::vector<size_t> keyEnd;  // keyEnd[k]: the end of group k's readers
+    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) {
+        g->startRow = 0;
+        for (uint16_t i = 0; i < g->byCount; ++i)
+            if (g->by[i] != nullptr) keys.push_back(std::make_unique<GroupKeyReader>(instance, g->by[i]));
+        keyEnd.push_back(keys.size());
+    }
+    for (auto& key : keys) key->Read(ctx, 0);
     bool sortDue = applySorts && HasGroupSort(instance);
     int32_t rows = b->rowCount;
+    constexpr int32_t kAhead = 8;
     for (int32_t r = 1; r < rows; ++r) {
+        if (r + kAhead < rows) __builtin_prefetch(b->rows[r + kAhead]);
+        for (auto& key : keys) key->Read(ctx, r);
         RowGeometry* view = ViewOf(instance, r);
         if (view == nullptr) continue;
         FreeBreakRecord(instance, static_cast<GroupBreakRecord*>(view->groupBreaks));
         view->groupBreaks = nullptr;
-        for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) {
+        size_t k = 0, level = 0;
+        for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next, ++level) {
             bool differs = false;
-            for (uint16_t i = 0; i < g->byCount && !differs; ++i)
-                differs = g->by[i] != nullptr && GroupKeyDiffers(r, g->by[i], ctx, r - 1) != 0;
+            for (; k < keyEnd[level] && !differs; ++k) differs = keys[k]->Differs();
+            k = keyEnd[level];
             if (!differs) continue;
             if (GroupBreakRecord* previous = EnsureBreaks(instance, r - 1)) previous->firstEnds = g;
             ComputeGroupAggregates(instance, g, r);

@@ -12,6 +12,7 @@
 #include "data/item_heap.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "expression/expr_node.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
@@ -251,6 +252,52 @@ char16_t* NewItemText(LXInstance* instance, const char16_t* text) {
         copy[n] = 0;
     }
     return copy;
+}
+
+double StoredItemNumber(int type, const void* value) {
+    if (value == nullptr) return kExprNullNumber;
+    switch (type) {
+    case itemNumber: {
+        double v;
+        std::memcpy(&v, value, sizeof v);
+        return v;
+    }
+    case itemDecimal: {
+        shDecimal d;
+        std::memcpy(&d, value, sizeof d);
+        return shDecimalIsNull(d) ? kExprNullNumber : shDecimalToDouble(d);
+    }
+    case itemReal: {
+        float v;
+        std::memcpy(&v, value, sizeof v);
+        return double(v);
+    }
+    case itemLong: {
+        int32_t v;
+        std::memcpy(&v, value, sizeof v);
+        return double(v);
+    }
+    case itemULong: {
+        uint32_t v;
+        std::memcpy(&v, value, sizeof v);
+        return double(v);
+    }
+    default: return kExprNullNumber;
+    }
+}
+
+int DirectColumnOf(LXInstance* instance, const ExprNode* reference, int opcode) {
+    if (reference == nullptr || reference->opcode != opcode || instance == nullptr ||
+        instance->Flag2(lxFlag2QueryMode)) {
+        return 0;
+    }
+    const TableData* owner = ItemOwnerTable(instance);
+    auto* ref = static_cast<const ExprColumnRef*>(reference);
+    if (owner == nullptr || owner->itemStoreMode != 0 || ref->original != 0 || ref->rowOffset != 0 ||
+        ref->column < 1 || ref->column >= owner->slotCount) {
+        return 0;
+    }
+    return ref->column;
 }
 
 size_t FixedItemBytes(int type) {

@@ -27,6 +27,7 @@
 struct LXInstance;
 struct TableData;
 struct ItemHeap;
+struct ExprNode;
 
 // Column data types as the item store knows them.
 enum : uint8_t {
@@ -78,6 +79,14 @@ void FreeItemValue(LXInstance* instance, void* value);
 char16_t* NewItemText(LXInstance* instance, const char16_t* text);
 // The bytes of a fixed-size value of a type (0 for text, blob and unknown).
 size_t FixedItemBytes(int type);
+// The number a value block of a type holds, as the evaluator reads a number
+// column: numbers, decimals (the null decimal reads as null), reals, longs
+// and unsigned longs; kExprNullNumber for a null value or another type.
+double StoredItemNumber(int type, const void* value);
+// The column whose stored values a plain reference reads directly: a
+// reference of the current row (not its original value) to a column of a
+// report whose items are in memory (not criteria texts); 0 otherwise.
+int DirectColumnOf(LXInstance* instance, const ExprNode* reference, int opcode);
 // A copy of a value of a type in the instance's heap (blob and OLE: null).
 void* CopyItemValue(LXInstance* instance, int type, const void* value);
 // The data type of a column of the owner's table (0 out of range).

@@ -1,6 +1,5 @@
 #include "data/row_predicate.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,7 +12,6 @@
 #include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
-#include "platform/shr/decimal.h"
 #include "platform/shr/text16.h"
 
 struct RowPredicate::Node {
@@ -65,39 +63,6 @@ std::u16string_view TrimRight(std::u16string_view s) {
     return s.substr(0, n);
 }
 
-// The number of a stored item as the evaluator reads a number column.
-double StoredNumber(int type, const void* value) {
-    if (value == nullptr) return kExprNullNumber;
-    switch (type) {
-    case itemNumber: {
-        double v;
-        std::memcpy(&v, value, sizeof v);
-        return v;
-    }
-    case itemDecimal: {
-        shDecimal d;
-        std::memcpy(&d, value, sizeof d);
-        return shDecimalIsNull(d) ? kExprNullNumber : shDecimalToDouble(d);
-    }
-    case itemReal: {
-        float v;
-        std::memcpy(&v, value, sizeof v);
-        return double(v);
-    }
-    case itemLong: {
-        int32_t v;
-        std::memcpy(&v, value, sizeof v);
-        return double(v);
-    }
-    case itemULong: {
-        uint32_t v;
-        std::memcpy(&v, value, sizeof v);
-        return double(v);
-    }
-    default: return kExprNullNumber;
-    }
-}
-
 int16_t ByOrder(int op, int order) {
     switch (op) {
     case opLess: return order < 0;
@@ -133,14 +98,7 @@ int RowPredicate::Compile(const ExprNode* node) {
     n.expression = node;
     int op = node->opcode;
     const TableData* owner = ItemOwnerTable(instance_);
-    // Stored values are read in place: items in memory, not criteria texts.
-    bool direct = owner != nullptr && owner->itemStoreMode == 0 && !instance_->Flag2(lxFlag2QueryMode);
-    auto columnOf = [&](const ExprNode* ref, int opcode) {
-        if (ref == nullptr || ref->opcode != opcode) return 0;
-        auto* c = static_cast<const ExprColumnRef*>(ref);
-        if (c->original != 0 || c->rowOffset != 0 || c->column < 1 || c->column >= owner->slotCount) return 0;
-        return int(c->column);
-    };
+    auto columnOf = [&](const ExprNode* ref, int opcode) { return DirectColumnOf(instance_, ref, opcode); };
     if (op == opAnd || op == opOr) {
         n.kind = op == opAnd ? Node::kAnd : Node::kOr;
         n.left = Compile(Operand(node, 0));
@@ -148,7 +106,7 @@ int RowPredicate::Compile(const ExprNode* node) {
     } else if (op == opNot) {
         n.kind = Node::kNot;
         n.left = Compile(Operand(node, 0));
-    } else if (direct && op >= opLess && op <= opGreaterEqual) {
+    } else if (op >= opLess && op <= opGreaterEqual) {
         const ExprNode* a = Operand(node, 0);
         const ExprNode* b = Operand(node, 1);
         double constant = 0;
@@ -165,7 +123,7 @@ int RowPredicate::Compile(const ExprNode* node) {
             n.type = owner->columns[column].type;
             n.number = constant;
         }
-    } else if (direct && op >= opStringCompareBase && op < opStringCompareBase + 6) {
+    } else if (op >= opStringCompareBase && op < opStringCompareBase + 6) {
         const ExprNode* a = Operand(node, 0);
         const ExprNode* b = Operand(node, 1);
         int compare = op - opStringCompareBase;
@@ -208,7 +166,7 @@ void RowPredicate::Run(int index, const int32_t* rows, int32_t count, int16_t* r
     case Node::kNumberTest:
         for (int32_t i = 0; i < count; ++i) {
             ItemSlot slot = slots[rows[i]][n.column];
-            results[i] = CompareNumbers(n.op, StoredNumber(n.type, reinterpret_cast<const void*>(slot)), n.number);
+            results[i] = CompareNumbers(n.op, StoredItemNumber(n.type, reinterpret_cast<const void*>(slot)), n.number);
         }
         return;
     case Node::kTextTest:

@@ -341,3 +341,46 @@ TEST(Groups, FindGroupChangeByLevel) {
     for (const Probe& p : probes)
         EXPECT_EQ(FindGroupChange(r.instance, p.start, p.level), p.found) << p.start << " level " << p.level;
 }
+
+// Group breaks over three levels whose by-expressions are a number column
+// with nulls, a text and a decimal, and a number expression and a date-time:
+// each row breaks at the first level where a by-expression differs from the
+// row before, as the two rows compare one pair at a time.
+TEST(Groups, BreaksFollowThePairwiseComparisonOfEveryLevel) {
+    std::vector<std::vector<std::u16string>> texts;
+    const char16_t* xs[] = {u"1", u"1", nullptr, nullptr, u"2", u"2", u"2", u"-0", u"0", u"2.5"};
+    const char16_t* ss[] = {u"a", u"a", u"A", u"a ", u"b", nullptr, nullptr, u"b", u"b", u"b"};
+    const char16_t* ds[] = {u"1.50", u"1.5", u"1.25", nullptr, nullptr, u"2", u"2.00", u"3", u"3", u"3"};
+    std::vector<InlineRowsReport::Row> rows;
+    for (int i = 0; i < 40; ++i) {
+        texts.push_back({std::u16string(u"") + char16_t(u'1' + i % 9), i % 5 < 2 ? u"7" : u"8"});
+        const std::vector<std::u16string>& t = texts.back();
+        rows.push_back({t[0].c_str(), xs[i / 4 % 10], ss[i / 2 % 10], t[1].c_str(), ds[i / 3 % 10], u"A", u"p", nullptr});
+    }
+    InlineRowsReport r(Source(u"group(level=1 header.height=10 by=(\"x\"))\n"
+                              u"group(level=2 header.height=10 by=(\"s\", \"d\"))\n"
+                              u"group(level=3 header.height=10 by=(\"y * 2\", "
+                              u"\"relativedate(date('2024-01-01'), int(id / 4))\"))\n"),
+                       rows);
+    ASSERT_NE(r.instance, nullptr);
+    EvalContext ctx{r.instance, r.instance->tableData, 0};
+    std::vector<GroupDefinition*> groups;
+    for (GroupDefinition* g = r.instance->groups; g != nullptr; g = g->next) groups.push_back(g);
+    ASSERT_EQ(groups.size(), 3u);
+    int breaks = 0;
+    for (int32_t row = 1; row < int32_t(rows.size()); ++row) {
+        int expected = -1;
+        for (size_t level = 0; level < groups.size() && expected < 0; ++level) {
+            for (uint16_t k = 0; k < groups[level]->byCount; ++k)
+                if (GroupKeyDiffers(row, groups[level]->by[k], ctx, row - 1) != 0) expected = int(level);
+        }
+        GroupBreakRecord* here = RowGroupBreaks(r.instance, row);
+        GroupBreakRecord* before = RowGroupBreaks(r.instance, row - 1);
+        EXPECT_EQ(here != nullptr ? Level(here->firstBegins) : -1, expected) << "row " << row;
+        if (expected >= 0) {
+            ++breaks;
+            EXPECT_EQ(before != nullptr ? Level(before->firstEnds) : -1, expected) << "row " << row;
+        }
+    }
+    EXPECT_GT(breaks, 10);
+}
