@@ -89,6 +89,26 @@ typedef struct lvImportRequest {
     int16_t firstColumn;
 } lvImportRequest;
 
+/* A result set described by the host for SyntaxFromDescription, one entry a
+ * column. Types: 1 string, 2 number, 3 datetime, 4 date, 5 time,
+ * 6 timestamp, 7 blob, 8 OLE object, 9 boolean, 10 decimal, 11 real,
+ * 12 long, 13 unsigned long. */
+typedef struct lvDescriptionEntry {
+    const char16_t* dbName;   /* the database name; its identifier is made from it */
+    const char16_t* dbAlias;  /* may be null */
+    uint8_t type;
+    int32_t length;           /* characters */
+    int16_t decimals;
+    int32_t width;            /* report units; 0: from the length */
+    const char16_t* heading;  /* null: made from the database name */
+    const char16_t* compute;  /* set: a computed field with this expression */
+    int32_t key;              /* 1: a key column */
+} lvDescriptionEntry;
+typedef struct lvResultSetDescription {
+    uint16_t count;
+    const lvDescriptionEntry* entries;
+} lvResultSetDescription;
+
 /* ---- Semantic interface: the report control's script methods. ---- */
 typedef struct lvSemanticFunctions lvSemanticFunctions;
 typedef struct lvSemanticFunctionsSlots {
@@ -371,6 +391,17 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*PoolFreeByHandle)(lvExternalFunctions* self, lvWindow window, void* block);              /* 20 */
     /* 21, 30: pool is a connection's (the only pools the host is given). */
     int32_t (*HeapFree)(lvExternalFunctions* self, lvConnection* pool, void* block);
+    /* 22-24: report source generated for a result set, as a block of a
+     * connection's pool (the only pools the host is given; freed with
+     * HeapFree), or null with the message in the error buffer (256
+     * characters, or null for none). 22: (pool's connection, owner (not
+     * used), const lvResultSetDescription*, source text or null, const
+     * lvSelectArgumentList* or null, style string or null, error buffer).
+     * 24: the same with the lvConnection* that describes the source text in
+     * place of the description. 23: the connection gives the pool and
+     * describes (source text, arguments, style); the error buffer is a
+     * block of its pool, stored as *errorText. Each returns 1 when a text
+     * came back, else 0. */
     int32_t (*SyntaxFromDescription)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                                      intptr_t e, intptr_t f, intptr_t g, char16_t** out);
     int32_t (*SyntaxFromSQLWithErrorBuffer)(lvExternalFunctions* self, lvConnection* connection, intptr_t a,

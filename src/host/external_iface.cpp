@@ -55,6 +55,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
+#include "styles/gen_entries.h"
 
 namespace {
 
@@ -212,20 +213,80 @@ int32_t HeapFree(Self* s, lvConnection* pool, void* block) {
     if (t != nullptr && block != nullptr) shPoolFree(t->pool, block);
     return 1;
 }
-int32_t SyntaxFromDescription(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
-                              char16_t** out) {
-    Put(out, nullptr);
-    return 0;
+// The host's argument list as the generator takes it.
+std::vector<GenArgument> GeneratorArguments(intptr_t list) {
+    std::vector<GenArgument> out;
+    const auto* arguments = reinterpret_cast<const lvSelectArgumentList*>(list);
+    if (arguments == nullptr || arguments->items == nullptr) return out;
+    for (uint16_t i = 0; i < arguments->count; ++i)
+        out.push_back({arguments->items[i].name != nullptr ? arguments->items[i].name : u"", arguments->items[i].type});
+    return out;
 }
-int32_t SyntaxFromSQLWithErrorBuffer(Self*, lvConnection*, intptr_t, intptr_t, intptr_t, char16_t** error,
-                                     char16_t** out) {
+const std::vector<GenArgument>* NonEmpty(const std::vector<GenArgument>& arguments) {
+    return arguments.empty() ? nullptr : &arguments;
+}
+const char16_t* Text(intptr_t text) {
+    return reinterpret_cast<const char16_t*>(text);
+}
+int32_t SyntaxFromDescription(Self* s, intptr_t pool, intptr_t, intptr_t description, intptr_t source,
+                              intptr_t arguments, intptr_t style, intptr_t error, char16_t** out) {
+    Put(out, nullptr);
+    if (!Live(s)) return 0;
+    shTransaction* owner = LiveConnection(reinterpret_cast<lvConnection*>(pool));
+    const auto* d = reinterpret_cast<const lvResultSetDescription*>(description);
+    if (owner == nullptr) return 0;
+    return Guarded(0, [&] {
+        ResultSetDescription desc;
+        for (uint16_t i = 0; d != nullptr && d->entries != nullptr && i < d->count; ++i) {
+            const lvDescriptionEntry& e = d->entries[i];
+            ResultSetDescEntry entry;
+            entry.dbName = e.dbName != nullptr ? e.dbName : u"";
+            entry.dbAlias = e.dbAlias != nullptr ? e.dbAlias : u"";
+            entry.type = e.type;
+            entry.length = e.length;
+            entry.decimals = e.decimals;
+            entry.width = e.width;
+            entry.heading = e.heading;
+            entry.compute = e.compute;
+            entry.key = e.key;
+            desc.entries.push_back(entry);
+        }
+        std::vector<GenArgument> list = GeneratorArguments(arguments);
+        char16_t* text = lxSyntaxFromDesc(owner->pool, nullptr, &desc, Text(source), NonEmpty(list), Text(style),
+                                          reinterpret_cast<char16_t*>(error));
+        Put(out, text);
+        return text != nullptr ? 1 : 0;
+    });
+}
+int32_t SyntaxFromSQLWithErrorBuffer(Self* s, lvConnection* connection, intptr_t source, intptr_t arguments,
+                                     intptr_t style, char16_t** error, char16_t** out) {
     Put(error, nullptr);
     Put(out, nullptr);
-    return 0;
+    shTransaction* t = Live(s) ? LiveConnection(connection) : nullptr;
+    if (t == nullptr) return 0;
+    return Guarded(0, [&] {
+        auto* buffer = static_cast<char16_t*>(shPoolAllocZero(t->pool, 512));
+        std::vector<GenArgument> list = GeneratorArguments(arguments);
+        char16_t* text = lxSyntaxFromSQL(t->pool, nullptr, t, Text(source), NonEmpty(list), Text(style), buffer);
+        Put(error, buffer);
+        Put(out, text);
+        return text != nullptr ? 1 : 0;
+    });
 }
-int32_t SyntaxFromSQL(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, char16_t** out) {
+int32_t SyntaxFromSQL(Self* s, intptr_t pool, intptr_t, intptr_t connection, intptr_t source, intptr_t arguments,
+                      intptr_t style, intptr_t error, char16_t** out) {
     Put(out, nullptr);
-    return 0;
+    if (!Live(s)) return 0;
+    shTransaction* owner = LiveConnection(reinterpret_cast<lvConnection*>(pool));
+    shTransaction* t = LiveConnection(reinterpret_cast<lvConnection*>(connection));
+    if (owner == nullptr || t == nullptr) return 0;
+    return Guarded(0, [&] {
+        std::vector<GenArgument> list = GeneratorArguments(arguments);
+        char16_t* text = lxSyntaxFromSQL(owner->pool, nullptr, t, Text(source), NonEmpty(list), Text(style),
+                                         reinterpret_cast<char16_t*>(error));
+        Put(out, text);
+        return text != nullptr ? 1 : 0;
+    });
 }
 int32_t SetControlStyle(Self* s, HWND window, uint32_t style) {
     if (!Live(s)) return 0;

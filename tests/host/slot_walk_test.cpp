@@ -464,21 +464,21 @@ std::vector<Slot> ExternalSlots() {
         {EXT(PoolFree), [](Walk& w) { return Ext(w).PoolFree(w.ext, w.report, nullptr); }},
         {EXT(PoolFreeByHandle), [](Walk& w) { return Ext(w).PoolFreeByHandle(w.ext, w.window, nullptr); }},
         {EXT(HeapFree), [](Walk& w) { return Ext(w).HeapFree(w.ext, nullptr, nullptr); }},
-        // Report source from a description or a select comes with the source
-        // generator.
+        // Report source from a description or a select: without a connection
+        // nothing comes back.
         {EXT(SyntaxFromDescription), [](Walk& w) {
              char16_t* text = nullptr;
              return Ext(w).SyntaxFromDescription(w.ext, 0, 0, 0, 0, 0, 0, 0, &text);
-         }, 55, 0},
+         }},
         {EXT(SyntaxFromSQLWithErrorBuffer), [](Walk& w) {
              char16_t* error = nullptr;
              char16_t* text = nullptr;
              return Ext(w).SyntaxFromSQLWithErrorBuffer(w.ext, nullptr, 0, 0, 0, &error, &text);
-         }, 55, 0},
+         }},
         {EXT(SyntaxFromSQL), [](Walk& w) {
              char16_t* text = nullptr;
              return Ext(w).SyntaxFromSQL(w.ext, 0, 0, 0, 0, 0, 0, 0, &text);
-         }, 55, 0},
+         }},
         {EXT(SetControlStyle), [](Walk& w) { return Ext(w).SetControlStyle(w.ext, w.window, 0x100000); }},
         {EXT(ListReportDependencies), [](Walk& w) {
              void* list = nullptr;
