@@ -24,6 +24,17 @@ std::u16string ColumnReport(const std::u16string& tableAttributes, const std::u1
            u"column(band=detail id=1 x=\"0\" y=\"0\" height=\"10\" width=\"100\" " + attributes + u")\r\n";
 }
 
+// A context over a database that keeps one edit style "s".
+struct StyleContext {
+    StyleContext(const GenEditStyle& style, bool query) {
+        db.editStyles[u"s"] = style;
+        ctx.database = &db;
+        ctx.style.query = query;
+    }
+    FakeGenDatabase db;
+    SyntaxGenContext ctx;
+};
+
 GenEditStyle Style(uint32_t flags) {
     GenEditStyle e;
     e.flags = flags;
@@ -122,23 +133,12 @@ TEST(GenEditStyle, KindsAndTheirSettings) {
          "ink.height=53 ink.width=53 "},
     };
     for (const Case& c : cases) {
-        FakeGenDatabase db;
-        db.editStyles[u"s"] = c.style;
-        SyntaxGenContext ctx;
-        ctx.database = &db;
-        ctx.style.query = c.query;
-        EXPECT_EQ(WriteEditStyle(ctx, u"s"), 1) << c.what;
-        EXPECT_EQ(U8(ctx.out), c.text) << c.what;
-        std::u16string codeTable;
-        {
-            SyntaxGenContext table;
-            table.database = &db;
-            table.style.query = c.query;
-            WriteCodeTable(table, u"s");
-            codeTable = table.out;
-        }
-        Compiled compiled(ColumnReport(codeTable, ctx.out));
-        EXPECT_TRUE(compiled.ok()) << c.what << ": " << compiled.Error() << "\n" << U8(ctx.out);
+        StyleContext style(c.style, c.query), table(c.style, c.query);
+        EXPECT_EQ(WriteEditStyle(style.ctx, u"s"), 1) << c.what;
+        EXPECT_EQ(U8(style.ctx.out), c.text) << c.what;
+        WriteCodeTable(table.ctx, u"s");
+        Compiled compiled(ColumnReport(table.ctx.out, style.ctx.out));
+        EXPECT_TRUE(compiled.ok()) << c.what << ": " << compiled.Error() << "\n" << U8(style.ctx.out);
     }
     // A name the database does not know writes nothing.
     FakeGenDatabase db;
@@ -174,15 +174,11 @@ TEST(GenEditStyle, CodeTables) {
         {"edit without values", Style(genEditKind), false, "", nullptr},
     };
     for (const Case& c : cases) {
-        FakeGenDatabase db;
-        db.editStyles[u"s"] = c.style;
-        SyntaxGenContext ctx;
-        ctx.database = &db;
-        ctx.style.query = c.query;
-        EXPECT_EQ(WriteCodeTable(ctx, u"s"), c.values != nullptr ? 1 : 0) << c.what;
-        EXPECT_EQ(U8(ctx.out), c.text) << c.what;
+        StyleContext table(c.style, c.query);
+        EXPECT_EQ(WriteCodeTable(table.ctx, u"s"), c.values != nullptr ? 1 : 0) << c.what;
+        EXPECT_EQ(U8(table.ctx.out), c.text) << c.what;
         if (c.values == nullptr) continue;
-        Compiled report(ColumnReport(ctx.out, u""));
+        Compiled report(ColumnReport(table.ctx.out, u""));
         ASSERT_TRUE(report.ok()) << c.what << ": " << report.Error();
         EXPECT_EQ(U8(report.instance->tableData->columns[1].values), c.values) << c.what;
     }

@@ -67,21 +67,9 @@ TEST_F(GenSqlite, HeaderAndTableOfATable) {
 TEST_F(GenSqlite, HostileNamesReadBackUnchanged) {
     shTransaction* t = Connect(u"h.db");
     ASSERT_EQ(t->status, 0) << Error(t);
-    Exec(t, u"CREATE TABLE \"od\"\"d~t\" (\"a\"\"b\" INTEGER PRIMARY KEY, \"c~d\" TEXT, \"e\nf\" VARCHAR(5), "
-            u"\"g) name=h\" DATE)");
+    Exec(t, kHostileTable);
     TransactionGenDatabase db(t);
-    GenOutcome g = GenerateSql(&db, u"SELECT * FROM \"od\"\"d~t\"");
-    ASSERT_TRUE(g.ok) << U8(g.error);
-    Compiled report(g.text);
-    ASSERT_TRUE(report.ok()) << report.Error() << "\n" << U8(g.text);
-    EXPECT_EQ(GenTableColumns(report), (std::vector<GenTableColumn>{
-                                           {u"a_b", u"od\"d~t.a\"b"},
-                                           {u"c_d", u"od\"d~t.c~d"},
-                                           {u"e_f", u"od\"d~t.e\nf"},
-                                           {u"g__name_h", u"od\"d~t.g) name=h"},
-                                       }));
-    EXPECT_EQ(U8(report.instance->tableData->updateTable), "od\"d~t");
-    EXPECT_EQ(U8(report.instance->tableData->selectText), "SELECT * FROM \"od\"\"d~t\"");
+    ExpectHostileNamesReadBack(&db);
 }
 
 // The statement is described, never run: a select that would never end

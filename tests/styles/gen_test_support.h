@@ -64,3 +64,24 @@ inline std::string GenDescribe(const Compiled& report, const char16_t* request) 
     if (answer != nullptr) shPoolFree(report.instance->pool, answer);
     return out;
 }
+
+// A table whose names hold a quote, a tilde, a line end and text that reads
+// like more attributes.
+inline constexpr char16_t kHostileTable[] =
+    u"CREATE TABLE \"od\"\"d~t\" (\"a\"\"b\" INTEGER PRIMARY KEY, \"c~d\" TEXT, \"e\nf\" VARCHAR(5), "
+    u"\"g) name=h\" DATE)";
+// The report generated for all of that table compiles to the same
+// database names (under cleaned report names) and the same update table.
+inline void ExpectHostileNamesReadBack(GenDatabase* database) {
+    GenOutcome g = GenerateSql(database, u"SELECT * FROM \"od\"\"d~t\"");
+    ASSERT_TRUE(g.ok) << text16::ToUtf8(g.error);
+    Compiled report(g.text);
+    ASSERT_TRUE(report.ok()) << report.Error() << "\n" << text16::ToUtf8(g.text);
+    EXPECT_EQ(GenTableColumns(report), (std::vector<GenTableColumn>{
+                                           {u"a_b", u"od\"d~t.a\"b"},
+                                           {u"c_d", u"od\"d~t.c~d"},
+                                           {u"e_f", u"od\"d~t.e\nf"},
+                                           {u"g__name_h", u"od\"d~t.g) name=h"},
+                                       }));
+    EXPECT_EQ(text16::ToUtf8(report.instance->tableData->updateTable), "od\"d~t");
+}

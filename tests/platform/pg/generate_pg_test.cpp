@@ -82,20 +82,9 @@ TEST_F(GenPg, QualifiedTable) {
 TEST_F(GenPg, HostileNamesReadBackUnchanged) {
     shTransaction* t = Connect();
     ASSERT_EQ(t->status, 0) << Error(t);
-    Exec(t, u"CREATE TABLE \"od\"\"d~t\" (\"a\"\"b\" int PRIMARY KEY, \"c~d\" text, \"e\nf\" varchar(5), "
-            u"\"g) name=h\" date)");
+    Exec(t, kHostileTable);
     TransactionGenDatabase db(t);
-    GenOutcome g = GenerateSql(&db, u"SELECT * FROM \"od\"\"d~t\"");
-    ASSERT_TRUE(g.ok) << U8(g.error);
-    Compiled report(g.text);
-    ASSERT_TRUE(report.ok()) << report.Error() << "\n" << U8(g.text);
-    EXPECT_EQ(GenTableColumns(report), (std::vector<GenTableColumn>{
-                                           {u"a_b", u"od\"d~t.a\"b"},
-                                           {u"c_d", u"od\"d~t.c~d"},
-                                           {u"e_f", u"od\"d~t.e\nf"},
-                                           {u"g__name_h", u"od\"d~t.g) name=h"},
-                                       }));
-    EXPECT_EQ(U8(report.instance->tableData->updateTable), "od\"d~t");
+    ExpectHostileNamesReadBack(&db);
 }
 
 TEST_F(GenPg, RefusedStatement) {
