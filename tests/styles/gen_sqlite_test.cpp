@@ -28,9 +28,7 @@ TEST_F(GenSqlite, HeaderAndTableOfATable) {
     ASSERT_TRUE(g.ok) << U8(g.error);
     // A computed column keeps the table from being updated.
     EXPECT_EQ(GenElement(g.text, u"release", u"header("),
-              "release 10.5;\r\n"
-              "lorvantine(units=0 timer_interval=0 color=1073741824 processing=0 print.margin.bottom=96 "
-              "print.margin.left=110 print.margin.right=110 print.margin.top=96 print.preview.buttons=no )\r\n"
+              kGenDefaultHead +
               "table(\r\n"
               "\tcolumn=(type=long identity=yes updatewhereclause = yes name=id  dbname=\"items.id\")\r\n"
               "\tcolumn=(type=char(20) updatewhereclause = yes name=name  dbname=\"items.name\")\r\n"
@@ -38,9 +36,7 @@ TEST_F(GenSqlite, HeaderAndTableOfATable) {
               "\tcolumn=(type=date updatewhereclause = yes name=born  dbname=\"items.born\")\r\n"
               "\tcolumn=(type=datetime updatewhereclause = yes name=seen  dbname=\"items.seen\")\r\n"
               "\tcolumn=(type=char(32766) updatewhereclause = yes name=note  dbname=\"items.note\")\r\n"
-              "\tcolumn=(type=char(32766)validation=\"isnull(gettext()) or len(gettext()) = 0 or (match(gettext(), "
-              "~\"^0[xX][0-9a-fA-F]+[0-9a-fA-F]+$~\") and mod(len(gettext()), 2) = 0)\" validationmsg=\"'Item ~~'' +  "
-              "gettext()  + '~~' must be binary hexadecimal data.'\" binaryhex = yes updatewhereclause = yes "
+              "\tcolumn=(type=char(32766)" + kGenBinaryValidation + " binaryhex = yes updatewhereclause = yes "
               "name=pic  dbname=\"items.pic\")\r\n"
               "\tcolumn=(type=number updatewhereclause = yes name=score  dbname=\"items.score\")\r\n"
               "\tcolumn=(type=char(32766) updatewhereclause = yes name=compute_0009  dbname=\"compute_0009\")\r\n"

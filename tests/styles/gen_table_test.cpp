@@ -45,17 +45,13 @@ TEST(GenTable, HeaderAndTableElements) {
     // The database describes the statement tidied, the argument a constant.
     EXPECT_EQ(U8(db.described), "SELECT id, name, amount, pic, stamp FROM t WHERE id > 0");
     EXPECT_EQ(GenElement(g.text, u"release", u"header("),
-              "release 10.5;\r\n"
-              "lorvantine(units=0 timer_interval=0 color=1073741824 processing=0 print.margin.bottom=96 "
-              "print.margin.left=110 print.margin.right=110 print.margin.top=96 print.preview.buttons=no )\r\n"
+              kGenDefaultHead +
               "table(\r\n"
               "\tcolumn=(type=long update=yes key=yes updatewhereclause = yes name=id  dbname=\"t.id\")\r\n"
               "\tcolumn=(type=char(20) update=yes updatewhereclause = yes initial=\"say ~\"hi~\" ~~ok\"  name=name  "
               "dbname=\"t.name\")\r\n"
               "\tcolumn=(type=decimal(2) update=yes updatewhereclause = yes name=amount  dbname=\"t.amount\")\r\n"
-              "\tcolumn=(type=char(32766)validation=\"isnull(gettext()) or len(gettext()) = 0 or (match(gettext(), "
-              "~\"^0[xX][0-9a-fA-F]+[0-9a-fA-F]+$~\") and mod(len(gettext()), 2) = 0)\" validationmsg=\"'Item ~~'' +  "
-              "gettext()  + '~~' must be binary hexadecimal data.'\" update=yes binaryhex = yes updatewhereclause = yes "
+              "\tcolumn=(type=char(32766)" + kGenBinaryValidation + " update=yes binaryhex = yes updatewhereclause = yes "
               "name=pic  dbname=\"t.pic\")\r\n"
               "\tcolumn=(type=timestamp update=yes updatewhereclause = yes name=stamp  dbname=\"t.stamp\")\r\n"
               "\tretrieve=\"SELECT id, name, amount, pic, stamp~r~nFROM t -- all~r~nWHERE id > :low\"\r\n"

@@ -15,6 +15,18 @@
 #include "styles/gen_entries.h"
 #include "styles/gen_measure.h"
 
+// The release line and report element of the default style (report units,
+// the generator's fixed metrics).
+inline const std::string kGenDefaultHead =
+    "release 10.5;\r\n"
+    "lorvantine(units=0 timer_interval=0 color=1073741824 processing=0 print.margin.bottom=96 "
+    "print.margin.left=110 print.margin.right=110 print.margin.top=96 print.preview.buttons=no )\r\n";
+// The validation of a column of binary data written as hexadecimal digits.
+inline const std::string kGenBinaryValidation =
+    "validation=\"isnull(gettext()) or len(gettext()) = 0 or (match(gettext(), "
+    "~\"^0[xX][0-9a-fA-F]+[0-9a-fA-F]+$~\") and mod(len(gettext()), 2) = 0)\" validationmsg=\"'Item ~~'' +  "
+    "gettext()  + '~~' must be binary hexadecimal data.'\"";
+
 struct GenOutcome {
     bool ok = false;
     std::u16string text;

@@ -27,9 +27,7 @@ TEST_F(GenPg, HeaderAndTableOfATable) {
                                nullptr, {{u"since", 7}});
     ASSERT_TRUE(g.ok) << U8(g.error);
     EXPECT_EQ(GenElement(g.text, u"release", u"header("),
-              "release 10.5;\r\n"
-              "lorvantine(units=0 timer_interval=0 color=1073741824 processing=0 print.margin.bottom=96 "
-              "print.margin.left=110 print.margin.right=110 print.margin.top=96 print.preview.buttons=no )\r\n"
+              kGenDefaultHead +
               "table(\r\n"
               "\tcolumn=(type=long update=yes key=yes identity=yes updatewhereclause = yes name=id  "
               "dbname=\"items.id\")\r\n"
@@ -38,9 +36,7 @@ TEST_F(GenPg, HeaderAndTableOfATable) {
               "\tcolumn=(type=date update=yes updatewhereclause = yes name=born  dbname=\"items.born\")\r\n"
               "\tcolumn=(type=datetime update=yes updatewhereclause = yes name=seen  dbname=\"items.seen\")\r\n"
               "\tcolumn=(type=char(32766) update=yes updatewhereclause = yes name=note  dbname=\"items.note\")\r\n"
-              "\tcolumn=(type=char(32766)validation=\"isnull(gettext()) or len(gettext()) = 0 or (match(gettext(), "
-              "~\"^0[xX][0-9a-fA-F]+[0-9a-fA-F]+$~\") and mod(len(gettext()), 2) = 0)\" validationmsg=\"'Item ~~'' +  "
-              "gettext()  + '~~' must be binary hexadecimal data.'\" update=yes binaryhex = yes "
+              "\tcolumn=(type=char(32766)" + kGenBinaryValidation + " update=yes binaryhex = yes "
               "updatewhereclause = yes name=pic  dbname=\"items.pic\")\r\n"
               "\tcolumn=(type=long update=yes updatewhereclause = yes name=flag  dbname=\"items.flag\")\r\n"
               "\tcolumn=(type=number update=yes updatewhereclause = yes name=score  dbname=\"items.score\")\r\n"
