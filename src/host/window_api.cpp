@@ -320,35 +320,6 @@ int lxSetSQLPreview(HWND window, const char16_t* text) {
     return instance == nullptr ? lxBadHandle : SetSqlPreviewEntry(instance, text);
 }
 
-int lxGetBandAtPointer(HWND window, char16_t* text, int32_t capacity) {
-    LXInstance* instance = ReportOf(window);
-    if (instance == nullptr || text == nullptr || capacity < 1) return lxBadHandle;
-    CopyToBuffer(u"", text, capacity);
-    if (instance->presentationStyle != lxStyleRichText) return 0;
-    if (instance->window == nullptr) return 1;
-    long page = long(SendMessageW(instance->window, lxRichTextPageMessage, 0, 0));
-    long part = long(SendMessageW(instance->window, lxRichTextPartMessage, 0, 0));
-    static const char* const parts[] = {nullptr, "detail", "header", "footer"};
-    if (part < 1 || part > 3) return 1;
-    std::string line = std::string(parts[part]) + "\t" + std::to_string(page);
-    CopyToBuffer(text16::FromUtf8(line).c_str(), text, capacity);
-    return 1;
-}
-
-int lxGetObjectAtPointer(HWND window, char16_t* text, int32_t capacity) {
-    LXInstance* instance = ReportOf(window);
-    if (instance == nullptr || text == nullptr || capacity < 1) return lxBadHandle;
-    CopyToBuffer(u"", text, capacity);
-    if (instance->presentationStyle != lxStyleRichText) return 0;
-    if (instance->window == nullptr) return 1;
-    auto* field = reinterpret_cast<const char16_t*>(SendMessageW(instance->window, lxRichTextFieldMessage, 0, 0));
-    long page = long(SendMessageW(instance->window, lxRichTextPageMessage, 0, 0));
-    std::u16string line = (field != nullptr ? field : u"") + std::u16string(u"\t") +
-                          text16::FromUtf8(std::to_string(page));
-    CopyToBuffer(line.c_str(), text, capacity);
-    return 1;
-}
-
 int lxCheckExpression(HWND window, const char16_t* text) {
     LXInstance* instance = ReportOf(window);
     if (instance == nullptr) return lxBadHandle;

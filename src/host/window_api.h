@@ -75,8 +75,7 @@ int lxSetSQLPreview(HWND window, const char16_t* text);
 // Where the mouse pointer is, as text into the buffer: the band and the row
 // ("detail\t%ld" ...) or the object ("%ld\t%s\t%ld\t%ld", or for a
 // rich-text report the field and the page). 1 when written; -5 for a handle
-// that is no report window or a null buffer; 0 when the report's style needs
-// the layout's hit test, which this build does not carry.
+// that is no report window or a null buffer.
 int lxGetBandAtPointer(HWND window, char16_t* text, int32_t capacity);
 int lxGetObjectAtPointer(HWND window, char16_t* text, int32_t capacity);
 // The rich-text report window's answers to these queries.

@@ -8,6 +8,7 @@
 #include "core/instance_registry.h"
 #include "core/units.h"
 #include "data/buffer.h"
+#include "data/entry.h"
 #include "data/column_props.h"
 #include "data/item_text.h"
 #include "data/row_geometry.h"
@@ -24,13 +25,17 @@
 #include "objects/text.h"
 #include "data/eval_row_scope.h"
 #include "paint/gdi_cache.h"
+#include "paint/hit_test.h"
 #include "paint/report_geometry.h"
 #include "paint/text_services.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/message.h"
 #include "platform/win/paint.h"
+#include "platform/win/window.h"
 #include "styles/grid_columns.h"
 
 namespace {
@@ -140,7 +145,70 @@ int32_t WidestText(LXInstance* instance, TextMeasure& measure, GobDefinition* ob
     return widest;
 }
 
+// The hit under the mouse pointer: the point in the report's window (its
+// parent report's for a nested child).
+int16_t PointerHit(LXInstance* instance, HWND window, ObjectHit* hit) {
+    HWND shown = instance->window != nullptr ? instance->window : window;
+    if (instance->HasNestedParent() && instance->parentInstance != nullptr &&
+        instance->parentInstance->window != nullptr) {
+        shown = instance->parentInstance->window;
+    }
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(shown, &pt);
+    return HitTestObjectAtPoint(instance, pt.x, pt.y, hit);
+}
+
 }  // namespace
+
+int lxGetBandAtPointer(HWND window, char16_t* text, int32_t capacity) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr || text == nullptr || capacity < 1) return lxBadHandle;
+    CopyToBuffer(u"", text, capacity);
+    if (instance->presentationStyle == lxStyleRichText) {
+        if (instance->window == nullptr) return 1;
+        long page = long(SendMessageW(instance->window, lxRichTextPageMessage, 0, 0));
+        long part = long(SendMessageW(instance->window, lxRichTextPartMessage, 0, 0));
+        static const char* const parts[] = {nullptr, "detail", "header", "footer"};
+        if (part < 1 || part > 3) return 1;
+        std::string line = std::string(parts[part]) + "\t" + std::to_string(page);
+        CopyToBuffer(text16::FromUtf8(line).c_str(), text, capacity);
+        return 1;
+    }
+    NestedContextGuard guard(instance, false);
+    instance = guard.Instance();
+    ObjectHit hit;
+    PointerHit(instance, window, &hit);
+    std::u16string band = hit.band != nullptr ? DescribeBandName(instance, hit.band) : u"detail";
+    if (band == u"?") band = u"detail";
+    std::u16string line = band + u"\t" + text16::FromUtf8(std::to_string(long(hit.row) + 1));
+    CopyToBuffer(line.c_str(), text, capacity);
+    return 1;
+}
+
+int lxGetObjectAtPointer(HWND window, char16_t* text, int32_t capacity) {
+    LXInstance* instance = ReportOf(window);
+    if (instance == nullptr || text == nullptr || capacity < 1) return lxBadHandle;
+    CopyToBuffer(u"", text, capacity);
+    if (instance->presentationStyle == lxStyleRichText) {
+        if (instance->window == nullptr) return 1;
+        auto* field = reinterpret_cast<const char16_t*>(SendMessageW(instance->window, lxRichTextFieldMessage, 0, 0));
+        long page = long(SendMessageW(instance->window, lxRichTextPageMessage, 0, 0));
+        std::u16string line = (field != nullptr ? field : u"") + std::u16string(u"\t") +
+                              text16::FromUtf8(std::to_string(page));
+        CopyToBuffer(line.c_str(), text, capacity);
+        return 1;
+    }
+    NestedContextGuard guard(instance, false);
+    instance = guard.Instance();
+    ObjectHit hit;
+    PointerHit(instance, window, &hit);
+    if (hit.object == nullptr || hit.object->name == nullptr) return 1;
+    std::string line = std::to_string(hit.object->kind) + "\t" + text16::ToUtf8(hit.object->name) + "\t" +
+                       std::to_string(ObjectNumber(hit.object)) + "\t" + std::to_string(long(hit.row) + 1);
+    CopyToBuffer(text16::FromUtf8(line).c_str(), text, capacity);
+    return 1;
+}
 
 int lxHitTest(HWND window, int32_t x, int32_t y, int32_t* row, int16_t* object) {
     LXInstance* instance = ReportOf(window);

@@ -158,16 +158,12 @@ std::vector<Slot> SemanticSlots() {
          }},
         {SEM(Reserved11), [](Walk& w) { return Sem(w).Reserved11(w.sem, w.report, 0, 0, 0); }},
         {SEM(Reserved12), [](Walk& w) { return Sem(w).Reserved12(w.sem, w.report, 0, 0); }},
-        // The hit test of other styles than rich text comes with the window's
-        // hit testing; until then the slots answer 1 with an empty text.
+        // The band under the pointer names a band, also where no object is.
         {SEM(GetBandAtPointer), [](Walk& w) {
              Sem(w).GetBandAtPointer(w.sem, w.window, w.text, 64);
              return int32_t(w.text[0]);
-         }, 49, 0},
-        {SEM(GetObjectAtPointer), [](Walk& w) {
-             Sem(w).GetObjectAtPointer(w.sem, w.window, w.text, 64);
-             return int32_t(w.text[0]);
-         }, 49, 0},
+         }},
+        {SEM(GetObjectAtPointer), [](Walk& w) { return Sem(w).GetObjectAtPointer(w.sem, w.window, w.text, 64); }},
         {SEM(GetChild), [](Walk& w) {
              LXInstance* child = nullptr;
              HWND childWindow = nullptr;

@@ -11,6 +11,10 @@
 #include "expression/attr_expr.h"
 #include "objects/column.h"
 #include "host/window_api.h"
+#include "definition/band_definition.h"
+#include "paint/band_regions.h"
+#include "paint/row_layout.h"
+#include "platform/win/input.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -229,6 +233,64 @@ TEST_F(WindowApiTest, PointerQueriesOfARichTextReport) {
     sem->slots->Release(sem);
     report->window = nullptr;
     DestroyWindow(rich);
+}
+
+// Other styles hit-test the point under the mouse pointer in the report's
+// window: the band with the row, and the named object with its kind,
+// column number and row. Header 0..10, rows of 20 from 11, the summary
+// after the fourth row (91..111 is cut by the 100-pixel window).
+class PointerTest : public ReportTest {
+protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        Open(u"lorvantine(units=1 processing=0)\nheader(height=10)\ndetail(height=20)\nsummary(height=20)\n",
+             kObjects);
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.cbWndExtra = 8;
+        wc.lpszClassName = u"lv_pointer_holder";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(0, u"lv_pointer_holder", u"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(report));
+        report->screenPixelsPerInchX = report->screenPixelsPerInchY = 96;
+        report->pixelsPerInchX = report->pixelsPerInchY = 96;
+        LXRegion(report).Layout(100, 100);
+        ComputeRowLayout(report, true);
+        UpdateVisibleRowRange(report);
+    }
+    void TearDown() override {
+        DestroyWindow(window);
+        ReportTest::TearDown();
+    }
+    std::string At(int x, int y, bool band) {
+        POINT pt{x, y};
+        ClientToScreen(window, &pt);
+        SetCursorPos(pt.x, pt.y);
+        char16_t text[64] = u"old";
+        EXPECT_EQ(band ? lxGetBandAtPointer(window, text, 64) : lxGetObjectAtPointer(window, text, 64), 1);
+        return text16::ToUtf8(text);
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(PointerTest, BandAndObjectUnderThePointer) {
+    struct Case {
+        int x, y;
+        const char* band;
+        const char* object;
+    } cases[] = {
+        {10, 5, "header\t1", ""},
+        {60, 15, "detail\t1", "1\tname_col\t2\t1"},
+        {20, 45, "detail\t2", "1\tid_col\t1\t2"},
+        {60, 28, "detail\t1", ""},  // between the objects of row 1
+        {10, 95, "summary\t4", "2\ttotal\t1001\t4"},
+        {10, -3, "detail\t0", ""},  // outside the window
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(At(c.x, c.y, true), c.band) << c.x << "," << c.y;
+        EXPECT_EQ(At(c.x, c.y, false), c.object) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(WindowApiTest, EventArgsNotifyCallbackAndOptions) {
