@@ -646,13 +646,7 @@ LRESULT LXLorvantineCtrl::OnSetRedraw(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT LXLorvantineCtrl::OnPaint() {
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(window, &ps);
-    if (dc != nullptr) {
-        PaintReportInto(instance, dc, ps.rcPaint);
-    }
-    EndPaint(window, &ps);
-    return 0;
+    return PaintReportWindow(instance, window, nullptr, nullptr);
 }
 
 LRESULT LXLorvantineCtrl::OnDestroy(WPARAM wParam, LPARAM lParam) {

@@ -1,82 +1,139 @@
 #include "control/report_paint.h"
 
-#include "definition/lorvantine.h"
+#include <algorithm>
+
 #include "core/instance.h"
+#include "core/units.h"
+#include "definition/lorvantine.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "platform/win/gdi.h"
+#include "platform/win/paint.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
 
 namespace {
 
-// The colour of a colour value: its system colour or its RGB bits.
-COLORREF ColourOf(uint32_t value) {
-    if ((value & (0x40000000u | 0x20000000u)) != 0) {
-        return GetSysColor(COLOR_WINDOW);
+constexpr uint32_t kTransparent = 0x20000000u;
+
+// The region to paint: the rectangle given, else the window's update
+// region (the whole client when it has none).
+HRGN PaintRegion(HWND window, const RECT* rect, const LXInstance* in) {
+    if (rect != nullptr) return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (window == nullptr || GetUpdateRgn(window, region, FALSE) == NULLREGION) {
+        SetRectRgn(region, 0, 0, in->clientWidth, in->clientHeight);
     }
-    if ((value & 0x10000000u) != 0) {
-        return GetSysColor(COLOR_APPWORKSPACE);
-    }
-    if ((value & 0x4000000u) != 0) {
-        return GetSysColor(COLOR_BTNFACE);
-    }
-    if ((value & 0x2000000u) != 0) {
-        return GetSysColor(COLOR_WINDOWTEXT);
-    }
-    if ((value & 0x8000000u) != 0) {
-        int index = int(value & 0xFFFF);
-        return index <= COLOR_MENUBAR ? GetSysColor(index) : GetSysColor(COLOR_WINDOW);
-    }
-    return COLORREF(value & 0xFFFFFF);
+    return region;
+}
+
+// Paints one pane into target within clip and the pane's rectangle.
+void PaintPane(LXInstance* in, HDC target, HRGN clip, const RECT& pane, int16_t which) {
+    HRGN area = CreateRectRgn(pane.left, pane.top, pane.right, pane.bottom);
+    CombineRgn(area, area, clip, RGN_AND);
+    SelectClipRgn(target, area);
+    PaintRecord paint;
+    paint.dc = target;
+    paint.updateRegion = area;
+    paint.pane = which;
+    PaintReportToDC(in, &paint);
+    if (paint.referenceDC != nullptr) DeleteDC(paint.referenceDC);
+    DeleteObject(area);
 }
 
 }  // namespace
 
 void FillWithBackground(LXInstance* instance, HDC dc, const RECT& rc) {
-    if (IsRectEmpty(&rc)) {
+    if (IsRectEmpty(&rc) || (instance->backgroundColor & kTransparent) != 0) {
         return;
     }
-    HBRUSH brush = CreateSolidBrush(ColourOf(instance->backgroundColor));
-    FillRect(dc, &rc, brush);
+    COLORREF colour = instance->Flag2(lxFlag2PrintPreview) ? GetSysColor(COLOR_BTNFACE)
+                                                            : COLORREF(ResolveColor(instance->backgroundColor));
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ old = SelectObject(dc, brush);
+    PatBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, PATCOPY);
+    SelectObject(dc, old);
     DeleteObject(brush);
 }
 
-void PaintReportInto(LXInstance* instance, HDC dc, const RECT& rc) {
-    if (instance == nullptr || dc == nullptr) {
-        return;
+void PaintReportToDC(LXInstance* instance, PaintRecord* paint) {
+    if (instance == nullptr || instance->root == nullptr || paint == nullptr || paint->dc == nullptr) return;
+    LXPainter painter(instance, paint);
+    instance->root->Accept(&painter);
+}
+
+LRESULT PaintReportWindow(LXInstance* in, HWND window, HDC given, const RECT* rect) {
+    if (in == nullptr) return 0;
+    const int width = in->clientWidth;
+    const int height = in->clientHeight;
+    // The region to paint, taken before BeginPaint validates the window.
+    HRGN clip = PaintRegion(window, rect, in);
+    PAINTSTRUCT ps{};
+    HDC dc = given;
+    RECT rc{};
+    if (given != nullptr) {
+        if (rect != nullptr) {
+            rc = *rect;
+        } else {
+            GetRgnBox(clip, &rc);
+        }
+        if (window != nullptr) ValidateRect(window, nullptr);
+    } else {
+        dc = BeginPaint(window, &ps);
+        rc = ps.rcPaint;
     }
-    int width = instance->clientWidth;
-    int height = instance->clientHeight;
-    if (instance->Flag2(lxFlag2Printing) || width <= 0 || height <= 0 || instance->root == nullptr) {
-        FillWithBackground(instance, dc, rc);
-        return;
+    auto finish = [&] {
+        if (given == nullptr) {
+            EndPaint(window, &ps);
+        } else if (window != nullptr) {
+            ValidateRect(window, nullptr);
+        }
+        DeleteObject(clip);
+        return LRESULT(0);
+    };
+    if (dc == nullptr) return finish();
+    if (in->Flag2(lxFlag2Printing) || width <= 0 || height <= 0 || in->root == nullptr) {
+        FillWithBackground(in, dc, rc);
+        return finish();
     }
     // Drawn into a bitmap of the client size, then copied in one transfer;
     // straight into dc when the bitmap cannot be made.
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(dc, width, height) : nullptr;
     HDC target = bitmap != nullptr ? memory : dc;
-    HGDIOBJ old = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
-    if (target == memory) {
-        // The parts outside the rectangle keep what the window shows.
-        BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    HGDIOBJ oldBitmap = bitmap != nullptr ? SelectObject(memory, bitmap) : nullptr;
+    SetMapMode(target, MM_TEXT);
+    // What was invalidated meanwhile is painted too.
+    if (window != nullptr) {
+        HRGN grown = CreateRectRgn(0, 0, 0, 0);
+        if (GetUpdateRgn(window, grown, FALSE) != NULLREGION) {
+            CombineRgn(clip, clip, grown, RGN_OR);
+            RECT more{};
+            GetRgnBox(grown, &more);
+            UnionRect(&rc, &rc, &more);
+            rc.left = std::max<LONG>(rc.left, 0);
+            rc.top = std::max<LONG>(rc.top, 0);
+            ValidateRgn(window, grown);
+        }
+        DeleteObject(grown);
     }
-    HRGN clip = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
     SelectClipRgn(target, clip);
-    FillWithBackground(instance, target, rc);
-    PaintRecord paint;
-    paint.dc = target;
-    paint.updateRegion = clip;
-    LXPainter painter(instance, &paint);
-    instance->root->Accept(&painter);
+    FillWithBackground(in, target, rc);
+    const int split = in->hSplitPosition;
+    if (split > 0) {
+        PaintPane(in, target, clip, RECT{0, 0, split, height}, 0);
+        PaintPane(in, target, clip, RECT{split, 0, width, height}, 1);
+    } else {
+        PaintPane(in, target, clip, RECT{0, 0, width, height}, 0);
+    }
     SelectClipRgn(target, nullptr);
     if (target == memory) {
-        BitBlt(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, memory, rc.left, rc.top, SRCCOPY);
-        SelectObject(memory, old);
+        SelectClipRgn(dc, clip);
+        BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, oldBitmap);
     }
     if (bitmap != nullptr) DeleteObject(bitmap);
     if (memory != nullptr) DeleteDC(memory);
-    DeleteObject(clip);
+    return finish();
 }

@@ -4,7 +4,9 @@
 #include "control/selection_list.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/buffer.h"
 #include "data/item_text.h"
@@ -12,6 +14,7 @@
 #include "definition/band_definition.h"
 #include "definition/column_dependencies.h"
 #include "definition/lorvantine.h"
+#include "definition/object_names.h"
 #include "expression/attr_eval.h"
 #include "core/instance.h"
 #include "definition/report_walk.h"
@@ -19,6 +22,7 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "data/eval_row_scope.h"
+#include "paint/hit_test.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
@@ -26,6 +30,7 @@
 #include "platform/win/paint.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
+#include "styles/grid_columns.h"
 
 namespace {
 
@@ -252,6 +257,15 @@ void SelectObjectsInRange(LXInstance* instance, SelectionRange* range) {
               std::max(range->anchorX, range->currentX), std::max(range->anchorY, range->currentY)};
     const int32_t low = RangeLowRow(*range);
     const int32_t high = RangeHighRow(*range);
+    if (instance->gridColumns != nullptr) {
+        // A grid gathers its columns by their cells.
+        std::vector<GobDefinition*> columns;
+        GridColumnsInRect(instance, area, &columns, low, high);
+        for (GobDefinition* o : columns) {
+            if (SelectableKind(o)) AppendObject(instance->pool, range, o);
+        }
+        return;
+    }
     for (GobDefinition* o = instance->detailBand->firstGob; o != nullptr; o = o->next) {
         if (!SelectableKind(o)) continue;
         {
@@ -501,4 +515,49 @@ void EndSelection(LXInstance* instance) {
     } else {
         ResetSelectionList(instance);
     }
+}
+
+void SelectGridColumnByHeader(LXInstance* instance, GobDefinition* column) {
+    GridColumnList* list = instance != nullptr ? instance->gridColumns : nullptr;
+    if (list == nullptr || column == nullptr) return;
+    if (column->name == nullptr && MakeObjectName(instance, column, nullptr) == nullptr) return;
+    const int32_t rows = PrimaryRowCount(instance);
+    auto indexOf = [list](const GobDefinition* o) {
+        for (int i = 0; i < list->count; ++i)
+            if (list->At(i) == o) return i;
+        return -1;
+    };
+    std::u16string entry = u"1/";
+    AppendNumber(&entry, rows);
+    entry += u"/";
+    AppendObjectName(&entry, column);
+    SelectionList* current = instance->selection;
+    std::u16string text;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (current == nullptr || current->count == 0 || rows == 0) {
+        text = entry;
+    } else if (shift) {
+        // The first range spans every row; its first column anchors the
+        // run of columns up to the clicked one.
+        SelectionRange* first = current->ranges[0];
+        first->firstRow = 0;
+        first->currentRow = rows - 1;
+        int anchor = first->objectCount > 0 ? indexOf(first->objects[0]) : -1;
+        int clicked = indexOf(column);
+        if (anchor < 0) anchor = clicked;
+        text = GetSelectionListText(instance) + u";" + entry;
+        for (int i = std::min(anchor, clicked); i <= std::max(anchor, clicked) && i >= 0; ++i) {
+            if (GobDefinition* o = list->At(i)) {
+                text += u"/";
+                AppendObjectName(&text, o);
+            }
+        }
+    } else if (ctrl) {
+        text = GetSelectionListText(instance) + u";" + entry;
+    } else {
+        text = entry;
+    }
+    SetSelectionListText(instance, text.c_str());
+    UpdateReportWindow(instance);
 }

@@ -69,3 +69,8 @@ int StartSelection(LXInstance* instance, int32_t x, int32_t y);
 void ExtendSelection(LXInstance* instance, int32_t x, int32_t y);
 // The release: a selection without objects (a click) selects nothing.
 void EndSelection(LXInstance* instance);
+// A click on a grid column's header selects the column over every row: on
+// its own, added to the selection with Ctrl, or with Shift together with
+// the columns from the first selected one (the first range then spans
+// every row). A column without a name gets one first.
+void SelectGridColumnByHeader(LXInstance* instance, GobDefinition* column);

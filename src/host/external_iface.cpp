@@ -37,6 +37,7 @@
 #include "files/compiled_object.h"
 #include "files/saved_report.h"
 #include "control/control_window.h"
+#include "control/report_paint.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
 #include "host/info_services.h"
@@ -44,6 +45,7 @@
 #include "expression/function_templates.h"
 #include "core/library.h"
 #include "definition/report_walk.h"
+#include "objects/graph.h"
 #include "host/library_listing.h"
 #include "host/window_api.h"
 #include "objects/gob.h"
@@ -608,8 +610,24 @@ int32_t GetDataSourceKind(Self* s, LXInstance* r, int32_t* out) {
     Put(out, r->tableData != nullptr ? r->tableData->dataSource : 0);
     return 1;
 }
-int32_t PaintToDC(Self*, LXInstance*, void*, const lvRect*) {
-    return 0;  // painting into a host's device context is not carried by this build
+// The report painted into the host's device context at the rectangle's
+// size, without raising the before-paint event meanwhile.
+int32_t PaintToDC(Self* s, LXInstance* r, void* dc, const lvRect* rect) {
+    if (!Live(s) || LiveInstance(r) == nullptr || dc == nullptr || rect == nullptr) return 0;
+    const int16_t width = r->clientWidth, height = r->clientHeight;
+    r->clientWidth = int16_t(rect->right - rect->left);
+    r->clientHeight = int16_t(rect->bottom - rect->top);
+    constexpr uint32_t kPaintEventBit = 0x800000u;
+    const bool enabled = (r->eventMask1 & kPaintEventBit) != 0;
+    r->eventMask1 &= ~kPaintEventBit;
+    RECT area{LONG(rect->left), LONG(rect->top), LONG(rect->right), LONG(rect->bottom)};
+    PaintReportWindow(r, r->window, static_cast<HDC>(dc), &area);
+    if (!IsLiveInstance(r)) return 1;
+    if (enabled) r->eventMask1 |= kPaintEventBit;
+    r->clientWidth = width;
+    r->clientHeight = height;
+    FreeReportGraphData(r, false);
+    return 1;
 }
 int32_t SetGraphImageCallback(Self*, LXInstance*, void*) { return 0; }
 int32_t GetColumnCount(Self* s, LXInstance* r, int16_t* count, int32_t* out) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "iface_fixture.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 
 #include <filesystem>
 
@@ -220,6 +222,29 @@ TEST_F(ExternalTest, BandHeights) {
     EXPECT_EQ(out, 0);  // no such group
     EXPECT_EQ(S().GetBandHeight(ext, report, u"nonsense", 0, &out), 1);
     EXPECT_EQ(out, 0);
+}
+
+// The report painted into the host's device context at the rectangle's
+// size: the window's size and the paint event's enable bit come back.
+TEST_F(ExternalTest, PaintToDCDrawsAtTheRectanglesSize) {
+    report->clientWidth = 40;
+    report->clientHeight = 30;
+    report->eventMask1 = 0xFFFFFFFFu;
+    HDC dc = lvCreateRecordingDC(120, 50, false);
+    lvRect rect{0, 0, 120, 50};
+    EXPECT_EQ(S().PaintToDC(ext, report, dc, &rect), 1);
+    std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
+    ASSERT_FALSE(ops.empty());
+    // One copy of the rectangle's size.
+    EXPECT_EQ(ops.back().name, "BitBlt");
+    EXPECT_EQ(ops.back().args[2], 120);
+    EXPECT_EQ(ops.back().args[3], 50);
+    EXPECT_EQ(report->clientWidth, 40);
+    EXPECT_EQ(report->clientHeight, 30);
+    EXPECT_EQ(report->eventMask1, 0xFFFFFFFFu);
+    EXPECT_EQ(S().PaintToDC(ext, report, nullptr, &rect), 0);
+    EXPECT_EQ(S().PaintToDC(ext, Foreign(), dc, &rect), 0);
+    DeleteDC(dc);
 }
 
 TEST_F(ExternalTest, CheckExpressionsAndDecimals) {

@@ -22,6 +22,8 @@
 #include "lorvantine.h"
 #include "lorvantine_interfaces.h"
 #include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -569,12 +571,14 @@ std::vector<Slot> ExternalSlots() {
              return done;
          }},
         {EXT(GetDataSourceKind), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetDataSourceKind(w.ext, w.report, o); }); }},
-        // Painting into a host's device context comes with the window's paint
-        // handling; the graph image callback with the XHTML renderer.
+        // The graph image callback comes with the XHTML renderer.
         {EXT(PaintToDC), [](Walk& w) {
              lvRect rect{0, 0, 100, 50};
-             return Ext(w).PaintToDC(w.ext, w.report, nullptr, &rect);
-         }, 49, 0},
+             HDC dc = lvCreateRecordingDC(100, 50, false);
+             int32_t painted = Ext(w).PaintToDC(w.ext, w.report, dc, &rect);
+             DeleteDC(dc);
+             return painted;
+         }},
         {EXT(SetGraphImageCallback), [](Walk& w) { return Ext(w).SetGraphImageCallback(w.ext, w.report, nullptr); }, 72, 0},
         {EXT(GetColumnCount), [](Walk& w) {
              int16_t count = 0;

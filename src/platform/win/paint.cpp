@@ -2,10 +2,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/win/dc_surface.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/paint.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/win_internal.h"
@@ -17,6 +20,24 @@ namespace {
 std::unordered_set<HDC>& IssuedDcs() {
     static std::unordered_set<HDC> dcs;
     return dcs;
+}
+
+// The windows whose DCs record what is drawn into them, with the calls of
+// the DCs released so far.
+std::unordered_map<HWND, std::vector<LvDrawOp>>& RecordedWindows() {
+    static std::unordered_map<HWND, std::vector<LvDrawOp>> windows;
+    return windows;
+}
+
+void StartRecording(HWND hwnd, HDC dc) {
+    if (dc != nullptr && RecordedWindows().count(hwnd) != 0) lvDcSetRecording(dc, true);
+}
+
+void KeepRecording(HWND hwnd, HDC dc) {
+    auto it = RecordedWindows().find(hwnd);
+    if (it == RecordedWindows().end()) return;
+    std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
+    it->second.insert(it->second.end(), ops.begin(), ops.end());
 }
 
 cairo_surface_t* ScreenSurface() {
@@ -278,14 +299,16 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     w->update = nullptr;
     w->erase = false;
     w->internalPaint = false;
+    StartRecording(hwnd, dc);
     ps->hdc = dc;
     ps->fErase = FALSE;
     if (erase) ps->fErase = SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps || !ps->hdc) return FALSE;
+    KeepRecording(hwnd, ps->hdc);
     lvDcFree(ps->hdc);
     return TRUE;
 }
@@ -298,17 +321,19 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     if (flags & DCX_WINDOW) origin = POINT{w->rect.left - w->client.left, w->rect.top - w->client.top};
     HDC dc = lvDcCreateForSurface(EnsureSurface(w), hwnd, origin);
     if (dc && clip && (flags & DCX_INTERSECTRGN)) SelectClipRgn(dc, clip);
+    StartRecording(hwnd, dc);
     return Issue(dc);
 }
 
 HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
 HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
 
-int ReleaseDC(HWND, HDC dc) {
+int ReleaseDC(HWND hwnd, HDC dc) {
     auto& dcs = IssuedDcs();
     auto it = dcs.find(dc);
     if (it == dcs.end()) return 0;
     dcs.erase(it);
+    KeepRecording(hwnd, dc);
     lvDcFree(dc);
     return 1;
 }
@@ -454,4 +479,17 @@ COLORREF lvWindowPixel(HWND hwnd, int x, int y) {
         b = b * 255 / a;
     }
     return RGB(BYTE(r), BYTE(g), BYTE(b));
+}
+
+void lvWindowRecordDrawing(HWND hwnd, bool on) {
+    if (on) {
+        RecordedWindows()[hwnd].clear();
+    } else {
+        RecordedWindows().erase(hwnd);
+    }
+}
+
+std::vector<LvDrawOp> lvWindowRecordedOps(HWND hwnd) {
+    auto it = RecordedWindows().find(hwnd);
+    return it != RecordedWindows().end() ? it->second : std::vector<LvDrawOp>{};
 }

@@ -11,10 +11,13 @@
 // WS_VISIBLE as usual) is dropped, since nothing of it shows.
 #pragma once
 
+#include <vector>
+
 #include "platform/win/types.h"
 #include "platform/win/winconst.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+struct LvDrawOp;
 
 struct PAINTSTRUCT {
     HDC hdc;
@@ -68,3 +71,8 @@ BOOL lvWindowSavePng(HWND hwnd, const char* path, bool withChildren = true);
 // The pixel at a client point of the window's surface as COLORREF (children
 // not included); CLR_INVALID (0xFFFFFFFF) outside or for an invalid window.
 COLORREF lvWindowPixel(HWND hwnd, int x, int y);
+// Records the drawing calls made through the window's DCs (BeginPaint,
+// GetDC and GetDCEx) from now on, each DC's calls kept when it is released;
+// off forgets them.
+void lvWindowRecordDrawing(HWND hwnd, bool on);
+std::vector<LvDrawOp> lvWindowRecordedOps(HWND hwnd);
