@@ -1,8 +1,10 @@
 // Fuzz target: any bytes as a report's full state, loaded beside an
-// existing report. A refused state must make no report and leave the
-// existing one as it was; an accepted one must give a report whose own full
-// state loads again. The same bytes loaded as rows into the existing report
-// change nothing when refused and give the new report's row count otherwise.
+// existing report, as they are and with their checksum made to fit (so that
+// the mutations reach the layout's checks). A refused state must make no
+// report and leave the existing one as it was; an accepted one must give a
+// report whose own full state is the same bytes again. The same bytes loaded
+// as rows into the existing report change nothing when refused and give the
+// new report's row count otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "host/startup.h"
+#include "platform/shr/byteorder.h"
+#include "platform/shr/checksum.h"
 
 namespace {
 
@@ -33,12 +37,11 @@ LXInstance* NewReport() { return NewWindowlessReport(kSource); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int attached = OnProcessAttach(nullptr);
-    (void)attached;
-    if (size > 1 << 20) return 0;
+namespace {
+
+void Check(const uint8_t* data, size_t size) {
     LXInstance* existing = NewReport();
-    if (existing == nullptr) return 0;
+    if (existing == nullptr) return;
     uint32_t style = existing->creationStyle;
     LXInstance* made = nullptr;
     int32_t result = LoadFullState(existing, data, size, nullptr, &made);
@@ -58,10 +61,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LXInstance* second = nullptr;
         if (!again.empty()) {
             if (LoadFullState(nullptr, again.data(), again.size(), nullptr, &second) == fullStateBad) std::abort();
+            // Whatever the library writes, it reads back to the same bytes.
+            if (GetFullState(second) != again) std::abort();
             lxDestroyInstance(second);
         }
         lxDestroyInstance(made);
     }
     lxDestroyInstance(existing);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int attached = OnProcessAttach(nullptr);
+    (void)attached;
+    if (size > 1 << 20) return 0;
+    Check(data, size);
+    if (size > 4) {
+        std::vector<uint8_t> sealed(data, data + size);
+        shWriteLE32(sealed.data() + size - 4, shCrc32(sealed.data(), size - 4));
+        Check(sealed.data(), sealed.size());
+    }
     return 0;
 }

@@ -197,14 +197,6 @@ bool WriteRowStates(LXInstance* instance, LX_MI_DATA_BLOB* blob) {
 
 // ---- Reading ------------------------------------------------------------------
 
-// A date-time whose parts lie in their ranges (or are the null parts).
-bool SoundDateTime(const shDateTime& d) {
-    bool date = shDateIsNull(d) || ((d.month <= 11 || d.month == 0xFF) && d.day <= 31);
-    bool time = shTimeIsNull(d) || (d.hour <= 23 && d.minute <= 59 && d.second <= 59 && d.fraction >= 0 &&
-                                    d.fraction <= 999999);
-    return date && time;
-}
-
 // One value as read, before it becomes an item.
 struct WireValue {
     bool present = false;
@@ -318,7 +310,7 @@ private:
         }
         case itemDateTime: case itemDate: case itemTime: {
             shDateTime d{};
-            if (iter_->ReadDateTime(&d) != kMiBlobOk || !SoundDateTime(d)) return false;
+            if (iter_->ReadDateTime(&d) != kMiBlobOk || !shDateTimeInRange(d)) return false;
             std::memcpy(v->fixed, &d, sizeof d);
             return true;
         }

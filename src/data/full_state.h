@@ -1,8 +1,11 @@
-// The full state of a report: its compiled definition and the rows of its
-// primary buffer in one byte block, written by one report and loaded into a
-// new one (the print proxy and the host move a running report this way).
-// The bytes come from outside: the loader checks every count and length
-// before it builds anything and gives nothing back for a damaged block.
+// The full state of a report: its compiled definition and all its rows (the
+// primary, filter and delete buffers, each row's status, every value and
+// saved original in its exact stored form) in one byte block, written by
+// one report and loaded into a new one (the print proxy and the host move a
+// running report this way); an Update of the loaded report sends what the
+// writer's would have sent. The bytes come from outside: a checksum and
+// every count and length are checked before anything is built, and a
+// damaged block gives nothing back.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +40,10 @@ int32_t GetFullStateBlock(LXInstance* instance, uint8_t** data);
 int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
                       LXInstance** created);
 
-// Replaces the rows of an existing report by the rows of full-state bytes
-// (the definition in the bytes is not used): 0 done; -1 the bytes are not a
-// full state; -8 the report's columns differ from the state's (date and
-// datetime match) or a value does not read as its column's, or a row could
-// not be made. Only a row failure leaves the report changed.
+// Replaces the rows of an existing report by the rows of full-state bytes,
+// with their buffers, status and originals (the definition in the bytes is
+// not used): 0 done; -1 the bytes are not a full state; -8 the report's
+// columns differ from the state's (date and datetime match; the computed
+// columns must be the same) or a row could not be made. Only a row failure
+// leaves the report changed.
 int32_t LoadFullStateRows(LXInstance* instance, const uint8_t* bytes, size_t length);

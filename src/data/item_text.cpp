@@ -42,18 +42,6 @@ std::u16string FixedTime(const shDateTime& d) {
     return Ascii(b);
 }
 
-// The locale time separator and the six-digit fraction without trailing
-// zeros.
-void AppendFraction(std::u16string* text, int32_t fraction) {
-    if (fraction == 0) return;
-    char b[16];
-    std::snprintf(b, sizeof b, "%6.6ld", long(fraction));
-    std::string digits(b);
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    *text += shProfileString(u"intl", u"sTime", u":");
-    *text += Ascii(digits.c_str());
-}
-
 std::u16string Number(const char16_t* format, double v) {
     char16_t buf[256];
     shFormatNumber(buf, 256, format, v, 0);
@@ -64,6 +52,27 @@ std::u16string DateTimeText(const char16_t* format, const shDateTime& d) {
     char16_t buf[256];
     shFormatDateTime(buf, 256, format, &d, 0);
     return buf;
+}
+
+// The report's default display: a fraction of a second shows after the
+// seconds, as the format language's fraction element writes it.
+std::u16string DefaultDateTimeText(const char16_t* format, const shDateTime& d) {
+    char16_t buf[256];
+    shFormatDateTimeExact(buf, 256, format, &d, 0);
+    return buf;
+}
+
+bool CompileCached(const char16_t* text, int type, std::u16string* compiled);
+
+// A column object's own default format (the one it gets when the source
+// gives none: "[shortdate] [time]", "[time]") or the report's default for
+// the type displays as a column without an object does.
+bool IsDefault(const char16_t* format, const char16_t* reportDefault, int type) {
+    if (format == nullptr) return true;
+    std::u16string_view given(format);
+    if (reportDefault != nullptr && given == reportDefault) return true;
+    std::u16string compiled;
+    return CompileCached(type == 5 ? u"[time]" : u"[shortdate] [time]", type, &compiled) && given == compiled;
 }
 
 }  // namespace
@@ -95,11 +104,9 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
             d.fraction = 0;
         }
         if (editMask) return FixedDateTime(d);
-        if (format != nullptr) return DateTimeText(format, d);
+        if (!IsDefault(format, instance->dateTimeFormat, 3)) return DateTimeText(format, d);
         bool midnight = d.hour == 0 && d.minute == 0 && d.second == 0 && d.fraction == 0;
-        std::u16string text = DateTimeText(midnight ? instance->dateFormat : instance->dateTimeFormat, d);
-        AppendFraction(&text, d.fraction);
-        return text;
+        return DefaultDateTimeText(midnight ? instance->dateFormat : instance->dateTimeFormat, d);
     }
     case 4: {
         shDateTime d;
@@ -111,9 +118,8 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
         shDateTime d;
         std::memcpy(&d, value, sizeof d);
         if (editMask) return FixedTime(d);
-        std::u16string text = DateTimeText(format != nullptr ? format : instance->timeFormat, d);
-        if (format == nullptr) AppendFraction(&text, d.fraction);
-        return text;
+        if (!IsDefault(format, instance->timeFormat, 5)) return DateTimeText(format, d);
+        return DefaultDateTimeText(instance->timeFormat, d);
     }
     case 10: {
         char16_t buf[256];

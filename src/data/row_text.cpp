@@ -6,6 +6,7 @@
 #include "data/buffer.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
+#include "definition/group.h"
 #include "expression/attr_expr.h"
 #include "core/instance.h"
 #include "objects/column.h"
@@ -88,7 +89,11 @@ RowTextWriter::RowTextWriter(LXInstance* instance) : instance_(instance) {
     TableData* table = instance->tableData;
     if (table == nullptr) return;
     needsAllRows_ = table->sort != nullptr || table->filterExpression != nullptr || table->computedCount > 0;
+    // A group's sort reorders whole groups once every row is in.
+    for (const GroupDefinition* g = instance->groups; g != nullptr && !needsAllRows_; g = g->next)
+        needsAllRows_ = g->sort != nullptr;
     for (int c = 1; c < table->slotCount; ++c) {
+        if ((table->columns[c].flags & colFlagDeleted) != 0) continue;  // a destroyed column shows nothing
         ColumnFormat column{c, table->columns[c].type, false, {}, nullptr, false};
         const GobDefinition* object = table->columns[c].object;
         const AttrExpr* format = object != nullptr && object->kind == gobColumn

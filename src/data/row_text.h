@@ -21,9 +21,9 @@ public:
     explicit RowTextWriter(LXInstance* instance);
 
     // True when the rows cannot be written while the retrieve still runs:
-    // a sort or a filter changes their order or set, or an item's text may
-    // depend on other rows (a computed column, a display format that is an
-    // expression).
+    // a sort, a group's sort or a filter changes their order or set, or an
+    // item's text may depend on other rows (a computed column, a display
+    // format that is an expression).
     bool NeedsAllRows() const { return needsAllRows_; }
 
     // Appends the line of a primary-buffer row (0-based), "\n" included.

@@ -359,6 +359,18 @@ int32_t CountChar(const char16_t* text, char16_t ch) {
     return n;
 }
 
+namespace {
+
+void RecordError(SyntaxContext* ctx, const std::u16string& text, int line, int column) {
+    size_t n = std::min(text.size(), size_t(lxFirstErrorCapacity - 1));
+    text.copy(ctx->firstError, n);
+    ctx->firstError[n] = 0;
+    ctx->errorLine = line;
+    ctx->errorColumn = column;
+}
+
+}  // namespace
+
 void ReportSyntaxError(SyntaxContext* ctx) {
     ReportSyntaxErrorAt(ctx, ctx->lexer != nullptr ? shLexerLine(ctx->lexer) : 1,
                         ctx->lexer != nullptr ? shLexerColumn(ctx->lexer) : 1);
@@ -368,12 +380,16 @@ void ReportSyntaxErrorAt(SyntaxContext* ctx, int line, int column) {
     if (ctx->HasError()) {
         return;
     }
-    std::u16string text = shFormatMessage(93, {shMsgArg(line), shMsgArg(column)});
-    size_t n = std::min(text.size(), size_t(lxFirstErrorCapacity - 1));
-    text.copy(ctx->firstError, n);
-    ctx->firstError[n] = 0;
-    ctx->errorLine = line;
-    ctx->errorColumn = column;
+    RecordError(ctx, shFormatMessage(93, {shMsgArg(line), shMsgArg(column)}), line, column);
+}
+
+void ReportModifyError(SyntaxContext* ctx, std::u16string_view reason) {
+    if (ctx->HasError()) return;
+    int line = ctx->lexer != nullptr ? shLexerLine(ctx->lexer) : 1;
+    int column = ctx->lexer != nullptr ? shLexerColumn(ctx->lexer) : 1;
+    std::string where = "Line " + std::to_string(line) + "  Column " + std::to_string(column) + ": ";
+    RecordError(ctx, std::u16string(where.begin(), where.end()) + std::u16string(reason), line, column);
+    ctx->errorHasReason = true;
 }
 
 int32_t AppendOut(SyntaxContext* ctx, std::u16string_view text) {

@@ -86,6 +86,10 @@ int32_t CountChar(const char16_t* text, char16_t ch);
 void ReportSyntaxError(SyntaxContext* ctx);
 // The same at a place the caller names.
 void ReportSyntaxErrorAt(SyntaxContext* ctx, int line, int column);
+// Records "Line L  Column C: " and the reason as the first error of a
+// request that is well written but cannot be carried out, unless an error
+// is already recorded.
+void ReportModifyError(SyntaxContext* ctx, std::u16string_view reason);
 
 // Output helpers (the context's output text). -1 when memory is short.
 int32_t AppendOut(SyntaxContext* ctx, std::u16string_view text);

@@ -214,7 +214,8 @@ int ParseHeaderElement(SyntaxContext* ctx, int32_t number) {
     return ParseBandAttributes(ctx, band, lxBandHeader);
 }
 
-BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err, bool duringCompile) {
+BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err) {
+    bool duringCompile = ctx->modify == nullptr;
     shToken* word = shLexerTake(ctx->lexer, shTokWord);
     if (word == nullptr) {
         *err = 1;

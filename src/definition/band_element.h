@@ -11,9 +11,10 @@ struct LXInstance;
 
 // Reads a band name (detail, header, header[n], footer, summary, background,
 // foreground, header.N, trailer.N) and returns its definition; null with
-// *err set when there is none. duringCompile: N is the group level as
-// written, else the group position plus one.
-BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err, bool duringCompile = true);
+// *err set when there is none. N is the group level as written while the
+// source compiles; in a Modify request (the compile has ended and the
+// levels became positions) it is the group's position plus one.
+BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err);
 // The same lookup for a lower-cased name already split from its bracketed
 // number (bracketed: "name[number]", which only "header" accepts). The
 // background and foreground bands are created when missing; null when the

@@ -177,7 +177,9 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         ctx.objectNames = Need(shHashCreate(pool, NextHashSize(500), ctx.owner));
         ctx.computedFields = Need(shListCreate(pool, ctx.owner));
         ctx.deferred = Need(shListCreate(pool, ctx.owner));
-        ctx.shareHash = Need(shHashCreate(pool, NextHashSize(100), ctx.owner));
+        // Equal values are shared only when their texts are equal exactly:
+        // "hello" and "HELLO" are two values.
+        ctx.shareHash = Need(shHashCreate(pool, NextHashSize(100), ctx.owner, shHashExactKeys));
         ctx.fontRecords = Need(shListCreate(pool, ctx.owner));
         instance->definitionNames = Need(shHashCreate(pool, 503, ctx.owner));
 

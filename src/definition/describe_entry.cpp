@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/aggregate_values.h"
+#include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/table_data.h"
 #include "definition/describe_modify.h"
@@ -81,8 +82,7 @@ char16_t* DescribeInstance(LXInstance* instance, const char16_t* request) {
 
 char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
     if (instance == nullptr || instance->root == nullptr) return nullptr;
-    TableData* table = instance->tableData;
-    int32_t firstVisible = table != nullptr ? table->firstVisibleRow : -1;
+    int32_t firstVisible = instance->tableData != nullptr ? instance->tableData->firstVisibleRow : -1;
     bool wasRunning = instance->Flag2(lxFlag2ModifyRunning);
     instance->SetFlag2(lxFlag2ModifyRunning, true);
     char16_t* error = nullptr;
@@ -107,10 +107,12 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
     if (flags & lxModifyAggregates) RecalcAllAndRegroup(instance);
     if (flags & (lxModifyLayoutChanged | lxModifyHeightsChanged | lxModifyGridColumns)) {
         RelayoutReport(instance);
-        // A "table" request replaces the table record: the one read at the
-        // start may be gone.
-        table = instance->tableData;
-        if (table != nullptr && firstVisible >= 0) table->firstVisibleRow = firstVisible;
+        // A table command replaces the table data (the old record is freed):
+        // the first visible row goes back into the report's current one,
+        // within its rows.
+        TableData* now = instance->tableData;
+        if (now != nullptr && firstVisible >= 0 && firstVisible < GetRowCount(now, bufferPrimary))
+            now->firstVisibleRow = firstVisible;
     }
     return error;
 }

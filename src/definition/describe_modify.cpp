@@ -311,6 +311,7 @@ bool FormatValue(LXInstance* instance, const void* value, int typeCode, std::u16
 }  // namespace
 
 void ModifySyntaxError(SyntaxContext* ctx) {
+    if (ctx->errorHasReason) return;  // the request was understood but cannot be carried out
     ctx->firstError[0] = 0;
     ReportSyntaxError(ctx);
 }

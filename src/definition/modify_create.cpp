@@ -1,5 +1,6 @@
 #include "definition/modify_create.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,8 @@
 #include "data/buffer.h"
 #include "data/current_item.h"
 #include "data/query_mode.h"
+#include "data/retrieve.h"
+#include "data/select.h"
 #include "data/table_data.h"
 #include "definition/elements.h"
 #include "definition/attr_values.h"
@@ -31,6 +34,7 @@
 #include "objects/compute.h"
 #include "objects/graph.h"
 #include "objects/gob.h"
+#include "platform/db/sqltext.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
@@ -204,6 +208,33 @@ void FreeColumnItems(LXDataBuffer* buffer, int column) {
     }
 }
 
+// The retrieve pairs the select's result columns in order with the columns
+// that take database values, skipping destroyed columns: a destroyed
+// column's result column leaves the select with it, else every later
+// column would get its neighbour's values. False, with nothing changed,
+// when the select cannot lose it (SELECT *, a union, a procedure).
+bool TakeResultColumnOut(LXInstance* instance, int number) {
+    TableData* table = instance->tableData;
+    if (!RetrieveFillsColumn(table->columns[number])) return true;
+    if (table->dataSource == 3) return false;
+    if (table->dataSource != 2 || table->selectText == nullptr) return true;
+    int position = 0;
+    for (int c = 1; c <= number; ++c) position += RetrieveFillsColumn(table->columns[c]) ? 1 : 0;
+    std::u16string_view text = table->selectText;
+    std::u16string rest;
+    bool ok = IsQueryForm(table->selectText) ? shQVSelectWithoutColumn(text, position, &rest)
+                                             : shSqlWithoutSelectItem(text, position, &rest);
+    // The argument placeholders stay, in their order.
+    if (!ok || std::count(rest.begin(), rest.end(), char16_t(1)) != std::count(text.begin(), text.end(), char16_t(1))) {
+        return false;
+    }
+    char16_t* fresh = shPoolStrDup(instance->pool, rest);
+    if (fresh == nullptr) return false;
+    shPoolFree(instance->pool, table->selectText);
+    table->selectText = fresh;
+    return true;
+}
+
 }  // namespace
 
 int DestroyColumn(LXLorvantine* root, SyntaxContext* ctx) {
@@ -236,6 +267,11 @@ int DestroyColumn(LXLorvantine* root, SyntaxContext* ctx) {
         return 1;
     }
     if (number == 0 || table == nullptr || (table->columns[number].flags & colFlagDeleted) != 0) return 0;
+    if (!TakeResultColumnOut(instance, number)) {
+        ReportModifyError(ctx, u"the select cannot give up this column's result column (SELECT *, a union or a "
+                               u"procedure): change the select first");
+        return 1;
+    }
     ColumnDesc& desc = table->columns[number];
     // Every object of the column goes with it.
     while (GobDefinition* object = FindColumnObject(root, number)) DestroyGobByDefinition(root, ctx, object);

@@ -33,6 +33,7 @@ struct SyntaxContext {
     shHash* shareHash;         // shared long and string holders by source text; null: no sharing
     int32_t errorLine;         // position of the first error (0 while none)
     int32_t errorColumn;
+    bool errorHasReason;       // the first error says why, not only where (ReportModifyError)
 
     // Output of the syntax writers and of Describe (a StrBuf's three values,
     // in the pool under the owner).

@@ -64,19 +64,6 @@ int32_t TextRow(const LXInstance* instance) {
     return row;
 }
 
-// The fraction of a second appended to a time: the separator and the six
-// digits without their trailing zeros.
-void AppendFraction(std::u16string& text, const shDateTime& d) {
-    if (d.hour == shTimeNullHour || d.fraction == 0) return;
-    std::u16string separator = shProfileString(u"intl", u"sTime", u":");
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%06d", int(d.fraction % 1000000));
-    std::string f(digits);
-    while (!f.empty() && f.back() == '0') f.pop_back();
-    text += separator;
-    for (char c : f) text += char16_t(c);
-}
-
 bool IsResolvedOnUse(const char16_t* text) {
     if (text == nullptr) return false;
     std::u16string_view t(text);
@@ -282,9 +269,8 @@ char16_t* EvalExprAsText(LXInstance* instance, const AttrExpr* holder) {
         } else if (holder->opcode == opHolderDateTime && d.hour != shTimeNullHour) {
             format = instance->dateTimeFormat;
         }
-        shFormatDateTime(buffer, 91, format, &d, isNull ? 1 : 0);
+        shFormatDateTimeExact(buffer, 91, format, &d, isNull ? 1 : 0);
         text = buffer;
-        if (holder->opcode != opHolderDate && !isNull) AppendFraction(text, d);
         break;
     }
     case opHolderDecimal: {

@@ -200,11 +200,12 @@ void SaveChanges(EditSession& s, const std::string& line, const std::string& fil
         s.failed = true;
         return;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), length);
-    out.close();
+    // A failed write leaves a file already there as it was.
+    shFile* out = shFileOpenWrite(text16::FromUtf8(file));
+    bool written = out != nullptr && shFileWrite(out, data, size_t(length)) == size_t(length);
+    if (out != nullptr && !shFileClose(out)) written = false;
     shPoolFree(s.instance->pool, data);
-    if (!out) {
+    if (!written) {
         s.Print(line + ": failed: the file cannot be written");
         s.failed = true;
         return;

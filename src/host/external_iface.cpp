@@ -4,8 +4,8 @@
 // output slots answer 0 as for a library that cannot be opened.
 #include <algorithm>
 #include <new>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "data/arg_prompt.h"
 #include "data/data_services.h"
@@ -57,6 +57,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
+#include "styles/crosstab_lists.h"
 #include "styles/gen_entries.h"
 
 namespace {
@@ -153,7 +154,8 @@ int32_t OpenReportFile(Self* s, const char16_t* fileName, LXInstance* r, LXInsta
 }
 int32_t Compile(Self* s, const char16_t* source, char16_t* errorText, void* hostContext, intptr_t reserved,
                 LXInstance** out) {
-    if (!Live(s)) return 0;
+    // Without a place for the report nobody could ever destroy it.
+    if (!Live(s) || out == nullptr) return 0;
     return Guarded(0, [&] {
         Put(out, source == nullptr
                      ? nullptr
@@ -194,7 +196,7 @@ int32_t SaveToLibrary(Self* s, LXInstance* r, const char16_t* library, const cha
 }
 int32_t PoolAlloc(Self* s, LXInstance* r, int32_t bytes, void** out) {
     if (!Live(s) || LiveInstance(r) == nullptr || bytes < 0) return 0;
-    Put(out, shPoolAlloc(r->pool, size_t(bytes), r->blockOwner));
+    Put(out, HandOut(r, shPoolAlloc(r->pool, size_t(bytes), r->blockOwner)));
     return 1;
 }
 int32_t PoolAllocByHandle(Self* s, HWND window, int32_t bytes, void** out) {
@@ -202,8 +204,8 @@ int32_t PoolAllocByHandle(Self* s, HWND window, int32_t bytes, void** out) {
 }
 int32_t PoolFree(Self* s, LXInstance* r, void* block) {
     if (!Live(s)) return 0;
-    // Only a block of this report's pool is freed.
-    if (LiveInstance(r) != nullptr && block != nullptr) shPoolFree(r->pool, block);
+    // Only a block this report's pool handed out is freed.
+    if (LiveInstance(r) != nullptr) shPoolTakeBack(r->pool, block);
     return 1;
 }
 int32_t PoolFreeByHandle(Self* s, HWND window, void* block) {
@@ -212,7 +214,7 @@ int32_t PoolFreeByHandle(Self* s, HWND window, void* block) {
 int32_t HeapFree(Self* s, lvConnection* pool, void* block) {
     if (!Live(s)) return 0;
     shTransaction* t = LiveConnection(pool);
-    if (t != nullptr && block != nullptr) shPoolFree(t->pool, block);
+    if (t != nullptr) shPoolTakeBack(t->pool, block);
     return 1;
 }
 // The host's argument list as the generator takes it.
@@ -256,7 +258,7 @@ int32_t SyntaxFromDescription(Self* s, intptr_t pool, intptr_t, intptr_t descrip
         std::vector<GenArgument> list = GeneratorArguments(arguments);
         char16_t* text = lxSyntaxFromDesc(owner->pool, nullptr, &desc, Text(source), NonEmpty(list), Text(style),
                                           reinterpret_cast<char16_t*>(error));
-        Put(out, text);
+        Put(out, shPoolHandOut(owner->pool, text));
         return text != nullptr ? 1 : 0;
     });
 }
@@ -270,8 +272,8 @@ int32_t SyntaxFromSQLWithErrorBuffer(Self* s, lvConnection* connection, intptr_t
         auto* buffer = static_cast<char16_t*>(shPoolAllocZero(t->pool, 512));
         std::vector<GenArgument> list = GeneratorArguments(arguments);
         char16_t* text = lxSyntaxFromSQL(t->pool, nullptr, t, Text(source), NonEmpty(list), Text(style), buffer);
-        Put(error, buffer);
-        Put(out, text);
+        Put(error, shPoolHandOut(t->pool, buffer));
+        Put(out, shPoolHandOut(t->pool, text));
         return text != nullptr ? 1 : 0;
     });
 }
@@ -286,7 +288,7 @@ int32_t SyntaxFromSQL(Self* s, intptr_t pool, intptr_t, intptr_t connection, int
         std::vector<GenArgument> list = GeneratorArguments(arguments);
         char16_t* text = lxSyntaxFromSQL(owner->pool, nullptr, t, Text(source), NonEmpty(list), Text(style),
                                          reinterpret_cast<char16_t*>(error));
-        Put(out, text);
+        Put(out, shPoolHandOut(owner->pool, text));
         return text != nullptr ? 1 : 0;
     });
 }
@@ -322,7 +324,8 @@ int32_t ParseSelectTop(Self* s, lvConnection* pool, const char16_t* select, cons
                 items.push_back({arguments->items[a].name, arguments->items[a].type});
             list = {arguments->count, items.data()};
         }
-        Put(out, ::ParseSelectTop(t->pool, select, dateContext, arguments != nullptr ? &list : nullptr, &first));
+        Put(out, shPoolHandOut(t->pool, ::ParseSelectTop(t->pool, select, dateContext,
+                                                         arguments != nullptr ? &list : nullptr, &first)));
         Put(index, first);
         return 1;
     });
@@ -658,6 +661,7 @@ int32_t ModifyExpressionDialog(Self* s, LXInstance* r, HWND parent, const char16
         } restore{r, r->flags3 & uint32_t(lxFlag3NoUserPrompts)};
         r->flags3 &= ~uint32_t(lxFlag3NoUserPrompts);
         int16_t answer = ShowModifyExpressionDialog(r, parent, caption, text, emptyAllowed);
+        if (answer > 0 && text != nullptr) HandOut(r, *text);
         Put(out, answer > 0 ? 0 : -9);
         return 1;
     });
@@ -678,7 +682,7 @@ int32_t GetFullStateBytes(Self* s, LXInstance* r, void** bytes, int32_t* length,
             Put(out, -1);
             return 1;
         }
-        *bytes = data;
+        *bytes = HandOut(r, data);
         *length = n;
         Put(out, 0);
         return 1;
@@ -837,13 +841,38 @@ int32_t GetChildAt(Self* s, LXInstance* r, const char16_t*, int32_t, LXInstance*
 int32_t GetChild(Self* s, LXInstance* r, const char16_t* name, LXInstance** child, HWND* window) {
     return GetChildAt(s, r, name, 0, child, window);
 }
+// A list of texts handed to the host: an array of the report's pool whose
+// items are texts of the pool, every block given back on its own.
+char16_t** HandOutTexts(LXInstance* r, const std::vector<std::u16string>& texts) {
+    if (texts.empty()) return nullptr;
+    auto* array = static_cast<char16_t**>(shPoolAllocZero(r->pool, texts.size() * sizeof(char16_t*)));
+    if (array == nullptr) return nullptr;
+    for (size_t i = 0; i < texts.size(); ++i) array[i] = HandOut(r, shPoolStrDup(r->pool, texts[i]));
+    return HandOut(r, array);
+}
+// The source's column names, the crosstab's columns, rows and values.
 int32_t GetCrosstabDefinition(Self* s, LXInstance* r, int32_t* c1, char16_t*** l1, int32_t* c2, char16_t*** l2,
                               int32_t* c3, char16_t*** l3, int32_t* c4, char16_t*** l4, int32_t* out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
     for (int32_t* c : {c1, c2, c3, c4}) Put(c, 0);
     for (char16_t*** l : {l1, l2, l3, l4}) Put(l, nullptr);
-    Put(out, LV_NOT_AVAILABLE);
-    return 1;
+    return Guarded(0, [&] {
+        CrosstabDefinitionTexts texts;
+        int rc = r->root != nullptr ? GetCrosstabDefinitionLists(r, &texts) : -1;
+        if (rc > 0) {
+            const std::vector<std::u16string>* lists[] = {&texts.sourceNames, &texts.columns, &texts.rows,
+                                                          &texts.values};
+            int32_t* counts[] = {c1, c2, c3, c4};
+            char16_t*** arrays[] = {l1, l2, l3, l4};
+            for (int i = 0; i < 4; ++i) {
+                if (arrays[i] == nullptr) continue;
+                *arrays[i] = HandOutTexts(r, *lists[i]);
+                Put(counts[i], *arrays[i] != nullptr ? int32_t(lists[i]->size()) : 0);
+            }
+        }
+        Put(out, rc);
+        return 1;
+    });
 }
 // The callback that takes the place of the retrieval-criteria dialog
 // (lvCriteriaCallback).
@@ -863,7 +892,7 @@ int32_t GenerateCriteriaSyntax(Self* s, LXInstance* r, int32_t, const char16_t* 
     return Guarded(0, [&] {
         // The slot carries no font: the criteria report gets the default one.
         std::u16string source = ::GenerateCriteriaSyntax(r, statement, CriteriaFont{});
-        if (!source.empty()) Put(out, shPoolStrDup(r->pool, source));
+        if (!source.empty()) Put(out, HandOut(r, shPoolStrDup(r->pool, source)));
         return 1;
     });
 }

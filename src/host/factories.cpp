@@ -53,8 +53,10 @@ LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out) {
 }
 
 LV_PUBLIC void lvFreeString(LXInstance* report, char16_t* text) {
+    // Only a text the report handed out is freed; any other pointer is
+    // neither read nor freed.
     if (text == nullptr || !IsLiveInstance(report)) return;
-    shPoolFree(report->pool, text);  // ignores a pointer that is no block of the pool
+    shPoolTakeBack(report->pool, text);
 }
 
 }

@@ -18,6 +18,13 @@ LXInstance* LiveReport(LXInstance* instance);
 // The live report of a window (window long 0), or null.
 LXInstance* LiveWindowReport(HWND window);
 
+// A block of the report's pool given to the host, which may give it back
+// through lvFreeString or the PoolFree slot (else it goes with the report).
+template <class T>
+T* HandOut(LXInstance* report, T* block) {
+    return static_cast<T*>(shPoolHandOut(report->pool, block));
+}
+
 template <class T, class V>
 inline void Put(T* out, V value) {
     if (out != nullptr) *out = T(value);

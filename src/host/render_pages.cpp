@@ -21,7 +21,30 @@
 #include "paint/report_geometry.h"
 #include "paint/row_layout.h"
 #include "platform/win/dc_surface.h"
+#include "platform/shr/files.h"
+#include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
+
+namespace {
+
+cairo_status_t PngBytes(void* file, const unsigned char* data, unsigned int length) {
+    return shFileWrite(static_cast<shFile*>(file), data, length) == length ? CAIRO_STATUS_SUCCESS
+                                                                          : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A page written whole: a failed write leaves a file already there as it was.
+cairo_status_t WritePng(cairo_surface_t* surface, const std::string& path) {
+    shFile* file = shFileOpenWrite(text16::FromUtf8(path));
+    if (file == nullptr) return CAIRO_STATUS_WRITE_ERROR;
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface, PngBytes, file);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        shFileDiscard(file);
+        return status;
+    }
+    return shFileClose(file) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
 
 void PaintScreenPage(LXInstance* instance, HDC dc, const ScreenPage& page) {
     // Scrolled so that the page's top is the top of the detail area; the
@@ -108,7 +131,7 @@ bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, st
         lvDcFree(dc);
         std::string path = (std::filesystem::path(dir) / ("page-" + std::to_string(p + 1) + ".png")).string();
         cairo_surface_flush(surface);
-        cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+        cairo_status_t status = WritePng(surface, path);
         cairo_surface_destroy(surface);
         if (status != CAIRO_STATUS_SUCCESS) {
             *why = "cannot write '" + path + "': " + cairo_status_to_string(status);

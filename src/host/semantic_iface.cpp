@@ -3,9 +3,12 @@
 // carry store LV_NOT_AVAILABLE.
 #include <algorithm>
 #include <cstddef>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "control/report_window.h"
 #include "control/root_forwarders.h"
@@ -51,6 +54,8 @@
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
 #include "host/window_api.h"
+#include "objects/blob_io.h"
+#include "objects/blob_objects.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "platform/shr/decimal.h"
@@ -94,7 +99,7 @@ int32_t Unbuilt(Self* self, LXInstance* report, int32_t* out) {
 
 // A text of the report's pool handed to the host.
 char16_t* PoolCopy(LXInstance* report, const char16_t* text) {
-    return text == nullptr ? nullptr : shPoolStrDup(report->pool, text);
+    return text == nullptr ? nullptr : HandOut(report, shPoolStrDup(report->pool, text));
 }
 
 // A report window for a report loaded in place of another: the old
@@ -175,7 +180,8 @@ int32_t ClearValues(Self* s, LXInstance* r, int32_t column, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return ClearCodeTable(x, column); });
 }
 int32_t Compile(Self* s, const char16_t* source, char16_t* errorText, LXInstance** out) {
-    if (!ComIsLive(kKind, s)) return 0;
+    // Without a place for the report nobody could ever destroy it.
+    if (!ComIsLive(kKind, s) || out == nullptr) return 0;
     return Guarded(0, [&] {
         Put(out, source == nullptr ? nullptr : lxCompile(source, errorText, nullptr, 0));
         return 1;
@@ -208,7 +214,7 @@ int32_t Describe(Self* s, LXInstance* r, const char16_t* request, char16_t** out
     return Guarded(0, [&] {
         LXInstance* live = LiveReport(r);
         if (live == nullptr) return 0;
-        Put(out, request == nullptr ? nullptr : DescribeInstance(live, request));
+        Put(out, request == nullptr ? nullptr : HandOut(live, DescribeInstance(live, request)));
         return 1;
     });
 }
@@ -295,7 +301,7 @@ int32_t GetChanges(Self* s, LXInstance* r, void** bytes, intptr_t, int32_t* leng
     return Guarded(0, [&] {
         void* data = nullptr;
         int32_t n = ChangesOf(live, &data, nullptr);
-        Put(bytes, data);
+        Put(bytes, HandOut(live, data));
         Put(length, n);
         return 1;
     });
@@ -313,7 +319,7 @@ int32_t GetFullState(Self* s, LXInstance* r, void** bytes, int32_t* length) {
     return Guarded(0, [&] {
         uint8_t* data = nullptr;
         int32_t n = GetFullStateBlock(live, &data);
-        Put(bytes, data);
+        Put(bytes, HandOut(live, data));
         Put(length, n);
         return 1;
     });
@@ -329,7 +335,7 @@ int32_t Modify(Self* s, LXInstance* r, const char16_t* request, char16_t** out) 
     return Guarded(0, [&] {
         LXInstance* live = LiveReport(r);
         if (live == nullptr) return 0;
-        Put(out, request == nullptr ? nullptr : ModifyInstance(live, request));
+        Put(out, request == nullptr ? nullptr : HandOut(live, ModifyInstance(live, request)));
         return 1;
     });
 }
@@ -500,7 +506,11 @@ int32_t GetSelectedRowSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
 }
 int32_t GetSQLSelect(Self* s, LXInstance* r, char16_t** text, int32_t* out) {
     return FrameRt(s, r, out, {LXM_GETSQLSELECT, 0, reinterpret_cast<intptr_t>(text)},
-                   [&](LXInstance* x) { return GetSqlSelectEntry(x, text); });
+                   [&](LXInstance* x) {
+                       int rc = GetSqlSelectEntry(x, text);
+                       if (text != nullptr) HandOut(x, *text);
+                       return rc;
+                   });
 }
 int32_t GetText(Self* s, LXInstance* r, char16_t* text, int32_t capacity, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return GetEditTextEntry(x, text, capacity); });
@@ -610,8 +620,12 @@ int32_t Retrieve(Self* s, LXInstance* r, int32_t option, void* args, int32_t* ou
                        return RetrieveEntry(x, option, static_cast<RetrievalArgList*>(args));
                    });
 }
-// Ink pictures: ink controls do not exist here, so no object is one.
-int32_t InkSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
+// Ink pictures. The frame: the report, the row (at most the rows of the
+// primary buffer, at least lowest) and the named ink picture; the body runs
+// only when all are there. Ink controls do not exist here, so the body has
+// no ink to clear or save; the ink a row stores stays readable.
+template <class F>
+int32_t InkSlot(Self* s, LXInstance* r, const char16_t* name, int32_t row, int32_t lowest, int32_t* out, F&& body) {
     if (!ComIsLive(kKind, s)) return 0;
     LXInstance* live = LiveReport(r);
     if (live == nullptr) {
@@ -622,10 +636,20 @@ int32_t InkSlot(Self* s, LXInstance* r, int32_t row, int32_t* out) {
         Put(out, lxBadInstance);
         return 0;
     }
-    Put(out, lxBadInstance);
-    return 1;
+    GobDefinition* object = name != nullptr ? FindNamedObject(live, name) : nullptr;
+    if (object == nullptr || object->kind != gobInkPicture || row < lowest) {
+        Put(out, lxBadInstance);
+        return 1;
+    }
+    return Guarded(0, [&] {
+        Put(out, body(live, static_cast<InkPicDefinition*>(object)));
+        return 1;
+    });
 }
-int32_t ResetInk(Self* s, LXInstance* r, const char16_t*, int32_t row, int32_t* out) { return InkSlot(s, r, row, out); }
+int32_t NoInkControl(LXInstance*, InkPicDefinition*) { return -1; }
+int32_t ResetInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, int32_t* out) {
+    return InkSlot(s, r, name, row, -1, out, NoInkControl);
+}
 int32_t GetRowCountSlot(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_ROWCOUNT, 0, 0}, [](LXInstance* x) { return RowCountEntry(x, DataEntry::rowCount); });
 }
@@ -649,16 +673,29 @@ int32_t SaveAsAsciiEx(Self* s, LXInstance* r, const char16_t*, intptr_t, intptr_
                       int32_t* out) {
     return Unbuilt(s, r, out);
 }
-int32_t SaveInk(Self* s, LXInstance* r, const char16_t*, int32_t row, const char16_t*, int32_t, int32_t, int32_t* out) {
-    return InkSlot(s, r, row, out);
+int32_t SaveInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t*, int32_t, int32_t,
+                int32_t* out) {
+    return InkSlot(s, r, name, row, 1, out, NoInkControl);
 }
-int32_t GetInkData(Self* s, LXInstance* r, const char16_t*, int32_t row, void** data, int32_t* out) {
+// The row's stored ink as a block of the report's pool: its byte count (32
+// bits, the machine's order) and the bytes; -1 when the row stores none.
+int32_t GetInkData(Self* s, LXInstance* r, const char16_t* name, int32_t row, void** data, int32_t* out) {
     Put(data, nullptr);
-    return InkSlot(s, r, row, out);
+    return InkSlot(s, r, name, row, 1, out, [&](LXInstance* live, InkPicDefinition* ink) {
+        std::vector<uint8_t> bytes;
+        if (!GetRowBlob(live, row - 1, ink->column, &bytes) || bytes.empty() || bytes.size() > INT32_MAX - 4) return -1;
+        auto* block = static_cast<uint8_t*>(shPoolAlloc(live->pool, bytes.size() + 4));
+        if (block == nullptr) return -1;
+        uint32_t count = uint32_t(bytes.size());
+        std::memcpy(block, &count, 4);
+        std::memcpy(block + 4, bytes.data(), bytes.size());
+        Put(data, HandOut(live, block));
+        return 1;
+    });
 }
-int32_t SaveInkPicture(Self* s, LXInstance* r, const char16_t*, int32_t row, const char16_t*, int32_t, int32_t,
+int32_t SaveInkPicture(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t*, int32_t, int32_t,
                        int32_t* out) {
-    return InkSlot(s, r, row, out);
+    return InkSlot(s, r, name, row, 1, out, NoInkControl);
 }
 int32_t Scroll(Self* s, LXInstance* r, int32_t code, int32_t value, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;

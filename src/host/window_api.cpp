@@ -33,6 +33,12 @@
 
 namespace {
 
+// A text of the report's pool given to the caller, who gives it back
+// through lxFreeString.
+char16_t* HandOutText(LXInstance* instance, char16_t* text) {
+    return static_cast<char16_t*>(shPoolHandOut(instance->pool, text));
+}
+
 // The live report behind a window, or null.
 LXInstance* ReportOf(HWND window) {
     LXInstance* instance = GetWindowInstance(window);
@@ -54,17 +60,19 @@ void CopyToBuffer(const char16_t* text, char16_t* buffer, int32_t capacity) {
 
 char16_t* lxDescribe(HWND window, const char16_t* request) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr || request == nullptr ? nullptr : DescribeInstance(instance, request);
+    return instance == nullptr || request == nullptr ? nullptr
+                                                     : HandOutText(instance, DescribeInstance(instance, request));
 }
 
 char16_t* lxModify(HWND window, const char16_t* request) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr || request == nullptr ? nullptr : ModifyInstance(instance, request);
+    return instance == nullptr || request == nullptr ? nullptr
+                                                     : HandOutText(instance, ModifyInstance(instance, request));
 }
 
 void lxFreeString(HWND window, char16_t* text) {
     LXInstance* instance = GetWindowInstance(window);
-    if (instance != nullptr && text != nullptr) shPoolFree(instance->pool, text);
+    if (instance != nullptr) shPoolTakeBack(instance->pool, text);
 }
 
 int lxSetActionCode(HWND window, int32_t code, LXInstance* instance) {
@@ -167,7 +175,10 @@ int32_t ApplyChanges(LXInstance* instance, const void* data, intptr_t length) {
 int32_t lxGetChanges(HWND window, void** data, intptr_t, int32_t* rowCount) {
     if (data != nullptr) *data = nullptr;
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? lxBadHandle : ChangesOf(instance, data, rowCount);
+    if (instance == nullptr) return lxBadHandle;
+    int32_t length = ChangesOf(instance, data, rowCount);
+    if (data != nullptr) shPoolHandOut(instance->pool, *data);
+    return length;
 }
 
 int32_t lxSetChanges(HWND window, const void* data, intptr_t length, intptr_t) {

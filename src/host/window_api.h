@@ -25,8 +25,8 @@ struct RetrievalArgList;
 char16_t* lxDescribe(HWND window, const char16_t* request);
 // Modify: the error text of the first refused request, or null.
 char16_t* lxModify(HWND window, const char16_t* request);
-// Frees a text of the report's pool; nothing for another handle or a text
-// that is not a block of that pool.
+// Frees a text that lxDescribe or lxModify handed out for the report;
+// nothing for another handle or any other pointer, which is never read.
 void lxFreeString(HWND window, char16_t* text);
 // A live instance wins over the window's; 0 or -5.
 int lxSetActionCode(HWND window, int32_t code, LXInstance* instance);

@@ -194,11 +194,20 @@ AttrExpr* ParseAttributeValue(SyntaxContext* ctx, int kind, int16_t unitKind) {
         return nullptr;
     }
     bool usable = type == shTokString || type == shTokWord || type == shTokInteger || type == shTokReal;
+    std::u16string text = shTokenText(token);
+    shTokenRelease(ctx->pool, token);
+    if (type == shTokPunct && text == u"-") {
+        // A negative number written without quotes.
+        shToken* number = shLexerTakeAny(ctx->lexer, &type);
+        if (number == nullptr) return nullptr;
+        usable = type == shTokInteger || type == shTokReal;
+        text += shTokenText(number);
+        shTokenRelease(ctx->pool, number);
+    }
     AttrExpr* value = nullptr;
     if (usable) {
-        value = CompileValueText(ctx, shTokenText(token), kind, KindAllowsSplit(kind));
+        value = CompileValueText(ctx, text.c_str(), kind, KindAllowsSplit(kind));
     }
-    shTokenRelease(ctx->pool, token);
     if (value != nullptr && kind == opHolderLong) {
         value->unitKind = unitKind;
     }

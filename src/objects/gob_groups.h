@@ -63,8 +63,9 @@ AttrExpr* MakeDefaultFormat(SyntaxContext* ctx, int dataType);
 // Null and *err set when no string follows.
 AttrExpr* ParseSharedValue(SyntaxContext* ctx, int16_t* err, int kind, int16_t unitKind = 0);
 
-// Modify value reader: a string token, or else one word or number token,
-// compiled as the kind. Null when nothing can be read or compiled.
+// Modify value reader: a string token, or else one word or number token
+// (a number may follow a "-": x=-5, color=-1), compiled as the kind. Null
+// when nothing can be read or compiled.
 AttrExpr* ParseAttributeValue(SyntaxContext* ctx, int kind, int16_t unitKind = 0);
 // Modify readers of an integer and of yes/no (a word or a string). 0 ok.
 int ParseModifyInt(SyntaxContext* ctx, int32_t* out);

@@ -1,6 +1,8 @@
 #include "paint/picture_draw.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/win/button_glyphs.h"
@@ -48,8 +50,22 @@ std::vector<COLORREF> Pixels(const shImage& image, const PictureLook& look, int*
 void DrawPicture(HDC dc, const shImage& image, const RECT& rect, const PictureLook& look) {
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
     if (dc == nullptr || image.width <= 0 || image.height <= 0 || rw <= 0 || rh <= 0) return;
+    // The picture is first scaled to the size it is drawn at (made once per
+    // size and kept with the picture), so each row draws only that many
+    // pixels whatever the picture's own size.
+    const bool turned = ((look.rotation % 360 + 360) % 360) / 90 % 2 == 1;
+    const int shownW = turned ? image.height : image.width, shownH = turned ? image.width : image.height;
+    const int tw = look.stretch ? rw : std::max(1, int(shownW * look.scaleX));
+    const int th = look.stretch ? rh : std::max(1, int(shownH * look.scaleY));
+    // At the size the device shows it (a zoomed page shows more pixels).
+    POINT corners[2] = {{0, 0}, {tw, th}};
+    LPtoDP(dc, corners, 2);
+    const int dw = std::max(1, std::abs(int(corners[1].x - corners[0].x)));
+    const int dh = std::max(1, std::abs(int(corners[1].y - corners[0].y)));
+    std::shared_ptr<const shImage> scaled = shImageScaled(&image, turned ? dh : dw, turned ? dw : dh);
+    if (scaled == nullptr) return;
     int w = 0, h = 0;
-    std::vector<COLORREF> pixels = Pixels(image, look, &w, &h);
+    std::vector<COLORREF> pixels = Pixels(*scaled, look, &w, &h);
     HBITMAP bitmap = shBitmapFromPixels(w, h, pixels);
     if (bitmap == nullptr) return;
     HDC source = CreateCompatibleDC(nullptr);
@@ -57,7 +73,6 @@ void DrawPicture(HDC dc, const shImage& image, const RECT& rect, const PictureLo
     if (look.stretch) {
         TransparentBlt(dc, rect.left, rect.top, rw, rh, source, 0, 0, w, h, kHole);
     } else {
-        const int tw = std::max(1, int(w * look.scaleX)), th = std::max(1, int(h * look.scaleY));
         int saved = SaveDC(dc);
         IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
         for (int y = rect.top; y < rect.bottom; y += th)

@@ -15,7 +15,9 @@
 #include "core/instance.h"
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
+#include "styles/crosstab_def.h"
 
 namespace {
 
@@ -231,4 +233,40 @@ int ModifyCrosstabSourceNames(SyntaxContext* ctx, const char16_t* text) {
     }
     NoteModify(ctx, lxModifyCrosstabDefinition);
     return 0;
+}
+
+int GetCrosstabDefinitionLists(LXInstance* instance, CrosstabDefinitionTexts* out) {
+    CrosstabDefinition* crosstab = instance != nullptr ? FindCrosstabObject(instance) : nullptr;
+    if (crosstab == nullptr || out == nullptr) return -1;
+    LXInstance* source = instance->crosstabSource != nullptr ? instance->crosstabSource : instance;
+    TableData* table = source->tableData;
+    if (table == nullptr) return -1;
+    *out = CrosstabDefinitionTexts{};
+    for (int c = 1; c < table->slotCount; ++c) {
+        const ColumnDesc& column = table->columns[c];
+        if ((column.flags & colFlagDeleted) != 0) continue;
+        std::u16string name = column.name != nullptr ? column.name : u"";
+        if (name.empty() || (name[0] >= u'0' && name[0] <= u'9')) {
+            // A numbered column: "#" and its number.
+            size_t digits = 0;
+            while (digits < name.size() && name[digits] >= u'0' && name[digits] <= u'9') ++digits;
+            name = u"#" + (digits > 0 ? name.substr(0, digits) : text16::FromUtf8(std::to_string(c)));
+        }
+        out->sourceNames.push_back(std::move(name));
+    }
+    int result = 1;
+    struct {
+        const AttrExpr* list;
+        std::vector<std::u16string>* texts;
+    } lists[] = {{crosstab->columns, &out->columns}, {crosstab->rows, &out->rows}, {crosstab->values, &out->values}};
+    for (auto& l : lists) {
+        AttrExpr* compiled = CompileList(source, TextOf(l.list).empty() ? nullptr : l.list->text, table);
+        if (compiled == nullptr) {
+            result = -2;
+            continue;
+        }
+        *l.texts = CrosstabListTexts(compiled);
+        FreeList(source, compiled);
+    }
+    return result;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct CrosstabListChange;
 struct LXInstance;
@@ -27,3 +29,18 @@ void FreeCrosstabListChange(LXInstance* templateInstance, CrosstabListChange* ch
 int ModifyCrosstabList(SyntaxContext* ctx, const char16_t* text, int32_t which);
 int MakeCrosstabDynamic(SyntaxContext* ctx);
 int ModifyCrosstabSourceNames(SyntaxContext* ctx, const char16_t* text);
+
+// A crosstab's definition as the host reads it: the source's column names
+// (a name that begins with a digit as "#" and its digits), and the item
+// texts of the columns, rows and values lists.
+struct CrosstabDefinitionTexts {
+    std::vector<std::u16string> sourceNames;
+    std::vector<std::u16string> columns;
+    std::vector<std::u16string> rows;
+    std::vector<std::u16string> values;
+};
+// 1 with the texts; -1 without a crosstab object or a source table; -2
+// when a list does not compile over the source or is empty. The lists are
+// compiled over the crosstab's source table (that of the source report the
+// crosstab was made from, else the report's own).
+int GetCrosstabDefinitionLists(LXInstance* instance, CrosstabDefinitionTexts* out);

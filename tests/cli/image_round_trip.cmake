@@ -33,3 +33,21 @@ string(FIND "${err}" "not a usable compiled report" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "a cut image: message lacks the reason: ${err}")
 endif()
+# A write that fails (here the file size limit stands for a full disk) keeps
+# the good file that was there: the image goes to a new file that replaces
+# it only once complete.
+file(READ "${WORK}/little.lxo" before HEX)
+execute_process(COMMAND sh -c "trap '' XFSZ; ulimit -f 0; exec \"$0\" image \"$1\" \"$2\""
+                        "${CLI}" "${REPORT}" "${WORK}/little.lxo"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "image onto a full disk: exit ${rc}, expected 1\n${out}${err}")
+endif()
+file(READ "${WORK}/little.lxo" after HEX)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "image onto a full disk changed the file that was there")
+endif()
+file(GLOB left "${WORK}/.little.lxo.*")
+if(left)
+  message(FATAL_ERROR "a failed image left '${left}'")
+endif()

@@ -34,3 +34,16 @@ foreach(f IN LISTS files)
     message(FATAL_ERROR "'${f}' is not an 800 x 600 PNG (${sig} ${size})")
   endif()
 endforeach()
+# A page whose write fails (the file size limit stands for a full disk)
+# keeps the page that was there, and the render says it failed.
+file(READ "${first}" before HEX)
+execute_process(COMMAND sh -c "trap '' XFSZ; ulimit -f 0; exec \"$0\" render \"$1\" --db \"$2\" --png \"$3\""
+                        "${CLI}" "${REPORT}" "sqlite:${DB}" "${OUT}/pages"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "render onto a full disk: exit ${rc}, expected 1\n${out}${err}")
+endif()
+file(READ "${first}" after HEX)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "render onto a full disk changed the page that was there")
+endif()

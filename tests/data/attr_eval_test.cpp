@@ -170,7 +170,7 @@ TEST_F(AttrEvalTest, ValuesAsDisplayText) {
     }
 }
 
-TEST_F(AttrEvalTest, ATimeWithAFractionGetsTheSeparatorAndTheTrimmedDigits) {
+TEST_F(AttrEvalTest, ATimeWithAFractionShowsItsTrimmedDigitsAfterTheSeconds) {
     AttrExpr* holder = Compile(u"datetime(day)", opHolderAny);
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(holder->opcode, opHolderDateTime);
@@ -182,8 +182,7 @@ TEST_F(AttrEvalTest, ATimeWithAFractionGetsTheSeparatorAndTheTrimmedDigits) {
     literal->value.fraction = 250000;
     holder->tree = literal;
     std::string text = AsText(holder, 0);
-    EXPECT_NE(text.find("10:05:30"), std::string::npos) << text;
-    EXPECT_EQ(text.substr(text.size() - 3), ":25") << text;
+    EXPECT_NE(text.find("10:05:30.25 AM"), std::string::npos) << text;
 }
 
 TEST_F(AttrEvalTest, ComputeObjectsAreFormattedWithTheirDisplayFormat) {

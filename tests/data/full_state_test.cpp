@@ -1,15 +1,19 @@
 // The full state: a report's definition and rows written by one report and
-// loaded into a new one with the same rows; the result codes against an
-// existing report; damaged states refused with no report made.
+// loaded into a new one with the same rows, buffers, status, originals and
+// exact values; the result codes against an existing report; damaged
+// states refused with no report made.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/buffer.h"
 #include "data/full_state.h"
+#include "data/item_store.h"
 #include "data/items.h"
+#include "data/row_moves.h"
 #include "data/row_insert.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
@@ -17,6 +21,7 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "platform/shr/byteorder.h"
+#include "platform/shr/checksum.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -100,12 +105,8 @@ TEST_F(FullStateTest, RoundTripBetweenReportsOfOneDefinition) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].substr(rows[0].find('|')), "|1|ann|10.5|" + rows[0].substr(rows[0].rfind('|') + 1));
     EXPECT_EQ(rows[1].substr(rows[1].find('|')), "|2|~|-3|~");
-    // The values are the sender's; the loaded rows carry no pending change.
-    std::vector<std::string> sent = Rows(sender.instance);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].substr(rows[i].find('|')), sent[i].substr(sent[i].find('|')));
-        EXPECT_EQ(rows[i].substr(0, rows[i].find('|')), "0");
-    }
+    // The values and the rows' status are the sender's (new rows stay new).
+    EXPECT_EQ(rows, Rows(sender.instance));
     // Loading its own state again gives the same bytes.
     EXPECT_EQ(GetFullState(made), state);
 }
@@ -136,19 +137,44 @@ TEST_F(FullStateTest, ResultCodesAgainstTheExistingReport) {
     EXPECT_NE(made, nullptr);
 }
 
+// The bytes with the checksum at their end made to fit them again, so that
+// the damage reaches the checks of the layout.
+std::vector<uint8_t> Resealed(std::vector<uint8_t> bytes) {
+    if (bytes.size() < 4) return bytes;
+    shWriteLE32(bytes.data() + bytes.size() - 4, shCrc32(bytes.data(), bytes.size() - 4));
+    return bytes;
+}
+
+std::vector<uint8_t> Le32(uint32_t v) {
+    std::vector<uint8_t> b(4);
+    shWriteLE32(b.data(), v);
+    return b;
+}
+
+// Refused as a whole state; refused as rows too unless only the
+// definition (which the rows do not use) is damaged.
+void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& what, bool rowsRefused = true) {
+    Report existing(kHead + kTable);
+    LXInstance* made = reinterpret_cast<LXInstance*>(1);
+    EXPECT_EQ(LoadFullState(existing.instance, bytes.data(), bytes.size(), nullptr, &made), fullStateBad) << what;
+    EXPECT_EQ(made, nullptr) << what;
+    EXPECT_EQ(GetRowCount(existing.instance->tableData, bufferPrimary), 0) << what;
+    if (rowsRefused) {
+        EXPECT_NE(LoadFullStateRows(existing.instance, bytes.data(), bytes.size()), 0) << what;
+        EXPECT_EQ(GetRowCount(existing.instance->tableData, bufferPrimary), 0) << what;
+    }
+}
+
 TEST_F(FullStateTest, DamagedStatesAreRefusedWithNoReportMade) {
     uint32_t imageLength = shReadLE32(state.data() + 5);
     size_t columnsAt = 9 + imageLength;
-    size_t rowsAt = columnsAt + 4 + 4;
+    size_t rowsAt = columnsAt + 4 + 4 * 2;
+    size_t firstItem = rowsAt + 4 + 2;  // after the row count and the first row's status
+    ASSERT_EQ(state[firstItem], 1);     // a value and no original
     auto with = [&](size_t at, std::vector<uint8_t> bytes) {
         std::vector<uint8_t> s = state;
         std::memcpy(s.data() + at, bytes.data(), bytes.size());
-        return s;
-    };
-    auto le = [](uint32_t v) {
-        std::vector<uint8_t> b(4);
-        shWriteLE32(b.data(), v);
-        return b;
+        return Resealed(s);
     };
     struct Case {
         const char* what;
@@ -156,29 +182,119 @@ TEST_F(FullStateTest, DamagedStatesAreRefusedWithNoReportMade) {
     } cases[] = {
         {"empty", {}},
         {"label", with(0, {'L', 'V', 'F', 'X'})},
-        {"version", with(4, {2})},
-        {"image length past the end", with(5, le(0x7fffffff))},
-        {"image length too short", with(5, le(4))},
+        {"version 1", with(4, {1})},
+        {"image length past the end", with(5, Le32(0x7fffffff))},
+        {"image length too short", with(5, Le32(4))},
         {"image damaged", with(9, {'X'})},
-        {"column count 0", with(columnsAt, le(0))},
-        {"column count larger", with(columnsAt, le(5))},
+        {"column count 0", with(columnsAt, Le32(0))},
+        {"column count larger", with(columnsAt, Le32(5))},
         {"column type differs", with(columnsAt + 4, {1})},
-        {"row count huge", with(rowsAt, le(0xffffffff))},
-        {"row count larger", with(rowsAt, le(4))},
-        {"row count smaller", with(rowsAt, le(2))},
-        {"flag byte", with(rowsAt + 4, {7})},
-        {"text length past the end", with(rowsAt + 5, le(0x40000000))},
-        {"cut in the rows", std::vector<uint8_t>(state.begin(), state.end() - 3)},
-        {"trailing byte", [&] { auto s = state; s.push_back(0); return s; }()},
+        {"column carried flag", with(columnsAt + 5, {2})},
+        {"a column not carried", with(columnsAt + 5, {0})},
+        {"row count huge", with(rowsAt, Le32(0xffffffff))},
+        {"row count larger", with(rowsAt, Le32(4))},
+        {"row count smaller", with(rowsAt, Le32(2))},
+        {"flag byte", with(firstItem, {9})},
+        {"an original value without its flag", with(firstItem, {5})},
+        {"text length past the end", with(firstItem + 1 + 4 + 1, Le32(0x40000000))},
+        {"cut in the rows", Resealed(std::vector<uint8_t>(state.begin(), state.end() - 5))},
+        {"trailing byte", [&] { auto s = state; s.insert(s.end() - 4, 0); return Resealed(s); }()},
+        {"checksum", [&] { auto s = state; s.back() ^= 1; return s; }()},
     };
-    for (const Case& c : cases) {
-        Report existing(kHead + kTable);
-        LXInstance* made = reinterpret_cast<LXInstance*>(1);
-        EXPECT_EQ(LoadFullState(existing.instance, c.bytes.data(), c.bytes.size(), nullptr, &made), fullStateBad)
-            << c.what;
-        EXPECT_EQ(made, nullptr) << c.what;
-        EXPECT_EQ(GetRowCount(existing.instance->tableData, bufferPrimary), 0) << c.what;
+    for (const Case& c : cases) ExpectRefused(c.bytes, c.what, std::string(c.what) != "image damaged");
+}
+
+// Any damage is found: random bytes changed, cut or added are refused,
+// never loaded with other contents.
+TEST_F(FullStateTest, RandomlyDamagedStatesAreAllRefused) {
+    std::mt19937 random(42);
+    for (int i = 0; i < 1000; ++i) {
+        std::vector<uint8_t> s = state;
+        switch (i % 3) {
+        case 0: s[random() % s.size()] ^= uint8_t(1 + random() % 255); break;
+        case 1: s.resize(random() % s.size()); break;
+        default: s.insert(s.begin() + std::ptrdiff_t(random() % s.size()), uint8_t(random())); break;
+        }
+        LXInstance* made = nullptr;
+        ASSERT_EQ(LoadFullState(nullptr, s.data(), s.size(), nullptr, &made), fullStateBad) << i;
+        ASSERT_EQ(made, nullptr) << i;
     }
+}
+
+// Values travel in their exact stored form, whatever a text form would
+// round: every digit of a number and a decimal, a date-time's fraction, a
+// text with any character; rows of every buffer with their originals.
+TEST_F(FullStateTest, ValuesRowsAndOriginalsTravelExactly) {
+    Report exact(kHead +
+                 u"table(column=(type=number name=n dbname=\"t.n\") column=(type=datetime name=at dbname=\"t.at\")\n"
+                 u" column=(type=decimal(20) name=d dbname=\"t.d\") column=(type=char(40) name=s dbname=\"t.s\")\n"
+                 u" column=(type=time name=tm dbname=\"t.tm\") column=(type=real name=r dbname=\"t.r\")"
+                 u" update=\"t\")\n");
+    ASSERT_NE(exact.instance, nullptr);
+    LXInstance* r = exact.instance;
+    const char16_t* values[][6] = {
+        {u"123456789.12345679", u"2024-02-29 13:45:59.123456", u"12345678.12345678901234567890", u"a\tb",
+         u"10:20:30.5", u"0.1"},
+        {u"-0.1", u"1900-01-01 00:00:00", u"-0.00000000000000000001", u"\u00e9\U0001F600", u"00:00:00.000001", u"3"},
+        {u"1e-300", nullptr, nullptr, u"", nullptr, nullptr},
+    };
+    for (auto& row : values) {
+        int32_t at = InsertRowWorker(r, 0, bufferPrimary);
+        ASSERT_GT(at, 0);
+        for (int c = 0; c < 6; ++c) {
+            if (row[c] != nullptr) {
+                ASSERT_EQ(SetItemFromText(r, bufferPrimary, at, c + 1, row[c]), 0) << c;
+            }
+        }
+    }
+    // Rows 1 and 2 become retrieved rows; then row 1 changes, row 2 is
+    // filtered out and row 3 (still new) deleted.
+    ASSERT_EQ(SetRowStatus(r, bufferPrimary, 1, 0), 0);
+    ASSERT_EQ(SetRowStatus(r, bufferPrimary, 2, 0), 0);
+    ASSERT_EQ(SetItemFromText(r, bufferPrimary, 1, 4, u"changed"), 0);
+    ASSERT_EQ(SetItemFromText(r, bufferPrimary, 1, 1, u"2.5"), 0);
+    ASSERT_EQ(MoveRowToBuffer(r, bufferPrimary, 1, bufferFilter), 0);
+    ASSERT_EQ(MoveRowToBuffer(r, bufferPrimary, 1, bufferDelete), 0);
+    std::vector<uint8_t> bytes = GetFullState(r);
+    ASSERT_FALSE(bytes.empty());
+    LXInstance* made = nullptr;
+    ASSERT_EQ(LoadFullState(nullptr, bytes.data(), bytes.size(), nullptr, &made), fullStateOther);
+    Report loaded(made);
+    for (int code : {bufferPrimary, bufferFilter, bufferDelete}) {
+        LXDataBuffer* from = GetBuffer(r->tableData, code);
+        LXDataBuffer* to = GetBuffer(made->tableData, code);
+        ASSERT_EQ(to->rowCount, from->rowCount) << code;
+        for (int32_t i = 0; i < from->rowCount; ++i) {
+            EXPECT_EQ(RowHeaderOf(to->rows[i])->status, RowHeaderOf(from->rows[i])->status) << code << " " << i;
+            for (int c = 1; c <= 6; ++c) {
+                SCOPED_TRACE(std::to_string(code) + " row " + std::to_string(i) + " column " + std::to_string(c));
+                int type = r->tableData->columns[c].type;
+                size_t n = type == 1 ? 0 : FixedItemBytes(type);
+                void* a = from->GetItem(i, c);
+                void* b = to->GetItem(i, c);
+                ASSERT_EQ(a == nullptr, b == nullptr);
+                if (a != nullptr && n > 0) {
+                    EXPECT_EQ(std::memcmp(a, b, n), 0);
+                }
+                if (a != nullptr && n == 0) {
+                    EXPECT_EQ(std::u16string(static_cast<char16_t*>(a)), std::u16string(static_cast<char16_t*>(b)));
+                }
+                from->ReleaseItemCopy(i, c, a);
+                to->ReleaseItemCopy(i, c, b);
+                EXPECT_EQ(RowOriginalSaved(to->rows[i], c), RowOriginalSaved(from->rows[i], c));
+                EXPECT_EQ(GetItemStatus(made, code, i + 1, c), GetItemStatus(r, code, i + 1, c));
+                const void* oa = reinterpret_cast<const void*>(RowOriginal(from->rows[i], c));
+                const void* ob = reinterpret_cast<const void*>(RowOriginal(to->rows[i], c));
+                if (RowOriginalSaved(from->rows[i], c) && oa != nullptr && n > 0) {
+                    ASSERT_NE(ob, nullptr);
+                    EXPECT_EQ(std::memcmp(oa, ob, n), 0);
+                }
+            }
+        }
+    }
+    // Whatever the library writes, it reads: the loaded report's state is
+    // the same bytes.
+    EXPECT_EQ(GetFullState(made), bytes);
 }
 
 LRESULT HostCallback(HWND, UINT, WPARAM, LPARAM, LXHostContext*) { return 0; }
@@ -256,25 +372,23 @@ TEST_F(FullStateTest, RowsLoadIntoAnExistingReportOnlyWhenTheyFit) {
     std::vector<std::string> sent = Rows(sender.instance);
     ASSERT_EQ(rows.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(rows[i].substr(0, rows[i].find('|')), "0");  // no pending change
+        EXPECT_EQ(rows[i].substr(0, rows[i].find('|')), sent[i].substr(0, sent[i].find('|')));  // status
         EXPECT_EQ(rows[i].substr(rows[i].find('|'), 8), sent[i].substr(sent[i].find('|'), 8));
     }
     // Refused: nothing changes in the report.
-    uint32_t imageLength = shReadLE32(state.data() + 5);
-    size_t firstItem = 9 + imageLength + 4 + 4 + 4;
-    ASSERT_EQ(state[firstItem], 1);
-    ASSERT_EQ(state[firstItem + 5], '1');
-    std::vector<uint8_t> unreadable = state;
-    unreadable[firstItem + 5] = 'x';  // no long value
     Report narrow(kHead + u"table(column=(type=long name=id dbname=\"t.id\"))\n");
+    Report computed(kHead + u"table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name "
+                            u"dbname=\"t.name\") column=(type=number name=amount compute=\"id * 2\")"
+                            u" column=(type=date name=day dbname=\"t.day\"))\n");
+    ASSERT_NE(computed.instance, nullptr);
     struct Case {
         const char* what;
         LXInstance* report;
         std::vector<uint8_t> bytes;
         int32_t answer;
     } cases[] = {
-        {"a value of no column type", target.instance, unreadable, fullStateRowsUnreadable},
         {"other columns", narrow.instance, state, fullStateRowsUnreadable},
+        {"a computed column in place of a stored one", computed.instance, state, fullStateRowsUnreadable},
         {"damaged bytes", target.instance, std::vector<uint8_t>(state.begin(), state.end() - 1), fullStateBad},
         {"no bytes", target.instance, {}, fullStateBad},
     };

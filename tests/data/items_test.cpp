@@ -172,12 +172,54 @@ TEST_F(ItemsTest, DisplayTextOfDateTimes) {
               text16::ToUtf8(FormatItemValue(report, &t, 4, nullptr, false)));
     t.fraction = 250;
     std::string withFraction = text16::ToUtf8(FormatItemValue(report, &t, 3, nullptr, false));
-    EXPECT_NE(withFraction.find(":00025"), std::string::npos) << withFraction;
+    EXPECT_NE(withFraction.find(":00.00025 AM"), std::string::npos) << withFraction;
     t.month = 0xFF;
     EXPECT_EQ(text16::ToUtf8(FormatItemValue(report, &t, 4, nullptr, true)), "2024-00-05");
     EXPECT_EQ(FormatItemValue(report, nullptr, 2, nullptr, false), u"");
     int32_t blob = 0;
     EXPECT_EQ(FormatItemValue(report, &blob, 7, nullptr, false), u"");
+}
+
+// A value shows alike with and without a column object (whose default
+// format is the report's): a fraction of a second after the seconds, as
+// the format language's fraction element writes it, and midnight as the
+// date alone. A format of the report's own shows what it names.
+TEST_F(ItemsTest, OneDisplayOfDateTimesWithAndWithoutAColumnFormat) {
+    char16_t* columnDateTime = CompileDisplayFormatFor(report, u"[shortdate] [time]", 3);
+    char16_t* columnTime = CompileDisplayFormatFor(report, u"[time]", 5);
+    char16_t* ownSeconds = CompileDisplayFormatFor(report, u"hh:mm:ss", 3);
+    char16_t* ownFraction = CompileDisplayFormatFor(report, u"hh:mm:ss.fff", 3);
+    ASSERT_TRUE(columnDateTime && columnTime && ownSeconds && ownFraction);
+    struct Case {
+        int type;
+        int hour, minute, second, fraction;
+        const char16_t* format;
+        const char* shown;
+    } cases[] = {
+        {3, 10, 20, 30, 500000, nullptr, "1/5/2024 10:20:30.5 AM"},
+        {3, 10, 20, 30, 500000, columnDateTime, "1/5/2024 10:20:30.5 AM"},
+        {3, 10, 20, 30, 50000, nullptr, "1/5/2024 10:20:30.05 AM"},
+        {3, 10, 20, 30, 50000, columnDateTime, "1/5/2024 10:20:30.05 AM"},
+        {3, 13, 45, 59, 123456, columnDateTime, "1/5/2024 1:45:59.123456 PM"},
+        {3, 0, 0, 0, 0, nullptr, "1/5/2024"},
+        {3, 0, 0, 0, 0, columnDateTime, "1/5/2024"},
+        {3, 0, 0, 0, 1, columnDateTime, "1/5/2024 12:00:00.000001 AM"},
+        {3, 10, 20, 30, 500000, ownSeconds, "10:20:30"},
+        {3, 10, 20, 30, 500000, ownFraction, "10:20:30.500"},
+        {5, 10, 20, 30, 500000, nullptr, "10:20:30.5 AM"},
+        {5, 10, 20, 30, 500000, columnTime, "10:20:30.5 AM"},
+        {5, 10, 20, 30, 0, columnTime, "10:20:30 AM"},
+    };
+    for (const Case& c : cases) {
+        shDateTime t;
+        shDateTimeFromYMD(&t, 2024, 1, 5);
+        if (c.type == 5) t.year = shDateNullYear;
+        t.hour = uint8_t(c.hour), t.minute = uint8_t(c.minute), t.second = uint8_t(c.second);
+        t.fraction = c.fraction;
+        EXPECT_EQ(text16::ToUtf8(FormatItemValue(report, &t, c.type, c.format, false)), c.shown)
+            << c.type << " " << c.fraction << " " << (c.format != nullptr);
+    }
+    for (char16_t* f : {columnDateTime, columnTime, ownSeconds, ownFraction}) shPoolFree(report->pool, f);
 }
 
 TEST_F(ItemsTest, CompileDisplayFormatFallsBack) {

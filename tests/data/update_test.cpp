@@ -9,7 +9,11 @@
 #include <fstream>
 #include <thread>
 
+#include "data/data_entries.h"
+#include "data/data_services.h"
 #include "data/db_context.h"
+#include "data/filter_text.h"
+#include "data/full_state.h"
 #include "data/retrieve.h"
 #include "data/row_delete.h"
 #include "data/update.h"
@@ -138,6 +142,55 @@ TEST_F(UpdateTest, RowChangedUnderneathRollsBackAndKeepsTheReport) {
                                   "1|Ann|12.5|2024-02-29|2024-02-29 10:30:00|1234.5|A",
                                   "2|null|null|null|null|null|null",
                               }));
+}
+
+// A report loaded from another's full state carries every pending change
+// (edited, new, deleted and filtered rows with their originals): its
+// Update writes exactly what the first report's would have written.
+TEST_F(UpdateTest, AReportLoadedFromTheFullStateWritesWhatTheFirstWouldHave) {
+    Open(u" update=\"t\" updatewhere=2)\n");
+    Set(1, 2, u"O'Brien");
+    Set(1, 3, u"123456789.12345679");
+    Set(3, 5, u"2024-02-29 13:45:59.123456");
+    AppendNew({u"4", u"Dee", nullptr, u"2020-01-02", nullptr, u"3.5", nullptr});
+    ASSERT_EQ(DeleteRowAt(report, 2, 0), 1);
+    ASSERT_GE(SetFilterText(report, u"id <> 3"), 0);
+    ASSERT_GE(ApplyFilter(report, 0, 0), 0);
+    ASSERT_EQ(GetRowCount(table, bufferFilter), 1);
+    std::vector<uint8_t> state = GetFullState(report);
+    ASSERT_FALSE(state.empty());
+    LXInstance* loaded = nullptr;
+    ASSERT_EQ(LoadFullState(nullptr, state.data(), state.size(), &host, &loaded), fullStateOther);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(SetTransObjectEntry(loaded, db), 1);
+    // The update of each report against the same starting rows.
+    auto update = [&](LXInstance* which) {
+        Exec(db, u"DELETE FROM t");
+        Exec(db, u"INSERT INTO t VALUES (1, 'Anna', 12.5, '2024-02-29', '2024-02-29 10:30:00', 1234.5, 'A')");
+        Exec(db, u"INSERT INTO t VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL)");
+        Exec(db, u"INSERT INTO t VALUES (3, 'Cy', -4, '1999-12-31', '1999-12-31 23:59:59', 0.05, 'C')");
+        hostEvents = UpdateHost{};
+        hostEvents.report = which;
+        gUpdateHost = &hostEvents;
+        which->notifyCallback = UpdateHostCallback;
+        EnableEvents(which, {evSqlPreview});
+        EXPECT_EQ(UpdateEntry(which, 0, 0), 0) << text16::ToUtf8(db->errorText);
+        std::vector<std::string> written;
+        for (const UpdateEvent& e : hostEvents.Of(evSqlPreview)) written.push_back(e.text3);
+        for (const std::string& row : DatabaseRows(u"SELECT id, name, printf('%.17g', amount), day, at, price, code"
+                                                   u" FROM t ORDER BY id")) {
+            written.push_back(row);
+        }
+        return written;
+    };
+    std::vector<std::string> fromLoaded = update(loaded);
+    std::vector<std::string> fromFirst = update(report);
+    EXPECT_EQ(fromLoaded, fromFirst);
+    EXPECT_NE(std::find(fromFirst.begin(), fromFirst.end(), "DELETE FROM \"t\" WHERE \"id\" = ? "), fromFirst.end());
+    EXPECT_NE(std::find(fromFirst.begin(), fromFirst.end(),
+                        "3|Cy|-4|1999-12-31|2024-02-29 13:45:59.123456|0.05|C"),
+              fromFirst.end());
+    lxDestroyInstance(loaded);
 }
 
 // The SQL preview: answer 2 skips each statement (the run succeeds and

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "definition/attr_values.h"
+#include "definition/modify_state.h"
 #include "definition/band_definition.h"
 #include "definition/band_element.h"
 #include "definition/group.h"
@@ -95,9 +96,12 @@ TEST_F(Readers, BandNames) {
     };
     for (const Case& c : cases) {
         Reader r(in, c.text);
+        // A Modify request reads after the compile, where the level holds
+        // the position: N counts from 1.
+        ModifyState modify{};
+        r.ctx.modify = &modify;
         int16_t err = 0;
-        // After the compile the level holds the position: N counts from 1.
-        BandDefinition* band = ParseBandName(&r.ctx, &err, false);
+        BandDefinition* band = ParseBandName(&r.ctx, &err);
         EXPECT_EQ(band, c.band) << text16::ToUtf8(c.text);
         EXPECT_EQ(err != 0, c.band == nullptr) << text16::ToUtf8(c.text);
     }

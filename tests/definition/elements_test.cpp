@@ -8,6 +8,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
+#include "request_text.h"
 #include "syntax_fixture.h"
 
 namespace {
@@ -341,3 +342,38 @@ TEST(ReportElement, CrosstabDynamicAndHostPrompts) {
 }
 
 }  // namespace
+
+// Values that differ only in case are different values: sharing equal
+// holders must never hand one object another's spelling.
+struct CaseTwins {
+    const char* first;   // element of the first object
+    const char* second;  // a later one whose value differs only in case
+    const char* request;
+    const char* answer;  // the later object's Describe answer
+    const char* written;  // and what the written source holds for it
+};
+
+class SharedValueCase : public ::testing::TestWithParam<CaseTwins> {};
+
+TEST_P(SharedValueCase, KeepsEachSpelling) {
+    const CaseTwins& c = GetParam();
+    Compiled r(u"release 10;\n" + kOneColumnTable + Source(c.first) + u"\n" + Source(c.second) + u"\n");
+    ASSERT_TRUE(r.ok()) << r.Error();
+    EXPECT_EQ(Describe(r.instance, text16::FromUtf8(c.request)), c.answer);
+    std::string syntax = text16::ToUtf8(r.Syntax());
+    EXPECT_NE(syntax.find(c.written), std::string::npos) << syntax;
+}
+
+#define OBJ(kind, name, attrs) kind "(band=detail name=" name " x=\"1\" y=\"1\" height=\"10\" width=\"10\" " attrs ")"
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SharedValueCase,
+    ::testing::Values(
+        CaseTwins{OBJ("text", "t1", "text=\"hello\""), OBJ("text", "t2", "text=\"HELLO\""), "t2.text", "HELLO",
+                  "text=\"HELLO\""},
+        CaseTwins{OBJ("text", "t1", "text=\"Hello World\""), OBJ("text", "t2", "text=\"x\" tag=\"HELLO WORLD\""),
+                  "t2.tag", "HELLO WORLD", "tag=\"HELLO WORLD\""},
+        CaseTwins{OBJ("text", "t1", "text=\"Label\""), OBJ("text", "t2", "text=\"LABEL\""), "t2.text", "LABEL",
+                  "text=\"LABEL\""},
+        CaseTwins{OBJ("compute", "c1", "expression=\"1\" format=\"mm\""),
+                  OBJ("compute", "c2", "expression=\"2\" format=\"MM\""), "c2.format", "MM", "format=\"MM\""}));

@@ -154,6 +154,58 @@ TEST(ModifyDestroy, ColumnsKeepTheNumbersOfTheOthers) {
     ExpectSameAfterRecompile(r.instance, u"s.x lorvantine.column.count");
 }
 
+// After the compile a group's band is named by the group's position from 1,
+// as the written source names it.
+TEST(ModifyCreate, GroupBandsAreNamedByTheirPosition) {
+    const std::u16string grouped = kSource + u"group(level=1 header.height=5 trailer.height=5 by=(1))\n"
+                                              u"group(level=2 header.height=5 trailer.height=5 by=(2))\n";
+    struct Case {
+        const char16_t* band;
+        const char* described;
+    } cases[] = {{u"trailer.1", "trailer.1"}, {u"trailer.2", "trailer.2"}, {u"header.1", "header.1"},
+                 {u"header.2", "header.2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.band));
+        InlineRowsReport r(grouped, kRows);
+        ASSERT_NE(r.instance, nullptr);
+        std::u16string request = u"create text(band=" + std::u16string(c.band) +
+                                 u" name=g1 text='g' x='1' y='1' height='4' width='9')";
+        EXPECT_EQ(Modify(r.instance, request), "");
+        EXPECT_EQ(Describe(r.instance, u"g1.band"), c.described);
+        ExpectSameAfterRecompile(r.instance, u"g1.band");
+    }
+    InlineRowsReport one(kSource + u"group(level=1 header.height=5 trailer.height=5 by=(1))\n", kRows);
+    ASSERT_NE(one.instance, nullptr);
+    EXPECT_EQ(Modify(one.instance, u"create text(band=header.1 name=g1 text='g' x='1' y='1' height='4' width='9')"), "");
+    EXPECT_EQ(Describe(one.instance, u"g1.band"), "header.1");
+    EXPECT_NE(Modify(one.instance, u"create text(band=header.2 name=g2 text='g' x='1' y='1' height='4' width='9')"), "");
+}
+
+// Negative numbers need no quotes in an object's Modify.
+TEST(ModifyObjects, UnquotedNegativeNumbers) {
+    struct Case {
+        const char16_t* request;
+        const char16_t* check;
+        const char* answer;
+    } cases[] = {
+        {u"xcol.x=-5", u"xcol.x", "-5"},
+        {u"xcol.color=-1", u"xcol.color", "-1"},
+        {u"t1.y=-2", u"t1.y", "-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.request));
+        InlineRowsReport r(kSource, kRows);
+        ASSERT_NE(r.instance, nullptr);
+        EXPECT_EQ(Modify(r.instance, c.request), "");
+        EXPECT_EQ(Describe(r.instance, c.check), c.answer);
+    }
+    InlineRowsReport r(kSource, kRows);
+    ASSERT_NE(r.instance, nullptr);
+    EXPECT_NE(Modify(r.instance, u"xcol.x=-"), "");
+    EXPECT_NE(Modify(r.instance, u"xcol.x=-abc"), "");
+    EXPECT_EQ(Describe(r.instance, u"xcol.x"), "5");
+}
+
 }  // namespace
 
 namespace {
@@ -175,6 +227,18 @@ TEST(ModifyTable, ReplacementKeepsObjectsAndValuesOfColumnsByName) {
     EXPECT_EQ(Describe(r.instance, u"lorvantine.data"), "b\t1\t\r\nB\t2\t\r\na\t3\t");
     EXPECT_EQ(Describe(r.instance, u"evaluate('id * 10', 3)"), "30");
     ExpectSameAfterRecompile(r.instance, u"s.id lorvantine.column.count lorvantine.objects");
+}
+
+// The replaced table data is freed by the command: what the entry keeps
+// across it (the first visible row) goes into the new one.
+TEST(ModifyTable, TheFirstVisibleRowMovesIntoTheNewTableData) {
+    InlineRowsReport r(kSource, kRows);
+    ASSERT_NE(r.instance, nullptr);
+    r.instance->tableData->firstVisibleRow = 1;
+    EXPECT_EQ(Modify(r.instance, u"table(column=(type=char(10) name=s dbname='t.s')"
+                                 u" column=(type=long name=id dbname='t.id'))"),
+              "");
+    EXPECT_EQ(r.instance->tableData->firstVisibleRow, 1);
 }
 
 TEST(ModifyTable, AFailingReplacementLeavesTheTable) {

@@ -2,9 +2,11 @@
 // slots over a retrieved report (instances, pool memory, lengths,
 // expressions, instance settings, libraries).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "iface_fixture.h"
 #include "platform/win/gdi.h"
@@ -25,6 +27,7 @@
 #include "data/row_delete.h"
 #include "data/buffer.h"
 #include "platform/com/live.h"
+#include "core/instance_registry.h"
 #include "definition/band_definition.h"
 #include "host/window_api.h"
 #include "platform/shr/decimal.h"
@@ -147,6 +150,59 @@ TEST_F(ExternalTest, PoolMemoryFreesOnlyTheReportsBlocks) {
     EXPECT_EQ(S().PoolFreeByHandle(ext, window, block), 1);
     EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks - 1);
     EXPECT_EQ(S().HeapFree(ext, reinterpret_cast<lvConnection*>(foreignBytes), foreignBytes + 64), 1);
+    // Pointers the report never handed out are looked up, never read: the
+    // host's own heap, an address nothing maps, a block freed already, a
+    // block the engine keeps for itself.
+    auto* heap = static_cast<char*>(std::malloc(32));
+    EXPECT_EQ(S().PoolFree(ext, report, heap + 16), 1);
+    std::free(heap);
+    EXPECT_EQ(S().PoolFree(ext, report, reinterpret_cast<void*>(uintptr_t(0x1000))), 1);
+    EXPECT_EQ(S().PoolFree(ext, report, block), 1);
+    void* own = shPoolAlloc(report->pool, 16);
+    EXPECT_EQ(S().PoolFree(ext, report, own), 1);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
+    shPoolFree(report->pool, own);
+}
+
+// The crosstab's definition handed out as four lists of texts, each text
+// and each array a block the host gives back.
+TEST_F(ExternalTest, CrosstabDefinitionListsAreHandedOut) {
+    const char16_t* source =
+        u"release 10;\nlorvantine(units=1 processing=4)\nheader(height=20)\ndetail(height=20)\n"
+        u"table(column=(type=char(10) name=region dbname=\"t.region\") column=(type=long name=year dbname=\"t.year\")"
+        u" column=(type=number name=amount dbname=\"t.amount\") retrieve=\"SELECT * FROM t\")\n"
+        u"crosstab(band=foreground columns=\"region\" rows=\"year\" values=\"sum(amount for crosstab)\")\n";
+    LXInstance* crosstab = nullptr;
+    ASSERT_EQ(S().Compile(ext, source, nullptr, &host, 0, &crosstab), 1);
+    ASSERT_NE(crosstab, nullptr);
+    size_t blocks = shPoolGetStats(crosstab->pool).blocks;
+    int32_t counts[4] = {-1, -1, -1, -1};
+    char16_t** lists[4] = {};
+    int32_t out = 77;
+    EXPECT_EQ(S().GetCrosstabDefinition(ext, crosstab, &counts[0], &lists[0], &counts[1], &lists[1], &counts[2],
+                                        &lists[2], &counts[3], &lists[3], &out),
+              1);
+    EXPECT_EQ(out, 1);
+    const std::vector<std::vector<std::string>> want = {
+        {"region", "year", "amount"}, {"region"}, {"year"}, {"sum(amount for crosstab)"}};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(counts[i], int32_t(want[size_t(i)].size())) << i;
+        for (int32_t k = 0; k < counts[i]; ++k) {
+            EXPECT_EQ(text16::ToUtf8(lists[i][k]), want[size_t(i)][size_t(k)]);
+            lvFreeString(crosstab, lists[i][k]);
+        }
+        EXPECT_EQ(S().PoolFree(ext, crosstab, lists[i]), 1);
+    }
+    EXPECT_EQ(shPoolGetStats(crosstab->pool).blocks, blocks);
+    // Without a crosstab object: -1 and no lists.
+    out = 77;
+    EXPECT_EQ(S().GetCrosstabDefinition(ext, report, &counts[0], &lists[0], &counts[1], &lists[1], &counts[2],
+                                        &lists[2], &counts[3], &lists[3], &out),
+              1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(lists[0], nullptr);
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_EQ(S().DestroyInstance(ext, crosstab), 1);
 }
 
 TEST_F(ExternalTest, InstanceSettings) {
@@ -463,6 +519,10 @@ TEST_F(ExternalTest, CompileAndDestroyInstances) {
     int32_t out = 77;
     EXPECT_EQ(S().GetItemStringLength(ext, made, 1, 1, 0, 0, &out), 0);
     EXPECT_EQ(out, -5);
+    // Without a place for the report nothing is compiled.
+    size_t live = LiveInstances().size();
+    EXPECT_EQ(S().Compile(ext, u"release 10; table(column=(type=long dbname=\"t.a\"))", nullptr, &host, 0, nullptr), 0);
+    EXPECT_EQ(LiveInstances().size(), live);
 }
 
 TEST_F(ExternalTest, ReleaseOfStaleAndNullObjects) {

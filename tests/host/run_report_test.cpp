@@ -113,12 +113,12 @@ struct Pairing {
 const Pairing kPairings[] = {
     // ISO-8601 text declared TEXT into datetime, date and time columns.
     {"datetime a", "SELECT iso FROM d WHERE id <= 8 ORDER BY id",
-     "1/5/2024\n1/5/2024 10:30:00 AM\n1/5/2024 10:30:15 AM\n1/5/2024 10:30:15 AM:25\n1/5/2024 10:30:15 AM\n"
-     "1/5/2024 10:30:15 AM:25\n1/6/2024 1:30:00 AM\n1/5/2024\n"},
+     "1/5/2024\n1/5/2024 10:30:00 AM\n1/5/2024 10:30:15 AM\n1/5/2024 10:30:15.25 AM\n1/5/2024 10:30:15 AM\n"
+     "1/5/2024 10:30:15.25 AM\n1/6/2024 1:30:00 AM\n1/5/2024\n"},
     {"date a", "SELECT iso FROM d ORDER BY id",
      "1/5/2024\n1/5/2024\n1/5/2024\n1/5/2024\n1/5/2024\n1/5/2024\n1/6/2024\n1/5/2024\n"},
     {"time a", "SELECT iso FROM d WHERE id > 1 ORDER BY id",
-     "10:30:00 AM\n10:30:15 AM\n10:30:15 AM:25\n10:30:15 AM\n10:30:15 AM:25\n1:30:00 AM\n12:00:00 AM\n"},
+     "10:30:00 AM\n10:30:15 AM\n10:30:15.25 AM\n10:30:15 AM\n10:30:15.25 AM\n1:30:00 AM\n12:00:00 AM\n"},
     // A DATE-only text and a midnight DATETIME in a datetime column look alike.
     {"datetime a,datetime b", "SELECT stamp, date(stamp) FROM n ORDER BY id",
      "1/5/2024 10:30:15 AM\t1/5/2024\n12/31/1999\t12/31/1999\n"},
@@ -245,6 +245,55 @@ TEST_F(RunReport, SortAndFilterGivenWithTheRun) {
         SCOPED_TRACE(std::string(c.sort ? c.sort : "-") + " / " + (c.filter ? c.filter : "-"));
         EXPECT_EQ(run(c.sort, c.filter), c.out);
     }
+}
+
+// A group's sort reorders whole groups once all rows are in: the run
+// writes the rows in that order, as Describe sees them.
+TEST_F(RunReport, AGroupSortOrdersTheWrittenRows) {
+    std::string source = Source("long a,long b", "SELECT id, coalesce(x, 0) FROM m ORDER BY id");
+    source += "group(level=1 header.height=0 trailer.height=0 by=(1) sort=\"sum(b for group 1) D\")\n";
+    EXPECT_EQ(Run(source), "3\t7\n2\t5\n1\t0\n");
+}
+
+// A destroyed column's result column leaves the select with it: every
+// other column keeps its own values, and the written report retrieves the
+// same. A select that cannot lose it refuses the destroy.
+TEST_F(RunReport, ADestroyedColumnTakesItsResultColumnAlong) {
+    auto run = [&](const std::string& source, const char* modify) {
+        std::string rows;
+        auto collect = [](void* context, const char* line, size_t bytes) {
+            static_cast<std::string*>(context)->append(line, bytes);
+            return 0;
+        };
+        char message[1024] = {};
+        const char* modifies[] = {modify};
+        int rc = lvRunReportModified(source.data(), source.size(), file.c_str(), nullptr, nullptr, 0, modifies, 1,
+                                     collect, &rows, message, sizeof message, nullptr, nullptr);
+        return rc == 0 ? rows : rows + "error " + std::to_string(rc) + ": " + message;
+    };
+    const std::string kept = "1\ttab\\there\n2\tline\\nbreak\n3\tback\\\\slash\\r\n";
+    for (const char* select : {"SELECT id, x, w FROM m ORDER BY id",
+                               "QVSELECT( TABLE(NAME=~\"m~\") COLUMN(NAME=~\"m.id~\") COLUMN(NAME=~\"m.x~\")"
+                               " COLUMN(NAME=~\"m.w~\")) ORDER(NAME=~\"m.id~\" ASC=yes)"}) {
+        SCOPED_TRACE(select);
+        std::string source = Source("long a,long b,char(20) c", select);
+        EXPECT_EQ(run(source, "destroy column b"), kept);
+        // The written report, compiled again, retrieves the same rows.
+        const char* modifies[] = {"destroy column b"};
+        char* text = nullptr;
+        char message[256] = {};
+        ASSERT_EQ(lvSyntaxSourceModified(source.data(), source.size(), modifies, 1, &text, message, sizeof message,
+                                         nullptr, nullptr),
+                  0)
+            << message;
+        std::string written = text;
+        lvFreeText(text);
+        EXPECT_EQ(Run(written), kept) << written;
+    }
+    std::string star = Source("long a,long b,char(20) c", "SELECT * FROM m ORDER BY id");
+    std::string refused = run(star, "destroy column b");
+    EXPECT_NE(refused.find("error"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("change the select first"), std::string::npos) << refused;
 }
 
 TEST_F(RunReport, RowsReachTheWriterWhileTheRetrieveRuns) {

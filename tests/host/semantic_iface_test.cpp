@@ -3,6 +3,8 @@
 // retrieved report.
 #include <cstdio>
 #include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -17,8 +19,10 @@
 #include "data/buffer.h"
 #include "data/db_context.h"
 #include "data/items.h"
+#include "data/row_insert.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "objects/blob_io.h"
 #include "objects/column.h"
 #include "styles/style_services.h"
 #include "styles/tree.h"
@@ -376,6 +380,15 @@ TEST_F(SemanticTest, DescribeModifyAndTheirTexts) {
     EXPECT_NE(text16::ToUtf8(text).find("incorrect syntax"), std::string::npos);
     lvFreeString(report, text);
     lvFreeString(report, reinterpret_cast<char16_t*>(foreignBytes + 64));  // ignored
+    // Pointers the report never handed out are looked up, never read: the
+    // host's own heap, an address nothing maps, a text freed already.
+    size_t blocks = shPoolGetStats(report->pool).blocks;
+    auto* heap = static_cast<char16_t*>(std::malloc(32));
+    lvFreeString(report, heap + 4);
+    std::free(heap);
+    lvFreeString(report, reinterpret_cast<char16_t*>(uintptr_t(0x1000)));
+    lvFreeString(report, text);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
 }
 
 TEST_F(SemanticTest, ObjectInfoTabOrderAndInk) {
@@ -413,6 +426,56 @@ TEST_F(SemanticTest, ObjectInfoTabOrderAndInk) {
     EXPECT_EQ(out, -5);
     EXPECT_EQ(S().ResetInk(sem, report, u"id_col", 0, &out), 1);
     EXPECT_EQ(out, -5);
+}
+
+// An ink picture with stored ink: no ink control exists, so nothing is
+// cleared or saved (-1), but the stored bytes are handed out.
+TEST_F(SemanticTest, InkSlotsOfARealInkPicture) {
+    const char16_t* source =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=40)\n"
+        u"table(column=(type=long key=yes update=yes name=id dbname=\"pics.id\")\n"
+        u" column=(type=blob name=pic dbname=\"pics.pic\")\n"
+        u" retrieve=\"SELECT id FROM pics\" update=\"pics\")\n"
+        u"inkpic(band=detail name=ink id=2 x=\"0\" y=\"0\" height=\"30\" width=\"60\" table=\"pics\" "
+        u"keyclause=\"id = :#1\" backimage=\"id\")\n";
+    char16_t error[256] = {};
+    LXInstance* ink = lxCompile(source, error, nullptr, 0);
+    ASSERT_NE(ink, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(ink), 0);
+    ASSERT_EQ(InsertRowWorker(ink, 0, bufferPrimary), 1);
+    ASSERT_EQ(InsertRowWorker(ink, 0, bufferPrimary), 2);
+    const uint8_t stored[] = {0x00, 0xff, 0x10, 0x7f};
+    ASSERT_TRUE(SetRowBlob(ink, 0, 2, stored, sizeof stored, false));
+    int32_t out = 77;
+    void* data = nullptr;
+    EXPECT_EQ(S().GetInkData(sem, ink, u"ink", 1, &data, &out), 1);
+    EXPECT_EQ(out, 1);
+    ASSERT_NE(data, nullptr);
+    uint32_t count = 0;
+    std::memcpy(&count, data, 4);
+    ASSERT_EQ(count, sizeof stored);
+    EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(data) + 4, stored, sizeof stored), 0);
+    lvFreeString(ink, static_cast<char16_t*>(data));
+    // A row without stored ink, and the slots that need an ink control.
+    EXPECT_EQ(S().GetInkData(sem, ink, u"ink", 2, &data, &out), 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(S().ResetInk(sem, ink, u"ink", 0, &out), 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(S().SaveInk(sem, ink, u"ink", 1, u"x.isf", 0, 0, &out), 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(S().SaveInkPicture(sem, ink, u"ink", 1, u"x.gif", 0, 0, &out), 1);
+    EXPECT_EQ(out, -1);
+    // Rows below the slot's lowest and names that are no ink picture: -5.
+    EXPECT_EQ(S().GetInkData(sem, ink, u"ink", 0, &data, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().ResetInk(sem, ink, u"ink", -2, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().SaveInk(sem, ink, u"nosuch", 1, u"x.isf", 0, 0, &out), 1);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(S().SaveInk(sem, ink, u"ink", 3, u"x.isf", 0, 0, &out), 0);  // past the rows
+    EXPECT_EQ(out, -5);
+    lxDestroyInstance(ink);
 }
 
 TEST_F(SemanticTest, TabOrderAndBandMovesReachTheReport) {
@@ -673,6 +736,10 @@ TEST_F(SemanticTest, CompileMakesALiveReport) {
     EXPECT_EQ(S().Compile(sem, u"release 10; nonsense(", error, &made), 1);
     EXPECT_EQ(made, nullptr);
     EXPECT_NE(error[0], u'\0');
+    // Without a place for the report nothing is compiled (nobody could destroy it).
+    size_t live = LiveInstances().size();
+    EXPECT_EQ(S().Compile(sem, u"release 10; table(column=(type=long dbname=\"t.a\"))", error, nullptr), 0);
+    EXPECT_EQ(LiveInstances().size(), live);
 }
 
 }  // namespace

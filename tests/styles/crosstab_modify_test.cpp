@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "definition/request_text.h"
 #include "definition/syntax_fixture.h"
@@ -10,9 +11,11 @@
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "definition/syntax_context.h"
+#include "expression/attr_expr.h"
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
 #include "styles/crosstab_cleanup.h"
+#include "styles/crosstab_lists.h"
 
 namespace {
 
@@ -161,6 +164,32 @@ TEST(CrosstabCleanup, BlankHeaderTextsAndThenEveryObjectGoButTheCrosstabStays) {
     ASSERT_TRUE(again.ok()) << again.Error();
     EXPECT_EQ(again.Describe(u"crosstab.values"), "amount");
     shPoolOwnerDestroy(in->pool, ctx.owner);
+}
+
+}  // namespace
+
+namespace {
+
+// The definition as the host reads it: the source's columns and the
+// crosstab's lists item by item.
+TEST(CrosstabDefinitionLists, TheSourceColumnsAndTheListItems) {
+    Compiled report(CrosstabReport("crosstab(band=foreground columns=\"region\" rows=\"year, region\" "
+                                   "values=\"sum(amount for crosstab), count(amount for crosstab)\")"));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    CrosstabDefinitionTexts texts;
+    ASSERT_EQ(GetCrosstabDefinitionLists(report.instance, &texts), 1);
+    EXPECT_EQ(texts.sourceNames, (std::vector<std::u16string>{u"region", u"year", u"amount"}));
+    EXPECT_EQ(texts.columns, std::vector<std::u16string>{u"region"});
+    EXPECT_EQ(texts.rows, (std::vector<std::u16string>{u"year", u"region"}));
+    EXPECT_EQ(texts.values,
+              (std::vector<std::u16string>{u"sum(amount for crosstab)", u"count(amount for crosstab)"}));
+    // A list that no longer compiles over the source.
+    FindCrosstabObject(report.instance)->rows->text[0] = u'x';
+    EXPECT_EQ(GetCrosstabDefinitionLists(report.instance, &texts), -2);
+    // No crosstab object.
+    Compiled plain(u"release 10;\ntable(column=(type=long name=a dbname=\"t.a\"))\n");
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(GetCrosstabDefinitionLists(plain.instance, &texts), -1);
 }
 
 }  // namespace

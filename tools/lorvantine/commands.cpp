@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "db_option.h"
 #include "lorvantine.h"
 #include "modify_option.h"
-#include "db_option.h"
+#include "platform/shr/files.h"
+#include "platform/shr/text16.h"
 #include "source_file.h"
 
 namespace lvcli {
@@ -121,9 +123,11 @@ int RunImage(std::span<char*> args) {
     if (id != 0) {
         return ReportRefusal("image", id, message, line, column);
     }
-    std::FILE* out = std::fopen(files[1], "wb");
-    bool written = out != nullptr && std::fwrite(image, 1, size, out) == size;
-    if (out != nullptr && std::fclose(out) != 0) {
+    // A failed write leaves a file already there as it was.
+    errno = 0;
+    shFile* out = shFileOpenWrite(text16::FromUtf8(files[1]));
+    bool written = out != nullptr && shFileWrite(out, image, size) == size;
+    if (out != nullptr && !shFileClose(out)) {
         written = false;
     }
     lvFreeImage(image);

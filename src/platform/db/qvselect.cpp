@@ -1,6 +1,7 @@
 // The query form turned into SQL, the statement tidier, the place of a
 // missing WHERE clause and the FROM tables of a select.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/db/db_internal.h"
@@ -551,4 +552,38 @@ void shDbDescribeFree(shTransaction* t, shDbDescription* description) {
     if (description->tables != nullptr) shPoolFree(t->pool, description->tables);
     if (description->owners != nullptr) shPoolFree(t->pool, description->owners);
     shPoolFree(t->pool, description);
+}
+
+bool shQVSelectWithoutColumn(std::u16string_view text, int n, std::u16string* out) {
+    out->clear();
+    Parser p;
+    p.s = text;
+    if (n < 1 || !p.Word(u"QVSELECT") || !p.Char(u'(')) return false;
+    // The spans of the first select's COLUMN and COMPUTE clauses.
+    std::vector<std::pair<size_t, size_t>> columns;
+    for (;;) {
+        p.Blanks();
+        size_t start = p.i;
+        if (p.Char(u')')) break;
+        if (p.Word(u"DISTINCT")) continue;
+        Clause c;
+        if (!p.Name(&c.keyword) || !p.Char(u'(')) return false;
+        if (c.keyword == u"VERSION") {
+            std::u16string number;
+            if (!p.Name(&number) || !p.Char(u')')) return false;
+            continue;
+        }
+        if (!p.Attributes(&c)) return false;
+        if (c.keyword == u"COLUMN" || c.keyword == u"COMPUTE") columns.emplace_back(start, p.i);
+    }
+    if (size_t(n) > columns.size() || columns.size() < 2) return false;
+    // Another arm (UNION) would need its column taken out as well.
+    if (text16::ToUpper(text.substr(p.i)).find(u"UNION") != std::u16string::npos) return false;
+    auto [begin, end] = columns[size_t(n) - 1];
+    // An argument placeholder in the clause would leave the later ones one place off.
+    if (text.substr(begin, end - begin).find(char16_t(1)) != std::u16string_view::npos) return false;
+    while (end < text.size() && text16::IsSpace(text[end])) ++end;
+    *out = std::u16string(text.substr(0, begin));
+    *out += text.substr(end);
+    return true;
 }

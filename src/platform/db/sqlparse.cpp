@@ -5,6 +5,9 @@
 #include "platform/db/db_internal.h"
 #include "platform/shr/text16.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool IsIdentStart(char16_t c) { return c == u'_' || text16::IsAlpha(c) || c >= 0x80; }
@@ -116,9 +119,12 @@ void shSqlSplitName(std::u16string_view text, shSqlName* name) {
     if (count == 3) name->owner = parts[0];
 }
 
-bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out) {
-    out->clear();
-    if (n < 1) return false;
+namespace {
+
+// The spans [begin, end) of the items of the first SELECT's list; false
+// when the text has no SELECT.
+bool SelectListSpans(std::u16string_view sql, std::vector<std::pair<size_t, size_t>>* spans) {
+    spans->clear();
     size_t i = 0, size = sql.size();
     // The first SELECT outside quotes and comments.
     while (i < size && !WordAt(sql, i, u"SELECT")) {
@@ -131,7 +137,6 @@ bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out) {
     if (WordAt(sql, i, u"DISTINCT")) i += 8;
     else if (WordAt(sql, i, u"ALL")) i += 3;
     size_t start = i, depth = 0;
-    int item = 1;
     for (; i <= size; ++i) {
         bool end = i == size;
         if (!end) {
@@ -152,13 +157,45 @@ bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out) {
             if (depth == 0 && !end && c != u',') continue;
             if (depth > 0 && !end) continue;
         }
-        if (item == n) {
-            *out = WithoutAlias(sql.substr(start, i - start));
-            return !out->empty();
-        }
-        if (end) return false;
-        ++item;
+        spans->emplace_back(start, i);
+        if (end) break;
         start = i + 1;
     }
-    return false;
+    return true;
+}
+
+}  // namespace
+
+bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out) {
+    out->clear();
+    std::vector<std::pair<size_t, size_t>> spans;
+    if (n < 1 || !SelectListSpans(sql, &spans) || size_t(n) > spans.size()) return false;
+    auto [begin, end] = spans[size_t(n) - 1];
+    *out = WithoutAlias(sql.substr(begin, end - begin));
+    return !out->empty();
+}
+
+bool shSqlWithoutSelectItem(std::u16string_view sql, int n, std::u16string* out) {
+    out->clear();
+    std::vector<std::pair<size_t, size_t>> spans;
+    if (n < 1 || !SelectListSpans(sql, &spans) || size_t(n) > spans.size() || spans.size() < 2) return false;
+    if (shSqlFindOuter(sql, 0, {u"UNION", u"INTERSECT", u"EXCEPT"}) >= 0) return false;
+    for (auto [begin, end] : spans) {
+        std::u16string item = WithoutAlias(sql.substr(begin, end - begin));
+        if (item.empty() || item == u"*" || (item.size() >= 2 && item.compare(item.size() - 2, 2, u".*") == 0)) {
+            return false;
+        }
+    }
+    // The item goes with the comma after it (before it, for the last).
+    size_t k = size_t(n) - 1;
+    size_t from = k + 1 < spans.size() ? spans[k].first : spans[k - 1].second;
+    size_t to = k + 1 < spans.size() ? spans[k + 1].first : spans[k].second;
+    *out = std::u16string(sql.substr(0, from));
+    // Keep a blank between the select list and the next word.
+    if (k + 1 == spans.size() && to < sql.size() && !out->empty() && !text16::IsSpace(out->back()) &&
+        !text16::IsSpace(sql[to])) {
+        *out += u' ';
+    }
+    *out += sql.substr(to);
+    return true;
 }

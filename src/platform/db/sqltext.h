@@ -55,6 +55,12 @@ void shSqlSplitName(std::u16string_view text, shSqlName* name);
 // The expression of select-list item n (from 1) of the statement's first
 // SELECT, without a trailing "AS alias"; false when there is no such item.
 bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out);
+// The statement with item n (from 1) of its first SELECT's list taken out,
+// and a comma with it. False (out empty) when there is no such item or it
+// is the only one, when an item is "*" or "name.*" (the items then do not
+// stand one for one for the result columns), or when the statement joins
+// several selects (UNION, INTERSECT, EXCEPT).
+bool shSqlWithoutSelectItem(std::u16string_view sql, int n, std::u16string* out);
 
 // ---------------------------------------------------------------------------
 // The query form: a select described by clauses instead of SQL text.
@@ -79,6 +85,10 @@ bool shSqlSelectItem(std::u16string_view sql, int n, std::u16string* out);
 // OUTER=yes joins the table of the RIGHT column as a LEFT OUTER JOIN.
 // A malformed text fails (status and error text on t when given).
 bool shQVSelectToSql(shTransaction* t, std::u16string_view text, std::u16string* out);
+// The query form with its n-th COLUMN or COMPUTE clause (its n-th result
+// column, from 1) taken out. False (out empty) when there is no such clause
+// or it is the only one, or the form joins several selects (UNION).
+bool shQVSelectWithoutColumn(std::u16string_view text, int n, std::u16string* out);
 
 // The statement text tidied for sending: comments removed, every run of
 // white space outside literals and quoted names made one blank, leading and

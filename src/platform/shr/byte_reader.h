@@ -25,6 +25,12 @@ struct shByteReader {
         *out = *p;
         return true;
     }
+    bool U16(uint16_t* out) {
+        const uint8_t* p = nullptr;
+        if (!Bytes(2, &p)) return false;
+        *out = shReadLE16(p);
+        return true;
+    }
     bool U32(uint32_t* out) {
         const uint8_t* p = nullptr;
         if (!Bytes(4, &p)) return false;

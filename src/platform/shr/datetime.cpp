@@ -628,3 +628,10 @@ void shSwapDateTime(shDateTime* d) {
     const uint16_t y = uint16_t(d->year);
     d->year = int16_t(uint16_t((y >> 8) | (y << 8)));
 }
+
+bool shDateTimeInRange(const shDateTime& d) {
+    bool date = shDateIsNull(d) || ((d.month <= 11 || d.month == 0xFF) && d.day <= 31);
+    bool time = shTimeIsNull(d) || (d.hour <= 23 && d.minute <= 59 && d.second <= 59 && d.fraction >= 0 &&
+                                    d.fraction <= 999999);
+    return date && time;
+}

@@ -96,6 +96,10 @@ int shCheckDateTime(shDateTime* d, const char16_t* text, int kind, int strict);
 // buffer holds an empty text).
 int shDateTimeToText(const shDateTime& d, int kind, char16_t* out, size_t capacity);
 
+// True when every part lies in its range or is the null part (a value read
+// from outside is checked with this before it is used).
+bool shDateTimeInRange(const shDateTime& d);
+
 // Stored form: 12 bytes little-endian, field by field.
 void shDateTimeToBytes(const shDateTime& d, uint8_t out[12]);
 void shDateTimeFromBytes(shDateTime* d, const uint8_t in[12]);

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "platform/shr/text16.h"
@@ -23,6 +25,7 @@ struct shFile {
     uint64_t written = 0;       // bytes accepted by shFileWrite so far
     bool failed = false;
     bool deleteOnClose = false;
+    std::string replaces;  // the file that the written one replaces on close (native), or empty
 };
 
 struct shTextFile {
@@ -170,7 +173,71 @@ int shFileReadWhole(std::u16string_view path, size_t limit, std::string* bytes) 
 
 shFile* shFileOpenRead(std::u16string_view path) { return OpenWith(path, O_RDONLY, 0); }
 
-shFile* shFileOpenWrite(std::u16string_view path) { return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666); }
+namespace {
+
+// The regular file a path names, its symbolic links followed (it may not
+// exist yet; its folder must): false when the path names something else.
+bool ReplacedFile(const std::string& path, std::string* target, mode_t* mode, bool* exists) {
+    struct stat st{};
+    *target = path;
+    *exists = ::stat(path.c_str(), &st) == 0;
+    *mode = 0666;
+    if (!*exists) {
+        // A dangling link would be replaced by a file: write through it.
+        return ::lstat(path.c_str(), &st) != 0;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    *mode = st.st_mode & 07777;
+    char real[PATH_MAX];
+    if (::realpath(path.c_str(), real) == nullptr) return false;
+    *target = real;
+    return true;
+}
+
+// A new file beside target ("." + its name + "." and six random letters),
+// created exclusively with the mode (less the umask); -1 on failure.
+int CreateBeside(const std::string& target, mode_t mode, std::string* name) {
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix;
+        for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+        *name = folder + "." + base + "." + suffix;
+        int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+shFile* shFileOpenWrite(std::u16string_view path) {
+    std::string native;
+    if (!NativePath(path, &native)) return nullptr;
+    std::string target;
+    mode_t mode = 0666;
+    bool exists = false;
+    if (!ReplacedFile(native, &target, &mode, &exists)) return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    std::string temp;
+    int fd = CreateBeside(target, mode, &temp);
+    if (fd < 0) return nullptr;
+    // The replaced file's permissions exactly, not less the umask.
+    if (exists) (void)::fchmod(fd, mode);
+    auto* f = new (std::nothrow) shFile;
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return nullptr;
+    }
+    f->fd = fd;
+    f->path = path;
+    f->nativePath = std::move(temp);
+    f->replaces = std::move(target);
+    return f;
+}
 
 size_t shFileRead(shFile* file, void* buffer, size_t bytes) {
     if (!file || !buffer || file->fd < 0) return 0;
@@ -255,10 +322,24 @@ size_t shFileWriteEncoded(shFile* file, std::u16string_view text, int encoding) 
 bool shFileClose(shFile* file) {
     if (!file) return false;
     bool ok = Flush(file);
+    if (!file->replaces.empty() && ok && ::fsync(file->fd) != 0) ok = false;
     if (::close(file->fd) != 0) ok = false;
     if (file->deleteOnClose) ::unlink(file->nativePath.c_str());
+    if (!file->replaces.empty()) {
+        if (ok && ::rename(file->nativePath.c_str(), file->replaces.c_str()) != 0) ok = false;
+        if (!ok) ::unlink(file->nativePath.c_str());
+    }
     delete file;
     return ok;
+}
+
+void shFileDiscard(shFile* file) {
+    if (!file) return;
+    if (!file->replaces.empty()) {
+        file->pending.clear();
+        file->failed = true;  // the close then removes the new file
+    }
+    shFileClose(file);
 }
 
 bool shFileDelete(std::u16string_view path) {

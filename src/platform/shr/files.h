@@ -20,8 +20,14 @@ enum shTextEncoding : int {
 
 // Opens an existing file for reading; null on failure.
 shFile* shFileOpenRead(std::u16string_view path);
-// Creates or truncates a file for writing (permissions 0666 less the umask);
-// null on failure.
+// Opens a file for writing that replaces the path's file as a whole: the
+// bytes go to a new file beside it (same folder, permissions those of the
+// file it replaces, else 0666 less the umask), which shFileClose renames
+// over the path once every byte is written and on disk. Until then, and
+// whenever a write or the close fails (a full disk), the path keeps what it
+// held. A symbolic link is followed: the file it names is replaced. A path
+// that names no regular file (a device, a pipe) is written directly. Null
+// on failure (no such folder, no right to create a file there).
 shFile* shFileOpenWrite(std::u16string_view path);
 // Reads the whole of a regular file (links followed) of at most limit bytes
 // into *bytes, for files named by users: a directory, a device, a FIFO or a
@@ -57,9 +63,13 @@ size_t shFileWriteText(shFile* file, std::u16string_view text, int encoding, boo
 // whole converted text was written, fewer on failure, so that a caller can
 // compare the result with 2 x length whatever the encoding.
 size_t shFileWriteEncoded(shFile* file, std::u16string_view text, int encoding);
-// Flushes and closes; true when every write and the close succeeded. A
-// temporary file made with delete-on-close is removed. Null is ignored.
+// Flushes and closes; true when every write and the close succeeded (for
+// shFileOpenWrite: and the new file took the path's place). A temporary
+// file made with delete-on-close is removed. Null is ignored.
 bool shFileClose(shFile* file);
+// Closes a file of shFileOpenWrite without putting it in place: the path
+// keeps what it held. Other files are closed as shFileClose does.
+void shFileDiscard(shFile* file);
 bool shFileDelete(std::u16string_view path);
 
 // Text output files: an encoding fixed at creation, the mark written first

@@ -74,6 +74,14 @@ uint32_t shFormatDateTime(char16_t* out, size_t capacity, const char16_t* format
                           const shDateTime* value, int isNull);
 uint32_t shFormatString(char16_t* out, size_t capacity, const char16_t* format,
                         const char16_t* value, int isNull);
+// shFormatDateTime for the default display of a value: a fraction of a
+// second that the format has no place for follows its first seconds
+// element as "." and the fraction's digits without trailing zeros, as the
+// fraction element would write them ("10:20:30.5 AM", ".05" for 50000
+// microseconds; also in the general form). A format without seconds shows
+// no fraction.
+uint32_t shFormatDateTimeExact(char16_t* out, size_t capacity, const char16_t* format,
+                               const shDateTime* value, int isNull);
 
 // The patterns "[SHORTDATE]", "[LONGDATE]" and "[TIME]" stand for (date-time
 // format texts without bracketed names). Defaults: "m/d/yyyy",

@@ -45,11 +45,18 @@ const GeneralForms& Forms() {
     return forms;
 }
 
-void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, int depth);
+// The fraction of a second that a display without a place for it shows
+// after the seconds: its digit count once trailing zeros go (0: none left
+// to show, or already shown).
+struct ExtraFraction {
+    int digits = 0;
+};
+
+void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, int depth, ExtraFraction* extra);
 
 const char16_t* OrEmpty(const char16_t* s) { return s ? s : u""; }
 
-void RenderGeneral(Out& o, const shDateTime& v, int depth) {
+void RenderGeneral(Out& o, const shDateTime& v, int depth, ExtraFraction* extra) {
     if (depth > 1) return;
     const GeneralForms& f = Forms();
     const bool dateNull = shDateIsNull(v);
@@ -57,10 +64,10 @@ void RenderGeneral(Out& o, const shDateTime& v, int depth) {
     const bool midnight = !timeNull && v.hour == 0 && v.minute == 0 && v.second == 0 &&
                           v.fraction == 0;
     uint32_t c;
-    if (!dateNull && f.shortDate[0]) Render(o, f.shortDate + 1, v, &c, depth + 1);
+    if (!dateNull && f.shortDate[0]) Render(o, f.shortDate + 1, v, &c, depth + 1, extra);
     if (!dateNull && (timeNull || midnight)) return;
     if (!dateNull) o.Put(u' ');
-    if (f.time[0]) Render(o, f.time + 1, v, &c, depth + 1);
+    if (f.time[0]) Render(o, f.time + 1, v, &c, depth + 1, extra);
 }
 
 // The current date and time as the date-time text form: year, month and day
@@ -91,7 +98,25 @@ void PutCurrent(Out& o) {
     o.Num(unsigned(now.fraction < 0 ? 0 : now.fraction % 1000000), 6);
 }
 
-void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, int depth) {
+// The fraction's first digits (of six).
+unsigned FractionDigitsOf(int32_t micros, int n) {
+    unsigned f = unsigned(micros < 0 ? 0 : micros % 1000000);
+    for (int i = n; i < 6; ++i) f /= 10;
+    return f;
+}
+
+// True when a section places the fraction itself.
+bool PlacesFraction(const char16_t* p) {
+    for (; *p && *p != kSection; p = Skip(p)) {
+        if (*p == kFraction) return true;
+        if (*p == kLitStart) {
+            while (p[1] && p[1] != kLitEnd) ++p;
+        }
+    }
+    return false;
+}
+
+void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, int depth, ExtraFraction* extra) {
     const bool dateNull = shDateIsNull(v);
     const bool timeNull = shTimeIsNull(v);
     const bool monthOk = !dateNull && v.month <= 11;
@@ -129,14 +154,12 @@ void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, in
         case kFraction: {
             if (!p[1]) return;
             const int n = p[1] > 6 ? 6 : p[1];
-            unsigned f = unsigned(micros < 0 ? 0 : micros % 1000000);
-            for (int i = n; i < 6; ++i) f /= 10;
-            o.Num(f, n);
+            o.Num(FractionDigitsOf(micros, n), n);
             ++p;
             break;
         }
         case kGeneral:
-            RenderGeneral(o, v, depth);
+            RenderGeneral(o, v, depth, extra);
             break;
         case kCurrent:  // replaces what was written before it
             o.n = 0;
@@ -164,8 +187,15 @@ void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, in
         case kHour12x2: o.Num(hour % 12 == 0 ? 12 : hour % 12, 2); break;
         case kMinute: o.Num(minute, 1); break;
         case kMinute2: o.Num(minute, 2); break;
-        case kSecond: o.Num(second, 1); break;
-        case kSecond2: o.Num(second, 2); break;
+        case kSecond:
+        case kSecond2:
+            o.Num(second, u == kSecond ? 1 : 2);
+            if (extra != nullptr && extra->digits > 0 && !timeNull) {
+                o.Put(u'.');
+                o.Num(FractionDigitsOf(micros, extra->digits), extra->digits);
+                extra->digits = 0;
+            }
+            break;
         case kAmPmUpper: o.Put(hour < 12 ? u"AM" : u"PM"); break;
         case kAmPmLower: o.Put(hour < 12 ? u"am" : u"pm"); break;
         case kAPUpper: o.Put(hour < 12 ? u'A' : u'P'); break;
@@ -223,7 +253,26 @@ uint32_t shFormatDateTime(char16_t* out, size_t capacity, const char16_t* format
     shDateTime nullValue;
     shDateTimeSetNull(&nullValue);
     const char16_t* s = SectionStart(fmt, null ? 1 : 0);
-    if (s) Render(o, s, null ? nullValue : *value, &colour, 0);
+    if (s) Render(o, s, null ? nullValue : *value, &colour, 0, nullptr);
+    o.Finish();
+    return colour;
+}
+
+uint32_t shFormatDateTimeExact(char16_t* out, size_t capacity, const char16_t* format, const shDateTime* value,
+                               int isNull) {
+    if (!out || capacity == 0) return 0;
+    const bool null = isNull != 0 || !value || (shDateIsNull(*value) && shTimeIsNull(*value));
+    const char16_t* fmt = format && format[0] == kKindDateTime ? format : kGeneralDateFormat;
+    const char16_t* s = SectionStart(fmt, null ? 1 : 0);
+    if (null || !s || shTimeIsNull(*value) || value->fraction <= 0 || PlacesFraction(s)) {
+        return shFormatDateTime(out, capacity, format, value, isNull);
+    }
+    ExtraFraction extra;
+    extra.digits = 6;
+    for (int32_t f = value->fraction % 1000000; extra.digits > 1 && f % 10 == 0; f /= 10) --extra.digits;
+    Out o(out, capacity);
+    uint32_t colour = 0;
+    Render(o, s, *value, &colour, 0, &extra);
     o.Finish();
     return colour;
 }

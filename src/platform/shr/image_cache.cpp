@@ -2,6 +2,7 @@
 // GIF through giflib) and the cache of loaded picture files.
 #include "platform/shr/image_cache.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +21,13 @@
 
 namespace {
 
-// Pictures larger than this are refused rather than decoded.
-constexpr int64_t kMaxSide = 32768;
-constexpr int64_t kMaxPixels = int64_t(64) * 1024 * 1024;
+// Pictures larger than this are refused rather than decoded: a picture's
+// size is checked before anything of its size is allocated, and the limit
+// is the library's own (no report or setting raises it).
+constexpr int64_t kMaxSide = 16384;
+constexpr int64_t kMaxPixels = shImageMaxPixels;
+// Picture files larger than this are not read.
+constexpr std::streamoff kMaxFileBytes = std::streamoff(64) * 1024 * 1024;
 
 bool SizeUsable(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
@@ -246,51 +251,146 @@ int GifRead(GifFileType* gif, GifByteType* into, int wanted) {
     return int(count);
 }
 
+// Skips the compressed data of a frame that is not drawn: no pixels are
+// made for it.
+bool SkipGifFrame(GifFileType* gif) {
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &codeSize, &block) != GIF_OK) return false;
+    while (block != nullptr) {
+        if (DGifGetCodeNext(gif, &block) != GIF_OK) return false;
+    }
+    return true;
+}
+
+// Reads the frame's rows (in the order an interlaced frame stores them)
+// into its own pixels and puts them on the screen.
+bool DrawGifFrame(GifFileType* gif, const GraphicsControlBlock& control, shImage* out) {
+    const GifImageDesc& d = gif->Image;
+    const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+    // The frame lies on the screen, so its size is within the screen's.
+    if (map == nullptr || d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0 ||
+        int64_t(d.Left) + d.Width > gif->SWidth || int64_t(d.Top) + d.Height > gif->SHeight) {
+        return false;
+    }
+    std::vector<GifPixelType> line(size_t(d.Width));
+    std::vector<int> order;
+    if (d.Interlace) {
+        const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (int y = starts[pass]; y < d.Height; y += steps[pass]) order.push_back(y);
+        }
+    } else {
+        for (int y = 0; y < d.Height; ++y) order.push_back(y);
+    }
+    for (int y : order) {
+        if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) return false;
+        uint32_t* row = out->pixels.data() + size_t(d.Top + y) * size_t(out->width) + size_t(d.Left);
+        for (int x = 0; x < d.Width; ++x) {
+            int index = line[size_t(x)];
+            if (index == control.TransparentColor) continue;
+            if (index >= map->ColorCount) return false;
+            const GifColorType& c = map->Colors[index];
+            row[x] = Premultiplied(c.Red, c.Green, c.Blue, 255);
+        }
+    }
+    return true;
+}
+
 // The frame of the page (1-based; 0 the first) drawn alone on the logical
-// screen, its transparent colour left clear.
+// screen, its transparent colour left clear. The file is read record by
+// record: only the screen of the drawn frame is allocated, after its size
+// was checked, and other frames are skipped without being decoded.
 bool DecodeGif(const uint8_t* b, size_t n, shImage* out, int32_t page) {
     GifSource source{b, n, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, GifRead, &error);
     if (gif == nullptr) return false;
     bool ok = false;
-    int frame = page > 0 ? page - 1 : 0;
-    if (DGifSlurp(gif) == GIF_OK && frame < gif->ImageCount && SizeUsable(gif->SWidth, gif->SHeight)) {
-        const SavedImage& image = gif->SavedImages[frame];
-        const GifImageDesc& d = image.ImageDesc;
-        const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
-        GraphicsControlBlock control{};
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif, frame, &control);
-        if (map != nullptr && image.RasterBits != nullptr && d.Left >= 0 && d.Top >= 0 && d.Width >= 0 &&
-            d.Height >= 0 && int64_t(d.Left) + d.Width <= gif->SWidth && int64_t(d.Top) + d.Height <= gif->SHeight) {
+    int wanted = page > 0 ? page - 1 : 0;
+    int frame = 0;
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    bool reading = SizeUsable(gif->SWidth, gif->SHeight);
+    while (reading && DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK) break;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+                DGifExtensionToGCB(block[0], block + 1, &control) != GIF_OK) {
+                break;
+            }
+            while (block != nullptr) {
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK) break;
+            }
+            if (block != nullptr) break;
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) != GIF_OK) break;
+            if (frame++ < wanted) {
+                if (!SkipGifFrame(gif)) break;
+                control = GraphicsControlBlock{};
+                control.TransparentColor = NO_TRANSPARENT_COLOR;
+                continue;
+            }
             out->width = gif->SWidth;
             out->height = gif->SHeight;
             out->pixels.assign(size_t(out->width) * size_t(out->height), 0);
-            ok = true;
-            for (int y = 0; y < d.Height && ok; ++y) {
-                for (int x = 0; x < d.Width; ++x) {
-                    int index = image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
-                    if (index == control.TransparentColor) continue;
-                    if (index >= map->ColorCount) {
-                        ok = false;
-                        break;
-                    }
-                    const GifColorType& c = map->Colors[index];
-                    out->pixels[size_t(d.Top + y) * size_t(out->width) + size_t(d.Left + x)] =
-                        Premultiplied(c.Red, c.Green, c.Blue, 255);
-                }
-            }
+            ok = DrawGifFrame(gif, control, out);
+            reading = false;
+        } else {
+            break;
         }
     }
     DGifCloseFile(gif, &error);
     return ok;
 }
 
+// A scaled copy of a picture: its size.
+struct ScaledKey {
+    int32_t width;
+    int32_t height;
+    bool operator==(const ScaledKey&) const = default;
+};
+
+constexpr size_t kScaledCopies = 8;
+
 struct CacheEntry {
     shImage image;
     int holders = 0;
+    std::vector<std::pair<ScaledKey, std::shared_ptr<const shImage>>> scaled;  // oldest first
 };
+
+// The scaled copy: every destination pixel is the average of the source
+// pixels it covers (or the one it falls in when enlarging), so the work is
+// the source's pixels plus the destination's.
+std::shared_ptr<const shImage> MakeScaled(const shImage& source, const ScaledKey& key) {
+    auto out = std::make_shared<shImage>();
+    out->format = source.format;
+    out->width = key.width;
+    out->height = key.height;
+    out->pixels.resize(size_t(key.width) * size_t(key.height));
+    const int64_t sw = source.width, sh = source.height;
+    for (int64_t dy = 0; dy < key.height; ++dy) {
+        int64_t y0 = dy * sh / key.height, y1 = std::max(y0 + 1, (dy + 1) * sh / key.height);
+        for (int64_t dx = 0; dx < key.width; ++dx) {
+            int64_t x0 = dx * sw / key.width, x1 = std::max(x0 + 1, (dx + 1) * sw / key.width);
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (int64_t y = y0; y < y1; ++y) {
+                const uint32_t* row = source.pixels.data() + size_t(y) * size_t(source.width);
+                for (int64_t x = x0; x < x1; ++x) {
+                    uint32_t p = row[x];
+                    sum[0] += p >> 24, sum[1] += (p >> 16) & 0xFF, sum[2] += (p >> 8) & 0xFF, sum[3] += p & 0xFF;
+                }
+            }
+            uint64_t n = uint64_t((y1 - y0) * (x1 - x0));
+            out->pixels[size_t(dy) * size_t(key.width) + size_t(dx)] =
+                uint32_t(sum[0] / n) << 24 | uint32_t(sum[1] / n) << 16 | uint32_t(sum[2] / n) << 8 | uint32_t(sum[3] / n);
+        }
+    }
+    return out;
+}
 
 struct Cache {
     std::mutex lock;
@@ -354,9 +454,13 @@ shImageHandle shImageLoad(std::u16string_view name, int32_t page) {
         ++found->second->holders;
         return &found->second->image;
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::streamoff size = file.tellg();
+    if (size < 0 || size > kMaxFileBytes) return nullptr;
+    file.seekg(0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
     auto entry = std::make_unique<CacheEntry>();
     if (!shDecodeImage(bytes.data(), bytes.size(), &entry->image, page)) return nullptr;
     entry->holders = 1;
@@ -380,4 +484,26 @@ size_t shImageCacheCount() {
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> guard(cache.lock);
     return cache.entries.size();
+}
+
+std::shared_ptr<const shImage> shImageScaled(shImageHandle image, int32_t width, int32_t height) {
+    if (image == nullptr || image->width <= 0 || image->height <= 0 || !SizeUsable(width, height)) return nullptr;
+    if (width == image->width && height == image->height) {
+        return std::shared_ptr<const shImage>(std::shared_ptr<const shImage>(), image);  // not owned
+    }
+    ScaledKey key{width, height};
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    CacheEntry* entry = nullptr;
+    for (auto& [name, held] : cache.entries) {
+        if (&held->image == image) entry = held.get();
+    }
+    if (entry == nullptr) return MakeScaled(*image, key);
+    for (const auto& [made, copy] : entry->scaled) {
+        if (made == key) return copy;
+    }
+    std::shared_ptr<const shImage> copy = MakeScaled(*image, key);
+    if (entry->scaled.size() >= kScaledCopies) entry->scaled.erase(entry->scaled.begin());
+    entry->scaled.emplace_back(key, copy);
+    return copy;
 }

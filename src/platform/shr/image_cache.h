@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ struct shImage {
     std::vector<uint32_t> pixels;  // width * height, rows top-down
     shImageFormat format = shImageFormat::Unknown;
 };
+
+// The largest picture the decoders accept, in pixels (64 MB decoded); at
+// most 16,384 on a side. A picture's size is checked against it before
+// anything of that size is allocated; no report or setting raises it.
+constexpr int64_t shImageMaxPixels = int64_t(16) * 1024 * 1024;
 
 // The format that the first bytes announce.
 shImageFormat shImageFormatOf(const uint8_t* bytes, size_t size);
@@ -40,6 +46,14 @@ shImageHandle shImageLoad(std::u16string_view name, int32_t page = 0);
 void shImageRelease(shImageHandle image);
 // Pictures the cache holds now (for tests).
 size_t shImageCacheCount();
+
+// A picture scaled to width x height (premultiplied, as decoded): every
+// pixel the average of the picture's pixels it covers, or the one it falls
+// in when enlarged. For a held picture it is made once per size (a few
+// sizes are kept), so that drawing the picture on many rows scales it
+// once; at its own size it is the picture itself. Null for a null picture,
+// an empty size or one past the pixel limit.
+std::shared_ptr<const shImage> shImageScaled(shImageHandle image, int32_t width, int32_t height);
 
 // True when a picture name may be opened at all: not empty, no URL scheme,
 // no network share, no device or process file. The folder check is the

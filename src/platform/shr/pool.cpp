@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -83,6 +84,9 @@ struct shPool {
     shPoolOwner* owners;
     shPoolStats stats;
     uint32_t pageSize;
+    // The blocks handed to a host (null until the first); a block leaves
+    // the set whenever it is freed or moved.
+    std::unordered_set<const void*>* handedOut;
 };
 
 namespace {
@@ -130,9 +134,14 @@ void RemoveBytes(shPool* pool, size_t bytes) {
     pool->stats.totalBytes -= bytes;
 }
 
+void Forget(shPool* pool, const void* block) {
+    if (pool->handedOut != nullptr) pool->handedOut->erase(block);
+}
+
 void FreeList(shPool* pool, BlockHeader* h) {
     while (h) {
         BlockHeader* next = h->next;
+        Forget(pool, PayloadOf(h));
         pool->stats.blocks--;
         pool->stats.frees++;
         RemoveBytes(pool, h->size);
@@ -158,6 +167,7 @@ shPool* shPoolCreateSized(const char* name, size_t /*initialBytes: a hint; block
     pool->owners = nullptr;
     pool->stats = shPoolStats{0, 0, 0, 0, sizeof(shPool), 0, 0};
     pool->pageSize = shPoolDefaultPageSize;
+    pool->handedOut = nullptr;
     return pool;
 }
 
@@ -173,6 +183,7 @@ void shPoolDestroy(shPool* pool) {
         o = next;
     }
     pool->magic = 0;
+    delete pool->handedOut;
     std::free(pool->name);
     std::free(pool);
 }
@@ -280,6 +291,9 @@ void* shPoolRealloc(shPool* pool, void* block, size_t bytes) {
     }
     moved->size = bytes;
     Link(pool, moved);
+    if (pool->handedOut != nullptr && moved != h && pool->handedOut->erase(block) != 0) {
+        pool->handedOut->insert(PayloadOf(moved));
+    }
     RemoveBytes(pool, oldSize);
     AddBytes(pool, bytes);
     return PayloadOf(moved);
@@ -287,6 +301,7 @@ void* shPoolRealloc(shPool* pool, void* block, size_t bytes) {
 
 void shPoolFree(shPool* pool, void* block) {
     if (!IsBlockOf(pool, block)) return;
+    Forget(pool, block);
     BlockHeader* h = HeaderOf(block);
     Unlink(pool, h);
     pool->stats.blocks--;
@@ -324,3 +339,22 @@ void shDelete(void* p) { std::free(p); }
 void* shRealloc(void* p, size_t bytes) { return RawRealloc(p, bytes); }
 
 void shAllocFailAfter(unsigned long n) { tFailCountdown = n; }
+
+void* shPoolHandOut(shPool* pool, void* block) {
+    if (block == nullptr || !IsBlockOf(pool, block)) return block;
+    try {
+        if (pool->handedOut == nullptr) pool->handedOut = new std::unordered_set<const void*>;
+        pool->handedOut->insert(block);
+    } catch (const std::bad_alloc&) {
+        // Unmarked, the block is freed with its pool instead.
+    }
+    return block;
+}
+
+bool shPoolTakeBack(shPool* pool, void* block) {
+    if (block == nullptr || !IsLivePool(pool) || pool->handedOut == nullptr || pool->handedOut->count(block) == 0) {
+        return false;
+    }
+    shPoolFree(pool, block);
+    return true;
+}

@@ -46,6 +46,15 @@ void* shPoolAllocZero(shPool* pool, size_t bytes, shPoolOwner* owner = nullptr);
 void* shPoolRealloc(shPool* pool, void* block, size_t bytes);
 void shPoolFree(shPool* pool, void* block);
 size_t shPoolBlockSize(const void* block);
+
+// Blocks handed to a host. A host may give back any pointer at all (one of
+// its own heap, a freed one, a made-up address), so a block it returns is
+// looked up among the blocks handed out before anything reads it.
+// Marks a block of the pool as handed out (null is ignored); answers block.
+void* shPoolHandOut(shPool* pool, void* block);
+// Frees a block of the pool that was handed out and not freed since: true.
+// Any other pointer is neither read nor freed: false.
+bool shPoolTakeBack(shPool* pool, void* block);
 shPoolStats shPoolGetStats(const shPool* pool);
 
 // Zero-terminated copy of a wide text in the pool.

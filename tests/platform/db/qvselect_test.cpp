@@ -68,6 +68,37 @@ TEST(QuerySelect, FormsBecomeExactSql) {
     }
 }
 
+// The n-th result column's clause taken out of a query form, which then
+// converts without it; forms whose columns cannot lose it are refused.
+TEST(QuerySelect, WithoutColumn) {
+    const char16_t* form =
+        u"QVSELECT( VERSION(400) TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\") COMPUTE(NAME=\"count(*)\")"
+        u" COLUMN(NAME=\"t.b\" ALIAS=\"x\") WHERE(EXP1=\"t.a\" OP=\">\" EXP2=\"\x01\")) ORDER(NAME=\"t.a\" ASC=no)";
+    struct Case {
+        int n;
+        const char16_t* sql;  // of the form without the column; null: refused
+    } cases[] = {
+        {1, u"SELECT count(*), \"t\".\"b\" AS \"x\" FROM \"t\" WHERE t.a > \x01 ORDER BY \"t\".\"a\" DESC"},
+        {2, u"SELECT \"t\".\"a\", \"t\".\"b\" AS \"x\" FROM \"t\" WHERE t.a > \x01 ORDER BY \"t\".\"a\" DESC"},
+        {3, u"SELECT \"t\".\"a\", count(*) FROM \"t\" WHERE t.a > \x01 ORDER BY \"t\".\"a\" DESC"},
+        {4, nullptr},
+        {0, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::u16string rest, sql;
+        ASSERT_EQ(shQVSelectWithoutColumn(form, c.n, &rest), c.sql != nullptr) << c.n;
+        if (c.sql == nullptr) continue;
+        ASSERT_TRUE(shQVSelectToSql(nullptr, rest, &sql)) << text16::ToUtf8(rest);
+        EXPECT_EQ(sql, c.sql) << c.n;
+    }
+    std::u16string rest;
+    EXPECT_FALSE(shQVSelectWithoutColumn(u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\"))", 1, &rest));
+    EXPECT_FALSE(shQVSelectWithoutColumn(u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\") COLUMN(NAME=\"t.b\"))"
+                                         u" UNION QVSELECT( TABLE(NAME=\"u\") COLUMN(NAME=\"u.a\") COLUMN(NAME=\"u.b\"))",
+                                         1, &rest));
+    EXPECT_FALSE(shQVSelectWithoutColumn(u"SELECT a, b FROM t", 1, &rest));
+}
+
 TEST(QuerySelect, RefusalLeavesStatusAndText) {
     shTransaction* t = nullptr;
     shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);

@@ -189,4 +189,34 @@ TEST(SqlText, SelectItem) {
     EXPECT_EQ(out, u"y");
 }
 
+// A select list item taken out with its comma, or the statement refused
+// when its items do not stand one for one for result columns.
+TEST(SqlText, WithoutSelectItem) {
+    struct Case {
+        const char16_t* sql;
+        int n;
+        const char16_t* out;  // null: refused
+    } cases[] = {
+        {u"SELECT id, name, note FROM t", 2, u"SELECT id, note FROM t"},
+        {u"SELECT id, name, note FROM t", 3, u"SELECT id, name FROM t"},
+        {u"SELECT id, name, note FROM t", 1, u"SELECT  name, note FROM t"},
+        {u"SELECT id,note\nFROM t WHERE a = (select b, c from u)", 2, u"SELECT id FROM t WHERE a = (select b, c from u)"},
+        {u"SELECT id, f(a, b) AS \"x, y\", 'a, b' FROM t", 2, u"SELECT id, 'a, b' FROM t"},
+        {u"SELECT DISTINCT id, name FROM t", 2, u"SELECT DISTINCT id FROM t"},
+        {u"SELECT id, name", 2, u"SELECT id"},
+        {u"SELECT id, name FROM t", 3, nullptr},
+        {u"SELECT id FROM t", 1, nullptr},
+        {u"SELECT * FROM t", 1, nullptr},
+        {u"SELECT id, t.* FROM t", 1, nullptr},
+        {u"SELECT id, name FROM t UNION SELECT id, name FROM u", 2, nullptr},
+        {u"UPDATE t SET a = 1", 1, nullptr},
+        {u"SELECT id, name FROM t", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::u16string out;
+        EXPECT_EQ(shSqlWithoutSelectItem(c.sql, c.n, &out), c.out != nullptr) << text16::ToUtf8(c.sql) << " " << c.n;
+        EXPECT_EQ(out, c.out != nullptr ? c.out : u"") << text16::ToUtf8(c.sql) << " " << c.n;
+    }
+}
+
 }  // namespace

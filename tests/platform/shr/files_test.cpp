@@ -1,8 +1,12 @@
 #include "platform/shr/files.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +80,88 @@ TEST_F(FilesTest, FailuresAreReported) {
         shFileWrite(f, "abc", 3);  // buffered
         EXPECT_FALSE(shFileClose(f));
     }
+}
+
+// The names in a folder.
+std::set<std::string> Names(const std::u16string& dir) {
+    std::set<std::string> names;
+    DIR* d = ::opendir(text16::ToUtf8(dir).c_str());
+    while (d != nullptr) {
+        dirent* e = ::readdir(d);
+        if (e == nullptr) break;
+        std::string name = e->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    if (d != nullptr) ::closedir(d);
+    return names;
+}
+
+void Put(const std::u16string& path, const std::string& bytes) {
+    shFile* f = shFileOpenWrite(path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(shFileWrite(f, bytes.data(), bytes.size()), bytes.size());
+    EXPECT_TRUE(shFileClose(f));
+}
+
+// An output replaces its file as a whole: until the close the old bytes
+// stay, and a failed or abandoned write leaves them and nothing else.
+TEST_F(FilesTest, WritingReplacesTheFileOnlyWhenComplete) {
+    std::u16string path = dir + u"/out.bin";
+    Put(path, "good old bytes");
+    ::chmod(text16::ToUtf8(path).c_str(), 0640);
+    shFile* f = shFileOpenWrite(path);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(shFileWrite(f, "new", 3), 3u);
+    EXPECT_EQ(Slurp(path), "good old bytes");  // not emptied while writing
+    EXPECT_TRUE(shFileClose(f));
+    EXPECT_EQ(Slurp(path), "new");
+    struct stat st{};
+    ASSERT_EQ(::stat(text16::ToUtf8(path).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions
+    EXPECT_EQ(Names(dir), std::set<std::string>{"out.bin"});
+
+    f = shFileOpenWrite(path);
+    ASSERT_NE(f, nullptr);
+    shFileWrite(f, "half", 4);
+    shFileDiscard(f);
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"out.bin"});
+
+    // A write the file system refuses (here: past the file size limit, as
+    // a full disk would) fails the close and keeps the old file.
+    struct rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    f = shFileOpenWrite(path);
+    ASSERT_NE(f, nullptr);
+    std::string big(100000, 'z');
+    shFileWrite(f, big.data(), big.size());
+    bool closed = shFileClose(f);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"out.bin"});
+    shFileDelete(path);
+}
+
+// A link stays a link: the file it names is replaced.
+TEST_F(FilesTest, WritingThroughALinkReplacesTheLinkedFile) {
+    std::u16string target = dir + u"/target.txt";
+    std::u16string link = dir + u"/link.txt";
+    Put(target, "old");
+    ASSERT_EQ(::symlink(text16::ToUtf8(target).c_str(), text16::ToUtf8(link).c_str()), 0);
+    Put(link, "new");
+    struct stat st{};
+    ASSERT_EQ(::lstat(text16::ToUtf8(link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"link.txt", "target.txt"}));
+    shFileDelete(link);
+    shFileDelete(target);
 }
 
 TEST_F(FilesTest, WriteTextInEachEncoding) {

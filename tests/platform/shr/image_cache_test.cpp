@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,6 +249,156 @@ TEST(ImageDecode, DamagedPicturesAreRefused) {
     }
 }
 
+// An interlaced frame stores its rows in four passes; each lands on its own
+// row (row y has colour y % 3 + 1), and the transparent colour stays clear.
+TEST(ImageDecode, InterlacedGifRowsLandInOrder) {
+    const int width = 3, height = 11;
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, GifWrite, &error);
+    GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    ASSERT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, map), GIF_OK);
+    GifFreeMapObject(map);
+    GraphicsControlBlock control{};
+    control.TransparentColor = 2;
+    GifByteType extension[4];
+    size_t n = EGifGCBToExtension(&control, extension);
+    ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), extension), GIF_OK);
+    ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, width, height, true, nullptr), GIF_OK);
+    const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int y = starts[pass]; y < height; y += steps[pass]) {
+            std::vector<GifPixelType> row(width, GifPixelType(y % 3 + 1));
+            ASSERT_EQ(EGifPutLine(gif, row.data(), width), GIF_OK);
+        }
+    }
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    shImage image;
+    ASSERT_TRUE(shDecodeImage(out.data(), out.size(), &image));
+    const uint32_t shown[4] = {0, 0xFFFF0000u, 0u, 0xFF0000FFu};  // colour 2 is transparent
+    for (int y = 0; y < height; ++y) EXPECT_EQ(Pixel(image, 1, y), shown[y % 3 + 1]) << y;
+}
+
+// A PNG of a size past the pixel limit that compresses to little: one bit
+// a pixel, every pixel 0.
+Bytes BlankPng(uint32_t width, uint32_t height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> gray(size_t(width) * height, 0);
+    png_alloc_size_t size = 0;
+    EXPECT_NE(png_image_write_to_memory(&image, nullptr, &size, 0, gray.data(), 0, nullptr), 0);
+    Bytes out(size);
+    EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, gray.data(), 0, nullptr), 0);
+    out.resize(size);
+    return out;
+}
+
+// A GIF whose screen is 1 x 1 but whose frames claim width x height each,
+// with a few bytes of data.
+Bytes HugeFrameGif(int frames, uint16_t width, uint16_t height) {
+    Bytes b{'G', 'I', 'F', '8', '9', 'a'};
+    Put16(b, 1), Put16(b, 1);
+    b.push_back(0x80), b.push_back(0), b.push_back(0);  // a 2-colour table
+    b.insert(b.end(), {0, 0, 0, 255, 255, 255});
+    for (int f = 0; f < frames; ++f) {
+        b.push_back(0x2C);
+        Put16(b, 0), Put16(b, 0), Put16(b, width), Put16(b, height);
+        b.push_back(0);
+        b.push_back(2);  // LZW minimum code size
+        b.insert(b.end(), {2, 0x4C, 0x01, 0});
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+// The most address space a call reserves, measured in a child process (the
+// kernel's VmPeak: what a decoder allocates counts, touched or not).
+long ReservedKilobytes(const std::function<void()>& call) {
+    auto peak = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmPeak:", 0) == 0) return std::atol(line.c_str() + 7);
+        }
+        return -1L;
+    };
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    pid_t child = ::fork();
+    if (child == 0) {
+        long before = peak();
+        call();
+        long grown = peak() - before;
+        ssize_t written = ::write(fds[1], &grown, sizeof grown);
+        ::_exit(written == sizeof grown ? 0 : 1);
+    }
+    long grown = -1;
+    if (child > 0 && ::read(fds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    return grown;
+}
+
+// Small files that ask for huge pictures are refused before anything of
+// their size is made: a PNG past the pixel limit, GIF frames far larger
+// than their screen.
+TEST(ImageDecode, PicturesPastTheLimitCostNothing) {
+    Bytes png = BlankPng(8000, 8000);
+    EXPECT_LT(png.size(), 200000u);
+    Bytes oneFrame = HugeFrameGif(1, 65535, 10178);
+    Bytes manyFrames = HugeFrameGif(8, 65535, 65535);
+    for (const auto& [name, bytes] : std::vector<std::pair<const char*, Bytes>>{
+             {"8000 x 8000 png", png}, {"huge gif frame", oneFrame}, {"huge gif frames", manyFrames}}) {
+        SCOPED_TRACE(name);
+        for (int32_t page : {0, 2, 8}) {
+            shImage image;
+            EXPECT_FALSE(shDecodeImage(bytes.data(), bytes.size(), &image, page));
+            long grown = ReservedKilobytes([&] {
+                shImage again;
+                shDecodeImage(bytes.data(), bytes.size(), &again, page);
+            });
+            EXPECT_GE(grown, 0);
+            EXPECT_LT(grown, 64 * 1024) << "kB reserved";
+        }
+    }
+    // At the limit itself a picture still decodes.
+    Bytes atLimit = BlankPng(4096, 4096);
+    shImage image;
+    EXPECT_TRUE(shDecodeImage(atLimit.data(), atLimit.size(), &image));
+    EXPECT_EQ(int64_t(image.pixels.size()), shImageMaxPixels);
+}
+
+// A picture scaled to a size: every pixel the average of those it covers
+// (premultiplied, so transparency averages too); at its own size the
+// picture itself.
+TEST(ImageDecode, ScaledCopies) {
+    shImage image;
+    Bytes png = Png(4, 4);
+    ASSERT_TRUE(shDecodeImage(png.data(), png.size(), &image));
+    std::shared_ptr<const shImage> same = shImageScaled(&image, 4, 4);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same.get(), &image);
+    std::shared_ptr<const shImage> half = shImageScaled(&image, 2, 2);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->width, 2);
+    EXPECT_EQ(half->height, 2);
+    EXPECT_EQ(Pixel(*half, 0, 0), 0xDFDFBFBFu);  // half-transparent red among three white pixels
+    EXPECT_EQ(Pixel(*half, 1, 1), 0xFFFFFFFFu);
+    std::shared_ptr<const shImage> wide = shImageScaled(&image, 8, 1);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->pixels.size(), 8u);
+    EXPECT_EQ(shImageScaled(&image, 0, 5), nullptr);
+    EXPECT_EQ(shImageScaled(&image, 20000, 20000), nullptr);  // past the limit
+    EXPECT_EQ(shImageScaled(nullptr, 4, 4), nullptr);
+}
+
 class ImageCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -301,6 +456,19 @@ TEST_F(ImageCacheTest, LoadsOncePerFileFromThePictureFolders) {
     }
     EXPECT_EQ(shImageCacheCount(), before);
     shImageRelease(nullptr);
+}
+
+// A held picture is scaled once per size: drawing it on many rows copies
+// the scaled picture, it never scales it again.
+TEST_F(ImageCacheTest, AHeldPictureKeepsItsScaledCopies) {
+    shImageHandle a = shImageLoad(Name("/pictures/a.bmp"));
+    ASSERT_NE(a, nullptr);
+    std::shared_ptr<const shImage> first = shImageScaled(a, 8, 6);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(shImageScaled(a, 8, 6), first);  // made once
+    EXPECT_NE(shImageScaled(a, 9, 6), first);  // another size
+    shImageRelease(a);
+    EXPECT_EQ(first->width, 8);  // a copy in use outlives the picture
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -164,6 +165,37 @@ TEST_F(PoolTest, ForeignAndNullPointersAreIgnored) {
     EXPECT_EQ(shPoolBlockSize(foreign), 10u);
     shPoolDestroy(other);
     EXPECT_EQ(shPoolGetStats(pool).blocks, 0u);
+}
+
+// A host gives back whatever pointer it likes: only a block handed out and
+// not freed since is taken back; nothing else is read (the sanitizer build
+// catches a read in front of a heap pointer or of a freed block).
+TEST_F(PoolTest, TakeBackFreesOnlyBlocksHandedOut) {
+    void* text = shPoolHandOut(pool, shPoolAlloc(pool, 16));
+    void* kept = shPoolAlloc(pool, 16);  // the engine's own block
+    auto* hostHeap = static_cast<char*>(std::malloc(64));
+    EXPECT_FALSE(shPoolTakeBack(pool, hostHeap + 8));
+    EXPECT_FALSE(shPoolTakeBack(pool, reinterpret_cast<void*>(uintptr_t(0x1000))));
+    EXPECT_FALSE(shPoolTakeBack(pool, kept));
+    EXPECT_FALSE(shPoolTakeBack(pool, nullptr));
+    EXPECT_TRUE(shPoolTakeBack(pool, text));
+    EXPECT_FALSE(shPoolTakeBack(pool, text));  // a second free reads nothing
+    EXPECT_EQ(shPoolGetStats(pool).blocks, 1u);
+    // A block the engine freed itself, or that went with its owner, is no
+    // longer handed out, even when its address comes back in a new block.
+    shPoolOwner* owner = shPoolOwnerCreate(pool);
+    void* owned = shPoolHandOut(pool, shPoolAlloc(pool, 16, owner));
+    shPoolOwnerDestroy(pool, owner);
+    EXPECT_FALSE(shPoolTakeBack(pool, owned));
+    void* freed = shPoolHandOut(pool, shPoolAlloc(pool, 16));
+    shPoolFree(pool, freed);
+    EXPECT_FALSE(shPoolTakeBack(pool, freed));
+    // A moved block stays handed out at its new address.
+    void* grown = shPoolRealloc(pool, shPoolHandOut(pool, shPoolAlloc(pool, 8)), 4096);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(shPoolTakeBack(pool, grown));
+    std::free(hostHeap);
+    shPoolFree(pool, kept);
 }
 
 TEST_F(PoolTest, StrDupTerminates) {
