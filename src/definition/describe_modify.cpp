@@ -435,6 +435,7 @@ int ExecuteModify(LXLorvantine* root, SyntaxContext* ctx) {
         }
         if (ctx->modify != nullptr) ctx->modify->flags &= ~uint32_t(lxModifyCrosstabDefinition);
         if (ctx->modify != nullptr && (ctx->modify->flags & lxModifyStop) != 0) return 0;
+        if (status > 0 && ctx->errorHasReason) return status;  // understood, but it cannot be carried out
         if (status > 0) {
             ctx->firstError[0] = 0;
             if (namePart > 0 && shLexerLine(ctx->lexer) == wordLine && shLexerColumn(ctx->lexer) == wordColumn) {
