@@ -655,7 +655,7 @@ std::vector<Slot> ExternalSlots() {
              return WithOut(w, [&](int32_t* o) {
                  return Ext(w).GetCrosstabDefinition(w.ext, w.report, &c[0], &l[0], &c[1], &l[1], &c[2], &l[2], &c[3], &l[3], o);
              });
-         }, 42},
+         }},
         {EXT(SetRetrieveCallback), [](Walk& w) { return Ext(w).SetRetrieveCallback(w.ext, w.report, nullptr); }},
         {EXT(IsQueryModeAllowed), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).IsQueryModeAllowed(w.ext, w.report, o); }); }},
         {EXT(GenerateCriteriaSyntax), [](Walk& w) {
