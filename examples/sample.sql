@@ -2,6 +2,7 @@
 -- their orders. For SQLite:  sqlite3 sample.db < sample.sql
 PRAGMA foreign_keys = ON;
 
+DROP TABLE IF EXISTS badges;
 DROP TABLE IF EXISTS orders;
 DROP TABLE IF EXISTS employees;
 DROP TABLE IF EXISTS departments;
@@ -26,6 +27,15 @@ CREATE TABLE employees (
     active      INTEGER NOT NULL DEFAULT 1,
     gender      CHAR(1),
     email       VARCHAR(60)
+);
+
+-- Name badges: the name as printed on the badge (in its own script), the
+-- photo and the signature (binary documents, not filled here).
+CREATE TABLE badges (
+    emp_id      INTEGER PRIMARY KEY REFERENCES employees(emp_id),
+    badge_name  VARCHAR(60) NOT NULL,
+    photo       BYTEA,
+    signature   BYTEA
 );
 
 CREATE TABLE orders (
@@ -87,3 +97,15 @@ INSERT INTO orders VALUES
     (5018, 202, 'Silverline Foods', '2024-09-03 15:00:00', '2024-09-06 12:00:00', 7250.80, 'S'),
     (5019, 201, 'Cedar & Pine', '2024-09-24 09:20:00', '2024-09-25 10:10:00', 3999.99, 'S'),
     (5020, 203, 'Northwind Traders', '2024-10-07 14:35:00', NULL, 6600.00, 'O');
+
+INSERT INTO badges (emp_id, badge_name) VALUES
+    (101, 'Alice Moreau'),
+    (103, 'Chloé Lindqvist'),
+    (203, 'فريد حداد'),
+    (205, '田中 ヒロ'),
+    (303, 'Kavya Iyer ✨'),
+    (305, '张美 Mei'),
+    (401, 'Ольга Петрова'),
+    (402, 'Pablo Serrano 🎧'),
+    (501, 'Rosa Klein'),
+    (502, 'Samuel Dubois');
