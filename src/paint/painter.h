@@ -22,6 +22,8 @@
 
 struct AttrExpr;
 struct BackgroundPair;
+struct BrushRecord;
+struct PenRecord;
 struct ColumnDefinition;
 struct GroupBreakRecord;
 struct GroupDefinition;
@@ -119,8 +121,11 @@ private:
     // The column's text for the row (display format, code table, name
     // display, query criteria) with the format's colour.
     std::u16string ColumnText(ColumnDefinition* column, int32_t row, uint32_t* formatColor);
-    // Rectangle and round rectangle: pen, background, brush and the shape.
-    int DrawShape(RectDefinition* r, bool round);
+    // Rectangles, round rectangles and ellipses: pen, background, brush and
+    // the shape (a round rectangle's corners from the two values).
+    enum { shapeRectangle, shapeRoundRect, shapeEllipse };
+    int DrawShape(PenRecord* pen, BrushRecord* brush, const BackgroundPair* background, int shape,
+                  AttrExpr* cornerWidth = nullptr, AttrExpr* cornerHeight = nullptr);
     int32_t WindowX(int32_t x) const;
     int32_t WindowY(int32_t y) const;
     void PageSeparator(int32_t windowY);

@@ -50,10 +50,6 @@ bool IsExpression(const AttrExpr* value) {
     return value != nullptr && value->tree != nullptr;
 }
 
-bool Misses(const RECT& rc, const LXInstance* in) {
-    return rc.bottom < 0 || rc.top > in->clientHeight || rc.right < 0 || rc.left > in->clientWidth;
-}
-
 }  // namespace
 
 int32_t LXPainter::WindowX(int32_t x) const {
@@ -88,7 +84,7 @@ int LXPainter::VisitLine(LXLineGob* gob) {
     x2 = WindowX(x2);
     y2 = WindowY(y2);
     RECT box{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 1, std::max(y1, y2) + 1};
-    if (Misses(box, in_)) return 1;
+    if (Culled(box, 0)) return 1;
     SelectRecordPen(in_, &r->pen, paint_);
     SetBackground(in_, &r->background, paint_);
     MoveToEx(paint_->dc, x1, y1, nullptr);
@@ -96,40 +92,39 @@ int LXPainter::VisitLine(LXLineGob* gob) {
     return 1;
 }
 
-int LXPainter::DrawShape(RectDefinition* r, bool round) {
-    if (r == nullptr) return 0;
+int LXPainter::DrawShape(PenRecord* pen, BrushRecord* brush, const BackgroundPair* background, int shape,
+                         AttrExpr* cornerWidth, AttrExpr* cornerHeight) {
     RECT rc = ObjectWindowRect();
-    if (Misses(rc, in_)) return 1;
-    SelectRecordPen(in_, &r->pen, paint_);
-    SetBackground(in_, &r->background, paint_);
-    SelectRecordBrush(in_, &r->brush, paint_);
-    if (round) {
-        RoundRect(paint_->dc, rc.left, rc.top, rc.right, rc.bottom, GobValuePixels(in_, r->ellipseWidth),
-                  GobValuePixels(in_, r->ellipseHeight));
-    } else {
-        Rectangle(paint_->dc, rc.left, rc.top, rc.right, rc.bottom);
+    if (Culled(rc, 0)) return 1;
+    SelectRecordPen(in_, pen, paint_);
+    SetBackground(in_, background, paint_);
+    SelectRecordBrush(in_, brush, paint_);
+    HDC dc = paint_->dc;
+    switch (shape) {
+    case shapeRoundRect:
+        RoundRect(dc, rc.left, rc.top, rc.right, rc.bottom, GobValuePixels(in_, cornerWidth),
+                  GobValuePixels(in_, cornerHeight));
+        break;
+    case shapeEllipse: Ellipse(dc, rc.left, rc.top, rc.right, rc.bottom); break;
+    default: Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom); break;
     }
     return 1;
 }
 
 int LXPainter::VisitRect(LXRectGob* gob) {
-    return DrawShape(gob->record(), false);
+    RectDefinition* r = gob->record();
+    return r != nullptr ? DrawShape(&r->pen, &r->brush, &r->background, shapeRectangle) : 0;
 }
 
 int LXPainter::VisitRoundRect(LXRoundRectGob* gob) {
-    return DrawShape(gob->record(), true);
+    RectDefinition* r = gob->record();
+    return r != nullptr ? DrawShape(&r->pen, &r->brush, &r->background, shapeRoundRect, r->ellipseWidth, r->ellipseHeight)
+                        : 0;
 }
 
 int LXPainter::VisitEllipse(LXEllipseGob* gob) {
     EllipseDefinition* r = gob->record();
-    if (r == nullptr) return 0;
-    RECT rc = ObjectWindowRect();
-    if (Misses(rc, in_)) return 1;
-    SelectRecordPen(in_, &r->pen, paint_);
-    SetBackground(in_, &r->background, paint_);
-    SelectRecordBrush(in_, &r->brush, paint_);
-    Ellipse(paint_->dc, rc.left, rc.top, rc.right, rc.bottom);
-    return 1;
+    return r != nullptr ? DrawShape(&r->pen, &r->brush, &r->background, shapeEllipse) : 0;
 }
 
 int LXPainter::VisitButton(LXButtonGob* gob) {

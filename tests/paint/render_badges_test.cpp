@@ -6,12 +6,10 @@
 // fonts (accents, Chinese and Japanese, Arabic and Hebrew, emoji) come out
 // of fallback fonts, not as boxes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +37,7 @@
 #include "paint/edit_style_parts.h"
 #include "paint/edit_styles.h"
 #include "paint/report_geometry.h"
+#include "paint/sample_database.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
@@ -47,11 +46,6 @@
 #include "platform/win/gdi_config.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The drawing calls of one page and what an object's check found there.
 struct Page {
@@ -270,15 +264,8 @@ int CheckEveryObject(LXInstance* in, void* context, char*, size_t) {
 class BadgesExample : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/lv-render-badges-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir_ + "/sample.db").c_str(), &db), SQLITE_OK);
-        std::string sql = ReadFile("examples/sample.sql");
-        ASSERT_FALSE(sql.empty());
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        dir_ = BuildSampleDatabase("lv-render-badges");
+        ASSERT_FALSE(dir_.empty());
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         std::ofstream(dir_ + "/lorvantine.ini") << "[Lorvantine]\nPictureFolders=" << cwd << "/examples/pictures\n";
@@ -295,12 +282,10 @@ protected:
             unsetenv("LORVANTINE_INI");
         }
         shSettingsReload();
-        std::remove((dir_ + "/lorvantine.ini").c_str());
-        std::remove((dir_ + "/sample.db").c_str());
-        std::remove(dir_.c_str());
+        RemoveSampleDatabase(dir_, {"lorvantine.ini"});
     }
     int Run(int (*check)(LXInstance*, void*, char*, size_t), void* context) {
-        std::string source = ReadFile("examples/employee_badges.lxs");
+        std::string source = ReadProjectFile("examples/employee_badges.lxs");
         EXPECT_FALSE(source.empty());
         std::string database = "sqlite:" + dir_ + "/sample.db";
         char message[512] = {};

@@ -3,11 +3,8 @@
 // the group headers and the header band's texts where the layout placed
 // them, inside their areas of the page.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +26,7 @@
 #include "paint/edit_style_parts.h"
 #include "paint/edit_styles.h"
 #include "paint/report_geometry.h"
+#include "paint/sample_database.h"
 #include "platform/win/button_glyphs.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -36,11 +34,6 @@
 #include "platform/win/gdi_config.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Example {
     const char* file;
@@ -184,28 +177,15 @@ int CheckPages(LXInstance* in, void* context, char*, size_t) {
 
 class RenderExample : public ::testing::TestWithParam<Example> {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/lv-render-examples-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir_ + "/sample.db").c_str(), &db), SQLITE_OK);
-        std::string sql = ReadFile("examples/sample.sql");
-        ASSERT_FALSE(sql.empty());
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
-    static void TearDownTestSuite() {
-        std::remove((dir_ + "/sample.db").c_str());
-        std::remove(dir_.c_str());
-    }
+    static void SetUpTestSuite() { dir_ = BuildSampleDatabase("lv-render-examples"); }
+    static void TearDownTestSuite() { RemoveSampleDatabase(dir_); }
     static std::string dir_;
 };
 std::string RenderExample::dir_;
 
 TEST_P(RenderExample, EveryPageDrawsTheTextsWhereTheLayoutPutThem) {
     const Example& e = GetParam();
-    std::string source = ReadFile(std::string("examples/") + e.file);
+    std::string source = ReadProjectFile(std::string("examples/") + e.file);
     ASSERT_FALSE(source.empty()) << e.file;
     lvGdiSetTestFont(TestFontConfig{true, 7, 13, 10, 0});
     std::string database = "sqlite:" + dir_ + "/sample.db";
