@@ -120,7 +120,7 @@ int32_t TextSlot(Self* s, LXInstance* r, const char16_t* n, char16_t** out, cons
         if (live == nullptr) return 0;
         FoundGraph found = FindGraphByName(live, n);
         const char16_t* text = found.services != nullptr ? get(*found.services, index) : nullptr;
-        Put(out, text != nullptr ? shPoolStrDup(live->pool, text) : EmptyText(live));
+        Put(out, HandOut(live, text != nullptr ? shPoolStrDup(live->pool, text) : EmptyText(live)));
         return 1;
     });
 }

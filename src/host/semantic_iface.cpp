@@ -561,7 +561,7 @@ int32_t GetMessageText(Self* s, LXInstance* r, char16_t** out) {
     if (!ComIsLive(kKind, s)) return 0;
     LXInstance* live = LiveReport(r);
     if (live == nullptr) return 0;
-    Put(out, GetMessageTextCopy(live));
+    Put(out, HandOut(live, GetMessageTextCopy(live)));
     return 1;
 }
 int32_t SetDetailHeight(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t height, int32_t* out) {

@@ -158,7 +158,7 @@ int32_t FreeBlock(Self* s, lvConnection* connection, void* block) {
     if (block == nullptr) return 1;
     shTransaction* t = LiveConnection(connection);
     if (t == nullptr) return 0;
-    shPoolFree(t->pool, block);  // only a block of the connection's pool
+    shPoolTakeBack(t->pool, block);  // only a block handed out from the connection's pool
     return 1;
 }
 

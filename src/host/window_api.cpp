@@ -23,6 +23,7 @@
 #include "expression/expr_opcodes.h"
 #include "expression/expr_compiler.h"
 #include "definition/describe_entry.h"
+#include "host/iface_frame.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "platform/shr/pool.h"
@@ -32,12 +33,6 @@
 #include <string>
 
 namespace {
-
-// A text of the report's pool given to the caller, who gives it back
-// through lxFreeString.
-char16_t* HandOutText(LXInstance* instance, char16_t* text) {
-    return static_cast<char16_t*>(shPoolHandOut(instance->pool, text));
-}
 
 // The live report behind a window, or null.
 LXInstance* ReportOf(HWND window) {
@@ -61,13 +56,13 @@ void CopyToBuffer(const char16_t* text, char16_t* buffer, int32_t capacity) {
 char16_t* lxDescribe(HWND window, const char16_t* request) {
     LXInstance* instance = ReportOf(window);
     return instance == nullptr || request == nullptr ? nullptr
-                                                     : HandOutText(instance, DescribeInstance(instance, request));
+                                                     : HandOut(instance, DescribeInstance(instance, request));
 }
 
 char16_t* lxModify(HWND window, const char16_t* request) {
     LXInstance* instance = ReportOf(window);
     return instance == nullptr || request == nullptr ? nullptr
-                                                     : HandOutText(instance, ModifyInstance(instance, request));
+                                                     : HandOut(instance, ModifyInstance(instance, request));
 }
 
 void lxFreeString(HWND window, char16_t* text) {
@@ -177,7 +172,7 @@ int32_t lxGetChanges(HWND window, void** data, intptr_t, int32_t* rowCount) {
     LXInstance* instance = ReportOf(window);
     if (instance == nullptr) return lxBadHandle;
     int32_t length = ChangesOf(instance, data, rowCount);
-    if (data != nullptr) shPoolHandOut(instance->pool, *data);
+    if (data != nullptr) HandOut(instance, *data);
     return length;
 }
 

@@ -18,6 +18,7 @@
 #include "data/row_search.h"
 #include "data/row_select.h"
 #include "expression/modify_expression_dialog.h"
+#include "host/iface_frame.h"
 #include "host/info_services.h"
 #include "host/window_api.h"
 #include "platform/shr/pool.h"
@@ -127,7 +128,7 @@ int lxGetCurrentColumn(HWND window) {
 char16_t* lxGetCurrentColumnName(HWND window) {
     LXInstance* instance = ReportOf(window);
     if (instance == nullptr || GetCurrentColumnNumber(instance) == 0) return nullptr;
-    return shPoolStrDup(instance->pool, GetCurrentColumnName(instance));
+    return HandOut(instance, shPoolStrDup(instance->pool, GetCurrentColumnName(instance)));
 }
 
 int lxGetCurrentRowColumn(HWND window, int32_t* row, int32_t* column) {
@@ -170,7 +171,7 @@ int32_t lxGetFullState(HWND window, void** bytes) {
     return OnReport(window, [&](LXInstance* x) {
         uint8_t* data = nullptr;
         int32_t length = GetFullStateBlock(x, &data);
-        if (bytes != nullptr) *bytes = data;
+        if (bytes != nullptr) *bytes = HandOut(x, data);
         else if (data != nullptr) shPoolFree(x->pool, data);
         return length;
     });
@@ -187,7 +188,7 @@ int32_t lxSetFullState(HWND window, const void* bytes, int32_t length, LXHostCon
 
 char16_t* lxGetMessageText(HWND window) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? nullptr : GetMessageTextCopy(instance);
+    return instance == nullptr ? nullptr : HandOut(instance, GetMessageTextCopy(instance));
 }
 
 int lxGetRowIdFromRow(HWND window, int32_t row, int32_t buffer) {
@@ -200,13 +201,17 @@ int lxGetRowFromRowId(HWND window, int32_t id, int32_t buffer) {
 
 int lxEditExpression(HWND window, HWND parent, char16_t** text, int32_t emptyAllowed) {
     return OnReport(window, [&](LXInstance* x) {
-        return ShowModifyExpressionDialog(x, parent, nullptr, text, emptyAllowed) > 0 ? 0 : -9;
+        if (ShowModifyExpressionDialog(x, parent, nullptr, text, emptyAllowed) <= 0) return -9;
+        if (text != nullptr) HandOut(x, *text);
+        return 0;
     });
 }
 
 int lxEditBoolExpression(HWND window, HWND parent, char16_t** text, int32_t emptyAllowed) {
     return OnReport(window, [&](LXInstance* x) {
-        return ShowModifyBoolExpressionDialog(x, parent, nullptr, text, emptyAllowed) > 0 ? 0 : -9;
+        if (ShowModifyBoolExpressionDialog(x, parent, nullptr, text, emptyAllowed) <= 0) return -9;
+        if (text != nullptr) HandOut(x, *text);
+        return 0;
     });
 }
 

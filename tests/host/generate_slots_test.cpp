@@ -11,6 +11,7 @@
 #include "lorvantine_interfaces.h"
 #include "platform/com/live.h"
 #include "platform/db/db_fixture.h"
+#include "platform/shr/pool.h"
 
 namespace {
 
@@ -54,8 +55,11 @@ TEST_F(GenerateSlots, FromASelect) {
     std::u16string source = text;
     EXPECT_NE(source.find(u"\tupdate=\"t\" updatewhere=1\r\narguments=((\"since\", date)))"), std::u16string::npos);
     EXPECT_TRUE(Compiled(source).ok());
+    // Both blocks go back.
+    size_t blocks = shPoolGetStats(db->pool).blocks;
     EXPECT_EQ(s.HeapFree(ext, db, text), 1);
     EXPECT_EQ(s.HeapFree(ext, db, error), 1);
+    EXPECT_EQ(shPoolGetStats(db->pool).blocks, blocks - 2);
 
     // A statement the database refuses: no text, the message in the buffer.
     EXPECT_EQ(s.SyntaxFromSQLWithErrorBuffer(ext, db, P(u"SELECT nope FROM t"), 0, 0, &error, &text), 0);

@@ -467,12 +467,17 @@ TEST_F(ReportGraphTest, WithoutAReportOrAChart) {
     EXPECT_EQ(out, -14);
     EXPECT_EQ(S().SeriesCount(graphs, report, u"chart", &out), 1);
     EXPECT_EQ(out, -1);
+    size_t blocks = shPoolGetStats(report->pool).blocks;
     const char16_t* label = nullptr;
     EXPECT_EQ(S().GetCategoryLabel(graphs, report, u"label", 1, &label), 1);
     EXPECT_EQ(U8(label), "");
     char16_t* name = nullptr;
     EXPECT_EQ(S().GetSeriesName(graphs, report, u"nothing", 1, &name), 1);
     EXPECT_EQ(U8(name), "");
+    // The texts go back through lvFreeString.
+    lvFreeString(report, const_cast<char16_t*>(label));
+    lvFreeString(report, name);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
     double value = 0;
     EXPECT_EQ(S().GetDataValue(graphs, report, u"chart", 1, 1, &value), 1);
     EXPECT_EQ(value, -14.0);

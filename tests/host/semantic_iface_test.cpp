@@ -391,6 +391,31 @@ TEST_F(SemanticTest, DescribeModifyAndTheirTexts) {
     EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
 }
 
+// Every block a slot hands out goes back through lvFreeString: the pool
+// holds no more blocks than before the call.
+TEST_F(SemanticTest, EveryHandedOutBlockGoesBackThroughFreeString) {
+    ASSERT_EQ(SetItemFromText(report, bufferPrimary, 1, 2, u"changed"), 0);  // something for GetChanges
+    const struct {
+        const char* slot;
+        std::function<void*()> call;
+    } cases[] = {
+        {"Describe", [&] { char16_t* t = nullptr; S().Describe(sem, report, u"id_col.x", &t); return t; }},
+        {"Modify", [&] { char16_t* t = nullptr; S().Modify(sem, report, u"lorvantine.color=(", &t); return t; }},
+        {"GetMessageText", [&] { char16_t* t = nullptr; S().GetMessageText(sem, report, &t); return t; }},
+        {"GetSQLSelect", [&] { char16_t* t = nullptr; int32_t o = 0; S().GetSQLSelect(sem, report, &t, &o); return t; }},
+        {"GetChanges", [&] { void* b = nullptr; int32_t n = 0; S().GetChanges(sem, report, &b, 0, &n); return b; }},
+        {"GetFullState", [&] { void* b = nullptr; int32_t n = 0; S().GetFullState(sem, report, &b, &n); return b; }},
+    };
+    for (const auto& c : cases) {
+        lvFreeString(report, static_cast<char16_t*>(c.call()));  // what a first call sets up stays
+        size_t blocks = shPoolGetStats(report->pool).blocks;
+        void* block = c.call();
+        ASSERT_NE(block, nullptr) << c.slot;
+        lvFreeString(report, static_cast<char16_t*>(block));
+        EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks) << c.slot;
+    }
+}
+
 TEST_F(SemanticTest, ObjectInfoTabOrderAndInk) {
     char16_t text[32];
     int32_t out = 77;

@@ -3,11 +3,13 @@
 // and refusal of connections the library did not hand out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "../platform/db/db_fixture.h"
 #include "host/iface_objects.h"
 #include "platform/com/live.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -186,11 +188,19 @@ TEST_F(TransactionIfaceTest, NullStaleAndForeignConnections) {
     }
     // A null block is fine even without a connection.
     EXPECT_EQ(tx->slots->FreeBlock(tx, nullptr, nullptr), 1);
-    // Only blocks of the connection's pool are freed.
+    // Only blocks handed out from the connection's pool are freed; other
+    // pointers (the host's heap, an address nothing maps, a block the
+    // engine keeps) are looked up, never read.
     c = Open();
-    void* block = shPoolAlloc(c->pool, 32, nullptr);
+    void* block = shPoolHandOut(c->pool, shPoolAlloc(c->pool, 32, nullptr));
+    void* kept = shPoolAlloc(c->pool, 32, nullptr);
     size_t before = shPoolGetStats(c->pool).blocks;
     EXPECT_EQ(tx->slots->FreeBlock(tx, c, foreign + 64), 1);
+    auto* heap = static_cast<char*>(std::malloc(32));
+    EXPECT_EQ(tx->slots->FreeBlock(tx, c, heap + 16), 1);
+    std::free(heap);
+    EXPECT_EQ(tx->slots->FreeBlock(tx, c, reinterpret_cast<void*>(uintptr_t(0x1000))), 1);
+    EXPECT_EQ(tx->slots->FreeBlock(tx, c, kept), 1);
     EXPECT_EQ(shPoolGetStats(c->pool).blocks, before);
     EXPECT_EQ(tx->slots->FreeBlock(tx, c, block), 1);
     EXPECT_EQ(shPoolGetStats(c->pool).blocks, before - 1);

@@ -330,10 +330,13 @@ TEST_F(WindowApiTest, RowsPropertiesAndTheCurrentItem) {
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 1);
     EXPECT_EQ(lxGetCurrentColumn(window), 1);
+    // Each block handed out goes back through lxFreeString.
+    size_t blocks = shPoolGetStats(report->pool).blocks;
     char16_t* name = lxGetCurrentColumnName(window);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(text16::ToUtf8(name), "id_col");
     lxFreeString(window, name);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
     EXPECT_EQ(lxGetTextLength(window), -6);  // no editor, no item event
     EXPECT_EQ(lxGetEventRow(window), -5);     // no database notification
 
@@ -344,6 +347,7 @@ TEST_F(WindowApiTest, RowsPropertiesAndTheCurrentItem) {
     EXPECT_EQ(GetRowCount(report->tableData, bufferPrimary), 3);
 
     void* state = nullptr;
+    blocks = shPoolGetStats(report->pool).blocks;
     int32_t length = lxGetFullState(window, &state);
     ASSERT_GT(length, 0);
     LXInstance* copy = nullptr;
@@ -355,12 +359,14 @@ TEST_F(WindowApiTest, RowsPropertiesAndTheCurrentItem) {
     ASSERT_NE(copy, nullptr);
     lxDestroyInstance(copy);
     lxFreeString(window, static_cast<char16_t*>(state));
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
     EXPECT_EQ(lxSetFullState(window, nullptr, 0, nullptr, &copy), -1);
 
     char16_t* message = lxGetMessageText(window);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message[0], 0);
     lxFreeString(window, message);
+    EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
     EXPECT_EQ(lxAcceptAll(window, report), 0);
     EXPECT_EQ(lxChangeStyle(window, report->creationStyle | 0x100000), 0);
     EXPECT_NE(report->creationStyle & 0x100000, 0u);
