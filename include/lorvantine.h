@@ -238,8 +238,10 @@ LV_PUBLIC int32_t LX_CreateTransactionFunctions(lvTransactionFunctions** out);
 LV_PUBLIC int32_t LX_CreateGraphFunctions(lvReportGraphFunctions** out);
 LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out);
 
-/* Frees a text that a slot handed out (Describe answers, Modify errors, SQL
- * texts) for the report that gave it; other pointers are ignored. */
+/* Gives back a block that a slot handed out for the report (texts, state
+ * and change bytes, ink data, list arrays: see "Blocks handed out" in
+ * lorvantine_interfaces.h). Any other pointer, or one given back already,
+ * is looked up and ignored, never read. */
 LV_PUBLIC void lvFreeString(LXInstance* report, char16_t* text);
 
 #ifdef __cplusplus

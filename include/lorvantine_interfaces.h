@@ -15,9 +15,23 @@
  *   (-5). The slot comments name the exceptions.
  * - A slot whose operation this build does not carry stores
  *   LV_NOT_AVAILABLE and returns 1 (listings and outputs: returns 0).
- * - Texts are UTF-16, terminated. Texts handed out are blocks of the
- *   report's pool; free them with lvFreeString (or the report frees them
- *   when it is destroyed).
+ * - Texts are UTF-16, terminated.
+ * - Blocks handed out: every text a slot hands out, the bytes of
+ *   GetChanges, GetFullState, GetFullStateBytes and GetInkData, the arrays
+ *   and texts of GetCrosstabDefinition and the blocks of PoolAlloc are
+ *   blocks of the report's pool. Give each back once with lvFreeString or
+ *   the external interface's PoolFree, or leave it to the report, which
+ *   frees it when it is destroyed. Blocks made in a connection's pool (the
+ *   source generator's texts and error buffers, ParseSelectTop) go back
+ *   through HeapFree or the transaction interface's FreeBlock. A pointer
+ *   given back that was not handed out, or was given back already, is
+ *   looked up and ignored: it is never read.
+ * - Full states: GetFullState and GetFullStateBytes write the whole report
+ *   (its compiled definition and every row of the primary, filter and
+ *   delete buffers with row and item status, original values and the
+ *   values in their exact stored form) sealed with a checksum; an Update of
+ *   a report loaded from it sends what the writing report's would have.
+ *   Bytes that were cut, damaged or altered are refused whole.
  * - Where a slot fills a caller's text buffer it takes the buffer's
  *   capacity in characters (terminator included) and cuts the text to fit.
  * - Rows and columns count from 1; computed fields from 1001. Buffers:
@@ -147,6 +161,9 @@ typedef struct lvSemanticFunctionsSlots {
     int32_t (*GetChanges)(lvSemanticFunctions* self, LXInstance* report, void** bytes, intptr_t unused,
                           int32_t* length);
     int32_t (*GroupCalc)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    /* 23: *bytes the full state and *length its byte count; *length -1
+     * (bytes null) when it could not be written, LV_NO_INSTANCE without a
+     * report. */
     int32_t (*GetFullState)(lvSemanticFunctions* self, LXInstance* report, void** bytes, int32_t* length);
     int32_t (*GetRowIdFromRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t buffer,
                                int32_t* out);
@@ -251,6 +268,11 @@ typedef struct lvSemanticFunctionsSlots {
                              intptr_t a, intptr_t b, intptr_t c, intptr_t d, int32_t mode, int32_t* out);
     int32_t (*SaveInk)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,
                        const char16_t* fileName, int32_t format, int32_t compression, int32_t* out); /* 95 */
+    /* 90, 95, 96, 97: object names an ink picture and row counts from 1
+     * (ResetInk: from -1); else out LV_BAD_HANDLE. No ink control exists
+     * here: ResetInk, SaveInk and SaveInkPicture store -1. GetInkData: out 1
+     * and *data the row's stored ink (a 32-bit byte count in the machine's
+     * order, then the bytes); -1 and null when the row stores none. */
     int32_t (*GetInkData)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,
                           void** data, int32_t* out);
     int32_t (*SaveInkPicture)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object,
@@ -268,6 +290,15 @@ typedef struct lvSemanticFunctionsSlots {
                                   const char16_t* text, int32_t* out);
     int32_t (*SetChanges)(lvSemanticFunctions* self, LXInstance* report, const void* bytes, intptr_t a,
                           intptr_t b, int32_t* out);                                                /* 105 */
+    /* 106, 107: a new report from full-state bytes in *newReport (destroy
+     * it with DestroyInstance), report (when given) only compared with it;
+     * *library stays null. out: 1 the same columns and presentation style
+     * as report (the new one takes over its run state); 2 other columns or
+     * style, or no report given; 3 the new report is nested and report is
+     * not; -1 the bytes are not a full state (cut, damaged, altered or of
+     * another version): nothing is made. 107 also places the new report in
+     * a window where report's (or the given window) was, unless it is
+     * window-less. */
     int32_t (*SetFullState)(lvSemanticFunctions* self, LXInstance* report, const void* bytes, int32_t length,
                             void** library, LXInstance** newReport, int32_t* out);
     int32_t (*SetFullStateWithWindow)(lvSemanticFunctions* self, LXInstance* report, lvWindow window,
@@ -490,6 +521,13 @@ typedef struct lvExternalFunctionsSlots {
      * accepted empty text) and out 0; otherwise out is -9. */
     int32_t (*ModifyExpressionDialog)(lvExternalFunctions* self, LXInstance* report, lvWindow parent,
                                       const char16_t* caption, int32_t emptyAllowed, char16_t** text, int32_t* out);
+    /* 83: out 0 with the full state in *bytes and *length; -1 when it
+     * could not be written; LV_BAD_HANDLE (and 0) for a null bytes or
+     * length. 84: the state's rows replace the report's (the definition in
+     * the bytes is not used): out 0 loaded; -1 (and 0) the bytes are not a
+     * full state; -8 the report's columns differ from the state's (date and
+     * datetime match each other) or a row could not be made. Only a row
+     * that could not be made leaves the report's rows changed. */
     int32_t (*GetFullStateBytes)(lvExternalFunctions* self, LXInstance* report, void** bytes, int32_t* length,
                                  int32_t* out);
     int32_t (*LoadFullStateBytes)(lvExternalFunctions* self, LXInstance* report, const void* bytes,
@@ -518,6 +556,10 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*GetChild)(lvExternalFunctions* self, LXInstance* report, const char16_t* name, LXInstance** child,
                         lvWindow* childWindow);                                                     /* 100 */
     int32_t (*Reserved101)(lvExternalFunctions* self, intptr_t a, intptr_t b);
+    /* 102: the crosstab's source column names (a name that begins with a
+     * digit as "#" and its digits), its columns, rows and values lists:
+     * counts and arrays of texts; out 1. -1 without a crosstab (counts 0,
+     * arrays null); -2 when a list does not compile over the source. */
     int32_t (*GetCrosstabDefinition)(lvExternalFunctions* self, LXInstance* report, int32_t* count1,
                                      char16_t*** list1, int32_t* count2, char16_t*** list2, int32_t* count3,
                                      char16_t*** list3, int32_t* count4, char16_t*** list4, int32_t* out);
