@@ -37,6 +37,17 @@ endfunction()
 lv(0 generate --db "sqlite:${db}" --arg low=number --out employees.lxs
    --select "SELECT emp_id, first_name, last_name, hire_date, salary FROM employees WHERE salary > :low ORDER BY emp_id")
 lv(0 check employees.lxs)
+# A write that fails (the file size limit stands for a full disk) keeps the
+# report that was there.
+file(READ "${WORK}/employees.lxs" before)
+execute_process(COMMAND sh -c "trap '' XFSZ; ulimit -f 0; exec \"$0\" generate --db \"$1\" --out employees.lxs --select \"SELECT emp_id FROM employees\""
+                        "${CLI}" "sqlite:${db}" WORKING_DIRECTORY "${WORK}"
+                OUTPUT_VARIABLE o ERROR_VARIABLE e RESULT_VARIABLE rc)
+file(READ "${WORK}/employees.lxs" after)
+file(GLOB left "${WORK}/.employees.lxs.*")
+if(NOT rc EQUAL 1 OR NOT before STREQUAL after OR left)
+  message(FATAL_ERROR "generate onto a full disk: exit ${rc}, the file changed or '${left}' was left\n${o}${e}")
+endif()
 lv(0 run employees.lxs --db "sqlite:${db}" --arg low=90000)
 expect_output("${EXPECTED_EMPLOYEES}")
 lv(0 render employees.lxs --db "sqlite:${db}" --arg low=90000 --png pages)

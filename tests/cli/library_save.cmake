@@ -56,6 +56,20 @@ run(0 syntax "${WORK}/other.lxo")
 if(NOT out STREQUAL direct)
   message(FATAL_ERROR "syntax of the extracted entry:\n${out}")
 endif()
+# An extract whose write fails (the file size limit stands for a full disk)
+# keeps the file that was there and leaves nothing beside it.
+file(READ "${WORK}/other.lxo" before HEX)
+execute_process(COMMAND sh -c "trap '' XFSZ; ulimit -f 0; exec \"$0\" library \"$1\" extract other \"$2\""
+                        "${CLI}" "${lib}" "${WORK}/other.lxo"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "extract onto a full disk: exit ${rc}, expected 1\n${out}${err}")
+endif()
+file(READ "${WORK}/other.lxo" after HEX)
+file(GLOB left "${WORK}/.other.lxo.*")
+if(NOT before STREQUAL after OR left)
+  message(FATAL_ERROR "extract onto a full disk changed the file that was there or left '${left}'")
+endif()
 run(2 syntax "${lib}(missing)")  # as any report that cannot be read
 if(NOT err MATCHES "no entry of that name")
   message(FATAL_ERROR "a missing entry: ${err}")

@@ -123,13 +123,7 @@ int RunImage(std::span<char*> args) {
     if (id != 0) {
         return ReportRefusal("image", id, message, line, column);
     }
-    // A failed write leaves a file already there as it was.
-    errno = 0;
-    shFile* out = shFileOpenWrite(text16::FromUtf8(files[1]));
-    bool written = out != nullptr && shFileWrite(out, image, size) == size;
-    if (out != nullptr && !shFileClose(out)) {
-        written = false;
-    }
+    bool written = WriteWholeFile(files[1], image, size);
     lvFreeImage(image);
     if (!written) {
         std::fprintf(stderr, "lorvantine image: cannot write '%s': %s\n", files[1], std::strerror(errno));
@@ -381,6 +375,15 @@ int WriteRow(void* context, const char* line, size_t bytes) {
         return 1;
     }
     return 0;
+}
+
+bool WriteWholeFile(const char* path, const void* bytes, size_t size) {
+    errno = 0;
+    shFile* out = shFileOpenWrite(text16::FromUtf8(path));
+    bool written = out != nullptr && shFileWrite(out, bytes, size) == size;
+    if (out != nullptr && !shFileClose(out)) written = false;
+    if (!written && errno == 0) errno = EIO;
+    return written;
 }
 
 int ReportRefusal(const char* command, int id, const char* message, int line, int column) {

@@ -33,6 +33,10 @@ int RunLibrary(std::span<char*> args);
 int WriteRow(void* context, const char* line, size_t bytes);
 // The generate command (generate_command.cpp).
 int RunGenerate(std::span<char*> args);
+// Writes an output file whole: the bytes go to a new file beside path that
+// replaces it once complete, so a failed write (a full disk) leaves a file
+// already there as it was. False with errno set on failure.
+bool WriteWholeFile(const char* path, const void* bytes, size_t size);
 // Prints a refusal: "line:column: message (number)" on standard output, or
 // "lorvantine COMMAND: message" on standard error for a refusal without a
 // number (id < 0). Returns the refusal exit code.

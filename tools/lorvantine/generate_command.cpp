@@ -52,11 +52,13 @@ int RunGenerate(std::span<char*> args) {
         return kExitRefused;
     }
     if (message[0] != '\0') std::fprintf(stderr, "lorvantine generate: warning: %s\n", message);
-    std::FILE* file = out != nullptr ? std::fopen(out, "wb") : stdout;
     size_t length = std::strlen(text);
-    bool written = file != nullptr && std::fwrite(text, 1, length, file) == length;
-    if (file != nullptr && file != stdout && std::fclose(file) != 0) written = false;
-    if (file == stdout && std::fflush(stdout) != 0) written = false;
+    bool written = false;
+    if (out != nullptr) {
+        written = WriteWholeFile(out, text, length);
+    } else {
+        written = std::fwrite(text, 1, length, stdout) == length && std::fflush(stdout) == 0;
+    }
     lvFreeText(text);
     if (!written) {
         std::fprintf(stderr, "lorvantine generate: cannot write '%s': %s\n", out != nullptr ? out : "(output)",

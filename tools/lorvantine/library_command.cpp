@@ -71,9 +71,7 @@ int Extract(const char* library, const char* name, const char* out) {
     unsigned char* bytes = nullptr;
     size_t size = 0;
     if (lvLibraryExtract(library, name, &bytes, &size, message, sizeof message) != 0) return Failed(message);
-    std::FILE* file = std::fopen(out, "wb");
-    bool written = file != nullptr && std::fwrite(bytes, 1, size, file) == size;
-    if (file != nullptr && std::fclose(file) != 0) written = false;
+    bool written = WriteWholeFile(out, bytes, size);
     lvFreeImage(bytes);
     if (!written) {
         std::fprintf(stderr, "lorvantine library: cannot write '%s': %s\n", out, std::strerror(errno));
