@@ -8,6 +8,7 @@
 #include "platform/db/sqltext.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "styles/gen_column_parts.h"
 #include "styles/gen_database.h"
 #include "styles/gen_edit_style.h"
 #include "styles/gen_header.h"
@@ -165,13 +166,9 @@ void WriteColumn(SyntaxGenContext& ctx, DbResultColumn& c, int n, const std::u16
 void WriteGroupSort(SyntaxGenContext& ctx) {
     ctx.Append(u" sort=\"");
     for (int32_t number : ctx.style.groupColumns) {
-        if (number < 1 || number > int32_t(ctx.columns.size())) continue;
-        const DbResultColumn& c = ctx.columns[size_t(number - 1)];
-        SelectColumnDescription d{c.name.c_str(), c.table.c_str(), uint8_t(c.computed), uint8_t(c.hasDbColumn)};
-        char16_t* name = MakeComputeName(ctx.pool, ctx.owner, false, -1, 1, &d, ctx.qualifyLevel, number);
-        if (name == nullptr) continue;
+        std::u16string name = GenResultColumnName(ctx, number);
+        if (name.empty()) continue;
         ctx.Escaped(name);
-        shPoolFree(ctx.pool, name);
         ctx.Append(u" a ");
     }
     ctx.Append(u"\"");

@@ -10,6 +10,7 @@
 #include "definition/band_definition.h"
 #include "styles/crosstab_calc.h"
 #include "styles/gen_attributes.h"
+#include "styles/gen_column_parts.h"
 #include "styles/gen_desc_objects.h"
 #include "styles/gen_fonts.h"
 #include "styles/gen_table.h"
@@ -23,10 +24,6 @@ const BandDefinition* HeaderBand(const LXInstance* s, int32_t number) {
     return nullptr;
 }
 
-std::u16string Cut(const std::u16string& text, size_t from, size_t to) {
-    return text.size() >= from ? text.substr(0, to) : text;
-}
-
 class DescTabularWriter {
 public:
     explicit DescTabularWriter(SyntaxGenContext& ctx)
@@ -34,7 +31,7 @@ public:
           source_(a_ != nullptr ? a_->source : nullptr) {}
 
     void Write() {
-        defaultRow_ = GenPixelsToUnitsY(ctx_, ctx_.columnFont.lineHeight + 3);
+        defaultRow_ = GenDefaultRowHeight(ctx_);
         Bands();
         int32_t x = s_.leftMargin;
         for (int32_t r = 1; r <= std::max(s_.rowsPerDetail, 1); ++r) {
@@ -96,8 +93,7 @@ private:
         std::u16string measured = e.heading != nullptr ? std::u16string(e.heading) : e.dbName;
         int32_t headingHeight = 0, headingWidth = 0;
         MeasureTextBlock(ctx_, measured, false, &headingHeight, &headingWidth);
-        int32_t width = e.width != 0 ? e.width : GenPixelsToUnitsX(ctx_, e.length * ctx_.columnFont.averageWidth);
-        width = std::min(width, ctx_.maxColumnWidth);
+        int32_t width = GenDescEntryWidth(ctx_, e, false);
         if (s_.processing == 1 || s_.processing == 4) width = std::max(width, headingWidth);
         if (e.attributes != nullptr) {
             width = compute ? WriteDescComputeObject(ctx_, i, x, width, e.attributes->bold)
@@ -118,26 +114,13 @@ private:
             ctx_.Number(k + 1);
             ctx_.Append(u" ");
         }
-        ctx_.Append(u"x=\"");
-        ctx_.Number(x);
-        ctx_.Append(u"\" y=\"");
-        ctx_.Number(s_.detailTopMargin);
-        ctx_.Append(u"\" height=\"");
-        ctx_.Number(height);
-        ctx_.Append(u"\" width=\"");
-        ctx_.Number(width);
-        ctx_.Append(u"\" ");
+        GenWritePosition(ctx_, x, s_.detailTopMargin, height, width);
         if (!compute && s_.rowsPerDetail != 1) {
             ctx_.Append(u"row_in_detail=");
             ctx_.Number(r);
             ctx_.Append(u" ");
         }
-        if (!compute && !s_.readOnly && s_.layoutType != 5) {
-            tab_ += 10;
-            ctx_.Append(u"tabsequence=");
-            ctx_.Number(tab_);
-            ctx_.Append(u" ");
-        }
+        if (!compute && !s_.readOnly && s_.layoutType != 5) GenWriteTabOrder(ctx_, &tab_);
         bool right = e.type == 2 || (e.type >= 10 && e.type <= 13);
         ctx_.Append(right ? u"alignment=\"1\" " : u"alignment=\"0\" ");
         if (compute) {
@@ -156,7 +139,7 @@ private:
         if (s_.rowsPerDetail == 1) {
             ctx_.Append(e.identifier);
         } else {
-            ctx_.Append(Cut(e.identifier, 39, 38));
+            ctx_.Append(GenCutName(e.identifier, 39, 38));
             ctx_.Append(u"_");
             ctx_.Number(r);
         }
@@ -185,10 +168,10 @@ private:
         if (s_.layoutType == 5) ctx_.Append(u" alignment=\"0\" ");
         ctx_.Append(u" name=");
         if (s_.rowsPerDetail == 1) {
-            ctx_.Append(Cut(e.identifier, 39, 38));
+            ctx_.Append(GenCutName(e.identifier, 39, 38));
             ctx_.Append(u"_t)");
         } else {
-            ctx_.Append(Cut(e.identifier, 36, 35));
+            ctx_.Append(GenCutName(e.identifier, 36, 35));
             ctx_.Append(u"_t_");
             ctx_.Number(r);
             ctx_.Append(u")");

@@ -16,25 +16,7 @@ std::string U8(const std::u16string& s) {
 }
 
 ResultSetDescEntry Entry(const char16_t* dbName, uint8_t type, int32_t length = 10) {
-    ResultSetDescEntry e;
-    e.dbName = dbName;
-    e.dbAlias = dbName;
-    e.type = type;
-    e.length = length;
-    return e;
-}
-
-GenOutcome GenerateDesc(ResultSetDescription* d, const char16_t* source, const char16_t* style = nullptr,
-                        std::vector<GenArgument> arguments = {}) {
-    GenRequest r;
-    r.description = d;
-    if (source != nullptr) r.source = std::u16string(source);
-    if (style != nullptr) r.style = std::u16string(style);
-    r.arguments = std::move(arguments);
-    r.measure = &FixedGenMeasure();
-    GenOutcome out;
-    out.ok = GenerateFromDesc(r, &out.text, &out.error);
-    return out;
+    return GenDescEntry(dbName, type, length);
 }
 
 TEST(GenDesc, TableElement) {

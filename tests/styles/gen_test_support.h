@@ -46,6 +46,29 @@ inline GenOutcome GenerateSql(GenDatabase* database, const char16_t* select, con
     return out;
 }
 
+// A description entry: database name (also its alias), type and length.
+inline ResultSetDescEntry GenDescEntry(const char16_t* dbName, uint8_t type, int32_t length = 10) {
+    ResultSetDescEntry e;
+    e.dbName = dbName;
+    e.dbAlias = dbName;
+    e.type = type;
+    e.length = length;
+    return e;
+}
+
+inline GenOutcome GenerateDesc(ResultSetDescription* d, const char16_t* source, const char16_t* style = nullptr,
+                               std::vector<GenArgument> arguments = {}) {
+    GenRequest r;
+    r.description = d;
+    if (source != nullptr) r.source = std::u16string(source);
+    if (style != nullptr) r.style = std::u16string(style);
+    r.arguments = std::move(arguments);
+    r.measure = &FixedGenMeasure();
+    GenOutcome out;
+    out.ok = GenerateFromDesc(r, &out.text, &out.error);
+    return out;
+}
+
 // The text from "\r\n" + start up to the next "\r\n" + next (or the end).
 inline std::string GenElement(const std::u16string& text, const char16_t* start, const char16_t* next) {
     size_t at = text.starts_with(start) ? size_t(0) - 2 : text.find(std::u16string(u"\r\n") + start);
