@@ -88,6 +88,12 @@ const shMessageEntry lxStringTable[] = {
     {170, u"Building crosstab."},
     {171, u"Reading data."},
     {172, u"Ready"},
+    // Texts of generated reports: the page number, the graph's title and
+    // axis labels.
+    {274, u"Page"},
+    {275, u"of"},
+    {276, u"Title"},
+    {277, u"(None)"},
     // Query-mode sort row.
     {280, u"Ascending"},
     {281, u"Descending"},

@@ -7,6 +7,7 @@
 #include "styles/gen_database.h"
 #include "styles/gen_desc_objects.h"
 #include "styles/gen_header.h"
+#include "styles/gen_layouts.h"
 #include "styles/gen_measure.h"
 #include "styles/gen_style.h"
 #include "styles/gen_tabular.h"
@@ -38,11 +39,23 @@ LOGFONTW DescFontToLogFont(const SyntaxGenContext& ctx, const DescFontRecord& f)
     return font;
 }
 
-// The writer of the layout type. Every layout type is written in the
-// tabular layout for now; the writers of the other presentation styles
-// take their place as they come.
+// The writer of the layout type (a rich-text report is written by the
+// writer of its layout type).
 bool WriteLayout(SyntaxGenContext& ctx, From from) {
-    return from == From::select ? WriteTabularFromSQL(ctx) : WriteTabularFromDesc(ctx);
+    bool sql = from == From::select;
+    switch (ctx.style.layoutType) {
+    case 1: return sql ? WriteTabularFromSQL(ctx) : WriteTabularFromDesc(ctx);
+    case 2: return sql ? WriteFormFromSQL(ctx) : WriteFormFromDesc(ctx);
+    case 4: return sql ? WriteGraphFromSQL(ctx) : WriteGraphFromDesc(ctx);
+    case 5: return sql ? WriteTabularFromSQL(ctx) : WriteCrosstabFromDesc(ctx);
+    case 6:
+        if (ctx.style.processing == 8 || ctx.style.processing == 9)
+            return sql ? WriteTreeFromSQL(ctx) : WriteTreeFromDesc(ctx);
+        return sql ? WriteGroupFromSQL(ctx) : WriteGroupFromDesc(ctx);
+    case 7: return sql ? WriteStackedFromSQL(ctx) : WriteFormFromDesc(ctx);
+    case 8: return sql ? WriteOleFromSQL(ctx) : WriteOleFromDesc(ctx);
+    default: return sql ? WriteStackedFromSQL(ctx) : WriteStackedFromDesc(ctx);
+    }
 }
 
 bool Generate(From from, const GenRequest& request, shPool* pool, shPoolOwner* owner, std::u16string* text,

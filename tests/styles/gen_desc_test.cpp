@@ -103,7 +103,8 @@ TEST(GenDesc, RetrieveOrProcedure) {
         d.entries = {Entry(u"a", 2)};
         GenOutcome g = GenerateDesc(&d, c.source, c.style);
         ASSERT_TRUE(g.ok) << U8(g.error);
-        std::string table = GenElement(g.text, u"table(", u"header(");
+        // The nested style ends right after the table element.
+        std::string table = GenElement(g.text, u"table(", c.style != nullptr ? u"htmltable(" : u"header(");
         std::string last = table.substr(table.rfind("\r\n") + 2);
         EXPECT_EQ(last, *c.written != 0 ? c.written : "\tcolumn=(type=number name=a dbname=\"a\" dbalias=\"a\"))");
         EXPECT_TRUE(Compiled(g.text).ok()) << table;
