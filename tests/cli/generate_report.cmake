@@ -1,6 +1,7 @@
 # "lorvantine generate" over a SQLite database built from SQL text: the
 # generated reports compile, retrieve the rows, render and update through
-# the table's key, also for a table whose names and values hold quotes,
+# the table's key, a report of every presentation style compiles, retrieves
+# and draws, also for a table whose names and values hold quotes,
 # tildes and line ends; a bad style string warns, a bad select is refused.
 # Variables: CLI, SQLITE3, SQL, ODD_SQL, WORK, EXPECTED_EMPLOYEES,
 # EXPECTED_ODD, RAISE_SCRIPT and EXPECTED_RAISE (an edit through the key).
@@ -56,6 +57,32 @@ if(NOT EXISTS "${WORK}/pages/page-1.png")
 endif()
 lv(0 edit employees.lxs --db "sqlite:${db}" --arg low=90000 --script "${RAISE_SCRIPT}")
 expect_output("${EXPECTED_RAISE}")
+
+# Every presentation style over the sample database: the report compiles,
+# retrieves and draws a page. The OLE style is only written (the compiler
+# has no OLE object yet).
+set(staff "SELECT d.name AS department, e.last_name, e.hire_date, e.salary FROM employees e JOIN departments d ON d.dept_id = e.dept_id ORDER BY d.name, e.last_name")
+foreach(style "tabular" "grid" "query" "form" "group) group(1) title(\"Salaries\"" "label" "graph" "tree) group(1"
+              "gridtree) group(1" "crosstab" "nested")
+  string(REGEX MATCH "^[a-z]+" kind "${style}")
+  lv(0 generate --db "sqlite:${db}" --select "${staff}" --style "style(type=${style})" --out "${kind}.lxs")
+  if(NOT err STREQUAL "")
+    message(FATAL_ERROR "generate ${kind}: ${err}")
+  endif()
+  lv(0 check "${kind}.lxs")
+  lv(0 run "${kind}.lxs" --db "sqlite:${db}")
+  if(NOT out MATCHES "^Administration\tLindqvist\t")
+    message(FATAL_ERROR "${kind}: the rows were not retrieved")
+  endif()
+  lv(0 render "${kind}.lxs" --db "sqlite:${db}" --png "${kind}")
+  if(NOT EXISTS "${WORK}/${kind}/page-1.png")
+    message(FATAL_ERROR "${kind}: no page was drawn")
+  endif()
+endforeach()
+lv(0 generate --db "sqlite:${db}" --select "${staff}" --style "style(type=ole)")
+if(NOT out MATCHES "detail\\(height=0\\)ole\\(band=background ")
+  message(FATAL_ERROR "the OLE style has no OLE object")
+endif()
 
 # Hostile names and values: generated on standard output.
 lv(0 generate --db "sqlite:${db}" --select "SELECT * FROM \"odd\"\"t~x\"")
