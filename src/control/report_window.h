@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "control/input_state.h"
 #include "core/window_codes.h"
 #include "platform/win/types.h"
 
@@ -79,6 +80,7 @@ public:
     LXLorvantine* root = nullptr;
     ScrollManager* scrollManager = nullptr;
     bool loadedByName = false;
+    ReportInputState input;  // press, click and drag state between input messages
 
 private:
     void Bind(HWND window, LXInstance* instance);

@@ -5,6 +5,7 @@
 #include "core/instance_services.h"
 
 #include "paint/band_regions.h"
+#include "control/report_input.h"
 #include "control/report_window.h"
 #include "control/selection_list.h"
 #include "data/buffer.h"
@@ -133,41 +134,33 @@ HWND ReportWorkers::GetEditWindow(LXInstance*) {
     return nullptr;
 }
 void ReportWorkers::ForgetEditorPosition(LXInstance*) {}
-int ReportWorkers::ColumnAccelerator(LXInstance*, char16_t) {
-    return 0;
+int ReportWorkers::ColumnAccelerator(LXInstance* instance, char16_t character) {
+    return FocusColumnByAccelerator(instance, character);
 }
 
-LRESULT ReportWorkers::OnFocus(LXInstance*, bool, HWND) {
-    return 0;
+LRESULT ReportWorkers::OnFocus(LXInstance* instance, bool gained, HWND other) {
+    return ReportFocusChange(instance, gained, other);
 }
-LRESULT ReportWorkers::OnKey(LXInstance*, WPARAM, LPARAM) {
-    return 0;
+LRESULT ReportWorkers::OnKey(LXInstance* instance, WPARAM key, LPARAM) {
+    return ReportKeyDown(instance, key);
 }
-LRESULT ReportWorkers::OnChar(LXInstance*, WPARAM, LPARAM) {
-    return 0;
+LRESULT ReportWorkers::OnChar(LXInstance* instance, WPARAM character, LPARAM data) {
+    return ReportChar(instance, character, data);
 }
-// The grid's column drags; the rest of the mouse handling comes with the
-// hit testing of rows and objects.
 LRESULT ReportWorkers::OnMouseMove(LXInstance* instance, int x, int y, WPARAM keys) {
-    GridMouseMove(instance, x, y, (keys & MK_LBUTTON) != 0);
-    return 0;
+    return ReportMouseMove(instance, x, y, keys);
 }
-LRESULT ReportWorkers::OnLeftButtonDown(LXInstance* instance, int x, int y, WPARAM) {
-    GridMouseDown(instance, x, y);
-    return 0;
+LRESULT ReportWorkers::OnLeftButtonDown(LXInstance* instance, int x, int y, WPARAM keys) {
+    return ReportLeftButtonDown(instance, x, y, keys);
 }
 LRESULT ReportWorkers::OnLeftButtonUp(LXInstance* instance, int x, int y, WPARAM) {
-    GridMouseUp(instance, x, y);
-    return 0;
+    return ReportLeftButtonUp(instance, x, y);
 }
-LRESULT ReportWorkers::OnLeftDoubleClick(LXInstance*, int, int, WPARAM) {
-    return 0;
+LRESULT ReportWorkers::OnLeftDoubleClick(LXInstance* instance, int x, int y, WPARAM) {
+    return ReportLeftDoubleClick(instance, x, y);
 }
 LRESULT ReportWorkers::OnClickEvent(LXInstance* instance, uint16_t code, int x, int y) {
-    // The hit test that names the clicked row and object comes with the
-    // mouse handlers; the event goes out without them.
-    SetEventArgs(instance, {x, y});
-    return NotifyOwner(instance, code);
+    return RaiseReportClickEvent(instance, code, x, y);
 }
 LRESULT ReportWorkers::OnChildCommand(LXInstance*, WPARAM, LPARAM) {
     return 0;
@@ -191,6 +184,12 @@ void ReportWorkers::SetReportCursor(LXInstance* instance, int x, int y) {
     HCURSOR cursor = GridHeaderCursor(instance, x, y);
     SetCursor(cursor != nullptr ? cursor : LoadCursorW(nullptr, IDC_ARROW));
 }
+// The scroll manager answers navigation keys and the button actions run
+// their own operations; neither is made in this build.
+LRESULT ReportWorkers::NavigationKey(LXInstance*, WPARAM, bool, bool, bool) {
+    return 0;
+}
+void ReportWorkers::RunButtonAction(LXInstance*, GobDefinition*, int32_t) {}
 void ReportWorkers::FreeGdiCache(LXInstance* instance) {
     ::FreeGdiCache(instance, false);
 }

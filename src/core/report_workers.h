@@ -85,6 +85,13 @@ public:
     virtual void ThemeChanged(LXInstance* instance);
     // Sets the report's cursor for a client point.
     virtual void SetReportCursor(LXInstance* instance, int x, int y);
+    // A navigation key (Tab, Page Up, Page Down, End, Home, Enter, the
+    // arrows) with the Shift, Ctrl and Alt states: the scroll manager's
+    // answer.
+    virtual LRESULT NavigationKey(LXInstance* instance, WPARAM key, bool shift, bool ctrl, bool alt);
+    // A button object released where it was pressed (or pressed by its
+    // accelerator) on a row: its action runs.
+    virtual void RunButtonAction(LXInstance* instance, GobDefinition* button, int32_t row);
     virtual void FreeGdiCache(LXInstance* instance);
     virtual void UpdateWindow(LXInstance* instance);
     // The detail row height in pixels and the visible row-area height.

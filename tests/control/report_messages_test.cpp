@@ -174,7 +174,8 @@ TEST_F(ReportWindowTest, AcceleratorTakesTheFocusAndEndsTheSwallowedSysCommand) 
     workers_.answer = 1;
     EXPECT_EQ(Send(LXM_ACCELERATOR, 'b'), 1);
     EXPECT_EQ(GetFocus(), window_);
-    EXPECT_EQ(workers_.Joined(), "ColumnAccelerator(a);ColumnAccelerator(b)");
+    // The focus that came with the accelerator asks for the editor to pass it on.
+    EXPECT_EQ(workers_.Joined(), "ColumnAccelerator(a);ColumnAccelerator(b);GetEditWindow()");
 }
 
 TEST_F(ReportWindowTest, SystemCharacterIsPendingOnlyDuringItsEvent) {
