@@ -167,3 +167,36 @@ void GenWriteDescComputeField(SyntaxGenContext& ctx, const ResultSetDescEntry& e
     ctx.Append(e.identifier);
     ctx.Append(u" )");
 }
+
+std::vector<std::u16string> GenGroupNames(SyntaxGenContext& ctx, bool fromDesc) {
+    std::vector<std::u16string> names;
+    for (int32_t number : ctx.style.groupColumns) {
+        if (fromDesc) {
+            const std::vector<ResultSetDescEntry>& entries = ctx.description->entries;
+            if (number >= 1 && number <= int32_t(entries.size())) names.push_back(entries[size_t(number - 1)].identifier);
+            continue;
+        }
+        std::u16string name = GenResultColumnName(ctx, number);
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+void GenWriteGroupElement(SyntaxGenContext& ctx, int32_t headerHeight, int32_t trailerHeight,
+                          const std::vector<std::u16string>& names) {
+    ctx.Append(u"\r\ngroup(level=1 header.height=");
+    ctx.Number(headerHeight);
+    ctx.Append(u" trailer.height=");
+    ctx.Number(trailerHeight);
+    ctx.Append(u" newpage=");
+    ctx.Append(GenYesNo(ctx.style.groupNewPage));
+    ctx.Append(u" resetpagecount=");
+    ctx.Append(GenYesNo(ctx.style.groupResetPageCount));
+    ctx.Append(u" by=(");
+    for (const std::u16string& n : names) {
+        ctx.Append(u" \"");
+        ctx.Escaped(n);
+        ctx.Append(u"\"");
+    }
+    ctx.Append(u"))");
+}

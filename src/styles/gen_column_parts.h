@@ -54,3 +54,10 @@ int32_t GenDescColumnId(const SyntaxGenContext& ctx, size_t entry);
 // field in a band: position, alignment, the column font in bold, its name.
 void GenWriteDescComputeField(SyntaxGenContext& ctx, const ResultSetDescEntry& entry, std::u16string_view band,
                               int32_t x, int32_t y, int32_t height, int32_t width, int32_t alignment);
+// The names a group element lists: the table element's names of the
+// style's group columns (from a description, the identifiers of the
+// entries they number).
+std::vector<std::u16string> GenGroupNames(SyntaxGenContext& ctx, bool fromDesc);
+// "group(level=1 header.height=H trailer.height=T newpage=.. resetpagecount=.. by=( "name" ...))".
+void GenWriteGroupElement(SyntaxGenContext& ctx, int32_t headerHeight, int32_t trailerHeight,
+                          const std::vector<std::u16string>& names);

@@ -67,21 +67,9 @@ public:
 
     // The group element on the given names; then the detail band.
     void Group(int32_t groupHeight, bool totals, const std::vector<std::u16string>& names, int32_t rowHeight) {
-        ctx_.Append(u"\r\ngroup(level=1 header.height=");
-        ctx_.Number(s_.headerTopMargin + s_.headerBottomMargin + groupHeight);
-        ctx_.Append(u" trailer.height=");
-        ctx_.Number(totals ? TextLine() * 3 / 2 : GenPixelsToUnitsY(ctx_, 0));
-        ctx_.Append(u" newpage=");
-        ctx_.Append(GenYesNo(s_.groupNewPage));
-        ctx_.Append(u" resetpagecount=");
-        ctx_.Append(GenYesNo(s_.groupResetPageCount));
-        ctx_.Append(u" by=(");
-        for (const std::u16string& n : names) {
-            ctx_.Append(u" \"");
-            ctx_.Escaped(n);
-            ctx_.Append(u"\"");
-        }
-        ctx_.Append(u"))\r\ndetail(height=");
+        GenWriteGroupElement(ctx_, s_.headerTopMargin + s_.headerBottomMargin + groupHeight,
+                             totals ? TextLine() * 3 / 2 : GenPixelsToUnitsY(ctx_, 0), names);
+        ctx_.Append(u"\r\ndetail(height=");
         ctx_.Number(s_.detailTopMargin + s_.detailBottomMargin + rowHeight);
         ctx_.Append(u")");
     }
@@ -161,12 +149,7 @@ void GroupFromSQL(SyntaxGenContext& ctx) {
         if (NumericResult(c.type) && !grouped) totals = true;
     }
     frame.Bands(totals, lines);
-    std::vector<std::u16string> names;
-    for (int32_t number : s.groupColumns) {
-        std::u16string name = GenResultColumnName(ctx, number);
-        if (!name.empty()) names.push_back(name);
-    }
-    frame.Group(group, totals, names, row);
+    frame.Group(group, totals, GenGroupNames(ctx, false), row);
     int32_t x = s.leftMargin, headingY = frame.HeadingY();
     for (size_t i = 0; i < ctx.columns.size(); ++i) {
         const DbResultColumn& c = ctx.columns[i];
@@ -218,10 +201,7 @@ void GroupFromDesc(SyntaxGenContext& ctx) {
         if (NumericEntry(e.type) && !GenIsGroupColumn(ctx, int32_t(i + 1))) totals = true;
     }
     frame.Bands(totals, lines);
-    std::vector<std::u16string> names;
-    for (int32_t number : s.groupColumns)
-        if (number >= 1 && number <= int32_t(entries.size())) names.push_back(entries[size_t(number - 1)].identifier);
-    frame.Group(frame.TextLine(), totals, names, frame.DefaultRow());
+    frame.Group(frame.TextLine(), totals, GenGroupNames(ctx, true), frame.DefaultRow());
     int32_t x = s.leftMargin, headingY = frame.HeadingY();
     for (size_t i = 0; i < entries.size(); ++i) {
         const ResultSetDescEntry& e = entries[i];

@@ -51,19 +51,9 @@ public:
         if (!grid_) headerHeight_ += GenPixelsToUnitsY(ctx_, ctx_.dpiY * 8 / 100);
         ctx_.Append(u"\r\nheader(height=");
         ctx_.Number(headerHeight_);
-        ctx_.Append(u")\r\ngroup(level=1 header.height=");
-        ctx_.Number(s_.headerTopMargin + s_.headerBottomMargin + nodeHeight);
-        ctx_.Append(u" trailer.height=0 newpage=");
-        ctx_.Append(GenYesNo(s_.groupNewPage));
-        ctx_.Append(u" resetpagecount=");
-        ctx_.Append(GenYesNo(s_.groupResetPageCount));
-        ctx_.Append(u" by=(");
-        for (const std::u16string& n : names) {
-            ctx_.Append(u" \"");
-            ctx_.Escaped(n);
-            ctx_.Append(u"\"");
-        }
-        ctx_.Append(u"))\r\ndetail(height=");
+        ctx_.Append(u")");
+        GenWriteGroupElement(ctx_, s_.headerTopMargin + s_.headerBottomMargin + nodeHeight, 0, names);
+        ctx_.Append(u"\r\ndetail(height=");
         ctx_.Number(s_.detailBottomMargin + s_.detailTopMargin + rowHeight);
         ctx_.Append(u")");
         x0_ = GenPixelsToUnitsX(ctx_, 32) + s_.leftMargin + indent_;
@@ -166,12 +156,7 @@ void TreeFromSQL(SyntaxGenContext& ctx) {
             row = std::max(row, GenOwnHeight(ctx, c));
         }
     }
-    std::vector<std::u16string> names;
-    for (int32_t number : ctx.style.groupColumns) {
-        std::u16string name = GenResultColumnName(ctx, number);
-        if (!name.empty()) names.push_back(name);
-    }
-    w.Bands(nodes, lines, names, row);
+    w.Bands(nodes, lines, GenGroupNames(ctx, false), row);
     for (size_t i = 0; i < ctx.columns.size(); ++i) {
         const DbResultColumn& c = ctx.columns[i];
         int n = int(i + 1);
@@ -219,10 +204,7 @@ void TreeFromDesc(SyntaxGenContext& ctx) {
             lines = std::max(lines, 1 + int32_t(std::count(h.begin(), h.end(), u'\n')));
         }
     }
-    std::vector<std::u16string> names;
-    for (int32_t number : ctx.style.groupColumns)
-        if (number >= 1 && number <= int32_t(entries.size())) names.push_back(entries[size_t(number - 1)].identifier);
-    w.Bands(w.Grid() ? line * groups : line, lines, names, R);
+    w.Bands(w.Grid() ? line * groups : line, lines, GenGroupNames(ctx, true), R);
     for (size_t i = 0; i < entries.size(); ++i) {
         const ResultSetDescEntry& e = entries[i];
         TreeColumn t;

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "gen_fake_db.h"
@@ -15,21 +14,6 @@ namespace {
 
 std::string U8(const std::u16string& s) {
     return text16::ToUtf8(s);
-}
-
-// The value of attr="..." (attr='...', attr=value) in each element of a
-// kind, in order; "-" where the element has none.
-std::vector<std::string> Values(const std::u16string& text, const std::string& element, const std::string& attr) {
-    std::vector<std::string> out;
-    std::string s = U8(text);
-    std::regex line("(^|\r\n|\\))" + element + "\\(([^\r]*)");
-    std::regex value("(^|[ (])" + attr + "=[\"']?([^\"' )]*)");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), line); it != std::sregex_iterator(); ++it) {
-        std::string body = (*it)[2];
-        std::smatch m;
-        out.push_back(std::regex_search(body, m, value) ? m[2].str() : "-");
-    }
-    return out;
 }
 
 using Strings = std::vector<std::string>;
@@ -149,23 +133,23 @@ TEST(GenLayouts, FormBlocksAndRightLabels) {
     db.columns = {GenColumn(u"a", 2, 11), b, GenColumn(u"c", 7)};
     GenOutcome one = GenerateSql(&db, u"SELECT a, b, c FROM t", u"style(type=form)");
     ASSERT_TRUE(one.ok) << U8(one.error);
-    EXPECT_EQ(Values(one.text, "column", "x"), (Strings{"110", "110", "110"}));
-    EXPECT_EQ(Values(one.text, "column", "y"), (Strings{"4", "128", "252"}));
+    EXPECT_EQ(GenValues(one.text, "column", "x"), (Strings{"110", "110", "110"}));
+    EXPECT_EQ(GenValues(one.text, "column", "y"), (Strings{"4", "128", "252"}));
     // Left labels at the margin (37), the columns after the widest left
     // label ("A:", 12 pixels: 55 units) and half a spread (18); the right
     // label after the widest column (274) and two spreads: 37 + 55 + 274 +
     // 2 x 37.
-    EXPECT_EQ(Values(one.text, "text", "x"), (Strings{"37", "440", "37"}));
-    EXPECT_EQ(Values(one.text, "text", "text"), (Strings{"A:", "Bee", "C:"}));
+    EXPECT_EQ(GenValues(one.text, "text", "x"), (Strings{"37", "440", "37"}));
+    EXPECT_EQ(GenValues(one.text, "text", "text"), (Strings{"A:", "Bee", "C:"}));
     EXPECT_NE(one.text.find(u"\r\ndetail(height=380)"), std::u16string::npos);
 
     GenOutcome blocks = GenerateSql(&db, u"SELECT a, b, c FROM t", u"style(type=form vertical_size=10)");
     ASSERT_TRUE(blocks.ok) << U8(blocks.error);
-    EXPECT_EQ(Values(blocks.text, "column", "y"), (Strings{"4", "4", "4"}));
+    EXPECT_EQ(GenValues(blocks.text, "column", "y"), (Strings{"4", "4", "4"}));
     // Each block moves on by a spread, its widest column, right label and
     // left label: 37 + 251 + 0 + 55, then 37 + 274 + 82 + 0.
-    EXPECT_EQ(Values(blocks.text, "column", "x"), (Strings{"110", "398", "846"}));
-    EXPECT_EQ(Values(blocks.text, "column", "id"), (Strings{"1", "2", "3"}));
+    EXPECT_EQ(GenValues(blocks.text, "column", "x"), (Strings{"110", "398", "846"}));
+    EXPECT_EQ(GenValues(blocks.text, "column", "id"), (Strings{"1", "2", "3"}));
     EXPECT_TRUE(Compiled(blocks.text).ok());
 }
 
@@ -176,8 +160,8 @@ TEST(GenLayouts, FormRowsAcrossKeepColumnIds) {
     db.columns = {GenColumn(u"a", 2, 11), GenColumn(u"b", 6, 4)};
     GenOutcome g = GenerateSql(&db, u"SELECT a, b FROM t", u"style(type=form) lorvantine(rows_per_detail=2)");
     ASSERT_TRUE(g.ok) << U8(g.error);
-    EXPECT_EQ(Values(g.text, "column", "id"), (Strings{"1", "2", "1", "2"}));
-    EXPECT_EQ(Values(g.text, "text", "name"), (Strings{"a_t_1", "b_t_1", "a_t_1_1_t", "b_t_1_1_t"}));
+    EXPECT_EQ(GenValues(g.text, "column", "id"), (Strings{"1", "2", "1", "2"}));
+    EXPECT_EQ(GenValues(g.text, "text", "name"), (Strings{"a_t_1", "b_t_1", "a_t_1_1_t", "b_t_1_1_t"}));
     Compiled report(g.text);
     EXPECT_TRUE(report.ok()) << report.Error();
 }
@@ -191,11 +175,11 @@ TEST(GenLayouts, GroupWithoutTotalsOrTitle) {
     GenOutcome g = GenerateSql(&db, u"SELECT n, s FROM t", u"style(type=group) group(1 resetpagecount)");
     ASSERT_TRUE(g.ok) << U8(g.error);
     EXPECT_EQ(g.text.find(u"summary("), std::u16string::npos);
-    EXPECT_EQ(Values(g.text, "group", "trailer.height"), (Strings{"0"}));
-    EXPECT_EQ(Values(g.text, "group", "resetpagecount"), (Strings{"yes"}));
-    EXPECT_EQ(Values(g.text, "compute", "band"), (Strings{"footer", "header"}));
-    EXPECT_EQ(Values(g.text, "compute", "y"), (Strings{"4", "4"}));
-    EXPECT_EQ(Values(g.text, "rectangle", "y"), (Strings{"57", "144"}));
+    EXPECT_EQ(GenValues(g.text, "group", "trailer.height"), (Strings{"0"}));
+    EXPECT_EQ(GenValues(g.text, "group", "resetpagecount"), (Strings{"yes"}));
+    EXPECT_EQ(GenValues(g.text, "compute", "band"), (Strings{"footer", "header"}));
+    EXPECT_EQ(GenValues(g.text, "compute", "y"), (Strings{"4", "4"}));
+    EXPECT_EQ(GenValues(g.text, "rectangle", "y"), (Strings{"57", "144"}));
     Compiled report(g.text);
     EXPECT_TRUE(report.ok()) << report.Error();
 }
@@ -207,8 +191,8 @@ TEST(GenLayouts, LabelStacksItsColumns) {
     db.columns = {GenColumn(u"a", 2, 11), GenColumn(u"b", 2, 11), GenColumn(u"c", 2, 11)};
     GenOutcome g = GenerateSql(&db, u"SELECT a, b, c FROM t", u"style(type=label vertical_spread=7)");
     ASSERT_TRUE(g.ok) << U8(g.error);
-    EXPECT_EQ(Values(g.text, "column", "y"), (Strings{"4", "177", "350"}));
-    EXPECT_EQ(Values(g.text, "column", "height"), (Strings{"166", "166", "166"}));
+    EXPECT_EQ(GenValues(g.text, "column", "y"), (Strings{"4", "177", "350"}));
+    EXPECT_EQ(GenValues(g.text, "column", "height"), (Strings{"166", "166", "166"}));
     EXPECT_NE(g.text.find(u"\r\ndetail(height=519)"), std::u16string::npos);
 }
 
@@ -240,7 +224,7 @@ TEST(GenLayouts, TreeIndentAndTreeWithoutGroups) {
     for (const auto& [style, indent] : cases) {
         GenOutcome g = GenerateSql(&Staff(), kStaffSelect, style);
         ASSERT_TRUE(g.ok) << U8(g.error);
-        EXPECT_EQ(Values(g.text, "tree", "indent"), (Strings{indent})) << U8(style);
+        EXPECT_EQ(GenValues(g.text, "tree", "indent"), (Strings{indent})) << U8(style);
         Compiled report(g.text);
         ASSERT_TRUE(report.ok()) << report.Error();
         EXPECT_EQ(GenDescribe(report, u"lorvantine.tree.indent"), indent);
@@ -248,7 +232,7 @@ TEST(GenLayouts, TreeIndentAndTreeWithoutGroups) {
     GenOutcome plain = GenerateSql(&Staff(), kStaffSelect, u"style(type=tree)");
     ASSERT_TRUE(plain.ok) << U8(plain.error);
     EXPECT_EQ(plain.text.find(u"tree("), std::u16string::npos);
-    EXPECT_EQ(Values(plain.text, "text", "band"), (Strings(5, "header")));
+    EXPECT_EQ(GenValues(plain.text, "text", "band"), (Strings(5, "header")));
 }
 
 // Crosstab totals: one row key writes no group and no subtotal; a count
@@ -261,8 +245,8 @@ TEST(GenLayouts, CrosstabTotals) {
                                 u"\"count\" \"max\")");
     ASSERT_TRUE(g.ok) << U8(g.error);
     EXPECT_EQ(g.text.find(u"group("), std::u16string::npos);
-    EXPECT_EQ(Values(g.text, "compute", "band"), (Strings{"summary", "summary", "summary"}));
-    EXPECT_EQ(Values(g.text, "compute", "expression"), (Strings{"~", "sum(amount", "max(units"}));
+    EXPECT_EQ(GenValues(g.text, "compute", "band"), (Strings{"summary", "summary", "summary"}));
+    EXPECT_EQ(GenValues(g.text, "compute", "expression"), (Strings{"~", "sum(amount", "max(units"}));
 
     Compiled source(u"release 10.5;\r\n" + kOneColumnTable + u"summary(height=200)\r\n");
     ASSERT_TRUE(source.ok()) << source.Error();
@@ -288,7 +272,7 @@ TEST(GenLayouts, DescriptionComputesAndGroupNames) {
         ResultSetDescription copy = d;
         GenOutcome g = GenerateDesc(&copy, u"SELECT region, amount FROM sales", style);
         ASSERT_TRUE(g.ok) << U8(g.error);
-        EXPECT_EQ(Values(g.text, "column", "id"), (Strings{"1", "2"}));
+        EXPECT_EQ(GenValues(g.text, "column", "id"), (Strings{"1", "2"}));
         EXPECT_NE(g.text.find(u"expression=\"amount * 2\""), std::u16string::npos);
         EXPECT_NE(g.text.find(u"name=total )"), std::u16string::npos);
         Compiled report(g.text);

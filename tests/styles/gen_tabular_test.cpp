@@ -3,8 +3,6 @@
 // attributes a column takes from the database's description.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "gen_fake_db.h"
 #include "gen_test_support.h"
 
@@ -14,36 +12,21 @@ std::string U8(const std::u16string& s) {
     return text16::ToUtf8(s);
 }
 
-// The value of attr="..." (or attr=value) in each element of a kind, in
-// order.
-std::vector<std::string> Values(const std::u16string& text, const std::string& element, const std::string& attr) {
-    std::vector<std::string> out;
-    std::string s = U8(text);
-    std::regex line("\r\n" + element + "\\(([^\r]*)");
-    std::regex value("(^|[ (])" + attr + "=\"?([^\" )]*)");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), line); it != std::sregex_iterator(); ++it) {
-        std::string body = (*it)[1];
-        std::smatch m;
-        out.push_back(std::regex_search(body, m, value) ? m[2].str() : "-");
-    }
-    return out;
-}
-
 TEST(GenTabular, RowsAcrossTheDetailBand) {
     FakeGenDatabase db;
     db.columns = {GenColumn(u"id", 6, 4), GenColumn(u"name", 2, 21)};
     db.keys = {u"id"};
     GenOutcome g = GenerateSql(&db, u"SELECT id, name FROM t", u"lorvantine(rows_per_detail=3)");
     ASSERT_TRUE(g.ok) << U8(g.error);
-    EXPECT_EQ(Values(g.text, "column", "row_in_detail"), (std::vector<std::string>{"1", "1", "2", "2", "3", "3"}));
-    EXPECT_EQ(Values(g.text, "column", "tabsequence"),
+    EXPECT_EQ(GenValues(g.text, "column", "row_in_detail"), (std::vector<std::string>{"1", "1", "2", "2", "3", "3"}));
+    EXPECT_EQ(GenValues(g.text, "column", "tabsequence"),
               (std::vector<std::string>{"10", "20", "30", "40", "50", "60"}));
     // Each pass starts one left margin (5) further right: 5 + 274 + 5 +
     // 480 + 5 + 5 for the second.
-    EXPECT_EQ(Values(g.text, "column", "x"), (std::vector<std::string>{"5", "284", "774", "1053", "1543", "1822"}));
-    EXPECT_EQ(Values(g.text, "column", "name"),
+    EXPECT_EQ(GenValues(g.text, "column", "x"), (std::vector<std::string>{"5", "284", "774", "1053", "1543", "1822"}));
+    EXPECT_EQ(GenValues(g.text, "column", "name"),
               (std::vector<std::string>{"id_1", "name_1", "id_2", "name_2", "id_3", "name_3"}));
-    EXPECT_EQ(Values(g.text, "text", "name"),
+    EXPECT_EQ(GenValues(g.text, "text", "name"),
               (std::vector<std::string>{"id_t_1", "name_t_1", "id_t_2", "name_t_2", "id_t_3", "name_t_3"}));
     EXPECT_NE(g.text.find(u" rows_per_detail=3)\r\n"), std::u16string::npos);
     Compiled report(g.text);
@@ -60,11 +43,11 @@ TEST(GenTabular, HeadingWiderThanItsColumn) {
     GenOutcome grid = GenerateSql(&db, u"SELECT is_a_very_long_heading, b FROM t", u"style(type=grid)");
     // 22 characters of heading at 6 pixels: 603 units; 2 characters of
     // column at 5 pixels: 46 units.
-    EXPECT_EQ(Values(tabular.text, "column", "width"), (std::vector<std::string>{"46", "274"}));
-    EXPECT_EQ(Values(tabular.text, "text", "width"), (std::vector<std::string>{"603", "274"}));
-    EXPECT_EQ(Values(grid.text, "column", "width"), (std::vector<std::string>{"603", "274"}));
-    EXPECT_EQ(Values(tabular.text, "column", "x"), (std::vector<std::string>{"5", "613"}));
-    EXPECT_EQ(Values(grid.text, "column", "x"), (std::vector<std::string>{"14", "631"}));
+    EXPECT_EQ(GenValues(tabular.text, "column", "width"), (std::vector<std::string>{"46", "274"}));
+    EXPECT_EQ(GenValues(tabular.text, "text", "width"), (std::vector<std::string>{"603", "274"}));
+    EXPECT_EQ(GenValues(grid.text, "column", "width"), (std::vector<std::string>{"603", "274"}));
+    EXPECT_EQ(GenValues(tabular.text, "column", "x"), (std::vector<std::string>{"5", "613"}));
+    EXPECT_EQ(GenValues(grid.text, "column", "x"), (std::vector<std::string>{"14", "631"}));
 }
 
 // The query style: no formats or bitmaps, no limits, alignment 0, a tab
@@ -82,18 +65,18 @@ TEST(GenTabular, QueryStyle) {
     GenOutcome plain = GenerateSql(&db, u"SELECT id, price, picture, stamp FROM t");
     GenOutcome query = GenerateSql(&db, u"SELECT id, price, picture, stamp FROM t", u"style(type=query)");
     ASSERT_TRUE(query.ok) << U8(query.error);
-    EXPECT_EQ(Values(plain.text, "column", "tabsequence"), (std::vector<std::string>{"-", "-", "-", "-"}));
-    EXPECT_EQ(Values(query.text, "column", "tabsequence"), (std::vector<std::string>{"10", "20", "30", "-"}));
-    EXPECT_EQ(Values(plain.text, "column", "format"), (std::vector<std::string>{"-", "#,##0.00", "-", "-"}));
-    EXPECT_EQ(Values(query.text, "column", "format"), (std::vector<std::string>{"-", "-", "-", "-"}));
-    EXPECT_EQ(Values(plain.text, "column", "bitmapname"), (std::vector<std::string>{"-", "-", "yes", "-"}));
-    EXPECT_EQ(Values(query.text, "column", "bitmapname"), (std::vector<std::string>{"-", "-", "-", "-"}));
-    EXPECT_EQ(Values(plain.text, "column", "alignment"), (std::vector<std::string>{"1", "1", "0", "0"}));
-    EXPECT_EQ(Values(query.text, "column", "alignment"), (std::vector<std::string>{"0", "0", "0", "0"}));
-    EXPECT_EQ(Values(plain.text, "column", "edit.limit"), (std::vector<std::string>{"-", "-", "40", "-"}));
-    EXPECT_EQ(Values(query.text, "column", "edit.limit"), (std::vector<std::string>{"-", "-", "0", "-"}));
+    EXPECT_EQ(GenValues(plain.text, "column", "tabsequence"), (std::vector<std::string>{"-", "-", "-", "-"}));
+    EXPECT_EQ(GenValues(query.text, "column", "tabsequence"), (std::vector<std::string>{"10", "20", "30", "-"}));
+    EXPECT_EQ(GenValues(plain.text, "column", "format"), (std::vector<std::string>{"-", "#,##0.00", "-", "-"}));
+    EXPECT_EQ(GenValues(query.text, "column", "format"), (std::vector<std::string>{"-", "-", "-", "-"}));
+    EXPECT_EQ(GenValues(plain.text, "column", "bitmapname"), (std::vector<std::string>{"-", "-", "yes", "-"}));
+    EXPECT_EQ(GenValues(query.text, "column", "bitmapname"), (std::vector<std::string>{"-", "-", "-", "-"}));
+    EXPECT_EQ(GenValues(plain.text, "column", "alignment"), (std::vector<std::string>{"1", "1", "0", "0"}));
+    EXPECT_EQ(GenValues(query.text, "column", "alignment"), (std::vector<std::string>{"0", "0", "0", "0"}));
+    EXPECT_EQ(GenValues(plain.text, "column", "edit.limit"), (std::vector<std::string>{"-", "-", "40", "-"}));
+    EXPECT_EQ(GenValues(query.text, "column", "edit.limit"), (std::vector<std::string>{"-", "-", "0", "-"}));
     // Every column at least an inch wide.
-    EXPECT_EQ(Values(query.text, "column", "width"), (std::vector<std::string>{"439", "439", "937", "594"}));
+    EXPECT_EQ(GenValues(query.text, "column", "width"), (std::vector<std::string>{"439", "439", "937", "594"}));
     EXPECT_TRUE(Compiled(query.text).ok());
     EXPECT_TRUE(Compiled(plain.text).ok());
 }
@@ -128,11 +111,11 @@ TEST(GenTabular, ColumnAttributesFromTheDatabase) {
     EXPECT_NE(g.text.find(u"text(band=header text=\"Code 2024~r~n~\"new~\"\" x=\"5\" y=\"4\" height=\"104\" "),
               std::u16string::npos)
         << U8(g.text);
-    EXPECT_EQ(Values(g.text, "text", "alignment"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(GenValues(g.text, "text", "alignment"), (std::vector<std::string>{"1", "2"}));
     EXPECT_NE(g.text.find(u"header(height=112)"), std::u16string::npos);  // two heading lines
     // The column's own height (20 units of the database at 16 pixels a
     // character): 5 pixels, less than the default row.
-    EXPECT_EQ(Values(g.text, "column", "height"), (std::vector<std::string>{"20", "64"}));
+    EXPECT_EQ(GenValues(g.text, "column", "height"), (std::vector<std::string>{"20", "64"}));
     EXPECT_NE(g.text.find(u"edit.limit=5 edit.case=upper alignment=\"0\" tag=\"2024 tag\"font.face"),
               std::u16string::npos);
     // A column with an edit style writes no edit flags of its own.

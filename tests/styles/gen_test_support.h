@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,22 @@ inline std::string GenElement(const std::u16string& text, const char16_t* start,
     if (at == std::u16string::npos) return "(no element)";
     size_t end = text.find(std::u16string(u"\r\n") + next, at + 2);
     return text16::ToUtf8(text.substr(at + 2, end == std::u16string::npos ? std::u16string::npos : end - at - 2));
+}
+
+// The value of attr="..." (attr='...', attr=value) in each element of a
+// kind, in order; "-" where the element has none.
+inline std::vector<std::string> GenValues(const std::u16string& text, const std::string& element,
+                                          const std::string& attr) {
+    std::vector<std::string> out;
+    std::string s = text16::ToUtf8(text);
+    std::regex line("(^|\r\n|\\))" + element + "\\(([^\r]*)");
+    std::regex value("(^|[ (])" + attr + "=[\"']?([^\"' )]*)");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), line); it != std::sregex_iterator(); ++it) {
+        std::string body = (*it)[2];
+        std::smatch m;
+        out.push_back(std::regex_search(body, m, value) ? m[2].str() : "-");
+    }
+    return out;
 }
 
 // The compiled report's table columns: name and database name.
