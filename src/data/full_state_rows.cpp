@@ -73,33 +73,8 @@ void PutValue(std::vector<uint8_t>& out, int type, const void* value) {
         return;
     }
     uint8_t b[16] = {};
-    switch (type) {
-    case itemNumber: {
-        double d;
-        std::memcpy(&d, value, 8);
-        shWriteLEDouble(b, d);
-        break;
-    }
-    case itemDateTime: case itemDate: case itemTime: {
-        shDateTime d;
-        std::memcpy(&d, value, sizeof d);
-        shDateTimeToBytes(d, b);
-        break;
-    }
-    case itemDecimal: {
-        shDecimal d;
-        std::memcpy(&d, value, sizeof d);
-        shDecimalToBytes(d, b);
-        break;
-    }
-    case itemBoolean: b[0] = *static_cast<const uint8_t*>(value); break;
-    default: {
-        uint32_t v;
-        std::memcpy(&v, value, 4);
-        shWriteLE32(b, v);
-        break;
-    }
-    }
+    if (type == itemBoolean) b[0] = *static_cast<const uint8_t*>(value);
+    else EncodeFixedItem(type, value, b);
     PutBytes(out, b, FixedBytes(type));
 }
 
@@ -165,35 +140,9 @@ void* NewValue(LXInstance* instance, int type, const StateValue& v, int32_t row,
         if (blob != nullptr) blob->row = row;
         value = blob;
     } else {
-        value = NewItemValue(instance, FixedItemBytes(type));
-        if (value != nullptr) {
-            const uint8_t* b = v.bytes.data();
-            switch (type) {
-            case itemNumber: {
-                double d = shReadLEDouble(b);
-                std::memcpy(value, &d, 8);
-                break;
-            }
-            case itemDateTime: case itemDate: case itemTime: {
-                shDateTime d;
-                shDateTimeFromBytes(&d, b);
-                std::memcpy(value, &d, sizeof d);
-                break;
-            }
-            case itemDecimal: {
-                shDecimal d;
-                shDecimalFromBytes(&d, b);
-                std::memcpy(value, &d, sizeof d);
-                break;
-            }
-            case itemBoolean: *static_cast<uint8_t*>(value) = b[0]; break;
-            default: {
-                uint32_t i = shReadLE32(b);
-                std::memcpy(value, &i, 4);
-                break;
-            }
-            }
-        }
+        value = NewItemValue(instance, FixedBytes(type));
+        if (value != nullptr && type == itemBoolean) *static_cast<uint8_t*>(value) = v.bytes[0];
+        else if (value != nullptr) DecodeFixedItem(type, v.bytes.data(), value);
     }
     if (value == nullptr) *failed = true;
     return value;

@@ -70,89 +70,6 @@ bool ReadAllAt(int fd, uint8_t* bytes, size_t count, int64_t offset) {
     });
 }
 
-// The record bytes of a fixed-size value.
-void EncodeFixed(int type, const void* value, uint8_t* out) {
-    switch (type) {
-    case itemNumber: {
-        double d;
-        std::memcpy(&d, value, 8);
-        shWriteLEDouble(out, d);
-        break;
-    }
-    case itemDateTime:
-    case itemDate:
-    case itemTime: {
-        const auto* dt = static_cast<const shDateTime*>(value);
-        shWriteLE32(out, uint32_t(dt->fraction));
-        shWriteLE16(out + 4, uint16_t(dt->year));
-        out[6] = dt->month;
-        out[7] = dt->day;
-        out[8] = dt->hour;
-        out[9] = dt->minute;
-        out[10] = dt->second;
-        out[11] = dt->pad;
-        break;
-    }
-    case itemDecimal: {
-        const auto* dec = static_cast<const shDecimal*>(value);
-        shWriteLE32(out, dec->lo);
-        shWriteLE32(out + 4, dec->mid);
-        shWriteLE32(out + 8, dec->hi);
-        out[12] = dec->scale;
-        out[13] = dec->sign;
-        out[14] = dec->flags;
-        out[15] = dec->reserved;
-        break;
-    }
-    default: {  // real, long, unsigned long: 4 bytes
-        uint32_t v;
-        std::memcpy(&v, value, 4);
-        shWriteLE32(out, v);
-        break;
-    }
-    }
-}
-
-void DecodeFixed(int type, const uint8_t* in, void* value) {
-    switch (type) {
-    case itemNumber: {
-        double d = shReadLEDouble(in);
-        std::memcpy(value, &d, 8);
-        break;
-    }
-    case itemDateTime:
-    case itemDate:
-    case itemTime: {
-        auto* dt = static_cast<shDateTime*>(value);
-        dt->fraction = int32_t(shReadLE32(in));
-        dt->year = int16_t(shReadLE16(in + 4));
-        dt->month = in[6];
-        dt->day = in[7];
-        dt->hour = in[8];
-        dt->minute = in[9];
-        dt->second = in[10];
-        dt->pad = in[11];
-        break;
-    }
-    case itemDecimal: {
-        auto* dec = static_cast<shDecimal*>(value);
-        dec->lo = shReadLE32(in);
-        dec->mid = shReadLE32(in + 4);
-        dec->hi = shReadLE32(in + 8);
-        dec->scale = in[12];
-        dec->sign = in[13];
-        dec->flags = in[14];
-        dec->reserved = in[15];
-        break;
-    }
-    default: {
-        uint32_t v = shReadLE32(in);
-        std::memcpy(value, &v, 4);
-        break;
-    }
-    }
-}
-
 LXItemStore* StoreOf(LXInstance* instance) {
     TableData* table = ItemOwnerTable(instance);
     return table != nullptr ? table->itemStore : nullptr;
@@ -298,6 +215,88 @@ int DirectColumnOf(LXInstance* instance, const ExprNode* reference, int opcode) 
         return 0;
     }
     return ref->column;
+}
+
+void EncodeFixedItem(int type, const void* value, uint8_t* out) {
+    switch (type) {
+    case itemNumber: {
+        double d;
+        std::memcpy(&d, value, 8);
+        shWriteLEDouble(out, d);
+        break;
+    }
+    case itemDateTime:
+    case itemDate:
+    case itemTime: {
+        const auto* dt = static_cast<const shDateTime*>(value);
+        shWriteLE32(out, uint32_t(dt->fraction));
+        shWriteLE16(out + 4, uint16_t(dt->year));
+        out[6] = dt->month;
+        out[7] = dt->day;
+        out[8] = dt->hour;
+        out[9] = dt->minute;
+        out[10] = dt->second;
+        out[11] = dt->pad;
+        break;
+    }
+    case itemDecimal: {
+        const auto* dec = static_cast<const shDecimal*>(value);
+        shWriteLE32(out, dec->lo);
+        shWriteLE32(out + 4, dec->mid);
+        shWriteLE32(out + 8, dec->hi);
+        out[12] = dec->scale;
+        out[13] = dec->sign;
+        out[14] = dec->flags;
+        out[15] = dec->reserved;
+        break;
+    }
+    default: {  // real, long, unsigned long: 4 bytes
+        uint32_t v;
+        std::memcpy(&v, value, 4);
+        shWriteLE32(out, v);
+        break;
+    }
+    }
+}
+
+void DecodeFixedItem(int type, const uint8_t* in, void* value) {
+    switch (type) {
+    case itemNumber: {
+        double d = shReadLEDouble(in);
+        std::memcpy(value, &d, 8);
+        break;
+    }
+    case itemDateTime:
+    case itemDate:
+    case itemTime: {
+        auto* dt = static_cast<shDateTime*>(value);
+        dt->fraction = int32_t(shReadLE32(in));
+        dt->year = int16_t(shReadLE16(in + 4));
+        dt->month = in[6];
+        dt->day = in[7];
+        dt->hour = in[8];
+        dt->minute = in[9];
+        dt->second = in[10];
+        dt->pad = in[11];
+        break;
+    }
+    case itemDecimal: {
+        auto* dec = static_cast<shDecimal*>(value);
+        dec->lo = shReadLE32(in);
+        dec->mid = shReadLE32(in + 4);
+        dec->hi = shReadLE32(in + 8);
+        dec->scale = in[12];
+        dec->sign = in[13];
+        dec->flags = in[14];
+        dec->reserved = in[15];
+        break;
+    }
+    default: {
+        uint32_t v = shReadLE32(in);
+        std::memcpy(value, &v, 4);
+        break;
+    }
+    }
 }
 
 size_t FixedItemBytes(int type) {
@@ -453,7 +452,7 @@ int64_t WriteTempItemValue(LXInstance* instance, int column, const void* value) 
             return 0;
         }
         record.resize(bytes);
-        EncodeFixed(type, value, record.data());
+        EncodeFixedItem(type, value, record.data());
     }
     if (!WriteAllAt(store->fd, record.data(), record.size(), offset)) {
         return 0;
@@ -545,7 +544,7 @@ int FetchStoredItemChecked(LXInstance* instance, int column, int mode, ItemSlot 
             if (block == nullptr) {
                 result = itemFetchReadFailed;
             } else {
-                DecodeFixed(type, record, block);
+                DecodeFixedItem(type, record, block);
                 *value = block;
             }
         }

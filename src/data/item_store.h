@@ -79,6 +79,10 @@ void FreeItemValue(LXInstance* instance, void* value);
 char16_t* NewItemText(LXInstance* instance, const char16_t* text);
 // The bytes of a fixed-size value of a type (0 for text, blob and unknown).
 size_t FixedItemBytes(int type);
+// A fixed-size value's stored form (FixedItemBytes of the type, little-
+// endian field by field; real, long and unsigned long 4 bytes) and back.
+void EncodeFixedItem(int type, const void* value, uint8_t* out);
+void DecodeFixedItem(int type, const uint8_t* in, void* value);
 // The number a value block of a type holds, as the evaluator reads a number
 // column: numbers, decimals (the null decimal reads as null), reals, longs
 // and unsigned longs; kExprNullNumber for a null value or another type.
