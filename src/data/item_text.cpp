@@ -63,6 +63,7 @@ std::u16string DefaultDateTimeText(const char16_t* format, const shDateTime& d) 
 }
 
 bool CompileCached(const char16_t* text, int type, std::u16string* compiled);
+bool IsFormatType(int type);
 
 // A column object's own default format (the one it gets when the source
 // gives none: "[shortdate] [time]", "[time]") or the report's default for
@@ -140,6 +141,40 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
     default:
         return std::u16string();
     }
+}
+
+std::u16string FormatShownValue(LXInstance* instance, const void* value, int type, const char16_t* format,
+                                uint32_t* colour) {
+    *colour = 0;
+    if (format == nullptr || instance->Flag2(lxFlag2QueryMode) || !IsFormatType(type))
+        return FormatItemValue(instance, value, type, format, false);
+    // The section's colour comes from formatting the value once more; the
+    // text of a value keeps FormatItemValue's reading of the defaults.
+    const int isNull = value == nullptr ? 1 : 0;
+    char16_t buf[256];
+    switch (type) {
+    case 1: *colour = shFormatString(buf, 256, format, static_cast<const char16_t*>(value), isNull); break;
+    case 2: *colour = shFormatNumber(buf, 256, format, isNull ? 0 : *static_cast<const double*>(value), isNull); break;
+    case 12:
+        *colour = shFormatNumber(buf, 256, format, isNull ? 0 : *static_cast<const int32_t*>(value), isNull);
+        break;
+    case 13:
+        *colour = shFormatNumber(buf, 256, format, isNull ? 0 : *static_cast<const uint32_t*>(value), isNull);
+        break;
+    case 10: *colour = shFormatDecimal(buf, 256, format, static_cast<const shDecimal*>(value), isNull); break;
+    case 11: *colour = shFormatReal(buf, 256, format, isNull ? 0 : *static_cast<const float*>(value), isNull); break;
+    default: {
+        shDateTime d;
+        if (isNull) {
+            shDateTimeSetNull(&d);
+        } else {
+            std::memcpy(&d, value, sizeof d);
+        }
+        *colour = shFormatDateTime(buf, 256, format, &d, isNull);
+        break;
+    }
+    }
+    return isNull ? std::u16string(buf) : FormatItemValue(instance, value, type, format, false);
 }
 
 std::u16string ItemValueAsText(LXInstance* instance, const void* value, int type) {

@@ -14,6 +14,12 @@ struct ColumnDefinition;
 // editMask, dates and times in their fixed forms. A null value gives "".
 std::u16string FormatItemValue(LXInstance* instance, const void* value, int type, const char16_t* format,
                                bool editMask);
+// FormatItemValue as the report shows an item through a compiled display
+// format: *colour gets the colour of the format section used (0 when none),
+// and a null item (value null) shows the format's null section ("" when it
+// has none). Without a format, as FormatItemValue.
+std::u16string FormatShownValue(LXInstance* instance, const void* value, int type, const char16_t* format,
+                                uint32_t* colour);
 // The value in plain form: numbers with the default number format, dates
 // "yyyy-mm-dd", times "hh:mm:ss:ffffff", date-times both; "" for null and
 // for blob, OLE and boolean columns. At most 255 characters.

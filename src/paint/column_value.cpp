@@ -49,17 +49,38 @@ std::u16string ApplyStringMask(std::u16string_view mask, std::u16string_view val
     return out;
 }
 
-std::u16string FormatColumnValue(LXInstance* in, const ColumnDefinition* column, int32_t row) {
+namespace {
+
+// The item through the column object's display format (compiled for the
+// row), with the colour of the section used.
+std::u16string ShownValue(LXInstance* in, const ColumnDefinition* column, int32_t row, uint32_t* colour) {
+    TableData* t = in->tableData;
+    LXDataBuffer* b = t->primaryBuffer;
+    const int type = t->columns[column->column].type;
+    std::u16string format;
+    const bool hasFormat = CompileFormatHolder(in, column->format, type, row, &format);
+    void* value = b->GetItem(row, column->column);
+    std::u16string text = FormatShownValue(in, value, type, hasFormat ? format.c_str() : nullptr, colour);
+    b->ReleaseItemCopy(row, column->column, value);
+    return text;
+}
+
+}  // namespace
+
+std::u16string FormatColumnValue(LXInstance* in, const ColumnDefinition* column, int32_t row, uint32_t* colour) {
+    uint32_t unused = 0;
+    if (colour == nullptr) colour = &unused;
+    *colour = 0;
     TableData* t = in != nullptr ? in->tableData : nullptr;
     if (t == nullptr || column == nullptr || column->column < 1 || column->column >= t->slotCount ||
         t->primaryBuffer == nullptr || row < 0 || row >= t->primaryBuffer->rowCount)
         return {};
+    if ((column->editStyle & colStyleMask) != colStyleEditMask) return ShownValue(in, column, row, colour);
     const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
     const bool useFormat = (column->editStyle & kMaskUseFormat) != 0;
-    if (useFormat || settings == nullptr || settings->mask == nullptr)
-        return GetItemDisplayText(in, bufferPrimary, row, column->column);
+    if (useFormat || settings == nullptr || settings->mask == nullptr) return ShownValue(in, column, row, colour);
     const char16_t* mask = EvalAttrString(in, settings->mask);
-    if (mask == nullptr || mask[0] == 0) return GetItemDisplayText(in, bufferPrimary, row, column->column);
+    if (mask == nullptr || mask[0] == 0) return ShownValue(in, column, row, colour);
     const int type = t->columns[column->column].type;
     LXDataBuffer* b = t->primaryBuffer;
     void* value = b->GetItem(row, column->column);

@@ -52,8 +52,8 @@ bool RowSelected(LXInstance* in, int32_t row) {
 }
 
 // A small push button: the face, its raised edge and a triangle pointing
-// up or down in its middle.
-void PushButtonFace(HDC dc, const RECT& rc, bool up) {
+// up or down in its middle, black, or grey when the button is disabled.
+void PushButtonFace(HDC dc, const RECT& rc, bool up, bool enabled = true) {
     if (rc.right - rc.left < 3 || rc.bottom - rc.top < 3) return;
     HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &rc, face);
@@ -68,12 +68,14 @@ void PushButtonFace(HDC dc, const RECT& rc, bool up) {
     int width = 2 * rows - 1;
     int x = rc.left + 2 + (w - width) / 2;
     int y0 = rc.top + 2 + (h - rows) / 2;
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    HBRUSH arrow = enabled ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))
+                           : CreateSolidBrush(GetSysColor(COLOR_GRAYTEXT));
     for (int i = 0; i < rows && width > 0; ++i, ++x, width -= 2) {
         int y = up ? y0 + rows - 1 - i : y0 + i;
         RECT line{x, y, x + width, y + 1};
-        FillRect(dc, &line, black);
+        FillRect(dc, &line, arrow);
     }
+    if (!enabled) DeleteObject(arrow);
 }
 
 }  // namespace
@@ -91,8 +93,7 @@ std::u16string LXPainter::ColumnText(ColumnDefinition* r, int32_t row, uint32_t*
     if (in_->Flag2(lxFlag2QueryMode)) return GetItemDisplayText(in_, row, r);
     if (kind == colStyleDdlb || (kind == colStyleEdit && (r->editStyle & kEditCodeTable) != 0))
         return CodeTableShownText(in_, row, r->column);
-    if (kind == colStyleEditMask) return FormatColumnValue(in_, r, row);
-    return GetItemDisplayText(in_, bufferPrimary, row, r->column);
+    return FormatColumnValue(in_, r, row, formatColor);
 }
 
 int LXPainter::VisitColumn(LXColumnGob* gob) {
@@ -191,7 +192,9 @@ int LXPainter::VisitColumn(LXColumnGob* gob) {
             const int width = std::max(1, int(GetSystemMetrics(SM_CXVSCROLL) * LXPaintAccentHelper::FactorX(in_)));
             RECT button{std::max(rc.left, rc.right - width), rc.top, rc.right, rc.bottom};
             if (calendar) {
-                PushButtonFace(paint_->dc, button, false);
+                // The calendar opens on the selected row (or the tree's
+                // selected node) only.
+                PushButtonFace(paint_->dc, button, false, RowSelected(in_, row) || selected_);
             } else {
                 LONG middle = button.top + (button.bottom - button.top) / 2;
                 PushButtonFace(paint_->dc, RECT{button.left, button.top, button.right, middle}, true);

@@ -1,6 +1,7 @@
 // The painting of single object kinds through the recording device
 // context: the text flags by height and alignment on screen and paper, the
-// built-in picture of each button action, pictures stretched, tiled, keyed
+// column items through their own display formats, the calendar button,
+// the built-in picture of each button action, pictures stretched, tiled, keyed
 // and missing, graphs without an engine, and the empty frames of the kinds
 // whose server does not exist here.
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "data/aggregate_report.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
 #include "definition/lorvantine.h"
 #include "objects/button.h"
 #include "paint/band_regions.h"
@@ -111,6 +114,79 @@ TEST_F(TextFlags, OneLineBelowOneAndAHalfLines) {
         }
     }
     in->SetFlag2(lxFlag2Printing, false);
+}
+
+using ColumnItems = FixedFont;
+
+TEST_F(ColumnItems, TheObjectsFormatGivesTheTextItsColourAndNullsTheirSection) {
+    // Two objects show the same column with formats of their own; a null
+    // item shows the format's null section, a format without one shows
+    // nothing; a section's colour replaces the color attribute. Rows are 24
+    // pixels apart from y 1.
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n"
+        u"table(column=(type=long name=n dbname=\"t.n\") column=(type=date name=d dbname=\"t.d\"))\n"
+        u"column(band=detail id=1 x=\"0\" y=\"0\" height=\"20\" width=\"60\" color=\"8421504\" "
+        u"format=\"[RED]#,##0;[BLUE](#,##0);0;~\"none~\"\")\n"
+        u"column(band=detail id=1 x=\"70\" y=\"0\" height=\"20\" width=\"60\" color=\"8421504\" format=\"0.0\")\n"
+        u"column(band=detail id=2 x=\"140\" y=\"0\" height=\"20\" width=\"80\" color=\"8421504\" "
+        u"format=\"[GREEN]yyyy-mm-dd;~\"no date~\"\")\n";
+    InlineRowsReport r(source, {{u"1234", u"2024-03-05"}, {u"-7", nullptr}, {nullptr, u"2025-12-31"}});
+    ASSERT_NE(r.instance, nullptr);
+    HDC dc = PaintView(r.instance, 300, 100, false);
+    std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
+    DeleteDC(dc);
+    const COLORREF grey = 8421504, red = 0x0000FF, blue = 0xFF0000, green = 0x00FF00;
+    struct Case {
+        int x, y;
+        std::u16string text;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {0, 1, u"1,234", red},  {70, 1, u"1234.0", grey}, {140, 1, u"2024-03-05", green},
+        {0, 25, u"(7)", blue},  {70, 25, u"-7.0", grey}, {140, 25, u"no date", grey},
+        {0, 49, u"none", grey}, {140, 49, u"2025-12-31", green},
+    };
+    for (const Case& c : cases) {
+        const LvDrawOp* found = nullptr;
+        for (const LvDrawOp& op : ops)
+            if (op.name == "DrawTextW" && op.args[0] == c.x && op.args[1] == c.y) found = &op;
+        ASSERT_NE(found, nullptr) << c.x << "," << c.y;
+        EXPECT_EQ(found->text, c.text) << c.x << "," << c.y;
+        EXPECT_EQ(found->textColor, c.colour) << text16::ToUtf8(c.text);
+    }
+    // A null item under a format without a null section shows nothing.
+    for (const LvDrawOp& op : ops)
+        EXPECT_FALSE(op.name == "DrawTextW" && op.args[0] == 70 && op.args[1] == 49 && !op.text.empty()) << op.toString();
+}
+
+TEST_F(ColumnItems, TheCalendarButtonOpensOnTheSelectedRowOnly) {
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n"
+        u"table(column=(type=date name=d dbname=\"t.d\"))\n"
+        u"column(band=detail id=1 x=\"0\" y=\"0\" height=\"20\" width=\"100\" editmask.mask=\"yyyy-mm-dd\" "
+        u"editmask.ddcalendar=yes)\n";
+    InlineRowsReport r(source, {{u"2024-03-05"}, {u"2025-12-31"}});
+    ASSERT_NE(r.instance, nullptr);
+    TableData* t = r.instance->tableData;
+    RowGeometryOf(t->primaryBuffer->rows[1], t->geometrySlot)->flags |= rowGeometrySelected;
+    HDC dc = PaintView(r.instance, 200, 60, false);
+    std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
+    DeleteDC(dc);
+    // The arrow's lines inside the button at the right edge of each row.
+    const int left = 100 - GetSystemMetrics(SM_CXVSCROLL);
+    for (int row : {0, 1}) {
+        int black = 0, grey = 0;
+        for (const LvDrawOp& op : ops) {
+            if (op.name != "FillRect" || op.args[0] <= left || op.args[2] >= 100 || op.args[3] - op.args[1] != 1 ||
+                op.args[1] < 1 + 24 * row || op.args[3] > 21 + 24 * row)
+                continue;
+            black += op.brushColor == 0;
+            grey += op.brushColor == GetSysColor(COLOR_GRAYTEXT);
+        }
+        EXPECT_EQ(black > 0, row == 1) << row;
+        EXPECT_EQ(grey > 0, row == 0) << row;
+    }
 }
 
 using ButtonPictures = FixedFont;
