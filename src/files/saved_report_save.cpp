@@ -7,10 +7,12 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "data/buffer.h"
+#include "data/row_states.h"
 #include "data/table_data.h"
 #include "definition/compile_report.h"
 #include "definition/report_syntax.h"
 #include "files/compiled_object.h"
+#include "files/data_stream.h"
 #include "files/portable_storage.h"
 #include "files/qmr_file.h"
 #include "files/saved_report.h"
@@ -18,6 +20,7 @@
 #include "files/stream_io.h"
 #include "files/mem_storage.h"
 #include "platform/com/storage.h"
+#include "platform/shr/byteorder.h"
 #include "platform/shr/files.h"
 
 namespace {
@@ -52,11 +55,21 @@ bool WriteObject(LXStorage* storage, const std::u16string& name, LXInstance* def
     return ok;
 }
 
-// The state-counter table as a fresh definition has it: one entry, every
-// counter 0 (the table of a running report is kept with its rows).
-bool WriteStateCounters(LXStorage* storage) {
-    uint8_t bytes[16] = {1, 0, 0, 0};
-    return WriteStream(storage, u"RSM", bytes, sizeof bytes);
+// The state-counter table: a report's own, or, for a report that has
+// none (and a fresh definition), one entry with every counter 0.
+bool WriteStateCounters(LXStorage* storage, const LXInstance* instance) {
+    const RowStateTable* table = instance != nullptr && instance->tableData != nullptr ? instance->tableData->rowStates
+                                                                                       : nullptr;
+    std::vector<RowStateRecord> entries(1, RowStateRecord{0, 0, 0});
+    if (table != nullptr && table->count > 0) entries.assign(table->entries, table->entries + table->count);
+    std::vector<uint8_t> bytes(4 + 12 * entries.size());
+    shWriteLE32(bytes.data(), uint32_t(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        shWriteLE32(&bytes[4 + 12 * i], entries[i].key);
+        shWriteLE32(&bytes[8 + 12 * i], uint32_t(entries[i].changeCount));
+        shWriteLE32(&bytes[12 + 12 * i], uint32_t(entries[i].savedCount));
+    }
+    return WriteStream(storage, u"RSM", bytes.data(), bytes.size());
 }
 
 bool WriteFSInfo(LXStorage* storage) {
@@ -136,7 +149,7 @@ int16_t lxSaveStorageStg(LXStorage* storage, const std::u16string& source, LXIns
     olestg->Release();
     if (!WriteText(storage, u"source", source)) return 0;
     if (!WriteObject(storage, u"object", definition)) return 0;
-    WriteStateCounters(storage);
+    WriteStateCounters(storage, definition);
     return 1;
 }
 
@@ -157,7 +170,7 @@ int SaveChildReports(LXStorage* root, LXInstance* instance, const ChildReportWal
     return ok ? 1 : 0;
 }
 
-int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int) {
+int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int rowState) {
     if (root == nullptr || instance == nullptr) return -5;
     std::u16string source;
     LXInstance* fresh = FreshDefinition(instance, &source);
@@ -165,10 +178,12 @@ int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int) {
     int16_t written = WriteFSInfo(root) ? lxSaveStorageStg(root, source, fresh) : 0;
     lxDestroyInstance(fresh);
     if (written != 1) return -1;
+    // The running report's counters in place of the fresh definition's.
+    WriteStateCounters(root, instance);
     // OLE objects come with the OLE container, whose sites keep their data.
     SaveChildReports(root, instance);
-    // The rows of the three buffers are written here by the saved-report
-    // data streams; their results do not change the result either.
+    // The rows; like the child reports, they do not change the result.
+    if (instance->tableData != nullptr) WriteAllData(root, instance, rowState != 0);
     return instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
 }
 
@@ -198,7 +213,7 @@ int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool po
         inner->Release();
         return -8;
     }
-    int32_t rows = SaveQMRFile(root, instance, 1);
+    int32_t rows = SaveQMRFile(root, instance, 0);
     if (rows >= 0) {
         bool written = false;
         if (portable) {

@@ -35,6 +35,7 @@
 #include "expression/modify_expression_dialog.h"
 #include "definition/compile_report.h"
 #include "files/compiled_object.h"
+#include "files/data_stream.h"
 #include "files/saved_report.h"
 #include "control/control_window.h"
 #include "control/report_paint.h"
@@ -123,10 +124,21 @@ int32_t CreateControlWindow(Self* s, const char16_t* className, const char16_t* 
 int32_t HasReport(Self* s, LXInstance* r, intptr_t, intptr_t, intptr_t) {
     return Live(s) && LiveReport(r) != nullptr ? 1 : 0;
 }
-int32_t LoadReportFileData(Self* s, LXInstance* r, void*) {
-    // Saved-report storages are not read by this build; the load's result
-    // is not reported in any case.
-    return Live(s) && LiveReport(r) != nullptr ? 1 : 0;
+// A storage the host passes back: one the library handed out and that is
+// still alive, else none.
+IStorage* LiveStorage(void* storage) {
+    auto* root = static_cast<IStorage*>(storage);
+    return root != nullptr && ComIsLive(ComLiveKind::storage, root) ? root : nullptr;
+}
+int32_t LoadReportFileData(Self* s, LXInstance* r, void* storage) {
+    LXInstance* live = Live(s) ? LiveReport(r) : nullptr;
+    IStorage* root = LiveStorage(storage);
+    if (live == nullptr || root == nullptr) return 0;
+    // The load's result is not reported.
+    return Guarded(1, [&] {
+        lxLoadQMRData(root, live, 0);
+        return 1;
+    });
 }
 int32_t SetNotifyCallback(Self* s, LXInstance* r, lvNotifyCallback callback) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
@@ -513,8 +525,14 @@ int32_t GetControlClassInfo(Self* s, LXInstance* r, lvControlClassInfo* info) {
     if (info->createParam == nullptr) info->createParam = live;
     return 1;
 }
-int32_t LoadSavedData(Self* s, LXInstance* r, void*, intptr_t) {
-    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;  // saved rows are not read by this build
+int32_t LoadSavedData(Self* s, LXInstance* r, void* storage, intptr_t) {
+    LXInstance* live = Live(s) ? LiveInstance(r) : nullptr;
+    if (live == nullptr) return 0;
+    IStorage* root = LiveStorage(storage);
+    return Guarded(1, [&] {
+        if (root != nullptr) lxLoadQMRData(root, live, 1);
+        return 1;
+    });
 }
 int32_t GetPresentationStyle(Self* s, LXInstance* r, int32_t* out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;

@@ -86,7 +86,7 @@ run(1 library "${REPORT}" add "${REPORT}")  # a file that is no library is left 
 # Saved-report files: a compound file another reader lists, and the portable form.
 run(0 save "${REPORT}" --out "${WORK}/saved.qmr")
 olefile("${WORK}/saved.qmr")
-if(NOT listing MATCHES "^storage lxstg\nstorage olestg\nstream FSInfo 132\nstream RSM 16\nstream lxstg/lxlookup 4\nstream object [0-9]+\nstream source [0-9]+\n$")
+if(NOT listing MATCHES "^storage lxstg\nstorage neststg\nstorage olestg\nstream FSInfo 132\nstream RSM 16\nstream data [0-9]+\nstream lxstg/lxlookup 4\nstream object [0-9]+\nstream original_data [0-9]+\nstream source [0-9]+\n$")
   message(FATAL_ERROR "olefile's view of the saved file:\n${listing}")
 endif()
 olefile("${WORK}/saved.qmr" FSInfo)

@@ -65,8 +65,12 @@ TEST(SavedReportTest, AReportWithoutObjectsOrChildrenHasEveryStorageAndAnEmptyLo
     std::string listing = OleList(path);
     std::string source = Hex(std::string(reinterpret_cast<const char*>(WriteReportSyntax(report.instance).data()),
                                          WriteReportSyntax(report.instance).size() * 2));
-    EXPECT_NE(listing.find("storage lxstg\nstorage olestg\nstream FSInfo 132\nstream RSM 16\n"), std::string::npos)
+    // The rows come in the data streams, with the nested-data storage.
+    EXPECT_NE(listing.find("storage lxstg\nstorage neststg\nstorage olestg\nstream FSInfo 132\nstream RSM 16\n"
+                           "stream data "),
+              std::string::npos)
         << listing;
+    EXPECT_NE(listing.find("stream original_data "), std::string::npos) << listing;
     EXPECT_NE(listing.find("stream lxstg/lxlookup 4\nstream object "), std::string::npos) << listing;
     EXPECT_NE(listing.find("stream source " + std::to_string(source.size() / 2) + "\n"), std::string::npos) << listing;
     EXPECT_EQ(OleList(path, "FSInfo"), "84006900" + std::string(256, '0') + "\n");

@@ -418,8 +418,7 @@ std::vector<Slot> ExternalSlots() {
              return 1;
          }},
         {EXT(HasReport), [](Walk& w) { return Ext(w).HasReport(w.ext, w.report, 0, 0, 0); }},
-        // The saved rows of a saved-report storage come with its data streams.
-        {EXT(LoadReportFileData), [](Walk& w) { return Ext(w).LoadReportFileData(w.ext, w.report, nullptr); }, 60, 1},
+        {EXT(LoadReportFileData), [](Walk& w) { return Ext(w).LoadReportFileData(w.ext, w.report, nullptr); }},
         {EXT(SetNotifyCallback), [](Walk& w) { return Ext(w).SetNotifyCallback(w.ext, w.report, nullptr); }},
         {EXT(LoadReportObject), [](Walk& w) {
              const char16_t* libraries[] = {u"/nonexistent/reports.lxl"};
@@ -544,7 +543,7 @@ std::vector<Slot> ExternalSlots() {
              lvControlClassInfo info{};
              return Ext(w).GetControlClassInfo(w.ext, w.report, &info);
          }},
-        {EXT(LoadSavedData), [](Walk& w) { return Ext(w).LoadSavedData(w.ext, w.report, nullptr, 0); }, 60, 1},
+        {EXT(LoadSavedData), [](Walk& w) { return Ext(w).LoadSavedData(w.ext, w.report, nullptr, 0); }},
         {EXT(GetPresentationStyle), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetPresentationStyle(w.ext, w.report, o); }); }},
         {EXT(GetInstanceKind), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetInstanceKind(w.ext, w.report, o); }); }},
         {EXT(SetColumnsRightToLeft), [](Walk& w) { return Ext(w).SetColumnsRightToLeft(w.ext, w.report, 1, 0); }},

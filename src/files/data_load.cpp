@@ -1,0 +1,213 @@
+// Loading a report's rows from a saved-report storage or file, and the
+// named data streams of files: the row buffers refilled, then sorted,
+// grouped, filtered, summed and laid out again in that order.
+#include <cstring>
+
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "core/report_workers.h"
+#include "data/aggregate_values.h"
+#include "data/data_services.h"
+#include "data/group_compute.h"
+#include "data/row_delete.h"
+#include "data/row_states.h"
+#include "data/share_data.h"
+#include "data/table_data.h"
+#include "files/data_stream.h"
+#include "files/qmr_file.h"
+#include "files/storage_wrappers.h"
+#include "files/stream_io.h"
+#include "platform/win/paint.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr uint32_t kOpen = stgmShareExclusive;
+constexpr uint32_t kLoad = stgmRead | stgmShareDenyWrite;
+
+LXStream* OpenStream(LXStorage* storage, const char16_t* name) {
+    LXStream* stream = nullptr;
+    return storage->OpenStream(name, nullptr, kOpen, 0, &stream) >= 0 ? stream : nullptr;
+}
+
+// The stream, or, for a name longer than eight characters, the same name
+// with every "_" after the eighth character taken out (streams named so by
+// older writers).
+LXStream* OpenStreamOrPlain(LXStorage* storage, const char16_t* name) {
+    LXStream* stream = OpenStream(storage, name);
+    std::u16string plain = name;
+    if (stream != nullptr || plain.size() <= 8) return stream;
+    std::u16string tail = plain.substr(8);
+    std::erase(tail, u'_');
+    return OpenStream(storage, (plain.substr(0, 8) + tail).c_str());
+}
+
+int16_t ReadStream(LXStorage* root, const char16_t* name, LXInstance* instance, int code, bool required,
+                   const DataStreamOptions& options) {
+    LXStream* stream = OpenStream(root, name);
+    if (stream == nullptr) return required ? -8 : 0;
+    int16_t result = ReadData(stream, instance, code, options);
+    stream->Release();
+    return result;
+}
+
+int16_t ReadOriginalsStream(LXStorage* root, const char16_t* name, LXInstance* instance, int code,
+                            const DataStreamOptions& options) {
+    LXStream* stream = OpenStream(root, name);
+    if (stream == nullptr) return 0;
+    LXDataBuffer* buffer = GetBuffer(instance->tableData, code);
+    int16_t result = ReadOriginalValues(stream, instance, buffer != nullptr ? buffer->rows : nullptr,
+                                        buffer != nullptr ? buffer->rowCount : 0, options);
+    stream->Release();
+    return result;
+}
+
+// The state-counter table from "RSM": a 32-bit count, then per entry its
+// key, change count and saved count. A table that does not fit the stream
+// or the report is left as it was.
+void ReadStateCounters(LXStorage* root, LXInstance* instance) {
+    LXStream* stream = OpenStream(root, u"RSM");
+    if (stream == nullptr) return;
+    StreamReader in(stream->Inner());
+    uint32_t count = 0;
+    if (in.Get32(&count) && count >= 1 && count <= uint32_t(kMaxRowStateEntries) + 1 && count * 12ull <= in.Left()) {
+        std::vector<RowStateRecord> entries(count);
+        bool ok = true;
+        for (RowStateRecord& e : entries) {
+            uint32_t values[3] = {};
+            ok = ok && in.Get32(&values[0]) && in.Get32(&values[1]) && in.Get32(&values[2]);
+            e = {values[0], int32_t(values[1]), int32_t(values[2])};
+        }
+        if (ok) CommitRowStates(instance, entries);
+    }
+    stream->Release();
+}
+
+bool Sorts(const LXInstance* instance) { return instance->tableData->sort != nullptr; }
+
+// What depends on the rows, rebuilt after they were read.
+void Rebuild(LXInstance* instance, bool rowStates, bool fromFile) {
+    TableData* table = instance->tableData;
+    bool plain = !rowStates && !fromFile;
+    if (plain) SortPrimaryRows(instance, nullptr);
+    ComputeGroups(instance, false);
+    if (plain && table->HasFilterExpression()) ApplyFilter(instance, 0, 0);
+    RecalcAggregates(instance);
+    ReportWorkers& workers = CurrentReportWorkers();
+    if (Sorts(instance) || table->HasFilterExpression() || instance->groups != nullptr ||
+        instance->Flag2(lxFlag2PrintPreview)) {
+        workers.RecalcGroups(instance);
+        workers.ComputeRowLayout(instance, true);
+    }
+    if (instance->window != nullptr) workers.UpdateScrollBars(instance);
+    workers.UpdateVisibleRowRange(instance);
+    ResyncSharedViews(instance);
+    if (instance->window != nullptr) {
+        InvalidateRect(instance->window, nullptr, TRUE);
+        workers.UpdateWindow(instance);
+    }
+    // Rows as loaded are no changes waiting to be taken.
+    if (table->rowStates != nullptr) {
+        for (int32_t i = 0; i < table->rowStates->count; ++i) {
+            table->rowStates->entries[i].savedCount = table->rowStates->entries[i].changeCount;
+        }
+    }
+}
+
+}  // namespace
+
+int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ansi) {
+    if (root == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
+    LXStream* data = OpenStream(root, u"data");
+    if (data == nullptr) return -8;
+    data->Release();
+    ResetRows(instance);
+    ReadStateCounters(root, instance);
+    DataStreamOptions options;
+    options.rowStates = rowStates;
+    options.ansi = ansi;
+    int16_t result = ReadStream(root, u"data", instance, bufferPrimary, true, options);
+    if (result == 0) result = ReadStream(root, u"data_deleted", instance, bufferDelete, false, options);
+    if (result == 0) result = ReadStream(root, u"data_filtered", instance, bufferFilter, false, options);
+    if (result == 0) result = ReadOriginalsStream(root, u"original_data", instance, bufferPrimary, options);
+    if (result == 0) result = ReadOriginalsStream(root, u"original_data_filtered", instance, bufferFilter, options);
+    if (result == 0) result = ReadOriginalsStream(root, u"original_data_deleted", instance, bufferDelete, options);
+    Rebuild(instance, rowStates, SavedFileRecordOf(instance, false) != nullptr);
+    return result;
+}
+
+int16_t lxLoadQMRData(IStorage* root, LXInstance* instance, int rowStates) {
+    if (root == nullptr || instance == nullptr) return -5;
+    LXStorage* wrapped = nullptr;
+    if (WrapStorage(root, false, &wrapped) < 0) return -8;
+    // The variant: the report's own file object, else the "data" stream's.
+    SavedReportHolder* record = SavedFileRecordOf(instance, false);
+    bool ansi = false;
+    if (record != nullptr && record->file != nullptr) {
+        ansi = !record->file->Unicode();
+    } else {
+        LXQMRFile* file = nullptr;
+        if (ChooseQMRFileVariantByStream(wrapped, u"data", &file) >= 0 && file != nullptr) {
+            ansi = !file->Unicode();
+            file->Release();
+        }
+    }
+    int16_t result = LoadData(wrapped, instance, rowStates != 0, ansi);
+    wrapped->Release();
+    return result;
+}
+
+int16_t LoadNamedDataStream(LXInstance* instance, const char16_t* fileName, const char16_t* streamName) {
+    if (fileName == nullptr || fileName[0] == 0) return -5;
+    if (instance == nullptr || streamName == nullptr) return -8;
+    LXStorage* root = nullptr;
+    if (OpenStorageFile(fileName, nullptr, kLoad, nullptr, 0, &root) < 0) return -8;
+    LXStream* stream = OpenStreamOrPlain(root, streamName);
+    int16_t result = -8;
+    if (stream != nullptr) {
+        LXQMRFile* file = nullptr;
+        bool ansi = false;
+        if (ChooseQMRFileVariantByStream(root, streamName, &file) >= 0 && file != nullptr) {
+            ansi = !file->Unicode();
+            file->Release();
+        }
+        DataStreamOptions options;
+        options.ansi = ansi;
+        result = ReadData(stream, instance, bufferPrimary, options);
+        stream->Release();
+    }
+    root->Release();
+    return result;
+}
+
+int16_t WriteDataToFileStream(const char16_t* fileName, LXInstance* instance, const char16_t* streamName) {
+    if (fileName == nullptr || fileName[0] == 0) return -5;
+    if (instance == nullptr || instance->tableData == nullptr || streamName == nullptr) return -8;
+    LXStorage* root = nullptr;
+    if (OpenStorageFile(fileName, nullptr, stgmReadWrite | stgmShareExclusive, nullptr, 0, &root) < 0) return -8;
+    LXStream* stream = nullptr;
+    int16_t result = -8;
+    if (root->CreateStream(streamName, stgmCreate | stgmReadWrite | stgmShareExclusive, 0, 0, &stream) >= 0) {
+        LXDataBuffer* primary = instance->tableData->primaryBuffer;
+        result = WriteData(stream, instance, primary != nullptr ? primary->rows : nullptr,
+                           primary != nullptr ? primary->rowCount : 0, bufferPrimary, DataStreamOptions());
+        stream->Release();
+        if (result == 0 && root->Commit(0) < 0) result = -8;
+    }
+    root->Release();
+    return result;
+}
+
+int16_t LoadQMRDataFromFile(LXInstance* instance, const char16_t* fileName) {
+    if (fileName == nullptr || fileName[0] == 0) return -5;
+    if (instance == nullptr) return -8;
+    LXStorage* root = nullptr;
+    if (OpenStorageFile(fileName, nullptr, kLoad, nullptr, 0, &root) < 0) return 0;
+    int16_t result = lxLoadQMRData(root->Inner(), instance, 0);
+    root->Release();
+    if (SavedReportHolder* record = SavedFileRecordOf(instance, false); record != nullptr && record->root != nullptr) {
+        record->root->Release();
+        record->root = nullptr;
+    }
+    return result;
+}

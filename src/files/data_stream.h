@@ -1,0 +1,88 @@
+// The saved-report data streams: the rows of a report's buffers as they
+// are kept in a saved-report file, in the data-only state and in the named
+// streams other reports load rows from.
+//
+// A data stream, little endian:
+//   header      12 bytes: "DAT", version digits "105", byte order (0),
+//               1 when a retrieval-argument block follows the rows,
+//               32-bit column count n (the pseudo column 0 counted)
+//   columns     primary stream only: n records of 530 bytes (UTF-16 name
+//               zero-padded to 524 bytes, 32-bit size, 8-bit type, 8-bit
+//               decimals); record 0 is the pseudo column (size 26, type 16)
+//   row count   32-bit
+//   rows        per row: the row state (18 bytes: 16-bit status, 32-bit
+//               row id, original row id, change counter, state entry + 1)
+//               when the stream carries row states, then n values
+//   arguments   primary stream with byte 7 set: 16-bit count; per argument
+//               8-bit type, 16-bit list marker (-1 single), 32-bit length,
+//               the value
+// A value is a 32-bit length and that many bytes, -1 for none; column 0
+// always -1. Bytes by column type: string UTF-16 with its terminator,
+// number 8, date-time/date/time 12, timestamp 64 (UTF-16 text zero-padded),
+// decimal 16, real/long/unsigned long 4; boolean never (-1); blob and OLE
+// columns shown by a table-blob object one value of a 32-bit size and the
+// bytes, by an ink picture two such values (picture, ink), otherwise -1.
+//
+// An original-values stream: the header (byte 7 unused), 32-bit row count,
+// per row n values where -1 is "no original kept" and -2 "the original was
+// null"; blob, OLE and boolean columns always -1.
+//
+// Whether a stream carries row states is not in the stream: its writer and
+// its reader agree (the saved-report save-as writes none; the full state
+// writes and reads them).
+#pragma once
+
+#include <cstdint>
+
+#include "data/buffer.h"
+
+struct LXInstance;
+class LXStorage;
+class LXStream;
+struct IStorage;
+
+constexpr uint32_t dataColumnRecordBytes = 530;
+constexpr uint32_t dataRowStateBytes = 18;
+
+// What one stream's reader or writer is told besides the stream.
+struct DataStreamOptions {
+    bool rowStates = false;  // the stream carries row states
+    bool ansi = false;       // the 8-bit variant of older files (reading only)
+};
+
+// Writes the rows of a buffer (code 0 primary, 1 delete, 2 filter): 0, or
+// -8 when a write failed.
+int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount, int bufferCode,
+                  const DataStreamOptions& options);
+// Appends the stream's rows to a buffer: 0, or -8 when the stream is short
+// or damaged or its columns differ from the report's (the rows read so far
+// stay).
+int16_t ReadData(LXStream* stream, LXInstance* instance, int bufferCode, const DataStreamOptions& options);
+int16_t WriteOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount);
+// Fills the originals of the rows of a buffer (at most as many rows as it
+// holds): 0 or -8.
+int16_t ReadOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount,
+                           const DataStreamOptions& options);
+
+// Every data stream of a report into a root storage: "data" and the
+// storage "neststg", "data_deleted" and "data_filtered" when those buffers
+// hold rows, "original_data" and the filtered and deleted original values.
+// 0, or -8 (the first failure ends it).
+int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates);
+// Replaces the report's rows by those of a root storage and rebuilds what
+// depends on them (sort, groups, filter, aggregates, layout). 0; -8 without
+// "data" or when a stream does not read.
+int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ansi);
+// LoadData over a storage the caller keeps: 0, -5 without storage or
+// report, -8 as LoadData.
+int16_t lxLoadQMRData(IStorage* root, LXInstance* instance, int rowStates);
+// The primary rows of a report from one stream of a file (the crosstab's
+// source rows, a saved report's "data"), appended, without row states:
+// 0, -5 without file name, -8 when the file or stream does not read.
+int16_t LoadNamedDataStream(LXInstance* instance, const char16_t* fileName, const char16_t* streamName);
+// Writes the primary rows into a new stream of an existing compound file:
+// 0, -5 without file name, -8 on failure.
+int16_t WriteDataToFileStream(const char16_t* fileName, LXInstance* instance, const char16_t* streamName);
+// The rows of a saved-report file into a report (as lxLoadQMRData, without
+// row states): 0 also when the file cannot be opened; -5 without name.
+int16_t LoadQMRDataFromFile(LXInstance* instance, const char16_t* fileName);

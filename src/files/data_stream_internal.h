@@ -1,0 +1,31 @@
+// What the data-stream writer and reader share: the header, the column
+// kinds of the value layout, and the blob objects of a column.
+#pragma once
+
+#include <cstdint>
+
+#include "data/item_store.h"
+#include "data/table_data.h"
+#include "objects/gob.h"
+
+struct LXInstance;
+
+constexpr uint8_t dataPseudoColumnType = 16;
+constexpr uint32_t dataPseudoColumnSize = 26;
+
+struct DataHeader {
+    int version = 105;      // the version digits
+    bool swap = false;      // written in the other byte order
+    bool hasArguments = false;
+    uint32_t columns = 0;
+};
+
+// How a blob or OLE column's values are kept: by its column object.
+enum class BlobLayout { none, tableBlob, inkPicture };
+inline BlobLayout BlobLayoutOf(const ColumnDesc& column) {
+    if (column.type != itemBlob && column.type != itemOle) return BlobLayout::none;
+    if (column.object == nullptr) return BlobLayout::none;
+    if (column.object->kind == gobTableBlob) return BlobLayout::tableBlob;
+    if (column.object->kind == gobInkPicture) return BlobLayout::inkPicture;
+    return BlobLayout::none;
+}

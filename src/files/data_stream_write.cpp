@@ -1,0 +1,265 @@
+// Writing the data streams: a buffer's rows with their values and row
+// states, the retrieval arguments, the original values, and every stream of
+// a report into a root storage.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/instance.h"
+#include "data/blob_item.h"
+#include "data/db_context.h"
+#include "data/select.h"
+#include "files/data_stream.h"
+#include "files/data_stream_internal.h"
+#include "files/storage_wrappers.h"
+#include "files/stream_io.h"
+#include "platform/shr/byteorder.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+
+namespace {
+
+constexpr uint32_t kCreate = stgmCreate | stgmReadWrite | stgmShareExclusive;
+constexpr uint32_t kNoValue = 0xFFFFFFFFu;
+
+class DataWriter {
+public:
+    DataWriter(IStream* stream, LXInstance* instance) : out_(stream), instance_(instance) {
+        table_ = ItemOwnerTable(instance);
+        mode_ = table_->itemStoreMode;
+    }
+
+    bool Header(bool arguments) {
+        const uint8_t tag[8] = {'D', 'A', 'T', '1', '0', '5', 0, uint8_t(arguments ? 1 : 0)};
+        return out_.Write(tag, 8) && out_.Put32(uint32_t(table_->slotCount));
+    }
+
+    bool Columns() {
+        for (int c = 0; c < table_->slotCount; ++c) {
+            const ColumnDesc& column = table_->columns[c];
+            uint8_t record[dataColumnRecordBytes] = {};
+            const char16_t* name = c == 0 ? nullptr : column.name;
+            for (size_t i = 0; name != nullptr && name[i] != 0 && i < 261; ++i) shWriteLE16(record + 2 * i, name[i]);
+            shWriteLE32(record + 524, uint32_t(c == 0 ? dataPseudoColumnSize : uint32_t(column.width)));
+            record[528] = c == 0 ? dataPseudoColumnType : column.type;
+            record[529] = column.decimals;
+            if (!out_.Write(record, sizeof record)) return false;
+        }
+        return true;
+    }
+
+    bool Rows(ItemSlot** rows, int32_t count, bool rowStates) {
+        if (!out_.Put32(uint32_t(count))) return false;
+        for (int32_t r = 0; r < count; ++r) {
+            ItemSlot* row = rows[r];
+            if (rowStates && !RowState(row)) return false;
+            if (!out_.Put32(kNoValue)) return false;
+            for (int c = 1; c < table_->slotCount; ++c) {
+                if (!Item(row, c)) return false;
+            }
+        }
+        return true;
+    }
+
+    // The argument block: the arguments of the last retrieve, as declared.
+    bool Arguments() {
+        const TableArgumentList& declared = table_->arguments;
+        DbRunState* run = DbRunStateOf(instance_);
+        const RetrievalArgList* bound = run != nullptr ? run->boundArgs : nullptr;
+        if (!out_.Put16(declared.count)) return false;
+        for (uint16_t i = 0; i < declared.count; ++i) {
+            const RetrievalArg* arg = bound != nullptr && i < bound->count ? &bound->items[i] : nullptr;
+            uint8_t type = arg != nullptr ? arg->type : uint8_t(declared.items[i].type);
+            int16_t marker = arg != nullptr && arg->count >= 0 ? arg->count : -1;
+            if (!out_.Write(&type, 1) || !out_.Put16(uint16_t(marker))) return false;
+            bool single = arg != nullptr && arg->count < 0 && arg->value != nullptr;
+            bool stored = single && (type == itemString || type == itemNumber || type == itemDateTime ||
+                                     type == itemDate || type == itemTime || type == itemDecimal);
+            if (!(stored ? Value(type, arg->value) : out_.Put32(kNoValue))) return false;
+        }
+        return true;
+    }
+
+    bool Originals(ItemSlot** rows, int32_t count) {
+        if (!out_.Put32(uint32_t(count))) return false;
+        for (int32_t r = 0; r < count; ++r) {
+            const ItemSlot* row = rows[r];
+            for (int c = 0; c < table_->slotCount; ++c) {
+                int type = table_->columns[c].type;
+                bool never = c == 0 || type == itemBlob || type == itemOle || type == itemBoolean;
+                if (never || !RowOriginalSaved(row, c)) {
+                    if (!out_.Put32(kNoValue)) return false;
+                    continue;
+                }
+                ItemSlot original = RowOriginal(row, c);
+                bool ok = original == 0 ? out_.Put32(0xFFFFFFFEu)
+                                        : Value(type, reinterpret_cast<const void*>(original));
+                if (!ok) return false;
+            }
+        }
+        return true;
+    }
+
+    bool Flush() { return out_.Flush(); }
+
+private:
+    bool RowState(ItemSlot* row) {
+        RowHeader* h = RowHeaderOf(row);
+        // A row that no changes blob brought keeps its own id as its origin.
+        if (h->stateEntry == 0 && h->originalRowId == 0) h->originalRowId = h->rowId;
+        uint8_t state[dataRowStateBytes];
+        shWriteLE16(state, h->status);
+        shWriteLE32(state + 2, uint32_t(h->rowId));
+        shWriteLE32(state + 6, uint32_t(h->originalRowId));
+        shWriteLE32(state + 10, uint32_t(h->changeCounter));
+        shWriteLE32(state + 14, uint32_t(h->stateEntry + 1));
+        return out_.Write(state, sizeof state);
+    }
+
+    bool Item(ItemSlot* row, int c) {
+        const ColumnDesc& column = table_->columns[c];
+        int type = column.type;
+        if (type == itemBlob || type == itemOle) return Blob(BlobLayoutOf(column), row[c]);
+        if (type == itemBoolean || row[c] == 0) return out_.Put32(kNoValue);
+        void* value = FetchStoredItem(instance_, c, mode_, row[c]);
+        bool ok = value == nullptr ? out_.Put32(kNoValue) : Value(type, value);
+        if (value != nullptr) ReleaseFetchedItem(instance_, c, mode_, value);
+        return ok;
+    }
+
+    bool Blob(BlobLayout layout, ItemSlot slot) {
+        if (layout == BlobLayout::none) return out_.Put32(kNoValue);
+        const auto* item = reinterpret_cast<const BlobItemRecord*>(slot);
+        bool ok = item == nullptr ? out_.Put32(kNoValue)
+                                  : out_.Put32(item->size + 4) && out_.Put32(item->size) &&
+                                        (item->size == 0 || out_.Write(item->bytes, item->size));
+        // An ink picture's ink follows its picture; the items keep none.
+        if (ok && layout == BlobLayout::inkPicture) ok = out_.Put32(kNoValue);
+        return ok;
+    }
+
+    bool Value(int type, const void* value) {
+        uint8_t bytes[64] = {};
+        switch (type) {
+        case itemString: {
+            const auto* text = static_cast<const char16_t*>(value);
+            size_t n = std::char_traits<char16_t>::length(text) + 1;
+            if (!out_.Put32(uint32_t(2 * n))) return false;
+            for (size_t i = 0; i < n; ++i) {
+                if (!out_.Put16(text[i])) return false;
+            }
+            return true;
+        }
+        case itemNumber:
+            shWriteLEDouble(bytes, *static_cast<const double*>(value));
+            return Fixed(bytes, 8);
+        case itemDateTime: case itemDate: case itemTime:
+            shDateTimeToBytes(*static_cast<const shDateTime*>(value), bytes);
+            return Fixed(bytes, 12);
+        case itemTimestamp: {
+            const auto* text = static_cast<const char16_t*>(value);
+            for (size_t i = 0; i < 31 && text[i] != 0; ++i) shWriteLE16(bytes + 2 * i, text[i]);
+            return Fixed(bytes, 64);
+        }
+        case itemDecimal:
+            shDecimalToBytes(*static_cast<const shDecimal*>(value), bytes);
+            return Fixed(bytes, 16);
+        case itemReal: {
+            uint32_t bits = 0;
+            std::memcpy(&bits, value, 4);
+            shWriteLE32(bytes, bits);
+            return Fixed(bytes, 4);
+        }
+        case itemLong: case itemULong: {
+            uint32_t v = 0;
+            std::memcpy(&v, value, 4);
+            shWriteLE32(bytes, v);
+            return Fixed(bytes, 4);
+        }
+        default:
+            return out_.Put32(kNoValue);
+        }
+    }
+
+    bool Fixed(const uint8_t* bytes, uint32_t n) { return out_.Put32(n) && out_.Write(bytes, n); }
+
+    StreamWriter out_;
+    LXInstance* instance_;
+    TableData* table_ = nullptr;
+    int mode_ = 0;
+};
+
+LXStream* NewStream(LXStorage* storage, const char16_t* name) {
+    LXStream* stream = nullptr;
+    return storage->CreateStream(name, kCreate, 0, 0, &stream) >= 0 ? stream : nullptr;
+}
+
+int16_t WriteBufferStreams(LXStorage* root, LXInstance* instance, int code, const char16_t* name,
+                           const char16_t* nestName, const DataStreamOptions& options) {
+    LXDataBuffer* buffer = GetBuffer(instance->tableData, code);
+    LXStream* stream = NewStream(root, name);
+    if (stream == nullptr) return -8;
+    // Nested reports keep the rows of each row's children here.
+    LXStorage* nest = nullptr;
+    int16_t result = root->CreateStorage(nestName, kCreate, 0, 0, &nest) >= 0 ? 0 : -8;
+    if (nest != nullptr) nest->Release();
+    if (result == 0) {
+        result = WriteData(stream, instance, buffer != nullptr ? buffer->rows : nullptr,
+                           buffer != nullptr ? buffer->rowCount : 0, code, options);
+    }
+    stream->Release();
+    return result;
+}
+
+int16_t WriteOriginalsStream(LXStorage* root, LXInstance* instance, int code, const char16_t* name) {
+    LXDataBuffer* buffer = GetBuffer(instance->tableData, code);
+    LXStream* stream = NewStream(root, name);
+    if (stream == nullptr) return -8;
+    int16_t result = WriteOriginalValues(stream, instance, buffer != nullptr ? buffer->rows : nullptr,
+                                         buffer != nullptr ? buffer->rowCount : 0);
+    stream->Release();
+    return result;
+}
+
+}  // namespace
+
+int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount, int bufferCode,
+                  const DataStreamOptions& options) {
+    if (stream == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
+    if (rows == nullptr) rowCount = 0;
+    bool primary = bufferCode == bufferPrimary;
+    bool arguments = primary && instance->tableData->arguments.count > 0;
+    DataWriter writer(stream->Inner(), instance);
+    bool ok = writer.Header(arguments) && (!primary || writer.Columns()) &&
+              writer.Rows(rows, rowCount, options.rowStates) && (!arguments || writer.Arguments()) && writer.Flush();
+    return ok ? 0 : -8;
+}
+
+int16_t WriteOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount) {
+    if (stream == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
+    if (rows == nullptr) rowCount = 0;
+    DataWriter writer(stream->Inner(), instance);
+    return writer.Header(false) && writer.Originals(rows, rowCount) && writer.Flush() ? 0 : -8;
+}
+
+int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates) {
+    if (root == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
+    TableData* table = instance->tableData;
+    DataStreamOptions options;
+    options.rowStates = rowStates;
+    int16_t result = WriteBufferStreams(root, instance, bufferPrimary, u"data", u"neststg", options);
+    if (result == 0 && DeletedRowCount(table) > 0) {
+        result = WriteBufferStreams(root, instance, bufferDelete, u"data_deleted", u"nestdata_deleted", options);
+    }
+    if (result == 0 && FilteredRowCount(table) > 0) {
+        result = WriteBufferStreams(root, instance, bufferFilter, u"data_filtered", u"nestdata_filtered", options);
+    }
+    if (result == 0) result = WriteOriginalsStream(root, instance, bufferPrimary, u"original_data");
+    if (result == 0 && FilteredRowCount(table) > 0) {
+        result = WriteOriginalsStream(root, instance, bufferFilter, u"original_data_filtered");
+    }
+    if (result == 0 && DeletedRowCount(table) > 0) {
+        result = WriteOriginalsStream(root, instance, bufferDelete, u"original_data_deleted");
+    }
+    return result;
+}
