@@ -319,6 +319,40 @@ size_t shFileWriteEncoded(shFile* file, std::u16string_view text, int encoding) 
     return WriteText(file, text, encoding, true, &written) ? text.size() * 2 : 0;
 }
 
+std::string shFileReplaceBegin(std::u16string_view path) {
+    std::string native;
+    if (!NativePath(path, &native)) return {};
+    std::string target;
+    mode_t mode = 0666;
+    bool exists = false;
+    // A device or a pipe is written directly, by its own name.
+    if (!ReplacedFile(native, &target, &mode, &exists)) return native;
+    std::string temp;
+    int fd = CreateBeside(target, mode, &temp);
+    if (fd < 0) return {};
+    if (exists) (void)::fchmod(fd, mode);
+    ::close(fd);
+    return temp;
+}
+
+bool shFileReplaceEnd(const std::string& temporary, std::u16string_view path, bool keep) {
+    std::string native;
+    if (temporary.empty() || !NativePath(path, &native)) return false;
+    if (temporary == native) return keep;  // written directly
+    std::string target;
+    mode_t mode = 0666;
+    bool exists = false;
+    bool ok = keep && ReplacedFile(native, &target, &mode, &exists);
+    if (ok) {
+        int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
 bool shFileClose(shFile* file) {
     if (!file) return false;
     bool ok = Flush(file);

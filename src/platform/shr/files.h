@@ -71,6 +71,13 @@ bool shFileClose(shFile* file);
 // keeps what it held. Other files are closed as shFileClose does.
 void shFileDiscard(shFile* file);
 bool shFileDelete(std::u16string_view path);
+// shFileOpenWrite for a writer that opens its file by name itself (a
+// library): the new name beside path, an empty file made for the caller
+// (path itself when it names a device or a pipe), or empty on failure.
+// shFileReplaceEnd renames it over path when keep is true and removes it
+// otherwise; it answers whether the file is in place.
+std::string shFileReplaceBegin(std::u16string_view path);
+bool shFileReplaceEnd(const std::string& temporary, std::u16string_view path, bool keep);
 
 // Text output files: an encoding fixed at creation, the mark written first
 // for the UTF-16 encodings.

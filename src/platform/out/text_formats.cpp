@@ -1,0 +1,308 @@
+// The text data formats: CSV, DIF, SYLK, SQL statements and the
+// tab-separated text put on the clipboard. Lines end with CR LF.
+#include <algorithm>
+#include <string>
+
+#include "platform/out/data_format.h"
+#include "platform/out/data_writer.h"
+#include "platform/shr/files.h"
+#include "platform/win/clipboard.h"
+
+namespace {
+
+constexpr std::u16string_view kLineEnd = u"\r\n";
+
+// The encoding a text format writes: the requested one, UTF-8 for anything
+// that names none.
+int TextEncoding(int32_t encoding) {
+    return encoding == shEncAnsi || encoding == shEncUtf16LE || encoding == shEncUtf16BE ? encoding : shEncUtf8;
+}
+
+// Every quote doubled, the whole in quotes.
+void AppendQuoted(std::u16string* line, std::u16string_view text) {
+    line->push_back(u'"');
+    for (char16_t c : text) {
+        if (c == u'"') line->push_back(u'"');
+        line->push_back(c);
+    }
+    line->push_back(u'"');
+}
+
+// A format that builds each line and writes it whole.
+class LineFormat : public DataFormat {
+public:
+    bool Begin(const DataSheet& sheet) override {
+        sheet_ = &sheet;
+        encoding_ = Encoding(sheet.encoding);
+        return sink_.Open(sheet.fileName) && Start();
+    }
+    bool Finish() override { return End() && sink_.Close(); }
+    void Abandon() override { sink_.Discard(); }
+
+protected:
+    virtual int Encoding(int32_t requested) const { return TextEncoding(requested); }
+    virtual bool Start() { return true; }
+    virtual bool End() { return true; }
+    bool Flush() {
+        bool ok = sink_.Text(line_, encoding_);
+        line_.clear();
+        return ok;
+    }
+    const DataColumn& Column(int c) const { return sheet_->columns[size_t(c)]; }
+
+    const DataSheet* sheet_ = nullptr;
+    std::u16string line_;
+    std::u16string value_;
+
+private:
+    FileSink sink_;
+    int encoding_ = shEncUtf8;
+};
+
+// CSV: fields separated by commas; a field holding a comma, a quote, CR or
+// LF is quoted with its quotes doubled; the header row when asked for.
+class CsvFormat final : public LineFormat {
+    bool Start() override {
+        if (!sheet_->WithHeaders()) return true;
+        for (size_t c = 0; c < sheet_->columns.size(); ++c) {
+            if (c > 0) line_.push_back(u',');
+            Field(sheet_->columns[c].name);
+        }
+        line_ += kLineEnd;
+        return Flush();
+    }
+    bool Cell(int32_t, int column, const void* value) override {
+        if (column > 0) line_.push_back(u',');
+        if (!ValueText(Column(column).kind, value, &value_)) return false;
+        Field(value_);
+        return true;
+    }
+    bool EndRow(int32_t) override {
+        line_ += kLineEnd;
+        return line_.size() < 32768 || Flush();
+    }
+    bool End() override { return Flush(); }
+    void Field(std::u16string_view text) {
+        if (text.find_first_of(u",\"\r\n") == std::u16string_view::npos) {
+            line_ += text;
+        } else {
+            AppendQuoted(&line_, text);
+        }
+    }
+};
+
+// DIF: the header section (table, vectors = columns, tuples = rows), then
+// one tuple per row: numbers as "0,value" and "V", texts as "1,0" and the
+// quoted text; every row starts with "-1,0" and "BOT", the data ends with
+// "-1,0" and "EOS".
+class DifFormat final : public LineFormat {
+    bool Start() override {
+        int32_t tuples = sheet_->rows + (sheet_->WithHeaders() ? 1 : 0);
+        line_ = u"TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0," + AsciiText(std::to_string(sheet_->columns.size())) +
+                u"\r\n\"\"\r\nTUPLES\r\n0," + AsciiText(std::to_string(tuples)) + u"\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
+        if (sheet_->WithHeaders()) {
+            line_ += u"-1,0\r\nBOT\r\n";
+            for (const DataColumn& column : sheet_->columns) Label(column.name);
+        }
+        return Flush();
+    }
+    bool Cell(int32_t, int column, const void* value) override {
+        if (column == 0) line_ += u"-1,0\r\nBOT\r\n";
+        int kind = Column(column).kind;
+        if (!ValueText(kind, value, &value_)) return false;
+        if (value != nullptr && (kind == dataKindNumber || kind == dataKindDecimal)) {
+            line_ += u"0," + value_ + u"\r\nV\r\n";
+        } else {
+            Label(value_);
+        }
+        return true;
+    }
+    bool EndRow(int32_t) override { return line_.size() < 32768 || Flush(); }
+    bool End() override {
+        line_ += u"-1,0\r\nEOS\r\n";
+        return Flush();
+    }
+    void Label(std::u16string_view text) {
+        line_ += u"1,0\r\n";
+        AppendQuoted(&line_, text);
+        line_ += kLineEnd;
+    }
+};
+
+// SYLK: an ID record, the sheet's bounds, one C record per cell that has a
+// value (numbers bare, texts in quotes with ";" doubled; a line break in a
+// text becomes a blank, as a record holds one line), and E. Written in the
+// ANSI code page.
+class SylkFormat final : public LineFormat {
+    int Encoding(int32_t) const override { return shEncAnsi; }
+    bool Start() override {
+        first_ = sheet_->WithHeaders() ? 2 : 1;
+        int32_t rows = sheet_->rows + first_ - 1;
+        line_ = u"ID;PLorvantine\r\nB;Y" + AsciiText(std::to_string(rows)) + u";X" +
+                AsciiText(std::to_string(sheet_->columns.size())) + u"\r\n";
+        if (sheet_->WithHeaders()) {
+            for (size_t c = 0; c < sheet_->columns.size(); ++c) Record(1, int(c), sheet_->columns[c].name, true);
+        }
+        return Flush();
+    }
+    bool Cell(int32_t row, int column, const void* value) override {
+        int kind = Column(column).kind;
+        if (value == nullptr) return true;
+        if (!ValueText(kind, value, &value_)) return false;
+        Record(row + first_, column, value_, kind != dataKindNumber && kind != dataKindDecimal);
+        return true;
+    }
+    bool EndRow(int32_t) override { return line_.size() < 32768 || Flush(); }
+    bool End() override {
+        line_ += u"E\r\n";
+        return Flush();
+    }
+    void Record(int32_t row, int column, std::u16string_view text, bool quoted) {
+        line_ += u"C;Y" + AsciiText(std::to_string(row)) + u";X" + AsciiText(std::to_string(column + 1)) + u";K";
+        if (quoted) line_.push_back(u'"');
+        for (char16_t c : text) {
+            if (c == u';') line_.push_back(u';');
+            line_.push_back(c == u'\r' || c == u'\n' ? u' ' : c);
+        }
+        if (quoted) line_.push_back(u'"');
+        line_ += kLineEnd;
+    }
+    int32_t first_ = 1;
+};
+
+// SQL: a CREATE TABLE for a table named after the file (its name without
+// folder and without anything from the first "."), then one INSERT per row,
+// between BEGIN and COMMIT. Names are quoted identifiers, texts literals
+// with their quotes doubled; a text holding a NUL character, and a number
+// that is not finite, cannot be written.
+class SqlFormat final : public LineFormat {
+    bool Start() override {
+        std::u16string table = TableName(sheet_->fileName);
+        line_ = u"BEGIN;\r\nCREATE TABLE ";
+        Name(table);
+        line_ += u" (";
+        std::vector<std::u16string> used;
+        for (size_t c = 0; c < sheet_->columns.size(); ++c) {
+            const DataColumn& column = sheet_->columns[c];
+            std::u16string name = column.name.empty() ? u"col_" + AsciiText(std::to_string(c + 1)) : column.name;
+            // Two columns of one name would refuse the table.
+            std::u16string unique = name;
+            for (int n = 2; std::find(used.begin(), used.end(), unique) != used.end(); ++n) {
+                unique = name + u"_" + AsciiText(std::to_string(n));
+            }
+            used.push_back(unique);
+            if (c > 0) line_ += u", ";
+            Name(unique);
+            line_.push_back(u' ');
+            line_ += TypeName(column);
+        }
+        line_ += u");\r\n";
+        insert_ = u"INSERT INTO ";
+        std::swap(insert_, line_);
+        Name(table);
+        line_ += u" VALUES (";
+        std::swap(insert_, line_);
+        return Flush();
+    }
+    bool Cell(int32_t, int column, const void* value) override {
+        line_ += column == 0 ? insert_ : u", ";
+        if (value == nullptr) {
+            line_ += u"NULL";
+            return true;
+        }
+        int kind = Column(column).kind;
+        if (kind == dataKindText || kind == dataKindDateTime || kind == dataKindDate || kind == dataKindTime) {
+            return Literal(static_cast<const char16_t*>(value));
+        }
+        if (!ValueText(kind, value, &value_)) return false;
+        line_ += value_;
+        return true;
+    }
+    bool EndRow(int32_t) override {
+        line_ += u");\r\n";
+        return line_.size() < 32768 || Flush();
+    }
+    bool End() override {
+        line_ += u"COMMIT;\r\n";
+        return Flush();
+    }
+    bool Literal(const char16_t* text) {
+        line_.push_back(u'\'');
+        for (const char16_t* p = text; *p != 0; ++p) {
+            // The mark a NUL byte of a database value stands as.
+            if (*p == 0xDC00) return false;
+            if (*p == u'\'') line_.push_back(u'\'');
+            line_.push_back(*p);
+        }
+        line_.push_back(u'\'');
+        return true;
+    }
+    void Name(std::u16string_view name) {
+        line_.push_back(u'"');
+        for (char16_t c : name) {
+            if (c == u'"') line_.push_back(u'"');
+            line_.push_back(c == 0 ? u' ' : c);
+        }
+        line_.push_back(u'"');
+    }
+    static std::u16string TypeName(const DataColumn& column) {
+        switch (column.kind) {
+        case dataKindText:
+            return u"VARCHAR(" + AsciiText(std::to_string(column.width > 0 ? column.width : 1)) + u")";
+        case dataKindNumber: return u"DOUBLE PRECISION";
+        case dataKindDateTime: return u"TIMESTAMP";
+        case dataKindDate: return u"DATE";
+        case dataKindTime: return u"TIME";
+        default: return u"NUMERIC";
+        }
+    }
+    static std::u16string TableName(const std::u16string& file) {
+        size_t slash = file.find_last_of(u"/\\");
+        std::u16string name = slash == std::u16string::npos ? file : file.substr(slash + 1);
+        name = name.substr(0, name.find(u'.'));
+        return name.empty() ? u"data" : name;
+    }
+    std::u16string insert_;
+};
+
+// The rows as tab-separated text on the clipboard: a text starting with a
+// quote or holding a TAB, CR or LF is quoted with its quotes doubled;
+// header names go unquoted.
+class ClipboardFormat final : public DataFormat {
+public:
+    bool Begin(const DataSheet& sheet) override {
+        sheet_ = &sheet;
+        if (!sheet.WithHeaders()) return true;
+        for (size_t c = 0; c < sheet.columns.size(); ++c) {
+            text_ += sheet.columns[c].name;
+            text_ += c + 1 < sheet.columns.size() ? std::u16string_view(u"\t") : kLineEnd;
+        }
+        return true;
+    }
+    bool Cell(int32_t, int column, const void* value) override {
+        if (!ValueText(sheet_->columns[size_t(column)].kind, value, &value_)) return false;
+        if (!value_.empty() && (value_[0] == u'"' || value_.find_first_of(u"\t\r\n") != std::u16string::npos)) {
+            AppendQuoted(&text_, value_);
+        } else {
+            text_ += value_;
+        }
+        text_ += size_t(column) + 1 < sheet_->columns.size() ? std::u16string_view(u"\t") : kLineEnd;
+        return true;
+    }
+    bool Finish() override { return shClipboardSetText(text_); }
+    void Abandon() override {}
+
+private:
+    const DataSheet* sheet_ = nullptr;
+    std::u16string text_;
+    std::u16string value_;
+};
+
+}  // namespace
+
+std::unique_ptr<DataFormat> NewCsvFormat() { return std::make_unique<CsvFormat>(); }
+std::unique_ptr<DataFormat> NewDifFormat() { return std::make_unique<DifFormat>(); }
+std::unique_ptr<DataFormat> NewSqlFormat() { return std::make_unique<SqlFormat>(); }
+std::unique_ptr<DataFormat> NewClipboardFormat() { return std::make_unique<ClipboardFormat>(); }
+
+std::unique_ptr<DataFormat> NewSylkFormat() { return std::make_unique<SylkFormat>(); }

@@ -1,0 +1,138 @@
+// Office Open XML workbooks (.xlsx) through libxlsxwriter, which streams the
+// rows of its one worksheet to temporary files (constant-memory mode) and
+// packs the workbook when it closes. Texts are text cells (at most 32,767
+// characters), numbers and decimals number cells, date-times, dates and
+// times date cells with the formats "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd" and
+// "hh:mm:ss". The header row, when asked for, is row 0.
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/out/data_format.h"
+#include "platform/out/data_writer.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/files.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+constexpr size_t kCellTextMax = 32767;
+
+class WorkbookFormat final : public DataFormat {
+public:
+    ~WorkbookFormat() override { Abandon(); }
+
+    bool Begin(const DataSheet& sheet) override {
+        sheet_ = &sheet;
+        first_ = sheet.WithHeaders() ? 1 : 0;
+        temporary_ = shFileReplaceBegin(sheet.fileName);
+        if (temporary_.empty()) return false;
+        std::string tmpdir = text16::ToUtf8(shTempDirectory());
+        lxw_workbook_options options{};
+        options.constant_memory = 1;
+        options.tmpdir = tmpdir.data();
+        options.use_zip64 = 1;
+        book_ = workbook_new_opt(temporary_.c_str(), &options);
+        sheet1_ = book_ != nullptr ? workbook_add_worksheet(book_, nullptr) : nullptr;
+        if (sheet1_ == nullptr) return false;
+        dateTime_ = NumberFormat("yyyy-mm-dd hh:mm:ss");
+        date_ = NumberFormat("yyyy-mm-dd");
+        time_ = NumberFormat("hh:mm:ss");
+        for (size_t c = 0; c < sheet.columns.size(); ++c) {
+            const DataColumn& column = sheet.columns[c];
+            int32_t width = column.kind == dataKindText ? column.width : column.kind == dataKindDateTime ? 19 : 12;
+            if (sheet.WithHeaders()) width = std::max<int32_t>(width, int32_t(column.name.size()));
+            worksheet_set_column(sheet1_, lxw_col_t(c), lxw_col_t(c), std::clamp<int32_t>(width + 1, 2, 255), nullptr);
+        }
+        if (sheet.WithHeaders()) {
+            for (size_t c = 0; c < sheet.columns.size(); ++c) {
+                if (!Text(0, int(c), sheet.columns[c].name)) return false;
+            }
+        }
+        return true;
+    }
+
+    bool Cell(int32_t row, int column, const void* value) override {
+        if (value == nullptr) return true;
+        lxw_row_t at = lxw_row_t(row + first_);
+        lxw_col_t col = lxw_col_t(column);
+        int kind = sheet_->columns[size_t(column)].kind;
+        switch (kind) {
+        case dataKindText:
+            return Text(at, column, static_cast<const char16_t*>(value));
+        case dataKindNumber:
+            return worksheet_write_number(sheet1_, at, col, *static_cast<const double*>(value), nullptr) ==
+                   LXW_NO_ERROR;
+        case dataKindDecimal:
+            return worksheet_write_number(sheet1_, at, col,
+                                          shDecimalToDouble(*static_cast<const shDecimal*>(value)), nullptr) ==
+                   LXW_NO_ERROR;
+        default:
+            return DateCell(at, column, kind, *static_cast<const shDateTime*>(value));
+        }
+    }
+
+    bool Finish() override {
+        bool ok = book_ != nullptr && workbook_close(book_) == LXW_NO_ERROR;
+        book_ = nullptr;
+        bool placed = shFileReplaceEnd(temporary_, sheet_->fileName, ok);
+        temporary_.clear();
+        return placed;
+    }
+
+    void Abandon() override {
+        if (book_ != nullptr) {
+            workbook_close(book_);
+            book_ = nullptr;
+        }
+        if (!temporary_.empty()) shFileReplaceEnd(temporary_, sheet_->fileName, false);
+        temporary_.clear();
+    }
+
+private:
+    lxw_format* NumberFormat(const char* text) {
+        lxw_format* format = workbook_add_format(book_);
+        if (format != nullptr) format_set_num_format(format, text);
+        return format;
+    }
+
+    bool Text(lxw_row_t row, int column, std::u16string_view text) {
+        if (text.size() > kCellTextMax) text = text.substr(0, kCellTextMax);
+        std::string utf8 = text16::ToUtf8(text);
+        return worksheet_write_string(sheet1_, row, lxw_col_t(column), utf8.c_str(), nullptr) == LXW_NO_ERROR;
+    }
+
+    // A date the workbook cannot hold (before 1900) goes in as its text.
+    bool DateCell(lxw_row_t row, int column, int kind, const shDateTime& d) {
+        double seconds = d.second + d.fraction / 1e6;
+        if (kind == dataKindTime) {
+            double day = ((d.hour % 24) * 3600.0 + d.minute * 60.0 + seconds) / 86400.0;
+            return worksheet_write_number(sheet1_, row, lxw_col_t(column), day, time_) == LXW_NO_ERROR;
+        }
+        int year = d.year + 1900;
+        if (shDateIsNull(d) || year < 1900 || year > 9999) {
+            std::u16string text;
+            return ValueText(kind, &d, &text) && Text(row, column, text);
+        }
+        bool withTime = kind == dataKindDateTime && !shTimeIsNull(d);
+        lxw_datetime when{year, d.month + 1, d.day, withTime ? d.hour : 0, withTime ? d.minute : 0,
+                          withTime ? seconds : 0.0};
+        return worksheet_write_datetime(sheet1_, row, lxw_col_t(column), &when,
+                                        kind == dataKindDate ? date_ : dateTime_) == LXW_NO_ERROR;
+    }
+
+    const DataSheet* sheet_ = nullptr;
+    int32_t first_ = 0;
+    std::string temporary_;
+    lxw_workbook* book_ = nullptr;
+    lxw_worksheet* sheet1_ = nullptr;
+    lxw_format* dateTime_ = nullptr;
+    lxw_format* date_ = nullptr;
+    lxw_format* time_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<DataFormat> NewWorkbookFormat() { return std::make_unique<WorkbookFormat>(); }
