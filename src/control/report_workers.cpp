@@ -373,8 +373,8 @@ int ReportWorkers::PrintDialog(LXInstance*) {
 int ReportWorkers::CancelPrint(LXInstance*) {
     return -1;  // not printing
 }
-int ReportWorkers::SaveAs(LXInstance*, SaveAsRequest*) {
-    return kNotAvailable;
+int ReportWorkers::SaveAs(LXInstance* instance, SaveAsRequest* request) {
+    return SaveAsEntry(instance, request);
 }
 
 namespace {

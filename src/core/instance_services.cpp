@@ -21,11 +21,14 @@ int NoRootObjects(LXLorvantine*) {
     return 0;
 }
 void NoRootObjectsRelease(LXLorvantine*) {}
+int32_t NoSaveAs(LXInstance*, const SaveAsRequest*) {
+    return -100;  // not available
+}
 
 InstanceServices& Table() {
     static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
                                   NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
-                                  NoRootObjectsRelease};
+                                  NoRootObjectsRelease, NoSaveAs};
     return table;
 }
 
@@ -47,6 +50,7 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.destroyInstance, s.destroyInstance);
     Take(t.createControlRuntimeObjects, s.createControlRuntimeObjects);
     Take(t.destroyControlRuntimeObjects, s.destroyControlRuntimeObjects);
+    Take(t.saveAs, s.saveAs);
 }
 
 const InstanceServices& Services() {

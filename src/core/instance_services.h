@@ -15,6 +15,7 @@
 struct LXInstance;
 struct LXHostContext;
 struct SavedReportHolder;
+struct SaveAsRequest;
 class LXLorvantine;
 class LXScreenRenderer;
 
@@ -33,6 +34,8 @@ struct InstanceServices {
     int (*destroyInstance)(LXInstance* instance);
     int (*createControlRuntimeObjects)(LXLorvantine* root);
     void (*destroyControlRuntimeObjects)(LXLorvantine* root);
+    // The save-as dispatcher: the rows written, or its negative answer.
+    int32_t (*saveAs)(LXInstance* instance, const SaveAsRequest* request);
 };
 
 // Installs the table (entries left null keep doing nothing).

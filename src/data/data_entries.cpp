@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/instance_services.h"
 #include "core/report_workers.h"
 #include "data/buffer.h"
 #include "data/data_services.h"
@@ -58,7 +59,7 @@ constexpr DataEntryRule kRules[] = {
     {DataEntry::importFile, "ImportFile", G::followShare, false, true, lxWrongStyle, lxNoGuardInstance,
      kRows | kSync, true, 0},
     {DataEntry::setDataArray, "SetDataArray", G::followShare, false, false, 0, 0, kRows | kSync, false, 0},
-    {DataEntry::saveAs, "SaveAsGuarded", G::readOnly, false, false, 0, 0, 0, false, 0},
+    {DataEntry::saveAs, "SaveAsGuarded", G::readOnly, false, false, 0, 0, 0, true, 0},
     {DataEntry::rowsDiscard, "RowsDiscard", G::followShare, false, false, 0, lxBadInstance, 0, true, 0},
     {DataEntry::resetUpdate, "ResetUpdate", G::followShare, false, false, 0, 0, kReset | kSync, true, 0},
     {DataEntry::cancelRetrieve, "CancelRetrieve", G::readOnly, false, false, 0, lxBadInstance, 0, true, 0},
@@ -266,8 +267,10 @@ int SetDataArrayEntry(LXInstance* instance, const void*) {
     return RunEntry(DataEntry::setDataArray, instance, [](LXInstance*) { return 0; });
 }
 
-int SaveAsEntry(LXInstance* instance, void*) {
-    return RunEntry(DataEntry::saveAs, instance, [](LXInstance*) { return 0; });
+int SaveAsEntry(LXInstance* instance, const SaveAsRequest* request) {
+    return RunEntry(DataEntry::saveAs, instance, [&](LXInstance* target) {
+        return request != nullptr ? int(Services().saveAs(target, request)) : -1;
+    });
 }
 
 int RowsDiscardEntry(LXInstance* instance, int32_t start, int32_t end, int buffer) {

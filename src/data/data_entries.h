@@ -12,6 +12,7 @@
 struct LXInstance;
 struct RetrievalArgList;
 struct ImportRequest;
+struct SaveAsRequest;
 struct shTransaction;
 
 enum class DataEntry : uint8_t {
@@ -108,7 +109,8 @@ int GroupCalcEntry(LXInstance* instance);
 // report.
 int ImportFileEntry(LXInstance* instance, const ImportRequest* request, int32_t* badRow);
 int SetDataArrayEntry(LXInstance* instance, const void* array);
-int SaveAsEntry(LXInstance* instance, void* request);
+// The save-as dispatcher under the nested-report guard.
+int SaveAsEntry(LXInstance* instance, const SaveAsRequest* request);
 int RowsDiscardEntry(LXInstance* instance, int32_t start, int32_t end, int buffer);
 int ResetUpdateEntry(LXInstance* instance);
 int CancelRetrieveEntry(LXInstance* instance);

@@ -653,18 +653,13 @@ int32_t ResetInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, int3
 int32_t GetRowCountSlot(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_ROWCOUNT, 0, 0}, [](LXInstance* x) { return RowCountEntry(x, DataEntry::rowCount); });
 }
-// The save-as record of the rich-text window's message.
-struct SaveAsRecord {
-    char16_t fileName[256];
-    int32_t type;
-    int32_t option;
-};
 int32_t SaveAs(Self* s, LXInstance* r, int32_t type, const char16_t* fileName, int32_t option, int32_t* out) {
-    SaveAsRecord record{};
-    CopyToBuffer(fileName, record.fileName, 256);
-    record.type = type;
-    record.option = option;
-    return FrameRt(s, r, out, {LXM_SAVEAS, 0, reinterpret_cast<intptr_t>(&record)}, NotAvailable);
+    SaveAsRequest request{};
+    CopyToBuffer(fileName, request.fileName, 256);
+    request.type = type;
+    request.encoding = option;
+    return FrameRt(s, r, out, {LXM_SAVEAS, 0, reinterpret_cast<intptr_t>(&request)},
+                   [&](LXInstance* x) { return SaveAsEntry(x, &request); });
 }
 int32_t SaveAsAscii(Self* s, LXInstance* r, const char16_t*, intptr_t, intptr_t, intptr_t, intptr_t, int32_t* out) {
     return Unbuilt(s, r, out);

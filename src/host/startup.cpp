@@ -119,6 +119,7 @@ int OnProcessAttach(HINSTANCE module) {
     services.destroyInstance = lxDestroyInstance;
     services.createControlRuntimeObjects = CreateControlRuntimeObjects;
     services.destroyControlRuntimeObjects = DestroyControlRuntimeObjects;
+    services.saveAs = SaveAsService;
     InstallInstanceServices(services);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.

@@ -402,7 +402,8 @@ TEST_F(ReportWindowTest, BuiltInOperationsAnswerFromTheReportsRows) {
     // Operations that are not here yet answer their failure.
     EXPECT_EQ(Send(LXM_UPDATE), -1);
     EXPECT_EQ(Send(LXM_CANCELPRINT), -1);
-    EXPECT_EQ(Send(LXM_SAVEAS, 1, 0), -1);
+    // Save-as without a file name asks for one, which this build cannot.
+    EXPECT_EQ(Send(LXM_SAVEAS, 1, 0), -2);
     EXPECT_EQ(Send(LXM_GETEDITWINDOW), 0);
     EXPECT_EQ(Send(LXM_SETSORT, 0, 0), -1);  // the sort dialog
     EXPECT_EQ(Send(LXM_GETBORDERSTYLE, 1), -2);

@@ -215,7 +215,7 @@ TEST_F(DataEntriesTest, EntriesWithoutAWorkerAnswerTheirUnavailableCode) {
     EXPECT_EQ(GetSqlSelectEntry(view, &text), -1);
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(SetDataArrayEntry(lone, nullptr), 0);
-    EXPECT_EQ(SaveAsEntry(lone, nullptr), 0);
+    EXPECT_EQ(SaveAsEntry(lone, nullptr), -1);  // save-as has its worker; no request is its failure
     EXPECT_EQ(ReservedDataRequestEntry(lone), -1);
     EXPECT_EQ(ReservedDataRequestEntry(nullptr), -5);
     EXPECT_EQ(RowCountEntry(lone, DataEntry::rowCount), 0);

@@ -297,11 +297,12 @@ std::vector<Slot> SemanticSlots() {
         {SEM(Retrieve), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).Retrieve(w.sem, w.report, 0, nullptr, o); }); }},
         {SEM(ResetInk), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).ResetInk(w.sem, w.report, u"ink", 1, o); }); }},
         {SEM(GetRowCount), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).GetRowCount(w.sem, w.report, o); }); }},
-        {SEM(SaveAs), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAs(w.sem, w.report, 2, nullptr, 0, o); }); }, 60},
+        {SEM(SaveAs), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAs(w.sem, w.report, 2, nullptr, 0, o); }); }},
+        // The plain-text save runs the plain-text renderer.
         {SEM(SaveAsAscii), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAsAscii(w.sem, w.report, nullptr, 0, 0, 0, 0, o); }); },
-         60},
+         67},
         {SEM(SaveAsAsciiEx), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAsAsciiEx(w.sem, w.report, nullptr, 0, 0, 0, 0, 2, o); }); },
-         60},
+         67},
         {SEM(SaveInk), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveInk(w.sem, w.report, u"ink", 1, nullptr, 0, 0, o); }); }},
         {SEM(GetInkData), [](Walk& w) {
              void* data = nullptr;

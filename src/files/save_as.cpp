@@ -1,0 +1,181 @@
+// The save-as dispatcher and the data-format writer path.
+#include "files/save_as.h"
+
+#include <climits>
+
+#include "control/report_window.h"
+#include "core/instance.h"
+#include "core/wait_cursor.h"
+#include "data/buffer.h"
+#include "data/db_context.h"
+#include "data/item_edit.h"
+#include "data/query_mode.h"
+#include "data/table_data.h"
+#include "files/saved_report.h"
+#include "platform/out/data_writer.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+// Builds the options from the request: 999 asks with the short list, -n is
+// n with the header row.
+SaveAsOptions OptionsOf(LXInstance* instance, const SaveAsRequest& request) {
+    SaveAsOptions options;
+    options.instance = instance;
+    options.type = request.type;
+    if (options.type == 999) {
+        options.restrictedList = true;
+        options.type = 0;
+    } else if (options.type < 0) {
+        options.type = -options.type;
+        options.flags |= saveWithHeaders;
+    }
+    if (request.fileName[0] != 0) {
+        size_t n = 0;
+        while (n < 256 && request.fileName[n] != 0) ++n;
+        options.fileName.assign(request.fileName, n);
+    }
+    options.encoding = request.encoding;
+    return options;
+}
+
+// A file name is needed unless the type needs none (the clipboard). Without
+// one the user would be asked; a report that allows no dialogs, and this
+// build, which has no save-as dialog, answer -2 as for a cancelled dialog.
+bool EnsureFileName(SaveAsOptions& options) {
+    if (options.type == 11 || (options.type != 0 && !options.fileName.empty())) return true;
+    if (options.type == 0) {
+        options.type = 2;
+        options.flags |= saveWithHeaders;
+    }
+    return false;
+}
+
+int WriterFormat(int type) {
+    switch (type) {
+    case 11: return dataFormatClipboard;
+    case 15: return dataFormatExcel5;
+    case 17: return 12;
+    case 20: return dataFormatWorkbook;
+    case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: return type;
+    default: return 2;
+    }
+}
+
+// "trevix" as the report's DBMS (its first connection text) marks the SQL
+// dialect.
+bool TrevixDialect(LXInstance* instance) {
+    DbRunState* run = DbRunStateOf(instance);
+    const char16_t* dbms = run != nullptr ? run->connectParams[0] : nullptr;
+    return dbms != nullptr && text16::CompareNoCase(dbms, u"trevix") == 0;
+}
+
+// The value of a date-time, date or time item as SQL statements take it.
+std::u16string SqlDateText(int kind, const shDateTime& stored) {
+    shDateTime value = stored;
+    if (kind == dataKindDate) shDateTimeSetTimeNull(&value);
+    if (kind == dataKindTime) shDateTimeSetDateNull(&value);
+    std::u16string text;
+    shDataValueText(kind, &value, &text);
+    return text;
+}
+
+}  // namespace
+
+int32_t SaveAsDataFormat(SaveAsOptions& options) {
+    LXInstance* instance = options.instance;
+    TableData* table = instance->tableData;
+    if (table == nullptr) return -1;
+    // The criteria rows are never written: query mode is left for the
+    // writing and entered again afterwards. The pending edit is accepted
+    // whatever it answers.
+    bool queryMode = instance->Flag2(lxFlag2QueryMode);
+    if (queryMode && ToggleQueryMode(instance, 0) != 1) return -1;
+    AcceptTextCore(instance, nullptr);
+    bool sql = options.type == 10;
+    if (sql && TrevixDialect(instance)) options.flags |= saveSqlDialect;
+    shDataWriter* writer = shDataWriterCreate(WriterFormat(options.type));
+    int32_t rows = GetRowCount(table, bufferPrimary);
+    shDataOutput* out = nullptr;
+    bool ok = writer != nullptr;
+    try {
+        int32_t n = options.BuildColumnMap();
+        out = ok ? shDataWriterOpen(writer, options.fileName.c_str(), rows, n, options.flags, options.encoding)
+                 : nullptr;
+        ok = out != nullptr;
+        std::vector<int> kinds;
+        for (int32_t i = 0; ok && i < n; ++i) {
+            options.SelectColumn(i);
+            kinds.push_back(options.kind);
+            ok = shDataWriterHeader(out, options.headerName.c_str(), options.width, options.kind) != 0;
+        }
+        std::u16string text;
+        for (int32_t r = 0; ok && r < rows; ++r) {
+            for (int32_t i = 0; ok && i < n; ++i) {
+                options.FetchValue(r, i);
+                const void* value = options.value;
+                int kind = kinds[size_t(i)];
+                // SQL takes date-times, dates and times as text.
+                if (sql && value != nullptr && kind >= dataKindDateTime && kind <= dataKindTime) {
+                    text = SqlDateText(kind, *static_cast<const shDateTime*>(value));
+                    value = text.c_str();
+                }
+                ok = shDataWriterValue(out, value) != 0;
+                options.ReleaseValue();
+            }
+        }
+    } catch (const LXSaveAsContentException&) {
+        ok = false;
+    } catch (const LXSaveAsColumnException&) {
+        ok = false;
+    }
+    options.ReleaseValue();
+    if (out != nullptr) ok = shDataWriterClose(out) != 0 && ok;
+    shDataWriterFree(writer);
+    if (queryMode) ToggleQueryMode(instance, 0);
+    return ok ? rows : -1;
+}
+
+int32_t SaveAs(LXInstance* instance, const SaveAsRequest& request) {
+    if (instance == nullptr) return -1;
+    SaveAsOptions options = OptionsOf(instance, request);
+    return SaveAsDispatch(options);
+}
+
+int32_t SaveAsDispatch(SaveAsOptions& options) {
+    if (!EnsureFileName(options)) return -2;
+    LXCursor wait;
+    switch (options.type) {
+    case 1:
+        return RenderExcelData(options);
+    case 3: case 7: case 10:
+        options.flags |= saveText;
+        return SaveAsDataFormat(options);
+    case 4: case 5: case 6: case 8: case 9: case 11: case 15: case 20:
+        return SaveAsDataFormat(options);
+    case 12:
+        return SaveAsReportFile(options.instance, options.fileName);
+    case 13: case 14: case 16: case 17: case 18: case 19: case 21:
+        return saveAsNotAvailable;
+    default:
+        options.flags |= saveText;
+        return RenderTextData(options);
+    }
+}
+
+bool SaveAsTypeWritten(int32_t type) {
+    // Metafiles, HTML, XML, XSL-FO and PDF have no writer in this build.
+    return !(type == 13 || type == 14 || (type >= 16 && type <= 19) || type == 21);
+}
+
+int32_t SaveAsRowLimit(int32_t type) {
+    if (type == 1) return 65535;
+    int format = WriterFormat(type);
+    return (type >= 3 && type <= 11) || type == 15 || type == 20 ? shDataFormatRowLimit(format) : INT32_MAX;
+}
+
+int32_t SaveAsReportFile(LXInstance* instance, const std::u16string& fileName) {
+    int32_t rows = SaveReportToFile(instance, fileName.substr(0, 256).c_str(), true);
+    return rows == -8 ? 0 : rows;
+}
