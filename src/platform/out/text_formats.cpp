@@ -131,10 +131,12 @@ class DifFormat final : public LineFormat {
 
 // SYLK: an ID record, the sheet's bounds, one C record per cell that has a
 // value (numbers bare, texts in quotes with ";" doubled; a line break in a
-// text becomes a blank, as a record holds one line), and E. Written in the
-// ANSI code page.
+// text becomes a blank, as a record holds one line), and E. The file names
+// no character set, so its readers take their system's: written in the
+// ANSI code page when asked for (as Windows programs read it), else UTF-8
+// (as programs on this system read it); never UTF-16, which no reader takes.
 class SylkFormat final : public LineFormat {
-    int Encoding(int32_t) const override { return shEncAnsi; }
+    int Encoding(int32_t requested) const override { return requested == shEncAnsi ? shEncAnsi : shEncUtf8; }
     bool Start() override {
         first_ = sheet_->WithHeaders() ? 2 : 1;
         int32_t rows = sheet_->rows + first_ - 1;

@@ -7,6 +7,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/out/data_format.h"
@@ -107,20 +109,33 @@ private:
     // A date the workbook cannot hold (before 1900) goes in as its text.
     bool DateCell(lxw_row_t row, int column, int kind, const shDateTime& d) {
         double seconds = d.second + d.fraction / 1e6;
+        lxw_format* format = kind == dataKindDate ? date_ : kind == dataKindTime ? time_ : dateTime_;
         if (kind == dataKindTime) {
-            double day = ((d.hour % 24) * 3600.0 + d.minute * 60.0 + seconds) / 86400.0;
-            return worksheet_write_number(sheet1_, row, lxw_col_t(column), day, time_) == LXW_NO_ERROR;
+            double day = DayPart(0, (d.hour % 24) * 3600.0 + d.minute * 60.0 + seconds);
+            return worksheet_write_number(sheet1_, row, lxw_col_t(column), day, format) == LXW_NO_ERROR;
         }
         int year = d.year + 1900;
         if (shDateIsNull(d) || year < 1900 || year > 9999) {
             std::u16string text;
             return ValueText(kind, &d, &text) && Text(row, column, text);
         }
+        lxw_datetime date{year, d.month + 1, d.day, 0, 0, 0.0};
+        double days = lxw_datetime_to_excel_datetime(&date);
         bool withTime = kind == dataKindDateTime && !shTimeIsNull(d);
-        lxw_datetime when{year, d.month + 1, d.day, withTime ? d.hour : 0, withTime ? d.minute : 0,
-                          withTime ? seconds : 0.0};
-        return worksheet_write_datetime(sheet1_, row, lxw_col_t(column), &when,
-                                        kind == dataKindDate ? date_ : dateTime_) == LXW_NO_ERROR;
+        double serial = withTime ? DayPart(days, d.hour * 3600.0 + d.minute * 60.0 + seconds) : days;
+        return worksheet_write_number(sheet1_, row, lxw_col_t(column), serial, format) == LXW_NO_ERROR;
+    }
+
+    // The serial number of a time of day after a whole day number. Readers
+    // that cut the seconds of a serial rather than round them (LibreOffice
+    // does) must not show a second less than the value: the serial is the
+    // smallest double that is not below the exact time.
+    static double DayPart(double days, double seconds) {
+        double serial = days + seconds / 86400.0;
+        while ((static_cast<long double>(serial) - days) * 86400.0L < seconds) {
+            serial = std::nextafter(serial, std::numeric_limits<double>::infinity());
+        }
+        return serial;
     }
 
     const DataSheet* sheet_ = nullptr;
