@@ -185,6 +185,25 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
                            const char* const* argValues, size_t argCount, const char* path, int portable,
                            int32_t* rows, char* message, size_t capacity, int* line, int* column);
 
+// Retrieves as lvRunReport does (without a database: the report's inline
+// rows) and writes the rows in a save-as format at path: format names
+// "text" (tab-separated), "csv", "excel" (BIFF2 .xls), "excel5", "xlsx",
+// "sylk", "wks", "wk1", "dif", "dbase2", "dbase3", "sql" (a CREATE TABLE
+// and INSERT statements) or "report" (a saved-report file in the portable
+// form); "html", "htmlpage", "xml", "xslfo", "pdf", "wmf" and "emf" are
+// known but not written by this build. headers non-zero writes a header
+// row of the column names; encoding is that of the text formats (2 ANSI,
+// 4 UTF-8, 8 UTF-16LE, 9 UTF-16BE). The file is written beside path and
+// put in its place once complete; memory holds the retrieved rows and no
+// copy of the output. 0 with *rows the rows written; 1 with a message when
+// the format is unknown or not available, the rows do not fit the format,
+// the retrieve failed or the file could not be written; otherwise the
+// refusal as lvRunReport gives it.
+LV_PUBLIC int lvExportReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                             const char* const* argValues, size_t argCount, const char* format, const char* path,
+                             int headers, int encoding, int32_t* rows, char* message, size_t capacity, int* line,
+                             int* column);
+
 // Writes report source (UTF-8, lines ended by CR LF) for a SELECT, a query
 // form or a procedure call that the database describes without running it:
 // the result columns with their types, database names and keys, the table

@@ -36,11 +36,11 @@ bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, st
 // Compiles a report, retrieves it from the database as `run` does and hands
 // the retrieved instance to retrieved (whose answer is the result; the
 // instance goes afterwards). 0 done, else the run's error code with the
-// reason in message.
+// reason in message (line and column of a compile refusal; may be null).
 int RunRetrievedReport(const char* source, size_t length, const char* database, const char* const* argNames,
                        const char* const* argValues, size_t argCount,
                        int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
-                       void* context, char* message, size_t capacity);
+                       void* context, char* message, size_t capacity, int* line = nullptr, int* column = nullptr);
 
 // Sets the view up as one screen page (96 dpi, instance->clientWidth wide)
 // and lays the rows out on pages of its detail area, keeping the page

@@ -264,21 +264,6 @@ int RunReport(const char* source, size_t length, const char* database, const cha
 
 namespace {
 
-// Runs the report and hands the retrieved instance to retrieved (render,
-// save).
-int RunForRetrieved(const char* source, size_t length, const char* database, const char* const* argNames,
-                    const char* const* argValues, size_t argCount,
-                    int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
-                    void* context, char* message, size_t capacity, int* line, int* column) {
-    RunExtras extras;
-    extras.line = line;
-    extras.column = column;
-    extras.retrieved = retrieved;
-    extras.retrievedContext = context;
-    return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message, capacity,
-                     extras);
-}
-
 // The extras of a run with Modify texts and its own sort and filter.
 RunExtras SortedExtras(const char* const* modifies, size_t modifyCount, const char* sortText,
                        const char* filterText, int* line, int* column) {
@@ -469,8 +454,10 @@ int RenderRetrieved(LXInstance* instance, void* context, char* message, size_t c
 int RunRetrievedReport(const char* source, size_t length, const char* database, const char* const* argNames,
                        const char* const* argValues, size_t argCount,
                        int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
-                       void* context, char* message, size_t capacity) {
+                       void* context, char* message, size_t capacity, int* line, int* column) {
     RunExtras extras;
+    extras.line = line;
+    extras.column = column;
     extras.retrieved = retrieved;
     extras.retrievedContext = context;
     return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message, capacity,
@@ -487,7 +474,7 @@ extern "C" int lvRenderReport(const char* source, size_t length, const char* dat
             return 1;
         }
         RenderRequest request{dir, zoom, writer, context};
-        return RunForRetrieved(source, length, database, argNames, argValues, argCount, RenderRetrieved, &request,
+        return RunRetrievedReport(source, length, database, argNames, argValues, argCount, RenderRetrieved, &request,
                                message, capacity, line, column);
     } catch (...) {
         CopyOut("internal error", message, capacity);
@@ -527,7 +514,7 @@ extern "C" int lvSaveReport(const char* source, size_t length, const char* datab
             return 1;
         }
         SaveRequest request{text16::FromUtf8(path), portable != 0, rows};
-        return RunForRetrieved(source, length, database, argNames, argValues, argCount, SaveRetrieved, &request,
+        return RunRetrievedReport(source, length, database, argNames, argValues, argCount, SaveRetrieved, &request,
                                message, capacity, line, column);
     } catch (...) {
         CopyOut("internal error", message, capacity);

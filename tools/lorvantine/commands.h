@@ -31,6 +31,8 @@ int RunLibrary(std::span<char*> args);
 // Writes a line the library hands over to standard output; on failure
 // *context (an int) gets the error number and the answer stops the entry.
 int WriteRow(void* context, const char* line, size_t bytes);
+// The export command (export_command.cpp).
+int RunExport(std::span<char*> args);
 // The generate command (generate_command.cpp).
 int RunGenerate(std::span<char*> args);
 // Writes an output file whole: the bytes go to a new file beside path that

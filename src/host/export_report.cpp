@@ -1,0 +1,102 @@
+// The export entry of liblorvantine.so: a retrieved report's rows written
+// in a save-as format through the save-as dispatcher.
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "core/instance.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "files/save_as.h"
+#include "host/utf8_source.h"
+#include "lorvantine.h"
+#include "host/render_pages.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+struct FormatName {
+    const char* name;
+    int32_t type;
+};
+
+// Format names and their save-as types (the written ones first).
+constexpr FormatName kFormats[] = {
+    {"text", 2},     {"tsv", 2},       {"csv", 3},      {"excel", 1},    {"xls", 1},   {"excel5", 15},
+    {"xlsx", 20},    {"sylk", 4},      {"slk", 4},      {"wks", 5},      {"wk1", 6},   {"dif", 7},
+    {"dbase2", 8},   {"dbase3", 9},    {"dbf", 9},      {"sql", 10},     {"report", 12}, {"qmr", 12},
+    {"html", 14},    {"htmlpage", 16}, {"xml", 17},     {"xslfo", 18},   {"pdf", 19},  {"wmf", 13},
+    {"emf", 21},
+};
+
+int32_t TypeOfFormat(const char* format) {
+    for (const FormatName& f : kFormats) {
+        if (format != nullptr && std::strcmp(format, f.name) == 0) return f.type;
+    }
+    return 0;
+}
+
+struct ExportRequest {
+    std::string format;
+    std::u16string path;
+    int32_t type;
+    bool headers;
+    int32_t encoding;
+    int32_t* rows;
+};
+
+int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
+    auto* request = static_cast<ExportRequest*>(context);
+    int32_t rows = instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
+    int32_t limit = SaveAsRowLimit(request->type);
+    if (int64_t(rows) + (request->headers ? 1 : 0) > limit) {
+        CopyOut("the report has " + std::to_string(rows) + " rows; the " + request->format + " format holds at most " +
+                    std::to_string(request->headers ? limit - 1 : limit) + " rows" +
+                    (request->headers ? " besides the header row" : ""),
+                message, capacity);
+        return 1;
+    }
+    SaveAsOptions options;
+    options.instance = instance;
+    options.type = request->type;
+    options.flags = request->headers ? saveWithHeaders : 0;
+    options.fileName = request->path;
+    options.encoding = request->encoding;
+    int32_t written = SaveAsDispatch(options);
+    if (written < 0 || (written == 0 && rows > 0)) {
+        CopyOut("the " + request->format + " file could not be written", message, capacity);
+        return 1;
+    }
+    if (request->rows != nullptr) *request->rows = written;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int lvExportReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                              const char* const* argValues, size_t argCount, const char* format, const char* path,
+                              int headers, int encoding, int32_t* rows, char* message, size_t capacity, int* line,
+                              int* column) {
+    if (rows != nullptr) *rows = 0;
+    try {
+        int32_t type = TypeOfFormat(format);
+        if (type == 0) {
+            CopyOut(std::string("unknown format '") + (format != nullptr ? format : "") + "'", message, capacity);
+            return 1;
+        }
+        if (!SaveAsTypeWritten(type)) {
+            CopyOut(std::string("the ") + format + " output is not available in this build", message, capacity);
+            return 1;
+        }
+        if (path == nullptr || *path == '\0') {
+            CopyOut("no file to write", message, capacity);
+            return 1;
+        }
+        ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, rows};
+        return RunRetrievedReport(source, length, database, argNames, argValues, argCount, ExportRetrieved, &request,
+                                  message, capacity, line, column);
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}
