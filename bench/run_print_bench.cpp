@@ -1,13 +1,13 @@
 // The command-line host over 1,000,000 rows of five columns (integer key,
 // short text, integer, real, date-time text) from SQLite, beside the sqlite3
 // shell doing the same work on the same file: printing every row, printing
-// them sorted by the text column, printing the rows a WHERE keeps, and
-// summing over a two-level grouping. Both run as programs with their output
-// going to /dev/null, timed by the wall clock, with the peak memory of each
-// process. Each round runs the shell and then the host, so that a ratio
-// compares runs under the same load. Counters: rows per second, the host's
-// peak bytes per row, the shell's median time and the median of the rounds'
-// ratios (time_vs_sqlite3).
+// them sorted by the text column, printing the rows a WHERE keeps, summing
+// over a two-level grouping, and exporting every row as CSV. Both run as
+// programs with their output going to /dev/null, timed by the wall clock,
+// with the peak memory of each process. Each round runs the shell and then
+// the host, so that a ratio compares runs under the same load. Counters:
+// rows per second, the host's peak bytes per row, the shell's median time
+// and the median of the rounds' ratios (time_vs_sqlite3).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -197,10 +197,18 @@ void BM_TwoLevelGroupSums_LorvantineDescribe(benchmark::State& state) {
                   "evaluate(\"sum(amount for group 1)\",1000000)"}));
 }
 
+// Every row exported as CSV: the shell's -csv mode printing the select
+// beside the host's export writing CSV (both to /dev/null).
+void BM_ExportCsv_LorvantineExport(benchmark::State& state) {
+    Compare(state, {LV_SQLITE3_PATH, "-csv", Db().path, kQuery},
+            Host({"export", Db().report, "--as", "csv", "--out", "/dev/null"}));
+}
+
 #define LV_PROGRAM_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds)
 LV_PROGRAM_BENCH(BM_PrintRows_LorvantineRun);
 LV_PROGRAM_BENCH(BM_SortByText_LorvantineRun);
 LV_PROGRAM_BENCH(BM_Filter_LorvantineRun);
 LV_PROGRAM_BENCH(BM_TwoLevelGroupSums_LorvantineDescribe);
+LV_PROGRAM_BENCH(BM_ExportCsv_LorvantineExport);
 
 }  // namespace
