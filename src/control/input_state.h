@@ -20,4 +20,7 @@ struct ReportInputState {
     bool keepFocusOnReport = false;  // the focus stays on the report window, not on its editor
     ReportDrag drag = ReportDrag::none;
     int32_t pendingEditRow = -1;  // where the editor goes after a click on another item
+    bool suppressEditChanges = false;  // the editor's own text changes are not the user's
+    HBRUSH editorBrush = nullptr;      // the editor's background, made for its colour
+    COLORREF editorBrushColour = 0;
 };

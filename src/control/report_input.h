@@ -39,6 +39,19 @@ int FocusColumnByAccelerator(LXInstance* instance, char16_t character);
 // literal "&"), or 0.
 char16_t MarkedAccelerator(const char16_t* text);
 
+// ---- Child controls (report_child.cpp) ----
+// WM_COMMAND from a child control: the editor's text changed, or a child
+// report could not move past its edge; 0 for notifications that are not
+// the report's.
+LRESULT ReportChildCommand(LXInstance* instance, WPARAM wParam, LPARAM lParam);
+// WM_CTLCOLOR* (kind 1 editor, 2 list, 6 static): sets the DC's colours
+// and answers the brush (null: the default procedure's).
+HBRUSH ReportControlColour(LXInstance* instance, int kind, HDC dc);
+// The RGB of a colour value as the editor shows it: the window, window
+// text, workspace and button-face bits, a system colour index with
+// 0x8000000 (128 and above fixed colours), else the low 24 bits.
+COLORREF EditorColorToRGB(uint32_t color);
+
 // ---- Shared by the handlers (report_input.cpp) ----
 // The window's input state (a spare one for a report without a control
 // object).

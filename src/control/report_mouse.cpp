@@ -281,8 +281,7 @@ LRESULT ReportLeftButtonUp(LXInstance* in, int x, int y) {
 
     ReportDrag drag = state.drag;
     state.drag = ReportDrag::none;
-    if (drag == ReportDrag::gridColumn || GridMouseUp(in, x, y)) {
-        if (drag == ReportDrag::gridColumn) GridMouseUp(in, x, y);
+    if (GridMouseUp(in, x, y)) {
         ReleaseMouse(in);
         return 0;
     }
@@ -361,7 +360,10 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
     }
 
     if (GridMouseMove(in, x, y, buttonDown)) {
-        if (!buttonDown) ReleaseMouse(in), state.drag = ReportDrag::none;
+        if (!buttonDown) {
+            ReleaseMouse(in);
+            state.drag = ReportDrag::none;
+        }
         return result;
     }
     switch (state.drag) {

@@ -381,6 +381,10 @@ void TearDownWindowRuntime(LXInstance* instance) {
     }
     instance->objectTimerCount = 0;
     instance->objectTimers = nullptr;
+    if (instance->ctrl != nullptr && instance->ctrl->input.editorBrush != nullptr) {
+        DeleteObject(instance->ctrl->input.editorBrush);
+        instance->ctrl->input.editorBrush = nullptr;
+    }
     if (instance->screenRenderer != nullptr) {
         DestroyScreenRenderer(instance->screenRenderer);
     }

@@ -162,11 +162,11 @@ LRESULT ReportWorkers::OnLeftDoubleClick(LXInstance* instance, int x, int y, WPA
 LRESULT ReportWorkers::OnClickEvent(LXInstance* instance, uint16_t code, int x, int y) {
     return RaiseReportClickEvent(instance, code, x, y);
 }
-LRESULT ReportWorkers::OnChildCommand(LXInstance*, WPARAM, LPARAM) {
-    return 0;
+LRESULT ReportWorkers::OnChildCommand(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
+    return ReportChildCommand(instance, wParam, lParam);
 }
-HBRUSH ReportWorkers::ControlColour(LXInstance*, int, HDC, HWND) {
-    return nullptr;
+HBRUSH ReportWorkers::ControlColour(LXInstance* instance, int kind, HDC dc, HWND) {
+    return ReportControlColour(instance, kind, dc);
 }
 LRESULT ReportWorkers::OnWheel(LXInstance*, WPARAM, LPARAM, int) {
     return 0;

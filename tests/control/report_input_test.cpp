@@ -23,7 +23,9 @@
 #include "data/table_data.h"
 #include "objects/gob.h"
 #include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
 #include "platform/win/input.h"
+#include "platform/win/sysmetrics.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
@@ -76,6 +78,14 @@ LRESULT RecordEvent(HWND window, UINT message, WPARAM wParam, LPARAM, LXHostCont
                            (name != nullptr ? text16::ToUtf8(name) : "-") + ")");
         break;
     }
+    case evEditChanged: {
+        auto* name = reinterpret_cast<const char16_t*>(in->eventArgs.words[1]);
+        auto* text = reinterpret_cast<const char16_t*>(in->eventArgs.words[2]);
+        gEvents->push_back("90c(" + std::to_string(in->eventArgs.words[0]) + "," + text16::ToUtf8(name) + "," +
+                           text16::ToUtf8(text) + "," + std::to_string(in->eventArgs.words[3]) + ")");
+        break;
+    }
+    case evNavigatePastEnd:
     case evRowFocusChanging:
     case evRowFocusChanged:
     case evItemFocusChanged:
@@ -103,8 +113,9 @@ public:
     }
     int MoveAction(LXInstance* in, int action, int column) override {
         calls.push_back("Move(" + std::to_string(action) + "," + std::to_string(column) + ")");
-        return ReportWorkers::MoveAction(in, action, column);
+        return moveAnswer >= 0 ? moveAnswer : ReportWorkers::MoveAction(in, action, column);
     }
+    int moveAnswer = -1;  // -1: the built-in answer
     void RefreshEditText(LXInstance*) override { calls.push_back("RefreshEditText"); }
     std::string Joined() const {
         std::string out;
@@ -339,6 +350,79 @@ TEST_F(ReportInputTest, Accelerators) {
     EXPECT_EQ(SendMessageW(window_, WM_SYSCHAR, 'G', 0), 0);
     EXPECT_EQ(SendMessageW(window_, WM_SYSCHAR, 'q', 0), 0);
     EXPECT_EQ(workers_.Joined(), "Move(12,3);Button(go,1)");
+}
+
+// The child controls' notifications: the editor's text changed (0x90c with
+// the row, the column's name, the text and the column number; the host's
+// answer comes back), and a child report that could not move past its
+// edge (0x900 once the move fails too). Controls with ids below 10 and
+// other windows' changes are not the report's business.
+TEST_F(ReportInputTest, ChildNotifications) {
+    Open(InputReport());
+    Click(10, 45);
+    OwnerWindow editor{u"INKTEXTBOX"};
+    OwnerWindow other{u"lvInputTestOther"};
+    SetWindowTextW(editor.window, u"typed");
+    auto command = [&](int id, WORD code, HWND from) {
+        return SendMessageW(window_, WM_COMMAND, MAKEWPARAM(WORD(id), code), reinterpret_cast<LPARAM>(from));
+    };
+    events_.clear();
+    in_->SetFlag2(lxState2EditChanged, false);
+    answers_[evEditChanged] = 5;
+    EXPECT_EQ(command(5, EN_CHANGE, editor.window), 0);
+    EXPECT_EQ(command(11, EN_CHANGE, other.window), 0);
+    EXPECT_FALSE(in_->Flag2(lxState2EditChanged));
+    EXPECT_EQ(command(11, EN_CHANGE, editor.window), 5);
+    EXPECT_TRUE(in_->Flag2(lxState2EditChanged));
+    EXPECT_EQ(Events(), "90c(2,a,typed,1)");
+
+    events_.clear();
+    workers_.calls.clear();
+    EXPECT_EQ(command(12, evNavigatePastTop, other.window), 0);
+    workers_.moveAnswer = 0;
+    EXPECT_EQ(command(12, evNavigatePastBottom, other.window), 1);
+    EXPECT_EQ(workers_.Joined(), "Move(3,0);Move(4,0)");
+    EXPECT_EQ(Events(), "900");
+}
+
+// Colours of the child controls: the size box in the scroll bars' colour
+// with one brush; the editor in the current column's colours.
+TEST_F(ReportInputTest, ChildControlColours) {
+    Open(InputReport());
+    Click(10, 45);
+    HDC dc = GetDC(window_);
+    auto colour = [&](UINT message) { return SendMessageW(window_, message, reinterpret_cast<WPARAM>(dc), 0); };
+    LRESULT box = colour(WM_CTLCOLORSTATIC);
+    EXPECT_NE(box, 0);
+    EXPECT_EQ(colour(WM_CTLCOLORSTATIC), box);
+    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_SCROLLBAR));
+    LRESULT editor = colour(WM_CTLCOLOREDIT);
+    EXPECT_NE(editor, 0);
+    EXPECT_NE(editor, box);
+    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(colour(WM_CTLCOLORLISTBOX), editor);
+    ReleaseDC(window_, dc);
+}
+
+TEST(EditorColorTest, ValuesToRGB) {
+    struct Case {
+        uint32_t value;
+        COLORREF rgb;
+    } cases[] = {
+        {0x40000000, GetSysColor(COLOR_WINDOW)},
+        {0x2000000, GetSysColor(COLOR_WINDOWTEXT)},
+        {0x10000000, GetSysColor(COLOR_APPWORKSPACE)},
+        {0x4000000, GetSysColor(COLOR_BTNFACE)},
+        {0x8000000 | COLOR_HIGHLIGHT, GetSysColor(COLOR_HIGHLIGHT)},
+        {0x8000000 | 128, 0xFF0000},
+        {0x8000000 | 129, 0x0000FF},
+        {0x8000000 | 130, 0x800080},
+        {0x8000000 | 131, 0x800080},
+        {0x8000000 | 200, 0xFFFFFF},
+        {0x123456, 0x123456},
+        {0x20123456, 0x123456},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EditorColorToRGB(c.value), c.rgb) << std::hex << c.value;
 }
 
 TEST(MarkedAcceleratorTest, LastSingleAmpersandMarks) {

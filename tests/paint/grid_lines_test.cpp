@@ -89,28 +89,38 @@ TEST_F(GridLinesTest, LinesUnderRowsAndHeadersAndAtColumnEdges) {
     EXPECT_EQ(color, GetSysColor(COLOR_BTNFACE));
 }
 
-TEST_F(GridLinesTest, ModeDecidesScreenPreviewAndPrint) {
+// Every grid-lines mode on every device: whether lines are drawn (and
+// columns may be resized and moved), and that the painter draws them then
+// and only then, black on the printer.
+TEST_F(GridLinesTest, ModeByDeviceTable) {
+    enum Device { screen, preview, printer };
     struct Case {
         int mode;
-        bool preview, printing;
+        Device device;
         bool drawn;
     } cases[] = {
-        {0, false, false, true}, {0, true, false, true},  {1, false, false, false}, {1, true, false, false},
-        {2, false, false, true}, {2, true, false, false}, {3, false, false, false}, {3, true, false, true},
-        {3, false, true, true},  {4, false, false, false},
+        {0, screen, true},   {0, preview, true},   {0, printer, true},   // always
+        {1, screen, false},  {1, preview, false},  {1, printer, false},  // never
+        {2, screen, true},   {2, preview, false},  {2, printer, false},  // on the screen only
+        {3, screen, false},  {3, preview, true},   {3, printer, true},   // printing and preview only
+        {4, screen, false},  {4, preview, false},  {4, printer, false},  // no such mode
     };
+    const char* names[] = {"screen", "preview", "printer"};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + names[c.device]);
         Open(0, {{u"x", u"1"}});
         in_->gridLines = int16_t(c.mode);
-        in_->SetFlag2(lxFlag2PrintPreview, c.preview);
-        in_->SetFlag2(lxFlag2Printing, c.printing);
-        EXPECT_EQ(AreGridLinesVisible(in_), c.drawn ? 1 : 0) << c.mode << c.preview << c.printing;
+        in_->SetFlag2(lxFlag2PrintPreview, c.device == preview);
+        in_->SetFlag2(lxFlag2Printing, c.device == printer);
+        EXPECT_EQ(AreGridLinesVisible(in_), c.drawn ? 1 : 0);
         EXPECT_EQ(CanResizeGridColumns(in_), c.drawn ? 1 : 0);
+        COLORREF color = 0x123456;
+        EXPECT_EQ(!Paint(&color).empty(), c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(color, c.device == printer ? COLORREF(0) : GetSysColor(COLOR_BTNFACE));
+        }
         in_->SetFlag2(lxFlag2PrintPreview, false);
         in_->SetFlag2(lxFlag2Printing, false);
-        if (!c.preview && !c.printing) {
-            EXPECT_EQ(!Paint().empty(), c.drawn) << c.mode;
-        }
     }
 }
 
