@@ -34,7 +34,8 @@ const Row kRows[] = {
      u"2000-01-01 00:00:01", u"00:00:00", &kOne},
     {4, u"日本語 ünï 😀", u"0", &kHalf, u"1970-01-01", u"1970-01-01 12:00:00", u"12:00:00", &kZero},
     {5, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {6, u"x' OR 1=1 --", u"7", &kHalf, u"2001-02-03", u"2001-02-03 04:05:06", u"04:05:06", &kOne},
+    // Fractions of a second show after the seconds on both databases.
+    {6, u"x' OR 1=1 --", u"7", &kHalf, u"2001-02-03", u"2001-02-03 04:05:06.05", u"04:05:06.5", &kOne},
 };
 
 const char kReport[] = R"(release 10;
@@ -74,7 +75,7 @@ const std::string kAll = std::string("1\tapple\t1.25\t0.5\t2/29/2024\t3/1/2024 1
                          "2\tpear's \"best\"\t-3.5\t-2.25\t12/31/1999\t1/1/2000\t11:59:59 PM\t0\n" +
                          "3\tback\\\\slash; DROP TABLE items; --\t{big}\t1e+15\t1/1/2000\t1/1/2000 12:00:01 AM\t"
                          "12:00:00 AM\t1\n" +
-                         kRow4 + kRow5 + "6\tx' OR 1=1 --\t7\t0.5\t2/3/2001\t2/3/2001 4:05:06 AM\t4:05:06 AM\t1\n";
+                         kRow4 + kRow5 + "6\tx' OR 1=1 --\t7\t0.5\t2/3/2001\t2/3/2001 4:05:06.05 AM\t4:05:06.5 AM\t1\n";
 const std::string kFromFour = std::string(kRow4) + kRow5;
 
 std::string Replaced(std::string s, const std::string& from, const std::string& to) {
@@ -88,7 +89,7 @@ const std::string kEditedRows =
     "2\t日本語 \"😀\"\t-3.5\t-2.25\t12/31/1999\t1/1/2000\t11:59:59 PM\t0\n"
     "4\t\t0\t0.5\t1/1/1970\t1/1/1970 12:00:00 PM\t12:00:00 PM\t0\n"
     "5\tfilled\t\t2.5\t\t\t\t\n"
-    "6\tx' OR 1=1 --\t7\t0.5\t2/3/2001\t2/3/2001 4:05:06 AM\t4:05:06 AM\t0\n"
+    "6\tx' OR 1=1 --\t7\t0.5\t2/3/2001\t2/3/2001 4:05:06.05 AM\t4:05:06.5 AM\t0\n"
     "7\tnew 'one'; --\t12345.6789\t\t1/31/2025\t1/31/2025 10:11:12 AM\t10:11:12 AM\t1\n";
 const std::string kEdited = std::string(
     "set 1 name it's a \\back\\slash; DROP TABLE items; --: accepted\n"
