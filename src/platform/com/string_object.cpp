@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/com/comstring.h"
+
 shComString* shComString::Create(std::u16string_view text) {
     try {
         return new shComString(text);
@@ -14,6 +16,55 @@ int shComString::Compare(const shComString* other) const {
     if (other == nullptr) return 1;
     int c = text_.compare(other->text_);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+HRESULT shComString::Concat(const shComString* other, shComString** out) const {
+    if (other == nullptr || out == nullptr) return comBadPointer;
+    try {
+        *out = Create(text_ + other->text_);
+    } catch (const std::bad_alloc&) {
+        *out = nullptr;
+    }
+    return *out != nullptr ? comOk : comOutOfMemory;
+}
+
+HRESULT shComString::CopyTo(char16_t** out) const {
+    if (out == nullptr) return comBadPointer;
+    *out = ComStrAlloc(text_);
+    return *out != nullptr ? comOk : comOutOfMemory;
+}
+
+namespace {
+
+void HandOut(shComString* object, shComString** out) {
+    if (out == nullptr) return;
+    if (object != nullptr) object->AddRef();
+    *out = object;
+}
+
+}  // namespace
+
+void ComString::AssignCopy(const char16_t* text, shComString** out) {
+    Release();
+    Assign(text);
+    HandOut(object_, out);
+}
+
+void ComString::Append(shComString* other, shComString** out) {
+    if (object_ == nullptr) {
+        if (other != nullptr) other->AddRef();
+        object_ = other;
+    } else if (other != nullptr) {
+        shComString* joined = nullptr;
+        HRESULT hr = object_->Concat(other, &joined);
+        Release();
+        if (ComSucceeded(hr)) object_ = joined;
+    }
+    HandOut(object_, out);
+}
+
+HRESULT ComString::CopyTo(char16_t** out) const {
+    return object_ != nullptr ? object_->CopyTo(out) : comBadPointer;
 }
 
 ComString::ComString(shComString* object) : object_(object) {

@@ -18,6 +18,11 @@ public:
     int Compare(const shComString* other) const;
     // The text, terminated.
     const char16_t* Text() const { return text_.c_str(); }
+    // A new object of this text followed by other's (one reference) in
+    // *out: comOk, comBadPointer for a null other or out, comOutOfMemory.
+    HRESULT Concat(const shComString* other, shComString** out) const;
+    // A length-prefixed copy of the text (ComStrFree frees it) in *out.
+    HRESULT CopyTo(char16_t** out) const;
 
 private:
     explicit shComString(std::u16string_view text) : text_(text) {}
@@ -36,6 +41,16 @@ public:
     // Makes an object from text into an empty holder (empty on failure or
     // for a null text). Does not release what the holder had.
     void Assign(const char16_t* text);
+    // Replaces the held object by a new one made from a copy of text (no
+    // text: an empty holder). *out (when given) gets the held object with
+    // one more reference, as with Append.
+    void AssignCopy(const char16_t* text, shComString** out = nullptr);
+    // Appends other's text through the held object's concatenation: an
+    // empty holder takes other itself; a failed concatenation leaves the
+    // holder empty.
+    void Append(shComString* other, shComString** out = nullptr);
+    // The held object's CopyTo; comBadPointer for an empty holder.
+    HRESULT CopyTo(char16_t** out) const;
     shComString* Get() const { return object_; }
     // The object's text; null for an empty holder.
     const char16_t* GetText() const { return object_ != nullptr ? object_->Text() : nullptr; }
