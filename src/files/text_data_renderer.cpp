@@ -47,15 +47,8 @@ int32_t RenderTextData(SaveAsOptions& options) {
                 int kind = kinds[size_t(i)];
                 if (kind < dataKindText || kind > dataKindDecimal) throw LXSaveAsColumnException();
                 if (!shDataValueText(kind, options.value, &text)) throw LXSaveAsColumnException();
-                bool quote = kind == dataKindText && !text.empty() &&
-                             (text[0] == u'"' || text.find_first_of(u"\t\r\n") != std::u16string::npos);
-                if (quote) {
-                    line.push_back(u'"');
-                    for (char16_t c : text) {
-                        if (c == u'"') line.push_back(u'"');
-                        line.push_back(c);
-                    }
-                    line.push_back(u'"');
+                if (kind == dataKindText) {
+                    shAppendTabField(&line, text);
                 } else {
                     line += text;
                 }

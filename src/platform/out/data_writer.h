@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Formats (the writer's format codes).
 enum : int {
@@ -88,3 +89,7 @@ int shDataWriterClose(shDataOutput* output);
 // without trailing zeros), decimals with their stored digits, texts as they
 // are. False when the value has no such text (a number that is not finite).
 bool shDataValueText(int kind, const void* value, std::u16string* out);
+// Appends a text as a tab-separated field: quoted, its quotation marks
+// doubled, when it starts with a quotation mark or holds a TAB, CR or LF
+// (which would split the cell); as it is otherwise.
+void shAppendTabField(std::u16string* line, std::u16string_view text);

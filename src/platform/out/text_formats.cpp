@@ -283,11 +283,7 @@ public:
     }
     bool Cell(int32_t, int column, const void* value) override {
         if (!ValueText(sheet_->columns[size_t(column)].kind, value, &value_)) return false;
-        if (!value_.empty() && (value_[0] == u'"' || value_.find_first_of(u"\t\r\n") != std::u16string::npos)) {
-            AppendQuoted(&text_, value_);
-        } else {
-            text_ += value_;
-        }
+        shAppendTabField(&text_, value_);
         text_ += size_t(column) + 1 < sheet_->columns.size() ? std::u16string_view(u"\t") : kLineEnd;
         return true;
     }
@@ -301,6 +297,14 @@ private:
 };
 
 }  // namespace
+
+void shAppendTabField(std::u16string* line, std::u16string_view text) {
+    if (!text.empty() && (text[0] == u'"' || text.find_first_of(u"\t\r\n") != std::u16string_view::npos)) {
+        AppendQuoted(line, text);
+    } else {
+        *line += text;
+    }
+}
 
 std::unique_ptr<DataFormat> NewCsvFormat() { return std::make_unique<CsvFormat>(); }
 std::unique_ptr<DataFormat> NewDifFormat() { return std::make_unique<DifFormat>(); }
