@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr uint32_t kMaskPopup = 0x2000000;  // an edit mask with its popup (calendar, calculator)
-
 bool Previewing(const LXInstance* in) {
     return in->Flag2(lxFlag2PrintPreview);
 }
@@ -121,11 +119,7 @@ void ItemInput(LXInstance* in, const ColumnDefinition* column, int x, int y) {
     case colStyleDdlx:
         RootDropDownMouseInput(in, x, y, nullptr, CurrentReportWorkers().GetEditWindow(in));
         break;
-    case colStyleEditMask:
-        // The mask's popup comes with the editor.
-        (void)kMaskPopup;
-        break;
-    default: break;
+    default: break;  // an edit mask's popup comes with the editor
     }
 }
 
