@@ -1,0 +1,558 @@
+#include "xml/xml_document.h"
+
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+
+#include <cstring>
+
+#include "platform/shr/text16.h"
+
+namespace {
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+bool XmlCharAllowed(char32_t c) {
+    if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The hardened parse: entity declarations stop the parser at once, so
+// nothing is expanded and no external entity is ever opened.
+struct LoadState {
+    bool entityDeclared = false;
+    std::u16string reasons;
+};
+
+void RefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+    static_cast<LoadState*>(parser->_private)->entityDeclared = true;
+    xmlStopParser(parser);
+}
+
+void RefuseUnparsedEntity(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+    RefuseEntity(ctx, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
+xmlParserInputPtr NoExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+
+void CollectError(void* ctx, xmlErrorPtr error) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+    auto* state = static_cast<LoadState*>(parser->_private);
+    if (error == nullptr || error->level < XML_ERR_ERROR) return;
+    if (!state->reasons.empty()) state->reasons += u"\r\n";
+    std::string message = error->message != nullptr ? error->message : "error";
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    state->reasons += text16::FromUtf8("line " + std::to_string(error->line) + ": " + message);
+}
+
+// The pseudo-attribute name="value" of an XML declaration text.
+std::u16string DeclarationValue(std::u16string_view declaration, std::u16string_view name) {
+    size_t at = 0;
+    while ((at = declaration.find(name, at)) != std::u16string_view::npos) {
+        size_t i = at + name.size();
+        at = i;
+        while (i < declaration.size() && declaration[i] == u' ') ++i;
+        if (i >= declaration.size() || declaration[i] != u'=') continue;
+        ++i;
+        while (i < declaration.size() && declaration[i] == u' ') ++i;
+        if (i >= declaration.size() || (declaration[i] != u'"' && declaration[i] != u'\'')) continue;
+        char16_t quote = declaration[i];
+        size_t end = declaration.find(quote, i + 1);
+        if (end == std::u16string_view::npos) return {};
+        return std::u16string(declaration.substr(i + 1, end - i - 1));
+    }
+    return {};
+}
+
+std::string EncodingName(std::u16string_view encoding) {
+    return encoding.empty() ? std::string("UTF-8") : text16::ToUtf8(encoding);
+}
+
+bool IsUtf16(const std::string& name) {
+    std::u16string upper = text16::ToUpper(text16::FromUtf8(name));
+    return upper.rfind(u"UTF-16", 0) == 0 || upper.rfind(u"UTF16", 0) == 0 || upper == u"UCS-2";
+}
+
+struct SinkWriter {
+    LXXML::ByteSink sink;
+    void* context;
+    bool failed = false;
+};
+
+int SinkWrite(void* context, const char* bytes, int size) {
+    auto* writer = static_cast<SinkWriter*>(context);
+    if (size > 0 && !writer->sink(writer->context, bytes, size_t(size))) {
+        writer->failed = true;
+        return -1;
+    }
+    return size;
+}
+
+int SinkClose(void*) { return 0; }
+
+// The UTF-8 text of one node as libxml2 serialises it.
+std::string DumpNode(xmlDoc* doc, xmlNode* node, int level, bool indent) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (buffer == nullptr) return {};
+    xmlNodeDump(buffer, doc, node, level, indent ? 1 : 0);
+    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return text;
+}
+
+std::string Quoted(const xmlChar* text) {
+    std::string s = reinterpret_cast<const char*>(text);
+    return s.find('"') == std::string::npos ? "\"" + s + "\"" : "'" + s + "'";
+}
+
+int Depth(const xmlNode* node) {
+    int depth = 0;
+    for (const xmlNode* p = node->parent; p != nullptr && p->type == XML_ELEMENT_NODE; p = p->parent) ++depth;
+    return depth;
+}
+
+}  // namespace
+
+std::string XmlUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (!XmlCharAllowed(c)) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::u16string XmlWide(const unsigned char* utf8) {
+    return utf8 != nullptr ? text16::FromUtf8(reinterpret_cast<const char*>(utf8)) : std::u16string();
+}
+
+LXXML::LXXML() {
+    doc_ = xmlNewDoc(BAD_CAST "1.0");
+    char nonce[40];
+    std::snprintf(nonce, sizeof nonce, "lv-spool-%p", static_cast<void*>(this));
+    markerTarget_ = nonce;
+}
+
+LXXML::~LXXML() {
+    if (doc_ != nullptr) xmlFreeDoc(doc_);
+    if (spool_ != nullptr) std::fclose(spool_);
+}
+
+xmlNode* LXXML::Root() const { return doc_ != nullptr ? xmlDocGetRootElement(doc_) : nullptr; }
+
+int32_t LXXML::CreateDocument(std::u16string_view, std::u16string_view root, std::u16string_view typeName,
+                              std::u16string_view publicId, std::u16string_view systemId, xmlNode** rootOut) {
+    if (rootOut != nullptr) *rootOut = nullptr;
+    std::string name = XmlUtf8(root);
+    if (xmlValidateName(X(name), 0) != 0) return xmlFail;
+    if (doc_ != nullptr) xmlFreeDoc(doc_);
+    doc_ = xmlNewDoc(BAD_CAST "1.0");
+    if (doc_ == nullptr) return xmlFail;
+    doc_->encoding = xmlStrdup(BAD_CAST "UTF-8");
+    internalSubset_.clear();
+    hasDeclaration_ = false;
+    if (!typeName.empty()) {
+        std::string pub = XmlUtf8(publicId), sys = XmlUtf8(systemId);
+        xmlCreateIntSubset(doc_, X(XmlUtf8(typeName)), pub.empty() ? nullptr : X(pub), sys.empty() ? nullptr : X(sys));
+    }
+    xmlNode* element = xmlNewDocNode(doc_, nullptr, X(name), nullptr);
+    if (element == nullptr) return xmlFail;
+    xmlDocSetRootElement(doc_, element);
+    if (rootOut != nullptr) *rootOut = element;
+    return xmlOk;
+}
+
+xmlNode* LXXML::CreateElement(std::u16string_view name) {
+    std::string n = XmlUtf8(name);
+    return xmlNewDocNode(doc_, nullptr, X(n), nullptr);
+}
+
+xmlNode* LXXML::CreateTextNode(std::u16string_view text) {
+    std::string t = XmlUtf8(text);
+    return xmlNewDocTextLen(doc_, X(t), int(t.size()));
+}
+
+xmlNode* LXXML::CreateCDATASection(std::u16string_view text) {
+    // libxml2 splits a "]]>" across two sections when it writes one.
+    std::string t = XmlUtf8(text);
+    return xmlNewCDataBlock(doc_, X(t), int(t.size()));
+}
+
+xmlNode* LXXML::CreateComment(std::u16string_view text) {
+    std::string t = XmlUtf8(text);
+    for (size_t at = 0; (at = t.find("--", at)) != std::string::npos;) t.replace(at, 2, "- -");
+    if (!t.empty() && t.back() == '-') t += ' ';
+    xmlNode* node = xmlNewDocComment(doc_, X(t));
+    return node;
+}
+
+xmlNode* LXXML::CreateProcessingInstruction(std::u16string_view target, std::u16string_view data) {
+    std::string t = XmlUtf8(target), d = XmlUtf8(data);
+    for (size_t at = 0; (at = d.find("?>", at)) != std::string::npos;) d.replace(at, 2, "? >");
+    if (xmlValidateName(X(t), 0) != 0) return nullptr;
+    return xmlNewDocPI(doc_, X(t), d.empty() ? nullptr : X(d));
+}
+
+void LXXML::SetXmlDeclaration(std::u16string_view version, std::u16string_view encoding,
+                              std::u16string_view standalone) {
+    hasDeclaration_ = true;
+    version_ = version.empty() ? u"1.0" : std::u16string(version);
+    encoding_ = encoding;
+    standalone_ = standalone;
+}
+
+bool LXXML::GetXmlDeclaration(std::u16string* version, std::u16string* encoding, std::u16string* standalone) const {
+    if (!hasDeclaration_) return false;
+    *version = version_;
+    *encoding = encoding_;
+    *standalone = standalone_;
+    return true;
+}
+
+xmlNode* LXXML::DocumentType() const {
+    return doc_ != nullptr && doc_->intSubset != nullptr ? reinterpret_cast<xmlNode*>(doc_->intSubset) : nullptr;
+}
+
+void LXXML::RemoveDocumentType() {
+    xmlNode* node = DocumentType();
+    if (node == nullptr) return;
+    xmlUnlinkNode(node);
+    xmlFreeDtd(reinterpret_cast<xmlDtdPtr>(node));
+    doc_->intSubset = nullptr;
+    internalSubset_.clear();
+}
+
+bool LXXML::SetInternalSubset(std::u16string_view text) {
+    if (DocumentType() == nullptr) return false;
+    internalSubset_ = XmlUtf8(text);
+    return true;
+}
+
+void LXXML::AppendText(xmlNode* parent, std::u16string_view text) {
+    if (parent == nullptr) return;
+    xmlNode* node = CreateTextNode(text);
+    if (node != nullptr && xmlAddChild(parent, node) == nullptr) xmlFreeNode(node);
+}
+
+bool LXXML::GetFirstText(const xmlNode* node, std::u16string* text) {
+    if (node == nullptr) return false;
+    for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_TEXT_NODE) {
+            *text = XmlWide(child->content);
+            return true;
+        }
+    }
+    return false;
+}
+
+void LXXML::SetAttribute(xmlNode* element, std::u16string_view name, std::u16string_view value) {
+    if (element == nullptr) return;
+    std::string n = XmlUtf8(name), v = XmlUtf8(value);
+    xmlSetProp(element, X(n), X(v));
+}
+
+bool LXXML::GetAttribute(const xmlNode* element, std::u16string_view name, std::u16string* value) {
+    if (element == nullptr) return false;
+    std::string n = XmlUtf8(name);
+    xmlChar* v = xmlGetNoNsProp(element, X(n));
+    if (v == nullptr) return false;
+    *value = XmlWide(v);
+    xmlFree(v);
+    return true;
+}
+
+void LXXML::RemoveAttribute(xmlNode* element, std::u16string_view name) {
+    if (element == nullptr) return;
+    std::string n = XmlUtf8(name);
+    xmlUnsetProp(element, X(n));
+}
+
+int32_t LXXML::LoadText(std::u16string_view text) {
+    errorText_.clear();
+    if (!text.empty() && text[0] == 0xFEFF) text.remove_prefix(1);
+    hasDeclaration_ = false;
+    version_.clear();
+    encoding_.clear();
+    standalone_.clear();
+    if (text.substr(0, 5) == u"<?xml" && text.size() > 5 && (text[5] == u' ' || text[5] == u'\t' || text[5] == u'\r' ||
+                                                            text[5] == u'\n')) {
+        size_t end = text.find(u"?>");
+        std::u16string_view declaration = text.substr(0, end);
+        hasDeclaration_ = true;
+        version_ = DeclarationValue(declaration, u"version");
+        encoding_ = DeclarationValue(declaration, u"encoding");
+        standalone_ = DeclarationValue(declaration, u"standalone");
+    }
+    std::string bytes = text16::ToUtf8(text);
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    if (parser == nullptr) return xmlFail;
+    LoadState state;
+    parser->_private = &state;
+    parser->sax->entityDecl = RefuseEntity;
+    parser->sax->unparsedEntityDecl = RefuseUnparsedEntity;
+    parser->sax->resolveEntity = NoExternalEntity;
+    parser->sax->serror = CollectError;
+    parser->sax->error = nullptr;
+    parser->sax->warning = nullptr;
+    parser->vctxt.error = nullptr;
+    parser->vctxt.warning = nullptr;
+    // No network, no external DTD, no entity substitution, no huge texts.
+    int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDocPtr loaded = xmlCtxtReadMemory(parser, bytes.data(), int(bytes.size()), nullptr, "UTF-8", options);
+    bool ok = loaded != nullptr && parser->wellFormed && !state.entityDeclared;
+    errorText_ = state.reasons;
+    if (state.entityDeclared) {
+        if (!errorText_.empty()) errorText_ += u"\r\n";
+        errorText_ += u"entity declarations are not accepted";
+    }
+    xmlFreeParserCtxt(parser);
+    if (!ok) {
+        if (loaded != nullptr) xmlFreeDoc(loaded);
+        if (errorText_.empty()) errorText_ = u"the document does not parse";
+        return xmlFail;
+    }
+    if (doc_ != nullptr) xmlFreeDoc(doc_);
+    doc_ = loaded;
+    internalSubset_.clear();
+    return xmlOk;
+}
+
+int32_t LXXML::IsEncodingSupported(std::u16string_view encoding, int* flag) {
+    if (flag != nullptr) *flag = 0;
+    if (encoding.empty()) return xmlFail;
+    // Under a double-byte ANSI code page only the Unicode forms are written.
+    if (text16::ToAnsi(u"\u4E00").size() == 2) {
+        if (flag != nullptr) *flag = encoding == u"UTF-8" || encoding == u"UTF-16LE" || encoding == u"UTF-16BE";
+        return xmlOk;
+    }
+    std::string name = text16::ToUtf8(encoding);
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
+    if (flag != nullptr) *flag = handler != nullptr;
+    if (handler != nullptr) xmlCharEncCloseFunc(handler);
+    return xmlOk;
+}
+
+bool LXXML::IsMarker(const xmlNode* node, size_t* index) const {
+    if (node == nullptr || node->type != XML_PI_NODE || node->name == nullptr) return false;
+    if (std::strcmp(reinterpret_cast<const char*>(node->name), markerTarget_.c_str()) != 0) return false;
+    *index = node->content != nullptr ? std::strtoul(reinterpret_cast<const char*>(node->content), nullptr, 10) : 0;
+    return *index < markers_.size();
+}
+
+namespace {
+
+bool AppendToFile(void* context, const char* bytes, size_t size) {
+    return std::fwrite(bytes, 1, size, static_cast<FILE*>(context)) == size;
+}
+
+}  // namespace
+
+bool LXXML::Spool(xmlNode* node) {
+    if (node == nullptr || node->parent == nullptr) return false;
+    if (spool_ == nullptr && (spool_ = std::tmpfile()) == nullptr) return false;
+    if (std::fseek(spool_, 0, SEEK_END) != 0) return false;
+    long start = std::ftell(spool_);
+    std::string text = DumpNode(doc_, node, Depth(node), false);
+    if (!WriteExpanded(text.data(), text.size(), AppendToFile, spool_, true)) return false;
+    if (std::fseek(spool_, 0, SEEK_END) != 0) return false;
+    Range range{start, size_t(std::ftell(spool_) - start)};
+    size_t index = 0;
+    if (IsMarker(node->prev, &index)) {
+        std::vector<Range>& ranges = markers_[index];
+        if (!ranges.empty() && ranges.back().offset + long(ranges.back().size) == start) {
+            ranges.back().size += range.size;
+        } else {
+            ranges.push_back(range);
+        }
+        xmlUnlinkNode(node);
+        xmlFreeNode(node);
+        return true;
+    }
+    std::string data = std::to_string(markers_.size());
+    xmlNode* marker = xmlNewDocPI(doc_, X(markerTarget_), X(data));
+    if (marker == nullptr) return false;
+    markers_.push_back({range});
+    xmlReplaceNode(node, marker);
+    xmlFreeNode(node);
+    return true;
+}
+
+bool LXXML::WriteSpooled(size_t marker, ByteSink sink, void* context) {
+    char chunk[65536];
+    for (const Range& range : markers_[marker]) {
+        if (std::fseek(spool_, range.offset, SEEK_SET) != 0) return false;
+        size_t left = range.size;
+        while (left > 0) {
+            size_t n = std::fread(chunk, 1, left < sizeof chunk ? left : sizeof chunk, spool_);
+            if (n == 0) return false;
+            if (!sink(context, chunk, n)) return false;
+            left -= n;
+        }
+    }
+    return std::fseek(spool_, 0, SEEK_END) == 0;
+}
+
+bool LXXML::WriteExpanded(const char* text, size_t size, ByteSink sink, void* context, bool intoSpool) {
+    std::string_view rest(text, size);
+    std::string opening = "<?" + markerTarget_ + " ";
+    while (!markers_.empty()) {
+        size_t at = rest.find(opening);
+        if (at == std::string_view::npos) break;
+        size_t close = rest.find("?>", at);
+        if (close == std::string_view::npos) break;
+        size_t index = std::strtoul(std::string(rest.substr(at + opening.size(), close - at - opening.size())).c_str(),
+                                    nullptr, 10);
+        if (at > 0 && !sink(context, rest.data(), at)) return false;
+        if (index < markers_.size() && !intoSpool) {
+            if (!WriteSpooled(index, sink, context)) return false;
+        } else if (index < markers_.size()) {
+            // The spool is read while it is appended to: the ranges go
+            // through a buffer of their own.
+            std::string copied;
+            if (!WriteSpooled(index, [](void* c, const char* b, size_t n) {
+                    static_cast<std::string*>(c)->append(b, n);
+                    return true;
+                }, &copied)) {
+                return false;
+            }
+            if (!copied.empty() && !sink(context, copied.data(), copied.size())) return false;
+        }
+        rest.remove_prefix(close + 2);
+    }
+    return rest.empty() || sink(context, rest.data(), rest.size());
+}
+
+int32_t LXXML::Save(std::u16string_view encoding, bool includeWhitespace, ByteSink sink, void* context) {
+    if (doc_ == nullptr) return xmlFail;
+    std::string name = EncodingName(encoding);
+    xmlCharEncodingHandlerPtr handler = nullptr;
+    std::u16string upper = text16::ToUpper(text16::FromUtf8(name));
+    if (upper != u"UTF-8" && upper != u"UTF8") {
+        handler = xmlFindCharEncodingHandler(name.c_str());
+        if (handler == nullptr) return xmlFail;
+    }
+    SinkWriter writer{sink, context};
+    // UTF-16 files begin with their byte order mark.
+    if (IsUtf16(name)) {
+        bool big = upper.find(u"BE") != std::u16string::npos;
+        const char bom[2] = {big ? '\xFE' : '\xFF', big ? '\xFF' : '\xFE'};
+        if (!sink(context, bom, 2)) {
+            if (handler != nullptr) xmlCharEncCloseFunc(handler);
+            return xmlFail;
+        }
+        if (upper == u"UTF-16") {
+            // libxml2's plain UTF-16 writer adds a mark of its own.
+            xmlCharEncCloseFunc(handler);
+            handler = xmlFindCharEncodingHandler("UTF-16LE");
+        }
+    }
+    xmlOutputBufferPtr out = xmlOutputBufferCreateIO(SinkWrite, SinkClose, &writer, handler);
+    if (out == nullptr) return xmlFail;
+    auto write = [](void* c, const char* bytes, size_t size) {
+        return xmlOutputBufferWrite(static_cast<xmlOutputBufferPtr>(c), int(size), bytes) >= 0;
+    };
+    bool ok = true;
+    if (hasDeclaration_ || handler != nullptr) {
+        std::string declaration = "<?xml version=\"" + XmlUtf8(version_.empty() ? u"1.0" : version_) +
+                                  "\" encoding=\"" + name + "\"";
+        if (!standalone_.empty()) declaration += " standalone=\"" + XmlUtf8(standalone_) + "\"";
+        declaration += "?>\n";
+        ok = write(out, declaration.data(), declaration.size());
+    }
+    for (xmlNode* node = doc_->children; ok && node != nullptr; node = node->next) {
+        std::string text;
+        if (node->type == XML_DTD_NODE) {
+            auto* dtd = reinterpret_cast<xmlDtdPtr>(node);
+            text = "<!DOCTYPE " + std::string(reinterpret_cast<const char*>(dtd->name));
+            if (dtd->ExternalID != nullptr) {
+                text += " PUBLIC " + Quoted(dtd->ExternalID) + " " + Quoted(dtd->SystemID ? dtd->SystemID : BAD_CAST "");
+            } else if (dtd->SystemID != nullptr) {
+                text += " SYSTEM " + Quoted(dtd->SystemID);
+            }
+            if (!internalSubset_.empty()) text += " " + internalSubset_;
+            text += ">";
+        } else {
+            text = DumpNode(doc_, node, 0, includeWhitespace);
+        }
+        text += "\n";
+        ok = WriteExpanded(text.data(), text.size(), write, out, false);
+    }
+    int closed = xmlOutputBufferClose(out);
+    return ok && closed >= 0 && !writer.failed ? xmlOk : xmlFail;
+}
+
+int32_t LXXML::SaveToText(bool includeWhitespace, std::u16string_view, std::u16string* out) {
+    // The text is kept as characters: it is written in UTF-8 and read back.
+    std::string bytes;
+    int32_t status = Save(u"UTF-8", includeWhitespace, [](void* c, const char* b, size_t n) {
+        static_cast<std::string*>(c)->append(b, n);
+        return true;
+    }, &bytes);
+    if (status < 0) return status;
+    *out = text16::FromUtf8(bytes);
+    return xmlOk;
+}
+
+int32_t LXXML::SaveToFile(const std::string& path, std::u16string_view encoding, bool includeWhitespace) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return xmlFail;
+    int32_t status = Save(encoding, includeWhitespace, AppendToFile, file);
+    if (std::fclose(file) != 0) status = xmlFail;
+    return status;
+}
+
+std::u16string MakeSchemaFileName(std::u16string_view name, int kind) {
+    size_t dot = name.rfind(u'.');
+    std::u16string base(dot == std::u16string_view::npos ? name : name.substr(0, dot));
+    if (base.size() > 260) base.resize(260);
+    if (kind == 1) base += u".xsd";
+    if (kind == 2) base += u".dtd";
+    return base;
+}
+
+bool IsValidXmlName(std::u16string_view name) {
+    if (name.empty()) return false;
+    std::string n = XmlUtf8(name);
+    return xmlValidateName(X(n), 0) == 0;
+}
+
+bool IsBandAttribute(std::u16string_view name, std::u16string_view value) {
+    return name == u"__qvband" && (value == u"detail" || value == u"group");
+}
+
+std::u16string QualifiedName(std::u16string_view prefix, std::u16string_view local) {
+    if (prefix.empty()) return std::u16string(local);
+    return std::u16string(prefix) + u":" + std::u16string(local);
+}
+
+const char16_t* GetDefaultXmlEncoding() { return u"UTF-16LE"; }

@@ -1,0 +1,132 @@
+// XML export of a report's rows: the settings of one export run
+// (XmlExportContext), the band template made from a report's bands, groups
+// and columns when it has no template of its own, the template parsers
+// (plain, and nested by the report's groups) and the data renderer with its
+// render pass. Rows are written into the output document one at a time and
+// spooled out of it, so the memory an export takes does not grow with the
+// rows; the saved text is the whole document.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "xml/xml_items.h"
+
+struct LXInstance;
+class LXXML;
+class CLX_ExportDataXMLTemplateList;
+class CLX_ExportDataXMLTemplate;
+
+// The report's XML export settings, and the template in use (the first
+// whose name equals the useTemplate name); null when there are none.
+CLX_ExportDataXMLTemplateList* FindXmlExportSettings(LXInstance* instance);
+CLX_ExportDataXMLTemplate* FindXmlExportTemplate(LXInstance* instance);
+// The report object named by the text (blanks around it trimmed, any
+// case), or null.
+GobDefinition* FindControlByName(LXInstance* instance, std::u16string_view name);
+// The text after the first "~t" when there is one.
+bool SplitExpressionText(std::u16string_view text, std::u16string* expression);
+
+struct XmlExportContext {
+    explicit XmlExportContext(LXInstance* instance);
+    ~XmlExportContext();
+
+    LXInstance* instance;
+    std::unique_ptr<LXXML> document;
+    std::u16string version = u"1.0";
+    std::u16string encoding;
+    std::u16string templateText;
+    std::u16string schemaLocation;
+    std::u16string rootName = u"table";
+    std::u16string namespaceUri;
+    std::u16string namespacePrefix;
+    std::u16string dtdText;
+    std::u16string bandRootName;
+    int metadataType = 0;  // 0 none, 1 XML Schema, 2 DTD
+    int saveMetadata = 0;  // 0 inside the document, 1 a file of its own
+    int headGroups = 1;
+    int includeWhitespace = 0;
+    // The reasons a template did not parse.
+    std::u16string errorText;
+};
+
+// The band template: R stands for the band root name.
+std::u16string RenderBandRows(XmlExportContext& context, std::u16string_view bandRootName);
+
+class LXXMLLXTemplateParser {
+public:
+    explicit LXXMLLXTemplateParser(XmlExportContext& context);
+    virtual ~LXXMLLXTemplateParser();
+    // Builds the output document in the context and writes the rows into
+    // it: 0, or a negative status (xmlFail for a template encoding that
+    // cannot be written or a node the document refused).
+    virtual int32_t Parse(LXXML& templateDocument);
+
+protected:
+    virtual bool EncodingWritable(std::u16string_view encoding) const;
+    virtual void WalkContent(xmlNode* templateParent, xmlNode* outputParent);
+    bool CreateOutputDocument(xmlNode* templateRoot);
+    // The item of a template node; marked elements become group levels
+    // when groups is set.
+    std::unique_ptr<LXXMLItem> BuildItem(xmlNode* node, bool groups);
+    void BuildAttributeItems(LXXMLElementItem& item, xmlNode* element);
+    // Copies an element's attributes to its output copy; true when it
+    // carries the band marker (*detail for "detail").
+    bool CopyAttributes(xmlNode* templateElement, xmlNode* output, bool* detail);
+    // Writes a non-element template node into the output parent; the item
+    // made for it is handed back when asked for.
+    bool WriteLeaf(xmlNode* node, xmlNode* outputParent, std::unique_ptr<LXXMLItem>* item);
+    void WriteRows(xmlNode* outputParent);
+    void SpoolAfter(xmlNode* parent, xmlNode* before);
+    bool UsesPrefix() const;
+
+    XmlExportContext& context_;
+    LXInstance* instance_;
+    LXXMLElementItem root_;
+    XmlWriteRun run_;
+    std::u16string version_, encoding_, standalone_, typeName_, publicId_, systemId_;
+    xmlNode* outputRoot_ = nullptr;
+    bool failed_ = false;
+    int levels_ = 0;
+};
+
+class LXXMLLXGroupTemplateParser final : public LXXMLLXTemplateParser {
+public:
+    explicit LXXMLLXGroupTemplateParser(XmlExportContext& context) : LXXMLLXTemplateParser(context) {}
+
+protected:
+    bool EncodingWritable(std::u16string_view encoding) const override;
+    void WalkContent(xmlNode* templateParent, xmlNode* outputParent) override;
+
+private:
+    // Returns true once the first marked element was met and the rows written.
+    bool WalkGroupContent(xmlNode* templateParent, xmlNode* outputParent, LXXMLElementItem& groupParent);
+    void GenerateGroups(xmlNode* outputParent);
+    // Writes a copy of the group path for the row; *container gets the copy
+    // of the element flagged as the group's content.
+    bool WriteGroupPath(LXXMLItem& item, xmlNode* parent, int32_t row, xmlNode** container);
+
+    LXXMLElementItem groupRoot_{u""};
+    bool groupsWritten_ = false;
+};
+
+// The data renderer: Render writes the document, SaveToFile and SaveToText
+// put it out (nothing, and 0, when no document was made).
+class LXXMLRenderer {
+public:
+    explicit LXXMLRenderer(std::unique_ptr<XmlExportContext> context) : context_(std::move(context)) {}
+    int32_t Render();
+    int32_t RenderTemplate();
+    int32_t SaveToFile(const std::string& path, std::u16string_view encoding);
+    int32_t SaveToText(std::u16string* out);
+    XmlExportContext& Context() { return *context_; }
+
+private:
+    void ApplyInternalSubset();
+    std::unique_ptr<XmlExportContext> context_;
+};
+
+// Runs a renderer with the report's evaluation row at the first row and
+// restores it afterwards.
+int32_t RunXmlRenderPass(LXXMLRenderer& renderer, LXInstance* instance);

@@ -1,0 +1,205 @@
+// The XML document adapter: documents from outside are parsed without
+// network, external entities or entity expansion; encodings accepted and
+// refused; characters XML forbids never reach a document; rows spooled out
+// of the tree are saved where they stood; the small name helpers.
+#include <gtest/gtest.h>
+
+#include <libxml/tree.h>
+#include <sys/resource.h>
+
+#include <chrono>
+
+#include "platform/shr/text16.h"
+#include "xml/xml_document.h"
+#include "xml/xml_items.h"
+#include "xml_test_support.h"
+
+namespace {
+
+using xml_test::ReadFile;
+using xml_test::TempFile;
+using xml_test::WriteFile;
+using xml_test::XPath;
+
+long MaxResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(XmlDocument, EntityDeclarationsAreRefusedBeforeAnyExpansion) {
+    std::u16string laughs = u"<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    laughs += u"<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">";
+    for (int i = 2; i <= 9; ++i) {
+        std::u16string n = text16::FromUtf8(std::to_string(i)), p = text16::FromUtf8(std::to_string(i - 1));
+        laughs += u"<!ENTITY lol" + n + u" \"";
+        for (int k = 0; k < 10; ++k) laughs += u"&lol" + p + u";";
+        laughs += u"\">";
+    }
+    laughs += u"]><lolz>&lol9;</lolz>";
+    long before = MaxResidentKb();
+    auto start = std::chrono::steady_clock::now();
+    LXXML doc;
+    EXPECT_EQ(doc.LoadText(laughs), xmlFail);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(MaxResidentKb() - before, 10 * 1024);
+    EXPECT_NE(doc.GetErrorText().find(u"entity declarations are not accepted"), std::u16string::npos);
+}
+
+TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverRead) {
+    TempFile secret("secret.txt");
+    WriteFile(secret.path, "LEAKED");
+    std::string dtd = secret.folder + "/outside.dtd";
+    WriteFile(dtd, "<!ENTITY x \"LEAKED\">");
+    LXXML doc;
+    // An external entity: refused at its declaration.
+    std::u16string xxe = text16::FromUtf8("<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret.path + "\">]><r>&x;</r>");
+    EXPECT_EQ(doc.LoadText(xxe), xmlFail);
+    // An external DTD: not loaded, so its entity is never defined.
+    std::u16string external = text16::FromUtf8("<!DOCTYPE r SYSTEM \"file://" + dtd + "\"><r>a&x;b</r>");
+    if (doc.LoadText(external) == xmlOk) {
+        std::u16string text;
+        ASSERT_EQ(doc.SaveToText(false, u"", &text), xmlOk);
+        EXPECT_EQ(text.find(u"LEAKED"), std::u16string::npos) << text16::ToUtf8(text);
+    }
+    // A document over the network is never fetched either.
+    std::u16string remote = u"<!DOCTYPE r SYSTEM \"http://203.0.113.1/x.dtd\"><r/>";
+    auto start = std::chrono::steady_clock::now();
+    doc.LoadText(remote);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(XmlDocument, ParseErrorsAreGivenWithTheirLines) {
+    LXXML doc;
+    EXPECT_EQ(doc.LoadText(u"<a>\n<b></a>"), xmlFail);
+    EXPECT_NE(doc.GetErrorText().find(u"line 2"), std::u16string::npos) << text16::ToUtf8(doc.GetErrorText());
+    EXPECT_EQ(doc.LoadText(u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a/>"), xmlOk);
+    std::u16string version, encoding, standalone;
+    ASSERT_TRUE(doc.GetXmlDeclaration(&version, &encoding, &standalone));
+    EXPECT_EQ(encoding, u"UTF-16LE");
+    EXPECT_EQ(doc.GetErrorText(), u"");
+}
+
+TEST(XmlDocument, EncodingsAcceptedAndRefused) {
+    struct Case {
+        const char16_t* name;
+        int flag;
+    };
+    const Case cases[] = {{u"UTF-8", 1}, {u"UTF-16LE", 1}, {u"ISO-8859-1", 1}, {u"windows-1252", 1},
+                          {u"no-such-encoding", 0}};
+    for (const Case& c : cases) {
+        int flag = -1;
+        EXPECT_EQ(LXXML::IsEncodingSupported(c.name, &flag), xmlOk);
+        EXPECT_EQ(flag, c.flag) << text16::ToUtf8(c.name);
+    }
+    int flag = -1;
+    EXPECT_EQ(LXXML::IsEncodingSupported(u"", &flag), xmlFail);
+    // Under a double-byte ANSI code page only the Unicode forms pass.
+    ASSERT_TRUE(text16::SetAnsiCodePage("936"));
+    LXXML::IsEncodingSupported(u"GB2312", &flag);
+    EXPECT_EQ(flag, 0);
+    LXXML::IsEncodingSupported(u"UTF-8", &flag);
+    EXPECT_EQ(flag, 1);
+    ASSERT_TRUE(text16::SetAnsiCodePage("1252"));
+}
+
+TEST(XmlDocument, ForbiddenCharactersNeverReachTheDocument) {
+    TempFile file("chars.xml");
+    LXXML doc;
+    xmlNode* root = nullptr;
+    ASSERT_EQ(doc.CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
+    const char16_t bad[] = {u'a', 0x01, u'b', 0xD800, u'c', 0xFFFF, u'\t', 0xD83D, 0xDE00, 0};
+    doc.AppendText(root, bad);
+    LXXML::SetAttribute(root, u"v", bad);
+    xmlAddChild(root, doc.CreateComment(u"x--y-"));
+    xmlAddChild(root, doc.CreateCDATASection(u"a]]>b\x0002"));
+    ASSERT_EQ(doc.SaveToFile(file.path, u"UTF-16LE", false), xmlOk);
+    ASSERT_TRUE(xml_test::WellFormed(file.path)) << ReadFile(file.path);
+    const std::string clean = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\t\xF0\x9F\x98\x80";
+    EXPECT_EQ(XPath(file.path, "string(/r)"), clean + "a]]>b\xEF\xBF\xBD");
+    EXPECT_EQ(XPath(file.path, "string(/r/@v)"), clean);
+}
+
+TEST(XmlDocument, SpooledNodesAreSavedWhereTheyStood) {
+    LXXML kept, spooled;
+    for (LXXML* doc : {&kept, &spooled}) {
+        xmlNode* root = nullptr;
+        ASSERT_EQ(doc->CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
+        xmlAddChild(root, doc->CreateElement(u"head"));
+        xmlNode* rows = doc->CreateElement(u"rows");
+        xmlAddChild(root, rows);
+        for (int i = 0; i < 5; ++i) {
+            xmlNode* row = doc->CreateElement(u"row");
+            doc->AppendText(row, text16::FromUtf8(std::to_string(i) + "<&>"));
+            xmlAddChild(rows, row);
+            if (doc == &spooled) {
+                ASSERT_TRUE(doc->Spool(row));
+            }
+        }
+        if (doc == &spooled) {
+            ASSERT_TRUE(doc->Spool(rows));  // holds its own marker
+        }
+        xmlAddChild(root, doc->CreateElement(u"foot"));
+        doc->SetXmlDeclaration(u"1.0", u"UTF-8", u"");
+    }
+    std::u16string a, b;
+    ASSERT_EQ(kept.SaveToText(false, u"", &a), xmlOk);
+    ASSERT_EQ(spooled.SaveToText(false, u"", &b), xmlOk);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.find(u"<row>4&lt;&amp;&gt;</row></rows><foot/>"), std::u16string::npos) << text16::ToUtf8(a);
+}
+
+TEST(XmlDocument, SavedInTheEncodingAskedFor) {
+    TempFile file("latin.xml");
+    LXXML doc;
+    xmlNode* root = nullptr;
+    ASSERT_EQ(doc.CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
+    doc.AppendText(root, u"\u00E9\u4E00");
+    ASSERT_EQ(doc.SaveToFile(file.path, u"ISO-8859-1", false), xmlOk);
+    std::string bytes = ReadFile(file.path);
+    EXPECT_NE(bytes.find("encoding=\"ISO-8859-1\""), std::string::npos);
+    EXPECT_NE(bytes.find("\xE9&#19968;"), std::string::npos) << bytes;  // what Latin-1 lacks as a reference
+    EXPECT_EQ(XPath(file.path, "string(/r)"), "\xC3\xA9\xE4\xB8\x80");
+    EXPECT_EQ(doc.SaveToFile(file.path, u"no-such-encoding", false), xmlFail);
+}
+
+TEST(XmlDocument, NameHelpers) {
+    EXPECT_EQ(MakeSchemaFileName(u"/a/b/out.xml", 1), u"/a/b/out.xsd");
+    EXPECT_EQ(MakeSchemaFileName(u"out", 2), u"out.dtd");
+    EXPECT_EQ(MakeSchemaFileName(u"/a.b/out", 1), u"/a.xsd");  // a dot in a folder counts
+    EXPECT_EQ(MakeSchemaFileName(u"out.xml", 3), u"out");
+    EXPECT_TRUE(IsValidXmlName(u"data"));
+    EXPECT_FALSE(IsValidXmlName(u"my data"));
+    EXPECT_FALSE(IsValidXmlName(u"1data"));
+    EXPECT_FALSE(IsValidXmlName(u""));
+    EXPECT_TRUE(IsBandAttribute(u"__qvband", u"detail"));
+    EXPECT_TRUE(IsBandAttribute(u"__qvband", u"group"));
+    EXPECT_FALSE(IsBandAttribute(u"__qvband", u"header"));
+    EXPECT_EQ(QualifiedName(u"p", u"t"), u"p:t");
+    EXPECT_EQ(QualifiedName(u"", u"t"), u"t");
+}
+
+TEST(XmlValues, DateTimeAndTimeForms) {
+    struct Case {
+        shDateTime value;
+        bool iso;
+        const char16_t* dateTime;
+        const char16_t* date;
+        const char16_t* time;
+    };
+    const Case cases[] = {
+        {{120, 106, 2, 5, 14, 7, 9, 0}, true, u"2006-03-05T14:07:09.000120", u"2006-03-05", u"14:07:09.000120"},
+        {{120, 106, 2, 5, 14, 7, 9, 0}, false, u"2006-03-05 14:07:09.000120", u"2006-03-05", u"14:07:09.000120"},
+        {{0, 106, 2, 5, 14, 7, 9, 0}, true, u"2006-03-05T14:07:09", u"2006-03-05", u"14:07:09"},
+        {{0, 106, 2, 5, 255, 0, 0, 0}, true, u"2006-03-05", u"2006-03-05", u""},
+        {{0, shDateNullYear, 0, 1, 10, 0, 0, 0}, true, u"", u"", u"10:00:00"},
+        {{0, -1000, 0, 1, 0, 0, 0, 0}, true, u"0900-01-01T00:00:00", u"0900-01-01", u"00:00:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XmlDateTimeText(c.value, c.iso), c.dateTime);
+        EXPECT_EQ(XmlDateText(c.value), c.date);
+        EXPECT_EQ(XmlTimeText(c.value), c.time);
+    }
+}
+
+}  // namespace
