@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -327,7 +328,8 @@ int32_t LXXML::LoadText(std::u16string_view text) {
     parser->vctxt.error = nullptr;
     parser->vctxt.warning = nullptr;
     // No network, no external DTD, no entity substitution, no huge texts.
-    int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // The text is already characters: a declared encoding is not applied.
+    int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
     xmlDocPtr loaded = xmlCtxtReadMemory(parser, bytes.data(), int(bytes.size()), nullptr, "UTF-8", options);
     bool ok = loaded != nullptr && parser->wellFormed && !state.entityDeclared;
     errorText_ = state.reasons;
@@ -523,12 +525,17 @@ int32_t LXXML::SaveToText(bool includeWhitespace, std::u16string_view, std::u16s
     return xmlOk;
 }
 
-int32_t LXXML::SaveToFile(const std::string& path, std::u16string_view encoding, bool includeWhitespace) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+int32_t LXXML::SaveToFile(std::u16string_view path, std::u16string_view encoding, bool includeWhitespace) {
+    shFile* file = shFileOpenWrite(path);
     if (file == nullptr) return xmlFail;
-    int32_t status = Save(encoding, includeWhitespace, AppendToFile, file);
-    if (std::fclose(file) != 0) status = xmlFail;
-    return status;
+    int32_t status = Save(encoding, includeWhitespace, [](void* c, const char* b, size_t n) {
+        return shFileWrite(static_cast<shFile*>(c), b, n) == n;
+    }, file);
+    if (status != xmlOk) {
+        shFileDiscard(file);
+        return status;
+    }
+    return shFileClose(file) ? xmlOk : xmlFail;
 }
 
 std::u16string MakeSchemaFileName(std::u16string_view name, int kind) {

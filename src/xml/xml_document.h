@@ -83,7 +83,8 @@ public:
     // The serialised document in an encoding (empty: UTF-8), indented when
     // includeWhitespace. SaveToText gives the text itself.
     int32_t SaveToText(bool includeWhitespace, std::u16string_view encoding, std::u16string* out);
-    int32_t SaveToFile(const std::string& path, std::u16string_view encoding, bool includeWhitespace);
+    // The file is replaced only once the whole document is written.
+    int32_t SaveToFile(std::u16string_view path, std::u16string_view encoding, bool includeWhitespace);
     // Writes the document through a byte sink; xmlFail when the encoding is
     // unknown or the sink fails.
     using ByteSink = bool (*)(void* context, const char* bytes, size_t size);
@@ -96,6 +97,11 @@ public:
     // its place (merged with the marker just before it); saving writes the
     // spooled text at the marker. False when the spool cannot be written.
     bool Spool(xmlNode* node);
+    // True for the marker that stands for spooled nodes.
+    bool IsSpoolMarker(const xmlNode* node) const {
+        size_t index = 0;
+        return IsMarker(node, &index);
+    }
 
     xmlDoc* Doc() const { return doc_; }
     xmlNode* Root() const;

@@ -432,9 +432,7 @@ void LXXMLLXTemplateParser::SpoolAfter(xmlNode* parent, xmlNode* before) {
     xmlNode* node = before != nullptr ? before->next : parent->children;
     while (node != nullptr) {
         xmlNode* next = node->next;
-        if (node->type == XML_ELEMENT_NODE || node->type == XML_TEXT_NODE) {
-            if (!context_.document->Spool(node)) failed_ = true;
-        }
+        if (!context_.document->IsSpoolMarker(node) && !context_.document->Spool(node)) failed_ = true;
         node = next;
     }
 }
@@ -561,7 +559,7 @@ void LXXMLRenderer::ApplyInternalSubset() {
     context_->document->SetInternalSubset(u"[" + subset + u"]");
 }
 
-int32_t LXXMLRenderer::SaveToFile(const std::string& path, std::u16string_view encoding) {
+int32_t LXXMLRenderer::SaveToFile(std::u16string_view path, std::u16string_view encoding) {
     if (context_->document == nullptr) return 0;
     ApplyInternalSubset();
     return context_->document->SaveToFile(path, encoding, context_->includeWhitespace != 0);

@@ -118,7 +118,7 @@ public:
     explicit LXXMLRenderer(std::unique_ptr<XmlExportContext> context) : context_(std::move(context)) {}
     int32_t Render();
     int32_t RenderTemplate();
-    int32_t SaveToFile(const std::string& path, std::u16string_view encoding);
+    int32_t SaveToFile(std::u16string_view path, std::u16string_view encoding);
     int32_t SaveToText(std::u16string* out);
     XmlExportContext& Context() { return *context_; }
 

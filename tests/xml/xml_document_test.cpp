@@ -113,7 +113,7 @@ TEST(XmlDocument, ForbiddenCharactersNeverReachTheDocument) {
     LXXML::SetAttribute(root, u"v", bad);
     xmlAddChild(root, doc.CreateComment(u"x--y-"));
     xmlAddChild(root, doc.CreateCDATASection(u"a]]>b\x0002"));
-    ASSERT_EQ(doc.SaveToFile(file.path, u"UTF-16LE", false), xmlOk);
+    ASSERT_EQ(doc.SaveToFile(text16::FromUtf8(file.path), u"UTF-16LE", false), xmlOk);
     ASSERT_TRUE(xml_test::WellFormed(file.path)) << ReadFile(file.path);
     const std::string clean = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\t\xF0\x9F\x98\x80";
     EXPECT_EQ(XPath(file.path, "string(/r)"), clean + "a]]>b\xEF\xBF\xBD");
@@ -155,12 +155,12 @@ TEST(XmlDocument, SavedInTheEncodingAskedFor) {
     xmlNode* root = nullptr;
     ASSERT_EQ(doc.CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
     doc.AppendText(root, u"\u00E9\u4E00");
-    ASSERT_EQ(doc.SaveToFile(file.path, u"ISO-8859-1", false), xmlOk);
+    ASSERT_EQ(doc.SaveToFile(text16::FromUtf8(file.path), u"ISO-8859-1", false), xmlOk);
     std::string bytes = ReadFile(file.path);
     EXPECT_NE(bytes.find("encoding=\"ISO-8859-1\""), std::string::npos);
     EXPECT_NE(bytes.find("\xE9&#19968;"), std::string::npos) << bytes;  // what Latin-1 lacks as a reference
     EXPECT_EQ(XPath(file.path, "string(/r)"), "\xC3\xA9\xE4\xB8\x80");
-    EXPECT_EQ(doc.SaveToFile(file.path, u"no-such-encoding", false), xmlFail);
+    EXPECT_EQ(doc.SaveToFile(text16::FromUtf8(file.path), u"no-such-encoding", false), xmlFail);
 }
 
 TEST(XmlDocument, NameHelpers) {

@@ -12,6 +12,7 @@
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
 #include "xml/xml_export.h"
+#include "xml/xml_save_as.h"
 #include "xml_test_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ int32_t Export(LXInstance* instance, const std::string& path, std::u16string* er
     int32_t status = RunXmlRenderPass(renderer, instance);
     if (errors != nullptr) *errors = renderer.Context().errorText;
     if (status < 0) return status;
-    return renderer.SaveToFile(path, renderer.Context().encoding);
+    return renderer.SaveToFile(text16::FromUtf8(path), renderer.Context().encoding);
 }
 
 TEST(XmlExport, BandExportWithoutGroups) {
@@ -144,14 +145,18 @@ TEST(XmlExport, TemplateEncodingsAcceptedAndRefused) {
         int32_t status;
     };
     const Case cases[] = {{"UTF-16LE", xmlOk}, {"ISO-8859-1", xmlOk}, {"UTF-8", xmlOk}, {"no-such-code", xmlFail}};
+    Report report(std::string(kColumns) + "data(1, \"Ren\u00e9e\", \"A\", \"x\", null)\n");
     for (const Case& c : cases) {
-        Report report(WithTemplate(std::string("<?xml version=~\"1.0~\" encoding=~\"") + c.encoding +
-                                   "~\"?><r><p __qvband=~\"detail~\">name</p></r>"));
         TempFile file("enc.xml");
-        EXPECT_EQ(Export(report.instance, file.path), c.status) << c.encoding;
-        if (c.status == xmlOk) {
-            EXPECT_EQ(XPath(file.path, "string(/r/p[3])"), "Cy") << c.encoding;
-        }
+        LXXMLRenderer renderer(std::make_unique<XmlExportContext>(report.instance));
+        renderer.Context().templateText = u"<?xml version=\"1.0\" encoding=\"" + text16::FromUtf8(c.encoding) +
+                                          u"\"?><r><p __qvband=\"detail\">name</p><q>\u00e9</q></r>";
+        int32_t status = RunXmlRenderPass(renderer, report.instance);
+        EXPECT_EQ(status, c.status) << c.encoding;
+        if (status != xmlOk) continue;
+        ASSERT_EQ(renderer.SaveToFile(text16::FromUtf8(file.path), renderer.Context().encoding), xmlOk);
+        EXPECT_EQ(XPath(file.path, "string(/r/p)"), "Ren\u00e9e") << c.encoding;
+        EXPECT_EQ(XPath(file.path, "string(/r/q)"), "\u00e9") << c.encoding;
     }
 }
 
@@ -174,9 +179,47 @@ TEST(XmlExport, ValuesXmlCannotCarryAreReplaced) {
     LXXMLRenderer renderer(std::make_unique<XmlExportContext>(report.instance));
     renderer.Context().templateText = u"<r><p __qvband=\"detail\"><v>name + char(1) + char(55296)</v></p></r>";
     ASSERT_EQ(RunXmlRenderPass(renderer, report.instance), xmlOk);
-    ASSERT_EQ(renderer.SaveToFile(file.path, u"UTF-8"), xmlOk);
+    ASSERT_EQ(renderer.SaveToFile(text16::FromUtf8(file.path), u"UTF-8"), xmlOk);
     ASSERT_TRUE(xml_test::WellFormed(file.path)) << ReadFile(file.path);
     EXPECT_EQ(XPath(file.path, "string(/r/p/v)"), "a\tb\xEF\xBF\xBD\xEF\xBF\xBD") << ReadFile(file.path);
+}
+
+TEST(XmlExport, XmlSchemaMetadataWrapsTheDataAndWritesIsoDateTimes) {
+    Report report(std::string(kColumns) + "export.xml(metadatatype=1 savemetadata=0)\n" + kRows);
+    TempFile file("schema.xml");
+    ASSERT_EQ(Export(report.instance, file.path), xmlOk);
+    EXPECT_EQ(XPath(file.path, "count(/table/data/data_row)"), "4");
+    EXPECT_EQ(XPath(file.path, "string(/table/data/data_row[1]/seen)"), "2006-03-05T14:07:09.000120");
+}
+
+TEST(XmlExport, TemplateEncodingAttributeDecides) {
+    struct Case {
+        const char* attribute;
+        int32_t status;
+    };
+    // The template's encoding attribute takes the declaration's place.
+    const Case cases[] = {{"ISO-8859-1", xmlOk}, {"no-such-code", xmlFail}, {"", xmlOk}};
+    for (const Case& c : cases) {
+        Report report(WithTemplate("<?xml version=~\"1.0~\" encoding=~\"no-such-code~\"?><r><p __qvband=~\"detail~\">name</p></r>",
+                                   std::string("encoding=\"") + c.attribute + "\" "));
+        TempFile file("attr.xml");
+        EXPECT_EQ(Export(report.instance, file.path), c.status) << c.attribute;
+    }
+}
+
+TEST(XmlSaveAs, BandRootNamedAfterTheFile) {
+    Report report(std::string(kColumns) + kRows);
+    TempFile file("my report.data.xml");
+    ASSERT_EQ(SaveAsXML(report.instance, text16::FromUtf8(file.path)), 1);
+    EXPECT_EQ(XPath(file.path, "count(/my_report/my_report_row)"), "4");
+    TempFile digits("1st.xml");  // not an element name: "data"
+    ASSERT_EQ(SaveAsXML(report.instance, text16::FromUtf8(digits.path)), 1);
+    EXPECT_EQ(XPath(digits.path, "count(/data/data_row)"), "4");
+    // A file that cannot be written keeps nothing half-done.
+    EXPECT_EQ(SaveAsXML(report.instance, u"/nonexistent-folder/x.xml"), -1);
+    std::u16string text;
+    ASSERT_TRUE(GenerateXMLText(report.instance, &text));
+    EXPECT_NE(text.find(u"<data_row><id>1</id><name>Anna</name>"), std::u16string::npos) << text16::ToUtf8(text);
 }
 
 TEST(XmlItems, NilWhenTheOnlyValueIsEmpty) {
