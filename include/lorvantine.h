@@ -190,8 +190,10 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
 // "text" (tab-separated), "csv", "excel" (BIFF2 .xls), "excel5", "xlsx",
 // "sylk", "wks", "wk1", "dif", "dbase2", "dbase3", "sql" (a CREATE TABLE
 // and INSERT statements) or "report" (a saved-report file in the portable
-// form); "html", "htmlpage", "xml", "xslfo", "pdf", "wmf" and "emf" are
-// known but not written by this build. headers non-zero writes a header
+// form) or "xml" (the report's XML export template in use, xmlTemplate
+// when given, else one element per row made from the report's bands and
+// groups); "html", "htmlpage", "xslfo", "pdf", "wmf" and "emf" are known
+// but not written by this build. headers non-zero writes a header
 // row of the column names; encoding is that of the text formats (2 ANSI,
 // 4 UTF-8, 8 UTF-16LE, 9 UTF-16BE). The file is written beside path and
 // put in its place once complete; memory holds the retrieved rows and no
@@ -201,8 +203,8 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
 // refusal as lvRunReport gives it.
 LV_PUBLIC int lvExportReport(const char* source, size_t length, const char* database, const char* const* argNames,
                              const char* const* argValues, size_t argCount, const char* format, const char* path,
-                             int headers, int encoding, int32_t* rows, char* message, size_t capacity, int* line,
-                             int* column);
+                             int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
+                             size_t capacity, int* line, int* column);
 
 // Writes report source (UTF-8, lines ended by CR LF) for a SELECT, a query
 // form or a procedure call that the database describes without running it:

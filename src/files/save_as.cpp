@@ -15,6 +15,7 @@
 #include "platform/out/data_writer.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
+#include "xml/xml_save_as.h"
 
 namespace {
 
@@ -156,7 +157,9 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
         return SaveAsDataFormat(options);
     case 12:
         return SaveAsReportFile(options.instance, options.fileName);
-    case 13: case 14: case 16: case 17: case 18: case 19: case 21:
+    case 17:
+        return SaveAsXML(options.instance, options.fileName);
+    case 13: case 14: case 16: case 18: case 19: case 21:
         return saveAsNotAvailable;
     default:
         options.flags |= saveText;
@@ -165,8 +168,8 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
 }
 
 bool SaveAsTypeWritten(int32_t type) {
-    // Metafiles, HTML, XML, XSL-FO and PDF have no writer in this build.
-    return !(type == 13 || type == 14 || (type >= 16 && type <= 19) || type == 21);
+    // Metafiles, HTML, XSL-FO and PDF have no writer in this build.
+    return !(type == 13 || type == 14 || type == 16 || type == 18 || type == 19 || type == 21);
 }
 
 int32_t SaveAsRowLimit(int32_t type) {

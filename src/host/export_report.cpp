@@ -7,11 +7,14 @@
 #include "core/instance.h"
 #include "data/buffer.h"
 #include "data/table_data.h"
+#include "definition/template_lists.h"
 #include "files/save_as.h"
 #include "host/utf8_source.h"
 #include "lorvantine.h"
 #include "host/render_pages.h"
 #include "platform/shr/text16.h"
+#include "xml/xml_export.h"
+#include "xml/xml_save_as.h"
 
 namespace {
 
@@ -42,8 +45,35 @@ struct ExportRequest {
     int32_t type;
     bool headers;
     int32_t encoding;
+    const char* xmlTemplate;
     int32_t* rows;
 };
+
+// XML: the template named by the request becomes the one in use; the
+// reasons of a template that does not parse go into the message.
+int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
+    if (request->xmlTemplate != nullptr && *request->xmlTemplate != 0) {
+        CLX_ExportDataXMLTemplateList* list = FindXmlExportSettings(instance);
+        shComString* name = shComString::Create(text16::FromUtf8(request->xmlTemplate));
+        bool found = name != nullptr && list != nullptr && list->FirstTemplate() != nullptr &&
+                     list->FirstTemplate()->FindTemplate(name) != nullptr;
+        if (found) list->SetUseTemplateName(name);
+        if (name != nullptr) name->Release();
+        if (!found) {
+            CopyOut(std::string("the report has no XML export template named '") + request->xmlTemplate + "'", message,
+                    capacity);
+            return 1;
+        }
+    }
+    std::u16string errors;
+    if (SaveAsXML(instance, request->path, &errors) != 1) {
+        std::string why = errors.empty() ? std::string() : ": " + text16::ToUtf8(errors);
+        CopyOut("the xml file could not be written" + why, message, capacity);
+        return 1;
+    }
+    if (request->rows != nullptr) *request->rows = rows;
+    return 0;
+}
 
 int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<ExportRequest*>(context);
@@ -56,6 +86,7 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
                 message, capacity);
         return 1;
     }
+    if (request->type == 17) return ExportXml(instance, request, rows, message, capacity);
     SaveAsOptions options;
     options.instance = instance;
     options.type = request->type;
@@ -75,8 +106,8 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
 
 extern "C" int lvExportReport(const char* source, size_t length, const char* database, const char* const* argNames,
                               const char* const* argValues, size_t argCount, const char* format, const char* path,
-                              int headers, int encoding, int32_t* rows, char* message, size_t capacity, int* line,
-                              int* column) {
+                              int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
+                              size_t capacity, int* line, int* column) {
     if (rows != nullptr) *rows = 0;
     try {
         int32_t type = TypeOfFormat(format);
@@ -92,7 +123,7 @@ extern "C" int lvExportReport(const char* source, size_t length, const char* dat
             CopyOut("no file to write", message, capacity);
             return 1;
         }
-        ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, rows};
+        ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, xmlTemplate, rows};
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, ExportRetrieved, &request,
                                   message, capacity, line, column);
     } catch (...) {

@@ -88,7 +88,7 @@ TEST(SaveAsTest, EachTypeCodeWritesItsFormatOrGivesItsAnswer) {
         {2, "", -2, nullptr},
         {13, "picture.wmf", saveAsNotAvailable, nullptr},
         {14, "page.html", saveAsNotAvailable, nullptr},
-        {17, "rows.xml", saveAsNotAvailable, nullptr},
+        {17, "rows.xml", 1, "\xFF\xFE"},            // UTF-16LE, as band export declares
         {19, "rows.pdf", saveAsNotAvailable, nullptr},
         {21, "picture.emf", saveAsNotAvailable, nullptr},
     };

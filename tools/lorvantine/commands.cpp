@@ -355,10 +355,11 @@ const Command kCommands[] = {
      "retrieve a report's rows and write the report with them as a saved-report file (a compound file; with"
      " --portable the engine's portable storage form)",
      RunSave},
-    {"export", "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC]",
+    {"export", "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC] [--template NAME]",
      "retrieve a report's rows and write them as FORMAT: text (tab-separated), csv, excel (.xls), excel5, xlsx,"
-     " sylk, wks, wk1, dif, dbase2, dbase3, sql or report (a saved-report file); --headers adds a row of column"
-     " names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats",
+     " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file) or xml; --headers adds a row of"
+     " column names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats, --template the XML"
+     " export template to write by",
      RunExport},
     {"generate", "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]",
      "write report source for a SELECT the database describes (without running it): its columns, the table it"

@@ -1,4 +1,5 @@
 // export REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC]
+//        [--template NAME]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@ int RunExport(std::span<char*> args) {
     const char* database = nullptr;
     const char* format = nullptr;
     const char* out = nullptr;
+    const char* xmlTemplate = nullptr;
     bool headers = false;
     int encoding = 4;
     std::vector<std::string> pairs;
@@ -39,6 +41,8 @@ int RunExport(std::span<char*> args) {
             format = args[++i];
         } else if (a == "--out" && i + 1 < args.size()) {
             out = args[++i];
+        } else if (a == "--template" && i + 1 < args.size()) {
+            xmlTemplate = args[++i];
         } else if (a == "--headers") {
             headers = true;
         } else if (a == "--encoding" && i + 1 < args.size()) {
@@ -61,7 +65,7 @@ int RunExport(std::span<char*> args) {
     if (report == nullptr || format == nullptr || out == nullptr) {
         std::fprintf(stderr,
                      "lorvantine export: expects REPORT [--db %s] [--arg NAME=VALUE]... --as FORMAT --out FILE"
-                     " [--headers] [--encoding ENC]\n",
+                     " [--headers] [--encoding ENC] [--template NAME]\n",
                      kDbSynopsis);
         return kExitUsage;
     }
@@ -77,7 +81,7 @@ int RunExport(std::span<char*> args) {
     int column = 0;
     int32_t rows = 0;
     int rc = lvExportReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
-                            format, out, headers ? 1 : 0, encoding, &rows, message, sizeof message, &line, &column);
+                            format, out, headers ? 1 : 0, encoding, xmlTemplate, &rows, message, sizeof message, &line, &column);
     if (rc == 1) {
         std::fprintf(stderr, "lorvantine export: %s\n", message);
         return kExitRefused;
