@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "control/edit_windows.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
 #include "definition/lorvantine.h"
@@ -44,11 +45,12 @@ int CreateControlRuntimeObjects(LXLorvantine* root) {
     if (root->scrollManager == nullptr) {
         root->scrollManager = new (std::nothrow) ScrollManager(root->instance);
     }
+    if (root->editManager1 == nullptr) root->editManager1 = new (std::nothrow) EditManager(root->instance);
     // The presenters of the edit styles the report draws itself.
     if (root->checkBoxStyle == nullptr) root->checkBoxStyle = new (std::nothrow) CheckBoxStyle(root);
     if (root->radioButtonStyle == nullptr) root->radioButtonStyle = new (std::nothrow) RadioButtonStyle(root);
     if (root->dropDownStyle == nullptr) root->dropDownStyle = new (std::nothrow) DropDownStyle(root);
-    return root->scrollManager != nullptr && root->checkBoxStyle != nullptr && root->radioButtonStyle != nullptr &&
+    return root->scrollManager != nullptr && root->editManager1 != nullptr && root->checkBoxStyle != nullptr && root->radioButtonStyle != nullptr &&
                    root->dropDownStyle != nullptr
                ? 1
                : 0;
@@ -60,6 +62,8 @@ void DestroyControlRuntimeObjects(LXLorvantine* root) {
     }
     delete root->scrollManager;
     root->scrollManager = nullptr;
+    delete root->editManager1;
+    root->editManager1 = nullptr;
     delete root->checkBoxStyle;
     root->checkBoxStyle = nullptr;
     delete root->radioButtonStyle;

@@ -5,8 +5,10 @@
 #include "core/instance_services.h"
 
 #include "paint/band_regions.h"
+#include "control/edit_windows.h"
 #include "control/report_input.h"
 #include "control/report_window.h"
+#include "control/scroll_manager.h"
 #include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
@@ -31,6 +33,7 @@
 #include "data/update.h"
 #include "definition/lorvantine.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/row_layout.h"
@@ -44,6 +47,7 @@
 namespace {
 
 constexpr int kNotAvailable = -1;
+constexpr int kMoveToRow = 11;  // the scroll manager's move to a row (1-based argument)
 
 TableData* Table(LXInstance* instance) {
     return instance != nullptr ? instance->tableData : nullptr;
@@ -60,6 +64,10 @@ int FirstVisibleRow(LXInstance* instance) {
 void ReportWorkers::RunRootSetup(LXInstance* instance) {
     if (instance->root != nullptr) {
         instance->root->PrepareForUse();
+    }
+    // Every column object gets its editor's slot and windows.
+    if (EditManager* editors = EditManagerOf(instance); editors != nullptr && instance->window != nullptr) {
+        editors->CreateEditWindows();
     }
 }
 
@@ -97,7 +105,9 @@ bool ReportWorkers::RowsNeedRelayoutOnResize(LXInstance*) {
 void ReportWorkers::UpdateVisibleRowRange(LXInstance* instance) {
     ::UpdateVisibleRowRange(instance);
 }
-void ReportWorkers::UpdateScrollBars(LXInstance*) {}
+void ReportWorkers::UpdateScrollBars(LXInstance* instance) {
+    if (ScrollManager* scroller = ScrollManagerOf(instance)) scroller->UpdateScrollBars();
+}
 void ReportWorkers::FetchMoreRowsIfAtEnd(LXInstance*) {}
 void ReportWorkers::ApplyPreviewZoomToFit(LXInstance*) {}
 void ReportWorkers::UpdatePrintMetrics(LXInstance*) {}
@@ -112,16 +122,27 @@ LXInstance* ReportWorkers::LoadLibraryReport(const char16_t* library, const char
     return Services().loadLibraryReport(libraries, 1, object, context);
 }
 
-int ReportWorkers::ScrollToRow(LXInstance* instance, int32_t) {
-    return FirstVisibleRow(instance);
+int ReportWorkers::ScrollToRow(LXInstance* instance, int32_t row) {
+    return MoveAction(instance, kMoveToRow, row);
 }
-int ReportWorkers::MoveAction(LXInstance* instance, int, int) {
-    return FirstVisibleRow(instance);
+int ReportWorkers::MoveAction(LXInstance* instance, int action, int column) {
+    ScrollManager* scroller = ScrollManagerOf(instance);
+    if (scroller == nullptr) return FirstVisibleRow(instance);
+    scroller->Move(action, column);
+    return IsLiveInstance(instance) ? FirstVisibleRow(instance) : 0;
 }
-void ReportWorkers::ScrollVertically(LXInstance*, int, int) {}
-void ReportWorkers::OnHScroll(LXInstance*, HWND, int, int) {}
-void ReportWorkers::OnVScroll(LXInstance*, HWND, int, int) {}
-void ReportWorkers::SetHorizontalSplit(LXInstance*, int) {}
+void ReportWorkers::ScrollVertically(LXInstance* instance, int code, int position) {
+    if (ScrollManager* scroller = ScrollManagerOf(instance)) scroller->OnVScroll(nullptr, position, code);
+}
+void ReportWorkers::OnHScroll(LXInstance* instance, HWND bar, int position, int code) {
+    if (ScrollManager* scroller = ScrollManagerOf(instance)) scroller->OnHScroll(bar, position, code);
+}
+void ReportWorkers::OnVScroll(LXInstance* instance, HWND bar, int position, int code) {
+    if (ScrollManager* scroller = ScrollManagerOf(instance)) scroller->OnVScroll(bar, position, code);
+}
+void ReportWorkers::SetHorizontalSplit(LXInstance* instance, int position) {
+    if (ScrollManager* scroller = ScrollManagerOf(instance)) scroller->EndSplitDrag(position);
+}
 int ReportWorkers::SetSelectionList(LXInstance* instance, const char16_t* text) {
     return SetSelectionListText(instance, text);
 }
@@ -186,8 +207,9 @@ void ReportWorkers::SetReportCursor(LXInstance* instance, int x, int y) {
 }
 // The scroll manager answers navigation keys and the button actions run
 // their own operations; neither is made in this build.
-LRESULT ReportWorkers::NavigationKey(LXInstance*, WPARAM, bool, bool, bool) {
-    return 0;
+LRESULT ReportWorkers::NavigationKey(LXInstance* instance, WPARAM key, bool shift, bool ctrl, bool alt) {
+    ScrollManager* scroller = ScrollManagerOf(instance);
+    return scroller != nullptr ? scroller->OnNavigationKey(key, shift, ctrl, alt) : 0;
 }
 void ReportWorkers::RunButtonAction(LXInstance*, GobDefinition*, int32_t) {}
 void ReportWorkers::FreeGdiCache(LXInstance* instance) {
@@ -198,11 +220,11 @@ void ReportWorkers::UpdateWindow(LXInstance* instance) {
         ::UpdateWindow(instance->window);
     }
 }
-int ReportWorkers::DetailRowPixels(LXInstance*) {
-    return 0;
+int ReportWorkers::DetailRowPixels(LXInstance* instance) {
+    return RowDetailHeightPixels(instance);
 }
 int ReportWorkers::VisibleRowAreaHeight(LXInstance* instance) {
-    return instance->clientHeight;
+    return ScrollManagerOf(instance) != nullptr ? instance->detailAreaHeight : instance->clientHeight;
 }
 
 int ReportWorkers::PreviewPageHeight(LXInstance*) {
