@@ -382,7 +382,8 @@ TEST_F(ReportInputTest, ChildNotifications) {
     workers_.moveAnswer = 0;
     EXPECT_EQ(command(12, evNavigatePastBottom, other.window), 1);
     EXPECT_EQ(workers_.Joined(), "Move(3,0);Move(4,0)");
-    EXPECT_EQ(Events(), "900");
+    // The built-in move took the focus back to the prior row's last item.
+    EXPECT_EQ(Events(), "802 800 700 900");
 }
 
 // Colours of the child controls: the size box in the scroll bars' colour
