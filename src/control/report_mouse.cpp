@@ -191,10 +191,12 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
     const bool clickEvent = IsEventEnabled(in, evClicked);
     intptr_t eventRow = EventRow(in, in->clickedRow);
     intptr_t name = 0;
+    bool buttonPressed = false;  // this press is on a button (the last one pressed stays for the host)
     if (in->clickedObject == nullptr) {
         ObjectHit hit;
         if (HitTestObjectAtPoint(in, x, y, &hit) == hitObject) {
             if (hit.object->kind == gobButton) {
+                buttonPressed = true;
                 in->pressedButton = hit.object;
                 in->pressedButtonRow = hit.row;
                 state.pressedLook = true;
@@ -215,7 +217,7 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
         if (NotifyOwner(in, evClicked) != 0) return 0;  // the host took the click
     }
 
-    if (in->pressedButton == nullptr && in->gridColumns != nullptr && in->clickedRow > 0 &&
+    if (!buttonPressed && in->gridColumns != nullptr && in->clickedRow > 0 &&
         in->clickedRow <= PrimaryRowCount(in) &&
         GridColumnAtPoint(in, in->clickedRow - 1, x, y) == nullptr) {
         return 1;
