@@ -2,7 +2,8 @@
 // short text, integer, real, date-time text) from SQLite, beside the sqlite3
 // shell doing the same work on the same file: printing every row, printing
 // them sorted by the text column, printing the rows a WHERE keeps, summing
-// over a two-level grouping, and exporting every row as CSV. Both run as
+// over a two-level grouping, exporting every row as CSV, and as XML (the
+// shell's markup of the same rows: its HTML table mode). Both run as
 // programs with their output going to /dev/null, timed by the wall clock,
 // with the peak memory of each process. Each round runs the shell and then
 // the host, so that a ratio compares runs under the same load. Counters:
@@ -204,11 +205,21 @@ void BM_ExportCsv_LorvantineExport(benchmark::State& state) {
             Host({"export", Db().report, "--as", "csv", "--out", "/dev/null"}));
 }
 
+// Every row exported as XML by band export (one element per row, one per
+// column) beside the shell's -html mode printing the select as table rows
+// (both to /dev/null). The host's peak memory per row, set beside the CSV
+// export's, shows that the document does not grow with the rows.
+void BM_ExportXml_LorvantineExport(benchmark::State& state) {
+    Compare(state, {LV_SQLITE3_PATH, "-html", Db().path, kQuery},
+            Host({"export", Db().report, "--as", "xml", "--out", "/dev/null"}));
+}
+
 #define LV_PROGRAM_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds)
 LV_PROGRAM_BENCH(BM_PrintRows_LorvantineRun);
 LV_PROGRAM_BENCH(BM_SortByText_LorvantineRun);
 LV_PROGRAM_BENCH(BM_Filter_LorvantineRun);
 LV_PROGRAM_BENCH(BM_TwoLevelGroupSums_LorvantineDescribe);
 LV_PROGRAM_BENCH(BM_ExportCsv_LorvantineExport);
+LV_PROGRAM_BENCH(BM_ExportXml_LorvantineExport);
 
 }  // namespace

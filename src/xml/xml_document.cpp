@@ -7,6 +7,9 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "platform/shr/files.h"
@@ -373,21 +376,26 @@ bool LXXML::IsMarker(const xmlNode* node, size_t* index) const {
 
 namespace {
 
-bool AppendToFile(void* context, const char* bytes, size_t size) {
-    return std::fwrite(bytes, 1, size, static_cast<FILE*>(context)) == size;
-}
-
 }  // namespace
+
+bool LXXML::AppendToSpool(void* context, const char* bytes, size_t size) {
+    auto* self = static_cast<LXXML*>(context);
+    if (std::fwrite(bytes, 1, size, self->spool_) != size) return false;
+    self->spoolSize_ += long(size);
+    return true;
+}
 
 bool LXXML::Spool(xmlNode* node) {
     if (node == nullptr || node->parent == nullptr) return false;
-    if (spool_ == nullptr && (spool_ = std::tmpfile()) == nullptr) return false;
-    if (std::fseek(spool_, 0, SEEK_END) != 0) return false;
-    long start = std::ftell(spool_);
+    if (spool_ == nullptr) {
+        // Only appended to; read back by position (WriteSpooled).
+        if ((spool_ = std::tmpfile()) == nullptr) return false;
+        std::setvbuf(spool_, nullptr, _IOFBF, 1 << 20);
+    }
+    long start = spoolSize_;
     std::string text = DumpNode(doc_, node, Depth(node), false);
-    if (!WriteExpanded(text.data(), text.size(), AppendToFile, spool_, true)) return false;
-    if (std::fseek(spool_, 0, SEEK_END) != 0) return false;
-    Range range{start, size_t(std::ftell(spool_) - start)};
+    if (!WriteExpanded(text.data(), text.size(), AppendToSpool, this, true)) return false;
+    Range range{start, size_t(spoolSize_ - start)};
     size_t index = 0;
     if (IsMarker(node->prev, &index)) {
         std::vector<Range>& ranges = markers_[index];
@@ -410,18 +418,20 @@ bool LXXML::Spool(xmlNode* node) {
 }
 
 bool LXXML::WriteSpooled(size_t marker, ByteSink sink, void* context) {
-    char chunk[65536];
+    if (std::fflush(spool_) != 0) return false;
+    std::vector<char> chunk(1 << 16);
     for (const Range& range : markers_[marker]) {
-        if (std::fseek(spool_, range.offset, SEEK_SET) != 0) return false;
+        off_t at = range.offset;
         size_t left = range.size;
         while (left > 0) {
-            size_t n = std::fread(chunk, 1, left < sizeof chunk ? left : sizeof chunk, spool_);
-            if (n == 0) return false;
-            if (!sink(context, chunk, n)) return false;
-            left -= n;
+            ssize_t n = pread(fileno(spool_), chunk.data(), std::min(left, chunk.size()), at);
+            if (n <= 0) return false;
+            if (!sink(context, chunk.data(), size_t(n))) return false;
+            left -= size_t(n);
+            at += n;
         }
     }
-    return std::fseek(spool_, 0, SEEK_END) == 0;
+    return true;
 }
 
 bool LXXML::WriteExpanded(const char* text, size_t size, ByteSink sink, void* context, bool intoSpool) {

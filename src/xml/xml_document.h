@@ -116,6 +116,7 @@ private:
     // intoSpool: the sink appends to the spool itself.
     bool WriteExpanded(const char* text, size_t size, ByteSink sink, void* context, bool intoSpool);
     bool IsMarker(const xmlNode* node, size_t* index) const;
+    static bool AppendToSpool(void* context, const char* bytes, size_t size);
 
     xmlDoc* doc_ = nullptr;
     bool hasDeclaration_ = false;
@@ -123,6 +124,7 @@ private:
     std::u16string errorText_;
     std::string internalSubset_;  // written as it stands, brackets included
     FILE* spool_ = nullptr;
+    long spoolSize_ = 0;
     std::string markerTarget_;
     std::vector<std::vector<Range>> markers_;
 };
