@@ -3,8 +3,10 @@
 #include <new>
 
 #include "control/edit_windows.h"
+#include "control/report_input.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
+#include "core/instance.h"
 #include "definition/lorvantine.h"
 #include "paint/edit_styles.h"
 #include "platform/win/message.h"
@@ -70,4 +72,8 @@ void DestroyControlRuntimeObjects(LXLorvantine* root) {
     root->radioButtonStyle = nullptr;
     delete root->dropDownStyle;
     root->dropDownStyle = nullptr;
+}
+
+bool ReportButtonHeldDown(LXInstance* instance) {
+    return instance != nullptr && instance->ctrl != nullptr && InputStateOf(instance).pressedLook;
 }

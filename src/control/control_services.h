@@ -1,8 +1,9 @@
 // Services of the control window and interaction that the host boundary
 // and the report root call on: the window procedures of the library's
-// classes, the control window object and the root's run-time service
-// objects. The list popup, static child and rich-text procedures behave as
-// plain windows until those windows are built.
+// classes, the control window object, the root's run-time service
+// objects and the pressed button's look. The list popup, static child and
+// rich-text procedures behave as plain windows until those windows are
+// built.
 #pragma once
 
 #include "platform/win/types.h"
@@ -31,3 +32,7 @@ void DestroyControlObject(LXLorvantineCtrl* ctrl);
 int CreateControlRuntimeObjects(LXLorvantine* root);
 // Deletes them (the root's destruction).
 void DestroyControlRuntimeObjects(LXLorvantine* root);
+
+// The report window's pressed button is held down with the pointer over it
+// (its input state); false for a report without a window.
+bool ReportButtonHeldDown(LXInstance* instance);

@@ -24,11 +24,14 @@ void NoRootObjectsRelease(LXLorvantine*) {}
 int32_t NoSaveAs(LXInstance*, const SaveAsRequest*) {
     return -100;  // not available
 }
+bool NoButtonHeld(LXInstance*) {
+    return false;
+}
 
 InstanceServices& Table() {
     static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
                                   NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
-                                  NoRootObjectsRelease, NoSaveAs};
+                                  NoRootObjectsRelease, NoSaveAs, NoButtonHeld};
     return table;
 }
 
@@ -51,6 +54,7 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.createControlRuntimeObjects, s.createControlRuntimeObjects);
     Take(t.destroyControlRuntimeObjects, s.destroyControlRuntimeObjects);
     Take(t.saveAs, s.saveAs);
+    Take(t.buttonHeldDown, s.buttonHeldDown);
 }
 
 const InstanceServices& Services() {

@@ -1,9 +1,9 @@
 // The services that layers above the data layer lend to a report instance's
 // life: paint makes and frees the screen renderer, files lets go of a
 // saved-report file and loads reports from object libraries, styles of the
-// crosstab's working data, and control
-// makes report windows, runs the report's end and keeps the root's
-// interaction objects. The lower layers reach them through this table
+// crosstab's working data, and control makes report windows, runs the
+// report's end, keeps the root's interaction objects and tells whether a
+// button is held down. The lower layers reach them through this table
 // without knowing the layers that fill it; the library's start-up installs
 // every entry once. Until then an entry does nothing and answers null or 0.
 #pragma once
@@ -36,6 +36,9 @@ struct InstanceServices {
     void (*destroyControlRuntimeObjects)(LXLorvantine* root);
     // The save-as dispatcher: the rows written, or its negative answer.
     int32_t (*saveAs)(LXInstance* instance, const SaveAsRequest* request);
+    // The report window's pressed button is held down with the pointer over
+    // it, so the painter draws it pressed.
+    bool (*buttonHeldDown)(LXInstance* instance);
 };
 
 // Installs the table (entries left null keep doing nothing).

@@ -120,6 +120,7 @@ int OnProcessAttach(HINSTANCE module) {
     services.createControlRuntimeObjects = CreateControlRuntimeObjects;
     services.destroyControlRuntimeObjects = DestroyControlRuntimeObjects;
     services.saveAs = SaveAsService;
+    services.buttonHeldDown = ReportButtonHeldDown;
     InstallInstanceServices(services);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.

@@ -6,6 +6,8 @@
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
+#include "core/window_codes.h"
 #include "core/units.h"
 #include "definition/band_definition.h"
 #include "objects/button.h"
@@ -15,6 +17,7 @@
 #include "objects/rect.h"
 #include "paint/accent_helper.h"
 #include "paint/ctrl_draw_service.h"
+#include "paint/draw_helpers.h"
 #include "paint/edit_style_parts.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
@@ -137,12 +140,20 @@ int LXPainter::VisitButton(LXButtonGob* gob) {
     if (Culled(rc, 0)) return 0;
     HDC dc = paint_->dc;
     const bool enabled = (r->buttonFlags & buttonFlagEnabled) != 0;
-    // Pressed and focused looks belong to the report window's mouse
-    // handling; a paint of its own draws the button at rest.
-    const bool pressed = false;
+    // The report window's pressed button in this row has the focus look
+    // while the report has the focus, and is drawn pressed while it is held
+    // down with the pointer over it.
+    const bool onScreen = !in_->Flag2(lxFlag2Printing) && !in_->Flag2(lxFlag2PrintPreview);
+    const bool focused = enabled && onScreen && in_->Flag2(lxState2HasFocus) && in_->pressedButton == r &&
+                         in_->pressedButtonRow == row_;
+    const bool pressed = focused && Services().buttonHeldDown(in_);
     const RECT insets = LXPaintAccentHelper::BorderInsets(in_, borderKindButtonFace);
     RECT face{rc.left + insets.left, rc.top + insets.top, rc.right - insets.right, rc.bottom - insets.bottom};
     RECT content{face.left + insets.left, face.top + insets.top, face.right - insets.right, face.bottom - insets.bottom};
+    // Pressed, the picture and the caption move down and right by the inset.
+    RECT pressedFace{face.left + insets.left, face.top + insets.top, face.right + insets.left, face.bottom + insets.top};
+    RECT pressedContent{content.left + insets.left, content.top + insets.top, content.right + insets.left,
+                        content.bottom + insets.top};
     if (r->font != nullptr) GetFont(in_, r->font, paint_, false, false);
 
     // The face: the background colour when one is given, else the button
@@ -168,13 +179,14 @@ int LXPainter::VisitButton(LXButtonGob* gob) {
             const int state = !enabled ? 4 : pressed ? 3 : 1;
             theme->DrawPushButton(dc, state, rc);
             RECT themed{};
-            if (theme->GetPushButtonContentRect(dc, state, rc, &themed)) face = content = themed;
+            if (theme->GetPushButtonContentRect(dc, state, rc, &themed))
+                face = content = pressedFace = pressedContent = themed;
         }
     }
 
     // The picture.
     bool picture = false;
-    const RECT at = face;
+    const RECT at = pressed ? pressedFace : face;
     const int32_t action = EvalAttrLong(in_, r->action);
     if ((r->buttonFlags & buttonFlagDefaultPicture) != 0) {
         if (HBITMAP bitmap = LoadResourceBitmap(ButtonDefaultPicture(action), true)) {
@@ -229,9 +241,10 @@ int LXPainter::VisitButton(LXButtonGob* gob) {
             SetTextColor(in_, GetSysColor(COLOR_GRAYTEXT), paint_);
             DrawTextW(dc, caption.c_str(), -1, &content, format);
         } else {
-            DrawObjectString(caption, content, format, false);
+            DrawObjectString(caption, pressed ? pressedContent : content, format, false);
         }
     }
+    if (focused) DrawFocusFrame(in_, dc, pressed ? pressedContent : content);
     if (theme == nullptr) DrawBorderOf(face, pressed ? borderKindButtonPressed : borderKindButtonFace);
     return 1;
 }
