@@ -215,20 +215,8 @@ int32_t LXXMLLXTemplateParser::Parse(LXXML& tmpl) {
             }
             case XML_ELEMENT_NODE: {
                 if (context_.document == nullptr && !CreateOutputDocument(node)) return xmlFail;
-                for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
-                    std::u16string name = XmlWide(a->name), value, expression;
-                    AttributeValue(a, &value);
-                    int32_t row = 0;
-                    if (GobDefinition* control = FindControlByName(instance_, value)) {
-                        LXXMLLXControlItem item(control, context_.metadataType == 1, name);
-                        WriteXmlItem(run_, item, outputRoot_, row);
-                    } else if (SplitExpressionText(value, &expression)) {
-                        LXXMLLXExprItem item(instance_, xmlItemExprAttribute, expression, context_.metadataType == 1, name);
-                        WriteXmlItem(run_, item, outputRoot_, row);
-                    } else {
-                        LXXML::SetAttribute(outputRoot_, name, value);
-                    }
-                }
+                bool detail = false;
+                CopyAttributes(node, outputRoot_, false, &detail);
                 WalkContent(node, outputRoot_);
                 break;
             }
@@ -292,14 +280,14 @@ bool LXXMLLXTemplateParser::CreateOutputDocument(xmlNode* templateRoot) {
     return true;
 }
 
-bool LXXMLLXTemplateParser::CopyAttributes(xmlNode* templateElement, xmlNode* output, bool* detail) {
+bool LXXMLLXTemplateParser::CopyAttributes(xmlNode* templateElement, xmlNode* output, bool markers, bool* detail) {
     bool marked = false;
     *detail = false;
     for (xmlAttrPtr a = templateElement->properties; a != nullptr; a = a->next) {
         std::u16string name = XmlWide(a->name), value, expression;
         AttributeValue(a, &value);
         int32_t row = 0;
-        if (IsBandAttribute(name, value)) {
+        if (markers && IsBandAttribute(name, value)) {
             marked = true;
             *detail = *detail || value == u"detail";
         } else if (GobDefinition* control = FindControlByName(instance_, value)) {
@@ -316,30 +304,8 @@ bool LXXMLLXTemplateParser::CopyAttributes(xmlNode* templateElement, xmlNode* ou
 }
 
 bool LXXMLLXTemplateParser::WriteLeaf(xmlNode* node, xmlNode* outputParent, std::unique_ptr<LXXMLItem>* made) {
-    std::unique_ptr<LXXMLItem> item;
-    switch (node->type) {
-    case XML_TEXT_NODE: {
-        std::u16string text = NodeText(node);
-        if (GobDefinition* control = FindControlByName(instance_, text)) {
-            item = std::make_unique<LXXMLLXControlItem>(control, context_.metadataType == 1);
-        } else {
-            item = std::make_unique<LXXMLLXExprItem>(instance_, xmlItemExprText, text, context_.metadataType == 1);
-        }
-        break;
-    }
-    case XML_CDATA_SECTION_NODE: {
-        std::u16string text = NodeText(node), expression;
-        if (SplitExpressionText(text, &expression)) {
-            item = std::make_unique<LXXMLLXExprItem>(instance_, xmlItemExprCData, expression, context_.metadataType == 1);
-        } else {
-            item = std::make_unique<LXXMLLiteralItem>(xmlItemCData, u"", text);
-        }
-        break;
-    }
-    case XML_PI_NODE: item = std::make_unique<LXXMLLiteralItem>(xmlItemPI, NodeName(node), NodeText(node)); break;
-    case XML_COMMENT_NODE: item = std::make_unique<LXXMLLiteralItem>(xmlItemComment, u"", NodeText(node)); break;
-    default: return false;
-    }
+    std::unique_ptr<LXXMLItem> item = node->type != XML_ELEMENT_NODE ? BuildItem(node, false) : nullptr;
+    if (item == nullptr) return false;
     int32_t row = 0;
     if (!WriteXmlItem(run_, *item, outputParent, row)) failed_ = true;
     if (made != nullptr) *made = std::move(item);
@@ -355,7 +321,7 @@ void LXXMLLXTemplateParser::WalkContent(xmlNode* templateParent, xmlNode* output
         xmlNode* copy = context_.document->CreateElement(NodeName(child));
         xmlAddChild(outputParent, copy);
         bool detail = false;
-        CopyAttributes(child, copy, &detail);
+        CopyAttributes(child, copy, true, &detail);
         if (detail) {
             for (xmlNode* n = child; n != nullptr; n = n->next) {
                 if (auto item = BuildItem(n, false)) root_.children.push_back(std::move(item));
@@ -464,7 +430,7 @@ bool LXXMLLXGroupTemplateParser::WalkGroupContent(xmlNode* templateParent, xmlNo
         xmlNode* copy = context_.document->CreateElement(UsesPrefix() ? QualifiedName(context_.namespacePrefix, name) : name);
         xmlAddChild(outputParent, copy);
         bool detail = false;
-        if (CopyAttributes(child, copy, &detail)) {
+        if (CopyAttributes(child, copy, true, &detail)) {
             for (xmlNode* n = child; n != nullptr; n = n->next) {
                 if (auto item = BuildItem(n, true)) root_.children.push_back(std::move(item));
             }

@@ -71,9 +71,11 @@ protected:
     // when groups is set.
     std::unique_ptr<LXXMLItem> BuildItem(xmlNode* node, bool groups);
     void BuildAttributeItems(LXXMLElementItem& item, xmlNode* element);
-    // Copies an element's attributes to its output copy; true when it
-    // carries the band marker (*detail for "detail").
-    bool CopyAttributes(xmlNode* templateElement, xmlNode* output, bool* detail);
+    // Copies an element's attributes to its output copy, values that name a
+    // control or hold "~t" written for the first row; with markers, true
+    // when it carries the band marker (*detail for "detail"), which is not
+    // copied.
+    bool CopyAttributes(xmlNode* templateElement, xmlNode* output, bool markers, bool* detail);
     // Writes a non-element template node into the output parent; the item
     // made for it is handed back when asked for.
     bool WriteLeaf(xmlNode* node, xmlNode* outputParent, std::unique_ptr<LXXMLItem>* item);
