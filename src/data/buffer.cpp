@@ -645,8 +645,12 @@ void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
         FreeItemValue(instance, header->originals);
         header->originals = nullptr;
     }
+    // Values kept in the row's own block go with it.
+    const auto* start = reinterpret_cast<const char*>(row);
+    const size_t bytes = mode == 0 ? ItemBlockBytes(ItemHeapOf(instance), row) : 0;
     for (int c = 1; c < table->slotCount; ++c) {
-        FreeStoredItem(instance, c, mode, row[c]);
+        const auto* value = reinterpret_cast<const char*>(row[c]);
+        if (!(value > start && value < start + bytes)) FreeStoredItem(instance, c, mode, row[c]);
         row[c] = 0;
     }
     if (header->geometryCount > 0) {

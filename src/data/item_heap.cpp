@@ -67,6 +67,7 @@ struct ItemHeap {
     size_t chunkCapacity;
     size_t chunkBytes;  // bytes of all chunks
     size_t largeBytes;
+    ChunkEntry lastFound;  // the chunk last looked for (blocks are often freed near each other)
 };
 
 namespace {
@@ -236,18 +237,40 @@ void* ItemAllocZero(ItemHeap* heap, size_t bytes) {
     return block;
 }
 
+namespace {
+
+// The chunk that holds p, or null; the last chunk found is tried first.
+const ChunkEntry* ChunkOf(ItemHeap* heap, const void* p) {
+    auto* at = static_cast<const char*>(p);
+    if (at < heap->lastFound.start || at >= heap->lastFound.start + heap->lastFound.bytes) {
+        ptrdiff_t chunk = FindChunk(heap, p);
+        if (chunk < 0) return nullptr;
+        heap->lastFound = heap->chunks[chunk];
+    }
+    return &heap->lastFound;
+}
+
+}  // namespace
+
+size_t ItemBlockBytes(ItemHeap* heap, const void* block) {
+    const ChunkEntry* entry = heap != nullptr && block != nullptr ? ChunkOf(heap, block) : nullptr;
+    if (entry == nullptr) return 0;
+    size_t bytes = ClassBytes(entry->cls);
+    return size_t(static_cast<const char*>(block) - entry->start) % bytes == 0 ? bytes : 0;
+}
+
 void ItemFree(ItemHeap* heap, void* block) {
     if (block == nullptr) {
         return;
     }
-    ptrdiff_t chunk = FindChunk(heap, block);
-    if (chunk < 0) {
+    const ChunkEntry* found = ChunkOf(heap, block);
+    if (found == nullptr) {
         size_t bytes = shPoolBlockSize(block);
         heap->largeBytes -= bytes <= heap->largeBytes ? bytes : heap->largeBytes;
         shPoolFree(heap->pool, block);
         return;
     }
-    const ChunkEntry& entry = heap->chunks[chunk];
+    const ChunkEntry& entry = *found;
     uint32_t cls = entry.cls;
     // A pointer into a block rather than to its start is a value kept inside
     // a row's block: it goes with the row.

@@ -40,6 +40,9 @@ void ItemFree(ItemHeap* heap, void* block);
 // pages where it can, so that its first use costs fewer page faults; smaller
 // blocks are left alone. Advice only: the block is usable whatever the answer.
 void ItemAdviseLargePages(void* block, size_t bytes);
+// The bytes of the heap's block that starts at block (its size class); 0 for
+// a pointer that is no block of the heap's chunks.
+size_t ItemBlockBytes(ItemHeap* heap, const void* block);
 // Bytes held in chunks and large blocks (for measurements).
 size_t ItemHeapBytes(const ItemHeap* heap);
 // True when every block the heap handed out and still holds lives in its

@@ -48,20 +48,6 @@ std::u16string Number(const char16_t* format, double v) {
     return buf;
 }
 
-std::u16string DateTimeText(const char16_t* format, const shDateTime& d) {
-    char16_t buf[256];
-    shFormatDateTime(buf, 256, format, &d, 0);
-    return buf;
-}
-
-// The report's default display: a fraction of a second shows after the
-// seconds, as the format language's fraction element writes it.
-std::u16string DefaultDateTimeText(const char16_t* format, const shDateTime& d) {
-    char16_t buf[256];
-    shFormatDateTimeExact(buf, 256, format, &d, 0);
-    return buf;
-}
-
 bool CompileCached(const char16_t* text, int type, std::u16string* compiled);
 bool IsFormatType(int type);
 
@@ -74,6 +60,19 @@ bool IsDefault(const char16_t* format, const char16_t* reportDefault, int type) 
     if (reportDefault != nullptr && given == reportDefault) return true;
     std::u16string compiled;
     return CompileCached(type == 5 ? u"[time]" : u"[shortdate] [time]", type, &compiled) && given == compiled;
+}
+
+// The date-time of a date, time or datetime item: a date without a time
+// part in a datetime item is midnight, and shows exactly as a midnight
+// date-time does.
+shDateTime DateTimeOf(const void* value, int type) {
+    shDateTime d;
+    std::memcpy(&d, value, sizeof d);
+    if (type == 3 && shTimeIsNull(d) && !shDateIsNull(d)) {
+        d.hour = d.minute = d.second = 0;
+        d.fraction = 0;
+    }
+    return d;
 }
 
 }  // namespace
@@ -93,54 +92,61 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
         buf.resize(std::char_traits<char16_t>::length(buf.c_str()));
         return buf;
     }
-    case 2:
-        return Number(format != nullptr ? format : instance->numberFormat, *static_cast<const double*>(value));
-    case 3: {
-        shDateTime d;
-        std::memcpy(&d, value, sizeof d);
-        // A date without a time part in a datetime item is midnight, and
-        // shows exactly as a midnight date-time does.
-        if (shTimeIsNull(d) && !shDateIsNull(d)) {
-            d.hour = d.minute = d.second = 0;
-            d.fraction = 0;
-        }
-        if (editMask) return FixedDateTime(d);
-        if (!IsDefault(format, instance->dateTimeFormat, 3)) return DateTimeText(format, d);
-        bool midnight = d.hour == 0 && d.minute == 0 && d.second == 0 && d.fraction == 0;
-        return DefaultDateTimeText(midnight ? instance->dateFormat : instance->dateTimeFormat, d);
+    case 3: case 4: case 5: {
+        if (!editMask) break;
+        shDateTime d = DateTimeOf(value, type);
+        return type == 3 ? FixedDateTime(d) : type == 4 ? FixedDate(d) : FixedTime(d);
     }
-    case 4: {
-        shDateTime d;
-        std::memcpy(&d, value, sizeof d);
-        if (editMask) return FixedDate(d);
-        return DateTimeText(format != nullptr ? format : instance->dateFormat, d);
-    }
-    case 5: {
-        shDateTime d;
-        std::memcpy(&d, value, sizeof d);
-        if (editMask) return FixedTime(d);
-        if (!IsDefault(format, instance->timeFormat, 5)) return DateTimeText(format, d);
-        return DefaultDateTimeText(instance->timeFormat, d);
-    }
-    case 10: {
-        char16_t buf[256];
-        shFormatDecimal(buf, 256, format != nullptr ? format : instance->numberFormat,
-                        static_cast<const shDecimal*>(value), 0);
-        return buf;
-    }
-    case 11: {
-        char16_t buf[256];
-        shFormatReal(buf, 256, format != nullptr ? format : instance->numberFormat,
-                     *static_cast<const float*>(value), 0);
-        return buf;
-    }
-    case 12:
-        return Number(format != nullptr ? format : instance->numberFormat, *static_cast<const int32_t*>(value));
-    case 13:
-        return Number(format != nullptr ? format : instance->numberFormat, *static_cast<const uint32_t*>(value));
+    case 2: case 10: case 11: case 12: case 13: break;
     default:
         return std::u16string();
     }
+    char16_t buf[kItemTextRoom];
+    return std::u16string(buf, FormatItemValueInto(instance, value, type, format, buf, kItemTextRoom));
+}
+
+size_t FormatItemValueInto(LXInstance* instance, const void* value, int type, const char16_t* format,
+                           char16_t* out, size_t capacity) {
+    if (capacity < kItemTextRoom || instance->Flag2(lxFlag2QueryMode)) return kItemTextTooLong;
+    out[0] = 0;
+    if (value == nullptr) return 0;
+    const char16_t* numbers = format != nullptr ? format : instance->numberFormat;
+    switch (type) {
+    case 2: shFormatNumber(out, kItemTextRoom, numbers, *static_cast<const double*>(value), 0); break;
+    case 10: shFormatDecimal(out, kItemTextRoom, numbers, static_cast<const shDecimal*>(value), 0); break;
+    case 11: shFormatReal(out, kItemTextRoom, numbers, *static_cast<const float*>(value), 0); break;
+    case 12: shFormatNumber(out, kItemTextRoom, numbers, *static_cast<const int32_t*>(value), 0); break;
+    case 13: shFormatNumber(out, kItemTextRoom, numbers, *static_cast<const uint32_t*>(value), 0); break;
+    case 3: {
+        shDateTime d = DateTimeOf(value, type);
+        if (!IsDefault(format, instance->dateTimeFormat, 3)) {
+            shFormatDateTime(out, kItemTextRoom, format, &d, 0);
+        } else {
+            // The report's default display: a fraction of a second shows
+            // after the seconds, as the format language's fraction element
+            // writes it; midnight shows as the date alone.
+            bool midnight = d.hour == 0 && d.minute == 0 && d.second == 0 && d.fraction == 0;
+            shFormatDateTimeExact(out, kItemTextRoom, midnight ? instance->dateFormat : instance->dateTimeFormat, &d, 0);
+        }
+        break;
+    }
+    case 4: {
+        shDateTime d = DateTimeOf(value, type);
+        shFormatDateTime(out, kItemTextRoom, format != nullptr ? format : instance->dateFormat, &d, 0);
+        break;
+    }
+    case 5: {
+        shDateTime d = DateTimeOf(value, type);
+        if (!IsDefault(format, instance->timeFormat, 5)) {
+            shFormatDateTime(out, kItemTextRoom, format, &d, 0);
+        } else {
+            shFormatDateTimeExact(out, kItemTextRoom, instance->timeFormat, &d, 0);
+        }
+        break;
+    }
+    default: return kItemTextTooLong;
+    }
+    return std::char_traits<char16_t>::length(out);
 }
 
 std::u16string FormatShownValue(LXInstance* instance, const void* value, int type, const char16_t* format,

@@ -2,6 +2,7 @@
 // format, or the report's default formats), and a plain fixed form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,15 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
 // has none). Without a format, as FormatItemValue.
 std::u16string FormatShownValue(LXInstance* instance, const void* value, int type, const char16_t* format,
                                 uint32_t* colour);
+// FormatItemValue of a number, decimal, real, long, unsigned long, date,
+// time or datetime value without an edit mask, written into out (at least
+// kItemTextRoom units; the formatters cut their text at kItemTextRoom - 1)
+// and terminated; answers its length, 0 for null, or kItemTextTooLong for
+// other types, query mode and a shorter buffer (FormatItemValue gives those).
+constexpr size_t kItemTextRoom = 256;
+constexpr size_t kItemTextTooLong = size_t(-1);
+size_t FormatItemValueInto(LXInstance* instance, const void* value, int type, const char16_t* format,
+                           char16_t* out, size_t capacity);
 // The value in plain form: numbers with the default number format, dates
 // "yyyy-mm-dd", times "hh:mm:ss:ffffff", date-times both; "" for null and
 // for blob, OLE and boolean columns. At most 255 characters.

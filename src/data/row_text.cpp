@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "data/buffer.h"
+#include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "definition/group.h"
@@ -13,13 +15,13 @@
 #include "platform/db/transaction.h"
 #include "platform/shr/text16.h"
 
-void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
-    // At most 4 bytes a unit (a byte mark's escape; a surrogate pair: 4
-    // bytes for 2 units): room is made once, then bytes are written.
-    size_t start = out->size();
-    out->resize(start + 4 * length);
-    char* p = out->data() + start;
-    for (size_t i = 0; i < length; ++i) {
+namespace {
+
+// Writes the escaped UTF-8 of units [i, end) into p (room for 4 bytes a
+// unit) and answers where the writing ended; a surrogate pair split at end
+// is read whole (end may move one past).
+char* EscapeUnits(const char16_t* text, size_t length, size_t& i, size_t end, char* p) {
+    for (; i < end; ++i) {
         uint32_t c = text[i];
         if (c < 0x80) {
             if (c == '\\' || c == '\t' || c == '\n' || c == '\r') {
@@ -65,7 +67,21 @@ void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
             *p++ = char(0x80 | (c & 0x3F));
         }
     }
-    out->resize(size_t(p - out->data()));
+    return p;
+}
+
+}  // namespace
+
+void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
+    // A piece at a time through a buffer of 4 bytes a unit (a byte mark's
+    // escape; a surrogate pair: 4 bytes for 2 units).
+    constexpr size_t kPiece = 256;
+    char buffer[4 * kPiece + 4];
+    for (size_t i = 0; i < length;) {
+        size_t end = length - i > kPiece ? i + kPiece : length;
+        char* p = EscapeUnits(text, length, i, end, buffer);
+        out->append(buffer, size_t(p - buffer));
+    }
 }
 
 namespace {
@@ -114,34 +130,46 @@ RowTextWriter::RowTextWriter(LXInstance* instance) : instance_(instance) {
 void RowTextWriter::AppendRow(int32_t row, std::string* out) {
     TableData* table = instance_->tableData;
     LXDataBuffer* buffer = table != nullptr ? table->primaryBuffer : nullptr;
+    const bool queryMode = instance_->Flag2(lxFlag2QueryMode);
+    // Items in memory are read where they are (nothing to release).
+    const TableData* owner = ItemOwnerTable(instance_);
+    const bool inPlace = owner != nullptr && owner->itemStoreMode == 0;
     bool first = true;
     std::u16string perRowFormat;
+    char16_t shown[kItemTextRoom];
     for (const ColumnFormat& c : columns_) {
         if (!first) out->push_back('\t');
         first = false;
         if (buffer == nullptr || row < 0 || row >= buffer->rowCount) continue;
-        void* value = buffer->GetItem(row, c.slot);
+        const ItemSlot slot = buffer->rows[row][c.slot];
+        const bool direct = inPlace && !SlotIsDisk(slot);
+        void* value = direct ? reinterpret_cast<void*>(slot) : buffer->GetItem(row, c.slot);
         if (value != nullptr) {
             const char16_t* format = c.hasFormat ? c.format.c_str() : nullptr;
             if (c.perRow != nullptr && CompileFormatHolder(instance_, c.perRow, c.type, row, &perRowFormat)) {
                 format = perRowFormat.c_str();
             }
+            size_t n = kItemTextTooLong;
             if (c.plainWhole) {
                 char digits[16];
                 int32_t v;
                 std::memcpy(&v, value, sizeof v);
                 auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
                 out->append(digits, size_t(end - digits));
-            } else if ((c.type == 1 || c.type == 6) && format == nullptr && !instance_->Flag2(lxFlag2QueryMode)) {
+            } else if ((c.type == 1 || c.type == 6) && format == nullptr && !queryMode) {
                 // Text without a format shows as it is.
                 const auto* text = static_cast<const char16_t*>(value);
                 AppendEscapedUtf8(out, text, std::char_traits<char16_t>::length(text));
+            } else if ((n = FormatItemValueInto(instance_, value, c.type, format, shown, std::size(shown))) !=
+                       kItemTextTooLong) {
+                // Numbers and dates are formatted into a buffer of the writer's own.
+                AppendEscapedUtf8(out, shown, n);
             } else {
                 std::u16string text = FormatItemValue(instance_, value, c.type, format, false);
                 AppendEscapedUtf8(out, text.data(), text.size());
             }
         }
-        buffer->ReleaseItemCopy(row, c.slot, value);
+        if (!direct) buffer->ReleaseItemCopy(row, c.slot, value);
     }
     out->push_back('\n');
 }

@@ -71,6 +71,39 @@ TEST_F(ItemHeapTest, ManyBlocksAcrossGrowingChunksStayApart) {
     EXPECT_EQ(ItemHeapBytes(heap_), held);
 }
 
+// A block's bytes are those of its size class, looked up from any chunk in
+// any order; a pointer inside a block, a pool block of the heap's own pool
+// and a freed-then-reused block answer as they should, and frees that jump
+// between chunks put each block back in its own class.
+TEST_F(ItemHeapTest, BlockBytesAndFreesAcrossChunks) {
+    std::vector<char*> small, middle;
+    for (int i = 0; i < 20000; ++i) {  // several chunks of each class
+        small.push_back(static_cast<char*>(ItemAlloc(heap_, 44)));
+        middle.push_back(static_cast<char*>(ItemAlloc(heap_, 300)));
+        ASSERT_NE(small.back(), nullptr);
+        ASSERT_NE(middle.back(), nullptr);
+    }
+    for (size_t i = 0; i < small.size(); i += 997) {
+        EXPECT_EQ(ItemBlockBytes(heap_, middle[middle.size() - 1 - i]), 320u);
+        EXPECT_EQ(ItemBlockBytes(heap_, small[i]), 48u);
+        EXPECT_EQ(ItemBlockBytes(heap_, small[i] + 8), 0u);
+    }
+    void* plain = shPoolAlloc(pool_, 64);
+    EXPECT_EQ(ItemBlockBytes(heap_, plain), 0u);
+    shPoolFree(pool_, plain);
+    size_t held = ItemHeapBytes(heap_);
+    for (size_t i = 0; i < small.size(); ++i) {
+        ItemFree(heap_, small[i] + 16);  // inside a block: stays
+        ItemFree(heap_, middle[middle.size() - 1 - i]);
+        ItemFree(heap_, small[i]);
+    }
+    for (size_t i = 0; i < small.size(); ++i) {
+        ASSERT_NE(ItemAlloc(heap_, 300), nullptr);
+        ASSERT_NE(ItemAlloc(heap_, 48), nullptr);
+    }
+    EXPECT_EQ(ItemHeapBytes(heap_), held);
+}
+
 // A few blocks hold little memory: chunks start small.
 TEST_F(ItemHeapTest, SmallHeapHoldsLittle) {
     for (int i = 0; i < 10; ++i) ASSERT_NE(ItemAllocZero(heap_, 40), nullptr);

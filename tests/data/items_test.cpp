@@ -222,6 +222,68 @@ TEST_F(ItemsTest, OneDisplayOfDateTimesWithAndWithoutAColumnFormat) {
     for (char16_t* f : {columnDateTime, columnTime, ownSeconds, ownFraction}) shPoolFree(report->pool, f);
 }
 
+// The text written into a buffer is the text FormatItemValue gives, for
+// each kind of number and date, with and without a format (the column
+// object's default among them), fractions of a second and texts the
+// formatters cut; other types and a short buffer are left to it.
+TEST_F(ItemsTest, FormatIntoBufferGivesTheDisplayText) {
+    double number = -1234.5;
+    int32_t whole = -42;
+    uint32_t unsignedWhole = 4000000000u;
+    float real = 0.125f;
+    shDecimal decimal;
+    shDecimalFromText(&decimal, u"-98765.4321");
+    shDateTime stamp, midnight, withFraction;
+    shDateTimeFromYMD(&stamp, 2024, 1, 5);
+    stamp.hour = 13;
+    stamp.minute = 7;
+    midnight = stamp;
+    midnight.hour = midnight.minute = 0;
+    withFraction = stamp;
+    withFraction.fraction = 250;
+    std::u16string longText(300, u'x');
+    char16_t* grouped = CompileDisplayFormatFor(report, u"#,##0.00", 2);
+    char16_t* dayFirst = CompileDisplayFormatFor(report, u"dd.mm.yyyy hh:mm", 3);
+    char16_t* tooLong = CompileDisplayFormatFor(report, (u"yyyy" + longText).c_str(), 3);
+    char16_t* columnDefault = CompileDisplayFormatFor(report, u"[shortdate] [time]", 3);
+    ASSERT_NE(columnDefault, nullptr);
+    ASSERT_NE(grouped, nullptr);
+    ASSERT_NE(dayFirst, nullptr);
+    ASSERT_NE(tooLong, nullptr);
+    struct Case {
+        const void* value;
+        int type;
+        const char16_t* format;
+    };
+    const Case cases[] = {
+        {&number, 2, nullptr},      {&number, 2, grouped},    {&whole, 12, nullptr},     {&whole, 12, grouped},
+        {&unsignedWhole, 13, nullptr}, {&real, 11, nullptr},  {&decimal, 10, nullptr},   {&decimal, 10, grouped},
+        {&stamp, 3, nullptr},       {&midnight, 3, nullptr},  {&withFraction, 3, nullptr}, {&withFraction, 3, dayFirst},
+        {&stamp, 4, nullptr},       {&withFraction, 5, nullptr}, {&stamp, 3, tooLong},   {nullptr, 2, nullptr},
+        {&withFraction, 3, columnDefault}, {&midnight, 3, columnDefault},
+    };
+    char16_t out[kItemTextRoom];
+    for (const Case& c : cases) {
+        size_t n = FormatItemValueInto(report, c.value, c.type, c.format, out, kItemTextRoom);
+        ASSERT_NE(n, kItemTextTooLong) << c.type;
+        EXPECT_EQ(std::u16string(out, n), FormatItemValue(report, c.value, c.type, c.format, false)) << c.type;
+        EXPECT_EQ(out[n], 0);
+    }
+    const char16_t* text = u"abc";
+    EXPECT_EQ(FormatItemValueInto(report, text, 1, nullptr, out, kItemTextRoom), kItemTextTooLong);
+    EXPECT_EQ(FormatItemValueInto(report, &number, 2, nullptr, out, kItemTextRoom - 1), kItemTextTooLong);
+    // A default date-time format whose text the formatter cuts: the same
+    // text, cut alike.
+    char16_t* saved = report->dateTimeFormat;
+    report->dateTimeFormat = tooLong;
+    size_t n = FormatItemValueInto(report, &withFraction, 3, nullptr, out, kItemTextRoom);
+    ASSERT_NE(n, kItemTextTooLong);
+    EXPECT_EQ(n, 255u);
+    EXPECT_EQ(std::u16string(out, n), FormatItemValue(report, &withFraction, 3, nullptr, false));
+    report->dateTimeFormat = saved;
+    for (char16_t* f : {grouped, dayFirst, tooLong, columnDefault}) shPoolFree(report->pool, f);
+}
+
 TEST_F(ItemsTest, CompileDisplayFormatFallsBack) {
     char16_t* f = CompileDisplayFormatFor(report, u"#,##0.00", 2);
     ASSERT_NE(f, nullptr);

@@ -376,7 +376,8 @@ const Command kCommands[] = {
 int WriteRow(void* context, const char* line, size_t bytes) {
     auto* failed = static_cast<int*>(context);
     errno = 0;
-    if (std::fwrite(line, 1, bytes, stdout) != bytes) {
+    // The command writes from one thread: no lock a line.
+    if (fwrite_unlocked(line, 1, bytes, stdout) != bytes) {
         *failed = errno != 0 ? errno : EIO;
         return 1;
     }

@@ -76,6 +76,10 @@ struct Out {
     // Output past the capacity is cut, never between the two halves of a
     // surrogate pair.
     void Put(char16_t c) {
+        if (c < 0xD800 && !pendingHigh) {
+            PutOne(c);
+            return;
+        }
         if (c >= 0xD800 && c <= 0xDBFF) {
             pendingHigh = true;  // stored only with its low half
             high = c;

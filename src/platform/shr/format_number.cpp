@@ -416,15 +416,13 @@ uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const 
     Digits g;
     if (!isNull) {
         switch (v.kind) {
-        case Kind::Double:
+        case Kind::Double:  // digits below, only for a section that is not general
             neg = v.dv < 0;
             zero = v.dv == 0;
-            if (std::isfinite(v.dv)) FromDouble(g, v.dv);
             break;
         case Kind::Float:
             neg = v.fv < 0;
             zero = v.fv == 0;
-            if (std::isfinite(v.fv)) FromFloat(g, v.fv);
             break;
         case Kind::Decimal:
             FromDecimal(g, *v.dec);
@@ -459,6 +457,8 @@ uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const 
     const bool nonFinite = v.kind != Kind::Decimal &&
                            !std::isfinite(v.kind == Kind::Float ? double(v.fv) : v.dv);
     const bool general = (f[fFlags] & flGeneral) || nonFinite;
+    if (!general && !isNull && v.kind == Kind::Double) FromDouble(g, v.dv);
+    if (!general && !isNull && v.kind == Kind::Float) FromFloat(g, v.fv);
     if (!general && !isNull && g.n > 0) {
         g.e += 2 * int(f[fPercent]) - 3 * int(f[fScaleDiv]);
         if (!(f[fFlags] & (flExp | flFraction))) RoundFraction(g, int(f[fFracTotal]));
@@ -512,7 +512,8 @@ void shfmt::Out::Num(unsigned v, int width) {
         v /= 10;
     } while (v && n < 16);
     while (n < width && n < 16) tmp[n++] = u'0';
-    while (n) Put(tmp[--n]);
+    if (pendingHigh) Put(tmp[--n]);  // settles a waiting high half
+    while (n) PutOne(tmp[--n]);
 }
 
 uint32_t shFormatNumber(char16_t* out, size_t capacity, const char16_t* format, double value,
