@@ -73,11 +73,21 @@ char* EscapeUnits(const char16_t* text, size_t length, size_t& i, size_t end, ch
 }  // namespace
 
 void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
-    // A piece at a time through a buffer of 4 bytes a unit (a byte mark's
-    // escape; a surrogate pair: 4 bytes for 2 units).
+    // The leading printable ASCII units (most texts are nothing else) are
+    // their own bytes.
+    size_t i = 0;
+    while (i < length && text[i] >= 0x20 && text[i] < 0x7F && text[i] != '\\') ++i;
+    if (i > 0) {
+        size_t start = out->size();
+        out->resize(start + i);
+        char* p = out->data() + start;
+        for (size_t k = 0; k < i; ++k) p[k] = char(text[k]);
+    }
+    // The rest a piece at a time through a buffer of 4 bytes a unit (a byte
+    // mark's escape; a surrogate pair: 4 bytes for 2 units).
     constexpr size_t kPiece = 256;
     char buffer[4 * kPiece + 4];
-    for (size_t i = 0; i < length;) {
+    while (i < length) {
         size_t end = length - i > kPiece ? i + kPiece : length;
         char* p = EscapeUnits(text, length, i, end, buffer);
         out->append(buffer, size_t(p - buffer));
