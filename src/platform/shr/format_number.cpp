@@ -506,14 +506,18 @@ uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const 
 
 void shfmt::Out::Num(unsigned v, int width) {
     char16_t tmp[16];
-    int n = 0;
+    int k = 0;
     do {
-        tmp[n++] = char16_t(u'0' + v % 10);
+        tmp[k++] = char16_t(u'0' + v % 10);
         v /= 10;
-    } while (v && n < 16);
-    while (n < width && n < 16) tmp[n++] = u'0';
-    if (pendingHigh) Put(tmp[--n]);  // settles a waiting high half
-    while (n) PutOne(tmp[--n]);
+    } while (v && k < 16);
+    while (k < width && k < 16) tmp[k++] = u'0';
+    if (pendingHigh) Put(tmp[--k]);  // settles a waiting high half
+    if (!full && n + size_t(k) < cap) {  // every digit fits: no check a digit
+        while (k) p[n++] = tmp[--k];
+        return;
+    }
+    while (k) PutOne(tmp[--k]);
 }
 
 uint32_t shFormatNumber(char16_t* out, size_t capacity, const char16_t* format, double value,
