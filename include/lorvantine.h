@@ -145,6 +145,25 @@ LV_PUBLIC int lvRenderReport(const char* source, size_t length, const char* data
                              const char* const* argNames, const char* const* argValues, size_t argCount,
                              const char* dir, int zoom, lvRowWriter writer, void* context, char* message,
                              size_t capacity, int* line, int* column);
+// Where lvPrintReport sends the printed pages.
+#define LV_PRINT_TO_PDF 0        /* destination: a PDF file */
+#define LV_PRINT_TO_POSTSCRIPT 1 /* destination: a PostScript file */
+#define LV_PRINT_TO_QUEUE 2      /* destination: a print queue of the CUPS server, sent as PostScript */
+// Retrieves as lvRunReport does and prints the report on the default
+// printer's paper (US Letter at 600 dpi unless the settings say otherwise)
+// with the report's print settings (margins, orientation, paper, columns,
+// document name), the page range pageRange (null: the report's
+// PRINT.PAGE.RANGE; "" every page) and copies (0: the report's
+// PRINT.COPIES). The destination is always the caller's: the report's
+// PRINT.FILENAME is not used. A queue is checked before the report is
+// retrieved and gets the document only once it is complete (nothing of a
+// cancelled or failed job is sent). *pages gets the number of sheets
+// printed. 0 on success, 1 when the destination, the retrieve or the
+// printing failed (message says why), otherwise the compile refusal.
+LV_PUBLIC int lvPrintReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                            const char* const* argValues, size_t argCount, int target, const char* destination,
+                            const char* pageRange, int copies, int32_t* pages, char* message, size_t capacity,
+                            int* line, int* column);
 // Compiles the report, applies the Modify texts, retrieves as lvRunReport
 // does when database is given (null: the report keeps no rows) and answers
 // the Describe requests (joined by blanks into one request text) in *answer

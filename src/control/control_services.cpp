@@ -9,6 +9,7 @@
 #include "core/instance.h"
 #include "definition/lorvantine.h"
 #include "paint/edit_styles.h"
+#include "paint/print_manager.h"
 #include "platform/win/message.h"
 
 // ReportWindowClassProc is in report_window.cpp.
@@ -48,11 +49,12 @@ int CreateControlRuntimeObjects(LXLorvantine* root) {
         root->scrollManager = new (std::nothrow) ScrollManager(root->instance);
     }
     if (root->editManager1 == nullptr) root->editManager1 = new (std::nothrow) EditManager(root->instance);
+    if (root->printManager == nullptr) root->printManager = new (std::nothrow) PrintManager(root->instance);
     // The presenters of the edit styles the report draws itself.
     if (root->checkBoxStyle == nullptr) root->checkBoxStyle = new (std::nothrow) CheckBoxStyle(root);
     if (root->radioButtonStyle == nullptr) root->radioButtonStyle = new (std::nothrow) RadioButtonStyle(root);
     if (root->dropDownStyle == nullptr) root->dropDownStyle = new (std::nothrow) DropDownStyle(root);
-    return root->scrollManager != nullptr && root->editManager1 != nullptr && root->checkBoxStyle != nullptr && root->radioButtonStyle != nullptr &&
+    return root->scrollManager != nullptr && root->editManager1 != nullptr && root->printManager != nullptr && root->checkBoxStyle != nullptr && root->radioButtonStyle != nullptr &&
                    root->dropDownStyle != nullptr
                ? 1
                : 0;
@@ -66,6 +68,8 @@ void DestroyControlRuntimeObjects(LXLorvantine* root) {
     root->scrollManager = nullptr;
     delete root->editManager1;
     root->editManager1 = nullptr;
+    delete root->printManager;
+    root->printManager = nullptr;
     delete root->checkBoxStyle;
     root->checkBoxStyle = nullptr;
     delete root->radioButtonStyle;

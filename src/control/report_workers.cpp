@@ -38,6 +38,7 @@
 #include "objects/gob.h"
 #include "paint/row_layout.h"
 #include "paint/gdi_cache.h"
+#include "paint/print_manager.h"
 #include "paint/rendering_engine.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
@@ -380,20 +381,38 @@ int ReportWorkers::RunTestScript(LXInstance*, WPARAM) {
     return kNotAvailable;
 }
 
-int ReportWorkers::PrintWithDialog(LXInstance*, int, LPARAM) {
-    return kNotAvailable;
+namespace {
+
+// Prints through the report's print manager, or a passing one for a report
+// without a window.
+int PrintThroughManager(LXInstance* instance, bool cancelDialog, LPARAM dc) {
+    if (instance == nullptr || instance->root == nullptr) return kNotAvailable;
+    HDC callerDc = reinterpret_cast<HDC>(dc);
+    if (PrintManager* manager = instance->root->printManager) return manager->PrintReport(cancelDialog, callerDc, false);
+    PrintManager passing(instance);
+    return passing.PrintReport(cancelDialog, callerDc, false);
 }
-int ReportWorkers::PrintDirect(LXInstance*, int, LPARAM) {
-    return kNotAvailable;
+
+}  // namespace
+
+int ReportWorkers::PrintWithDialog(LXInstance* instance, int flag, LPARAM lParam) {
+    if (instance->Flag3(lxFlag3NestedInstance)) return -1;
+    // The print dialog's answer decides; without one nothing is printed.
+    if (PrintDialog(instance) != 1) return -1;
+    return PrintThroughManager(instance, flag != 0, lParam);
 }
-int ReportWorkers::Print(LXInstance*, WPARAM, LPARAM, int) {
-    return kNotAvailable;
+int ReportWorkers::PrintDirect(LXInstance* instance, int flag, LPARAM lParam) {
+    if (instance->Flag3(lxFlag3NestedInstance)) return -1;
+    return PrintThroughManager(instance, flag != 0, lParam);
+}
+int ReportWorkers::Print(LXInstance* instance, WPARAM wParam, LPARAM lParam, int) {
+    return PrintThroughManager(instance, (wParam & 1) != 0, lParam);
 }
 int ReportWorkers::PrintDialog(LXInstance*) {
     return 0;  // no print dialog: nothing is printed
 }
-int ReportWorkers::CancelPrint(LXInstance*) {
-    return -1;  // not printing
+int ReportWorkers::CancelPrint(LXInstance* instance) {
+    return CancelReportPrint(instance);
 }
 int ReportWorkers::SaveAs(LXInstance* instance, SaveAsRequest* request) {
     return SaveAsEntry(instance, request);

@@ -61,6 +61,10 @@ const shMessageEntry lxStringTable[] = {
     // Titles, status and dialog texts.
     {130, u"Lorvantine Error"},
     // Retrieval-argument dialog: type texts of single and list arguments.
+    // Printing.
+    {146, u"Preparing page %ld of %ld."},
+    {147, u"Print: %s on %s"},
+    {162, u"Preparing page %ld of %ld. Copy %ld."},
     {148, u"String"},
     {149, u"Number"},
     {150, u"Datetime"},

@@ -351,6 +351,11 @@ const Command kCommands[] = {
     {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N]",
      "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png",
      RunRender},
+    {"print", "REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]"
+              " [--copies N]",
+     "retrieve a report's rows and print it on US Letter paper to a PDF or PostScript file or to a CUPS print queue"
+     " (--pages 1,3-4: those pages only)",
+     RunPrint},
     {"save", "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE [--portable]",
      "retrieve a report's rows and write the report with them as a saved-report file (a compound file; with"
      " --portable the engine's portable storage form)",

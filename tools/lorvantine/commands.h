@@ -33,6 +33,8 @@ int RunLibrary(std::span<char*> args);
 int WriteRow(void* context, const char* line, size_t bytes);
 // The export command (export_command.cpp).
 int RunExport(std::span<char*> args);
+// The print command (print_command.cpp).
+int RunPrint(std::span<char*> args);
 // The generate command (generate_command.cpp).
 int RunGenerate(std::span<char*> args);
 // Writes an output file whole: the bytes go to a new file beside path that

@@ -28,6 +28,7 @@ const char16_t* SettingOf(shPathUse use) {
     case shPathUse::ScriptFile: return u"ScriptFolders";
     case shPathUse::TraceFile: return u"TraceFolders";
     case shPathUse::PictureFile: return u"PictureFolders";
+    case shPathUse::PrintFile: return u"PrintFolders";
     }
     return u"";
 }

@@ -11,12 +11,13 @@
 //   ScriptFolders   script files that generated pages name (htmlgen)
 //   TraceFolders    trace files that XML import writes (import.xml)
 //   PictureFolders  picture files of bitmap objects (BMP, PNG, JPEG, GIF)
+//   PrintFolders    files a report's PRINT.FILENAME prints to
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class shPathUse { ProfileFile, CursorFile, PublishFolder, ScriptFile, TraceFile, PictureFile };
+enum class shPathUse { ProfileFile, CursorFile, PublishFolder, ScriptFile, TraceFile, PictureFile, PrintFile };
 
 // The canonical path (UTF-8, symbolic links and "." / ".." resolved) of the
 // named file when it is allowed for the use; empty otherwise. A relative name

@@ -73,7 +73,7 @@ HDC createScreenDc() {
     return newDc(dc);
 }
 
-HDC createPrinterDc(const char16_t* device);
+HDC createPrinterDc(const char16_t* device, const DEVMODEW* devmode);
 
 // The region a DC may draw on before its clip region: its device area,
 // narrowed by the owner's visible region.
@@ -284,11 +284,11 @@ static bool equalsAscii(const char16_t* s, const char* a) {
     return *s == 0;
 }
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* devmode) {
     if (equalsAscii(driver, "DISPLAY") || (!driver && equalsAscii(device, "DISPLAY")) ||
         (!driver && !device))
         return createScreenDc();
-    return createPrinterDc(device);
+    return createPrinterDc(device, static_cast<const DEVMODEW*>(devmode));
 }
 
 HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void* devmode) {

@@ -111,9 +111,37 @@ struct DOCINFOW {
     int cbSize;
     LPCWSTR lpszDocName;
     LPCWSTR lpszOutput;  // the file the printer writes (PDF, or PostScript for .ps)
-    LPCWSTR lpszDatatype;
+    LPCWSTR lpszDatatype;  // "PostScript" or "PDF"; null: PostScript for a name ending in ".ps"
     DWORD fwType;
 };
+
+// The device mode of a printer: the settings a document is printed with.
+// dmFields says which of them are set; the rest keep the printer's own.
+enum : DWORD {
+    DM_ORIENTATION = 0x1, DM_PAPERSIZE = 0x2, DM_PAPERLENGTH = 0x4, DM_PAPERWIDTH = 0x8,
+    DM_SCALE = 0x10, DM_COPIES = 0x100, DM_DEFAULTSOURCE = 0x200, DM_PRINTQUALITY = 0x400,
+    DM_COLOR = 0x800, DM_DUPLEX = 0x1000, DM_COLLATE = 0x8000,
+};
+enum : short { DMORIENT_PORTRAIT = 1, DMORIENT_LANDSCAPE = 2, DMCOLOR_MONOCHROME = 1, DMCOLOR_COLOR = 2 };
+struct DEVMODEW {
+    char16_t dmDeviceName[32];
+    DWORD dmFields;
+    short dmOrientation;
+    short dmPaperSize;    // 0 or 256: dmPaperWidth and dmPaperLength give it
+    short dmPaperLength;  // tenths of a millimetre
+    short dmPaperWidth;
+    short dmScale;
+    short dmCopies;
+    short dmDefaultSource;
+    short dmPrintQuality;
+    short dmColor;
+    short dmDuplex;
+    short dmCollate;
+};
+// What a printer can do: DC_COPIES gives the most copies its driver makes
+// of a document by itself (1: the application makes them).
+enum : WORD { DC_COPIES = 18 };
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode);
 
 struct DRAWTEXTPARAMS {
     UINT cbSize;

@@ -28,6 +28,9 @@ struct PrinterConfig {
     int marginY = 42;
     bool landscape = false;
     bool color = true;
+    // The most copies the printer makes of a document by itself
+    // (DeviceCapabilitiesW DC_COPIES); 1: the application makes them.
+    int maxCopies = 1;
     // Where documents go when StartDocW names no output file; empty means
     // the pages are drawn and discarded (nothing is written).
     std::string defaultOutput;
@@ -39,6 +42,14 @@ bool lvGdiSetDefaultPrinter(const std::u16string& name);
 std::u16string lvGdiDefaultPrinter();
 // Looks a printer up by name (the default one for an empty name).
 bool lvGdiGetPrinter(const std::u16string& name, PrinterConfig* out);
+
+// The document log of the printers: while on, every printer device context
+// adds a line for its creation ("CreateDC NAME copies=N orientation=O
+// paper=WxH"), StartDocW ("StartDoc NAME"), each StartPage and EndPage
+// ("StartPage N", "EndPage N", N counting the document's pages) and the
+// document's end ("EndDoc" or "AbortDoc"). Switching it on clears it.
+void lvGdiSetPrinterLog(bool on);
+std::vector<std::string> lvGdiPrinterLog();
 
 // Fixed text metrics for tests that lay text out: while enabled, every font
 // measures charWidth per character and height per line, whatever its face

@@ -5,6 +5,7 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -44,6 +45,48 @@ Printers& printers() {
 std::vector<PrinterConfig>& dcConfigs() {
     static auto* v = new std::vector<PrinterConfig>;
     return *v;
+}
+
+struct PrinterLog {
+    bool on = false;
+    std::vector<std::string> lines;
+};
+
+PrinterLog& printerLog() {
+    static auto* log = new PrinterLog;
+    return *log;
+}
+
+void logLine(const std::string& line) {
+    if (printerLog().on) printerLog().lines.push_back(line);
+}
+
+// Paper sizes of the standard codes, tenths of a millimetre.
+bool standardPaper(short code, int* width, int* height) {
+    switch (code) {
+    case 1: *width = 2159; *height = 2794; return true;  // Letter
+    case 5: *width = 2159; *height = 3556; return true;  // Legal
+    case 8: *width = 2970; *height = 4200; return true;  // A3
+    case 9: *width = 2100; *height = 2970; return true;  // A4
+    case 11: *width = 1480; *height = 2100; return true; // A5
+    default: return false;
+    }
+}
+
+// The printer's settings with a device mode's fields laid over them.
+PrinterConfig withDevMode(PrinterConfig c, const DEVMODEW* dm) {
+    if (dm == nullptr) return c;
+    if ((dm->dmFields & DM_ORIENTATION) != 0) c.landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+    int w = 0, h = 0;
+    if ((dm->dmFields & DM_PAPERSIZE) != 0 && standardPaper(dm->dmPaperSize, &w, &h)) {
+        c.paperWidth = w;
+        c.paperHeight = h;
+    }
+    if ((dm->dmFields & DM_PAPERWIDTH) != 0 && dm->dmPaperWidth > 2 * c.marginX) c.paperWidth = dm->dmPaperWidth;
+    if ((dm->dmFields & DM_PAPERLENGTH) != 0 && dm->dmPaperLength > 2 * c.marginY)
+        c.paperHeight = dm->dmPaperLength;
+    if ((dm->dmFields & DM_COLOR) != 0) c.color = dm->dmColor != DMCOLOR_MONOCHROME;
+    return c;
 }
 
 const PrinterConfig* findPrinter(const std::u16string& name) {
@@ -87,10 +130,16 @@ PrinterJobView printerView(const DcObj* dc) {
     return v;
 }
 
-HDC createPrinterDc(const char16_t* device) {
-    const PrinterConfig* c = findPrinter(device ? std::u16string(device) : std::u16string());
-    if (!c) return nullptr;
+HDC createPrinterDc(const char16_t* device, const DEVMODEW* devmode) {
+    const PrinterConfig* found = findPrinter(device ? std::u16string(device) : std::u16string());
+    if (!found) return nullptr;
+    PrinterConfig config = withDevMode(*found, devmode);
+    const PrinterConfig* c = &config;
     auto* dc = new DcObj(DcKind::Printer);
+    int copies = devmode != nullptr && (devmode->dmFields & DM_COPIES) != 0 ? devmode->dmCopies : 1;
+    logLine("CreateDC " + text16::ToUtf8(c->name) + " copies=" + std::to_string(copies) +
+            " orientation=" + (c->landscape ? "2" : "1") + " paper=" + std::to_string(c->paperWidth) + "x" +
+            std::to_string(c->paperHeight));
     dcConfigs().push_back(*c);
     dc->printerIndex = int(dcConfigs().size() - 1);
     dc->dpiX = dc->dpiY = c->dpi;
@@ -107,6 +156,7 @@ void printerFinish(DcObj* dc, bool abort) {
     if (!dc->job) return;
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job = std::move(dc->job);
     if (!abort && job->pageOpen) cairo_surface_show_page(job->surface);
+    logLine(abort ? "AbortDoc" : "EndDoc");
     selectSurface(dc, nullptr, dc->width, dc->height, false);
     cairo_surface_finish(job->surface);
     cairo_surface_destroy(job->surface);
@@ -129,6 +179,19 @@ void lvGdiSetPrinter(const PrinterConfig& cfg) {
             return;
         }
     p.list.push_back(cfg);
+}
+
+void lvGdiSetPrinterLog(bool on) {
+    printerLog().on = on;
+    printerLog().lines.clear();
+}
+
+std::vector<std::string> lvGdiPrinterLog() { return printerLog().lines; }
+
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR, const DEVMODEW*) {
+    const PrinterConfig* c = findPrinter(device ? std::u16string(device) : std::u16string());
+    if (c == nullptr) return -1;
+    return capability == DC_COPIES ? std::max(c->maxCopies, 1) : -1;
 }
 
 bool lvGdiSetDefaultPrinter(const std::u16string& name) {
@@ -155,9 +218,13 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
     else job->path = c.defaultOutput;
     PrinterJobView v = printerView(dc);
     double wpt = v.physWidth * 72.0 / dc->dpiX, hpt = v.physHeight * 72.0 / dc->dpiY;
+    // The data type chooses the language ("PostScript" or "PDF"); without
+    // one a name ending in ".ps" means PostScript.
+    std::u16string type = di->lpszDatatype != nullptr ? std::u16string(di->lpszDatatype) : std::u16string();
+    bool postScript = type == u"PostScript" || (type != u"PDF" && endsWithPs(job->path));
     if (job->path.empty())
         job->surface = cairo_pdf_surface_create_for_stream(discard, nullptr, wpt, hpt);
-    else if (endsWithPs(job->path))
+    else if (postScript)
         job->surface = cairo_ps_surface_create(job->path.c_str(), wpt, hpt);
     else
         job->surface = cairo_pdf_surface_create(job->path.c_str(), wpt, hpt);
@@ -170,6 +237,7 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
                                        text16::ToUtf8(di->lpszDocName).c_str());
     dc->job = std::move(job);
     record(dc, "StartDocW", {}, di->lpszDocName ? std::u16string(di->lpszDocName) : u"");
+    logLine("StartDoc " + (di->lpszDocName ? text16::ToUtf8(di->lpszDocName) : std::string()));
     static int jobIds = 0;
     return ++jobIds;
 }
@@ -182,6 +250,7 @@ int StartPage(HDC hdc) {
         selectSurface(dc, dc->job->surface, dc->width, dc->height, false);
     }
     record(dc, "StartPage", {dc->job->pages + 1});
+    logLine("StartPage " + std::to_string(dc->job->pages + 1));
     return 1;
 }
 
@@ -193,6 +262,7 @@ int EndPage(HDC hdc) {
     dc->job->pages++;
     selectSurface(dc, nullptr, dc->width, dc->height, false);
     record(dc, "EndPage", {dc->job->pages});
+    logLine("EndPage " + std::to_string(dc->job->pages));
     return 1;
 }
 

@@ -1,0 +1,51 @@
+#include "host/print_queue.h"
+
+#include <cups/cups.h>
+
+namespace {
+
+std::string LastCupsError() {
+    const char* text = cupsLastErrorString();
+    return text != nullptr && text[0] != 0 ? text : "the print server did not answer";
+}
+
+// A connection to the print server the environment names (CUPS_SERVER,
+// the client configuration, else the local one); null with the reason when
+// it does not answer.
+http_t* ConnectToServer(std::string* why) {
+    const char* server = cupsServer();
+    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (http == nullptr) *why = std::string("cannot reach the print server '") + (server != nullptr ? server : "") + "'";
+    return http;
+}
+
+}  // namespace
+
+bool PrintQueueExists(const std::string& queue, std::string* why) {
+    if (queue.empty() || queue.find_first_of("/\\ \t\r\n#") != std::string::npos) {
+        *why = "'" + queue + "' is no print queue name";
+        return false;
+    }
+    http_t* http = ConnectToServer(why);
+    if (http == nullptr) return false;
+    cups_dest_t* dest = cupsGetNamedDest(http, queue.c_str(), nullptr);
+    httpClose(http);
+    if (dest == nullptr) {
+        *why = "the print server knows no queue '" + queue + "'";
+        return false;
+    }
+    cupsFreeDests(1, dest);
+    return true;
+}
+
+bool SendToPrintQueue(const std::string& queue, const std::string& file, const std::string& title, std::string* why) {
+    http_t* http = ConnectToServer(why);
+    if (http == nullptr) return false;
+    int job = cupsPrintFile2(http, queue.c_str(), file.c_str(), title.c_str(), 0, nullptr);
+    httpClose(http);
+    if (job <= 0) {
+        *why = "the print queue '" + queue + "' refused the job: " + LastCupsError();
+        return false;
+    }
+    return true;
+}

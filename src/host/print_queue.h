@@ -1,0 +1,12 @@
+// Print queues through libcups: whether a queue exists on the print
+// server, and handing a finished PostScript file to it as one job.
+#pragma once
+
+#include <string>
+
+// True when the print server answers and knows the queue; else false with
+// the reason in *why.
+bool PrintQueueExists(const std::string& queue, std::string* why);
+// Sends the file as one job with the title; false with the reason when the
+// server refused it (then no job was made).
+bool SendToPrintQueue(const std::string& queue, const std::string& file, const std::string& title, std::string* why);

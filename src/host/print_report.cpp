@@ -1,0 +1,125 @@
+// The host's print entry: a retrieved report printed by its print manager
+// into the caller's PDF or PostScript file, or into a temporary PostScript
+// file that goes to a print queue once it is complete.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/instance.h"
+#include "host/print_queue.h"
+#include "host/render_pages.h"
+#include "host/utf8_source.h"
+#include "lorvantine.h"
+#include "paint/print_manager.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+struct PrintRequest {
+    int target;
+    std::string destination;
+    const char* pageRange;
+    int copies;
+    int32_t pages = 0;
+};
+
+// A temporary file for the queue's document, removed when it goes.
+class TempPostScript {
+public:
+    TempPostScript() {
+        const char* dir = std::getenv("TMPDIR");
+        std::string pattern = std::string(dir != nullptr && dir[0] != 0 ? dir : "/tmp") + "/lorvantine-print-XXXXXX";
+        std::string buffer = pattern;
+        int fd = mkstemp(buffer.data());
+        if (fd >= 0) {
+            close(fd);
+            path_ = buffer;
+        }
+    }
+    ~TempPostScript() {
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    TempPostScript(const TempPostScript&) = delete;
+    TempPostScript& operator=(const TempPostScript&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+int PrintRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
+    auto* request = static_cast<PrintRequest*>(context);
+    if (request->pageRange != nullptr)
+        instance->printPageRange = shPoolStrDup(instance->pool, text16::FromUtf8(request->pageRange));
+    if (request->copies > 0) instance->printCopies = int16_t(request->copies);
+    PrintManager manager(instance);
+    TempPostScript temp;
+    bool queue = request->target == LV_PRINT_TO_QUEUE;
+    if (queue) {
+        if (temp.Path().empty()) {
+            CopyOut("cannot make a temporary file for the print queue", message, capacity);
+            return 1;
+        }
+        manager.SetOutputFile(text16::FromUtf8(temp.Path()), true);
+    } else {
+        manager.SetOutputFile(text16::FromUtf8(request->destination), request->target == LV_PRINT_TO_POSTSCRIPT);
+    }
+    int rc = manager.PrintReport(false, nullptr, false);
+    request->pages = manager.PagesPrinted();
+    if (rc != 0) {
+        CopyOut(queue ? "the report could not be printed; nothing was sent to the queue"
+                      : "the report could not be printed to '" + request->destination + "'",
+                message, capacity);
+        return 1;
+    }
+    if (queue) {
+        std::string why;
+        std::string title = instance->printDocumentName != nullptr && instance->printDocumentName[0] != 0
+                                ? text16::ToUtf8(instance->printDocumentName)
+                                : "Lorvantine";
+        if (!SendToPrintQueue(request->destination, temp.Path(), title, &why)) {
+            CopyOut(why, message, capacity);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int lvPrintReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                             const char* const* argValues, size_t argCount, int target, const char* destination,
+                             const char* pageRange, int copies, int32_t* pages, char* message, size_t capacity,
+                             int* line, int* column) {
+    if (pages != nullptr) *pages = 0;
+    try {
+        if (target != LV_PRINT_TO_PDF && target != LV_PRINT_TO_POSTSCRIPT && target != LV_PRINT_TO_QUEUE) {
+            CopyOut("no such print destination", message, capacity);
+            return 1;
+        }
+        if (destination == nullptr || destination[0] == 0) {
+            CopyOut(target == LV_PRINT_TO_QUEUE ? "no print queue named" : "no file to print to", message, capacity);
+            return 1;
+        }
+        if (copies < 0 || copies > 999) {
+            CopyOut("copies must be from 1 to 999", message, capacity);
+            return 1;
+        }
+        std::string why;
+        if (target == LV_PRINT_TO_QUEUE && !PrintQueueExists(destination, &why)) {
+            CopyOut(why, message, capacity);
+            return 1;
+        }
+        PrintRequest request{target, destination, pageRange, copies};
+        int rc = RunRetrievedReport(source, length, database, argNames, argValues, argCount, PrintRetrieved, &request,
+                                    message, capacity, line, column);
+        if (pages != nullptr) *pages = request.pages;
+        return rc;
+    } catch (...) {
+        CopyOut("internal error", message, capacity);
+        return -1;
+    }
+}

@@ -1,0 +1,92 @@
+// print REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]
+//       [--copies N]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "db_option.h"
+#include "lorvantine.h"
+#include "source_file.h"
+
+namespace lvcli {
+
+namespace {
+
+constexpr const char* kPrintSynopsis =
+    "REPORT [--db %s] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE] [--copies N]";
+
+void Usage() {
+    std::fprintf(stderr, "lorvantine print: expects ");
+    std::fprintf(stderr, kPrintSynopsis, kDbSynopsis);
+    std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
+int RunPrint(std::span<char*> args) {
+    const char* report = nullptr;
+    const char* database = nullptr;
+    const char* destination = nullptr;
+    const char* pages = nullptr;
+    int target = -1;
+    int copies = 0;
+    std::vector<std::string> pairs;
+    std::vector<std::string> values;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        int taken = TakeDbOrArgOption("print", args, &i, &database, &pairs, &values);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if ((a == "--pdf" || a == "--ps" || a == "--printer") && i + 1 < args.size()) {
+            if (target >= 0) {
+                std::fprintf(stderr, "lorvantine print: give one of --pdf, --ps and --printer\n");
+                return kExitUsage;
+            }
+            target = a == "--pdf" ? LV_PRINT_TO_PDF : a == "--ps" ? LV_PRINT_TO_POSTSCRIPT : LV_PRINT_TO_QUEUE;
+            destination = args[++i];
+        } else if (a == "--pages" && i + 1 < args.size()) {
+            pages = args[++i];
+        } else if (a == "--copies" && i + 1 < args.size()) {
+            char* end = nullptr;
+            long n = std::strtol(args[++i], &end, 10);
+            if (end == args[i] || *end != 0 || n < 1 || n > 999) {
+                std::fprintf(stderr, "lorvantine print: --copies expects a number from 1 to 999\n");
+                return kExitUsage;
+            }
+            copies = int(n);
+        } else if (report == nullptr && !a.starts_with("--")) {
+            report = args[i];
+        } else {
+            std::fprintf(stderr, "lorvantine print: unexpected argument '%s'\n", args[i]);
+            return kExitUsage;
+        }
+    }
+    if (report == nullptr || target < 0 || destination == nullptr || destination[0] == 0) {
+        Usage();
+        return kExitUsage;
+    }
+    std::string source;
+    std::string why;
+    if (!ReadSourceFile(report, &source, &why)) {
+        std::fprintf(stderr, "lorvantine print: cannot read '%s': %s\n", report, why.c_str());
+        return kExitUsage;
+    }
+    ArgPointers a = PointersOf(pairs, values);
+    char message[1024] = {};
+    int line = 0;
+    int column = 0;
+    int32_t printed = 0;
+    int rc = lvPrintReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
+                           target, destination, pages, copies, &printed, message, sizeof message, &line, &column);
+    if (rc == 1) {
+        std::fprintf(stderr, "lorvantine print: %s\n", message);
+        return kExitRefused;
+    }
+    if (rc != 0) return ReportRefusal("print", rc, message, line, column);
+    std::printf("%s: %d page%s\n", destination, int(printed), printed == 1 ? "" : "s");
+    return kExitOk;
+}
+
+}  // namespace lvcli
