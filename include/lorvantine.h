@@ -145,6 +145,16 @@ LV_PUBLIC int lvRenderReport(const char* source, size_t length, const char* data
                              const char* const* argNames, const char* const* argValues, size_t argCount,
                              const char* dir, int zoom, lvRowWriter writer, void* context, char* message,
                              size_t capacity, int* line, int* column);
+// lvRenderReport's print preview: retrieves, prints the report page by page
+// at the screen's 96 dpi and the zoom on the report's printer's paper (the
+// default printer's US Letter) and writes each page on the preview's sheet
+// (with the printable area's outline and, as the report's preview settings
+// say, rulers with margin markers) as DIR/page-1.png, page-2.png, ...,
+// handing each path to writer. Results as lvRenderReport's.
+LV_PUBLIC int lvRenderPreview(const char* source, size_t length, const char* database,
+                              const char* const* argNames, const char* const* argValues, size_t argCount,
+                              const char* dir, int zoom, lvRowWriter writer, void* context, char* message,
+                              size_t capacity, int* line, int* column);
 // Where lvPrintReport sends the printed pages.
 #define LV_PRINT_TO_PDF 0        /* destination: a PDF file */
 #define LV_PRINT_TO_POSTSCRIPT 1 /* destination: a PostScript file */

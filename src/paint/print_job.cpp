@@ -10,6 +10,7 @@
 #include "core/msgtext.h"
 #include "core/recovery.h"
 #include "core/units.h"
+#include "data/aggregate_values.h"
 #include "data/entry.h"
 #include "data/notify.h"
 #include "data/paging.h"
@@ -241,15 +242,26 @@ void PrintJob::ShowLayoutPage(int32_t layoutPage) {
     TableData* t = in_->tableData;
     in_->vScrollPosition = layoutPage * pageHeight_;
     if (t == nullptr) return;
-    t->firstVisibleRow = t->lastVisibleRow = -1;
-    for (int32_t i = 0; paging_->pages != nullptr && i < paging_->pageCount; ++i) {
-        const PageRecord& e = paging_->pages[i];
-        if (layoutPage >= e.pagesBefore && layoutPage < e.pagesBefore + std::max(e.span, 1)) {
-            t->firstVisibleRow = e.firstRow;
-            t->lastVisibleRow = e.lastRow;
-            break;
+    int32_t first = -1, last = -1;
+    if (paging_->pages != nullptr && paging_->pageCount > 0) {
+        // The entry that holds the page: the last one starting at or before it.
+        const PageRecord* begin = paging_->pages;
+        const PageRecord* end = begin + paging_->pageCount;
+        const PageRecord* e = std::upper_bound(begin, end, layoutPage,
+                                               [](int32_t page, const PageRecord& r) { return page < r.pagesBefore; });
+        if (e != begin) {
+            --e;
+            if (layoutPage < e->pagesBefore + std::max(e->span, 1)) {
+                first = e->firstRow;
+                last = e->lastRow;
+            }
         }
     }
+    bool changed = first != t->firstVisibleRow || last != t->lastVisibleRow;
+    t->firstVisibleRow = first;
+    t->lastVisibleRow = last;
+    // Page aggregates follow the page's rows.
+    if (changed) RecalcPageAggregates(in_);
 }
 
 void PrintJob::PaintColumns(int32_t page, int32_t across) {
@@ -331,7 +343,10 @@ int PrintJob::Run(bool showCancelDialog) {
         info.cbSize = sizeof info;
         info.lpszDocName = name.c_str();
         info.lpszOutput = output.empty() ? nullptr : output.c_str();
-        if (!manager_->outputFile_.empty()) info.lpszDatatype = manager_->postScript_ ? u"PostScript" : u"PDF";
+        if (!manager_->outputFile_.empty())
+            info.lpszDatatype = manager_->outputKind_ == PrintOutput::PostScript ? u"PostScript"
+                                : manager_->outputKind_ == PrintOutput::Png      ? u"PNG"
+                                                                                 : u"PDF";
         if (StartDocW(dc_, &info) < 1) {
             refused_ = true;
             SetPrintCancelled(true);

@@ -50,6 +50,42 @@ struct PrintMargins {
     int32_t bottom = 0;
 };
 
+// What a document is written as.
+enum class PrintOutput { Pdf, PostScript, Png };
+
+// The print preview's sheet, in screen pixels (at the preview zoom where
+// said), rulers included.
+struct PreviewGeometry {
+    int32_t pageWidth = 0;   // the paper at the zoom plus two ruler strips
+    int32_t pageHeight = 0;
+    int32_t width = 0;       // the printable area at 100 %
+    int32_t height = 0;
+    int32_t printableHeight = 0;  // printer pixels
+    int32_t paperWidth = 0;  // the paper at 100 %
+    int32_t paperHeight = 0;
+    int32_t offsetX = 0;     // unprintable strips at 100 %
+    int32_t offsetY = 0;
+    int32_t stripRight = 0;
+    int32_t stripBottom = 0;
+    PrintMargins margins;         // from the sheet's edges to the printable area, rulers included
+    PrintMargins printerMargins;  // as printing computes them, printer pixels
+    int32_t printerPpiX = 96;
+    int32_t printerPpiY = 96;
+    int32_t screenPpiX = 96;
+    int32_t screenPpiY = 96;
+    int32_t rulerX = 0;  // thickness of the left and right rulers
+    int32_t rulerY = 0;  // of the top and bottom rulers
+    int32_t zoom = 100;
+};
+// A ruler strip's thickness at a resolution: 18 pixels at 96 dpi.
+int32_t RulerThickness(int32_t pixelsPerInch);
+// What MarginCursorAt answers besides 0 (inside the printable area): the
+// cursors of the module's resources 3 (a left or right margin) and 5 (a top
+// or bottom margin), or the window class's own cursor.
+constexpr int kMarginCursorAcross = 3;
+constexpr int kMarginCursorDown = 5;
+constexpr int kClassCursor = -1;
+
 class PrintManager {
 public:
     explicit PrintManager(LXInstance* instance) : instance_(instance) {}
@@ -72,12 +108,13 @@ public:
     // part of the caller's document (no StartDoc and no EndDoc).
     int PrintReport(bool showCancelDialog, HDC callerDc, bool useDialog);
 
-    // The file the next document goes to, named by the host's caller (PDF,
-    // or PostScript); empty: the report's
-    // allowed PRINT.FILENAME, else the printer's own output.
-    void SetOutputFile(std::u16string path, bool postScript) {
+    // The file the next document goes to, named by the host's caller, and
+    // what it is written as (PNG: one file a page, the page's number in
+    // place of "%d" in the name); empty: the report's allowed
+    // PRINT.FILENAME, else the printer's own output.
+    void SetOutputFile(std::u16string path, PrintOutput kind) {
         outputFile_ = std::move(path);
-        postScript_ = postScript;
+        outputKind_ = kind;
     }
     // The file the document would go to: the caller's, else PRINT.FILENAME
     // when the settings allow it, else empty.
@@ -89,18 +126,53 @@ public:
     bool PrinterMakesCopies() const { return printerCopies_; }
     LXInstance* Instance() const { return instance_; }
 
+    // ---- Print preview ----
+    // The sheet's geometry for the report's printer (a US Letter sheet at
+    // the screen's resolution without one) at the preview zoom; with zoom
+    // to fit (flag 0x8 of the second flag word) the zoom is chosen first for
+    // a client area of the size given.
+    void ComputePreviewGeometry(int32_t clientWidth, int32_t clientHeight);
+    // The largest zoom (percent, at most 100) at which the sheet and its
+    // rulers fit the client area both ways.
+    int32_t FitPreviewZoom(int32_t clientWidth, int32_t clientHeight) const;
+    const PreviewGeometry& Preview() const { return preview_; }
+    // Draws the sheet, the printable area's outline, and with rulers the
+    // rulers and the margin markers, scrolled by the report's scroll
+    // positions.
+    void DrawPreviewPage(HDC dc);
+    // The cursor for a client point (0 inside the printable area, else
+    // kMarginCursorAcross, kMarginCursorDown or kClassCursor); a point on a
+    // margin's marker in a ruler becomes the margin a drag moves.
+    int MarginCursorAt(int32_t x, int32_t y);
+    // Button down, mouse move and button up on a margin: the drag line is
+    // drawn on the window's device context with the R2_NOTXORPEN mix, and
+    // the dropped margin becomes Modify "lorvantine.print.margin.SIDE=N"
+    // (report units), then event 0x919. EndMarginDrag: 1 applied, 0 no
+    // margin was dragged, -1 the Modify was refused.
+    void BeginMarginDrag(int32_t x, int32_t y);
+    void TrackMarginDrag(HDC windowDc, int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight);
+    int EndMarginDrag(int32_t x, int32_t y);
+
 private:
     friend class PrintJob;
     // Fills a device mode for the report's settings; false when no field
     // needs one.
     bool BuildDevMode(const char16_t* device, DEVMODEW* mode);
+    bool PreviewInCentimetres() const;
+    void DrawRulers(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void DrawMarginMarkers(HDC dc, int32_t top, int32_t bottom, int32_t left, int32_t right);
 
     LXInstance* instance_;
     std::u16string outputFile_;
-    bool postScript_ = false;  // the caller's file is PostScript
+    PrintOutput outputKind_ = PrintOutput::Pdf;  // of the caller's file
     std::u16string device_;  // the printer the last device context was made for
     bool printerCopies_ = false;
     int32_t pagesPrinted_ = 0;
+    PreviewGeometry preview_;
+    int dragKind_ = 0;  // 11 left, 12 right, 13 top, 14 bottom margin; 0 none
+    int32_t dragLast_ = 0;
+    int32_t dragStart_ = 0;
+    bool dragLinePending_ = false;
 };
 
 // True while a print job runs in this process.

@@ -246,7 +246,7 @@ TEST_F(PrintJobTest, PageRangeIncludeCopiesAndCollation) {
         lvGdiSetPrinterLog(true);
         std::string pdf = Pdf(("case" + std::to_string(n++) + ".pdf").c_str());
         PrintManager manager(in);
-        manager.SetOutputFile(text16::FromUtf8(pdf), false);
+        manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
         EXPECT_EQ(manager.PrintReport(false, nullptr, false), 0);
         in->printPageRange = nullptr;
         EXPECT_EQ(SheetPages(pdf), c.sheets);
@@ -332,7 +332,7 @@ TEST_F(PrintJobTest, CancelInTheDialogAtPageThreeAbortsTheDocument) {
     in->SetFlag3(lxFlag3NoUserPrompts, false);  // a report without a window has it on
     std::string pdf = Pdf("cancel.pdf");
     PrintManager manager(in);
-    manager.SetOutputFile(text16::FromUtf8(pdf), false);
+    manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
     EXPECT_EQ(manager.PrintReport(true, nullptr, false), -1);
     EXPECT_EQ(host.dialogText, u"Preparing page 2 of 10.");
     EXPECT_EQ(host.dialogCaption, u"Print: Test Printer on " + text16::FromUtf8(pdf));
@@ -361,7 +361,7 @@ TEST_F(PrintJobTest, ReportViewComesBackAfterPrinting) {
     int32_t y = g != nullptr ? g->y : -1;
     uint32_t flags = in->flags2;
     PrintManager manager(in);
-    manager.SetOutputFile(text16::FromUtf8(Pdf("view.pdf")), false);
+    manager.SetOutputFile(text16::FromUtf8(Pdf("view.pdf")), PrintOutput::Pdf);
     ASSERT_EQ(manager.PrintReport(false, nullptr, false), 0);
     EXPECT_EQ(in->pixelsPerInchX, 96);
     EXPECT_EQ(in->pixelsPerInchY, 96);
@@ -394,7 +394,7 @@ TEST_F(PrintJobTest, HostDestroyingTheReportEndsTheJob) {
     std::string pdf = Pdf("gone.pdf");
     {
         PrintManager manager(in);
-        manager.SetOutputFile(text16::FromUtf8(pdf), false);
+        manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
         EXPECT_EQ(manager.PrintReport(true, nullptr, false), -1);
     }
     EXPECT_EQ(host.instance, nullptr);
@@ -404,7 +404,7 @@ TEST_F(PrintJobTest, HostDestroyingTheReportEndsTheJob) {
     // Another report prints afterwards.
     auto other = Report(9, nullptr);
     PrintManager manager(other->instance);
-    manager.SetOutputFile(text16::FromUtf8(Pdf("after.pdf")), false);
+    manager.SetOutputFile(text16::FromUtf8(Pdf("after.pdf")), PrintOutput::Pdf);
     EXPECT_EQ(manager.PrintReport(false, nullptr, false), 0);
 }
 
@@ -414,7 +414,7 @@ TEST_F(PrintJobTest, TextWhereTheLayoutPutItWithFontsEmbedded) {
     ASSERT_NE(in, nullptr);
     std::string pdf = Pdf("where.pdf");
     PrintManager manager(in);
-    manager.SetOutputFile(text16::FromUtf8(pdf), false);
+    manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
     ASSERT_EQ(manager.PrintReport(false, nullptr, false), 0);
     EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("Pages:           5"), std::string::npos);
     // Row 10 is the second row of page 2: its column's rectangle starts at

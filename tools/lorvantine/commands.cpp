@@ -221,12 +221,13 @@ int RunRun(std::span<char*> all) {
     return kExitOk;
 }
 
-// render REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N]
+// render REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]
 int RunRender(std::span<char*> args) {
     const char* report = nullptr;
     const char* database = nullptr;
     const char* dir = nullptr;
     int zoom = 0;
+    bool preview = false;
     std::vector<std::string> pairs;
     std::vector<std::string> values;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -234,7 +235,9 @@ int RunRender(std::span<char*> args) {
         int taken = TakeDbOrArgOption("render", args, &i, &database, &pairs, &values);
         if (taken < 0) return kExitUsage;
         if (taken > 0) continue;
-        if (a == "--png" && i + 1 < args.size()) {
+        if (a == "--preview") {
+            preview = true;
+        } else if (a == "--png" && i + 1 < args.size()) {
             dir = args[++i];
         } else if (a == "--zoom" && i + 1 < args.size()) {
             char* end = nullptr;
@@ -252,7 +255,7 @@ int RunRender(std::span<char*> args) {
         }
     }
     if (report == nullptr || dir == nullptr) {
-        std::fprintf(stderr, "lorvantine render: expects REPORT [--db %s] [--arg NAME=VALUE]... --png DIR [--zoom N]\n",
+        std::fprintf(stderr, "lorvantine render: expects REPORT [--db %s] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]\n",
                      kDbSynopsis);
         return kExitUsage;
     }
@@ -266,8 +269,9 @@ int RunRender(std::span<char*> args) {
     int writeError = 0;
     int line = 0;
     int column = 0;
-    int rc = lvRenderReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
-                            dir, zoom, WriteRow, &writeError, message, sizeof message, &line, &column);
+    auto* render = preview ? lvRenderPreview : lvRenderReport;
+    int rc = render(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(), dir, zoom,
+                    WriteRow, &writeError, message, sizeof message, &line, &column);
     if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
     if (writeError != 0) {
         std::fprintf(stderr, "lorvantine render: cannot write the list of files: %s\n", std::strerror(writeError));
@@ -348,8 +352,9 @@ const Command kCommands[] = {
      "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW,"
      " sort, filter, rows, update, changes save|apply FILE) and print what happened",
      RunEdit},
-    {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N]",
-     "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png",
+    {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]",
+     "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png; with --preview"
+     " each printed page on its sheet of paper as the print preview shows it",
      RunRender},
     {"print", "REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]"
               " [--copies N]",

@@ -155,7 +155,10 @@ cairo_t* beginDraw(DcObj* dc) {
     cairo_new_path(cr);
     if (dc->kind == DcKind::Printer) {
         const PrinterJobView v = printerView(dc);
-        cairo_scale(cr, 72.0 / dc->dpiX, 72.0 / dc->dpiY);
+        // Points on PDF and PostScript pages; a page drawn as an image has
+        // the printer's pixels. Both hold the whole sheet of paper.
+        if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE)
+            cairo_scale(cr, 72.0 / dc->dpiX, 72.0 / dc->dpiY);
         cairo_translate(cr, v.offsetX, v.offsetY);
     } else if (dc->flipped) {
         cairo_translate(cr, 0, cairo_image_surface_get_height(dc->surface));

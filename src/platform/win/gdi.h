@@ -111,7 +111,7 @@ struct DOCINFOW {
     int cbSize;
     LPCWSTR lpszDocName;
     LPCWSTR lpszOutput;  // the file the printer writes (PDF, or PostScript for .ps)
-    LPCWSTR lpszDatatype;  // "PostScript" or "PDF"; null: PostScript for a name ending in ".ps"
+    LPCWSTR lpszDatatype;  // "PostScript", "PDF" or "PNG"; null: PostScript for a name ending in ".ps"
     DWORD fwType;
 };
 

@@ -17,6 +17,8 @@ namespace lv::gdi {
 
 struct PrinterJob {
     cairo_surface_t* surface = nullptr;
+    bool raster = false;  // PNG: one image a page, written to path with the page's number for "%d"
+    cairo_surface_t* page = nullptr;
     std::string path;  // empty: pages are drawn and discarded
     bool pageOpen = false;
     int pages = 0;
@@ -155,9 +157,13 @@ HDC createPrinterDc(const char16_t* device, const DEVMODEW* devmode) {
 void printerFinish(DcObj* dc, bool abort) {
     if (!dc->job) return;
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job = std::move(dc->job);
-    if (!abort && job->pageOpen) cairo_surface_show_page(job->surface);
     logLine(abort ? "AbortDoc" : "EndDoc");
     selectSurface(dc, nullptr, dc->width, dc->height, false);
+    if (job->raster) {
+        if (job->page != nullptr) cairo_surface_destroy(job->page);
+        return;
+    }
+    if (!abort && job->pageOpen) cairo_surface_show_page(job->surface);
     cairo_surface_finish(job->surface);
     cairo_surface_destroy(job->surface);
     if (abort && !job->path.empty()) std::remove(job->path.c_str());
@@ -222,6 +228,15 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
     // one a name ending in ".ps" means PostScript.
     std::u16string type = di->lpszDatatype != nullptr ? std::u16string(di->lpszDatatype) : std::u16string();
     bool postScript = type == u"PostScript" || (type != u"PDF" && endsWithPs(job->path));
+    if (type == u"PNG") {
+        if (job->path.empty()) return SP_ERROR;
+        job->raster = true;
+        dc->job = std::move(job);
+        record(dc, "StartDocW", {}, di->lpszDocName ? std::u16string(di->lpszDocName) : u"");
+        logLine("StartDoc " + (di->lpszDocName ? text16::ToUtf8(di->lpszDocName) : std::string()));
+        static int rasterIds = 0;
+        return ++rasterIds;
+    }
     if (job->path.empty())
         job->surface = cairo_pdf_surface_create_for_stream(discard, nullptr, wpt, hpt);
     else if (postScript)
@@ -246,8 +261,22 @@ int StartPage(HDC hdc) {
     DcObj* dc = lookupDc(hdc);
     if (!dc || !dc->job) return SP_ERROR;
     if (!dc->job->pageOpen) {
+        if (dc->job->raster) {
+            PrinterJobView sheet = printerView(dc);
+            cairo_surface_t* page =
+                cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheet.physWidth, sheet.physHeight);
+            if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(page);
+                return SP_ERROR;
+            }
+            cairo_t* cr = cairo_create(page);
+            cairo_set_source_rgb(cr, 1, 1, 1);  // paper
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            dc->job->page = page;
+        }
         dc->job->pageOpen = true;
-        selectSurface(dc, dc->job->surface, dc->width, dc->height, false);
+        selectSurface(dc, dc->job->raster ? dc->job->page : dc->job->surface, dc->width, dc->height, false);
     }
     record(dc, "StartPage", {dc->job->pages + 1});
     logLine("StartPage " + std::to_string(dc->job->pages + 1));
@@ -257,6 +286,22 @@ int StartPage(HDC hdc) {
 int EndPage(HDC hdc) {
     DcObj* dc = lookupDc(hdc);
     if (!dc || !dc->job || !dc->job->pageOpen) return SP_ERROR;
+    if (dc->job->raster) {
+        cairo_surface_flush(dc->job->page);
+        std::string path = dc->job->path;
+        size_t at = path.find("%d");
+        if (at != std::string::npos) path.replace(at, 2, std::to_string(dc->job->pages + 1));
+        cairo_status_t written = cairo_surface_write_to_png(dc->job->page, path.c_str());
+        selectSurface(dc, nullptr, dc->width, dc->height, false);
+        cairo_surface_destroy(dc->job->page);
+        dc->job->page = nullptr;
+        dc->job->pageOpen = false;
+        if (written != CAIRO_STATUS_SUCCESS) return SP_ERROR;
+        dc->job->pages++;
+        record(dc, "EndPage", {dc->job->pages});
+        logLine("EndPage " + std::to_string(dc->job->pages));
+        return 1;
+    }
     cairo_show_page(beginDraw(dc));
     dc->job->pageOpen = false;
     dc->job->pages++;
