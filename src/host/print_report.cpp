@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/instance.h"
-#include "host/preview_pages.h"
 #include "host/print_queue.h"
 #include "host/render_pages.h"
 #include "host/utf8_source.h"
@@ -126,50 +125,3 @@ extern "C" int lvPrintReport(const char* source, size_t length, const char* data
     }
 }
 
-namespace {
-
-struct PreviewRequest {
-    std::string dir;
-    int zoom;
-    lvRowWriter writer;
-    void* context;
-};
-
-int PreviewRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
-    auto* request = static_cast<PreviewRequest*>(context);
-    std::vector<std::string> files;
-    std::string why;
-    bool ok = RenderPreviewPages(instance, request->dir, request->zoom, &files, &why);
-    for (const std::string& file : files) {
-        std::string line = file + "\n";
-        if (request->writer != nullptr && request->writer(request->context, line.data(), line.size()) != 0) {
-            CopyOut("the output could not be written", message, capacity);
-            return 1;
-        }
-    }
-    if (!ok) {
-        CopyOut(why, message, capacity);
-        return 1;
-    }
-    return 0;
-}
-
-}  // namespace
-
-extern "C" int lvRenderPreview(const char* source, size_t length, const char* database, const char* const* argNames,
-                               const char* const* argValues, size_t argCount, const char* dir, int zoom,
-                               lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
-                               int* column) {
-    try {
-        if (dir == nullptr || *dir == 0) {
-            CopyOut("no folder for the pages", message, capacity);
-            return 1;
-        }
-        PreviewRequest request{dir, zoom, writer, context};
-        return RunRetrievedReport(source, length, database, argNames, argValues, argCount, PreviewRetrieved, &request,
-                                  message, capacity, line, column);
-    } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
-    }
-}

@@ -22,6 +22,7 @@
 #include "host/host_api.h"
 #include "host/host_modify.h"
 #include "core/instance.h"
+#include "host/preview_pages.h"
 #include "host/render_pages.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
@@ -419,13 +420,15 @@ struct RenderRequest {
     int zoom;
     lvRowWriter writer;  // gets each file written, one a line
     void* context;
+    bool preview;  // the print preview's pages instead of the screen's
 };
 
 int RenderRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<RenderRequest*>(context);
     std::vector<std::string> files;
     std::string why;
-    bool ok = RenderPagesToPng(instance, request->dir, request->zoom, &files, &why);
+    bool ok = request->preview ? RenderPreviewPages(instance, request->dir, request->zoom, &files, &why)
+                               : RenderPagesToPng(instance, request->dir, request->zoom, &files, &why);
     for (const std::string& file : files) {
         std::string line = file + "\n";
         if (request->writer != nullptr && request->writer(request->context, line.data(), line.size()) != 0) {
@@ -464,22 +467,41 @@ int RunRetrievedReport(const char* source, size_t length, const char* database, 
                      extras);
 }
 
-extern "C" int lvRenderReport(const char* source, size_t length, const char* database, const char* const* argNames,
-                              const char* const* argValues, size_t argCount, const char* dir, int zoom,
-                              lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
-                              int* column) {
+namespace {
+
+int RenderEntry(const char* source, size_t length, const char* database, const char* const* argNames,
+                const char* const* argValues, size_t argCount, const char* dir, int zoom, bool preview,
+                lvRowWriter writer, void* context, char* message, size_t capacity, int* line, int* column) {
     try {
         if (dir == nullptr || *dir == 0) {
             CopyOut("no folder for the pages", message, capacity);
             return 1;
         }
-        RenderRequest request{dir, zoom, writer, context};
+        RenderRequest request{dir, zoom, writer, context, preview};
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, RenderRetrieved, &request,
                                message, capacity, line, column);
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;
     }
+}
+
+}  // namespace
+
+extern "C" int lvRenderReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                              const char* const* argValues, size_t argCount, const char* dir, int zoom,
+                              lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
+                              int* column) {
+    return RenderEntry(source, length, database, argNames, argValues, argCount, dir, zoom, false, writer, context,
+                       message, capacity, line, column);
+}
+
+extern "C" int lvRenderPreview(const char* source, size_t length, const char* database, const char* const* argNames,
+                               const char* const* argValues, size_t argCount, const char* dir, int zoom,
+                               lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
+                               int* column) {
+    return RenderEntry(source, length, database, argNames, argValues, argCount, dir, zoom, true, writer, context,
+                       message, capacity, line, column);
 }
 
 namespace {
