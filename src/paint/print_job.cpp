@@ -78,6 +78,9 @@ private:
     // across pixels into the report.
     void PaintColumns(int32_t page, int32_t across);
     void Notify(uint16_t code, std::initializer_list<intptr_t> words);
+    // Pumps the thread's messages; a message whose handler destroyed the
+    // report ends the job as a destroying event does.
+    void Pump(bool justOne);
 
     PrintManager* manager_;
     LXInstance* in_;
@@ -148,8 +151,10 @@ void PrintJob::Restore() {
     // The page table of the printer layout goes; the window's layout below
     // makes its own.
     PageRecord* pages = paging_->pages;
+    int32_t count = paging_->pageCount;
     *paging_ = v.paging;
     paging_->pages = pages;
+    paging_->pageCount = count;
     FreeGdiCache(in_, true);
     InvalidateObjectGeometry(in_);
     // The window's layout again.
@@ -187,6 +192,11 @@ void PrintJob::Notify(uint16_t code, std::initializer_list<intptr_t> words) {
     if (!IsEventEnabled(in_, code)) return;
     SetEventArgs(in_, words);
     NotifyOwner(in_, code);
+}
+
+void PrintJob::Pump(bool justOne) {
+    PumpPrintMessages(justOne);
+    if (!IsLiveInstance(in_)) throw LXReportDestroyed();
 }
 
 int32_t PrintJob::LayoutPages() const {
@@ -276,7 +286,7 @@ void PrintJob::PaintColumns(int32_t page, int32_t across) {
         paint.dc = dc_;
         LXPainter painter(in_, &paint);
         in_->root->Accept(&painter);
-        PumpPrintMessages(true);
+        Pump(true);
         if (PrintCancelled()) break;
     }
 }
@@ -368,7 +378,7 @@ int PrintJob::Run(bool showCancelDialog) {
                 SetEventArgs(in_, {page, copy});
                 if (NotifyOwner(in_, evPrintPage) != 0) continue;
             }
-            PumpPrintMessages(false);
+            Pump(false);
             if (PrintCancelled()) break;
             SetPrintCancelText(oneCopyText ? MessageString(146, {long(page), long(pages_)})
                                            : MessageString(162, {long(page), long(pages_), long(copy)}));

@@ -30,6 +30,7 @@
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdiconst.h"
+#include "platform/win/message.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -406,6 +407,44 @@ TEST_F(PrintJobTest, HostDestroyingTheReportEndsTheJob) {
     PrintManager manager(other->instance);
     manager.SetOutputFile(text16::FromUtf8(Pdf("after.pdf")), PrintOutput::Pdf);
     EXPECT_EQ(manager.PrintReport(false, nullptr, false), 0);
+}
+
+// A window of the host whose message destroys the report.
+constexpr UINT kDestroyReport = WM_USER + 77;
+LRESULT DestroyerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kDestroyReport) {
+        lxDestroyInstance(reinterpret_cast<LXInstance*>(lParam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(PrintJobTest, ReportDestroyedByAMessageThePumpDispatches) {
+    char16_t error[256] = {};
+    LXHostContext context{1};
+    LXInstance* in = lxCompile(ListSource().c_str(), error, &context, 0);
+    ASSERT_NE(in, nullptr);
+    std::vector<std::u16string> names = RowNames(45);
+    for (const auto& n : names) {
+        const char16_t* row[] = {n.c_str()};
+        ASSERT_TRUE(AddInitialRow(in, row, 1));
+    }
+    ASSERT_EQ(RunWindowlessSetup(in), 1);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DestroyerProc;
+    wc.lpszClassName = u"LvPrintDestroyer";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, u"LvPrintDestroyer", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    PostMessageW(host, kDestroyReport, 0, reinterpret_cast<LPARAM>(in));
+    {
+        PrintManager manager(in);
+        manager.SetOutputFile(text16::FromUtf8(Pdf("pumped.pdf")), PrintOutput::Pdf);
+        EXPECT_EQ(manager.PrintReport(false, nullptr, false), -1);
+    }
+    EXPECT_FALSE(PrintJobRunning());
+    EXPECT_EQ(lvGdiPrinterLog().back(), "AbortDoc");
+    DestroyWindow(host);
 }
 
 TEST_F(PrintJobTest, TextWhereTheLayoutPutItWithFontsEmbedded) {
