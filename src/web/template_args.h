@@ -1,0 +1,48 @@
+// The callbacks of the client script template expander: conditions and
+// one-character variables answered from a web run's settings and the values
+// a renderer sets before each expansion.
+#pragma once
+
+#include <cstdint>
+
+struct LXWebGenArgs;
+
+class SH_TEMPLATE_ARGS {
+public:
+    virtual ~SH_TEMPLATE_ARGS() = default;
+    // Non-zero for true; the base knows no condition.
+    virtual int IsConditionTrue(const char16_t* name);
+    // The value of "$" and the character; null for none. Valid until the next call.
+    virtual const char16_t* GetVariable(char16_t character);
+};
+
+class LXHTMLTemplateArgs : public SH_TEMPLATE_ARGS {
+public:
+    explicit LXHTMLTemplateArgs(const LXWebGenArgs* settings);
+    // Starts the values of one expansion: row, column, object name (null:
+    // "no_name") and row offset; the rest back to unset.
+    void Init(int32_t row, int32_t column, const char16_t* gobName, int32_t rowOffset);
+    void SetSettings(const LXWebGenArgs* settings) { settings_ = settings; }
+
+    int IsConditionTrue(const char16_t* name) override;
+    const char16_t* GetVariable(char16_t character) override;
+
+    // Borrowed texts: the caller keeps them alive through the expansion.
+    int32_t row;
+    int32_t column;
+    const char16_t* action;
+    const char16_t* gobName;
+    const char16_t* body;
+    const char16_t* displayFormat;
+    const char16_t* editFormat;
+    int32_t autoSelect;
+    int32_t numbers[5];
+    int32_t flags[5];
+    const char16_t* text;
+    int32_t rowOffset;
+
+private:
+    const char16_t* Number(int32_t value);
+    char16_t scratch_[64];
+    const LXWebGenArgs* settings_;
+};
