@@ -62,12 +62,14 @@ void FreeText(LXInstance* instance, char16_t*& text) {
 }
 
 void SetPreview(LXInstance* instance, DbRunState* state, const char16_t* text) {
+    // The copy first: the host may hand back the preview's own text.
+    char16_t* copy = text != nullptr ? shPoolStrDup(instance->pool, text) : nullptr;
     FreeText(instance, state->sqlPreview);
     state->sqlPreviewCapacity = 0;
     if (text == nullptr) state->previewRow = state->previewBuffer = 0;
-    if (text != nullptr) {
-        state->sqlPreview = shPoolStrDup(instance->pool, text);
-        state->sqlPreviewCapacity = std::char_traits<char16_t>::length(text) + 1;
+    if (copy != nullptr) {
+        state->sqlPreview = copy;
+        state->sqlPreviewCapacity = std::char_traits<char16_t>::length(copy) + 1;
     }
 }
 
