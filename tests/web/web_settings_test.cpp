@@ -12,6 +12,7 @@
 #include "platform/shr/text16.h"
 #include "web/web_browser.h"
 #include "web/web_names.h"
+#include "publish_folder.h"
 
 namespace {
 
@@ -141,28 +142,7 @@ TEST(WebNames, SideFileNamesPerPagingMode) {
     EXPECT_EQ(text16::ToUtf8(WebSideFileName(WebSideFile::Xslt, old)), "23.xsl");
 }
 
-class PublishTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("LORVANTINE_INI");
-        if (old != nullptr) oldIni = old;
-        dir = text16::ToUtf8(shTempDirCreate(u"lvpub"));
-        ASSERT_FALSE(dir.empty());
-        ASSERT_EQ(std::system(("mkdir -p " + dir + "/pub/site " + dir + "/outside").c_str()), 0);
-        setenv("LORVANTINE_INI", (dir + "/lorvantine.ini").c_str(), 1);
-        std::ofstream(dir + "/lorvantine.ini") << "[Lorvantine]\nPublishFolders=" << dir << "/pub\n";
-        shSettingsReload();
-    }
-    void TearDown() override {
-        if (oldIni.empty())
-            unsetenv("LORVANTINE_INI");
-        else
-            setenv("LORVANTINE_INI", oldIni.c_str(), 1);
-        shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir));
-    }
-    std::string dir, oldIni;
-};
+using PublishTest = PublishFolderTest;
 
 TEST_F(PublishTest, NamesStayInsideThePublishFolder) {
     const std::u16string pub = text16::FromUtf8(dir + "/pub/site");
