@@ -12,6 +12,8 @@
 #include "platform/shr/files.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
+#include "web/script_includes.h"
+#include "web/web_names.h"
 #include "web/xhtml_run.h"
 #include "publish_folder.h"
 
@@ -199,6 +201,34 @@ TEST(XhtmlRun, ObjectAndShortNames) {
     EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"objWebLorvantineControl")), "lx");
     EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"objWebLorvantine")), "objWebLorvantine");
     EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"dw_1")), "dw_1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptIncludes, EachUrlOncePerRun) {
+    ScriptIncludes run;
+    std::u16string url;
+    EXPECT_EQ(run.Add(u"http://host/js", u"/common.js", &url), 0);
+    EXPECT_EQ(text16::ToUtf8(url), "http://host/js/common.js");
+    url.clear();
+    // The same URL reached through another spelling of the base is written once.
+    EXPECT_EQ(run.Add(u"http://host/js/", u"common.js", &url), 1);
+    EXPECT_TRUE(url.empty());
+    EXPECT_EQ(run.Add(u"http://host/js", u"date.js", &url), 0);
+    EXPECT_EQ(run.Add(u"http://host/js", u"", &url), kNoScriptName);
+    EXPECT_EQ(run.Add(u"http://host/js", nullptr, &url), kNoScriptName);
+    EXPECT_EQ(run.Add(u"http://host/js", u"//evil/x.js", &url), kNoScriptName);
+    ScriptIncludes next;  // a new run includes it again
+    EXPECT_EQ(next.Add(u"http://host/js", u"common.js", &url), 0);
+}
+
+TEST(ScriptIncludes, HtmlDialect) {
+    EXPECT_EQ(ChooseHtmlDialect(1, 0), HtmlDialect::Html40);
+    EXPECT_EQ(ChooseHtmlDialect(1, 1), HtmlDialect::Html40);
+    EXPECT_EQ(ChooseHtmlDialect(0, 1), HtmlDialect::Html32WithStyleSheet);
+    EXPECT_EQ(ChooseHtmlDialect(0, 0), HtmlDialect::Html32);
 }
 
 }  // namespace
