@@ -22,6 +22,8 @@
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
 #include "objects/bitmap.h"
+#include "objects/blob_io.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -175,6 +177,19 @@ std::u16string XmlColumnValueText(LXInstance* instance, int column, int32_t row,
     return out;
 }
 
+std::u16string XmlBlobHexText(LXInstance* instance, int column, int32_t row) {
+    std::vector<uint8_t> bytes;
+    // Four bytes or fewer hold no object worth writing.
+    if (!GetRowBlob(instance, row, column, &bytes) || bytes.size() <= 4) return {};
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string out(bytes.size() * 2, u'0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
 std::u16string XmlControlValueText(LXInstance* instance, GobDefinition* control, int32_t row, bool iso) {
     if (instance == nullptr || control == nullptr) return {};
     switch (control->kind & 0xFF) {
@@ -191,6 +206,8 @@ std::u16string XmlControlValueText(LXInstance* instance, GobDefinition* control,
         return ExprXmlText(instance, expression->tree != nullptr ? expression->tree : expression, row, iso, &isNull);
     }
     case 7: return AttributeText(instance, static_cast<TextDefinition*>(control)->text);
+    case gobTableBlob: return XmlBlobHexText(instance, static_cast<TableBlobDefinition*>(control)->column, row);
+    case gobInkPicture: return XmlBlobHexText(instance, static_cast<InkPicDefinition*>(control)->column, row);
     case 13: return AttributeText(instance, static_cast<ButtonDefinition*>(control)->text);
     case 14: return AttributeText(instance, static_cast<GroupBoxDefinition*>(control)->text);
     default: return {};

@@ -37,6 +37,10 @@ std::u16string XmlTimeText(const shDateTime& value);
 // numbers plainly with "." as decimal point, "" for null, blob, OLE and
 // boolean items.
 std::u16string XmlColumnValueText(LXInstance* instance, int column, int32_t row, bool iso);
+// A row's blob (0-based row, 1-based column) as hexadecimal text, two
+// uppercase digits per byte; "" for a blob of four bytes or fewer, a null
+// one or no such item.
+std::u16string XmlBlobHexText(LXInstance* instance, int column, int32_t row);
 // The XML text of a control for a row by the object's kind.
 std::u16string XmlControlValueText(LXInstance* instance, GobDefinition* control, int32_t row, bool iso);
 

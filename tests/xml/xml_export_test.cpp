@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "objects/blob_io.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
 #include "xml/xml_export.h"
@@ -205,6 +206,47 @@ TEST(XmlExport, TemplateEncodingAttributeDecides) {
         TempFile file("attr.xml");
         EXPECT_EQ(Export(report.instance, file.path), c.status) << c.attribute;
     }
+}
+
+TEST(XmlExport, BlobObjectsWriteHexText) {
+    // A table blob and an ink picture over the same blob column.
+    const std::string source =
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=40)\n"
+        "table(column=(type=long name=id dbname=\"pics.id\") column=(type=blob name=pic dbname=\"pics.pic\"))\n"
+        "tableblob(band=detail name=tb id=2 x=\"0\" y=\"0\" height=\"30\" width=\"60\" table=\"pics\" "
+        "keyclause=\"id = :id\" clientname=\"pic\" oleclass=\"Paint.Picture\")\n"
+        "inkpic(band=detail name=ink id=2 x=\"0\" y=\"0\" height=\"30\" width=\"60\" table=\"pics\" "
+        "keyclause=\"id = :#1\" backimage=\"\")\n"
+        "export.xml(useTemplate=\"t\" template=(name=\"t\" xml=\"<r><p __qvband=~\"detail~\">"
+        "<b>tb</b><i>ink</i></p></r>\"))\n"
+        "data(1, 2, 3, 4, 5)\n";
+    Report report(source);
+    ASSERT_NE(report.instance, nullptr);
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {{0x00, 0xFF, 0x0A, 0xB1, 0x7F, 0x80}, "00FF0AB17F80"},
+        {{0x01, 0x02, 0x03, 0x04}, ""},  // four bytes or fewer: nothing
+        {{}, ""},                        // an empty blob
+        {{0xDE, 0xAD, 0xBE, 0xEF, 0x00}, "DEADBEEF00"},
+    };
+    for (int32_t row = 0; row < 4; ++row) {
+        ASSERT_TRUE(SetRowBlob(report.instance, row, 2, cases[row].bytes.data(), cases[row].bytes.size(), false));
+    }
+    // Row 5 keeps a null blob.
+    TempFile file("blobs.xml");
+    ASSERT_EQ(Export(report.instance, file.path), xmlOk);
+    ASSERT_TRUE(xml_test::WellFormed(file.path)) << ReadFile(file.path);
+    EXPECT_EQ(XPath(file.path, "count(/r/p)"), "5");
+    for (int row = 0; row < 4; ++row) {
+        std::string p = "/r/p[" + std::to_string(row + 1) + "]";
+        EXPECT_EQ(XPath(file.path, "string(" + p + "/b)"), cases[row].hex) << row;
+        EXPECT_EQ(XPath(file.path, "string(" + p + "/i)"), cases[row].hex) << row;
+    }
+    EXPECT_EQ(XPath(file.path, "string(/r/p[5]/b)"), "");
+    EXPECT_EQ(XPath(file.path, "string(/r/p[5]/i)"), "");
 }
 
 TEST(XmlSaveAs, BandRootNamedAfterTheFile) {
