@@ -27,11 +27,14 @@ int32_t NoSaveAs(LXInstance*, const SaveAsRequest*) {
 bool NoButtonHeld(LXInstance*) {
     return false;
 }
+bool NoXmlText(LXInstance*, std::u16string*) {
+    return false;
+}
 
 InstanceServices& Table() {
     static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
                                   NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
-                                  NoRootObjectsRelease, NoSaveAs, NoButtonHeld};
+                                  NoRootObjectsRelease, NoSaveAs, NoButtonHeld, NoXmlText};
     return table;
 }
 
@@ -55,6 +58,7 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.destroyControlRuntimeObjects, s.destroyControlRuntimeObjects);
     Take(t.saveAs, s.saveAs);
     Take(t.buttonHeldDown, s.buttonHeldDown);
+    Take(t.generateXmlText, s.generateXmlText);
 }
 
 const InstanceServices& Services() {

@@ -3,12 +3,13 @@
 // saved-report file and loads reports from object libraries, styles of the
 // crosstab's working data, and control makes report windows, runs the
 // report's end, keeps the root's interaction objects and tells whether a
-// button is held down. The lower layers reach them through this table
-// without knowing the layers that fill it; the library's start-up installs
-// every entry once. Until then an entry does nothing and answers null or 0.
+// button is held down; xml writes the rows as XML text for Describe. The
+// lower layers reach them through this table without knowing the layers
+// that fill it; the library's start-up installs every entry once. Until then an entry does nothing and answers null or 0.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win/types.h"
 
@@ -39,6 +40,9 @@ struct InstanceServices {
     // The report window's pressed button is held down with the pointer over
     // it, so the painter draws it pressed.
     bool (*buttonHeldDown)(LXInstance* instance);
+    // The report's rows as XML by its export template (Describe
+    // "DATA.XML"): true with the text, false when the export failed.
+    bool (*generateXmlText)(LXInstance* instance, std::u16string* out);
 };
 
 // Installs the table (entries left null keep doing nothing).

@@ -16,6 +16,7 @@
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "core/units.h"
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
@@ -95,6 +96,13 @@ int DescribeReportState(LXLorvantine* root, SyntaxContext* ctx, int32_t id) {
     case raSelected: DescribeText(ctx, GetSelectionListText(in).c_str()); return 0;
     case raSelectedData: DescribeText(ctx, CopySelectionText(in).c_str()); return 0;
     case raData: return DescribeDataText(ctx);
+    case raDataXml: {
+        // The export's text; nothing when the export fails.
+        std::u16string text;
+        if (!Services().generateXmlText(in, &text)) text.clear();
+        DescribeText(ctx, text.c_str());
+        return 0;
+    }
     case raSyntaxData: return WriteDataSyntax(ctx);
     case raObjects: return DescribeObjectList(ctx, false);
     case raVisualObjects: return DescribeObjectList(ctx, true);

@@ -20,6 +20,7 @@
 #include "platform/win/window.h"
 #include "resources/strings.h"
 #include "styles/style_services.h"
+#include "xml/xml_save_as.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ int OnProcessAttach(HINSTANCE module) {
     services.destroyControlRuntimeObjects = DestroyControlRuntimeObjects;
     services.saveAs = SaveAsService;
     services.buttonHeldDown = ReportButtonHeldDown;
+    services.generateXmlText = GenerateXMLText;
     InstallInstanceServices(services);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.

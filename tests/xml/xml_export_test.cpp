@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "definition/report_syntax.h"
 #include "objects/blob_io.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
@@ -247,6 +248,24 @@ TEST(XmlExport, BlobObjectsWriteHexText) {
     }
     EXPECT_EQ(XPath(file.path, "string(/r/p[5]/b)"), "");
     EXPECT_EQ(XPath(file.path, "string(/r/p[5]/i)"), "");
+}
+
+TEST(XmlDescribe, DataXmlAnswersTheExportText) {
+    Report report(WithTemplate("<?xml version=~\"1.0~\" encoding=~\"UTF-8~\"?><r><p __qvband=~\"detail~\">name</p></r>"));
+    int result = 1;
+    std::u16string answer = DescribeReportAttribute(report.instance, u"data.xml", &result);
+    ASSERT_EQ(result, 0);
+    std::u16string text;
+    ASSERT_TRUE(GenerateXMLText(report.instance, &text));
+    EXPECT_EQ(answer, text);
+    TempFile file("describe.xml");
+    xml_test::WriteFile(file.path, text16::ToUtf8(answer));
+    EXPECT_EQ(XPath(file.path, "count(/r/p)"), "4") << text16::ToUtf8(answer);
+    EXPECT_EQ(XPath(file.path, "string(/r/p[2])"), "Bo");
+    // A template that does not parse answers nothing, and no failure.
+    Report bad(WithTemplate("<r><p>name</r>"));
+    EXPECT_EQ(DescribeReportAttribute(bad.instance, u"DATA.XML", &result), u"");
+    EXPECT_EQ(result, 0);
 }
 
 TEST(XmlSaveAs, BandRootNamedAfterTheFile) {
