@@ -354,9 +354,10 @@ TEST(ImageDecode, PicturesPastTheLimitCostNothing) {
     EXPECT_LT(png.size(), 200000u);
     Bytes oneFrame = HugeFrameGif(1, 65535, 10178);
     Bytes manyFrames = HugeFrameGif(8, 65535, 65535);
-    for (const auto& [name, bytes] : std::vector<std::pair<const char*, Bytes>>{
+    for (const auto& picture : std::vector<std::pair<const char*, Bytes>>{
              {"8000 x 8000 png", png}, {"huge gif frame", oneFrame}, {"huge gif frames", manyFrames}}) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(picture.first);
+        const Bytes& bytes = picture.second;
         for (int32_t page : {0, 2, 8}) {
             shImage image;
             EXPECT_FALSE(shDecodeImage(bytes.data(), bytes.size(), &image, page));
