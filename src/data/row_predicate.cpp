@@ -63,17 +63,6 @@ std::u16string_view TrimRight(std::u16string_view s) {
     return s.substr(0, n);
 }
 
-int16_t ByOrder(int op, int order) {
-    switch (op) {
-    case opLess: return order < 0;
-    case opLessEqual: return order <= 0;
-    case opNotEqual: return order != 0;
-    case opEqual: return order == 0;
-    case opGreater: return order > 0;
-    default: return order >= 0;
-    }
-}
-
 }  // namespace
 
 RowPredicate::RowPredicate(LXInstance* instance, TableData* table, const ExprNode* expression)
@@ -173,7 +162,7 @@ void RowPredicate::Run(int index, const int32_t* rows, int32_t count, int16_t* r
         for (int32_t i = 0; i < count; ++i) {
             auto* text = reinterpret_cast<const char16_t*>(slots[rows[i]][n.column]);
             results[i] = text == nullptr ? 0
-                                         : ByOrder(n.op, text16::Collate(TrimRight(text), n.text));
+                                         : CompareByOrder(n.op, text16::Collate(TrimRight(text), n.text));
         }
         return;
     case Node::kNot:

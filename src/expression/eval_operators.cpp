@@ -46,10 +46,7 @@ double EvalArithmetic(const ExprNode* node, const EvalContext& ctx) {
 
 // ---- Comparisons --------------------------------------------------------------------
 
-namespace {
-
-// Sets the six comparison operators (0-5 order) from an order: <0, 0, >0.
-int16_t ByOrder(int op, int order) {
+int16_t CompareByOrder(int op, int order) {
     switch (op) {
     case opLess: return order < 0;
     case opLessEqual: return order <= 0;
@@ -59,8 +56,6 @@ int16_t ByOrder(int op, int order) {
     default: return order >= 0;
     }
 }
-
-}  // namespace
 
 int16_t CompareNumbers(int op, double a, double b) {
     if (IsNullNumber(a) || IsNullNumber(b)) return 0;
@@ -87,7 +82,7 @@ int16_t CompareStrings(int op, const ExprNode* node, const EvalContext& ctx) {
     StrArg a(Operand(node, 0), ctx);
     StrArg b(Operand(node, 1), ctx);
     if (a.IsNull() || b.IsNull()) return 0;
-    return ByOrder(op, text16::Collate(TrimRight(a.View()), TrimRight(b.View())));
+    return CompareByOrder(op, text16::Collate(TrimRight(a.View()), TrimRight(b.View())));
 }
 
 int16_t ColumnEqualsLiteral(const ExprNode* node, const EvalContext& ctx) {
@@ -119,7 +114,7 @@ int16_t CompareTimes(int op, const ExprNode* node, const EvalContext& ctx) {
     EvalExprDateTime(&a, Operand(node, 0), ctx);
     EvalExprDateTime(&b, Operand(node, 1), ctx);
     if (shTimeIsNull(a) || shTimeIsNull(b)) return 0;
-    return ByOrder(op, OrderOfTimes(a, b));
+    return CompareByOrder(op, OrderOfTimes(a, b));
 }
 
 int16_t CompareDates(int op, const ExprNode* node, const EvalContext& ctx) {
@@ -128,11 +123,11 @@ int16_t CompareDates(int op, const ExprNode* node, const EvalContext& ctx) {
     EvalExprDateTime(&b, Operand(node, 1), ctx);
     if (shDateIsNull(a) || shDateIsNull(b)) return 0;
     int64_t days = shDateDiffDays(a, b);
-    if (days != 0) return ByOrder(op, days < 0 ? -1 : 1);
+    if (days != 0) return CompareByOrder(op, days < 0 ? -1 : 1);
     // The same day: a missing time is midnight.
     if (shTimeIsNull(a)) a.hour = a.minute = a.second = 0, a.fraction = 0;
     if (shTimeIsNull(b)) b.hour = b.minute = b.second = 0, b.fraction = 0;
-    return ByOrder(op, OrderOfTimes(a, b));
+    return CompareByOrder(op, OrderOfTimes(a, b));
 }
 
 int16_t CompareDecimals(int op, const ExprNode* node, const EvalContext& ctx) {
@@ -140,7 +135,7 @@ int16_t CompareDecimals(int op, const ExprNode* node, const EvalContext& ctx) {
     EvalExprDecimal(&a, Operand(node, 0), ctx);
     EvalExprDecimal(&b, Operand(node, 1), ctx);
     if (shDecimalIsNull(a) || shDecimalIsNull(b)) return 0;
-    return ByOrder(op, shDecimalCompare(a, b));
+    return CompareByOrder(op, shDecimalCompare(a, b));
 }
 
 }  // namespace
