@@ -21,4 +21,7 @@ struct GobRuntime {
     shList* leftList;
     shList* aboveList;
     uint16_t slideGroup;
+    // The object's cell in the table grid of a table-shaped text renderer
+    // (web/table_renderer.h); null when the renderer does not include it.
+    void* tableCell;
 };
