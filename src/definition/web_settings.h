@@ -35,8 +35,8 @@ struct HTMLTableDefinition {
 struct HTMLGenRuntime {
     int32_t firstRow;   // first row of the current page, 0-based; -1: not yet known
     int32_t pageRows;   // page size in rows; -1: to be computed from pageSize
-    int32_t generator1;
-    int32_t generator2;
+    int32_t styleStamp;   // names the XHTML side files of a series; 0: none taken yet
+    int32_t pageCounter;  // XHTML runs numbered since the stamp was taken
     int32_t fourGLWeb;
     int32_t disableDataContext;
     int32_t disableRowSelectedState;
@@ -57,7 +57,14 @@ struct HTMLGenRuntime {
     int32_t pageCallbackRendering;
     int32_t doubleClickedEvent;
     int32_t rButtonDownEvent;
-    int32_t generator3[4];
+    uint32_t generationStamp;  // the stamp of the last generation run
+    // Set by the web actions from the last posted context: the client asked
+    // for its styles again.
+    int32_t callbackRefreshRequest;
+    // Set when an object depending on expressions was refreshed for a
+    // band's rows: the next page regenerates its styles.
+    int32_t regenerateRequest;
+    int32_t reserved;
 };
 
 struct HTMLGenDefinition {
