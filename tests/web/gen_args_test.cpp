@@ -9,13 +9,11 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "control/control_window.h"
 #include "core/instance.h"
-#include "data/runtime.h"
-#include "definition/compile_report.h"
 #include "definition/template_lists.h"
 #include "definition/web_settings.h"
 #include "platform/shr/text16.h"
+#include "xml/xml_test_support.h"
 #include "web/html_gen_args.h"
 #include "web/page_writers.h"
 #include "web/publish_folder.h"
@@ -23,25 +21,12 @@
 
 namespace {
 
-struct Report {
-    explicit Report(const std::string& settings, const std::string& options = "") {
-        std::string s = "release 10;\nlorvantine(units=1 processing=0 " + options +
-                        ")\ndetail(height=20)\nsummary(height=0)\n"
-                        "table(column=(type=long name=id dbname=\"t.id\"))\n"
-                        "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"40\" name=id)\n" +
-                        settings + "data(1, 2, 3)\n";
-        char16_t error[lxErrorTextCapacity] = {};
-        int32_t id = 0;
-        instance = CompileReport(text16::FromUtf8(s).c_str(), error, nullptr, &id);
-        EXPECT_NE(instance, nullptr) << text16::ToUtf8(error);
-        if (instance != nullptr) {
-            EXPECT_EQ(RunWindowlessSetup(instance), 1);
-        }
-    }
-    ~Report() {
-        if (instance != nullptr) lxDestroyInstance(instance);
-    }
-    LXInstance* instance = nullptr;
+struct Report : xml_test::Report {
+    explicit Report(const std::string& settings)
+        : xml_test::Report("release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\nsummary(height=0)\n"
+                         "table(column=(type=long name=id dbname=\"t.id\"))\n"
+                         "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"40\" name=id)\n" +
+                         settings + "data(1, 2, 3)\n") {}
 };
 
 std::string U8(const char16_t* s) { return s != nullptr ? text16::ToUtf8(s) : "(null)"; }

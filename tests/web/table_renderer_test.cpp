@@ -7,17 +7,15 @@
 #include <set>
 #include <string>
 
-#include "control/control_window.h"
 #include "core/instance.h"
-#include "data/runtime.h"
 #include "definition/band_definition.h"
-#include "definition/compile_report.h"
 #include "host/render_pages.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
 #include "paint/sample_database.h"
 #include "platform/shr/text16.h"
+#include "xml/xml_test_support.h"
 #include "web/table_renderer.h"
 
 namespace {
@@ -162,21 +160,9 @@ TEST_F(SampleTableGrid, EmployeeListBecomesColumnsAndBandGrids) {
     EXPECT_EQ(rc, 0) << message;
 }
 
-struct Compiled {
-    explicit Compiled(const std::string& body) {
-        std::string s = "release 10;\nlorvantine(units=2 processing=0)\n" + body;
-        char16_t error[lxErrorTextCapacity] = {};
-        int32_t id = 0;
-        instance = CompileReport(text16::FromUtf8(s).c_str(), error, nullptr, &id);
-        EXPECT_NE(instance, nullptr) << text16::ToUtf8(error);
-        if (instance != nullptr) {
-            EXPECT_EQ(RunWindowlessSetup(instance), 1);
-        }
-    }
-    ~Compiled() {
-        if (instance != nullptr) lxDestroyInstance(instance);
-    }
-    LXInstance* instance = nullptr;
+struct Compiled : xml_test::Report {
+    explicit Compiled(const std::string& body)
+        : xml_test::Report("release 10;\nlorvantine(units=2 processing=0)\n" + body) {}
 };
 
 TEST(TableGridReport, PositionsReadInGridUnitsAndLowBandsGetNoRows) {

@@ -2,17 +2,16 @@
 // report, several rows per detail step, a group that starts a new page.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "control/control_window.h"
 #include "core/instance.h"
-#include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
-#include "definition/compile_report.h"
 #include "definition/group.h"
 #include "platform/shr/text16.h"
+#include "xml/xml_test_support.h"
 #include "web/text_render_pass.h"
 #include "web/text_renderer.h"
 
@@ -111,16 +110,8 @@ struct Report {
             for (int i = 0; i < rows; ++i) s += (i ? ", " : "") + std::to_string(i) + ", " + std::to_string(i < 5 ? 1 : 2);
             s += ")\n";
         }
-        char16_t error[lxErrorTextCapacity] = {};
-        int32_t id = 0;
-        instance = CompileReport(text16::FromUtf8(s).c_str(), error, nullptr, &id);
-        EXPECT_NE(instance, nullptr) << text16::ToUtf8(error);
-        if (instance != nullptr) {
-            EXPECT_EQ(RunWindowlessSetup(instance), 1);
-        }
-    }
-    ~Report() {
-        if (instance != nullptr) lxDestroyInstance(instance);
+        report = std::make_unique<xml_test::Report>(s);
+        instance = report->instance;
     }
     std::string Run(int32_t first, int32_t end, int32_t step, int closing = 0) {
         Trace trace;
@@ -130,6 +121,7 @@ struct Report {
         EXPECT_EQ(instance->tableData->currentRow, 7777);
         return trace.Joined();
     }
+    std::unique_ptr<xml_test::Report> report;
     LXInstance* instance = nullptr;
 };
 
