@@ -1,6 +1,6 @@
-// The table grid over real reports: the example employee list retrieved from
-// the sample database (pixel units) collected at 8 units per inch, its
-// columns and band grids; a report in thousandths of an inch read at the
+// The table grid over real reports: the example employee list and the
+// grouped salary report retrieved from the sample database (pixel units)
+// collected at 8 units per inch, their columns and band grids; a report in thousandths of an inch read at the
 // grid's resolution; the column range; bands that get no rows.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "core/instance.h"
 #include "definition/band_definition.h"
+#include "definition/group.h"
 #include "host/render_pages.h"
 #include "objects/column.h"
 #include "objects/gob.h"
@@ -157,6 +158,51 @@ TEST_F(SampleTableGrid, EmployeeListBecomesColumnsAndBandGrids) {
     char message[512] = {};
     int rc = RunRetrievedReport(source.data(), source.size(), database.c_str(), nullptr, nullptr, 0,
                                 CheckEmployeeList, nullptr, message, sizeof message);
+    EXPECT_EQ(rc, 0) << message;
+}
+
+// Every band of a grouped report with a graph: texts, columns and computes
+// are cells, the graph is not; each band's grid holds its cells.
+int CheckGroupedReport(LXInstance* in, void*, char* message, size_t capacity) {
+    LXSGMLTableRenderer renderer(-1, -1, 8, 8, 1);
+    renderer.SetReport(in);
+    renderer.CollectObjectsAtScale();
+    renderer.BuildColumns();
+    std::vector<BandDefinition*> bands{in->headerBands, in->detailBand, in->summaryBand, in->footerBand};
+    for (GroupDefinition* g = in->groups; g != nullptr; g = g->next) {
+        bands.push_back(g->header);
+        bands.push_back(g->trailer);
+    }
+    EXPECT_GT(bands.size(), 4u);
+    int graphs = 0;
+    for (BandDefinition* band : bands) {
+        if (band == nullptr) continue;
+        std::vector<TableCell*> cells;
+        for (GobDefinition* o = band->firstGob; o != nullptr; o = o->next) {
+            bool cell = o->kind == gobText || o->kind == gobColumn || o->kind == gobCompute;
+            EXPECT_EQ(CellOf(o) != nullptr, cell) << o->kind;
+            if (cell) cells.push_back(CellOf(o));
+            graphs += o->kind == gobGraph;
+        }
+        GridRegion region(in, band, renderer.ColumnCount(), -1, -1, 1);
+        region.Prepare();
+        if (band->height > 1 && !cells.empty()) {
+            EXPECT_GT(region.RowCount(), 0);
+            CheckGrid(region, cells);
+        }
+    }
+    EXPECT_EQ(graphs, 1);
+    if (::testing::Test::HasFailure()) std::snprintf(message, capacity, "grid checks failed");
+    return 0;
+}
+
+TEST_F(SampleTableGrid, GroupedReportBandsBecomeGrids) {
+    std::string source = ReadProjectFile("examples/salary_by_department.lxs");
+    ASSERT_FALSE(source.empty());
+    std::string database = "sqlite:" + dir_ + "/sample.db";
+    char message[512] = {};
+    int rc = RunRetrievedReport(source.data(), source.size(), database.c_str(), nullptr, nullptr, 0,
+                                CheckGroupedReport, nullptr, message, sizeof message);
     EXPECT_EQ(rc, 0) << message;
 }
 
