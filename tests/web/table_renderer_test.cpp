@@ -16,6 +16,7 @@
 #include "objects/gob_runtime.h"
 #include "paint/sample_database.h"
 #include "platform/shr/text16.h"
+#include "platform/win/gdi_config.h"
 #include "xml/xml_test_support.h"
 #include "web/table_renderer.h"
 
@@ -257,6 +258,32 @@ TEST(TableGridReport, PositionsReadInGridUnitsAndLowBandsGetNoRows) {
         EXPECT_EQ(region.RowCount(), 0);
         EXPECT_EQ(region.GridRows(), 0);
     }
+}
+
+TEST(TableGridReport, PixelReportWithAWindowScalesByTheScreensResolution) {
+    Compiled r("detail(height=500)\ntable(column=(type=long name=id dbname=\"t.id\"))\n");
+    LXInstance* in = r.instance;
+    ASSERT_NE(in, nullptr);
+    const ScreenConfig screen = lvGdiScreen();
+    ScreenConfig wide = screen;
+    wide.dpi = 120;
+    lvGdiSetScreen(wide);
+    struct Case {
+        int16_t units;
+        bool window;
+        double factor;
+    };
+    for (const Case& c : {Case{1, true, 8 / 120.0}, Case{1, false, 8 / 96.0}, Case{2, true, 8 / 96.0}}) {
+        in->units = c.units;
+        in->window = c.window ? reinterpret_cast<HWND>(in) : nullptr;  // only its presence is read
+        LXSGMLTableRenderer renderer(-1, -1, 8, 8, 0);
+        renderer.SetReport(in);
+        EXPECT_DOUBLE_EQ(renderer.PixelFactorX(), c.factor) << c.units << c.window;
+        EXPECT_DOUBLE_EQ(renderer.PixelFactorY(), c.factor) << c.units << c.window;
+    }
+    in->window = nullptr;
+    in->units = 2;
+    lvGdiSetScreen(screen);
 }
 
 }  // namespace
