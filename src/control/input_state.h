@@ -12,6 +12,7 @@ enum class ReportDrag : uint8_t {
     gridColumn,  // a grid column resize or move
     selection,   // an object selection
     pickList,    // a pick list's current row follows the pointer
+    previewMargin,  // a print preview margin dragged on the rulers
 };
 
 struct ReportInputState {

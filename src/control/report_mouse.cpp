@@ -9,6 +9,7 @@
 #include "control/root_forwarders.h"
 #include "control/selection_list.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "core/report_workers.h"
 #include "core/units.h"
 #include "core/window_codes.h"
@@ -21,6 +22,7 @@
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/hit_test.h"
+#include "paint/print_manager.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
@@ -34,6 +36,18 @@ namespace {
 
 bool Previewing(const LXInstance* in) {
     return in->Flag2(lxFlag2PrintPreview);
+}
+
+// The print manager of a report in print preview; null otherwise.
+PrintManager* PreviewManager(const LXInstance* in) {
+    return Previewing(in) && in->root != nullptr ? in->root->printManager : nullptr;
+}
+
+// The margin the last cursor query found under the mouse in print preview
+// (0 none): a press there drags it.
+int PendingMarginDrag(const LXInstance* in) {
+    PrintManager* manager = PreviewManager(in);
+    return manager != nullptr ? manager->MarginDragKind() : 0;
 }
 
 void Repaint(LXInstance* in) {
@@ -180,6 +194,13 @@ void PressOnItem(LXInstance* in, ColumnDefinition* column, int x, int y) {
     FocusPart(in, column, x, y);
 }
 
+// The dropped margin becomes the report's (Modify, then the margin event);
+// the drag line goes with the repaint.
+void EndPreviewMarginDrag(LXInstance* in, int x, int y) {
+    if (PrintManager* manager = PreviewManager(in)) manager->EndMarginDrag(x, y);
+    if (IsLiveInstance(in)) Repaint(in);
+}
+
 }  // namespace
 
 LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
@@ -217,7 +238,8 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
         if (NotifyOwner(in, evClicked) != 0) return 0;  // the host took the click
     }
 
-    if (!buttonPressed && in->gridColumns != nullptr && in->clickedRow > 0 &&
+    const bool marginDrag = PendingMarginDrag(in) != 0;
+    if (!buttonPressed && !marginDrag && in->gridColumns != nullptr && in->clickedRow > 0 &&
         in->clickedRow <= PrimaryRowCount(in) &&
         GridColumnAtPoint(in, in->clickedRow - 1, x, y) == nullptr) {
         return 1;
@@ -230,6 +252,14 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
         PressOnItem(in, column, x, y);
     }
 
+    // A press on a margin's marker in print preview drags the margin.
+    if (marginDrag && (in->creationStyle & LXS_PICKLIST) == 0 && !in->Flag2(lxState2MouseCaptured) &&
+        IsLiveInstance(in)) {
+        if (PrintManager* manager = PreviewManager(in)) {
+            manager->BeginMarginDrag(x, y);
+            Capture(in, ReportDrag::previewMargin);
+        }
+    }
     // A pick list's current row follows the pointer until the release.
     if ((in->creationStyle & LXS_PICKLIST) != 0 && !in->Flag2(lxState2MouseCaptured)) {
         Capture(in, ReportDrag::pickList);
@@ -288,6 +318,7 @@ LRESULT ReportLeftButtonUp(LXInstance* in, int x, int y) {
             EndSelection(in);
         }
         if (drag == ReportDrag::pickList) NotifyOwner(in, evRowSelected);
+        if (drag == ReportDrag::previewMargin) EndPreviewMarginDrag(in, x, y);
         if ((in->creationStyle & LXS_DROPDOWNCHILD) != 0 && (in->creationStyle & LXS_KEEPOPEN) == 0 &&
             in->window != nullptr) {
             ShowWindow(in->window, SW_HIDE);
@@ -364,6 +395,14 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
     }
     switch (state.drag) {
     case ReportDrag::selection: ExtendSelection(in, x, y); break;
+    case ReportDrag::previewMargin:
+        if (PrintManager* manager = PreviewManager(in)) {
+            if (HDC dc = in->window != nullptr ? GetDC(in->window) : nullptr) {
+                manager->TrackMarginDrag(dc, x, y, in->clientWidth, in->clientHeight);
+                ReleaseDC(in->window, dc);
+            }
+        }
+        break;
     case ReportDrag::pickList: {
         int32_t row = FindRowAtY(in, y - ObjectYToWindow(in, in->detailBand, 0, false));
         if (row >= 0 && row < PrimaryRowCount(in) && MoveFocusToRow(in, row)) {

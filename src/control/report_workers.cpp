@@ -6,6 +6,7 @@
 
 #include "paint/band_regions.h"
 #include "control/edit_windows.h"
+#include "control/input_state.h"
 #include "control/report_input.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
@@ -34,9 +35,12 @@
 #include "definition/lorvantine.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "core/library.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "paint/print_manager.h"
 #include "paint/row_layout.h"
+#include "platform/win/window.h"
 #include "paint/gdi_cache.h"
 #include "paint/print_manager.h"
 #include "paint/rendering_engine.h"
@@ -95,10 +99,25 @@ void ReportWorkers::RegroupAndRefresh(LXInstance*) {}
 void ReportWorkers::ComputeRowLayout(LXInstance* instance, bool force) {
     ::ComputeRowLayout(instance, force);
 }
+namespace {
+
+// The print manager of a report in print preview; null otherwise.
+PrintManager* PreviewManager(LXInstance* instance) {
+    if (!instance->Flag2(lxFlag2PrintPreview) || instance->Flag2(lxFlag2Printing) || instance->root == nullptr)
+        return nullptr;
+    return instance->root->printManager;
+}
+
+}  // namespace
+
 void ReportWorkers::LayoutBands(LXInstance* instance, int width, int height) {
     LXRegion region(instance);
     region.Layout(width, height);
-    region.BuildClipRegions();
+    // In print preview the bands sit on the sheet.
+    if (PrintManager* preview = PreviewManager(instance))
+        preview->PlacePreviewBands();
+    else
+        region.BuildClipRegions();
 }
 bool ReportWorkers::RowsNeedRelayoutOnResize(LXInstance*) {
     return false;
@@ -110,8 +129,18 @@ void ReportWorkers::UpdateScrollBars(LXInstance* instance) {
     if (ScrollManager* scroller = ScrollManagerOf(instance)) scroller->UpdateScrollBars();
 }
 void ReportWorkers::FetchMoreRowsIfAtEnd(LXInstance*) {}
-void ReportWorkers::ApplyPreviewZoomToFit(LXInstance*) {}
-void ReportWorkers::UpdatePrintMetrics(LXInstance*) {}
+void ReportWorkers::ApplyPreviewZoomToFit(LXInstance* instance) {
+    // Zoom to fit follows the window's size.
+    if (instance->Flag2(lxFlag2NegativePreviewZoom) && PreviewManager(instance) != nullptr) {
+        UpdatePrintMetrics(instance);
+        InvalidateRect(instance->window, nullptr, TRUE);
+    }
+}
+void ReportWorkers::UpdatePrintMetrics(LXInstance* instance) {
+    if (instance->root == nullptr || instance->root->printManager == nullptr) return;
+    instance->root->printManager->UpdatePreviewMetrics();
+    UpdateScrollBars(instance);
+}
 void ReportWorkers::BuildLabelLayout(LXInstance* instance) {
     if (instance->root != nullptr) {
         instance->root->BuildLabelLayout();
@@ -204,6 +233,23 @@ void ReportWorkers::ThemeChanged(LXInstance* instance) {
 }
 void ReportWorkers::SetReportCursor(LXInstance* instance, int x, int y) {
     HCURSOR cursor = GridHeaderCursor(instance, x, y);
+    // In print preview a margin's marker on the rulers shows the cursor
+    // that drags it, and the rest of the sheet's surroundings the class
+    // cursor.
+    PrintManager* preview = cursor == nullptr ? PreviewManager(instance) : nullptr;
+    if (preview != nullptr) {
+        // While a margin is dragged its cursor stays (and so does the
+        // margin the drag moves).
+        bool dragging = InputStateOf(instance).drag == ReportDrag::previewMargin;
+        int kind = preview->MarginDragKind();
+        int shown = !dragging ? preview->MarginCursorAt(x, y)
+                    : kind == 11 || kind == 12 ? kMarginCursorAcross
+                                              : kMarginCursorDown;
+        if (shown == kMarginCursorAcross || shown == kMarginCursorDown)
+            cursor = LoadCursorW(lxModuleHandle(), MAKEINTRESOURCEW(shown));
+        else if (shown == kClassCursor && instance->window != nullptr)
+            cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrW(instance->window, GCLP_HCURSOR));
+    }
     SetCursor(cursor != nullptr ? cursor : LoadCursorW(nullptr, IDC_ARROW));
 }
 // The scroll manager answers navigation keys and the button actions run
@@ -228,8 +274,9 @@ int ReportWorkers::VisibleRowAreaHeight(LXInstance* instance) {
     return ScrollManagerOf(instance) != nullptr ? instance->detailAreaHeight : instance->clientHeight;
 }
 
-int ReportWorkers::PreviewPageHeight(LXInstance*) {
-    return 0;
+int ReportWorkers::PreviewPageHeight(LXInstance* instance) {
+    PrintManager* preview = PreviewManager(instance);
+    return preview != nullptr ? preview->Preview().pageHeight : 0;
 }
 int ReportWorkers::RowsAcross(LXInstance*) {
     return 1;

@@ -64,6 +64,19 @@ struct PageRecord {
     int16_t pageBreak;
 };
 
+// The rows of a layout page (0-based) from the page table: the entry that
+// holds it (the last one starting at or before it). False, with -1 for
+// both, when the table has no such page.
+bool PageTableRows(const LXPagingState& paging, int32_t layoutPage, int32_t* first, int32_t* last);
+// Print preview: the factor from printer pixels to preview pixels (the
+// screen's over the printer's vertical resolution, times the preview
+// zoom), as the row layout scales rows.
+float PreviewRowScale(const LXInstance* instance);
+// Print preview: the previewed page's rows become the visible rows, and
+// the row area starts at the page's top (preview pixels). False when the
+// report does not preview or has no page table.
+bool ShowPreviewPageRows(LXInstance* instance);
+
 // The report's paging state, made (zeroed, summaryY -1) on first use in the
 // report's pool; null only when memory is short.
 LXPagingState* EnsurePagingState(LXInstance* instance);

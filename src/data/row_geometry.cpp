@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/buffer.h"
+#include "data/paging.h"
 #include "data/eval_row_scope.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
@@ -196,6 +197,8 @@ void UpdateVisibleRowRange(LXInstance* instance) {
         return;
     }
     if (instance->Flag3(lxFlag3NestedInstance)) return;
+    // Print preview shows the rows of one page.
+    if (ShowPreviewPageRows(instance)) return;
     int32_t first = FindRowAtY(instance, instance->vScrollPosition);
     int32_t last;
     int32_t detail = RowDetailHeightPixels(instance);

@@ -60,8 +60,13 @@ int32_t ObjectYToWindow(const LXInstance* instance, const BandDefinition* band, 
     } else if (band != nullptr) {
         value += band->windowTop;
     }
-    if (band != nullptr && band->scrollsWithRows != 0) {
+    // In print preview every band sits on the sheet, which scrolls; the
+    // detail band's rows start at the previewed page's top.
+    bool preview = instance->Flag2(lxFlag2PrintPreview) && !instance->Flag2(lxFlag2Printing);
+    if (band != nullptr && (band->scrollsWithRows != 0 || (preview && band == instance->detailBand))) {
         value -= (long long)instance->rowAreaOffset + instance->vColumnOffset + instance->vScrollPosition;
+    } else if (preview) {
+        value -= instance->vScrollPosition;
     }
     value += instance->pageTopOffset;
     value -= instance->headerOffset;

@@ -56,7 +56,10 @@ BandDefinition* GetForegroundBand(LXInstance* instance);
 // A band object's y in window pixels: y is relative to the band's top; a
 // nested child's detail band is placed at the child's origin; a band that
 // scrolls with the rows also moves with the row area and the vertical
-// scroll position. With clamp the result is held to -32767 .. 32767.
+// scroll position. In print preview every band moves with the sheet's
+// vertical scroll position, and the detail band's rows start at the
+// previewed page's top (the row area offset). With clamp the result is
+// held to -32767 .. 32767.
 int32_t ObjectYToWindow(const LXInstance* instance, const BandDefinition* band, int32_t y, bool clamp);
 // 1 when the band is one of the report's header bands.
 int IsObjectInList(const LXInstance* instance, const BandDefinition* band);

@@ -57,6 +57,23 @@ int32_t BandPixelHeight(const LXInstance* instance, const BandDefinition* band) 
     return UnitsToPixelsY(instance, units);
 }
 
+int32_t DetailAreaHeight(const LXInstance* in, int32_t height) {
+    int32_t y = 0;
+    for (BandDefinition* b = in->headerBands; b != nullptr; b = b->next) y += BandPixelHeight(in, b) + 1;
+    int32_t footer = BandPixelHeight(in, in->footerBand);
+    int32_t detail = y < height ? height - y : 0;
+    if (footer < detail) {
+        detail -= footer;
+    }
+    if (in->groupCount == 0 && in->detailBand != nullptr && in->detailBand->autosize == 0 && !RowsHaveOwnHeights(in)) {
+        int32_t m = BandPixelHeight(in, in->detailBand);
+        if (m > 0 && m < detail) {
+            detail = m * (detail / m);
+        }
+    }
+    return detail;
+}
+
 void LXRegion::Layout(int32_t width, int32_t height) {
     LXInstance* in = instance_;
     if (in == nullptr) {
@@ -79,21 +96,7 @@ void LXRegion::Layout(int32_t width, int32_t height) {
         int32_t top = y < height - footer ? height - footer : y;
         SetRect(in->footerBand, x0, top, width, top + footer);
     }
-    int32_t detail = height;
-    if (y < height) {
-        detail -= y;
-    } else {
-        detail = 0;
-    }
-    if (footer < detail) {
-        detail -= footer;
-    }
-    if (in->groupCount == 0 && in->detailBand != nullptr && in->detailBand->autosize == 0 && !RowsHaveOwnHeights(in)) {
-        int32_t m = BandPixelHeight(in, in->detailBand);
-        if (m > 0 && m < detail) {
-            detail = m * (detail / m);
-        }
-    }
+    int32_t detail = DetailAreaHeight(in, height);
     if (in->detailBand != nullptr) {
         SetRect(in->detailBand, x0, y, width, y + detail);
     }

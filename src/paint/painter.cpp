@@ -22,6 +22,7 @@
 #include "paint/gdi_cache.h"
 #include "paint/grid_lines.h"
 #include "paint/paint_record.h"
+#include "paint/print_manager.h"
 #include "paint/report_geometry.h"
 #include "paint/sliding.h"
 #include "paint/suppress.h"
@@ -48,9 +49,18 @@ void FillSolid(HDC dc, const RECT& rc, COLORREF color) {
 int LXPainter::VisitReport(LXLorvantine* report) {
     if (report == nullptr || paint_ == nullptr || paint_->dc == nullptr) return 1;
     // Each band draws through its own clip region: rows that run past the
-    // detail area do not draw over the header or footer.
+    // detail area do not draw over the header or footer. In print preview
+    // the sheet comes first and the bands are placed on it.
     LXRegion regions(in_);
-    regions.BuildClipRegions();
+    PrintManager* preview = nullptr;
+    if (in_->Flag2(lxFlag2PrintPreview) && !in_->Flag2(lxFlag2Printing) && !in_->HasNestedParent())
+        preview = report->printManager;
+    if (preview != nullptr) {
+        preview->DrawPreviewPage(paint_->dc);
+        preview->PlacePreviewBands();
+    } else {
+        regions.BuildClipRegions();
+    }
     for (LXBand* b = report->firstHeader; b != nullptr; b = b->next)
         if (b->Accept(this) == 0) break;
     if (report->detail != nullptr) report->detail->Accept(this);

@@ -40,7 +40,7 @@ struct SavedView {
     int16_t ppiX, ppiY;
     int16_t clientWidth, clientHeight;
     int32_t detailAreaHeight;
-    int32_t hScroll, hScroll2, hSplit, vScroll, hColumn, vColumn;
+    int32_t hScroll, hScroll2, hSplit, vScroll, hColumn, vColumn, rowArea;
     int16_t pageLeft, pageTop;
     int32_t firstVisible, lastVisible;
     int16_t detailScrolls;
@@ -122,6 +122,7 @@ void PrintJob::Save() {
     v.vScroll = in_->vScrollPosition;
     v.hColumn = in_->hColumnOffset;
     v.vColumn = in_->vColumnOffset;
+    v.rowArea = in_->rowAreaOffset;
     v.pageLeft = in_->pageLeftOffset;
     v.pageTop = in_->pageTopOffset;
     TableData* t = in_->tableData;
@@ -144,6 +145,7 @@ void PrintJob::Restore() {
     in_->vScrollPosition = v.vScroll;
     in_->hColumnOffset = v.hColumn;
     in_->vColumnOffset = v.vColumn;
+    in_->rowAreaOffset = v.rowArea;
     in_->pageLeftOffset = v.pageLeft;
     in_->pageTopOffset = v.pageTop;
     if (in_->detailBand != nullptr) in_->detailBand->scrollsWithRows = v.detailScrolls;
@@ -212,7 +214,7 @@ void PrintJob::LayOut() {
     FreeGdiCache(in_, false);
     InvalidateObjectGeometry(in_);
     in_->hScrollPosition = in_->hScrollPosition2 = in_->hSplitPosition = 0;
-    in_->vScrollPosition = in_->hColumnOffset = in_->vColumnOffset = 0;
+    in_->vScrollPosition = in_->hColumnOffset = in_->vColumnOffset = in_->rowAreaOffset = 0;
     in_->SetFlag2(lxFlag2PrintPreview, false);
     int32_t horz = GetDeviceCaps(dc_, HORZRES);
     int32_t vert = GetDeviceCaps(dc_, VERTRES);
@@ -253,20 +255,7 @@ void PrintJob::ShowLayoutPage(int32_t layoutPage) {
     in_->vScrollPosition = layoutPage * pageHeight_;
     if (t == nullptr) return;
     int32_t first = -1, last = -1;
-    if (paging_->pages != nullptr && paging_->pageCount > 0) {
-        // The entry that holds the page: the last one starting at or before it.
-        const PageRecord* begin = paging_->pages;
-        const PageRecord* end = begin + paging_->pageCount;
-        const PageRecord* e = std::upper_bound(begin, end, layoutPage,
-                                               [](int32_t page, const PageRecord& r) { return page < r.pagesBefore; });
-        if (e != begin) {
-            --e;
-            if (layoutPage < e->pagesBefore + std::max(e->span, 1)) {
-                first = e->firstRow;
-                last = e->lastRow;
-            }
-        }
-    }
+    PageTableRows(*paging_, layoutPage, &first, &last);
     bool changed = first != t->firstVisibleRow || last != t->lastVisibleRow;
     t->firstVisibleRow = first;
     t->lastVisibleRow = last;

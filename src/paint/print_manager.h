@@ -19,6 +19,7 @@
 
 #include "platform/win/types.h"
 
+struct BandDefinition;
 struct LXInstance;
 struct DEVMODEW;
 
@@ -152,6 +153,23 @@ public:
     void BeginMarginDrag(int32_t x, int32_t y);
     void TrackMarginDrag(HDC windowDc, int32_t x, int32_t y, int32_t clientWidth, int32_t clientHeight);
     int EndMarginDrag(int32_t x, int32_t y);
+    // The margin the last cursor query found under the mouse (11 left, 12
+    // right, 13 top, 14 bottom; 0 none): what a button press drags.
+    int MarginDragKind() const { return dragKind_; }
+
+    // ---- Print preview in the report window ----
+    // Entering or leaving preview, and a printer, paper, margin or zoom
+    // change: in preview the sheet's geometry, the printer's resolution
+    // and printable row height, the rows laid out for the printer and
+    // scaled to the sheet, the previewed page's rows and the bands placed
+    // on the sheet; after preview the window's own layout again.
+    void UpdatePreviewMetrics();
+    // A band's rectangle on the sheet (kind 1 header, 2 footer, 3 detail,
+    // 4 foreground, 5 background; tops relative to the printable area's
+    // top) and its clip regions in the window.
+    void PlaceBandInPreview(int kind, BandDefinition* band);
+    // Every band of the report placed on the sheet.
+    void PlacePreviewBands();
 
 private:
     friend class PrintJob;
@@ -173,6 +191,7 @@ private:
     int32_t dragLast_ = 0;
     int32_t dragStart_ = 0;
     bool dragLinePending_ = false;
+    bool previewShown_ = false;  // the report is laid out for the preview
 };
 
 // True while a print job runs in this process.

@@ -102,8 +102,7 @@ void RowLayout::Begin() {
         // Measured in printer pixels, stored in preview pixels.
         in_->SetFlag2(lxFlag2Printing, true);
         in_->SetFlag2(lxFlag2PrintPreview, false);
-        float zoom = in_->previewZoom == 0 || in_->previewZoom == 100 ? 1.0f : float(in_->previewZoom) / 100.0f;
-        if (in_->pixelsPerInchY > 0) scale_ = float(in_->screenPixelsPerInchY) / float(in_->pixelsPerInchY) * zoom;
+        scale_ = PreviewRowScale(in_);
     }
     pageHeight_ = printing_ || preview_ ? paging.printablePageHeight : paging.pageHeight;
     paged_ = printing_ || preview_ || paging.screenPages;

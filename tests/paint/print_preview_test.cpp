@@ -10,6 +10,7 @@
 
 #include "core/instance.h"
 #include "core/units.h"
+#include "definition/band_definition.h"
 #include "data/aggregate_report.h"
 #include "data/notify.h"
 #include "paint/print_manager.h"
@@ -133,6 +134,39 @@ TEST_F(PreviewTest, RulerTicksInInchesAndCentimetres) {
     EXPECT_EQ(metric, 2 * (215 + 279));
     EXPECT_EQ(metricLabels.size(), 2u * (21 + 27));
     in_->units = 2;
+}
+
+// The detail band on the sheet, clipped to the printable area in both panes
+// of a split window; the right pane's region moves with the sheet's
+// vertical scroll as the left one does.
+TEST_F(PreviewTest, DetailBandClipsInBothPanes) {
+    PrintManager m(in_);
+    m.ComputePreviewGeometry(0, 0);
+    in_->clientWidth = 1200;
+    in_->hSplitPosition = 300;
+    in_->hScrollPosition2 = 100;
+    in_->vScrollPosition = 40;
+    m.PlaceBandInPreview(3, in_->detailBand);
+    const PreviewGeometry& p = m.Preview();
+    RECT left{}, right{};
+    ASSERT_NE(in_->detailBand->clipRegionRight, nullptr);
+    GetRgnBox(in_->detailBand->clipRegion, &left);
+    GetRgnBox(in_->detailBand->clipRegionRight, &right);
+    int32_t bottom = p.pageHeight - p.margins.bottom - p.margins.top;  // no footer
+    EXPECT_EQ(in_->detailBand->windowTop, 0);
+    EXPECT_EQ(in_->detailBand->windowBottom, bottom);
+    auto box = [](const RECT& r) { return std::vector<int>{r.left, r.top, r.right, r.bottom}; };
+    EXPECT_EQ(box(left), (std::vector<int>{p.margins.left, p.margins.top - 40 - 1, 300, bottom + p.margins.top - 40}));
+    // The right pane starts at the split bar (4 * 5 / 4 = 5 pixels wide)
+    // and ends at the printable right edge as that pane scrolls.
+    EXPECT_EQ(box(right), (std::vector<int>{304, left.top, 305 + p.pageWidth - p.margins.right - 100, left.bottom}));
+    in_->hSplitPosition = 0;
+    m.PlaceBandInPreview(3, in_->detailBand);
+    EXPECT_EQ(in_->detailBand->clipRegionRight, nullptr);
+    GetRgnBox(in_->detailBand->clipRegion, &left);
+    EXPECT_EQ(left.right, p.pageWidth - p.margins.right);
+    DeleteObject(in_->detailBand->clipRegion);
+    in_->detailBand->clipRegion = nullptr;
 }
 
 TEST_F(PreviewTest, MarginDragBecomesAModifyRequest) {

@@ -1,0 +1,146 @@
+// Print preview in the report window: the report laid out for its printer
+// and scaled onto the preview's sheet, the previewed page's rows, and the
+// bands placed on the sheet at the margins with their clip regions.
+#include <algorithm>
+
+#include "core/instance.h"
+#include "data/paging.h"
+#include "data/row_geometry.h"
+#include "definition/band_definition.h"
+#include "paint/band_regions.h"
+#include "paint/gdi_cache.h"
+#include "paint/print_manager.h"
+#include "paint/report_geometry.h"
+#include "paint/row_layout.h"
+#include "platform/win/gdi.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/winconst.h"
+
+namespace {
+
+constexpr int kHeader = 1, kFooter = 2, kDetail = 3, kForeground = 4, kBackground = 5;
+
+int16_t Short(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+
+void Replace(HRGN__*& region, HRGN made) {
+    if (region != nullptr) DeleteObject(region);
+    region = made;
+}
+
+}  // namespace
+
+void PrintManager::PlaceBandInPreview(int kind, BandDefinition* band) {
+    LXInstance* in = instance_;
+    if (band == nullptr) return;
+    const PreviewGeometry& p = preview_;
+    int32_t sx = in->hScrollPosition, sy = in->vScrollPosition;
+    // Tops and bottoms are measured from the printable area's top.
+    int32_t printableBottom = p.pageHeight - p.margins.bottom - p.margins.top;
+    int32_t headers = 0, above = 0;
+    for (BandDefinition* b = in->headerBands; b != nullptr; b = b->next) {
+        if (b == band) above = headers;
+        headers += BandPixelHeight(in, b);
+    }
+    int32_t footer = BandPixelHeight(in, in->footerBand);
+    int32_t top = 0, bottom = 0;
+    switch (kind) {
+    case kHeader:
+        top = above;
+        bottom = top + BandPixelHeight(in, band);
+        break;
+    case kFooter:
+        bottom = printableBottom;
+        top = bottom - footer;
+        break;
+    case kDetail:
+        top = headers;
+        bottom = printableBottom - footer;
+        break;
+    default:
+        // Foreground and background cover the printable area (not the
+        // bottom margin below it).
+        top = 0;
+        bottom = printableBottom;
+        break;
+    }
+    int32_t x = p.margins.left - sx + (kind == kHeader ? 1 : 0);
+    band->windowLeft = x;
+    band->windowTop = top;
+    band->windowRight = in->clientWidth;
+    band->windowBottom = bottom;
+    int32_t clipTop = p.margins.top + top - sy - 1;
+    int32_t clipBottom = bottom + p.margins.top - sy;
+    int32_t split = in->hSplitPosition;
+    int32_t printableRight = p.pageWidth - p.margins.right;
+    int32_t right = split > 0 ? split : std::min<int32_t>(in->clientWidth, printableRight - sx);
+    Replace(band->clipRegion, CreateRectRgn(x, clipTop, right, clipBottom));
+    if (split > 0) {
+        // The right pane: from the split bar to the printable right edge as
+        // that pane scrolls, at the same height as the left pane (the sheet
+        // scrolls down in both).
+        int32_t bar = split + GetSystemMetrics(SM_CXFRAME) * 5 / 4;
+        int32_t paneRight = std::min<int32_t>(in->clientWidth, bar + printableRight - in->hScrollPosition2);
+        Replace(band->clipRegionRight, CreateRectRgn(bar - 1, clipTop, paneRight, clipBottom));
+    } else {
+        Replace(band->clipRegionRight, nullptr);
+    }
+}
+
+void PrintManager::PlacePreviewBands() {
+    LXInstance* in = instance_;
+    for (BandDefinition* b = in->headerBands; b != nullptr; b = b->next) PlaceBandInPreview(kHeader, b);
+    PlaceBandInPreview(kFooter, in->footerBand);
+    PlaceBandInPreview(kDetail, in->detailBand);
+    PlaceBandInPreview(kForeground, in->foregroundBand);
+    PlaceBandInPreview(kBackground, in->backgroundBand);
+}
+
+void PrintManager::UpdatePreviewMetrics() {
+    LXInstance* in = instance_;
+    LXPagingState* paging = EnsurePagingState(in);
+    if (paging == nullptr || in->Flag2(lxFlag2Printing)) return;
+    if (!in->Flag2(lxFlag2PrintPreview)) {
+        if (!previewShown_) return;
+        // Back to the window's own layout at the screen's resolution.
+        previewShown_ = false;
+        in->pixelsPerInchX = in->screenPixelsPerInchX;
+        in->pixelsPerInchY = in->screenPixelsPerInchY;
+        in->pageLeftOffset = in->pageTopOffset = 0;
+        in->rowAreaOffset = 0;
+        paging->printPage = paging->printLastPage = 0;
+        paging->previewPageWidth = 0;
+        FreeGdiCache(in, false);
+        InvalidateObjectGeometry(in);
+        LXRegion regions(in);
+        regions.Layout(in->clientWidth, in->clientHeight);
+        regions.BuildClipRegions();
+        ComputeRowLayout(in, true);
+        UpdateVisibleRowRange(in);
+        return;
+    }
+    ComputePreviewGeometry(in->clientWidth, in->clientHeight);
+    const PreviewGeometry& p = preview_;
+    in->pixelsPerInchX = Short(p.printerPpiX);
+    in->pixelsPerInchY = Short(p.printerPpiY);
+    {
+        // The rows of a page, in printer pixels, as a print job lays them
+        // out: what the header and footer bands leave between the margins.
+        uint32_t flags2 = in->flags2;
+        in->SetFlag2(lxFlag2Printing, true);
+        in->SetFlag2(lxFlag2PrintPreview, false);
+        int32_t area = p.printableHeight - p.printerMargins.top - p.printerMargins.bottom;
+        paging->printablePageHeight = std::max(DetailAreaHeight(in, area), 1);
+        in->flags2 = flags2;
+    }
+    paging->printableWidth = std::max(p.pageWidth - p.margins.left - p.margins.right, 1);
+    paging->previewPageWidth = p.pageWidth;
+    paging->screenPages = false;
+    in->pageLeftOffset = Short(p.margins.left);
+    in->pageTopOffset = Short(p.margins.top);
+    FreeGdiCache(in, false);
+    InvalidateObjectGeometry(in);
+    ComputeRowLayout(in, true);
+    UpdateVisibleRowRange(in);
+    PlacePreviewBands();
+    previewShown_ = true;
+}

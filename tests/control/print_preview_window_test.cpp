@@ -1,0 +1,237 @@
+// Print preview in the report window, through the window's own messages:
+// the sheet painted with the bands at the margins and the previewed page's
+// rows, the margin cursors on the rulers, and a margin dragged with the
+// mouse that becomes the report's margin and lays the pages out again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "control_fixture.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "data/notify.h"
+#include "data/paging.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "definition/describe_entry.h"
+#include "definition/lorvantine.h"
+#include "paint/print_manager.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/winconst.h"
+
+namespace {
+
+constexpr char16_t kOwnerClass[] = u"lvPreviewWindowOwner";
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 128), kGreen = RGB(0, 255, 0);
+
+// Pixel units: at 100 % a report pixel is a screen pixel on the sheet. A
+// detail row is 20 pixels (125 printer pixels at 600 dpi), a red box in
+// the header, a blue one in each row and a green one in the footer.
+std::u16string Source(int rows) {
+    std::u16string s =
+        u"release 10;\nlorvantine(units=1 processing=0 color=16777215)\n"
+        u"header(height=20)\ndetail(height=20)\nfooter(height=20)\n"
+        u"table(column=(type=char(10) name=a dbname=\"t.a\"))\n"
+        u"rectangle(band=header x=\"0\" y=\"0\" width=\"50\" height=\"10\" brush.hatch=\"6\" brush.color=\"255\" pen.color=\"255\" "
+        u"name=h_box)\n"
+        u"rectangle(band=detail x=\"0\" y=\"0\" width=\"30\" height=\"10\" brush.hatch=\"6\" brush.color=\"8388608\" pen.color=\"8388608\" "
+        u"name=row_box)\n"
+        u"rectangle(band=footer x=\"0\" y=\"0\" width=\"50\" height=\"10\" brush.hatch=\"6\" brush.color=\"65280\" pen.color=\"65280\" "
+        u"name=f_box)\n"
+        u"data(";
+    for (int i = 1; i <= rows; ++i) s += (i > 1 ? u", \"r" : u"\"r") + text16::FromUtf8(std::to_string(i)) + u"\"";
+    return s + u")\n";
+}
+
+int g_marginEvents = 0;
+LRESULT CountMarginEvents(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+    if (HIWORD(wParam) == evPrinterChanged) ++g_marginEvents;
+    return 0;
+}
+
+class PreviewWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The owner holds the whole sheet, so that the mouse finds the report
+        // window anywhere on it.
+        SetWindowPos(owner_.window, nullptr, 0, 0, 1000, 1300, SWP_NOZORDER | SWP_NOMOVE);
+        char16_t error[256] = {};
+        in_ = lxCompile(Source(95).c_str(), error, nullptr, 0);
+        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 900, 1120, owner_.window,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        ASSERT_NE(window_, nullptr);
+        char16_t* refused = ModifyInstance(in_, u"lorvantine.print.preview=yes lorvantine.print.preview.rulers=yes");
+        ASSERT_EQ(refused, nullptr) << text16::ToUtf8(refused);
+        in_->notifyCallback = CountMarginEvents;
+        SetEventMasks(in_, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        g_marginEvents = 0;
+        Repaint();
+    }
+    void TearDown() override {
+        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
+        lvResetQueue();
+    }
+    void Repaint() {
+        InvalidateRect(window_, nullptr, TRUE);
+        UpdateWindow(window_);
+        lvPumpMessages();
+    }
+    void Mouse(UINT message, int x, int y) {
+        lvInjectMouseClient(window_, message, x, y);
+        lvPumpMessages();
+    }
+    COLORREF Pixel(int x, int y) { return lvWindowPixel(window_, x, y); }
+    // The blue row boxes painted down the sheet at x.
+    int RowsShown(int x) {
+        int rows = 0;
+        bool inside = false;
+        for (int y = 0; y < in_->clientHeight; ++y) {
+            bool blue = Pixel(x, y) == kBlue;
+            if (blue && !inside) ++rows;
+            inside = blue;
+        }
+        return rows;
+    }
+    std::string Evaluate(const char16_t* expression) {
+        std::u16string request = u"evaluate('" + std::u16string(expression) + u"', 1)";
+        char16_t* text = DescribeInstance(in_, request.c_str());
+        std::string out = text != nullptr ? text16::ToUtf8(text) : "(null)";
+        if (text != nullptr) shPoolFree(in_->pool, text);
+        return out;
+    }
+
+    OwnerWindow owner_{kOwnerClass};
+    LXInstance* in_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+// The default printer's Letter sheet at 100 %: 816 x 1056 pixels inside
+// 18-pixel rulers, a sixth of an inch (15 pixels) unprintable all round, so
+// with no margins the printable area starts 33 pixels from the window's
+// corner.
+TEST_F(PreviewWindowTest, BandsSitOnTheSheetAtTheMargins) {
+    // Around the sheet the window shows the button face; the unprintable
+    // strip is the sheet's white.
+    EXPECT_EQ(Pixel(8, 500), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(Pixel(25, 500), RGB(255, 255, 255));
+    // The header's box at the printable area's corner.
+    EXPECT_EQ(Pixel(34, 34), kRed);
+    EXPECT_EQ(Pixel(82, 42), kRed);
+    EXPECT_NE(Pixel(31, 34), kRed);
+    EXPECT_NE(Pixel(34, 31), kRed);
+    // The first row below the header; the footer at the printable bottom:
+    // the sheet is 1092 pixels high, its bottom margin 35 (the ruler and
+    // 17 unprintable pixels), so the footer's 20 pixels start at 1037.
+    EXPECT_EQ(Pixel(34, 54), kBlue);
+    EXPECT_NE(Pixel(34, 52), kBlue);
+    EXPECT_EQ(Pixel(34, 1038), kGreen);
+    EXPECT_NE(Pixel(34, 1035), kGreen);
+    // A printed page holds 49 rows (6402 printer pixels less the header,
+    // the footer and the pixel between them, in whole 125-pixel rows): the
+    // first page shows rows 1-49 and the pages count as printing does.
+    EXPECT_EQ(RowsShown(34), 49);
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 48);
+    EXPECT_EQ(Evaluate(u"pagecount()"), "2");
+}
+
+TEST_F(PreviewWindowTest, TheSheetFollowsTheZoomAndScrollPosition) {
+    char16_t* error = ModifyInstance(in_, u"lorvantine.print.preview.zoom=50");
+    ASSERT_EQ(error, nullptr);
+    Repaint();
+    // Half the paper and the strip, the rulers whole: 18 + 7 = 25.
+    EXPECT_EQ(Pixel(26, 26), kRed);
+    EXPECT_NE(Pixel(23, 26), kRed);
+    EXPECT_EQ(Pixel(26, 36), kBlue);
+    // The sheet scrolled left and up by 10 pixels moves every band with it.
+    in_->hScrollPosition = 10;
+    in_->vScrollPosition = 10;
+    Repaint();
+    EXPECT_EQ(Pixel(16, 16), kRed);
+    EXPECT_EQ(Pixel(16, 26), kBlue);
+    EXPECT_NE(Pixel(13, 26), kBlue);
+}
+
+TEST_F(PreviewWindowTest, MarginCursorsOnTheRulers) {
+    Mouse(WM_MOUSEMOVE, 33, 5);  // the left margin's marker in the top ruler
+    EXPECT_EQ(lvCursorId(GetCursor()), 3u);
+    Mouse(WM_MOUSEMOVE, 5, 33);  // the top margin's marker in the left ruler
+    EXPECT_EQ(lvCursorId(GetCursor()), 5u);
+    Mouse(WM_MOUSEMOVE, 300, 300);  // inside the printable area
+    EXPECT_EQ(lvCursorId(GetCursor()), 32512u);
+    // A press inside the printable area drags no margin.
+    Mouse(WM_LBUTTONDOWN, 300, 300);
+    Mouse(WM_LBUTTONUP, 300, 300);
+    EXPECT_EQ(g_marginEvents, 0);
+    EXPECT_EQ(in_->printMarginLeft, 0);
+}
+
+TEST_F(PreviewWindowTest, DraggingTheLeftMarginMovesTheBands) {
+    Mouse(WM_MOUSEMOVE, 33, 5);
+    Mouse(WM_LBUTTONDOWN, 33, 5);
+    Mouse(WM_MOUSEMOVE, 129, 5);
+    // The drag line over the client height, drawn across the white sheet.
+    EXPECT_EQ(Pixel(129, 600), RGB(0, 0, 0));
+    Mouse(WM_LBUTTONUP, 129, 5);
+    // 129 - 18 + 1: 112 pixels from the paper's edge, 96 of them printable.
+    EXPECT_EQ(in_->printMarginLeft, 112);
+    EXPECT_EQ(g_marginEvents, 1);
+    EXPECT_NE(Pixel(129, 600), RGB(0, 0, 0));  // the line went with the repaint
+    EXPECT_EQ(Pixel(130, 34), kRed);
+    EXPECT_NE(Pixel(127, 34), kRed);
+    EXPECT_EQ(Pixel(130, 54), kBlue);
+    EXPECT_EQ(Pixel(130, 1038), kGreen);
+}
+
+TEST_F(PreviewWindowTest, DraggingTheTopMarginLaysThePagesOutAgain) {
+    Mouse(WM_MOUSEMOVE, 5, 33);
+    Mouse(WM_LBUTTONDOWN, 5, 33);
+    Mouse(WM_MOUSEMOVE, 5, 129);
+    Mouse(WM_LBUTTONUP, 5, 129);
+    EXPECT_EQ(in_->printMarginTop, 112);
+    EXPECT_EQ(g_marginEvents, 1);
+    // The header starts where the margin now is, and a page holds 44 rows
+    // (601 printer pixels of margin below the unprintable strip): 95 rows
+    // take three pages.
+    EXPECT_EQ(Pixel(34, 130), kRed);
+    EXPECT_NE(Pixel(34, 127), kRed);
+    EXPECT_EQ(RowsShown(34), 44);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 43);
+    EXPECT_EQ(Evaluate(u"pagecount()"), "3");
+    EXPECT_EQ(Pixel(34, 1038), kGreen);  // the footer keeps the bottom margin
+}
+
+// A print job run from the preview prints the pages the preview shows and
+// gives the preview back as it was.
+TEST_F(PreviewWindowTest, PrintingFromThePreview) {
+    PrintManager* manager = in_->root->printManager;
+    std::string pdf = ::testing::TempDir() + "preview_print.pdf";
+    manager->SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
+    EXPECT_EQ(manager->PrintReport(false, nullptr, false), 0);
+    EXPECT_EQ(manager->PagesPrinted(), 2);
+    std::remove(pdf.c_str());
+    Repaint();
+    EXPECT_EQ(in_->pixelsPerInchY, 600);
+    EXPECT_EQ(Pixel(34, 34), kRed);
+    EXPECT_EQ(RowsShown(34), 49);
+}
+
+// Leaving the preview gives the window its own layout back.
+TEST_F(PreviewWindowTest, LeavingThePreview) {
+    char16_t* error = ModifyInstance(in_, u"lorvantine.print.preview=no");
+    ASSERT_EQ(error, nullptr);
+    Repaint();
+    EXPECT_EQ(in_->pixelsPerInchY, in_->screenPixelsPerInchY);
+    EXPECT_EQ(Pixel(1, 1), kRed);
+    EXPECT_EQ(Pixel(1, 22), kBlue);
+    EXPECT_EQ(Pixel(8, 426), kBlue);  // row 21 of the window's own rows
+}
+
+}  // namespace
