@@ -432,21 +432,22 @@ namespace {
 
 // Prints through the report's print manager, or a passing one for a report
 // without a window.
-int PrintThroughManager(LXInstance* instance, bool cancelDialog, LPARAM dc) {
+int PrintThroughManager(LXInstance* instance, bool cancelDialog, LPARAM dc, bool useDialog = false) {
     if (instance == nullptr || instance->root == nullptr) return kNotAvailable;
     HDC callerDc = reinterpret_cast<HDC>(dc);
-    if (PrintManager* manager = instance->root->printManager) return manager->PrintReport(cancelDialog, callerDc, false);
+    if (PrintManager* manager = instance->root->printManager)
+        return manager->PrintReport(cancelDialog, callerDc, useDialog);
     PrintManager passing(instance);
-    return passing.PrintReport(cancelDialog, callerDc, false);
+    return passing.PrintReport(cancelDialog, callerDc, useDialog);
 }
 
 }  // namespace
 
 int ReportWorkers::PrintWithDialog(LXInstance* instance, int flag, LPARAM lParam) {
     if (instance->Flag3(lxFlag3NestedInstance)) return -1;
-    // The print dialog's answer decides; without one nothing is printed.
-    if (PrintDialog(instance) != 1) return -1;
-    return PrintThroughManager(instance, flag != 0, lParam);
+    // The print dialog chooses the printer and the pages; a cancelled
+    // dialog prints nothing.
+    return PrintThroughManager(instance, flag != 0, lParam, true);
 }
 int ReportWorkers::PrintDirect(LXInstance* instance, int flag, LPARAM lParam) {
     if (instance->Flag3(lxFlag3NestedInstance)) return -1;

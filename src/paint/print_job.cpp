@@ -61,7 +61,7 @@ public:
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
-    int Run(bool showCancelDialog);
+    int Run(bool showCancelDialog, bool useDialog);
 
 private:
     void Save();
@@ -300,7 +300,7 @@ bool PrintJob::PrintPage(int32_t page) {
     return !PrintCancelled();
 }
 
-int PrintJob::Run(bool showCancelDialog) {
+int PrintJob::Run(bool showCancelDialog, bool useDialog) {
     // One job at a time in the process: the cancel state is the process's.
     if (PrintJobActive() || in_->Flag2(lxFlag2Printing) || (in_->stateFlags & kStatePrintOpen) != 0) return -1;
     if (in_->root == nullptr) return -1;
@@ -313,8 +313,11 @@ int PrintJob::Run(bool showCancelDialog) {
         dc_ = callerDc_;
         callerSaved_ = SaveDC(dc_) != 0;
     } else {
-        dc_ = manager_->CreatePrinterDC(false);
+        // The print dialog chooses the printer unless the report shows no
+        // dialogs; a cancelled dialog prints nothing.
+        dc_ = useDialog && !in_->NoUserPrompts() ? manager_->RunPrintDialog() : manager_->CreatePrinterDC(false);
         ownsDc_ = true;
+        if (!IsLiveInstance(in_)) throw LXReportDestroyed();
     }
     if (dc_ == nullptr) return -1;
     Save();
@@ -384,13 +387,13 @@ int PrintJob::Run(bool showCancelDialog) {
     return PrintCancelled() ? -1 : 0;
 }
 
-int PrintManager::PrintReport(bool showCancelDialog, HDC callerDc, bool) {
+int PrintManager::PrintReport(bool showCancelDialog, HDC callerDc, bool useDialog) {
     LXInstance* in = instance_;
     if (in == nullptr) return -1;
     RecoveryArm arm(in);
     try {
         PrintJob job(this, callerDc);
-        return job.Run(showCancelDialog);
+        return job.Run(showCancelDialog, useDialog);
     } catch (const LXReportDestroyed&) {
         return lxResultReportDestroyed;
     }

@@ -162,8 +162,12 @@ HDC PrintManager::CreatePrinterDC(bool) {
     } else {
         return nullptr;
     }
+    return CreateDeviceContext(device);
+}
+
+HDC PrintManager::CreateDeviceContext(const std::u16string& device) {
     device_ = device;
-    // No printer dialog exists here: the device mode is never prompted for.
+    // The device mode is never prompted for: the print dialog asks first.
     DEVMODEW mode;
     HDC dc = nullptr;
     if (BuildDevMode(device.c_str(), &mode)) dc = CreateDCW(u"WINSPOOL", device.c_str(), nullptr, &mode);

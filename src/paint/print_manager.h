@@ -99,6 +99,11 @@ public:
     // for the settings the report gives; null when there is no such
     // printer. The caller deletes it.
     HDC CreatePrinterDC(bool prompt);
+    // The print dialog: shows the report's print settings and its page
+    // count, and applies what the user chose (page range, collation,
+    // copies, device settings, printer). A device context for the chosen
+    // printer, or null when the user cancelled.
+    HDC RunPrintDialog();
     // The four margins for a printer device context whose printable area is
     // horzRes x vertRes pixels. Printing must be on (the report's units
     // convert at the printer's resolution).
@@ -107,6 +112,8 @@ public:
     // cancelled, could not start, or no device context could be had, or
     // when another job runs. With a caller's device context the pages are
     // part of the caller's document (no StartDoc and no EndDoc).
+    // With useDialog (and no caller's device context) the print dialog
+    // chooses the printer first; a cancelled dialog prints nothing (-1).
     int PrintReport(bool showCancelDialog, HDC callerDc, bool useDialog);
 
     // The file the next document goes to, named by the host's caller, and
@@ -176,6 +183,12 @@ private:
     // Fills a device mode for the report's settings; false when no field
     // needs one.
     bool BuildDevMode(const char16_t* device, DEVMODEW* mode);
+    // A device context for a printer, with the device mode the report's
+    // settings ask for.
+    HDC CreateDeviceContext(const std::u16string& device);
+    // The report's page count as its print preview lays it out; 0 when
+    // none can be had.
+    int32_t CountPages();
     bool PreviewInCentimetres() const;
     void DrawRulers(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void DrawMarginMarkers(HDC dc, int32_t top, int32_t bottom, int32_t left, int32_t right);

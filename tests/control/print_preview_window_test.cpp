@@ -1,7 +1,8 @@
 // Print preview in the report window, through the window's own messages:
 // the sheet painted with the bands at the margins and the previewed page's
 // rows, the margin cursors on the rulers, and a margin dragged with the
-// mouse that becomes the report's margin and lays the pages out again.
+// mouse that becomes the report's margin and lays the pages out again; and
+// the print dialog of a print job, answered by the window system's script.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "control_fixture.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "core/window_codes.h"
 #include "data/notify.h"
 #include "data/paging.h"
 #include "data/runtime.h"
@@ -20,6 +22,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
+#include "platform/win/dialog.h"
 #include "platform/win/input.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
@@ -54,9 +57,9 @@ LRESULT CountMarginEvents(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
     return 0;
 }
 
-class PreviewWindowTest : public ::testing::Test {
+class ReportWindowOnSheet : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void Create(bool preview) {
         // The owner holds the whole sheet, so that the mouse finds the report
         // window anywhere on it.
         SetWindowPos(owner_.window, nullptr, 0, 0, 1000, 1300, SWP_NOZORDER | SWP_NOMOVE);
@@ -66,8 +69,10 @@ protected:
         window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 900, 1120, owner_.window,
                                         reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
         ASSERT_NE(window_, nullptr);
-        char16_t* refused = ModifyInstance(in_, u"lorvantine.print.preview=yes lorvantine.print.preview.rulers=yes");
-        ASSERT_EQ(refused, nullptr) << text16::ToUtf8(refused);
+        if (preview) {
+            char16_t* refused = ModifyInstance(in_, u"lorvantine.print.preview=yes lorvantine.print.preview.rulers=yes");
+            ASSERT_EQ(refused, nullptr) << text16::ToUtf8(refused);
+        }
         in_->notifyCallback = CountMarginEvents;
         SetEventMasks(in_, 0xFFFFFFFFu, 0xFFFFFFFFu);
         g_marginEvents = 0;
@@ -110,6 +115,11 @@ protected:
     OwnerWindow owner_{kOwnerClass};
     LXInstance* in_ = nullptr;
     HWND window_ = nullptr;
+};
+
+class PreviewWindowTest : public ReportWindowOnSheet {
+protected:
+    void SetUp() override { Create(true); }
 };
 
 // The default printer's Letter sheet at 100 %: 816 x 1056 pixels inside
@@ -232,6 +242,101 @@ TEST_F(PreviewWindowTest, LeavingThePreview) {
     EXPECT_EQ(Pixel(1, 1), kRed);
     EXPECT_EQ(Pixel(1, 22), kBlue);
     EXPECT_EQ(Pixel(8, 426), kBlue);  // row 21 of the window's own rows
+}
+
+}  // namespace
+
+namespace {
+
+// The print dialog: the report's page count shown, the user's pages,
+// copies and collation applied, and the job printed with them.
+struct DialogSeen {
+    int maxPage = 0;
+    int copies = 0;
+};
+
+void PrintPageTwoTwice(lvPrintChoice* choice, void* context) {
+    auto* seen = static_cast<DialogSeen*>(context);
+    seen->maxPage = choice->maxPage;
+    seen->copies = choice->copies;
+    choice->pageChoice = true;
+    choice->fromPage = choice->toPage = 2;
+    choice->copies = 2;
+    choice->collate = true;
+}
+
+class PrintDialogTest : public ReportWindowOnSheet {
+protected:
+    void SetUp() override {
+        Create(false);
+        lvResetUi();
+        // A file of the test's own: tests run side by side.
+        pdf_ = ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
+        std::remove(pdf_.c_str());
+        in_->root->printManager->SetOutputFile(text16::FromUtf8(pdf_), PrintOutput::Pdf);
+    }
+    void TearDown() override {
+        std::remove(pdf_.c_str());
+        lvResetUi();
+        ReportWindowOnSheet::TearDown();
+    }
+    // LXM_PRINT with the dialog asked for and no cancel dialog.
+    LRESULT PrintWithDialog() { return SendMessageW(window_, LXM_PRINT, 0x10, 0); }
+    std::string Attribute(const char16_t* name) {
+        char16_t* text = DescribeInstance(in_, name);
+        std::string out = text != nullptr ? text16::ToUtf8(text) : "(null)";
+        if (text != nullptr) shPoolFree(in_->pool, text);
+        return out;
+    }
+    std::string pdf_;
+};
+
+TEST_F(PrintDialogTest, TheUsersPagesAndCopiesArePrinted) {
+    in_->syntaxModified = 1;
+    DialogSeen seen;
+    lvScriptPrintDialog(lvPrintDialogScript{true, PrintPageTwoTwice, &seen});
+    EXPECT_EQ(PrintWithDialog(), 0);
+    // The dialog was offered the two pages the preview lays out.
+    EXPECT_EQ(seen.maxPage, 2);
+    EXPECT_EQ(seen.copies, 1);
+    ASSERT_EQ(lvUiEvents().size(), 1u);
+    EXPECT_EQ(lvUiEvents()[0].kind, lvUiEvent::PrintDialogShown);
+    // Page 2, twice.
+    EXPECT_EQ(in_->root->printManager->PagesPrinted(), 2);
+    EXPECT_EQ(Attribute(u"lorvantine.print.page.range"), "2-2");
+    EXPECT_EQ(in_->printCopies, 2);
+    EXPECT_TRUE(in_->Flag3(lxFlag3CollateCopies));
+    // Counting the pages left the report as it was.
+    EXPECT_FALSE(in_->Flag2(lxFlag2PrintPreview));
+    EXPECT_EQ(in_->syntaxModified, 1);
+    EXPECT_EQ(in_->pixelsPerInchY, in_->screenPixelsPerInchY);
+    FILE* f = std::fopen(pdf_.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr) std::fclose(f);
+}
+
+TEST_F(PrintDialogTest, ACancelledDialogPrintsNothing) {
+    EXPECT_EQ(PrintWithDialog(), -1);
+    ASSERT_EQ(lvUiEvents().size(), 1u);
+    EXPECT_EQ(lvUiEvents()[0].answer, IDCANCEL);
+    EXPECT_EQ(in_->root->printManager->PagesPrinted(), 0);
+    EXPECT_EQ(Attribute(u"lorvantine.print.page.range"), "");
+    FILE* f = std::fopen(pdf_.c_str(), "rb");
+    EXPECT_EQ(f, nullptr);
+    if (f != nullptr) std::fclose(f);
+}
+
+// A report in print preview stays in it while the dialog counts its pages.
+TEST_F(PrintDialogTest, ThePreviewStaysOn) {
+    char16_t* refused = ModifyInstance(in_, u"lorvantine.print.preview=yes");
+    ASSERT_EQ(refused, nullptr);
+    DialogSeen seen;
+    lvScriptPrintDialog(lvPrintDialogScript{true, PrintPageTwoTwice, &seen});
+    EXPECT_EQ(PrintWithDialog(), 0);
+    EXPECT_EQ(seen.maxPage, 2);
+    EXPECT_TRUE(in_->Flag2(lxFlag2PrintPreview));
+    Repaint();
+    EXPECT_EQ(RowsShown(34), 49);
 }
 
 }  // namespace

@@ -22,10 +22,12 @@ struct Scripted final : lvUiHandler {
     std::deque<int> boxes;
     std::deque<lvDialogScript> dialogs;
     std::deque<std::u16string> files;
+    std::deque<lvPrintDialogScript> prints;
     int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override;
     void RunDialog(HWND dialog, uintptr_t templateId) override;
     bool ChooseOpenFile(HWND owner, const std::u16string& title, const std::u16string& filter,
                         std::u16string* path) override;
+    bool ChoosePrint(HWND owner, lvPrintChoice* choice) override;
 };
 
 struct UiState {
@@ -71,6 +73,15 @@ bool Scripted::ChooseOpenFile(HWND, const std::u16string&, const std::u16string&
     files.pop_front();
     if (!U().events.empty()) U().events.back().scripted = true;
     return !path->empty();
+}
+
+bool Scripted::ChoosePrint(HWND, lvPrintChoice* choice) {
+    if (prints.empty()) return false;
+    lvPrintDialogScript script = prints.front();
+    prints.pop_front();
+    if (!U().events.empty()) U().events.back().scripted = true;
+    if (script.print && script.edit != nullptr) script.edit(choice, script.context);
+    return script.print;
 }
 
 void Command(HWND dialog, int id) {
@@ -338,6 +349,21 @@ BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
     return chosen ? TRUE : FALSE;
 }
 
+// ---- The print dialog ---------------------------------------------------------------
+
+HDC lvShowPrintDialog(HWND owner, lvPrintChoice* choice) {
+    if (choice == nullptr) return nullptr;
+    if (owner != nullptr && !IsWindow(owner)) owner = nullptr;
+    U().events.push_back(lvUiEvent{lvUiEvent::PrintDialogShown, owner, choice->printerName, u"", 0, 0, IDCANCEL, false});
+    size_t index = U().events.size() - 1;
+    HDC dc = nullptr;
+    if (Handler()->ChoosePrint(owner, choice)) {
+        dc = CreateDCW(nullptr, choice->printerName.empty() ? nullptr : choice->printerName.c_str(), nullptr, nullptr);
+    }
+    if (index < U().events.size()) U().events[index].answer = dc != nullptr ? IDOK : IDCANCEL;
+    return dc;
+}
+
 // ---- Dialogs ----------------------------------------------------------------------
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,
@@ -534,6 +560,7 @@ lvUiHandler* lvSetUiHandler(lvUiHandler* handler) {
 void lvScriptMessageBox(int answer) { U().scripted.boxes.push_back(answer); }
 void lvScriptDialog(const lvDialogScript& script) { U().scripted.dialogs.push_back(script); }
 void lvScriptOpenFile(const std::u16string& path) { U().scripted.files.push_back(path); }
+void lvScriptPrintDialog(const lvPrintDialogScript& script) { U().scripted.prints.push_back(script); }
 const std::vector<lvUiEvent>& lvUiEvents() { return U().events; }
 
 void lvResetUi() {
@@ -541,4 +568,5 @@ void lvResetUi() {
     U().scripted.boxes.clear();
     U().scripted.dialogs.clear();
     U().scripted.files.clear();
+    U().scripted.prints.clear();
 }

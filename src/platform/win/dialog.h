@@ -74,6 +74,25 @@ struct OPENFILENAMEW {
 // FALSE when the user cancelled (or the path does not fit nMaxFile).
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
 
+// ---- The print dialog -------------------------------------------------------------
+
+// What the print dialog shows and what the user chose in it: the page
+// choice (all pages, or from .. to within min .. max), collation and
+// copies, the device settings (the device mode's values; 0 leaves the
+// printer's own), and the printer's name (empty: the default printer).
+struct lvPrintChoice {
+    bool pageChoice = false;  // from .. to chosen, else all pages
+    int fromPage = 1, toPage = 1, minPage = 1, maxPage = 1;
+    bool collate = false;
+    int copies = 1;
+    int orientation = 0, color = 0, duplex = 0, paperSize = 0, paperSource = 0, scale = 0, quality = 0;
+    std::u16string printerName;
+};
+// Asks the UI handler for the print choices: a new device context for the
+// chosen printer (the caller deletes it) with the choice filled in, or null
+// when the user cancelled or the printer has no device context.
+HDC lvShowPrintDialog(HWND owner, lvPrintChoice* choice);
+
 // ---- Templates -----------------------------------------------------------------
 
 struct lvDialogItem {
@@ -123,6 +142,9 @@ public:
     virtual bool ChooseOpenFile(HWND, const std::u16string&, const std::u16string&, std::u16string*) {
         return false;
     }
+    // Runs the print dialog on the choice: true when the user chose to
+    // print (the default: a handler without a print dialog cancels).
+    virtual bool ChoosePrint(HWND, lvPrintChoice*) { return false; }
 };
 // Installs a handler (null restores the scripted headless one); returns the
 // previous one.
@@ -145,6 +167,15 @@ void lvScriptDialog(const lvDialogScript& script);
 // Queues the answer of the next open-file dialog: the path chosen, or an
 // empty text for cancel. With nothing queued the dialog is cancelled.
 void lvScriptOpenFile(const std::u16string& path);
+// Queues the answer of the next print dialog: print (edit, when given,
+// changes the choice as the user would first) or cancel. With nothing
+// queued the dialog is cancelled.
+struct lvPrintDialogScript {
+    bool print = true;
+    void (*edit)(lvPrintChoice* choice, void* context) = nullptr;
+    void* context = nullptr;
+};
+void lvScriptPrintDialog(const lvPrintDialogScript& script);
 // What a script's action does as the user would: pressing a button sends
 // the dialog WM_COMMAND BN_CLICKED; choosing an item of a list box selects
 // it and, for a list box with LBS_NOTIFY, sends the dialog WM_COMMAND
@@ -153,9 +184,9 @@ void lvScriptOpenFile(const std::u16string& path);
 bool lvPressButton(HWND dialog, int id);
 bool lvChooseListItem(HWND dialog, int id, int index);
 struct lvUiEvent {
-    enum Kind { MessageBoxShown, DialogShown, HelpRequested, FileDialogShown } kind;
+    enum Kind { MessageBoxShown, DialogShown, HelpRequested, FileDialogShown, PrintDialogShown } kind;
     HWND owner;
-    std::u16string text;     // message-box text, dialog title, help file, or file dialog title
+    std::u16string text;     // message-box text, dialog title, help file, file dialog title, or the printer
     std::u16string caption;  // message-box caption, the help keyword, or the file dialog's types
     UINT type;               // message-box type, or the help command
     uintptr_t templateId;    // or the help context id
