@@ -7,6 +7,7 @@
 #include "definition/lorvantine.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
+#include "paint/print_manager.h"
 #include "platform/win/gdi.h"
 #include "platform/win/paint.h"
 #include "platform/win/sysmetrics.h"
@@ -59,6 +60,13 @@ void FillWithBackground(LXInstance* instance, HDC dc, const RECT& rc) {
 
 void PaintReportToDC(LXInstance* instance, PaintRecord* paint) {
     if (instance == nullptr || instance->root == nullptr || paint == nullptr || paint->dc == nullptr) return;
+    // The print preview paints its sheet (newspaper columns side by side).
+    PrintManager* preview = instance->root->printManager;
+    if (preview != nullptr && instance->Flag2(lxFlag2PrintPreview) && !instance->Flag2(lxFlag2Printing) &&
+        !instance->HasNestedParent()) {
+        preview->PaintPreview(paint);
+        return;
+    }
     LXPainter painter(instance, paint);
     instance->root->Accept(&painter);
 }

@@ -47,24 +47,36 @@ float PreviewRowScale(const LXInstance* in) {
     return in->pixelsPerInchY > 0 ? float(in->screenPixelsPerInchY) / float(in->pixelsPerInchY) * zoom : 1.0f;
 }
 
-bool ShowPreviewPageRows(LXInstance* in) {
+bool ShowPreviewLayoutPage(LXInstance* in, int32_t layoutPage) {
     LXPagingState* paging = in->paging;
     TableData* t = in->tableData;
     if (!in->Flag2(lxFlag2PrintPreview) || in->Flag2(lxFlag2Printing) || paging == nullptr ||
         paging->pages == nullptr || t == nullptr)
         return false;
-    const PageRecord& lastEntry = paging->pages[paging->pageCount - 1];
-    int32_t pages = std::max(lastEntry.pagesBefore + std::max(lastEntry.span, 1), 1);
-    paging->printPage = std::clamp(paging->printPage, 0, pages - 1);
-    paging->printLastPage = pages - 1;
     int32_t first = -1, last = -1;
-    PageTableRows(*paging, paging->printPage, &first, &last);
+    PageTableRows(*paging, layoutPage, &first, &last);
     // Rows of the page sit below its top, which the layout puts at whole
     // printable page heights.
-    in->rowAreaOffset = int32_t(float(int64_t(paging->printPage) * paging->printablePageHeight) * PreviewRowScale(in));
+    in->rowAreaOffset = int32_t(float(int64_t(layoutPage) * paging->printablePageHeight) * PreviewRowScale(in));
     bool changed = first != t->firstVisibleRow || last != t->lastVisibleRow;
     t->firstVisibleRow = first;
     t->lastVisibleRow = last;
     if (changed) RecalcPageAggregates(in);
     return true;
+}
+
+bool ShowPreviewPageRows(LXInstance* in) {
+    LXPagingState* paging = in->paging;
+    if (!in->Flag2(lxFlag2PrintPreview) || in->Flag2(lxFlag2Printing) || paging == nullptr ||
+        paging->pages == nullptr || paging->pageCount <= 0)
+        return false;
+    // The page counters count layout pages (newspaper columns each); a
+    // sheet starts at its first column's.
+    const PageRecord& lastEntry = paging->pages[paging->pageCount - 1];
+    int32_t pages = std::max(lastEntry.pagesBefore + std::max(lastEntry.span, 1), 1);
+    int32_t columns = in->printColumns >= 2 ? in->printColumns : 1;
+    paging->printPage = std::clamp(paging->printPage, 0, pages - 1);
+    paging->printPage -= paging->printPage % columns;
+    paging->printLastPage = pages - 1;
+    return ShowPreviewLayoutPage(in, paging->printPage);
 }

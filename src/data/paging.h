@@ -72,9 +72,13 @@ bool PageTableRows(const LXPagingState& paging, int32_t layoutPage, int32_t* fir
 // screen's over the printer's vertical resolution, times the preview
 // zoom), as the row layout scales rows.
 float PreviewRowScale(const LXInstance* instance);
-// Print preview: the previewed page's rows become the visible rows, and
-// the row area starts at the page's top (preview pixels). False when the
-// report does not preview or has no page table.
+// Print preview: the rows of a layout page (a newspaper column's) become
+// the visible rows, and the row area starts at the page's top (preview
+// pixels). False when the report does not preview or has no page table.
+bool ShowPreviewLayoutPage(LXInstance* instance, int32_t layoutPage);
+// Print preview: the previewed page's (its first column's) rows shown, the
+// page counters kept in layout pages. False when the report does not
+// preview or has no page table.
 bool ShowPreviewPageRows(LXInstance* instance);
 
 // The report's paging state, made (zeroed, summaryY -1) on first use in the

@@ -56,7 +56,7 @@ int LXPainter::VisitReport(LXLorvantine* report) {
     if (in_->Flag2(lxFlag2PrintPreview) && !in_->Flag2(lxFlag2Printing) && !in_->HasNestedParent())
         preview = report->printManager;
     if (preview != nullptr) {
-        preview->DrawPreviewPage(paint_->dc);
+        if (preview->PreviewColumn() <= 1) preview->DrawPreviewPage(paint_->dc);
         preview->PlacePreviewBands();
     } else {
         regions.BuildClipRegions();

@@ -247,7 +247,9 @@ void PrintJob::LayOut() {
     acrossExtent_ = columnStep_;
     if (in_->presentationStyle != lxStyleLabel && columns_ < 2 && reportWidth > columnStep_)
         acrossExtent_ = (reportWidth + columnStep_ - 1) / columnStep_ * columnStep_;
-    paging_->printLastPage = pages_ - 1;
+    // The page counters count layout pages, as the page functions read
+    // them (a sheet of newspaper columns holds several).
+    paging_->printLastPage = layoutPages_ - 1;
 }
 
 void PrintJob::ShowLayoutPage(int32_t layoutPage) {
@@ -270,6 +272,7 @@ void PrintJob::PaintColumns(int32_t page, int32_t across) {
         int32_t x = margins_.left + (c - 1) * columnStep_;
         if (c > 1 && (x >= right || layoutPage >= layoutPages_)) break;
         in_->hColumnOffset = across - (c - 1) * columnStep_;
+        paging_->printPage = layoutPage;
         ShowLayoutPage(layoutPage);
         PaintRecord paint;
         paint.dc = dc_;
@@ -364,7 +367,7 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
     for (int32_t copy = 1; copy <= passes && !PrintCancelled(); ++copy) {
         for (int32_t page = 1; page <= pages_; ++page) {
             if (PrintCancelled()) break;
-            paging_->printPage = page - 1;
+            paging_->printPage = (page - 1) * columns_;
             if (!PagePrinted(ranges_, in_->printPageRangeInclude, page)) continue;
             if (IsEventEnabled(in_, evPrintPage)) {
                 SetEventArgs(in_, {page, copy});

@@ -20,6 +20,7 @@
 #include "platform/win/types.h"
 
 struct BandDefinition;
+struct PaintRecord;
 struct LXInstance;
 struct DEVMODEW;
 
@@ -177,6 +178,12 @@ public:
     void PlaceBandInPreview(int kind, BandDefinition* band);
     // Every band of the report placed on the sheet.
     void PlacePreviewBands();
+    // Paints the previewed sheet: the report once, or with newspaper
+    // columns once a column.
+    void PaintPreview(PaintRecord* paint);
+    // The newspaper column being painted on the sheet (1-based; 0 outside
+    // the preview's paint): the sheet is drawn with the first.
+    int32_t PreviewColumn() const { return previewColumn_; }
 
 private:
     friend class PrintJob;
@@ -205,6 +212,7 @@ private:
     int32_t dragStart_ = 0;
     bool dragLinePending_ = false;
     bool previewShown_ = false;  // the report is laid out for the preview
+    int32_t previewColumn_ = 0;
 };
 
 // True while a print job runs in this process.

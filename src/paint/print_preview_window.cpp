@@ -4,11 +4,15 @@
 #include <algorithm>
 
 #include "core/instance.h"
+#include "core/units.h"
 #include "data/paging.h"
 #include "data/row_geometry.h"
+#include "data/table_data.h"
+#include "definition/lorvantine.h"
 #include "definition/band_definition.h"
 #include "paint/band_regions.h"
 #include "paint/gdi_cache.h"
+#include "paint/painter.h"
 #include "paint/print_manager.h"
 #include "paint/report_geometry.h"
 #include "paint/row_layout.h"
@@ -143,4 +147,33 @@ void PrintManager::UpdatePreviewMetrics() {
     UpdateVisibleRowRange(in);
     PlacePreviewBands();
     previewShown_ = true;
+}
+
+void PrintManager::PaintPreview(PaintRecord* paint) {
+    LXInstance* in = instance_;
+    auto paintOnce = [&] {
+        LXPainter painter(in, paint);
+        in->root->Accept(&painter);
+    };
+    int32_t columns = in->printColumns >= 2 ? in->printColumns : 1;
+    LXPagingState* paging = in->paging;
+    if (columns < 2 || paging == nullptr || paging->pages == nullptr || in->tableData == nullptr) {
+        paintOnce();
+        return;
+    }
+    // Newspaper columns: the sheet's layout pages side by side, a column
+    // width apart; the sheet is drawn with the first.
+    int32_t shift = in->hColumnOffset;
+    int32_t step = UnitsToPixelsX(in, in->printColumnWidth);
+    for (int32_t c = 0; c < columns; ++c) {
+        int32_t layoutPage = paging->printPage + c;
+        if (c > 0 && layoutPage > paging->printLastPage) break;
+        previewColumn_ = c + 1;
+        in->hColumnOffset = shift - c * step;
+        ShowPreviewLayoutPage(in, layoutPage);
+        paintOnce();
+    }
+    previewColumn_ = 0;
+    in->hColumnOffset = shift;
+    ShowPreviewLayoutPage(in, paging->printPage);
 }

@@ -218,6 +218,22 @@ TEST_F(PreviewWindowTest, DraggingTheTopMarginLaysThePagesOutAgain) {
     EXPECT_EQ(Pixel(34, 1038), kGreen);  // the footer keeps the bottom margin
 }
 
+// Newspaper columns: a sheet shows its layout pages side by side, a column
+// width apart, and counts as one page.
+TEST_F(PreviewWindowTest, NewspaperColumnsSideBySide) {
+    char16_t* error = ModifyInstance(in_, u"lorvantine.print.columns=2 lorvantine.print.columns.width=300");
+    ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+    Repaint();
+    EXPECT_EQ(RowsShown(34), 49);
+    EXPECT_EQ(RowsShown(334), 46);
+    EXPECT_EQ(Pixel(34, 34), kRed);
+    EXPECT_EQ(Pixel(334, 34), kRed);  // the header over each column
+    EXPECT_EQ(Evaluate(u"pagecount()"), "1");
+    // The first column's rows stay the visible ones.
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 48);
+}
+
 // A print job run from the preview prints the pages the preview shows and
 // gives the preview back as it was.
 TEST_F(PreviewWindowTest, PrintingFromThePreview) {

@@ -23,8 +23,10 @@
 #include "data/row_geometry.h"
 #include "control/control_window.h"
 #include "definition/compile_report.h"
+#include "definition/describe_entry.h"
 #include "paint/print_cancel.h"
 #include "paint/print_manager.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -112,6 +114,8 @@ struct Host {
     std::u16string dialogCaption;
     int secondJob = 99;     // a second job's answer, tried at 0x913
     bool destroyAtPage2 = false;
+    std::vector<std::string> pageNumbers;  // page()/pagecount() at each 0x914, when asked
+    bool askPageNumbers = false;
 };
 Host* g_host = nullptr;
 
@@ -124,6 +128,15 @@ LRESULT Callback(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
     if (code == evPrintStart) {
         PrintManager other(in);
         h->secondJob = other.PrintReport(false, nullptr, false);
+    }
+    if (code == evPrintPage && h->askPageNumbers) {
+        std::string text;
+        for (const char16_t* request : {u"evaluate('page()', 1)", u"evaluate('pagecount()', 1)"}) {
+            char16_t* value = DescribeInstance(in, request);
+            text += (text.empty() ? "" : "/") + (value != nullptr ? text16::ToUtf8(value) : std::string("?"));
+            if (value != nullptr) shPoolFree(in->pool, value);
+        }
+        h->pageNumbers.push_back(text);
     }
     if (code == evPrintPage && e.a == h->skipPage) SetActionCode(in, 1);
     if (code == evPrintPage && e.a == h->cancelAtPage) {
@@ -479,6 +492,37 @@ TEST_F(PrintJobTest, TextWhereTheLayoutPutItWithFontsEmbedded) {
         EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;  // embedded, subset
     }
     EXPECT_GE(listed, 1);
+}
+
+// Newspaper columns: two layout pages of 9 rows a sheet, side by side; the
+// page functions count sheets.
+TEST_F(PrintJobTest, NewspaperColumnsShareASheet) {
+    Host host;
+    host.askPageNumbers = true;
+    auto r = Report(40, &host);
+    LXInstance* in = r->instance;
+    ASSERT_NE(in, nullptr);
+    char16_t* error = ModifyInstance(in, u"lorvantine.print.columns=2 lorvantine.print.columns.width=2000");
+    ASSERT_EQ(error, nullptr);
+    std::string pdf = Pdf("columns.pdf");
+    PrintManager manager(in);
+    manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
+    ASSERT_EQ(manager.PrintReport(false, nullptr, false), 0);
+    EXPECT_EQ(host.pageNumbers, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
+    EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("Pages:           3"), std::string::npos);
+    // The second sheet holds rows 18-26 and, a column width (200 pixels)
+    // to the right, rows 27-35.
+    std::string bbox = Output("pdftotext -bbox -f 2 -l 2 '" + pdf + "' - 2>/dev/null");
+    auto x = [&](const char* word) {
+        size_t at = bbox.find(word);
+        if (at == std::string::npos) return -1.0;
+        double xMin = 0;
+        std::sscanf(bbox.c_str() + bbox.rfind("<word", at), "<word xMin=\"%lf\"", &xMin);
+        return xMin;
+    };
+    EXPECT_NEAR(x(">r18<"), 10 * 0.72, 2.5);
+    EXPECT_NEAR(x(">r27<"), 210 * 0.72, 2.5);
+    EXPECT_EQ(x(">r36<"), -1.0);
 }
 
 }  // namespace
