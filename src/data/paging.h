@@ -31,6 +31,7 @@ struct LXPagingState {
     int32_t printPage;        // page being printed or previewed, 0-based
     int32_t printLastPage;    // last page of the print job, 0-based
     int32_t printPageAcross;  // horizontal page being printed, 0-based
+    int32_t newspaperColumn;  // newspaper column being painted, 1-based; 0 outside printing and preview
     int32_t previewHScroll;   // print preview's horizontal scroll position, pixels
     int32_t printableWidth;   // printable page width, pixels
     int32_t printZoom;        // print zoom value; 0: none

@@ -6,6 +6,7 @@
 #include "control/selection_list.h"
 #include "data/buffer.h"
 #include "data/item_text.h"
+#include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
@@ -56,7 +57,7 @@ int LXPainter::VisitReport(LXLorvantine* report) {
     if (in_->Flag2(lxFlag2PrintPreview) && !in_->Flag2(lxFlag2Printing) && !in_->HasNestedParent())
         preview = report->printManager;
     if (preview != nullptr) {
-        if (preview->PreviewColumn() <= 1) preview->DrawPreviewPage(paint_->dc);
+        if (PagingOf(in_).newspaperColumn <= 1) preview->DrawPreviewPage(paint_->dc);
         preview->PlacePreviewBands();
     } else {
         regions.BuildClipRegions();
@@ -119,6 +120,9 @@ void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, i
             if (hidden) continue;
         }
         if (band == in_->detailBand && suppress_ != nullptr && suppress_->Suppressed(o)) continue;
+        // Newspaper columns after the first leave out the objects that
+        // hide when snaked.
+        if ((o->flags & gobFlagHideSnaked) != 0 && PagingOf(in_).newspaperColumn > 1) continue;
         LXGob* gob = in_->root->FindGob(o);
         if (gob == nullptr) continue;
         object_ = o;

@@ -273,6 +273,7 @@ void PrintJob::PaintColumns(int32_t page, int32_t across) {
         if (c > 1 && (x >= right || layoutPage >= layoutPages_)) break;
         in_->hColumnOffset = across - (c - 1) * columnStep_;
         paging_->printPage = layoutPage;
+        paging_->newspaperColumn = columns_ >= 2 ? c : 0;
         ShowLayoutPage(layoutPage);
         PaintRecord paint;
         paint.dc = dc_;
@@ -281,6 +282,7 @@ void PrintJob::PaintColumns(int32_t page, int32_t across) {
         Pump(true);
         if (PrintCancelled()) break;
     }
+    paging_->newspaperColumn = 0;
 }
 
 bool PrintJob::PrintPage(int32_t page) {

@@ -181,9 +181,6 @@ public:
     // Paints the previewed sheet: the report once, or with newspaper
     // columns once a column.
     void PaintPreview(PaintRecord* paint);
-    // The newspaper column being painted on the sheet (1-based; 0 outside
-    // the preview's paint): the sheet is drawn with the first.
-    int32_t PreviewColumn() const { return previewColumn_; }
 
 private:
     friend class PrintJob;
@@ -212,7 +209,6 @@ private:
     int32_t dragStart_ = 0;
     bool dragLinePending_ = false;
     bool previewShown_ = false;  // the report is laid out for the preview
-    int32_t previewColumn_ = 0;
 };
 
 // True while a print job runs in this process.

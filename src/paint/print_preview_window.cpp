@@ -168,12 +168,12 @@ void PrintManager::PaintPreview(PaintRecord* paint) {
     for (int32_t c = 0; c < columns; ++c) {
         int32_t layoutPage = paging->printPage + c;
         if (c > 0 && layoutPage > paging->printLastPage) break;
-        previewColumn_ = c + 1;
+        paging->newspaperColumn = c + 1;
         in->hColumnOffset = shift - c * step;
         ShowPreviewLayoutPage(in, layoutPage);
         paintOnce();
     }
-    previewColumn_ = 0;
+    paging->newspaperColumn = 0;
     in->hColumnOffset = shift;
     ShowPreviewLayoutPage(in, paging->printPage);
 }

@@ -229,6 +229,12 @@ TEST_F(PreviewWindowTest, NewspaperColumnsSideBySide) {
     EXPECT_EQ(Pixel(34, 34), kRed);
     EXPECT_EQ(Pixel(334, 34), kRed);  // the header over each column
     EXPECT_EQ(Evaluate(u"pagecount()"), "1");
+    // An object that hides when snaked shows over the first column only.
+    error = ModifyInstance(in_, u"h_box.hidesnaked=1");
+    ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+    Repaint();
+    EXPECT_EQ(Pixel(34, 34), kRed);
+    EXPECT_NE(Pixel(334, 34), kRed);
     // The first column's rows stay the visible ones.
     EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
     EXPECT_EQ(in_->tableData->lastVisibleRow, 48);
