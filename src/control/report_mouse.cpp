@@ -38,15 +38,10 @@ bool Previewing(const LXInstance* in) {
     return in->Flag2(lxFlag2PrintPreview);
 }
 
-// The print manager of a report in print preview; null otherwise.
-PrintManager* PreviewManager(const LXInstance* in) {
-    return Previewing(in) && in->root != nullptr ? in->root->printManager : nullptr;
-}
-
 // The margin the last cursor query found under the mouse in print preview
 // (0 none): a press there drags it.
 int PendingMarginDrag(const LXInstance* in) {
-    PrintManager* manager = PreviewManager(in);
+    PrintManager* manager = PreviewManagerOf(in);
     return manager != nullptr ? manager->MarginDragKind() : 0;
 }
 
@@ -197,7 +192,7 @@ void PressOnItem(LXInstance* in, ColumnDefinition* column, int x, int y) {
 // The dropped margin becomes the report's (Modify, then the margin event);
 // the drag line goes with the repaint.
 void EndPreviewMarginDrag(LXInstance* in, int x, int y) {
-    if (PrintManager* manager = PreviewManager(in)) manager->EndMarginDrag(x, y);
+    if (PrintManager* manager = PreviewManagerOf(in)) manager->EndMarginDrag(x, y);
     if (IsLiveInstance(in)) Repaint(in);
 }
 
@@ -255,7 +250,7 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
     // A press on a margin's marker in print preview drags the margin.
     if (marginDrag && (in->creationStyle & LXS_PICKLIST) == 0 && !in->Flag2(lxState2MouseCaptured) &&
         IsLiveInstance(in)) {
-        if (PrintManager* manager = PreviewManager(in)) {
+        if (PrintManager* manager = PreviewManagerOf(in)) {
             manager->BeginMarginDrag(x, y);
             Capture(in, ReportDrag::previewMargin);
         }
@@ -396,7 +391,7 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
     switch (state.drag) {
     case ReportDrag::selection: ExtendSelection(in, x, y); break;
     case ReportDrag::previewMargin:
-        if (PrintManager* manager = PreviewManager(in)) {
+        if (PrintManager* manager = PreviewManagerOf(in)) {
             if (HDC dc = in->window != nullptr ? GetDC(in->window) : nullptr) {
                 manager->TrackMarginDrag(dc, x, y, in->clientWidth, in->clientHeight);
                 ReleaseDC(in->window, dc);

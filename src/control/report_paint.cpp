@@ -61,9 +61,7 @@ void FillWithBackground(LXInstance* instance, HDC dc, const RECT& rc) {
 void PaintReportToDC(LXInstance* instance, PaintRecord* paint) {
     if (instance == nullptr || instance->root == nullptr || paint == nullptr || paint->dc == nullptr) return;
     // The print preview paints its sheet (newspaper columns side by side).
-    PrintManager* preview = instance->root->printManager;
-    if (preview != nullptr && instance->Flag2(lxFlag2PrintPreview) && !instance->Flag2(lxFlag2Printing) &&
-        !instance->HasNestedParent()) {
+    if (PrintManager* preview = PreviewManagerOf(instance)) {
         preview->PaintPreview(paint);
         return;
     }

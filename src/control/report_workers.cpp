@@ -99,22 +99,11 @@ void ReportWorkers::RegroupAndRefresh(LXInstance*) {}
 void ReportWorkers::ComputeRowLayout(LXInstance* instance, bool force) {
     ::ComputeRowLayout(instance, force);
 }
-namespace {
-
-// The print manager of a report in print preview; null otherwise.
-PrintManager* PreviewManager(LXInstance* instance) {
-    if (!instance->Flag2(lxFlag2PrintPreview) || instance->Flag2(lxFlag2Printing) || instance->root == nullptr)
-        return nullptr;
-    return instance->root->printManager;
-}
-
-}  // namespace
-
 void ReportWorkers::LayoutBands(LXInstance* instance, int width, int height) {
     LXRegion region(instance);
     region.Layout(width, height);
     // In print preview the bands sit on the sheet.
-    if (PrintManager* preview = PreviewManager(instance))
+    if (PrintManager* preview = PreviewManagerOf(instance))
         preview->PlacePreviewBands();
     else
         region.BuildClipRegions();
@@ -131,7 +120,7 @@ void ReportWorkers::UpdateScrollBars(LXInstance* instance) {
 void ReportWorkers::FetchMoreRowsIfAtEnd(LXInstance*) {}
 void ReportWorkers::ApplyPreviewZoomToFit(LXInstance* instance) {
     // Zoom to fit follows the window's size.
-    if (instance->Flag2(lxFlag2NegativePreviewZoom) && PreviewManager(instance) != nullptr) {
+    if (instance->Flag2(lxFlag2NegativePreviewZoom) && PreviewManagerOf(instance) != nullptr) {
         UpdatePrintMetrics(instance);
         InvalidateRect(instance->window, nullptr, TRUE);
     }
@@ -236,7 +225,7 @@ void ReportWorkers::SetReportCursor(LXInstance* instance, int x, int y) {
     // In print preview a margin's marker on the rulers shows the cursor
     // that drags it, and the rest of the sheet's surroundings the class
     // cursor.
-    PrintManager* preview = cursor == nullptr ? PreviewManager(instance) : nullptr;
+    PrintManager* preview = cursor == nullptr ? PreviewManagerOf(instance) : nullptr;
     if (preview != nullptr) {
         // While a margin is dragged its cursor stays (and so does the
         // margin the drag moves).
@@ -275,7 +264,7 @@ int ReportWorkers::VisibleRowAreaHeight(LXInstance* instance) {
 }
 
 int ReportWorkers::PreviewPageHeight(LXInstance* instance) {
-    PrintManager* preview = PreviewManager(instance);
+    PrintManager* preview = PreviewManagerOf(instance);
     return preview != nullptr ? preview->Preview().pageHeight : 0;
 }
 int ReportWorkers::RowsAcross(LXInstance*) {

@@ -53,9 +53,7 @@ int LXPainter::VisitReport(LXLorvantine* report) {
     // detail area do not draw over the header or footer. In print preview
     // the sheet comes first and the bands are placed on it.
     LXRegion regions(in_);
-    PrintManager* preview = nullptr;
-    if (in_->Flag2(lxFlag2PrintPreview) && !in_->Flag2(lxFlag2Printing) && !in_->HasNestedParent())
-        preview = report->printManager;
+    PrintManager* preview = PreviewManagerOf(in_);
     if (preview != nullptr) {
         if (PagingOf(in_).newspaperColumn <= 1) preview->DrawPreviewPage(paint_->dc);
         preview->PlacePreviewBands();

@@ -211,6 +211,9 @@ private:
     bool previewShown_ = false;  // the report is laid out for the preview
 };
 
+// The print manager of a report shown in print preview (not a nested
+// child drawn in its parent, not while it prints); null otherwise.
+PrintManager* PreviewManagerOf(const LXInstance* instance);
 // True while a print job runs in this process.
 bool PrintJobRunning();
 // Cancels the running job of a report: 1 done, -1 when the report is not

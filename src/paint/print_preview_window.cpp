@@ -33,6 +33,13 @@ void Replace(HRGN__*& region, HRGN made) {
 
 }  // namespace
 
+PrintManager* PreviewManagerOf(const LXInstance* in) {
+    if (in == nullptr || in->root == nullptr || !in->Flag2(lxFlag2PrintPreview) || in->Flag2(lxFlag2Printing) ||
+        in->HasNestedParent())
+        return nullptr;
+    return in->root->printManager;
+}
+
 void PrintManager::PlaceBandInPreview(int kind, BandDefinition* band) {
     LXInstance* in = instance_;
     if (band == nullptr) return;
