@@ -273,6 +273,67 @@ LV_PUBLIC int lvLibraryExtract(const char* library, const char* name, unsigned c
 // the library could not be written).
 LV_PUBLIC int lvLibraryDelete(const char* library, const char* name, char* message, size_t capacity);
 
+/* ---- The desktop view: one report window of the library's window system
+ * that a desktop shell shows and feeds with input. The library draws
+ * everything; the shell only carries pixels, input, timers, the cursor and
+ * the clipboard across. One view at a time in a process. ---- */
+typedef struct lvView lvView;
+// Compiles the report (or loads a stored one), opens the database for
+// writing as lvEditReport does, makes the report's window width x height
+// pixels and retrieves the rows into it. 0 with *view; 1 with a message
+// when the database or the retrieve failed; otherwise the compile's
+// refusal as lvRunReport gives it.
+LV_PUBLIC int lvViewOpen(const char* source, size_t length, const char* database, const char* const* argNames,
+                         const char* const* argValues, size_t argCount, int width, int height, lvView** view,
+                         char* message, size_t capacity);
+// Destroys the window and the report; pending changes are dropped.
+LV_PUBLIC void lvViewClose(lvView* view);
+// The window's new size (at least 1 x 1).
+LV_PUBLIC void lvViewResize(lvView* view, int width, int height);
+// One input message of the window system: WM_MOUSEMOVE, the button downs and
+// ups and WM_MOUSEWHEEL / WM_MOUSEHWHEEL (lParam the point in the view,
+// the wheel's delta in the high word of wParam, MK_SHIFT and MK_CONTROL in
+// its low word), WM_KEYDOWN / WM_KEYUP / WM_SYSKEYDOWN / WM_SYSKEYUP
+// (wParam the virtual key), WM_CHAR and WM_SYSCHAR (wParam one UTF-16
+// unit; the key messages never make characters here), WM_SETFOCUS /
+// WM_KILLFOCUS (the view got or lost the keyboard) and WM_MOUSELEAVE. It
+// is queued; lvViewRun hands it on. 0 when queued, -1 for a message the
+// view does not take.
+LV_PUBLIC int lvViewInput(lvView* view, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Hands on every queued message, runs the timers that are due, paints what
+// was invalidated and draws the changed parts into the view's pixels.
+// Answers the milliseconds until the next timer falls due, or -1 when none
+// is set.
+LV_PUBLIC int lvViewRun(lvView* view);
+// The parts of the pixels drawn since the last call, as x, y, width,
+// height in rects (capacity rectangles); their number. When there are more
+// than capacity, one rectangle holding them all.
+LV_PUBLIC size_t lvViewTakeChanges(lvView* view, int32_t* rects, size_t capacity);
+// The view's pixels: 32-bit premultiplied ARGB in native byte order, rows of
+// *stride bytes (valid until the next call that takes the view).
+LV_PUBLIC const unsigned char* lvViewPixels(lvView* view, int* width, int* height, int* stride);
+// The cursor the report last set: its resource id (32512 the arrow, 32513
+// the text beam, ...), 0 when none or a cursor from a file.
+LV_PUBLIC int lvViewCursor(lvView* view);
+// The clipboard: the desktop's text for the report to paste (UTF-8), and
+// the text the report copied since the last call (1 and *text, a new string
+// to free with lvFreeText; 0 when it copied nothing).
+LV_PUBLIC void lvViewSetClipboard(lvView* view, const char* text);
+LV_PUBLIC int lvViewTakeClipboard(lvView* view, char** text);
+// Accepts the text being edited and counts the rows with changes that are
+// not in the database yet (changed, new or deleted rows); -1 when the
+// edited text was refused (it stays in the editor).
+LV_PUBLIC int lvViewPendingChanges(lvView* view);
+// Writes the pending changes through the report's update; 0 when they are
+// in the database, 1 with the database's error in message when it refused
+// them (the rows keep their changes for another try).
+LV_PUBLIC int lvViewSave(lvView* view, char* message, size_t capacity);
+// Asks the shell what the report's message boxes answer: text and caption
+// in UTF-8, type the message box's MB_ flags; the answer is an ID value
+// (IDOK, IDYES, ...). Without one, each box gets its cancelling answer.
+typedef int (*lvViewPrompt)(void* context, const char* text, const char* caption, uint32_t type);
+LV_PUBLIC void lvViewSetPrompt(lvView* view, lvViewPrompt prompt, void* context);
+
 /* ---- The interface objects. ---- */
 
 /* The factories of the interface objects. Each object lives until its

@@ -352,6 +352,10 @@ const Command kCommands[] = {
      "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW,"
      " sort, filter, rows, update, changes save|apply FILE) and print what happened",
      RunEdit},
+    {"view", "REPORT [--db DB] [--arg NAME=VALUE]... [--size WIDTHxHEIGHT]",
+     "open the report's window on the desktop (GTK): scroll, edit in place, Ctrl+S saves through the report's"
+     " update; closing with unsaved changes asks whether to save",
+     RunView},
     {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]",
      "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png; with --preview"
      " each printed page on its sheet of paper as the print preview shows it",

@@ -35,6 +35,8 @@ int WriteRow(void* context, const char* line, size_t bytes);
 int RunExport(std::span<char*> args);
 // The print command (print_command.cpp).
 int RunPrint(std::span<char*> args);
+// The view command (view_command.cpp).
+int RunView(std::span<char*> args);
 // The generate command (generate_command.cpp).
 int RunGenerate(std::span<char*> args);
 // Writes an output file whole: the bytes go to a new file beside path that

@@ -500,6 +500,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:  // a quick second press on a bar scrolls again
         if (wp == WPARAM(HTVSCROLL) || wp == WPARAM(HTHSCROLL))
             TrackWindowBar(hwnd, wp == WPARAM(HTVSCROLL) ? SB_VERT : SB_HORZ,
                            POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});

@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -310,6 +311,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps || !ps->hdc) return FALSE;
     KeepRecording(hwnd, ps->hdc);
     lvDcFree(ps->hdc);
+    if (Window* w = Find(hwnd)) DamageClient(w, ps->rcPaint);
     return TRUE;
 }
 
@@ -335,6 +337,7 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     dcs.erase(it);
     KeepRecording(hwnd, dc);
     lvDcFree(dc);
+    if (Window* w = hwnd ? Find(hwnd) : nullptr) DamageWindow(w);
     return 1;
 }
 
@@ -354,28 +357,26 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     RECT landed;
     IntersectRect(&landed, &dst, &lim);
 
-    // Move the pixels.
-    if (w->surface && !IsRectEmpty(&landed) && (dx || dy)) {
+    // Move the pixels in place, row by row in the order that reads each
+    // source row before it is overwritten.
+    RECT surface{0, 0, w->surfaceW, w->surfaceH}, from = landed, inside;
+    OffsetRect(&from, -dx, -dy);
+    bool fits = IntersectRect(&inside, &landed, &surface) && EqualRect(&inside, &landed) &&
+                IntersectRect(&inside, &from, &surface) && EqualRect(&inside, &from);
+    if (w->surface && fits && (dx || dy)) {
         cairo_surface_flush(w->surface);
-        cairo_surface_t* copy =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w->surfaceW, w->surfaceH);
-        cairo_t* c = cairo_create(copy);
-        cairo_set_source_surface(c, w->surface, 0, 0);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(c);
-        cairo_destroy(c);
-        c = cairo_create(w->surface);
-        cairo_rectangle(c, landed.left, landed.top, landed.right - landed.left,
-                        landed.bottom - landed.top);
-        cairo_clip(c);
-        cairo_rectangle(c, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top);
-        cairo_clip(c);
-        cairo_set_source_surface(c, copy, dx, dy);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(c);
-        cairo_destroy(c);
-        cairo_surface_destroy(copy);
+        unsigned char* data = cairo_image_surface_get_data(w->surface);
+        int stride = cairo_image_surface_get_stride(w->surface);
+        size_t bytes = size_t(landed.right - landed.left) * 4;
+        int rows = landed.bottom - landed.top;
+        for (int i = 0; i < rows; ++i) {
+            int y = dy > 0 ? landed.bottom - 1 - i : landed.top + i;
+            unsigned char* to = data + size_t(y) * stride + size_t(landed.left) * 4;
+            const unsigned char* from = data + size_t(y - dy) * stride + size_t(landed.left - dx) * 4;
+            std::memmove(to, from, bytes);
+        }
         cairo_surface_mark_dirty(w->surface);
+        DamageClient(w, landed);
     }
     // Pending invalid parts inside the scrolled area move with the pixels.
     if (w->update && (dx || dy) && !IsRectEmpty(&area)) {

@@ -283,6 +283,34 @@ void paintPattern(DcObj* dc, const RECT& r, uint8_t code) {
     cairo_fill(cr);
 }
 
+// A plain copy between two raster surfaces at the same size, which every
+// double-buffered paint makes: row by row, without the general path's source
+// buffer and per-pixel operation. False when it does not apply.
+bool copySameSize(DcObj* src, DcObj* dst, int ssx, int ssy, const RECT& r, const Region& vis) {
+    if (src->surface == dst->surface || isMonoDc(src) || isMonoDc(dst)) return false;
+    Pixels s, d;
+    if (!beginPixels(src, s) || !beginPixels(dst, d)) return false;
+    // Destination column x reads source column x + shiftX (device pixels).
+    const int shiftX = ssx - r.left + src->origin.x;
+    for (const RECT& c : vis.rects) {
+        int lo = std::max({c.left, r.left - ssx, -shiftX, -dst->origin.x});
+        int hi = std::min({c.right, s.width - shiftX, d.width - dst->origin.x});
+        if (src->width) hi = std::min(hi, r.left - ssx + src->width);
+        if (hi <= lo) continue;
+        for (int y = c.top; y < c.bottom; ++y) {
+            int py = ssy + (y - r.top);
+            if (py < 0 || (src->height && py >= src->height)) continue;
+            int sy = py + src->origin.y, dy = y + dst->origin.y;
+            if (sy < 0 || sy >= s.height || dy < 0 || dy >= d.height) continue;
+            const uint32_t* from = s.row(sy) + shiftX;
+            uint32_t* to = d.row(dy) + dst->origin.x;
+            for (int x = lo; x < hi; ++x) to[x] = 0xFF000000u | from[x];
+        }
+    }
+    endPixels(dst);
+    return true;
+}
+
 BOOL blit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop,
           const char* name, bool keyed = false, COLORREF key = 0) {
     DcObj* dst = lookupDc(hdst);
@@ -310,6 +338,9 @@ BOOL blit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw
         int ssx = std::min(s0.x, s1.x), ssy = std::min(s0.y, s1.y);
         int ssw = std::abs(s1.x - s0.x), ssh = std::abs(s1.y - s0.y);
         if (ssw == 0 || ssh == 0) return FALSE;
+        if (code == 0xCC && !keyed && ssw == dw && ssh == dh && !flipX && !flipY && !src->vector &&
+            copySameSize(src, dst, ssx, ssy, r, vis))
+            return TRUE;
         if (!readSource(src, dst, ssx, ssy, ssw, ssh, dw, dh, sub, sub.left - r.left, sub.top - r.top,
                         flipX, flipY, buf, keyed, key))
             return FALSE;

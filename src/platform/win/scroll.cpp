@@ -87,6 +87,12 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL) {
             ShowBar(hwnd, bar, !empty);
         }
     }
+    if ((w = Find(hwnd)) != nullptr) {
+        if (bar == SB_CTL)
+            DamageWindow(w);
+        else
+            DamageFrame(w);
+    }
     return pos;
 }
 
@@ -160,6 +166,7 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
     if (!b) return FALSE;
     if (b->disabledArrows == arrows) return FALSE;  // nothing changed
     b->disabledArrows = arrows;
+    if (Window* w = Find(hwnd)) bar == UINT(SB_CTL) ? DamageWindow(w) : DamageFrame(w);
     return TRUE;
 }
 
@@ -230,6 +237,11 @@ void Notify(HWND hwnd, WORD code, int pos) {
 }  // namespace
 
 namespace lv::win {
+
+BarParts MeasureBarParts(const ScrollBar& bar, int length, bool vertical) {
+    Geometry g = Measure(bar, length, vertical);
+    return BarParts{g.arrow, g.thumbStart, g.thumbLength};
+}
 
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = W(hwnd);

@@ -198,4 +198,19 @@ constexpr ATOM kDialogClassAtom = 0x8002;
 // System settings (sysmetrics.cpp)
 void ResetSysBrushes();
 
+// The parts of a scroll bar of that length (scroll.cpp): the arrow
+// buttons' length and where the thumb lies along the bar.
+struct BarParts {
+    int arrow;
+    int thumbStart, thumbLength;
+};
+BarParts MeasureBarParts(const ScrollBar& bar, int length, bool vertical);
+
+// Screen damage (screen.cpp): changed pixels a desktop shell must show
+// again; nothing is kept while tracking is off.
+void DamageClient(Window* w, const RECT& clientRect);  // client coordinates
+void DamageWindow(Window* w);                          // the window rectangle
+void DamageFrame(Window* w);                           // the frame around the client area
+void DamageInParent(Window* w, const RECT& rectInParent);  // parent client coordinates
+
 }  // namespace lv::win

@@ -962,6 +962,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     bool moved = oldClient.left != w->client.left || oldClient.top != w->client.top ||
                  old.left != w->rect.left || old.top != w->rect.top;
     if (resized) ResizeSurface(w);
+    if ((wasVisible || nowVisible) &&
+        (moved || resized || wasVisible != nowVisible || !(wp.flags & SWP_NOZORDER))) {
+        DamageInParent(w, old);
+        DamageInParent(w, w->rect);
+    }
     if (!(wp.flags & SWP_NOREDRAW)) {
         if ((wasVisible || nowVisible) && (w->style & WS_CHILD) &&
             (moved || resized || wasVisible != nowVisible || !(wp.flags & SWP_NOZORDER))) {

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The view command on a virtual display: a report over an SQLite database is
+# opened in its desktop window, edited with keys and clicks sent by xdotool,
+# and saved; the rows are then read back from the database.
+#   1. A check box toggled with the space key, saved with Ctrl+S: the row
+#      changes in the database; Ctrl+W then closes at once (nothing pending).
+#   2. A change left unsaved: Ctrl+W asks, Enter takes the default (save).
+#   3. A change the database refuses (a trigger): the error is shown, the
+#      window stays open and the row stays as it was; closing without saving
+#      then leaves the database untouched.
+#   desktop_edit.sh CLI SQLITE3 REPORT
+set -euo pipefail
+cli=$1 sqlite3=$2 report=$3
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "desktop_edit: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-view-XXXXXX")
+xvfb= view=
+cleanup() {
+  [ -n "$view" ] && kill "$view" 2>/dev/null && wait "$view" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "desktop_edit: $*" >&2; [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2; exit 1; }
+
+db=$dir/people.db
+"$sqlite3" "$db" <<'SQL'
+CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL, active INTEGER NOT NULL);
+INSERT INTO people VALUES (1, 'Ada', 1), (2, 'Grace', 0), (3, 'Linus', 1);
+CREATE TRIGGER third_is_locked BEFORE UPDATE ON people WHEN OLD.id = 3
+BEGIN SELECT RAISE(ABORT, 'row 3 is locked'); END;
+SQL
+
+# A display of our own; Xvfb writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
+export DISPLAY=":$(cat "$dir/display")"
+
+title="$(basename "$report") - Lorvantine"
+# The report window is 600 x 300; rows are 24 pixels under a 24-pixel
+# header, the check box column starts at x 210.
+start_view() {
+  "$cli" view "$report" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
+  view=$!
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) || fail "the window did not show"
+  timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+}
+# Waits until the view has ended; its exit status must be 0.
+wait_closed() {
+  for _ in $(seq 100); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$view" 2>/dev/null && fail "the window did not close"
+  wait "$view" || fail "the view ended with status $?"
+  view=
+}
+row() { "$sqlite3" "$db" "SELECT name || '|' || active FROM people WHERE id = $1"; }
+# Waits for a row to read as expected.
+expect_row() {
+  for _ in $(seq 100); do [ "$(row "$1")" = "$2" ] && return 0; sleep 0.1; done
+  fail "row $1 reads '$(row "$1")', expected '$2'"
+}
+wait_dialog() {
+  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null || fail "no '$1' dialog"
+}
+cell() {  # cell ROW X: a click on row ROW at x X of the window
+  xdotool mousemove --window "$win" "$2" $((24 + 24 * ($1 - 1) + 12)) click 1
+}
+
+# 1. Space on the check box of row 2 (made current by a click on its name).
+start_view
+cell 2 100
+xdotool key Tab
+xdotool key space
+sleep 0.5
+[ "$(row 2)" = "Grace|0" ] || fail "row 2 changed before the save"
+xdotool key ctrl+s
+expect_row 2 "Grace|1"
+xdotool key ctrl+w
+wait_closed
+
+# 2. A click on row 1's check box, then Ctrl+W: the default answer saves.
+start_view
+cell 1 230
+sleep 0.5
+xdotool key ctrl+w
+wait_dialog "Unsaved changes"
+xdotool key Return
+wait_closed
+expect_row 1 "Ada|0"
+
+# 3. The database refuses row 3's change.
+start_view
+cell 3 230
+xdotool key ctrl+s
+wait_dialog "Database error"
+grep -q "row 3 is locked" "$dir/view.err" || fail "the database's error was not shown"
+xdotool key Return
+sleep 0.5
+kill -0 "$view" 2>/dev/null || fail "the window closed after a refused save"
+[ "$(row 3)" = "Linus|1" ] || fail "row 3 changed although the update was refused"
+xdotool key ctrl+w
+wait_dialog "Unsaved changes"
+xdotool key alt+w
+wait_closed
+[ "$(row 3)" = "Linus|1" ] || fail "row 3 changed after closing without saving"
+[ "$(row 1)|$(row 2)" = "Ada|0|Grace|1" ] || fail "other rows changed: $(row 1) $(row 2)"
