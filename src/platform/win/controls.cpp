@@ -1,11 +1,13 @@
 // The system window classes: "Button", "Edit", "Static", "ListBox",
 // "ComboBox", "ScrollBar" and the dialog class "#32770". The controls keep the state and notifications the
-// engine's dialogs rely on (text, checks, selection, scroll values); they
-// paint only their background.
+// engine's dialogs rely on (text, checks, selection, scroll values); edit
+// controls paint their text (edit_paint.cpp), the others only their
+// background.
 #include <algorithm>
 
 #include "platform/shr/text16.h"
 #include "platform/win/input.h"
+#include "platform/win/paint.h"
 #include "platform/win/win_internal.h"
 
 using namespace lv::win;
@@ -102,7 +104,7 @@ void EditReplace(HWND hwnd, std::u16string_view in, bool notify) {
     if (notify && IsWindow(hwnd)) NotifyParent(hwnd, EN_CHANGE);
 }
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT EditMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = W(hwnd);
     if (!w) return 0;
     int len = int(w->text.size());
@@ -190,6 +192,32 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                ((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Edit controls paint their text; whatever changes the text, the selection,
+// the style or the focus shows again.
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    Window* w = W(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+    case WM_PAINT: PaintEdit(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint fills the whole control
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wp);
+        if (LOWORD(uintptr_t(lp))) InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    default: break;
+    }
+    const std::u16string text = w->text;
+    const int a = w->selStart, b = w->selEnd;
+    const DWORD style = w->style;
+    LRESULT result = EditMessage(hwnd, msg, wp, lp);
+    if ((w = Find(hwnd)) != nullptr &&
+        (msg == WM_SETFOCUS || msg == WM_KILLFOCUS || w->text != text || w->selStart != a || w->selEnd != b ||
+         w->style != style))
+        InvalidateRect(hwnd, nullptr, FALSE);
+    return result;
 }
 
 // The item list shared by list boxes and combo boxes. Messages are those of

@@ -83,6 +83,7 @@ struct Window {
     int selStart = 0, selEnd = 0;
     UINT textLimit = 30000;
     bool modified = false;
+    HFONT font = nullptr;  // WM_SETFONT of an edit control
     int sbPart = -1;
     // List and combo boxes: the items with their data, and the selection.
     std::vector<std::pair<std::u16string, LONG_PTR>> items;
@@ -193,6 +194,7 @@ void RegisterSystemClasses();
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void TrackWindowBar(HWND hwnd, int bar, POINT screen);
+void PaintEdit(HWND hwnd);  // edit_paint.cpp
 constexpr ATOM kDialogClassAtom = 0x8002;
 
 // System settings (sysmetrics.cpp)
