@@ -99,6 +99,7 @@ void LXRegion::Layout(int32_t width, int32_t height) {
     int32_t detail = DetailAreaHeight(in, height);
     if (in->detailBand != nullptr) {
         SetRect(in->detailBand, x0, y, width, y + detail);
+        in->detailBand->scrollsWithRows = 1;  // the rows move under the window
     }
     in->detailAreaHeight = detail;
     for (BandDefinition* b : {in->backgroundBand, in->foregroundBand}) {

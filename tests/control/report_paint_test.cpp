@@ -12,6 +12,7 @@
 #include "control_fixture.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "data/row_geometry.h"
 #include "data/runtime.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
@@ -111,6 +112,20 @@ TEST_F(ReportPaintTest, ATransparentBackgroundIsNotErased) {
     SendMessageW(window_, WM_SIZE, 0, MAKELPARAM(200, 0));
     in_->backgroundColor = 0x20000000u;
     EXPECT_TRUE(Repaint().empty());
+}
+
+// Rows scrolled up by a row are painted a row higher: the detail band moves
+// with the vertical scroll position.
+TEST_F(ReportPaintTest, ScrolledRowsMoveUp) {
+    const COLORREF white = RGB(255, 255, 255);
+    Repaint();
+    EXPECT_NE(lvWindowPixel(window_, 50, 65), white);  // the third row's box
+    in_->vScrollPosition = 20;
+    UpdateVisibleRowRange(in_);
+    Repaint();
+    EXPECT_NE(lvWindowPixel(window_, 50, 45), white);
+    EXPECT_EQ(lvWindowPixel(window_, 50, 65), white);
+    in_->vScrollPosition = 0;
 }
 
 // The split report paints each pane into the same bitmap; the window still
