@@ -131,6 +131,10 @@ BENCHMARK(BM_ViewJumpEnds)->Unit(benchmark::kMillisecond);
 void BM_ViewFrameCopyBaseline(benchmark::State& state) {
     cairo_surface_t* from = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_surface_t* to = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    cairo_t* fill = cairo_create(from);
+    cairo_set_source_rgb(fill, 0.9, 0.5, 0.2);
+    cairo_paint(fill);
+    cairo_destroy(fill);
     for (auto _ : state) {
         cairo_t* cr = cairo_create(to);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -259,6 +259,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
     if (!msg->hwnd) return 0;
     Window* w = W(msg->hwnd);
     if (!w) return 0;
+    if (ContinueThumbDrag(*msg)) return 0;
     if (msg->message == WM_PAINT) {
         LRESULT r = SendMessageW(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
         return r;

@@ -140,6 +140,23 @@ bool ropRect(DcObj* dc, const RECT& r, DWORD rop, const uint32_t* src, int srcSt
     bool mono = isMonoDc(dc);
     Region clip = Region::combine(effectiveClip(dc), Region::fromRect(r), RGN_AND);
     if (clip.empty()) return true;
+    // A solid brush copied (the background fills of every paint): the
+    // colour goes into the rows at once.
+    if (code == 0xF0 && !mono && brush != nullptr && brush->style == BS_SOLID) {
+        const uint32_t v = 0xFF000000u | pixelOf(brushColorOf(dc, brush));
+        for (const RECT& c : clip.rects) {
+            int lo = std::max(c.left, -dc->origin.x), hi = std::min(c.right, px.width - dc->origin.x);
+            if (hi <= lo) continue;
+            for (int y = c.top; y < c.bottom; ++y) {
+                int sy = y + dc->origin.y;
+                if (sy < 0 || sy >= px.height) continue;
+                uint32_t* row = px.row(sy) + dc->origin.x;
+                std::fill(row + lo, row + hi, v);
+            }
+        }
+        endPixels(dc);
+        return true;
+    }
     // The pattern is made for the clipped part only.
     RECT pr = clip.box();
     int pw = pr.right - pr.left;

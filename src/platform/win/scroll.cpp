@@ -305,10 +305,56 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+namespace {
+
+// A thumb drag of a window bar that goes on after the queue ran dry with the
+// button still down, as a desktop's pointer delivers its moves one by one.
+struct ThumbDrag {
+    HWND hwnd = nullptr;
+    int bar = SB_VERT;
+    Geometry geometry{};
+};
+ThumbDrag g_drag;
+
+bool IsMouseMessage(UINT m) {
+    return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
+
+// One mouse message of a thumb drag: true when the drag ended with it.
+bool DragStep(HWND hwnd, int bar, const Geometry& g, const MSG& m) {
+    Window* w = Find(hwnd);
+    if (!w) return true;
+    const bool vert = bar == SB_VERT;
+    POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+    if (m.message >= WM_MOUSEFIRST)
+        MapWindowPoints(m.hwnd, hwnd, &p, 1);  // client coordinates of m.hwnd
+    else
+        ScreenToClient(hwnd, &p);
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+        w->bars[bar].trackPos = PosFromOffset(w->bars[bar], g, vert ? p.y : p.x);
+        SendMessageW(hwnd, vert ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, WORD(w->bars[bar].trackPos)), 0);
+        return false;
+    }
+    return m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP;
+}
+
+void EndDrag(HWND hwnd, int bar) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    SendMessageW(hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, WORD(w->bars[bar].trackPos)), 0);
+    if (IsWindow(hwnd)) SendMessageW(hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+}
+
+}  // namespace
+
 // A press on a window's own scroll bar (from the default procedure's
 // WM_NCLBUTTONDOWN): the window gets WM_HSCROLL / WM_VSCROLL with lParam 0.
 // Dragging the thumb takes the mouse messages already queued until the
-// button is released (or the queue runs dry), as the system's tracking loop.
+// button is released, as the system's tracking loop. When the queue runs dry
+// with the button still down, the window takes the capture and the drag goes
+// on with the mouse messages dispatched later (ContinueThumbDrag) until the
+// button comes up or the capture goes elsewhere.
 void TrackWindowBar(HWND hwnd, int bar, POINT screen) {
     Window* w = Find(hwnd);
     if (!w) return;
@@ -326,33 +372,41 @@ void TrackWindowBar(HWND hwnd, int bar, POINT screen) {
     }
     w->bars[bar].trackPos = w->bars[bar].pos;
     SendMessageW(hwnd, msg, MAKEWPARAM(SB_THUMBTRACK, WORD(w->bars[bar].trackPos)), 0);
-    auto isMouse = [](UINT m) {
-        return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
-               (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
-    };
+    bool released = false;
     for (;;) {
         auto& q = S().queue;
-        auto it = std::find_if(q.begin(), q.end(), [&](const MSG& m) { return isMouse(m.message); });
+        auto it = std::find_if(q.begin(), q.end(), [&](const MSG& m) { return IsMouseMessage(m.message); });
         if (it == q.end()) break;
         MSG m = *it;
         q.erase(it);
         ApplyInputMessage(m);
-        if (!(w = Find(hwnd))) return;
-        POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-        if (m.message >= WM_MOUSEFIRST)
-            MapWindowPoints(m.hwnd, hwnd, &p, 1);  // client coordinates of m.hwnd
-        else
-            ScreenToClient(hwnd, &p);
-        if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-            w->bars[bar].trackPos = PosFromOffset(w->bars[bar], g, vert ? p.y : p.x);
-            SendMessageW(hwnd, msg, MAKEWPARAM(SB_THUMBTRACK, WORD(w->bars[bar].trackPos)), 0);
-        } else if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+        if (!Find(hwnd)) return;
+        if (DragStep(hwnd, bar, g, m)) {
+            released = true;
             break;
         }
     }
-    if (!(w = Find(hwnd))) return;
-    SendMessageW(hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, WORD(w->bars[bar].trackPos)), 0);
-    if (IsWindow(hwnd)) SendMessageW(hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    if (!Find(hwnd)) return;
+    if (!released && (S().asyncKeys[VK_LBUTTON] & 0x80)) {
+        g_drag = ThumbDrag{hwnd, bar, g};
+        SetCapture(hwnd);
+        return;
+    }
+    EndDrag(hwnd, bar);
+}
+
+bool ContinueThumbDrag(const MSG& m) {
+    if (!g_drag.hwnd || !IsMouseMessage(m.message)) return false;
+    ThumbDrag d = g_drag;
+    if (!Find(d.hwnd) || GetCapture() != d.hwnd) {
+        g_drag = ThumbDrag{};
+        return false;  // the drag ended when the capture went elsewhere
+    }
+    if (!DragStep(d.hwnd, d.bar, d.geometry, m)) return true;
+    g_drag = ThumbDrag{};
+    if (GetCapture() == d.hwnd) ReleaseCapture();
+    EndDrag(d.hwnd, d.bar);
+    return true;
 }
 
 }  // namespace lv::win

@@ -194,6 +194,9 @@ void RegisterSystemClasses();
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 void TrackWindowBar(HWND hwnd, int bar, POINT screen);
+// A mouse message of a thumb drag that outlasted the queue: handled (true)
+// or not part of one.
+bool ContinueThumbDrag(const MSG& m);
 void PaintEdit(HWND hwnd);  // edit_paint.cpp
 constexpr ATOM kDialogClassAtom = 0x8002;
 

@@ -167,4 +167,39 @@ TEST_F(WinTest, PressingAWindowBarScrollsTheWindowItself) {
     EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
 }
 
+TEST_F(WinTest, AThumbDragGoesOnAfterTheQueueRunsDry) {
+    HWND h = Top(WS_POPUP | WS_VISIBLE, 200, 116);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 20, 40, 0};
+    SetScrollInfo(h, SB_VERT, &si, TRUE);
+    lvPumpMessages();
+    auto codes = [&]() {
+        std::vector<std::pair<WORD, WORD>> out;
+        for (auto& e : Log())
+            if (e.hwnd == h && e.msg == WM_VSCROLL) out.push_back({LOWORD(e.wp), HIWORD(e.wp)});
+        Log().clear();
+        return out;
+    };
+    Log().clear();
+    // The press alone, as a desktop delivers it: the drag starts and waits.
+    lvInjectMouse(WM_LBUTTONDOWN, POINT{10 + 190, 20 + 58});
+    lvPumpMessages();
+    EXPECT_EQ(codes(), (std::vector<std::pair<WORD, WORD>>{{SB_THUMBTRACK, 40}}));
+    EXPECT_EQ(GetCapture(), h);
+    lvInjectMouse(WM_MOUSEMOVE, POINT{10 + 190, 20 + 90});
+    lvPumpMessages();
+    auto moved = codes();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].first, SB_THUMBTRACK);
+    EXPECT_GT(moved[0].second, 40);
+    lvInjectMouse(WM_LBUTTONUP, POINT{10 + 190, 20 + 90});
+    lvPumpMessages();
+    EXPECT_EQ(codes(), (std::vector<std::pair<WORD, WORD>>{{SB_THUMBPOSITION, moved[0].second}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Later mouse messages are the window's own again.
+    lvInjectMouse(WM_MOUSEMOVE, POINT{10 + 50, 20 + 50});
+    lvPumpMessages();
+    EXPECT_EQ(Messages(h), (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE}));
+    EXPECT_TRUE(codes().empty());
+}
+
 }  // namespace
