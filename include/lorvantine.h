@@ -72,6 +72,13 @@ LV_PUBLIC int lvSyntaxSourceModified(const char* source, size_t length, const ch
                                      size_t modifyCount, char** text, char* message, size_t capacity, int* line,
                                      int* column);
 
+// The folders in which a report object's child report (its dataobject, an
+// object name and never a path) is looked for as NAME.lxs, besides the
+// report's object libraries; replaces the folders set before (count 0: none).
+// The command-line host names the folder of the report it reads. 0, or -1
+// for a null list with a count.
+LV_PUBLIC int lvSetReportFolders(const char* const* folders, size_t count);
+
 // Receives the output of lvRunReport: one call a row with its line (the
 // items' display text separated by tabs, escaped, "\n" at the end; UTF-8).
 // Answer 0 to go on; any other answer stops the run.
@@ -89,6 +96,8 @@ typedef int (*lvRowWriter)(void* context, const char* line, size_t bytes);
 // the report's inline data element instead. In each line a backslash, tab,
 // line feed and carriage return inside a value are written "\\", "\t",
 // "\n" and "\r" (PostgreSQL's COPY text format); a null value is empty.
+// The rows of a report object's child report follow their parent row, each
+// line indented by two blanks per level of nesting.
 // Returns 0 when every row was written; otherwise 1 (or the refusing
 // message number of the compile, or -1) with the message as UTF-8 in
 // message. Rows written before a failure stay written.

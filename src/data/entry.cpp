@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "data/data_services.h"
+#include "data/nested_context.h"
 #include "data/table_data.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
@@ -26,18 +27,49 @@ RecoveryArm::~RecoveryArm() {
     }
 }
 
+namespace {
+
+NestedDataHooks gNestedHooks{};
+
+bool IsNestedChildInstance(const LXInstance* instance) {
+    return instance != nullptr && instance->Flag3(lxFlag3NestedInstance);
+}
+
+}  // namespace
+
+void InstallNestedDataHooks(const NestedDataHooks& hooks) {
+    gNestedHooks = hooks;
+}
+
+const NestedDataHooks& NestedHooks() {
+    return gNestedHooks;
+}
+
 NestedContextGuard::NestedContextGuard(LXInstance* instance, bool followShare) : target_(instance) {
     if (followShare && instance != nullptr && instance->tableData != nullptr &&
         instance->tableData->shareOwner != nullptr) {
         target_ = instance->tableData->shareOwner;
     }
+    // A nested child works on the data of parent row 0 (the one row of a
+    // composite report), held for the length of the entry; busy for another
+    // row, the entry finds no instance.
+    if (IsNestedChildInstance(target_) && gNestedHooks.activate != nullptr) {
+        target_ = gNestedHooks.activate(target_);
+        activated_ = target_ != nullptr;
+    }
+}
+
+NestedContextGuard::~NestedContextGuard() {
+    if (activated_ && gNestedHooks.release != nullptr) gNestedHooks.release(target_);
 }
 
 void NestedContextGuard::NotifyRowChange(int) {}
 
 void NestedContextGuard::NotifyReset() {}
 
-void NestedContextGuard::SyncNested() {}
+void NestedContextGuard::SyncNested() {
+    if (activated_ && gNestedHooks.writeBack != nullptr) gNestedHooks.writeBack(target_);
+}
 
 int RunDataEntry(LXInstance* instance, const EntryOptions& options, EntryWorker worker, void* context) {
     if (!IsInstanceValid(instance, nullptr)) {

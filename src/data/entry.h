@@ -48,13 +48,13 @@ private:
 };
 
 // Yields the instance an entry works on: the report that owns the data when
-// following shares, and the report itself otherwise. Nested child reports
-// (activated by the nested-report style) come in through the same guard;
-// until that style exists the guard passes the report through.
+// following shares, and the report itself otherwise. A nested child report
+// is activated for parent row 0 for the length of the guard (null when it
+// is busy for another parent row) and released at its end.
 class NestedContextGuard {
 public:
     NestedContextGuard(LXInstance* instance, bool followShare);
-    ~NestedContextGuard() = default;
+    ~NestedContextGuard();
     NestedContextGuard(const NestedContextGuard&) = delete;
     NestedContextGuard& operator=(const NestedContextGuard&) = delete;
 
@@ -66,6 +66,7 @@ public:
 
 private:
     LXInstance* target_;
+    bool activated_ = false;
 };
 
 // After-steps of an entry.

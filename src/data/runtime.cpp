@@ -456,8 +456,9 @@ void DestroyReportData(LXInstance* instance) {
         return;
     }
     StopSharing(instance);
-    // Nested child reports of the rows and an OLE object active in place
-    // end here once nested reports and OLE objects exist.
+    // The nested child reports of the rows end here (an OLE object active
+    // in place would too, once OLE objects exist).
+    if (NestedHooks().destroyAll != nullptr) NestedHooks().destroyAll(instance);
     KillReportTimers(instance);
     ReleaseTableRuntime(instance);
 }

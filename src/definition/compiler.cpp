@@ -19,6 +19,7 @@
 #include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
+#include "objects/report_gob.h"
 #include "objects/text.h"
 #include "core/instance.h"
 #include "platform/shr/lexer.h"
@@ -150,6 +151,8 @@ int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out) {
         return ParseInkPicElement(ctx, out);
     case lxElemCrosstab:
         return ParseCrosstabElement(ctx, out);
+    case lxElemReport:
+        return ParseReportGobElement(ctx, out);
     default:
         return -1;
     }

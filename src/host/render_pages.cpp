@@ -75,6 +75,9 @@ void LayOutScreenPages(LXInstance* instance, int zoom) {
     instance->screenPixelsPerInchX = instance->screenPixelsPerInchY = 96;
     instance->pixelsPerInchX = instance->pixelsPerInchY = 96;
     instance->zoom = int16_t(zoom);
+    // The screen's view, also of a report that shows child reports (whose
+    // window would open in print preview).
+    instance->SetFlag2(lxFlag2PrintPreview, false);
     InvalidateObjectGeometry(instance);  // positions cached at another zoom
     // As wide as the report, with a small margin.
     int32_t margin = 8 * (zoom > 0 ? zoom : 100) / 100;

@@ -26,6 +26,9 @@
 #include "host/render_pages.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
+#include "host/run_nested.h"
+#include "data/db_context.h"
+#include "platform/db/transaction.h"
 #include "host/utf8_source.h"
 #include "expression/match_pass.h"
 #include "platform/shr/text16.h"
@@ -58,15 +61,33 @@ struct RowOutput {
     void* context;
     std::string line;
     bool stopped = false;  // the writer refused a line
+    LXInstance* nestedParent = nullptr;  // set: each row's child rows follow it
 
-    bool Write(int32_t row) {
-        line.clear();
-        rows->AppendRow(row, &line);
-        if (writer != nullptr && writer(context, line.data(), line.size()) != 0) {
+    bool Put(const std::string& text) {
+        if (writer != nullptr && writer(context, text.data(), text.size()) != 0) {
             stopped = true;
             return false;
         }
         return true;
+    }
+
+    bool Write(int32_t row) {
+        line.clear();
+        rows->AppendRow(row, &line);
+        if (!Put(line)) return false;
+        if (nestedParent != nullptr) {
+            return WriteNestedRows(nestedParent, row, 1, [this](const std::string& text) { return Put(text); });
+        }
+        return true;
+    }
+};
+
+// The connection a report with child reports shares with them: the
+// children use it by reference, so no connection text is copied into them.
+struct SharedConnection {
+    shTransaction* transaction = nullptr;
+    ~SharedConnection() {
+        if (transaction != nullptr) shDbRelease(transaction);
     }
 };
 
@@ -148,6 +169,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
             return 1;
         }
     }
+    SharedConnection shared;  // outlives the report and its children
     RunContext context{};
     context.noUserPrompts = 1;
     instance->hostContext = &context;
@@ -201,6 +223,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         if (extras.retrieved != nullptr) return extras.retrieved(instance, extras.retrievedContext, message, capacity);
         RowTextWriter rows(instance);
         RowOutput output{&rows, writer, writerContext, {}};
+        if (HasDetailReportObjects(instance)) output.nestedParent = instance;
         for (int32_t r = 0; r < GetRowCount(instance->tableData, bufferPrimary); ++r) {
             if (!output.Write(r)) {
                 CopyOut("the output could not be written", message, capacity);
@@ -211,7 +234,11 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     }
     RetrievalArgList* args = nullptr;
     std::string wrong = BuildRunArgs(instance, argNames, argValues, argCount, &args);
-    if (wrong.empty() && !SetRunDatabase(instance, database, true, &wrong) && wrong.empty()) {
+    bool nested = instance->Flag3(lxFlag3NestedReport);
+    if (wrong.empty() && nested) {
+        shared.transaction = OpenRunDatabase(database, true, &wrong);
+        if (shared.transaction != nullptr) SetTransObject(instance, shared.transaction);
+    } else if (wrong.empty() && !SetRunDatabase(instance, database, true, &wrong) && wrong.empty()) {
         wrong = "the database cannot be used";
     }
     if (!wrong.empty()) {
@@ -225,9 +252,12 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     RowTextWriter rows(instance);
     RowOutput output{&rows, writer, writerContext, {}};
     // Rows go out as they arrive unless the report needs all of them first
-    // (or is described instead).
+    // (or is described instead). Child reports retrieve after the parent's
+    // rows are in: they share its connection.
     bool describing = extras.requests != nullptr || extras.retrieved != nullptr;
-    if (!describing && !rows.NeedsAllRows()) SetRowFetchedHook(instance, OnRowFetched, &output);
+    bool withChildren = HasDetailReportObjects(instance);
+    if (withChildren) output.nestedParent = instance;
+    if (!describing && !rows.NeedsAllRows() && !withChildren) SetRowFetchedHook(instance, OnRowFetched, &output);
     int n = RetrieveEntry(instance, 0, args);
     FreeRetrievalArgs(instance, args);
     TableData* table = instance->tableData;
@@ -250,7 +280,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     if (describing) {
         return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
     }
-    if (rows.NeedsAllRows()) {
+    if (rows.NeedsAllRows() || withChildren) {
         for (int32_t r = 0; r < GetRowCount(table, bufferPrimary); ++r) {
             if (!output.Write(r)) {
                 CopyOut("the output could not be written", message, capacity);

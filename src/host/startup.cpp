@@ -1,4 +1,6 @@
 #include "host/startup.h"
+
+#include "paint/painter.h"
 #include "host/wep.h"
 
 #include "core/instance_services.h"
@@ -130,6 +132,9 @@ int OnProcessAttach(HINSTANCE module) {
     // The report functions read trees, crosstabs and the current item's
     // text through the presentation styles.
     InstallStyleStateSource();
+    // Report objects reach their child reports through the nested-report
+    // style and its painter.
+    InstallNestedReportServices();
     // The host's locale is left alone: the engine keeps its own settings.
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
+#include "objects/report_gob.h"
 #include "objects/text.h"
 
 LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
@@ -49,6 +50,8 @@ LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
         return new LXInkPicGob(instance, definition);
     case gobCrosstab:
         return new LXCrosstabGob(instance, definition);
+    case gobReport:
+        return new LXReportGob(instance, definition);
     default:
         return nullptr;
     }

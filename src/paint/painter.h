@@ -36,6 +36,10 @@ struct PaintRecord;
 struct RectDefinition;
 class SuppressedValues;
 
+// Installs the nested-report style's answers (child heights, painting,
+// the entry guard's activation) into the lower layers (painter_nested.cpp).
+void InstallNestedReportServices();
+
 class LXPainter : public LXVisitor {
 public:
     LXPainter(LXInstance* instance, PaintRecord* paint) : in_(instance), paint_(paint) {}
@@ -56,7 +60,8 @@ public:
     int VisitRoundRect(LXRoundRectGob* gob) override;
     int VisitTableBlob(LXTableBlobGob* gob) override;
     int VisitGraph(LXGraphGob* gob) override;
-    int VisitReportGob(LXReportGob*) override { return EmptySite(0); }
+    // The child report of the row, drawn into the object (painter_nested.cpp).
+    int VisitReportGob(LXReportGob* gob) override;
     int VisitOle(LXOleGob*) override { return EmptySite(0); }
     int VisitButton(LXButtonGob* gob) override;
     int VisitGroupBox(LXGroupBoxGob* gob) override;

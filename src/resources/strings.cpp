@@ -32,6 +32,12 @@ const shMessageEntry lxStringTable[] = {
     {35, u"Aggregate functions cannot be nested with an aggregate function."},
     {36, u"Crosstab is not allowed with the percent function."},
     {37, u"Cannot apply criteria to a select statement with a union or nested select or nested report."},
+    // Nested reports.
+    {39, u"Nest arguments are incorrectly specified."},
+    {105, u"Crosstab nested report %s has retrieval arguments and can be used only in composites."},
+    {106, u"RTF report %s cannot be used as a nested report."},
+    {107, u"Detected recursion of the nested report %s."},
+    {108, u"Load of the nested report %s failed."},
     // Database and retrieval.
     {48, u"Select error: %s"},
     {49, u"Select error: Column lists do not match."},

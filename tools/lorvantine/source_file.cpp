@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,6 +99,12 @@ bool ReadSourceFile(const char* path, std::string* source, std::string* why) {
         have += size_t(n);
     }
     source->resize(have);
+    // Child reports that the report names are looked for beside it.
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
+    std::string text = folder.string();
+    const char* folders[] = {text.c_str()};
+    lvSetReportFolders(folders, error ? 0 : 1);
     return true;
 }
 
