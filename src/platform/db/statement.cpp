@@ -7,6 +7,7 @@
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -307,10 +308,22 @@ bool BindParams(shTransaction* t, sqlite3_stmt* stmt, shList* params) {
 
 namespace {
 
+std::atomic<shDbStatementLog> gStatementLog{nullptr};
+std::atomic<void*> gStatementLogContext{nullptr};
+
+void LogStatement(const shTransaction* t, const char16_t* text, const shList* params) {
+    shDbStatementLog log = gStatementLog.load();
+    if (log != nullptr && t->status == shDbOk) log(gStatementLogContext.load(), t, text, params);
+}
+
 void PrepareMain(shTransaction* t, const char16_t* text, shList* params) {
     if (!t) return;
     Begin(t);
-    if (IsPg(t)) return PgPrepare(t, text, params);
+    if (IsPg(t)) {
+        PgPrepare(t, text, params);
+        LogStatement(t, text, params);
+        return;
+    }
     if (!CheckConnected(t)) return;
     shDbState* s = t->state;
     EndStatement(s);
@@ -327,6 +340,7 @@ void PrepareMain(shTransaction* t, const char16_t* text, shList* params) {
         return;
     }
     s->stmt = stmt;
+    LogStatement(t, text, params);
 }
 
 int OnProgress(void* arg) {
@@ -456,6 +470,11 @@ void ExecuteMain(shTransaction* t) {
 }
 
 }  // namespace
+
+void shDbSetStatementLog(shDbStatementLog log, void* context) {
+    gStatementLogContext.store(context);
+    gStatementLog.store(log);
+}
 
 void shDbPrepare(shTransaction* t, const char16_t* text, int) { PrepareMain(t, text, nullptr); }
 

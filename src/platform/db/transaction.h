@@ -414,6 +414,15 @@ void shDbFetchIdentity(shTransaction* t, void* buffer, int32_t bufferSize, int32
 // SQLite keeps no row versions: the answer word is 0 (reselect).
 void shDbNextTimestamp(shTransaction* t);
 
+// The statement log: when one is set (process-wide), every statement the
+// layer prepares successfully is reported with its text and its bound
+// parameters (a list of BoundParam, null when none) before it runs. Null
+// removes it. For tests and diagnostics; the values are never written
+// anywhere by the layer itself.
+using shDbStatementLog = void (*)(void* context, const shTransaction* t, const char16_t* text,
+                                  const shList* params);
+void shDbSetStatementLog(shDbStatementLog log, void* context);
+
 // Copies a message into the error text (truncated, terminated) and sets the
 // status word; used by the engine for its own texts (status -3).
 void shDbSetError(shTransaction* t, int32_t status, std::u16string_view text);
