@@ -17,6 +17,7 @@
 #include "paint/band_regions.h"
 #include "paint/hit_test.h"
 #include "paint/paint_record.h"
+#include "paint/nested_paint.h"
 #include "paint/painter.h"
 #include "paint/report_geometry.h"
 #include "paint/row_layout.h"
@@ -30,13 +31,21 @@ constexpr int32_t kChildLayoutArea = 30000;
 
 // The child measures and draws as its parent does.
 void TakeParentMetrics(LXInstance* child, const LXInstance* parent) {
+    bool printing = parent->Flag2(lxFlag2Printing);
+    bool changed = child->screenPixelsPerInchX != parent->screenPixelsPerInchX ||
+                   child->screenPixelsPerInchY != parent->screenPixelsPerInchY ||
+                   child->pixelsPerInchX != parent->pixelsPerInchX || child->pixelsPerInchY != parent->pixelsPerInchY ||
+                   child->zoom != parent->zoom || child->Flag2(lxFlag2Printing) != printing;
     child->screenPixelsPerInchX = parent->screenPixelsPerInchX;
     child->screenPixelsPerInchY = parent->screenPixelsPerInchY;
     child->pixelsPerInchX = parent->pixelsPerInchX;
     child->pixelsPerInchY = parent->pixelsPerInchY;
-    if (child->zoom != parent->zoom) {
-        child->zoom = parent->zoom;
+    child->zoom = parent->zoom;
+    child->SetFlag2(lxFlag2Printing, printing);
+    if (changed) {
+        // Positions, sizes and fonts were worked out for other pixels.
         InvalidateObjectGeometry(child);
+        child->gdiCacheReset = 1;
     }
     child->SetFlag2(lxFlag2PrintPreview, false);
     child->vScrollPosition = 0;
@@ -53,14 +62,17 @@ int32_t HeaderHeights(const LXInstance* child) {
     return h;
 }
 
-// The active child laid out for the object's width: its full height.
-int32_t LayOutChild(LXInstance* parent, LXInstance* child, int32_t width) {
+}  // namespace
+
+int32_t LayOutNestedChild(LXInstance* parent, LXInstance* child, int32_t width) {
     TakeParentMetrics(child, parent);
     LXRegion(child).Layout(width, kChildLayoutArea);
     int32_t rows = GetRowCount(child->tableData, bufferPrimary) > 0 ? ComputeRowLayout(child, true) : 0;
     if (rows <= 0 && child->summaryBand != nullptr) rows = BandPixelHeight(child, child->summaryBand);
     return HeaderHeights(child) + std::max(rows, 0) + BandPixelHeight(child, child->footerBand);
 }
+
+namespace {
 
 int32_t ObjectWidthPixels(LXInstance* parent, ReportGobDefinition* object) {
     return ObjectWidth(parent, object);
@@ -73,7 +85,7 @@ int32_t ChildHeight(LXInstance* parent, ReportGobDefinition* object, PaintRecord
     if (child == nullptr) return 0;
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingMeasuring;
-    int32_t height = LayOutChild(parent, child, ObjectWidthPixels(parent, object));
+    int32_t height = LayOutNestedChild(parent, child, ObjectWidthPixels(parent, object));
     link->flags &= uint16_t(~nestingMeasuring);
     link->height = height;
     if (NestedChildRecord* record = NestedRecordOf(parent, object, row)) record->height = height;
@@ -137,6 +149,15 @@ void LimitChildClips(LXInstance* child, HDC dc, const RECT& rc) {
 
 }  // namespace
 
+void PlaceNestedChild(LXInstance* parent, LXInstance* child, const RECT& rc) {
+    // Laid out again for this row: the rows' places are the row's own.
+    int32_t width = rc.right - rc.left;
+    LayOutNestedChild(parent, child, width);
+    LXRegion(child).Layout(width, rc.bottom - rc.top);
+    PlaceBands(child, rc.left, rc.top, rc.right);
+    child->clientHeight = int16_t(std::clamp<int32_t>(rc.bottom, 0, INT16_MAX));
+}
+
 int LXPainter::VisitReportGob(LXReportGob* gob) {
     auto* object = gob != nullptr ? gob->record() : nullptr;
     if (object == nullptr || object_ == nullptr) return 0;
@@ -148,13 +169,8 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     if (child == nullptr || child->root == nullptr) return EmptySite(0);
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingPainting;
-    // Laid out again for this row: the rows' places are the row's own.
-    int32_t width = rc.right - rc.left;
-    LayOutChild(in_, child, width);
+    PlaceNestedChild(in_, child, rc);
     LXRegion region(child);
-    region.Layout(width, rc.bottom - rc.top);
-    PlaceBands(child, rc.left, rc.top, rc.right);
-    child->clientHeight = int16_t(std::clamp<int32_t>(rc.bottom, 0, INT16_MAX));
     region.BuildClipRegions();
     LimitChildClips(child, paint_->dc, rc);
     if (TableData* t = child->tableData) {
