@@ -17,6 +17,7 @@
 #include "objects/graph.h"
 #include "objects/line.h"
 #include "objects/rect.h"
+#include "objects/report_gob.h"
 #include "objects/text.h"
 
 namespace {
@@ -393,6 +394,42 @@ void CrosstabFields(ImageFields& f, CrosstabDefinition& r) {
     f.I32(72, r.accessibleRole);
 }
 
+// The nest arguments: a 16-bit count, then one value reference a argument.
+void NestArgFields(ImageFields& f, NestArgList& l) {
+    uint16_t count = uint16_t(l.count);
+    f.U16(0, count);
+    if (f.Reading()) {
+        l.count = count;
+        l.items = reinterpret_cast<AttrExpr**>(&l + 1);
+    }
+    for (uint32_t i = 0; i < count; ++i) f.Value(4 + 4 * i, l.items[i]);
+}
+
+const ImageRecordKind kNestArgKind{
+    "nest arguments", 4, sizeof(NestArgList),
+    [](ImageFields& f, void* r) { NestArgFields(f, *static_cast<NestArgList*>(r)); }, 0, 4,
+    [](uint32_t count) { return sizeof(NestArgList) + sizeof(AttrExpr*) * count; },
+    [](const void* r) { return 4 + 4 * uint32_t(static_cast<const NestArgList*>(r)->count); }};
+
+void ReportGobFields(ImageFields& f, ReportGobDefinition& r) {
+    f.Value(36, r.x);
+    f.Value(40, r.y);
+    f.Value(44, r.height);
+    f.Value(48, r.width);
+    f.Value(52, r.border);
+    f.Text(56, r.criteria);
+    f.Text(60, r.dataobject);
+    f.RecordOf(64, r.nestArguments, kNestArgKind);
+    f.I32(68, r.owningRow);
+    f.U16(72, r.objectIndex);
+    f.U16(74, r.flags2);
+    f.Value(76, r.accessibleName);
+    f.Value(80, r.accessibleDescription);
+    f.I32(84, r.accessibleRole);
+    // A child instance belongs to a running report, never to an image.
+    if (f.Reading()) r.owningRow = -1;
+}
+
 void InkPicFields(ImageFields& f, InkPicDefinition& r) {
     f.Value(36, r.x);
     f.Value(40, r.y);
@@ -435,6 +472,7 @@ const ImageRecordKind kEllipseKind = FixedImageKind<EllipseDefinition, EllipseFi
 const ImageRecordKind kBitmapKind = FixedImageKind<BitmapDefinition, BitmapFields>("bitmap object", 104);
 const ImageRecordKind kTableBlobKind = FixedImageKind<TableBlobDefinition, TableBlobFields>("table blob object", 116);
 const ImageRecordKind kInkPicKind = FixedImageKind<InkPicDefinition, InkPicFields>("ink picture object", 188);
+const ImageRecordKind kReportGobKind = FixedImageKind<ReportGobDefinition, ReportGobFields>("report object", 88);
 const ImageRecordKind kCrosstabKind = FixedImageKind<CrosstabDefinition, CrosstabFields>("crosstab object", 76);
 const ImageRecordKind kTextKind = FixedImageKind<TextDefinition, TextFields>("text object", 104);
 const ImageRecordKind kComputeKind = FixedImageKind<ComputeDefinition, ComputeFields>("compute object", 124);
@@ -464,6 +502,7 @@ const ImageRecordKind* GobImageKind(int kind) {
     case gobTableBlob: return &kTableBlobKind;
     case gobInkPicture: return &kInkPicKind;
     case gobCrosstab: return &kCrosstabKind;
+    case gobReport: return &kReportGobKind;
     default: return nullptr;
     }
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "definition/definition_image.h"
+#include "definition/report_syntax.h"
 #include "definition/request_text.h"
 #include "objects/report_gob.h"
 #include "objects_fixture.h"
@@ -181,6 +183,31 @@ TEST(ReportObject, ObjectsAreNumberedPerBandKindAndRenumberedWhenOneGoes) {
     ASSERT_NE(ReportObject(in, 0), nullptr);
     EXPECT_EQ(ReportObject(in, 0)->objectIndex, 1);
     EXPECT_TRUE(in->Flag3(lxFlag3NestedReport));
+}
+
+TEST(ReportObject, DefinitionImageKeepsTheObjectAndItsIndexes) {
+    std::string objects =
+        Element(std::string(kGeometry) + " dataobject=\"child\" criteria=\"x\" nest_arguments=((\"id\"),(\"name\")) "
+                                         "resizeable=1 trail_footer=yes accessiblerole=4") +
+        "\nreport(band=detail name=s x=\"0\" y=\"0\" height=\"10\" width=\"10\" dataobject=\"c\")";
+    Compiled first(ObjectsReport(objects.c_str()));
+    ASSERT_TRUE(first.ok()) << first.Error();
+    for (bool big : {false, true}) {
+        std::string why;
+        std::vector<uint8_t> image = WriteDefinitionImage(first.instance, big, &why);
+        ASSERT_FALSE(image.empty()) << why;
+        LXInstance* loaded = ReadDefinitionImage(image.data(), image.size(), nullptr, &why);
+        ASSERT_NE(loaded, nullptr) << why;
+        EXPECT_EQ(text16::ToUtf8(WriteReportSyntax(loaded)), text16::ToUtf8(first.Syntax()));
+        ReportGobDefinition* r = ReportObject(loaded, 1);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->objectIndex, 2);
+        EXPECT_EQ(r->owningRow, -1);
+        ASSERT_NE(ReportObject(loaded, 0)->nestArguments, nullptr);
+        EXPECT_EQ(ReportObject(loaded, 0)->nestArguments->count, 2);
+        EXPECT_EQ(ReportObject(loaded, 0)->accessibleRole, 4);
+        lxDestroyInstance(loaded);
+    }
 }
 
 }  // namespace
