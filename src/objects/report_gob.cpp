@@ -133,6 +133,26 @@ int ParseNestArguments(SyntaxContext* ctx, NestArgList** out) {
     return 0;
 }
 
+// Reads the nest arguments into the record, replacing its list: 0, or 1
+// with the list unchanged.
+int ReplaceNestArguments(SyntaxContext* ctx, ReportGobDefinition* r) {
+    NestArgList* list = nullptr;
+    if (ParseNestArguments(ctx, &list) != 0) return 1;
+    FreeNestArguments(ctx, r->nestArguments);
+    r->nestArguments = list;
+    return 0;
+}
+
+// A new text (owned by the pool) into the slot, freeing the old one.
+void ReplaceText(LXInstance* in, char16_t** slot, char16_t* text) {
+    shPoolFree(in->pool, *slot);
+    *slot = text;
+}
+
+void SetFlag2(ReportGobDefinition* r, uint16_t bit, bool on) {
+    r->flags2 = on ? uint16_t(r->flags2 | bit) : uint16_t(r->flags2 & ~bit);
+}
+
 // Values the element collects besides the slots.
 struct OwnValues {
     ReportGobDefinition* record;
@@ -144,38 +164,20 @@ int ReadReportOwn(SyntaxContext* ctx, int id, void* own) {
     ReportGobDefinition* r = v->record;
     int16_t err = 0;
     switch (id) {
-    case rgCriteria: {
-        char16_t* text = ParseStringLiteral(ctx);
-        if (text == nullptr) return 1;
-        shPoolFree(ctx->instance->pool, r->criteria);
-        r->criteria = text;
-        return 0;
-    }
+    case rgCriteria:
     case rgDataObject: {
         char16_t* text = ParseStringLiteral(ctx);
         if (text == nullptr) return 1;
-        shPoolFree(ctx->instance->pool, r->dataobject);
-        r->dataobject = text;
+        ReplaceText(ctx->instance, id == rgCriteria ? &r->criteria : &r->dataobject, text);
         return 0;
     }
-    case rgNestArguments: {
-        NestArgList* list = nullptr;
-        if (ParseNestArguments(ctx, &list) != 0) return 1;
-        FreeNestArguments(ctx, r->nestArguments);
-        r->nestArguments = list;
-        return 0;
-    }
-    case rgNewPage: {
-        int on = ParseBoolWord(ctx, &err);
-        if (err != 0) return 1;
-        r->flags2 = on ? uint16_t(r->flags2 | reportGobNewPage) : uint16_t(r->flags2 & ~reportGobNewPage);
-        return 0;
-    }
+    case rgNestArguments: return ReplaceNestArguments(ctx, r);
+    case rgNewPage:
     case rgTrailFooter: {
         int on = ParseBoolWord(ctx, &err);
         if (err != 0) return 1;
-        v->trailFooterGiven = on != 0;
-        r->flags2 = on ? uint16_t(r->flags2 | reportGobTrailFooter) : uint16_t(r->flags2 & ~reportGobTrailFooter);
+        if (id == rgTrailFooter) v->trailFooterGiven = on != 0;
+        SetFlag2(r, id == rgNewPage ? reportGobNewPage : reportGobTrailFooter, on != 0);
         return 0;
     }
     default: return 1;  // attributes, type
@@ -355,17 +357,10 @@ int LXReportGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
             return 1;
         }
         if (gServices.destroyChildren != nullptr) gServices.destroyChildren(in, r, false);
-        shPoolFree(in->pool, r->dataobject);
-        r->dataobject = text;
+        ReplaceText(in, &r->dataobject, text);
         return 0;
     }
-    case rgNestArguments: {
-        NestArgList* list = nullptr;
-        if (ParseNestArguments(ctx, &list) != 0) return 1;
-        FreeNestArguments(ctx, r->nestArguments);
-        r->nestArguments = list;
-        return 0;
-    }
+    case rgNestArguments: return ReplaceNestArguments(ctx, r);
     case rgNewPage:
     case rgTrailFooter: {
         int16_t err = 0;
@@ -373,8 +368,7 @@ int LXReportGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         if (err != 0) return 1;
         // Only a detail band's object pages or trails its footer.
         if (r->band != in->detailBand) return 0;
-        uint16_t bit = id == rgNewPage ? reportGobNewPage : reportGobTrailFooter;
-        r->flags2 = on ? uint16_t(r->flags2 | bit) : uint16_t(r->flags2 & ~bit);
+        SetFlag2(r, id == rgNewPage ? reportGobNewPage : reportGobTrailFooter, on != 0);
         return 0;
     }
     default: return 1;  // attributes, type

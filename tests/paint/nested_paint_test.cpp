@@ -4,8 +4,6 @@
 // rows grow with their children.
 #include "styles/nested_fixture.h"
 
-#include "platform/db/db_fixture.h"
-
 #include "paint/band_regions.h"
 #include "paint/nested_paint.h"
 #include "paint/report_geometry.h"
@@ -13,21 +11,12 @@
 
 namespace {
 
-class NestedPaintTest : public DbTest {
+class NestedPaintTest : public NestedDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        SetReportFolders({dir});
-        db = Connect(u"nested.db");
-        ASSERT_EQ(db->status, 0) << Error(db);
-        WriteReportFile(dir, "staff", kStaffChild);
-        for (const std::string& sql : MasterDetailRows(7)) Exec(db, text16::FromUtf8(sql).c_str());
+        NestedDbTest::SetUp();
+        Fill(7);
     }
-    void TearDown() override {
-        SetReportFolders({});
-        DbTest::TearDown();
-    }
-    shTransaction* db = nullptr;
 };
 
 // The child's band heights (kStaffChild): header 20 (and one pixel), rows

@@ -194,3 +194,27 @@ inline void CheckMasterDetail(shTransaction* t, int count) {
         }
     }
 }
+
+#include "platform/db/db_fixture.h"
+
+// A SQLite database in a temporary folder that is also the report folder,
+// with the staff child written there; Fill puts count departments in.
+class NestedDbTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        SetReportFolders({dir});
+        db = Connect(u"nested.db");
+        ASSERT_EQ(db->status, 0) << Error(db);
+        WriteReportFile(dir, "staff", kStaffChild);
+    }
+    void TearDown() override {
+        SetReportFolders({});
+        DbTest::TearDown();
+    }
+    void Fill(int count) {
+        for (const std::string& sql : MasterDetailRows(count)) Exec(db, text16::FromUtf8(sql).c_str());
+    }
+    shTransaction* db = nullptr;
+};
+

@@ -6,31 +6,12 @@
 // name in the report folders only; the nesting paths.
 #include "nested_fixture.h"
 
-#include "platform/db/db_fixture.h"
-
 #include "data/entry.h"
 #include "data/nested_context.h"
 
 namespace {
 
-class NestedReportTest : public DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        SetReportFolders({dir});
-        db = Connect(u"nested.db");
-        ASSERT_EQ(db->status, 0) << Error(db);
-        WriteReportFile(dir, "staff", kStaffChild);
-    }
-    void TearDown() override {
-        SetReportFolders({});
-        DbTest::TearDown();
-    }
-    void Fill(int count) {
-        for (const std::string& sql : MasterDetailRows(count)) Exec(db, text16::FromUtf8(sql).c_str());
-    }
-    shTransaction* db = nullptr;
-};
+class NestedReportTest : public NestedDbTest {};
 
 TEST_F(NestedReportTest, MasterDetailRetrievesEachChildOncePerParentRowWithBoundArguments) {
     Fill(1000);
