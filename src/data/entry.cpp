@@ -31,8 +31,10 @@ namespace {
 
 NestedDataHooks gNestedHooks{};
 
+// A child of a report object: flagged and linked to its parent.
 bool IsNestedChildInstance(const LXInstance* instance) {
-    return instance != nullptr && instance->Flag3(lxFlag3NestedInstance);
+    return instance != nullptr && instance->Flag3(lxFlag3NestedInstance) && instance->nestedContext != nullptr &&
+           instance->nestedContext->link != nullptr;
 }
 
 }  // namespace
