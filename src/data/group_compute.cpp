@@ -7,6 +7,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/group_starts.h"
 #include "data/item_store.h"
 #include "data/table_data.h"
 #include "definition/group.h"
@@ -29,10 +30,21 @@ LXDataBuffer* Primary(LXInstance* instance) {
     return t != nullptr ? t->primaryBuffer : nullptr;
 }
 
+// The row's geometry in this report's view, made when the row has none.
 RowGeometry* ViewOf(LXInstance* instance, int32_t row) {
     LXDataBuffer* b = Primary(instance);
     if (b == nullptr || row < 0 || row >= b->rowCount) return nullptr;
     return RowGeometryOf(b->rows[row], instance->tableData->geometrySlot);
+}
+
+// The row's geometry in this report's view when it has one: a row without
+// geometry holds no break record and no group values.
+RowGeometry* MadeViewOf(LXInstance* instance, int32_t row) {
+    LXDataBuffer* b = Primary(instance);
+    if (b == nullptr || row < 0 || row >= b->rowCount) return nullptr;
+    const RowHeader* header = RowHeaderOf(b->rows[row]);
+    int slot = instance->tableData->geometrySlot;
+    return slot >= 0 && slot < header->geometryCount ? header->geometry[slot] : nullptr;
 }
 
 GroupBreakRecord* NewBreakRecord(LXInstance* instance) {
@@ -61,11 +73,21 @@ GroupBreakRecord* EnsureBreaks(LXInstance* instance, int32_t row) {
     return static_cast<GroupBreakRecord*>(g->groupBreaks);
 }
 
-// The slot of a group level in the row's view.
-intptr_t* GroupSlot(LXInstance* instance, int32_t row, int level) {
-    RowGeometry* g = ViewOf(instance, row);
+// The slot of a group level in a view record.
+intptr_t* GroupSlot(RowGeometry* g, int level) {
     if (g == nullptr || level < 0 || level >= g->groupSlotCount) return nullptr;
     return &RowGroupValues(g)[level];
+}
+
+// A row that no longer begins the groups of levels [from, to) lets go of
+// the values it held for them.
+void DropGroupValues(LXInstance* instance, RowGeometry* g, int from, int to) {
+    for (int level = from; level < to; ++level) {
+        intptr_t* slot = GroupSlot(g, level);
+        if (slot == nullptr || *slot == 0) continue;
+        ReleaseAggregateValues(instance, reinterpret_cast<AggregateValues*>(*slot));
+        *slot = 0;
+    }
 }
 
 bool HasGroupAggregates(const LXInstance* instance) {
@@ -226,12 +248,15 @@ private:
 }  // namespace
 
 GroupBreakRecord* RowGroupBreaks(LXInstance* instance, int32_t row) {
-    RowGeometry* g = ViewOf(instance, row);
+    RowGeometry* g = MadeViewOf(instance, row);
     return g != nullptr ? static_cast<GroupBreakRecord*>(g->groupBreaks) : nullptr;
 }
 
 AggregateValues* RowGroupValuesAt(LXInstance* instance, int32_t row, int level) {
-    intptr_t* slot = GroupSlot(instance, row, level);
+    GroupDefinition* group = instance != nullptr ? instance->groups : nullptr;
+    while (group != nullptr && group->level != level) group = group->next;
+    int32_t start = GroupStartOf(instance, group, row);
+    intptr_t* slot = start >= 0 ? GroupSlot(MadeViewOf(instance, start), level) : nullptr;
     return slot != nullptr ? reinterpret_cast<AggregateValues*>(*slot) : nullptr;
 }
 
@@ -277,29 +302,26 @@ int GroupKeyDiffers(int32_t a, const ExprNode* expression, EvalContext& ctx, int
     return -1;
 }
 
+namespace {
+
+// The aggregates of one group over rows [start, end), kept on the group's
+// first row only: the other rows find them through the start of their group.
+void ComputeGroupValues(LXInstance* instance, GroupDefinition* g, int32_t start, int32_t end) {
+    if (g->aggregates == nullptr || g->aggregates->count == 0) return;
+    intptr_t* first = GroupSlot(ViewOf(instance, start), g->level);
+    if (first == nullptr) return;
+    auto* values = ResizeAggregateValues(instance, reinterpret_cast<AggregateValues*>(*first), g->aggregates);
+    *first = reinterpret_cast<intptr_t>(values);
+    if (values == nullptr) return;
+    EvalContext ctx{instance, instance->tableData, 0};
+    ComputeAggregateList(ctx, g->aggregates, values, start, end);
+}
+
+}  // namespace
+
 void ComputeGroupAggregates(LXInstance* instance, GroupDefinition* group, int32_t end) {
     if (instance == nullptr) return;
-    EvalContext ctx{instance, instance->tableData, 0};
-    for (GroupDefinition* g = group; g != nullptr; g = g->next) {
-        if (g->aggregates == nullptr || g->aggregates->count == 0) continue;
-        int32_t s = g->startRow;
-        intptr_t* first = GroupSlot(instance, s, g->level);
-        if (first == nullptr) continue;
-        // The array of row s may still be shared by rows of a group that was
-        // computed before: Resize gives a fresh one then.
-        auto* values = ResizeAggregateValues(instance, reinterpret_cast<AggregateValues*>(*first), g->aggregates);
-        *first = reinterpret_cast<intptr_t>(values);
-        if (values == nullptr) continue;
-        ComputeAggregateList(ctx, g->aggregates, values, s, end);
-        for (int32_t t = s + 1; t < end; ++t) {
-            intptr_t* slot = GroupSlot(instance, t, g->level);
-            if (slot == nullptr) continue;
-            auto* held = reinterpret_cast<AggregateValues*>(*slot);
-            if (held == values) continue;
-            ReleaseAggregateValues(instance, held);
-            *slot = reinterpret_cast<intptr_t>(RetainAggregateValues(values));
-        }
-    }
+    for (GroupDefinition* g = group; g != nullptr; g = g->next) ComputeGroupValues(instance, g, g->startRow, end);
 }
 
 void ComputeGroups(LXInstance* instance, bool applySorts) {
@@ -316,12 +338,15 @@ void ComputeGroups(LXInstance* instance, bool applySorts) {
     // once a row.
     std::vector<std::unique_ptr<GroupKeyReader>> keys;
     std::vector<size_t> keyEnd;  // keyEnd[k]: the end of group k's readers
+    std::vector<std::vector<int32_t>> starts;  // starts[k]: the rows where groups of level k begin
     for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) {
         g->startRow = 0;
         for (uint16_t i = 0; i < g->byCount; ++i)
             if (g->by[i] != nullptr) keys.push_back(std::make_unique<GroupKeyReader>(instance, g->by[i]));
         keyEnd.push_back(keys.size());
+        starts.push_back({0});
     }
+    const int levels = int(starts.size());
     for (auto& key : keys) key->Read(ctx, 0);
     bool sortDue = applySorts && HasGroupSort(instance);
     int32_t rows = b->rowCount;
@@ -329,10 +354,14 @@ void ComputeGroups(LXInstance* instance, bool applySorts) {
     for (int32_t r = 1; r < rows; ++r) {
         if (r + kAhead < rows) __builtin_prefetch(b->rows[r + kAhead]);
         for (auto& key : keys) key->Read(ctx, r);
-        RowGeometry* view = ViewOf(instance, r);
-        if (view == nullptr) continue;
-        FreeBreakRecord(instance, static_cast<GroupBreakRecord*>(view->groupBreaks));
-        view->groupBreaks = nullptr;
+        // Only a row that has its geometry can hold an old break record or
+        // old group values; the others get geometry only where a group
+        // begins or ends.
+        RowGeometry* view = MadeViewOf(instance, r);
+        if (view != nullptr) {
+            FreeBreakRecord(instance, static_cast<GroupBreakRecord*>(view->groupBreaks));
+            view->groupBreaks = nullptr;
+        }
         size_t k = 0, level = 0;
         for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next, ++level) {
             bool differs = false;
@@ -343,11 +372,18 @@ void ComputeGroups(LXInstance* instance, bool applySorts) {
             ComputeGroupAggregates(instance, g, r);
             if (GroupBreakRecord* here = EnsureBreaks(instance, r)) here->firstBegins = g;
             for (GroupDefinition* inner = g; inner != nullptr; inner = inner->next) inner->startRow = r;
+            for (int l = int(level); l < levels; ++l) starts[size_t(l)].push_back(r);
             break;  // the inner groups break with g
         }
+        // Levels before the one that breaks here (all without a break) do
+        // not begin at the row.
+        if (view != nullptr) DropGroupValues(instance, view, 0, int(level));
     }
     if (GroupBreakRecord* last = EnsureBreaks(instance, rows - 1)) last->firstEnds = firstGroup;
     ComputeGroupAggregates(instance, firstGroup, rows);
+    size_t level = 0;
+    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next, ++level)
+        SetGroupStarts(instance, g, starts[level].data(), starts[level].size());
     if (sortDue) SortGroups(instance);
 }
 
@@ -357,17 +393,23 @@ void RecomputeGroupAggregates(LXInstance* instance) {
     LXDataBuffer* b = Primary(instance);
     GroupDefinition* firstGroup = instance != nullptr ? instance->groups : nullptr;
     if (b == nullptr || b->rowCount == 0 || firstGroup == nullptr) return;
-    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) g->startRow = 0;
-    for (int32_t r = 1; r < b->rowCount; ++r) {
-        GroupBreakRecord* before = RowGroupBreaks(instance, r - 1);
+    // A group of a level runs from a row where it or an outer group begins
+    // to the next such row, as the rows find their group's values; rows
+    // ahead of the first begin (added since the groups were computed)
+    // belong to none.
+    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) g->startRow = -1;
+    for (int32_t r = 0; r < b->rowCount; ++r) {
         GroupBreakRecord* here = RowGroupBreaks(instance, r);
-        if (before == nullptr || here == nullptr || here->firstBegins == nullptr ||
-            here->firstBegins != before->firstEnds)
-            continue;
-        ComputeGroupAggregates(instance, here->firstBegins, r);
-        for (GroupDefinition* g = here->firstBegins; g != nullptr; g = g->next) g->startRow = r;
+        if (here == nullptr || here->firstBegins == nullptr) continue;
+        for (GroupDefinition* g = here->firstBegins; g != nullptr; g = g->next) {
+            if (g->startRow >= 0) ComputeGroupValues(instance, g, g->startRow, r);
+            g->startRow = r;
+        }
     }
-    ComputeGroupAggregates(instance, firstGroup, b->rowCount);
+    for (GroupDefinition* g = firstGroup; g != nullptr; g = g->next) {
+        if (g->startRow >= 0) ComputeGroupValues(instance, g, g->startRow, b->rowCount);
+        else g->startRow = 0;
+    }
 }
 
 void SortGroups(LXInstance* instance) {

@@ -10,6 +10,7 @@ struct AttrExpr;
 struct AggregateList;
 struct BandDefinition;
 struct ExprSortList;
+struct GroupStarts;
 struct LXInstance;
 class LXBand;
 
@@ -30,6 +31,7 @@ struct GroupDefinition {
     uint8_t headerSuppress;
     AttrExpr** by;  // column references or expressions
     int32_t startRow;  // run time: first row of the group being computed
+    GroupStarts* starts;  // run time: where the groups of the level begin (data/group_starts.h)
 };
 
 class LXGroup : public LXVisualObject {
