@@ -12,6 +12,7 @@
 #include "data/data_services.h"
 #include "data/item_store.h"
 #include "data/sort_spec.h"
+#include "data/sort_words.h"
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -106,24 +108,24 @@ class WordKeyOrder final : public KeyOrder {
 public:
     WordKeyOrder(size_t rows, bool descending) : present_(rows, 0), descending_(descending) {}
 
-    std::vector<uint64_t>& Part(size_t level) {
-        while (parts_.size() <= level) parts_.emplace_back(present_.size(), 0);
+    SortWords& Part(size_t level) {
+        while (parts_.size() <= level) parts_.emplace_back(present_.size());
         return parts_[level];
     }
     void SetPresent(size_t row) { present_[row] = 1; }
 
     void Fill(size_t level, SortItem* first, SortItem* last) override {
-        const std::vector<uint64_t>* part = level < parts_.size() ? &parts_[level] : nullptr;
+        const SortWords* part = level < parts_.size() ? &parts_[level] : nullptr;
         for (SortItem* it = first; it != last; ++it) {
             it->SetPresent(present_[it->Row()] != 0);
-            uint64_t w = part != nullptr ? (*part)[it->Row()] : 0;
+            uint64_t w = part != nullptr ? part->Get(it->Row()) : 0;
             it->SetWord(descending_ && w >= kFirstValue ? ~w : w);
         }
     }
     bool More(size_t level, const SortItem*, const SortItem*) override { return level + 1 < parts_.size(); }
 
 private:
-    std::vector<std::vector<uint64_t>> parts_;
+    std::vector<SortWords> parts_;
     std::vector<uint8_t> present_;
     bool descending_;
 };
@@ -295,7 +297,7 @@ int FastKeyOpcode(const TableData* table, const AttrExpr* holder) {
 
 // Ranks of the present decimals of a key: the null decimal first, then by
 // value; equal values share a rank.
-void RankDecimals(std::vector<std::pair<shDecimal, uint32_t>>& values, std::vector<uint64_t>& words) {
+void RankDecimals(std::vector<std::pair<shDecimal, uint32_t>>& values, SortWords& words) {
     auto compare = [](const shDecimal& a, const shDecimal& b) {
         bool an = shDecimalIsNull(a), bn = shDecimalIsNull(b);
         if (an || bn) return an == bn ? 0 : an ? -1 : 1;
@@ -306,7 +308,7 @@ void RankDecimals(std::vector<std::pair<shDecimal, uint32_t>>& values, std::vect
     uint64_t rank = kFirstValue;
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0 && compare(values[i - 1].first, values[i].first) != 0) ++rank;
-        words[values[i].second] = rank;
+        words.Set(values[i].second, rank);
     }
 }
 
@@ -355,15 +357,15 @@ std::unique_ptr<KeyOrder> MakeKeyOrder(LXInstance* instance, TableData* table, A
     bool read = ReadRowKeys(instance, table, node, rows, count, [&](int32_t i, const RowKeyValue& v) {
         if (v.isNull) return;
         words->SetPresent(size_t(i));
-        std::vector<uint64_t>& first = words->Part(0);
+        SortWords& first = words->Part(0);
         switch (v.kind) {
-        case RowKeyValue::kNumber: first[size_t(i)] = NumberWord(v.number); break;
-        case RowKeyValue::kInteger: first[size_t(i)] = uint64_t(v.integer) ^ kSignBit; break;
-        case RowKeyValue::kDate: first[size_t(i)] = DateWord(v.dateTime); break;
-        case RowKeyValue::kTime: first[size_t(i)] = TimeWord(v.dateTime); break;
+        case RowKeyValue::kNumber: first.Set(size_t(i), NumberWord(v.number)); break;
+        case RowKeyValue::kInteger: first.Set(size_t(i), uint64_t(v.integer) ^ kSignBit); break;
+        case RowKeyValue::kDate: first.Set(size_t(i), DateWord(v.dateTime)); break;
+        case RowKeyValue::kTime: first.Set(size_t(i), TimeWord(v.dateTime)); break;
         case RowKeyValue::kDateTime:
-            first[size_t(i)] = DateWord(v.dateTime);
-            words->Part(1)[size_t(i)] = TimeWord(v.dateTime);
+            first.Set(size_t(i), DateWord(v.dateTime));
+            words->Part(1).Set(size_t(i), TimeWord(v.dateTime));
             break;
         case RowKeyValue::kDecimal: decimals.emplace_back(v.decimal, uint32_t(i)); break;
         case RowKeyValue::kText: break;
@@ -374,12 +376,31 @@ std::unique_ptr<KeyOrder> MakeKeyOrder(LXInstance* instance, TableData* table, A
     return words;
 }
 
+// A key that compares equal for every row.
+class EqualKey final : public KeyOrder {
+public:
+    void Fill(size_t, SortItem* first, SortItem* last) override {
+        for (SortItem* it = first; it != last; ++it) {
+            it->SetPresent(true);
+            it->SetWord(0);
+        }
+    }
+    bool More(size_t, const SortItem*, const SortItem*) override { return false; }
+};
+
+// Makes the order of key k when the sort first needs it; null for a key
+// that cannot be compared (it compares equal for every row).
+using KeyMaker = std::function<std::unique_ptr<KeyOrder>(size_t)>;
+
 // Sorts the items by the keys in turn: each range of items equal so far is
 // ordered by the key's next level, then by the next key; items equal on
 // every key stay in their previous order. groupStarts (when given, one entry
-// per item) gets 1 where a run of items equal on every key begins.
-void SortItems(std::vector<SortItem>& items, const std::vector<std::unique_ptr<KeyOrder>>& keys,
-               std::vector<uint8_t>* groupStarts = nullptr) {
+// per item) gets 1 where a run of items equal on every key begins. A null
+// key is made by make when first needed (only rows tied on the keys before
+// it need it), and a key no range can reach any more is let go, so that
+// one key's words are held at a time when the keys before it leave no ties.
+void SortItems(std::vector<SortItem>& items, std::vector<std::unique_ptr<KeyOrder>>& keys,
+               std::vector<uint8_t>* groupStarts = nullptr, const KeyMaker& make = nullptr) {
     struct Range {
         size_t begin, end, key, level;
     };
@@ -389,10 +410,21 @@ void SortItems(std::vector<SortItem>& items, const std::vector<std::unique_ptr<K
         if (groupStarts != nullptr && !items.empty()) (*groupStarts)[0] = 1;
         return;
     }
-    work.push_back({0, items.size(), 0, 0});
+    std::vector<size_t> pending(keys.size(), 0);  // ranges waiting per key
+    size_t settled = 0;                            // keys before it are let go
+    auto push = [&](const Range& r) {
+        work.push_back(r);
+        ++pending[r.key];
+    };
+    push({0, items.size(), 0, 0});
     while (!work.empty()) {
         Range r = work.back();
         work.pop_back();
+        --pending[r.key];
+        if (keys[r.key] == nullptr) {
+            if (make) keys[r.key] = make(r.key);
+            if (keys[r.key] == nullptr) keys[r.key] = std::make_unique<EqualKey>();
+        }
         KeyOrder& key = *keys[r.key];
         SortItem* first = items.data() + r.begin;
         SortItem* last = items.data() + r.end;
@@ -402,14 +434,18 @@ void SortItems(std::vector<SortItem>& items, const std::vector<std::unique_ptr<K
             size_t e = b + 1;
             while (e < r.end && SameKey(items[b], items[e])) ++e;
             if (e - b > 1 && items[b].Present() && key.More(r.level, &items[b], items.data() + e)) {
-                work.push_back({b, e, r.key, r.level + 1});
+                push({b, e, r.key, r.level + 1});
             } else if (e - b > 1 && r.key + 1 < keys.size()) {
-                work.push_back({b, e, r.key + 1, 0});
+                push({b, e, r.key + 1, 0});
             } else if (groupStarts != nullptr) {
                 (*groupStarts)[b] = 1;
             }
             b = e;
         }
+        // Ranges of a key come only from ranges of that key or the one
+        // before it: once none waits for it or any key before it, it is
+        // not filled again.
+        while (settled < keys.size() && pending[settled] == 0) keys[settled++].reset();
     }
 }
 
@@ -496,25 +532,25 @@ int SortRowsByKeys(LXInstance* instance, TableData* table, ItemSlot** rows, int3
         list->count == 0) {
         return 0;
     }
-    std::vector<std::unique_ptr<KeyOrder>> keys;
     ExprSortEntry* entries = ExprSortEntries(list);
-    bool anyKey = false;
-    for (uint16_t i = 0; i < list->count; ++i) {
-        AttrExpr* holder = entries[i].key;
-        if (holder == nullptr) continue;
-        anyKey = true;
-        uint8_t direction = entries[i].direction;
+    std::vector<const ExprSortEntry*> given;
+    for (uint16_t i = 0; i < list->count; ++i)
+        if (entries[i].key != nullptr) given.push_back(&entries[i]);
+    if (given.empty()) return 0;
+    // Each key's words are read when the sort first needs them, and go when
+    // it is done with them.
+    auto make = [&](size_t k) {
+        AttrExpr* holder = given[k]->key;
+        uint8_t direction = given[k]->direction;
         bool byCode = direction == 2 || direction == 3;
         bool descending = direction == 1 || direction == 3;
         // A key the comparison does not know compares equal for every row.
         MatchPass pass("sort", holder->text);
-        std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, byCode, descending, rows, count);
-        if (key != nullptr) keys.push_back(std::move(key));
-    }
-    if (!anyKey) return 0;
-    if (keys.empty()) return 1;
+        return MakeKeyOrder(instance, table, holder, byCode, descending, rows, count);
+    };
+    std::vector<std::unique_ptr<KeyOrder>> keys(given.size());
     std::vector<SortItem> items = FirstItems(size_t(count));
-    SortItems(items, keys);
+    SortItems(items, keys, nullptr, make);
     keys.clear();
     PermuteRows(rows, items);
     return 1;
