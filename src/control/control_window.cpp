@@ -4,7 +4,7 @@
 #include "control/control_services.h"
 #include "data/query_mode.h"
 #include "data/db_context.h"
-#include "data/data_services.h"
+#include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
 #include "core/instance.h"
@@ -95,8 +95,12 @@ int lxDestroyInstance(LXInstance* instance) {
         DestroyCursor(instance->resizeCursor);
         instance->resizeCursor = nullptr;
     }
-    if (instance->tableData != nullptr && instance->tableData->itemStoreMode == 1) {
-        CloseItemStore(instance);
+    // A report that was run but not torn down (a window-less report
+    // destroyed at once) lets its data go here: an open retrieve, its links
+    // to reports sharing the data, the rows and what they keep outside the
+    // pool, the item store. After DestroyRuntime there is nothing left to do.
+    if (instance->tableData != nullptr) {
+        DestroyReportData(instance);
     }
     ReleaseExportTemplates(instance);
     ReleaseImportTemplates(instance);

@@ -1,5 +1,6 @@
 #include "data/db_forms.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -11,7 +12,16 @@
 #include "platform/db/transaction.h"
 #include "platform/shr/text16.h"
 
+namespace {
+std::atomic<int> gLiveStores{0};
+}  // namespace
+
 struct DbFormStore {
+    DbFormStore() { ++gLiveStores; }
+    ~DbFormStore() { --gLiveStores; }
+    DbFormStore(const DbFormStore&) = delete;
+    DbFormStore& operator=(const DbFormStore&) = delete;
+
     struct Entry {
         int column;
         uint8_t kind;
@@ -113,6 +123,8 @@ void MoveDbForms(TableData* table, const ItemSlot* from, const ItemSlot* to) {
         // the row is then found by the engine's values, as without forms
     }
 }
+
+int LiveDbFormStores() { return gLiveStores.load(); }
 
 void FreeDbForms(TableData* table) {
     if (table == nullptr) return;

@@ -42,3 +42,6 @@ void MoveDbForms(TableData* table, const ItemSlot* from, const ItemSlot* to);
 void DropDbForms(TableData* table, const ItemSlot* row, int column = 0);
 // Forgets every form of the table.
 void FreeDbForms(TableData* table);
+// The form stores alive in the process: every report lets its store go when
+// it is destroyed, so this falls back once they are.
+int LiveDbFormStores();

@@ -7,6 +7,7 @@
 #include "pg_fixture.h"
 
 #include "data/buffer.h"
+#include "data/db_forms.h"
 #include "data/items.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -174,6 +175,7 @@ protected:
             std::string before = Stored(t, pg);
             LXHostContext host{};
             host.noUserPrompts = 1;
+            int stores = LiveDbFormStores();
             LXInstance* report = ReportOnDatabase(Report(v, mode), db, &host);
             ASSERT_NE(report, nullptr);
             ASSERT_EQ(RetrieveEntry(report, 0, nullptr), 2);
@@ -188,7 +190,11 @@ protected:
             std::string changed = Stored(t, pg);
             EXPECT_EQ(UpdateEntry(report, 0, 0), -1);
             EXPECT_EQ(GetItemStatus(report, 0, 1, 3), 1);  // the report keeps its changes
+            EXPECT_EQ(LiveDbFormStores(), stores + 1);  // the fetched value's own form is kept
+            // Destroyed without the run-time teardown, the report still lets
+            // its data go.
             lxDestroyInstance(report);
+            EXPECT_EQ(LiveDbFormStores(), stores);
             EXPECT_EQ(Stored(t, pg), changed);
             EXPECT_NE(changed, before);
         }
