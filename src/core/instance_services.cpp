@@ -30,11 +30,14 @@ bool NoButtonHeld(LXInstance*) {
 bool NoXmlText(LXInstance*, std::u16string*) {
     return false;
 }
+int NoXmlImport(LXInstance*, std::string_view, ImportRequest*, std::vector<ImportRecord>*, std::u16string*) {
+    return -3;  // no reader for the kind
+}
 
 InstanceServices& Table() {
     static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
                                   NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
-                                  NoRootObjectsRelease, NoSaveAs, NoButtonHeld, NoXmlText};
+                                  NoRootObjectsRelease, NoSaveAs, NoButtonHeld, NoXmlText, NoXmlImport};
     return table;
 }
 
@@ -59,6 +62,7 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.saveAs, s.saveAs);
     Take(t.buttonHeldDown, s.buttonHeldDown);
     Take(t.generateXmlText, s.generateXmlText);
+    Take(t.importXmlRecords, s.importXmlRecords);
 }
 
 const InstanceServices& Services() {

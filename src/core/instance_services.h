@@ -3,13 +3,16 @@
 // saved-report file and loads reports from object libraries, styles of the
 // crosstab's working data, and control makes report windows, runs the
 // report's end, keeps the root's interaction objects and tells whether a
-// button is held down; xml writes the rows as XML text for Describe. The
+// button is held down; xml writes the rows as XML text for Describe and
+// reads XML import sources. The
 // lower layers reach them through this table without knowing the layers
 // that fill it; the library's start-up installs every entry once. Until then an entry does nothing and answers null or 0.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -17,6 +20,8 @@ struct LXInstance;
 struct LXHostContext;
 struct SavedReportHolder;
 struct SaveAsRequest;
+struct ImportRequest;
+struct ImportRecord;
 class LXLorvantine;
 class LXScreenRenderer;
 
@@ -43,6 +48,12 @@ struct InstanceServices {
     // The report's rows as XML by its export template (Describe
     // "DATA.XML"): true with the text, false when the export failed.
     bool (*generateXmlText)(LXInstance* instance, std::u16string* out);
+    // The records of an XML import source (its bytes) by the report's XML
+    // import settings; the reader may change the request's column ranges
+    // (a template maps its own columns). 0 or the import's error code;
+    // *report gets the error report's text.
+    int (*importXmlRecords)(LXInstance* instance, std::string_view bytes, ImportRequest* request,
+                            std::vector<ImportRecord>* records, std::u16string* report);
 };
 
 // Installs the table (entries left null keep doing nothing).

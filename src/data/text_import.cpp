@@ -9,7 +9,12 @@
 #include "data/row_insert.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
+#include "data/dbase_import.h"
+#include "platform/shr/datetime.h"
 #include "platform/shr/files.h"
+#include "platform/shr/settings.h"
+#include "platform/win/clipboard.h"
 #include "platform/shr/text16.h"
 
 bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,
@@ -91,11 +96,12 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
     return true;
 }
 
-namespace {
-
 bool TakesImport(const ColumnDesc& column) {
-    return column.computeText == nullptr && column.compute == nullptr && column.type != itemBlob;
+    return column.computeText == nullptr && column.compute == nullptr && column.type != itemBlob &&
+           (column.flags & colFlagDeleted) == 0;
 }
+
+namespace {
 
 // A field that names its column: the column's name, its database name, or
 // the database name's last part, compared without case.
@@ -108,24 +114,21 @@ bool NamesColumn(const ColumnDesc& column, std::u16string_view field) {
     return text16::EqualNoCase(field, db) || (dot != std::u16string_view::npos && text16::EqualNoCase(field, db.substr(dot + 1)));
 }
 
-bool IsHeader(const TableData* table, const std::vector<int>& columns, const std::vector<std::u16string>& fields) {
-    if (fields.size() > columns.size()) return false;
-    for (size_t f = 0; f < fields.size(); ++f) {
-        if (!NamesColumn(table->columns[columns[f]], fields[f])) return false;
+bool IsHeader(const TableData* table, const std::vector<int>& columns, const ImportRecord& record) {
+    if (record.fields.size() > columns.size()) return false;
+    for (size_t f = 0; f < record.fields.size(); ++f) {
+        if (record.fields[f].column != 0 || !NamesColumn(table->columns[columns[f]], record.fields[f].text)) return false;
     }
     return true;
 }
 
 }  // namespace
 
-int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separator, int32_t* badRow,
-                        const ImportRequest& ranges) {
+int ImportRecords(LXInstance* instance, std::vector<ImportRecord>& records, const ImportRequest& ranges, int how,
+                  int32_t* badRow) {
     *badRow = 0;
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
     if (table == nullptr || table->primaryBuffer == nullptr) return importUnknownKind;
-    std::vector<std::vector<std::u16string>> rows;
-    std::vector<int32_t> lines;
-    if (!SplitDelimitedText(bytes, separator, &rows, badRow, &lines)) return importBadFormat;
     std::vector<int> columns;
     for (int c = ranges.firstColumn > 1 ? ranges.firstColumn : 1; c < table->slotCount; ++c) {
         if (TakesImport(table->columns[c])) columns.push_back(c);
@@ -134,34 +137,54 @@ int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separ
     // import is no record.
     bool wholeFile = ranges.startRow <= 1 && ranges.startColumn <= 1 && ranges.firstColumn <= 1;
     size_t first = ranges.startRow > 1 ? size_t(ranges.startRow - 1) : 0;
-    if (wholeFile && !rows.empty() && IsHeader(table, columns, rows[0])) first = 1;
-    if (ranges.endRow > 0 && size_t(ranges.endRow) < rows.size()) rows.resize(size_t(ranges.endRow));
-    if (first > rows.size()) first = rows.size();
+    if ((how & importHeaderRule) != 0 && wholeFile && !records.empty() && IsHeader(table, columns, records[0])) first = 1;
+    if (ranges.endRow > 0 && size_t(ranges.endRow) < records.size()) records.resize(size_t(ranges.endRow));
+    if (first > records.size()) first = records.size();
     size_t skip = ranges.startColumn > 1 ? size_t(ranges.startColumn - 1) : 0;
-    for (std::vector<std::u16string>& fields : rows) {
-        if (ranges.endColumn > 0 && size_t(ranges.endColumn) < fields.size()) fields.resize(size_t(ranges.endColumn));
-        fields.erase(fields.begin(), fields.begin() + long(skip < fields.size() ? skip : fields.size()));
-    }
-    // Every value is read before any row is added: a bad row adds nothing.
-    // An empty field leaves the column's initial value (no value here).
-    std::vector<std::vector<void*>> values(rows.size());
+    size_t keep = ranges.endColumn > 0 ? size_t(ranges.endColumn) : SIZE_MAX;
+    // Every value is read before any row is added: a bad record adds
+    // nothing. An empty field leaves the column's initial value.
+    struct Value {
+        int column;
+        void* value;
+    };
+    std::vector<std::vector<Value>> values(records.size());
     auto freeAll = [&]() {
-        for (std::vector<void*>& row : values) {
-            for (void* v : row) {
-                if (v != nullptr) FreeItemValue(instance, v);
+        for (std::vector<Value>& row : values) {
+            for (Value& v : row) {
+                if (v.value != nullptr) FreeItemValue(instance, v.value);
             }
         }
     };
-    for (size_t r = first; r < rows.size(); ++r) {
-        bool bad = rows[r].size() > columns.size();
-        for (size_t f = 0; f < rows[r].size() && !bad; ++f) {
+    for (size_t r = first; r < records.size(); ++r) {
+        bool bad = false;
+        size_t position = 0;  // positional fields seen
+        for (const ImportField& field : records[r].fields) {
+            int column = field.column;
+            if (column == 0) {
+                size_t index = position++;
+                if (index < skip || index >= keep) continue;
+                index -= skip;
+                if (index >= columns.size()) {
+                    bad = (how & importDropExtra) == 0;
+                    if (bad) break;
+                    continue;
+                }
+                column = columns[index];
+            } else if (column < 1 || column >= table->slotCount || !TakesImport(table->columns[column])) {
+                continue;
+            }
+            if (field.text.empty()) continue;
             void* value = nullptr;
-            if (!rows[r][f].empty()) bad = NewItemFromText(instance, columns[f], rows[r][f].c_str(), &value) != 0;
-            values[r].push_back(value);
+            if (NewItemFromText(instance, column, field.text.c_str(), &value) != 0) {
+                bad = true;
+                break;
+            }
+            values[r].push_back({column, value});
         }
         if (bad) {
             freeAll();
-            *badRow = lines[r];
+            *badRow = records[r].line;
             return importBadValue;
         }
     }
@@ -169,22 +192,74 @@ int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separ
     LXDataBuffer* primary = table->primaryBuffer;
     int mode = ItemOwnerTable(instance)->itemStoreMode;
     int added = 0;
-    for (size_t r = first; r < rows.size(); ++r) {
+    for (size_t r = first; r < records.size(); ++r) {
         int32_t index = AppendInitialRow(instance, bufferPrimary);
         if (index < 0) break;
         ItemSlot* row = primary->rows[index];
-        for (size_t f = 0; f < values[r].size(); ++f) {
-            if (values[r][f] == nullptr) continue;
-            FreeStoredItem(instance, columns[f], mode, row[columns[f]]);
-            row[columns[f]] = 0;
-            StoreItem(instance, mode, row, columns[f], values[r][f]);
-            values[r][f] = nullptr;
+        for (Value& v : values[r]) {
+            if (v.value == nullptr) continue;
+            FreeStoredItem(instance, v.column, mode, row[v.column]);
+            row[v.column] = 0;
+            StoreItem(instance, mode, row, v.column, v.value);
+            v.value = nullptr;
         }
         RowMarkModified(row);
         ++added;
     }
     freeAll();
     return added;
+}
+
+int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separator, int32_t* badRow,
+                        const ImportRequest& ranges) {
+    *badRow = 0;
+    if (instance == nullptr || instance->tableData == nullptr || instance->tableData->primaryBuffer == nullptr) {
+        return importUnknownKind;
+    }
+    std::vector<std::vector<std::u16string>> rows;
+    std::vector<int32_t> lines;
+    if (!SplitDelimitedText(bytes, separator, &rows, badRow, &lines)) return importBadFormat;
+    std::vector<ImportRecord> records(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        records[r].line = lines[r];
+        records[r].fields.reserve(rows[r].size());
+        for (std::u16string& text : rows[r]) records[r].fields.push_back({std::move(text), 0});
+    }
+    return ImportRecords(instance, records, ranges, importHeaderRule, badRow);
+}
+
+namespace {
+
+bool ValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (n == 9 || c == 0xC0 || c == 0xC1 || i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ImportTextAsUtf8(std::string_view bytes) {
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+        bool little = bytes[0] == '\xFF';
+        std::u16string text;
+        text.reserve(bytes.size() / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
+            auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
+            text.push_back(char16_t(lo | (hi << 8)));
+        }
+        return text16::ToUtf8(text);
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (ValidUtf8(bytes)) return std::string(bytes);
+    return text16::ToUtf8(text16::FromAnsi(bytes));
 }
 
 namespace {
@@ -199,8 +274,31 @@ std::u16string Lower(std::u16string_view text) {
 
 }  // namespace
 
-int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow) {
+namespace {
+
+// The bytes of the request's source: its file, its own text or the
+// clipboard's text. 0 or the import's error code.
+int ReadSource(const ImportRequest& request, const std::u16string& name, std::string* bytes) {
+    uint16_t flags = request.flags;
+    if ((flags & 8) == 0 && (flags & importSourceText) != 0) {
+        *bytes = text16::ToUtf8(request.fileName);
+        return 0;
+    }
+    if ((flags & 8) == 0 && (flags & importSourceClipboard) != 0) {
+        std::u16string text;
+        if (!shClipboardGetText(&text)) return importNoText;
+        if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+        *bytes = text16::ToUtf8(text);
+        return 0;
+    }
+    return shFileReadWhole(name, kMaxImportBytes, bytes) == shReadOk ? 0 : importCannotOpen;
+}
+
+}  // namespace
+
+int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow, std::u16string* report) {
     *badRow = 0;
+    if (report != nullptr) report->clear();
     uint16_t flags = request.flags;
     int kind = flags;
     for (uint16_t bit : {importTabText, importXml, importDbase, importCsv}) {
@@ -223,8 +321,35 @@ int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32
               : kind == importXml                                    ? u".xml"
                                                                      : u"";
     }
-    if (kind != importTabText && kind != importCsv && kind != 1 && kind != 2 && kind != 8) return importUnknownKind;
+    if (kind != importTabText && kind != importCsv && kind != importDbase && kind != importXml && kind != 1 &&
+        kind != 2 && kind != 8) {
+        return importUnknownKind;
+    }
+    if (instance == nullptr || instance->tableData == nullptr || instance->tableData->primaryBuffer == nullptr) {
+        return importUnknownKind;
+    }
     std::string bytes;
-    if (shFileReadWhole(name, kMaxImportBytes, &bytes) != shReadOk) return importCannotOpen;
-    return ImportDelimitedText(instance, bytes, kind == importCsv ? ',' : '\t', badRow, request);
+    if (kind == importDbase) {
+        // A dBASE table is always a file.
+        if (shFileReadWhole(name, kMaxImportBytes, &bytes) != shReadOk) return importCannotOpen;
+        std::vector<ImportRecord> records;
+        // The order of the profile's [intl] iDate, else the one of the short
+        // date format.
+        long order = shProfileInt(u"intl", u"iDate", shGetDateOrder());
+        int rc = ReadDbaseRecords(bytes, order >= 0 && order <= 2 ? int(order) : shDateOrderMDY, &records, badRow);
+        if (rc != 0) return rc;
+        return ImportRecords(instance, records, request, importDropExtra, badRow);
+    }
+    if (int rc = ReadSource(request, name, &bytes); rc != 0) return rc;
+    if (kind == importXml) {
+        if (Services().importXmlRecords == nullptr) return importUnknownKind;
+        std::vector<ImportRecord> records;
+        ImportRequest ranges = request;
+        std::u16string why;
+        int rc = Services().importXmlRecords(instance, bytes, &ranges, &records, &why);
+        if (report != nullptr) *report = why;
+        if (rc != 0) return rc;
+        return ImportRecords(instance, records, ranges, importDropExtra, badRow);
+    }
+    return ImportDelimitedText(instance, ImportTextAsUtf8(bytes), kind == importCsv ? ',' : '\t', badRow, request);
 }

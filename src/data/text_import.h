@@ -1,5 +1,6 @@
-// Importing rows from a delimited text file (tab-separated or CSV) into the
-// primary buffer, and the dispatch of an import request to its reader.
+// Importing rows into the primary buffer: the records every reader hands in
+// (delimited text, dBASE, XML), the delimited-text reader, and the dispatch
+// of an import request to the reader of its kind.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,12 @@
 
 struct LXInstance;
 
-// Import request kind flags.
+// Import request kind flags. The source: 8 a file (also when only a format
+// bit is given), 2 the request's text itself, 1 the clipboard's text.
 enum : uint16_t {
+    importSourceClipboard = 0x0001,
+    importSourceText = 0x0002,
+    importSourceFile = 0x0008,  // the same bit as importAddExtension
     importChooseByExtension = 0x0004,
     importAddExtension = 0x0008,
     importTabText = 0x0100,
@@ -31,12 +36,56 @@ struct ImportRequest {
 
 // Results besides a row count.
 enum : int {
+    importNoText = -2,        // the clipboard holds no text
     importUnknownKind = -3,
     importBadValue = -4,      // a field is no value of its column, or a row has too many fields
     importCannotOpen = -5,
     importBadFormat = -6,     // a quoted field does not close
+    importBadRecord = -7,     // a dBASE file shorter than its header says, or a broken record
     importBadExtension = -8,
+    importBadVersion = -10,   // no dBASE version this reader knows
+    importXmlFailed = -11,    // the XML document cannot be read
+    importTemplateFailed = -12,  // the XML import template is missing, broken or maps no column
 };
+
+// One record a reader hands in: its fields in order, each with the report
+// column it goes to (0: the next importable column by position), and the
+// 1-based line (or record number) it starts on, for messages.
+struct ImportField {
+    std::u16string text;
+    int16_t column = 0;
+};
+struct ImportRecord {
+    std::vector<ImportField> fields;
+    int32_t line = 0;
+};
+
+struct ColumnDesc;
+// Whether a column takes imported values: not computed, not blob, not
+// removed.
+bool TakesImport(const ColumnDesc& column);
+
+// How ImportRecords treats the records.
+enum : int {
+    importHeaderRule = 1,     // a first record naming its columns is a header (whole-file imports)
+    importDropExtra = 2,      // fields past the last column are dropped, not refused
+};
+
+// Imports the records that the request's ranges take (records startRow to
+// endRow, positional fields startColumn to endColumn) into the primary
+// buffer as new rows; positional fields go into the columns from
+// firstColumn on in column order (computed and blob columns take none), the
+// others into the column they name. An empty or missing field leaves the
+// column's initial value. Every record is read and checked before any is
+// added: a field that is no value of its column, or (without
+// importDropExtra) a record with more fields than columns, imports nothing.
+// The number of rows added, or importBadValue (*badRow the record's line).
+int ImportRecords(LXInstance* instance, std::vector<ImportRecord>& records, const ImportRequest& ranges, int how,
+                  int32_t* badRow);
+
+// The text of an import source as UTF-8: UTF-16 with its byte order mark
+// (either order), UTF-8 (a byte order mark dropped), else the ANSI code page.
+std::string ImportTextAsUtf8(std::string_view bytes);
 
 // Splits delimited text (UTF-8, a leading byte order mark skipped) into rows
 // of fields. Fields may be quoted with '"' (a doubled quote stands for one)
@@ -71,7 +120,8 @@ constexpr size_t kMaxImportBytes = size_t(256) << 20;
 // tab-text, XML, dBASE and CSV bits; importChooseByExtension alone picks by
 // the file's extension (.txt or .tsv tab-separated, .csv, .dbf, .xml,
 // compared without case); importAddExtension appends the kind's extension to
-// a name without ".". The rows added, or a negative result above. Only the
-// delimited-text reader exists: dBASE and XML requests give
-// importUnknownKind.
-int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow);
+// a name without ".". A request of the source kinds alone (1, 2, 8) reads
+// delimited text. The rows added, or a negative result above; *report gets
+// the XML reader's error report when there is one (may be null).
+int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow,
+                       std::u16string* report = nullptr);

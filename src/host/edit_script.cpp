@@ -22,6 +22,7 @@
 #include "data/table_data.h"
 #include "data/update.h"
 #include "expression/match_pass.h"
+#include "host/import_file.h"
 #include "core/instance.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
@@ -306,6 +307,20 @@ void RunUpdate(EditSession& s, std::string_view) {
     s.failed = true;
 }
 
+// import FILE: the file's rows appended as new rows (any import kind, by
+// extension or content).
+void RunImport(EditSession& s, std::string_view args) {
+    std::string line = "import " + Text(args);
+    std::string why;
+    int rows = ImportFileRows(s.instance, args, &why);
+    if (rows < 0) {
+        s.Print(line + ": refused: " + why);
+        s.failed = true;
+        return;
+    }
+    s.Print(line + ": " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " imported");
+}
+
 // rows: the primary rows as the report shows them, tab-separated.
 void RunRows(EditSession& s, std::string_view) {
     RowTextWriter writer(s.instance);
@@ -326,6 +341,7 @@ const EditVerb kVerbs[] = {
     {"sort", "TEXT", NeedsText, RunSort},
     {"filter", "TEXT", NeedsText, RunFilter},
     {"changes", "save FILE | apply FILE", CheckChanges, RunChanges},
+    {"import", "FILE", NeedsText, RunImport},
     {"rows", "", NoArguments, RunRows},
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/buffer.h"
+#include "host/import_file.h"
 #include "data/query_mode.h"
 #include "data/filter_text.h"
 #include "data/notify.h"
@@ -16,7 +17,6 @@
 #include "data/select.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
-#include "data/text_import.h"
 #include "files/saved_report.h"
 #include "control/control_window.h"
 #include "host/host_api.h"
@@ -131,7 +131,7 @@ struct RunExtras {
     const char* filterText = nullptr;  // null: the report's own
     const char* const* criteria = nullptr;  // "COLUMN=TEXT" query criteria
     size_t criteriaCount = 0;
-    const char* importFile = nullptr;  // rows read from a .txt or .csv file (no database)
+    const char* importFile = nullptr;  // rows read from an import file of any kind (no database)
     const char* const* requests = nullptr;  // null: write the rows
     size_t requestCount = 0;
     char** answer = nullptr;
@@ -202,14 +202,8 @@ int RunReport(const char* source, size_t length, const char* database, const cha
             CopyOut("an import goes without a database", message, capacity);
             return 1;
         }
-        int32_t badRow = 0;
-        ImportRequest request{text16::FromUtf8(extras.importFile), importChooseByExtension};
-        int imported = ImportFileDispatch(instance, request, &badRow);
-        if (imported < 0) {
-            std::string why = imported == importBadExtension ? "the import file is no .txt, .tsv or .csv file"
-                              : imported == importCannotOpen ? "the import file cannot be read"
-                                                             : "the import file's line " + std::to_string(badRow) +
-                                                                   " does not fit the report's columns";
+        std::string why;
+        if (ImportFileRows(instance, extras.importFile, &why) < 0) {
             CopyOut(why, message, capacity);
             return 1;
         }

@@ -22,6 +22,7 @@
 #include "platform/win/window.h"
 #include "resources/strings.h"
 #include "styles/style_services.h"
+#include "xml/xml_import.h"
 #include "xml/xml_save_as.h"
 
 namespace {
@@ -125,6 +126,7 @@ int OnProcessAttach(HINSTANCE module) {
     services.saveAs = SaveAsService;
     services.buttonHeldDown = ReportButtonHeldDown;
     services.generateXmlText = GenerateXMLText;
+    services.importXmlRecords = ImportXmlRecords;
     InstallInstanceServices(services);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.

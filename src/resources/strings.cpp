@@ -104,6 +104,43 @@ const shMessageEntry lxStringTable[] = {
     {275, u"of"},
     {276, u"Title"},
     {277, u"(None)"},
+    // The save-as dialog's file types: label and pattern, each followed by
+    // "|"; the full list in four parts, the short list in one.
+    {284, u"CSV|*.csv|CSV with headers|*.csv|Dbase 2|*.dbf|Dbase 3|*.dbf|DIF|*.dif|Enhanced Metafile|*.emf|Excel|*.xls|"},
+    {285, u"Excel with headers|*.xls|Excel5|*.xls|Excel5 with headers|*.xls|Excel Workbook|*.xlsx|"
+          u"Excel Workbook with headers|*.xlsx|HTML Table|*.html;*.htm|PDF|*.pdf|"},
+    {286, u"Quellmark Report|*.qmr|SQL|*.sql|SYLK|*.xls|SYLK with headers|*.xls|Text|*.txt|Text with headers|*.txt|"},
+    {287, u"WKS|*.wks|WKS with headers|*.wks|WK1|*.wk1|WK1 with headers|*.wk1|Windows Metafile|*.wmf|XML|*.xml|"
+          u"XSL-FO|*.fo|"},
+    {290, u"CSV|*.csv|CSV with headers|*.csv|Enhanced Metafile|*.emf|Excel Workbook|*.xlsx|"
+          u"Excel Workbook with headers|*.xlsx|HTML Table|*.html;*.htm|PDF|*.pdf|Quellmark Report|*.qmr|SQL|*.sql|"
+          u"Text|*.txt|Text with headers|*.txt|XML|*.xml|"},
+    // XML import: errors, their report, and the trace of the mapping.
+    {1100, u"The XML reader cannot be created."},
+    {1101, u"XML Import Error"},
+    {1102, u"XML Import Warning"},
+    {1103, u"Line %ld, column %ld"},
+    {1104, u"The XML document cannot be loaded."},
+    {1107, u"The XML import template cannot be found or has no text."},
+    {1108, u"The XML import template cannot be parsed."},
+    {1109, u"Import template: %s"},
+    {1110, u"XML import trace"},
+    {1111, u"The template reader cannot be created."},
+    {1112, u"The mapping reader cannot be created."},
+    {1113, u"The reader by position cannot be created."},
+    {1114, u"Mapping of template elements to columns:"},
+    {1115, u"  mapped to column %d (%s)"},
+    {1116, u"  not mapped: no column named '%s'"},
+    {1117, u"Element '%s' <%s>"},
+    {1118, u"Value '%s'"},
+    {1119, u"The import rows or columns are not valid, or there is no source."},
+    {1120, u"Import without template."},
+    {1121, u"Import by position into %d columns."},
+    {1122, u"  band marker: receives no data"},
+    {1123, u"  not mapped: column %d (%s) is mapped already"},
+    {1127, u"The row reader cannot be started."},
+    {1128, u"The mapping list cannot be created."},
+    {1129, u"No element of the import template maps to a report column."},
     // Query-mode sort row.
     {280, u"Ascending"},
     {281, u"Descending"},

@@ -317,7 +317,32 @@ int32_t LXXML::LoadText(std::u16string_view text) {
         encoding_ = DeclarationValue(declaration, u"encoding");
         standalone_ = DeclarationValue(declaration, u"standalone");
     }
-    std::string bytes = text16::ToUtf8(text);
+    return Parse(text16::ToUtf8(text), true);
+}
+
+int32_t LXXML::LoadBytes(const char* bytes, size_t size) {
+    errorText_.clear();
+    hasDeclaration_ = false;
+    version_.clear();
+    encoding_.clear();
+    standalone_.clear();
+    if (size > size_t(INT32_MAX)) {
+        errorText_ = u"the document is too large";
+        return xmlFail;
+    }
+    int32_t rc = Parse(std::string(bytes, size), false);
+    if (rc == xmlOk && doc_ != nullptr) {
+        std::string_view head(bytes, size < 64 ? size : 64);
+        if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+        hasDeclaration_ = head.starts_with("<?xml");
+        if (doc_->version != nullptr) version_ = XmlWide(doc_->version);
+        if (doc_->encoding != nullptr) encoding_ = XmlWide(doc_->encoding);
+        if (doc_->standalone == 1) standalone_ = u"yes";
+    }
+    return rc;
+}
+
+int32_t LXXML::Parse(const std::string& bytes, bool ignoreEncoding) {
     xmlParserCtxtPtr parser = xmlNewParserCtxt();
     if (parser == nullptr) return xmlFail;
     LoadState state;
@@ -332,8 +357,10 @@ int32_t LXXML::LoadText(std::u16string_view text) {
     parser->vctxt.warning = nullptr;
     // No network, no external DTD, no entity substitution, no huge texts.
     // The text is already characters: a declared encoding is not applied.
-    int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
-    xmlDocPtr loaded = xmlCtxtReadMemory(parser, bytes.data(), int(bytes.size()), nullptr, "UTF-8", options);
+    int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (ignoreEncoding) options |= XML_PARSE_IGNORE_ENC;
+    xmlDocPtr loaded = xmlCtxtReadMemory(parser, bytes.data(), int(bytes.size()), nullptr,
+                                         ignoreEncoding ? "UTF-8" : nullptr, options);
     bool ok = loaded != nullptr && parser->wellFormed && !state.entityDeclared;
     errorText_ = state.reasons;
     if (state.entityDeclared) {

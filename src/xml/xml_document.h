@@ -77,6 +77,8 @@ public:
     // Parses text as a whole document (hardened, see above). xmlFail when it
     // does not parse; the reasons are then in GetErrorText.
     int32_t LoadText(std::u16string_view text);
+    // Parses bytes as a whole document in the encoding they declare or
+    // begin with (hardened the same way).
     int32_t LoadBytes(const char* bytes, size_t size);
     std::u16string GetErrorText() const { return errorText_; }
 
@@ -107,6 +109,7 @@ public:
     xmlNode* Root() const;
 
 private:
+    int32_t Parse(const std::string& bytes, bool ignoreEncoding);
     struct Range {
         long offset;
         size_t size;

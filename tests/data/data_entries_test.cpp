@@ -231,7 +231,7 @@ TEST_F(DataEntriesTest, ImportFileCodesAndANullRequestImportsNothing) {
     lone->presentationStyle = lxStyleCrosstab;
     EXPECT_EQ(ImportFileEntry(lone, &request, &bad), -13);
     lone->presentationStyle = lxStyleTabular;
-    EXPECT_EQ(ImportFileEntry(lone, &request, &bad), importUnknownKind);
+    EXPECT_EQ(ImportFileEntry(lone, &request, &bad), importCannotOpen);  // no such table
 }
 
 TEST_F(DataEntriesTest, AcceptTextRunsOnTheReportCalledAndMapsARefusalToMinusOne) {

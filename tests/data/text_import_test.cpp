@@ -144,7 +144,8 @@ TEST_F(TextImportTest, DispatchByKindAndExtension) {
     EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(tsv), importChooseByExtension}, &bad), 1);
     EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(noDot), importChooseByExtension}, &bad),
               importBadExtension);
-    EXPECT_EQ(ImportFileDispatch(report, {u"x.dbf", importDbase}, &bad), importUnknownKind);
+    EXPECT_EQ(ImportFileDispatch(report, {u"x.dbf", importDbase}, &bad), importCannotOpen);
+    EXPECT_EQ(ImportFileDispatch(report, {u"x.bin", 0x1000}, &bad), importUnknownKind);
     EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(dir + "/lv_missing.csv"), importCsv}, &bad),
               importCannotOpen);
     std::remove(csv.c_str());

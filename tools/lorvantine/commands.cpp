@@ -350,7 +350,7 @@ const Command kCommands[] = {
      RunDescribe},
     {"edit", "REPORT --db DB [--arg NAME=VALUE]... --script FILE|-",
      "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW,"
-     " sort, filter, rows, update, changes save|apply FILE) and print what happened",
+     " sort, filter, rows, import FILE, update, changes save|apply FILE) and print what happened",
      RunEdit},
     {"view", "REPORT [--db DB] [--arg NAME=VALUE]... [--size WIDTHxHEIGHT]",
      "open the report's window on the desktop (GTK): scroll, edit in place, Ctrl+S saves through the report's"
