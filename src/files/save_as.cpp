@@ -11,6 +11,8 @@
 #include "data/item_edit.h"
 #include "data/query_mode.h"
 #include "data/table_data.h"
+#include "files/metafile_output.h"
+#include "files/save_as_dialog.h"
 #include "files/saved_report.h"
 #include "platform/out/data_writer.h"
 #include "platform/shr/datetime.h"
@@ -42,10 +44,14 @@ SaveAsOptions OptionsOf(LXInstance* instance, const SaveAsRequest& request) {
 }
 
 // A file name is needed unless the type needs none (the clipboard). Without
-// one the user would be asked; a report that allows no dialogs, and this
-// build, which has no save-as dialog, answer -2 as for a cancelled dialog.
+// one, or without a type, the user is asked in the save-as dialog; a report
+// that allows no dialogs answers -2 as for a cancelled one.
 bool EnsureFileName(SaveAsOptions& options) {
     if (options.type == 11 || (options.type != 0 && !options.fileName.empty())) return true;
+    LXInstance* in = options.instance;
+    bool prompts = in != nullptr && !in->NoUserPrompts() &&
+                   !(in->hostContext != nullptr && in->hostContext->noUserPrompts != 0);
+    if (prompts && SaveAsDialog(options) != 0) return true;
     if (options.type == 0) {
         options.type = 2;
         options.flags |= saveWithHeaders;
@@ -159,7 +165,9 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
         return SaveAsReportFile(options.instance, options.fileName);
     case 17:
         return SaveAsXML(options.instance, options.fileName);
-    case 13: case 14: case 16: case 18: case 19: case 21:
+    case 13: case 21:
+        return SaveAsMetafile(options);
+    case 14: case 16: case 18: case 19:
         return saveAsNotAvailable;
     default:
         options.flags |= saveText;
@@ -168,8 +176,8 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
 }
 
 bool SaveAsTypeWritten(int32_t type) {
-    // Metafiles, HTML, XSL-FO and PDF have no writer in this build.
-    return !(type == 13 || type == 14 || type == 16 || type == 18 || type == 19 || type == 21);
+    // HTML, XSL-FO and PDF have no writer in this build.
+    return !(type == 14 || type == 16 || type == 18 || type == 19);
 }
 
 int32_t SaveAsRowLimit(int32_t type) {

@@ -15,7 +15,7 @@
 // Results: the number of rows written (0 for a report without rows);
 // -1 the writer failed (nothing is put in place of an existing file);
 // -2 no file name and no dialog may be shown; saveAsNotAvailable for the
-// types whose writers this build does not carry (metafiles, HTML, XSL-FO,
+// types whose writers this build does not carry (HTML, XSL-FO,
 // PDF); 0 when a saved-report file cannot be created. XML answers 1 when
 // the document was written.
 #pragma once

@@ -86,11 +86,11 @@ TEST(SaveAsTest, EachTypeCodeWritesItsFormatOrGivesItsAnswer) {
         {0, "asked.txt", -2, nullptr},                // no type: the dialog, which this build has not
         {999, "short.txt", -2, nullptr},
         {2, "", -2, nullptr},
-        {13, "picture.wmf", saveAsNotAvailable, nullptr},
+        {13, "picture.wmf", 3, "\xD7\xCD\xC6\x9A"},  // the placeable header's key
         {14, "page.html", saveAsNotAvailable, nullptr},
         {17, "rows.xml", 1, "\xFF\xFE"},            // UTF-16LE, as band export declares
         {19, "rows.pdf", saveAsNotAvailable, nullptr},
-        {21, "picture.emf", saveAsNotAvailable, nullptr},
+        {21, "picture.emf", 3, "\x01\x00\x00\x00"},  // the header record
     };
     for (const Case& c : cases) {
         std::string path = c.file[0] != 0 ? dir.File(c.file) : "";
@@ -100,7 +100,9 @@ TEST(SaveAsTest, EachTypeCodeWritesItsFormatOrGivesItsAnswer) {
             EXPECT_FALSE(Exists(path)) << c.type;
             continue;
         }
-        std::string starts = c.type == 1 || c.type == 8 ? std::string(c.starts, c.type == 1 ? 8 : 3) : c.starts;
+        std::string starts = c.type == 1 || c.type == 8 || c.type == 21
+                                 ? std::string(c.starts, c.type == 1 ? 8 : c.type == 21 ? 4 : 3)
+                                 : c.starts;
         EXPECT_EQ(ReadFile(path).substr(0, starts.size()), starts) << c.type;
     }
 }

@@ -23,11 +23,13 @@ struct Scripted final : lvUiHandler {
     std::deque<lvDialogScript> dialogs;
     std::deque<std::u16string> files;
     std::deque<lvPrintDialogScript> prints;
+    std::deque<lvSaveFileScript> saves;
     int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override;
     void RunDialog(HWND dialog, uintptr_t templateId) override;
     bool ChooseOpenFile(HWND owner, const std::u16string& title, const std::u16string& filter,
                         std::u16string* path) override;
     bool ChoosePrint(HWND owner, lvPrintChoice* choice) override;
+    bool RunSaveFile(HWND fileDialog, HWND extension, std::u16string* path) override;
 };
 
 struct UiState {
@@ -364,6 +366,121 @@ HDC lvShowPrintDialog(HWND owner, lvPrintChoice* choice) {
     return dc;
 }
 
+// ---- The save-file dialog --------------------------------------------------------
+
+namespace {
+
+// The file dialog's window: its labels, name field, type list and buttons.
+lvDialogTemplate FileDialogTemplate(const OPENFILENAMEW& ofn) {
+    lvDialogTemplate t;
+    t.title = ofn.lpstrTitle ? ofn.lpstrTitle : u"Save As";
+    t.rect = {0, 0, 280, 80};
+    t.AddItem(u"STATIC", u"File name:", lvFileNameLabel, 0, {6, 10, 60, 10});
+    t.AddItem(u"EDIT", u"", lvFileNameField, WS_TABSTOP | WS_BORDER, {70, 8, 140, 12});
+    t.AddItem(u"STATIC", u"Save as type:", lvFileTypeLabel, 0, {6, 30, 60, 10});
+    t.AddItem(u"ComboBox", u"", lvFileTypeList, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, {70, 28, 140, 100});
+    t.AddItem(u"BUTTON", u"Save", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, {220, 8, 50, 14});
+    t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, WS_TABSTOP, {220, 26, 50, 14});
+    if (ofn.Flags & OFN_SHOWHELP) t.AddItem(u"BUTTON", u"Help", lvFileHelpButton, WS_TABSTOP, {220, 44, 50, 14});
+    return t;
+}
+
+INT_PTR FileDialogProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// Tells the extension's hook of a file-dialog event; its answer.
+LRESULT NotifyHook(HWND fileDialog, HWND extension, UINT code, OPENFILENAMEW* ofn) {
+    if (extension == nullptr) return 0;
+    std::vector<char16_t> file(ofn->lpstrFile, ofn->lpstrFile + ofn->nMaxFile);
+    OFNOTIFYW note{{fileDialog, 0, code}, ofn, file.data()};
+    return SendMessageW(extension, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+}
+
+struct SaveFileRun {
+    OPENFILENAMEW* ofn;
+    HWND extension;
+};
+
+SaveFileRun*& CurrentSaveFile() {
+    static SaveFileRun* run = nullptr;
+    return run;
+}
+
+}  // namespace
+
+void lvSaveFileChooseType(HWND fileDialog, DWORD filterIndex) {
+    SaveFileRun* run = CurrentSaveFile();
+    if (run == nullptr || filterIndex == 0) return;
+    SendDlgItemMessageW(fileDialog, lvFileTypeList, CB_SETCURSEL, filterIndex - 1, 0);
+    run->ofn->nFilterIndex = filterIndex;
+    NotifyHook(fileDialog, run->extension, CDN_TYPECHANGE, run->ofn);
+}
+
+bool Scripted::RunSaveFile(HWND fileDialog, HWND extension, std::u16string* path) {
+    if (saves.empty()) return false;
+    lvSaveFileScript script = saves.front();
+    saves.pop_front();
+    if (!U().events.empty()) U().events.back().scripted = true;
+    for (DWORD type : script.types) lvSaveFileChooseType(fileDialog, type);
+    if (script.action != nullptr && extension != nullptr) script.action(extension, script.context);
+    *path = script.path;
+    return !path->empty();
+}
+
+BOOL GetSaveFileNameW(OPENFILENAMEW* ofn) {
+    if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0 || CurrentSaveFile() != nullptr) return FALSE;
+    HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
+    lvDialogTemplate tpl = FileDialogTemplate(*ofn);
+    std::u16string filter;
+    std::vector<std::u16string> labels;
+    for (const char16_t* p = ofn->lpstrFilter; p != nullptr && *p != 0;) {
+        labels.push_back(p);
+        filter += p;
+        filter += u'\t';
+        p += text16::Length(p) + 1;
+        if (*p == 0) break;
+        filter += p;
+        filter += u'\t';
+        p += text16::Length(p) + 1;
+    }
+    U().events.push_back(
+        lvUiEvent{lvUiEvent::SaveFileDialogShown, owner, tpl.title, filter, ofn->nFilterIndex, 0, IDCANCEL, false});
+    size_t index = U().events.size() - 1;
+    HWND dialog = Create(tpl, owner, FileDialogProc, 0, false);
+    if (dialog == nullptr) return FALSE;
+    for (const std::u16string& label : labels) {
+        SendDlgItemMessageW(dialog, lvFileTypeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+    }
+    if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= labels.size()) {
+        SendDlgItemMessageW(dialog, lvFileTypeList, CB_SETCURSEL, ofn->nFilterIndex - 1, 0);
+    }
+    SetDlgItemTextW(dialog, lvFileNameField, ofn->lpstrFile);
+    // The extension: a child of the file dialog run by the hook, which gets
+    // the record with WM_INITDIALOG.
+    HWND extension = nullptr;
+    if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook != nullptr) {
+        lvDialogTemplate child = (ofn->Flags & OFN_ENABLETEMPLATE) && ofn->lpTemplate ? *ofn->lpTemplate
+                                                                                       : lvDialogTemplate{};
+        child.style = WS_CHILD | WS_VISIBLE;
+        extension = Create(child, dialog, ofn->lpfnHook, reinterpret_cast<LPARAM>(ofn), false);
+    }
+    SaveFileRun run{ofn, extension};
+    CurrentSaveFile() = &run;
+    std::u16string path;
+    bool chosen = Handler()->RunSaveFile(dialog, extension, &path) && !path.empty() && path.size() < ofn->nMaxFile;
+    if (chosen) {
+        std::copy(path.begin(), path.end(), ofn->lpstrFile);
+        ofn->lpstrFile[path.size()] = 0;
+        LRESULT sel = SendDlgItemMessageW(dialog, lvFileTypeList, CB_GETCURSEL, 0, 0);
+        if (sel >= 0) ofn->nFilterIndex = DWORD(sel + 1);
+        if (extension != nullptr && IsWindow(extension)) NotifyHook(dialog, extension, CDN_FILEOK, ofn);
+    }
+    CurrentSaveFile() = nullptr;
+    if (extension != nullptr && IsWindow(extension)) DestroyWindow(extension);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (index < U().events.size()) U().events[index].answer = chosen ? IDOK : IDCANCEL;
+    return chosen ? TRUE : FALSE;
+}
+
 // ---- Dialogs ----------------------------------------------------------------------
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc,
@@ -561,6 +678,7 @@ void lvScriptMessageBox(int answer) { U().scripted.boxes.push_back(answer); }
 void lvScriptDialog(const lvDialogScript& script) { U().scripted.dialogs.push_back(script); }
 void lvScriptOpenFile(const std::u16string& path) { U().scripted.files.push_back(path); }
 void lvScriptPrintDialog(const lvPrintDialogScript& script) { U().scripted.prints.push_back(script); }
+void lvScriptSaveFile(const lvSaveFileScript& script) { U().scripted.saves.push_back(script); }
 const std::vector<lvUiEvent>& lvUiEvents() { return U().events; }
 
 void lvResetUi() {
@@ -569,4 +687,5 @@ void lvResetUi() {
     U().scripted.dialogs.clear();
     U().scripted.files.clear();
     U().scripted.prints.clear();
+    U().scripted.saves.clear();
 }

@@ -57,8 +57,10 @@ BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data);
 
 // ---- The open-file dialog -------------------------------------------------------
 
-constexpr DWORD OFN_HIDEREADONLY = 0x00000004, OFN_SHOWHELP = 0x00000010, OFN_ENABLEHOOK = 0x00000020,
-                OFN_PATHMUSTEXIST = 0x00000800, OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002, OFN_HIDEREADONLY = 0x00000004, OFN_SHOWHELP = 0x00000010,
+                OFN_ENABLEHOOK = 0x00000020, OFN_ENABLETEMPLATE = 0x00000040, OFN_PATHMUSTEXIST = 0x00000800,
+                OFN_FILEMUSTEXIST = 0x00001000;
+struct lvDialogTemplate;
 struct OPENFILENAMEW {
     DWORD lStructSize;
     HWND hwndOwner;
@@ -69,7 +71,44 @@ struct OPENFILENAMEW {
     LPCWSTR lpstrInitialDir;
     LPCWSTR lpstrTitle;
     DWORD Flags;
+    // The save-file dialog's extension: the default extension, the caller's
+    // data (handed to the hook), the hook (a dialog procedure of the
+    // extension, a child of the file dialog) and the extension's template
+    // (with OFN_ENABLETEMPLATE; without it the extension is empty).
+    LPCWSTR lpstrDefExt;
+    LPARAM lCustData;
+    DLGPROC lpfnHook;
+    const lvDialogTemplate* lpTemplate;
 };
+
+// The file dialog's own controls, as the extension sees them through its
+// parent: the file-type label and list, the file-name label and field, and
+// the help button.
+enum : int { lvFileTypeLabel = 1089, lvFileNameLabel = 1090, lvFileTypeList = 1136, lvFileNameField = 1152,
+             lvFileHelpButton = 1038 };
+
+// The notifications the extension's hook gets (WM_NOTIFY, lParam an
+// OFNOTIFYW): help asked for, a file accepted, the file type changed.
+constexpr UINT CDN_HELP = UINT(-605), CDN_FILEOK = UINT(-606), CDN_TYPECHANGE = UINT(-607);
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+struct OFNOTIFYW {
+    NMHDR hdr;
+    OPENFILENAMEW* lpOFN;
+    LPWSTR pszFile;
+};
+
+// The save-file dialog: the file dialog with its types (the filter), the
+// preselected type (nFilterIndex) and the extension with its hook. TRUE
+// with the path in lpstrFile and the chosen type in nFilterIndex; FALSE
+// when the user cancelled (or the path does not fit nMaxFile).
+BOOL GetSaveFileNameW(OPENFILENAMEW* ofn);
+// What a user does in a save-file dialog (the UI handler's RunSaveFile):
+// choose a type (the extension's hook is told), and accept a file.
+void lvSaveFileChooseType(HWND fileDialog, DWORD filterIndex);
 // Asks the UI handler for a file to open; TRUE with the path in lpstrFile,
 // FALSE when the user cancelled (or the path does not fit nMaxFile).
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
@@ -145,6 +184,10 @@ public:
     // Runs the print dialog on the choice: true when the user chose to
     // print (the default: a handler without a print dialog cancels).
     virtual bool ChoosePrint(HWND, lvPrintChoice*) { return false; }
+    // Drives a save-file dialog (its controls and its extension are made,
+    // the preselected type shown): true with the path to accept, false for
+    // cancel (the default).
+    virtual bool RunSaveFile(HWND, HWND, std::u16string*) { return false; }
 };
 // Installs a handler (null restores the scripted headless one); returns the
 // previous one.
@@ -176,6 +219,17 @@ struct lvPrintDialogScript {
     void* context = nullptr;
 };
 void lvScriptPrintDialog(const lvPrintDialogScript& script);
+// Queues what the user does in the next save-file dialog: the types chosen
+// one after another (1-based), then an action on the extension (may be
+// null), then the path accepted (empty: cancel). With nothing queued the
+// dialog is cancelled.
+struct lvSaveFileScript {
+    std::vector<DWORD> types;
+    void (*action)(HWND extension, void* context) = nullptr;
+    void* context = nullptr;
+    std::u16string path;
+};
+void lvScriptSaveFile(const lvSaveFileScript& script);
 // What a script's action does as the user would: pressing a button sends
 // the dialog WM_COMMAND BN_CLICKED; choosing an item of a list box selects
 // it and, for a list box with LBS_NOTIFY, sends the dialog WM_COMMAND
@@ -184,11 +238,18 @@ void lvScriptPrintDialog(const lvPrintDialogScript& script);
 bool lvPressButton(HWND dialog, int id);
 bool lvChooseListItem(HWND dialog, int id, int index);
 struct lvUiEvent {
-    enum Kind { MessageBoxShown, DialogShown, HelpRequested, FileDialogShown, PrintDialogShown } kind;
+    enum Kind {
+        MessageBoxShown,
+        DialogShown,
+        HelpRequested,
+        FileDialogShown,
+        PrintDialogShown,
+        SaveFileDialogShown
+    } kind;
     HWND owner;
     std::u16string text;     // message-box text, dialog title, help file, file dialog title, or the printer
     std::u16string caption;  // message-box caption, the help keyword, or the file dialog's types
-    UINT type;               // message-box type, or the help command
+    UINT type;               // message-box type, the help command, or the save dialog's preselected type
     uintptr_t templateId;    // or the help context id
     INT_PTR answer;          // what the call returned
     bool scripted;           // answered from the script (false: the default)

@@ -1,0 +1,182 @@
+#include "files/metafile_output.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "control/report_paint.h"
+#include "core/instance.h"
+#include "data/buffer.h"
+#include "data/paging.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/lorvantine.h"
+#include "files/save_as.h"
+#include "paint/band_regions.h"
+#include "paint/gdi_cache.h"
+#include "paint/paint_record.h"
+#include "paint/painter.h"
+#include "paint/report_geometry.h"
+#include "paint/row_layout.h"
+#include "platform/shr/files.h"
+#include "platform/win/dc_surface.h"
+#include "platform/win/gdi.h"
+#include "platform/win/metafile.h"
+
+const std::u16string_view kEnhMetafileDescription{u"Quintalvaris Lorvantine Enhanced Metafile\0\0\0", 44};
+
+namespace {
+
+// The layout values a picture changes, put back when it is done.
+struct SavedLayout {
+    explicit SavedLayout(LXInstance* in) : instance(in) {
+        clientWidth = in->clientWidth;
+        clientHeight = in->clientHeight;
+        vScroll = in->vScrollPosition;
+        hScroll = in->hScrollPosition;
+        flags2 = in->flags2;
+        flags3 = in->flags3;
+        if (TableData* t = in->tableData) {
+            firstVisible = t->firstVisibleRow;
+            lastVisible = t->lastVisibleRow;
+        }
+        if (in->detailBand != nullptr) scrolls = in->detailBand->scrollsWithRows;
+        const LXPagingState& p = PagingOf(in);
+        paging = p;
+    }
+    ~SavedLayout() {
+        LXInstance* in = instance;
+        in->clientWidth = clientWidth;
+        in->clientHeight = clientHeight;
+        in->vScrollPosition = vScroll;
+        in->hScrollPosition = hScroll;
+        in->flags2 = flags2;
+        in->flags3 = flags3;
+        if (TableData* t = in->tableData) {
+            t->firstVisibleRow = firstVisible;
+            t->lastVisibleRow = lastVisible;
+        }
+        if (in->detailBand != nullptr) in->detailBand->scrollsWithRows = scrolls;
+        FreeGdiCache(in, false);
+        InvalidateObjectGeometry(in);
+        if (LXPagingState* p = EnsurePagingState(in)) {
+            p->pageHeight = paging.pageHeight;
+            p->screenPages = paging.screenPages;
+            p->singlePage = paging.singlePage;
+        }
+        LXRegion(in).Layout(in->clientWidth, in->clientHeight);
+        ComputeRowLayout(in, true);
+    }
+    LXInstance* instance;
+    int16_t clientWidth = 0, clientHeight = 0;
+    int32_t vScroll = 0, hScroll = 0;
+    uint32_t flags2 = 0, flags3 = 0;
+    int32_t firstVisible = -1, lastVisible = -1;
+    int16_t scrolls = 0;
+    LXPagingState paging{};
+};
+
+// Lays the report out on a client area of width x height with the rows in
+// one page; the detail area's height.
+int32_t LayOut(LXInstance* in, int32_t width, int32_t height) {
+    in->clientWidth = int16_t(width);
+    in->clientHeight = int16_t(height);
+    in->vScrollPosition = 0;
+    in->hScrollPosition = 0;
+    InvalidateObjectGeometry(in);
+    LXRegion(in).Layout(width, height);
+    if (LXPagingState* paging = EnsurePagingState(in)) {
+        paging->pageHeight = 0;
+        paging->screenPages = false;
+        paging->singlePage = true;
+    }
+    ComputeRowLayout(in, true);
+    return in->detailAreaHeight;
+}
+
+}  // namespace
+
+bool RenderReportPicture(LXInstance* in, int32_t width, int32_t height,
+                         bool (*sink)(const MetafilePicture& picture, void* context), void* context) {
+    if (in == nullptr || in->tableData == nullptr || in->root == nullptr) return false;
+    SavedLayout saved(in);
+    in->SetFlag2(lxFlag2PrintPreview, false);
+    in->SetFlag3(lxFlag3MetafileCopy, true);
+    FreeGdiCache(in, false);
+    if (in->detailBand != nullptr) in->detailBand->scrollsWithRows = 1;
+    const int32_t rows = GetRowCount(in->tableData, bufferPrimary);
+    int32_t w = ReportWidthPixels(in) + 8;
+    // The bands above and below the rows, then every row's height.
+    int32_t area = LayOut(in, std::min(w, kMetafileMaxPixels), kMetafileMaxPixels);
+    int64_t h = int64_t(kMetafileMaxPixels - area) + PagingOf(in).totalHeight;
+    if (width != 0 && height != 0) {
+        w = width;
+        h = height;
+    }
+    if (w < 1 || h < 1 || std::max<int64_t>(w, h) > kMetafileMaxPixels) return false;
+    LayOut(in, w, int32_t(h));
+    in->tableData->firstVisibleRow = rows > 0 ? 0 : -1;
+    in->tableData->lastVisibleRow = rows - 1;
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, int(h));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    HDC dc = lvDcCreateForSurface(surface, nullptr);
+    RECT all{0, 0, w, int32_t(h)};
+    FillWithBackground(in, dc, all);
+    PaintRecord paint;
+    paint.dc = dc;
+    {
+        LXPainter painter(in, &paint);
+        in->root->Accept(&painter);
+    }
+    lvDcFree(dc);
+    cairo_surface_flush(surface);
+    MetafilePicture picture;
+    picture.pixels = cairo_image_surface_get_data(surface);
+    picture.stride = cairo_image_surface_get_stride(surface);
+    picture.width = w;
+    picture.height = int(h);
+    bool ok = sink(picture, context);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+namespace {
+
+struct MetafileWrite {
+    int32_t type;
+    std::u16string fileName;
+    bool written = false;
+};
+
+bool WriteMetafile(const MetafilePicture& picture, void* context) {
+    auto* write = static_cast<MetafileWrite*>(context);
+    std::string bytes;
+    if (write->type == 21) {
+        bytes = EnhMetafileBits(picture, kEnhMetafileDescription);
+    } else {
+        MetafileFrame frame = MetafileFrameOf(picture);
+        bytes = PlaceableMetafileHeader(frame) + WinMetafileBits(picture, frame);
+    }
+    shFile* file = shFileOpenWrite(write->fileName);
+    if (file == nullptr) return false;
+    if (shFileWrite(file, bytes.data(), bytes.size()) != bytes.size()) {
+        shFileDiscard(file);
+        return false;
+    }
+    write->written = shFileClose(file);
+    return write->written;
+}
+
+}  // namespace
+
+int32_t SaveAsMetafile(SaveAsOptions& options) {
+    LXInstance* in = options.instance;
+    if (in == nullptr || in->tableData == nullptr || options.fileName.empty()) return -1;
+    MetafileWrite write{options.type == 21 ? 21 : 13, options.fileName};
+    if (!RenderReportPicture(in, 0, 0, WriteMetafile, &write) || !write.written) return -1;
+    return GetRowCount(in->tableData, bufferPrimary);
+}

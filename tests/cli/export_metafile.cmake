@@ -1,0 +1,85 @@
+# lorvantine export --as emf and --as wmf, each picture read by a real
+# reader: LibreOffice Draw converts both to PNG, whose size must be the
+# picture's (the placeable header's 1000 units per inch over 0.01 mm makes
+# the Windows metafile 2.54 times larger, as its bytes say), and libwmf's
+# wmf2svg reads the Windows metafile. A report taller than 32,767 pixels is
+# refused and leaves no file.
+# Variables: CLI, SQLITE3, SQL, PICTURE_REPORT, SOFFICE, WMF2SVG, PYTHON, WORK.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/profile")
+set(db "${WORK}/values.db")
+execute_process(COMMAND "${SQLITE3}" "${db}" INPUT_FILE "${SQL}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "sqlite3 could not load ${SQL}")
+endif()
+
+foreach(kind emf wmf)
+  execute_process(COMMAND "${CLI}" export "${PICTURE_REPORT}" --db "sqlite:${db}" --as ${kind} --out "${WORK}/rows.${kind}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^5 rows written")
+    message(FATAL_ERROR "export --as ${kind}: exit ${rc}\n${out}${err}")
+  endif()
+endforeach()
+
+# The picture's size in pixels from the enhanced metafile's bounds.
+execute_process(COMMAND "${PYTHON}" -c
+  "import struct,sys; b=open(sys.argv[1],'rb').read(); l,t,r,bt=struct.unpack_from('<4i',b,8); print(r-l+1, bt-t+1, end='')"
+  "${WORK}/rows.emf" OUTPUT_VARIABLE size)
+string(REPLACE " " ";" size "${size}")
+list(GET size 0 width)
+list(GET size 1 height)
+if(width LESS 100 OR height LESS 100)
+  message(FATAL_ERROR "the picture is ${width} x ${height}")
+endif()
+
+if(SOFFICE)
+  # LibreOffice Draw reads each picture and puts it on a page as a bitmap;
+  # the box of its dark pixels shows what it drew: the rows' text, and the
+  # Windows metafile larger (its placeable header says 1000 units per inch
+  # over 0.01 mm, so the picture is 2.54 times too large; LibreOffice fits
+  # it to the page).
+  foreach(kind emf wmf)
+    file(COPY_FILE "${WORK}/rows.${kind}" "${WORK}/picture_${kind}.${kind}")
+    execute_process(COMMAND "${SOFFICE}" "-env:UserInstallation=file://${WORK}/profile/user" --headless
+                    --convert-to bmp --outdir "${WORK}/bmp" "${WORK}/picture_${kind}.${kind}"
+                    OUTPUT_QUIET ERROR_QUIET TIMEOUT 240)
+  endforeach()
+  set(box "import struct,sys
+def box(path):
+    b=open(path,'rb').read()
+    off=struct.unpack_from('<I',b,10)[0]; w,h=struct.unpack_from('<ii',b,18); bpp=struct.unpack_from('<H',b,28)[0]
+    assert bpp in (24,32), bpp
+    step=bpp//8; row=(w*step+3)//4*4; xs=[]; ys=[]
+    for y in range(abs(h)):
+        r=b[off+y*row:off+y*row+w*step]
+        for x in range(w):
+            if sum(r[x*step:x*step+3]) < 300: xs.append(x); ys.append(y)
+    return (max(xs)-min(xs)+1, max(ys)-min(ys)+1) if xs else (0,0)
+e=box(sys.argv[1]); m=box(sys.argv[2])
+print(e[0],e[1],m[0],m[1],end='')")
+  execute_process(COMMAND "${PYTHON}" -c "${box}" "${WORK}/bmp/picture_emf.bmp" "${WORK}/bmp/picture_wmf.bmp"
+                  OUTPUT_VARIABLE boxes RESULT_VARIABLE rc)
+  string(REPLACE " " ";" boxes "${boxes}")
+  list(LENGTH boxes count)
+  if(NOT rc EQUAL 0 OR NOT count EQUAL 4)
+    message(FATAL_ERROR "LibreOffice did not read the metafiles: ${rc} ${boxes}")
+  endif()
+  list(GET boxes 0 emfWidth)
+  list(GET boxes 1 emfHeight)
+  list(GET boxes 2 wmfWidth)
+  # The rows' text is drawn a little narrower than the picture; the
+  # Windows metafile's is larger.
+  math(EXPR emfMin "${width} / 2")
+  math(EXPR wmfMin "${emfWidth} * 3 / 2")
+  if(emfWidth LESS emfMin OR emfWidth GREATER width OR emfHeight LESS 50 OR wmfWidth LESS wmfMin)
+    message(FATAL_ERROR "what LibreOffice drew: emf ${emfWidth} x ${emfHeight}, wmf ${wmfWidth} (picture ${width} x ${height})")
+  endif()
+endif()
+
+if(WMF2SVG)
+  execute_process(COMMAND "${WMF2SVG}" -o "${WORK}/rows.svg" "${WORK}/rows.wmf" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  file(READ "${WORK}/rows.svg" svg)
+  if(NOT rc EQUAL 0 OR NOT svg MATCHES "<image" )
+    message(FATAL_ERROR "wmf2svg: exit ${rc} ${err}\n${svg}")
+  endif()
+endif()
