@@ -14,7 +14,6 @@
 #include "core/instance.h"
 #include "core/report_workers.h"
 #include "core/window_codes.h"
-#include "definition/band_definition.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -271,9 +270,8 @@ int Open(const char* source, size_t length, const char* database, const char* co
     FreeRetrievalArgs(instance, args);
     if (rows < 0) return fail(v->dbError.empty() ? "the retrieve failed" : v->dbError);
     v->dbError.clear();
-    // The rows scroll under the fixed bands; they are laid out for the
-    // window and its bars set, as after a resize.
-    if (instance->detailBand != nullptr) instance->detailBand->scrollsWithRows = 1;
+    // The rows are laid out for the window and its bars set, as after a
+    // resize.
     ComputeRowLayout(instance, true);
     CurrentReportWorkers().UpdateScrollBars(instance);
     shClipboardGetText(&v->clipboard);

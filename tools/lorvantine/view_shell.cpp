@@ -311,6 +311,8 @@ void RunViewWindow(lvView* view, const std::string& title, int width, int height
                                       GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_LEAVE_NOTIFY_MASK);
     gtk_container_add(GTK_CONTAINER(s.window), s.area);
     s.im = gtk_im_multicontext_new();
+    // The report draws no text being composed: the input method shows it.
+    gtk_im_context_set_use_preedit(s.im, FALSE);
     g_signal_connect(s.im, "commit", G_CALLBACK(OnCommit), &s);
     g_signal_connect(s.area, "realize", G_CALLBACK(OnRealize), &s);
     g_signal_connect(s.area, "draw", G_CALLBACK(OnDraw), &s);
