@@ -1,6 +1,8 @@
 #include "web/xhtml_gen_args.h"
 
+#include "core/diagnostic_warning.h"
 #include "core/instance.h"
+#include "core/msgtext.h"
 #include "data/buffer.h"
 #include "definition/band_definition.h"
 #include "definition/export_settings.h"
@@ -181,7 +183,12 @@ void LXXHTMLGenArgs::NameFiles() {
                              {WebSideFile::RowsScript, jsResourceBase, jsPublishPath}};
     for (const Place& p : places) {
         if (xmlWeb == 0 && (p.file == WebSideFile::XmlData || p.file == WebSideFile::Xslt)) continue;
-        BuildOutputNames(p.base, p.publish, filePrefix, WebSideFileName(p.file, naming), &files[int(p.file)]);
+        const std::u16string name = WebSideFileName(p.file, naming);
+        // A missing base or folder is worth a warning to the host, unless
+        // the caller asked for a quiet run.
+        if (quiet == 0 && (Empty(p.base) || Empty(p.publish)))
+            SendDiagnosticWarning(MessageString(135, {name}));
+        BuildOutputNames(p.base, p.publish, filePrefix, name, &files[int(p.file)]);
     }
 }
 

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "core/instance.h"
 #include "definition/template_lists.h"
 #include "definition/web_settings.h"
+#include "platform/shr/services.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_test_support.h"
 #include "web/html_gen_args.h"
@@ -278,6 +280,57 @@ TEST_F(XhtmlGenArgs, CrosstabWithoutPublishFolderTakesItsSourceReportsBases) {
     EXPECT_EQ(a.files[int(WebSideFile::StyleSheet)].path.rfind(dir + "/pub/webLX", 0), 0u);
     crosstab.instance->crosstabSource = nullptr;
     crosstab.instance->presentationStyle = lxStyleTabular;
+}
+
+// A host diagnostic service that keeps what it was shown.
+struct RecordingDiagnostics final : shDiagnosticService {
+    RecordingDiagnostics() { shSetService(shServiceDiagnostic, this); }
+    ~RecordingDiagnostics() { shSetService(shServiceDiagnostic, nullptr); }
+    int32_t Active() override { return state; }
+    void ShowWarning(const char16_t* caption, const char16_t* text) override {
+        shown.push_back(text16::ToUtf8(caption) + " / " + text16::ToUtf8(text));
+    }
+    int32_t state = 0;
+    std::vector<std::string> shown;
+};
+
+TEST_F(XhtmlGenArgs, MissingBaseIsWarnedOnlyToAnActiveServiceOfANoisyRun) {
+    // The style sheets have a folder but no resource base: each of the two
+    // names is worth a warning; the scripts have both and are not.
+    const std::string pub = dir + "/pub";
+    Report r("htmlgen(pageSize=\"0\")\ncssgen(publishPath=\"" + pub + "\")\n"
+             "jsgen(publishPath=\"" + pub + "\" resourceBase=\"/js\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    const std::string warning = "Message 133 not in resource file. / Message 135 not in resource file.";
+    const struct {
+        int service;  // -1 none installed, else what its first operation answers
+        int32_t quiet;
+        size_t warnings;
+    } cases[] = {{-1, 0, 0}, {-1, 1, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 2}, {1, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("service " + std::to_string(c.service) + " quiet " + std::to_string(c.quiet));
+        std::vector<std::string> shown;
+        XhtmlRunRequest request;
+        request.quiet = c.quiet;
+        if (c.service < 0) {
+            LXXHTMLGenArgs a(r.instance, request);
+        } else {
+            RecordingDiagnostics diagnostics;
+            diagnostics.state = c.service;
+            LXXHTMLGenArgs a(r.instance, request);
+            shown = diagnostics.shown;
+        }
+        EXPECT_EQ(shown, std::vector<std::string>(c.warnings, warning));
+    }
+    // Every base and folder given: nothing to warn about.
+    Report complete(Settings());
+    ASSERT_NE(complete.instance, nullptr);
+    RecordingDiagnostics diagnostics;
+    diagnostics.state = 1;
+    XhtmlRunRequest request;
+    request.xmlWeb = 1;
+    LXXHTMLGenArgs a(complete.instance, request);
+    EXPECT_TRUE(diagnostics.shown.empty());
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Services the host lends the shared library, looked up by number
+// (shGetService), and the warning output that goes through the host's
+// diagnostic service (service 3).
+#pragma once
+
+#include <cstdint>
+
+// The base of every service a host installs; the number says which kind it is.
+struct shService {
+    virtual ~shService() = default;
+};
+
+enum : int { shServiceDiagnostic = 3 };
+
+// Service 3: the host's diagnostic service. Its first operation tells
+// whether the host wants diagnostics now (a positive value: active); its
+// warning sink shows a caption and a text the way the host likes.
+struct shDiagnosticService : shService {
+    virtual int32_t Active() = 0;
+    virtual void ShowWarning(const char16_t* caption, const char16_t* text) = 0;
+};
+
+// Installs a service under its number (null removes it); returns the
+// previous one. Numbers outside 0..31 are refused (null is returned and
+// nothing changes). The library never owns or deletes a service.
+shService* shSetService(int number, shService* service);
+
+// The service installed under the number, or null.
+shService* shGetService(int number);
+
+// Service 3 when the host installed it, else null.
+shDiagnosticService* shGetDiagnosticService();
+
+// True while service 3 is installed and its first operation answers a
+// positive value.
+bool shDiagnosticsActive();
+
+// Hands the caption and the text to the diagnostic service's warning sink;
+// without the service nothing is shown. Null texts are passed as empty ones.
+void shReportWarning(const char16_t* caption, const char16_t* text);
