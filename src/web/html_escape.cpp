@@ -1,0 +1,92 @@
+// Escapes of generated HTML pages.
+#include "web/html_escape.h"
+
+#include <cstdio>
+
+void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLineBreaks, bool blanksNonBreaking) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        switch (c) {
+        case u'\n':
+            out->append(keepLineBreaks ? u"\n" : u"<BR>");
+            break;
+        case u'\r': {
+            const bool nextLf = i + 1 < n && text[i + 1] == u'\n';
+            const bool prevLf = i > 0 && text[i - 1] == u'\n';
+            if (!nextLf && !prevLf) out->append(keepLineBreaks ? u"\r" : u"<BR>");
+            break;
+        }
+        case u'"':
+            out->append(u"&quot;");
+            break;
+        case u'<':
+            out->append(u"&lt;");
+            break;
+        case u'>':
+            out->append(u"&gt;");
+            break;
+        case u'&': {
+            const std::u16string_view rest = text.substr(i);
+            if (rest.substr(0, 5) == u"&amp;" || rest.substr(0, 6) == u"&nbsp;")
+                out->push_back(c);
+            else
+                out->append(u"&amp;");
+            break;
+        }
+        case u' ':
+            if (blanksNonBreaking)
+                out->append(u"&nbsp;");
+            else
+                out->push_back(c);
+            break;
+        default:
+            out->push_back(c);
+        }
+    }
+}
+
+void UrlEncodeText(std::u16string* out, std::u16string_view text) {
+    static constexpr std::u16string_view kEncoded = u" \"#%&/:;<=>?@[\\]^`{|}~";
+    for (char16_t c : text) {
+        if (kEncoded.find(c) == std::u16string_view::npos) {
+            out->push_back(c);
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%%%2X", static_cast<unsigned>(c));
+        for (const char* p = hex; *p != 0; ++p) out->push_back(static_cast<char16_t>(*p));
+    }
+}
+
+void EscapeScriptString(std::u16string* out, std::u16string_view text) {
+    for (char16_t c : text) {
+        switch (c) {
+        case u'\n': out->append(u"\\n"); break;
+        case u'\r': out->append(u"\\r"); break;
+        case u'"': out->append(u"\\\""); break;
+        case u'\'': out->append(u"\\'"); break;
+        case u'\\': out->append(u"\\\\"); break;
+        case u'<': out->append(u"\\x3C"); break;
+        case u'>': out->append(u"\\x3E"); break;
+        case 0x2028: out->append(u"\\u2028"); break;
+        case 0x2029: out->append(u"\\u2029"); break;
+        default: out->push_back(c);
+        }
+    }
+}
+
+bool IsSafeLinkUrl(std::u16string_view url) {
+    // The scheme is what stands before the first colon that comes before any
+    // path, query or fragment delimiter; without one the URL is relative.
+    std::u16string scheme;
+    for (char16_t c : url) {
+        if (c == u'/' || c == u'\\' || c == u'?' || c == u'#') return true;
+        if (c == u':') {
+            return scheme == u"http" || scheme == u"https";
+        }
+        if (c <= 0x20 || c == 0x7F) continue;
+        scheme.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c);
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+// The escapes of generated HTML pages: text and attribute values, URL
+// arguments, JavaScript string literals, and the check that keeps script
+// URLs out of links written from report data.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Markup escape of a text: quote, less-than, greater-than and lone
+// ampersands ("&amp;" and "&nbsp;" pass); line breaks as "<BR>" unless kept;
+// blanks as "&nbsp;" when asked.
+void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLineBreaks, bool blanksNonBreaking);
+// Percent-encodes the 22 characters that carry meaning in a URL.
+void UrlEncodeText(std::u16string* out, std::u16string_view text);
+// Escapes a text for a JavaScript string literal between single or double
+// quotes inside an inline script element: besides the quote characters,
+// backslash and line ends, "<" and ">" (so "</script>" cannot end the
+// element) and the two line separators JavaScript reads as line ends.
+void EscapeScriptString(std::u16string* out, std::u16string_view text);
+// True for a URL that may be written into a link: relative, or with the
+// http or https scheme. Schemes are read as browsers read them (blanks and
+// control characters inside dropped, any case).
+bool IsSafeLinkUrl(std::u16string_view url);
