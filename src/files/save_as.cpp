@@ -17,6 +17,7 @@
 #include "platform/out/data_writer.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
+#include "web/html_generate.h"
 #include "xml/xml_save_as.h"
 
 namespace {
@@ -167,7 +168,9 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
         return SaveAsXML(options.instance, options.fileName);
     case 13: case 21:
         return SaveAsMetafile(options);
-    case 14: case 16: case 18: case 19:
+    case 14: case 16:
+        return SaveAsHTML(options.instance, options.fileName, options.type == 16, options.encoding);
+    case 18: case 19:
         return saveAsNotAvailable;
     default:
         options.flags |= saveText;
@@ -176,8 +179,8 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
 }
 
 bool SaveAsTypeWritten(int32_t type) {
-    // HTML, XSL-FO and PDF have no writer in this build.
-    return !(type == 14 || type == 16 || type == 18 || type == 19);
+    // XSL-FO and PDF have no writer in this build.
+    return !(type == 18 || type == 19);
 }
 
 int32_t SaveAsRowLimit(int32_t type) {

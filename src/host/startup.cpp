@@ -22,6 +22,7 @@
 #include "platform/win/window.h"
 #include "resources/strings.h"
 #include "styles/style_services.h"
+#include "web/html_writer.h"
 #include "xml/xml_import.h"
 #include "xml/xml_save_as.h"
 
@@ -137,6 +138,8 @@ int OnProcessAttach(HINSTANCE module) {
     // Report objects reach their child reports through the nested-report
     // style and its painter.
     InstallNestedReportServices();
+    // Web generation runs make their HTML writers through the built-in ones.
+    InstallHtmlWriters();
     // The host's locale is left alone: the engine keeps its own settings.
     return 1;
 }

@@ -5,13 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "web/script_includes.h"
 
 class SH_TEMPLATE_ARGS;
 struct CellStyle;
-struct LXInstance;
 struct shTextBuffer;
 
 // Where script text goes while a script block is open.
@@ -125,15 +122,6 @@ public:
     virtual void SetBrowserVersion(int32_t version) = 0;
 };
 
-// What a dialect writer is made from, read from one run's settings.
-struct HtmlWriterSetup {
-    LXInstance* instance = nullptr;         // the report (style sheet and 4.0 writers)
-    const char16_t* objectName = nullptr;   // the control name, kept by the caller
-    int32_t isMSIE = 0;
-    int32_t isNetscape = 0;
-    int32_t gridStyle = 0;                  // grid, crosstab or grid tree presentation
-    int32_t browserVersion = 0;
-};
-
-// Makes the writer of a dialect, its browser version set.
-std::unique_ptr<HtmlDialectWriter> CreateHtmlDialectWriter(HtmlDialect dialect, const HtmlWriterSetup& setup);
+// Installs the built-in dialect writers as the factory web generation runs
+// make their writers with (web/page_writers.h).
+void InstallHtmlWriters();

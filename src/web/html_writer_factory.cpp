@@ -1,16 +1,38 @@
-// Creation of the dialect writer a generation run asked for.
-#include "web/html32_writer.h"
-#include "web/html_writer.h"
+// The dialect writers' factory, installed at start-up: the writer of the
+// dialect a generation run chose, its browser version set.
+#include "web/html_stylesheet_writer.h"
+#include "web/page_writers.h"
 
-std::unique_ptr<HtmlDialectWriter> CreateHtmlDialectWriter(HtmlDialect dialect, const HtmlWriterSetup& setup) {
-    std::unique_ptr<HtmlDialectWriter> writer;
-    switch (dialect) {
-    case HtmlDialect::Html32:
-    case HtmlDialect::Html32WithStyleSheet:
-    case HtmlDialect::Html40:
-        writer = std::make_unique<LXHTML32>(setup.isMSIE, setup.isNetscape, setup.gridStyle);
-        break;
+namespace {
+
+class BuiltInHtmlWriters final : public HtmlWriterFactory {
+public:
+    LXHTML32* Create(const HtmlWriterArgs& a) override {
+        LXHTML32* writer = nullptr;
+        switch (a.dialect) {
+        case HtmlDialect::Html40:
+            writer = new LXHTML40(a.instance, a.objectName, a.isMSIE, a.isNetscape, a.gridStyle);
+            break;
+        case HtmlDialect::Html32WithStyleSheet:
+            writer = new LXHTML32WithStyleSheet(a.instance, a.objectName, a.isMSIE, a.isNetscape, a.gridStyle);
+            break;
+        case HtmlDialect::Html32:
+            writer = new LXHTML32(a.isMSIE, a.isNetscape, a.gridStyle);
+            break;
+        }
+        if (writer != nullptr) writer->SetBrowserVersion(a.browserVersion);
+        return writer;
     }
-    if (writer != nullptr) writer->SetBrowserVersion(setup.browserVersion);
-    return writer;
+    void Destroy(LXHTML32* writer) override { delete writer; }
+    void ScriptBegin(LXHTML32* writer, const char16_t* language, const char16_t* src) override {
+        writer->ScriptBegin(language, src);
+    }
+    void ScriptEnd(LXHTML32* writer) override { writer->ScriptEnd(); }
+};
+
+}  // namespace
+
+void InstallHtmlWriters() {
+    static BuiltInHtmlWriters factory;
+    SetHtmlWriterFactory(&factory);
 }

@@ -78,7 +78,11 @@ struct RecordingWriters final : HtmlWriterFactory, XhtmlWriterFactory {
 TEST(HtmlGenArgs, ReportWithoutSettingsGetsTheDefaults) {
     Report r("");
     ASSERT_NE(r.instance, nullptr);
+    // Without a writer module the run has no writer.
+    HtmlWriterFactory* installed = GetHtmlWriterFactory();
+    SetHtmlWriterFactory(nullptr);
     LXHTMLGenArgs a(r.instance);
+    SetHtmlWriterFactory(installed);
     EXPECT_EQ(a.generateJavaScript, 1);
     EXPECT_EQ(a.clientEvents, 1);
     EXPECT_EQ(a.clientScriptable, 0);

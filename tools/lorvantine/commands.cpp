@@ -371,7 +371,7 @@ const Command kCommands[] = {
      RunSave},
     {"export", "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC] [--template NAME]",
      "retrieve a report's rows and write them as FORMAT: text (tab-separated), csv, excel (.xls), excel5, xlsx,"
-     " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file) or xml; --headers adds a row of"
+     " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file), xml, html or htmlpage; --headers adds a row of"
      " column names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats, --template the XML"
      " export template to write by",
      RunExport},

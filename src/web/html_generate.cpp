@@ -1,0 +1,89 @@
+// HTML generation entries: the renderer chosen for the report, run through
+// the render pass, and the page written to a file.
+#include "web/html_generate.h"
+
+#include "core/instance.h"
+#include "data/buffer.h"
+#include "platform/shr/files.h"
+#include "platform/shr/textbuffer.h"
+#include "web/html32_writer.h"
+#include "web/html_gen_args.h"
+#include "web/html_table_renderer.h"
+#include "web/text_render_pass.h"
+
+namespace {
+
+class WebRenderingScope {
+public:
+    explicit WebRenderingScope(LXInstance* instance) : instance_(instance), was_(instance->Flag4(lxFlag4WebRendering)) {
+        instance_->SetFlag4(lxFlag4WebRendering, true);
+    }
+    ~WebRenderingScope() { instance_->SetFlag4(lxFlag4WebRendering, was_); }
+    WebRenderingScope(const WebRenderingScope&) = delete;
+    WebRenderingScope& operator=(const WebRenderingScope&) = delete;
+
+private:
+    LXInstance* instance_;
+    bool was_;
+};
+
+bool LaidOut(const LXInstance* instance, const LXHTMLGenArgs& settings) {
+    if (instance->htmlGen == nullptr && instance->htmlTable == nullptr && !settings.htmlLX) return false;
+    switch (instance->presentationStyle) {
+    case lxStyleNested:
+    case lxStyleOle:
+    case lxStyleRichText: return false;
+    case lxStyleGraph: return settings.renderGraph != 0;
+    default: return true;
+    }
+}
+
+}  // namespace
+
+bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
+                       std::u16string* body) {
+    if (instance == nullptr) return false;
+    WebRenderingScope rendering(instance);
+    auto* settings = new LXHTMLGenArgs(instance);
+    if (titleOnly) settings->htmlLX = 0;
+    if (clearInputForm) settings->inputForm = 0;
+    if (!settings->htmlLX) title->append(u"<title></title>\r\n");
+    if (settings->writer == nullptr) {
+        delete settings;
+        return false;
+    }
+    const bool laidOut = LaidOut(instance, *settings);
+    if (!laidOut) settings->useStyleSheet = 0;
+    // The grid and absolute-position layouts are written as tables here.
+    LXHTMLTableRenderer renderer(settings, -1, -1, 8, 8, 1);
+    if (instance->window == nullptr) renderer.SetUseReportWindow(0);
+    shTextBuffer page{};
+    if (laidOut) {
+        TextRenderPass(&renderer, instance).Run(&page, 0);
+        renderer.WriteAfterPage(&page);
+    } else {
+        renderer.WriteRawDataTable(instance, &page);
+    }
+    body->append(shTextBufferView(&page));
+    shTextBufferFree(&page);
+    return true;
+}
+
+int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pageForm, int32_t encoding) {
+    std::u16string title, body;
+    if (!GenerateHTMLTable(instance, !pageForm, !pageForm, &title, &body) || body.empty()) return -1;
+    std::u16string text;
+    if (pageForm) text = u"<HTML>\n<BODY>\n";
+    text += title;
+    text += body;
+    if (pageForm) text += u"\n</BODY>\n</HTML>\n";
+    shFile* file = shFileOpenWrite(fileName);
+    if (file == nullptr) return -1;
+    const int32_t code = encoding == shEncAnsi || encoding == shEncUtf16LE || encoding == shEncUtf16BE ? encoding : shEncUtf8;
+    if (shFileWriteEncoded(file, text, code) != text.size() * 2) {
+        shFileDiscard(file);
+        return -1;
+    }
+    if (!shFileClose(file)) return -1;
+    return instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
+}

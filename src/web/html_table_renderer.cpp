@@ -1,0 +1,190 @@
+// The HTML table layout: the page's table, its sizing row and one row per
+// grid row of each rendered band.
+#include "web/html_table_renderer.h"
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/buffer.h"
+#include "data/item_text.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "expression/attr_eval.h"
+#include "objects/column.h"
+#include "objects/gob.h"
+#include "web/html32_writer.h"
+#include "web/html_gen_args.h"
+#include "xml/xml_items.h"
+
+namespace {
+
+constexpr uint32_t kTransparentBit = 0x20000000u;
+
+class LXHTMLTableRegion : public LXSGMLTableRegion {
+public:
+    LXHTMLTableRegion(LXHTMLTableRenderer* renderer, LXInstance* instance, BandDefinition* band)
+        : LXSGMLTableRegion(instance, band, renderer->ColumnCount(), renderer->FirstColumn(),
+                            renderer->LastColumn(), renderer->ResolvesOverlaps()),
+          renderer_(renderer) {}
+
+    void Render(int32_t row, int headerCell, int32_t endRow) override;
+
+private:
+    LXHTMLTableRenderer* renderer_;
+};
+
+void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
+    LXHTML32* w = renderer_->Writer();
+    if (w == nullptr || RowCount() == 0 || row == kPageBreakRow) return;
+    LXHTMLGenArgs* settings = renderer_->Settings();
+    CellStyle rowStyle;
+    rowStyle.Reset();
+    rowStyle.backColor =
+        band_->color != nullptr ? uint32_t(EvalAttrLong(instance_, band_->color)) : 0xFFFFFFFFu;
+    rowStyle.transparent = band_->height <= 0 || (rowStyle.backColor & kTransparentBit) != 0;
+    rowStyle.height = UnitsToPixelsY(instance_, band_->height);
+    std::u16string id;
+    if (settings->htmlLX || settings->dropDownChild) id = renderer_->GetBandName(band_, row);
+    for (int32_t r = 0; r < GridRows(); ++r) {
+        w->RowBegin(nullptr, &rowStyle, id.empty() ? nullptr : id.c_str());
+        w->NewLine();
+        for (int32_t c = 0; c < GridColumns(); ++c) {
+            const uintptr_t slot = Slot(r, c);
+            if (slot == 0 || slot == kGridEmptyRow) {
+                w->AddText(u"    ", false, false);
+                w->CellBegin(nullptr, nullptr, 0, 0, 0, false);
+                w->CellEnd();
+            } else if (slot != kGridColSpan && slot != kGridRowSpan) {
+                auto* cell = reinterpret_cast<TableCell*>(slot);
+                GobDefinition* object = cell->object;
+                CellStyle style;
+                style.Reset();
+                const int kind = object->kind & 0xFF;
+                const int32_t columnSpan = cell->endColumn - cell->firstColumn;
+                const int32_t rowSpan = cell->endRow - cell->firstRow;
+                w->AddText(u"    ", false, false);
+                if (headerCell) {
+                    style.headerText = kind == gobText;
+                    w->HeaderCellBegin(nullptr, kind == gobButton ? nullptr : &style, columnSpan, rowSpan, 0);
+                } else {
+                    const bool plain = kind == gobButton || kind == gobRectangle;
+                    w->CellBegin(nullptr, plain ? nullptr : &style, columnSpan, rowSpan, 0, settings->noWrap != 0);
+                }
+                const std::u16string text = renderer_->CellText(object, row);
+                w->AddText(text.c_str(), false, false);
+                style.headerText = 0;
+                if (headerCell)
+                    w->HeaderCellEnd();
+                else
+                    w->CellEnd();
+            }
+            w->NewLine();
+        }
+        w->RowEnd();
+        w->NewLine();
+    }
+}
+
+}  // namespace
+
+LXHTMLTableRenderer::LXHTMLTableRenderer(LXHTMLGenArgs* settings, int32_t firstColumn, int32_t lastColumn,
+                                         int16_t resolutionX, int16_t resolutionY, int32_t resolveOverlaps)
+    : LXSGMLTableRenderer(firstColumn, lastColumn, resolutionX, resolutionY, resolveOverlaps),
+      LXHTMLRenderer(settings) {
+    if (settings != nullptr) settings->positionedLayout = 0;
+}
+
+void LXHTMLTableRenderer::Attach(LXInstance* instance) {
+    LXHTMLRenderer::Attach(instance);
+    if (settings_ != nullptr) settings_->positionedLayout = 0;
+    SetReport(instance);
+}
+
+void LXHTMLTableRenderer::BeginDocument() {
+    LXHTMLRenderer::BeginDocument();
+    LXHTML32* w = Writer();
+    if (w == nullptr) return;
+    CollectObjectsAtScale();
+    BuildColumns();
+    CellStyle table;
+    table.Reset();
+    table.backColor = LXHTMLRenderer::instance_->backgroundColor;
+    table.transparent = (LXHTMLRenderer::instance_->backgroundColor & kTransparentBit) != 0;
+    const int32_t width = settings_->tableWidth == -1 ? -1 : TableWidth();
+    const std::u16string id = WebControlMode() ? GetControlObjectName() : std::u16string();
+    w->TableBegin(settings_->gridStyle != 0, &table, settings_->border, settings_->noWrap, settings_->cellSpacing,
+                  settings_->cellPadding, width, 5, id.empty() ? nullptr : id.c_str());
+    w->NewLine();
+    w->RowBegin(nullptr, nullptr, nullptr);
+    for (int16_t c = 0; c < ColumnCount(); ++c)
+        w->CellBegin(nullptr, nullptr, 0, 0, Columns().At(size_t(c)).width, settings_->noWrap != 0);
+    w->RowEnd();
+    w->NewLine();
+}
+
+void LXHTMLTableRenderer::RenderBand(BandDefinition* band, int32_t row, int headerCell) {
+    std::unique_ptr<LXTextRegion> region(CreateRegion(band));
+    region->Render(row, headerCell, kNoEndRow);
+}
+
+LXTextRegion* LXHTMLTableRenderer::CreateRegion(BandDefinition* band) {
+    auto* region = new LXHTMLTableRegion(this, LXHTMLRenderer::instance_, band);
+    region->Prepare();
+    return region;
+}
+
+void LXHTMLTableRenderer::EndDocument(shTextBuffer* out) {
+    if (LXHTML32* w = Writer()) w->TableEnd();
+    LXHTMLRenderer::EndDocument(out);
+}
+
+std::u16string LXHTMLTableRenderer::CellText(GobDefinition* object, int32_t row) {
+    switch (object->kind & 0xFF) {
+    case gobColumn:
+        if (row < 0) return std::u16string();
+        return GetItemDisplayText(LXHTMLRenderer::instance_, bufferPrimary, row,
+                                  static_cast<ColumnDefinition*>(object)->column);
+    case gobCompute:
+    case gobText:
+    case gobButton:
+    case gobGroupBox: return XmlControlValueText(LXHTMLRenderer::instance_, object, row < 0 ? 0 : row, false);
+    default: return std::u16string();
+    }
+}
+
+void LXHTMLTableRenderer::WriteRawDataTable(LXInstance* instance, shTextBuffer* out) {
+    Attach(instance);
+    LXHTML32* w = Writer();
+    TableData* table = instance->tableData;
+    if (w == nullptr || table == nullptr) return;
+    w->TableBegin(true, nullptr, -1, -1, -1, -1, -1, 5, nullptr);
+    w->NewLine();
+    w->RowBegin(nullptr, nullptr, nullptr);
+    for (int c = 1; c < table->slotCount; ++c) {
+        const ColumnDesc& column = table->columns[c];
+        std::u16string name;
+        if (column.name != nullptr && column.name[0] != 0) {
+            name = column.name;
+        } else if (column.dbName != nullptr) {
+            name = column.dbName;
+            const size_t dot = name.rfind(u'.');
+            if (dot != std::u16string::npos) name.erase(0, dot + 1);
+        }
+        w->HeaderCellBegin(nullptr, nullptr, 0, 0, 0);
+        w->AddText(name.c_str(), false, false);
+        w->HeaderCellEnd();
+    }
+    w->RowEnd();
+    const int32_t rows = GetRowCount(table, bufferPrimary);
+    for (int32_t r = 0; r < rows; ++r) {
+        w->RowBegin(nullptr, nullptr, nullptr);
+        for (int c = 1; c < table->slotCount; ++c) {
+            w->CellBegin(nullptr, nullptr, 0, 0, 0, false);
+            w->AddText(GetItemDisplayText(instance, bufferPrimary, r, c).c_str(), false, false);
+            w->CellEnd();
+        }
+        w->RowEnd();
+    }
+    w->TableEnd();
+    w->Assemble(out);
+}
+

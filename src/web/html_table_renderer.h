@@ -1,0 +1,33 @@
+// LXHTMLTableRenderer: writes a report as one HTML table whose columns are
+// the table grid's columns and whose rows are the grid rows of every band at
+// every rendered row, each object one cell spanning its columns and rows;
+// and the raw data table of a report that has no layout to render.
+#pragma once
+
+#include <cstdint>
+
+#include "web/html_renderer.h"
+#include "web/table_renderer.h"
+
+class LXHTMLTableRenderer : public LXSGMLTableRenderer, public LXHTMLRenderer {
+public:
+    // A column range of -1, -1 takes every column object.
+    LXHTMLTableRenderer(LXHTMLGenArgs* settings, int32_t firstColumn, int32_t lastColumn, int16_t resolutionX,
+                        int16_t resolutionY, int32_t resolveOverlaps);
+
+    void Attach(LXInstance* instance) override;
+    void BeginDocument() override;
+    void RenderBand(BandDefinition* band, int32_t row, int headerCell) override;
+    LXTextRegion* CreateRegion(BandDefinition* band) override;
+    void EndDocument(shTextBuffer* out) override;
+
+    // The text a cell shows for an object at a row: column values as the
+    // report displays them, texts, computed fields, buttons and group boxes
+    // with their texts; nothing for the other kinds.
+    std::u16string CellText(GobDefinition* object, int32_t row);
+
+    // A table of the primary buffer's rows under a header row of the column
+    // names, for a report with nothing to lay out.
+    void WriteRawDataTable(LXInstance* instance, shTextBuffer* out);
+};
+
