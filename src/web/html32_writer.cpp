@@ -127,8 +127,8 @@ void LXHTML32::AnchorBegin(const char16_t* name, const char16_t* href, const cha
 void LXHTML32::AnchorEnd() { Raw(u"</A>"); }
 void LXHTML32::LineBreak() { Raw(u"<BR>"); }
 
-void LXHTML32::DivBegin(const char16_t* attrs, CellStyle* style, const char16_t* id) {
-    Raw(u"<DIV");
+void LXHTML32::BlockBegin(const char16_t* tag, const char16_t* attrs, CellStyle* style, const char16_t* id) {
+    Raw(tag);
     WriteIdAttribute(id);
     if (style != nullptr) WriteStyleAttributes(style, false);
     Raw(attrs);
@@ -136,10 +136,16 @@ void LXHTML32::DivBegin(const char16_t* attrs, CellStyle* style, const char16_t*
     BodyLineEnd();
 }
 
-void LXHTML32::DivEnd() {
-    Raw(u"</DIV>");
+void LXHTML32::BlockEnd(const char16_t* tag) {
+    Raw(tag);
     BodyLineEnd();
 }
+
+void LXHTML32::DivBegin(const char16_t* attrs, CellStyle* style, const char16_t* id) {
+    BlockBegin(u"<DIV", attrs, style, id);
+}
+
+void LXHTML32::DivEnd() { BlockEnd(u"</DIV>"); }
 
 void LXHTML32::FormBegin(const char16_t* name, const char16_t* method, const char16_t* action,
                          const char16_t* attrs) {
@@ -475,15 +481,20 @@ void LXHTML32::TableEnd() {
     BodyLineEnd();
 }
 
-void LXHTML32::CellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
-                         int32_t width, bool noWrap) {
-    Raw(u"<TD");
+void LXHTML32::CellOpen(const char16_t* tag, const char16_t* attrs, CellStyle* style, int32_t columnSpan,
+                        int32_t rowSpan, int32_t width, bool noWrap, bool header) {
+    Raw(tag);
     if (width > 0 && style != nullptr) style->widthSet = 1;
     if (noWrap) Raw(u" NOWRAP");
     if (style != nullptr) {
         WriteStyleAttributes(style, false);
-        if (style->alignment == 1) Raw(u" ALIGN=right");
-        if (style->alignment == 2) Raw(u" ALIGN=center");
+        // Header cells are centred unless told otherwise.
+        if (style->alignment == 1)
+            Raw(u" ALIGN=right");
+        else if (style->alignment == 2 && !header)
+            Raw(u" ALIGN=center");
+        else if (style->alignment != 2 && header)
+            Raw(u" ALIGN=left");
         if (style->verticalAlign == 0) Raw(u" VALIGN=BASELINE");
         if (style->verticalAlign == 1) Raw(u" VALIGN=BOTTOM");
         if (style->verticalAlign == 3) Raw(u" VALIGN=TOP");
@@ -493,6 +504,11 @@ void LXHTML32::CellBegin(const char16_t* attrs, CellStyle* style, int32_t column
     if (width > 0) Number(" WIDTH=%ld", width);
     Raw(attrs);
     Raw(u">");
+}
+
+void LXHTML32::CellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
+                         int32_t width, bool noWrap) {
+    CellOpen(u"<TD", attrs, style, columnSpan, rowSpan, width, noWrap, false);
 }
 
 void LXHTML32::CellEnd() { Raw(u"</TD>"); }
@@ -520,23 +536,7 @@ void LXHTML32::TextAreaEnd() { Raw(u"</TEXTAREA>"); }
 
 void LXHTML32::HeaderCellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
                                int32_t width) {
-    Raw(u"<TH");
-    if (width > 0 && style != nullptr) style->widthSet = 1;
-    if (style != nullptr) {
-        WriteStyleAttributes(style, false);
-        if (style->alignment == 1)
-            Raw(u" ALIGN=right");
-        else if (style->alignment != 2)
-            Raw(u" ALIGN=left");
-        if (style->verticalAlign == 0) Raw(u" VALIGN=BASELINE");
-        if (style->verticalAlign == 1) Raw(u" VALIGN=BOTTOM");
-        if (style->verticalAlign == 3) Raw(u" VALIGN=TOP");
-    }
-    if (columnSpan > 1) Number(" COLSPAN=%ld", columnSpan);
-    if (rowSpan > 1) Number(" ROWSPAN=%ld", rowSpan);
-    if (width > 0) Number(" WIDTH=%ld", width);
-    Raw(attrs);
-    Raw(u">");
+    CellOpen(u"<TH", attrs, style, columnSpan, rowSpan, width, false, true);
 }
 
 void LXHTML32::HeaderCellEnd() { Raw(u"</TH>"); }

@@ -134,6 +134,12 @@ protected:
     void ResetInput(const char16_t* type, const char16_t* name, const char16_t* value, CellStyle* style,
                     const char16_t* attrs);
     std::u16string* Target();
+    // An element that starts a block: tag, id, style (no tab index), attrs,
+    // ">" and a line end; and its end tag with a line end.
+    void BlockBegin(const char16_t* tag, const char16_t* attrs, CellStyle* style, const char16_t* id);
+    void BlockEnd(const char16_t* tag);
+    void CellOpen(const char16_t* tag, const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
+                  int32_t width, bool noWrap, bool header);
 
     int32_t isMSIE_;
     int32_t isNetscape_;

@@ -9,9 +9,10 @@ struct LXInstance;
 
 // The report's HTML into a title part and a body part. titleOnly clears the
 // web control mode (and makes the title part); clearInputForm writes the
-// columns as text rather than input controls. Reports with web settings or
-// in the web control mode are laid out as a table of their bands; others
-// get the plain table of their rows. False when nothing could be generated.
+// columns as text rather than input controls. Reports are laid out as a
+// table of their bands; graph (unless graphs are rendered), nested, OLE and
+// rich-text reports get the plain table of their rows. False when nothing
+// could be generated.
 bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
                        std::u16string* body);
 

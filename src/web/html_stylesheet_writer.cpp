@@ -341,32 +341,16 @@ void LXHTML40::Button(const char16_t* name, const char16_t* value, const char16_
 }
 
 void LXHTML40::FieldsetBegin(const char16_t* attrs, CellStyle* style, const char16_t* id) {
-    Raw(u"<FIELDSET");
-    WriteIdAttribute(id);
-    if (style != nullptr) WriteStyleAttributes(style, false);
-    Raw(attrs);
-    Raw(u">");
-    BodyLineEnd();
+    BlockBegin(u"<FIELDSET", attrs, style, id);
 }
 
-void LXHTML40::FieldsetEnd() {
-    Raw(u"</FIELDSET>");
-    BodyLineEnd();
-}
+void LXHTML40::FieldsetEnd() { BlockEnd(u"</FIELDSET>"); }
 
 void LXHTML40::LegendBegin(const char16_t* attrs, CellStyle* style, const char16_t* id) {
-    Raw(u"<LEGEND");
-    WriteIdAttribute(id);
-    if (style != nullptr) WriteStyleAttributes(style, false);
-    Raw(attrs);
-    Raw(u">");
-    BodyLineEnd();
+    BlockBegin(u"<LEGEND", attrs, style, id);
 }
 
-void LXHTML40::LegendEnd() {
-    Raw(u"</LEGEND>");
-    BodyLineEnd();
-}
+void LXHTML40::LegendEnd() { BlockEnd(u"</LEGEND>"); }
 
 void LXHTML40::CalendarFrame(shTextBuffer* out, const char16_t* controlName) {
     std::u16string text =

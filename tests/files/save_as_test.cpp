@@ -87,8 +87,8 @@ TEST(SaveAsTest, EachTypeCodeWritesItsFormatOrGivesItsAnswer) {
         {999, "short.txt", -2, nullptr},
         {2, "", -2, nullptr},
         {13, "picture.wmf", 3, "\xD7\xCD\xC6\x9A"},  // the placeable header's key
-        {14, "table.html", 3, "<title></title>\r\n<TABLE BORDER>\r\n<TR><TH>id</TH><TH>emp_name</TH></TR><TR><TD>1</TD>"},
-        {16, "page.html", 3, "<HTML>\n<BODY>\n<title></title>\r\n<TABLE BORDER>\r\n"},
+        {14, "table.html", 3, "<title></title>\r\n<TABLE WIDTH=0>\r\n"},  // no objects to lay out
+        {16, "page.html", 3, "<HTML>\n<BODY>\n<title></title>\r\n<TABLE WIDTH=0>\r\n"},
         {17, "rows.xml", 1, "\xFF\xFE"},            // UTF-16LE, as band export declares
         {19, "rows.pdf", saveAsNotAvailable, nullptr},
         {21, "picture.emf", 3, "\x01\x00\x00\x00"},  // the header record

@@ -5,19 +5,13 @@
 #include <string>
 
 #include "platform/shr/text16.h"
-#include "platform/shr/textbuffer.h"
+#include "web/html_writer_support.h"
 #include "web/html32_writer.h"
 #include "web/text_renderer.h"
 
 namespace {
 
-std::string Page(HtmlDialectWriter& w) {
-    shTextBuffer out{};
-    w.Assemble(&out);
-    std::string page = text16::ToUtf8(shTextBufferView(&out));
-    shTextBufferFree(&out);
-    return page;
-}
+std::string Page(HtmlDialectWriter& w) { return AssembledPage(w); }
 
 CellStyle Fresh() {
     CellStyle s;

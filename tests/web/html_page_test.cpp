@@ -182,6 +182,20 @@ TEST_F(HtmlPage, NamesOfBandsAndObjects) {
     EXPECT_EQ(text16::ToUtf8(renderer.GetObjectName(r.instance->headerBands->firstGob, 3)), "name_t");
 }
 
+TEST_F(HtmlPage, RawDataTableNamesColumnsByTheirDatabaseName) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+        "table(column=(type=char(20) dbname=\"dept.name\") column=(type=long name=n dbname=\"n\"))\n"
+        "data(\"a<b\", 1)\n");
+    ASSERT_NE(r.instance, nullptr);
+    LXHTMLTableRenderer renderer(nullptr, -1, -1, 8, 8, 1);
+    shTextBuffer out{};
+    renderer.WriteRawDataTable(r.instance, &out);
+    EXPECT_EQ(text16::ToUtf8(shTextBufferView(&out)),
+              "<TABLE BORDER>\r\n\r\n<TR><TH>name</TH><TH>n</TH></TR><TR><TD>a&lt;b</TD><TD>1</TD></TR></TABLE>\r\n");
+    shTextBufferFree(&out);
+}
+
 // ---- Real readers of written pages -------------------------------------
 
 int Run(const std::string& command, std::string* out) {

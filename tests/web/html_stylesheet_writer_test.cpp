@@ -7,20 +7,14 @@
 
 #include "core/instance.h"
 #include "platform/shr/text16.h"
-#include "platform/shr/textbuffer.h"
+#include "web/html_writer_support.h"
 #include "web/html_stylesheet_writer.h"
 #include "web/text_renderer.h"
 #include "xml/xml_test_support.h"
 
 namespace {
 
-std::string Page(HtmlDialectWriter& w) {
-    shTextBuffer out{};
-    w.Assemble(&out);
-    std::string page = text16::ToUtf8(shTextBufferView(&out));
-    shTextBufferFree(&out);
-    return page;
-}
+std::string Page(HtmlDialectWriter& w) { return AssembledPage(w); }
 
 CellStyle Styled(uint32_t id, const char16_t* font) {
     CellStyle s;
