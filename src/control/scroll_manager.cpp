@@ -19,6 +19,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
+#include "paint/print_manager.h"
 #include "platform/win/gdi.h"
 #include "platform/win/paint.h"
 #include "platform/win/scroll.h"
@@ -110,7 +111,11 @@ void ScrollManager::SetBar(int which, int32_t visible, int32_t maximum, int32_t 
 void ScrollManager::UpdateHorizontal() {
     LXInstance* in = instance;
     int32_t width = std::max<int32_t>(in->clientWidth, 0);
-    reportWidth = UnitsToPixelsX(in, in->reportWidth) + (in->IsGridLikeStyle() ? 1 : 0);
+    if (PreviewManagerOf(in) != nullptr && in->paging != nullptr && in->paging->previewPageWidth > 0) {
+        reportWidth = in->paging->previewPageWidth;  // the sheet
+    } else {
+        reportWidth = UnitsToPixelsX(in, in->reportWidth) + (in->IsGridLikeStyle() ? 1 : 0);
+    }
     const bool split = (in->creationStyle & LXS_HSPLITSCROLL) != 0 && in->hSplitPosition > 0;
     paneWidth = split ? std::min<int32_t>(in->hSplitPosition, width) : width;
     paneWidth2 = split ? std::max<int32_t>(width - in->hSplitPosition - SplitBarWidth(), 0) : 0;
@@ -153,6 +158,12 @@ bool ScrollManager::UpdateRowRanges() {
             }
         }
     }
+    in->vScrollPosition = std::clamp<int32_t>(in->vScrollPosition, 0, std::max(maximum, 0));
+    return SetVerticalRange(maximum, area, in->vScrollPosition);
+}
+
+bool ScrollManager::SetVerticalRange(int32_t maximum, int32_t visible, int64_t barPosition) {
+    LXInstance* in = instance;
     const bool hasBar = (WindowStyle() & WS_VSCROLL) != 0 || GetDlgItem(in->window, kVerticalBarId) != nullptr;
     bool changed = false;
     if (maximum <= 0 || (in->clientHeight <= 0 && (in->creationStyle & LXS_DROPDOWNCHILD) == 0)) {
@@ -162,18 +173,17 @@ bool ScrollManager::UpdateRowRanges() {
             vRangeSet = false;
             changed = true;
         }
-        if (hasBar) SetBar(SB_VERT, area, 0, 0);
+        if (hasBar) SetBar(SB_VERT, visible, 0, 0);
         return changed;
     }
     vMaximum = maximum;
-    in->vScrollPosition = std::clamp<int32_t>(in->vScrollPosition, 0, vMaximum);
     if (hasBar) {
         if (!vRangeSet) {
             vRangeSet = true;
             InvalidateRect(in->window, nullptr, TRUE);
             changed = true;
         }
-        SetBar(SB_VERT, area, vMaximum, in->vScrollPosition);
+        SetBar(SB_VERT, visible, vMaximum, int32_t(std::clamp<int64_t>(barPosition, 0, vMaximum)));
     }
     return changed;
 }
@@ -189,7 +199,7 @@ void ScrollManager::UpdateScrollBars() {
         RECT before{};
         GetClientRect(in->window, &before);
         UpdateHorizontal();
-        bool changed = UpdateRowRanges();
+        bool changed = PreviewManagerOf(in) != nullptr ? UpdatePreviewRanges() : UpdateRowRanges();
         RECT after{};
         GetClientRect(in->window, &after);
         if (!changed && before.right == after.right && before.bottom == after.bottom) break;
@@ -286,7 +296,11 @@ int32_t ScrollManager::VerticalTarget(int code, int position) const {
 
 void ScrollManager::OnVScroll(HWND, int position, int code) {
     LXInstance* in = instance;
-    if (in->window == nullptr || vMaximum <= 0 || in->Flag2(lxFlag2PrintPreview)) return;
+    if (in->window == nullptr || vMaximum <= 0) return;
+    if (in->Flag2(lxFlag2PrintPreview)) {
+        if (PreviewManagerOf(in) != nullptr) OnPreviewVScroll(position, code);
+        return;
+    }
     int32_t target = std::clamp<int32_t>(VerticalTarget(code, position), 0, vMaximum);
     int32_t dy = target - in->vScrollPosition;
     if (dy == 0) return;
@@ -338,13 +352,17 @@ void ScrollManager::ScrollContent(int32_t newH, int32_t newV, int32_t dx, int32_
     if (in->window != nullptr) {
         if (dx != 0) SetBar(pane == 2 ? kRightBarId : SB_HORZ, pane == 2 ? paneWidth2 : paneWidth,
                             pane == 2 ? hMaximum2 : hMaximum, newH);
-        if (dy != 0) SetBar(SB_VERT, RowAreaHeight(), vMaximum, newV);
+        if (dy != 0 && PreviewManagerOf(in) != nullptr) {
+            SetPreviewBar();
+        } else if (dy != 0) {
+            SetBar(SB_VERT, RowAreaHeight(), vMaximum, newV);
+        }
         if (!in->Flag2(lxFlag2RedrawOff)) {
             // Rows and columns move under the fixed bands: the detail band
             // area for a vertical move, the pane for a horizontal one. The
             // foreground and background layers stay, so they are drawn again.
             RECT area{0, 0, in->clientWidth, in->clientHeight};
-            if (dx == 0 && in->detailBand != nullptr && in->foregroundBand == nullptr &&
+            if (dx == 0 && !in->Flag2(lxFlag2PrintPreview) && in->detailBand != nullptr && in->foregroundBand == nullptr &&
                 in->backgroundBand == nullptr) {
                 area = RECT{in->detailBand->windowLeft, in->detailBand->windowTop, in->detailBand->windowRight,
                             in->detailBand->windowBottom};

@@ -15,6 +15,7 @@
 #include "platform/win/types.h"
 
 struct LXInstance;
+struct PageRecord;
 
 // The bar range every scroll bar of a report window uses.
 constexpr int kScrollBarRange = 10000;
@@ -72,6 +73,20 @@ public:
     // The first visible row, 1-based (0 when none).
     int FirstVisibleRow() const;
 
+    // ---- Print preview pages (scroll_preview.cpp) ----
+    // A move action in print preview: rows scroll the sheet a line, pages
+    // and the first and last rows turn the previewed page, a row shows the
+    // page that holds it. 0 when made, 1 at the first or last page.
+    int ScrollPreview(int action, int argument);
+    // The page table entry whose rows hold row (0-based); null when none.
+    const PageRecord* FindPreviewPage(int32_t row) const;
+    // The line of preview pages a page (1-based) is on, at least 1.
+    int32_t PreviewLine(int32_t page) const;
+    // The previewed page (1-based; a sheet of newspaper columns counts
+    // once) and the number of pages; 0 outside preview.
+    int32_t PreviewPage() const;
+    int32_t PreviewPageCount() const;
+
     // Detail row height in pixels and the row-area height.
     int32_t DetailRowHeight() const;
     int32_t RowAreaHeight() const;
@@ -90,12 +105,25 @@ public:
     bool updating = false;       // an update is running
     bool rowMoveRunning = false; // a row or page move is running
     bool rowEventRunning = false;
+    int32_t pagesAcross = 1;   // preview pages side by side
+    HWND thumbTip = nullptr;   // the page shown while the thumb is dragged in preview
 
 private:
     bool UpdateRowRanges();  // true when the client area changed
+    // Sets the vertical range (0: none) and the bar; true when the client
+    // area changed because the bar appeared or went.
+    bool SetVerticalRange(int32_t maximum, int32_t visible, int64_t barPosition);
     void UpdateHorizontal();
     void SetBar(int which, int32_t visible, int32_t maximum, int32_t position);
     int32_t VerticalTarget(int code, int position) const;
     int32_t SnapToRow(int32_t y) const;
     DWORD WindowStyle() const;
+    // Print preview: the vertical range over the pages, WM_VSCROLL within
+    // the page and across pages, the page shown, the bar and the thumb tip.
+    bool UpdatePreviewRanges();
+    void OnPreviewVScroll(int position, int code);
+    bool ShowPreviewPage(int32_t page);
+    int32_t PreviewVisibleHeight() const;
+    void SetPreviewBar();
+    void ShowThumbTip(int32_t page);
 };

@@ -95,7 +95,7 @@ int ScrollManager::Move(int action, int argument) {
     LXInstance* in = instance;
     TableData* table = in->tableData;
     // Paging through the print preview is the preview's own.
-    if (in->Flag2(lxFlag2PrintPreview)) return 0;
+    if (in->Flag2(lxFlag2PrintPreview)) return ScrollPreview(action, argument);
     int32_t count = ScrollRowCount(in);
     if (table == nullptr || count == 0) return 1;
     if (action == moveToRow && rowMoveRunning) {

@@ -59,14 +59,14 @@ LRESULT CountMarginEvents(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
 
 class ReportWindowOnSheet : public ::testing::Test {
 protected:
-    void Create(bool preview) {
+    void Create(bool preview, DWORD style = WS_CHILD | WS_VISIBLE, int height = 1120) {
         // The owner holds the whole sheet, so that the mouse finds the report
         // window anywhere on it.
         SetWindowPos(owner_.window, nullptr, 0, 0, 1000, 1300, SWP_NOZORDER | SWP_NOMOVE);
         char16_t error[256] = {};
         in_ = lxCompile(Source(95).c_str(), error, nullptr, 0);
         ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 900, 1120, owner_.window,
+        window_ = lxCreateControlWindow(nullptr, u"report", style, 0, 0, 900, height, owner_.window,
                                         reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
         ASSERT_NE(window_, nullptr);
         if (preview) {
@@ -264,6 +264,104 @@ TEST_F(PreviewWindowTest, LeavingThePreview) {
     EXPECT_EQ(Pixel(1, 1), kRed);
     EXPECT_EQ(Pixel(1, 22), kBlue);
     EXPECT_EQ(Pixel(8, 426), kBlue);  // row 21 of the window's own rows
+}
+
+// Turning pages: a window 600 pixels high with a vertical bar shows the top
+// of the 1092-pixel sheet; two pages of 49 and 46 rows.
+class PreviewPagesTest : public ReportWindowOnSheet {
+protected:
+    void SetUp() override { Create(true, WS_CHILD | WS_VISIBLE | WS_VSCROLL, 600); }
+    void Scroll(int code, int position = 0) {
+        SendMessageW(window_, WM_VSCROLL, MAKEWPARAM(WORD(code), WORD(position)), 0);
+        lvPumpMessages();
+    }
+    int BarPosition() {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+        GetScrollInfo(window_, SB_VERT, &si);
+        return si.nPos;
+    }
+    std::string TipText() {
+        HWND tip = in_->root->scrollManager->thumbTip;
+        if (tip == nullptr || !IsWindow(tip)) return "(none)";
+        char16_t text[64] = {};
+        GetWindowTextW(tip, text, 64);
+        return text16::ToUtf8(text);
+    }
+};
+
+// Down the sheet, on to the second page with its first row under the
+// header, stopping at the last page's bottom; and back up.
+TEST_F(PreviewPagesTest, ScrollingPastTheSheetTurnsThePage) {
+    struct Step {
+        int code;
+        int position;      // scroll position within the sheet after it
+        int firstRow;      // first row shown, 0-based
+        const char* page;  // page()
+    } steps[] = {
+        {SB_LINEDOWN, 120, 0, "1"},  // a fifth of the 600 visible pixels
+        {SB_PAGEDOWN, 492, 0, "1"},  // the sheet's bottom: 1092 - 600
+        {SB_LINEDOWN, 0, 49, "2"},   // past it: the next page at its top
+        {SB_PAGEDOWN, 492, 49, "2"},
+        {SB_PAGEDOWN, 492, 49, "2"},  // the last page stops
+        {SB_LINEDOWN, 492, 49, "2"},
+        {SB_PAGEUP, 0, 49, "2"},
+        {SB_LINEUP, 492, 0, "1"},  // before the sheet: the previous page's bottom
+        {SB_BOTTOM, 0, 49, "2"},
+        {SB_TOP, 0, 0, "1"},
+        {SB_LINEUP, 0, 0, "1"},  // the first page stops
+    };
+    for (const Step& s : steps) {
+        Scroll(s.code);
+        SCOPED_TRACE(s.code);
+        EXPECT_EQ(in_->vScrollPosition, s.position);
+        EXPECT_EQ(in_->tableData->firstVisibleRow, s.firstRow);
+        EXPECT_EQ(Evaluate(u"page()"), s.page);
+    }
+    Scroll(SB_BOTTOM);
+    Repaint();
+    // Page 2 paints its rows from the top margin on, below the header.
+    EXPECT_EQ(Pixel(34, 34), kRed);
+    EXPECT_EQ(Pixel(34, 54), kBlue);
+    EXPECT_NE(Pixel(34, 52), kBlue);
+    EXPECT_EQ(RowsShown(34), 28);  // as many of its 46 rows as the window holds
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 94);
+    // The bar runs over both sheets less the window: 2184 - 600 pixels, a
+    // page of 10,000 x 600 / 2184 = 2747; the second sheet's top at
+    // 7253 x 1092 / 1584.
+    EXPECT_EQ(BarPosition(), 5000);
+}
+
+// The thumb names the page it is over and turns to it; its position within
+// the sheet follows.
+TEST_F(PreviewPagesTest, TheThumbTurnsPagesAndNamesThem) {
+    Scroll(SB_THUMBTRACK, 7000);  // pixel ceil(7000 x 1584 / 7253) = 1529
+    EXPECT_EQ(TipText(), "Page: 2");
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 49);
+    EXPECT_EQ(in_->vScrollPosition, 1529 - 1092);
+    Scroll(SB_THUMBTRACK, 1000);  // pixel 219 on the first sheet
+    EXPECT_EQ(TipText(), "Page: 1");
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
+    EXPECT_EQ(in_->vScrollPosition, 219);
+    Scroll(SB_THUMBPOSITION, 1000);
+    EXPECT_EQ(TipText(), "(none)");
+    EXPECT_EQ(in_->vScrollPosition, 219);
+}
+
+// The page messages, the move to a row and the page keys turn pages and
+// answer the first row shown.
+TEST_F(PreviewPagesTest, PageMessagesAndKeys) {
+    EXPECT_EQ(SendMessageW(window_, LXM_SCROLLNEXTPAGE, 0, 0), 50);
+    EXPECT_EQ(SendMessageW(window_, LXM_SCROLLNEXTPAGE, 0, 0), 50);
+    EXPECT_EQ(SendMessageW(window_, LXM_SCROLLPRIORPAGE, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(window_, LXM_SCROLLPRIORPAGE, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(window_, LXM_SCROLLTOROW, 0, 60), 50);
+    EXPECT_EQ(SendMessageW(window_, LXM_SCROLLTOROW, 0, 49), 1);
+    SetFocus(window_);
+    lvInjectKey(VK_NEXT, true);
+    lvInjectKey(VK_NEXT, false);
+    lvPumpMessages();
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 49);
+    EXPECT_EQ(Evaluate(u"page()"), "2");
 }
 
 }  // namespace
