@@ -9,6 +9,7 @@
 #include <string>
 
 #include "control_fixture.h"
+#include "control/scroll_manager.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "core/window_codes.h"
@@ -24,6 +25,7 @@
 #include "platform/win/gdi.h"
 #include "platform/win/dialog.h"
 #include "platform/win/input.h"
+#include "platform/win/scroll.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
 
