@@ -11,16 +11,10 @@
 #include "paint/edit_styles.h"
 #include "paint/print_manager.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 
-// ReportWindowClassProc is in report_window.cpp.
-
-LRESULT ListPopupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-LRESULT StaticChildWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
+// ReportWindowClassProc is in report_window.cpp, ListPopupWindowProc in
+// list_popup.cpp and StaticChildWindowProc in static_child.cpp.
 
 LRESULT RichTextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -80,4 +74,31 @@ void DestroyControlRuntimeObjects(LXLorvantine* root) {
 
 bool ReportButtonHeldDown(LXInstance* instance) {
     return instance != nullptr && instance->ctrl != nullptr && InputStateOf(instance).pressedLook;
+}
+
+bool ReportEditorText(LXInstance* instance, bool asValue, std::u16string* text, bool* isNull) {
+    EditManager* editors = EditManagerOf(instance);
+    HWND editor = editors != nullptr ? editors->CurrentEditor() : nullptr;
+    if (editor == nullptr || !IsWindow(editor)) return false;
+    *isNull = false;
+    if (!asValue) {
+        const int n = GetWindowTextLengthW(editor);
+        text->assign(size_t(n) + 1, u'\0');
+        const int got = GetWindowTextW(editor, text->data(), n + 1);
+        text->resize(size_t(got < 0 ? 0 : got > n ? n : got));
+        return true;
+    }
+    std::optional<std::u16string> value = editors->GetText();
+    *isNull = !value.has_value();
+    *text = value.value_or(u"");
+    return true;
+}
+
+bool PutReportEditorText(LXInstance* instance, const char16_t* text) {
+    EditManager* editors = EditManagerOf(instance);
+    HWND editor = editors != nullptr ? editors->CurrentEditor() : nullptr;
+    if (editor == nullptr || !IsWindow(editor) || text == nullptr) return false;
+    SetWindowTextW(editor, text);
+    instance->SetFlag2(lxState2EditChanged, true);
+    return true;
 }

@@ -1,10 +1,11 @@
 // Services of the control window and interaction that the host boundary
 // and the report root call on: the window procedures of the library's
 // classes, the control window object, the root's run-time service
-// objects and the pressed button's look. The list popup, static child and
-// rich-text procedures behave as plain windows until those windows are
-// built.
+// objects, the pressed button's look and the in-place editor's text. The
+// rich-text procedure behaves as a plain window until that window is built.
 #pragma once
+
+#include <string>
 
 #include "platform/win/types.h"
 
@@ -36,3 +37,9 @@ void DestroyControlRuntimeObjects(LXLorvantine* root);
 // The report window's pressed button is held down with the pointer over it
 // (its input state); false for a report without a window.
 bool ReportButtonHeldDown(LXInstance* instance);
+
+// The in-place editor's text, shown or as the value it stands for; false
+// when the report has no editor (the instance services' editorText).
+bool ReportEditorText(LXInstance* instance, bool asValue, std::u16string* text, bool* isNull);
+// Replaces the editor's text and marks it changed; false without an editor.
+bool PutReportEditorText(LXInstance* instance, const char16_t* text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/popup_windows.h"
 #include "control/report_input.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
@@ -159,16 +160,14 @@ EditManager::~EditManager() {
     for (EditSlot& slot : slots) {
         if (slot.brush != nullptr) DeleteObject(slot.brush);
     }
+    for (auto& entry : fonts_) {
+        if (entry.second != nullptr) DeleteObject(entry.second);
+    }
 }
 
 EditSlot* EditManager::SlotOf(const ColumnDefinition* column) {
     auto it = slotOfColumn.find(column);
     return it != slotOfColumn.end() && it->second < int(slots.size()) ? &slots[size_t(it->second)] : nullptr;
-}
-
-bool EditManager::WantsEnterKey() const {
-    const ColumnDefinition* column = CurrentColumnObject(instance);
-    return column != nullptr && (column->columnFlags & colFlagMultiline) != 0;
 }
 
 void EditManager::CreateEditWindows() {
@@ -279,7 +278,13 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     if (style == colStyleDdlb) {
         slot.listWindow = CreateWindowExW(ws.popupExStyle, lxListPopupClass, u"", ws.popupStyle, 0, 0, 0, 0, report,
                                           nullptr, nullptr, in);
-        if (slot.listWindow != nullptr) SetPropW(slot.listWindow, kSlotProperty, reinterpret_cast<HANDLE>(intptr_t(index)));
+        if (slot.listWindow != nullptr) {
+            SetPropW(slot.listWindow, kSlotProperty, reinterpret_cast<HANDLE>(intptr_t(index)));
+            FillList(column->column, slot.listWindow, 0);
+            // A face that takes no typing opens the list on a click.
+            if (ws.className == lxStaticChildClass)
+                SendMessageW(slot.editWindow, stmSetList, reinterpret_cast<WPARAM>(slot.listWindow), 0);
+        }
     }
     Subclass(slot, slot.editWindow);
 }
@@ -361,8 +366,20 @@ bool LXEditCtrl::OnKeyDown(WPARAM key, LPARAM data, bool forwarded, LRESULT* res
     case VK_HOME:
         if (GetKeyState(VK_CONTROL) < 0) return toReport();
         return !notify();
+    case VK_F4:
+        if (!forwarded && manager != nullptr && manager->ToggleDropDown(key) != 0) {
+            *result = 0;
+            return true;
+        }
+        return !notify();
     case VK_UP:
     case VK_DOWN: {
+        // A drop-down takes Alt+arrow (open or shut) and the arrows (step
+        // through its list) first.
+        if (manager != nullptr && (manager->ToggleDropDown(key) != 0 || manager->StepListSelection(key) == 0)) {
+            *result = 0;
+            return true;
+        }
         // The caret's line decides: past the first (last) line the key
         // moves the caret, on it the report moves the row.
         auto lines = SendMessageW(window, EM_GETLINECOUNT, 0, 0);
@@ -457,9 +474,20 @@ LRESULT LXEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (ToReport(message, wParam, lParam, true) != 0) return 0;
         if (!IsLiveInstance(instance)) return 0;
         break;
-    case WM_MOUSEWHEEL:
-        ToReport(message, wParam, lParam, false);
+    case WM_SYSKEYDOWN:
+        if (manager != nullptr && manager->ToggleDropDown(wParam) != 0) return 0;
+        break;
+    case WM_MOUSEWHEEL: {
+        // An open popup scrolls; otherwise the report does.
+        EditSlot* slot = manager != nullptr ? manager->SlotOf(CurrentColumnObject(instance)) : nullptr;
+        HWND popup = slot != nullptr ? slot->listWindow : nullptr;
+        if (popup != nullptr && IsWindowVisible(popup)) {
+            SendMessageW(popup, message, wParam, lParam);
+        } else {
+            ToReport(message, wParam, lParam, false);
+        }
         return 1;
+    }
     default: break;
     }
     return PassOn(message, wParam, lParam);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -37,7 +39,8 @@ struct EditSlot {
     uint32_t flags = 0;
     int16_t percentWidth = 0;
     HBRUSH brush = nullptr;
-    uint32_t colour = 0;
+    uint32_t colour = 0;         // the column's colour value the slot was made for
+    COLORREF brushColour = 0;    // the colour of the brush
     int16_t users = 0;
 };
 
@@ -55,6 +58,7 @@ public:
     EditManager(const EditManager&) = delete;
     EditManager& operator=(const EditManager&) = delete;
 
+    // ---- Slots and their windows (edit_windows.cpp) ----
     // Gives the column object a slot (a shared one when style, attributes
     // and colour match) and creates its windows; with recreate the object
     // first gives back the slot it had.
@@ -63,16 +67,81 @@ public:
     void CreateEditWindows();
     // The slot of a column object, or null.
     EditSlot* SlotOf(const ColumnDefinition* column);
-    // True when the current column wants Enter in its editor (multi-line).
-    bool WantsEnterKey() const;
+
+    // ---- The current item and its editor (edit_manager.cpp) ----
+    // Makes (row, position) the current item, searching on for an item that
+    // takes the focus, and loads the editor. With changeRow the row change
+    // asks the host (0x802) and may be refused; with notify the item focus
+    // event (0x700) is raised. oldRow (not -1) is the row focus leaves.
+    // -1 when a window-less report's editor was hidden, else 0.
+    int Show(int32_t row, int position, bool changeRow, bool notify, int32_t oldRow);
+    // Moves editing to an item after accepting the pending text; a refused
+    // text keeps the current item and the editor: false then.
+    bool MoveToItem(int32_t row, int position, bool notify);
+    // After the report window was painted: places and shows the editor over
+    // the current item (updateNow: the editor repaints at once).
+    void Position(bool updateNow);
+    // Hides the editor, moved off the window so that nothing hits it.
+    void Hide();
+    // 1 when Enter stays in the editor as a new line.
+    bool WantsEnterKey();
+    // Invalidates the one-pixel frame round an item.
+    void InvalidateItemFrame(int32_t row, int position);
+    void SetRedraw(bool on);
+    void SelectAllText();
+    // The current slot and editor follow the current column.
+    void SyncCurrentSlot();
+    // The editor of the current slot, or null.
+    HWND CurrentEditor() const { return currentEditor; }
+    // The text height of a column's font in pixels, and the font the editor
+    // gets (owned by the manager).
+    int TextHeight(const ColumnDefinition* column);
+    HFONT FontOf(const ColumnDefinition* column);
+
+    // ---- Editor text and list keys (editor_text.cpp) ----
+    // The editor text as a stored value text; nullopt for a null value.
+    std::optional<std::u16string> GetText();
+    // Loads a stored value text (null: a null value) into the editor of the
+    // current column.
+    void SetText(const char16_t* text);
+    void SetTextLimit(int limit);
+    // The column's background colour as the editor shows it (row -1: no
+    // row), and the slot brush brought up to date for a row.
+    COLORREF GetBackgroundColor(const ColumnDefinition* column, int32_t row);
+    void UpdateSlotBrush(const ColumnDefinition* column, int32_t row);
+    // Fills a list popup with the column's code table from an entry on.
+    void FillList(int column, HWND list, int first);
+    // F4, Alt+Up, Alt+Down on a drop-down: 1 when the popup was toggled.
+    int ToggleDropDown(WPARAM key);
+    // Up or Down in a list: 0 when a list took the key, 1 when the style has
+    // no list.
+    int StepListSelection(WPARAM key);
+    // 1 when an entry equal to the text was selected.
+    int SelectListText(const std::u16string& text);
+    int GetListCount();
 
     LXInstance* instance;
     std::vector<EditSlot> slots;
     std::unordered_map<const ColumnDefinition*, int> slotOfColumn;
+
+    // Editor state (kept here, not in the instance's flag words).
+    int currentSlot = -1;
+    HWND currentEditor = nullptr;
+    RECT lastRect{-1, -1, -1, -1};  // where the editor was last placed; left -1: not placed
+    bool hidden = true;             // shown again at the next positioning
+    bool positionSuspended = false;
+    bool toggling = false;          // a popup is being toggled open
+
+private:
+    EditSlot* CurrentSlot();
+    void HideAndForget();
+    std::unordered_map<const ColumnDefinition*, HFONT> fonts_;
 };
 
 // The report's edit manager (null when its window run time is not made).
 EditManager* EditManagerOf(const LXInstance* instance);
+// Shows (64) or hides (128) a drop-down popup under its editor.
+void PlaceDropDownPopup(LXInstance* instance, HWND popup, HWND editor, int code);
 
 // The edit control object of one editor window.
 class LXEditCtrl final : public LXCtrl {

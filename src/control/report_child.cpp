@@ -6,7 +6,10 @@
 
 #include <string>
 
+#include "control/dropdown_helper.h"
+#include "control/edit_windows.h"
 #include "control/input_state.h"
+#include "control/popup_windows.h"
 #include "core/instance.h"
 #include "core/library.h"
 #include "core/report_workers.h"
@@ -18,6 +21,7 @@
 #include "expression/attr_eval.h"
 #include "objects/column.h"
 #include "platform/win/gdi.h"
+#include "platform/win/message.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
@@ -56,6 +60,36 @@ LRESULT EditorChanged(LXInstance* in, HWND editor) {
     return NotifyOwner(in, evEditChanged);
 }
 
+// The value picked in a drop-down popup becomes the editor's text, which
+// is then accepted (posted, so that the popup's own message ends first).
+LRESULT PickedFromPopup(LXInstance* in, HWND popup, bool childReport) {
+    EditManager* editors = EditManagerOf(in);
+    HWND editor = editors != nullptr ? editors->CurrentEditor() : nullptr;
+    if (editor == nullptr || popup == nullptr) return 0;
+    std::u16string text;
+    if (childReport) {
+        const ColumnDefinition* column = CurrentColumnObject(in);
+        LXInstance* child = DropDownChildOf(in, column);
+        if (child == nullptr || child->window != popup || child->tableData == nullptr || child->tableData->currentRow < 0)
+            return 0;
+        std::optional<std::u16string> shown = DropDownDisplayOfRow(in, column, child->tableData->currentRow + 1);
+        if (!shown.has_value()) return 0;
+        text = *shown;
+    } else {
+        char16_t buffer[kEditorTextCapacity] = {};
+        if (SendMessageW(popup, lbmGetSelectedText, kEditorTextCapacity, reinterpret_cast<LPARAM>(buffer)) < 0) return 0;
+        text = buffer;
+    }
+    in->SetFlag2(lxState2EditChanged, true);
+    ReportInputState& state = InputStateOf(in);
+    const bool saved = state.suppressEditChanges;
+    state.suppressEditChanges = true;
+    SetWindowTextW(editor, text.c_str());
+    state.suppressEditChanges = saved;
+    PostMessageW(in->window, LXM_ACCEPTTEXT, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 COLORREF EditorColorToRGB(uint32_t color) {
@@ -85,6 +119,8 @@ LRESULT ReportChildCommand(LXInstance* in, WPARAM wParam, LPARAM lParam) {
     auto* child = reinterpret_cast<HWND>(lParam);
     switch (code) {
     case kEditChanged: return IsEditorClass(child) ? EditorChanged(in, child) : 0;
+    case listPicked:
+    case childReportPicked: return PickedFromPopup(in, child, code == childReportPicked);
     case evNavigatePastTop:
     case evNavigatePastBottom: {
         int moved = CurrentReportWorkers().MoveAction(in, code == evNavigatePastTop ? kMovePastTop : kMovePastBottom, 0);
@@ -114,6 +150,12 @@ HBRUSH ReportControlColour(LXInstance* in, int kind, HDC dc) {
     }
     ColumnDefinition* column = CurrentColumnObject(in);
     if (column == nullptr) return nullptr;
+    // The editor and its list take the brush of the column's slot, kept in
+    // the row's colour by the edit manager.
+    EditManager* editors = EditManagerOf(in);
+    EditSlot* slot = editors != nullptr ? editors->SlotOf(column) : nullptr;
+    HBRUSH slotBrush = slot != nullptr ? slot->brush : nullptr;
+    if (kind == 2 && slotBrush != nullptr) return slotBrush;
     ReportInputState& state = InputStateOf(in);
     if (kind == 1) {
         EvalRowScope scope(in, in->tableData->currentRow);
@@ -127,6 +169,7 @@ HBRUSH ReportControlColour(LXInstance* in, int kind, HDC dc) {
         COLORREF fill = EditorColorToRGB(back);
         SetTextColor(dc, EditorColorToRGB(text));
         SetBkColor(dc, fill);
+        if (slotBrush != nullptr) return slotBrush;
         if (state.editorBrush == nullptr || state.editorBrushColour != fill) {
             if (state.editorBrush != nullptr) DeleteObject(state.editorBrush);
             state.editorBrush = CreateSolidBrush(fill);

@@ -65,6 +65,35 @@ bool IsEditableItem(LXInstance* instance, const GobDefinition* object, int32_t r
     return EvalAttrLong(instance, column->protect) == 0;
 }
 
+bool IsFocusableItem(LXInstance* instance, const ColumnDefinition* column, int32_t row) {
+    if (column == nullptr || !IsEditableItem(instance, column, row)) return false;
+    if (column->visible == nullptr) return true;
+    EvalRowScope scope(instance, row);
+    return EvalAttrLong(instance, column->visible) != 0;
+}
+
+int TabCount(const TableData* table) {
+    return table != nullptr && table->tabObjects != nullptr ? table->tabObjectCount : 0;
+}
+
+const ColumnDefinition* TabColumn(const TableData* table, int index) {
+    if (index < 0 || index >= TabCount(table)) return nullptr;
+    const GobDefinition* object = table->tabObjects[index];
+    return object != nullptr && object->kind == gobColumn ? static_cast<const ColumnDefinition*>(object) : nullptr;
+}
+
+int CurrentTabIndex(LXInstance* instance) {
+    TableData* table = instance->tableData;
+    if (table == nullptr) return -1;
+    const GobDefinition* current = table->editObject;
+    if (current == nullptr || current->kind != gobColumn) current = CurrentColumnObject(instance);
+    if (current == nullptr) return -1;
+    for (int i = 0; i < TabCount(table); ++i) {
+        if (table->tabObjects[i] == current) return i;
+    }
+    return -1;
+}
+
 intptr_t EventObjectName(LXInstance* instance, GobDefinition* object) {
     const char16_t* name = u"lorvantine";
     if (object != nullptr) {

@@ -13,6 +13,7 @@ struct LXInstance;
 struct GobDefinition;
 struct ColumnDefinition;
 struct ReportInputState;
+struct TableData;
 
 // ---- Mouse (report_mouse.cpp) ----
 LRESULT ReportLeftButtonDown(LXInstance* instance, int x, int y, WPARAM keys);
@@ -62,6 +63,14 @@ ColumnDefinition* CurrentColumnObject(LXInstance* instance);
 // True when the object is a column whose item in the row (0-based) takes
 // the focus: a tab stop and not protected there.
 bool IsEditableItem(LXInstance* instance, const GobDefinition* object, int32_t row);
+// As IsEditableItem, and visible there too.
+bool IsFocusableItem(LXInstance* instance, const ColumnDefinition* column, int32_t row);
+// The tab-order list of the column objects: its length, the column at an
+// index (null for another kind or out of range) and the current column's
+// index (-1 none).
+int TabCount(const TableData* table);
+const ColumnDefinition* TabColumn(const TableData* table, int index);
+int CurrentTabIndex(LXInstance* instance);
 // The event text naming an object (an unnamed one gets a name), or the
 // report ("lorvantine") for null; its address as an argument word.
 intptr_t EventObjectName(LXInstance* instance, GobDefinition* object);

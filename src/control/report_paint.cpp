@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "control/edit_windows.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "core/units.h"
 #include "definition/lorvantine.h"
 #include "paint/paint_record.h"
@@ -141,5 +143,10 @@ LRESULT PaintReportWindow(LXInstance* in, HWND window, HDC given, const RECT* re
     }
     if (bitmap != nullptr) DeleteObject(bitmap);
     if (memory != nullptr) DeleteDC(memory);
-    return finish();
+    finish();
+    // The editor goes over the current item once the report is painted.
+    if (window != nullptr && IsLiveInstance(in)) {
+        if (EditManager* editors = EditManagerOf(in)) editors->Position(false);
+    }
+    return 0;
 }

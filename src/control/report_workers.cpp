@@ -11,6 +11,7 @@
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
 #include "control/selection_list.h"
+#include "control/wheel_helper.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
 #include "data/data_services.h"
@@ -45,6 +46,7 @@
 #include "platform/win/window.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
+#include "platform/win/window.h"
 #include "platform/win/winconst.h"
 #include "styles/grid_interaction.h"
 
@@ -165,14 +167,34 @@ int ReportWorkers::SetSelectionList(LXInstance* instance, const char16_t* text) 
     return SetSelectionListText(instance, text);
 }
 
-void ReportWorkers::ShowEditControl(LXInstance*) {}
-void ReportWorkers::RefreshEditText(LXInstance*) {}
-void ReportWorkers::CloseDropDown(LXInstance*) {}
-void ReportWorkers::UpdateDropDown(LXInstance*) {}
-HWND ReportWorkers::GetEditWindow(LXInstance*) {
-    return nullptr;
+// The editor follows the current item (the row and column the move left).
+void ReportWorkers::ShowEditControl(LXInstance* instance) {
+    EditManager* editors = EditManagerOf(instance);
+    if (editors == nullptr || instance->tableData == nullptr) return;
+    editors->Show(instance->tableData->currentRow, CurrentTabIndex(instance), false, false, -1);
 }
-void ReportWorkers::ForgetEditorPosition(LXInstance*) {}
+void ReportWorkers::RefreshEditText(LXInstance* instance) {
+    ShowEditControl(instance);
+}
+void ReportWorkers::CloseDropDown(LXInstance* instance) {
+    EditManager* editors = EditManagerOf(instance);
+    EditSlot* slot = editors != nullptr ? editors->SlotOf(CurrentColumnObject(instance)) : nullptr;
+    if (slot != nullptr && slot->listWindow != nullptr && IsWindowVisible(slot->listWindow))
+        PlaceDropDownPopup(instance, slot->listWindow, slot->editWindow, 128);
+}
+void ReportWorkers::UpdateDropDown(LXInstance* instance) {
+    if (EditManager* editors = EditManagerOf(instance)) editors->lastRect = RECT{-1, -1, -1, -1};
+}
+HWND ReportWorkers::GetEditWindow(LXInstance* instance) {
+    EditManager* editors = EditManagerOf(instance);
+    return editors != nullptr ? editors->CurrentEditor() : nullptr;
+}
+void ReportWorkers::ForgetEditorPosition(LXInstance* instance) {
+    EditManager* editors = EditManagerOf(instance);
+    if (editors == nullptr) return;
+    editors->hidden = true;
+    editors->lastRect = RECT{-1, -1, -1, -1};
+}
 int ReportWorkers::ColumnAccelerator(LXInstance* instance, char16_t character) {
     return FocusColumnByAccelerator(instance, character);
 }
@@ -207,8 +229,8 @@ LRESULT ReportWorkers::OnChildCommand(LXInstance* instance, WPARAM wParam, LPARA
 HBRUSH ReportWorkers::ControlColour(LXInstance* instance, int kind, HDC dc, HWND) {
     return ReportControlColour(instance, kind, dc);
 }
-LRESULT ReportWorkers::OnWheel(LXInstance*, WPARAM, LPARAM, int) {
-    return 0;
+LRESULT ReportWorkers::OnWheel(LXInstance* instance, WPARAM wParam, LPARAM, int rowStep) {
+    return instance->window != nullptr ? WheelHelper(instance).OnMouseWheel(instance->window, wParam, rowStep, false) : 0;
 }
 void ReportWorkers::OnMouseLeave(LXInstance*) {}
 int ReportWorkers::RealizePalettes(LXInstance*, bool) {

@@ -47,28 +47,6 @@ enum MoveAction : int {
     moveToColumnId = 12,
 };
 
-int TabCount(const TableData* table) {
-    return table->tabObjects != nullptr ? table->tabObjectCount : 0;
-}
-
-const ColumnDefinition* TabColumn(const TableData* table, int index) {
-    if (index < 0 || index >= TabCount(table)) return nullptr;
-    const GobDefinition* object = table->tabObjects[index];
-    return object != nullptr && object->kind == gobColumn ? static_cast<const ColumnDefinition*>(object) : nullptr;
-}
-
-// The current column's index in the tab-order list, looked up by object.
-int CurrentTabIndex(LXInstance* in) {
-    TableData* table = in->tableData;
-    const GobDefinition* current = table->editObject;
-    if (current == nullptr || current->kind != gobColumn) current = CurrentColumnObject(in);
-    if (current == nullptr) return -1;
-    for (int i = 0; i < TabCount(table); ++i) {
-        if (table->tabObjects[i] == current) return i;
-    }
-    return -1;
-}
-
 // Rows fetched while a retrieve as needed has more, until row exists.
 int32_t FetchUntil(LXInstance* in, int32_t row) {
     int32_t count = ScrollRowCount(in);
@@ -78,15 +56,6 @@ int32_t FetchUntil(LXInstance* in, int32_t row) {
         count = now;
     }
     return count;
-}
-
-// True when the tab column takes the focus on the row: a tab stop, not
-// protected and visible there.
-bool Focusable(LXInstance* in, const ColumnDefinition* column, int32_t row) {
-    if (column == nullptr || !IsEditableItem(in, column, row)) return false;
-    if (column->visible == nullptr) return true;
-    EvalRowScope scope(in, row);
-    return EvalAttrLong(in, column->visible) != 0;
 }
 
 }  // namespace
@@ -209,7 +178,7 @@ int ScrollManager::Move(int action, int argument) {
     if (column >= 0 && TabColumn(table, column) != nullptr) {
         auto offsetRow = [&](int index) { return row + std::max<int32_t>(TabColumn(table, index)->rowInDetail, 0); };
         auto ok = [&](int index) {
-            return TabColumn(table, index) != nullptr && Focusable(in, TabColumn(table, index), offsetRow(index));
+            return TabColumn(table, index) != nullptr && IsFocusableItem(in, TabColumn(table, index), offsetRow(index));
         };
         if (!ok(column)) {
             if (action == movePreviousColumn || action == moveNextColumn) {

@@ -33,11 +33,18 @@ bool NoXmlText(LXInstance*, std::u16string*) {
 int NoXmlImport(LXInstance*, std::string_view, ImportRequest*, std::vector<ImportRecord>*, std::u16string*) {
     return -3;  // no reader for the kind
 }
+bool NoEditorText(LXInstance*, bool, std::u16string*, bool*) {
+    return false;
+}
+bool NoPutEditorText(LXInstance*, const char16_t*) {
+    return false;
+}
 
 InstanceServices& Table() {
     static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
                                   NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
-                                  NoRootObjectsRelease, NoSaveAs, NoButtonHeld, NoXmlText, NoXmlImport};
+                                  NoRootObjectsRelease, NoSaveAs, NoButtonHeld, NoXmlText, NoXmlImport,
+                                  NoEditorText, NoPutEditorText};
     return table;
 }
 
@@ -63,6 +70,8 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.buttonHeldDown, s.buttonHeldDown);
     Take(t.generateXmlText, s.generateXmlText);
     Take(t.importXmlRecords, s.importXmlRecords);
+    Take(t.editorText, s.editorText);
+    Take(t.putEditorText, s.putEditorText);
 }
 
 const InstanceServices& Services() {

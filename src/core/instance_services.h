@@ -3,8 +3,8 @@
 // saved-report file and loads reports from object libraries, styles of the
 // crosstab's working data, and control makes report windows, runs the
 // report's end, keeps the root's interaction objects and tells whether a
-// button is held down; xml writes the rows as XML text for Describe and
-// reads XML import sources. The
+// button is held down and lends the in-place editor's text; xml writes the
+// rows as XML text for Describe and reads XML import sources. The
 // lower layers reach them through this table without knowing the layers
 // that fill it; the library's start-up installs every entry once. Until then an entry does nothing and answers null or 0.
 #pragma once
@@ -54,6 +54,13 @@ struct InstanceServices {
     // *report gets the error report's text.
     int (*importXmlRecords)(LXInstance* instance, std::string_view bytes, ImportRequest* request,
                             std::vector<ImportRecord>* records, std::u16string* report);
+    // The in-place editor's text: as shown (asValue false), or as the value
+    // text it stands for (its code-table data, null for an empty nil-is-null
+    // or "null!" entry; *isNull then). False when the report has no editor.
+    bool (*editorText)(LXInstance* instance, bool asValue, std::u16string* text, bool* isNull);
+    // Replaces the in-place editor's text as the user's typing would; false
+    // without an editor.
+    bool (*putEditorText)(LXInstance* instance, const char16_t* text);
 };
 
 // Installs the table (entries left null keep doing nothing).

@@ -7,6 +7,7 @@
 #include "data/item_edit.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "objects/column.h"
 
 namespace {
@@ -63,12 +64,13 @@ int SetEditTextEntry(LXInstance* instance, const char16_t* text) {
     return 0;
 }
 
-bool GetEditorText(LXInstance*, std::u16string*) {
-    return false;
+bool GetEditorText(LXInstance* instance, std::u16string* text) {
+    bool isNull = false;
+    return instance != nullptr && Services().editorText(instance, false, text, &isNull);
 }
 
-bool PutEditorText(LXInstance*, const char16_t*) {
-    return false;
+bool PutEditorText(LXInstance* instance, const char16_t* text) {
+    return instance != nullptr && Services().putEditorText(instance, text);
 }
 
 int32_t GetClickedRow(LXInstance* instance) {

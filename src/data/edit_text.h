@@ -21,8 +21,6 @@ int GetEditTextLength(LXInstance* instance);
 int SetEditTextEntry(LXInstance* instance, const char16_t* text);
 
 // The in-place editor's text; false when the report has no editor open.
-// Reports of this build have none until the control window's edit manager
-// opens one.
 bool GetEditorText(LXInstance* instance, std::u16string* text);
 bool PutEditorText(LXInstance* instance, const char16_t* text);
 

@@ -20,6 +20,7 @@
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "core/msgtext.h"
 #include "objects/column.h"
 #include "platform/shr/datetime.h"
@@ -322,6 +323,13 @@ int AcceptTextCore(LXInstance* instance, const char16_t* text) {
     if ((RowHeaderOf(block)->status & rowStatusDeleted) != 0) return 1;
     const ColumnDesc& c = table->columns[column];
     bool changed = text != nullptr || instance->Flag2(kEditTextChanged);
+    // Without a text the in-place editor's is accepted: the value it
+    // stands for (a code table's data, null for an empty nil-is-null entry).
+    std::u16string typed;
+    if (text == nullptr && changed) {
+        bool isNull = false;
+        if (Services().editorText(instance, true, &typed, &isNull) && !isNull) text = typed.c_str();
+    }
     if (text != nullptr && (IsNullWord(text) || (text[0] == 0 && NilIsNull(object)))) text = nullptr;
     bool storedNull;
     {

@@ -22,6 +22,7 @@
 #include "core/instance.h"
 #include "core/msgtext.h"
 #include "core/recovery.h"
+#include "core/report_workers.h"
 #include "objects/blob_io.h"
 #include "objects/graph.h"
 #include "platform/db/sqltext.h"
@@ -30,6 +31,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
+#include "platform/win/paint.h"
 #include "platform/win/winconst.h"
 
 namespace {
@@ -720,6 +722,31 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
     return result;
 }
 
+namespace {
+
+// A report window shows the retrieved rows laid out from the top, with the
+// in-place editor on the first row.
+void ShowRetrievedRows(LXInstance* instance) {
+    if (instance->window == nullptr || instance->Flag2(lxFlag2QueryMode) ||
+        instance->presentationStyle == lxStyleRichText || IsNestedChild(instance)) {
+        return;
+    }
+    ReportWorkers& workers = CurrentReportWorkers();
+    workers.ComputeRowLayout(instance, true);
+    workers.UpdateVisibleRowRange(instance);
+    workers.UpdateScrollBars(instance);
+    TableData* table = instance->tableData;
+    if (GetRowCount(table, bufferPrimary) > 0) {
+        if (table->currentRow < 0) table->currentRow = 0;
+        workers.ShowEditControl(instance);
+    }
+    SendMessageW(instance->window, WM_VSCROLL, SB_TOP, 0);
+    InvalidateRect(instance->window, nullptr, TRUE);
+    workers.UpdateWindow(instance);
+}
+
+}  // namespace
+
 int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args) {
     TableData* table = instance->tableData;
     if (table == nullptr || table->dataSource == 1) return -1;
@@ -767,6 +794,7 @@ int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args
     RecalcGroups(instance);
     // The views that show this data follow the new rows.
     MirrorIntoSharingViews(instance);
+    ShowRetrievedRows(instance);
     if (!TableFlag(table, tableFlagStatementOpen)) {
         RaiseRetrieveEnd(instance);
         SetTableFlag(table, tableFlagInteractiveRetrieve, false);

@@ -128,6 +128,8 @@ int OnProcessAttach(HINSTANCE module) {
     services.buttonHeldDown = ReportButtonHeldDown;
     services.generateXmlText = GenerateXMLText;
     services.importXmlRecords = ImportXmlRecords;
+    services.editorText = ReportEditorText;
+    services.putEditorText = PutReportEditorText;
     InstallInstanceServices(services);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.

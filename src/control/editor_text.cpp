@@ -1,0 +1,353 @@
+// The editor's text per edit style (a stored value text shown through the
+// code table or the drop-down report, and the editor text turned back into
+// a stored value, with "null!" and the nil-is-null settings), the text
+// limit, the slot brushes, and the list operations the editor's keys and
+// the edit manager use on the drop-down popups.
+#include <algorithm>
+#include <set>
+
+#include "control/dropdown_helper.h"
+#include "control/edit_windows.h"
+#include "control/input_state.h"
+#include "control/popup_windows.h"
+#include "control/report_input.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "core/report_workers.h"
+#include "data/code_table.h"
+#include "data/code_table_text.h"
+#include "data/current_item.h"
+#include "data/eval_row_scope.h"
+#include "data/item_store.h"
+#include "data/row_select.h"
+#include "data/table_data.h"
+#include "expression/attr_eval.h"
+#include "objects/column.h"
+#include "paint/edit_style_parts.h"
+#include "paint/edit_styles.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "platform/win/winconst.h"
+
+namespace {
+
+constexpr uint32_t kEditNilIsNull = 0x00100000u;   // edit, ink edit
+constexpr uint32_t kListNilIsNull = 0x00800000u;   // drop-down list and report
+constexpr uint32_t kEditCodeTable = 0x00800000u;   // edit
+constexpr uint32_t kMaskCodeTable = 0x08000000u;   // edit mask
+constexpr uint32_t kInkDisplayOnly = 0x00200000u;
+constexpr uint32_t kReportAllowEdit = 0x80000000u;
+constexpr uint32_t kTransparent = 0x20000000u;
+constexpr int kFirstColumnId = 10;
+constexpr size_t kSearchLength = 255;  // characters of the editor text a list search uses
+constexpr int kOpen = 64;
+constexpr int kClose = 128;
+
+bool IsNullWord(const std::u16string& text) {
+    return text16::EqualNoCase(text, u"null!");
+}
+
+int TypeOf(LXInstance* in, const ColumnDefinition* column) {
+    TableData* table = in->tableData;
+    if (table == nullptr || column->column < 1 || column->column >= table->slotCount) return 0;
+    return table->columns[column->column].type;
+}
+
+bool NilIsNull(uint32_t flags) {
+    const uint32_t style = flags & colStyleMask;
+    if (style == colStyleEdit || style == colStyleInkEdit) return (flags & kEditNilIsNull) != 0;
+    if (style == colStyleDdlb || style == colStyleDdlx) return (flags & kListNilIsNull) != 0;
+    return false;
+}
+
+std::u16string WindowText(HWND window) {
+    const int n = GetWindowTextLengthW(window);
+    std::u16string text(size_t(n) + 1, u'\0');
+    const int got = GetWindowTextW(window, text.data(), n + 1);
+    text.resize(size_t(std::clamp(got, 0, n)));
+    return text;
+}
+
+// Writes the editor's text as the engine, not the user.
+void SetEditorText(LXInstance* in, HWND editor, const std::u16string& text) {
+    ReportInputState& state = InputStateOf(in);
+    const bool saved = state.suppressEditChanges;
+    state.suppressEditChanges = true;
+    SetWindowTextW(editor, text.c_str());
+    state.suppressEditChanges = saved;
+}
+
+// Show list for either drop-down style.
+bool ShowsList(const ColumnDefinition* column) {
+    return (DropDownStyle::ListFlags(column) & dropDownShowList) != 0;
+}
+
+}  // namespace
+
+std::optional<std::u16string> EditManager::GetText() {
+    LXInstance* in = instance;
+    const ColumnDefinition* column = CurrentColumnObject(in);
+    if (column == nullptr) return std::nullopt;
+    const uint32_t flags = EffectiveEditStyle(in, column);
+    const uint32_t style = flags & colStyleMask;
+    const int type = TypeOf(in, column);
+    std::optional<std::u16string> text;
+    HWND editor = currentEditor != nullptr && IsWindow(currentEditor) ? currentEditor : nullptr;
+    if (editor != nullptr && GetWindowTextLengthW(editor) > 0) {
+        text = WindowText(editor);
+        if (style == colStyleEditMask && SendMessageW(editor, EM_GETMODIFY, 0, 0) != 0) {
+            in->SetFlag2(lxState2EditChanged, true);
+            SendMessageW(editor, EM_SETMODIFY, 0, 0);
+        }
+    } else if (style == colStyleCheckbox || style == colStyleRadioButtons) {
+        if (char16_t* stored = GetCurrentItemText(in)) {
+            text = std::u16string(stored);
+            shPoolFree(in->pool, stored);
+        }
+    }
+    if (!text.has_value() || text->empty()) {
+        if (NilIsNull(flags)) return std::nullopt;
+        if (style == colStyleEditMask && (type == itemDateTime || type == itemDate || type == itemTime))
+            return std::nullopt;
+        text = std::u16string();
+    }
+    if ((style == colStyleEdit && (flags & kEditCodeTable) != 0) || style == colStyleDdlb)
+        return CodeTableDataFromDisplay(in, column->column, *text);
+    if (style == colStyleEditMask && (flags & kMaskCodeTable) != 0 && IsNullWord(*text)) {
+        // "null!" is a null value when the code table maps that data value.
+        if (CodeTableDisplayOf(in, column->column, u"null!") != nullptr) return std::nullopt;
+        return text;
+    }
+    if (style == colStyleDdlx) return DropDownDataFromDisplay(in, column, *text);
+    return text;
+}
+
+void EditManager::SetText(const char16_t* value) {
+    LXInstance* in = instance;
+    TableData* table = in->tableData;
+    const ColumnDefinition* column = CurrentColumnObject(in);
+    if (column == nullptr || TabCount(table) == 0) return;
+    const int slot = slotOfColumn.count(column) != 0 ? slotOfColumn[column] : -1;
+    if (slot != currentSlot) {
+        HideAndForget();
+        currentSlot = slot;
+        EditSlot* s = CurrentSlot();
+        currentEditor = s != nullptr ? s->editWindow : nullptr;
+    }
+    if (currentEditor != nullptr && !IsWindowVisible(currentEditor))
+        CurrentReportWorkers().RefreshObjectForRow(in, const_cast<ColumnDefinition*>(column), table->currentRow);
+    const uint32_t flags = EffectiveEditStyle(in, column);
+    const uint32_t style = flags & colStyleMask;
+    std::optional<std::u16string> data;
+    if (value != nullptr) data = std::u16string(value);
+    std::u16string text = data.value_or(u"");
+    if ((style == colStyleEdit && (flags & kEditCodeTable) != 0) || style == colStyleDdlb)
+        text = CodeTableDisplayFromData(in, column->column, data);
+    if (currentEditor == nullptr) return;
+    switch (style) {
+    case colStyleEdit:
+    case colStyleInkEdit:
+    case colStyleEditMask: SetEditorText(in, currentEditor, text); break;
+    case colStyleDdlb: {
+        SetEditorText(in, currentEditor, text);
+        if (SelectListText(text) != 0) break;
+        EditSlot* s = CurrentSlot();
+        if (s == nullptr || s->listWindow == nullptr) break;
+        const LRESULT found = SendMessageW(s->listWindow, lbmFindPrefix, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(s->listWindow, lbmShowItem, WPARAM(found), 0);
+        break;
+    }
+    case colStyleDdlx: {
+        toggling = false;
+        LXInstance* child = DropDownChildOf(in, column);
+        if (child != nullptr) {
+            const int32_t row = DropDownFindRow(in, column, text, false);
+            SelectRow(child, 0, false, false);
+            if (row > 0) {
+                SelectRow(child, row, true, true);
+                child->tableData->currentRow = row - 1;
+                if (child->window != nullptr) SendMessageW(child->window, LXM_SCROLLTOROW, 0, LPARAM(row));
+                if (std::optional<std::u16string> shown = DropDownDisplayOfRow(in, column, row)) text = *shown;
+            } else if (child->window != nullptr) {
+                SendMessageW(child->window, LXM_SCROLLTOROW, 0, 1);
+            }
+        }
+        SetEditorText(in, currentEditor, text);
+        break;
+    }
+    default: break;
+    }
+}
+
+void EditManager::SetTextLimit(int limit) {
+    const ColumnDefinition* column = CurrentColumnObject(instance);
+    if (column == nullptr || currentEditor == nullptr) return;
+    const uint32_t flags = EffectiveEditStyle(instance, column);
+    bool typed = false;
+    switch (flags & colStyleMask) {
+    case colStyleEdit: typed = true; break;
+    case colStyleDdlb: typed = (flags & dropDownAllowEdit) != 0; break;
+    case colStyleInkEdit: typed = (flags & kInkDisplayOnly) == 0; break;
+    case colStyleDdlx: typed = (flags & kReportAllowEdit) != 0; break;
+    default: break;
+    }
+    if (typed) SendMessageW(currentEditor, EM_LIMITTEXT, WPARAM(std::max(limit, 0)), 0);
+}
+
+COLORREF EditManager::GetBackgroundColor(const ColumnDefinition* column, int32_t row) {
+    LXInstance* in = instance;
+    EvalRowScope scope(in, row);
+    uint32_t colour = in->backgroundColor;
+    const bool transparentMode = column->background.mode != nullptr && EvalAttrLong(in, column->background.mode) == 1;
+    if (!transparentMode && column->background.color != nullptr) {
+        const auto own = uint32_t(EvalAttrLong(in, column->background.color));
+        if ((own & kTransparent) == 0) colour = own;
+    }
+    return EditorColorToRGB(colour);
+}
+
+void EditManager::UpdateSlotBrush(const ColumnDefinition* column, int32_t row) {
+    EditSlot* slot = CurrentSlot();
+    if (column == nullptr || row < 0 || slot == nullptr) return;
+    const COLORREF colour = GetBackgroundColor(column, row);
+    if (slot->brush != nullptr && slot->brushColour == colour) return;
+    if (slot->brush != nullptr) DeleteObject(slot->brush);
+    slot->brush = CreateSolidBrush(colour);
+    slot->brushColour = colour;
+}
+
+void EditManager::FillList(int column, HWND list, int first) {
+    if (list == nullptr) return;
+    if (toggling) {
+        toggling = false;
+    } else {
+        ShowWindow(list, SW_HIDE);
+    }
+    if (first == 0) SendMessageW(list, lbmRemoveAll, 0, 0);
+    TableData* table = instance->tableData;
+    if (table == nullptr || column < 1 || column >= table->slotCount || table->columns[column].values == nullptr) {
+        SendMessageW(list, lbmSort, 0, 0);
+        return;
+    }
+    // A later entry with a display or data text already listed is left out:
+    // each text maps to the first entry that has it.
+    std::set<std::u16string> displays;
+    std::set<std::u16string> datas;
+    const std::vector<CodeTablePair> pairs = ParseCodeTableText(table->columns[column].values);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const CodeTablePair& pair = pairs[i];
+        const bool newDisplay = displays.insert(pair.display).second;
+        const bool newData = datas.insert(pair.hasData ? pair.data : pair.display).second;
+        if (int(i) < first || !newDisplay || (pair.hasData && !newData)) continue;
+        SendMessageW(list, lbmAddItem, 0, reinterpret_cast<LPARAM>(pair.display.c_str()));
+    }
+    SendMessageW(list, lbmSort, 0, 0);
+}
+
+int EditManager::ToggleDropDown(WPARAM key) {
+    LXInstance* in = instance;
+    const ColumnDefinition* column = CurrentColumnObject(in);
+    if (column == nullptr || TabCount(in->tableData) == 0) return 0;
+    const uint32_t style = column->editStyle & colStyleMask;
+    if ((style != colStyleDdlb && style != colStyleDdlx) || ShowsList(column)) return 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    if (!(key == VK_F4 || ((key == VK_UP || key == VK_DOWN) && alt))) return 0;
+    EditSlot* slot = SlotOf(column);
+    HWND popup = slot == nullptr ? nullptr
+                 : slot->listWindow != nullptr ? slot->listWindow
+                 : slot->dropDownChild != nullptr && IsLiveInstance(slot->dropDownChild) ? slot->dropDownChild->window
+                                                                                         : nullptr;
+    if (popup == nullptr) return 0;
+    if (IsWindowVisible(popup)) {
+        toggling = false;
+        PlaceDropDownPopup(in, popup, currentEditor, kClose);
+    } else {
+        toggling = true;
+        PlaceDropDownPopup(in, popup, currentEditor, kOpen);
+    }
+    return 1;
+}
+
+int EditManager::StepListSelection(WPARAM key) {
+    LXInstance* in = instance;
+    const ColumnDefinition* column = CurrentColumnObject(in);
+    EditSlot* slot = column != nullptr ? SlotOf(column) : nullptr;
+    const uint32_t style = column != nullptr ? EffectiveEditStyle(in, column) & colStyleMask : 0;
+    if (slot == nullptr || (style != colStyleDdlb && style != colStyleDdlx)) return 1;
+    if (in->Flag2(lxFlag2ReadOnly) || in->window == nullptr) return 0;
+    const int id = int(slot - slots.data()) + kFirstColumnId;
+    if (style == colStyleDdlb) {
+        HWND list = slot->listWindow;
+        if (list == nullptr) return 0;
+        const auto count = int32_t(SendMessageW(list, lbmCount, 0, 0));
+        auto selected = int32_t(SendMessageW(list, lbmGetSelection, 0, 0));
+        int32_t next;
+        if (selected < 0) {
+            std::u16string typed = currentEditor != nullptr ? WindowText(currentEditor) : std::u16string();
+            if (typed.size() > kSearchLength) typed.resize(kSearchLength);
+            next = int32_t(SendMessageW(list, lbmFindPrefix, WPARAM(-1), reinterpret_cast<LPARAM>(typed.c_str())));
+            if (next < 0) next = 0;
+        } else if (key == VK_DOWN) {
+            if (selected >= count - 1) return 0;
+            next = selected + 1;
+        } else {
+            if (selected <= 0) return 0;
+            next = selected - 1;
+        }
+        if (next >= count) return 0;
+        SendMessageW(list, lbmSelect, WPARAM(next), 0);
+        SendMessageW(in->window, WM_COMMAND, MAKEWPARAM(WORD(id), listPicked), reinterpret_cast<LPARAM>(list));
+        return 0;
+    }
+    LXInstance* child = DropDownChildOf(in, column);
+    if (child == nullptr || child->tableData == nullptr) return 0;
+    const int32_t rows = child->tableData->primaryBuffer != nullptr ? child->tableData->primaryBuffer->rowCount : 0;
+    int32_t current = child->tableData->currentRow + 1;
+    int32_t row = current;
+    if (current > 0 && IsRowSelected(child, current) == 1) {
+        if (key == VK_DOWN) {
+            if (current >= rows) return 0;
+            row = current + 1;
+        } else {
+            if (current <= 1) return 0;
+            row = current - 1;
+        }
+    } else if (current < 1) {
+        row = 1;
+    }
+    if (row < 1 || row > rows) return 0;
+    SelectRow(child, 0, false, false);
+    SelectRow(child, row, true, true);
+    child->tableData->currentRow = row - 1;
+    if (child->window != nullptr) SendMessageW(child->window, LXM_SCROLLTOROW, 0, LPARAM(row));
+    SendMessageW(in->window, WM_COMMAND, MAKEWPARAM(WORD(id), childReportPicked),
+                 reinterpret_cast<LPARAM>(child->window));
+    return 0;
+}
+
+int EditManager::SelectListText(const std::u16string& text) {
+    EditSlot* slot = CurrentSlot();
+    const ColumnDefinition* column = CurrentColumnObject(instance);
+    if (slot == nullptr || slot->listWindow == nullptr) return 0;
+    if (!ShowsList(column) && !toggling) ShowWindow(slot->listWindow, SW_HIDE);
+    toggling = false;
+    const LRESULT found = SendMessageW(slot->listWindow, lbmFindExact, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    if (found < 0) return 0;
+    SendMessageW(slot->listWindow, lbmSelect, WPARAM(found), 0);
+    return 1;
+}
+
+int EditManager::GetListCount() {
+    EditSlot* slot = CurrentSlot();
+    if (slot == nullptr || slot->listWindow == nullptr) return 0;
+    if (toggling) {
+        toggling = false;
+    } else {
+        ShowWindow(slot->listWindow, SW_HIDE);
+    }
+    return int(SendMessageW(slot->listWindow, lbmCount, 0, 0));
+}

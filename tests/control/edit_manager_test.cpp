@@ -1,0 +1,310 @@
+// The edit manager and the editor's text on a report window: the text each
+// edit style shows for a stored value and gives back, the drop-down list's
+// entries and popup height, the host's answers to item changed and item
+// error when Tab leaves a typed text, and a refused text that keeps the
+// item and the editor.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/dropdown_helper.h"
+#include "control/edit_windows.h"
+#include "control/popup_windows.h"
+#include "control/report_input.h"
+#include "control/report_window.h"
+#include "control_fixture.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "data/buffer.h"
+#include "data/item_text.h"
+#include "data/items.h"
+#include "data/notify.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "objects/column.h"
+#include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/message.h"
+#include "platform/win/paint.h"
+#include "platform/win/window.h"
+#include "platform/win/winconst.h"
+
+namespace {
+
+constexpr char16_t kOwnerClass[] = u"lvEditManagerTestOwner";
+
+std::u16string Twenty() {
+    std::u16string values;
+    for (int i = 0; i < 20; ++i) values += u"v" + text16::FromUtf8(std::to_string(i)) + u"/";
+    return values;
+}
+
+// a: edit, null when empty; b: a drop-down list whose table repeats a
+// display text and a data text and maps "null!"; c: an edit that wants two
+// characters; d: an edit through a code table; e: a list of 20 entries.
+std::u16string Source() {
+    return u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+           u"table(column=(type=char(10) name=a dbname=\"t.a\")"
+           u" column=(type=char(10) name=b dbname=\"t.b\" values=\"Small~tS/Large~tL/Small~tX/Huge~tL/None~tnull!/\")"
+           u" column=(type=char(10) name=c dbname=\"t.c\" validation=\"len(gettext()) >= 2\")"
+           u" column=(type=char(10) name=d dbname=\"t.d\" values=\"Yes~tY/No~tN/\")"
+           u" column=(type=char(10) name=e dbname=\"t.e\" values=\"" +
+           Twenty() +
+           u"\"))\n"
+           u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"50\" height=\"16\" name=a tabsequence=10 edit.limit=10"
+           u" edit.nilisnull=yes)\n"
+           u"column(band=detail id=2 x=\"60\" y=\"2\" width=\"50\" height=\"16\" name=b tabsequence=20"
+           u" ddlb.allowedit=no ddlb.limit=0)\n"
+           u"column(band=detail id=3 x=\"120\" y=\"2\" width=\"50\" height=\"16\" name=c tabsequence=30 edit.limit=10)\n"
+           u"column(band=detail id=4 x=\"180\" y=\"2\" width=\"50\" height=\"16\" name=d tabsequence=40 edit.limit=10"
+           u" edit.codetable=yes)\n"
+           u"column(band=detail id=5 x=\"240\" y=\"2\" width=\"50\" height=\"16\" name=e tabsequence=50"
+           u" ddlb.allowedit=no ddlb.limit=0)\n"
+           u"data(\"one\", \"S\", \"xx\", \"Y\", \"v1\", \"two\", \"L\", \"yy\", \"N\", \"v2\")\n";
+}
+
+std::vector<uint16_t>* gEvents = nullptr;
+// The host's answer per event code.
+int32_t (*gAnswer)(uint16_t code) = nullptr;
+
+LRESULT Host(HWND window, UINT message, WPARAM wParam, LPARAM, LXHostContext*) {
+    if (message != WM_COMMAND) return 0;
+    const auto code = uint16_t(HIWORD(wParam));
+    if (gEvents != nullptr) gEvents->push_back(code);
+    LXInstance* in = GetWindowInstance(window);
+    if (in != nullptr && gAnswer != nullptr) SetActionCode(in, gAnswer(code));
+    return 0;
+}
+
+class EditManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gEvents = &events_;
+        gAnswer = nullptr;
+        host_.noUserPrompts = 1;
+        char16_t error[256] = {};
+        const std::u16string source = Source();
+        in_ = lxCompile(source.c_str(), error, &host_, 0);
+        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 320, 101, owner_.window,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        ASSERT_NE(window_, nullptr);
+        in_->notifyCallback = Host;
+        lvPumpMessages();
+        editors_ = EditManagerOf(in_);
+        ASSERT_NE(editors_, nullptr);
+        SetFocus(window_);
+    }
+    void TearDown() override {
+        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
+        lvResetQueue();
+        gEvents = nullptr;
+        gAnswer = nullptr;
+        SetKeyboardState(std::vector<BYTE>(256, 0).data());
+    }
+    const ColumnDefinition* Column(int id) {
+        return static_cast<const ColumnDefinition*>(in_->tableData->columns[id].object);
+    }
+    int Position(int id) {
+        for (int i = 0; i < TabCount(in_->tableData); ++i)
+            if (TabColumn(in_->tableData, i) == Column(id)) return i;
+        return -1;
+    }
+    // Makes (row, column) the current item and paints, so that the editor
+    // is placed.
+    HWND Edit(int32_t row, int id) {
+        editors_->Show(row, Position(id), true, true, -1);
+        UpdateWindow(window_);
+        return editors_->CurrentEditor();
+    }
+    static std::u16string Text(HWND window) {
+        char16_t buffer[128] = {};
+        GetWindowTextW(window, buffer, 128);
+        return buffer;
+    }
+    std::u16string Item(int32_t row, int column) { return GetItemRawText(in_, row, column); }
+    void Type(HWND editor, const char16_t* text) {
+        SendMessageW(editor, EM_SETSEL, 0, -1);
+        for (const char16_t* p = text; *p != 0; ++p) SendMessageW(editor, WM_CHAR, *p, 0);
+    }
+
+    LXHostContext host_{};
+    OwnerWindow owner_{kOwnerClass};
+    LXInstance* in_ = nullptr;
+    HWND window_ = nullptr;
+    EditManager* editors_ = nullptr;
+    std::vector<uint16_t> events_;
+};
+
+TEST_F(EditManagerTest, TextPerStyle) {
+    // Edit: the stored text; empty and nil-is-null gives null.
+    HWND a = Edit(0, 1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Text(a), u"one");
+    EXPECT_EQ(editors_->GetText(), u"one");
+    SetWindowTextW(a, u"");
+    EXPECT_EQ(editors_->GetText(), std::nullopt);
+    // An edit without nil-is-null gives an empty text.
+    HWND c = Edit(0, 3);
+    SetWindowTextW(c, u"");
+    EXPECT_EQ(editors_->GetText(), u"");
+    // Drop-down list: data shown as display, display given back as data.
+    HWND b = Edit(1, 2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Text(b), u"Large");
+    EXPECT_EQ(editors_->GetText(), u"L");
+    editors_->SetText(u"null!");
+    EXPECT_EQ(Text(b), u"None");
+    EXPECT_EQ(editors_->GetText(), std::nullopt);  // the entry's data value is "null!"
+    editors_->SetText(nullptr);
+    EXPECT_EQ(Text(b), u"None");
+    in_->SetFlag2(lxState2EditChanged, false);
+    editors_->SetText(u"S");
+    EXPECT_EQ(Text(b), u"Small");
+    // Setting the text is the engine's doing, not a user's change.
+    EXPECT_FALSE(in_->Flag2(lxState2EditChanged));
+    EXPECT_EQ(SendMessageW(editors_->SlotOf(Column(2))->listWindow, lbmGetSelection, 0, 0), 0);
+    // Edit with a code table: both ways; a text that is no entry stays.
+    HWND d = Edit(1, 4);
+    EXPECT_EQ(Text(d), u"No");
+    EXPECT_EQ(editors_->GetText(), u"N");
+    SetWindowTextW(d, u"Maybe");
+    EXPECT_EQ(editors_->GetText(), u"Maybe");
+}
+
+// A display text or data text that comes again is listed once.
+TEST_F(EditManagerTest, ListLeavesOutRepeatedTexts) {
+    HWND list = editors_->SlotOf(Column(2))->listWindow;
+    ASSERT_NE(list, nullptr);
+    std::vector<std::u16string> items;
+    for (int i = 0; i < SendMessageW(list, lbmCount, 0, 0); ++i) {
+        SendMessageW(list, lbmSelect, i, 0);
+        char16_t buffer[32] = {};
+        SendMessageW(list, lbmGetSelectedText, 32, reinterpret_cast<LPARAM>(buffer));
+        items.push_back(buffer);
+    }
+    EXPECT_EQ(items, (std::vector<std::u16string>{u"Small", u"Large", u"None"}));
+    EXPECT_EQ(CodeTableDataFromDisplay(in_, 2, u"Small"), u"S");
+    EXPECT_EQ(CodeTableDataFromDisplay(in_, 2, u"Huge"), u"L");
+    EXPECT_EQ(CodeTableDataFromDisplay(in_, 2, u"None"), std::nullopt);
+    EXPECT_EQ(CodeTableDataFromDisplay(in_, 2, u"Other"), u"Other");
+}
+
+// The popup of a drop-down list holds up to eight entries of one text
+// line and a pixel each.
+TEST_F(EditManagerTest, PopupHeights) {
+    for (int id : {2, 5}) {
+        SCOPED_TRACE(id);
+        Edit(0, id);
+        HWND list = editors_->SlotOf(Column(id))->listWindow;
+        const int lines = id == 2 ? 3 : 8;
+        const int textHeight = editors_->TextHeight(Column(id));
+        ASSERT_GT(textHeight, 0);
+        RECT r{};
+        GetWindowRect(list, &r);
+        // The popup window is one pixel taller than its list.
+        EXPECT_EQ(r.bottom - r.top, lines * (textHeight + 1) + 1 + 1);
+    }
+}
+
+// Tab after typing a text: the host's answers to item changed (0x100) and
+// item error (0x200) decide whether the value is stored and whether the
+// focus moves on.
+TEST_F(EditManagerTest, AcceptAnswers) {
+    struct Case {
+        const char16_t* typed;
+        int32_t changedAnswer, errorAnswer;
+        bool moved;
+        const char16_t* stored;
+    } cases[] = {
+        {u"zz", 0, 0, true, u"zz"},  // valid, stored
+        {u"zz", 2, 0, true, u"xx"},  // the host keeps the old value and moves on
+        {u"zz", 1, 1, false, u"xx"}, // rejected by the host, refused quietly
+        {u"z", 0, 1, false, u"xx"},  // fails the rule, refused quietly
+        {u"z", 0, 2, true, u"z"},    // the host takes it anyway
+        {u"z", 0, 3, true, u"xx"},   // refused, but the focus moves
+        {u"z", 0, 0, false, u"xx"},  // the message (no prompts here) and refused
+    };
+    static const Case* current = nullptr;
+    gAnswer = [](uint16_t code) -> int32_t {
+        if (code == evItemChanged) return current->changedAnswer;
+        if (code == evItemError) return current->errorAnswer;
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.typed) + " " + std::to_string(c.changedAnswer) + "/" +
+                     std::to_string(c.errorAnswer));
+        current = &c;
+        SetItemString(in_, 0, 1, 3, u"xx");
+        HWND editor = Edit(0, 3);
+        ASSERT_NE(editor, nullptr);
+        Type(editor, c.typed);
+        EXPECT_TRUE(in_->Flag2(lxState2EditChanged));
+        SendMessageW(editor, WM_KEYDOWN, VK_TAB, 0);
+        EXPECT_EQ(in_->tableData->currentColumn == 4, c.moved);
+        EXPECT_EQ(Item(0, 3), c.stored);
+        if (!c.moved) {
+            // The user's text stays in the editor, which keeps the focus.
+            EXPECT_EQ(Text(editors_->CurrentEditor()), c.typed);
+            EXPECT_EQ(GetFocus(), editors_->CurrentEditor());
+        }
+    }
+}
+
+// A refused text keeps the item and the editor: the move does not happen.
+TEST_F(EditManagerTest, RefusedTextStaysOnMove) {
+    gAnswer = [](uint16_t code) -> int32_t { return code == evItemError ? 1 : 0; };
+    HWND editor = Edit(0, 3);
+    Type(editor, u"z");
+    events_.clear();
+    EXPECT_FALSE(editors_->MoveToItem(1, Position(1), true));
+    EXPECT_EQ(in_->tableData->currentRow, 0);
+    EXPECT_EQ(in_->tableData->currentColumn, 3);
+    EXPECT_EQ(Text(editors_->CurrentEditor()), u"z");
+    EXPECT_EQ(events_, (std::vector<uint16_t>{evItemError}));
+    // A valid text moves, with the row events and the item focus event.
+    Type(editor, u"zz");
+    events_.clear();
+    EXPECT_TRUE(editors_->MoveToItem(1, Position(1), true));
+    EXPECT_EQ(in_->tableData->currentRow, 1);
+    EXPECT_EQ(in_->tableData->currentColumn, 1);
+    EXPECT_EQ(Item(0, 3), u"zz");
+    EXPECT_EQ(Text(editors_->CurrentEditor()), u"two");
+    ASSERT_GE(events_.size(), 3u);
+    EXPECT_EQ(events_[0], evItemChanged);
+    EXPECT_EQ(events_.back(), evItemFocusChanged);
+}
+
+// Alt+Down opens the list under the face, a second closes it; Down steps
+// through the entries and each step becomes the editor's accepted value.
+TEST_F(EditManagerTest, ListKeys) {
+    HWND face = Edit(0, 2);
+    HWND list = editors_->SlotOf(Column(2))->listWindow;
+    SetFocus(face);
+    BYTE keys[256] = {};
+    keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(face, WM_SYSKEYDOWN, VK_DOWN, 0);
+    EXPECT_TRUE(IsWindowVisible(list));
+    SendMessageW(face, WM_SYSKEYDOWN, VK_DOWN, 0);
+    EXPECT_FALSE(IsWindowVisible(list));
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    SendMessageW(face, WM_KEYDOWN, VK_DOWN, 0);
+    lvPumpMessages();
+    EXPECT_EQ(Text(face), u"Large");
+    EXPECT_EQ(Item(0, 2), u"L");
+    SendMessageW(face, WM_KEYDOWN, VK_DOWN, 0);
+    lvPumpMessages();
+    EXPECT_EQ(Text(face), u"None");
+    EXPECT_TRUE(Item(0, 2).empty());  // "None" stands for null
+    SendMessageW(face, WM_KEYDOWN, VK_DOWN, 0);  // the last entry: nothing moves
+    EXPECT_EQ(SendMessageW(list, lbmGetSelection, 0, 0), 2);
+    EXPECT_EQ(in_->tableData->currentRow, 0);
+}
+
+}  // namespace
