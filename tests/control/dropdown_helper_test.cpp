@@ -1,0 +1,196 @@
+// The drop-down helper: the search expressions typed text becomes (every
+// character the pattern or the literal gives a meaning escaped), the
+// values text of a code table, and a drop-down report's child searched by
+// prefix, by type-ahead and by value.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "control/dropdown_helper.h"
+#include "control/edit_windows.h"
+#include "control/report_input.h"
+#include "control_fixture.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "data/code_table_text.h"
+#include "data/item_store.h"
+#include "data/row_select.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "objects/column.h"
+#include "platform/shr/text16.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+
+namespace {
+
+constexpr char16_t kOwnerClass[] = u"lvDropDownHelperTestOwner";
+
+TEST(SearchExpressions, TypedTextIsOnlyEverALiteral) {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* expected;
+    } cases[] = {
+        {u"ab", u"match(upper(name), '^AB')"},
+        {u"a.b", u"match(upper(name), '^A\\.B')"},
+        {u"a*", u"match(upper(name), '^A\\*')"},
+        {u"x+?(|)", u"match(upper(name), '^X\\+\\?\\(\\|\\)')"},
+        {u"[^$]", u"match(upper(name), '^\\[\\^\\$\\]')"},
+        {u"c:\\d", u"match(upper(name), '^C:\\\\D')"},
+        {u"it's", u"match(upper(name), '^IT~'S')"},
+        {u"~'); x", u"match(upper(name), '^~~~'\\); X')"},
+        {u"say \"hi\"", u"match(upper(name), '^SAY ~\"HI~\"')"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PrefixSearchExpression(u"name", false, c.typed), c.expected) << text16::ToUtf8(c.typed);
+    }
+    EXPECT_EQ(PrefixSearchExpression(u"id", true, u"1"), u"match(upper(string(id)), '^1')");
+}
+
+TEST(SearchExpressions, ValuesOfTheColumnType) {
+    EXPECT_EQ(ValueSearchExpression(u"name", itemString, u"it's ~"), u"name = 'it~'s ~~'");
+    EXPECT_EQ(ValueSearchExpression(u"id", itemLong, u"42"), u"id = 42");
+    EXPECT_EQ(ValueSearchExpression(u"id", itemNumber, u"-1.5e3"), u"id = -1.5e3");
+    // A text that is no number matches nothing rather than reaching the
+    // expression.
+    EXPECT_EQ(ValueSearchExpression(u"id", itemLong, u"1 or 1=1"), std::nullopt);
+    EXPECT_EQ(ValueSearchExpression(u"id", itemDecimal, u"1)"), std::nullopt);
+    EXPECT_EQ(ValueSearchExpression(u"id", itemLong, u""), u"isNull(id)");
+    EXPECT_EQ(ValueSearchExpression(u"born", itemDate, u"2024-02-29"), u"born = date('2024-02-29')");
+    EXPECT_EQ(ValueSearchExpression(u"born", itemDate, u"2023-02-29"), std::nullopt);
+    EXPECT_EQ(ValueSearchExpression(u"pic", itemBlob, u"x"), std::nullopt);
+}
+
+// The values text: "/" between entries, a TAB between display and data,
+// "//" for a "/" of the text, a leading "/" ignored.
+TEST(ValuesText, Entries) {
+    struct Case {
+        const char16_t* text;
+        std::vector<std::pair<std::u16string, std::u16string>> entries;  // display, data ("" none)
+    } cases[] = {
+        {u"Small\tS/Large\tL/", {{u"Small", u"S"}, {u"Large", u"L"}}},
+        {u"/x/y", {{u"x", u""}, {u"y", u""}}},
+        {u"a//b\t1//2/c", {{u"a/b", u"1/2"}, {u"c", u""}}},
+        {u"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CodeTablePair> pairs = ParseCodeTableText(c.text);
+        std::vector<std::pair<std::u16string, std::u16string>> got;
+        for (const CodeTablePair& p : pairs) got.push_back({p.display, p.hasData ? p.data : u""});
+        EXPECT_EQ(got, c.entries) << text16::ToUtf8(c.text);
+    }
+}
+
+// A parent report whose column "pick" shows the child's "name" for the
+// child's "id".
+class DropDownReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char16_t* child =
+            u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"c.id\")"
+            u" column=(type=char(20) name=name dbname=\"c.name\"))\n"
+            u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"40\" height=\"16\" name=id)\n"
+            u"column(band=detail id=2 x=\"50\" y=\"2\" width=\"90\" height=\"16\" name=name)\n"
+            u"data(1, \"aab\", 2, \"a*b\", 3, \"it's\", 4, \"~~tilde\", 5, \"Apple\", 6, \"apricot\")\n";
+        char16_t error[256] = {};
+        child_ = lxCompile(child, error, nullptr, 0);
+        ASSERT_NE(child_, nullptr) << text16::ToUtf8(error);
+        ASSERT_NE(RunWindowlessSetup(child_), 0);
+        const char16_t* parent =
+            u"release 10;\ndetail(height=20)\ntable(column=(type=long name=pick dbname=\"p.pick\"))\n"
+            u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"80\" height=\"16\" name=pick tabsequence=10"
+            u" ddlx.name=kids ddlx.displaycolumn=name ddlx.datacolumn=id ddlx.allowedit=no)\n"
+            u"data(3)\n";
+        parent_ = lxCompile(parent, nullptr, nullptr, 0);
+        ASSERT_NE(parent_, nullptr);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 200, 60, owner_.window,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, parent_);
+        ASSERT_NE(window_, nullptr);
+        lvPumpMessages();
+        EditManager* editors = EditManagerOf(parent_);
+        ASSERT_NE(editors, nullptr);
+        column_ = static_cast<const ColumnDefinition*>(parent_->tableData->columns[1].object);
+        ASSERT_EQ(column_->editStyle & colStyleMask, colStyleDdlx);
+        EditSlot* slot = editors->SlotOf(column_);
+        ASSERT_NE(slot, nullptr);
+        slot->dropDownChild = child_;
+        editors->Show(0, 0, false, false, -1);
+        editor_ = editors->CurrentEditor();
+    }
+    void TearDown() override {
+        if (EditManager* editors = EditManagerOf(parent_)) {
+            if (EditSlot* slot = editors->SlotOf(column_)) slot->dropDownChild = nullptr;
+        }
+        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+        if (parent_ != nullptr && IsLiveInstance(parent_)) DestroyRuntime(parent_);
+        lxDestroyInstance(child_);
+        lvResetQueue();
+    }
+    std::u16string EditorText() {
+        char16_t buffer[64] = {};
+        GetWindowTextW(editor_, buffer, 64);
+        return buffer;
+    }
+
+    OwnerWindow owner_{kOwnerClass};
+    LXInstance* child_ = nullptr;
+    LXInstance* parent_ = nullptr;
+    HWND window_ = nullptr;
+    HWND editor_ = nullptr;
+    const ColumnDefinition* column_ = nullptr;
+};
+
+TEST_F(DropDownReportTest, ValuesAndDisplayTexts) {
+    // The item's data value 3 is shown by its display text.
+    EXPECT_EQ(EditorText(), u"it's");
+    EXPECT_EQ(DropDownFindRow(parent_, column_, u"it's", true), 3);
+    EXPECT_EQ(DropDownFindRow(parent_, column_, u"4", false), 4);
+    EXPECT_EQ(DropDownFindRow(parent_, column_, u"4 or 1=1", false), 0);
+    EXPECT_EQ(DropDownDataFromDisplay(parent_, column_, u"~tilde"), u"4");
+    EXPECT_EQ(DropDownDataFromDisplay(parent_, column_, u"none such"), u"none such");
+    EXPECT_EQ(EditManagerOf(parent_)->GetText(), u"3");
+    // The popup shows the rows asked for, at most the rows there are.
+    EXPECT_EQ(DropDownReportHeight(parent_, child_, 4), 4 * 20 + 2);
+    EXPECT_EQ(DropDownReportHeight(parent_, child_, 40), 6 * 20 + 2);
+}
+
+// A typed prefix finds the rows that begin with exactly those characters.
+TEST_F(DropDownReportTest, PrefixSearchesMatchTheTypedCharacters) {
+    EXPECT_EQ(DropDownFindByPrefix(nullptr, parent_, u"a*"), 2);  // not "aab"
+    EXPECT_EQ(DropDownFindByPrefix(nullptr, parent_, u"IT'"), 3);
+    EXPECT_EQ(DropDownFindByPrefix(nullptr, parent_, u"~t"), 4);
+    EXPECT_EQ(DropDownFindByPrefix(nullptr, parent_, u"ap"), 5);
+    EXPECT_EQ(DropDownFindByPrefix(nullptr, parent_, u"."), 0);
+    EXPECT_EQ(DropDownFindByPrefix(nullptr, parent_, u""), 0);
+}
+
+// The same letter typed twice moves on to the next row that begins with
+// it; the row is selected and its display text goes into the editor.
+TEST_F(DropDownReportTest, TypeAheadMovesOn) {
+    child_->tableData->currentRow = 0;
+    SelectRow(child_, 0, false, false);
+    struct Step {
+        const char16_t* typed;
+        int found;
+        int32_t row;  // 1-based current row of the child afterwards
+        const char16_t* shown;
+    } steps[] = {
+        {u"a", 1, 1, u"aab"},      // the current row itself, not yet selected
+        {u"a", 1, 2, u"a*b"},      // the selected row: on to the next
+        {u"a", 1, 5, u"Apple"},
+        {u"a", 1, 6, u"apricot"},
+        {u"a", 1, 1, u"aab"},      // round to the first row
+        {u"it'", 1, 3, u"it's"},   // a quote in the typed text
+        {u"zz", 0, 3, u"it's"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(text16::ToUtf8(s.typed));
+        EXPECT_EQ(DropDownTypeAhead(nullptr, parent_, s.typed), s.found);
+        EXPECT_EQ(child_->tableData->currentRow + 1, s.row);
+        EXPECT_EQ(IsRowSelected(child_, s.row), 1);
+        EXPECT_EQ(EditorText(), s.shown);
+    }
+}
+
+}  // namespace
