@@ -89,18 +89,6 @@ void ShowChildRow(LXInstance* child, int32_t row) {
     if (child->window != nullptr) SendMessageW(child->window, LXM_SCROLLTOROW, 0, LPARAM(row));
 }
 
-// The parent's editor shows a text; the change is not the user's typing.
-void ShowInEditor(LXInstance* parent, const std::u16string& text) {
-    EditManager* editors = EditManagerOf(parent);
-    HWND editor = editors != nullptr ? editors->CurrentEditor() : nullptr;
-    if (editor == nullptr) return;
-    ReportInputState& state = InputStateOf(parent);
-    const bool saved = state.suppressEditChanges;
-    state.suppressEditChanges = true;
-    SetWindowTextW(editor, text.c_str());
-    state.suppressEditChanges = saved;
-}
-
 // The current column's child when popup is its popup window.
 LXInstance* CurrentChildFor(HWND popup, LXInstance* parent, const ColumnDefinition** column) {
     if (parent == nullptr || !IsLiveInstance(parent)) return nullptr;
@@ -241,7 +229,9 @@ int DropDownTypeAhead(HWND popup, LXInstance* parent, const char16_t* typed) {
     if (found <= 0 && start > 1) found = FindRow(child, expression.c_str(), 1, start);
     if (found <= 0) return 0;
     ShowChildRow(child, found);
-    ShowInEditor(parent, DropDownDisplayOfRow(parent, column, found).value_or(u""));
+    EditManager* editors = EditManagerOf(parent);
+    SetEditorTextAsEngine(parent, editors != nullptr ? editors->CurrentEditor() : nullptr,
+                          DropDownDisplayOfRow(parent, column, found).value_or(u""));
     return 1;
 }
 

@@ -140,6 +140,9 @@ private:
 
 // The report's edit manager (null when its window run time is not made).
 EditManager* EditManagerOf(const LXInstance* instance);
+// Writes an editor's text as the engine, not the user: the report does not
+// count the change as typing.
+void SetEditorTextAsEngine(LXInstance* instance, HWND editor, const std::u16string& text);
 // Shows (64) or hides (128) a drop-down popup under its editor.
 void PlaceDropDownPopup(LXInstance* instance, HWND popup, HWND editor, int code);
 

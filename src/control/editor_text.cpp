@@ -72,21 +72,21 @@ std::u16string WindowText(HWND window) {
     return text;
 }
 
-// Writes the editor's text as the engine, not the user.
-void SetEditorText(LXInstance* in, HWND editor, const std::u16string& text) {
-    ReportInputState& state = InputStateOf(in);
-    const bool saved = state.suppressEditChanges;
-    state.suppressEditChanges = true;
-    SetWindowTextW(editor, text.c_str());
-    state.suppressEditChanges = saved;
-}
-
 // Show list for either drop-down style.
 bool ShowsList(const ColumnDefinition* column) {
     return (DropDownStyle::ListFlags(column) & dropDownShowList) != 0;
 }
 
 }  // namespace
+
+void SetEditorTextAsEngine(LXInstance* instance, HWND editor, const std::u16string& text) {
+    if (editor == nullptr) return;
+    ReportInputState& state = InputStateOf(instance);
+    const bool saved = state.suppressEditChanges;
+    state.suppressEditChanges = true;
+    SetWindowTextW(editor, text.c_str());
+    state.suppressEditChanges = saved;
+}
 
 std::optional<std::u16string> EditManager::GetText() {
     LXInstance* in = instance;
@@ -151,9 +151,9 @@ void EditManager::SetText(const char16_t* value) {
     switch (style) {
     case colStyleEdit:
     case colStyleInkEdit:
-    case colStyleEditMask: SetEditorText(in, currentEditor, text); break;
+    case colStyleEditMask: SetEditorTextAsEngine(in, currentEditor, text); break;
     case colStyleDdlb: {
-        SetEditorText(in, currentEditor, text);
+        SetEditorTextAsEngine(in, currentEditor, text);
         if (SelectListText(text) != 0) break;
         EditSlot* s = CurrentSlot();
         if (s == nullptr || s->listWindow == nullptr) break;
@@ -176,7 +176,7 @@ void EditManager::SetText(const char16_t* value) {
                 SendMessageW(child->window, LXM_SCROLLTOROW, 0, 1);
             }
         }
-        SetEditorText(in, currentEditor, text);
+        SetEditorTextAsEngine(in, currentEditor, text);
         break;
     }
     default: break;

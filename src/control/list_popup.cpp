@@ -65,14 +65,7 @@ int32_t ListScrollTarget(int code, int32_t position, int32_t first, int32_t coun
 }
 
 LRESULT ListPopupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* ctrl = reinterpret_cast<LXListBoxCtrl*>(GetWindowLongPtrW(window, 0));
-    if (ctrl == nullptr) {
-        if (message != WM_CREATE) return DefWindowProcW(window, message, wParam, lParam);
-        ctrl = new LXListBoxCtrl;
-        SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(ctrl));
-        return ctrl->OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
-    }
-    return ctrl->WindowProc(message, wParam, lParam);
+    return PopupClassProc<LXListBoxCtrl>(window, message, wParam, lParam);
 }
 
 LRESULT LXListBoxCtrl::OnCreate(HWND hwnd, CREATESTRUCTW* create) {

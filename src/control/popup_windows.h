@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "control/report_window.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
 
 struct LXInstance;
 
@@ -122,3 +124,18 @@ private:
     char16_t typed_[kTypeAheadLength + 1] = {};
     int typedLength_ = 0;
 };
+
+// The class procedure of both windows: a window without its object makes
+// one on WM_CREATE and keeps it in window long 0; the object takes every
+// other message.
+template <class Ctrl>
+LRESULT PopupClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* ctrl = reinterpret_cast<Ctrl*>(GetWindowLongPtrW(window, 0));
+    if (ctrl == nullptr) {
+        if (message != WM_CREATE) return DefWindowProcW(window, message, wParam, lParam);
+        ctrl = new Ctrl;
+        SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(ctrl));
+        return ctrl->OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
+    }
+    return ctrl->WindowProc(message, wParam, lParam);
+}

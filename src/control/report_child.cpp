@@ -81,11 +81,7 @@ LRESULT PickedFromPopup(LXInstance* in, HWND popup, bool childReport) {
         text = buffer;
     }
     in->SetFlag2(lxState2EditChanged, true);
-    ReportInputState& state = InputStateOf(in);
-    const bool saved = state.suppressEditChanges;
-    state.suppressEditChanges = true;
-    SetWindowTextW(editor, text.c_str());
-    state.suppressEditChanges = saved;
+    SetEditorTextAsEngine(in, editor, text);
     PostMessageW(in->window, LXM_ACCEPTTEXT, 0, 0);
     return 0;
 }

@@ -35,14 +35,7 @@ constexpr LRESULT kAllKeys = 7;
 }  // namespace
 
 LRESULT StaticChildWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* ctrl = reinterpret_cast<LXStaticCtrl*>(GetWindowLongPtrW(window, 0));
-    if (ctrl == nullptr) {
-        if (message != WM_CREATE) return DefWindowProcW(window, message, wParam, lParam);
-        ctrl = new LXStaticCtrl;
-        SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(ctrl));
-        return ctrl->OnCreate(window, reinterpret_cast<CREATESTRUCTW*>(lParam));
-    }
-    return ctrl->WindowProc(message, wParam, lParam);
+    return PopupClassProc<LXStaticCtrl>(window, message, wParam, lParam);
 }
 
 LRESULT LXStaticCtrl::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
