@@ -278,6 +278,12 @@ int EditManager::Show(int32_t row, int position, bool changeRow, bool notify, in
             SetFocus(currentEditor);
         }
     }
+    // An item without an editor (a check box, radio buttons) takes its keys
+    // through the report window: the focus leaves a hidden editor.
+    if (target != nullptr && currentEditor == nullptr && in->window != nullptr && in->Flag2(lxState2HasFocus)) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && focus != in->window && GetParent(focus) == in->window) SetFocus(in->window);
+    }
     // The new item's frame is painted again, which places the editor.
     if (target != nullptr && (itemChanged || hidden)) InvalidateItemFrame(table->currentRow, position);
     if (changeRow && notify && itemChanged && target != nullptr && IsLiveInstance(in) &&

@@ -328,7 +328,13 @@ int AcceptTextCore(LXInstance* instance, const char16_t* text) {
     std::u16string typed;
     if (text == nullptr && changed) {
         bool isNull = false;
-        if (Services().editorText(instance, true, &typed, &isNull) && !isNull) text = typed.c_str();
+        if (!Services().editorText(instance, true, &typed, &isNull)) {
+            // No editor holds a text for the item: nothing was typed for it.
+            ClearChanged(instance);
+            changed = false;
+        } else if (!isNull) {
+            text = typed.c_str();
+        }
     }
     if (text != nullptr && (IsNullWord(text) || (text[0] == 0 && NilIsNull(object)))) text = nullptr;
     bool storedNull;

@@ -53,7 +53,7 @@ std::u16string Source() {
            u" column=(type=char(10) name=d dbname=\"t.d\" values=\"Yes~tY/No~tN/\")"
            u" column=(type=char(10) name=e dbname=\"t.e\" values=\"" +
            Twenty() +
-           u"\"))\n"
+           u"\") column=(type=char(1) name=f dbname=\"t.f\"))\n"
            u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"50\" height=\"16\" name=a tabsequence=10 edit.limit=10"
            u" edit.nilisnull=yes)\n"
            u"column(band=detail id=2 x=\"60\" y=\"2\" width=\"50\" height=\"16\" name=b tabsequence=20"
@@ -63,7 +63,9 @@ std::u16string Source() {
            u" edit.codetable=yes)\n"
            u"column(band=detail id=5 x=\"240\" y=\"2\" width=\"50\" height=\"16\" name=e tabsequence=50"
            u" ddlb.allowedit=no ddlb.limit=0)\n"
-           u"data(\"one\", \"S\", \"xx\", \"Y\", \"v1\", \"two\", \"L\", \"yy\", \"N\", \"v2\")\n";
+           u"column(band=detail id=6 x=\"295\" y=\"2\" width=\"20\" height=\"16\" name=f tabsequence=45"
+           u" checkbox.text=\"F\" checkbox.on=\"Y\" checkbox.off=\"N\")\n"
+           u"data(\"one\", \"S\", \"xx\", \"Y\", \"v1\", \"N\", \"two\", \"L\", \"yy\", \"N\", \"v2\", \"Y\")\n";
 }
 
 std::vector<uint16_t>* gEvents = nullptr;
@@ -277,6 +279,22 @@ TEST_F(EditManagerTest, RefusedTextStaysOnMove) {
     ASSERT_GE(events_.size(), 3u);
     EXPECT_EQ(events_[0], evItemChanged);
     EXPECT_EQ(events_.back(), evItemFocusChanged);
+}
+
+// Tab from an editor to a check box: the keys go to the report window,
+// which toggles the box; a later accept leaves the value alone.
+TEST_F(EditManagerTest, CheckBoxAfterAnEditor) {
+    HWND editor = Edit(0, 4);
+    SetFocus(editor);
+    SendMessageW(editor, WM_KEYDOWN, VK_TAB, 0);
+    ASSERT_EQ(in_->tableData->currentColumn, 6);
+    EXPECT_EQ(editors_->CurrentEditor(), nullptr);
+    EXPECT_EQ(GetFocus(), window_);
+    SendMessageW(GetFocus(), WM_CHAR, u' ', 0);
+    EXPECT_EQ(Item(0, 6), u"Y");
+    SendMessageW(window_, LXM_ACCEPTTEXT, 0, 0);
+    EXPECT_EQ(Item(0, 6), u"Y");
+    EXPECT_EQ(Item(0, 4), u"Y");
 }
 
 // Alt+Down opens the list under the face, a second closes it; Down steps
