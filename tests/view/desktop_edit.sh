@@ -32,8 +32,9 @@ CREATE TRIGGER third_is_locked BEFORE UPDATE ON people WHEN OLD.id = 3
 BEGIN SELECT RAISE(ABORT, 'row 3 is locked'); END;
 SQL
 
-# A display of our own; Xvfb writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+# A display of our own; Xvfb writes its number once it is ready. It ends with
+# this script even when the script is killed (a test timeout skips the trap).
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
