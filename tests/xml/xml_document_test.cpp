@@ -4,10 +4,11 @@
 // of the tree are saved where they stood; the small name helpers.
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <string>
 
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
@@ -38,15 +39,35 @@ TEST(XmlDocument, EntityDeclarationsAreRefusedBeforeAnyExpansion) {
     }
     laughs += u"]><lolz>&lol9;</lolz>";
     long before = MaxResidentKb();
-    auto start = std::chrono::steady_clock::now();
     LXXML doc;
     EXPECT_EQ(doc.LoadText(laughs), xmlFail);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_LT(MaxResidentKb() - before, 10 * 1024);
-    EXPECT_NE(doc.GetErrorText().find(u"entity declarations are not accepted"), std::u16string::npos);
+    // The parse stops at the first declaration: nothing else is reported (an
+    // expansion would have met the parser's own entity limits).
+    EXPECT_EQ(doc.GetErrorText(), u"entity declarations are not accepted") << text16::ToUtf8(doc.GetErrorText());
 }
 
+// Stands in for the library's loader of external resources while a test
+// runs, counting what it is asked for and loading nothing.
+struct CountingLoader {
+    static inline int asked = 0;
+    static inline std::string last;
+    xmlExternalEntityLoader saved = xmlGetExternalEntityLoader();
+    CountingLoader() {
+        asked = 0;
+        last.clear();
+        xmlSetExternalEntityLoader(Load);
+    }
+    ~CountingLoader() { xmlSetExternalEntityLoader(saved); }
+    static xmlParserInputPtr Load(const char* url, const char*, xmlParserCtxtPtr) {
+        ++asked;
+        last = url != nullptr ? url : "";
+        return nullptr;
+    }
+};
+
 TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverRead) {
+    CountingLoader loader;
     TempFile secret("secret.txt");
     WriteFile(secret.path, "LEAKED");
     std::string dtd = secret.folder + "/outside.dtd";
@@ -64,9 +85,9 @@ TEST(XmlDocument, ExternalEntitiesAndDtdsAreNeverRead) {
     }
     // A document over the network is never fetched either.
     std::u16string remote = u"<!DOCTYPE r SYSTEM \"http://203.0.113.1/x.dtd\"><r/>";
-    auto start = std::chrono::steady_clock::now();
     doc.LoadText(remote);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // No load of anything outside the text was even attempted.
+    EXPECT_EQ(CountingLoader::asked, 0) << CountingLoader::last;
 }
 
 TEST(XmlDocument, ParseErrorsAreGivenWithTheirLines) {

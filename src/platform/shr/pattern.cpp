@@ -115,7 +115,10 @@ bool ParseBracket(const char16_t*& p, CharSet* set) {
     return true;
 }
 
+thread_local size_t tParses = 0;  // what shPatternParses answers
+
 bool Parse(const char16_t* p, std::vector<Item>* items) {
+    ++tParses;
     bool haveAtom = false;  // an item a quantifier may follow
     bool afterQuant = false;
     while (*p) {
@@ -379,7 +382,7 @@ uint64_t shPatternSetPassSteps(uint64_t steps) { return gPassSteps.exchange(step
 
 shPatternBudget::shPatternBudget() : shPatternBudget(gPassSteps.load()) {}
 
-shPatternBudget::shPatternBudget(uint64_t steps) : left_(steps), outer_(tCurrentBudget) {
+shPatternBudget::shPatternBudget(uint64_t steps) : steps_(steps), left_(steps), outer_(tCurrentBudget) {
     tCurrentBudget = this;
 }
 
@@ -397,6 +400,8 @@ bool shPatternBudget::Spend(uint64_t steps) {
 }
 
 shPatternBudget* shPatternBudget::Current() { return tCurrentBudget; }
+
+size_t shPatternParses() { return tParses; }
 
 size_t shPatternCompiledSize(const char16_t* pattern) {
     return Valid(pattern) ? Length(pattern) + 2 : 0;

@@ -54,6 +54,11 @@ int shPatternMatch(const char16_t* compiled, const char16_t* text);
 int shPatternMatchText(const char16_t* pattern, size_t patternLength, const char16_t* text,
                        size_t textLength);
 
+// The patterns parsed on this thread so far (to size, to compile, and for
+// a match whose pattern the cache does not hold). Tests read it to see that
+// a pattern matched against many rows is parsed once.
+size_t shPatternParses();
+
 // Steps of one pass's budget (about a second of matching) and of a match
 // outside any pass.
 constexpr uint64_t shPatternPassSteps = uint64_t(1) << 29;
@@ -74,6 +79,8 @@ public:
 
     // True once a match of the pass found the budget spent.
     bool RanOut() const { return ranOut_; }
+    // The steps taken from the budget so far (all of them once it ran out).
+    uint64_t Spent() const { return steps_ - left_; }
 
     // Takes steps from the budget; false, and the budget marked spent, when
     // it has fewer left.
@@ -82,6 +89,7 @@ public:
     static shPatternBudget* Current();
 
 private:
+    uint64_t steps_;
     uint64_t left_;
     bool ranOut_ = false;
     shPatternBudget* outer_;

@@ -96,6 +96,8 @@ struct IniFile {
 struct LazyIni {
     bool read = false;
     std::u16string text;
+    size_t fileReads = 0;
+    size_t linesWalked = 0;
     std::unordered_map<std::u16string, std::unique_ptr<Section>> sections;  // folded name; null: absent
 
     const Section* Find(std::u16string_view name);
@@ -195,11 +197,13 @@ std::u16string Unescape(std::u16string_view s) {
 // Walks the lines of an ini text: section(name) for each "[name]" line,
 // entry(key, value) for each "key=value" line after one (the value without
 // its blanks and one pair of quotes); blank and comment lines are skipped.
+// Answers the number of lines walked.
 template <typename OnSection, typename OnEntry>
-void WalkLines(std::u16string_view text, OnSection section, OnEntry entry) {
+size_t WalkLines(std::u16string_view text, OnSection section, OnEntry entry) {
     bool inSection = false;
-    size_t pos = 0;
+    size_t pos = 0, lines = 0;
     while (pos <= text.size()) {
+        ++lines;
         size_t eol = text.find_first_of(u"\r\n", pos);
         if (eol == std::u16string_view::npos) eol = text.size();
         std::u16string_view line = Trim(text.substr(pos, eol - pos));
@@ -222,6 +226,7 @@ void WalkLines(std::u16string_view text, OnSection section, OnEntry entry) {
             value = value.substr(1, value.size() - 2);
         entry(key, value);
     }
+    return lines;
 }
 
 IniFile Parse(std::u16string_view text, bool escaped) {
@@ -236,10 +241,11 @@ IniFile Parse(std::u16string_view text, bool escaped) {
 }
 
 // The entries of one section (every "[name]" of it, in file order, the
-// first of a key winning); false when the text has no such section.
-bool ScanSection(std::u16string_view text, std::u16string_view folded, Section* out) {
+// first of a key winning); false when the text has no such section. The
+// lines walked are added to *lines when given.
+bool ScanSection(std::u16string_view text, std::u16string_view folded, Section* out, size_t* lines = nullptr) {
     bool found = false, inside = false;
-    WalkLines(
+    const size_t walked = WalkLines(
         text,
         [&](std::u16string_view name) {
             inside = Folded(name) == folded;
@@ -251,6 +257,7 @@ bool ScanSection(std::u16string_view text, std::u16string_view folded, Section* 
         [&](std::u16string_view key, std::u16string_view value) {
             if (inside) out->Add(key, std::u16string(value));
         });
+    if (lines) *lines += walked;
     return found;
 }
 
@@ -294,6 +301,7 @@ const Section* SettingsSection(State& st, std::u16string_view name) {
         std::string bytes;
         if (ReadFile(st.settingsPath, &bytes)) ini.text = Decode(bytes);
         ini.read = true;
+        ++ini.fileReads;
     }
     return ini.Find(name);
 }
@@ -372,7 +380,7 @@ const Section* LazyIni::Find(std::u16string_view name) {
     auto it = sections.find(folded);
     if (it != sections.end()) return it->second.get();
     auto section = std::make_unique<Section>();
-    if (!ScanSection(text, folded, section.get())) section.reset();
+    if (!ScanSection(text, folded, section.get(), &linesWalked)) section.reset();
     return sections.emplace(std::move(folded), std::move(section)).first->second.get();
 }
 
@@ -449,6 +457,17 @@ std::string shRegistryPath() {
     std::lock_guard<std::mutex> guard(st.lock);
     EnsurePaths(st);
     return st.registryPath;
+}
+
+shSettingsWork shSettingsWorkDone() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.lock);
+    shSettingsWork work;
+    work.fileReads = st.settings.fileReads;
+    work.linesWalked = st.settings.linesWalked;
+    for (const auto& [name, section] : st.settings.sections)
+        if (section) work.entriesKept += section->entries.size();
+    return work;
 }
 
 void shSettingsReload() {

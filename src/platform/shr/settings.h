@@ -51,6 +51,16 @@ long shProfileTextToInt(std::u16string_view text, long defaultValue);
 // be formed (no environment at all).
 std::string shSettingsPath();
 std::string shRegistryPath();
+// What the settings reader has done since the last reload: reads of the
+// file, lines of its text walked looking for sections, and entries kept from
+// the sections asked for. Tests read it to see that reads scan only for the
+// sections asked for.
+struct shSettingsWork {
+    size_t fileReads = 0;
+    size_t linesWalked = 0;
+    size_t entriesKept = 0;
+};
+shSettingsWork shSettingsWorkDone();
 // Forgets what was read; the next read loads the files again from the paths
 // the environment names now.
 void shSettingsReload();

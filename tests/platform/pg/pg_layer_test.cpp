@@ -538,17 +538,15 @@ TEST_F(PgLayer, CancelsARunningStatement) {
     // From the while-running callback.
     t->mayDispatch = 1;
     t->whileRunning = CancelAfterThreeCalls;
-    auto start = std::chrono::steady_clock::now();
     shDbPrepare(t, u"SELECT pg_sleep(30)", 1);
     shDbExecute(t, 0, nullptr);
+    // Cancelled, not finished: a sleep that ran out would answer its row.
     EXPECT_EQ(t->status, -9) << Error(t);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     t->mayDispatch = 0;
     t->whileRunning = nullptr;
     EXPECT_EQ(Select(t, u"SELECT 2"), std::vector<std::string>{"2"});
 
     // From another thread, while a cursor runs.
-    start = std::chrono::steady_clock::now();
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         shDbInterrupt(t);
@@ -558,7 +556,6 @@ TEST_F(PgLayer, CancelsARunningStatement) {
     shDbExecute(t, 0, nullptr);
     canceller.join();
     EXPECT_EQ(t->status, -9) << Error(t);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(shDbInWork(t));
     EXPECT_EQ(Select(t, u"SELECT 3"), std::vector<std::string>{"3"});
 }

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "time_bound.h"
 
 namespace {
 
@@ -170,10 +167,17 @@ TEST(Pattern, CompiledSizeIsExact) {
     EXPECT_EQ(shPatternCompiledSize(nullptr), 0u);
 }
 
-// Hostile patterns and texts end quickly: a match that runs out of steps is
-// simply no match.
-TEST(Pattern, HostilePatternsAndTextsFinishWithinABound) {
-    using Clock = std::chrono::steady_clock;
+// The steps a match may take: each character of the text against each word
+// of 64 pattern items, twice over for characters beyond ASCII, paid in
+// pieces of 256 characters.
+uint64_t LinearSteps(const std::u16string& pattern, const std::u16string& text) {
+    return uint64_t((text.size() + 255) / 256 * 256) * 2 * (pattern.size() / 64 + 2);
+}
+
+// Hostile patterns and texts end without backtracking: each takes steps in
+// proportion to its text's length times its pattern's words, well inside a
+// pass's budget.
+TEST(Pattern, HostilePatternsAndTextsTakeLinearSteps) {
     std::u16string words(400, u'a');
     std::u16string assign(4000, u'=');
     std::u16string longPattern;
@@ -190,31 +194,31 @@ TEST(Pattern, HostilePatternsAndTextsFinishWithinABound) {
         {longPattern, std::u16string(3000, u'a')},
     };
     for (const auto& c : cases) {
-        const auto start = Clock::now();
-        const int r = MatchText(c.pattern, c.text);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        EXPECT_EQ(r, 0);
-        EXPECT_LT(seconds, 2.0 * kTimeBoundScale) << U8(c.pattern.substr(0, 20).c_str());
+        shPatternBudget pass;
+        EXPECT_EQ(MatchText(c.pattern, c.text), 0);
+        EXPECT_FALSE(pass.RanOut());
+        EXPECT_GT(pass.Spent(), 0u);
+        EXPECT_LE(pass.Spent(), LinearSteps(c.pattern, c.text)) << U8(c.pattern.substr(0, 20).c_str());
     }
-    // Compiling a long pattern is linear: sized once, compiled once.
-    const auto start = Clock::now();
+    // A long pattern is parsed once to size it and once to compile it.
+    const size_t before = shPatternParses();
     const size_t n = shPatternCompiledSize(longPattern.c_str());
     ASSERT_GT(n, 0u);
     std::vector<char16_t> buf(n);
     EXPECT_EQ(shPatternCompile(buf.data(), n, longPattern.c_str()), shPatternOk);
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0 * kTimeBoundScale);
+    EXPECT_EQ(shPatternParses() - before, 2u);
 }
 
-TEST(Pattern, OnePatternManyRowsIsCompiledOnce) {
-    // A million short rows against one pattern: only possible in this time
-    // when the pattern is not recompiled per row.
+TEST(Pattern, OnePatternManyRowsIsParsedOnce) {
+    // A million short rows against one pattern: parsed for the first row,
+    // then taken from the cache.
     const std::u16string pattern = u"^[A-Z][a-z]+ \\d+$";
     const std::u16string yes = u"Row 12", no = u"row 12";
-    const auto start = std::chrono::steady_clock::now();
+    const size_t before = shPatternParses();
     int hits = 0;
     for (int i = 0; i < 200000; ++i) hits += MatchText(pattern, (i & 1) ? yes : no);
     EXPECT_EQ(hits, 100000);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_LE(shPatternParses() - before, 1u);
 }
 
 }  // namespace
@@ -294,11 +298,10 @@ TEST(Pattern, PassBudgets) {
 
 // The matching of one pass over many long rows is linear: 5,000 rows of
 // 4,000 characters with patterns that backtracking engines take minutes
-// over, well inside one pass's budget.
+// over, one step a character, well inside one pass's budget.
 TEST(Pattern, ManyLongRowsInOnePass) {
     std::u16string row(4000, u'a');
     shPatternBudget pass;
-    const auto start = std::chrono::steady_clock::now();
     int hits = 0;
     for (int i = 0; i < 5000; ++i) {
         hits += MatchText(u"\\w+\\w+\\w+@", row);
@@ -306,8 +309,7 @@ TEST(Pattern, ManyLongRowsInOnePass) {
     }
     EXPECT_EQ(hits, 0);
     EXPECT_FALSE(pass.RanOut());
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-              5.0 * kTimeBoundScale);
+    EXPECT_EQ(pass.Spent(), uint64_t(2) * 5000 * 4000);
 }
 
 }  // namespace

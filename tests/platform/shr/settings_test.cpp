@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "time_bound.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -165,42 +163,58 @@ TEST_F(SettingsTest, APathNamingAFifoOrDeviceIsRefusedWithoutBlocking) {
     EXPECT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u".");
 }
 
-TEST_F(SettingsTest, ManySectionsAndKeysReadInLinearTime) {
-    using Clock = std::chrono::steady_clock;
+// Each section asked for costs one walk over the file's lines, and only its
+// entries are kept: the quadratic reader compared every section with every
+// other (46 s for the sections alone).
+TEST_F(SettingsTest, ManySectionsAndKeysAreReadInOneWalkPerSection) {
     std::string text;
     for (int i = 0; i < 80000; ++i) text += "[Section" + std::to_string(i) + "]\nkey=" + std::to_string(i) + "\n";
     // Then one section of many keys, some 4 MiB in all.
     text += "[Big]\n";
-    for (int i = 0; text.size() < (4u << 20); ++i) text += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\n";
+    size_t bigKeys = 0;
+    for (; text.size() < (4u << 20); ++bigKeys)
+        text += "Key" + std::to_string(bigKeys) + "=value " + std::to_string(bigKeys) + "\n";
     text += "[intl]\nsDecimal=,\n";
     WriteIni(text);
-    const auto start = Clock::now();
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
     EXPECT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u",");
     EXPECT_EQ(shProfileString(u"SECTION79999", u"KEY", u""), u"79999");
     EXPECT_EQ(shProfileString(u"big", u"key12345", u""), u"value 12345");
-    // About a second on an idle machine; the quadratic reader took 46 s
-    // for the sections alone.
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 30.0);
+    EXPECT_EQ(shProfileString(u"big", u"KEY" + text16::FromUtf8(std::to_string(bigKeys - 1)), u""),
+              u"value " + text16::FromUtf8(std::to_string(bigKeys - 1)));
+    const shSettingsWork work = shSettingsWorkDone();
+    EXPECT_EQ(work.fileReads, 1u);
+    EXPECT_LE(work.linesWalked, 3 * lines);
+    EXPECT_EQ(work.entriesKept, bigKeys + 2);
 }
 
 // A settings file of 16 MiB costs one read and one scan per section asked
 // for, however often its settings are read: a section is parsed when it is
 // first asked for and kept; the rest of the file is never parsed.
 TEST_F(SettingsTest, AHugeFileIsScannedOnlyForTheSectionsAskedFor) {
-    using Clock = std::chrono::steady_clock;
     std::string text = "[Lorvantine]\nProfileFolders=/x\n";
     for (int i = 0; text.size() < (16u << 20) - 200; ++i)
         text += "[S" + std::to_string(i) + "]\nk" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     text += "[intl]\nsDecimal=,\n[lorvantine]\nCursorFolders=/y\n";
     WriteIni(text);
-    const auto start = Clock::now();
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(shProfileString(u"intl", u"sDecimal", u"."), u",");
         ASSERT_EQ(shProfileString(u"Lorvantine", u"ProfileFolders", u""), u"/x");
         ASSERT_EQ(shProfileString(u"LORVANTINE", u"cursorfolders", u""), u"/y");  // the section's second part
         ASSERT_EQ(shProfileString(u"NoSuch", u"k", u"none"), u"none");
     }
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0 * kTimeBoundScale);
+    // Three sections asked for ("intl", "lorvantine" in its two parts and
+    // "NoSuch"): three walks, whatever the number of reads, and only their
+    // three entries kept.
+    const shSettingsWork work = shSettingsWorkDone();
+    EXPECT_EQ(work.fileReads, 1u);
+    EXPECT_LE(work.linesWalked, 3 * lines);
+    EXPECT_GE(work.linesWalked, lines);
+    EXPECT_EQ(work.entriesKept, 3u);
+    // A reload forgets it all.
+    shSettingsReload();
+    EXPECT_EQ(shSettingsWorkDone().linesWalked, 0u);
 }
 
 TEST_F(SettingsTest, RepeatedSectionsMergeAndTheFirstKeyWins) {
