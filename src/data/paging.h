@@ -46,6 +46,24 @@ struct LXPagingState {
     // print layout keeps it (its first page plus its page count); null or a
     // negative answer: none kept.
     int32_t (*segmentPageCount)(LXInstance* instance, int32_t endRow);
+    // A nested child printed inside its parent's pages: its rows start
+    // nestedStart pixels into a page of printablePageHeight, no row
+    // straddles a page, every page it continues on keeps nestedTop pixels
+    // at its top (the repeated header) and each page nestedBottom at its
+    // bottom (the footer); with nestedFillLast the last page is filled down
+    // to the footer's place.
+    bool nestedFramed;
+    bool nestedFillLast;
+    int32_t nestedFillGap;  // the parent band's gap below the object (pixels)
+    int32_t nestedStart;
+    int32_t nestedTop;
+    int32_t nestedBottom;
+    // While a paged layout measures a row: the position within the page
+    // where the row starts and that page (0-based), for the nested children
+    // measured with it.
+    bool measuringRow;
+    int32_t measureRowPos;
+    int32_t measureRowPage;
 };
 
 // One page of the page table: its first and last rows, the pages it spans

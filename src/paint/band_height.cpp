@@ -88,3 +88,9 @@ int32_t BandHeightUnits(LXInstance* instance, BandDefinition* band) {
     }
     return RowBandHeightUnits(instance, band, row);
 }
+
+int32_t BandBottomGap(LXInstance* instance, BandDefinition* band, int32_t row) {
+    if (instance == nullptr || band == nullptr) return 0;
+    PaintRecord paint;
+    return BottomGap(instance, band, &paint, row);
+}

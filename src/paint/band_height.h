@@ -15,6 +15,9 @@ struct PaintRecord;
 // its height (auto-size honoured by the kinds that size themselves). A
 // crosstab contributes 0; a line spans from its upper end to its lower end
 // plus one pixel.
+// The room an auto-sizing band keeps below its lowest object (design
+// heights), pixels.
+int32_t BandBottomGap(LXInstance* instance, BandDefinition* band, int32_t row);
 int32_t ObjectBottomForRow(LXInstance* instance, GobDefinition* object, PaintRecord* paint, int32_t row);
 
 // The band's height in pixels for the row. With doesNotFit, *doesNotFit

@@ -1,6 +1,7 @@
 // Layout of a nested report's child for the parent row it is active for:
 // its height, and its bands placed in the object's rectangle of the
-// parent's window (painter_nested.cpp).
+// parent's window (painter_nested.cpp), or on the parent's printed page
+// (painter_nested_pages.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,42 @@
 #include "platform/win/types.h"
 
 struct LXInstance;
+struct NestedChildRecord;
+struct ReportGobDefinition;
 
 // Lays the active child's rows out for the object's width (pixels) as the
 // parent measures; its whole height: header bands, rows with their group
-// bands and summary, footer.
-int32_t LayOutNestedChild(LXInstance* parent, LXInstance* child, int32_t width);
+// bands and summary, footer. With a record framed for printing the rows run
+// over the parent's pages (none straddles a page; the header repeats at the
+// top of every page the child continues on and the footer keeps its room
+// at each page's bottom) and the height includes that.
+int32_t LayOutNestedChild(LXInstance* parent, LXInstance* child, int32_t width,
+                          const NestedChildRecord* record = nullptr);
 // Lays the child out and places its bands in the rectangle: headers from
 // the top, the rows below them, the footer at the bottom. An object as tall
 // as its child (auto-sized) so has the footer right below the last row; a
 // taller one keeps it at its bottom.
 void PlaceNestedChild(LXInstance* parent, LXInstance* child, const RECT& rc);
+// Printing a framed record: lays the child out and places the part of it
+// that falls on the page being printed (the parent's current print page):
+// the header at the object's top on its first page and at the page's top
+// on the others, this page's rows, the footer below the last row on the
+// last page (trailing) or at the page's bottom. objectTop is the object's
+// top in the window, unclamped. False when nothing of the child falls on
+// the page; clip gets the page's part of the object.
+bool PlaceNestedChildOnPage(LXInstance* parent, LXInstance* child, NestedChildRecord* record, const RECT& rc,
+                            int32_t objectTop, RECT* clip);
+// The newspaper columns a framed child prints in (1: none).
+int32_t NestedChildColumns(const LXInstance* child);
+// Shows the rows of the column (0-based) of the child's page placed last
+// and moves the child one column width right per column; false when the
+// page has no such column.
+bool ShowNestedChildColumn(LXInstance* child, int32_t column);
+// The child's header bands' height, each with its separating pixel.
+int32_t NestedHeaderHeights(const LXInstance* child);
+// A composite report's object without trail_footer keeps its child's
+// footer at the bottom of the page (the others trail it below the rows).
+bool NestedFooterAtPageBottom(const LXInstance* parent, const ReportGobDefinition* object);
+// Limits the child's band clip regions to the rectangle and the device
+// context's clip.
+void LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc);

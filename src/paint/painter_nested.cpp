@@ -10,10 +10,12 @@
 #include "core/instance.h"
 #include "core/instance_services.h"
 #include "data/buffer.h"
+#include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "objects/report_gob.h"
+#include "paint/band_height.h"
 #include "paint/band_regions.h"
 #include "paint/hit_test.h"
 #include "paint/paint_record.h"
@@ -21,6 +23,7 @@
 #include "paint/painter.h"
 #include "paint/report_geometry.h"
 #include "paint/row_layout.h"
+#include "objects/gob.h"
 #include "platform/win/gdi.h"
 #include "styles/nested_child.h"
 
@@ -56,26 +59,71 @@ void TakeParentMetrics(LXInstance* child, const LXInstance* parent) {
     child->pageLeftOffset = 0;
 }
 
-int32_t HeaderHeights(const LXInstance* child) {
+}  // namespace
+
+int32_t NestedHeaderHeights(const LXInstance* child) {
     int32_t h = 0;
     for (BandDefinition* b = child->headerBands; b != nullptr; b = b->next) h += BandPixelHeight(child, b) + 1;
     return h;
 }
 
-}  // namespace
+bool NestedFooterAtPageBottom(const LXInstance* parent, const ReportGobDefinition* object) {
+    return parent->presentationStyle == lxStyleNested && !parent->HasNestedParent() &&
+           (object->flags2 & reportGobTrailFooter) == 0;
+}
 
-int32_t LayOutNestedChild(LXInstance* parent, LXInstance* child, int32_t width) {
+int32_t LayOutNestedChild(LXInstance* parent, LXInstance* child, int32_t width, const NestedChildRecord* record) {
     TakeParentMetrics(child, parent);
     LXRegion(child).Layout(width, kChildLayoutArea);
+    int32_t header = NestedHeaderHeights(child);
+    int32_t footer = BandPixelHeight(child, child->footerBand);
+    LXPagingState* paging = EnsurePagingState(child);
+    bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && paging != nullptr &&
+                  child->Flag2(lxFlag2Printing);
+    if (paging != nullptr) {
+        // Framed: the child's rows run over the parent's pages; otherwise
+        // one page that never breaks.
+        paging->nestedFramed = framed;
+        paging->printablePageHeight = framed ? PagingOf(parent).printablePageHeight : 0;
+        if (framed) {
+            paging->nestedStart = record->pageStart + header;
+            paging->nestedTop = header;
+            paging->nestedBottom = footer;
+            paging->nestedFillLast = NestedFooterAtPageBottom(parent, record->object);
+            paging->nestedFillGap = BandBottomGap(parent, record->object->band, record->parentRow);
+        }
+    }
     int32_t rows = GetRowCount(child->tableData, bufferPrimary) > 0 ? ComputeRowLayout(child, true) : 0;
+    if (paging != nullptr) paging->nestedFramed = false;
     if (rows <= 0 && child->summaryBand != nullptr) rows = BandPixelHeight(child, child->summaryBand);
-    return HeaderHeights(child) + std::max(rows, 0) + BandPixelHeight(child, child->footerBand);
+    return header + std::max(rows, 0) + footer;
 }
 
 namespace {
 
 int32_t ObjectWidthPixels(LXInstance* parent, ReportGobDefinition* object) {
     return ObjectWidth(parent, object);
+}
+
+// A detail-band object that grows with its child prints inside the
+// parent's pages: while the parent's paged layout measures the row, the
+// object's place on its page is noted in the row's record; a later
+// measurement (painting) keeps it. Off the printer the record is not
+// framed.
+void FrameRecord(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record) {
+    const LXPagingState& paging = PagingOf(parent);
+    int32_t page = paging.printablePageHeight;
+    bool frames = parent->Flag2(lxFlag2Printing) && object->band == parent->detailBand &&
+                  (object->flags & gobFlagHeightAutosize) != 0 && page > 0;
+    if (!frames) {
+        record->flags &= uint16_t(~nestedRecordFramed);
+        return;
+    }
+    if (!paging.measuringRow) return;
+    int32_t start = std::max(paging.measureRowPos, 0) + ObjectY(parent, object);
+    record->firstPage = paging.measureRowPage + start / page;
+    record->pageStart = start % page;
+    record->flags |= nestedRecordFramed;
 }
 
 int32_t ChildHeight(LXInstance* parent, ReportGobDefinition* object, PaintRecord*, int32_t row) {
@@ -85,10 +133,12 @@ int32_t ChildHeight(LXInstance* parent, ReportGobDefinition* object, PaintRecord
     if (child == nullptr) return 0;
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingMeasuring;
-    int32_t height = LayOutNestedChild(parent, child, ObjectWidthPixels(parent, object));
+    NestedChildRecord* record = NestedRecordOf(parent, object, row);
+    if (record != nullptr) FrameRecord(parent, object, record);
+    int32_t height = LayOutNestedChild(parent, child, ObjectWidthPixels(parent, object), record);
     link->flags &= uint16_t(~nestingMeasuring);
     link->height = height;
-    if (NestedChildRecord* record = NestedRecordOf(parent, object, row)) record->height = height;
+    if (record != nullptr) record->height = height;
     return height;
 }
 
@@ -131,9 +181,11 @@ void PlaceBands(LXInstance* child, int32_t left, int32_t top, int32_t right) {
     child->nestedOriginY = child->detailBand != nullptr ? child->detailBand->windowTop : top;
 }
 
+}  // namespace
+
 // The child's bands clip to the object's rectangle within what the parent
 // may paint (its row, its band, its page).
-void LimitChildClips(LXInstance* child, HDC dc, const RECT& rc) {
+void LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc) {
     HRGN limit = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
     HRGN current = CreateRectRgn(0, 0, 0, 0);
     if (GetClipRgn(dc, current) == 1) CombineRgn(limit, limit, current, RGN_AND);
@@ -146,8 +198,6 @@ void LimitChildClips(LXInstance* child, HDC dc, const RECT& rc) {
         limitBand(b);
     DeleteObject(limit);
 }
-
-}  // namespace
 
 void PlaceNestedChild(LXInstance* parent, LXInstance* child, const RECT& rc) {
     // Laid out again for this row: the rows' places are the row's own.
@@ -169,24 +219,45 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     if (child == nullptr || child->root == nullptr) return EmptySite(0);
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingPainting;
-    PlaceNestedChild(in_, child, rc);
-    LXRegion region(child);
-    region.BuildClipRegions();
-    LimitChildClips(child, paint_->dc, rc);
-    if (TableData* t = child->tableData) {
-        int32_t rows = GetRowCount(t, bufferPrimary);
-        t->firstVisibleRow = rows > 0 ? 0 : -1;
-        t->lastVisibleRow = rows - 1;
+    NestedChildRecord* record = NestedRecordOf(in_, object, row_);
+    RECT clip = rc;
+    bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && in_->Flag2(lxFlag2Printing);
+    if (framed) {
+        // Printed inside the parent's pages: this page's part of the child.
+        bool slidesUp = (object->flags & (gobFlagSlideUpDirectlyAbove | gobFlagSlideUpAllAbove)) != 0;
+        int32_t bandY = slidesUp ? ObjectSlideUpY(in_, object, paint_, row_) : ObjectY(in_, object);
+        int32_t top = ObjectYToWindow(in_, windowBand_, paint_->bandY + bandY, false);
+        if (!PlaceNestedChildOnPage(in_, child, record, rc, top, &clip)) {
+            link->flags &= uint16_t(~nestingPainting);
+            return 1;
+        }
+    } else {
+        PlaceNestedChild(in_, child, rc);
+        if (TableData* t = child->tableData) {
+            int32_t rows = GetRowCount(t, bufferPrimary);
+            t->firstVisibleRow = rows > 0 ? 0 : -1;
+            t->lastVisibleRow = rows - 1;
+        }
     }
-    int saved = SaveDC(paint_->dc);
-    IntersectClipRect(paint_->dc, rc.left, rc.top, rc.right, rc.bottom);
-    PaintRecord paint;
-    paint.dc = paint_->dc;
-    paint.referenceDC = paint_->referenceDC;
-    LXPainter painter(child, &paint);
-    child->root->Accept(&painter);
-    RestoreDC(paint_->dc, saved);
-    region.ReleaseRegions();
+    // A framed child in newspaper columns paints once per column of the
+    // page, each with its own rows.
+    const int32_t columns = framed ? NestedChildColumns(child) : 1;
+    LXRegion region(child);
+    for (int32_t c = 0; c < columns; ++c) {
+        if (framed && !ShowNestedChildColumn(child, c)) break;
+        region.BuildClipRegions();
+        LimitNestedChildClips(child, paint_->dc, clip);
+        int saved = SaveDC(paint_->dc);
+        IntersectClipRect(paint_->dc, clip.left, clip.top, clip.right, clip.bottom);
+        PaintRecord paint;
+        paint.dc = paint_->dc;
+        paint.referenceDC = paint_->referenceDC;
+        LXPainter painter(child, &paint);
+        child->root->Accept(&painter);
+        RestoreDC(paint_->dc, saved);
+        region.ReleaseRegions();
+    }
+    child->hColumnOffset = 0;
     link->flags &= uint16_t(~nestingPainting);
     // The paint's selections are the child's now: select afresh.
     paint_->brush = nullptr;

@@ -1,5 +1,6 @@
 #include "paint/row_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/buffer.h"
@@ -9,6 +10,7 @@
 #include "definition/band_definition.h"
 #include "definition/group.h"
 #include "core/instance.h"
+#include "core/keyword.h"
 #include "core/units.h"
 #include "paint/band_height.h"
 #include "paint/tree_decorations.h"
@@ -54,6 +56,10 @@ private:
     void BreakAtGroup(int32_t row, GroupBreakRecord* brk);
     void BreakAtRow(int32_t row);
     void NextPage(int32_t row);
+    // A paged report with nested reports in its rows: the children measure
+    // where the row starts within its page (the row's position plus its
+    // header space) and on which page.
+    void NoteMeasuredRow();
     // When the position passed the page's end (pages kept), the page
     // counter moves over the pages the content ran onto.
     void RunOverPages();
@@ -73,6 +79,25 @@ private:
     bool preview_ = false;
     float scale_ = 1.0f;
     bool breaking_ = false;
+    // A nested child laid out inside its parent's pages (see the paging
+    // state's nested frame): pages advance by the full page height while
+    // rows fit into the page less the footer's room.
+    bool framed_ = false;
+    int32_t pageAdvance_ = 0;
+    int32_t frameTop_ = 0;
+    bool entryHasRow_ = false;
+    // Newspaper columns of a framed child: each column of a page is a page
+    // entry of its own; the next column starts where the page's first did.
+    int32_t columns_ = 1;
+    int32_t column_ = 0;
+    int32_t columnTopY_ = 0;
+    int32_t columnTopPos_ = 0;
+    int32_t columnMaxY_ = 0;
+    // Rows hold nested reports whose children measure per page; with page
+    // breaks for nested reports off such a row is not moved to the next
+    // page as long as what stands before it fits.
+    bool measureNested_ = false;
+    bool nestedBreaksOff_ = false;
     bool anySuppress_ = false;
     int32_t pageHeight_ = 0;
     int32_t pos_ = 0;        // position within the current page
@@ -124,6 +149,19 @@ void RowLayout::Begin() {
                  (hasGroups && !(hideGray && (allSuppress || in_->tree != nullptr))));
     if (in_->presentationStyle == lxStyleLabel && pageHeight_ > 0 && rowHeight_ > pageHeight_)
         rowHeight_ = pageHeight_;
+    pageAdvance_ = pageHeight_;
+    if (paging.nestedFramed && printing_ && pageHeight_ > 0) {
+        framed_ = paged_ = breaking_ = true;
+        frameTop_ = paging.nestedTop;
+        pageHeight_ = std::max(pageHeight_ - paging.nestedBottom, frameTop_ + 1);
+        pos_ = paging.nestedStart;
+        pageTop_ = frameTop_;
+        // A child holding report objects prints in one column.
+        if (in_->printColumns >= 2 && !in_->Flag3(lxFlag3NestedReport)) columns_ = in_->printColumns;
+        columnTopPos_ = pos_;
+    }
+    measureNested_ = paged_ && (printing_ || preview_) && pageHeight_ > 0 && in_->Flag3(lxFlag3NestedReport);
+    nestedBreaksOff_ = measureNested_ && UseNestedReportPageBreaks() == 0;
     AddPage(0, 0, 0);
 }
 
@@ -151,6 +189,7 @@ PageRecord* RowLayout::AddPage(int32_t firstRow, int32_t counter, int32_t topY) 
     e.pagesSinceReset = counter - resetBase_;
     pageStart_ = counter;
     ++pageEntries_;
+    entryHasRow_ = false;
     return &e;
 }
 
@@ -228,30 +267,57 @@ void RowLayout::PlaceTreeHeaders(int32_t row, const GroupBreakRecord* brk) {
 }
 
 void RowLayout::RunOverPages() {
-    if (!paged_ || pageHeight_ <= 0 || pos_ <= pageHeight_) return;
-    pageCounter_ += pos_ / pageHeight_;
-    pos_ %= pageHeight_;
+    if (!paged_ || pageAdvance_ <= 0 || pos_ <= pageAdvance_) return;
+    pageCounter_ += pos_ / pageAdvance_;
+    pos_ %= pageAdvance_;
     if (pos_ == 0) {
         // Content that ends exactly at a page's end stays on that page.
-        pos_ = pageHeight_;
+        pos_ = pageAdvance_;
         --pageCounter_;
     }
 }
 
-// Moves to the top of the next page and opens its page entry.
+// Moves to the top of the next page and opens its page entry. A nested
+// child's rows continue below its header repeated there; a page the child
+// left before its first row holds none of its rows.
 void RowLayout::NextPage(int32_t row) {
-    y_ += pageHeight_ - pos_;
+    if (framed_ && !entryHasRow_ && pageEntries_ > 0) pages_[pageEntries_ - 1].firstRow = pages_[pageEntries_ - 1].lastRow = -1;
+    if (columns_ >= 2) {
+        columnMaxY_ = std::max(columnMaxY_, y_);
+        if (column_ < columns_ - 1) {
+            // The next column of the same page.
+            ++column_;
+            y_ = columnTopY_;
+            pos_ = pageTop_ = columnTopPos_;
+        } else {
+            y_ = columnTopY_ + pageAdvance_ - columnTopPos_ + frameTop_;
+            column_ = 0;
+            pos_ = pageTop_ = columnTopPos_ = frameTop_;
+            columnTopY_ = columnMaxY_ = y_;
+        }
+    } else {
+        y_ += pageAdvance_ - pos_ + frameTop_;
+        pos_ = pageTop_ = frameTop_;
+    }
     if (AddPage(row, pageCounter_ + 1, y_) != nullptr) pages_[pageEntries_ - 1].pageBreak = 1;
     ++pageCounter_;
     newPage_ = true;
-    pos_ = pageTop_ = 0;
+}
+
+void RowLayout::NoteMeasuredRow() {
+    LXPagingState* paging = EnsurePagingState(in_);
+    if (paging == nullptr) return;
+    paging->measuringRow = true;
+    paging->measureRowPos = pos_ + headerSpace_;
+    paging->measureRowPage = pageCounter_;
 }
 
 void RowLayout::BreakAtGroup(int32_t row, GroupBreakRecord* brk) {
     GroupDefinition* starting = brk->firstBegins;
     bool newPageGroup = starting != nullptr && starting->newPage != 0;
     int32_t needed = trailerSpace_ + pos_ + headerSpace_ + rowHeight_;
-    if (pos_ <= pageTop_ || !breaking_ || (!newPageGroup && needed <= pageHeight_)) {
+    bool keep = nestedBreaksOff_ && needed - rowHeight_ <= pageHeight_;
+    if (pos_ <= pageTop_ || !breaking_ || (!newPageGroup && (needed <= pageHeight_ || keep))) {
         brk->headerY = Scale(y_);
         if (pos_ == 0 && breaking_ && newPageGroup) {
             if (pageEntries_ > 0) pages_[pageEntries_ - 1].reset = 1;
@@ -277,6 +343,7 @@ void RowLayout::BreakAtGroup(int32_t row, GroupBreakRecord* brk) {
 void RowLayout::BreakAtRow(int32_t row) {
     int32_t needed = trailerSpace_ + pos_ + rowHeight_;
     if (pos_ <= pageTop_ || needed <= pageHeight_ || pageHeight_ < 1) return;
+    if (nestedBreaksOff_ && needed - rowHeight_ <= pageHeight_) return;
     if (breaking_) {
         NextPage(row);
     } else {
@@ -324,11 +391,17 @@ int32_t RowLayout::Run() {
         headerSpace_ = pos_ <= pageTop_ && in_->groups != nullptr && !treeGroups_ ? PageTopHeaderHeight(r, brk) : 0;
         trailerSpace_ = lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0;
         if (brk != nullptr) MeasureGroupBands(r, brk);
+        if (measureNested_) NoteMeasuredRow();
         MeasureRow(r, g);
         if (brk != nullptr)
             BreakAtGroup(r, brk);
         else
             BreakAtRow(r);
+        if (newPage_ && measureNested_) {
+            // The row moved to a new page: its children measure there.
+            NoteMeasuredRow();
+            MeasureRow(r, g);
+        }
         if (brk != nullptr && brk->firstBegins != nullptr && brk->firstBegins->resetPageCount != 0 &&
             pageInRange_ == 1)
             g->flags |= rowGeometryStartsPageCount;
@@ -338,6 +411,7 @@ int32_t RowLayout::Run() {
             pos_ += headerSpace_;
         }
         if (!newPage_ && pageEntries_ > 0) pages_[pageEntries_ - 1].lastRow = r;
+        entryHasRow_ = true;
         newPage_ = false;
         g->y = Scale(y_);
         if (tree_ != nullptr) {
@@ -366,6 +440,21 @@ int32_t RowLayout::Run() {
             RunOverPages();  // trailers or a summary taller than the rest of the page
         }
     }
+    if (columns_ >= 2 && columnMaxY_ > y_) {
+        // The page's longest column ends the child.
+        pos_ += columnMaxY_ - y_;
+        y_ = columnMaxY_;
+    }
+    if (framed_ && EnsurePagingState(in_)->nestedFillLast) {
+        // The footer stands at the bottom of the last page (the parent's
+        // band keeps its gap below the object).
+        int32_t end = pageHeight_ - EnsurePagingState(in_)->nestedFillGap;
+        if (pos_ < end) {
+            y_ += end - pos_;
+            pos_ = end;
+        }
+    }
+    if (measureNested_) EnsurePagingState(in_)->measuringRow = false;
     if (preview_) {
         in_->SetFlag2(lxFlag2Printing, false);
         in_->SetFlag2(lxFlag2PrintPreview, true);

@@ -22,6 +22,7 @@ struct RetrievalArgList;
 
 // Record flags.
 enum : uint16_t {
+    nestedRecordFramed = 0x0100,       // printed inside the parent's pages (pageStart, firstPage)
     nestedRecordUnusable = 0x0200,     // rich-text child, or a crosstab child with arguments outside a composite
     nestedRecordLoadFailed = 0x0400,   // the dataobject could not be loaded
     nestedRecordNoRetrieve = 0x0800,   // reset after its child was destroyed
@@ -52,6 +53,9 @@ struct NestedChildRecord {
     int32_t parentRow;  // 0-based
     int32_t height;     // the child's laid-out height for this row, pixels
     int32_t x, y, previewY;
+    // Printing: where the object's top lies within the parent's page
+    // (pixels) and that page (0-based, as the parent counts its pages).
+    int32_t pageStart, firstPage;
     uint16_t bandCode;
     uint16_t flags;
 };

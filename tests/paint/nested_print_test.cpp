@@ -1,0 +1,244 @@
+// Nested reports printed: a child taller than a page continues on the next
+// pages with its header repeated at their top and every child row printed
+// once (the PDF read back with pdftotext); page breaks for nested reports
+// switched off by the environment; a composite report's footer without
+// trail_footer at the bottom of the page; a child in newspaper columns.
+#include "styles/nested_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "core/keyword.h"
+#include "paint/print_manager.h"
+#include "platform/win/gdi_config.h"
+
+namespace {
+
+// 6 x 4 inch paper at 100 dpi, no unprintable strip.
+void AddNestedPrinter() {
+    PrinterConfig c;
+    c.name = u"Nested Printer";
+    c.dpi = 100;
+    c.paperWidth = 1524;
+    c.paperHeight = 1016;
+    c.marginX = 0;
+    c.marginY = 0;
+    lvGdiSetPrinter(c);
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The child: a header, rows of 18 pixels, a summary with the count and a
+// footer; COLUMNS goes into the report element.
+std::string ChildSource(const std::string& columns) {
+    return "release 10;\nlorvantine(units=1 processing=0 " + columns + R"lx()
+header(height=20)
+detail(height=18)
+summary(height=18)
+footer(height=18)
+table(column=(type=long name=emp_id dbname="employees.emp_id")
+ column=(type=char(40) name=name dbname="employees.name")
+ retrieve="SELECT emp_id, name FROM employees WHERE dept_id = :dept ORDER BY emp_id"
+ arguments=(("dept", number)))
+text(band=header name=h text="Staff of" x="2" y="2" height="16" width="100")
+column(band=detail id=2 x="2" y="1" height="16" width="200")
+compute(band=summary name=n expression="'count ' + string(count(emp_id for all))" x="2" y="1" height="16" width="200")
+text(band=footer name=f text="end of staff" x="2" y="1" height="16" width="150")
+)lx";
+}
+
+// The parent: departments with their staff below each; processing 5 makes
+// it a composite report; OBJECT adds to the report object.
+std::string ParentSource(int processing, const std::string& object, const std::string& where = "") {
+    return "release 10;\nlorvantine(units=1 processing=" + std::to_string(processing) +
+           R"( print.printername="Nested Printer" print.documentname="Staff")
+header(height=20)
+detail(height=40 height.autosize=yes)
+footer(height=20)
+table(column=(type=long name=dept_id dbname="departments.dept_id")
+ column=(type=char(40) name=name dbname="departments.name")
+ retrieve="SELECT dept_id, name FROM departments )" + where + R"( ORDER BY dept_id")
+text(band=header name=t text="Departments" x="2" y="2" height="16" width="200")
+column(band=detail id=2 x="2" y="2" height="16" width="200")
+report(band=detail name=staff dataobject="pstaff" x="10" y="20" height="20" width="560" height.autosize=yes )" +
+           object + R"lx( nest_arguments=(("dept_id")))
+compute(band=footer name=pg expression="'page ' + string(page())" x="2" y="2" height="16" width="200")
+)lx";
+}
+
+class NestedPrintTest : public NestedDbTest {
+protected:
+    void SetUp() override {
+        NestedDbTest::SetUp();
+        AddNestedPrinter();
+        // Department 1 has 2 employees, 2 has 40 (taller than a page), 3 has 1.
+        Exec(db, u"CREATE TABLE departments (dept_id INTEGER PRIMARY KEY, name VARCHAR(40))");
+        Exec(db, u"CREATE TABLE employees (emp_id INTEGER PRIMARY KEY, dept_id INTEGER, name VARCHAR(40))");
+        Exec(db, u"INSERT INTO departments VALUES (1,'dept1'),(2,'dept2'),(3,'dept3')");
+        std::string rows = "INSERT INTO employees VALUES ";
+        int id = 1;
+        for (auto [dept, count] : std::map<int, int>{{1, 2}, {2, 40}, {3, 1}})
+            for (int k = 0; k < count; ++k) {
+                char name[16];
+                std::snprintf(name, sizeof name, "e%d_%02d", dept, k);
+                rows += (id > 1 ? ",(" : "(") + std::to_string(id) + "," + std::to_string(dept) + ",'" + name + "')";
+                ++id;
+            }
+        Exec(db, text16::FromUtf8(rows).c_str());
+    }
+    void TearDown() override {
+        unsetenv("QV_NoPageBreakForNestedReport");
+        ResetNestedReportPageBreaks();
+        NestedDbTest::TearDown();
+    }
+
+    // Prints the parent to a PDF; its sheets' text as pdftotext lays it out.
+    std::vector<std::string> Print(const std::string& parentSource, const std::string& childColumns,
+                                   std::string* pdfOut = nullptr) {
+        WriteReportFile(dir, "pstaff", ChildSource(childColumns));
+        LXInstance* parent = RetrievedParent(parentSource, db);
+        EXPECT_NE(parent, nullptr);
+        if (parent == nullptr) return {};
+        std::string pdf = text16::ToUtf8(dir) + "/staff" + std::to_string(++printed_) + ".pdf";
+        {
+            PrintManager manager(parent);
+            manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
+            EXPECT_EQ(manager.PrintReport(false, nullptr, false), 0);
+        }
+        lxDestroyInstance(parent);
+        if (pdfOut != nullptr) *pdfOut = pdf;
+        std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+        std::vector<std::string> sheets;
+        std::stringstream all(text);
+        std::string sheet;
+        while (std::getline(all, sheet, '\f')) sheets.push_back(sheet);
+        if (!sheets.empty() && sheets.back().find_first_not_of(" \n") == std::string::npos) sheets.pop_back();
+        int pages = std::atoi(
+            Output("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'").c_str());
+        EXPECT_EQ(size_t(pages), sheets.size());
+        return sheets;
+    }
+
+    // Each child row printed exactly once over all sheets; the sheet
+    // (0-based) of every row.
+    static std::map<std::string, size_t> RowSheets(const std::vector<std::string>& sheets) {
+        std::map<std::string, size_t> where;
+        std::map<std::string, int> seen;
+        const std::regex name("e[0-9]_[0-9][0-9]");
+        for (size_t s = 0; s < sheets.size(); ++s)
+            for (auto it = std::sregex_iterator(sheets[s].begin(), sheets[s].end(), name); it != std::sregex_iterator();
+                 ++it) {
+                ++seen[it->str()];
+                where[it->str()] = s;
+            }
+        EXPECT_EQ(seen.size(), 43u);
+        for (const auto& [row, times] : seen) EXPECT_EQ(times, 1) << row << " printed " << times << " times";
+        return where;
+    }
+
+    int printed_ = 0;
+};
+
+TEST_F(NestedPrintTest, ATallChildContinuesOnTheNextPagesWithItsHeaderAndEveryRowOnce) {
+    std::vector<std::string> sheets = Print(ParentSource(0, ""), "");
+    ASSERT_GE(sheets.size(), 3u);
+    std::map<std::string, size_t> where = RowSheets(sheets);
+    // Department 2 does not fit below department 1: it starts a page.
+    size_t first = where["e2_00"], last = where["e2_39"];
+    EXPECT_EQ(where["e1_00"], 0u);
+    EXPECT_EQ(first, 1u);
+    EXPECT_GT(last, first);
+    for (size_t s = first; s <= last; ++s) {
+        const std::string& text = sheets[s];
+        // The child's header above the page's first row of the child, the
+        // parent's page header and footer on every page.
+        size_t row = text.find("e2_");
+        ASSERT_NE(row, std::string::npos) << s;
+        EXPECT_LT(text.find("Staff of"), row) << s;
+        EXPECT_LT(text.find("Departments"), text.find("Staff of")) << s;
+        EXPECT_NE(text.find("page " + std::to_string(s + 1)), std::string::npos) << s;
+        // The footer trails the rows: only on the child's last page.
+        EXPECT_EQ(text.find("end of staff") != std::string::npos && text.find("count 40") != std::string::npos,
+                  s == last)
+            << text;
+    }
+    // The summary and the footer follow the last row; department 3 after them.
+    const std::string& end = sheets[last];
+    EXPECT_LT(end.find("e2_39"), end.find("count 40"));
+    EXPECT_LT(end.find("count 40"), end.find("end of staff"));
+    EXPECT_LT(end.find("end of staff"), end.find("dept3"));
+}
+
+TEST_F(NestedPrintTest, WithoutPageBreaksForNestedReportsTheChildStartsBelowTheRowBefore) {
+    setenv("QV_NoPageBreakForNestedReport", "1", 1);
+    ResetNestedReportPageBreaks();
+    std::vector<std::string> sheets = Print(ParentSource(0, ""), "");
+    std::map<std::string, size_t> where = RowSheets(sheets);
+    // Department 2 starts on the first page and runs on.
+    EXPECT_EQ(where["e2_00"], 0u);
+    EXPECT_GT(where["e2_39"], 0u);
+    EXPECT_LT(sheets[0].find("e1_01"), sheets[0].find("dept2"));
+}
+
+// The y (points from the page's top) of the first word of text on the
+// first page, from pdftotext's word boxes.
+double WordTop(const std::string& pdf, const std::string& word) {
+    std::string box = Output("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
+    std::smatch m;
+    std::regex re("yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
+    return std::regex_search(box, m, re) ? std::stod(m[1]) : -1;
+}
+
+TEST_F(NestedPrintTest, ACompositeFooterWithoutTrailFooterStandsAtThePageBottom) {
+    // 4 inches = 288 points; the parent's footer takes its last 20 pixels.
+    struct Case {
+        const char* trail;
+        bool atBottom;
+    } cases[] = {{"trail_footer=no", true}, {"trail_footer=yes", false}};
+    for (const Case& c : cases) {
+        std::string pdf;
+        std::vector<std::string> sheets = Print(ParentSource(5, c.trail, "WHERE dept_id = 1"), "", &pdf);
+        ASSERT_EQ(sheets.size(), 1u) << c.trail;
+        double count = WordTop(pdf, "count"), end = WordTop(pdf, "end"), page = WordTop(pdf, "page");
+        ASSERT_GT(count, 0) << c.trail;
+        ASSERT_GT(end, count) << c.trail;
+        if (c.atBottom) {
+            // Right above the parent's footer: 18 pixels of child footer.
+            EXPECT_NEAR(page - end, 13.0, 2.0) << c.trail;
+        } else {
+            // Right below the summary.
+            EXPECT_NEAR(end - count, 13.0, 2.0) << c.trail;
+        }
+    }
+}
+
+TEST_F(NestedPrintTest, AChildInNewspaperColumnsFillsTheSecondColumnWithTheNextRows) {
+    std::map<std::string, size_t> one = RowSheets(Print(ParentSource(0, ""), ""));
+    std::vector<std::string> sheets = Print(ParentSource(0, ""), "print.columns=2 print.columns.width=270");
+    std::map<std::string, size_t> where = RowSheets(sheets);
+    // Two columns a page: department 2 takes fewer pages, and its first page
+    // shows two rows side by side, the second column continuing the first.
+    EXPECT_EQ(where["e2_00"], 1u);
+    EXPECT_LT(where["e2_39"], one["e2_39"]);
+    std::smatch m;
+    const std::string& page = sheets[1];
+    ASSERT_TRUE(std::regex_search(page, m, std::regex("e2_00 +e2_([0-9][0-9])"))) << page;
+    int second = std::stoi(m[1]);
+    EXPECT_GT(second, 1);
+    EXPECT_NE(page.find("e2_" + std::string(second - 1 < 10 ? "0" : "") + std::to_string(second - 1)),
+              std::string::npos);
+}
+
+}  // namespace
