@@ -210,6 +210,17 @@ bool IsReportObject(const GobDefinition* g) { return g->kind == gobReport; }
 
 }  // namespace
 
+std::vector<ReportGobDefinition*> ReportObjectsOf(LXInstance* in) {
+    std::vector<ReportGobDefinition*> objects;
+    if (in == nullptr) return objects;
+    ForEachReportBand(in, [&](BandDefinition* b) {
+        if (b == nullptr) return;
+        for (GobDefinition* g = b->firstGob; g != nullptr; g = g->next)
+            if (IsReportObject(g)) objects.push_back(static_cast<ReportGobDefinition*>(g));
+    });
+    return objects;
+}
+
 void InstallNestedObjectServices(const NestedObjectServices& services) {
     gServices = services;
 }

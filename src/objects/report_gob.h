@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "objects/gob.h"
 
@@ -56,6 +57,11 @@ enum : uint16_t {
 // The band-kind code of a band of the report; 1 for a band that is none of
 // them.
 uint16_t NestedBandCode(const LXInstance* instance, const BandDefinition* band);
+
+// The report objects of the report in the walk's order (headers, detail,
+// footer, summary, each group's header then trailer, background,
+// foreground).
+std::vector<ReportGobDefinition*> ReportObjectsOf(LXInstance* instance);
 
 // The element parser: the lexer stands after "report(". 0 with the linked
 // record (when out is given), or 1 with null and nothing linked.

@@ -12,6 +12,7 @@
 #include "definition/template_lists.h"
 #include "expression/attr_expr.h"
 #include "objects/gob.h"
+#include "objects/report_gob.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
 
@@ -131,8 +132,13 @@ std::u16string RenderBandRows(XmlExportContext& context, std::u16string_view ban
         }
     };
     if (instance->presentationStyle == lxStyleNested) {
-        // Nested report objects are written by the nested report issue's
-        // writer; their elements stay empty here.
+        // One element per nested report object, named after its dataobject;
+        // its text names the object, whose child writes its own XML there.
+        for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
+            if (object->dataobject == nullptr || object->name == nullptr) continue;
+            std::u16string element = object->dataobject;
+            out += u"<" + element + u">" + std::u16string(object->name) + u"</" + element + u">";
+        }
     } else if (instance->groups != nullptr) {
         out += u"<" + r + u"_row>";
         std::u16string closing;
@@ -170,7 +176,7 @@ LXXMLLXTemplateParser::LXXMLLXTemplateParser(XmlExportContext& context)
     run_.rowCount = table != nullptr && table->primaryBuffer != nullptr && instance_->presentationStyle != lxStyleNested
                         ? table->primaryBuffer->rowCount
                         : 0;
-    run_.stream = true;
+    run_.stream = !context.nested;
 }
 
 LXXMLLXTemplateParser::~LXXMLLXTemplateParser() = default;
@@ -394,11 +400,15 @@ std::unique_ptr<LXXMLItem> LXXMLLXTemplateParser::BuildItem(xmlNode* node, bool 
     }
 }
 
+bool LXXMLLXTemplateParser::SpoolNode(xmlNode* node) {
+    return !run_.stream || context_.document->Spool(node);
+}
+
 void LXXMLLXTemplateParser::SpoolAfter(xmlNode* parent, xmlNode* before) {
     xmlNode* node = before != nullptr ? before->next : parent->children;
     while (node != nullptr) {
         xmlNode* next = node->next;
-        if (!context_.document->IsSpoolMarker(node) && !context_.document->Spool(node)) failed_ = true;
+        if (!context_.document->IsSpoolMarker(node) && !SpoolNode(node)) failed_ = true;
         node = next;
     }
 }
@@ -470,7 +480,7 @@ void LXXMLLXGroupTemplateParser::GenerateGroups(xmlNode* outputParent) {
     xmlNode* copy = nullptr;  // the copy of the group path written last
     for (int32_t row = 0; row < run_.rowCount && !failed_;) {
         if (row > 0 && XmlRowGroupBreak(instance_, row) == 0) {
-            if (copy != nullptr && !context_.document->Spool(copy)) failed_ = true;
+            if (copy != nullptr && !SpoolNode(copy)) failed_ = true;
             xmlNode* container = nullptr;
             xmlNode* before = outputRoot_->last;
             for (auto& item : groupRoot_.children) {
@@ -488,7 +498,7 @@ void LXXMLLXGroupTemplateParser::GenerateGroups(xmlNode* outputParent) {
         if (row == start) ++row;
         SpoolAfter(target, before);
     }
-    if (copy != nullptr && !context_.document->Spool(copy)) failed_ = true;
+    if (copy != nullptr && !SpoolNode(copy)) failed_ = true;
 }
 
 int32_t LXXMLRenderer::Render() {

@@ -47,6 +47,9 @@ struct XmlExportContext {
     int saveMetadata = 0;  // 0 inside the document, 1 a file of its own
     int headGroups = 1;
     int includeWhitespace = 0;
+    // A nested report's export: written whole, into a document that is
+    // copied into its parent's, so nothing is spooled.
+    bool nested = false;
     // The reasons a template did not parse.
     std::u16string errorText;
 };
@@ -81,6 +84,9 @@ protected:
     bool WriteLeaf(xmlNode* node, xmlNode* outputParent, std::unique_ptr<LXXMLItem>* item);
     void WriteRows(xmlNode* outputParent);
     void SpoolAfter(xmlNode* parent, xmlNode* before);
+    // Spools a completed node out of the document (not for a nested
+    // report's export, which is copied whole).
+    bool SpoolNode(xmlNode* node);
     bool UsesPrefix() const;
 
     XmlExportContext& context_;

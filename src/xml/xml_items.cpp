@@ -235,6 +235,10 @@ xmlNode* LXXMLLiteralItem::Write(XmlWriteRun& run, xmlNode*, int32_t&) {
 }
 
 xmlNode* LXXMLLXControlItem::Write(XmlWriteRun& run, xmlNode*, int32_t& row) {
+    if (control_ != nullptr && control_->kind == gobReport && attribute_.empty()) {
+        empty_ = false;
+        return NestedReportXml(run, control_, row);
+    }
     std::u16string text = XmlControlValueText(run.instance, control_, row, iso_);
     empty_ = text.empty();
     if (attribute_.empty()) return run.document->CreateTextNode(text);

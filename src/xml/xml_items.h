@@ -67,6 +67,12 @@ public:
 
 using XmlItemList = std::vector<std::unique_ptr<LXXMLItem>>;
 
+// A nested report object's XML for the row (0-based): the object's child
+// report for that row, rendered by its own template (or its band template
+// named after its dataobject), as a node of the run's document; an empty
+// text node when the row has no child (xml_nested.cpp).
+xmlNode* NestedReportXml(XmlWriteRun& run, GobDefinition* control, int32_t row);
+
 class LXXMLElementItem : public LXXMLItem {
 public:
     explicit LXXMLElementItem(std::u16string name) : name(std::move(name)) {}
