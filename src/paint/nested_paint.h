@@ -40,6 +40,12 @@ int32_t NestedChildColumns(const LXInstance* child);
 // and moves the child one column width right per column; false when the
 // page has no such column.
 bool ShowNestedChildColumn(LXInstance* child, int32_t column);
+// Widens the report for the children of its detail band's report objects
+// (graph and OLE children aside): the widest object x plus child width;
+// the print job asks for it before it counts the pages across.
+void ComputeNestedReportWidth(LXInstance* instance);
+// Printing or print preview: a framed child runs over the pages.
+bool OnPages(const LXInstance* instance);
 // The child's header bands' height, each with its separating pixel.
 int32_t NestedHeaderHeights(const LXInstance* child);
 // A composite report's object without trail_footer keeps its child's

@@ -9,6 +9,7 @@
 
 #include "core/instance.h"
 #include "core/instance_services.h"
+#include "core/units.h"
 #include "data/buffer.h"
 #include "data/paging.h"
 #include "data/table_data.h"
@@ -32,25 +33,30 @@ namespace {
 // The layout area a child's rows are laid out in: one page, never broken.
 constexpr int32_t kChildLayoutArea = 30000;
 
-// The child measures and draws as its parent does.
+// The child measures and draws as its parent does: for the printer, in
+// print preview (rows measured in printer pixels, drawn scaled) or on the
+// screen.
 void TakeParentMetrics(LXInstance* child, const LXInstance* parent) {
     bool printing = parent->Flag2(lxFlag2Printing);
+    bool preview = !printing && parent->Flag2(lxFlag2PrintPreview);
     bool changed = child->screenPixelsPerInchX != parent->screenPixelsPerInchX ||
                    child->screenPixelsPerInchY != parent->screenPixelsPerInchY ||
                    child->pixelsPerInchX != parent->pixelsPerInchX || child->pixelsPerInchY != parent->pixelsPerInchY ||
-                   child->zoom != parent->zoom || child->Flag2(lxFlag2Printing) != printing;
+                   child->zoom != parent->zoom || child->Flag2(lxFlag2Printing) != printing ||
+                   child->Flag2(lxFlag2PrintPreview) != preview || child->previewZoom != parent->previewZoom;
     child->screenPixelsPerInchX = parent->screenPixelsPerInchX;
     child->screenPixelsPerInchY = parent->screenPixelsPerInchY;
     child->pixelsPerInchX = parent->pixelsPerInchX;
     child->pixelsPerInchY = parent->pixelsPerInchY;
     child->zoom = parent->zoom;
+    child->previewZoom = parent->previewZoom;
     child->SetFlag2(lxFlag2Printing, printing);
     if (changed) {
         // Positions, sizes and fonts were worked out for other pixels.
         InvalidateObjectGeometry(child);
         child->gdiCacheReset = 1;
     }
-    child->SetFlag2(lxFlag2PrintPreview, false);
+    child->SetFlag2(lxFlag2PrintPreview, preview);
     child->vScrollPosition = 0;
     child->hScrollPosition = 0;
     child->rowAreaOffset = 0;
@@ -60,6 +66,10 @@ void TakeParentMetrics(LXInstance* child, const LXInstance* parent) {
 }
 
 }  // namespace
+
+bool OnPages(const LXInstance* instance) {
+    return instance->Flag2(lxFlag2Printing) || instance->Flag2(lxFlag2PrintPreview);
+}
 
 int32_t NestedHeaderHeights(const LXInstance* child) {
     int32_t h = 0;
@@ -79,7 +89,7 @@ int32_t LayOutNestedChild(LXInstance* parent, LXInstance* child, int32_t width, 
     int32_t footer = BandPixelHeight(child, child->footerBand);
     LXPagingState* paging = EnsurePagingState(child);
     bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && paging != nullptr &&
-                  child->Flag2(lxFlag2Printing);
+                  OnPages(child);
     if (paging != nullptr) {
         // Framed: the child's rows run over the parent's pages; otherwise
         // one page that never breaks.
@@ -113,7 +123,7 @@ int32_t ObjectWidthPixels(LXInstance* parent, ReportGobDefinition* object) {
 void FrameRecord(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record) {
     const LXPagingState& paging = PagingOf(parent);
     int32_t page = paging.printablePageHeight;
-    bool frames = parent->Flag2(lxFlag2Printing) && object->band == parent->detailBand &&
+    bool frames = OnPages(parent) && object->band == parent->detailBand &&
                   (object->flags & gobFlagHeightAutosize) != 0 && page > 0;
     if (!frames) {
         record->flags &= uint16_t(~nestedRecordFramed);
@@ -220,8 +230,16 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingPainting;
     NestedChildRecord* record = NestedRecordOf(in_, object, row_);
+    // A child narrower than its object paints its own width; a crosstab
+    // always does (graph and OLE children fill the object).
+    if (child->presentationStyle != lxStyleGraph && child->presentationStyle != lxStyleOle) {
+        int32_t own = child->printColumns >= 2 ? child->printColumns * UnitsToPixelsX(child, child->printColumnWidth)
+                                               : ReportWidthPixels(child);
+        if (own > 0 && (own < rc.right - rc.left || child->presentationStyle == lxStyleCrosstab))
+            rc.right = rc.left + own;
+    }
     RECT clip = rc;
-    bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && in_->Flag2(lxFlag2Printing);
+    bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && OnPages(in_);
     if (framed) {
         // Printed inside the parent's pages: this page's part of the child.
         bool slidesUp = (object->flags & (gobFlagSlideUpDirectlyAbove | gobFlagSlideUpAllAbove)) != 0;
@@ -267,6 +285,36 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     paint_->bkColor = kPaintNoColor;
     paint_->bkMode = 0;
     return 1;
+}
+
+void ComputeNestedReportWidth(LXInstance* in) {
+    if (in == nullptr || in->detailBand == nullptr || in->tableData == nullptr) return;
+    bool nested = false, placed = false;
+    for (GobDefinition* g = in->detailBand->firstGob; g != nullptr; g = g->next) {
+        nested |= g->kind == gobReport;
+        placed |= ObjectX(in, g) > 0;
+    }
+    if (!nested || !placed) return;
+    int32_t rows = GetRowCount(in->tableData, bufferPrimary);
+    int32_t widest = 0;
+    for (GobDefinition* g = in->detailBand->firstGob; g != nullptr; g = g->next) {
+        if (g->kind != gobReport) continue;
+        auto* object = static_cast<ReportGobDefinition*>(g);
+        // One child serves every row of the object: the first row's that has one.
+        for (int32_t row = 0; row < rows; ++row) {
+            NestedChildRecord* record = NestedRecordOf(in, object, row);
+            LXInstance* child = record != nullptr ? record->child : nullptr;
+            if (child == nullptr) continue;
+            if (child->presentationStyle != lxStyleGraph && child->presentationStyle != lxStyleOle) {
+                TakeParentMetrics(child, in);
+                int32_t x = (g->flags & gobFlagSlideLeft) != 0 ? ObjectSlideLeftX(in, g, nullptr, row) : ObjectX(in, g);
+                widest = std::max(widest, x + ReportWidthPixels(child));
+            }
+            break;
+        }
+    }
+    // Widened only: the report's own objects keep their room.
+    if (widest > 0) in->reportWidth = std::max(in->reportWidth, PixelsToUnitsX(in, widest));
 }
 
 void InstallNestedReportServices() {

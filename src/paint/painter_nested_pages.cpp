@@ -56,7 +56,13 @@ bool PlaceNestedChildOnPage(LXInstance* parent, LXInstance* child, NestedChildRe
     const LXPagingState& outer = PagingOf(parent);
     const int32_t pageHeight = outer.printablePageHeight;
     if (pageHeight <= 0) return false;
-    const int32_t page = outer.printPage - record->firstPage;
+    // Print preview shows a page's rows scaled from printer pixels; its
+    // newspaper columns show the layout pages after the previewed one.
+    const bool preview = !parent->Flag2(lxFlag2Printing);
+    const float scale = preview ? PreviewRowScale(parent) : 1.0f;
+    auto scaled = [scale](int64_t v) { return int32_t(float(v) * scale); };
+    const int32_t shown = outer.printPage + (preview && outer.newspaperColumn > 1 ? outer.newspaperColumn - 1 : 0);
+    const int32_t page = shown - record->firstPage;
     LayOutNestedChild(parent, child, rc.right - rc.left, record);
     LXPagingState* paging = EnsurePagingState(child);
     if (paging == nullptr) return false;
@@ -69,8 +75,8 @@ bool PlaceNestedChildOnPage(LXInstance* parent, LXInstance* child, NestedChildRe
     const int32_t header = NestedHeaderHeights(child);
     const int32_t footer = BandPixelHeight(child, child->footerBand);
     // Window y of this page's top (the parent's row area on the page).
-    const int32_t pageTop = objectTop - record->pageStart + page * pageHeight;
-    const int32_t pageBottom = pageTop + pageHeight;
+    const int32_t pageTop = objectTop - scaled(record->pageStart) + scaled(int64_t(page) * pageHeight);
+    const int32_t pageBottom = objectTop - scaled(record->pageStart) + scaled(int64_t(page + 1) * pageHeight);
     const int32_t detailTop = objectTop + header;  // the child's row y 0
     const bool lastPage = page == pages - 1;
     const int32_t footerTop = lastPage ? detailTop + std::max(paging->totalHeight, 0) : pageBottom - footer;

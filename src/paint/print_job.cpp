@@ -20,6 +20,7 @@
 #include "definition/lorvantine.h"
 #include "paint/band_regions.h"
 #include "paint/gdi_cache.h"
+#include "paint/nested_paint.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/print_cancel.h"
@@ -228,6 +229,7 @@ void PrintJob::LayOut() {
     paging_->printableWidth = horz - margins_.right;
     paging_->screenPages = false;
     ComputeRowLayout(in_, true);
+    if (in_->Flag3(lxFlag3NestedReport)) ComputeNestedReportWidth(in_);
     layoutPages_ = LayoutPages();
     // Newspaper columns: a sheet holds PRINT.COLUMNS layout pages side by
     // side, each PRINT.COLUMNS.WIDTH wide.

@@ -150,7 +150,7 @@ void RowLayout::Begin() {
     if (in_->presentationStyle == lxStyleLabel && pageHeight_ > 0 && rowHeight_ > pageHeight_)
         rowHeight_ = pageHeight_;
     pageAdvance_ = pageHeight_;
-    if (paging.nestedFramed && printing_ && pageHeight_ > 0) {
+    if (paging.nestedFramed && (printing_ || preview_) && pageHeight_ > 0) {
         framed_ = paged_ = breaking_ = true;
         frameTop_ = paging.nestedTop;
         pageHeight_ = std::max(pageHeight_ - paging.nestedBottom, frameTop_ + 1);

@@ -2,7 +2,8 @@
 // pages with its header repeated at their top and every child row printed
 // once (the PDF read back with pdftotext); page breaks for nested reports
 // switched off by the environment; a composite report's footer without
-// trail_footer at the bottom of the page; a child in newspaper columns.
+// trail_footer at the bottom of the page; a child in newspaper columns; the
+// same pages in the report window's print preview.
 #include "styles/nested_fixture.h"
 
 #include <cstdio>
@@ -12,8 +13,15 @@
 #include <sstream>
 
 #include "core/keyword.h"
+#include "data/paging.h"
+#include "definition/describe_entry.h"
+#include "paint/nested_paint.h"
 #include "paint/print_manager.h"
+#include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
+#include "platform/win/message.h"
+#include "platform/win/paint.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -77,6 +85,11 @@ report(band=detail name=staff dataobject="pstaff" x="10" y="20" height="20" widt
 compute(band=footer name=pg expression="'page ' + string(page())" x="2" y="2" height="16" width="200")
 )lx";
 }
+
+struct Destroy {
+    LXInstance* in;
+    ~Destroy() { lxDestroyInstance(in); }
+};
 
 class NestedPrintTest : public NestedDbTest {
 protected:
@@ -239,6 +252,93 @@ TEST_F(NestedPrintTest, AChildInNewspaperColumnsFillsTheSecondColumnWithTheNextR
     EXPECT_GT(second, 1);
     EXPECT_NE(page.find("e2_" + std::string(second - 1 < 10 ? "0" : "") + std::to_string(second - 1)),
               std::string::npos);
+}
+
+TEST_F(NestedPrintTest, PrintPreviewShowsEachPagesPartOfTheChild) {
+    WriteReportFile(dir, "pstaff", ChildSource(""));
+    // Departments 1 and 2: the child instance paints department 2 last and
+    // keeps its pages.
+    std::u16string source = text16::FromUtf8(ParentSource(0, "", "WHERE dept_id <= 2"));
+    char16_t error[256] = {};
+    LXInstance* parent = lxCompile(source.c_str(), error, nullptr, 0);
+    ASSERT_NE(parent, nullptr) << text16::ToUtf8(error);
+    parent->flags3 |= lxFlag3NoUserPrompts;
+    HWND window = lxCreateControlWindow(nullptr, u"report", WS_POPUP | WS_VISIBLE, 0, 0, 700, 900, nullptr, nullptr,
+                                        nullptr, parent);
+    ASSERT_NE(window, nullptr);
+    struct Close {
+        HWND window;
+        ~Close() {
+            if (IsWindow(window)) DestroyWindow(window);
+            lvResetQueue();
+        }
+    } close{window};
+    SetTransObject(parent, db);
+    ASSERT_GE(RetrieveDriver(parent, 0, nullptr), 0);
+    char16_t* refused = ModifyInstance(parent, u"lorvantine.print.preview=yes");
+    ASSERT_EQ(refused, nullptr) << text16::ToUtf8(refused);
+    ReportGobDefinition* object = FirstReportObject(parent);
+    ASSERT_NE(object, nullptr);
+    // Department 2 (row 1) starts the second page and runs over the third.
+    struct Case {
+        int32_t page;       // previewed page, 0-based
+        bool rowsFromTop;   // the page shows department 2's first rows
+        bool headerAtTop;   // the child's header stands at the page's top
+    } cases[] = {{1, true, false}, {2, false, true}};
+    for (const Case& c : cases) {
+        parent->paging->printPage = c.page;
+        ASSERT_TRUE(ShowPreviewPageRows(parent));
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        lvPumpMessages();
+        NestedChildRecord* record = NestedRecordOf(parent, object, 1);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->child, nullptr);
+        LXInstance* child = record->child;
+        EXPECT_EQ(record->firstPage, 1);
+        const LXPagingState& paging = PagingOf(child);
+        ASSERT_GE(paging.pageCount, 2) << c.page;
+        EXPECT_EQ(paging.printPage, c.page - 1);
+        const PageRecord& entry = paging.pages[c.page - 1];
+        EXPECT_EQ(entry.firstRow == 0, c.rowsFromTop) << c.page;
+        // The header and the rows lie in the parent's row area on the sheet,
+        // the header above the page's first row.
+        int32_t detailTop = parent->detailBand->windowTop + parent->pageTopOffset;
+        int32_t headerTop = child->headerBands->windowTop;
+        EXPECT_GE(headerTop, detailTop - 1) << c.page;
+        if (c.headerAtTop) {
+            EXPECT_NEAR(headerTop, detailTop, 3) << c.page;
+        } else {
+            EXPECT_GT(headerTop, detailTop + 5) << c.page;  // below department 2's name
+        }
+        EXPECT_GE(child->detailBand->windowTop, child->headerBands->windowBottom) << c.page;
+    }
+}
+
+TEST_F(NestedPrintTest, TheReportWidensForAChildWiderThanItsObject) {
+    WriteReportFile(dir, "pstaff", ChildSource(""));  // its widest object ends at 202
+    struct Case {
+        const char* object;  // the report object's place
+        const char* extra;   // more of the parent
+        int32_t width;       // the report's width afterwards (pixels)
+    } cases[] = {
+        {"x=\"400\" width=\"100\"", "", 602},
+        {"x=\"10\" width=\"560\"", "", 570},  // the object is wider: unchanged
+        {"x=\"400\" width=\"100\"", "text(band=detail name=wide text=\"w\" x=\"0\" y=\"0\" height=\"16\" width=\"900\")\n", 900},
+    };
+    for (const Case& c : cases) {
+        std::string source = ParentSource(0, "");
+        source.replace(source.find("x=\"10\" y=\"20\" height=\"20\" width=\"560\""), 37,
+                       std::string(c.object) + " y=\"20\" height=\"20\"");
+        source += c.extra;
+        LXInstance* parent = RetrievedParent(source, db);
+        ASSERT_NE(parent, nullptr) << c.object;
+        Destroy destroy{parent};
+        ReportGobDefinition* object = FirstReportObject(parent);
+        ASSERT_EQ(RetrieveNestedChild(parent, object, 0, true), 1);
+        ComputeNestedReportWidth(parent);
+        EXPECT_EQ(parent->reportWidth, c.width) << c.object << c.extra;
+    }
 }
 
 }  // namespace
