@@ -1,5 +1,6 @@
 // Display formatting throughput: 1,000,000 numbers and 1,000,000 dates per
-// iteration.
+// iteration. The "_full" cases turn the formatters' short cuts off, for the
+// same work by the full paths in the same run.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,6 +13,13 @@ namespace {
 
 constexpr int kRows = 1000000;
 
+// The formatters' short cuts on or off while a benchmark runs.
+struct ShortCuts {
+    bool before;
+    explicit ShortCuts(bool on) : before(shFormatSetShortCuts(on)) {}
+    ~ShortCuts() { shFormatSetShortCuts(before); }
+};
+
 std::vector<char16_t> CompileFormat(int (*compiler)(char16_t*, size_t, const char16_t*),
                                     const char16_t* text) {
     std::vector<char16_t> buf(8);
@@ -20,11 +28,13 @@ std::vector<char16_t> CompileFormat(int (*compiler)(char16_t*, size_t, const cha
     return buf;
 }
 
-void BM_FormatNumbers(benchmark::State& state, const char16_t* format) {
+// Sevenths (17 digits), or quarters (a few digits) with quarters != 0.
+void BM_FormatNumbers(benchmark::State& state, const char16_t* format, int quarters = 0, bool shortCuts = true) {
     const std::vector<char16_t> f = CompileFormat(shFormatCompileNumber, format);
     std::vector<double> values(kRows);
     for (int i = 0; i < kRows; ++i)
-        values[i] = double(int64_t(i) * 7919 % 2000003 - 1000000) / 7.0;
+        values[i] = quarters ? i * 0.25 : double(int64_t(i) * 7919 % 2000003 - 1000000) / 7.0;
+    const ShortCuts setting(shortCuts);
     char16_t out[64];
     for (auto _ : state) {
         size_t total = 0;
@@ -54,7 +64,8 @@ void BM_FormatDecimals(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
 }
 
-void BM_FormatDates(benchmark::State& state, const char16_t* format) {
+void BM_FormatDates(benchmark::State& state, const char16_t* format, bool shortCuts = true) {
+    const ShortCuts setting(shortCuts);
     const std::vector<char16_t> f = CompileFormat(shFormatCompileDateTime, format);
     std::vector<shDateTime> values(kRows);
     shDateTime base;
@@ -82,11 +93,16 @@ void BM_FormatDates(benchmark::State& state, const char16_t* format) {
 
 BENCHMARK_CAPTURE(BM_FormatNumbers, grouped, u"#,##0.00")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatNumbers, general, u"[GENERAL]")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FormatNumbers, general_full, u"[GENERAL]", 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FormatNumbers, general_quarters, u"[GENERAL]", 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FormatNumbers, general_quarters_full, u"[GENERAL]", 1, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatNumbers, exponent, u"0.0##e+##0")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatNumbers, fraction, u"# ????" u"/????")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatNumbers, quoted, u"0.00 'kg';(0.00) 'kg'")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatDecimals)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatDates, shortdate_time, u"[SHORTDATE] [TIME]")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FormatDates, shortdate_time_full, u"[SHORTDATE] [TIME]", false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FormatDates, long_names, u"dddd, mmmm d, yyyy hh:mm:ss")
     ->Unit(benchmark::kMillisecond);

@@ -200,6 +200,8 @@ void* NewFetchedItemValue(LXInstance* instance, int type, const void* value, int
     return copy;
 }
 
+namespace {
+
 // Where a value of a column type lies in a row's block: its bytes and the
 // alignment it keeps (0 bytes: a type whose values a retrieve does not fill).
 struct PackedPlace {
@@ -226,11 +228,19 @@ size_t AlignUp(size_t at, size_t align) { return (at + align - 1) & ~(align - 1)
 // out.
 bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
                      const std::vector<std::pair<shResultColumn*, int>>& columns) {
-    size_t bytes = 0;
-    for (const auto& [r, column] : columns) {
+    // Each value's place, found once: the first columns' places are kept
+    // for the second pass (null values and unfilled types have 0 bytes).
+    constexpr size_t kKept = 32;
+    PackedPlace kept[kKept];
+    auto placeOf = [&](size_t k) {
+        const auto& [r, column] = columns[k];
         int32_t indicator = shDbIndicator(*r);
-        if (indicator < 0) continue;
-        PackedPlace place = PackedPlaceOf(table->columns[column].type, indicator);
+        return indicator < 0 ? PackedPlace{0, 1} : PackedPlaceOf(table->columns[column].type, indicator);
+    };
+    size_t bytes = 0;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        PackedPlace place = placeOf(k);
+        if (k < kKept) kept[k] = place;
         if (place.bytes > 0) bytes = AlignUp(bytes, place.align) + place.bytes;
     }
     const bool inBlock = bytes <= RowValueRoom(table);
@@ -239,12 +249,11 @@ bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
     if (row == nullptr) return false;
     LXInstance* instance = primary->instance;
     size_t at = 0;
-    for (const auto& [r, column] : columns) {
-        int32_t indicator = shDbIndicator(*r);
-        if (indicator < 0) continue;
-        int type = table->columns[column].type;
-        PackedPlace place = PackedPlaceOf(type, indicator);
+    for (size_t k = 0; k < columns.size(); ++k) {
+        PackedPlace place = k < kKept ? kept[k] : placeOf(k);
         if (place.bytes == 0) continue;
+        const auto& [r, column] = columns[k];
+        int type = table->columns[column].type;
         void* value;
         if (inBlock) {
             at = AlignUp(at, place.align);
@@ -252,11 +261,17 @@ bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
             at += place.bytes;
             if (type == 1 || type == 6) {
                 std::memcpy(value, r->value, place.bytes - 2);  // the zero terminator is there already
+            } else if (place.bytes == 8) {  // sizes known here copy without a call
+                std::memcpy(value, r->value, 8);
+            } else if (place.bytes == 12) {
+                std::memcpy(value, r->value, 12);
+            } else if (place.bytes == 4) {
+                std::memcpy(value, r->value, 4);
             } else {
                 std::memcpy(value, r->value, place.bytes);
             }
         } else {
-            value = NewFetchedItemValue(instance, type, r->value, indicator);
+            value = NewFetchedItemValue(instance, type, r->value, shDbIndicator(*r));
             if (value == nullptr) return false;
         }
         row[column] = reinterpret_cast<ItemSlot>(value);
@@ -282,6 +297,8 @@ bool PutFetchedItems(LXDataBuffer* primary, TableData* table,
     }
     return appended || table->slotCount <= 1 || primary->PutItem(row, 1, nullptr) != 0;
 }
+
+}  // namespace
 
 const char16_t* GetSqlPreview(LXInstance* instance) {
     DbRunState* state = DbRunStateOf(instance);

@@ -1,8 +1,14 @@
+// A report's rows as lines of text: each value's display text, escaped as COPY
+// text and written as UTF-8.
 #include "data/row_text.h"
 
 #include <charconv>
 #include <cstring>
 #include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/buffer.h"
 #include "data/item_store.h"
@@ -70,19 +76,34 @@ char* EscapeUnits(const char16_t* text, size_t length, size_t& i, size_t end, ch
     return p;
 }
 
+// Copies the leading printable ASCII units of text other than "\\" (most
+// texts are nothing else) as their own bytes to out; answers how many.
+size_t CopyPlainAscii(const char16_t* text, size_t length, char* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time: each above 0x1F and below 0x7F as a signed
+    // 16-bit number (units from 0x8000 are negative) and not "\\".
+    const __m128i low = _mm_set1_epi16(0x1F), high = _mm_set1_epi16(0x7F), slash = _mm_set1_epi16('\\');
+    for (; i + 8 <= length; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i plain =
+            _mm_andnot_si128(_mm_cmpeq_epi16(v, slash), _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high)));
+        if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < length && text[i] >= 0x20 && text[i] < 0x7F && text[i] != '\\'; ++i) out[i] = char(text[i]);
+    return i;
+}
+
 }  // namespace
 
 void AppendEscapedUtf8(std::string* out, const char16_t* text, size_t length) {
-    // The leading printable ASCII units (most texts are nothing else) are
-    // their own bytes.
-    size_t i = 0;
-    while (i < length && text[i] >= 0x20 && text[i] < 0x7F && text[i] != '\\') ++i;
-    if (i > 0) {
-        size_t start = out->size();
-        out->resize(start + i);
-        char* p = out->data() + start;
-        for (size_t k = 0; k < i; ++k) p[k] = char(text[k]);
-    }
+    // The leading plain ASCII, written into room for one byte a unit.
+    const size_t start = out->size();
+    out->resize(start + length);
+    size_t i = CopyPlainAscii(text, length, out->data() + start);
+    out->resize(start + i);
     // The rest a piece at a time through a buffer of 4 bytes a unit (a byte
     // mark's escape; a surrogate pair: 4 bytes for 2 units).
     constexpr size_t kPiece = 256;

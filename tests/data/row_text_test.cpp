@@ -43,4 +43,20 @@ TEST(RowText, EscapedUtf8) {
     for (const Case& c : cases) EXPECT_EQ(Escaped(c.text), c.shown) << c.shown.substr(0, 20);
 }
 
+// Plain ASCII is copied eight units at a time: a unit that is not plain
+// (or the edges of plain) at every place of the first blocks.
+TEST(RowText, EscapedUtf8AtEveryPlaceOfABlock) {
+    const struct {
+        char16_t unit;
+        std::string shown;
+    } units[] = {{u'\\', "\\\\"}, {0x1F, "\x1F"}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x8000, "\xE8\x80\x80"},
+                 {0xFFFF, "\xEF\xBF\xBF"}, {u' ', " "}, {u'~', "~"}, {u'\t', "\\t"}};
+    for (const auto& u : units) {
+        for (size_t at = 0; at < 26; ++at) {
+            const std::u16string text = std::u16string(at, u'a') + u.unit + std::u16string(at % 11, u'b');
+            EXPECT_EQ(Escaped(text), "<" + std::string(at, 'a') + u.shown + std::string(at % 11, 'b')) << at;
+        }
+    }
+}
+
 }  // namespace

@@ -91,5 +91,12 @@ uint32_t shFormatDateTimeExact(char16_t* out, size_t capacity, const char16_t* f
 int shFormatSetDatePatterns(const char16_t* shortDate, const char16_t* longDate,
                             const char16_t* time);
 
+// Turns off (and back on) the formatters' short cuts for common values:
+// general numbers whose shortest digits need no rounding or exponent, and
+// date-time sections of numbers, plain characters and AM/PM marks. Their
+// text is the same either way; tests compare the two. Answers the previous
+// setting.
+bool shFormatSetShortCuts(bool on);
+
 // Length in units of a compiled format without its terminator.
 size_t shFormatLength(const char16_t* compiled);

@@ -712,4 +712,12 @@ int shFormatSetDatePatterns(const char16_t* shortDate, const char16_t* longDate,
 
 unsigned shfmt::PatternGeneration() { return Patterns().generation; }
 
+namespace {
+std::atomic<bool> gShortCuts{true};
+}  // namespace
+
+bool shfmt::ShortCutsOn() { return gShortCuts.load(std::memory_order_relaxed); }
+
+bool shFormatSetShortCuts(bool on) { return gShortCuts.exchange(on); }
+
 size_t shFormatLength(const char16_t* compiled) { return Len(compiled); }

@@ -1,6 +1,8 @@
 // Date-time and string formatters over compiled formats.
 #include <unicode/uchar.h>
 
+#include <cstring>
+
 #include "platform/shr/datetime.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/format.h"
@@ -116,7 +118,107 @@ bool PlacesFraction(const char16_t* p) {
     return false;
 }
 
+// Writes v with at least width digits at q; answers the end.
+char16_t* PutNumber(char16_t* q, unsigned v, int width) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    if (v < 100 && width <= 2) {
+        if (v >= 10 || width == 2) *q++ = char16_t(kPairs[2 * v]);
+        *q++ = char16_t(kPairs[2 * v + 1]);
+        return q;
+    }
+    char16_t tmp[16];
+    int k = 0;
+    do {
+        tmp[k++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (k < width) tmp[k++] = u'0';
+    while (k) *q++ = tmp[--k];
+    return q;
+}
+
+// The short cut of Render for a value with a date (its month known, its year
+// 0 or later) and a time, and a section of numeric elements, AM/PM marks,
+// literals and characters below the surrogates: the same text, made in a
+// buffer of its own and copied to o when it fits there whole. False, with
+// nothing written, for anything else (names, colours, the general and
+// current elements, a text that would be cut, a value or an output that
+// needs Render's care).
+bool RenderSimple(Out& o, const char16_t* p, const shDateTime& v, ExtraFraction* extra) {
+    const int year = int(v.year) + 1900;
+    if (shDateIsNull(v) || shTimeIsNull(v) || v.month > 11 || year < 0 || o.full || o.pendingHigh) return false;
+    const unsigned hour = v.hour;
+    int extraDigits = extra != nullptr ? extra->digits : 0;  // given back only with the text
+    // One element writes at most 10 units (the seconds with the fraction).
+    char16_t buf[128];
+    char16_t* q = buf;
+    char16_t* const limit = buf + sizeof buf / sizeof buf[0] - 12;
+    for (; *p && *p != kSection; ++p) {
+        if (q > limit) return false;
+        const char16_t u = *p;
+        if (u >= 32) {
+            if (u >= 0xD800) return false;
+            *q++ = u;
+            continue;
+        }
+        switch (u) {
+        case kLitStart:
+            for (++p; *p != kLitEnd; ++p) {
+                if (!*p || *p >= 0xD800 || q > limit) return false;
+                *q++ = *p;
+            }
+            break;
+        case kFraction: {
+            if (!p[1]) return false;
+            const int n = p[1] > 6 ? 6 : p[1];
+            q = PutNumber(q, FractionDigitsOf(v.fraction, n), n);
+            ++p;
+            break;
+        }
+        case kDay: q = PutNumber(q, v.day, 1); break;
+        case kDay2: q = PutNumber(q, v.day, 2); break;
+        case kMonth: q = PutNumber(q, v.month + 1u, 1); break;
+        case kMonth2: q = PutNumber(q, v.month + 1u, 2); break;
+        case kYear2: q = PutNumber(q, unsigned(year % 100), 2); break;
+        case kYear4: q = PutNumber(q, unsigned(year), 4); break;
+        case kHour24: q = PutNumber(q, hour, 1); break;
+        case kHour24x2: q = PutNumber(q, hour, 2); break;
+        case kHour12: q = PutNumber(q, hour % 12 == 0 ? 12 : hour % 12, 1); break;
+        case kHour12x2: q = PutNumber(q, hour % 12 == 0 ? 12 : hour % 12, 2); break;
+        case kMinute: q = PutNumber(q, v.minute, 1); break;
+        case kMinute2: q = PutNumber(q, v.minute, 2); break;
+        case kSecond:
+        case kSecond2:
+            q = PutNumber(q, v.second, u == kSecond ? 1 : 2);
+            if (extraDigits > 0) {
+                *q++ = u'.';
+                q = PutNumber(q, FractionDigitsOf(v.fraction, extraDigits), extraDigits);
+                extraDigits = 0;
+            }
+            break;
+        case kAmPmUpper: *q++ = hour < 12 ? u'A' : u'P'; *q++ = u'M'; break;
+        case kAmPmLower: *q++ = hour < 12 ? u'a' : u'p'; *q++ = u'm'; break;
+        case kAPUpper: *q++ = hour < 12 ? u'A' : u'P'; break;
+        case kAPLower: *q++ = hour < 12 ? u'a' : u'p'; break;
+        case kWeekdayShort: case kWeekdayLong: case kMonthShort: case kMonthLong:
+        case kColour: case kGeneral: case kCurrent:
+            return false;
+        default: break;  // kLitEnd, kind units: nothing
+        }
+    }
+    const size_t len = size_t(q - buf);
+    if (o.n + len >= o.cap) return false;
+    std::memcpy(o.p + o.n, buf, len * sizeof buf[0]);
+    o.n += len;
+    if (extra != nullptr) extra->digits = extraDigits;
+    return true;
+}
+
 void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, int depth, ExtraFraction* extra) {
+    if (ShortCutsOn() && RenderSimple(o, p, v, extra)) return;
     const bool dateNull = shDateIsNull(v);
     const bool timeNull = shTimeIsNull(v);
     const bool monthOk = !dateNull && v.month <= 11;

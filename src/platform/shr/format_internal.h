@@ -136,6 +136,9 @@ inline const char16_t* Skip(const char16_t* p) {
 // Colour of a section starting at a kColour unit.
 inline uint32_t ColourAt(const char16_t* c) { return Dec(c[1]) | (Dec(c[2]) << 12); }
 
+// True unless shFormatSetShortCuts turned the short cuts off.
+bool ShortCutsOn();
+
 // Changes whenever the date patterns change (caches of expanded patterns
 // compare it).
 unsigned PatternGeneration();

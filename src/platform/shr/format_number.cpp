@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/shr/decimal.h"
@@ -142,6 +144,59 @@ struct Value {
     const shDecimal* dec;
 };
 
+// The short cut of the general form of a double with 15 or fewer shortest
+// digits and no exponent (a decimal exponent from -4 to 14). A decimal of
+// 15 or fewer significant digits that reads back as the double is its
+// shortest form: two such decimals lie a unit of their fifteenth digit
+// apart, more than the width of the interval that reads back as one double.
+// Such a decimal is a whole number r over 10^k for the largest k that keeps
+// the double times 10^k below 10^15, if r, that product rounded, gives the
+// double again as r / 10^k (both exact, the division rounded once). Its
+// digits, without r's trailing zeros after the point, are the text of the
+// digit path, found without making the shortest digits. False, writing
+// nothing, for other values.
+bool GeneralShort(Out& o, double v, bool withSign, char16_t sep) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                       1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const double a = v < 0 ? -v : v;
+    if (!(a >= 1e-4 && a < 1e15)) return false;
+    // The decimal exponent from the binary one: est or est + 1.
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int est = ((int((bits >> 52) & 0x7FF) - 1023) * 78913) >> 18;
+    int k = 13 - est;
+    if (k + 1 < int(std::size(kTens)) && a * kTens[k + 1] < 1e15) ++k;
+    if (k < 0 || k >= int(std::size(kTens))) return false;
+    const double r = double(int64_t(a * kTens[k] + 0.5));
+    if (r >= 1e15 || r / kTens[k] != a) return false;
+    uint64_t whole = uint64_t(r);
+    for (; k >= 4 && whole % 10000 == 0; k -= 4) whole /= 10000;
+    while (k > 0 && whole % 10 == 0) {
+        whole /= 10;
+        --k;
+    }
+    char digits[24];
+    const int n = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+    if (n - k < -3) return false;  // the digit path writes an exponent
+    // Whole digits ("0" when none), the separator, zeros, the fraction.
+    char16_t text[48];
+    int len = 0;
+    if (withSign && v < 0) text[len++] = u'-';
+    if (n <= k) text[len++] = u'0';
+    for (int i = 0; i < n - k; ++i) text[len++] = char16_t(digits[i]);
+    if (k > 0) {
+        text[len++] = sep;
+        for (int i = n; i < k; ++i) text[len++] = u'0';
+        for (int i = n > k ? n - k : 0; i < n; ++i) text[len++] = char16_t(digits[i]);
+    }
+    if (!o.pendingHigh && !o.full && o.n + size_t(len) < o.cap && sep < 0xD800) {
+        for (int i = 0; i < len; ++i) o.p[o.n++] = text[i];
+    } else {
+        for (int i = 0; i < len; ++i) o.Put(text[i]);
+    }
+    return true;
+}
+
 // "[GENERAL]" text of |value| (withSign adds "-" for negatives).
 void General(Out& o, const Value& v, bool withSign) {
     const char16_t sep = shGetDecimalSeparator();
@@ -173,6 +228,7 @@ void General(Out& o, const Value& v, bool withSign) {
         o.Put(d < 0 && withSign ? u"-Infinity" : u"Infinity");
         return;
     }
+    if (v.kind == Kind::Double && ShortCutsOn() && GeneralShort(o, v.dv, withSign, sep)) return;
     Digits g;
     if (v.kind == Kind::Float) FromFloat(g, v.fv);
     else FromDouble(g, v.dv);
