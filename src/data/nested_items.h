@@ -24,6 +24,11 @@ int NestedGetItemValue(LXInstance* instance, int32_t row, int column, int buffer
 // null computed value.
 int NestedGetItemString(LXInstance* instance, int32_t row, int column, int buffer, int original,
                         std::u16string* text);
+// The item as the report shows it: formatted with the display format of
+// the column object that shows the column (the report's default format of
+// the type when none does); a computed field formatted with its own. A
+// null item gives -6 and an empty text.
+int NestedGetItemFormatted(LXInstance* instance, int32_t row, int column, int buffer, std::u16string* text);
 // Column 0: the row's status (0, 1 modified, 2 new, 3 new and modified); else
 // the item's (1 modified).
 int NestedGetItemStatus(LXInstance* instance, int32_t row, int column, int buffer);
@@ -33,7 +38,12 @@ int NestedIsItemNull(LXInstance* instance, int32_t row, int column, int buffer, 
 // Type 2 number, 3-5 date-times, 10 decimal into out; -6 for null.
 int NestedGetItemTyped(LXInstance* instance, int32_t row, int column, void* out, int type, int buffer,
                        int original);
+// A set that succeeded recomputes the report's values and, unless the
+// report was in query mode, repaints what shows the item (the rich-text
+// window is told the item with message 3102).
 int NestedSetItem(LXInstance* instance, int32_t row, int column, int type, int buffer, const void* value);
+// A set that succeeded repaints what shows the item unless the report was
+// in query mode.
 int NestedSetItemNull(LXInstance* instance, int32_t row, int column, int type, int buffer);
 // Column 0 sets the row's status.
 int NestedSetItemStatus(LXInstance* instance, int32_t row, int column, int buffer, int status);
