@@ -1,14 +1,24 @@
 // The crosstab calculation over 1,000,000 retrieved rows: the sum of amount
 // per city (997 result rows) and year (15 column groups), beside a plain
-// std::unordered_map group-by of the same values in std::vectors.
+// std::unordered_map group-by of the same values in std::vectors; and a
+// crosstab report with 50 column keys retrieved from the select and
+// calculated, beside SQLite's own GROUP BY of the same cells.
 #include "bench_db.h"
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "control/control_window.h"
+#include "data/db_context.h"
+#include "data/retrieve.h"
+#include "data/runtime.h"
+#include "definition/compile_report.h"
+#include "platform/db/transaction.h"
+#include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_compute.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <unordered_map>
@@ -74,5 +84,73 @@ void BM_CrosstabSumPerCityAndYearBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBenchRows);
 }
 BENCHMARK(BM_CrosstabSumPerCityAndYearBaseline)->Unit(benchmark::kMillisecond);
+
+// The 50 column keys: id modulo 50, one value column each.
+std::u16string FiftyKeyCrosstab() {
+    std::u16string columns, data;
+    for (int k = 0; k < 50; ++k) {
+        std::u16string n = text16::FromUtf8(std::to_string(k));
+        columns += u" column=(type=number name=k" + n + u" dbname=\"k" + n + u"\")\n";
+        data += (k > 0 ? u"~t" : u"") + n;
+    }
+    return u"release 10;\nlorvantine(units=1 processing=4)\nheader(height=20)\ndetail(height=20)\n"
+           u"table(column=(type=char(20) name=city dbname=\"city\")\n" +
+           columns + u" retrieve=\"SELECT city, id % 50 AS k, amount FROM t\" crosstabdata=\"" + data +
+           u"\")\ncrosstab(band=foreground columns=\"k\" rows=\"city\" values=\"sum(amount for crosstab)\")\n";
+}
+
+// Retrieves the select's 1,000,000 rows into the crosstab's source and
+// calculates the 997 x 50 cells.
+void BM_CrosstabReportFiftyColumnKeys(benchmark::State& state) {
+    shTransaction* t = nullptr;
+    std::u16string source = FiftyKeyCrosstab();
+    AttachBenchLibrary();
+    LXHostContext host{1};
+    char16_t error[256] = {};
+    LXInstance* report = lxCompile(source.c_str(), error, &host, 0);
+    if (report == nullptr || RunWindowlessSetup(report) == 0) {
+        state.SkipWithError("no report");
+        return;
+    }
+    shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"", 0, &t);
+    shDbConnect(t, BenchDatabasePath().c_str(), u"", u"", nullptr);
+    SetTransObject(report, t);
+    for (auto _ : state) {
+        if (RetrieveDriver(report, 0, nullptr) != 997) {
+            state.SkipWithError("unexpected crosstab");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+    lxDestroyInstance(report);
+    shDbRelease(t);
+}
+BENCHMARK(BM_CrosstabReportFiftyColumnKeys)->Unit(benchmark::kMillisecond);
+
+// SQLite computes the same 997 x 50 sums with GROUP BY; every result row is
+// stepped through.
+void BM_CrosstabReportFiftyColumnKeysGroupByBaseline(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(text16::ToUtf8(BenchDatabasePath()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT city, id % 50, SUM(amount) FROM t GROUP BY 1, 2", -1, &s, nullptr);
+        int cells = 0;
+        double total = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ++cells;
+            total += sqlite3_column_double(s, 2);
+        }
+        sqlite3_finalize(s);
+        if (cells != 997 * 50) {
+            state.SkipWithError("unexpected cells");
+            break;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchRows);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_CrosstabReportFiftyColumnKeysGroupByBaseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

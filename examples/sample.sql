@@ -2,6 +2,7 @@
 -- their orders. For SQLite:  sqlite3 sample.db < sample.sql
 PRAGMA foreign_keys = ON;
 
+DROP TABLE IF EXISTS sales;
 DROP TABLE IF EXISTS badges;
 DROP TABLE IF EXISTS orders;
 DROP TABLE IF EXISTS employees;
@@ -36,6 +37,15 @@ CREATE TABLE badges (
     badge_name  VARCHAR(60) NOT NULL,
     photo       BYTEA,
     signature   BYTEA
+);
+
+-- Sales per region and quarter (the crosstab example): one line per sale.
+CREATE TABLE sales (
+    sale_id   INTEGER PRIMARY KEY,
+    region    VARCHAR(20) NOT NULL,
+    quarter   CHAR(2) NOT NULL,
+    product   VARCHAR(20) NOT NULL,
+    amount    DECIMAL(10,2) NOT NULL
 );
 
 CREATE TABLE orders (
@@ -109,3 +119,44 @@ INSERT INTO badges (emp_id, badge_name) VALUES
     (402, 'Pablo Serrano 🎧'),
     (501, 'Rosa Klein'),
     (502, 'Samuel Dubois');
+
+INSERT INTO sales VALUES
+    (1, 'North', 'Q1', 'Pens', 974.04),
+    (2, 'North', 'Q2', 'Ink', 1357.75),
+    (3, 'North', 'Q3', 'Folders', 770.86),
+    (4, 'North', 'Q3', 'Folders', 1677.31),
+    (5, 'North', 'Q4', 'Paper', 2280.23),
+    (6, 'South', 'Q1', 'Ink', 2401.75),
+    (7, 'South', 'Q1', 'Folders', 1000.85),
+    (8, 'South', 'Q1', 'Folders', 295.29),
+    (9, 'South', 'Q2', 'Paper', 676.30),
+    (10, 'South', 'Q2', 'Paper', 1491.82),
+    (11, 'South', 'Q2', 'Folders', 375.49),
+    (12, 'South', 'Q3', 'Folders', 414.88),
+    (13, 'South', 'Q3', 'Paper', 1349.41),
+    (14, 'South', 'Q3', 'Folders', 1555.26),
+    (15, 'South', 'Q4', 'Paper', 1518.93),
+    (16, 'South', 'Q4', 'Ink', 632.19),
+    (17, 'East', 'Q1', 'Paper', 1765.43),
+    (18, 'East', 'Q1', 'Folders', 1098.43),
+    (19, 'East', 'Q2', 'Folders', 1683.27),
+    (20, 'East', 'Q3', 'Folders', 62.51),
+    (21, 'East', 'Q3', 'Ink', 142.98),
+    (22, 'East', 'Q4', 'Pens', 1364.37),
+    (23, 'East', 'Q4', 'Folders', 1869.53),
+    (24, 'West', 'Q1', 'Pens', 1510.48),
+    (25, 'West', 'Q1', 'Pens', 806.62),
+    (26, 'West', 'Q1', 'Ink', 795.06),
+    (27, 'West', 'Q2', 'Ink', 974.23),
+    (28, 'West', 'Q2', 'Folders', 58.49),
+    (29, 'West', 'Q3', 'Paper', 420.04),
+    (30, 'West', 'Q3', 'Folders', 156.53),
+    (31, 'West', 'Q3', 'Paper', 739.65),
+    (32, 'West', 'Q4', 'Folders', 686.27),
+    (33, 'Central', 'Q2', 'Pens', 394.94),
+    (34, 'Central', 'Q3', 'Pens', 311.33),
+    (35, 'Central', 'Q3', 'Ink', 723.10),
+    (36, 'Central', 'Q3', 'Paper', 552.30),
+    (37, 'Central', 'Q4', 'Pens', 658.63),
+    (38, 'Central', 'Q4', 'Paper', 1515.77),
+    (39, 'Central', 'Q4', 'Pens', 73.14);

@@ -260,6 +260,19 @@ LV_PUBLIC int lvGenerateSource(const char* database, const char* select, const c
                                const char* const* argNames, const char* const* argTypes, size_t argCount,
                                char** text, char* message, size_t capacity);
 
+// Writes the source of a crosstab report (UTF-8, CR LF) over a SELECT:
+// columns, rows and values are the crosstab's lists (expressions over the
+// select's columns, separated by commas; a value such as
+// "sum(amount for crosstab)"). The select is run once on database (as
+// lvRunReport takes it): a static crosstab (dynamic 0) takes its column
+// groups from those rows, a dynamic one finds them again at every retrieve.
+// The report keeps the select and recalculates its cells whenever it
+// retrieves. 0 and *text a new string (free it with lvFreeText), with a
+// warning in message when the crosstab was cut at 300 columns; 1 with the
+// message when nothing was made.
+LV_PUBLIC int lvGenerateCrosstab(const char* database, const char* select, const char* columns, const char* rows,
+                                 const char* values, int dynamic, char** text, char* message, size_t capacity);
+
 /* ---- Object libraries: one compound file of named entries, compiled
  * reports "NAME.lxo". A NAME without "." stands for "NAME.lxo". ---- */
 // Hands writer one line per entry, in the library's order: the entry's

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "data/buffer.h"
 #include "data/db_context.h"
+#include "data/item_heap.h"
 #include "data/table_data.h"
 #include "core/instance.h"
 #include "platform/db/sqltext.h"
@@ -99,6 +101,25 @@ TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int t
     }
     if (own->selectText != nullptr) table->selectText = shPoolStrDup(pool, own->selectText);
     return table;
+}
+
+void FreeResultSetTableData(LXInstance* instance, TableData* table) {
+    if (instance == nullptr || table == nullptr) return;
+    TableData* current = instance->tableData;
+    instance->tableData = table;
+    DestroyBuffers(instance, true);
+    ItemHeapDestroy(table->itemHeap);
+    table->itemHeap = nullptr;
+    instance->tableData = current;
+    shPool* pool = instance->pool;
+    for (int c = 1; c < table->slotCount; ++c) {
+        shPoolFree(pool, table->columns[c].name);
+        shPoolFree(pool, table->columns[c].dbName);
+    }
+    shPoolFree(pool, table->columns);
+    shPoolFree(pool, table->selectText);
+    shPoolFree(pool, table->dbRun);
+    shPoolFree(pool, table);
 }
 
 int FindSelectKeyword(const char16_t* keyword, const char16_t** found, const char16_t* text) {

@@ -13,6 +13,11 @@ struct shTransaction;
 // by the database kinds. Null when memory ran out or nothing is described.
 TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int tableCount);
 
+// Frees a table BuildResultSetTableData made (not the report's current
+// one): its rows and buffers, its item heap, its run state (unless
+// cleared), its column texts and the record.
+void FreeResultSetTableData(LXInstance* instance, TableData* table);
+
 // Finds a keyword in SQL text outside literals and comments: 1 with
 // *found at it; 0 when not found or for an empty keyword; 1 and *found
 // null for a null text.

@@ -7,6 +7,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/crosstab_retrieve.h"
 #include "data/group_compute.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
@@ -539,8 +540,10 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
     if (t->status != shDbOk && state->statementIsProcedure && t->status == shDbNoRow) {
         shDbCloseCursor(t);
     }
-    // The blobs of the new rows come by their blob objects' key clauses.
-    if (t->status == shDbOk || t->status == shDbNoRow) FetchNewRowBlobs(instance, t, firstRow);
+    // The blobs of the new rows come by their blob objects' key clauses (a
+    // crosstab's source rows have no blob objects).
+    if ((t->status == shDbOk || t->status == shDbNoRow) && instance->presentationStyle != lxStyleCrosstab)
+        FetchNewRowBlobs(instance, t, firstRow);
     t->fetching = 0;
     SetTableFlag(table, tableFlagFetchLoop, false);
 }
@@ -594,6 +597,10 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
     shTransaction* const base = ctx.transaction;
     const bool ownConnection = ctx.ownConnection;
     shTransaction* cursor = nullptr;
+    // A crosstab fetches into a table of the statement's columns and
+    // calculates its own rows from it afterwards.
+    const bool crosstab = RetrievesAsCrosstab(instance);
+    TableData* source = nullptr;
     try {
         do {
             if (interactive != 0 &&
@@ -681,9 +688,16 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
                 result = ReportDatabaseError(&ctx, 48);
                 break;
             }
+            if (crosstab && !statement.empty()) {
+                source = BeginCrosstabSource(instance, t);
+                if (source == nullptr) {
+                    result = ReportDatabaseError(&ctx, 48);
+                    break;
+                }
+            }
             bool engineBindings = false;
             if (!statement.empty()) {
-                engineBindings = BindResultColumns(instance, t, 1, table->slotCount, 1) != 0;
+                engineBindings = BindResultColumns(instance, t, 1, instance->tableData->slotCount, 1) != 0;
                 if (t->status != shDbOk) {
                     result = ReportDatabaseError(&ctx, 48);
                     break;
@@ -704,7 +718,7 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
             }
             bool quit = interactive != 0 && PumpMessagesDuringRetrieve(instance) != 0;
             if (!quit && !TableFlag(table, tableFlagCancelRetrieve)) {
-                bool asNeeded = table->retrieveAsNeeded != 0;
+                bool asNeeded = table->retrieveAsNeeded != 0 && source == nullptr;
                 FetchRows(instance, t, asNeeded ? GetRetrieveBatchSize(instance) : INT32_MAX, interactive);
                 if (asNeeded && t->status == shDbOk) {
                     SetTableFlag(table, tableFlagStatementOpen, true);
@@ -736,6 +750,7 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
         SetTableFlag(table, tableFlagStatementOpen, false);
         CloseRetrieveContext(instance, state);
     }
+    EndCrosstabSource(instance, table, source, result == 1);
     return result;
 }
 
@@ -803,6 +818,8 @@ int RetrieveDriver(LXInstance* instance, int interactive, RetrievalArgList* args
     int ok = 0;
     if (table->dataSource >= 2 && table->dataSource <= 4) {
         ok = ExecuteRetrieve(instance, table->arguments.count > 0 ? state->boundArgs : nullptr, interactive);
+        // A dynamic crosstab has a new table now.
+        table = instance->tableData;
         // Rows fetched before an error stay, sorted and filtered as usual.
         if (table->sort != nullptr) SortPrimaryRows(instance, nullptr);
         if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);

@@ -223,6 +223,15 @@ int LXTable::WriteSyntax(SyntaxContext* ctx) {
         AppendOut(ctx, u" sort=\"" + SortText(table->sort, true) + u"\"");
         AppendOut(ctx, kLineEnd);
     }
+    // A static crosstab's header data: without it the report could not
+    // place its cells once it is read back.
+    for (uint16_t i = 0; table->crosstabData != nullptr && i < table->crosstabDataCount; ++i) {
+        if (table->crosstabData[i] == nullptr) continue;
+        AppendOut(ctx, u" crosstabdata(");
+        AppendOutNumber(ctx, i);
+        AppendOut(ctx, u")=" + Quoted(table->crosstabData[i]));
+        AppendOut(ctx, kLineEnd);
+    }
     if (table->filterExpression != nullptr) {
         const auto* filter = static_cast<const AttrExpr*>(table->filterExpression);
         AppendOut(ctx, u" filter=" + Quoted(filter->text));

@@ -251,7 +251,10 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     bool describing = extras.requests != nullptr || extras.retrieved != nullptr;
     bool withChildren = HasDetailReportObjects(instance);
     if (withChildren) output.nestedParent = instance;
-    if (!describing && !rows.NeedsAllRows() && !withChildren) SetRowFetchedHook(instance, OnRowFetched, &output);
+    // A crosstab's rows are made from the fetched ones once all are in.
+    bool crosstab = instance->presentationStyle == lxStyleCrosstab;
+    if (!describing && !rows.NeedsAllRows() && !withChildren && !crosstab)
+        SetRowFetchedHook(instance, OnRowFetched, &output);
     int n = RetrieveEntry(instance, 0, args);
     FreeRetrievalArgs(instance, args);
     TableData* table = instance->tableData;
@@ -274,7 +277,10 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     if (describing) {
         return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
     }
-    if (rows.NeedsAllRows() || withChildren) {
+    if (rows.NeedsAllRows() || withChildren || crosstab) {
+        // A dynamic crosstab has the columns of the rows it just made.
+        RowTextWriter retrieved(instance);
+        if (crosstab) output.rows = &retrieved;
         for (int32_t r = 0; r < GetRowCount(table, bufferPrimary); ++r) {
             if (!output.Write(r)) {
                 CopyOut("the output could not be written", message, capacity);

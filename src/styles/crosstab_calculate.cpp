@@ -21,6 +21,7 @@
 #include "platform/shr/pool.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_compute.h"
+#include "styles/crosstab_dynamic.h"
 #include "styles/crosstab_texts.h"
 
 namespace {
@@ -147,9 +148,16 @@ CrosstabOutcome CalculateCrosstab(LXInstance* instance, TableData* own) {
         instance->tableData = own;
         BuildExprNameTable(instance);
         bool dynamic = crosstab->dynamic != 0 || (instance->stateFlags & lxStateCrosstabChanged) != 0;
-        // The rebuild of a dynamic crosstab's columns is not there yet: its
-        // definition needs refreshing.
-        if (computed == 0 && !dynamic) outcome = CalculateStatic(instance, calc, own);
+        // A dynamic crosstab (or one whose lists changed) gets the columns of
+        // the data first; its rows then fill as a static crosstab's do.
+        if (computed == 0 && dynamic) {
+            if (BuildDynamicColumns(instance, calc) == 0) {
+                own = instance->tableData;
+                outcome = CalculateStatic(instance, calc, own);
+            }
+        } else if (computed == 0) {
+            outcome = CalculateStatic(instance, calc, own);
+        }
         EndCrosstabCalc(calc);
     }
     instance->tableData = own;

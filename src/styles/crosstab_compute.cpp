@@ -28,6 +28,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
+#include "styles/crosstab_texts.h"
 
 namespace {
 
@@ -357,6 +358,36 @@ CrosstabCalc* BeginCrosstabCalc(LXInstance* instance, CrosstabDefinition* crosst
         }
     }
     return calc;
+}
+
+bool AddCrosstabRowKeyColumns(CrosstabCalc* calc) {
+    if (calc == nullptr) return false;
+    for (int k = 0; k < calc->rowKeyCount; ++k) {
+        const AttrExpr* key = ListHolderItem(calc->rowKeys_, k);
+        std::u16string text = TextOf(key != nullptr ? key->text : nullptr);
+        bool named = IsValidCrosstabName(text);
+        CrosstabColumn* column = NewColumn(calc, named ? text.c_str() : u"row_column",
+                                           CrosstabTypeOfHolder(calc->instance, key), int16_t(k));
+        if (column == nullptr) return false;
+        column->nameIsIdentifier = named ? 1 : 0;
+        calc->columns[calc->columnCount++] = column;
+    }
+    return true;
+}
+
+bool MakeCrosstabTemplateGroup(CrosstabCalc* calc) {
+    if (calc == nullptr || calc->columnKeyCount == 0) return false;
+    int first = calc->columnCount;
+    if (!MakeValueColumns(calc, false)) return false;
+    const AttrExpr* last = ListHolderItem(calc->columnKeys_, calc->columnKeyCount - 1);
+    std::u16string text = TextOf(last != nullptr ? last->text : nullptr);
+    char16_t* name = CalcText(calc, IsValidCrosstabName(text) ? u"@" + text : std::u16string(u"@col"));
+    if (name == nullptr) return false;
+    for (int c = first; c < calc->columnCount; ++c) calc->columns[c]->name = name;
+    calc->columns[calc->columnCount - 1]->subtotalLevels = int16_t(calc->columnKeyCount - 1);
+    calc->subtotalCount = uint16_t((calc->columnKeyCount - 1) * calc->aggregateValueCount);
+    calc->columnGroupCount = 1;
+    return true;
 }
 
 void EndCrosstabCalc(CrosstabCalc* calc) {

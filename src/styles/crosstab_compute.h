@@ -43,6 +43,15 @@ uint8_t CrosstabTypeOfHolder(const LXInstance* instance, const AttrExpr* holder)
 // null; when given its aggregate range is set.
 CrosstabCalc* BeginCrosstabCalc(LXInstance* instance, CrosstabDefinition* crosstab, uint16_t mode,
                                 const char16_t* columns, const char16_t* rows, const char16_t* values);
+// The columns-only mode (a crosstab definition): one result column per row
+// key, named by the key's text when that is a valid crosstab name (marked
+// name-is-identifier), else "row_column". False when memory ran out.
+bool AddCrosstabRowKeyColumns(CrosstabCalc* calc);
+// A dynamic crosstab's definition: one template group of value columns,
+// named "@" and the last column key's text ("@col" when that is no valid
+// name), whose header texts are the keys' texts with "@" before them; its
+// last column closes every upper column group. False when memory ran out.
+bool MakeCrosstabTemplateGroup(CrosstabCalc* calc);
 // Frees the calc with everything it made (lists, cells, hashes) and gives
 // the report its object-aggregate list back. Null is ignored.
 void EndCrosstabCalc(CrosstabCalc* calc);

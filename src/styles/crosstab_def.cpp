@@ -6,6 +6,7 @@
 
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
 #include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
@@ -130,11 +131,16 @@ int16_t CrosstabSourceColumn(LXInstance* instance, const AttrExpr* holder) {
     TableData* t = instance->tableData;
     if (t == nullptr) return 0;
     int type = CrosstabTypeOfHolder(instance, holder);
+    // A calculation's values have their aggregates registered (the tree
+    // then names the aggregate, not its columns): their text is read again.
+    AttrExpr* fresh = holder->text != nullptr ? CompileReportExpression(instance, holder->text, holder->opcode)
+                                              : nullptr;
+    const ExprNode* tree = fresh != nullptr && fresh->tree != nullptr ? fresh->tree : holder->tree;
     shPoolOwner* owner = shPoolOwnerCreate(instance->pool, "CrosstabSourceColumn");
     ExprCollector collector{instance->pool, owner, shListCreate(instance->pool, owner)};
     int16_t found = 0;
     if (collector.list != nullptr) {
-        CollectColumnRefs(&collector, holder->tree);
+        CollectColumnRefs(&collector, const_cast<ExprNode*>(tree));
         for (void* item = shListFirst(collector.list); !shListAtEnd(collector.list) && found == 0;
              item = shListNext(collector.list)) {
             const auto* ref = static_cast<const ExprColumnRef*>(item);
@@ -145,6 +151,7 @@ int16_t CrosstabSourceColumn(LXInstance* instance, const AttrExpr* holder) {
     }
     shListDestroy(collector.list);
     shPoolOwnerDestroy(instance->pool, owner);
+    if (fresh != nullptr) FreeExprTree(instance, fresh);
     return found;
 }
 

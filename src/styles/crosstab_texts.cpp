@@ -10,6 +10,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
+#include "styles/crosstab_def.h"
 #include "styles/style_services.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::u16string CrosstabHeaderDataText(const CrosstabCalc& calc) {
         if (!first) out += u'\t';
         first = false;
         const CrosstabHeaderValue* h = CrosstabHeaderAt(calc.columns[i], keys - 1, keys);
-        if (h != nullptr) out += CrosstabText(h->text);
+        if (h != nullptr) out += EscapeCrosstabText(CrosstabText(h->text));
     }
     out += u"\" ";
     for (int level = 1; keys >= 2 && level <= keys - 1; ++level) {
@@ -84,7 +85,7 @@ std::u16string CrosstabHeaderDataText(const CrosstabCalc& calc) {
             int levels = c != nullptr ? c->subtotalLevels : 0;
             if (levels == 0 || levels < level - 1) continue;
             const CrosstabHeaderValue* h = CrosstabHeaderAt(c, keys - level - 1, keys);
-            out += CrosstabText(h != nullptr ? h->text : nullptr);
+            out += EscapeCrosstabText(CrosstabText(h != nullptr ? h->text : nullptr));
             out += u" " + CrosstabNumber(span) + u"\t";
             span = 0;
             any = true;

@@ -20,7 +20,9 @@ bool IsValidCrosstabName(std::u16string_view name);
 
 // "\r\n\tlorvantine.table.crosstabdata(0)=\"...\" " with the innermost header
 // text of every value column, then one numbered attribute per upper
-// column-key level with each group's header text and span.
+// column-key level with each group's header text and span. Header texts
+// come from the data: each is written escaped ("~" before every double
+// quote and tilde), so a Modify reads it back as it was.
 std::u16string CrosstabHeaderDataText(const CrosstabCalc& calc);
 // " lorvantine.table.sort = \"region A, year A\"" over the row-key columns.
 std::u16string CrosstabSortText(const CrosstabCalc& calc);

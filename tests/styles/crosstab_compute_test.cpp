@@ -410,8 +410,6 @@ TEST_F(CrosstabCalculateTest, DefinitionsThatDoNotFitTheDataAskForARefresh) {
         {kYearColumns, u"", u""},
         // Header data whose spans do not cover the value columns.
         {kYearColumns, u" crosstabdata=\"2023~t2024\" crosstabdata(1)=\"x 5\"", u""},
-        // A dynamic crosstab: its columns cannot be rebuilt yet.
-        {kYearColumns, u" crosstabdata=\"2023~t2024\"", u" crosstab.dynamic=yes"},
     };
     for (const Case& c : cases) {
         if (crosstab != nullptr) lxDestroyInstance(crosstab);

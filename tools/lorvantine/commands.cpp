@@ -375,9 +375,10 @@ const Command kCommands[] = {
      " column names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats, --template the XML"
      " export template to write by",
      RunExport},
-    {"generate", "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]",
+    {"generate", "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]  |  --style crosstab"
+                 " --columns LIST --rows LIST --values LIST [--dynamic]",
      "write report source for a SELECT the database describes (without running it): its columns, the table it"
-     " updates through its key, and a tabular layout",
+     " updates through its key, and a tabular layout; or a crosstab report over the select's rows",
      RunGenerate},
     {"library", "LIB (list | add REPORT [NAME] | extract NAME OUT | delete NAME)",
      "list the entries of an object library, add a report to it (as NAME.lxo; NAME defaults to the report's"

@@ -1,0 +1,134 @@
+// The columns of a dynamic crosstab made again from the data after each
+// calculation: the report's table and objects are replaced by those the
+// generator writes for the calculated column groups (one group of value
+// columns per distinct column-key combination, with subtotals and grand
+// totals), the header data names the groups, and the cells then fill the
+// rows as they fill a static crosstab's.
+#include "styles/crosstab_dynamic.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/instance.h"
+#include "core/instance_services.h"
+#include "data/table_data.h"
+#include "definition/compile_report.h"
+#include "definition/describe_entry.h"
+#include "definition/lorvantine.h"
+#include "definition/report_walk.h"
+#include "definition/syntax_context.h"
+#include "definition/table_element.h"
+#include "objects/gob.h"
+#include "objects/gob_factory.h"
+#include "platform/shr/pool.h"
+#include "styles/crosstab_calc.h"
+#include "styles/crosstab_cleanup.h"
+#include "styles/crosstab_generate.h"
+#include "styles/crosstab_texts.h"
+#include "styles/grid_columns.h"
+
+namespace {
+
+// A context for Modify-side work and syntax writing on one report.
+struct Context {
+    SyntaxContext ctx{};
+    explicit Context(LXInstance* instance, const char* name) {
+        ctx.pool = instance->pool;
+        ctx.owner = shPoolOwnerCreate(instance->pool, name);
+        ctx.instance = instance;
+    }
+    ~Context() {
+        if (ctx.owner != nullptr) shPoolOwnerDestroy(ctx.pool, ctx.owner);
+    }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    std::u16string Take() {
+        std::u16string text = ctx.outText != nullptr ? std::u16string(ctx.outText, size_t(ctx.outLength)) : u"";
+        ctx.outLength = 0;
+        return text;
+    }
+};
+
+int CollectObject(LXInstance*, GobDefinition* object, void* value) {
+    if (object->kind != gobCrosstab) static_cast<std::vector<GobDefinition*>*>(value)->push_back(object);
+    return 0;
+}
+
+bool Apply(LXInstance* instance, const std::u16string& request) {
+    char16_t* error = ModifyInstance(instance, request.c_str());
+    if (error == nullptr) return true;
+    shPoolFree(instance->pool, error);
+    return false;
+}
+
+// The generated report's table and objects as Modify requests.
+bool ScratchRequests(LXInstance* scratch, std::vector<std::u16string>* requests) {
+    Context writer(scratch, "CrosstabDynamicText");
+    if (writer.ctx.owner == nullptr || scratch->root == nullptr || scratch->root->table == nullptr) return false;
+    scratch->root->table->WriteSyntax(&writer.ctx);
+    requests->push_back(writer.Take());
+    std::vector<GobDefinition*> objects;
+    ForEachBandObject(scratch, &objects, CollectObject, 0);
+    for (GobDefinition* object : objects) {
+        std::unique_ptr<LXGob> gob(NewGobForDefinition(scratch, object));
+        if (gob == nullptr) continue;
+        gob->WriteSyntax(&writer.ctx);
+        requests->push_back(u"create " + writer.Take());
+    }
+    return true;
+}
+
+}  // namespace
+
+int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
+    TableData* own = instance != nullptr ? instance->tableData : nullptr;
+    if (own == nullptr || instance->root == nullptr) return 1;
+    // The row keys keep the names the report gave them.
+    for (int k = 0; k < calc->firstValueColumn && k + 1 < own->slotCount; ++k) {
+        const char16_t* name = own->columns[k + 1].name;
+        if (name == nullptr) continue;
+        calc->columns[k]->name = shPoolStrDup(calc->pool, name, calc->owner);
+        calc->columns[k]->nameIsIdentifier = IsValidCrosstabName(name) ? 1 : 0;
+    }
+    std::u16string why;
+    std::u16string text = CrosstabReportSource(calc, instance, true, &why);
+    if (text.empty()) return 1;
+    char16_t error[lxErrorTextCapacity] = {};
+    LXInstance* scratch = lxCompile(text.c_str(), error, instance->hostContext, 0);
+    if (scratch == nullptr) return 1;
+    std::vector<std::u16string> requests;
+    bool written = ScratchRequests(scratch, &requests);
+    Services().destroyInstance(scratch);
+    if (!written) return 1;
+
+    // Every object goes (the crosstab's definition stays), the table is
+    // replaced, and the generated objects are made in the report.
+    {
+        Context cleanup(instance, "CrossTabCleanupDynamic");
+        if (cleanup.ctx.owner == nullptr) return 1;
+        CrossTabCleanupDynamic(instance->root, &cleanup.ctx);
+    }
+    {
+        // A Modify from outside never creates a crosstab's column objects
+        // (the crosstab makes them); the rebuild does, as the grid style
+        // the crosstab is drawn in.
+        struct StyleGuard {
+            LXInstance* instance;
+            int16_t style;
+            ~StyleGuard() { instance->presentationStyle = style; }
+        } guard{instance, instance->presentationStyle};
+        for (const std::u16string& request : requests) {
+            bool table = &request == &requests.front();
+            if (!table) instance->presentationStyle = lxStyleGrid;
+            if (!Apply(instance, request) && table) return 1;
+            instance->presentationStyle = guard.style;
+        }
+    }
+    FinishCrosstabReport(instance, calc, instance, false);
+    // The grid's columns are the new objects.
+    FreeGridColumns(instance);
+    RebuildGridColumns(instance, nullptr);
+    instance->stateFlags &= ~uint32_t(lxStateCrosstabChanged);
+    return 0;
+}

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+# The crosstab example's cells against the database's own GROUP BY: loads the
+# sample database (SQLite file or a fresh PostgreSQL schema), runs the
+# example report and the static and dynamic crosstab reports that "generate
+# --style crosstab" writes for the same select, and checks that every cell equals SUM(amount) of its
+# region and quarter and that no other cell holds a value.
+import argparse
+import re
+import subprocess
+import sys
+from decimal import Decimal
+
+SELECT = "SELECT region, quarter, amount FROM sales"
+GROUP_BY = "SELECT region, quarter, SUM(amount) FROM sales GROUP BY region, quarter"
+
+
+def run(command, **kw):
+    done = subprocess.run(command, capture_output=True, text=True, **kw)
+    if done.returncode != 0:
+        sys.exit("failed (%d): %s\n%s%s" % (done.returncode, " ".join(command), done.stdout, done.stderr))
+    return done.stdout
+
+
+def header_data(report_text):
+    """The quarters of the value columns, in column order."""
+    found = re.search(r'crosstabdata\(0\)="([^"]*)"', report_text)
+    if not found:
+        sys.exit("the report keeps no crosstab header data")
+    return found.group(1).split("\t")
+
+
+def crosstab_cells(cli, report, db):
+    with open(report, encoding="utf-8") as f:
+        quarters = header_data(f.read())
+    cells = {}
+    for line in run([cli, "run", report, "--db", db]).splitlines():
+        fields = line.split("\t")
+        if len(fields) < 1 + len(quarters):
+            sys.exit("a row without its cells: %r" % line)
+        for quarter, text in zip(quarters, fields[1:]):
+            if text != "":
+                cells[(fields[0], quarter)] = Decimal(text.replace(",", ""))
+    return cells
+
+
+def dynamic_cells(cli, report, db):
+    """A dynamic crosstab's cells: its header data after the retrieve, as the
+    describe command answers it, names the quarters of the columns."""
+    out = run([cli, "describe", report, "lorvantine.table.crosstabdata", "--db", db]).strip()
+    quarters = out.split("\t")
+    cells = {}
+    for line in run([cli, "run", report, "--db", db]).splitlines():
+        fields = line.split("\t")
+        for quarter, text in zip(quarters, fields[1:]):
+            if text != "":
+                cells[(fields[0], quarter)] = Decimal(text.replace(",", ""))
+    return cells
+
+
+def compare(name, got, want):
+    want = {k: v.quantize(Decimal("0.01")) for k, v in want.items()}
+    got = {k: v.quantize(Decimal("0.01")) for k, v in got.items()}
+    if got != want:
+        missing = sorted(set(want) - set(got))
+        extra = sorted(set(got) - set(want))
+        wrong = sorted(k for k in set(got) & set(want) if got[k] != want[k])
+        sys.exit("%s: cells differ from GROUP BY: missing %s, extra %s, wrong %s"
+                 % (name, missing, extra, [(k, got[k], want[k]) for k in wrong]))
+    print("%s: %d cells equal GROUP BY" % (name, len(got)))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--cli", required=True)
+    p.add_argument("--report", required=True)
+    p.add_argument("--sql", required=True)
+    p.add_argument("--work", required=True, help="a folder for the database and the generated report")
+    p.add_argument("--sqlite3")
+    p.add_argument("--psql")
+    p.add_argument("--conninfo-file")
+    p.add_argument("--schema", default="cli_crosstab")
+    a = p.parse_args()
+
+    with open(a.sql, encoding="utf-8") as f:
+        sql = f.read()
+    if a.sqlite3:
+        path = a.work + "/crosstab_sample.db"
+        subprocess.run(["rm", "-f", path], check=True)
+        run([a.sqlite3, path], input=sql)
+        db = "sqlite:" + path
+        rows = run([a.sqlite3, "-separator", "\t", path, GROUP_BY])
+    else:
+        with open(a.conninfo_file, encoding="utf-8") as f:
+            base = f.readline().strip()
+        conninfo = "%s options='-csearch_path=%s'" % (base, a.schema)
+        run([a.psql, base, "-q", "-v", "ON_ERROR_STOP=1", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema,
+             "-c", "CREATE SCHEMA %s" % a.schema])
+        text = "\n".join(l.replace("DATETIME", "TIMESTAMP") for l in sql.splitlines() if not l.startswith("PRAGMA"))
+        run([a.psql, conninfo, "-q", "-v", "ON_ERROR_STOP=1"], input=text)
+        db = "postgresql:" + conninfo
+        rows = run([a.psql, conninfo, "-q", "-A", "-t", "-F", "\t", "-c", GROUP_BY])
+    want = {}
+    for line in rows.splitlines():
+        region, quarter, total = line.split("\t")
+        want[(region, quarter)] = Decimal(total)
+    try:
+        compare("example", crosstab_cells(a.cli, a.report, db), want)
+        for kind in ("static", "dynamic"):
+            generated = "%s/crosstab_%s_%s.lxs" % (a.work, kind, "sqlite" if a.sqlite3 else a.schema)
+            run([a.cli, "generate", "--db", db, "--select", SELECT, "--style", "crosstab", "--columns", "quarter",
+                 "--rows", "region", "--values", "sum(amount for crosstab)", "--out", generated]
+                + (["--dynamic"] if kind == "dynamic" else []))
+            if kind == "dynamic":
+                # The quarters come from each retrieve: the ones the report
+                # holds are the template's until it runs.
+                cells = dynamic_cells(a.cli, generated, db)
+            else:
+                cells = crosstab_cells(a.cli, generated, db)
+            compare("generated " + kind, cells, want)
+        # The example draws: one page of the crosstab.
+        pages = a.work + "/crosstab_pages_" + ("sqlite" if a.sqlite3 else a.schema)
+        subprocess.run(["rm", "-rf", pages], check=True)
+        written = run([a.cli, "render", a.report, "--db", db, "--png", pages]).split()
+        with open(written[0], "rb") as f:
+            if len(written) != 1 or f.read(8) != b"\x89PNG\r\n\x1a\n":
+                sys.exit("render did not draw one page: %s" % written)
+    finally:
+        if not a.sqlite3:
+            subprocess.run([a.psql, base, "-q", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema],
+                           capture_output=True)
+
+
+if __name__ == "__main__":
+    main()

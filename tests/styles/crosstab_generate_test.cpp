@@ -1,0 +1,273 @@
+// A crosstab definition turned into a crosstab report and that report's
+// retrieve: the columns, sort, sparse and header data of the generated
+// report, header texts over the value groups, header data from the
+// database read back unchanged (quotes and tildes), the report's source
+// read back with its header data, the cells calculated from the fetched
+// rows, the too-many-columns warning of a static crosstab, and the source
+// columns the database describes for the report's select.
+#include <string>
+#include <vector>
+
+#include "../data/retrieved_report.h"
+#include "../platform/db/db_fixture.h"
+#include "definition/request_text.h"
+
+#include "data/buffer.h"
+#include "data/items.h"
+#include "data/table_data.h"
+#include "core/instance.h"
+#include "objects/crosstab.h"
+#include "platform/win/dialog.h"
+#include "data/result_table.h"
+#include "styles/crosstab_generate.h"
+#include "styles/crosstab_source.h"
+
+namespace {
+
+const char16_t* kSource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"s.id\")\n"
+    u" column=(type=char(20) name=region dbname=\"s.region\")\n"
+    u" column=(type=char(10) name=quarter dbname=\"s.quarter\")\n"
+    u" column=(type=char(10) name=product dbname=\"s.product\")\n"
+    u" column=(type=number name=amount dbname=\"s.amount\")\n"
+    u" retrieve=\"SELECT id, region, quarter, product, amount FROM s ORDER BY id\")\n";
+
+const char16_t* kSales =
+    u"INSERT INTO s VALUES (1, 'west', 'Q1', 'pens', 10), (2, 'east', 'Q1', 'ink', 5), (3, 'west', 'Q2', 'ink', 7),"
+    u" (4, 'west', 'Q1', 'ink', 1.5), (5, 'north', 'Q2', 'pens', 4), (6, 'east', 'Q2', 'pens', 2)";
+
+std::u16string Crosstab(const char16_t* columns, const char16_t* rows, const char16_t* values) {
+    return std::u16string(u"crosstab(band=foreground columns=\"") + columns + u"\" rows=\"" + rows +
+           u"\" values=\"" + values + u"\")\n";
+}
+
+class CrosstabGenerateTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        db = Connect(u"crosstab.db");
+        ASSERT_EQ(db->status, 0) << Error(db);
+        Exec(db, u"CREATE TABLE s (id INTEGER PRIMARY KEY, region TEXT, quarter TEXT, product TEXT, amount REAL)");
+    }
+    void TearDown() override {
+        for (LXInstance* r : reports) lxDestroyInstance(r);
+        DbTest::TearDown();
+    }
+    LXInstance* Keep(LXInstance* r) {
+        if (r != nullptr) reports.push_back(r);
+        return r;
+    }
+    // The source report with its crosstab definition, retrieved.
+    LXInstance* Source(const std::u16string& crosstab, int rows) {
+        return Keep(RetrievedReport((kSource + crosstab).c_str(), &host, db, rows));
+    }
+    // A report compiled from text and retrieved: its rows as text.
+    std::vector<std::string> Run(const std::u16string& text, int expectRows) {
+        LXInstance* r = Keep(RetrievedReport(text.c_str(), &host, db, expectRows));
+        return r != nullptr ? Rows(r) : std::vector<std::string>{};
+    }
+    static std::vector<std::string> Rows(LXInstance* r) {
+        std::vector<std::string> out;
+        TableData* table = r->tableData;
+        for (int32_t row = 1; row <= GetRowCount(table, bufferPrimary); ++row) {
+            std::string line;
+            for (int column = 1; column < table->slotCount; ++column) {
+                char16_t* text = nullptr;
+                int32_t length = 0;
+                int rc = GetItemString(r, bufferPrimary, row, column, &text, 0, 0, &length, r->pool, nullptr);
+                if (column > 1) line += "|";
+                line += rc == 0 && text != nullptr ? text16::ToUtf8(text) : "~";
+                if (text != nullptr) shPoolFree(r->pool, text);
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    // The table's crosstab header data at a level ("<none>" without).
+    static std::string HeaderData(LXInstance* r, int level) {
+        const TableData* t = r->tableData;
+        if (t->crosstabData == nullptr || level >= t->crosstabDataCount || t->crosstabData[level] == nullptr)
+            return "<none>";
+        return text16::ToUtf8(t->crosstabData[level]);
+    }
+    static std::string Syntax(LXInstance* r) { return Describe(r, u"lorvantine.syntax"); }
+
+    LXHostContext host{1};
+    shTransaction* db = nullptr;
+    std::vector<LXInstance*> reports;
+};
+
+TEST_F(CrosstabGenerateTest, StaticCrosstabReportRetrievesItsCellsFromTheSelect) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    std::u16string why;
+    LXInstance* report = Keep(CrossTabDef(source, &why));
+    ASSERT_NE(report, nullptr) << text16::ToUtf8(why);
+    EXPECT_EQ(report->presentationStyle, lxStyleCrosstab);
+    // Row key, one value column per quarter; the grand total is computed.
+    EXPECT_EQ(Describe(report, u"#1.name"), "region");
+    EXPECT_EQ(Describe(report, u"#2.name"), "amount");
+    EXPECT_EQ(Describe(report, u"#3.name"), "amount_1");
+    EXPECT_EQ(Describe(report, u"grand_sum_amount.expression"), "crosstabsum(1)");
+    EXPECT_EQ(HeaderData(report, 0), "Q1\tQ2");
+    EXPECT_EQ(Describe(report, u"lorvantine.table.sort"), "region A");
+    // The value heading over the row key, the key's label over the values,
+    // the quarters as the value columns' headings.
+    std::string syntax = Syntax(report);
+    EXPECT_NE(syntax.find("text=\"Sum Of Amount\""), std::string::npos) << syntax;
+    EXPECT_NE(syntax.find("text=\"Quarter\""), std::string::npos);
+    EXPECT_NE(syntax.find("text=\"Q2\""), std::string::npos);
+
+    // Read back from its source, the report keeps its header data and
+    // calculates its rows from the select (new rows, a new region).
+    Exec(db, u"INSERT INTO s VALUES (7, 'south', 'Q2', 'ink', 3), (8, 'east', 'Q3', 'ink', 100)");
+    EXPECT_EQ(Run(text16::FromUtf8(syntax), 4),
+              (std::vector<std::string>{"east|5|2", "north|~|4", "south|~|3", "west|11.5|7"}));
+}
+
+TEST_F(CrosstabGenerateTest, TwoColumnKeysSpanTheOuterHeaderAndKeepDataTextsExact) {
+    // Quotes and tildes of the data reach the report's header data and
+    // come back unchanged.
+    Exec(db, u"INSERT INTO s VALUES (1, 'west', 'Q1', 'say \"hi\" ~x', 10), (2, 'east', 'Q1', 'ink', 5),"
+             u" (3, 'west', 'Q2', 'ink', 7)");
+    LXInstance* source = Source(Crosstab(u"quarter, product", u"region", u"sum(amount for crosstab)"), 3);
+    ASSERT_NE(source, nullptr);
+    std::u16string why;
+    LXInstance* report = Keep(CrossTabDef(source, &why));
+    ASSERT_NE(report, nullptr) << text16::ToUtf8(why);
+    EXPECT_EQ(HeaderData(report, 0), "ink\tsay \"hi\" ~x\tink");
+    EXPECT_EQ(HeaderData(report, 1), "Q1 2\tQ2 1");
+    std::string syntax = Syntax(report);
+    // "Q1" spans its two product columns in the second header band.
+    EXPECT_NE(syntax.find("band=header[2]"), std::string::npos);
+    EXPECT_NE(syntax.find("text=\"Q1 Sum Of Amount\""), std::string::npos) << syntax;
+    std::vector<std::string> rows = Run(text16::FromUtf8(syntax), 2);
+    EXPECT_EQ(rows, (std::vector<std::string>{"east|5|~|~", "west|~|10|7"}));
+}
+
+TEST_F(CrosstabGenerateTest, TwoRowKeysAreSortedAndTheOuterOneSparse) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region, product", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Describe(report, u"lorvantine.table.sort"), "region A, product A");
+    EXPECT_EQ(Describe(report, u"lorvantine.sparse"), "region");
+}
+
+TEST_F(CrosstabGenerateTest, DefinitionsWithoutRowsOrListsMakeNothing) {
+    LXInstance* empty = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 0);
+    ASSERT_NE(empty, nullptr);
+    std::u16string why;
+    EXPECT_EQ(CrossTabDef(empty, &why), nullptr);
+    EXPECT_EQ(text16::ToUtf8(why), "the crosstab's source has no rows");
+    Exec(db, kSales);
+    LXInstance* none = Keep(RetrievedReport(kSource, &host, db, 6));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(CrossTabDef(none, &why), nullptr);
+    LXInstance* bad = Source(Crosstab(u"quarter", u"nosuch(", u"amount"), 6);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(CrossTabDef(bad, &why), nullptr);
+}
+
+// More column groups than fit: a static crosstab fills what fits and says
+// so (message 102), as the definition and regeneration do.
+TEST_F(CrosstabGenerateTest, StaticCrosstabPastTheColumnLimitWarns) {
+    std::u16string insert = u"INSERT INTO s VALUES ";
+    for (int i = 1; i <= 320; ++i) {
+        if (i > 1) insert += u", ";
+        insert += u"(" + text16::FromUtf8(std::to_string(i)) + u", 'r', 'k" +
+                  text16::FromUtf8(std::to_string(1000 + i)) + u"', 'x', " + text16::FromUtf8(std::to_string(i)) +
+                  u")";
+    }
+    Exec(db, insert.c_str());
+    std::u16string report =
+        u"release 10;\nlorvantine(units=1 processing=4)\nheader(height=20)\ndetail(height=20)\n"
+        u"table(column=(type=char(10) name=region dbname=\"region\")\n"
+        u" column=(type=number name=a dbname=\"a\") column=(type=number name=b dbname=\"b\")\n"
+        u" retrieve=\"SELECT region, quarter, amount FROM s\" crosstabdata=\"k1001~tk1299\")\n" +
+        Crosstab(u"quarter", u"region", u"sum(amount for crosstab)");
+    LXHostContext prompting{0};
+    char16_t error[256] = {};
+    LXInstance* r = Keep(lxCompile(report.c_str(), error, &prompting, 0));
+    ASSERT_NE(r, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(r), 0);
+    r->SetFlag3(lxFlag3NoUserPrompts, false);
+    SetTransObject(r, db);
+    lvResetUi();
+    EXPECT_EQ(RetrieveEntry(r, 0, nullptr), 1);
+    EXPECT_EQ(Rows(r), (std::vector<std::string>{"r|1|299"}));
+    std::vector<std::string> boxes;
+    for (const lvUiEvent& e : lvUiEvents())
+        if (e.kind == lvUiEvent::MessageBoxShown) boxes.push_back(text16::ToUtf8(e.text));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Warning: Crosstab can hold up to 300 columns only."}));
+}
+
+// A dynamic crosstab is generated with one template group; each retrieve
+// gives it one group of value columns per quarter in the data, named apart.
+TEST_F(CrosstabGenerateTest, DynamicCrosstabTakesTheColumnGroupsOfEachRetrieve) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    std::u16string why;
+    LXInstance* report = Keep(CrossTabDefDynamic(source, &why));
+    ASSERT_NE(report, nullptr) << text16::ToUtf8(why);
+    ASSERT_NE(FindCrosstabObject(report), nullptr);
+    EXPECT_EQ(FindCrosstabObject(report)->dynamic, 1);
+    EXPECT_EQ(Describe(report, u"#2.name"), "amount");
+    EXPECT_EQ(Describe(report, u"#3.name"), "!");  // one template group
+    std::string syntax = Syntax(report);
+
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(syntax).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(Rows(run), (std::vector<std::string>{"east|5|2", "north|~|4", "west|11.5|7"}));
+    EXPECT_EQ(Describe(run, u"#2.name"), "amount");
+    EXPECT_EQ(Describe(run, u"#3.name"), "amount_1");
+    EXPECT_EQ(HeaderData(run, 0), "Q1\tQ2");
+    EXPECT_NE(Syntax(run).find("text=\"Q2\""), std::string::npos);
+    EXPECT_EQ(Describe(run, u"grand_sum_amount.expression"), "crosstabsum(1)");
+
+    // A third quarter in the data: a third group at the next retrieve.
+    Exec(db, u"INSERT INTO s VALUES (7, 'south', 'Q3', 'ink', 3)");
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    EXPECT_EQ(Rows(run), (std::vector<std::string>{"east|5|2|~", "north|~|4|~", "south|~|~|3", "west|11.5|7|~"}));
+    EXPECT_EQ(Describe(run, u"#4.name"), "amount_2");
+    EXPECT_EQ(HeaderData(run, 0), "Q1\tQ2\tQ3");
+    // Still dynamic, and read back from its source it calculates the same.
+    std::string again = Syntax(run);
+    EXPECT_NE(again.find("crosstab.dynamic"), std::string::npos);
+    EXPECT_EQ(Run(text16::FromUtf8(again), 4), Rows(run));
+}
+
+// The database describes the select (arguments stand in by type); the
+// report's own text keeps its line ends, so its comment still ends at the
+// line's end.
+TEST_F(CrosstabGenerateTest, SourceColumnsAreDescribedWithoutChangingTheSelect) {
+    const char16_t* text =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+        u"table(column=(type=char(20) name=region dbname=\"s.region\")\n"
+        u" retrieve=\"SELECT region, -- the region\r\n amount * 2 AS twice, quarter FROM s WHERE amount > :low\"\n"
+        u" arguments=((\"low\", number)))\n";
+    char16_t error[256] = {};
+    LXInstance* r = Keep(lxCompile(text, error, &host, 0));
+    ASSERT_NE(r, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(r), 0);
+    std::string before = Describe(r, u"lorvantine.table.select");
+    EXPECT_EQ(GetCrosstabSourceColumns(r), nullptr);  // no transaction yet
+    SetTransObject(r, db);
+    TableData* columns = GetCrosstabSourceColumns(r);
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->slotCount, 4);
+    EXPECT_EQ(text16::ToUtf8(columns->columns[1].name), "region");
+    EXPECT_EQ(text16::ToUtf8(columns->columns[2].name), "twice");
+    EXPECT_EQ(text16::ToUtf8(columns->columns[3].name), "quarter");
+    FreeResultSetTableData(r, columns);
+    EXPECT_EQ(Describe(r, u"lorvantine.table.select"), before);
+    EXPECT_NE(before.find("-- the region\r\n"), std::string::npos) << before;
+}
+
+}  // namespace
