@@ -81,6 +81,47 @@ void LXHTML32::Number(const char* format, long value) {
     AppendAscii(&body_, text);
 }
 
+void LXHTML32::NamedOpening(std::u16string_view tag, const char16_t* name, const char16_t* attrs) {
+    Raw(tag);
+    Quoted(name);
+    Raw(u" ");
+    Raw(attrs);
+}
+
+void LXHTML32::InputOpening(const char16_t* type, const char16_t* name, const char16_t* attrs) {
+    Attribute(u"<INPUT TYPE=", type);
+    NamedOpening(u" NAME=", name, attrs);
+}
+
+void LXHTML32::SizesAndValue(int32_t size, int32_t maxLength, const char16_t* value) {
+    if (size > 0) Number(" SIZE=%ld", size);
+    if (maxLength > 0) Number(" MAXLENGTH=%ld", maxLength);
+    if (value != nullptr) Attribute(u" VALUE=", value);
+}
+
+void LXHTML32::SourceAndAlt(std::u16string_view source, const char16_t* alt) {
+    Attribute(u" SRC=", source);
+    if (alt != nullptr) Attribute(u" ALT=", alt);
+}
+
+void LXHTML32::ButtonStyle(CellStyle* style, char16_t* events) {
+    if (StyleGate()) {
+        DropButtonFace(style);
+        WriteStyleAttributes(style, true);
+    }
+    DisableOrDropEvents(style, events);
+}
+
+void LXHTML32::EditTagEnd(CellStyle* style, bool withStyle, const char16_t* events, const char16_t* html) {
+    if (withStyle) {
+        DropWindowColor(style);
+        WriteStyleAttributes(style, true);
+    }
+    Raw(events);
+    BlankAnd(html);
+    Raw(u">");
+}
+
 void LXHTML32::DropButtonFace(CellStyle* style) {
     if (!style->transparent && style->backColor != 0xFFFFFFFFu &&
         ResolveColorCode(style->backColor) == GetSysColor(COLOR_BTNFACE))
@@ -112,8 +153,7 @@ void LXHTML32::AnchorBegin(const char16_t* name, const char16_t* href, const cha
     // A link from report data may name a script URL; only web and relative
     // links are written.
     Quoted(href != nullptr && IsSafeLinkUrl(href) ? View(href) : std::u16string_view(u"#"));
-    Raw(u" NAME=");
-    Quoted(name);
+    Attribute(u" NAME=", name);
     Raw(u" ");
     if (target != nullptr) {
         Raw(u"TARGET= ");
@@ -149,12 +189,9 @@ void LXHTML32::DivEnd() { BlockEnd(u"</DIV>"); }
 
 void LXHTML32::FormBegin(const char16_t* name, const char16_t* method, const char16_t* action,
                          const char16_t* attrs) {
-    Raw(u"<FORM  NAME=");
-    Quoted(name);
-    Raw(u" METHOD=");
-    Quoted(method);
-    Raw(u" ACTION=");
-    Quoted(action != nullptr && IsSafeLinkUrl(action) ? View(action) : std::u16string_view(u""));
+    Attribute(u"<FORM  NAME=", name);
+    Attribute(u" METHOD=", method);
+    Attribute(u" ACTION=", action != nullptr && IsSafeLinkUrl(action) ? View(action) : std::u16string_view(u""));
     Raw(attrs);
     Raw(u">");
     BodyLineEnd();
@@ -176,26 +213,16 @@ void LXHTML32::CalendarFrame(shTextBuffer*, const char16_t*) {}
 
 void LXHTML32::LayerBegin(const char16_t* colorText) {
     Raw(u"<ILAYER");
-    if (colorText != nullptr && colorText[0] != 0) {
-        Raw(u" BGCOLOR=");
-        Quoted(colorText);
-    }
+    if (colorText != nullptr && colorText[0] != 0) Attribute(u" BGCOLOR=", colorText);
     Raw(u">");
     BodyLineEnd();
 }
 
 void LXHTML32::Image(const char16_t* src, const char16_t* alt, int32_t height, int32_t width,
                      const char16_t* attrs, CellStyle* style) {
-    Raw(u"<IMG SRC=");
-    Quoted(src);
-    if (style != nullptr && style->borderStyle == 0) {
-        Raw(u" border=");
-        Quoted(u"0");
-    }
-    if (alt != nullptr) {
-        Raw(u" ALT=");
-        Quoted(alt);
-    }
+    Attribute(u"<IMG SRC=", src);
+    if (style != nullptr && style->borderStyle == 0) Attribute(u" border=", u"0");
+    if (alt != nullptr) Attribute(u" ALT=", alt);
     if (height != -1) Number(" HEIGHT=%li", height);
     if (width != -1) {
         Number(" WIDTH=%li", width);
@@ -208,19 +235,9 @@ void LXHTML32::Image(const char16_t* src, const char16_t* alt, int32_t height, i
 
 void LXHTML32::InputButton(const char16_t* name, const char16_t* value, char16_t* events, CellStyle* style,
                            const char16_t* attrs) {
-    Raw(u"<INPUT TYPE=\"button\" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
-    Raw(u" VALUE=");
-    Quoted(value);
-    if (style != nullptr) {
-        if (StyleGate()) {
-            DropButtonFace(style);
-            WriteStyleAttributes(style, true);
-        }
-        DisableOrDropEvents(style, events);
-    }
+    InputOpening(u"button", name, attrs);
+    Attribute(u" VALUE=", value);
+    if (style != nullptr) ButtonStyle(style, events);
     Raw(events);
     Raw(u">");
 }
@@ -228,15 +245,9 @@ void LXHTML32::InputButton(const char16_t* name, const char16_t* value, char16_t
 void LXHTML32::CheckInput(const char16_t* type, const char16_t* name, const char16_t* value, bool checked,
                           const char16_t* events, int16_t tabIndex, bool disabled, const char16_t* html,
                           const char16_t* attrs) {
-    Raw(u"<INPUT TYPE=");
-    Quoted(type);
-    Raw(u" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
+    InputOpening(type, name, attrs);
     if (checked) Raw(u" CHECKED");
-    Raw(u" VALUE=");
-    Quoted(value);
+    Attribute(u" VALUE=", value);
     if (tabIndex != -1) Number(" TABINDEX=%ld", tabIndex);
     if (disabled)
         Raw(u" onClick=\"{if (HTLX_LorvantineClass.isNav4 == false) return false;}\"");
@@ -258,14 +269,10 @@ void LXHTML32::InputRadio(const char16_t* name, const char16_t* value, bool chec
 
 void LXHTML32::InputHidden(const char16_t* name, const char16_t* value, const char16_t* html, CellStyle* style,
                            bool, const char16_t* attrs) {
-    Raw(u"<INPUT TYPE=\"hidden\" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
-    Raw(u" VALUE=");
+    InputOpening(u"hidden", name, attrs);
     // A backslash escapes nothing in an attribute: the value is always
     // escaped as markup.
-    Quoted(value);
+    Attribute(u" VALUE=", value);
     if (style != nullptr) WriteStyleAttributes(style, false);
     Raw(html);
     Raw(u">");
@@ -281,32 +288,16 @@ void LXHTML32::PictureButton(const char16_t* name, const char16_t* src, const ch
             Raw(events);
             Raw(u">");
         }
-        Raw(u"<IMG NAME=");
-        Quoted(name);
-        Raw(u" ");
-        Raw(attrs);
-        Raw(u" SRC=");
-        Quoted(source);
-        if (alt != nullptr) {
-            Raw(u" ALT=");
-            Quoted(alt);
-        }
+        NamedOpening(u"<IMG NAME=", name, attrs);
+        SourceAndAlt(source, alt);
         Number(" WIDTH=%ld", style->width);
         Number(" HEIGHT=%ld", style->height);
         Raw(style->enabled ? u"> </A>" : u"> ");
         Raw(u"</DIV>");
         return;
     }
-    Raw(u"<INPUT TYPE=\"image\" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
-    Raw(u" SRC=");
-    Quoted(source);
-    if (alt != nullptr) {
-        Raw(u" ALT=");
-        Quoted(alt);
-    }
+    InputOpening(u"image", name, attrs);
+    SourceAndAlt(source, alt);
     if (style->borderStyle == -1) style->borderStyle = 7;
     WriteStyleAttributes(style, true);
     if (!style->enabled) {
@@ -322,16 +313,8 @@ void LXHTML32::PictureButton(const char16_t* name, const char16_t* src, const ch
 void LXHTML32::InputPassword(const char16_t* name, int32_t size, int32_t maxLength, const char16_t* value,
                              const char16_t* events, CellStyle* style, const char16_t* html,
                              const char16_t* attrs) {
-    Raw(u"<INPUT TYPE=\"password\" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
-    if (size > 0) Number(" SIZE=%ld", size);
-    if (maxLength > 0) Number(" MAXLENGTH=%ld", maxLength);
-    if (value != nullptr) {
-        Raw(u" VALUE=");
-        Quoted(value);
-    }
+    InputOpening(u"password", name, attrs);
+    SizesAndValue(size, maxLength, value);
     if (style != nullptr && StyleGate()) WriteStyleAttributes(style, true);
     Raw(events);
     BlankAnd(html);
@@ -340,14 +323,8 @@ void LXHTML32::InputPassword(const char16_t* name, int32_t size, int32_t maxLeng
 
 void LXHTML32::ResetInput(const char16_t* type, const char16_t* name, const char16_t* value, CellStyle* style,
                           const char16_t* attrs) {
-    Raw(u"<INPUT TYPE=");
-    Quoted(type);
-    Raw(u" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
-    Raw(u" VALUE=");
-    Quoted(value);
+    InputOpening(type, name, attrs);
+    Attribute(u" VALUE=", value);
     if (style != nullptr && StyleGate()) WriteStyleAttributes(style, true);
     Raw(u">");
 }
@@ -365,28 +342,13 @@ void LXHTML32::InputSubmit(const char16_t* name, const char16_t* value, const ch
 void LXHTML32::InputText(int32_t, const char16_t*, const char16_t* name, int32_t size, int32_t maxLength,
                          const char16_t* value, const char16_t* events, CellStyle* style, const char16_t* html,
                          const char16_t* attrs) {
-    Raw(u"<INPUT TYPE=\"text\" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
-    if (size > 0) Number(" SIZE=%ld", size);
-    if (maxLength > 0) Number(" MAXLENGTH=%ld", maxLength);
-    if (value != nullptr) {
-        Raw(u" VALUE=");
-        Quoted(value);
-    }
-    if (style != nullptr && StyleGate()) {
-        DropWindowColor(style);
-        WriteStyleAttributes(style, true);
-    }
-    Raw(events);
-    BlankAnd(html);
-    Raw(u">");
+    InputOpening(u"text", name, attrs);
+    SizesAndValue(size, maxLength, value);
+    EditTagEnd(style, style != nullptr && StyleGate(), events, html);
 }
 
 void LXHTML32::Option(const char16_t* value, bool selected) {
-    Raw(u"<OPTION VALUE=");
-    Quoted(value);
+    Attribute(u"<OPTION VALUE=", value);
     if (selected) Raw(u" SELECTED");
     Raw(u">");
 }
@@ -429,10 +391,7 @@ void LXHTML32::ScriptEnd() {
 
 void LXHTML32::SelectBegin(const char16_t* name, const char16_t* events, CellStyle* style, const char16_t* html,
                            const char16_t* attrs) {
-    Raw(u"<SELECT NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
+    NamedOpening(u"<SELECT NAME=", name, attrs);
     Raw(u" ");
     if (style != nullptr && StyleGate()) WriteStyleAttributes(style, true);
     Raw(events);
@@ -516,20 +475,11 @@ void LXHTML32::CellEnd() { Raw(u"</TD>"); }
 void LXHTML32::TextAreaBegin(const char16_t* name, int32_t rows, int32_t columns, bool wrap,
                              const char16_t* events, CellStyle* style, const char16_t* html,
                              const char16_t* attrs) {
-    Raw(u"    <TEXTAREA NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
+    NamedOpening(u"    <TEXTAREA NAME=", name, attrs);
     if (rows > 0) Number(" ROWS=%ld", rows);
     if (columns > 0) Number(" COLS=%ld", columns);
     Raw(wrap ? u" WRAP" : u" WRAP=\"off\"");
-    if (style != nullptr) {
-        DropWindowColor(style);
-        WriteStyleAttributes(style, true);
-    }
-    Raw(events);
-    BlankAnd(html);
-    Raw(u">");
+    EditTagEnd(style, style != nullptr, events, html);
 }
 
 void LXHTML32::TextAreaEnd() { Raw(u"</TEXTAREA>"); }

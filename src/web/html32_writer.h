@@ -118,6 +118,30 @@ protected:
     void Quoted(const char16_t* text);
     void Quoted(std::u16string_view text);
     void Number(const char* format, long value);
+    // An attribute: its name (with the blank before it and the "=") and the
+    // value quoted.
+    void Attribute(std::u16string_view name, const char16_t* value) {
+        Raw(name);
+        Quoted(value);
+    }
+    void Attribute(std::u16string_view name, std::u16string_view value) {
+        Raw(name);
+        Quoted(value);
+    }
+    // The opening of a named element: the tag up to its "NAME=", the name
+    // quoted, a blank and attrs. An input's opening gives its type first.
+    void NamedOpening(std::u16string_view tag, const char16_t* name, const char16_t* attrs);
+    void InputOpening(const char16_t* type, const char16_t* name, const char16_t* attrs);
+    // The SIZE and MAXLENGTH of an edit when positive, its VALUE when given.
+    void SizesAndValue(int32_t size, int32_t maxLength, const char16_t* value);
+    // An image's SRC and, when given, its ALT.
+    void SourceAndAlt(std::u16string_view source, const char16_t* alt);
+    // A push button's style (the button face dropped) when the browser takes
+    // styles, and DISABLED or no events for a disabled one.
+    void ButtonStyle(CellStyle* style, char16_t* events);
+    // The end of an edit's tag: the style with the window colour dropped
+    // when withStyle, the events, html and ">".
+    void EditTagEnd(CellStyle* style, bool withStyle, const char16_t* events, const char16_t* html);
     void BodyLineEnd() { body_.append(u"\r\n"); }
     // The button-face adjustment of push buttons: an opaque style with the
     // button-face background writes no background.

@@ -302,17 +302,10 @@ void LXHTML40::WriteStyleAttributes(CellStyle* style, bool withTabIndex) {
 
 void LXHTML40::Button(const char16_t* name, const char16_t* value, const char16_t* image, char16_t* events,
                       CellStyle* style, const char16_t* attrs) {
-    Raw(u"<BUTTON TYPE=\"button\" NAME=");
-    Quoted(name);
-    Raw(u" ");
-    Raw(attrs);
-    Raw(u" VALUE=");
-    Quoted(value);
-    if (StyleGate()) {
-        DropButtonFace(style);
-        WriteStyleAttributes(style, true);
-    }
-    DisableOrDropEvents(style, events);
+    Attribute(u"<BUTTON TYPE=", u"button");
+    NamedOpening(u" NAME=", name, attrs);
+    Attribute(u" VALUE=", value);
+    ButtonStyle(style, events);
     Raw(events);
     Raw(u">");
 
