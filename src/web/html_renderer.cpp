@@ -23,6 +23,7 @@
 #include "platform/shr/settings.h"
 #include "platform/shr/textbuffer.h"
 #include "platform/win/sysmetrics.h"
+#include "web/client_library.h"
 #include "web/html32_writer.h"
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
@@ -46,11 +47,8 @@ std::u16string Format(const char* format, Args... args) {
 
 std::u16string Number(long value) { return Format("%ld", value); }
 
-// The library's byte-order mark is not part of its text.
-std::u16string LoadTemplate(int id) {
-    (void)id;  // no client script library is built into this library yet
-    return std::u16string();
-}
+// The built-in client script library (the template of id 400).
+std::u16string LoadTemplate(int id) { return id == 400 ? std::u16string(ClientScriptLibrary()) : std::u16string(); }
 
 }  // namespace
 
@@ -132,6 +130,7 @@ void LXHTMLRenderer::BeginDocument() {
         return;
     }
     currentRow_ = -1;
+    definedObjects_.clear();
     if (settings_->clientCallbackable) {
         std::u16string div = u"<DIV ID=\"";
         EscapeHtmlText(&div, settings_->objectName, false, false);

@@ -8,13 +8,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "web/expr_script.h"
 #include "web/template_args.h"
 #include "web/text_renderer.h"
 
 class LXHTML32;
 class LXHTMLGenArgs;
+struct AttrExpr;
 struct BandDefinition;
 struct GobDefinition;
 struct LXInstance;
@@ -32,11 +35,12 @@ public:
     void BeginDocument() override;
     void BeginRow(int32_t row, int pageSection) override;
     void EndRow(int32_t, int) override {}
-    void WriteRegionEvents(shTextBuffer*, BandDefinition*) override {}
+    // The band's event attributes (client script only).
+    void WriteRegionEvents(shTextBuffer* out, BandDefinition* band) override;
     void EndDocument(shTextBuffer* out) override;
 
     // The client script library whose sections the page expands; the
-    // built-in library (none in this build) unless a text is given here.
+    // built-in library unless a text is given here.
     void SetScriptLibrary(std::u16string library) { library_ = std::move(library); }
     void SetUseReportWindow(int32_t flag) { useReportWindow_ = flag; }
 
@@ -59,6 +63,28 @@ public:
     // The frames written after the page body (the calendar frame).
     void WriteAfterPage(shTextBuffer* out);
 
+    // ---- The page's script model (html_client_script.cpp) ----
+    // Includes a library section or library function once per page (not at
+    // all when the page refers to the module's script file instead). Called
+    // while the page's script block is open.
+    void IncludeScriptSection(std::u16string* out, const char16_t* name);
+    void IncludeScriptSections(std::u16string* out, const ScriptSectionList& names);
+    // Writes a client function computing the expression and returns its name
+    // (control_object_attribute), or "null" when there is no expression or
+    // it cannot run on the client (a comment then says so). kind: kScript*.
+    std::u16string WriteExpressionFunction(std::u16string* out, const char16_t* objectName,
+                                           const char16_t* attributeName, AttrExpr* expression, int kind);
+    // The client definition of a column object or computed field (once per
+    // page) and its dependence on a column (each call).
+    void DefineColumn(std::u16string* out, int dependentColumn, GobDefinition* column);
+    void DefineCompute(std::u16string* out, int dependentColumn, GobDefinition* compute);
+    // True once the object has its client definition on this page (a
+    // computed field is then computed in the page).
+    bool IsDefinedForClient(const GobDefinition* object) const;
+    // The events of an object written as static text, then its appended
+    // HTML (evaluated) after a blank.
+    void WriteTextEvents(std::u16string* out, GobDefinition* object, AttrExpr* appendedHtml);
+
     LXHTMLGenArgs* Settings() const { return settings_; }
     LXHTML32* Writer() const;
     const std::u16string& DataFormName() const { return dataFormName_; }
@@ -69,11 +95,16 @@ protected:
     std::u16string EscapedContext();
     void WriteControlCompletion();
     void WriteRowFocusIndicator();
-    // Client script definitions of rows and columns; the page frame writes
-    // none of its own.
-    virtual void WriteRowCreation(std::u16string*, int32_t) {}
-    virtual void WriteRowInfo(std::u16string*, int32_t, bool) {}
-    virtual void WriteColumnCreation(int) {}
+    // Client script definitions of rows and columns.
+    virtual void WriteRowCreation(std::u16string* out, int32_t row);
+    virtual void WriteRowInfo(std::u16string* out, int32_t row, bool keyOmitted);
+    virtual void WriteColumnCreation(int column);
+    // True when the page's library has the section.
+    bool HasSection(const char16_t* section) const;
+    // Expands a library section into a text with the arguments as they are.
+    void ExpandInto(std::u16string* out, const char16_t* section);
+    // The section and the optional double-click and right-button sections.
+    void WriteEventSections(std::u16string* out, const char16_t* section);
     // Expands a library section at the current target with the template
     // arguments as they are.
     void Expand(const char16_t* section);
@@ -95,6 +126,8 @@ protected:
     std::u16string afterPage_;
     std::u16string dataFormName_;
     char16_t highlight_[64] = {};  // the selection colour's text while the state is expanded
+    std::set<std::u16string> includedSections_;        // for the renderer's life
+    std::set<const GobDefinition*> definedObjects_;   // for the page
 };
 
 // The negative and positive currency patterns of the [intl] settings
