@@ -407,6 +407,7 @@ void Walker::Bool(const ExprNode* node, ScriptValue& v) {
     case opHostBoolean: return Fail();
     default: break;
     }
+    if (IsAggregateNode(op)) return Fail();
     // Comparisons and tests are written apart and guarded: a null operand
     // makes them false, so a boolean never carries a null outward.
     ScriptValue own;

@@ -342,8 +342,19 @@ void LXHTMLRenderer::DefineCompute(std::u16string* out, int dependentColumn, Gob
     const char16_t* name = object->name != nullptr ? object->name : u"no_name";
     if (definedObjects_.count(object) == 0) {
         const ExprNode* tree = cd->expression != nullptr ? cd->expression->tree : nullptr;
-        const ExprType type = tree != nullptr ? ExprResultType(tree) : exprUntyped;
         const int dataType = cd->format != nullptr ? cd->format->dataType : 0;
+        ExprType type = tree != nullptr ? ExprResultType(tree) : exprUntyped;
+        if (type == exprUntyped) {
+            // An aggregate's value: the type its column data type names.
+            switch (dataType) {
+            case colTypeNumber: type = exprNumber; break;
+            case colTypeDecimal: type = exprDecimal; break;
+            case colTypeDate: case colTypeDateTime: type = exprDate; break;
+            case colTypeTime: type = exprTime; break;
+            case colTypeString: type = exprString; break;
+            default: break;
+            }
+        }
         const char16_t* function = nullptr;
         const char16_t* fallback = nullptr;
         int kind = kScriptBoolean;

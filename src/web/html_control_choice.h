@@ -7,10 +7,9 @@
 
 struct BrowserInfo;
 
-// Bits of a column's edit style word beyond the style code.
-enum : uint32_t {
-    kEditDisplayOnly = 0x200000,  // edit, drop-down list, check box, radio buttons, edit mask, ink edit
-};
+// The display-only bit of a column's edit style word (every style but the
+// drop-down report).
+constexpr uint32_t kEditDisplayOnly = 0x200000;
 
 enum class ColumnControl {
     StaticText,
