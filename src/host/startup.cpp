@@ -23,6 +23,7 @@
 #include "resources/strings.h"
 #include "styles/style_services.h"
 #include "web/html_writer.h"
+#include "web/xhtml_writer.h"
 #include "xml/xml_import.h"
 #include "xml/xml_save_as.h"
 
@@ -142,6 +143,7 @@ int OnProcessAttach(HINSTANCE module) {
     InstallNestedReportServices();
     // Web generation runs make their HTML writers through the built-in ones.
     InstallHtmlWriters();
+    InstallXhtmlWriters();
     // The host's locale is left alone: the engine keeps its own settings.
     return 1;
 }

@@ -66,12 +66,14 @@ void LXHTML32WithStyleSheet::Assemble(shTextBuffer* out) {
     LXHTML32::Assemble(out);
 }
 
-void LXHTML32WithStyleSheet::FormatColor(uint32_t color, char16_t* out) {
+void LXHTML32WithStyleSheet::FormatColor(uint32_t color, char16_t* out) { FormatCssColor(color, isMSIE_ != 0, out); }
+
+void FormatCssColor(uint32_t color, bool systemNames, char16_t* out) {
     if ((color & 0xFF000000u) == 0) {
         FormatRgb(color, out);
         return;
     }
-    if (isMSIE_) {
+    if (systemNames) {
         static const struct {
             uint32_t code;
             const char16_t* name;
@@ -90,6 +92,8 @@ void LXHTML32WithStyleSheet::FormatColor(uint32_t color, char16_t* out) {
     }
     FormatRgb(ResolveColorCode(color), out);
 }
+
+const char* CssCursorName(int32_t code) { return code >= 1 && code <= 24 ? kCursors[code - 1] : nullptr; }
 
 void LXHTML32WithStyleSheet::SheetColor(const char16_t* property, uint32_t color) {
     char16_t text[64];

@@ -66,3 +66,10 @@ private:
 // A length in the report's units: "%ldpx" for pixel reports (units 1), else
 // thousandths of an inch as inches with three decimals ("1.250in").
 std::u16string FormatLength(int32_t value, int32_t units);
+// The CSS text of a colour value: "#rrggbb", or for a system colour code its
+// CSS system colour name when systemNames (Internet Explorer), else the
+// system colour's RGB.
+void FormatCssColor(uint32_t color, bool systemNames, char16_t* out);
+// The CSS name of cursor code 1..24 (all-scroll ... w-resize); null for
+// other codes.
+const char* CssCursorName(int32_t code);

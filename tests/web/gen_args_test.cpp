@@ -35,14 +35,17 @@ std::string U8(const char16_t* s) { return s != nullptr ? text16::ToUtf8(s) : "(
 
 // A writer module that records what the settings ask of it.
 struct RecordingWriters final : HtmlWriterFactory, XhtmlWriterFactory {
-    RecordingWriters() {
+    RecordingWriters() : previousHtml(GetHtmlWriterFactory()), previousXhtml(GetXhtmlWriterFactory()) {
         SetHtmlWriterFactory(this);
         SetXhtmlWriterFactory(this);
     }
+    // The writers installed at start-up come back for the later tests.
     ~RecordingWriters() {
-        SetHtmlWriterFactory(nullptr);
-        SetXhtmlWriterFactory(nullptr);
+        SetHtmlWriterFactory(previousHtml);
+        SetXhtmlWriterFactory(previousXhtml);
     }
+    HtmlWriterFactory* previousHtml;
+    XhtmlWriterFactory* previousXhtml;
     LXHTML32* Create(const HtmlWriterArgs& a) override {
         html = a;
         trace += "html" + std::to_string(int(a.dialect)) + " ";

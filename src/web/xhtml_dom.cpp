@@ -1,0 +1,167 @@
+#include "web/xhtml_dom.h"
+
+#include <libxml/tree.h>
+
+#include "platform/shr/text16.h"
+#include "web/html_escape.h"
+#include "xml/xml_document.h"
+
+namespace {
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+
+}  // namespace
+
+std::u16string DomAttr(const xmlNode* element, std::u16string_view name) {
+    std::u16string value;
+    if (element != nullptr && element->type == XML_ELEMENT_NODE) LXXML::GetAttribute(element, name, &value);
+    return value;
+}
+
+bool DomHasAttr(const xmlNode* element, std::u16string_view name) { return !DomAttr(element, name).empty(); }
+
+void DomSetAttr(xmlNode* element, std::u16string_view name, std::u16string_view value) {
+    if (element != nullptr) LXXML::SetAttribute(element, name, value);
+}
+
+void DomRemoveAttr(xmlNode* element, std::u16string_view name) {
+    if (element != nullptr) LXXML::RemoveAttribute(element, name);
+}
+
+std::u16string DomName(const xmlNode* node) {
+    return DomIsElement(node) ? XmlWide(node->name) : std::u16string();
+}
+
+bool DomIsElement(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
+
+void DomAppend(xmlNode* parent, xmlNode* child) {
+    if (parent == nullptr || child == nullptr) return;
+    xmlUnlinkNode(child);
+    // Text children are added as they are: xmlAddChild would merge a text
+    // node into a neighbouring one and free it.
+    child->parent = parent;
+    child->doc = parent->doc;
+    if (parent->children == nullptr) {
+        parent->children = parent->last = child;
+    } else {
+        child->prev = parent->last;
+        parent->last->next = child;
+        parent->last = child;
+    }
+}
+
+void DomInsertBefore(xmlNode* reference, xmlNode* node) {
+    if (reference == nullptr || node == nullptr || reference->parent == nullptr) return;
+    xmlUnlinkNode(node);
+    node->parent = reference->parent;
+    node->doc = reference->doc;
+    node->next = reference;
+    node->prev = reference->prev;
+    if (reference->prev != nullptr)
+        reference->prev->next = node;
+    else
+        reference->parent->children = node;
+    reference->prev = node;
+}
+
+void DomRemove(xmlNode* node) {
+    if (node == nullptr) return;
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+}
+
+xmlNode* DomCopy(xmlNode* node, xmlDoc* doc, bool deep) {
+    if (node == nullptr || doc == nullptr) return nullptr;
+    // 2: attributes without children; 1: the whole subtree.
+    return xmlDocCopyNode(node, doc, deep ? 1 : 2);
+}
+
+std::u16string DomText(const xmlNode* node) {
+    if (node == nullptr) return {};
+    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) return XmlWide(c->content);
+    }
+    return {};
+}
+
+std::u16string DomValue(const xmlNode* node) {
+    if (node == nullptr || node->type == XML_ELEMENT_NODE) return {};
+    return XmlWide(node->content);
+}
+
+int32_t ParseAttributeText(xmlNode* element, std::u16string_view text) {
+    int32_t status = xhOk;
+    if (element == nullptr) return xhInvalidArg;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (true) {
+        while (i < n && IsBlank(text[i])) ++i;
+        if (i >= n) break;
+        const size_t nameStart = i;
+        while (i < n && text[i] != u'=' && !IsBlank(text[i])) ++i;
+        std::u16string name = text16::ToLower(text.substr(nameStart, i - nameStart));
+        size_t look = i;
+        while (look < n && IsBlank(text[look])) ++look;
+        std::u16string value;
+        if (look >= n || text[look] != u'=') {
+            value = name;
+        } else {
+            i = look + 1;
+            while (i < n && IsBlank(text[i])) ++i;
+            if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
+                const char16_t quote = text[i++];
+                const size_t start = i;
+                while (i < n && text[i] != quote) ++i;
+                value.assign(text.substr(start, i - start));
+                if (i < n) ++i;
+            } else {
+                const size_t start = i;
+                while (i < n && !IsBlank(text[i])) ++i;
+                value.assign(text.substr(start, i - start));
+            }
+        }
+        if (name.empty()) {
+            // "=" with no name before it: nothing to set; go on after it.
+            if (i == nameStart) ++i;
+            continue;
+        }
+        if (!IsValidXmlName(name)) continue;
+        status = xmlSetProp(element, X(XmlUtf8(name)), X(XmlUtf8(value))) != nullptr ? xhOk : xhFail;
+        if (status != xhOk) break;
+    }
+    return status;
+}
+
+void EscapeXhtmlText(std::u16string* out, std::u16string_view text, bool keepLineFeeds) {
+    std::u16string noCr;
+    noCr.reserve(text.size());
+    for (char16_t c : text)
+        if (c != u'\r') noCr.push_back(c);
+    EscapeHtmlText(out, noCr, keepLineFeeds, false);
+}
+
+std::u16string DomTextFromMarkup(std::u16string_view text) {
+    static const struct {
+        std::u16string_view entity;
+        char16_t c;
+    } kEntities[] = {{u"&amp;", u'&'}, {u"&nbsp;", 0xA0}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}};
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool replaced = false;
+        if (text[i] == u'&') {
+            for (const auto& e : kEntities) {
+                if (text.substr(i, e.entity.size()) == e.entity) {
+                    out.push_back(e.c);
+                    i += e.entity.size() - 1;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out.push_back(text[i]);
+    }
+    return out;
+}

@@ -1,0 +1,58 @@
+// Node helpers of the XHTML page writer and its template parser over the
+// engine's XML documents (libxml2 nodes): attributes as wide text, child
+// walks, shallow and deep copies between documents, and the three texts
+// every XHTML path shares: attribute text parsed into attributes, the
+// escape of text written outside the page document, and the DOM form of a
+// text that carries HTML entities.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+typedef struct _xmlDoc xmlDoc;
+typedef struct _xmlNode xmlNode;
+
+// COM-style statuses of the XHTML writer and parser.
+constexpr int32_t xhOk = 0;
+constexpr int32_t xhFail = int32_t(0x80004005u);         // E_FAIL
+constexpr int32_t xhPointer = int32_t(0x80004003u);      // E_POINTER
+constexpr int32_t xhInvalidArg = int32_t(0x80070057u);   // E_INVALIDARG
+constexpr int32_t xhUnexpected = int32_t(0x8000FFFFu);   // E_UNEXPECTED
+
+// The attribute's value; empty when the element has none.
+std::u16string DomAttr(const xmlNode* element, std::u16string_view name);
+// True when the attribute exists and is not empty.
+bool DomHasAttr(const xmlNode* element, std::u16string_view name);
+void DomSetAttr(xmlNode* element, std::u16string_view name, std::u16string_view value);
+void DomRemoveAttr(xmlNode* element, std::u16string_view name);
+// The element's tag name (empty for other nodes).
+std::u16string DomName(const xmlNode* node);
+bool DomIsElement(const xmlNode* node);
+// Appends child as the last child of parent (child is unlinked first).
+void DomAppend(xmlNode* parent, xmlNode* child);
+// Inserts node before reference (reference in the tree).
+void DomInsertBefore(xmlNode* reference, xmlNode* node);
+// Unlinks the node and frees it with its subtree.
+void DomRemove(xmlNode* node);
+// A copy of node made in doc: without children (attributes kept) or deep.
+xmlNode* DomCopy(xmlNode* node, xmlDoc* doc, bool deep);
+// The value of the first text or CDATA child of a node.
+std::u16string DomText(const xmlNode* node);
+// The text of a node's value (text, CDATA, comment), empty for elements.
+std::u16string DomValue(const xmlNode* node);
+// Sets an attribute on element for every name=value pair of an attribute
+// text: names lower-cased; a name without "=" takes itself as value; values
+// quoted with " or ' run to the matching quote, unquoted ones to the next
+// blank. A name that is not an XML name is left out. The status of the
+// last attribute set (xhOk for none).
+int32_t ParseAttributeText(xmlNode* element, std::u16string_view text);
+// The markup escape of text written outside the page document: as the HTML
+// escape (quote, <, >, lone &; "&amp;" and "&nbsp;" pass) with every CR
+// dropped and an LF written "<BR>" unless kept.
+void EscapeXhtmlText(std::u16string* out, std::u16string_view text, bool keepLineFeeds);
+// A text prepared for HTML markup ("&amp;", "&nbsp;", "&lt;", "&gt;",
+// "&quot;") as the characters it stands for, for the text nodes of the
+// page document, which escape it themselves: written unchanged, the
+// entities would show on the page.
+std::u16string DomTextFromMarkup(std::u16string_view text);

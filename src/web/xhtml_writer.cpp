@@ -1,0 +1,596 @@
+// The XHTML writer's page document: documents, the current element, and the
+// element of each page construct with its attributes.
+#include "web/xhtml_writer.h"
+
+#include <libxml/tree.h>
+
+#include <cstdio>
+
+#include "core/diagnostic_warning.h"
+#include "core/instance.h"
+#include "core/msgtext.h"
+#include "paint/report_geometry.h"
+#include "platform/shr/textbuffer.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/winconst.h"
+#include "web/html32_writer.h"
+#include "web/html_escape.h"
+#include "web/html_stylesheet_writer.h"
+#include "web/page_writers.h"
+#include "web/text_renderer.h"
+#include "web/xhtml_dom.h"
+#include "xml/xml_document.h"
+
+namespace {
+
+std::u16string_view View(const char16_t* text) { return text != nullptr ? std::u16string_view(text) : u""; }
+bool Given(const char16_t* text) { return text != nullptr && text[0] != 0; }
+
+std::u16string Ascii(const char* text) {
+    std::u16string out;
+    for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+    return out;
+}
+
+// Attribute-escaped between double quotes, for the text section.
+std::u16string Quoted(std::u16string_view value) {
+    std::u16string out = u"\"";
+    for (char16_t c : value) {
+        switch (c) {
+        case u'&': out.append(u"&amp;"); break;
+        case u'"': out.append(u"&quot;"); break;
+        case u'<': out.append(u"&lt;"); break;
+        case u'>': out.append(u"&gt;"); break;
+        case u'\r': out.append(u"&#13;"); break;
+        case u'\n': out.append(u"&#10;"); break;
+        default: out.push_back(c);
+        }
+    }
+    out.push_back(u'"');
+    return out;
+}
+
+}  // namespace
+
+LXXHTML10::LXXHTML10(const XhtmlWriterArgs& args)
+    : instance_(args.instance), objectName_(View(args.objectName)), omitItemScript_(args.omitItemScript),
+      shortName_(View(args.shortName)), isMSIE_(args.isMSIE), isNetscape_(args.isNetscape),
+      gridStyle_(args.gridStyle), browserVersion_(args.browserVersion), engine_(args.document),
+      parser_(args.parser) {
+    if (args.outerStyleKeys != nullptr) {
+        sharedStyles_ = true;
+        keys_ = static_cast<XhtmlStyleKeys*>(args.outerStyleKeys);
+        styles_ = static_cast<LXXML*>(args.outerStyles);
+        if (styles_ != nullptr) currentStyle_ = styles_->Root();
+    } else {
+        ownKeys_ = std::make_unique<XhtmlStyleKeys>();
+        keys_ = ownKeys_.get();
+    }
+    BeginFineUnits();
+    if (instance_ != nullptr) InvalidateObjectGeometry(instance_);
+}
+
+LXXHTML10::~LXXHTML10() {
+    if (instance_ == nullptr) return;
+    EndFineUnits();
+    InvalidateObjectGeometry(instance_);
+}
+
+void LXXHTML10::BeginFineUnits() {
+    if (instance_ == nullptr) return;
+    saved_[0] = instance_->pixelsPerInchX;
+    saved_[1] = instance_->screenPixelsPerInchX;
+    saved_[2] = instance_->pixelsPerInchY;
+    saved_[3] = instance_->screenPixelsPerInchY;
+    instance_->pixelsPerInchX = instance_->screenPixelsPerInchX = 1000;
+    instance_->pixelsPerInchY = instance_->screenPixelsPerInchY = 1000;
+}
+
+void LXXHTML10::EndFineUnits() {
+    if (instance_ == nullptr || saved_[0] == -1) return;
+    instance_->pixelsPerInchX = saved_[0];
+    instance_->screenPixelsPerInchX = saved_[1];
+    instance_->pixelsPerInchY = saved_[2];
+    instance_->screenPixelsPerInchY = saved_[3];
+}
+
+void LXXHTML10::ReportError(unsigned messageId) { SendDiagnosticWarning(MessageString(uint16_t(messageId))); }
+
+int32_t LXXHTML10::CreatePageDocument(bool form, bool noForm, const char16_t* formName) {
+    current_ = nullptr;
+    page_.reset();
+    if (engine_ == nullptr) {
+        ReportError(134);
+        return xhFail;
+    }
+    page_ = std::make_unique<LXXML>();
+    const char16_t* rootName = !form || noForm ? u"div" : u"form";
+    xmlNode* root = nullptr;
+    int32_t status = page_->CreateDocument(u"", rootName, u"", u"", u"", &root);
+    if (status < 0 || root == nullptr) {
+        page_.reset();
+        ReportError(134);
+        return xhFail;
+    }
+    page_->RemoveDocumentType();
+    current_ = root;
+    if (form) {
+        SetEmpty(root, "name", formName);
+        SetEmpty(root, "method", nullptr);
+        SetEmpty(root, "action", nullptr);
+        Set(root, "onsubmit", u"{return false;}");
+    }
+    return xhOk;
+}
+
+xmlNode* LXXHTML10::GetLastWritten() const { return current_ != nullptr ? current_->last : nullptr; }
+
+// ---- create, attach, enter, leave ---------------------------------------------
+
+xmlNode* LXXHTML10::Create(const char* tag) {
+    xmlNode* element = page_ != nullptr ? page_->CreateElement(Ascii(tag)) : nullptr;
+    if (element == nullptr) ReportError(136);
+    return element;
+}
+
+int32_t LXXHTML10::Attach(xmlNode* element) {
+    if (element == nullptr) return xhFail;
+    if (current_ == nullptr) {
+        xmlFreeNode(element);
+        ReportError(136);
+        return xhFail;
+    }
+    DomAppend(current_, element);
+    return xhOk;
+}
+
+int32_t LXXHTML10::Enter(xmlNode* element) {
+    int32_t status = Attach(element);
+    if (status >= 0) current_ = element;
+    return status;
+}
+
+int32_t LXXHTML10::Leave() {
+    if (current_ == nullptr || current_->parent == nullptr || current_->parent->type != XML_ELEMENT_NODE) {
+        ReportError(142);
+        return xhFail;
+    }
+    current_ = current_->parent;
+    return xhOk;
+}
+
+void LXXHTML10::Set(xmlNode* element, const char* name, const char16_t* value) {
+    if (value != nullptr) DomSetAttr(element, Ascii(name), value);
+}
+
+void LXXHTML10::SetEmpty(xmlNode* element, const char* name, const char16_t* value) {
+    DomSetAttr(element, Ascii(name), View(value));
+}
+
+void LXXHTML10::SetNumber(xmlNode* element, const char* name, long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld", value);
+    DomSetAttr(element, Ascii(name), Ascii(text));
+}
+
+int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
+    return text != nullptr ? ParseAttributeText(element, text) : xhOk;
+}
+
+int32_t LXXHTML10::Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex) {
+    return style != nullptr ? WriteStyleAttributes(element, style, className, withTabIndex) : xhOk;
+}
+
+void LXXHTML10::DropButtonFace(CellStyle* style) const {
+    if (!style->transparent && style->backColor != 0xFFFFFFFFu &&
+        ResolveColorCode(style->backColor) == GetSysColor(COLOR_BTNFACE))
+        style->backColor = 0xFFFFFFFFu;
+}
+
+void LXXHTML10::DropWindowColor(CellStyle* style) const {
+    if (style->borderStyle == 5 && !style->transparent && style->backColor != 0xFFFFFFFFu &&
+        ResolveColorCode(style->backColor) == GetSysColor(COLOR_WINDOW)) {
+        style->backColor = 0xFFFFFFFFu;
+        if (isMSIE_) {
+            style->borderWidthKind = 3;
+            style->borderWidth = -1;
+        }
+    }
+}
+
+std::u16string LXXHTML10::PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered) {
+    char digits[48];
+    std::u16string name;
+    if (sharedStyles_) {
+        name = shortName_;
+        std::snprintf(digits, sizeof digits, "_%u_", nesting);
+        name += Ascii(digits);
+    } else if (parser_ != nullptr && parser_->GetNamePrefix() != nullptr) {
+        name = std::u16string(parser_->GetNamePrefix()) + u"_";
+    } else {
+        name = shortName_ + u"_";
+    }
+    name += part;
+    std::snprintf(digits, sizeof digits, numbered ? "_%u" : "%u", number);
+    name += Ascii(digits);
+    if (!sharedStyles_ && parser_ != nullptr) parser_->SetCurrentControl(name, false, 0);
+    return name;
+}
+
+// ---- page constructs ----------------------------------------------------------
+
+void LXXHTML10::FormatColor(uint32_t color, char16_t* out) { FormatCssColor(color, isMSIE_ != 0, out); }
+
+int32_t LXXHTML10::AnchorBegin(const char16_t* name, const char16_t* href, const char16_t* target,
+                               const char16_t* attrs, const char16_t* html) {
+    xmlNode* a = Create("a");
+    if (a == nullptr) return xhFail;
+    // Links built from data may only lead to http, https or relative URLs.
+    SetEmpty(a, "href", IsSafeLinkUrl(View(href)) ? href : u"#");
+    SetEmpty(a, "name", Given(name) ? (std::u16string(name) + u"_a").c_str() : u"");
+    Set(a, "target", target);
+    Parse(a, attrs);
+    Parse(a, html);
+    return Enter(a);
+}
+
+int32_t LXXHTML10::AnchorEnd() { return Leave(); }
+
+int32_t LXXHTML10::BandBegin(int32_t number, const char16_t* attrs, CellStyle* style, const char16_t* bandName,
+                             const char16_t* id, uint32_t nesting) {
+    const std::u16string name = PartName(Given(bandName) ? bandName : u"band", uint32_t(number), nesting, true);
+    if (gridStyle_ && style != nullptr) style->borderStyle = 9;
+    std::u16string html;
+    if (Given(bandName)) html = u"__qvband=" + Quoted(bandName);
+    return DivBegin(name.c_str(), attrs, style, html.empty() ? nullptr : html.c_str(), id);
+}
+
+int32_t LXXHTML10::BandEnd() { return DivEnd(); }
+
+int32_t LXXHTML10::LineBreak() { return Attach(Create("br")); }
+
+int32_t LXXHTML10::DivBegin(const char16_t* className, const char16_t* attrs, CellStyle* style,
+                            const char16_t* html, const char16_t* id) {
+    return Block("div", className, attrs, style, id, html);
+}
+
+int32_t LXXHTML10::Block(const char* tag, const char16_t* className, const char16_t* attrs, CellStyle* style,
+                         const char16_t* id, const char16_t* html) {
+    xmlNode* e = Create(tag);
+    if (e == nullptr) return xhFail;
+    Style(e, style, className, false);
+    Set(e, "id", id);
+    Parse(e, attrs);
+    Parse(e, html);
+    return Enter(e);
+}
+
+int32_t LXXHTML10::DivEnd() { return Leave(); }
+
+int32_t LXXHTML10::FormBegin(const char16_t* name, const char16_t* method, const char16_t* action,
+                             const char16_t* attrs) {
+    xmlNode* f = Create("form");
+    if (f == nullptr) return xhFail;
+    SetEmpty(f, "name", name);
+    SetEmpty(f, "method", method);
+    SetEmpty(f, "action", IsSafeLinkUrl(View(action)) ? action : u"");
+    Parse(f, attrs);
+    return Enter(f);
+}
+
+int32_t LXXHTML10::FormEnd() { return Leave(); }
+
+int32_t LXXHTML10::HorizontalRule(CellStyle* style, uint32_t nesting) {
+    ++ruleCounter_;
+    const std::u16string name = PartName(u"hr", ruleCounter_, nesting, false);
+    xmlNode* hr = Create("hr");
+    if (hr == nullptr) return xhFail;
+    Style(hr, style, name.c_str(), true);
+    return Attach(hr);
+}
+
+void LXXHTML10::CalendarFrame(shTextBuffer* out) {
+    std::u16string text =
+        u"<iframe src=\"javascript:false;\""
+        u" style=\"display:none;position:absolute;width:172px;height:182px;z-index:32767;\" id=";
+    text += Quoted(objectName_ + u"_calFrame");
+    text +=
+        u" marginheight=\"0\" marginwidth=\"0\" noresize=\"noresize\" frameborder=\"0\" scrolling=\"no\""
+        u" onblur=\"{this.style.display='none';}\"></iframe>\r\n";
+    shTextBufferAppend(out, text);
+}
+
+int32_t LXXHTML10::Image(const char16_t* name, const char16_t* src, const char16_t* alt, int32_t height,
+                         int32_t width, const char16_t* html, CellStyle* style) {
+    xmlNode* img = Create("img");
+    if (img == nullptr) return xhFail;
+    SetEmpty(img, "src", src);
+    Set(img, "alt", alt);
+    if (height != -1) SetNumber(img, "height", height);
+    if (width != -1) {
+        SetNumber(img, "width", width);
+        if (style != nullptr) style->widthSet = 1;
+    }
+    Style(img, style, name, true);
+    Parse(img, html);
+    return Attach(img);
+}
+
+int32_t LXXHTML10::InputButton(const char16_t* name, const char16_t* value, const char16_t* html,
+                               CellStyle* style) {
+    if (style == nullptr) return xhInvalidArg;
+    xmlNode* e = Create("input");
+    if (e == nullptr) return xhFail;
+    Set(e, "type", u"button");
+    SetEmpty(e, "name", name);
+    SetEmpty(e, "value", value);
+    DropButtonFace(style);
+    Style(e, style, name, true);
+    if (!style->enabled) Set(e, "disabled", u"disabled");
+    Parse(e, html);
+    return Attach(e);
+}
+
+int32_t LXXHTML10::CheckInput(const char* type, const char16_t* name, const char16_t* value, bool checked,
+                              const char16_t* events, int16_t tabIndex, bool disabled, const char16_t* html) {
+    xmlNode* e = Create("input");
+    if (e == nullptr) return xhFail;
+    Set(e, "type", Ascii(type).c_str());
+    SetEmpty(e, "name", name);
+    if (checked) Set(e, "checked", u"checked");
+    SetEmpty(e, "value", value);
+    if (tabIndex != -1) SetNumber(e, "tabindex", tabIndex);
+    if (disabled)
+        Set(e, "onclick", u"{return false;}");
+    else
+        Parse(e, events);
+    Parse(e, html);
+    return Attach(e);
+}
+
+int32_t LXXHTML10::InputCheckbox(const char16_t* name, const char16_t* value, bool checked, const char16_t* events,
+                                 int16_t tabIndex, bool disabled, const char16_t* html) {
+    return CheckInput("checkbox", name, value, checked, events, tabIndex, disabled, html);
+}
+
+int32_t LXXHTML10::InputRadio(const char16_t* name, const char16_t* value, bool checked, const char16_t* events,
+                              int16_t tabIndex, bool disabled, const char16_t* html) {
+    return CheckInput("radio", name, value, checked, events, tabIndex, disabled, html);
+}
+
+int32_t LXXHTML10::InputHidden(const char16_t* name, const char16_t* value, const char16_t* html,
+                               CellStyle* style) {
+    xmlNode* e = Create("input");
+    if (e == nullptr) return xhFail;
+    Set(e, "type", u"hidden");
+    SetEmpty(e, "name", name);
+    SetEmpty(e, "value", value);
+    Style(e, style, name, false);
+    Parse(e, html);
+    return Attach(e);
+}
+
+int32_t LXXHTML10::InputPassword(const char16_t* name, int32_t size, int32_t maxLength, const char16_t* value,
+                                 const char16_t* events, CellStyle* style, const char16_t* html) {
+    xmlNode* e = Create("input");
+    if (e == nullptr) return xhFail;
+    Set(e, "type", u"password");
+    SetEmpty(e, "name", name);
+    if (size > 0) SetNumber(e, "size", size);
+    if (maxLength > 0) SetNumber(e, "maxlength", maxLength);
+    Set(e, "value", value);
+    Style(e, style, name, true);
+    Parse(e, events);
+    Parse(e, html);
+    return Attach(e);
+}
+
+int32_t LXXHTML10::ResetInput(const char* type, const char16_t* name, const char16_t* value, const char16_t* html,
+                              CellStyle* style) {
+    xmlNode* e = Create("input");
+    if (e == nullptr) return xhFail;
+    Set(e, "type", Ascii(type).c_str());
+    SetEmpty(e, "name", name);
+    SetEmpty(e, "value", value);
+    Style(e, style, name, true);
+    Parse(e, html);
+    return Attach(e);
+}
+
+int32_t LXXHTML10::InputReset(const char16_t* name, const char16_t* value, const char16_t* html, CellStyle* style) {
+    return ResetInput("reset", name, value, html, style);
+}
+
+int32_t LXXHTML10::InputSubmit(const char16_t* name, const char16_t* value, const char16_t* html,
+                               CellStyle* style) {
+    return ResetInput("submit", name, value, html, style);
+}
+
+int32_t LXXHTML10::InputText(int32_t, const char16_t* name, int32_t size, int32_t maxLength, const char16_t* value,
+                             const char16_t* events, CellStyle* style, const char16_t* html) {
+    xmlNode* e = Create("input");
+    if (e == nullptr) return xhFail;
+    Set(e, "type", u"text");
+    SetEmpty(e, "name", name);
+    if (size > 0) SetNumber(e, "size", size);
+    if (maxLength > 0) SetNumber(e, "maxlength", maxLength);
+    Set(e, "value", value);
+    if (style != nullptr) {
+        DropWindowColor(style);
+        Style(e, style, name, true);
+    }
+    Parse(e, events);
+    Parse(e, html);
+    return Attach(e);
+}
+
+int32_t LXXHTML10::StyleSheetLink(const char16_t* href, const char16_t* id) {
+    xmlNode* link = Create("link");
+    if (link == nullptr) return xhFail;
+    Set(link, "id", id);
+    Set(link, "rel", u"Stylesheet");
+    SetEmpty(link, "href", href);
+    Set(link, "type", u"text/css");
+    Set(link, "media", u"all");
+    if (current_ != nullptr && current_->children != nullptr)
+        DomInsertBefore(current_->children, link);
+    else
+        xmlFreeNode(link);
+    text_ += id != nullptr ? u"<link id=" + Quoted(id) + u" rel=" : std::u16string(u"<link rel=");
+    text_ += u"\"Stylesheet\" href=" + Quoted(View(href)) + u" type=\"text/css\" media=\"all\" />";
+    return xhOk;
+}
+
+int32_t LXXHTML10::OptionBegin(const char16_t* value, bool selected, bool notInList) {
+    xmlNode* e = Create("option");
+    if (e == nullptr) return xhFail;
+    SetEmpty(e, "value", value);
+    if (selected) Set(e, "selected", u"selected");
+    if (notInList) Set(e, "notinoption", u"true");
+    return Enter(e);
+}
+
+int32_t LXXHTML10::OptionEnd() { return Leave(); }
+
+int32_t LXXHTML10::SelectBegin(const char16_t* name, const char16_t* events, CellStyle* style,
+                               const char16_t* html) {
+    xmlNode* e = Create("select");
+    if (e == nullptr) return xhFail;
+    SetEmpty(e, "name", name);
+    Style(e, style, name, true);
+    Parse(e, events);
+    Parse(e, html);
+    if (style != nullptr && !style->enabled) Set(e, "disabled", u"disabled");
+    return Enter(e);
+}
+
+int32_t LXXHTML10::SelectEnd() { return Leave(); }
+
+int32_t LXXHTML10::SpanBegin(const char16_t* attrs, CellStyle* style, const char16_t* html, const char16_t* id) {
+    xmlNode* e = Create("span");
+    if (e == nullptr) return xhFail;
+    Style(e, style, nullptr, false);
+    Set(e, "id", id);
+    Parse(e, attrs);
+    Parse(e, html);
+    return Enter(e);
+}
+
+int32_t LXXHTML10::SpanEnd() { return Leave(); }
+
+int32_t LXXHTML10::TableBegin(bool borderFlag, CellStyle* style, int32_t border, int32_t, int32_t cellSpacing,
+                              int32_t cellPadding, int32_t width, const char16_t* id) {
+    xmlNode* e = Create("table");
+    if (e == nullptr) return xhFail;
+    if (style != nullptr) {
+        if (width != -1) style->widthSet = 1;
+        Style(e, style, nullptr, false);
+    }
+    Set(e, "id", id);
+    if (cellSpacing != -1) SetNumber(e, "cellspacing", cellSpacing);
+    if (cellPadding != -1) SetNumber(e, "cellpadding", cellPadding);
+    if ((border == -1 || border == 0) && borderFlag)
+        Set(e, "border", u"border");
+    else if (border != -1)
+        SetNumber(e, "border", border);
+    if (width != -1) SetNumber(e, "width", width);
+    return Enter(e);
+}
+
+int32_t LXXHTML10::TableEnd() { return Leave(); }
+
+int32_t LXXHTML10::CellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
+                             int32_t width, bool noWrap) {
+    xmlNode* e = Create("td");
+    if (e == nullptr) return xhFail;
+    if (noWrap) Set(e, "nowrap", u"nowrap");
+    if (style != nullptr) {
+        if (width > 0) style->widthSet = 1;
+        Style(e, style, nullptr, false);
+        if (style->alignment == 1) AddStyleNode(u"align", u"right");
+        if (style->alignment == 2) AddStyleNode(u"align", u"center");
+    }
+    if (columnSpan > 1) SetNumber(e, "colspan", columnSpan);
+    if (rowSpan > 1) SetNumber(e, "rowspan", rowSpan);
+    if (width > 0) SetNumber(e, "width", width);
+    Parse(e, attrs);
+    return Enter(e);
+}
+
+int32_t LXXHTML10::CellEnd() { return Leave(); }
+
+int32_t LXXHTML10::TextAreaBegin(const char16_t* name, int32_t rows, int32_t columns, bool wrap,
+                                 const char16_t* events, CellStyle* style, const char16_t* html) {
+    xmlNode* e = Create("textarea");
+    if (e == nullptr) return xhFail;
+    SetEmpty(e, "name", name);
+    if (rows > 0) SetNumber(e, "rows", rows);
+    if (columns > 0) SetNumber(e, "cols", columns);
+    Set(e, "wrap", wrap ? u"soft" : u"off");
+    if (style != nullptr) {
+        DropWindowColor(style);
+        Style(e, style, name, true);
+    }
+    Parse(e, events);
+    Parse(e, html);
+    return Enter(e);
+}
+
+int32_t LXXHTML10::TextAreaEnd() { return Leave(); }
+
+int32_t LXXHTML10::HeaderCellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
+                                   int32_t width) {
+    xmlNode* e = Create("th");
+    if (e == nullptr) return xhFail;
+    if (style != nullptr) {
+        if (width > 0) style->widthSet = 1;
+        Style(e, style, nullptr, false);
+        if (style->alignment == 1) AddStyleNode(u"align", u"right");
+        if (style->alignment != 1 && style->alignment != 2) AddStyleNode(u"align", u"left");
+    }
+    if (columnSpan > 1) SetNumber(e, "colspan", columnSpan);
+    if (rowSpan > 1) SetNumber(e, "rowspan", rowSpan);
+    if (width > 0) SetNumber(e, "width", width);
+    Parse(e, attrs);
+    return Enter(e);
+}
+
+int32_t LXXHTML10::HeaderCellEnd() { return Leave(); }
+
+int32_t LXXHTML10::RowBegin(const char16_t* attrs, CellStyle* style, const char16_t* id) {
+    xmlNode* e = Create("tr");
+    if (e == nullptr) return xhFail;
+    Style(e, style, nullptr, false);
+    Set(e, "id", id);
+    Parse(e, attrs);
+    return Enter(e);
+}
+
+int32_t LXXHTML10::RowEnd() { return Leave(); }
+
+int32_t LXXHTML10::FieldsetBegin(const char16_t* className, const char16_t* attrs, CellStyle* style,
+                                 const char16_t* id) {
+    return Block("fieldset", className, attrs, style, id, nullptr);
+}
+
+int32_t LXXHTML10::FieldsetEnd() { return Leave(); }
+
+int32_t LXXHTML10::LegendBegin(const char16_t* className, const char16_t* attrs, CellStyle* style,
+                               const char16_t* id) {
+    return Block("legend", className, attrs, style, id, nullptr);
+}
+
+int32_t LXXHTML10::LegendEnd() { return Leave(); }
+
+int32_t LXXHTML10::Comment(const char16_t* text) {
+    xmlNode* c = page_ != nullptr ? page_->CreateComment(View(text)) : nullptr;
+    if (c == nullptr) ReportError(136);
+    return Attach(c);
+}
+
+int32_t LXXHTML10::AddText(const char16_t* text, int32_t) {
+    if (text == nullptr) return xhOk;
+    xmlNode* t = page_ != nullptr ? page_->CreateTextNode(text) : nullptr;
+    if (t == nullptr) ReportError(136);
+    return Attach(t);
+}

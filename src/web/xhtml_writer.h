@@ -1,0 +1,246 @@
+// LXXHTML10: the XHTML 1.0 dialect writer. Builds the page as an XML
+// document (each control an element under a current element that begin
+// operations descend into and end operations climb out of), keeps a text
+// section for what goes outside the document (script elements, form and
+// hidden-input text, style sheet links, expanded client-script sections),
+// and records every CSS rule in a style document that the CSS writer later
+// prints: root "Stylesheet", "rule" elements each with "selector" children
+// (one selector text each) and one "declarations" element whose children
+// are the declarations (element name = property, text = value). Looks that
+// repeat share one rule with one selector per class.
+//
+// Values reach the document as text nodes and attributes, which the
+// document escapes once when serialised: callers pass plain text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "web/template_expander.h"
+#include "web/xhtml_template_parser.h"
+
+typedef struct _xmlNode xmlNode;
+
+class LXXML;
+class SH_TEMPLATE_ARGS;
+struct CellStyle;
+struct LXInstance;
+struct XhtmlWriterArgs;
+struct shTextBuffer;
+
+// The style keys of a run: look (or template control name) -> the style id
+// that first had it, its rule and the selectors the rule holds. A nested
+// run shares its outer page's table and style document.
+struct XhtmlStyleKey {
+    uint32_t id = 0;
+    xmlNode* rule = nullptr;
+    std::unordered_set<std::u16string> selectors;
+};
+using XhtmlStyleKeys = std::unordered_map<std::u16string, XhtmlStyleKey>;
+
+class LXXHTML10 {
+public:
+    explicit LXXHTML10(const XhtmlWriterArgs& args);
+    virtual ~LXXHTML10();
+    LXXHTML10(const LXXHTML10&) = delete;
+    LXXHTML10& operator=(const LXXHTML10&) = delete;
+
+    // ---- documents ----
+    // The page document: root "div" (form flag 0 or no-form set) or "form";
+    // with the form flag the root gets name, method, action and onsubmit.
+    int32_t CreatePageDocument(bool form, bool noForm, const char16_t* formName);
+    // The style document (nothing when item script is omitted; a nested run
+    // keeps the outer one).
+    int32_t CreateStyleDocument();
+    LXXML* PageDocument() const { return page_.get(); }
+    LXXML* StyleDocument() const { return styles_; }
+    XhtmlStyleKeys* StyleKeys() const { return keys_; }
+    xmlNode* CurrentElement() const { return current_; }
+    xmlNode* CurrentStyleNode() const { return currentStyle_; }
+    // The last child of the current element (the element attached most
+    // recently), or null.
+    xmlNode* GetLastWritten() const;
+    const std::u16string& TextSection() const { return text_; }
+    LXXHTMLTemplateParser* Parser() const { return parser_; }
+    void SetBrowserVersion(int32_t version) { browserVersion_ = version; }
+
+    // Resolution words to 1000 per inch and back.
+    void BeginFineUnits();
+    void EndFineUnits();
+
+    // ---- page constructs (slots 1-41, 44-63) ----
+    virtual void FormatColor(uint32_t color, char16_t* out);
+    virtual int32_t AnchorBegin(const char16_t* name, const char16_t* href, const char16_t* target,
+                                const char16_t* attrs, const char16_t* html);
+    virtual int32_t AnchorEnd();
+    virtual int32_t BandBegin(int32_t number, const char16_t* attrs, CellStyle* style, const char16_t* bandName,
+                              const char16_t* id, uint32_t nesting);
+    virtual int32_t BandEnd();
+    virtual int32_t LineBreak();
+    virtual int32_t DivBegin(const char16_t* className, const char16_t* attrs, CellStyle* style,
+                             const char16_t* html, const char16_t* id);
+    virtual int32_t DivEnd();
+    virtual int32_t FormBegin(const char16_t* name, const char16_t* method, const char16_t* action,
+                              const char16_t* attrs);
+    virtual int32_t FormEnd();
+    virtual int32_t HorizontalRule(CellStyle* style, uint32_t nesting);
+    virtual void CalendarFrame(shTextBuffer* out);
+    virtual int32_t Image(const char16_t* name, const char16_t* src, const char16_t* alt, int32_t height,
+                          int32_t width, const char16_t* html, CellStyle* style);
+    // The style is required.
+    virtual int32_t InputButton(const char16_t* name, const char16_t* value, const char16_t* html,
+                                CellStyle* style);
+    virtual int32_t InputCheckbox(const char16_t* name, const char16_t* value, bool checked, const char16_t* events,
+                                  int16_t tabIndex, bool disabled, const char16_t* html);
+    virtual int32_t InputHidden(const char16_t* name, const char16_t* value, const char16_t* html, CellStyle* style);
+    // The style is required.
+    virtual int32_t PictureButton(const char16_t* name, const char16_t* src, const char16_t* alt,
+                                  const char16_t* events, CellStyle* style);
+    virtual int32_t InputPassword(const char16_t* name, int32_t size, int32_t maxLength, const char16_t* value,
+                                  const char16_t* events, CellStyle* style, const char16_t* html);
+    virtual int32_t InputRadio(const char16_t* name, const char16_t* value, bool checked, const char16_t* events,
+                               int16_t tabIndex, bool disabled, const char16_t* html);
+    virtual int32_t InputReset(const char16_t* name, const char16_t* value, const char16_t* html, CellStyle* style);
+    virtual int32_t InputSubmit(const char16_t* name, const char16_t* value, const char16_t* html, CellStyle* style);
+    virtual int32_t InputText(int32_t reserved, const char16_t* name, int32_t size, int32_t maxLength,
+                              const char16_t* value, const char16_t* events, CellStyle* style, const char16_t* html);
+    virtual int32_t StyleSheetLink(const char16_t* href, const char16_t* id);
+    virtual int32_t OptionBegin(const char16_t* value, bool selected, bool notInList);
+    virtual int32_t OptionEnd();
+    virtual int32_t ScriptBegin(const char16_t* type, const char16_t* src, const char16_t* id);
+    // Inline (no file name): the text goes into the element as "/*" and a
+    // CDATA section ending "//". With a file name it is written to that file
+    // when writeFile is set. A null text only ends the element.
+    virtual int32_t ScriptEnd(const char16_t* scriptText, const char16_t* fileName, bool writeFile);
+    virtual int32_t SelectBegin(const char16_t* name, const char16_t* events, CellStyle* style, const char16_t* html);
+    virtual int32_t SelectEnd();
+    virtual int32_t SpanBegin(const char16_t* attrs, CellStyle* style, const char16_t* html, const char16_t* id);
+    virtual int32_t SpanEnd();
+    virtual int32_t TableBegin(bool borderFlag, CellStyle* style, int32_t border, int32_t reserved, int32_t cellSpacing,
+                               int32_t cellPadding, int32_t width, const char16_t* id);
+    virtual int32_t TableEnd();
+    virtual int32_t CellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
+                              int32_t width, bool noWrap);
+    virtual int32_t CellEnd();
+    virtual int32_t TextAreaBegin(const char16_t* name, int32_t rows, int32_t columns, bool wrap,
+                                  const char16_t* events, CellStyle* style, const char16_t* html);
+    virtual int32_t TextAreaEnd();
+    virtual int32_t HeaderCellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
+                                    int32_t width);
+    virtual int32_t HeaderCellEnd();
+    virtual int32_t RowBegin(const char16_t* attrs, CellStyle* style, const char16_t* id);
+    virtual int32_t RowEnd();
+    virtual int32_t VerticalRule(uint32_t index, CellStyle* style, uint32_t nesting);
+    virtual int32_t VerticalRuleSelectors(int32_t height, uint32_t count, uint32_t nesting);
+    // Text-section forms.
+    virtual void FormBeginText(const char16_t* name, const char16_t* method, const char16_t* action);
+    virtual void FormEndText();
+    virtual void HiddenInputText(const char16_t* name, const char16_t* value, bool escapeAsHtml);
+    virtual void ScriptBeginText(const char16_t* type, const char16_t* src, const char16_t* id);
+    virtual int32_t ScriptEndText(const char16_t* scriptText, const char16_t* fileName, bool writeFile);
+    // The style is required.
+    virtual int32_t Button(const char16_t* name, const char16_t* image, const char16_t* text, const char16_t* html,
+                           CellStyle* style, int32_t reserved);
+    virtual int32_t WriteCursorDeclaration(int32_t cursor);
+    virtual int32_t FieldsetBegin(const char16_t* className, const char16_t* attrs, CellStyle* style,
+                                  const char16_t* id);
+    virtual int32_t FieldsetEnd();
+    virtual int32_t LegendBegin(const char16_t* className, const char16_t* attrs, CellStyle* style,
+                                const char16_t* id);
+    virtual int32_t LegendEnd();
+    // A node of the page template, placed at the style's position.
+    virtual int32_t PlaceTemplateElement(xmlNode* node, CellStyle* style);
+    virtual int32_t Comment(const char16_t* text);
+    // A text node of plain text (see DomTextFromMarkup for HTML-ready text).
+    virtual int32_t AddText(const char16_t* text, int32_t reserved = 0);
+    // A well-formed fragment with one root becomes elements; anything else
+    // a text node. markAsHtml sets valueishtml="1" on the current element.
+    virtual int32_t WriteMarkupText(const char16_t* text, bool markAsHtml);
+    virtual void ExpandSection(const char16_t* library, const char16_t* section, SH_TEMPLATE_ARGS* args,
+                               shTextBuffer* target);
+    virtual void ExpandTemplate(const char16_t* templateText, SH_TEMPLATE_ARGS* args, shTextBuffer* target);
+    virtual void UrlEncode(shTextBuffer* out, const char16_t* text);
+    virtual void ScriptStringEncode(shTextBuffer* out, const char16_t* text);
+    // The text section only, or the serialised page document.
+    virtual int32_t Assemble(shTextBuffer* out, bool textSectionOnly);
+    virtual void ReportError(unsigned messageId);
+    virtual int32_t WriteStyleAttributes(xmlNode* element, CellStyle* style, const char16_t* className,
+                                         bool withTabIndex);
+
+    // ---- style document ----
+    // name only: a new element that becomes the current style node; name and
+    // value: a declaration; value only: a text child, then the parent
+    // becomes current.
+    int32_t AddStyleNode(const char16_t* name, const char16_t* value);
+    xmlNode* FindRuleByKey(std::u16string_view key) const;
+    // The style key of a look (grid reports begin with "G", others "N").
+    std::u16string StyleKey(const CellStyle& style) const;
+
+protected:
+    // create / attach / enter / leave of the page document.
+    xmlNode* Create(const char* tag);
+    int32_t Attach(xmlNode* element);
+    int32_t Enter(xmlNode* element);
+    int32_t Leave();
+    void Set(xmlNode* element, const char* name, const char16_t* value);
+    void SetEmpty(xmlNode* element, const char* name, const char16_t* value);
+    void SetNumber(xmlNode* element, const char* name, long value);
+    int32_t Parse(xmlNode* element, const char16_t* text);
+    int32_t Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex);
+    // Names of bands, rules and vertical lines: nested, template or plain.
+    std::u16string PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered);
+    void DropButtonFace(CellStyle* style) const;
+    void DropWindowColor(CellStyle* style) const;
+    int32_t ResetInput(const char* type, const char16_t* name, const char16_t* value, const char16_t* html,
+                       CellStyle* style);
+    int32_t CheckInput(const char* type, const char16_t* name, const char16_t* value, bool checked,
+                       const char16_t* events, int16_t tabIndex, bool disabled, const char16_t* html);
+    int32_t Block(const char* tag, const char16_t* className, const char16_t* attrs, CellStyle* style,
+                  const char16_t* id, const char16_t* html);
+    bool WriteScriptFile(const char16_t* scriptText, const char16_t* fileName);
+
+    int32_t WriteStyleRule(xmlNode* element, CellStyle* style, const char16_t* className, bool* selectorPresent);
+    int32_t WritePositionRule(const CellStyle& style, std::u16string_view name, bool byId);
+    int32_t WriteDeclarations(xmlNode* element, const CellStyle& style);
+    int32_t Declare(const char* name, std::u16string_view value);
+    int32_t DeclareColor(const char* name, uint32_t color);
+    xmlNode* NewStyleElement(const char* name);
+    void AddSelectorBefore(xmlNode* rule, std::u16string_view text);
+    bool TemplatePlaces();
+
+    LXInstance* instance_;
+    std::u16string objectName_;
+    int32_t omitItemScript_;
+    std::u16string shortName_;
+    int32_t isMSIE_;
+    int32_t isNetscape_;
+    int32_t gridStyle_;
+    int32_t browserVersion_ = 0;
+    bool sharedStyles_ = false;
+    LXXML* engine_;  // the run's XML document object; documents of the writer are made beside it
+    std::unique_ptr<LXXML> page_;
+    std::unique_ptr<LXXML> ownStyles_;
+    LXXML* styles_ = nullptr;
+    LXXHTMLTemplateParser* parser_;
+    xmlNode* current_ = nullptr;
+    xmlNode* currentStyle_ = nullptr;
+    std::u16string text_;
+    SH_TEMPLATE_EXPANDER expander_;
+    std::unique_ptr<XhtmlStyleKeys> ownKeys_;
+    XhtmlStyleKeys* keys_ = nullptr;
+    uint32_t ruleCounter_ = 0;
+    int16_t saved_[4] = {-1, -1, -1, -1};
+    // Template declarations still pending for the rule being written.
+    std::unique_ptr<XhtmlDeclarations> pending_;
+    // The last script element was begun in the text section.
+    bool scriptInText_ = false;
+
+    friend class XhtmlFactory;
+};
+
+// Installs the XHTML writer and page template parser as the ones XHTML
+// runs make (web/page_writers.h).
+void InstallXhtmlWriters();
