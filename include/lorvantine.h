@@ -225,7 +225,9 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
 
 // Retrieves as lvRunReport does (without a database: the report's inline
 // rows) and writes the rows in a save-as format at path: format names
-// "text" (tab-separated), "csv", "excel" (BIFF2 .xls), "excel5", "xlsx",
+// "text" (the report's layout as plain text, as lvExportPlainText writes it
+// with a tab after each field and CR LF after each line), "tsv"
+// (tab-separated data), "csv", "excel" (BIFF2 .xls), "excel5", "xlsx",
 // "sylk", "wks", "wk1", "dif", "dbase2", "dbase3", "sql" (a CREATE TABLE
 // and INSERT statements) or "report" (a saved-report file in the portable
 // form) or "xml" (the report's XML export template in use, xmlTemplate
@@ -243,6 +245,28 @@ LV_PUBLIC int lvExportReport(const char* source, size_t length, const char* data
                              const char* const* argValues, size_t argCount, const char* format, const char* path,
                              int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
                              size_t capacity, int* line, int* column);
+
+// The layout of plain text: the separator written after every field, the
+// quote written before and after every field's value, the line end written
+// after every line (each null for none, UTF-8 otherwise), and whether
+// carriage returns and line feeds inside values are kept (0: each line
+// break becomes one blank).
+typedef struct lvTextLayout {
+    const char* separator;
+    const char* quote;
+    const char* lineEnd;
+    int keepLineBreaks;
+} lvTextLayout;
+
+// Retrieves as lvExportReport does and writes the report laid out as it
+// would print, as plain text: each band one line per row of its objects'
+// grid, each object one field, in the columns the objects share across the
+// report. layout null: a tab after each field, no quote, CR LF, line breaks
+// as blanks. Results as lvExportReport's.
+LV_PUBLIC int lvExportPlainText(const char* source, size_t length, const char* database,
+                                const char* const* argNames, const char* const* argValues, size_t argCount,
+                                const char* path, const lvTextLayout* layout, int encoding, int32_t* rows,
+                                char* message, size_t capacity, int* line, int* column);
 
 // Writes report source (UTF-8, lines ended by CR LF) for a SELECT, a query
 // form or a procedure call that the database describes without running it:

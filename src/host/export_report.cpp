@@ -14,9 +14,13 @@
 #include "host/render_pages.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_export.h"
+#include "xml/plain_text_renderer.h"
 #include "xml/xml_save_as.h"
 
 namespace {
+
+// The plain-text layout of the report (no save-as type of its own).
+constexpr int32_t kPlainText = 1000;
 
 struct FormatName {
     const char* name;
@@ -25,7 +29,7 @@ struct FormatName {
 
 // Format names and their save-as types (the written ones first).
 constexpr FormatName kFormats[] = {
-    {"text", 2},     {"tsv", 2},       {"csv", 3},      {"excel", 1},    {"xls", 1},   {"excel5", 15},
+    {"text", kPlainText}, {"tsv", 2},       {"csv", 3},      {"excel", 1},    {"xls", 1},   {"excel5", 15},
     {"xlsx", 20},    {"sylk", 4},      {"slk", 4},      {"wks", 5},      {"wk1", 6},   {"dif", 7},
     {"dbase2", 8},   {"dbase3", 9},    {"dbf", 9},      {"sql", 10},     {"report", 12}, {"qmr", 12},
     {"html", 14},    {"htmlpage", 16}, {"xml", 17},     {"xslfo", 18},   {"pdf", 19},  {"wmf", 13},
@@ -47,7 +51,24 @@ struct ExportRequest {
     int32_t encoding;
     const char* xmlTemplate;
     int32_t* rows;
+    const lvTextLayout* layout = nullptr;
 };
+
+// Plain text: the report's layout as lines of fields.
+int ExportPlainText(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
+    static const lvTextLayout kDefault = {"\t", nullptr, "\r\n", 0};
+    const lvTextLayout& l = request->layout != nullptr ? *request->layout : kDefault;
+    auto text = [](const char* utf8) { return utf8 != nullptr ? text16::FromUtf8(utf8) : std::u16string(); };
+    const std::u16string separator = text(l.separator), quote = text(l.quote), lineEnd = text(l.lineEnd);
+    if (SaveAsPlainText(instance, request->path, l.separator != nullptr ? separator.c_str() : nullptr,
+                        l.quote != nullptr ? quote.c_str() : nullptr, l.lineEnd != nullptr ? lineEnd.c_str() : nullptr,
+                        l.keepLineBreaks, request->encoding) != 1) {
+        CopyOut("the text file could not be written", message, capacity);
+        return 1;
+    }
+    if (request->rows != nullptr) *request->rows = rows;
+    return 0;
+}
 
 // XML: the template named by the request becomes the one in use; the
 // reasons of a template that does not parse go into the message.
@@ -87,6 +108,7 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
         return 1;
     }
     if (request->type == 17) return ExportXml(instance, request, rows, message, capacity);
+    if (request->type == kPlainText) return ExportPlainText(instance, request, rows, message, capacity);
     SaveAsOptions options;
     options.instance = instance;
     options.type = request->type;
@@ -104,10 +126,12 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
 
 }  // namespace
 
-extern "C" int lvExportReport(const char* source, size_t length, const char* database, const char* const* argNames,
-                              const char* const* argValues, size_t argCount, const char* format, const char* path,
-                              int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
-                              size_t capacity, int* line, int* column) {
+namespace {
+
+int Export(const char* source, size_t length, const char* database, const char* const* argNames,
+           const char* const* argValues, size_t argCount, const char* format, const char* path, int headers,
+           int encoding, const char* xmlTemplate, const lvTextLayout* layout, int32_t* rows, char* message,
+           size_t capacity, int* line, int* column) {
     if (rows != nullptr) *rows = 0;
     try {
         int32_t type = TypeOfFormat(format);
@@ -123,11 +147,29 @@ extern "C" int lvExportReport(const char* source, size_t length, const char* dat
             CopyOut("no file to write", message, capacity);
             return 1;
         }
-        ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, xmlTemplate, rows};
+        ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, xmlTemplate, rows, layout};
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, ExportRetrieved, &request,
                                   message, capacity, line, column);
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;
     }
+}
+
+}  // namespace
+
+extern "C" int lvExportReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                              const char* const* argValues, size_t argCount, const char* format, const char* path,
+                              int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
+                              size_t capacity, int* line, int* column) {
+    return Export(source, length, database, argNames, argValues, argCount, format, path, headers, encoding,
+                  xmlTemplate, nullptr, rows, message, capacity, line, column);
+}
+
+extern "C" int lvExportPlainText(const char* source, size_t length, const char* database,
+                                 const char* const* argNames, const char* const* argValues, size_t argCount,
+                                 const char* path, const lvTextLayout* layout, int encoding, int32_t* rows,
+                                 char* message, size_t capacity, int* line, int* column) {
+    return Export(source, length, database, argNames, argValues, argCount, "text", path, 0, encoding, nullptr, layout,
+                  rows, message, capacity, line, column);
 }

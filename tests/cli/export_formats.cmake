@@ -41,7 +41,7 @@ if(PSQL)
   return()
 endif()
 
-set(formats csv:csv text:txt sql:sql)
+set(formats csv:csv tsv:txt sql:sql)
 if(SOFFICE)
   list(APPEND formats excel:xls excel5:xls xlsx:xlsx sylk:slk wks:wks wk1:wk1 dif:dif dbase3:dbf)
 endif()

@@ -5,7 +5,7 @@ their rows with the expected ones (a CSV file with a header row).
     export_read.py EXPECTED FORMAT=FILE... [--soffice PROGRAM --profile DIR]
                    [--sqlite3 PROGRAM] [--psql PROGRAM --conninfo TEXT]
 
-Formats and their readers: csv and text (tab-separated) Python's csv
+Formats and their readers: csv and tsv (tab-separated) Python's csv
 module; the spreadsheet and database formats (excel, excel5, xlsx, sylk,
 wks, wk1, dif, dbase3) LibreOffice, converting them to CSV; sql the sqlite3
 shell (the statements run in a new database) or, with --psql, PostgreSQL
@@ -122,7 +122,7 @@ def main(argv):
         if fmt == "csv":
             with open(path, encoding="utf-8", newline="") as f:
                 rows = read_csv(f.read())
-        elif fmt == "text":
+        elif fmt == "tsv":
             with open(path, encoding="utf-8", newline="") as f:
                 rows = read_csv(f.read(), "\t")
         elif fmt == "sql" and "psql" in options:

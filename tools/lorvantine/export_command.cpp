@@ -1,5 +1,5 @@
 // export REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC]
-//        [--template NAME]
+//        [--template NAME] [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks]
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +20,26 @@ struct EncodingName {
 };
 constexpr EncodingName kEncodings[] = {{"utf8", 4}, {"ansi", 2}, {"utf16le", 8}, {"utf16be", 9}};
 
+// A layout text as typed: \t, \r, \n and \\ stand for tab, carriage
+// return, line feed and backslash.
+std::string Unescaped(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != 0; ++p) {
+        if (*p != '\\' || p[1] == 0) {
+            out.push_back(*p);
+            continue;
+        }
+        ++p;
+        switch (*p) {
+        case 't': out.push_back('\t'); break;
+        case 'r': out.push_back('\r'); break;
+        case 'n': out.push_back('\n'); break;
+        default: out.push_back(*p);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int RunExport(std::span<char*> args) {
@@ -29,6 +49,11 @@ int RunExport(std::span<char*> args) {
     const char* out = nullptr;
     const char* xmlTemplate = nullptr;
     bool headers = false;
+    // The plain-text layout: a tab after each field, CR LF after each line.
+    std::string separator = "\t", quote, lineEnd = "\r\n";
+    bool hasQuote = false;
+    bool layoutGiven = false;
+    lvTextLayout layout{};
     int encoding = 4;
     std::vector<std::string> pairs;
     std::vector<std::string> values;
@@ -43,6 +68,18 @@ int RunExport(std::span<char*> args) {
             out = args[++i];
         } else if (a == "--template" && i + 1 < args.size()) {
             xmlTemplate = args[++i];
+        } else if (a == "--separator" && i + 1 < args.size()) {
+            separator = Unescaped(args[++i]);
+            layoutGiven = true;
+        } else if (a == "--quote" && i + 1 < args.size()) {
+            quote = Unescaped(args[++i]);
+            hasQuote = layoutGiven = true;
+        } else if (a == "--line-end" && i + 1 < args.size()) {
+            lineEnd = Unescaped(args[++i]);
+            layoutGiven = true;
+        } else if (a == "--keep-line-breaks") {
+            layout.keepLineBreaks = 1;
+            layoutGiven = true;
         } else if (a == "--headers") {
             headers = true;
         } else if (a == "--encoding" && i + 1 < args.size()) {
@@ -65,7 +102,8 @@ int RunExport(std::span<char*> args) {
     if (report == nullptr || format == nullptr || out == nullptr) {
         std::fprintf(stderr,
                      "lorvantine export: expects REPORT [--db %s] [--arg NAME=VALUE]... --as FORMAT --out FILE"
-                     " [--headers] [--encoding ENC] [--template NAME]\n",
+                     " [--headers] [--encoding ENC] [--template NAME] [--separator TEXT] [--quote TEXT]"
+                     " [--line-end TEXT] [--keep-line-breaks]\n",
                      kDbSynopsis);
         return kExitUsage;
     }
@@ -80,8 +118,22 @@ int RunExport(std::span<char*> args) {
     int line = 0;
     int column = 0;
     int32_t rows = 0;
-    int rc = lvExportReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
-                            format, out, headers ? 1 : 0, encoding, xmlTemplate, &rows, message, sizeof message, &line, &column);
+    if (layoutGiven && std::strcmp(format, "text") != 0) {
+        std::fprintf(stderr, "lorvantine export: --separator, --quote, --line-end and --keep-line-breaks are for --as text\n");
+        return kExitUsage;
+    }
+    int rc = 0;
+    if (std::strcmp(format, "text") == 0) {
+        layout.separator = separator.empty() ? nullptr : separator.c_str();
+        layout.quote = hasQuote && !quote.empty() ? quote.c_str() : nullptr;
+        layout.lineEnd = lineEnd.empty() ? nullptr : lineEnd.c_str();
+        rc = lvExportPlainText(source.data(), source.size(), database, a.names.data(), a.values.data(),
+                               a.names.size(), out, &layout, encoding, &rows, message, sizeof message, &line, &column);
+    } else {
+        rc = lvExportReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
+                            format, out, headers ? 1 : 0, encoding, xmlTemplate, &rows, message, sizeof message, &line,
+                            &column);
+    }
     if (rc == 1) {
         std::fprintf(stderr, "lorvantine export: %s\n", message);
         return kExitRefused;

@@ -1,0 +1,69 @@
+// The plain-text renderer: a report laid out as it would print, written as
+// lines of text. Every band becomes one line per grid row, every object one
+// field in the order of the table grid's columns (8 per inch across, 6 per
+// inch down: one grid unit is one character cell of a line printer). Each
+// field is the quote text, the value, the quote text and the separator;
+// each line ends with the line-end text. Carriage returns and line feeds
+// inside values become blanks unless kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "web/html_table_renderer.h"
+
+struct shFile;
+
+// The plain-text output flag of the instance's fourth flag word, set while
+// a plain-text save runs.
+constexpr uint32_t kPlainTextOutputFlag = 0x2000000u;
+
+class LXASCIIRenderer : public LXHTMLTableRenderer {
+public:
+    // Texts may be null (nothing is written for them); the encoding is an
+    // output encoding code of the text file writer.
+    LXASCIIRenderer(LXInstance* instance, shFile* file, const char16_t* separator, const char16_t* quote,
+                    const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding);
+
+    void GetRowRange(int32_t* first, int32_t* end, int32_t* step) override;
+    void BeginDocument() override;
+    void RenderBand(BandDefinition* band, int32_t row, int headerCell) override;
+    LXTextRegion* CreateRegion(BandDefinition* band) override;
+    void EndDocument(shTextBuffer*) override {}
+
+    // Appends a value to the line (null appends nothing).
+    void AppendValue(const char16_t* value);
+    void AppendText(std::u16string_view text) { line_.append(text); }
+    // Writes the line with its end; false when the write failed.
+    bool FlushLine();
+    bool WriteFailed() const { return writeFailed_; }
+    const char16_t* Separator() const { return separator_; }
+    const char16_t* Quote() const { return quote_; }
+
+private:
+    const char16_t* separator_;
+    const char16_t* quote_;
+    const char16_t* lineEnd_;
+    shFile* file_;
+    std::u16string line_;
+    bool writeFailed_ = false;
+    int32_t keepLineBreaks_;
+    LXInstance* report_;
+    int32_t encoding_;
+};
+
+// The plain-text placement of a band's written cells (in band order) on a
+// grid of rows x columns: each cell at its top-left slot; a cell whose slot
+// is taken gets a new column inserted just right of the last cell (stepping
+// left) that does not begin further right than it, so both appear, the one
+// further left first. Rows with nothing in column 0 carry kGridEmptyRow
+// there. The grid has *gridColumns columns (room for every insertion);
+// *lastColumn is the rightmost column holding a cell.
+std::vector<uintptr_t> PlacePlainTextCells(const std::vector<TableCell*>& cells, int32_t rows, int32_t columns,
+                                           int32_t* gridColumns, int32_t* lastColumn);
+
+// Writes the report as plain text into the file (replaced only once
+// complete): 1, or -1 when the file cannot be written.
+int32_t SaveAsPlainText(LXInstance* instance, const std::u16string& fileName, const char16_t* separator,
+                        const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding);
