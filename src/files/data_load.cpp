@@ -30,10 +30,9 @@ LXStream* OpenStream(LXStorage* storage, const char16_t* name) {
     return storage->OpenStream(name, nullptr, kOpen, 0, &stream) >= 0 ? stream : nullptr;
 }
 
-// The stream, or, for a name longer than eight characters, the same name
-// with every "_" after the eighth character taken out (streams named so by
-// older writers).
-LXStream* OpenStreamOrPlain(LXStorage* storage, const char16_t* name) {
+}  // namespace
+
+LXStream* OpenDataStream(LXStorage* storage, const char16_t* name) {
     LXStream* stream = OpenStream(storage, name);
     std::u16string plain = name;
     if (stream != nullptr || plain.size() <= 8) return stream;
@@ -41,6 +40,8 @@ LXStream* OpenStreamOrPlain(LXStorage* storage, const char16_t* name) {
     std::erase(tail, u'_');
     return OpenStream(storage, (plain.substr(0, 8) + tail).c_str());
 }
+
+namespace {
 
 int16_t ReadStream(LXStorage* root, const char16_t* name, LXInstance* instance, int code, bool required,
                    const DataStreamOptions& options) {
@@ -132,7 +133,9 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
     if (result == 0) result = ReadOriginalsStream(root, u"original_data", instance, bufferPrimary, options);
     if (result == 0) result = ReadOriginalsStream(root, u"original_data_filtered", instance, bufferFilter, options);
     if (result == 0) result = ReadOriginalsStream(root, u"original_data_deleted", instance, bufferDelete, options);
-    Rebuild(instance, rowStates, SavedFileRecordOf(instance, false) != nullptr);
+    SavedReportHolder* record = SavedFileRecordOf(instance, false);
+    if (record != nullptr) record->rowStatesLoaded = rowStates;
+    Rebuild(instance, rowStates, record != nullptr);
     return result;
 }
 
@@ -162,7 +165,7 @@ int16_t LoadNamedDataStream(LXInstance* instance, const char16_t* fileName, cons
     if (instance == nullptr || streamName == nullptr) return -8;
     LXStorage* root = nullptr;
     if (OpenStorageFile(fileName, nullptr, kLoad, nullptr, 0, &root) < 0) return -8;
-    LXStream* stream = OpenStreamOrPlain(root, streamName);
+    LXStream* stream = OpenDataStream(root, streamName);
     int16_t result = -8;
     if (stream != nullptr) {
         LXQMRFile* file = nullptr;

@@ -48,6 +48,9 @@ constexpr uint32_t dataRowStateBytes = 18;
 struct DataStreamOptions {
     bool rowStates = false;  // the stream carries row states
     bool ansi = false;       // the 8-bit variant of older files (reading only)
+    // Writing the primary rows: the nested-data storage that takes the rows
+    // of each row's nested children (null: none written).
+    LXStorage* nest = nullptr;
 };
 
 // Writes the rows of a buffer (code 0 primary, 1 delete, 2 filter): 0, or
@@ -58,6 +61,10 @@ int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32
 // or damaged or its columns differ from the report's (the rows read so far
 // stay).
 int16_t ReadData(LXStream* stream, LXInstance* instance, int bufferCode, const DataStreamOptions& options);
+// The stream, or, for a name longer than eight characters, the same name
+// with every "_" after the eighth character taken out (streams named so by
+// older writers); null when neither is there.
+LXStream* OpenDataStream(LXStorage* storage, const char16_t* name);
 int16_t WriteOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount);
 // Fills the originals of the rows of a buffer (at most as many rows as it
 // holds): 0 or -8.

@@ -11,6 +11,7 @@
 #include "data/select.h"
 #include "files/data_stream.h"
 #include "files/data_stream_internal.h"
+#include "files/nested_data.h"
 #include "files/storage_wrappers.h"
 #include "files/stream_io.h"
 #include "platform/shr/byteorder.h"
@@ -48,11 +49,14 @@ public:
         return true;
     }
 
-    bool Rows(ItemSlot** rows, int32_t count, bool rowStates) {
+    // With a nested-data storage (the primary rows), each row's nested
+    // children write their rows there.
+    bool Rows(ItemSlot** rows, int32_t count, const DataStreamOptions& options) {
         if (!out_.Put32(uint32_t(count))) return false;
         for (int32_t r = 0; r < count; ++r) {
             ItemSlot* row = rows[r];
-            if (rowStates && !RowState(row)) return false;
+            if (options.rowStates && !RowState(row)) return false;
+            if (options.nest != nullptr && !WriteNestedChildData(options.nest, instance_, r, options)) return false;
             if (!out_.Put32(kNoValue)) return false;
             for (int c = 1; c < table_->slotCount; ++c) {
                 if (!Item(row, c)) return false;
@@ -202,11 +206,14 @@ int16_t WriteBufferStreams(LXStorage* root, LXInstance* instance, int code, cons
     // Nested reports keep the rows of each row's children here.
     LXStorage* nest = nullptr;
     int16_t result = root->CreateStorage(nestName, kCreate, 0, 0, &nest) >= 0 ? 0 : -8;
-    if (nest != nullptr) nest->Release();
     if (result == 0) {
+        // The rows of nested children belong to primary rows only.
+        DataStreamOptions withNest = options;
+        if (code == bufferPrimary && instance->Flag3(lxFlag3NestedReport)) withNest.nest = nest;
         result = WriteData(stream, instance, buffer != nullptr ? buffer->rows : nullptr,
-                           buffer != nullptr ? buffer->rowCount : 0, code, options);
+                           buffer != nullptr ? buffer->rowCount : 0, code, withNest);
     }
+    if (nest != nullptr) nest->Release();
     stream->Release();
     return result;
 }
@@ -231,7 +238,7 @@ int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32
     bool arguments = primary && instance->tableData->arguments.count > 0;
     DataWriter writer(stream->Inner(), instance);
     bool ok = writer.Header(arguments) && (!primary || writer.Columns()) &&
-              writer.Rows(rows, rowCount, options.rowStates) && (!arguments || writer.Arguments()) && writer.Flush();
+              writer.Rows(rows, rowCount, primary ? options : DataStreamOptions{options.rowStates, options.ansi, nullptr}) && (!arguments || writer.Arguments()) && writer.Flush();
     return ok ? 0 : -8;
 }
 

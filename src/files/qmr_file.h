@@ -78,6 +78,9 @@ struct SavedReportHolder {
     IStorage* root = nullptr;  // a storage without a file name (one reference)
     std::u16string fileName;
     LXQMRFile* file = nullptr;
+    // The rows were read with their states (and ids), which name the
+    // streams of their nested children.
+    bool rowStatesLoaded = false;
 };
 // The instance's record, made when it has none; null when memory is short.
 SavedReportHolder* SavedFileRecordOf(LXInstance* instance, bool make);

@@ -19,6 +19,8 @@
 #include "files/storage_wrappers.h"
 #include "files/stream_io.h"
 #include "files/mem_storage.h"
+#include "objects/report_gob.h"
+#include "styles/nested_child.h"
 #include "platform/com/storage.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/files.h"
@@ -153,11 +155,24 @@ int16_t lxSaveStorageStg(LXStorage* storage, const std::u16string& source, LXIns
     return 1;
 }
 
-std::vector<ChildReport> CollectChildReports(LXInstance*) {
+std::vector<ChildReport> CollectChildReports(LXInstance* instance) {
     // Drop-down reports and nested reports are the two kinds of child; a
-    // report keeps no child instance of either kind yet, so there is none
-    // to store.
-    return {};
+    // report keeps no drop-down child instance yet. A nested report object
+    // has one child for all its rows: the first row's that has one.
+    std::vector<ChildReport> children;
+    if (instance == nullptr || instance->tableData == nullptr) return children;
+    int32_t rows = GetRowCount(instance->tableData, bufferPrimary);
+    for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
+        if (object->dataobject == nullptr) continue;
+        for (int32_t row = 0; row < rows; ++row) {
+            NestedChildRecord* record = NestedRecordOf(instance, object, row);
+            if (record != nullptr && record->child != nullptr) {
+                children.push_back({object->dataobject, record->child});
+                break;
+            }
+        }
+    }
+    return children;
 }
 
 int SaveChildReports(LXStorage* root, LXInstance* instance, const ChildReportWalk& walk) {

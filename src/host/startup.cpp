@@ -8,6 +8,7 @@
 #include "control/control_window.h"
 #include "files/compiled_object.h"
 #include "files/file_services.h"
+#include "files/nested_data.h"
 #include "paint/paint_services.h"
 #include "styles/crosstab_base.h"
 #include "control/control_services.h"
@@ -141,6 +142,7 @@ int OnProcessAttach(HINSTANCE module) {
     // Report objects reach their child reports through the nested-report
     // style and its painter.
     InstallNestedReportServices();
+    InstallNestedFileServices();
     // Web generation runs make their HTML writers through the built-in ones.
     InstallHtmlWriters();
     InstallXhtmlWriters();

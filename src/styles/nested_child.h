@@ -27,6 +27,7 @@ enum : uint16_t {
     nestedRecordLoadFailed = 0x0400,   // the dataobject could not be loaded
     nestedRecordNoRetrieve = 0x0800,   // reset after its child was destroyed
     nestedRecordOwnRows = 0x1000,      // the child came with rows of its own
+    nestedRecordFromFile = 0x2000,     // the child and its rows come from the root's saved-report file
     nestedRecordNoCriteria = 0x4000,   // the criteria could not be applied
     nestedRecordRemeasure = 0x8000,    // measure the child again
 };
@@ -176,5 +177,15 @@ LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name);
 // The child's arguments from the object's nest arguments on the parent row
 // (null after message 39 when they do not match the declared ones).
 RetrievalArgList* BuildNestArguments(LXInstance* parent, int32_t row, LXInstance* child, ReportGobDefinition* object);
+// Where the children of a report loaded from a saved-report file come from
+// (the file layer lends them): the child report of that name stored with
+// the root (null when the root has no file or the file no such child), and
+// the rows the file keeps for the parent row, read into the child's live
+// buffers (1).
+struct NestedFileServices {
+    LXInstance* (*childFromFile)(LXInstance* parent, const char16_t* name);
+    int (*rowsFromFile)(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row);
+};
+void SetNestedFileServices(const NestedFileServices& services);
 // True when some parent above a is b or one of b's parents.
 bool IsNestedAncestor(LXInstance* a, LXInstance* b);

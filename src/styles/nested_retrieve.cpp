@@ -74,6 +74,14 @@ LXInstance* CompileReportFile(const std::filesystem::path& path, LXHostContext* 
 // The report of that object name: from the parent's object libraries, else
 // as NAME.lxs from the host's report folders. A name that is a path is
 // never looked up.
+namespace {
+NestedFileServices gFileServices{};
+}  // namespace
+
+void SetNestedFileServices(const NestedFileServices& services) {
+    gFileServices = services;
+}
+
 LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name) {
     if (parent == nullptr || name == nullptr || !IsPlainObjectName(name)) return nullptr;
     LXInstance* child = nullptr;
@@ -249,6 +257,17 @@ int FillChild(LXInstance* parent, LXInstance* root, LXInstance* child, ReportGob
     return 1;
 }
 
+// The row's rows from the root's saved-report file into the child (its
+// buffers live for the time of the read).
+int FillFromFile(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row) {
+    if (gFileServices.rowsFromFile == nullptr) return 1;
+    NestingLink* link = NestingLinkOf(child);
+    link->flags |= nestingBuffersLive;
+    int filled = gFileServices.rowsFromFile(parent, child, object, row);
+    link->flags &= uint16_t(~nestingBuffersLive);
+    return filled;
+}
+
 struct CurrentNestedRow {
     LXInstance* in;
     int32_t saved;
@@ -315,7 +334,9 @@ int RetrieveNestedChild(LXInstance* parent, ReportGobDefinition* object, int32_t
             record->primaryRows = owning->primaryRows;
             record->flags |= nestedRecordOwnRows;
         } else if (retrieve && (owning->flags & nestedRecordNoRetrieve) == 0) {
-            int filled = FillChild(parent, root, child, object, row);
+            int filled = (owning->flags & nestedRecordFromFile) != 0 ? FillFromFile(parent, child, object, row)
+                                                                     : FillChild(parent, root, child, object, row);
+            record->flags |= owning->flags & nestedRecordFromFile;
             CaptureNestedRecord(child, record);
             record->child = child;
             return filled;
@@ -331,7 +352,19 @@ int RetrieveNestedChild(LXInstance* parent, ReportGobDefinition* object, int32_t
         NestedMessage(parent, 107, object->dataobject);
         return 0;
     }
-    child = LoadNestedReport(parent, object->dataobject);
+    // A report loaded from a saved-report file takes the children stored
+    // with it, and their rows.
+    bool fromFile = false;
+    if (gFileServices.childFromFile != nullptr && object->dataobject != nullptr && IsPlainObjectName(object->dataobject)) {
+        child = gFileServices.childFromFile(parent, object->dataobject);
+        if (child != nullptr && !SetReportName(child, name.c_str())) {
+            Services().destroyInstance(child);
+            child = nullptr;
+        }
+        fromFile = child != nullptr;
+    }
+    if (child == nullptr) child = LoadNestedReport(parent, object->dataobject);
+    if (fromFile) record->flags |= nestedRecordFromFile;
     if (child == nullptr) {
         record->flags |= nestedRecordLoadFailed;
         NestedMessage(parent, 108, object->dataobject != nullptr ? object->dataobject : u"");
@@ -351,7 +384,9 @@ int RetrieveNestedChild(LXInstance* parent, ReportGobDefinition* object, int32_t
     }
     int filled = 1;
     if (retrieve) {
-        if (GetRowCount(child->tableData, bufferPrimary) > 0) {
+        if (fromFile) {
+            filled = FillFromFile(parent, child, object, row);
+        } else if (GetRowCount(child->tableData, bufferPrimary) > 0) {
             record->flags |= nestedRecordOwnRows;
         } else if (child->presentationStyle == lxStyleCrosstab && parent->presentationStyle != lxStyleNested &&
                    child->tableData->arguments.count > 0) {

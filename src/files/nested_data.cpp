@@ -1,0 +1,114 @@
+// The rows of nested reports in a saved-report file (see nested_data.h).
+#include "files/nested_data.h"
+
+#include "core/instance.h"
+#include "data/aggregate_values.h"
+#include "data/buffer.h"
+#include "data/group_compute.h"
+#include "data/table_data.h"
+#include "files/data_stream.h"
+#include "files/qmr_file.h"
+#include "files/saved_report.h"
+#include "files/storage_wrappers.h"
+#include "objects/report_gob.h"
+#include "platform/shr/text16.h"
+#include "styles/nested_child.h"
+
+namespace {
+
+constexpr uint32_t kCreate = stgmCreate | stgmReadWrite | stgmShareExclusive;
+constexpr uint32_t kOpen = stgmShareExclusive;
+constexpr uint32_t kLoad = stgmRead | stgmShareDenyWrite;
+
+// The key of a parent row: its id when rows carry their states and the
+// report is not composite, else its number.
+int32_t RowKey(LXInstance* parent, int32_t row, bool rowStates) {
+    LXDataBuffer* primary = parent->tableData->primaryBuffer;
+    if (rowStates && parent->presentationStyle != lxStyleNested && row < primary->rowCount) {
+        int32_t id = RowHeaderOf(primary->Row(row))->rowId;
+        if (id > 0) return id;
+    }
+    return row;
+}
+
+// The child report of that name stored with the root's saved-report file.
+LXInstance* ChildFromFile(LXInstance* parent, const char16_t* name) {
+    return LoadLX(NestedRootOf(parent), name);
+}
+
+// The root storage of the root's saved-report file; null without one.
+LXStorage* OpenRootStorage(LXInstance* root) {
+    SavedReportHolder* record = SavedFileRecordOf(root, false);
+    if (record == nullptr || (record->fileName.empty() && record->root == nullptr)) return nullptr;
+    LXStorage* storage = nullptr;
+    HRESULT hr = record->root != nullptr ? WrapStorage(record->root, false, &storage)
+                                         : OpenStorageFile(record->fileName.c_str(), nullptr, kLoad, nullptr, 0, &storage);
+    return hr >= 0 ? storage : nullptr;
+}
+
+// The row's rows from the file into the child (its buffers live and empty):
+// 1, also when the file holds none for the row.
+int RowsFromFile(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row) {
+    LXInstance* top = NestedRootOf(parent);
+    LXStorage* root = OpenRootStorage(top);
+    if (root == nullptr) return 1;
+    // Row ids name the streams when the rows came with them.
+    bool rowStates = SavedFileRecordOf(top, false)->rowStatesLoaded;
+    LXStorage* nest = nullptr;
+    if (root->OpenStorage(u"neststg", nullptr, kOpen, nullptr, 0, &nest) >= 0) {
+        std::u16string name = NestedDataStreamName(parent, child, object, row, rowStates);
+        LXStream* stream = OpenDataStream(nest, name.c_str());
+        if (stream != nullptr) {
+            DataStreamOptions options;
+            options.rowStates = rowStates;  // written as the parent's rows were
+            ReadData(stream, child, 0, options);
+            stream->Release();
+        }
+        nest->Release();
+    }
+    root->Release();
+    ComputeGroups(child, false);
+    RecalcAggregates(child);
+    return 1;
+}
+
+}  // namespace
+
+std::u16string NestedDataStreamName(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row,
+                                    bool rowStates) {
+    std::u16string name = u"datanest_" + text16::FromUtf8(std::to_string(long(RowKey(parent, row, rowStates)) + 1)) +
+                          u"_" + text16::FromUtf8(std::to_string(int(object->objectIndex)));
+    std::u16string rows = BuildNestedRowPath(child);
+    if (!rows.empty()) name += u"_" + rows;
+    if (IsNestedChildReport(parent)) {
+        std::u16string instances = BuildNestedInstancePath(parent);
+        if (!instances.empty()) name += u"_" + instances;
+    }
+    return name;
+}
+
+bool WriteNestedChildData(LXStorage* nest, LXInstance* parent, int32_t row, const DataStreamOptions& options) {
+    for (ReportGobDefinition* object : ReportObjectsOf(parent)) {
+        NestedChildRecord* record = NestedRecordOf(parent, object, row);
+        if (record == nullptr || record->child == nullptr) continue;
+        LXNestedReport activator(true);
+        LXInstance* child = activator.Activate(parent, int(object->objectIndex) - 1, row, object->band, object);
+        if (child == nullptr || child->tableData == nullptr) continue;
+        std::u16string name = NestedDataStreamName(parent, child, object, row, options.rowStates);
+        LXStream* stream = nullptr;
+        if (nest->CreateStream(name.c_str(), kCreate, 0, 0, &stream) < 0) return false;
+        LXDataBuffer* primary = child->tableData->primaryBuffer;
+        int16_t result = WriteData(stream, child, primary != nullptr ? primary->rows : nullptr,
+                                   primary != nullptr ? primary->rowCount : 0, 0, options);
+        stream->Release();
+        if (result != 0) return false;
+    }
+    return true;
+}
+
+void InstallNestedFileServices() {
+    NestedFileServices services{};
+    services.childFromFile = ChildFromFile;
+    services.rowsFromFile = RowsFromFile;
+    SetNestedFileServices(services);
+}
