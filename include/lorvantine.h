@@ -334,6 +334,31 @@ LV_PUBLIC int lvViewOpen(const char* source, size_t length, const char* database
                          char* message, size_t capacity);
 // Destroys the window and the report; pending changes are dropped.
 LV_PUBLIC void lvViewClose(lvView* view);
+
+/* ---- The web host's reports: a report kept retrieved across requests,
+ * served as an editable page that posts its action and context back.
+ * Calls on one report must not overlap. ---- */
+typedef struct lvWebReport lvWebReport;
+// Compiles the report, opens the database for writing (null: the report's
+// own data) and retrieves. name names the page and its form fields (made of
+// letters, digits and "_"). 0 with *report; 1 with a message when the
+// database or the retrieve failed; otherwise the compile's refusal.
+LV_PUBLIC int lvWebOpen(const char* source, size_t length, const char* database, const char* name,
+                        lvWebReport** report, char* message, size_t capacity, int* line, int* column);
+// The page (UTF-8 HTML; free it with lvWebFree), showing result as the last
+// post's outcome (INT32_MIN: none); null when no page could be made.
+LV_PUBLIC char* lvWebPage(lvWebReport* report, int result);
+// Applies a posted form (field names and values, UTF-8): the context and the
+// action of the page's fields. The web action's result: 0 success (1 for a
+// saved update, the new row's number for an insert), -2 nothing to edit, -4
+// vetoed, -5 a form, context or action that is refused (also a server text
+// without the server's signature), other negative codes from the report.
+LV_PUBLIC int lvWebPost(lvWebReport* report, const char* const* names, const char* const* values, size_t count);
+// The page's name (what lvWebOpen made of its name).
+LV_PUBLIC const char* lvWebName(const lvWebReport* report);
+LV_PUBLIC void lvWebFree(char* text);
+// Closes the report; changes not saved are dropped.
+LV_PUBLIC void lvWebClose(lvWebReport* report);
 // The window's new size (at least 1 x 1).
 LV_PUBLIC void lvViewResize(lvView* view, int width, int height);
 // One input message of the window system: WM_MOUSEMOVE, the button downs and

@@ -42,6 +42,7 @@
 #include "data/share_data.h"
 #include "data/sort_spec.h"
 #include "data/tab_order.h"
+#include "web/web_services.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
 #include "data/update.h"
@@ -567,8 +568,8 @@ int32_t GetMessageText(Self* s, LXInstance* r, char16_t** out) {
 int32_t SetDetailHeight(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t height, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return SetDetailHeightEntry(x, start, end, height); });
 }
-int32_t PerformWebAction(Self* s, LXInstance* r, const char16_t*, const char16_t*, int32_t* out) {
-    return Unbuilt(s, r, out);
+int32_t PerformWebAction(Self* s, LXInstance* r, const char16_t* action, const char16_t* context, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return ApplyWebAction(x, action, context); });
 }
 int32_t Print(Self* s, LXInstance* r, int32_t option, int32_t* out) {
     return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(option), 0, true}, NotAvailable);

@@ -41,7 +41,7 @@ bool LaidOut(const LXInstance* instance, const LXHTMLGenArgs& settings) {
 }  // namespace
 
 bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
-                       std::u16string* body) {
+                       std::u16string* body, const std::function<void(LXHTMLRenderer&)>* afterPass) {
     if (instance == nullptr) return false;
     WebRenderingScope rendering(instance);
     auto* settings = new LXHTMLGenArgs(instance);
@@ -66,6 +66,7 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
     }
     body->append(shTextBufferView(&page));
     shTextBufferFree(&page);
+    if (afterPass != nullptr && *afterPass) (*afterPass)(renderer);
     return true;
 }
 

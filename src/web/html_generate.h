@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class LXHTMLRenderer;
 struct LXInstance;
 
 // The report's HTML into a title part and a body part. titleOnly clears the
@@ -13,8 +15,10 @@ struct LXInstance;
 // table of their bands; graph (unless graphs are rendered), nested, OLE and
 // rich-text reports get the plain table of their rows. False when nothing
 // could be generated.
+// afterPass, when given, sees the renderer once the page is written (the
+// posted context and the page's rows are its state then).
 bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
-                       std::u16string* body);
+                       std::u16string* body, const std::function<void(LXHTMLRenderer&)>* afterPass = nullptr);
 
 // Save-as types 14 (table form) and 16 (page form, wrapped in HTML and BODY
 // elements): the number of rows, or -1 when nothing was generated or the

@@ -1,7 +1,11 @@
+// Web services the engine's entries reach: the posted action and the client
+// script library.
 #include "web/web_services.h"
 
-int ApplyWebAction(LXInstance*, const char16_t*, const char16_t*) {
-    return 0;
+#include "web/web_actions.h"
+
+int ApplyWebAction(LXInstance* instance, const char16_t* action, const char16_t* context) {
+    return ApplyWebActionChecked(instance, action, context, nullptr);
 }
 
 int32_t WriteClientScriptLibrary(const char16_t*, const int32_t*) {

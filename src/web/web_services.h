@@ -5,7 +5,8 @@
 
 struct LXInstance;
 
-// Performs a posted web action on a report; 1 done, 0 failed.
+// Applies a posted context and performs the posted action on a report: the
+// 16-bit result of web/web_actions.h.
 int ApplyWebAction(LXInstance* instance, const char16_t* action, const char16_t* context);
 // Writes the client script library (resource TEMPLATE 400) to a file with
 // seven option switches; 0, or a negative error code.

@@ -281,8 +281,7 @@ std::vector<Slot> SemanticSlots() {
              return text != nullptr ? 1 : 0;
          }},
         {SEM(SetDetailHeight), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SetDetailHeight(w.sem, w.report, 1, 1, 30, o); }); }},
-        {SEM(PerformWebAction), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PerformWebAction(w.sem, w.report, u"retrieve", u"", o); }); },
-         64},
+        {SEM(PerformWebAction), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PerformWebAction(w.sem, w.report, u"retrieve", u"", o); }); }},
         {SEM(Print), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).Print(w.sem, w.report, 0, o); }); }, 53},
         {SEM(PrintWithProxy), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PrintWithProxy(w.sem, w.report, 0, o); }); }, 53},
         {SEM(CancelPrint), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).CancelPrint(w.sem, w.report, o); }); }},

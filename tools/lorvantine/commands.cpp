@@ -356,6 +356,11 @@ const Command kCommands[] = {
      "open the report's window on the desktop (GTK): scroll, edit in place, Ctrl+S saves through the report's"
      " update; closing with unsaved changes asks whether to save",
      RunView},
+    {"serve", "REPORT... [--db DB] [--listen ADDR:PORT]",
+     "serve the reports as editable web pages over HTTP (127.0.0.1:8080 unless --listen says otherwise; port 0"
+     " picks a free one): GET /NAME shows a page, its buttons page, insert, delete and save through the report's"
+     " update; one log line per request on standard error",
+     RunServe},
     {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]",
      "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png; with --preview"
      " each printed page on its sheet of paper as the print preview shows it",

@@ -37,6 +37,8 @@ int RunExport(std::span<char*> args);
 int RunPrint(std::span<char*> args);
 // The view command (view_command.cpp).
 int RunView(std::span<char*> args);
+// The serve command (serve_command.cpp).
+int RunServe(std::span<char*> args);
 // The generate command (generate_command.cpp).
 int RunGenerate(std::span<char*> args);
 // Writes an output file whole: the bytes go to a new file beside path that

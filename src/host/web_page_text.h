@@ -1,0 +1,31 @@
+// The page the web host answers with: the report's own HTML, the form that
+// posts the action and the context back, and the host's row editor with its
+// script, which writes the client section of the context from the edits.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct WebPageRow {
+    int32_t index = 0;  // 0-based row of the primary buffer
+    std::string keys;   // the row's key values as a context value list
+    std::vector<std::optional<std::string>> values;  // per column; none: null
+};
+
+struct WebPageParts {
+    std::string name;       // the page's object name (field names begin with it)
+    std::string report;     // the report's HTML
+    std::string context;    // the server's context text
+    std::string signature;  // its signature
+    std::vector<std::string> columns;
+    std::vector<WebPageRow> rows;
+    int32_t firstRow = 0;
+    int32_t rowCount = 0;
+    int result = INT32_MIN;  // the last post's result; INT32_MIN: none
+    std::string error;       // the last database error
+};
+
+// The whole page as UTF-8.
+std::string WebPageText(const WebPageParts& parts);

@@ -1,0 +1,190 @@
+// Drives "lorvantine serve" through headless Chromium: starts the server on
+// a free port, opens the report's page and, like a user, pages, edits a
+// value, appends and fills a row, deletes a row and saves after each; then
+// stops the server. Prints one line per step and ends with "done".
+// Usage: node serve_drive.js CLI REPORT DATABASE
+// Chromium is driven over its debugging pipe (file descriptors 3 and 4).
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [cli, report, database] = process.argv.slice(2);
+const name = path.basename(report).replace(/\.[^.]*$/, '');
+
+function fail(message) {
+  console.error('serve_drive: ' + message);
+  cleanup();
+  process.exit(1);
+}
+
+// ---- The server ----------------------------------------------------------
+const server = spawn(cli, ['serve', report, '--db', database, '--listen', '127.0.0.1:0'],
+                     { stdio: ['ignore', 'pipe', 'pipe'] });
+let serverLog = '';
+server.stderr.on('data', d => { serverLog += d.toString(); });
+const listening = new Promise((resolve, reject) => {
+  let out = '';
+  server.stdout.on('data', d => {
+    out += d.toString();
+    const m = out.match(/listening on (http:\/\/[0-9.]+:[0-9]+)\//);
+    if (m) resolve(m[1]);
+  });
+  server.on('exit', code => reject(new Error('the server ended with ' + code + ': ' + serverLog)));
+});
+
+// ---- The browser ---------------------------------------------------------
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-serve-'));
+const binary = fs.existsSync('/usr/bin/chromium-headless-shell') ? '/usr/bin/chromium-headless-shell' : 'chromium';
+const chrome = spawn(binary, ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+                              '--remote-debugging-pipe', `--user-data-dir=${profile}`, 'about:blank'],
+                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+chrome.on('error', e => fail(e.message));
+const toChrome = chrome.stdio[3];
+const fromChrome = chrome.stdio[4];
+let nextId = 1;
+const pending = new Map();
+let sessionId = null;
+let onLoad = null;
+const errors = [];
+
+function cleanup() {
+  try { chrome.kill('SIGKILL'); } catch (e) {}
+  try { server.kill('SIGTERM'); } catch (e) {}
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+function send(method, params = {}, session = sessionId) {
+  const id = nextId++;
+  const message = { id, method, params };
+  if (session) message.sessionId = session;
+  toChrome.write(JSON.stringify(message) + '\0');
+  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+}
+
+let buffer = '';
+fromChrome.on('data', chunk => {
+  buffer += chunk.toString('utf8');
+  let end;
+  while ((end = buffer.indexOf('\0')) >= 0) {
+    const m = JSON.parse(buffer.slice(0, end));
+    buffer = buffer.slice(end + 1);
+    if (m.id !== undefined && pending.has(m.id)) {
+      const p = pending.get(m.id);
+      pending.delete(m.id);
+      if (m.error) p.reject(new Error(m.error.message)); else p.resolve(m.result);
+    } else if (m.method === 'Page.loadEventFired' && onLoad) {
+      const f = onLoad;
+      onLoad = null;
+      f();
+    } else if (m.method === 'Runtime.exceptionThrown') {
+      const d = m.params.exceptionDetails;
+      errors.push((d.exception && d.exception.description) || d.text);
+    }
+  }
+});
+
+async function evaluate(expression) {
+  const r = await send('Runtime.evaluate', { expression, returnByValue: true });
+  if (r.exceptionDetails) throw new Error(expression + ': ' + JSON.stringify(r.exceptionDetails));
+  return r.result.value;
+}
+
+// Runs script that leads to a new page and waits until it has loaded.
+async function navigating(script) {
+  const loaded = new Promise(resolve => { onLoad = resolve; });
+  await evaluate(script);
+  await loaded;
+}
+
+function click(action, row) {
+  const selector = row === undefined ? `button[data-action="${action}"]:not([data-row])`
+                                     : `button[data-action="${action}"][data-row="${row}"]`;
+  return navigating(`document.querySelector('${selector}').click()`);
+}
+
+// Types a value into the input of a row (0-based) and column (1-based).
+function type(row, column, value) {
+  return evaluate(`(function () {
+    var input = document.querySelector('#lv-edit tr[data-row="${row}"] input[data-col="${column}"]');
+    input.value = ${JSON.stringify(value)};
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+  })()`);
+}
+
+function state() {
+  return evaluate(`(function () {
+    var s = document.getElementById('lv-status');
+    var rows = [];
+    document.querySelectorAll('#lv-edit tr[data-row]').forEach(function (tr) {
+      rows.push(tr.getAttribute('data-row') + ':' +
+                Array.prototype.map.call(tr.querySelectorAll('input'), function (i) { return i.value; }).join('|'));
+    });
+    return { result: s.getAttribute('data-result'), first: s.getAttribute('data-first'),
+             rows: s.getAttribute('data-rows'), shown: rows,
+             report: document.getElementById('lv-report').textContent.replace(/\\s+/g, ' ') };
+  })()`);
+}
+
+async function expectState(step, want) {
+  const s = await state();
+  for (const key of Object.keys(want)) {
+    const got = key === 'firstRow' ? s.shown[0] : key === 'lastRow' ? s.shown[s.shown.length - 1] : s[key];
+    const ok = want[key] instanceof RegExp ? want[key].test(got) : got === want[key];
+    if (!ok) fail(`${step}: ${key} is ${JSON.stringify(got)}, expected ${want[key]}\n${JSON.stringify(s)}`);
+  }
+  console.log(`${step}: first ${s.first}, rows ${s.rows}, result ${s.result}`);
+}
+
+async function main() {
+  const timer = setTimeout(() => fail('timed out\n' + serverLog), 90000);
+  const base = await listening;
+  const { targetInfos } = await send('Target.getTargets', {}, null);
+  const page = targetInfos.find(t => t.type === 'page');
+  ({ sessionId } = await send('Target.attachToTarget', { targetId: page.targetId, flatten: true }, null));
+  await send('Runtime.enable');
+  await send('Page.enable');
+
+  const first = new Promise(resolve => { onLoad = resolve; });
+  await send('Page.navigate', { url: `${base}/${name}` });
+  await first;
+  await expectState('open', { first: '0', rows: '25', firstRow: '0:1|item 1|1.5', report: /item 10/ });
+
+  await click('PageNext');
+  await expectState('next', { first: '10', result: '0', firstRow: '10:11|item 11|11.5', report: /item 20/ });
+
+  await type(11, 2, "Zed O'Hara ~ \"q\"");
+  await click('Update');
+  await expectState('edit saved', { result: '1', first: '10', firstRow: '10:11|item 11|11.5' });
+  await expectState('edit shown', { report: /Zed O'Hara ~ "q"/ });
+
+  await click('AppendRow');
+  await expectState('append', { result: '26', first: '20', rows: '26', lastRow: /^25:/ });
+  await type(25, 1, '100');
+  await type(25, 2, 'New row');
+  await type(25, 3, '9.99');
+  await click('Update');
+  await expectState('append saved', { result: '1', rows: '26', lastRow: '25:100|New row|9.99' });
+
+  await click('DeleteRow', 20);
+  await expectState('delete', { result: '1', rows: '25', firstRow: '20:22|item 22|22.5' });
+  await click('Update');
+  await expectState('delete saved', { result: '1', rows: '25' });
+
+  await click('PageFirst');
+  await expectState('first', { first: '0', firstRow: '0:1|item 1|1.5' });
+  await click('PageLast');
+  await expectState('last', { first: '20', lastRow: '24:100|New row|9.99' });
+
+  if (errors.length) fail('script errors: ' + errors.join('; '));
+  const lines = serverLog.trim().split('\n');
+  if (!lines.every(l => /^(GET|POST) \/\S* \d{3} \d+ [0-9.]+ms$/.test(l))) fail('log lines: ' + serverLog);
+  clearTimeout(timer);
+  cleanup();
+  console.log('done');
+  process.exit(0);
+}
+
+main().catch(e => fail(e.stack || e.message));

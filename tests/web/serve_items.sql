@@ -1,0 +1,27 @@
+-- The rows the web host's end-to-end test pages through and edits.
+CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price DECIMAL(10,2));
+INSERT INTO items VALUES (1, 'item 1', 1.50);
+INSERT INTO items VALUES (2, 'item 2', 2.50);
+INSERT INTO items VALUES (3, 'item 3', 3.50);
+INSERT INTO items VALUES (4, 'item 4', 4.50);
+INSERT INTO items VALUES (5, 'item 5', 5.50);
+INSERT INTO items VALUES (6, 'item 6', 6.50);
+INSERT INTO items VALUES (7, 'item 7', 7.50);
+INSERT INTO items VALUES (8, 'item 8', 8.50);
+INSERT INTO items VALUES (9, 'item 9', 9.50);
+INSERT INTO items VALUES (10, 'item 10', 10.50);
+INSERT INTO items VALUES (11, 'item 11', 11.50);
+INSERT INTO items VALUES (12, 'item 12', 12.50);
+INSERT INTO items VALUES (13, 'item 13', 13.50);
+INSERT INTO items VALUES (14, 'item 14', 14.50);
+INSERT INTO items VALUES (15, 'item 15', 15.50);
+INSERT INTO items VALUES (16, 'item 16', 16.50);
+INSERT INTO items VALUES (17, 'item 17', 17.50);
+INSERT INTO items VALUES (18, 'item 18', 18.50);
+INSERT INTO items VALUES (19, 'item 19', 19.50);
+INSERT INTO items VALUES (20, 'item 20', 20.50);
+INSERT INTO items VALUES (21, 'item 21', 21.50);
+INSERT INTO items VALUES (22, 'item 22', 22.50);
+INSERT INTO items VALUES (23, 'item 23', 23.50);
+INSERT INTO items VALUES (24, 'item 24', 24.50);
+INSERT INTO items VALUES (25, 'item 25', 25.50);

@@ -1,0 +1,246 @@
+// serve REPORT... --db DB [--listen ADDR:PORT]: the reports as editable web
+// pages over HTTP (libmicrohttpd). GET /NAME shows a report's page; POST
+// /NAME applies the posted context and action (paging, insert, delete,
+// update through the report's update) and answers the next page. Listens on
+// 127.0.0.1 by default, bounds request bodies and connections, and writes
+// one log line per request to standard error.
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "db_option.h"
+#include "lorvantine.h"
+#include "source_file.h"
+
+namespace lvcli {
+
+namespace {
+
+constexpr size_t kMaxBody = 4u << 20;     // bytes of one posted form
+constexpr unsigned kMaxConnections = 32;  // open connections at once
+constexpr unsigned kTimeoutSeconds = 30;
+
+struct Server {
+    std::map<std::string, lvWebReport*> reports;  // by page name
+    std::mutex lock;                               // one report call at a time
+};
+
+// What one request gathers while its body arrives.
+struct Request {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    MHD_PostProcessor* post = nullptr;
+    std::vector<std::string> names, values;
+    size_t bytes = 0;
+    bool tooLarge = false;
+    ~Request() {
+        if (post != nullptr) MHD_destroy_post_processor(post);
+    }
+};
+
+MHD_Result OnField(void* cls, MHD_ValueKind, const char* key, const char*, const char*, const char*, const char* data,
+                   uint64_t offset, size_t size) {
+    auto* r = static_cast<Request*>(cls);
+    if (offset == 0 || r->names.empty() || r->names.back() != key) {
+        r->names.emplace_back(key);
+        r->values.emplace_back();
+    }
+    r->values.back().append(data, size);
+    return MHD_YES;
+}
+
+MHD_Result Answer(MHD_Connection* connection, Request* request, const char* method, const char* url, unsigned status,
+                  const std::string& body, const char* type) {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_add_response_header(response, "Content-Type", type);
+    MHD_add_response_header(response, "Cache-Control", "no-store");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                          request->start)
+                        .count() /
+                    1000.0;
+    // The path is the client's: only its printable ASCII is logged.
+    std::string path;
+    for (const char* p = url; *p != 0 && path.size() < 200; ++p) path.push_back(*p > 32 && *p < 127 ? *p : '?');
+    std::fprintf(stderr, "%s %s %u %zu %.1fms\n", method, path.c_str(), status, body.size(), ms);
+    std::fflush(stderr);
+    return queued;
+}
+
+std::string Index(Server* server) {
+    std::string s = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Reports</title></head><body><ul>\n";
+    for (const auto& [name, report] : server->reports) s += "<li><a href=\"/" + name + "\">" + name + "</a></li>\n";
+    return s + "</ul></body></html>\n";
+}
+
+MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+                     const char* upload, size_t* uploadSize, void** state) {
+    auto* server = static_cast<Server*>(cls);
+    auto* request = static_cast<Request*>(*state);
+    const bool post = std::strcmp(method, "POST") == 0;
+    if (request == nullptr) {
+        request = new Request;
+        *state = request;
+        if (post) request->post = MHD_create_post_processor(connection, 64 * 1024, OnField, request);
+        return MHD_YES;
+    }
+    if (post && *uploadSize != 0) {
+        request->bytes += *uploadSize;
+        if (request->bytes > kMaxBody) request->tooLarge = true;
+        if (!request->tooLarge && request->post != nullptr) MHD_post_process(request->post, upload, *uploadSize);
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    static const char kHtml[] = "text/html; charset=utf-8";
+    static const char kText[] = "text/plain; charset=utf-8";
+    if (!post && std::strcmp(method, "GET") != 0)
+        return Answer(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or POST\n", kText);
+    if (request->tooLarge)
+        return Answer(connection, request, method, url, 413, "the form is too large\n", kText);
+    if (std::strcmp(url, "/") == 0 && !post) return Answer(connection, request, method, url, MHD_HTTP_OK, Index(server), kHtml);
+    auto found = server->reports.find(url + 1);
+    if (url[0] != '/' || found == server->reports.end())
+        return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such report\n", kText);
+    if (post && request->post == nullptr)
+        return Answer(connection, request, method, url, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "a form is expected\n", kText);
+    std::lock_guard<std::mutex> hold(server->lock);
+    int result = INT_MIN;
+    if (post) {
+        std::vector<const char*> names, values;
+        for (size_t i = 0; i < request->names.size(); ++i) {
+            names.push_back(request->names[i].c_str());
+            values.push_back(request->values[i].c_str());
+        }
+        result = lvWebPost(found->second, names.data(), values.data(), names.size());
+    }
+    char* page = lvWebPage(found->second, result);
+    if (page == nullptr)
+        return Answer(connection, request, method, url, MHD_HTTP_INTERNAL_SERVER_ERROR, "no page\n", kText);
+    std::string body = page;
+    lvWebFree(page);
+    const unsigned status = result == -5 ? MHD_HTTP_BAD_REQUEST : MHD_HTTP_OK;
+    return Answer(connection, request, method, url, status, body, kHtml);
+}
+
+void OnCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    delete static_cast<Request*>(*state);
+    *state = nullptr;
+}
+
+bool ParseListen(const std::string& text, sockaddr_in* address) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = text.substr(0, colon), port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long number = std::stol(port);
+    if (number > 65535) return false;
+    std::memset(address, 0, sizeof *address);
+    address->sin_family = AF_INET;
+    address->sin_port = htons(uint16_t(number));
+    return inet_pton(AF_INET, host.c_str(), &address->sin_addr) == 1;
+}
+
+}  // namespace
+
+int RunServe(std::span<char*> args) {
+    std::vector<const char*> files;
+    const char* database = nullptr;
+    std::string listen = "127.0.0.1:8080";
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string a = args[i];
+        if (a == "--db" && i + 1 < args.size()) {
+            database = args[++i];
+            std::string why;
+            if (!CheckDbOption(database, &why)) {
+                std::fprintf(stderr, "lorvantine serve: %s\n", why.c_str());
+                return kExitUsage;
+            }
+        } else if (a == "--listen" && i + 1 < args.size()) {
+            listen = args[++i];
+        } else if (!a.starts_with("--")) {
+            files.push_back(args[i]);
+        } else {
+            std::fprintf(stderr, "lorvantine serve: unexpected argument '%s'\n", args[i]);
+            return kExitUsage;
+        }
+    }
+    sockaddr_in address{};
+    if (files.empty() || !ParseListen(listen, &address)) {
+        std::fprintf(stderr, "lorvantine serve: expects REPORT... [--db %s] [--listen ADDR:PORT]\n", kDbSynopsis);
+        return kExitUsage;
+    }
+    Server server;
+    struct Closer {
+        Server* s;
+        ~Closer() {
+            for (auto& [name, report] : s->reports) lvWebClose(report);
+        }
+    } closer{&server};
+    for (const char* file : files) {
+        std::string source, why;
+        if (!ReadSourceFile(file, &source, &why)) {
+            std::fprintf(stderr, "lorvantine serve: cannot read '%s': %s\n", file, why.c_str());
+            return kExitUsage;
+        }
+        const std::string stem = std::filesystem::path(file).stem().string();
+        char message[1024] = {};
+        int line = 0, column = 0;
+        lvWebReport* report = nullptr;
+        const int rc = lvWebOpen(source.data(), source.size(), database, stem.c_str(), &report, message,
+                                 sizeof message, &line, &column);
+        if (rc == 1) {
+            std::fprintf(stderr, "lorvantine serve: %s: %s\n", file, message);
+            return kExitRefused;
+        }
+        if (rc != 0) return ReportRefusal("serve", rc, message, line, column);
+        if (!server.reports.emplace(lvWebName(report), report).second) {
+            lvWebClose(report);
+            std::fprintf(stderr, "lorvantine serve: two reports are named '%s'\n", stem.c_str());
+            return kExitUsage;
+        }
+    }
+    // The server's thread inherits the blocked signals; this thread waits for them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    MHD_Daemon* daemon = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, OnRequest, &server,
+        MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_CONNECTION_TIMEOUT, kTimeoutSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(256 * 1024), MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr,
+        MHD_OPTION_END);
+    if (daemon == nullptr) {
+        std::fprintf(stderr, "lorvantine serve: cannot listen on %s\n", listen.c_str());
+        return kExitRefused;
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    char host[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, host, sizeof host);
+    std::printf("listening on http://%s:%u/\n", host, info != nullptr ? unsigned(info->port) : 0u);
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stop, &signal);
+    MHD_stop_daemon(daemon);
+    return kExitOk;
+}
+
+}  // namespace lvcli
