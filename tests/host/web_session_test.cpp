@@ -1,0 +1,106 @@
+// The web host's report: the page carries its context and a signature of
+// it; a post with the page's own server text and the client's changes is
+// applied, one whose server text was changed or carries no signature is
+// refused and changes nothing, and a form without the page's fields is
+// refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lorvantine.h"
+
+namespace {
+
+const char kReport[] =
+    "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes update=yes)"
+    " column=(type=char(20) name=name dbname=\"t.name\" update=yes) update=\"t\")\n"
+    "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id tabsequence=10)\n"
+    "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"60\" name=name tabsequence=20)\n"
+    "htmlgen(pageSize=\"2\")\ndata(1, \"a\", 2, \"b\", 3, \"c\")\n";
+
+// The value of a hidden field of the page, its markup escapes undone.
+std::string Field(const std::string& page, const std::string& name) {
+    const std::string start = "name=\"" + name + "\" value=\"";
+    size_t at = page.find(start);
+    if (at == std::string::npos) return "<none>";
+    at += start.size();
+    std::string raw = page.substr(at, page.find('"', at) - at), out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw.compare(i, 5, "&#39;") == 0) out += '\'', i += 4;
+        else if (raw.compare(i, 6, "&quot;") == 0) out += '"', i += 5;
+        else if (raw.compare(i, 5, "&amp;") == 0) out += '&', i += 4;
+        else out += raw[i];
+    }
+    return out;
+}
+
+struct Web {
+    Web() {
+        char message[256] = {};
+        int line = 0, column = 0;
+        EXPECT_EQ(lvWebOpen(kReport, sizeof kReport - 1, nullptr, "my page", &report, message, sizeof message, &line,
+                            &column),
+                  0)
+            << message;
+    }
+    ~Web() { lvWebClose(report); }
+    std::string Page(int result = INT32_MIN) {
+        char* text = lvWebPage(report, result);
+        std::string page = text != nullptr ? text : "";
+        lvWebFree(text);
+        return page;
+    }
+    int Post(const std::vector<std::pair<std::string, std::string>>& fields) {
+        std::vector<const char*> names, values;
+        for (const auto& [n, v] : fields) {
+            names.push_back(n.c_str());
+            values.push_back(v.c_str());
+        }
+        return lvWebPost(report, names.data(), values.data(), names.size());
+    }
+    lvWebReport* report = nullptr;
+};
+
+TEST(WebSession, SignedServerTextAndForgedPosts) {
+    Web web;
+    ASSERT_NE(web.report, nullptr);
+    EXPECT_STREQ(lvWebName(web.report), "my_page");
+    std::string page = web.Page();
+    const std::string context = Field(page, "my_page_context");
+    const std::string signature = Field(page, "my_page_signature");
+    ASSERT_EQ(signature.size(), 64u) << page;
+    EXPECT_NE(page.find("Rows 1-2 of 3."), std::string::npos) << page;
+
+    // A server section the server did not write: another stamp and a row
+    // deleted, under the genuine signature.
+    const size_t open = context.find(")(");
+    ASSERT_NE(open, std::string::npos) << context;
+    const std::string forged = context.substr(0, open + 2) + "99 (DeleteRow ((1 0 '1'))))";
+    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"}, {"my_page_context", forged}, {"my_page_signature", signature}}),
+              -5);
+    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"}, {"my_page_context", context}}), -5);
+    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"},
+                        {"my_page_context", context},
+                        {"my_page_signature", std::string(64, '0')}}),
+              -5);
+    EXPECT_EQ(web.Post({{"other_action", "PageNext"}}), -5);
+    page = web.Page();
+    EXPECT_NE(page.find("Rows 1-2 of 3."), std::string::npos) << page;
+
+    // The page's own text with the client's change after it.
+    const std::string changed = context + "((ModifyRow 0 ((1 0 '1')) ((2 0 'O~'Brien'))))";
+    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"}, {"my_page_context", changed}, {"my_page_signature", signature}}),
+              0);
+    page = web.Page(0);
+    EXPECT_NE(page.find("Rows 3-3 of 3."), std::string::npos) << page;
+    EXPECT_NE(page.find("data-result=\"0\""), std::string::npos);
+    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"},
+                        {"my_page_context", Field(page, "my_page_context")},
+                        {"my_page_signature", Field(page, "my_page_signature")}}),
+              0);
+    EXPECT_NE(web.Page().find("value=\"O&#39;Brien\""), std::string::npos);
+}
+
+}  // namespace
