@@ -5,6 +5,8 @@
 #include "bench_db.h"
 #include "core/instance.h"
 #include "data/buffer.h"
+#include "data/db_context.h"
+#include "data/db_context.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
