@@ -364,13 +364,22 @@ bool AddCrosstabRowKeyColumns(CrosstabCalc* calc) {
     if (calc == nullptr) return false;
     for (int k = 0; k < calc->rowKeyCount; ++k) {
         const AttrExpr* key = ListHolderItem(calc->rowKeys_, k);
+        CrosstabColumn* column = NewColumn(calc, u"row_column", CrosstabTypeOfHolder(calc->instance, key), int16_t(k));
+        if (column == nullptr) return false;
+        calc->columns[calc->columnCount++] = column;
+    }
+    return NameCrosstabRowKeyColumns(calc);
+}
+
+bool NameCrosstabRowKeyColumns(CrosstabCalc* calc) {
+    for (int k = 0; k < calc->rowKeyCount && k < calc->columnCount; ++k) {
+        const AttrExpr* key = ListHolderItem(calc->rowKeys_, k);
         std::u16string text = TextOf(key != nullptr ? key->text : nullptr);
         bool named = IsValidCrosstabName(text);
-        CrosstabColumn* column = NewColumn(calc, named ? text.c_str() : u"row_column",
-                                           CrosstabTypeOfHolder(calc->instance, key), int16_t(k));
-        if (column == nullptr) return false;
-        column->nameIsIdentifier = named ? 1 : 0;
-        calc->columns[calc->columnCount++] = column;
+        char16_t* name = CalcText(calc, named ? text : std::u16string(u"row_column"));
+        if (name == nullptr) return false;
+        calc->columns[k]->name = name;
+        calc->columns[k]->nameIsIdentifier = named ? 1 : 0;
     }
     return true;
 }

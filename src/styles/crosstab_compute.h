@@ -47,6 +47,9 @@ CrosstabCalc* BeginCrosstabCalc(LXInstance* instance, CrosstabDefinition* crosst
 // key, named by the key's text when that is a valid crosstab name (marked
 // name-is-identifier), else "row_column". False when memory ran out.
 bool AddCrosstabRowKeyColumns(CrosstabCalc* calc);
+// Names the row-key result columns so (the cells mode names them
+// "row_column"); false when memory ran out.
+bool NameCrosstabRowKeyColumns(CrosstabCalc* calc);
 // A dynamic crosstab's definition: one template group of value columns,
 // named "@" and the last column key's text ("@col" when that is no valid
 // name), whose header texts are the keys' texts with "@" before them; its

@@ -24,6 +24,7 @@
 #include "platform/shr/pool.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_cleanup.h"
+#include "styles/crosstab_compute.h"
 #include "styles/crosstab_generate.h"
 #include "styles/crosstab_texts.h"
 #include "styles/grid_columns.h"
@@ -84,13 +85,9 @@ bool ScratchRequests(LXInstance* scratch, std::vector<std::u16string>* requests)
 int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
     TableData* own = instance != nullptr ? instance->tableData : nullptr;
     if (own == nullptr || instance->root == nullptr) return 1;
-    // The row keys keep the names the report gave them.
-    for (int k = 0; k < calc->firstValueColumn && k + 1 < own->slotCount; ++k) {
-        const char16_t* name = own->columns[k + 1].name;
-        if (name == nullptr) continue;
-        calc->columns[k]->name = shPoolStrDup(calc->pool, name, calc->owner);
-        calc->columns[k]->nameIsIdentifier = IsValidCrosstabName(name) ? 1 : 0;
-    }
+    // The row keys are named as the definition names them (by their
+    // expressions, which a Modify of the lists may have changed).
+    if (!NameCrosstabRowKeyColumns(calc)) return 1;
     std::u16string why;
     std::u16string text = CrosstabReportSource(calc, instance, true, &why);
     if (text.empty()) return 1;

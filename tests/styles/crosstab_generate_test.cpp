@@ -243,6 +243,27 @@ TEST_F(CrosstabGenerateTest, DynamicCrosstabTakesTheColumnGroupsOfEachRetrieve) 
     EXPECT_EQ(Run(text16::FromUtf8(again), 4), Rows(run));
 }
 
+// A Modify of a static crosstab's values: at the next retrieve the report
+// gets the columns of the new lists (two values a quarter).
+TEST_F(CrosstabGenerateTest, ChangedListsRebuildTheColumnsAtTheNextRetrieve) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(Modify(run, u"lorvantine.crosstab.values='sum(amount for crosstab), count(amount for crosstab)'"), "");
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
+    EXPECT_EQ(Rows(run), (std::vector<std::string>{"east|5|1|2|1", "north|~|~|4|1", "west|11.5|2|7|1"}));
+    EXPECT_EQ(Describe(run, u"#3.name"), "amount_1");
+    EXPECT_NE(Syntax(run).find("Total Count Of Amount"), std::string::npos);
+    // The changed lists made the crosstab dynamic: the next retrieve makes
+    // the same columns again.
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
+    EXPECT_EQ(Describe(run, u"#5.name"), "amount_3");
+}
+
 // The database describes the select (arguments stand in by type); the
 // report's own text keeps its line ends, so its comment still ends at the
 // line's end.
