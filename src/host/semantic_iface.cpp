@@ -649,7 +649,8 @@ int32_t InkSlot(Self* s, LXInstance* r, const char16_t* name, int32_t row, int32
 }
 int32_t NoInkControl(LXInstance*, InkPicDefinition*) { return -1; }
 int32_t ResetInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, int32_t* out) {
-    return InkSlot(s, r, name, row, -1, out, NoInkControl);
+    return InkSlot(s, r, name, row, -1, out,
+                   [row](LXInstance* live, InkPicDefinition* ink) { return ResetInkCells(live, ink, row); });
 }
 int32_t GetRowCountSlot(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_ROWCOUNT, 0, 0}, [](LXInstance* x) { return RowCountEntry(x, DataEntry::rowCount); });

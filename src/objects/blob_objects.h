@@ -112,3 +112,10 @@ public:
 
     InkPicDefinition* record() const { return static_cast<InkPicDefinition*>(definition); }
 };
+
+// Resets the ink of an ink picture's cells: the row's item (row from 1; 0
+// or less: every row of the primary buffer) gets empty data, which marks
+// the item and its row modified, and the report window is repainted. 1 when
+// some cell was reset; -1 when the column is no blob or OLE column or no
+// row holds an item (nothing repainted).
+int32_t ResetInkCells(LXInstance* instance, InkPicDefinition* ink, int32_t row);

@@ -1,6 +1,9 @@
 // The ink picture object: its element parser, Describe, Modify and syntax.
 // The ink settings are kept and written back; the ink control that would
 // use them does not exist here, so a change reaches no live control.
+#include <algorithm>
+#include <vector>
+
 #include "definition/attr_values.h"
 #include "definition/column_dependencies.h"
 #include "definition/keyword_table.h"
@@ -10,6 +13,10 @@
 #include "core/instance.h"
 #include "objects/blob_common.h"
 #include "objects/blob_objects.h"
+#include "objects/blob_io.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "platform/win/paint.h"
 #include "objects/gob_attrs.h"
 #include "platform/shr/pool.h"
 
@@ -334,4 +341,28 @@ void LXInkPicGob::RecompileExpressions(SyntaxContext* ctx) {
     RecompileGobValues(instance, Slots());
     RecompileValue(instance, &r->backImage, opHolderString);
     RegisterObjectDependencies(instance, r);
+}
+
+int32_t ResetInkCells(LXInstance* instance, InkPicDefinition* ink, int32_t row) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    int column = ink != nullptr ? ink->column : 0;
+    if (table == nullptr || column < 1 || column >= table->slotCount ||
+        (table->columns[column].type != 7 && table->columns[column].type != 8))
+        return -1;
+    int32_t rows = GetRowCount(table, bufferPrimary);
+    int32_t first = row > 0 ? row - 1 : 0;
+    int32_t end = row > 0 ? std::min(row, rows) : rows;
+    bool reset = false;
+    for (int32_t r = first; r < end; ++r) {
+        std::vector<uint8_t> bytes;
+        if (!GetRowBlob(instance, r, column, &bytes)) continue;
+        reset = SetRowBlob(instance, r, column, nullptr, 0, true) || reset;
+    }
+    if (!reset) return -1;
+    // No OLE site is ever shown here, so none is hidden first.
+    if (instance->window != nullptr) {
+        InvalidateRect(instance->window, nullptr, TRUE);
+        UpdateWindow(instance->window);
+    }
+    return 1;
 }

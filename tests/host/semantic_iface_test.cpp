@@ -485,8 +485,15 @@ TEST_F(SemanticTest, InkSlotsOfARealInkPicture) {
     EXPECT_EQ(S().GetInkData(sem, ink, u"ink", 2, &data, &out), 1);
     EXPECT_EQ(out, -1);
     EXPECT_EQ(data, nullptr);
-    EXPECT_EQ(S().ResetInk(sem, ink, u"ink", 0, &out), 1);
+    // Reset: a row without an item is left alone (-1); every row's reset
+    // empties row 1's ink and marks the row modified.
+    EXPECT_EQ(S().ResetInk(sem, ink, u"ink", 2, &out), 1);
     EXPECT_EQ(out, -1);
+    EXPECT_EQ(S().ResetInk(sem, ink, u"ink", 0, &out), 1);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(S().GetInkData(sem, ink, u"ink", 1, &data, &out), 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(GetItemStatus(ink, bufferPrimary, 1, 2), 1);  // modified
     EXPECT_EQ(S().SaveInk(sem, ink, u"ink", 1, u"x.isf", 0, 0, &out), 1);
     EXPECT_EQ(out, -1);
     EXPECT_EQ(S().SaveInkPicture(sem, ink, u"ink", 1, u"x.gif", 0, 0, &out), 1);
