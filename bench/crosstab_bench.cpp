@@ -9,6 +9,7 @@
 #include "core/instance.h"
 #include "control/control_window.h"
 #include "data/db_context.h"
+#include "data/items.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "definition/compile_report.h"
@@ -116,7 +117,10 @@ void BM_CrosstabReportFiftyColumnKeys(benchmark::State& state) {
     shDbConnect(t, BenchDatabasePath().c_str(), u"", u"", nullptr);
     SetTransObject(report, t);
     for (auto _ : state) {
-        if (RetrieveDriver(report, 0, nullptr) != 997) {
+        // Every city has amounts for key 0: its cell is never null.
+        double cell = 0;
+        if (RetrieveDriver(report, 0, nullptr) != 997 ||
+            GetItemTyped(report, bufferPrimary, 2, 1, 2, &cell, 0) != 0 || cell <= 0) {
             state.SkipWithError("unexpected crosstab");
             break;
         }
