@@ -462,9 +462,23 @@ void PutFraction(Out& o, const unsigned* f, const char16_t* spec, const Digits& 
     PutPadded(o, den, denWidth, denPad, true);
 }
 
+// True for the compiled "[GENERAL]" alone (a report's default number
+// format), which shows a value exactly as no format does.
+bool IsBareGeneral(const char16_t* fmt) {
+    static const std::u16string bare = [] {
+        char16_t buf[64];
+        return std::u16string(shFormatCompileNumber(buf, 64, u"[GENERAL]") == shFormatOk ? buf : u"");
+    }();
+    if (fmt == nullptr || bare.empty()) return false;
+    for (size_t i = 0; i < bare.size(); ++i)
+        if (fmt[i] != bare[i]) return false;  // a shorter fmt stops at its terminator
+    return fmt[bare.size()] == 0;
+}
+
 uint32_t FormatValue(char16_t* out, size_t capacity, const char16_t* fmt, const Value& v,
                      bool isNull) {
     Out o(out, capacity);
+    if (ShortCutsOn() && IsBareGeneral(fmt)) fmt = nullptr;  // no sections to read
     Section secs[4];
     const int ns = fmt && fmt[0] == kKindNumber ? ReadSections(fmt, secs) : 0;
     // Sign and zero test of the value itself.

@@ -12,6 +12,7 @@
 
 #include "make_datetime.h"
 #include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
 #include "platform/shr/numtext.h"
 
@@ -100,9 +101,19 @@ TEST(FormatShortCuts, GeneralNumbersMatchTheDigitPath) {
             }
             ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatNumber(o, c, nullptr, v, 0); }, what);
             ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatReal(o, c, nullptr, float(v), 0); }, what);
+            ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatReal(o, c, general.c_str(), float(v), 0); },
+                       what);
+            shDecimal d{};
+            if (std::fabs(v) < 1e20 && shDecimalFromDouble(&d, v) == 0) {
+                for (const std::u16string* f : {&general, &signs}) {
+                    ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatDecimal(o, c, f->c_str(), &d, 0); },
+                               what);
+                }
+            }
             ExpectSame(6, [&](char16_t* o, size_t c) { return shFormatNumber(o, c, general.c_str(), v, 0); }, what);
         }
         ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatNumber(o, c, signs.c_str(), 0, 1); }, "null");
+        ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatNumber(o, c, general.c_str(), 0, 1); }, "null");
     }
     shSetDecimalSeparator(u'.');
     // A few texts as they read.
