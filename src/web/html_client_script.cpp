@@ -80,18 +80,6 @@ std::u16string QuotedFormat(const char16_t* text) {
 
 bool IsGeneralFormat(const std::u16string& quoted) { return text16::EqualNoCase(quoted, u"\"[general]\""); }
 
-// The required bit of each edit style.
-bool StyleRequired(uint32_t editStyle) {
-    switch (editStyle & colStyleMask) {
-    case colStyleEdit:
-    case colStyleInkEdit: return (editStyle & 0x80000u) != 0;
-    case colStyleDdlb:
-    case colStyleDdlx: return (editStyle & 0x400000u) != 0;
-    case colStyleEditMask: return (editStyle & 0x80000000u) != 0;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 void LXHTMLRenderer::ExpandInto(std::u16string* out, const char16_t* section) {
@@ -286,7 +274,7 @@ void LXHTMLRenderer::DefineColumn(std::u16string* out, int dependentColumn, GobD
         a.text = function.c_str();
         a.displayFormat = display.c_str();
         a.editFormat = edit.c_str();
-        a.flags[0] = StyleRequired(style);
+        a.flags[0] = ColumnRequired(style);
         switch (code) {
         case colStyleEdit: {
             auto* e = static_cast<EditSettings*>(co->styleSettings);

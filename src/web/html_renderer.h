@@ -18,6 +18,7 @@
 class LXHTML32;
 class LXHTMLGenArgs;
 struct AttrExpr;
+struct HtmlLink;
 struct BandDefinition;
 struct GobDefinition;
 struct LXInstance;
@@ -85,6 +86,24 @@ public:
     // HTML (evaluated) after a blank.
     void WriteTextEvents(std::u16string* out, GobDefinition* object, AttrExpr* appendedHtml);
 
+    // ---- Objects (html_objects.cpp) ----
+    // The value text and presentation of an object at a row: position and
+    // size in pixels, font, colours (bandColor stands behind a transparent
+    // object), display-only switch, tab index and rows of a column. The
+    // caller resets the style.
+    void ComputePresentation(GobDefinition* object, CellStyle* style, std::u16string* text, int32_t row,
+                             uint32_t bandColor);
+    // Whether the object is written (its kind, button action, visible
+    // expression; an object below a band of the given height is not).
+    int IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle);
+    void RenderObjectIfRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
+                                const char16_t* text);
+    // Writes the object by kind: a column as the control its edit style,
+    // the page and the browser choose (html_control_choice.h).
+    void RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text);
+    // The required bit of the column's edit style.
+    static bool ColumnRequired(uint32_t editStyle);
+
     LXHTMLGenArgs* Settings() const { return settings_; }
     LXHTML32* Writer() const;
     const std::u16string& DataFormName() const { return dataFormName_; }
@@ -99,6 +118,21 @@ protected:
     virtual void WriteRowCreation(std::u16string* out, int32_t row);
     virtual void WriteRowInfo(std::u16string* out, int32_t row, bool keyOmitted);
     virtual void WriteColumnCreation(int column);
+    void WriteColumn(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
+                         AttrExpr* valueIsHtml, AttrExpr* appended, bool escapeAmpersands);
+    void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link);
+    // The event attributes of an input control (web control mode with
+    // client script): the section with the column's arguments.
+    std::u16string ControlEvents(GobDefinition* object, const char16_t* section, bool autoSelect,
+                                 int32_t caseConversion, bool nilIsNull, bool focusRectangle, bool calendar,
+                                 const std::u16string& onOff);
+    bool CurrentBrowser() const;
+    // A Netscape page before version 6 in positioned layout: controls go in
+    // layers with forms of their own.
+    bool NetscapeLayered() const;
     // True when the page's library has the section.
     bool HasSection(const char16_t* section) const;
     // Expands a library section into a text with the arguments as they are.

@@ -1,0 +1,644 @@
+// How the HTML renderer writes one graphic object at one row: its value text
+// and presentation, whether it is written at all, and the control, static
+// text, picture, rule or box it becomes.
+#include <algorithm>
+#include <cstdio>
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/buffer.h"
+#include "data/code_table_text.h"
+#include "data/item_text.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/html_link.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "objects/bitmap.h"
+#include "objects/button.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/font_values.h"
+#include "objects/gob.h"
+#include "objects/gob_pen_brush.h"
+#include "objects/groupbox.h"
+#include "objects/line.h"
+#include "objects/rect.h"
+#include "objects/text.h"
+#include "platform/win/gdi.h"
+#include "web/html32_writer.h"
+#include "web/html_control_choice.h"
+#include "web/html_escape.h"
+#include "web/html_gen_args.h"
+#include "web/html_renderer.h"
+#include "web/web_eval.h"
+#include "xml/xml_items.h"
+
+namespace {
+
+constexpr uint32_t kTransparentBit = 0x20000000u;
+
+int32_t X(LXInstance* in, AttrExpr* a) { return a != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, a)) : -1; }
+int32_t Y(LXInstance* in, AttrExpr* a) { return a != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, a)) : -1; }
+
+// "&&" in a label stands for one ampersand.
+std::u16string Label(std::u16string_view text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out.push_back(text[i]);
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') ++i;
+    }
+    return out;
+}
+
+void Font(LXInstance* in, const FontRecord* font, CellStyle* style, bool netscape) {
+    if (font == nullptr) return;
+    LOGFONTW lf{};
+    FontValuesToLogFont(in, font, &lf, nullptr);
+    const int32_t height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    style->fontHeight = height;
+    style->averageCharWidth = std::max(1, netscape ? height * 9 / 10 : height * 6 / 10);
+    style->fontWeight = int16_t(lf.lfWeight);
+    style->italic = lf.lfItalic != 0;
+    style->underline = lf.lfUnderline != 0;
+    style->strikeOut = lf.lfStrikeOut != 0;
+    char text[96];
+    const long points = (height * 72L + 48) / 96;
+    std::u16string face;
+    for (const WCHAR* p = lf.lfFaceName; *p != 0 && face.size() < 31; ++p) face.push_back(char16_t(*p));
+    std::snprintf(text, sizeof text, netscape ? "%ldpt " : "%ldpt \"", points);
+    std::u16string css;
+    for (const char* p = text; *p != 0; ++p) css.push_back(char16_t(*p));
+    for (char16_t c : face)
+        if (c != u'"' && c != u'<' && c != u'>' && c != u';') css.push_back(c);
+    if (!netscape) css.push_back(u'"');
+    const size_t n = std::min(css.size(), size_t(63));
+    std::copy(css.begin(), css.begin() + long(n), style->font);
+    style->font[n] = 0;
+}
+
+}  // namespace
+
+bool LXHTMLRenderer::CurrentBrowser() const {
+    return settings_ != nullptr && IsCurrentBrowser(settings_->browser, settings_->javaScript40);
+}
+
+bool LXHTMLRenderer::NetscapeLayered() const {
+    return settings_ != nullptr && settings_->browser.isNetscape && settings_->browser.version < 6 &&
+           settings_->positionedLayout;
+}
+
+void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style, std::u16string* text, int32_t row,
+                                         uint32_t bandColor) {
+    text->clear();
+    if (object == nullptr || instance_ == nullptr) return;
+    LXInstance* in = instance_;
+    const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
+    auto colour = [&](AttrExpr* color) {
+        if (color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, color));
+        style->backColor = bandColor;
+        style->transparent = (bandColor & kTransparentBit) != 0;
+    };
+    switch (object->kind & 0xFF) {
+    case gobBitmap: {
+        auto* b = static_cast<BitmapDefinition*>(object);
+        const char16_t* file = b->filename != nullptr ? EvalWebText(in, b->filename) : nullptr;
+        if (file != nullptr) *text = file;
+        std::replace(text->begin(), text->end(), u'\\', u'/');
+        style->x = X(in, b->x);
+        style->y = Y(in, b->y);
+        style->width = X(in, b->width);
+        style->height = Y(in, b->height);
+        return;
+    }
+    case gobColumn: {
+        auto* c = static_cast<ColumnDefinition*>(object);
+        TableData* table = in->tableData;
+        LXDataBuffer* primary = table != nullptr ? GetBuffer(table, bufferPrimary) : nullptr;
+        const int32_t itemRow = row + c->rowInDetail;
+        if (primary == nullptr || itemRow < 0 || itemRow >= primary->rowCount) return;
+        const int32_t saved = table->currentRow;
+        table->currentRow = itemRow;
+        *text = GetItemDisplayText(in, bufferPrimary, itemRow, c->column);
+        // Styles with a code table show the display value of the data value.
+        const uint32_t code = c->editStyle & colStyleMask;
+        const bool coded = code == colStyleDdlb || code == colStyleRadioButtons ||
+                           (code == colStyleEdit && (c->editStyle & 0x800000u) != 0);
+        const ColumnDesc* desc = c->column > 0 && c->column < table->slotCount ? &table->columns[c->column] : nullptr;
+        if (coded && desc != nullptr && desc->values != nullptr) {
+            for (const CodeTablePair& p : ParseCodeTableText(desc->values)) {
+                if ((p.hasData ? p.data : p.display) == *text) {
+                    *text = p.display;
+                    break;
+                }
+            }
+        }
+        style->x = X(in, c->x);
+        style->y = Y(in, c->y);
+        style->width = X(in, c->width);
+        Font(in, c->font, style, netscape);
+        colour(c->color);
+        const bool current = CurrentBrowser();
+        const bool outside = c->tabSequence == 32766;
+        const bool protect = c->protect != nullptr && EvalAttrLong(in, c->protect) != 0;
+        style->displayOnly = ColumnDisplayOnly(c->editStyle, protect, outside, current);
+        if (outside && current) {
+            style->tabIndex = 32766;
+        } else {
+            const int32_t columns = table->slotCount - 1;
+            const int32_t base = settings_ != nullptr ? settings_->tabIndexBase : 0;
+            int16_t index = int16_t(int32_t(row) * (columns + 1) + c->tabSequence / 10 + base);
+            if (index < 0) index = int16_t(int32_t(index) + 32768);
+            style->tabIndex = index;
+        }
+        const int32_t height = Y(in, c->height);
+        if (style->fontHeight > 0 && height >= 2 * style->fontHeight) {
+            style->multiLine = 1;
+            style->textRows = int16_t(height / style->fontHeight - ((c->editStyle & 0x08000000u) != 0 ? 1 : 0));
+        } else {
+            style->textRows = 1;
+        }
+        table->currentRow = saved;
+        return;
+    }
+    case gobCompute: {
+        auto* c = static_cast<ComputeDefinition*>(object);
+        *text = XmlControlValueText(in, object, row < 0 ? 0 : row, false);
+        style->x = X(in, c->x);
+        style->y = Y(in, c->y);
+        style->width = X(in, c->width);
+        if (IsDefinedForClient(object)) style->tabIndex = 32765;
+        Font(in, c->font, style, netscape);
+        colour(c->color);
+        return;
+    }
+    case gobText: {
+        auto* t = static_cast<TextDefinition*>(object);
+        *text = XmlControlValueText(in, object, row < 0 ? 0 : row, false);
+        style->x = X(in, t->x);
+        style->y = Y(in, t->y);
+        style->width = X(in, t->width);
+        Font(in, t->font, style, netscape);
+        colour(t->color);
+        return;
+    }
+    case gobLine: {
+        auto* l = static_cast<LineDefinition*>(object);
+        const int32_t x1 = X(in, l->x1), y1 = Y(in, l->y1), x2 = X(in, l->x2), y2 = Y(in, l->y2);
+        style->x = x1;
+        style->y = y1;
+        style->width = x2 - x1;
+        if (y1 != y2) {
+            style->height = 0;
+            return;
+        }
+        const int32_t pen = l->pen.style != nullptr ? EvalAttrLong(in, l->pen.style) : 0;
+        style->height = pen == 0 ? std::max(1, X(in, l->pen.width)) : pen == 5 ? 0 : -1;
+        if (l->pen.color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, l->pen.color));
+        style->colorOnly = 1;
+        return;
+    }
+    case gobRectangle: {
+        auto* r = static_cast<RectDefinition*>(object);
+        style->x = X(in, r->x);
+        style->y = Y(in, r->y);
+        style->width = X(in, r->width);
+        style->height = Y(in, r->height);
+        const int32_t pen = r->pen.style != nullptr ? EvalAttrLong(in, r->pen.style) : 0;
+        if (r->pen.color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, r->pen.color));
+        if (r->brush.color != nullptr) {
+            uint32_t back = uint32_t(EvalAttrLong(in, r->brush.color));
+            if (back == 0) back = 1;
+            if (back == 0xFFFFFFFFu) back = 0xFFFFFFFEu;
+            style->backColor = back;
+        }
+        style->borderStyle = pen >= 0 && pen <= 4 ? 2 : 0;
+        style->borderWidth = pen == 0 ? std::max(1, X(in, r->pen.width)) : 1;
+        style->colorOnly = 1;
+        std::copy_n(u"DUMMY", 6, style->font);
+        return;
+    }
+    case gobButton: {
+        auto* b = static_cast<ButtonDefinition*>(object);
+        const char16_t* label = b->text != nullptr ? EvalWebText(in, b->text) : nullptr;
+        if (label != nullptr) *text = label;
+        style->x = X(in, b->x);
+        style->y = Y(in, b->y);
+        style->width = X(in, b->width);
+        style->height = Y(in, b->height);
+        Font(in, b->font, style, netscape);
+        const int32_t align = b->htextalign != nullptr ? EvalAttrLong(in, b->htextalign) : 0;
+        style->alignment = int16_t(align == 1 ? 0 : align == 2 ? 1 : 2);
+        return;
+    }
+    case gobGroupBox: {
+        auto* g = static_cast<GroupBoxDefinition*>(object);
+        const char16_t* label = g->text != nullptr ? EvalWebText(in, g->text) : nullptr;
+        if (label != nullptr) *text = label;
+        style->x = X(in, g->x);
+        style->y = Y(in, g->y);
+        style->width = X(in, g->width);
+        style->height = Y(in, g->height);
+        Font(in, g->font, style, netscape);
+        colour(g->color);
+        const int32_t border = g->border != nullptr ? EvalAttrLong(in, g->border) : 0;
+        style->borderStyle = int16_t(border);
+        style->borderWidth = border >= 5 && border <= 8 ? 2 : 1;
+        return;
+    }
+    default: return;
+    }
+}
+
+int LXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle) {
+    if (object == nullptr || instance_ == nullptr) return 0;
+    if (objectStyle != nullptr && bandStyle != nullptr && bandStyle->height > 0 && bandStyle->height < objectStyle->y)
+        return 0;
+    switch (object->kind & 0xFF) {
+    case gobBitmap: case gobColumn: case gobCompute: case gobRectangle: case gobText: case gobGroupBox: break;
+    case gobLine:
+        if (objectStyle != nullptr && objectStyle->height == 0) return 0;
+        break;
+    case gobGraph:
+        if (settings_ == nullptr || !settings_->renderGraph) return 0;
+        break;
+    case gobButton: {
+        if (instance_->Flag2(lxFlag2PrintPreview)) return 0;
+        auto* b = static_cast<ButtonDefinition*>(object);
+        const int32_t action = b->action != nullptr ? EvalAttrLong(instance_, b->action) : 0;
+        const bool inputForm = settings_ != nullptr && settings_->inputForm;
+        if (action >= 10 && action <= 13 && !inputForm) return 0;
+        if (action >= 18 && action <= 20 && (settings_ == nullptr || !settings_->queryModeRendering)) return 0;
+        if ((action == 3 || action == 8 || action == 9 || (action >= 14 && action <= 17)) &&
+            (settings_ == nullptr || !settings_->qvNetButtonRendering))
+            return 0;
+        break;
+    }
+    default: return 0;
+    }
+    return object->visible == nullptr || EvalAttrLong(instance_, object->visible) != 0;
+}
+
+void LXHTMLRenderer::RenderObjectIfRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
+                                            const char16_t* text) {
+    if (IsObjectRendered(object, objectStyle, bandStyle)) RenderObject(object, objectStyle, text);
+}
+
+void LXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    LXHTML32* w = Writer();
+    if (w == nullptr || object == nullptr) return;
+    const char16_t* value = text != nullptr ? text : u"";
+    switch (object->kind & 0xFF) {
+    case gobBitmap: {
+        auto* b = static_cast<BitmapDefinition*>(object);
+        WritePicture(object, style, value, b->htmlLink);
+        return;
+    }
+    case gobColumn:
+        if (currentRow_ >= 0) WriteColumn(object, style, value);
+        return;
+    case gobCompute: WriteCompute(object, style, value); return;
+    case gobLine: w->HorizontalRule(style); return;
+    case gobRectangle:
+        w->DivBegin(nullptr, style, nullptr);
+        w->DivEnd();
+        return;
+    case gobText: WriteStaticText(object, style, value, nullptr, nullptr, nullptr, true); return;
+    case gobButton: WriteButton(object, style, value); return;
+    case gobGroupBox:
+        w->FieldsetBegin(nullptr, style, nullptr);
+        w->LegendBegin(nullptr, nullptr, nullptr);
+        w->AddText(Label(value).c_str(), false, false);
+        w->LegendEnd();
+        w->FieldsetEnd();
+        return;
+    default: return;
+    }
+}
+
+void LXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
+                                     AttrExpr* valueIsHtml, AttrExpr* appended, bool escapeAmpersands) {
+    LXHTML32* w = Writer();
+    const bool positioned = settings_ != nullptr && settings_->positionedLayout;
+    if (positioned) {
+        std::u16string events;
+        WriteTextEvents(&events, object, appended);
+        w->SpanBegin(events.empty() ? nullptr : events.c_str(), style, nullptr, nullptr);
+    }
+    const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
+    const bool anchored = href != nullptr && href[0] != 0;
+    if (anchored) {
+        const std::u16string url = href;
+        const char16_t* target = link->target != nullptr ? EvalWebText(instance_, link->target) : nullptr;
+        const std::u16string kept = target != nullptr ? target : u"";
+        w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), kept.empty() ? nullptr : kept.c_str(), nullptr,
+                       nullptr);
+    }
+    const std::u16string shown = escapeAmpersands ? Label(text) : std::u16string(text);
+    if (valueIsHtml != nullptr && EvalAttrLong(instance_, valueIsHtml) != 0)
+        w->WriteMarkup(shown.c_str());
+    else
+        w->AddText(shown.c_str(), false, false);
+    if (anchored) w->AnchorEnd();
+    if (positioned) w->SpanEnd();
+}
+
+void LXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link) {
+    LXHTML32* w = Writer();
+    const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
+    const bool anchored = href != nullptr && href[0] != 0;
+    if (anchored) {
+        const std::u16string url = href;
+        w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), nullptr, nullptr, nullptr);
+    }
+    const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
+    if (netscape && settings_->positionedLayout) {
+        w->SpanBegin(nullptr, style, nullptr, nullptr);
+        w->Image(file, nullptr, style->height, style->width, nullptr, nullptr);
+        w->SpanEnd();
+    } else if (netscape) {
+        w->Image(file, nullptr, style->height, style->width, nullptr, style);
+    } else {
+        w->Image(file, nullptr, -1, -1, nullptr, style);
+    }
+    if (anchored) w->AnchorEnd();
+}
+
+void LXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* c = static_cast<ComputeDefinition*>(object);
+    LXHTML32* w = Writer();
+    if (WebControlMode() && settings_->inputForm && IsDefinedForClient(object)) {
+        std::u16string events;
+        if (ClientScript()) {
+            args_->Init(currentRow_, -1, object->name, 0);
+            args_->numbers[1] = GetBandKind(object->band);
+            ExpandInto(&events, u"ComputeEvents");
+        }
+        const char16_t* appended = c->htmlAppendedHtml != nullptr ? EvalWebText(instance_, c->htmlAppendedHtml) : nullptr;
+        const std::u16string html = appended != nullptr ? appended : u"";
+        style->displayOnly = 1;
+        const int32_t size = style->averageCharWidth > 0 ? style->width / style->averageCharWidth : 0;
+        w->InputText(1, settings_->objectName, GetObjectName(object, -1).c_str(), size, -1, text,
+                     events.empty() ? nullptr : events.c_str(), style, html.empty() ? nullptr : html.c_str(), nullptr);
+        return;
+    }
+    WriteStaticText(object, style, text, c->htmlLink, c->htmlValueIsHtml, c->htmlAppendedHtml, false);
+}
+
+void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* b = static_cast<ButtonDefinition*>(object);
+    LXHTML32* w = Writer();
+    static const char16_t* const kActions[] = {
+        u"Retrieve", u"Retrieve", u"Retrieve", u"Cancel", u"PageNext", u"PagePrior", u"PageFirst",
+        u"PageLast", u"Sort", u"Filter", u"DeleteRow", u"AppendRow", u"InsertRow", u"Update",
+        u"SaveRowsAs", u"Print2", u"Preview", u"Ruler", u"QueryModeOn", u"QuerySortOn", u"QueryClear"};
+    const int32_t code = b->action != nullptr ? EvalAttrLong(instance_, b->action) : 0;
+    const char16_t* action = nullptr;
+    if (WebControlMode() && code >= 1 && code <= 20) {
+        const bool net = code == 3 || code == 8 || code == 9 || (code >= 14 && code <= 17);
+        const bool query = code >= 18;
+        if ((!net || settings_->qvNetButtonRendering) && (!query || settings_->queryModeRendering))
+            action = kActions[code];
+    } else if (WebControlMode() && (code < 1 || code > 20)) {
+        action = nullptr;
+    }
+    const std::u16string label = Label(text);
+    const std::u16string name = b->name != nullptr ? b->name : u"no_name";
+    if (WebControlMode() && ClientScript()) {
+        std::u16string events;
+        args_->Init(currentRow_, -1, b->name, 0);
+        args_->action = action != nullptr ? action : u"";
+        ExpandInto(&events, u"ButtonEvents");
+        w->InputButton(name.c_str(), label.c_str(), events.empty() ? nullptr : events.data(), style, nullptr);
+        return;
+    }
+    if (WebControlMode() && action != nullptr) {
+        std::u16string href;
+        const char16_t* self = settings_->selfLink != nullptr && settings_->selfLink->link != nullptr
+                                   ? EvalWebText(instance_, settings_->selfLink->link)
+                                   : nullptr;
+        href = self != nullptr && self[0] != 0 ? self : u"****** ERROR NO SELF LINK SPECIFIED! ******";
+        if (href.find(u'?') == std::u16string::npos) href += u"?";
+        std::u16string context;
+        WriteContext(&context);
+        const std::u16string control = settings_->objectName;
+        href += u"&";
+        UrlEncodeText(&href, control + u"_action");
+        href += u"=";
+        UrlEncodeText(&href, action);
+        href += u"&";
+        UrlEncodeText(&href, control + u"_context");
+        href += u"=";
+        UrlEncodeText(&href, context);
+        w->AnchorBegin(name.c_str(), href.c_str(), nullptr, nullptr, nullptr);
+        w->AddText(label.c_str(), false, false);
+        w->AnchorEnd();
+        return;
+    }
+    if (!WebControlMode() && settings_->inputForm && settings_->actionURL != nullptr && settings_->actionURL[0] != 0) {
+        if (code == 3)
+            w->InputReset(name.c_str(), label.c_str(), nullptr, style, nullptr);
+        else
+            w->InputSubmit(name.c_str(), label.c_str(), nullptr, style, nullptr);
+        return;
+    }
+    WriteStaticText(object, style, text, nullptr, nullptr, nullptr, true);
+}
+
+// ---- Columns --------------------------------------------------------------------
+
+std::u16string LXHTMLRenderer::ControlEvents(GobDefinition* object, const char16_t* section, bool autoSelect,
+                                             int32_t caseConversion, bool nilIsNull, bool focusRectangle,
+                                             bool calendar, const std::u16string& onOff) {
+    std::u16string events;
+    if (!WebControlMode() || !ClientScript()) return events;
+    auto* c = static_cast<ColumnDefinition*>(object);
+    LXHTMLTemplateArgs& a = *args_;
+    a.Init(currentRow_, c->column, object->name, c->rowInDetail);
+    a.numbers[0] = caseConversion;
+    a.numbers[1] = GetBandKind(object->band);
+    a.autoSelect = autoSelect;
+    a.flags[0] = ColumnRequired(c->editStyle);
+    a.flags[1] = nilIsNull;
+    a.flags[2] = focusRectangle;
+    a.flags[3] = calendar;
+    if (!onOff.empty()) a.text = onOff.c_str();
+    WriteEventSections(&events, section);
+    return events;
+}
+
+void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    LXHTML32* w = Writer();
+    TableData* table = instance_->tableData;
+    const ColumnDesc* desc = table != nullptr && c->column > 0 && c->column < table->slotCount
+                                 ? &table->columns[c->column]
+                                 : nullptr;
+    ColumnControlFacts facts;
+    facts.inputForm = settings_->inputForm != 0;
+    facts.editStyle = c->editStyle;
+    facts.picture = (c->columnFlags & colFlagBitmapName) != 0;
+    facts.currentBrowser = CurrentBrowser();
+    facts.displayOnly = style->displayOnly != 0;
+    facts.outsideTabOrder = c->tabSequence == 32766;
+    facts.linkOrMarkup = (c->htmlLink != nullptr && c->htmlLink->link != nullptr) || c->htmlValueIsHtml != nullptr;
+    facts.codeTable = desc != nullptr && desc->values != nullptr && desc->values[0] != 0;
+    if (!facts.inputForm) style->displayOnly = 1;
+    const uint32_t s = c->editStyle;
+    const char16_t* appended = c->htmlAppendedHtml != nullptr ? EvalWebText(instance_, c->htmlAppendedHtml) : nullptr;
+    const std::u16string html = appended != nullptr ? appended : u"";
+    const char16_t* htmlText = html.empty() ? nullptr : html.c_str();
+    std::u16string id;
+    if (settings_->shareDataRendering && WebControlMode() && ClientScript()) {
+        args_->Init(currentRow_, c->column, object->name, c->rowInDetail);
+        ExpandInto(&id, u"CellControlId");
+    }
+    const char16_t* idText = id.empty() ? nullptr : id.c_str();
+    const std::u16string name = GetObjectName(object, -1);
+    const bool layered = NetscapeLayered();
+    auto wrapBegin = [&] {
+        if (!layered) return;
+        w->SpanBegin(nullptr, style, nullptr, nullptr);
+        w->FormBegin(DataFormName().c_str(), u"", u"", nullptr);
+    };
+    auto wrapEnd = [&] {
+        if (!layered) return;
+        w->FormEnd();
+        w->SpanEnd();
+    };
+    const std::vector<CodeTablePair> pairs =
+        facts.codeTable ? ParseCodeTableText(desc->values) : std::vector<CodeTablePair>();
+    auto dataOf = [](const CodeTablePair& p) { return p.hasData ? p.data : p.display; };
+
+    switch (ChooseColumnControl(facts)) {
+    case ColumnControl::Picture: WritePicture(object, style, text, c->htmlLink); return;
+    case ColumnControl::StaticText:
+        WriteStaticText(object, style, text, c->htmlLink, c->htmlValueIsHtml, c->htmlAppendedHtml, false);
+        return;
+    case ColumnControl::Edit:
+    case ColumnControl::InkEdit:
+    case ColumnControl::EditMask: {
+        const uint32_t code = s & colStyleMask;
+        std::u16string events;
+        if (code == colStyleEditMask) {
+            const bool calendar = (s & 0x2000000u) != 0;
+            if (calendar) calendarShown_ = 1;
+            auto* m = static_cast<EditMaskSettings*>(c->styleSettings);
+            events = ControlEvents(object, calendar ? u"InputEventsCalendar" : u"InputEvents", true, 0, false,
+                                   m != nullptr && m->focusRectangle != 0, calendar, u"");
+        } else {
+            auto* e = code == colStyleEdit ? static_cast<EditSettings*>(c->styleSettings) : nullptr;
+            const bool onKeyPress = true;
+            const int32_t caseConversion = (s & 0x80000000u) ? 1 : (s & 0x40000000u) ? 2 : 0;
+            events = ControlEvents(object, onKeyPress ? u"InputEventsEdit" : u"InputEvents", (s & 0x20000000u) != 0,
+                                   caseConversion, (s & 0x100000u) != 0, e != nullptr && e->focusRectangle != 0,
+                                   false, u"");
+        }
+        const char16_t* ev = events.empty() ? nullptr : events.c_str();
+        wrapBegin();
+        if (style->multiLine && code != colStyleEditMask) {
+            w->TextAreaBegin(name.c_str(), style->textRows, -1, (s & 0x08000000u) == 0, ev, style, htmlText, idText);
+            w->AddText(text, true, false);
+            w->TextAreaEnd();
+        } else {
+            const int32_t size = style->averageCharWidth > 0 ? style->width / style->averageCharWidth : 0;
+            if (code == colStyleEdit && (s & 0x10000000u) != 0)
+                w->InputPassword(name.c_str(), size, c->limit, text, ev, style, htmlText, idText);
+            else
+                w->InputText(WebControlMode() ? 1 : 0, settings_->objectName, name.c_str(), size, c->limit, text, ev,
+                             style, htmlText, idText);
+        }
+        wrapEnd();
+        return;
+    }
+    case ColumnControl::DropDownList:
+    case ColumnControl::DropDownReport: {
+        const std::u16string events = ControlEvents(object, u"InputEventsWithAcceptText", false, 0,
+                                                    (s & colStyleMask) == colStyleDdlx && (s & 0x800000u) != 0, false,
+                                                    false, u"");
+        wrapBegin();
+        if (settings_->controlDisable) style->enabled = 0;
+        const bool narrow = style->borderStyle == 0;
+        w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style, htmlText, idText);
+        bool matched = false;
+        for (const CodeTablePair& p : pairs) {
+            const bool selected = p.display == text;
+            matched = matched || selected;
+            w->Option(dataOf(p).c_str(), selected);
+            w->AddText(p.display.c_str(), false, false);
+            w->NewLine();
+        }
+        // A value outside the code table is still shown, selected.
+        if (!matched && (text[0] != 0 || pairs.empty())) {
+            w->Option(text, true);
+            w->AddText(text, false, false);
+            w->NewLine();
+        }
+        w->SelectEnd();
+        (void)narrow;
+        wrapEnd();
+        return;
+    }
+    case ColumnControl::RadioButtons: {
+        const std::u16string events = ControlEvents(object, u"InputEventsRadio", false, 0, false, false, false, u"");
+        const bool outside = c->tabSequence == 32766;
+        const bool disabled = outside || style->displayOnly;
+        const int16_t tabIndex = outside ? -1 : style->tabIndex;
+        const int32_t columns = std::max<int32_t>(1, c->limit);
+        const bool positioned = settings_->positionedLayout != 0;
+        if (positioned) w->SpanBegin(nullptr, style, nullptr, nullptr);
+        const bool left = (s & 0x80000000u) != 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            std::u16string entry = disabled ? GetObjectName(object, int32_t(i)) : name;
+            if (!layered) entry = std::u16string(settings_->objectName) + u"_" + entry;
+            if (i != 0 && i % size_t(columns) == 0) {
+                w->LineBreak();
+                w->NewLine();
+            }
+            const std::u16string label = Label(pairs[i].display);
+            if (left) w->AddText(label.c_str(), false, false);
+            w->InputRadio(entry.c_str(), dataOf(pairs[i]).c_str(), pairs[i].display == text,
+                          events.empty() ? nullptr : events.c_str(), tabIndex, disabled, htmlText, idText);
+            if (!left) w->AddText(label.c_str(), false, false);
+        }
+        if (positioned) w->SpanEnd();
+        return;
+    }
+    case ColumnControl::CheckBox: {
+        auto* box = static_cast<CheckboxSettings*>(c->styleSettings);
+        const std::u16string on = box != nullptr && box->on != nullptr ? box->on : u"";
+        const std::u16string off = box != nullptr && box->off != nullptr ? box->off : u"";
+        std::u16string onOff = u"'";
+        EscapeScriptString(&onOff, on);
+        onOff += u"', '";
+        EscapeScriptString(&onOff, off);
+        onOff += u"'";
+        const std::u16string events =
+            ControlEvents(object, u"InputEventsCheckbox", false, 0, false, false, false, onOff);
+        const bool outside = c->tabSequence == 32766;
+        const bool disabled = outside || style->displayOnly;
+        const bool left = (s & 0x80000000u) != 0;
+        const std::u16string label = Label(box != nullptr && box->text != nullptr ? box->text : u"");
+        const bool positioned = settings_->positionedLayout != 0;
+        if (positioned) w->SpanBegin(nullptr, style, nullptr, nullptr);
+        if (left) w->AddText(label.c_str(), false, false);
+        w->InputCheckbox(name.c_str(), text, on == text, events.empty() ? nullptr : events.c_str(),
+                         outside ? int16_t(-1) : style->tabIndex, disabled, htmlText, idText);
+        if (!left) w->AddText(label.c_str(), false, false);
+        if (positioned) w->SpanEnd();
+        w->NewLine();
+        return;
+    }
+    }
+}
+
+bool LXHTMLRenderer::ColumnRequired(uint32_t editStyle) {
+    switch (editStyle & colStyleMask) {
+    case colStyleEdit:
+    case colStyleInkEdit: return (editStyle & 0x80000u) != 0;
+    case colStyleDdlb:
+    case colStyleDdlx: return (editStyle & 0x400000u) != 0;
+    case colStyleEditMask: return (editStyle & 0x80000000u) != 0;
+    default: return false;
+    }
+}

@@ -1,0 +1,168 @@
+// Objects written on an HTML page: the presentation of a column (value,
+// display-only switch, tab index), the controls per edit style on an input
+// form, static text on a static page, which objects are written at all, and
+// the page read by tidy.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/instance.h"
+#include "definition/band_definition.h"
+#include "objects/gob.h"
+#include "platform/shr/text16.h"
+#include "platform/shr/textbuffer.h"
+#include "web/html_gen_args.h"
+#include "web/html_table_renderer.h"
+#include "web/html_writer.h"
+#include "web/text_renderer.h"
+#include "web/web_browser.h"
+#include "xml/xml_test_support.h"
+
+namespace {
+
+const char kReport[] =
+    "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes update=yes)"
+    " column=(type=char(20) name=name dbname=\"t.name\" update=yes)"
+    " column=(type=char(1) name=kind dbname=\"t.kind\" update=yes values=\"Small\tS/Large\tL/\")"
+    " column=(type=char(1) name=size dbname=\"t.size\" update=yes values=\"One\t1/Two\t2/Three\t3/\")"
+    " column=(type=char(1) name=flag dbname=\"t.flag\" update=yes) update=\"t\")\n"
+    "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id tabsequence=10 edit.limit=5)\n"
+    "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"60\" name=name tabsequence=0 edit.limit=20)\n"
+    "column(band=detail id=3 x=\"110\" y=\"1\" height=\"10\" width=\"40\" name=kind tabsequence=20"
+    " ddlb.allowedit=no ddlb.limit=0)\n"
+    "column(band=detail id=4 x=\"160\" y=\"1\" height=\"10\" width=\"90\" name=size tabsequence=30"
+    " radiobuttons.columns=2)\n"
+    "column(band=detail id=5 x=\"260\" y=\"1\" height=\"10\" width=\"20\" name=flag tabsequence=40"
+    " checkbox.text=\"On && off\" checkbox.on=\"Y\" checkbox.off=\"N\")\n"
+    "text(band=detail text=\"A & B\" x=\"290\" y=\"1\" height=\"10\" width=\"40\" name=t1)\n"
+    "button(band=detail text=\"Next\" action=\"4\" x=\"340\" y=\"1\" height=\"10\" width=\"30\" name=b_next)\n"
+    "button(band=detail text=\"Print\" action=\"15\" x=\"380\" y=\"1\" height=\"10\" width=\"30\" name=b_print)\n"
+    "data(1, \"Ann\", \"L\", \"3\", \"Y\", 2, \"Bob\", \"X\", \"9\", \"N\")\n";
+
+BrowserInfo Browser(bool netscape, int version) {
+    BrowserInfo b;
+    b.isNetscape = netscape;
+    b.isMSIE = !netscape;
+    b.version = version;
+    return b;
+}
+
+// Writes every object of the detail band at each row through the renderer.
+std::string Render(LXInstance* in, bool inputForm, const BrowserInfo& browser, int32_t javaScript40) {
+    in->htmlLx = inputForm;
+    auto* settings = new LXHTMLGenArgs(in);
+    settings->browser = browser;
+    settings->javaScript40 = javaScript40;
+    settings->inputForm = inputForm;
+    settings->generateJavaScript = 0;
+    LXHTMLTableRenderer renderer(settings, -1, -1, 8, 8, 1);
+    renderer.Attach(in);
+    renderer.BeginDocument();
+    for (int32_t row = 0; row < 2; ++row) {
+        renderer.BeginRow(row, 0);
+        for (GobDefinition* g = in->detailBand->firstGob; g != nullptr; g = g->next) {
+            CellStyle style;
+            style.Reset();
+            std::u16string text;
+            renderer.ComputePresentation(g, &style, &text, row, 0xFFFFFF);
+            renderer.RenderObjectIfRendered(g, &style, nullptr, text.c_str());
+        }
+    }
+    shTextBuffer out{};
+    renderer.EndDocument(&out);
+    std::string page = text16::ToUtf8(shTextBufferView(&out));
+    shTextBufferFree(&out);
+    return page;
+}
+
+class HtmlObjects : public ::testing::Test {
+protected:
+    void SetUp() override { InstallHtmlWriters(); }
+};
+
+bool Has(const std::string& page, const std::string& part) { return page.find(part) != std::string::npos; }
+
+TEST_F(HtmlObjects, PresentationOfAColumn) {
+    xml_test::Report r(kReport);
+    ASSERT_NE(r.instance, nullptr);
+    auto* settings = new LXHTMLGenArgs(r.instance);
+    settings->browser = Browser(false, 6);
+    settings->javaScript40 = 1;
+    LXHTMLTableRenderer renderer(settings, -1, -1, 8, 8, 1);
+    renderer.Attach(r.instance);
+    GobDefinition* id = r.instance->detailBand->firstGob;
+    ASSERT_NE(id, nullptr);
+    GobDefinition* name = id->next;
+    CellStyle style;
+    style.Reset();
+    std::u16string text;
+    renderer.ComputePresentation(name, &style, &text, 1, 0xFFFFFF);
+    EXPECT_EQ(text16::ToUtf8(text), "Bob");
+    // Outside the tab order on a current browser: still editable, marked.
+    EXPECT_EQ(style.tabIndex, 32766);
+    EXPECT_EQ(style.displayOnly, 0);
+    style.Reset();
+    renderer.ComputePresentation(id, &style, &text, 1, 0xFFFFFF);
+    EXPECT_EQ(text16::ToUtf8(text), "2");
+    // row x (columns + 1) + tabsequence / 10.
+    EXPECT_EQ(style.tabIndex, 1 * 6 + 1);
+}
+
+TEST_F(HtmlObjects, ControlsPerStyleOnAnInputForm) {
+    xml_test::Report r(kReport);
+    ASSERT_NE(r.instance, nullptr);
+    const std::string ie = Render(r.instance, true, Browser(false, 6), 1);
+    // Edit columns as text inputs with their limits; the column outside the
+    // tab order stays an input on Internet Explorer 6.
+    EXPECT_TRUE(Has(ie, "<INPUT TYPE=\"text\" NAME=\"id_1\"")) << ie;
+    EXPECT_TRUE(Has(ie, "MAXLENGTH=5 VALUE=\"2\"")) << ie;
+    EXPECT_TRUE(Has(ie, "<INPUT TYPE=\"text\" NAME=\"name_0\"")) << ie;
+    // The drop-down list: the code table, the row's value selected; a value
+    // outside the table still shown, selected.
+    EXPECT_TRUE(Has(ie, "<SELECT NAME=\"kind_0\"")) << ie;
+    EXPECT_TRUE(Has(ie, "<OPTION VALUE=\"L\" SELECTED>Large")) << ie;
+    EXPECT_TRUE(Has(ie, "<OPTION VALUE=\"X\" SELECTED>X")) << ie;
+    // Radio buttons, two to a line, named with the control; the check box.
+    EXPECT_TRUE(Has(ie, "NAME=\"htmllx_size_0\"  CHECKED VALUE=\"3\"")) << ie;
+    EXPECT_TRUE(Has(ie, "<INPUT TYPE=\"checkbox\" NAME=\"flag_0\"  CHECKED VALUE=\"Y\"")) << ie;
+    EXPECT_TRUE(Has(ie, "On &amp; off")) << ie;
+    EXPECT_TRUE(Has(ie, "A &amp; B")) << ie;
+    // The page-next button is written, the print button only with the
+    // extra buttons switched on.
+    EXPECT_TRUE(Has(ie, "Next")) << ie;
+    EXPECT_FALSE(Has(ie, "Print")) << ie;
+
+    // On Netscape 4 the column outside the tab order is static text.
+    const std::string ns = Render(r.instance, true, Browser(true, 4), 0);
+    EXPECT_FALSE(Has(ns, "NAME=\"name_0\"")) << ns;
+    EXPECT_TRUE(Has(ns, ">Ann<")) << ns;
+    EXPECT_TRUE(Has(ns, "<INPUT TYPE=\"text\" NAME=\"id_0\"")) << ns;
+}
+
+TEST_F(HtmlObjects, StaticPageWritesTextAndDisabledBoxes) {
+    xml_test::Report r(kReport);
+    ASSERT_NE(r.instance, nullptr);
+    const std::string page = Render(r.instance, false, Browser(false, 6), 1);
+    EXPECT_FALSE(Has(page, "TYPE=\"text\"")) << page;
+    EXPECT_FALSE(Has(page, "<SELECT")) << page;
+    EXPECT_TRUE(Has(page, "Large") || Has(page, ">L<")) << page;
+    EXPECT_TRUE(Has(page, "TYPE=\"checkbox\"")) << page;
+    // Boxes of a static page cannot be changed.
+    EXPECT_TRUE(Has(page, "NAME=\"flag_0\"  CHECKED VALUE=\"Y\" TABINDEX=4 "
+                          "onClick=\"{if (HTLX_LorvantineClass.isNav4 == false) return false;}\""))
+        << page;
+    xml_test::TempFile file("objects.html");
+    xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
+    std::string report;
+    FILE* pipe = popen(("tidy -q -e -utf8 '" + file.path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) report.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_LT(WEXITSTATUS(status), 2) << report << page;
+}
+
+}  // namespace
