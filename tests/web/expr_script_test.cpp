@@ -26,6 +26,7 @@
 #include "web/client_script_values.h"
 #include "web/expr_script.h"
 #include "web/template_expander.h"
+#include "web/command_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {
@@ -259,16 +260,6 @@ const Row kTable[] = {
     {"amt + dec(\"0.5\")", kScriptNumber},
     {"if(amt > 1.00, amt * 3, amt / 2)", kScriptNumber},
 };
-
-int RunCommand(const std::string& command, std::string* out) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Section(const char16_t* name) {
     std::u16string out;

@@ -18,6 +18,7 @@
 #include "web/html_table_renderer.h"
 #include "web/html_writer.h"
 #include "web/text_render_pass.h"
+#include "web/command_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {
@@ -68,16 +69,6 @@ const char16_t kSnippets[] =
     u"#s DependentCompute lx.depend('compute', $C, '$G');\r\n#es\r\n"
     u"#s RowCreation lx.row($R, #es\r\n"
     u"#s RowInfoCreationWithKey lx.rowInfo($R, lx.rows[$R][0].key#es\r\n";
-
-int RunCommand(const std::string& command, std::string* out) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The text of every inline script element of the page, in order.
 std::string Scripts(const std::string& page) {

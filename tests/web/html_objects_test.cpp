@@ -17,6 +17,7 @@
 #include "web/html_writer.h"
 #include "web/text_renderer.h"
 #include "web/web_browser.h"
+#include "web/command_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {
@@ -156,13 +157,8 @@ TEST_F(HtmlObjects, StaticPageWritesTextAndDisabledBoxes) {
     xml_test::TempFile file("objects.html");
     xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
     std::string report;
-    FILE* pipe = popen(("tidy -q -e -utf8 '" + file.path + "' 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) report.append(buffer, n);
-    const int status = pclose(pipe);
-    EXPECT_LT(WEXITSTATUS(status), 2) << report << page;
+    const int status = RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report);
+    EXPECT_LT(status, 2) << report << page;
 }
 
 }  // namespace
