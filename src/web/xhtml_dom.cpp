@@ -14,6 +14,12 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 }  // namespace
 
+std::u16string AsciiText(const char* text) {
+    std::u16string out;
+    for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+    return out;
+}
+
 std::u16string DomAttr(const xmlNode* element, std::u16string_view name) {
     std::u16string value;
     if (element != nullptr && element->type == XML_ELEMENT_NODE) LXXML::GetAttribute(element, name, &value);
@@ -140,6 +146,23 @@ void EscapeXhtmlText(std::u16string* out, std::u16string_view text, bool keepLin
     for (char16_t c : text)
         if (c != u'\r') noCr.push_back(c);
     EscapeHtmlText(out, noCr, keepLineFeeds, false);
+}
+
+std::u16string XhtmlQuoted(std::u16string_view value) {
+    std::u16string out = u"\"";
+    for (char16_t c : value) {
+        switch (c) {
+        case u'&': out.append(u"&amp;"); break;
+        case u'"': out.append(u"&quot;"); break;
+        case u'<': out.append(u"&lt;"); break;
+        case u'>': out.append(u"&gt;"); break;
+        case u'\r': out.append(u"&#13;"); break;
+        case u'\n': out.append(u"&#10;"); break;
+        default: out.push_back(c);
+        }
+    }
+    out.push_back(u'"');
+    return out;
 }
 
 std::u16string DomTextFromMarkup(std::u16string_view text) {

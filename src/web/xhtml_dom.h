@@ -20,6 +20,14 @@ constexpr int32_t xhPointer = int32_t(0x80004003u);      // E_POINTER
 constexpr int32_t xhInvalidArg = int32_t(0x80070057u);   // E_INVALIDARG
 constexpr int32_t xhUnexpected = int32_t(0x8000FFFFu);   // E_UNEXPECTED
 
+// A null text read as empty; a given text is neither null nor empty.
+inline std::u16string_view TextOrEmpty(const char16_t* text) {
+    return text != nullptr ? std::u16string_view(text) : std::u16string_view();
+}
+inline bool IsGiven(const char16_t* text) { return text != nullptr && text[0] != 0; }
+// The wide form of an ASCII text.
+std::u16string AsciiText(const char* text);
+
 // The attribute's value; empty when the element has none.
 std::u16string DomAttr(const xmlNode* element, std::u16string_view name);
 // True when the attribute exists and is not empty.
@@ -51,6 +59,9 @@ int32_t ParseAttributeText(xmlNode* element, std::u16string_view text);
 // escape (quote, <, >, lone &; "&amp;" and "&nbsp;" pass) with every CR
 // dropped and an LF written "<BR>" unless kept.
 void EscapeXhtmlText(std::u16string* out, std::u16string_view text, bool keepLineFeeds);
+// A value between double quotes for an attribute written as text: every
+// character that could end or change the attribute escaped, "&" always.
+std::u16string XhtmlQuoted(std::u16string_view value);
 // A text prepared for HTML markup ("&amp;", "&nbsp;", "&lt;", "&gt;",
 // "&quot;") as the characters it stands for, for the text nodes of the
 // page document, which escape it themselves: written unchanged, the

@@ -17,16 +17,10 @@
 
 namespace {
 
-std::u16string Ascii(const char* text) {
-    std::u16string out;
-    for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-    return out;
-}
-
 void AppendFormat(std::u16string* out, const char* format, unsigned long value) {
     char text[48];
     std::snprintf(text, sizeof text, format, value);
-    out->append(Ascii(text));
+    out->append(AsciiText(text));
 }
 
 bool IsSet(uint32_t color) { return color != 0xFFFFFFFFu; }
@@ -58,23 +52,12 @@ void StoreClassName(CellStyle* style, std::u16string_view name) {
 }  // namespace
 
 std::u16string LXXHTML10::StyleKey(const CellStyle& s) const {
-    std::u16string key(gridStyle_ ? u"G" : u"N");
-    key.append(s.font);
-    key.push_back(s.italic ? u'I' : u'N');
-    key.push_back(s.underline ? u'U' : u'N');
-    key.push_back(s.strikeOut ? u'S' : u'N');
-    key.push_back(s.transparent ? u'T' : u'O');
-    for (int code : {static_cast<int>(s.alignment), static_cast<int>(s.borderStyle), s.borderWidthKind, s.overflow,
-                     s.wordBreak})
-        key.push_back(static_cast<char16_t>(u'0' + code));
-    AppendFormat(&key, "%04lX", static_cast<uint16_t>(s.fontWeight));
-    AppendFormat(&key, "%08lX", s.textColor);
-    AppendFormat(&key, "%08lX", s.backColor);
-    AppendFormat(&key, "%08lX", static_cast<uint32_t>(s.borderWidth));
-    // The cursor is part of the look: a rule shared by two cursors would
-    // give both the first one's.
-    key.push_back(static_cast<char16_t>(u'0' + s.cursor));
-    return key;
+    // The HTML look without its border colour (the XHTML rules never write
+    // one), after the grid mark. The cursor stays part of the look: a rule
+    // shared by two cursors would give both the first one's.
+    std::u16string look = LXHTML32WithStyleSheet::StyleKey(s);
+    look.resize(look.size() - 8);
+    return (gridStyle_ ? u"G" : u"N") + look;
 }
 
 int32_t LXXHTML10::CreateStyleDocument() {
@@ -126,7 +109,7 @@ int32_t LXXHTML10::CreateStyleDocument() {
 }
 
 xmlNode* LXXHTML10::NewStyleElement(const char* name) {
-    return styles_ != nullptr ? styles_->CreateElement(Ascii(name)) : nullptr;
+    return styles_ != nullptr ? styles_->CreateElement(AsciiText(name)) : nullptr;
 }
 
 int32_t LXXHTML10::AddStyleNode(const char16_t* name, const char16_t* value) {
@@ -172,7 +155,7 @@ int32_t LXXHTML10::AddStyleNode(const char16_t* name, const char16_t* value) {
 }
 
 int32_t LXXHTML10::Declare(const char* name, std::u16string_view value) {
-    return AddStyleNode(Ascii(name).c_str(), std::u16string(value).c_str());
+    return AddStyleNode(AsciiText(name).c_str(), std::u16string(value).c_str());
 }
 
 int32_t LXXHTML10::DeclareColor(const char* name, uint32_t color) {
@@ -221,7 +204,7 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
         const long index = style->tabIndex == 32765 || style->tabIndex == 32766 ? -style->tabIndex : style->tabIndex;
         char text[24];
         std::snprintf(text, sizeof text, "%ld", index);
-        DomSetAttr(element, u"tabindex", Ascii(text));
+        DomSetAttr(element, u"tabindex", AsciiText(text));
     }
     if (!omitItemScript_ && !name.empty() && (!sharedStyles_ || !present)) {
         int32_t s = WritePositionRule(*style, name, placed);
@@ -383,7 +366,7 @@ int32_t LXXHTML10::WriteDeclarations(xmlNode* element, const CellStyle& s) {
 
 int32_t LXXHTML10::WriteCursorDeclaration(int32_t cursor) {
     const char* name = CssCursorName(cursor);
-    return name != nullptr ? Declare("cursor", Ascii(name)) : xhOk;
+    return name != nullptr ? Declare("cursor", AsciiText(name)) : xhOk;
 }
 
 int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view name, bool byId) {
@@ -418,11 +401,11 @@ int32_t LXXHTML10::VerticalRule(uint32_t index, CellStyle* style, uint32_t nesti
     std::u16string name;
     if (sharedStyles_) {
         std::snprintf(digits, sizeof digits, "_%u_vr%u_0", nesting, index);
-        name = shortName_ + Ascii(digits);
+        name = shortName_ + AsciiText(digits);
     } else {
         std::snprintf(digits, sizeof digits, "_vr%u_0", index);
         const char16_t* prefix = parser_ != nullptr ? parser_->GetNamePrefix() : nullptr;
-        name = (prefix != nullptr ? std::u16string(prefix) : shortName_) + Ascii(digits);
+        name = (prefix != nullptr ? std::u16string(prefix) : shortName_) + AsciiText(digits);
         if (parser_ != nullptr) parser_->SetCurrentControl(name, false, 0);
     }
     const bool placed = !sharedStyles_ && TemplatePlaces();
@@ -456,7 +439,7 @@ int32_t LXXHTML10::VerticalRuleSelectors(int32_t height, uint32_t count, uint32_
         for (uint32_t i = 1; i <= count; ++i) {
             std::snprintf(digits, sizeof digits, "_%u_vr%u", nesting, i);
             AddStyleNode(u"selector", nullptr);
-            AddStyleNode(nullptr, (u"." + shortName_ + Ascii(digits)).c_str());
+            AddStyleNode(nullptr, (u"." + shortName_ + AsciiText(digits)).c_str());
         }
         AddStyleNode(u"declarations", nullptr);
     } else {

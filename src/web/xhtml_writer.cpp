@@ -21,40 +21,9 @@
 #include "web/xhtml_dom.h"
 #include "xml/xml_document.h"
 
-namespace {
-
-std::u16string_view View(const char16_t* text) { return text != nullptr ? std::u16string_view(text) : u""; }
-bool Given(const char16_t* text) { return text != nullptr && text[0] != 0; }
-
-std::u16string Ascii(const char* text) {
-    std::u16string out;
-    for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-    return out;
-}
-
-// Attribute-escaped between double quotes, for the text section.
-std::u16string Quoted(std::u16string_view value) {
-    std::u16string out = u"\"";
-    for (char16_t c : value) {
-        switch (c) {
-        case u'&': out.append(u"&amp;"); break;
-        case u'"': out.append(u"&quot;"); break;
-        case u'<': out.append(u"&lt;"); break;
-        case u'>': out.append(u"&gt;"); break;
-        case u'\r': out.append(u"&#13;"); break;
-        case u'\n': out.append(u"&#10;"); break;
-        default: out.push_back(c);
-        }
-    }
-    out.push_back(u'"');
-    return out;
-}
-
-}  // namespace
-
 LXXHTML10::LXXHTML10(const XhtmlWriterArgs& args)
-    : instance_(args.instance), objectName_(View(args.objectName)), omitItemScript_(args.omitItemScript),
-      shortName_(View(args.shortName)), isMSIE_(args.isMSIE), isNetscape_(args.isNetscape),
+    : instance_(args.instance), objectName_(TextOrEmpty(args.objectName)), omitItemScript_(args.omitItemScript),
+      shortName_(TextOrEmpty(args.shortName)), isMSIE_(args.isMSIE), isNetscape_(args.isNetscape),
       gridStyle_(args.gridStyle), browserVersion_(args.browserVersion), engine_(args.document),
       parser_(args.parser) {
     if (args.outerStyleKeys != nullptr) {
@@ -128,7 +97,7 @@ xmlNode* LXXHTML10::GetLastWritten() const { return current_ != nullptr ? curren
 // ---- create, attach, enter, leave ---------------------------------------------
 
 xmlNode* LXXHTML10::Create(const char* tag) {
-    xmlNode* element = page_ != nullptr ? page_->CreateElement(Ascii(tag)) : nullptr;
+    xmlNode* element = page_ != nullptr ? page_->CreateElement(AsciiText(tag)) : nullptr;
     if (element == nullptr) ReportError(136);
     return element;
 }
@@ -160,17 +129,17 @@ int32_t LXXHTML10::Leave() {
 }
 
 void LXXHTML10::Set(xmlNode* element, const char* name, const char16_t* value) {
-    if (value != nullptr) DomSetAttr(element, Ascii(name), value);
+    if (value != nullptr) DomSetAttr(element, AsciiText(name), value);
 }
 
 void LXXHTML10::SetEmpty(xmlNode* element, const char* name, const char16_t* value) {
-    DomSetAttr(element, Ascii(name), View(value));
+    DomSetAttr(element, AsciiText(name), TextOrEmpty(value));
 }
 
 void LXXHTML10::SetNumber(xmlNode* element, const char* name, long value) {
     char text[24];
     std::snprintf(text, sizeof text, "%ld", value);
-    DomSetAttr(element, Ascii(name), Ascii(text));
+    DomSetAttr(element, AsciiText(name), AsciiText(text));
 }
 
 int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
@@ -204,7 +173,7 @@ std::u16string LXXHTML10::PartName(const char16_t* part, uint32_t number, uint32
     if (sharedStyles_) {
         name = shortName_;
         std::snprintf(digits, sizeof digits, "_%u_", nesting);
-        name += Ascii(digits);
+        name += AsciiText(digits);
     } else if (parser_ != nullptr && parser_->GetNamePrefix() != nullptr) {
         name = std::u16string(parser_->GetNamePrefix()) + u"_";
     } else {
@@ -212,7 +181,7 @@ std::u16string LXXHTML10::PartName(const char16_t* part, uint32_t number, uint32
     }
     name += part;
     std::snprintf(digits, sizeof digits, numbered ? "_%u" : "%u", number);
-    name += Ascii(digits);
+    name += AsciiText(digits);
     if (!sharedStyles_ && parser_ != nullptr) parser_->SetCurrentControl(name, false, 0);
     return name;
 }
@@ -226,8 +195,8 @@ int32_t LXXHTML10::AnchorBegin(const char16_t* name, const char16_t* href, const
     xmlNode* a = Create("a");
     if (a == nullptr) return xhFail;
     // Links built from data may only lead to http, https or relative URLs.
-    SetEmpty(a, "href", IsSafeLinkUrl(View(href)) ? href : u"#");
-    SetEmpty(a, "name", Given(name) ? (std::u16string(name) + u"_a").c_str() : u"");
+    SetEmpty(a, "href", IsSafeLinkUrl(TextOrEmpty(href)) ? href : u"#");
+    SetEmpty(a, "name", IsGiven(name) ? (std::u16string(name) + u"_a").c_str() : u"");
     Set(a, "target", target);
     Parse(a, attrs);
     Parse(a, html);
@@ -238,10 +207,10 @@ int32_t LXXHTML10::AnchorEnd() { return Leave(); }
 
 int32_t LXXHTML10::BandBegin(int32_t number, const char16_t* attrs, CellStyle* style, const char16_t* bandName,
                              const char16_t* id, uint32_t nesting) {
-    const std::u16string name = PartName(Given(bandName) ? bandName : u"band", uint32_t(number), nesting, true);
+    const std::u16string name = PartName(IsGiven(bandName) ? bandName : u"band", uint32_t(number), nesting, true);
     if (gridStyle_ && style != nullptr) style->borderStyle = 9;
     std::u16string html;
-    if (Given(bandName)) html = u"__qvband=" + Quoted(bandName);
+    if (IsGiven(bandName)) html = u"__qvband=" + XhtmlQuoted(bandName);
     return DivBegin(name.c_str(), attrs, style, html.empty() ? nullptr : html.c_str(), id);
 }
 
@@ -273,7 +242,7 @@ int32_t LXXHTML10::FormBegin(const char16_t* name, const char16_t* method, const
     if (f == nullptr) return xhFail;
     SetEmpty(f, "name", name);
     SetEmpty(f, "method", method);
-    SetEmpty(f, "action", IsSafeLinkUrl(View(action)) ? action : u"");
+    SetEmpty(f, "action", IsSafeLinkUrl(TextOrEmpty(action)) ? action : u"");
     Parse(f, attrs);
     return Enter(f);
 }
@@ -293,7 +262,7 @@ void LXXHTML10::CalendarFrame(shTextBuffer* out) {
     std::u16string text =
         u"<iframe src=\"javascript:false;\""
         u" style=\"display:none;position:absolute;width:172px;height:182px;z-index:32767;\" id=";
-    text += Quoted(objectName_ + u"_calFrame");
+    text += XhtmlQuoted(objectName_ + u"_calFrame");
     text +=
         u" marginheight=\"0\" marginwidth=\"0\" noresize=\"noresize\" frameborder=\"0\" scrolling=\"no\""
         u" onblur=\"{this.style.display='none';}\"></iframe>\r\n";
@@ -335,7 +304,7 @@ int32_t LXXHTML10::CheckInput(const char* type, const char16_t* name, const char
                               const char16_t* events, int16_t tabIndex, bool disabled, const char16_t* html) {
     xmlNode* e = Create("input");
     if (e == nullptr) return xhFail;
-    Set(e, "type", Ascii(type).c_str());
+    Set(e, "type", AsciiText(type).c_str());
     SetEmpty(e, "name", name);
     if (checked) Set(e, "checked", u"checked");
     SetEmpty(e, "value", value);
@@ -389,7 +358,7 @@ int32_t LXXHTML10::ResetInput(const char* type, const char16_t* name, const char
                               CellStyle* style) {
     xmlNode* e = Create("input");
     if (e == nullptr) return xhFail;
-    Set(e, "type", Ascii(type).c_str());
+    Set(e, "type", AsciiText(type).c_str());
     SetEmpty(e, "name", name);
     SetEmpty(e, "value", value);
     Style(e, style, name, true);
@@ -436,8 +405,8 @@ int32_t LXXHTML10::StyleSheetLink(const char16_t* href, const char16_t* id) {
         DomInsertBefore(current_->children, link);
     else
         xmlFreeNode(link);
-    text_ += id != nullptr ? u"<link id=" + Quoted(id) + u" rel=" : std::u16string(u"<link rel=");
-    text_ += u"\"Stylesheet\" href=" + Quoted(View(href)) + u" type=\"text/css\" media=\"all\" />";
+    text_ += id != nullptr ? u"<link id=" + XhtmlQuoted(id) + u" rel=" : std::u16string(u"<link rel=");
+    text_ += u"\"Stylesheet\" href=" + XhtmlQuoted(TextOrEmpty(href)) + u" type=\"text/css\" media=\"all\" />";
     return xhOk;
 }
 
@@ -583,7 +552,7 @@ int32_t LXXHTML10::LegendBegin(const char16_t* className, const char16_t* attrs,
 int32_t LXXHTML10::LegendEnd() { return Leave(); }
 
 int32_t LXXHTML10::Comment(const char16_t* text) {
-    xmlNode* c = page_ != nullptr ? page_->CreateComment(View(text)) : nullptr;
+    xmlNode* c = page_ != nullptr ? page_->CreateComment(TextOrEmpty(text)) : nullptr;
     if (c == nullptr) ReportError(136);
     return Attach(c);
 }

@@ -20,31 +20,9 @@
 
 namespace {
 
-std::u16string_view View(const char16_t* text) { return text != nullptr ? std::u16string_view(text) : u""; }
-bool Given(const char16_t* text) { return text != nullptr && text[0] != 0; }
-
 std::u16string TextQuoted(std::u16string_view value, bool keepLineFeeds) {
     std::u16string out = u"\"";
     EscapeXhtmlText(&out, value, keepLineFeeds);
-    out.push_back(u'"');
-    return out;
-}
-
-// An attribute value of the text section: every character that could end
-// or change the attribute escaped, an ampersand always.
-std::u16string ValueQuoted(std::u16string_view value) {
-    std::u16string out = u"\"";
-    for (char16_t c : value) {
-        switch (c) {
-        case u'&': out.append(u"&amp;"); break;
-        case u'"': out.append(u"&quot;"); break;
-        case u'<': out.append(u"&lt;"); break;
-        case u'>': out.append(u"&gt;"); break;
-        case u'\r': out.append(u"&#13;"); break;
-        case u'\n': out.append(u"&#10;"); break;
-        default: out.push_back(c);
-        }
-    }
     out.push_back(u'"');
     return out;
 }
@@ -70,7 +48,7 @@ int32_t LXXHTML10::PictureButton(const char16_t* name, const char16_t* src, cons
                                  const char16_t* events, CellStyle* style) {
     if (style == nullptr) return xhInvalidArg;
     // A picture from data may only come from http, https or a relative URL.
-    const char16_t* source = IsSafeLinkUrl(View(src)) ? src : u"";
+    const char16_t* source = IsSafeLinkUrl(TextOrEmpty(src)) ? src : u"";
     if (isNetscape_) {
         xmlNode* div = Create("div");
         if (div == nullptr) return xhFail;
@@ -159,14 +137,14 @@ int32_t LXXHTML10::ScriptBegin(const char16_t* type, const char16_t* src, const 
     if (e == nullptr) return xhFail;
     Set(e, "id", id);
     SetEmpty(e, "type", type);
-    if (Given(src)) Set(e, "src", src);
+    if (IsGiven(src)) Set(e, "src", src);
     return Enter(e);
 }
 
 bool LXXHTML10::WriteScriptFile(const char16_t* scriptText, const char16_t* fileName) {
-    shFile* file = shFileOpenWrite(View(fileName));
+    shFile* file = shFileOpenWrite(TextOrEmpty(fileName));
     if (file == nullptr) return false;
-    const std::u16string_view text = View(scriptText);
+    const std::u16string_view text = TextOrEmpty(scriptText);
     if (shFileWriteEncoded(file, text, shEncUtf8) != 2 * text.size()) {
         shFileDiscard(file);
         return false;
@@ -176,7 +154,7 @@ bool LXXHTML10::WriteScriptFile(const char16_t* scriptText, const char16_t* file
 
 int32_t LXXHTML10::ScriptEnd(const char16_t* scriptText, const char16_t* fileName, bool writeFile) {
     if (scriptText == nullptr) return Leave();
-    if (Given(fileName)) {
+    if (IsGiven(fileName)) {
         if (writeFile && !WriteScriptFile(scriptText, fileName)) ReportError(141);
         return Leave();
     }
@@ -244,8 +222,8 @@ int32_t LXXHTML10::PlaceTemplateElement(xmlNode* node, CellStyle* style) {
 // ---- the text section ------------------------------------------------------
 
 void LXXHTML10::FormBeginText(const char16_t* name, const char16_t* method, const char16_t* action) {
-    text_ += u"<form name=" + ValueQuoted(View(name)) + u" method=" + ValueQuoted(View(method)) + u" action=" +
-             TextQuoted(IsSafeLinkUrl(View(action)) ? View(action) : u"", true) + u">\r\n";
+    text_ += u"<form name=" + XhtmlQuoted(TextOrEmpty(name)) + u" method=" + XhtmlQuoted(TextOrEmpty(method)) + u" action=" +
+             TextQuoted(IsSafeLinkUrl(TextOrEmpty(action)) ? TextOrEmpty(action) : u"", true) + u">\r\n";
 }
 
 void LXXHTML10::FormEndText() { text_ += u"</form>\r\n"; }
@@ -253,23 +231,23 @@ void LXXHTML10::FormEndText() { text_ += u"</form>\r\n"; }
 void LXXHTML10::HiddenInputText(const char16_t* name, const char16_t* value, bool) {
     // The value is always escaped for the attribute: a backslash escape
     // means nothing there.
-    text_ += u"<input type=\"hidden\" name=" + ValueQuoted(View(name)) + u" value=" + ValueQuoted(View(value)) +
+    text_ += u"<input type=\"hidden\" name=" + XhtmlQuoted(TextOrEmpty(name)) + u" value=" + XhtmlQuoted(TextOrEmpty(value)) +
              u" />\r\n";
 }
 
 void LXXHTML10::ScriptBeginText(const char16_t* type, const char16_t* src, const char16_t* id) {
     scriptInText_ = true;
     if (id != nullptr)
-        text_ += u"<script id=" + ValueQuoted(id) + u" type=" + ValueQuoted(View(type));
+        text_ += u"<script id=" + XhtmlQuoted(id) + u" type=" + XhtmlQuoted(TextOrEmpty(type));
     else
-        text_ += u"<script type=" + ValueQuoted(View(type));
-    if (Given(src)) text_ += u" src=" + ValueQuoted(src);
+        text_ += u"<script type=" + XhtmlQuoted(TextOrEmpty(type));
+    if (IsGiven(src)) text_ += u" src=" + XhtmlQuoted(src);
     text_ += u">\r\n";
 }
 
 int32_t LXXHTML10::ScriptEndText(const char16_t* scriptText, const char16_t* fileName, bool writeFile) {
     int32_t status = xhOk;
-    if (Given(fileName)) {
+    if (IsGiven(fileName)) {
         if (writeFile && !WriteScriptFile(scriptText, fileName)) {
             ReportError(141);
             status = xhFail;
@@ -285,7 +263,7 @@ int32_t LXXHTML10::ScriptEndText(const char16_t* scriptText, const char16_t* fil
 void LXXHTML10::ExpandSection(const char16_t* library, const char16_t* section, SH_TEMPLATE_ARGS* args,
                               shTextBuffer* target) {
     std::u16string out;
-    expander_.ExpandSection(View(library), View(section), &out, args);
+    expander_.ExpandSection(TextOrEmpty(library), TextOrEmpty(section), &out, args);
     if (target != nullptr)
         shTextBufferAppend(target, out);
     else
@@ -294,7 +272,7 @@ void LXXHTML10::ExpandSection(const char16_t* library, const char16_t* section, 
 
 void LXXHTML10::ExpandTemplate(const char16_t* templateText, SH_TEMPLATE_ARGS* args, shTextBuffer* target) {
     std::u16string out;
-    expander_.ExpandTemplate(View(templateText), &out, args);
+    expander_.ExpandTemplate(TextOrEmpty(templateText), &out, args);
     if (target != nullptr)
         shTextBufferAppend(target, out);
     else
@@ -303,13 +281,13 @@ void LXXHTML10::ExpandTemplate(const char16_t* templateText, SH_TEMPLATE_ARGS* a
 
 void LXXHTML10::UrlEncode(shTextBuffer* out, const char16_t* text) {
     std::u16string encoded;
-    UrlEncodeText(&encoded, View(text));
+    UrlEncodeText(&encoded, TextOrEmpty(text));
     shTextBufferAppend(out, encoded);
 }
 
 void LXXHTML10::ScriptStringEncode(shTextBuffer* out, const char16_t* text) {
     std::u16string encoded;
-    EscapeScriptString(&encoded, View(text));
+    EscapeScriptString(&encoded, TextOrEmpty(text));
     shTextBufferAppend(out, encoded);
 }
 
