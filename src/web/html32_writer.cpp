@@ -7,6 +7,7 @@
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
 #include "platform/win/sysmetrics.h"
+#include "web/fine_units.h"
 #include "web/html_escape.h"
 #include "web/text_renderer.h"
 
@@ -122,22 +123,9 @@ void LXHTML32::EditTagEnd(CellStyle* style, bool withStyle, const char16_t* even
     Raw(u">");
 }
 
-void LXHTML32::DropButtonFace(CellStyle* style) {
-    if (!style->transparent && style->backColor != 0xFFFFFFFFu &&
-        ResolveColorCode(style->backColor) == GetSysColor(COLOR_BTNFACE))
-        style->backColor = 0xFFFFFFFFu;
-}
+void LXHTML32::DropButtonFace(CellStyle* style) { DropButtonFaceColor(style); }
 
-void LXHTML32::DropWindowColor(CellStyle* style) const {
-    if (style->borderStyle == 5 && !style->transparent && style->backColor != 0xFFFFFFFFu &&
-        ResolveColorCode(style->backColor) == GetSysColor(COLOR_WINDOW)) {
-        style->backColor = 0xFFFFFFFFu;
-        if (isMSIE_) {
-            style->borderWidthKind = 3;
-            style->borderWidth = -1;
-        }
-    }
-}
+void LXHTML32::DropWindowColor(CellStyle* style) const { DropWindowColorOf(style, isMSIE_ != 0); }
 
 void LXHTML32::DisableOrDropEvents(CellStyle* style, char16_t* events) {
     if (style->enabled) return;

@@ -235,23 +235,9 @@ LXHTML40::~LXHTML40() {
     InvalidateObjectGeometry(instance_);
 }
 
-void LXHTML40::BeginFineUnits() {
-    if (instance_ == nullptr) return;
-    saved_[0] = instance_->pixelsPerInchX;
-    saved_[1] = instance_->screenPixelsPerInchX;
-    saved_[2] = instance_->pixelsPerInchY;
-    saved_[3] = instance_->screenPixelsPerInchY;
-    instance_->pixelsPerInchX = instance_->screenPixelsPerInchX = 1000;
-    instance_->pixelsPerInchY = instance_->screenPixelsPerInchY = 1000;
-}
+void LXHTML40::BeginFineUnits() { fine_.Begin(instance_); }
 
-void LXHTML40::EndFineUnits() {
-    if (instance_ == nullptr || saved_[0] == -1) return;
-    instance_->pixelsPerInchX = saved_[0];
-    instance_->screenPixelsPerInchX = saved_[1];
-    instance_->pixelsPerInchY = saved_[2];
-    instance_->screenPixelsPerInchY = saved_[3];
-}
+void LXHTML40::EndFineUnits() { fine_.End(instance_); }
 
 void LXHTML40::WriteIdAttribute(const char16_t* id) {
     if (id == nullptr || (isNetscape_ && browserVersion_ < 6)) return;
@@ -313,20 +299,7 @@ void LXHTML40::Button(const char16_t* name, const char16_t* value, const char16_
     Raw(events);
     Raw(u">");
 
-    CellStyle content = *style;
-    content.styleId = shUniqueNumber();
-    content.x = content.y = 0;
-    content.cursor = 4;
-    content.transparent = 1;
-    int32_t fivePixels = 5;
-    if (instance_ != nullptr) {
-        EndFineUnits();
-        const int32_t units = PixelsToUnitsY(instance_, 5);
-        BeginFineUnits();
-        fivePixels = UnitsToPixelsY(instance_, units);
-    }
-    if (content.width != -1) content.width -= fivePixels;
-    if (content.height != -1) content.height -= fivePixels;
+    CellStyle content = ButtonContentStyle(*style, instance_, &fine_);
     if (image != nullptr) {
         Image(image, nullptr, -1, -1, nullptr, &content);
     } else if (value != nullptr) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "web/fine_units.h"
 #include "web/html32_writer.h"
 
 struct LXInstance;
@@ -60,7 +61,7 @@ public:
 
 private:
     void PositionDeclarations(std::u16string* out, const CellStyle& style, bool withBackground);
-    int16_t saved_[4] = {-1, -1, -1, -1};
+    FineUnits fine_;
 };
 
 // A length in the report's units: "%ldpx" for pixel reports (units 1), else

@@ -11,8 +11,6 @@
 #include "core/msgtext.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/textbuffer.h"
-#include "platform/win/sysmetrics.h"
-#include "platform/win/winconst.h"
 #include "web/html32_writer.h"
 #include "web/html_escape.h"
 #include "web/html_stylesheet_writer.h"
@@ -45,23 +43,9 @@ LXXHTML10::~LXXHTML10() {
     InvalidateObjectGeometry(instance_);
 }
 
-void LXXHTML10::BeginFineUnits() {
-    if (instance_ == nullptr) return;
-    saved_[0] = instance_->pixelsPerInchX;
-    saved_[1] = instance_->screenPixelsPerInchX;
-    saved_[2] = instance_->pixelsPerInchY;
-    saved_[3] = instance_->screenPixelsPerInchY;
-    instance_->pixelsPerInchX = instance_->screenPixelsPerInchX = 1000;
-    instance_->pixelsPerInchY = instance_->screenPixelsPerInchY = 1000;
-}
+void LXXHTML10::BeginFineUnits() { fine_.Begin(instance_); }
 
-void LXXHTML10::EndFineUnits() {
-    if (instance_ == nullptr || saved_[0] == -1) return;
-    instance_->pixelsPerInchX = saved_[0];
-    instance_->screenPixelsPerInchX = saved_[1];
-    instance_->pixelsPerInchY = saved_[2];
-    instance_->screenPixelsPerInchY = saved_[3];
-}
+void LXXHTML10::EndFineUnits() { fine_.End(instance_); }
 
 void LXXHTML10::ReportError(unsigned messageId) { SendDiagnosticWarning(MessageString(uint16_t(messageId))); }
 
@@ -148,23 +132,6 @@ int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
 
 int32_t LXXHTML10::Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex) {
     return style != nullptr ? WriteStyleAttributes(element, style, className, withTabIndex) : xhOk;
-}
-
-void LXXHTML10::DropButtonFace(CellStyle* style) const {
-    if (!style->transparent && style->backColor != 0xFFFFFFFFu &&
-        ResolveColorCode(style->backColor) == GetSysColor(COLOR_BTNFACE))
-        style->backColor = 0xFFFFFFFFu;
-}
-
-void LXXHTML10::DropWindowColor(CellStyle* style) const {
-    if (style->borderStyle == 5 && !style->transparent && style->backColor != 0xFFFFFFFFu &&
-        ResolveColorCode(style->backColor) == GetSysColor(COLOR_WINDOW)) {
-        style->backColor = 0xFFFFFFFFu;
-        if (isMSIE_) {
-            style->borderWidthKind = 3;
-            style->borderWidth = -1;
-        }
-    }
 }
 
 std::u16string LXXHTML10::PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered) {
@@ -293,7 +260,7 @@ int32_t LXXHTML10::InputButton(const char16_t* name, const char16_t* value, cons
     Set(e, "type", u"button");
     SetEmpty(e, "name", name);
     SetEmpty(e, "value", value);
-    DropButtonFace(style);
+    DropButtonFaceColor(style);
     Style(e, style, name, true);
     if (!style->enabled) Set(e, "disabled", u"disabled");
     Parse(e, html);
@@ -385,7 +352,7 @@ int32_t LXXHTML10::InputText(int32_t, const char16_t* name, int32_t size, int32_
     if (maxLength > 0) SetNumber(e, "maxlength", maxLength);
     Set(e, "value", value);
     if (style != nullptr) {
-        DropWindowColor(style);
+        DropWindowColorOf(style, isMSIE_ != 0);
         Style(e, style, name, true);
     }
     Parse(e, events);
@@ -497,7 +464,7 @@ int32_t LXXHTML10::TextAreaBegin(const char16_t* name, int32_t rows, int32_t col
     if (columns > 0) SetNumber(e, "cols", columns);
     Set(e, "wrap", wrap ? u"soft" : u"off");
     if (style != nullptr) {
-        DropWindowColor(style);
+        DropWindowColorOf(style, isMSIE_ != 0);
         Style(e, style, name, true);
     }
     Parse(e, events);

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "web/fine_units.h"
 #include "web/template_expander.h"
 #include "web/xhtml_template_parser.h"
 
@@ -192,8 +193,6 @@ protected:
     int32_t Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex);
     // Names of bands, rules and vertical lines: nested, template or plain.
     std::u16string PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered);
-    void DropButtonFace(CellStyle* style) const;
-    void DropWindowColor(CellStyle* style) const;
     int32_t ResetInput(const char* type, const char16_t* name, const char16_t* value, const char16_t* html,
                        CellStyle* style);
     int32_t CheckInput(const char* type, const char16_t* name, const char16_t* value, bool checked,
@@ -232,7 +231,7 @@ protected:
     std::unique_ptr<XhtmlStyleKeys> ownKeys_;
     XhtmlStyleKeys* keys_ = nullptr;
     uint32_t ruleCounter_ = 0;
-    int16_t saved_[4] = {-1, -1, -1, -1};
+    FineUnits fine_;
     // Template declarations still pending for the rule being written.
     std::unique_ptr<XhtmlDeclarations> pending_;
     // The last script element was begun in the text section.

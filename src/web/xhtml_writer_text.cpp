@@ -6,8 +6,6 @@
 #include <cstdio>
 
 #include "core/instance.h"
-#include "core/units.h"
-#include "platform/shr/clock.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
@@ -99,28 +97,15 @@ int32_t LXXHTML10::Button(const char16_t* name, const char16_t* image, const cha
     Set(button, "type", u"button");
     SetEmpty(button, "name", name);
     SetEmpty(button, "value", text);
-    DropButtonFace(style);
+    DropButtonFaceColor(style);
     Style(button, style, name, true);
     if (!style->enabled) Set(button, "disabled", u"disabled");
     Parse(button, html);
     int32_t status = Enter(button);
     if (status < 0) return status;
 
-    CellStyle content = *style;
-    content.styleId = shUniqueNumber();
-    content.x = content.y = 0;
-    content.cursor = 4;
-    content.transparent = 1;
+    CellStyle content = ButtonContentStyle(*style, instance_, &fine_);
     content.className[0] = 0;
-    int32_t fivePixels = 5;
-    if (instance_ != nullptr) {
-        EndFineUnits();
-        const int32_t units = PixelsToUnitsY(instance_, 5);
-        BeginFineUnits();
-        fivePixels = UnitsToPixelsY(instance_, units);
-    }
-    if (content.width != -1) content.width -= fivePixels;
-    if (content.height != -1) content.height -= fivePixels;
     if (image != nullptr) {
         Image(nullptr, image, nullptr, -1, -1, nullptr, &content);
     } else if (text != nullptr) {
