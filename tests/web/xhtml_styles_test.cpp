@@ -15,6 +15,7 @@
 #include "web/xhtml_template_parser.h"
 #include "web/xhtml_writer.h"
 #include "xml/xml_document.h"
+#include "web/xhtml_test_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {
@@ -22,37 +23,8 @@ namespace {
 using xml_test::TempFile;
 using xml_test::WellFormed;
 using xml_test::XPath;
-
-std::string Save(LXXML* doc) {
-    std::u16string text;
-    EXPECT_EQ(doc->SaveToText(false, u"", &text), xmlOk);
-    return text16::ToUtf8(text);
-}
-
-struct Writer {
-    explicit Writer(int32_t omit = 0, int32_t grid = 0, LXXHTMLTemplateParser* parser = nullptr) {
-        XhtmlWriterArgs a;
-        a.document = &engine;
-        a.objectName = u"dw_1";
-        a.shortName = u"dw_1";
-        a.omitItemScript = omit;
-        a.gridStyle = grid;
-        a.parser = parser;
-        w = std::make_unique<LXXHTML10>(a);
-        EXPECT_EQ(w->CreatePageDocument(false, false, nullptr), xhOk);
-        EXPECT_EQ(w->CreateStyleDocument(), xhOk);
-    }
-    std::string Styles() { return w->StyleDocument() != nullptr ? Save(w->StyleDocument()) : ""; }
-    std::string Page() { return Save(w->PageDocument()); }
-    std::string QueryStyles(const std::string& expression) {
-        TempFile file("styles.xml");
-        xml_test::WriteFile(file.path, Styles());
-        EXPECT_TRUE(WellFormed(file.path)) << Styles();
-        return XPath(file.path, expression);
-    }
-    LXXML engine;
-    std::unique_ptr<LXXHTML10> w;
-};
+using xhtml_test::Save;
+using xhtml_test::Writer;
 
 CellStyle Look(uint32_t id) {
     CellStyle s;

@@ -16,6 +16,7 @@
 #include "web/xhtml_dom.h"
 #include "web/xhtml_writer.h"
 #include "xml/xml_document.h"
+#include "web/xhtml_test_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {
@@ -23,6 +24,7 @@ namespace {
 using xml_test::TempFile;
 using xml_test::WellFormed;
 using xml_test::XPath;
+using xhtml_test::Writer;
 
 struct Diagnostics final : shDiagnosticService {
     Diagnostics() { shSetService(shServiceDiagnostic, this); }
@@ -30,36 +32,6 @@ struct Diagnostics final : shDiagnosticService {
     int32_t Active() override { return 1; }
     void ShowWarning(const char16_t*, const char16_t* text) override { shown.push_back(text16::ToUtf8(text)); }
     std::vector<std::string> shown;
-};
-
-struct Writer {
-    explicit Writer(int32_t omit = 0, int32_t grid = 0) {
-        XhtmlWriterArgs a;
-        a.document = &engine;
-        a.objectName = u"dw_1";
-        a.shortName = u"dw1";
-        a.omitItemScript = omit;
-        a.gridStyle = grid;
-        w = std::make_unique<LXXHTML10>(a);
-        EXPECT_EQ(w->CreatePageDocument(false, false, nullptr), xhOk);
-        EXPECT_EQ(w->CreateStyleDocument(), xhOk);
-    }
-    std::string Page() {
-        shTextBuffer out{};
-        EXPECT_EQ(w->Assemble(&out, false), xhOk);
-        std::string text = text16::ToUtf8(shTextBufferView(&out));
-        shTextBufferFree(&out);
-        return text;
-    }
-    // xmllint's answer for an XPath over the page written to a file.
-    std::string Query(const std::string& expression) {
-        TempFile file("page.xml");
-        xml_test::WriteFile(file.path, Page());
-        EXPECT_TRUE(WellFormed(file.path)) << Page();
-        return XPath(file.path, expression);
-    }
-    LXXML engine;
-    std::unique_ptr<LXXHTML10> w;
 };
 
 CellStyle Plain() {
