@@ -88,8 +88,7 @@ bool PlaceNestedChildOnPage(LXInstance* parent, LXInstance* child, NestedChildRe
         y += h + 1;
     }
     // A page the child's rows skipped (they start on the next) shows no row.
-    SetBand(child->detailBand, rc.left, first >= 0 ? std::max(detailTop, y) : footerTop, rc.right,
-            first >= 0 ? footerTop : footerTop);
+    SetBand(child->detailBand, rc.left, first >= 0 ? std::max(detailTop, y) : footerTop, rc.right, footerTop);
     SetBand(child->footerBand, rc.left, footerTop, rc.right, footerTop + footer);
     const int32_t top = std::max(objectTop, pageTop);
     const int32_t bottom = std::min(lastPage ? footerTop + footer + 1 : pageBottom, pageBottom);
