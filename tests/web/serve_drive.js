@@ -3,12 +3,11 @@
 // value, appends and fills a row, deletes a row and saves after each; then
 // stops the server. Prints one line per step and ends with "done".
 // Usage: node serve_drive.js CLI REPORT DATABASE
-// Chromium is driven over its debugging pipe (file descriptors 3 and 4).
+// Chromium is driven over its debugging pipe (devtools.js).
 'use strict';
 const { spawn } = require('child_process');
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const { launch } = require('./devtools');
 
 const [cli, report, database] = process.argv.slice(2);
 const name = path.basename(report).replace(/\.[^.]*$/, '');
@@ -35,55 +34,25 @@ const listening = new Promise((resolve, reject) => {
 });
 
 // ---- The browser ---------------------------------------------------------
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-serve-'));
-const binary = fs.existsSync('/usr/bin/chromium-headless-shell') ? '/usr/bin/chromium-headless-shell' : 'chromium';
-const chrome = spawn(binary, ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-                              '--remote-debugging-pipe', `--user-data-dir=${profile}`, 'about:blank'],
-                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
-chrome.on('error', e => fail(e.message));
-const toChrome = chrome.stdio[3];
-const fromChrome = chrome.stdio[4];
-let nextId = 1;
-const pending = new Map();
-let sessionId = null;
 let onLoad = null;
 const errors = [];
-
-function cleanup() {
-  try { chrome.kill('SIGKILL'); } catch (e) {}
-  try { server.kill('SIGTERM'); } catch (e) {}
-  fs.rmSync(profile, { recursive: true, force: true });
-}
-
-function send(method, params = {}, session = sessionId) {
-  const id = nextId++;
-  const message = { id, method, params };
-  if (session) message.sessionId = session;
-  toChrome.write(JSON.stringify(message) + '\0');
-  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
-}
-
-let buffer = '';
-fromChrome.on('data', chunk => {
-  buffer += chunk.toString('utf8');
-  let end;
-  while ((end = buffer.indexOf('\0')) >= 0) {
-    const m = JSON.parse(buffer.slice(0, end));
-    buffer = buffer.slice(end + 1);
-    if (m.id !== undefined && pending.has(m.id)) {
-      const p = pending.get(m.id);
-      pending.delete(m.id);
-      if (m.error) p.reject(new Error(m.error.message)); else p.resolve(m.result);
-    } else if (m.method === 'Page.loadEventFired' && onLoad) {
-      const f = onLoad;
-      onLoad = null;
-      f();
-    } else if (m.method === 'Runtime.exceptionThrown') {
-      const d = m.params.exceptionDetails;
-      errors.push((d.exception && d.exception.description) || d.text);
-    }
+const browser = launch(m => {
+  if (m.method === 'Page.loadEventFired' && onLoad) {
+    const f = onLoad;
+    onLoad = null;
+    f();
+  } else if (m.method === 'Runtime.exceptionThrown') {
+    const d = m.params.exceptionDetails;
+    errors.push((d.exception && d.exception.description) || d.text);
   }
 });
+browser.process.on('error', e => fail(e.message));
+const send = (method, params) => browser.send(method, params);
+
+function cleanup() {
+  browser.close();
+  try { server.kill('SIGTERM'); } catch (e) {}
+}
 
 async function evaluate(expression) {
   const r = await send('Runtime.evaluate', { expression, returnByValue: true });
@@ -141,11 +110,7 @@ async function expectState(step, want) {
 async function main() {
   const timer = setTimeout(() => fail('timed out\n' + serverLog), 90000);
   const base = await listening;
-  const { targetInfos } = await send('Target.getTargets', {}, null);
-  const page = targetInfos.find(t => t.type === 'page');
-  ({ sessionId } = await send('Target.attachToTarget', { targetId: page.targetId, flatten: true }, null));
-  await send('Runtime.enable');
-  await send('Page.enable');
+  await browser.attach();
 
   const first = new Promise(resolve => { onLoad = resolve; });
   await send('Page.navigate', { url: `${base}/${name}` });
