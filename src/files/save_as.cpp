@@ -12,6 +12,7 @@
 #include "data/query_mode.h"
 #include "data/table_data.h"
 #include "files/metafile_output.h"
+#include "files/pdf_output.h"
 #include "files/save_as_dialog.h"
 #include "files/saved_report.h"
 #include "platform/out/data_writer.h"
@@ -19,6 +20,7 @@
 #include "platform/shr/text16.h"
 #include "web/html_generate.h"
 #include "xml/xml_save_as.h"
+#include "xml/xslfo_renderer.h"
 
 namespace {
 
@@ -170,18 +172,17 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
         return SaveAsMetafile(options);
     case 14: case 16:
         return SaveAsHTML(options.instance, options.fileName, options.type == 16, options.encoding);
-    case 18: case 19:
-        return saveAsNotAvailable;
+    case 18:
+        return SaveAsXSLFO(options.instance, options.fileName);
+    case 19:
+        return ExportPDF(options.instance, options.fileName);
     default:
         options.flags |= saveText;
         return RenderTextData(options);
     }
 }
 
-bool SaveAsTypeWritten(int32_t type) {
-    // XSL-FO and PDF have no writer in this build.
-    return !(type == 18 || type == 19);
-}
+bool SaveAsTypeWritten(int32_t) { return true; }
 
 int32_t SaveAsRowLimit(int32_t type) {
     if (type == 1) return 65535;

@@ -14,9 +14,7 @@
 //
 // Results: the number of rows written (0 for a report without rows);
 // -1 the writer failed (nothing is put in place of an existing file);
-// -2 no file name and no dialog may be shown; saveAsNotAvailable for the
-// types whose writers this build does not carry (HTML, XSL-FO,
-// PDF); 0 when a saved-report file cannot be created. XML answers 1 when
+// -2 no file name and no dialog may be shown; 0 when a saved-report file cannot be created. XML answers 1 when
 // the document was written.
 #pragma once
 
@@ -105,7 +103,7 @@ int SaveAsColumnKind(int type);
 // became options (a file name of any length).
 int32_t SaveAs(LXInstance* instance, const SaveAsRequest& request);
 int32_t SaveAsDispatch(SaveAsOptions& options);
-// False for the types whose writers this build does not carry.
+// False for the types whose writers this build does not carry (none now).
 bool SaveAsTypeWritten(int32_t type);
 // The most rows, the header row counted, a type's file holds.
 int32_t SaveAsRowLimit(int32_t type);

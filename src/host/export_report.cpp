@@ -8,6 +8,7 @@
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "definition/template_lists.h"
+#include "files/pdf_output.h"
 #include "files/save_as.h"
 #include "host/utf8_source.h"
 #include "lorvantine.h"
@@ -16,6 +17,7 @@
 #include "xml/xml_export.h"
 #include "xml/plain_text_renderer.h"
 #include "xml/xml_save_as.h"
+#include "xml/xml_schema.h"
 
 namespace {
 
@@ -33,8 +35,12 @@ constexpr FormatName kFormats[] = {
     {"xlsx", 20},    {"sylk", 4},      {"slk", 4},      {"wks", 5},      {"wk1", 6},   {"dif", 7},
     {"dbase2", 8},   {"dbase3", 9},    {"dbf", 9},      {"sql", 10},     {"report", 12}, {"qmr", 12},
     {"html", 14},    {"htmlpage", 16}, {"xml", 17},     {"xslfo", 18},   {"pdf", 19},  {"wmf", 13},
-    {"emf", 21},
+    {"emf", 21},     {"xsd", 1001},    {"dtd", 1002},
 };
+
+// The schema formats: no save-as type, the XML export's schema or DTD.
+constexpr int32_t kSchemaFormat = 1001;
+constexpr int32_t kDtdFormat = 1002;
 
 int32_t TypeOfFormat(const char* format) {
     for (const FormatName& f : kFormats) {
@@ -109,6 +115,25 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
     }
     if (request->type == 17) return ExportXml(instance, request, rows, message, capacity);
     if (request->type == kPlainText) return ExportPlainText(instance, request, rows, message, capacity);
+    if (request->type == 19) {
+        std::u16string why;
+        const int32_t written = ExportPDF(instance, request->path, &why);
+        if (written < 0) {
+            CopyOut("the pdf file could not be written" + (why.empty() ? std::string() : ": " + text16::ToUtf8(why)),
+                    message, capacity);
+            return 1;
+        }
+        if (request->rows != nullptr) *request->rows = written;
+        return 0;
+    }
+    if (request->type == kSchemaFormat || request->type == kDtdFormat) {
+        if (SaveXmlSchemaFile(instance, request->type == kSchemaFormat ? 1 : 2, request->path) != 1) {
+            CopyOut("the " + request->format + " file could not be written", message, capacity);
+            return 1;
+        }
+        if (request->rows != nullptr) *request->rows = rows;
+        return 0;
+    }
     SaveAsOptions options;
     options.instance = instance;
     options.type = request->type;
@@ -139,7 +164,7 @@ int Export(const char* source, size_t length, const char* database, const char* 
             CopyOut(std::string("unknown format '") + (format != nullptr ? format : "") + "'", message, capacity);
             return 1;
         }
-        if (!SaveAsTypeWritten(type)) {
+        if (type < 1000 && !SaveAsTypeWritten(type)) {
             CopyOut(std::string("the ") + format + " output is not available in this build", message, capacity);
             return 1;
         }

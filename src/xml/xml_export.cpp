@@ -15,6 +15,7 @@
 #include "objects/report_gob.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
+#include "xml/xml_schema.h"
 
 namespace {
 
@@ -264,6 +265,11 @@ bool LXXMLLXTemplateParser::CreateOutputDocument(xmlNode* templateRoot) {
         std::u16string name = UsesPrefix() ? QualifiedName(context_.namespacePrefix, t) : t;
         status = doc.CreateDocument(context_.namespacePrefix, name, UsesPrefix() ? name : typeName, publicId_, systemId_,
                                     &root);
+        if (status == xmlOk && root != nullptr) {
+            LXXMLSchema2001 marker(context_);
+            marker.SetNamespace(context_.namespacePrefix, context_.namespaceUri);
+            marker.MarkSchemaLocation(root, context_.schemaLocation);
+        }
     } else if (context_.metadataType == 2) {
         std::u16string system = !systemId_.empty() ? systemId_ : context_.schemaLocation;
         status = doc.CreateDocument({}, t, typeName, publicId_, system, &root);
@@ -524,7 +530,11 @@ int32_t LXXMLRenderer::RenderTemplate() {
     } else {
         parser = std::make_unique<LXXMLLXTemplateParser>(context);
     }
-    return parser->Parse(tmpl);
+    status = parser->Parse(tmpl);
+    // Metadata inside the document is written once the rows are in it.
+    if (status >= 0 && context.metadataType != 0 && context.saveMetadata == 0 && context.document != nullptr)
+        status = WriteXmlMetadata(context, tmpl, 0);
+    return status;
 }
 
 void LXXMLRenderer::ApplyInternalSubset() {

@@ -4,23 +4,43 @@
 #include <memory>
 
 #include "xml/xml_document.h"
+#include "definition/template_lists.h"
 #include "xml/xml_export.h"
+#include "xml/xml_schema.h"
 
 int32_t SaveAsXML(LXInstance* instance, const std::u16string& fileName, std::u16string* errors) {
     if (instance == nullptr) return -5;
     auto context = std::make_unique<XmlExportContext>(instance);
-    if (context->bandRootName.empty()) {
-        size_t slash = fileName.find_last_of(u"/\\");
-        std::u16string name = fileName.substr(slash == std::u16string::npos ? 0 : slash + 1);
-        name = name.substr(0, name.find(u'.'));
-        std::replace(name.begin(), name.end(), u' ', u'_');
-        if (IsValidXmlName(name)) context->bandRootName = name;
+    if (context->bandRootName.empty()) context->bandRootName = RootNameOfFile(fileName);
+    // A DTD whose document type texts the template supplies is not written
+    // beside the document.
+    const int kind = context->metadataType;
+    bool schemaFile = context->saveMetadata == 1 && (kind == 1 || kind == 2);
+    if (schemaFile && kind == 2) {
+        if (CLX_ExportDataXMLTemplate* t = FindXmlExportTemplate(instance)) {
+            for (XMLTemplateText which : {xtPublicId, xtSystemId, xtInternalSubset})
+                if (t->GetText(which) != nullptr) schemaFile = false;
+        }
     }
+    std::u16string schemaName;
+    if (schemaFile) {
+        schemaName = MakeSchemaFileName(fileName, kind);
+        const size_t slash = schemaName.find_last_of(u"/\\");
+        context->schemaLocation = slash == std::u16string::npos ? schemaName : schemaName.substr(slash + 1);
+    }
+    const std::u16string bandRoot = context->bandRootName;
     LXXMLRenderer renderer(std::move(context));
     int32_t status = RunXmlRenderPass(renderer, instance);
     if (errors != nullptr) *errors = renderer.Context().errorText;
     if (status < 0) return -1;
-    return renderer.SaveToFile(fileName, renderer.Context().encoding) < 0 ? -1 : 1;
+    if (renderer.SaveToFile(fileName, renderer.Context().encoding) < 0) return -1;
+    if (!schemaFile) return 1;
+    auto schemaContext = std::make_unique<XmlExportContext>(instance);
+    schemaContext->metadataType = kind;
+    schemaContext->bandRootName = bandRoot;
+    LXXMLSchemaRenderer schema(std::move(schemaContext));
+    if (RunXmlSchemaPass(schema, instance) < 0) return -1;
+    return schema.SaveToFile(schemaName, schema.Context().encoding) < 0 ? -1 : 1;
 }
 
 bool GenerateXMLText(LXInstance* instance, std::u16string* out) {

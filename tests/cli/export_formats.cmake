@@ -2,7 +2,7 @@
 # values is exported in every written format, and each file is read back by
 # the program made to read it (Python's csv module, LibreOffice, the sqlite3
 # shell, or PostgreSQL's psql when PSQL is given) to the expected rows. Also
-# the answers for unknown and unavailable formats and for more rows than a
+# the answer for an unknown format and for more rows than a
 # worksheet holds.
 # Variables: CLI, REPORT, SQL, EXPECTED, SQLITE3, PYTHON, READER, WORK;
 # SOFFICE (the spreadsheet formats are read when given); PSQL and
@@ -66,18 +66,25 @@ if(NOT bare MATCHES "^1,\"O'Neil, Jr.\",2.5,")
   message(FATAL_ERROR "a CSV file without headers:\n${bare}")
 endif()
 
-# Formats that are unknown or not written by this build are refused, and no
-# file is made.
+# An unknown format is refused, and no file is made.
 export(1 "${REPORT}" --db "sqlite:${db}" --as nosuch --out "${WORK}/no.file")
 if(NOT err MATCHES "unknown format 'nosuch'")
   message(FATAL_ERROR "an unknown format: ${err}")
 endif()
-export(1 "${REPORT}" --db "sqlite:${db}" --as pdf --out "${WORK}/no.pdf")
-if(NOT err MATCHES "the pdf output is not available")
-  message(FATAL_ERROR "an unavailable format: ${err}")
-endif()
-if(EXISTS "${WORK}/no.file" OR EXISTS "${WORK}/no.pdf")
+if(EXISTS "${WORK}/no.file")
   message(FATAL_ERROR "a refused export made a file")
+endif()
+# PDF (printed: the report has no export.pdf settings) and XSL-FO (UTF-16LE
+# behind its mark) are written.
+export(0 "${REPORT}" --db "sqlite:${db}" --as pdf --out "${WORK}/rows.pdf")
+file(READ "${WORK}/rows.pdf" head LIMIT 5 HEX)
+if(NOT head STREQUAL "255044462d")
+  message(FATAL_ERROR "the pdf export wrote no PDF")
+endif()
+export(0 "${REPORT}" --db "sqlite:${db}" --as xslfo --out "${WORK}/rows.fo")
+file(READ "${WORK}/rows.fo" head LIMIT 4 HEX)
+if(NOT head STREQUAL "fffe3c00")
+  message(FATAL_ERROR "the xslfo export is not UTF-16LE behind its mark: ${head}")
 endif()
 export(2 "${REPORT}" --as csv)
 

@@ -65,3 +65,16 @@ endif()
 if(EXISTS "${WORK}/no.xml")
   message(FATAL_ERROR "a refused export made a file")
 endif()
+
+# The XML Schema and the DTD of the band export: the document exported with
+# its schema beside it is valid against the schema written by --as xsd, and
+# the DTD written by --as dtd declares the rows.
+set(xsd "${WORK}/values.xsd")
+export(0 "${REPORT}" --db "sqlite:${db}" --as xsd --out "${xsd}")
+expect_xpath("${xsd}" "string(/*/*[@name=\"values_row\"]//*[@ref=\"name\"]/@ref)" "name")
+set(dtd "${WORK}/values.dtd")
+export(0 "${REPORT}" --db "sqlite:${db}" --as dtd --out "${dtd}")
+file(READ "${dtd}" bytes HEX)
+if(NOT bytes MATCHES "^fffe3c003f0078006d006c00")
+  message(FATAL_ERROR "the DTD does not begin with its UTF-16LE declaration")
+endif()

@@ -90,7 +90,8 @@ TEST(SaveAsTest, EachTypeCodeWritesItsFormatOrGivesItsAnswer) {
         {14, "table.html", 3, "<title></title>\r\n<TABLE WIDTH=0>\r\n"},  // no objects to lay out
         {16, "page.html", 3, "<HTML>\n<BODY>\n<title></title>\r\n<TABLE WIDTH=0>\r\n"},
         {17, "rows.xml", 1, "\xFF\xFE"},            // UTF-16LE, as band export declares
-        {19, "rows.pdf", saveAsNotAvailable, nullptr},
+        {18, "rows.fo", 3, "\xFF\xFE<\0?\0x\0m\0l\0"},  // UTF-16LE behind its mark
+        {19, "rows.pdf", 3, "%PDF-"},                 // printed: no PDF settings ask for XSL-FO
         {21, "picture.emf", 3, "\x01\x00\x00\x00"},  // the header record
     };
     for (const Case& c : cases) {
@@ -101,8 +102,8 @@ TEST(SaveAsTest, EachTypeCodeWritesItsFormatOrGivesItsAnswer) {
             EXPECT_FALSE(Exists(path)) << c.type;
             continue;
         }
-        std::string starts = c.type == 1 || c.type == 8 || c.type == 21
-                                 ? std::string(c.starts, c.type == 1 ? 8 : c.type == 21 ? 4 : 3)
+        std::string starts = c.type == 1 || c.type == 8 || c.type == 21 || c.type == 18
+                                 ? std::string(c.starts, c.type == 1 ? 8 : c.type == 18 ? 12 : c.type == 21 ? 4 : 3)
                                  : c.starts;
         EXPECT_EQ(ReadFile(path).substr(0, starts.size()), starts) << c.type;
     }

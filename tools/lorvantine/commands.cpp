@@ -379,7 +379,8 @@ const Command kCommands[] = {
      "retrieve a report's rows and write them as FORMAT: text (the report's layout as lines of fields: --separator"
      " after each field, default a tab, --quote around each value, --line-end after each line, default \\r\\n,"
      " --keep-line-breaks keeps line breaks inside values), tsv (tab-separated data), csv, excel (.xls), excel5, xlsx,"
-     " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file), xml, html or htmlpage; --headers adds a row of"
+     " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file), xml, xsd (the XML export's schema),"
+     " dtd (its DTD), xslfo, pdf, html or htmlpage; --headers adds a row of"
      " column names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats, --template the XML"
      " export template to write by",
      RunExport},

@@ -1,0 +1,237 @@
+#include "files/pdf_output.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/instance.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "definition/export_settings.h"
+#include "definition/template_lists.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "paint/print_manager.h"
+#include "platform/shr/files.h"
+#include "platform/shr/settings.h"
+#include "platform/shr/spawn.h"
+#include "platform/shr/text16.h"
+#include "xml/xslfo_renderer.h"
+
+namespace {
+
+// The installed fonts the made configuration maps the Unicode family to,
+// the first one present winning (TrueType outlines: FOP reads no CFF
+// collections).
+const char* const kUnicodeFonts[] = {
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+ILX_ExportDataPDFProperties* PdfProperties(LXInstance* instance) {
+    auto* list = static_cast<CLX_ExportDataPDF*>(ExportSettingsList(instance, exPDF));
+    return list != nullptr ? static_cast<ILX_ExportDataPDFProperties*>(list) : nullptr;
+}
+
+// A value of the settings: its expression for the current row, else its
+// constant.
+int32_t SettingValue(LXInstance* instance, AttrExpr* holder, int32_t constant) {
+    return holder != nullptr && holder->tree != nullptr ? EvalAttrLong(instance, holder) : constant;
+}
+
+int32_t RowCount(LXInstance* instance) {
+    return instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
+}
+
+std::string Setting(const char16_t* key, const char* fallback) {
+    const std::u16string value = shProfileString(u"Lorvantine", key, text16::FromUtf8(fallback).c_str());
+    return text16::ToUtf8(value);
+}
+
+// Copies the finished file over the target, which keeps what it held when
+// the copy fails.
+bool PutInPlace(const std::string& made, const std::u16string& target) {
+    std::string bytes;
+    if (shFileReadWhole(made, size_t(1) << 31, &bytes) != shReadOk || bytes.empty()) return false;
+    shFile* file = shFileOpenWrite(target);
+    if (file == nullptr) return false;
+    if (shFileWrite(file, bytes.data(), bytes.size()) != bytes.size()) {
+        shFileDiscard(file);
+        return false;
+    }
+    return shFileClose(file);
+}
+
+class TempFolder {
+public:
+    TempFolder() : path_(shPrivateTempFolder("lxe")) {}
+    ~TempFolder() {
+        if (!keep_) shRemoveTempFolder(path_);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+    // Keeps the folder (and the formatter's input in it) for a look after a
+    // failure.
+    void Keep() { keep_ = true; }
+
+private:
+    std::string path_;
+    bool keep_ = false;
+};
+
+std::string MadeFopConfig(const std::string& folder) {
+    const char* font = nullptr;
+    for (const char* f : kUnicodeFonts) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(f, ignored)) {
+            font = f;
+            break;
+        }
+    }
+    if (font == nullptr) return {};
+    const std::string path = folder + "/fop.xconf";
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\"?>\n<fop version=\"1.0\"><renderers><renderer mime=\"application/pdf\"><fonts>\n"
+        << "<font embed-url=\"file://" << font << "\">\n";
+    for (const char* style : {"normal", "italic"})
+        for (const char* weight : {"normal", "bold"})
+            out << "<font-triplet name=\"Cyberbit\" style=\"" << style << "\" weight=\"" << weight << "\"/>\n";
+    out << "</font>\n</fonts></renderer></renderers></fop>\n";
+    return out.good() ? path : std::string();
+}
+
+std::u16string Reason(const std::string& what, const std::string& errors) {
+    std::string text = what;
+    if (!errors.empty()) {
+        // The program's first error line, else the last lines it wrote.
+        const size_t error = errors.find("[ERROR]");
+        std::string tail = errors.size() > 600 ? errors.substr(errors.size() - 600) : errors;
+        if (error != std::string::npos) tail = errors.substr(error, errors.find('\n', error) - error);
+        while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r')) tail.pop_back();
+        text += ": " + tail;
+    }
+    return text16::FromUtf8(text);
+}
+
+}  // namespace
+
+bool NeedsUnicodeOutput(std::u16string_view text) {
+    for (char16_t c : text) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) continue;
+        const std::string ansi = text16::ToAnsi(std::u16string(1, c));
+        if (ansi.size() != 1 || ansi == "?") return true;
+    }
+    return false;
+}
+
+bool FopQuiet() {
+    const char* suppress = std::getenv("QV_FOP_SUPPRESSLOG");
+    return suppress != nullptr && std::atol(suppress) == 1;
+}
+
+std::vector<std::string> FopCommandLine(const FopArguments& a) {
+    std::vector<std::string> args = {"-r"};
+    if (a.quiet) args.push_back("-q");
+    if (!a.configFile.empty()) {
+        args.push_back("-c");
+        args.push_back(a.configFile);
+    }
+    args.insert(args.end(), {"-fo", a.foFile, "-pdf", a.pdfFile});
+    return args;
+}
+
+int32_t ExportPDF(LXInstance* instance, const std::u16string& fileName, std::u16string* message) {
+    if (instance == nullptr) return -1;
+    ILX_ExportDataPDFProperties* properties = PdfProperties(instance);
+    const int32_t method = properties != nullptr ? properties->GetMethod() : 0;
+    return method == 1 ? ExportPDFWithFop(instance, fileName, message)
+                       : ExportPDFWithDistiller(instance, fileName, message);
+}
+
+int32_t ExportPDFWithFop(LXInstance* instance, const std::u16string& fileName, std::u16string* message) {
+    if (instance == nullptr) return -1;
+    std::u16string text;
+    try {
+        if (!GenerateXSLFOText(instance, &text) || text.empty()) {
+            if (message != nullptr) *message = u"the report gives no XSL-FO";
+            return -1;
+        }
+    } catch (...) {
+        return -1;
+    }
+    TempFolder folder;
+    if (folder.Path().empty() || folder.Path()[0] != '/') return -1;
+    FopArguments arguments;
+    arguments.foFile = folder.Path() + "/report.fo";
+    arguments.pdfFile = folder.Path() + "/report.pdf";
+    {
+        // UTF-16 little endian as declared, without a byte-order mark.
+        shFile* fo = shFileOpenWrite(text16::FromUtf8(arguments.foFile));
+        if (fo == nullptr) return -1;
+        if (shFileWriteText(fo, text, shEncUtf16LE, false) != text.size() * 2) {
+            shFileDiscard(fo);
+            return -1;
+        }
+        if (!shFileClose(fo)) return -1;
+    }
+    arguments.quiet = FopQuiet();
+    if (NeedsUnicodeOutput(text)) {
+        arguments.configFile = Setting(u"FopConfig", "");
+        if (arguments.configFile.empty()) arguments.configFile = MadeFopConfig(folder.Path());
+    }
+    std::string errors;
+    const std::string fop = Setting(u"FopProgram", "/usr/bin/fop");
+    const int rc = shRunProgram(fop, FopCommandLine(arguments), &errors);
+    if (rc != 0) {
+        folder.Keep();
+        if (message != nullptr) *message = Reason(rc < 0 ? "the XSL-FO formatter could not be started" : "the XSL-FO formatter failed", errors);
+        return -1;
+    }
+    if (!PutInPlace(arguments.pdfFile, fileName)) {
+        if (message != nullptr) *message = u"the PDF file could not be written";
+        return -1;
+    }
+    return RowCount(instance);
+}
+
+int32_t ExportPDFWithDistiller(LXInstance* instance, const std::u16string& fileName, std::u16string* message) {
+    if (instance == nullptr) return -1;
+    ILX_ExportDataPDFProperties* properties = PdfProperties(instance);
+    auto* list = static_cast<CLX_ExportDataPDF*>(ExportSettingsList(instance, exPDF));
+    const bool postScript =
+        properties != nullptr &&
+        SettingValue(instance, list->CustomPostScript(), properties->GetCustomPostScriptNumber()) != 0;
+    TempFolder folder;
+    if (folder.Path().empty() || folder.Path()[0] != '/') return -1;
+    const std::string pdf = folder.Path() + "/report.pdf";
+    const std::string printed = postScript ? folder.Path() + "/report.ps" : pdf;
+    {
+        PrintManager manager(instance);
+        manager.SetOutputFile(text16::FromUtf8(printed), postScript ? PrintOutput::PostScript : PrintOutput::Pdf);
+        if (manager.PrintReport(false, nullptr, false) != 0) {
+            if (message != nullptr) *message = u"the report could not be printed";
+            return -1;
+        }
+    }
+    if (postScript) {
+        std::string errors;
+        const std::string gs = Setting(u"GhostscriptProgram", "/usr/bin/gs");
+        // "%" in the output name would be a page-number format.
+        std::string output;
+        for (char c : pdf) output += c == '%' ? std::string("%%") : std::string(1, c);
+        const std::vector<std::string> args = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                               "-sOutputFile=" + output, printed};
+        const int rc = shRunProgram(gs, args, &errors);
+        if (rc != 0) {
+            if (message != nullptr) *message = Reason("the PostScript could not be distilled", errors);
+            return -1;
+        }
+    }
+    if (!PutInPlace(pdf, fileName)) {
+        if (message != nullptr) *message = u"the PDF file could not be written";
+        return -1;
+    }
+    return RowCount(instance);
+}

@@ -1,0 +1,160 @@
+// The metadata writers of XML export: an XML Schema (2001) built as elements
+// of the export's document, or the text of a DTD, both derived from the
+// shape of the export template alone (its element tree, attributes, the band
+// marker and the controls its texts name). The schema template parser and
+// the XML Schema and DTD renderers that run them over a template.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _xmlNode xmlNode;
+class LXXML;
+struct GobDefinition;
+struct LXInstance;
+struct XmlExportContext;
+
+class LXXMLSchema {
+public:
+    explicit LXXMLSchema(XmlExportContext& context);
+    virtual ~LXXMLSchema();
+    LXXMLSchema(const LXXMLSchema&) = delete;
+    LXXMLSchema& operator=(const LXXMLSchema&) = delete;
+
+    // inside: 0 metadata inside the data document, 1 a document of its own.
+    virtual int32_t BeginSchema(int inside, xmlNode** schema) = 0;
+    virtual int32_t GenerateFromTemplate(LXXML& templateDocument, xmlNode* schema, int inside, std::u16string* text) = 0;
+    virtual int32_t EndSchema(int inside) = 0;
+    virtual int32_t MarkSchemaLocation(xmlNode* root, std::u16string_view location) = 0;
+
+    // One simple element (text content only) of the template.
+    struct SimpleElement {
+        GobDefinition* control;
+        std::u16string name;
+        std::u16string text;
+        std::vector<std::u16string> attributes;  // without the band marker
+    };
+    const std::vector<SimpleElement>& SimpleElements() const { return simple_; }
+
+    static bool HasBandMarker(const xmlNode* element);
+    static int CountNonBandAttributes(const xmlNode* element);
+
+protected:
+    void CollectSimpleElement(xmlNode* element);
+    // The walk of an element's children: element count, the 1-based position
+    // of the last marked element child, whether a text child exists.
+    struct ChildWalk {
+        int elements = 0;
+        int repeatIndex = 0;
+        bool text = false;
+    };
+    static ChildWalk WalkChildren(const xmlNode* element);
+    // Occurrence of a child of element when the report's groups repeat the
+    // document element's children.
+    int GroupOccurrence(const xmlNode* element) const;
+
+    XmlExportContext& context_;
+    LXInstance* instance_;
+    LXXML* document_;
+    std::vector<SimpleElement> simple_;
+};
+
+class LXXMLSchema2001 final : public LXXMLSchema {
+public:
+    explicit LXXMLSchema2001(XmlExportContext& context) : LXXMLSchema(context) {}
+
+    int32_t BeginSchema(int inside, xmlNode** schema) override;
+    int32_t GenerateFromTemplate(LXXML& templateDocument, xmlNode* schema, int inside, std::u16string* text) override;
+    int32_t EndSchema(int inside) override;
+    int32_t MarkSchemaLocation(xmlNode* root, std::u16string_view location) override;
+    void SetNamespace(std::u16string prefix, std::u16string uri) {
+        prefix_ = std::move(prefix);
+        uri_ = std::move(uri);
+    }
+
+    // The XML Schema type of a simple element ("xs:string" when no rule
+    // gives one).
+    std::u16string TypeOf(const SimpleElement& element) const;
+
+private:
+    void DeclareContent(xmlNode* element, xmlNode* parent);
+    void DeclareAttributes(xmlNode* element, xmlNode* complexType);
+    void DeclareChildElement(xmlNode* child, xmlNode* parent, std::u16string_view name, int occurrence);
+    void DeclareSimpleContentType(xmlNode* schema, std::u16string_view typeName, std::u16string_view base,
+                                  const SimpleElement& element);
+    void DeclareAttributeOnlyType(xmlNode* element, xmlNode* declaration);
+    xmlNode* Append(xmlNode* parent, const char16_t* name);
+
+    std::u16string prefix_, uri_;
+};
+
+class LXXMLDTD final : public LXXMLSchema {
+public:
+    explicit LXXMLDTD(XmlExportContext& context) : LXXMLSchema(context) {}
+
+    int32_t BeginSchema(int, xmlNode**) override;
+    int32_t GenerateFromTemplate(LXXML& templateDocument, xmlNode* ignored, int inside, std::u16string* text) override;
+    int32_t EndSchema(int) override;
+    int32_t MarkSchemaLocation(xmlNode*, std::u16string_view) override;
+
+private:
+    struct Child {
+        std::u16string name;
+        int occurrence;  // 0 none, 1 "?", 2 "*", 3 "+"
+    };
+    struct Element {
+        std::u16string name;
+        bool mixed = false;
+        int repeatIndex = 0;
+        std::vector<Child> children;
+        std::vector<std::u16string> attributes;  // CDATA #REQUIRED
+    };
+    void DeclareContent(xmlNode* element);
+    static void WriteAttributes(std::u16string* out, const std::u16string& name,
+                                const std::vector<std::u16string>& attributes);
+
+    std::vector<Element> elements_;  // the head first
+};
+
+// Makes the writer the context's metadata type asks for (null for none),
+// with the context's namespace for an XML Schema.
+std::unique_ptr<LXXMLSchema> MakeSchemaWriter(XmlExportContext& context);
+// Runs a writer over the template into the output document: begin,
+// generate, end; a DTD's text becomes the context's DTD text. inside as for
+// BeginSchema. xmlOk or xmlFail.
+int32_t WriteXmlMetadata(XmlExportContext& context, LXXML& templateDocument, int inside);
+
+// The schema and DTD renderers: the context's metadata type (1 or 2) says
+// which document is made; the band template is used when the context has
+// no template text.
+class LXXMLSchemaRenderer {
+public:
+    explicit LXXMLSchemaRenderer(std::unique_ptr<XmlExportContext> context);
+    ~LXXMLSchemaRenderer();
+    int32_t Render();
+    // The XML Schema document, or the DTD behind an XML declaration of the
+    // given encoding ("UTF-16LE" when none).
+    int32_t SaveToFile(std::u16string_view path, std::u16string_view encoding);
+    int32_t SaveToText(std::u16string* out);
+    XmlExportContext& Context() { return *context_; }
+
+private:
+    std::u16string DtdFileText(std::u16string_view encoding) const;
+    std::unique_ptr<XmlExportContext> context_;
+};
+
+// Runs a schema renderer with the report's evaluation row at the first row.
+int32_t RunXmlSchemaPass(LXXMLSchemaRenderer& renderer, LXInstance* instance);
+// The XML Schema (kind 1) or DTD (kind 2) of the report's XML export as
+// text. False when it cannot be made.
+bool GenerateXMLSchemaText(LXInstance* instance, int kind, std::u16string* out);
+// The band root name a file gives: its name without folder, cut at the first
+// ".", blanks made "_"; empty when that is no valid element name.
+std::u16string RootNameOfFile(const std::u16string& fileName);
+// The XML Schema (kind 1) or DTD (kind 2) of the report's XML export written
+// to a file in the encoding of the template in use (a DTD: UTF-16LE without
+// one), its band root named after the file as the XML export names it. 1
+// written, -1 not.
+int32_t SaveXmlSchemaFile(LXInstance* instance, int kind, const std::u16string& path);

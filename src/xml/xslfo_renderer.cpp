@@ -1,0 +1,541 @@
+#include "xml/xslfo_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/buffer.h"
+#include "data/group_compute.h"
+#include "data/item_text.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "objects/bitmap.h"
+#include "objects/button.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/gob.h"
+#include "objects/gob_factory.h"
+#include "objects/groupbox.h"
+#include "objects/line.h"
+#include "objects/text.h"
+#include "platform/shr/files.h"
+#include "platform/shr/path_policy.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/shr/textbuffer.h"
+#include "web/html32_writer.h"
+#include "web/text_render_pass.h"
+#include "xml/xslfo_writer.h"
+
+namespace {
+
+constexpr uint32_t kTransparentBit = 0x20000000u;
+// The page's usable height: a detail row that would reach it starts a page.
+constexpr int32_t kPageHeight = 10001;
+
+int32_t Eval(LXInstance* instance, AttrExpr* holder) { return holder != nullptr ? EvalAttrLong(instance, holder) : 0; }
+
+std::u16string EvalText(LXInstance* instance, AttrExpr* holder) {
+    const char16_t* text = holder != nullptr ? EvalAttrString(instance, holder) : nullptr;
+    return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
+bool NeedsUnicode(std::u16string_view text) {
+    for (char16_t c : text)
+        if (c >= 0x100 && text16::ToAnsi(std::u16string(1, c)) == "?") return true;
+    return false;
+}
+
+// The family of a face: Helvetica, Times, Courier and the symbol faces.
+const char16_t* FamilyOf(std::u16string_view face, int32_t family) {
+    const std::u16string lower = text16::ToLower(face);
+    if (family == 0 || family == 2) return lower == u"wingdings" ? u"ZapfDingbats" : u"Helvetica";
+    if (lower.rfind(u"courier", 0) == 0 || lower == u"lucida console") return u"Courier";
+    if (lower == u"symbol") return u"Symbol";
+    if (lower == u"webdings") return u"ZapfDingbats";
+    return u"Times";
+}
+
+// A region: one band written at a row.
+class LXXSLFOAbsPositionRegion : public LXTextRegion {
+public:
+    enum Kind { body, before, after };
+    LXXSLFOAbsPositionRegion(LXXSLFORenderer* renderer, BandDefinition* band, Kind kind)
+        : renderer_(renderer), band_(band), kind_(kind) {}
+    void Render(int32_t row, int headerCell, int32_t endRow) override;
+
+private:
+    LXXSLFORenderer* renderer_;
+    BandDefinition* band_;
+    Kind kind_;
+};
+
+void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t) {
+    LXXSLFORenderer* r = renderer_;
+    LXXSLFO* w = r->Writer();
+    if (w == nullptr || band_ == nullptr) return;
+    if (row == kPageBreakRow) {
+        if (kind_ != body) return;
+        w->PageBreak();
+        ++r->pageCount_;
+        r->position = r->headerHeight;
+        r->flowOffset = r->position;
+        return;
+    }
+    const int32_t height = r->BandHeight(band_);
+    if (kind_ == after) w->BeginFooter();
+    if (kind_ == before) w->BeginHeader();
+    r->tallest = 0;
+    for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
+        if (kind_ == after && (object->kind & 0xFF) == gobButton) continue;
+        CellStyle style;
+        style.Reset();
+        std::u16string text;
+        r->PresentObject(object, &style, &text);
+        if (kind_ != after && style.y != -1) style.y += r->position;
+        if (style.x != -1 && style.width != -1) r->pageWidth = std::max(r->pageWidth, style.x + style.width);
+        w->WriteEscapedText(u"     ", 1252, 0);
+        if (r->IsObjectRendered(object)) r->RenderObject(object, &style, text);
+        w->NewLine();
+    }
+    const int32_t advance = std::max(r->tallest, height);
+    if (kind_ == after) {
+        r->footerHeight = advance;
+        w->EndFooter();
+        return;
+    }
+    r->totalHeight += advance;
+    r->position += advance;
+    if (kind_ == before) {
+        r->headerHeight = r->position;
+        w->EndHeader();
+    }
+}
+
+}  // namespace
+
+LXXSLFORenderer::LXXSLFORenderer(bool paging) : paging_(paging) {}
+LXXSLFORenderer::~LXXSLFORenderer() = default;
+
+void LXXSLFORenderer::Attach(LXInstance* instance) {
+    instance_ = instance;
+    const int style = instance->presentationStyle;
+    writer_ = std::make_unique<LXXSLFO>(instance, style == 1 || style == 4 || style == 9);
+}
+
+void LXXSLFORenderer::GetRowRange(int32_t* first, int32_t* end, int32_t* step) {
+    *first = 0;
+    *end = instance_->tableData != nullptr ? GetRowCount(instance_->tableData, bufferPrimary) : 0;
+    *step = instance_->rowsPerDetail > 0 ? instance_->rowsPerDetail : 1;
+    firstRow_ = *first;
+    endRow_ = *end;
+}
+
+void LXXSLFORenderer::BeginDocument() {
+    writer_->BeginBody();
+    pageWidth = totalHeight = position = flowOffset = footerHeight = 0;
+}
+
+void LXXSLFORenderer::BeginRow(int32_t row, int pageSection) {
+    currentRow_ = row == 0 && endRow_ == 0 ? -1 : row;
+    pageSection_ = pageSection;
+}
+
+int32_t LXXSLFORenderer::BandHeight(const BandDefinition* band) const {
+    return band != nullptr ? UnitsToPixelsY(instance_, band->height) : 0;
+}
+
+void LXXSLFORenderer::RenderBand(BandDefinition* band, int32_t row, int headerCell) {
+    LXXSLFOAbsPositionRegion::Kind kind = LXXSLFOAbsPositionRegion::body;
+    if (band == instance_->footerBand) kind = LXXSLFOAbsPositionRegion::after;
+    if (band == instance_->headerBands) kind = LXXSLFOAbsPositionRegion::before;
+    LXXSLFOAbsPositionRegion region(this, band, kind);
+    region.Render(row, headerCell, kNoEndRow);
+}
+
+LXTextRegion* LXXSLFORenderer::CreateRegion(BandDefinition* band) {
+    return new LXXSLFOAbsPositionRegion(this, band, LXXSLFOAbsPositionRegion::body);
+}
+
+void LXXSLFORenderer::BeginDetailRow() {
+    if (!paging_ || currentRow_ < 0) return;
+    const int32_t row = currentRow_;
+    int32_t h = BandHeight(instance_->detailBand);
+    GroupBreakRecord* brk = RowGroupBreaks(instance_, row);
+    bool from = false;
+    for (GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) {
+        if (brk != nullptr && g == brk->firstBegins) from = true;
+        if (from && !g->headerSuppress) h += BandHeight(g->header);
+    }
+    bool ends = false;
+    for (GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) {
+        if (brk != nullptr && g == brk->firstEnds) ends = true;
+        if (ends) h += BandHeight(g->trailer);
+    }
+    if (row + 1 >= endRow_) h += BandHeight(instance_->summaryBand);
+    h += position;
+    if (h < kPageHeight) return;
+    writer_->PageBreak();
+    flowOffset = headerHeight;
+    ++pageCount_;
+    position = headerHeight;
+    // The enclosing groups' headers again, down to the first that starts
+    // here (every group when none does).
+    for (GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) {
+        if (brk != nullptr && g == brk->firstBegins) break;
+        if (g->headerSuppress || g->header == nullptr || g->header->firstGob == nullptr) continue;
+        LXXSLFOAbsPositionRegion region(this, g->header, LXXSLFOAbsPositionRegion::body);
+        region.Render(row, 0, kNoEndRow);
+    }
+}
+
+void LXXSLFORenderer::EndDocument(shTextBuffer* out) {
+    std::u16string text;
+    writer_->WriteProlog(&text, pageWidth, paging_ ? 10000 : totalHeight, footerHeight);
+    writer_->AppendStaticContent(&text);
+    writer_->CloseDocument(&text);
+    text += u"\r\n";
+    const std::u16string fresh = writer_->BuildFreshPageText();
+    for (size_t at = 0; (at = text.find(kFreshPageMarker, at)) != std::u16string::npos; at += fresh.size())
+        text.replace(at, kFreshPageMarker.size(), fresh);
+    const std::u16string count = text16::FromUtf8(std::to_string(pageCount_));
+    const std::u16string_view pageCount = u"<fo:page-count/>";
+    for (size_t at = 0; (at = text.find(pageCount, at)) != std::u16string::npos; at += count.size())
+        text.replace(at, pageCount.size(), count);
+    shTextBufferAppend(out, text);
+}
+
+bool LXXSLFORenderer::IsObjectRendered(GobDefinition* object) {
+    switch (object->kind & 0xFF) {
+    case gobEllipse: case gobRectangle: case gobRoundRectangle: case gobTableBlob: case gobGraph:
+    case gobCrosstab: case gobReport: case gobOle: case gobGroupBox: case gobInkPicture: return false;
+    case gobButton: {
+        const int32_t action = Eval(instance_, static_cast<ButtonDefinition*>(object)->action);
+        if (action == 3 || (action >= 8 && action <= 20)) return false;
+        break;
+    }
+    default: break;
+    }
+    return object->visible == nullptr || Eval(instance_, object->visible) != 0;
+}
+
+std::u16string LXXSLFORenderer::GetObjectName(GobDefinition* object) const {
+    if (object->name == nullptr || object->name[0] == 0) return u"no_name";
+    std::u16string name = object->name;
+    if (object->band == instance_->detailBand) name += u"_" + text16::FromUtf8(std::to_string(currentRow_));
+    return name;
+}
+
+int LXXSLFORenderer::GetBandKind(const BandDefinition* band) const {
+    if (band == instance_->detailBand) return 0;
+    if (band == instance_->backgroundBand || band == instance_->foregroundBand) return 1;
+    for (const BandDefinition* h = instance_->headerBands; h != nullptr; h = h->next)
+        if (h == band) return 1;
+    if (band == instance_->footerBand) return 2;
+    if (band == instance_->summaryBand) return 3;
+    return 4;
+}
+
+void LXXSLFORenderer::FillFont(GobDefinition* object, CellStyle* style, const std::u16string& text) {
+    std::unique_ptr<LXGob> gob(NewGobForDefinition(instance_, object));
+    if (gob == nullptr) return;
+    GobAttrSlots slots = gob->Slots();
+    FontRecord* font = slots.font != nullptr ? *slots.font : nullptr;
+    int32_t points = 10;
+    std::u16string face;
+    int32_t family = 0;
+    if (font != nullptr) {
+        style->italic = EvalAttrLongRaw(instance_, font->italic) != 0;
+        style->underline = EvalAttrLongRaw(instance_, font->underline) != 0;
+        style->strikeOut = EvalAttrLongRaw(instance_, font->strikethrough) != 0;
+        style->fontWeight = int16_t(font->weight != nullptr ? EvalAttrLongRaw(instance_, font->weight) : 400);
+        const int32_t h = EvalAttrLongRaw(instance_, font->height);
+        // Negative heights are points; positive ones report units.
+        points = h < 0 ? -h : h > 0 ? std::max(1, UnitsToPixelsY(instance_, h) * 72 / 1000) : 10;
+        face = EvalText(instance_, font->face);
+        family = EvalAttrLongRaw(instance_, font->family);
+    }
+    int32_t fontHeight = points * 1000 / 72;
+    if (instance_->zoom > 0 && instance_->zoom != 100) fontHeight = fontHeight * instance_->zoom / 100;
+    style->fontHeight = fontHeight;
+    characterWidth_ = fontHeight * 6 / 10;
+    style->averageCharWidth = characterWidth_;
+    const char16_t* familyName = NeedsUnicode(text) ? u"Cyberbit" : FamilyOf(face, family);
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%ldpt ", static_cast<long>(points));
+    const std::u16string fontText = text16::FromUtf8(prefix) + familyName;
+    const size_t n = std::min(fontText.size(), size_t(63));
+    std::copy_n(fontText.begin(), n, style->font);
+    style->font[n] = 0;
+    if (slots.color != nullptr) style->textColor = ResolveColorCode(uint32_t(Eval(instance_, *slots.color)));
+    if (slots.background != nullptr) {
+        const int32_t mode = Eval(instance_, slots.background->mode);
+        uint32_t color = uint32_t(Eval(instance_, slots.background->color));
+        uint32_t bandColor =
+            object->band != nullptr && object->band->color != nullptr ? uint32_t(Eval(instance_, object->band->color))
+                                                                      : instance_->backgroundColor;
+        if ((bandColor & kTransparentBit) != 0) bandColor = instance_->backgroundColor;
+        if (mode == 1 || (color & kTransparentBit) != 0) {
+            style->transparent = 1;
+            color = bandColor;
+        }
+        style->backColor = color & kTransparentBit ? 0 : ResolveColorCode(color);
+    } else {
+        style->transparent = 1;
+    }
+    style->codePage = 1252;
+}
+
+void LXXSLFORenderer::EstimateWrappedHeight(CellStyle* style, const std::u16string& source) {
+    if (characterWidth_ <= 0 || style->width <= 0 || style->height <= 0) return;
+    const size_t n = size_t(std::max(1, style->width / characterWidth_));
+    std::u16string text = source;
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    int32_t lines = 1;
+    size_t start = 0;
+    while (text.size() - start > n) {
+        size_t cut = text.rfind(u' ', start + n);
+        if (cut == std::u16string::npos || cut < start) cut = text.find(u' ', start + n);
+        if (cut == std::u16string::npos) break;
+        ++lines;
+        start = cut + 1;
+    }
+    style->height = lines * style->height;
+    tallest = std::max(tallest, style->height);
+}
+
+void LXXSLFORenderer::PresentObject(GobDefinition* object, CellStyle* style, std::u16string* text) {
+    text->clear();
+    const int kind = object->kind & 0xFF;
+    std::unique_ptr<LXGob> gob(NewGobForDefinition(instance_, object));
+    GobAttrSlots slots = gob != nullptr ? gob->Slots() : GobAttrSlots{};
+    auto box = [&]() {
+        if (slots.x != nullptr) style->x = Eval(instance_, *slots.x);
+        if (slots.y != nullptr) style->y = Eval(instance_, *slots.y);
+        if (slots.width != nullptr) style->width = Eval(instance_, *slots.width);
+        if (slots.height != nullptr) style->height = Eval(instance_, *slots.height);
+        if (slots.border != nullptr) style->borderStyle = int16_t(Eval(instance_, *slots.border));
+    };
+    const bool autosize = instance_->detailBand != nullptr && instance_->detailBand->autosize != 0;
+    switch (kind) {
+    case gobBitmap: {
+        *text = EvalText(instance_, static_cast<BitmapDefinition*>(object)->filename);
+        std::replace(text->begin(), text->end(), u'\\', u'/');
+        box();
+        style->borderStyle = -1;
+        break;
+    }
+    case gobColumn: {
+        auto* column = static_cast<ColumnDefinition*>(object);
+        if (currentRow_ < 0 || instance_->tableData == nullptr ||
+            currentRow_ >= GetRowCount(instance_->tableData, bufferPrimary))
+            break;
+        *text = GetItemDisplayText(instance_, bufferPrimary, currentRow_, column->column);
+        box();
+        style->alignment = int16_t(std::min(Eval(instance_, column->alignment), 3));
+        FillFont(object, style, *text);
+        if (autosize) EstimateWrappedHeight(style, *text);
+        break;
+    }
+    case gobCompute: {
+        auto* compute = static_cast<ComputeDefinition*>(object);
+        uint32_t color = 0;
+        char16_t* value = FormatComputeValue(instance_, object, &color);
+        if (value != nullptr) {
+            *text = value;
+            shPoolFree(instance_->pool, value);
+        }
+        box();
+        style->alignment = int16_t(std::min(Eval(instance_, compute->alignment), 3));
+        FillFont(object, style, *text);
+        if (autosize) EstimateWrappedHeight(style, *text);
+        break;
+    }
+    case gobText: {
+        auto* t = static_cast<TextDefinition*>(object);
+        *text = EvalText(instance_, t->text);
+        box();
+        style->alignment = int16_t(std::min(Eval(instance_, t->alignment), 3));
+        FillFont(object, style, *text);
+        break;
+    }
+    case gobButton: {
+        auto* b = static_cast<ButtonDefinition*>(object);
+        *text = EvalText(instance_, b->text);
+        box();
+        FillFont(object, style, *text);
+        const int32_t align = Eval(instance_, b->htextalign);
+        style->alignment = int16_t(align == 1 ? 0 : align == 2 ? 1 : 2);
+        break;
+    }
+    case gobGroupBox:
+        box();
+        FillFont(object, style, *text);
+        break;
+    case gobLine: {
+        auto* line = static_cast<LineDefinition*>(object);
+        style->x = Eval(instance_, line->x1);
+        style->y = Eval(instance_, line->y1);
+        style->width = Eval(instance_, line->x2) - style->x;
+        style->height = Eval(instance_, line->y2) - style->y;
+        break;
+    }
+    case gobEllipse: case gobRectangle: case gobRoundRectangle: box(); break;
+    default: break;
+    }
+}
+
+void LXXSLFORenderer::RenderObject(GobDefinition* object, CellStyle* style, const std::u16string& text) {
+    switch (object->kind & 0xFF) {
+    case gobBitmap: WriteBitmap(object, style, text); break;
+    case gobColumn:
+        if (currentRow_ >= 0) WriteStaticText(object, style, text, false);
+        break;
+    case gobCompute: WriteStaticText(object, style, text, false); break;
+    case gobText: WriteStaticText(object, style, text, true); break;
+    case gobButton: WriteButton(object, style, text); break;
+    case gobLine: WriteLine(style); break;
+    default: break;
+    }
+}
+
+void LXXSLFORenderer::WriteStaticText(GobDefinition*, CellStyle* style, std::u16string text, bool ampersands) {
+    if (ampersands) {
+        // "&&" is an ampersand, "&nbsp;" a non-breaking space; any other
+        // ampersand marks a mnemonic and is dropped.
+        std::u16string filtered;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != u'&') {
+                filtered.push_back(text[i]);
+            } else if (text.compare(i, 2, u"&&") == 0) {
+                filtered.append(u"&amp;");
+                ++i;
+            } else if (text.compare(i, 6, u"&nbsp;") == 0) {
+                filtered.append(u"&nbsp;");
+                i += 5;
+            }
+        }
+        text = std::move(filtered);
+    }
+    writer_->BeginBlockContainer(style);
+    const int16_t border = style->borderStyle;
+    const int32_t transparent = style->transparent;
+    style->borderStyle = -1;
+    style->transparent = 1;
+    writer_->Block(text.c_str(), style, 0);
+    style->borderStyle = border;
+    style->transparent = transparent;
+    writer_->EndBlockContainer();
+}
+
+void LXXSLFORenderer::WriteBitmap(GobDefinition*, CellStyle* style, const std::u16string& file) {
+    // Only a file in the host's picture folders; never a URL or other path.
+    const std::string allowed = file.empty() ? std::string() : shAllowedFilePath(shPathUse::PictureFile, file);
+    const int32_t top = style->y;
+    if (!allowed.empty()) {
+        if (style->y != -1) style->y -= flowOffset;
+        writer_->Picture(text16::FromUtf8(allowed), style->height, style->width, style);
+    }
+    const int style_ = instance_->presentationStyle;
+    flowOffset = top + std::max(style->height, 0) + (style_ == 1 || style_ == 4 || style_ == 9 ? 40 : 0);
+}
+
+void LXXSLFORenderer::WriteButton(GobDefinition* object, CellStyle* style, const std::u16string& text) {
+    auto* b = static_cast<ButtonDefinition*>(object);
+    const int32_t action = Eval(instance_, b->action);
+    const char16_t* actionName = nullptr;
+    switch (action) {
+    case 1: case 2: actionName = u"Retrieve"; break;
+    case 4: actionName = u"PageNext"; break;
+    case 5: actionName = u"PagePrior"; break;
+    case 6: actionName = u"PageFirst"; break;
+    case 7: actionName = u"PageLast"; break;
+    case 10: actionName = u"DeleteRow"; break;
+    case 11: actionName = u"AppendRow"; break;
+    case 12: actionName = u"InsertRow"; break;
+    case 13: actionName = u"Update"; break;
+    default: break;
+    }
+    std::u16string label;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') label.push_back(text[i]);
+        else if (i + 1 < text.size() && text[i + 1] == u'&') label.push_back(text[++i]);
+    }
+    std::u16string file;
+    if (actionName != nullptr && (b->buttonFlags & buttonFlagDefaultPicture) != 0) {
+        file = std::u16string(actionName) + u".gif";
+    } else {
+        file = EvalText(instance_, b->filename);
+    }
+    const std::string allowed = file.empty() ? std::string() : shAllowedFilePath(shPathUse::PictureFile, file);
+    const std::u16string name = GetObjectName(object);
+    if (!allowed.empty()) {
+        writer_->PictureButton(name, text16::FromUtf8(allowed), label, style);
+    } else {
+        writer_->Button(name, label, style);
+    }
+}
+
+void LXXSLFORenderer::WriteLine(CellStyle* style) {
+    style->transparent = 1;
+    writer_->BeginBlockContainer(style);
+    writer_->Line(style);
+    writer_->EndBlockContainer();
+}
+
+namespace {
+
+class XslFoScope {
+public:
+    explicit XslFoScope(LXInstance* instance) : instance_(instance), was_(instance->Flag4(lxFlag4XslFoOutput)) {
+        instance_->SetFlag4(lxFlag4XslFoOutput, true);
+    }
+    ~XslFoScope() { instance_->SetFlag4(lxFlag4XslFoOutput, was_); }
+    XslFoScope(const XslFoScope&) = delete;
+    XslFoScope& operator=(const XslFoScope&) = delete;
+
+private:
+    LXInstance* instance_;
+    bool was_;
+};
+
+}  // namespace
+
+bool GenerateXSLFOText(LXInstance* instance, std::u16string* out) {
+    if (instance == nullptr) return false;
+    switch (instance->presentationStyle) {
+    case lxStyleGraph: case lxStyleNested: case lxStyleOle: case lxStyleRichText: return false;
+    default: break;
+    }
+    shTextBuffer text{};
+    {
+        XslFoScope scope(instance);
+        LXXSLFORenderer renderer(true);
+        TextRenderPass(&renderer, instance).Run(&text, 0);
+    }
+    const bool made = text.length > 0;
+    out->append(shTextBufferView(&text));
+    shTextBufferFree(&text);
+    return made;
+}
+
+int32_t SaveAsXSLFO(LXInstance* instance, const std::u16string& fileName) {
+    std::u16string text;
+    try {
+        if (!GenerateXSLFOText(instance, &text)) return -1;
+    } catch (...) {
+        return -1;
+    }
+    shFile* file = shFileOpenWrite(fileName);
+    if (file == nullptr) return -1;
+    if (shFileWriteEncoded(file, text, shEncUtf16LE) != text.size() * 2) {
+        shFileDiscard(file);
+        return -1;
+    }
+    if (!shFileClose(file)) return -1;
+    return instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
+}
