@@ -39,12 +39,15 @@ bool NoEditorText(LXInstance*, bool, std::u16string*, bool*) {
 bool NoPutEditorText(LXInstance*, const char16_t*) {
     return false;
 }
+bool NoExportText(LXInstance*, int, std::u16string*) {
+    return false;
+}
 
 InstanceServices& Table() {
     static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
                                   NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
                                   NoRootObjectsRelease, NoSaveAs, NoButtonHeld, NoXmlText, NoXmlImport,
-                                  NoEditorText, NoPutEditorText};
+                                  NoEditorText, NoPutEditorText, NoExportText};
     return table;
 }
 
@@ -72,6 +75,7 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.importXmlRecords, s.importXmlRecords);
     Take(t.editorText, s.editorText);
     Take(t.putEditorText, s.putEditorText);
+    Take(t.generateExportText, s.generateExportText);
 }
 
 const InstanceServices& Services() {

@@ -61,6 +61,9 @@ struct InstanceServices {
     // Replaces the in-place editor's text as the user's typing would; false
     // without an editor.
     bool (*putEditorText)(LXInstance* instance, const char16_t* text);
+    // The XML Schema (1) or DTD (2) of the XML export, or the report as
+    // XSL-FO (3) (Describe "DATA.XMLSCHEMA", "DATA.XMLDTD", "DATA.XSLFO").
+    bool (*generateExportText)(LXInstance* instance, int kind, std::u16string* out);
 };
 
 // Installs the table (entries left null keep doing nothing).

@@ -7,7 +7,7 @@
 struct KeywordEntry;
 
 enum ReportAttr : uint16_t {
-    raAttributes = 0, raColor = 1, raColumnCount = 2, raData = 3, raDataXml = 7, raMessageTitle = 12, raProcessing = 13,
+    raAttributes = 0, raColor = 1, raColumnCount = 2, raData = 3, raDataXml = 7, raDataXmlDtd = 8, raDataXmlSchema = 9, raDataXslFo = 11, raMessageTitle = 12, raProcessing = 13,
     raUnits = 14, raOleClientClass = 15, raOleClientName = 16, raPrintButtons = 17,
     raPrintCanUseDefaultPrinter = 18, raPrintClipText = 19, raPrintDocumentName = 20,
     raPrintMarginLeft = 21, raPrintMarginRight = 22, raPrintMarginTop = 23, raPrintMarginBottom = 24,

@@ -103,6 +103,15 @@ int DescribeReportState(LXLorvantine* root, SyntaxContext* ctx, int32_t id) {
         DescribeText(ctx, text.c_str());
         return 0;
     }
+    case raDataXmlSchema:
+    case raDataXmlDtd:
+    case raDataXslFo: {
+        const int kind = id == raDataXmlSchema ? 1 : id == raDataXmlDtd ? 2 : 3;
+        std::u16string text;
+        if (!Services().generateExportText(in, kind, &text)) text.clear();
+        DescribeText(ctx, text.c_str());
+        return 0;
+    }
     case raSyntaxData: return WriteDataSyntax(ctx);
     case raObjects: return DescribeObjectList(ctx, false);
     case raVisualObjects: return DescribeObjectList(ctx, true);

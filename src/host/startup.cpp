@@ -27,6 +27,7 @@
 #include "web/xhtml_writer.h"
 #include "xml/xml_import.h"
 #include "xml/xml_save_as.h"
+#include "xml/xml_schema.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ int OnProcessAttach(HINSTANCE module) {
     services.saveAs = SaveAsService;
     services.buttonHeldDown = ReportButtonHeldDown;
     services.generateXmlText = GenerateXMLText;
+    services.generateExportText = GenerateExportText;
     services.importXmlRecords = ImportXmlRecords;
     services.editorText = ReportEditorText;
     services.putEditorText = PutReportEditorText;

@@ -20,6 +20,7 @@
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
 #include "xml/xml_export.h"
+#include "xml/xslfo_renderer.h"
 
 namespace {
 
@@ -562,4 +563,9 @@ int32_t SaveXmlSchemaFile(LXInstance* instance, int kind, const std::u16string& 
     LXXMLSchemaRenderer renderer(std::move(context));
     if (RunXmlSchemaPass(renderer, instance) < 0) return -1;
     return renderer.SaveToFile(path, renderer.Context().encoding) < 0 ? -1 : 1;
+}
+
+bool GenerateExportText(LXInstance* instance, int kind, std::u16string* out) {
+    if (kind == 3) return GenerateXSLFOText(instance, out);
+    return GenerateXMLSchemaText(instance, kind, out);
 }

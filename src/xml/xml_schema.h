@@ -145,6 +145,9 @@ private:
     std::unique_ptr<XmlExportContext> context_;
 };
 
+// Describe's texts: the XML Schema (1), the DTD (2) or the XSL-FO (3) of
+// the report; false when it cannot be made.
+bool GenerateExportText(LXInstance* instance, int kind, std::u16string* out);
 // Runs a schema renderer with the report's evaluation row at the first row.
 int32_t RunXmlSchemaPass(LXXMLSchemaRenderer& renderer, LXInstance* instance);
 // The XML Schema (kind 1) or DTD (kind 2) of the report's XML export as

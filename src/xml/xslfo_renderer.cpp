@@ -22,6 +22,7 @@
 #include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/text.h"
+#include "paint/edit_styles.h"
 #include "platform/shr/files.h"
 #include "platform/shr/path_policy.h"
 #include "platform/shr/pool.h"
@@ -393,7 +394,7 @@ void LXXSLFORenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     switch (object->kind & 0xFF) {
     case gobBitmap: WriteBitmap(object, style, text); break;
     case gobColumn:
-        if (currentRow_ >= 0) WriteStaticText(object, style, text, false);
+        if (currentRow_ >= 0) WriteColumn(object, style, text);
         break;
     case gobCompute: WriteStaticText(object, style, text, false); break;
     case gobText: WriteStaticText(object, style, text, true); break;
@@ -478,6 +479,90 @@ void LXXSLFORenderer::WriteButton(GobDefinition* object, CellStyle* style, const
     } else {
         writer_->Button(name, label, style);
     }
+}
+
+namespace {
+
+// The label of a mark: "&&" an ampersand, other ampersands (mnemonics) dropped.
+std::u16string Filtered(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out.push_back(text[i]);
+        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+            out.append(u"&amp;");
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void LXXSLFORenderer::WriteColumn(GobDefinition* object, CellStyle* style, const std::u16string& text) {
+    auto* column = static_cast<ColumnDefinition*>(object);
+    style->displayOnly = 1;
+    switch (column->editStyle & colStyleMask) {
+    case colStyleRadioButtons: WriteRadioButtons(object, style); break;
+    case colStyleCheckbox: WriteCheckBox(object, style); break;
+    default: WriteStaticText(object, style, text, false); break;
+    }
+}
+
+void LXXSLFORenderer::WriteRadioButtons(GobDefinition* object, CellStyle* style) {
+    auto* column = static_cast<ColumnDefinition*>(object);
+    const uint32_t flags = column->editStyle;
+    const bool tick = (flags & 0x40000000u) != 0, fontSize = (flags & 0x20000000u) != 0;
+    const bool leftText = (flags & 0x80000000u) != 0;
+    const int32_t m = writer_->MarkSize(style, tick, fontSize);
+    const int32_t step = m + 100;
+    const std::vector<CodeTableEntry> entries = CodeTableEntries(instance_, column->column);
+    const std::u16string value = ItemValueText(instance_, currentRow_, column->column);
+    const std::u16string name = GetObjectName(object);
+    const int32_t across = column->limit;
+    const int32_t top = style->y;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool marks = (pass == 0) != leftText;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const bool endsLine = across > 0 && (i + 1) % size_t(across) == 0;
+            writer_->BeginBlockContainer(style);
+            if (marks) {
+                writer_->RadioButton(name, entries[i].data, style, value == entries[i].data, tick, fontSize);
+            } else {
+                writer_->Block(Filtered(entries[i].display).c_str(), style, endsLine ? 2 : 0);
+            }
+            writer_->EndBlockContainer();
+            if (endsLine && style->y != -1) style->y += step;
+        }
+        if (pass == 0) {
+            if (style->x != -1) style->x += leftText ? style->width - m - 100 : m + 100;
+            style->y = top;
+        }
+    }
+}
+
+void LXXSLFORenderer::WriteCheckBox(GobDefinition* object, CellStyle* style) {
+    auto* column = static_cast<ColumnDefinition*>(object);
+    const uint32_t flags = column->editStyle;
+    const bool tick = (flags & 0x20000000u) != 0, fontSize = (flags & 0x10000000u) != 0;
+    const bool leftText = (flags & 0x80000000u) != 0;
+    const int32_t m = writer_->MarkSize(style, tick, fontSize);
+    const auto* settings = static_cast<const CheckboxSettings*>(column->styleSettings);
+    const std::u16string value = ItemValueText(instance_, currentRow_, column->column);
+    const bool checked = settings != nullptr && settings->on != nullptr && value == settings->on;
+    const std::u16string label = settings != nullptr && settings->text != nullptr ? Filtered(settings->text) : u"";
+    const std::u16string name = GetObjectName(object);
+    for (int part = 0; part < 2; ++part) {
+        writer_->BeginBlockContainer(style);
+        if ((part == 0) != leftText) {
+            writer_->CheckBox(name, value, style, checked, tick, fontSize);
+        } else {
+            writer_->Block(label.c_str(), style, 0);
+        }
+        writer_->EndBlockContainer();
+        if (part == 0 && style->x != -1) style->x += leftText ? style->width - m - 100 : m + 100;
+    }
+    writer_->NewLine();
 }
 
 void LXXSLFORenderer::WriteLine(CellStyle* style) {

@@ -73,6 +73,10 @@ private:
     void WriteBitmap(GobDefinition* object, CellStyle* style, const std::u16string& file);
     void WriteButton(GobDefinition* object, CellStyle* style, const std::u16string& text);
     void WriteLine(CellStyle* style);
+    // A column by its edit style: radio buttons, a check box, else text.
+    void WriteColumn(GobDefinition* object, CellStyle* style, const std::u16string& text);
+    void WriteRadioButtons(GobDefinition* object, CellStyle* style);
+    void WriteCheckBox(GobDefinition* object, CellStyle* style);
     void FillFont(GobDefinition* object, CellStyle* style, const std::u16string& text);
     void EstimateWrappedHeight(CellStyle* style, const std::u16string& text);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "definition/report_syntax.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
 #include "xml/xml_export.h"
@@ -123,6 +124,21 @@ TEST(XmlSchema, GeneratedTextsCarryTheColumnTypes) {
     EXPECT_NE(text.find("<!ELEMENT data_row (id, name, dept, amount, born, seen)>\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("<!ELEMENT seen (#PCDATA)>\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("__qvband"), std::string::npos);
+}
+
+// Describe's data properties answer the same texts as the generators.
+TEST(XmlSchema, DescribeAnswersTheSchemaDtdAndXslFo) {
+    Report report(std::string(kColumns) + kRows);
+    for (int kind = 1; kind <= 3; ++kind) {
+        const char16_t* property = kind == 1 ? u"DATA.XMLSCHEMA" : kind == 2 ? u"data.xmldtd" : u"DATA.XSLFO";
+        int result = 1;
+        const std::u16string answer = DescribeReportAttribute(report.instance, property, &result);
+        EXPECT_EQ(result, 0) << kind;
+        std::u16string text;
+        ASSERT_TRUE(GenerateExportText(report.instance, kind, &text));
+        EXPECT_EQ(answer, text) << kind;
+        EXPECT_FALSE(text.empty()) << kind;
+    }
 }
 
 // Declarations of a template: a marked row after two plain children, an

@@ -210,6 +210,35 @@ TEST(XslFoRenderer, AFreshPageSequenceFollowsThirtyPageBreaks) {
     EXPECT_NE(Utf8(text).find(" of 36</fo:block>"), std::string::npos);
 }
 
+// Check boxes and radio buttons drawn in SVG, the checked ones filled; with
+// two columns across, the second and fourth values end their lines.
+TEST(XslFoRenderer, CheckBoxesAndRadioButtons) {
+    Report report(
+        "release 10;\nlorvantine(units=2 processing=0)\ndetail(height=1000)\n"
+        "table(column=(type=char(1) name=flag dbname=\"t.flag\")\n"
+        " column=(type=char(1) name=size dbname=\"t.size\" values=\"Small\tS/Medium\tM/Large\tL/Huge\tH\"))\n"
+        "column(band=detail id=1 x=\"100\" y=\"100\" height=\"200\" width=\"1500\" checkbox.text=\"F&&lag\""
+        " checkbox.on=\"Y\" checkbox.off=\"N\" font.height=\"-10\")\n"
+        "column(band=detail id=2 x=\"2000\" y=\"100\" height=\"600\" width=\"3000\" radiobuttons.columns=2"
+        " font.height=\"-10\")\n"
+        "data(\"Y\", \"M\", \"N\", \"H\")\n");
+    std::u16string text;
+    ASSERT_TRUE(GenerateXSLFOText(report.instance, &text));
+    TempFile file("marks.fo");
+    WriteUtf8Document(file.path, text);
+    ASSERT_TRUE(WellFormed(file.path));
+    const std::string svg = "//*[local-name()=\"svg\"]";
+    EXPECT_EQ(XPath(file.path, "count(" + svg + "/*/*[local-name()=\"rect\"])"), "2");  // a box per row
+    // The one checked row gets the tick, drawn at the font's size.
+    EXPECT_EQ(XPath(file.path, "count(" + svg + "/*/*[local-name()=\"polyline\"])"), "1");
+    EXPECT_EQ(XPath(file.path, "string(" + svg + "/*/*[local-name()=\"polyline\"]/@points)"), "2,5 3,7 8,1");
+    EXPECT_EQ(XPath(file.path, "count(" + svg + "/*/*[local-name()=\"circle\"][not(@fill)])"), "8");
+    EXPECT_EQ(XPath(file.path, "count(" + svg + "/*/*[local-name()=\"circle\"][@fill=\"black\"])"), "2");
+    EXPECT_NE(Utf8(text).find(">F&amp;lag</fo:block>"), std::string::npos);
+    EXPECT_NE(Utf8(text).find(">Medium\r\n</fo:block>"), std::string::npos);  // the second value ends its line
+    EXPECT_NE(Utf8(text).find(">Small</fo:block>"), std::string::npos);
+}
+
 TEST(XslFoRenderer, SaveAsWritesUtf16BehindItsMark) {
     Report report(std::string(kInches) + Rows(3));
     TempFile file("rows.fo");
