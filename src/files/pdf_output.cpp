@@ -117,15 +117,6 @@ std::u16string Reason(const std::string& what, const std::string& errors) {
 
 }  // namespace
 
-bool NeedsUnicodeOutput(std::u16string_view text) {
-    for (char16_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) continue;
-        const std::string ansi = text16::ToAnsi(std::u16string(1, c));
-        if (ansi.size() != 1 || ansi == "?") return true;
-    }
-    return false;
-}
-
 bool FopQuiet() {
     const char* suppress = std::getenv("QV_FOP_SUPPRESSLOG");
     return suppress != nullptr && std::atol(suppress) == 1;

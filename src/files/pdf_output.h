@@ -26,8 +26,6 @@ int32_t ExportPDFWithFop(LXInstance* instance, const std::u16string& fileName, s
 int32_t ExportPDFWithDistiller(LXInstance* instance, const std::u16string& fileName,
                                std::u16string* message = nullptr);
 
-// True when the text holds characters that code page 1252 cannot carry.
-bool NeedsUnicodeOutput(std::u16string_view text);
 // Whether FOP runs quietly: QV_FOP_SUPPRESSLOG is set to the integer 1.
 bool FopQuiet();
 // The FOP arguments of one run (the formatter's program not included).

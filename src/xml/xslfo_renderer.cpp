@@ -45,12 +45,6 @@ std::u16string EvalText(LXInstance* instance, AttrExpr* holder) {
     return text != nullptr ? std::u16string(text) : std::u16string();
 }
 
-bool NeedsUnicode(std::u16string_view text) {
-    for (char16_t c : text)
-        if (c >= 0x100 && text16::ToAnsi(std::u16string(1, c)) == "?") return true;
-    return false;
-}
-
 // The family of a face: Helvetica, Times, Courier and the symbol faces.
 const char16_t* FamilyOf(std::u16string_view face, int32_t family) {
     const std::u16string lower = text16::ToLower(face);
@@ -59,6 +53,24 @@ const char16_t* FamilyOf(std::u16string_view face, int32_t family) {
     if (lower == u"symbol") return u"Symbol";
     if (lower == u"webdings") return u"ZapfDingbats";
     return u"Times";
+}
+
+// A label's text: "&&" is an ampersand, "&nbsp;" a non-breaking space; any
+// other ampersand marks a mnemonic and is dropped.
+std::u16string FilterAmpersands(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out.push_back(text[i]);
+        } else if (text.compare(i, 2, u"&&") == 0) {
+            out.append(u"&amp;");
+            ++i;
+        } else if (text.compare(i, 6, u"&nbsp;") == 0) {
+            out.append(u"&nbsp;");
+            i += 5;
+        }
+    }
+    return out;
 }
 
 // A region: one band written at a row.
@@ -265,7 +277,7 @@ void LXXSLFORenderer::FillFont(GobDefinition* object, CellStyle* style, const st
     style->fontHeight = fontHeight;
     characterWidth_ = fontHeight * 6 / 10;
     style->averageCharWidth = characterWidth_;
-    const char16_t* familyName = NeedsUnicode(text) ? u"Cyberbit" : FamilyOf(face, family);
+    const char16_t* familyName = NeedsUnicodeOutput(text) ? u"Cyberbit" : FamilyOf(face, family);
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%ldpt ", static_cast<long>(points));
     const std::u16string fontText = text16::FromUtf8(prefix) + familyName;
@@ -405,23 +417,7 @@ void LXXSLFORenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
 }
 
 void LXXSLFORenderer::WriteStaticText(GobDefinition*, CellStyle* style, std::u16string text, bool ampersands) {
-    if (ampersands) {
-        // "&&" is an ampersand, "&nbsp;" a non-breaking space; any other
-        // ampersand marks a mnemonic and is dropped.
-        std::u16string filtered;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != u'&') {
-                filtered.push_back(text[i]);
-            } else if (text.compare(i, 2, u"&&") == 0) {
-                filtered.append(u"&amp;");
-                ++i;
-            } else if (text.compare(i, 6, u"&nbsp;") == 0) {
-                filtered.append(u"&nbsp;");
-                i += 5;
-            }
-        }
-        text = std::move(filtered);
-    }
+    if (ampersands) text = FilterAmpersands(text);
     writer_->BeginBlockContainer(style);
     const int16_t border = style->borderStyle;
     const int32_t transparent = style->transparent;
@@ -461,11 +457,7 @@ void LXXSLFORenderer::WriteButton(GobDefinition* object, CellStyle* style, const
     case 13: actionName = u"Update"; break;
     default: break;
     }
-    std::u16string label;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&') label.push_back(text[i]);
-        else if (i + 1 < text.size() && text[i + 1] == u'&') label.push_back(text[++i]);
-    }
+    const std::u16string label = FilterAmpersands(text);
     std::u16string file;
     if (actionName != nullptr && (b->buttonFlags & buttonFlagDefaultPicture) != 0) {
         file = std::u16string(actionName) + u".gif";
@@ -480,24 +472,6 @@ void LXXSLFORenderer::WriteButton(GobDefinition* object, CellStyle* style, const
         writer_->Button(name, label, style);
     }
 }
-
-namespace {
-
-// The label of a mark: "&&" an ampersand, other ampersands (mnemonics) dropped.
-std::u16string Filtered(const std::u16string& text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&') {
-            out.push_back(text[i]);
-        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
-            out.append(u"&amp;");
-            ++i;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void LXXSLFORenderer::WriteColumn(GobDefinition* object, CellStyle* style, const std::u16string& text) {
     auto* column = static_cast<ColumnDefinition*>(object);
@@ -529,7 +503,7 @@ void LXXSLFORenderer::WriteRadioButtons(GobDefinition* object, CellStyle* style)
             if (marks) {
                 writer_->RadioButton(name, entries[i].data, style, value == entries[i].data, tick, fontSize);
             } else {
-                writer_->Block(Filtered(entries[i].display).c_str(), style, endsLine ? 2 : 0);
+                writer_->Block(FilterAmpersands(entries[i].display).c_str(), style, endsLine ? 2 : 0);
             }
             writer_->EndBlockContainer();
             if (endsLine && style->y != -1) style->y += step;
@@ -550,7 +524,7 @@ void LXXSLFORenderer::WriteCheckBox(GobDefinition* object, CellStyle* style) {
     const auto* settings = static_cast<const CheckboxSettings*>(column->styleSettings);
     const std::u16string value = ItemValueText(instance_, currentRow_, column->column);
     const bool checked = settings != nullptr && settings->on != nullptr && value == settings->on;
-    const std::u16string label = settings != nullptr && settings->text != nullptr ? Filtered(settings->text) : u"";
+    const std::u16string label = settings != nullptr && settings->text != nullptr ? FilterAmpersands(settings->text) : u"";
     const std::u16string name = GetObjectName(object);
     for (int part = 0; part < 2; ++part) {
         writer_->BeginBlockContainer(style);
@@ -589,6 +563,15 @@ private:
 };
 
 }  // namespace
+
+bool NeedsUnicodeOutput(std::u16string_view text) {
+    for (char16_t c : text) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) continue;
+        const std::string ansi = text16::ToAnsi(std::u16string(1, c));
+        if (ansi.size() != 1 || ansi == "?") return true;
+    }
+    return false;
+}
 
 bool GenerateXSLFOText(LXInstance* instance, std::u16string* out) {
     if (instance == nullptr) return false;

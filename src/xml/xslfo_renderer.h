@@ -90,6 +90,8 @@ private:
     int32_t characterWidth_ = 0;
 };
 
+// True when the text holds characters that code page 1252 cannot carry.
+bool NeedsUnicodeOutput(std::u16string_view text);
 // The report as XSL-FO text (appended to out), rendered with the
 // instance's XSL-FO flag set. False for the presentation styles that are
 // not written (graph, nested, OLE, rich text) and when nothing was made.

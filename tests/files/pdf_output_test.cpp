@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/pdf_output.h"
+#include "xml/xslfo_renderer.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_test_support.h"
