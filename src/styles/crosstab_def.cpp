@@ -15,6 +15,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
+#include "styles/crosstab_compute.h"
 #include "styles/crosstab_texts.h"
 #include "styles/name_label.h"
 
@@ -62,29 +63,6 @@ uint8_t DecimalsOf(LXInstance* source, int16_t column, int type) {
 }
 
 }  // namespace
-
-uint8_t CrosstabTypeOfHolder(LXInstance* instance, const AttrExpr* holder) {
-    if (holder == nullptr) return 1;
-    switch (holder->opcode) {
-    case opHolderNumber:
-    case opHolderLong: return 2;
-    case opHolderDate: return 4;
-    case opHolderTime: return 5;
-    case opHolderDecimal: return 10;
-    case opHolderDateTime: {
-        // A bare reference to a date column is a date key.
-        const ExprNode* tree = holder->tree;
-        TableData* t = instance != nullptr ? instance->tableData : nullptr;
-        if (tree != nullptr && tree->opcode == opColumnDate) {
-            const auto* ref = static_cast<const ExprColumnRef*>(tree);
-            if (ref->rowOffset == 0 && t != nullptr && ref->column < t->slotCount && t->columns[ref->column].type == 4)
-                return 4;
-        }
-        return 3;
-    }
-    default: return 1;
-    }
-}
 
 std::u16string CrosstabNameToLabel(std::u16string_view name) {
     return NameToLabel(name);

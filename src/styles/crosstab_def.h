@@ -35,11 +35,6 @@ struct CrosstabArgument {
     int16_t type;
 };
 
-// Column type of a key or value holder: 35, 36 number; 39 date; 40 time;
-// 41 datetime (date for a bare reference to a date column); 299 decimal;
-// others string.
-uint8_t CrosstabTypeOfHolder(LXInstance* instance, const AttrExpr* holder);
-
 // Heading text of a name: underscores become blanks and every word starts
 // with a capital letter, the rest in lower case.
 std::u16string CrosstabNameToLabel(std::u16string_view name);

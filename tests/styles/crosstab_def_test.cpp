@@ -13,6 +13,7 @@
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
 #include "styles/crosstab_calc.h"
+#include "styles/crosstab_compute.h"
 #include "styles/crosstab_def.h"
 
 namespace {
