@@ -30,6 +30,7 @@
 #include "web/html_control_choice.h"
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
+#include "web/html_presentation.h"
 #include "web/html_renderer.h"
 #include "web/web_eval.h"
 #include "xml/xml_items.h"
@@ -94,6 +95,18 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
     if (object == nullptr || instance_ == nullptr) return;
     LXInstance* in = instance_;
     const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
+    // Bordered columns, computed fields and texts keep their painted size.
+    const ThinBorderPage page{settings_ != nullptr && settings_->browser.isMSIE != 0,
+                              settings_ != nullptr && settings_->positionedLayout != 0,
+                              settings_ != nullptr && settings_->standardCompliant != 0, pixelUnit_};
+    auto borders = [&](AttrExpr* border) {
+        if (border == nullptr) return;
+        style->borderStyle = int16_t(EvalAttrLong(in, border));
+        if (style->borderStyle == -1 || style->borderStyle == 0) return;
+        AdjustThinBorder(style, page);
+        NarrowForThinBorder(style, 3, page);
+        WidenForThinBorder(style, 3, page);
+    };
     auto colour = [&](AttrExpr* color) {
         if (color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, color));
         style->backColor = bandColor;
@@ -151,6 +164,7 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
             if (index < 0) index = int16_t(int32_t(index) + 32768);
             style->tabIndex = index;
         }
+        borders(c->border);
         const int32_t height = Y(in, c->height);
         if (style->fontHeight > 0 && height >= 2 * style->fontHeight) {
             style->multiLine = 1;
@@ -170,6 +184,7 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
         if (IsDefinedForClient(object)) style->tabIndex = 32765;
         Font(in, c->font, style, netscape);
         colour(c->color);
+        borders(c->border);
         return;
     }
     case gobText: {
@@ -180,6 +195,7 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
         style->width = X(in, t->width);
         Font(in, t->font, style, netscape);
         colour(t->color);
+        borders(t->border);
         return;
     }
     case gobLine: {
