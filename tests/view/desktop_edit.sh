@@ -2,8 +2,10 @@
 # The view command on a virtual display: a report over an SQLite database is
 # opened in its desktop window, edited with keys and clicks sent by xdotool,
 # and saved; the rows are then read back from the database.
-#   1. A check box toggled with the space key, saved with Ctrl+S: the row
-#      changes in the database; Ctrl+W then closes at once (nothing pending).
+#   1. A name edited in a text column with keys and typed text, Tab to the
+#      check box, which the space key toggles, saved with Ctrl+S: the row
+#      holds the typed name and the new flag; Ctrl+W then closes at once
+#      (nothing pending).
 #   2. A change left unsaved: Ctrl+W asks, Enter takes the default (save).
 #   3. A change the database refuses (a trigger): the error is shown, the
 #      window stays open and the row stays as it was; closing without saving
@@ -56,7 +58,7 @@ wait_closed() {
   wait "$view" || fail "the view ended with status $?"
   view=
 }
-row() { "$sqlite3" "$db" "SELECT name || '|' || active FROM people WHERE id = $1"; }
+row() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT name || '|' || active FROM people WHERE id = $1"; }
 # Waits for a row to read as expected.
 expect_row() {
   for _ in $(seq 100); do [ "$(row "$1")" = "$2" ] && return 0; sleep 0.1; done
@@ -69,15 +71,20 @@ cell() {  # cell ROW X: a click on row ROW at x X of the window
   xdotool mousemove --window "$win" "$2" $((24 + 24 * ($1 - 1) + 12)) click 1
 }
 
-# 1. Space on the check box of row 2 (made current by a click on its name).
+# 1. A click into row 2's name puts the editor there; End, Backspace and
+#    typed text (through the window's input method; the check mark is no key
+#    of the keyboard map) make "Grace" into "Grace Hopper ✓". Tab accepts it
+#    and moves to the check box, space toggles that.
 start_view
 cell 2 100
+xdotool key End BackSpace
+xdotool type --delay 30 "e Hopper ✓"
 xdotool key Tab
 xdotool key space
 sleep 0.5
 [ "$(row 2)" = "Grace|0" ] || fail "row 2 changed before the save"
 xdotool key ctrl+s
-expect_row 2 "Grace|1"
+expect_row 2 "Grace Hopper ✓|1"
 xdotool key ctrl+w
 wait_closed
 
@@ -106,4 +113,4 @@ wait_dialog "Unsaved changes"
 xdotool key alt+w
 wait_closed
 [ "$(row 3)" = "Linus|1" ] || fail "row 3 changed after closing without saving"
-[ "$(row 1)|$(row 2)" = "Ada|0|Grace|1" ] || fail "other rows changed: $(row 1) $(row 2)"
+[ "$(row 1)|$(row 2)" = "Ada|0|Grace Hopper ✓|1" ] || fail "other rows changed: $(row 1) $(row 2)"
