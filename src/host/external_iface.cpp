@@ -60,6 +60,8 @@
 #include "platform/win/message.h"
 #include "styles/crosstab_lists.h"
 #include "styles/gen_entries.h"
+#include "web/script_library_writer.h"
+#include "web/web_services.h"
 
 namespace {
 
@@ -727,14 +729,19 @@ int32_t LoadFullStateBytes(Self* s, LXInstance* r, const void* bytes, int32_t le
         return rc == fullStateBad ? 0 : 1;
     });
 }
-int32_t GenerateClientScript(Self* s, const char16_t* fileName, uint32_t, uint32_t, int32_t* out) {
+int32_t GenerateClientScript(Self* s, const char16_t* fileName, uint32_t options1, uint32_t options2, int32_t* out) {
     if (!Live(s)) return 0;
     if (fileName == nullptr) {
         Put(out, -1);
         return 0;
     }
-    Put(out, LV_NOT_AVAILABLE);
-    return 1;
+    return Guarded(0, [&] {
+        int32_t options[7];
+        ClientScriptOptionsFromWords(options1, options2, options);
+        const int32_t rc = WriteClientScriptLibrary(fileName, options);
+        Put(out, rc == 0 ? 0 : rc == kScriptLibraryCannotOpen ? -2 : -3);
+        return 1;
+    });
 }
 int32_t SetGraphSampleData(Self* s, LXInstance* r, int32_t flag) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;

@@ -601,9 +601,7 @@ std::vector<Slot> ExternalSlots() {
              unsigned char junk[8] = {};
              return WithOut(w, [&](int32_t* o) { return Ext(w).LoadFullStateBytes(w.ext, w.report, junk, 8, o); });
          }},
-        // The client script library comes with its writer.
-        {EXT(GenerateClientScript), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GenerateClientScript(w.ext, u"/nonexistent/lv.js", 0, 0, o); }); },
-         69},
+        {EXT(GenerateClientScript), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GenerateClientScript(w.ext, u"/nonexistent/lv.js", 0, 0, o); }); }},
         {EXT(SetGraphSampleData), [](Walk& w) { return Ext(w).SetGraphSampleData(w.ext, w.report, 1); }},
         {EXT(RunSharedService), [](Walk& w) { return Ext(w).RunSharedService(w.ext); }},
         {EXT(GenerateHTMLTable), [](Walk& w) { return Ext(w).GenerateHTMLTable(w.ext, w.report); }, 64, 1},
