@@ -65,7 +65,17 @@ std::u16string ExprXmlText(LXInstance* instance, const ExprNode* node, int32_t r
     if (table != nullptr) table->currentRow = ctx.row;
     std::u16string out;
     *isNull = false;
-    switch (ExprResultType(node)) {
+    // A holder carries the type of its value: a tree that is only an
+    // aggregate (sum(x for all)) is itself untyped, the holder is not.
+    ExprType type = node != nullptr && node->opcode == opHolderLong ? exprNumber : ExprResultType(node);
+    if (type == exprUntyped && node != nullptr && IsHolderOpcode(node->opcode)) {
+        const ExprNode* tree = static_cast<const AttrExpr*>(node)->tree;
+        if (tree != nullptr) {
+            node = tree;
+            type = ExprResultType(tree);
+        }
+    }
+    switch (type) {
     case exprString: {
         ExprString* s = EvalExprString(node, ctx);
         if (s != nullptr) {
@@ -203,7 +213,7 @@ std::u16string XmlControlValueText(LXInstance* instance, GobDefinition* control,
         AttrExpr* expression = static_cast<ComputeDefinition*>(control)->expression;
         if (expression == nullptr) return {};
         bool isNull = false;
-        return ExprXmlText(instance, expression->tree != nullptr ? expression->tree : expression, row, iso, &isNull);
+        return ExprXmlText(instance, expression, row, iso, &isNull);
     }
     case 7: return AttributeText(instance, static_cast<TextDefinition*>(control)->text);
     case gobTableBlob: return XmlBlobHexText(instance, static_cast<TableBlobDefinition*>(control)->column, row);
@@ -265,7 +275,7 @@ LXXMLLXExprItem::~LXXMLLXExprItem() {
 std::u16string LXXMLLXExprItem::Evaluate(int32_t row) {
     if (holder_ == nullptr) return source_;
     bool isNull = false;
-    return ExprXmlText(instance_, holder_->tree, row, iso_, &isNull);
+    return ExprXmlText(instance_, holder_, row, iso_, &isNull);
 }
 
 xmlNode* LXXMLLXExprItem::Write(XmlWriteRun& run, xmlNode*, int32_t& row) {

@@ -303,4 +303,33 @@ TEST(XmlItems, NilWhenTheOnlyValueIsEmpty) {
     EXPECT_EQ(text.find(u"<name>Anna</name><name>Bo</name>"), text.find(u"<name>Anna</name>"));
 }
 
+// A compute that is only an aggregate has no type of its own in its tree
+// (the holder carries it): each kind of value still reaches the export, as
+// does an aggregate after "~t" in a template.
+TEST(XmlItems, BareAggregatesGiveTheirValues) {
+    Report report(std::string(kColumns) +
+                  "summary(height=20)\n"
+                  "compute(band=summary name=s_sum expression=\"sum(id for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n"
+                  "compute(band=summary name=s_dec expression=\"sum(dec(string(id)) / 4 for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n"
+                  "compute(band=summary name=s_count expression=\"count(name for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n"
+                  "compute(band=summary name=s_max expression=\"max(name for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n"
+                  "compute(band=summary name=s_seen expression=\"max(seen for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n" +
+                  kRows);
+    ASSERT_NE(report.instance, nullptr);
+    const struct {
+        const char16_t* name;
+        const char* text;
+    } cases[] = {
+        {u"s_sum", "10"}, {u"s_dec", "2.5"}, {u"s_count", "3"}, {u"s_max", "Cy"}, {u"s_seen", "2006-03-05T14:07:09.000120"},
+    };
+    for (const auto& c : cases) {
+        GobDefinition* compute = FindControlByName(report.instance, c.name);
+        ASSERT_NE(compute, nullptr) << text16::ToUtf8(c.name);
+        EXPECT_EQ(text16::ToUtf8(XmlControlValueText(report.instance, compute, 3, true)), c.text)
+            << text16::ToUtf8(c.name);
+    }
+    LXXMLLXExprItem item(report.instance, xmlItemExprText, u"sum(id for all)", true);
+    EXPECT_EQ(text16::ToUtf8(item.Evaluate(0)), "10");
+}
+
 }  // namespace
