@@ -13,19 +13,9 @@
 #include "files/saved_report.h"
 #include "files/storage_wrappers.h"
 #include "platform/com/storage.h"
+#include "command_support.h"
 
 namespace {
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::string ReadTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,8 +55,8 @@ TEST_F(NestedSavedReportTest, ChildrenAndTheirRowsComeBackFromTheFile) {
         }
         // An independent reader finds the child's definition and one stream
         // of rows per parent row (department 4 has none and still gets one).
-        std::string entries = Output("/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
-                                     "print('\\n'.join('/'.join(e) for e in o.listdir()))\" '" + path + "'");
+        std::string entries = CommandOutput("/usr/bin/python3 -c \"import olefile,sys; o=olefile.OleFileIO(sys.argv[1]); "
+                                            "print('\\n'.join('/'.join(e) for e in o.listdir()))\" '" + path + "'");
         EXPECT_NE(entries.find("lxstg/source_1"), std::string::npos) << entries;
         size_t streams = 0;
         for (size_t at = entries.find("neststg/datanest_"); at != std::string::npos;

@@ -13,6 +13,7 @@
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_test_support.h"
+#include "command_support.h"
 
 namespace {
 
@@ -42,26 +43,15 @@ std::string ReportSource(const char* settings) {
            "data(1, \"Anna\", \"A\", 2, \"Bo\", \"A\", 3, \"Zoë\", \"B\", 4, \"東京\", \"C\", 5, \"Eve\", \"C\")\n";
 }
 
-std::string Capture(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string out;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 std::string Pages(const std::string& pdf) {
-    const std::string info = Capture("pdfinfo '" + pdf + "' 2>/dev/null");
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null");
     const size_t at = info.find("Pages:");
     if (at == std::string::npos) return "<none>";
     size_t from = info.find_first_not_of(' ', at + 6);
     return info.substr(from, info.find('\n', from) - from);
 }
 
-std::string Text(const std::string& pdf) { return Capture("pdftotext -enc UTF-8 '" + pdf + "' - 2>/dev/null"); }
+std::string Text(const std::string& pdf) { return CommandOutput("pdftotext -enc UTF-8 '" + pdf + "' - 2>/dev/null"); }
 
 TEST(PdfOutput, TheFormatterRendersTheXslFo) {
     Report report(ReportSource("export.pdf(method=1)\n"));

@@ -22,6 +22,7 @@
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
+#include "command_support.h"
 
 namespace {
 
@@ -35,17 +36,6 @@ void AddNestedPrinter() {
     c.marginX = 0;
     c.marginY = 0;
     lvGdiSetPrinter(c);
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 // The child: a header, rows of 18 pixels, a summary with the count and a
@@ -132,14 +122,14 @@ protected:
         }
         lxDestroyInstance(parent);
         if (pdfOut != nullptr) *pdfOut = pdf;
-        std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+        std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
         std::vector<std::string> sheets;
         std::stringstream all(text);
         std::string sheet;
         while (std::getline(all, sheet, '\f')) sheets.push_back(sheet);
         if (!sheets.empty() && sheets.back().find_first_not_of(" \n") == std::string::npos) sheets.pop_back();
         int pages = std::atoi(
-            Output("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'").c_str());
+            CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null | sed -n 's/^Pages: *//p'").c_str());
         EXPECT_EQ(size_t(pages), sheets.size());
         return sheets;
     }
@@ -208,7 +198,7 @@ TEST_F(NestedPrintTest, WithoutPageBreaksForNestedReportsTheChildStartsBelowTheR
 // The y (points from the page's top) of the first word of text on the
 // first page, from pdftotext's word boxes.
 double WordTop(const std::string& pdf, const std::string& word) {
-    std::string box = Output("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
+    std::string box = CommandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
     std::smatch m;
     std::regex re("yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
     return std::regex_search(box, m, re) ? std::stod(m[1]) : -1;

@@ -34,6 +34,7 @@
 #include "platform/win/gdiconst.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "command_support.h"
 
 namespace {
 
@@ -69,21 +70,10 @@ std::vector<std::u16string> RowNames(int count) {
     return names;
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 // The report page (9 rows a page) each sheet of the PDF shows, by the first
 // row name on it; 0 for a sheet without one.
 std::vector<int> SheetPages(const std::string& pdf) {
-    std::string text = Output("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
     std::vector<int> pages;
     std::stringstream all(text);
     std::string sheet;
@@ -468,10 +458,10 @@ TEST_F(PrintJobTest, TextWhereTheLayoutPutItWithFontsEmbedded) {
     PrintManager manager(in);
     manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
     ASSERT_EQ(manager.PrintReport(false, nullptr, false), 0);
-    EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("Pages:           5"), std::string::npos);
+    EXPECT_NE(CommandOutput("pdfinfo '" + pdf + "'").find("Pages:           5"), std::string::npos);
     // Row 10 is the second row of page 2: its column's rectangle starts at
     // x 10 and y 1 (header gap) + 20 (a row) + 1 printer pixels, 100 a inch.
-    std::string bbox = Output("pdftotext -bbox -f 2 -l 2 '" + pdf + "' - 2>/dev/null");
+    std::string bbox = CommandOutput("pdftotext -bbox -f 2 -l 2 '" + pdf + "' - 2>/dev/null");
     size_t at = bbox.find(">r10<");
     ASSERT_NE(at, std::string::npos) << bbox;
     size_t open = bbox.rfind("<word", at);
@@ -482,7 +472,7 @@ TEST_F(PrintJobTest, TextWhereTheLayoutPutItWithFontsEmbedded) {
     EXPECT_NE(bbox.find(">r09<"), std::string::npos);
     EXPECT_NE(bbox.find(">r17<"), std::string::npos);
     EXPECT_EQ(bbox.find(">r18<"), std::string::npos);  // the first row of page 3
-    std::string fonts = Output("pdffonts '" + pdf + "'");
+    std::string fonts = CommandOutput("pdffonts '" + pdf + "'");
     std::stringstream lines(fonts);
     std::string line;
     int listed = 0;
@@ -509,10 +499,10 @@ TEST_F(PrintJobTest, NewspaperColumnsShareASheet) {
     manager.SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
     ASSERT_EQ(manager.PrintReport(false, nullptr, false), 0);
     EXPECT_EQ(host.pageNumbers, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
-    EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("Pages:           3"), std::string::npos);
+    EXPECT_NE(CommandOutput("pdfinfo '" + pdf + "'").find("Pages:           3"), std::string::npos);
     // The second sheet holds rows 18-26 and, a column width (200 pixels)
     // to the right, rows 27-35.
-    std::string bbox = Output("pdftotext -bbox -f 2 -l 2 '" + pdf + "' - 2>/dev/null");
+    std::string bbox = CommandOutput("pdftotext -bbox -f 2 -l 2 '" + pdf + "' - 2>/dev/null");
     auto x = [&](const char* word) {
         size_t at = bbox.find(word);
         if (at == std::string::npos) return -1.0;

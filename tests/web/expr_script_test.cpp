@@ -26,7 +26,7 @@
 #include "web/client_script_values.h"
 #include "web/expr_script.h"
 #include "web/template_expander.h"
-#include "web/command_support.h"
+#include "command_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {

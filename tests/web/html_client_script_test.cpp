@@ -18,7 +18,7 @@
 #include "web/html_table_renderer.h"
 #include "web/html_writer.h"
 #include "web/text_render_pass.h"
-#include "web/command_support.h"
+#include "command_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "web/html_writer.h"
 #include "web/text_renderer.h"
 #include "web/web_browser.h"
-#include "web/command_support.h"
+#include "command_support.h"
 #include "xml/xml_test_support.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Runs a test's command line (node, tidy) and collects what it prints.
+// Runs a test's command line (node, tidy, pdftotext, olefile) and collects
+// what it prints.
 #pragma once
 
 #include <sys/wait.h>
@@ -15,4 +16,11 @@ inline int RunCommand(const std::string& command, std::string* out) {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the command prints, whatever its exit code.
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    RunCommand(command, &out);
+    return out;
 }
