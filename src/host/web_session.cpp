@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,9 +43,17 @@ struct lvWebReport {
     LXInstance* instance = nullptr;
     std::string name;         // the page's object name
     std::string dbError;      // the last database error the report raised
+    // Signatures of the pages handed out and not yet posted back, oldest
+    // first: each page's post is taken once, so a page posted again (from
+    // the browser's history) cannot repeat its changes.
+    std::deque<std::string> outstanding;
 };
 
 namespace {
+
+// How many pages handed out may still be posted back (several tabs or
+// windows on one report); older ones are refused like a forged post.
+constexpr size_t kOutstandingPages = 64;
 
 // The server's secret: the [web] ServerSecret setting when it holds at
 // least 16 characters, else 32 random bytes drawn once per process.
@@ -193,6 +202,10 @@ std::string Page(lvWebReport* report, int result) {
     parts.report = text16::ToUtf8(body);
     parts.context = text16::ToUtf8(context);
     parts.signature = Signature(report->name, context);
+    if (!parts.signature.empty()) {
+        report->outstanding.push_back(parts.signature);
+        if (report->outstanding.size() > kOutstandingPages) report->outstanding.pop_front();
+    }
     return WebPageText(parts);
 }
 
@@ -213,8 +226,14 @@ int Post(lvWebReport* report, const char* const* names, const char* const* value
     const std::u16string context16 = text16::FromUtf8(context != nullptr ? context : "");
     const std::string posted = signature != nullptr ? signature : "";
     const std::string name = report->name;
+    auto& outstanding = report->outstanding;
     WebServerTextCheck check = [&](std::u16string_view serverText) {
-        return SameSignature(Signature(name, serverText), posted);
+        if (!SameSignature(Signature(name, serverText), posted)) return false;
+        auto page = std::find_if(outstanding.begin(), outstanding.end(),
+                                 [&](const std::string& issued) { return SameSignature(issued, posted); });
+        if (page == outstanding.end()) return false;
+        outstanding.erase(page);
+        return true;
     };
     return ApplyWebActionChecked(report->instance, action16.c_str(), context16.c_str(), &check);
 }

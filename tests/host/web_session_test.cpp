@@ -1,8 +1,8 @@
 // The web host's report: the page carries its context and a signature of
 // it; a post with the page's own server text and the client's changes is
 // applied, one whose server text was changed or carries no signature is
-// refused and changes nothing, and a form without the page's fields is
-// refused.
+// refused and changes nothing, a form without the page's fields is
+// refused, and a page is taken once: posted again, it changes nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +101,34 @@ TEST(WebSession, SignedServerTextAndForgedPosts) {
                         {"my_page_signature", Field(page, "my_page_signature")}}),
               0);
     EXPECT_NE(web.Page().find("value=\"O&#39;Brien\""), std::string::npos);
+}
+
+TEST(WebSession, APagePostedAgainIsRefused) {
+    Web web;
+    ASSERT_NE(web.report, nullptr);
+    const std::string page = web.Page();
+    const std::string context = Field(page, "my_page_context");
+    const std::string signature = Field(page, "my_page_signature");
+    // An insert posted from the page, then the same page posted again as
+    // the browser's history would: the second one must not add a row.
+    const std::string inserted = context + "((InsertRow 3 ((1 0 '9')(2 0 'new'))))";
+    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"}, {"my_page_context", inserted}, {"my_page_signature", signature}}),
+              0);
+    EXPECT_NE(web.Page().find("of 4."), std::string::npos);
+    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"}, {"my_page_context", inserted}, {"my_page_signature", signature}}),
+              -5);
+    const std::string after = web.Page();
+    EXPECT_NE(after.find("of 4."), std::string::npos) << after;
+    // A page handed out earlier and never posted still counts (another tab).
+    const std::string second = web.Page();
+    EXPECT_EQ(web.Post({{"my_page_action", "PageLast"},
+                        {"my_page_context", Field(after, "my_page_context")},
+                        {"my_page_signature", Field(after, "my_page_signature")}}),
+              0);
+    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"},
+                        {"my_page_context", Field(second, "my_page_context")},
+                        {"my_page_signature", Field(second, "my_page_signature")}}),
+              0);
 }
 
 }  // namespace
