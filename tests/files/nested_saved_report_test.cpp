@@ -22,11 +22,6 @@ std::string ReadTextFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-struct Destroy {
-    LXInstance* in;
-    ~Destroy() { lxDestroyInstance(in); }
-};
-
 class NestedSavedReportTest : public NestedDbTest {};
 
 TEST_F(NestedSavedReportTest, ChildrenAndTheirRowsComeBackFromTheFile) {

@@ -28,10 +28,7 @@ int32_t ChildHeightFor(int rows) {
 TEST_F(NestedPaintTest, AnAutoSizedObjectIsAsTallAsItsChildAndTheFooterTrailsTheRows) {
     LXInstance* parent = RetrievedParent(kDepartmentsParent, db);
     ASSERT_NE(parent, nullptr);
-    struct Destroy {
-        LXInstance* in;
-        ~Destroy() { lxDestroyInstance(in); }
-    } destroy{parent};
+    Destroy destroy{parent};
     ReportGobDefinition* object = FirstReportObject(parent);
     LXRegion(parent).Layout(800, 2000);
     for (int32_t row = 0; row < 7; ++row) {

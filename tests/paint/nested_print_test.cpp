@@ -76,11 +76,6 @@ compute(band=footer name=pg expression="'page ' + string(page())" x="2" y="2" he
 )lx";
 }
 
-struct Destroy {
-    LXInstance* in;
-    ~Destroy() { lxDestroyInstance(in); }
-};
-
 class NestedPrintTest : public NestedDbTest {
 protected:
     void SetUp() override {

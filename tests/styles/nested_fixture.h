@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/control_window.h"
 #include "core/instance.h"
 #include "core/instance_services.h"
 #include "core/report_folders.h"
@@ -66,6 +67,12 @@ inline void WriteReportFile(const std::u16string& folder, const char* name, cons
     std::ofstream out(text16::ToUtf8(folder) + "/" + name + ".lxs", std::ios::binary);
     out << source;
 }
+
+// Destroys a test's instance at the end of the scope.
+struct Destroy {
+    LXInstance* in;
+    ~Destroy() { lxDestroyInstance(in); }
+};
 
 // A window-less parent compiled from source that uses the connection (null:
 // none) and is retrieved; null after a recorded failure.
@@ -160,10 +167,7 @@ inline void CheckMasterDetail(shTransaction* t, int count) {
     StatementLog log;
     LXInstance* parent = RetrievedParent(kDepartmentsParent, t);
     ASSERT_NE(parent, nullptr);
-    struct Destroy {
-        LXInstance* in;
-        ~Destroy() { lxDestroyInstance(in); }
-    } destroy{parent};
+    Destroy destroy{parent};
     ASSERT_EQ(GetRowCount(parent->tableData, bufferPrimary), count);
     ReportGobDefinition* object = FirstReportObject(parent);
     ASSERT_NE(object, nullptr);

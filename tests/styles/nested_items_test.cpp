@@ -18,10 +18,7 @@ TEST_F(NestedItemsTest, AReadInQueryModeReadsTheDataRowsAndLeavesQueryModeOn) {
     Fill(3);
     LXInstance* parent = RetrievedParent(kDepartmentsParent, db);
     ASSERT_NE(parent, nullptr);
-    struct Destroy {
-        LXInstance* in;
-        ~Destroy() { lxDestroyInstance(in); }
-    } destroy{parent};
+    Destroy destroy{parent};
     ASSERT_EQ(ToggleQueryMode(parent, 0), 1);
     ASSERT_TRUE(parent->Flag2(lxFlag2QueryMode));
     std::u16string text;
@@ -39,10 +36,7 @@ TEST_F(NestedItemsTest, AChildAnswersForParentRowZeroAndNotWhileBusyForAnother) 
     Fill(3);
     LXInstance* parent = RetrievedParent(kDepartmentsParent, db);
     ASSERT_NE(parent, nullptr);
-    struct Destroy {
-        LXInstance* in;
-        ~Destroy() { lxDestroyInstance(in); }
-    } destroy{parent};
+    Destroy destroy{parent};
     ReportGobDefinition* object = FirstReportObject(parent);
     for (int32_t row = 0; row < 3; ++row) ASSERT_EQ(RetrieveNestedChild(parent, object, row, true), 1);
     LXInstance* child = NestedRecordOf(parent, object, 0)->child;
@@ -83,10 +77,7 @@ data(1, "a", 2006-03-05 14:07:09:000000, 2, null, null)
 TEST_F(NestedItemsTest, AFormattedReadShowsTheItemAsTheReportDoes) {
     LXInstance* in = RetrievedParent(kFormattedSource, nullptr);
     ASSERT_NE(in, nullptr);
-    struct Destroy {
-        LXInstance* in;
-        ~Destroy() { lxDestroyInstance(in); }
-    } destroy{in};
+    Destroy destroy{in};
     struct Case {
         int32_t row;
         int column;
@@ -114,10 +105,7 @@ TEST_F(NestedItemsTest, AFormattedReadShowsTheItemAsTheReportDoes) {
 TEST_F(NestedItemsTest, ASetRecomputesTheReportsValues) {
     LXInstance* in = RetrievedParent(kFormattedSource, nullptr);
     ASSERT_NE(in, nullptr);
-    struct Destroy {
-        LXInstance* in;
-        ~Destroy() { lxDestroyInstance(in); }
-    } destroy{in};
+    Destroy destroy{in};
     std::u16string text;
     ASSERT_EQ(NestedGetItemFormatted(in, 1, 1001, 0, &text), 0);
     ASSERT_EQ(text, u"3");
@@ -147,10 +135,7 @@ data(1, "a", 2, "b", 3, "b")
 )lx",
                                      nullptr);
     ASSERT_NE(in, nullptr);
-    struct Destroy {
-        LXInstance* in;
-        ~Destroy() { lxDestroyInstance(in); }
-    } destroy{in};
+    Destroy destroy{in};
     auto begins = [in](int32_t row) {
         GroupBreakRecord* record = RowGroupBreaks(in, row);
         return record != nullptr && record->firstBegins != nullptr;

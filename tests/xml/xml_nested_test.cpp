@@ -32,11 +32,6 @@ protected:
     }
 };
 
-struct Destroy {
-    LXInstance* in;
-    ~Destroy() { lxDestroyInstance(in); }
-};
-
 TEST_F(XmlNestedTest, ATemplateElementNamingAReportObjectHoldsTheRowsChild) {
     LXInstance* parent = RetrievedParent(kDepartmentsParent, db);
     ASSERT_NE(parent, nullptr);
