@@ -1,0 +1,186 @@
+// LXXSLTGenerator: turns the XHTML page of a report into an XSLT style sheet
+// and an XML data document. One walk over the page tree copies the layout
+// into templates (the outer container into the root template, one template
+// per distinct band row and per distinct cell) and moves every value into
+// the data document: one "detail" or "band_<name>" element per band row,
+// one element per cell. The browser (or xsltproc) applies the style sheet
+// to the data and gets the page back; the client script re-applies it for
+// paging and sorting.
+//
+// Cells: the walk recognises six kinds and hands each to its own operation
+// (Write*Cell). They share the naming rules of NameCell (key, row suffix,
+// data element, whether this row writes the template) and the helpers
+// below; xslt_cells.cpp holds the operations of the kinds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+typedef struct _xmlNode xmlNode;
+typedef struct _xmlNs xmlNs;
+
+class LXXML;
+class LXXHTMLGenArgs;
+struct LXInstance;
+
+// COM-style statuses of the generator.
+constexpr int32_t xsOk = 0;
+constexpr int32_t xsFail = int32_t(0x80004005u);  // E_FAIL
+
+// The namespace names of the two style sheet dialects.
+constexpr const char* kXsltNamespace = "http://www.w3.org/1999/XSL/Transform";
+constexpr const char* kOldXslNamespace = "http://www.w3.org/TR/WD-xsl";
+
+// Paging methods of a page.
+enum : int32_t { xsPagingPostBack = 0, xsPagingCallback = 1, xsPagingXmlClient = 2 };
+
+// What the generator reads of the report and of the page's settings.
+struct XsltGeneratorSettings {
+    bool oldDialect = false;   // MSXML 2.5 (Internet Explorer 4 and 5)
+    int32_t pagingMethod = xsPagingPostBack;
+    int32_t pageSize = 0;      // detail bands a page; 0 or less: all rows
+    int32_t firstRow = 0;      // first row of the page, 0-based
+    std::u16string dataRoot = u"htmllx";
+    std::u16string stylesheetUrl;
+    std::u16string controlName = u"htmllx";
+    int32_t rowsPerDetail = 1;  // never below 1
+    bool labelStyle = false;
+    int32_t rowCount = 0;       // rows of the primary buffer
+    bool summaryHasObjects = false;
+};
+
+// The number a text starts with (leading blanks, a sign and digits up to
+// the first other character), 0 for none.
+long XsltLeadingNumber(std::u16string_view text);
+
+// The settings of a run over a report: the paging, page and names of the
+// XHTML settings, the rows of the instance.
+XsltGeneratorSettings XsltSettingsOf(LXInstance* instance, const LXXHTMLGenArgs& args);
+
+// The name rules of a cell: key split into prefix and row suffix, the data
+// element's name, whether this row's cell writes the template, and the
+// suffix text the template's copy carries in place of the row index.
+struct XsltCellName {
+    std::u16string key;
+    std::u16string prefix;
+    std::u16string dataName;
+    std::u16string rowSuffixText;  // empty unless rowSuffixed
+    bool rowSuffixed = false;
+    bool writeTemplate = true;
+    int32_t suffixNumber = 0;
+};
+
+class LXXSLTGenerator {
+public:
+    explicit LXXSLTGenerator(const XsltGeneratorSettings& settings);
+    ~LXXSLTGenerator();
+    LXXSLTGenerator(const LXXSLTGenerator&) = delete;
+    LXXSLTGenerator& operator=(const LXXSLTGenerator&) = delete;
+
+    // Walks the page tree from node (a document or an element): xsOk or a
+    // negative status; xsFail for a null node.
+    int32_t Generate(xmlNode* node);
+    // XML client paging with several rows per detail: moves the placeholder
+    // row's cells out of the last detail into a "detail" of row -1.
+    int32_t SeparatePlaceholderRow();
+    // The style sheet and the data as UTF-8 files, the data as UTF-16 text.
+    int32_t SaveStylesheet(std::u16string_view path);
+    int32_t SaveData(std::u16string_view path);
+    int32_t SaveDataToText(std::u16string* out);
+
+    LXXML* Stylesheet() const { return style_.get(); }
+    LXXML* Data() const { return data_.get(); }
+    const XsltGeneratorSettings& Settings() const { return settings_; }
+
+    // ---- name rules ----
+    // Cuts name at its last "_". 1 when the suffix is numeric (converts to a
+    // non-zero number, or is "0"); the suffix goes into the class suffix
+    // fields and *firstBand tells whether its number is below the rows per
+    // detail. 0 (fields unchanged) without "_".
+    int SplitClassName(std::u16string_view name, std::u16string* prefix, bool* firstBand);
+    int SplitIdName(std::u16string_view name, std::u16string* prefix, std::u16string* suffix) const;
+    // The rules every cell shares; textCell: the extra conditions of text
+    // cells (inside a detail band row, not the label style, within the band
+    // row's rows).
+    XsltCellName NameCell(std::u16string_view key, bool textCell);
+    // "_{$pagerow}" or "_{$pagerow+N}" for a cell suffix.
+    std::u16string RowSuffixText(int32_t suffixNumber) const;
+
+    // ---- style sheet helpers ----
+    // An element of the XSLT namespace ("template", "value-of", ...), not
+    // yet in the tree.
+    xmlNode* NewXsl(const char* localName);
+    // A data element, not yet in the tree (null for a name XML refuses).
+    xmlNode* NewData(std::u16string_view name);
+    int32_t AddPageRowVariable(xmlNode* templ);
+    int32_t AddPageRowParam(xmlNode* templ);
+    // The top-level element whose "match" (else "name") equals name, from
+    // the last backwards; *found null when there is none.
+    int32_t FindTemplate(std::u16string_view name, xmlNode** found) const;
+    int32_t AddTabIndexCase(xmlNode* target, std::u16string_view tabIndex, bool namedTemplate);
+    // "{@row+N}" in the copy's attributes becomes the row's number + N.
+    int32_t ResolveRowOffsets(xmlNode* copy);
+    // An attribute value that starts with "{" is written so that XSLT
+    // outputs it as it stands (its braces doubled). deep: descendants too.
+    int32_t EscapeAttributeBraces(xmlNode* copy, bool deep = false);
+    int32_t PadLastPage();
+    // The diagnostic of a failure (message id) through the host's service.
+    void ReportFailure(unsigned messageId);
+
+    // ---- cells (xslt_cells.cpp) ----
+    int32_t WriteTextCell(xmlNode* cell, bool markup);
+    int32_t WriteLinkCell(xmlNode* cell);
+    int32_t WriteCheckBoxCell(xmlNode* cell, xmlNode* input);
+    int32_t WriteRadioButtonCell(xmlNode* cell, xmlNode* input);
+    int32_t WriteEditFieldCell(xmlNode* cell);
+    int32_t WriteDropDownListCell(xmlNode* cell);
+
+    // ---- walk state the cells read ----
+    xmlNode* StyleRoot() const { return styleRoot_; }
+    xmlNode* DataPosition() const { return dataPos_; }
+    bool InsideDetail() const { return insideDetail_; }
+    int32_t DetailSuffixNumber() const { return detailSuffixNumber_; }
+    const std::u16string& DetailSuffixText() const { return detailSuffixText_; }
+
+private:
+    enum class Kind { Text, Markup, CheckBox, Radio, Link, EditField, List, Container, Static, StaticResolved };
+    Kind Classify(xmlNode* element, xmlNode** input);
+    int32_t WalkElement(xmlNode* element);
+    int32_t WritePendingApplyTemplates();
+    int32_t BandRowStep(xmlNode* element, bool* dropped, std::u16string* idSuffix);
+    int32_t CopyAndDescend(xmlNode* element, bool resolve, bool dropped, const std::u16string& idSuffix);
+    int32_t DeepCopyIntoBand(xmlNode* element, bool resolve);
+    // A shallow (or deep) copy of a page node into the style sheet.
+    xmlNode* CopyToStyle(xmlNode* node, bool deep);
+    int32_t Append(xmlNode* parent, xmlNode* child);
+    // Fallback of the cell kinds not written here: the cell as it stands,
+    // like a static element.
+    int32_t WriteStaticCell(xmlNode* cell);
+    // A template that will never be matched still needs a name.
+    void NameUnmatched(xmlNode* templ);
+
+    XsltGeneratorSettings settings_;
+    std::unique_ptr<LXXML> style_;
+    std::unique_ptr<LXXML> data_;
+    xmlNs* xsl_ = nullptr;
+    xmlNode* styleRoot_ = nullptr;
+    xmlNode* dataRoot_ = nullptr;
+    xmlNode* output_ = nullptr;
+    xmlNode* dataPos_ = nullptr;
+    bool rootTemplateMade_ = false;
+    bool insideBandRow_ = false;
+    bool templateJustOpened_ = false;
+    bool rootApplyPending_ = false;
+    bool detailTemplateOpen_ = false;
+    bool insideDetail_ = false;
+    std::u16string currentRow_;
+    int32_t firstRowSeen_ = -1;
+    int32_t lastRowSeen_ = -1;
+    std::u16string detailSuffixText_;
+    int32_t detailSuffixNumber_ = 0;
+    std::u16string classSuffixText_ = u"0";
+    int32_t classSuffixNumber_ = 0;
+    int32_t unmatched_ = 0;  // templates named for want of a match
+};
