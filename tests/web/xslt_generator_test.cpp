@@ -1,13 +1,15 @@
 // The XSLT generator: the two documents' skeletons, the style sheet and
-// data made from hand-written XHTML pages (checked with xmllint XPaths),
+// data made from hand-written XHTML pages (checked by XPath),
 // the apply-templates selects of the paging methods, the page-row
 // variable, row offsets and braces, the last-page fix-ups, and every
 // generated style sheet applied to its data with xsltproc.
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -26,11 +28,27 @@ std::string Save(LXXML* doc) {
     return text16::ToUtf8(text);
 }
 
+// An XPath over a document text, evaluated by libxml2 with "xsl" bound to
+// the XSLT namespace; "<error>" when the text does not parse.
 std::string Query(const std::string& text, const std::string& expression) {
-    xml_test::TempFile file("doc.xml");
-    xml_test::WriteFile(file.path, text);
-    EXPECT_TRUE(xml_test::WellFormed(file.path)) << text;
-    return xml_test::XPath(file.path, expression);
+    xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), "doc.xml", nullptr, XML_PARSE_NONET);
+    if (doc == nullptr) {
+        ADD_FAILURE() << "not well-formed: " << text;
+        return "<error>";
+    }
+    xmlXPathContextPtr context = xmlXPathNewContext(doc);
+    xmlXPathRegisterNs(context, BAD_CAST "xsl", BAD_CAST kXsltNamespace);
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST expression.c_str(), context);
+    std::string answer = "<error>";
+    if (result != nullptr) {
+        xmlChar* value = xmlXPathCastToString(result);
+        answer = reinterpret_cast<const char*>(value);
+        xmlFree(value);
+        xmlXPathFreeObject(result);
+    }
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(doc);
+    return answer;
 }
 
 // A page of the XHTML writer's shape, and the generator run over it.
@@ -41,21 +59,7 @@ struct PageRun {
     }
     std::string Style() { return Save(gen.Stylesheet()); }
     std::string Data() { return Save(gen.Data()); }
-    // XPath over the style sheet with the "xsl:" prefix written as
-    // local-name tests (xmllint binds no prefixes).
-    std::string S(std::string expression) {
-        for (size_t at = 0; (at = expression.find("xsl:", at)) != std::string::npos;) {
-            size_t end = at + 4;
-            while (end < expression.size() && (std::isalnum(static_cast<unsigned char>(expression[end])) ||
-                                               expression[end] == '-'))
-                ++end;
-            const std::string local = expression.substr(at + 4, end - at - 4);
-            const std::string test = "*[local-name()=\"" + local + "\"]";
-            expression.replace(at, end - at, test);
-            at += test.size();
-        }
-        return Query(Style(), expression);
-    }
+    std::string S(const std::string& expression) { return Query(Style(), expression); }
     std::string D(const std::string& expression) { return Query(Data(), expression); }
     LXXML doc;
     LXXSLTGenerator gen;
@@ -416,4 +420,18 @@ TEST(XsltGenerator, NameSplitsAndTemplateLookup) {
     EXPECT_EQ(gen.AddTabIndexCase(named, u"12", true), xsOk);
     EXPECT_EQ(DomAttr(named->last, u"test"), u"$tabrow=");
     EXPECT_EQ(DomText(named->last), u"12");
+}
+
+TEST(XsltGenerator, TextAfterTheFirstCellStaysInItsBandRow) {
+    // XSLT refuses text at the top level of a style sheet: the text goes
+    // into the band row's copy.
+    const std::string page =
+        "<div id=\"dw_1\"><div class=\"dw_1_header\" id=\"dw_1_header\">"
+        "<span class=\"t_a\">a</span>tail</div></div>";
+    PageRun run(page, Settings());
+    ASSERT_EQ(run.result, xsOk);
+    EXPECT_EQ(run.S("count(/*/text())"), "0");
+    EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"band_header\"]/div/text())"), "tail");
+    const std::string out = Transform(run.gen);
+    EXPECT_EQ(Query(out, "string(//div[@id=\"dw_1_header\"])"), "atail");
 }

@@ -1,0 +1,37 @@
+// The XSLT step of one XHTML page: the generator run over the page tree the
+// XHTML writer built, the placeholder row moved out where the client pages
+// several rows per detail, the style sheet written to its file and the data
+// to its file or into a text the page carries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "web/xslt_generator.h"
+
+typedef struct _xmlNode xmlNode;
+
+class LXXHTMLGenArgs;
+struct LXInstance;
+
+// Where the step writes; an empty path writes nothing there.
+struct XsltPageFiles {
+    std::u16string stylesheetPath;
+    std::u16string dataPath;
+    bool inlineData = false;  // the data into *dataText instead of its file
+};
+
+// True when the placeholder row is separated: client-side XML paging,
+// several rows per detail and a row count whose remainder modulo the rows
+// per detail is not 1.
+bool XsltSeparatesPlaceholder(const XsltGeneratorSettings& settings);
+
+// Runs the generator over the page from pageRoot and saves as asked. The
+// first failure is returned (the generator reported it); xsOk otherwise.
+int32_t RunXsltStep(const XsltGeneratorSettings& settings, xmlNode* pageRoot, const XsltPageFiles& files,
+                    std::u16string* dataText);
+
+// The step of an XHTML run: settings from the report and the run's
+// settings, the style sheet and data files of the run (inline data when
+// the run asks for it).
+int32_t RunXsltStep(LXInstance* instance, const LXXHTMLGenArgs& args, xmlNode* pageRoot, std::u16string* dataText);
