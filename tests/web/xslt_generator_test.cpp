@@ -165,6 +165,18 @@ TEST(XsltGenerator, FailureIsReportedOnceByEveryEnclosingLevel) {
     EXPECT_NE(diagnostics.shown[2].find("136"), std::string::npos);
 }
 
+TEST(XsltGenerator, FailureInACellIsReportedByTheCellAndEachLevelAboveIt) {
+    RecordingDiagnostics diagnostics;
+    // A cell key that cannot name a data element.
+    const std::string page =
+        "<div id=\"dw_1\"><div class=\"dw_1_header\" id=\"dw_1_header\">"
+        "<span id=\"bad key\">x</span><span id=\"t_next\">never walked</span></div></div>";
+    PageRun run(page, Settings());
+    EXPECT_LT(run.result, 0);
+    EXPECT_EQ(diagnostics.shown.size(), 3u);  // the cell, the band row, the outer container
+    EXPECT_EQ(run.D("count(//t_next)"), "0");
+}
+
 TEST(XsltGenerator, PageOfHeaderThreeDetailsAndFooter) {
     PageRun run(kThreeRowPage, Settings());
     ASSERT_EQ(run.result, xsOk);
