@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/win/types.h"
+
+struct GobDefinition;
 
 // The drag that holds the report window's mouse capture.
 enum class ReportDrag : uint8_t {
@@ -13,6 +16,31 @@ enum class ReportDrag : uint8_t {
     selection,   // an object selection
     pickList,    // a pick list's current row follows the pointer
     previewMargin,  // a print preview margin dragged on the rulers
+    rowHeight,      // a detail row's bottom edge (control/sizing_drag.h)
+    object,         // a moveable or resizeable object
+};
+
+// A detail row's bottom edge dragged: the row (0-based), the y where the
+// drag began and the y of the feedback line (none drawn yet while
+// noLineYet).
+struct RowResizeState {
+    int32_t row = -1;
+    int32_t startY = 0;
+    int32_t feedbackY = 0;
+    bool noLineYet = false;
+};
+
+// An object moved or sized: where the drag began and on which row, the
+// object's window rectangle then, the feedback rectangle last drawn, and
+// the four deltas (start minus current) of its edges.
+struct ObjectDragRecord {
+    int32_t startX = 0;
+    int32_t startY = 0;
+    int32_t row = 0;
+    RECT rect{};
+    RECT feedback{};
+    bool drawn = false;
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct ReportInputState {
@@ -24,4 +52,12 @@ struct ReportInputState {
     bool suppressEditChanges = false;  // the editor's own text changes are not the user's
     HBRUSH editorBrush = nullptr;      // the editor's background, made for its colour
     COLORREF editorBrushColour = 0;
+    // Sizing by mouse: what the cursor setting found under the pointer (hit
+    // code 1-8 a handle of sizingObject, 9 its body, 10 a row's bottom
+    // edge), the row resize and the object drag under way.
+    int sizingHit = 0;
+    GobDefinition* sizingObject = nullptr;
+    int32_t sizingRow = -1;  // the row of the object or of the edge
+    RowResizeState rowResize;
+    std::shared_ptr<ObjectDragRecord> objectDrag;
 };

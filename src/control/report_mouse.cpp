@@ -3,6 +3,7 @@
 // hit-tested for its row and object, offered to the host as the clicked
 // event, and then either moves the focus (through the vetoable row change)
 // or starts a drag that holds the mouse capture until the release.
+#include "control/sizing_drag.h"
 #include "control/report_input.h"
 
 #include "control/input_state.h"
@@ -233,6 +234,13 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
         if (NotifyOwner(in, evClicked) != 0) return 0;  // the host took the click
     }
 
+    // A row's bottom edge or an object's handle under the pointer: the
+    // report is sized by mouse.
+    if (!buttonPressed && (in->creationStyle & LXS_PICKLIST) == 0 && BeginSizing(in, x, y)) {
+        Capture(in, InputStateOf(in).sizingHit == sizingRowEdge ? ReportDrag::rowHeight : ReportDrag::object);
+        return 0;
+    }
+
     const bool marginDrag = PendingMarginDrag(in) != 0;
     if (!buttonPressed && !marginDrag && in->gridColumns != nullptr && in->clickedRow > 0 &&
         in->clickedRow <= PrimaryRowCount(in) &&
@@ -314,6 +322,9 @@ LRESULT ReportLeftButtonUp(LXInstance* in, int x, int y) {
         }
         if (drag == ReportDrag::pickList) NotifyOwner(in, evRowSelected);
         if (drag == ReportDrag::previewMargin) EndPreviewMarginDrag(in, x, y);
+        if (drag == ReportDrag::rowHeight) EndRowResize(in, y);
+        if (drag == ReportDrag::object) EndObjectDrag(in);
+        if (!IsLiveInstance(in)) return answer;
         if ((in->creationStyle & LXS_DROPDOWNCHILD) != 0 && (in->creationStyle & LXS_KEEPOPEN) == 0 &&
             in->window != nullptr) {
             ShowWindow(in->window, SW_HIDE);
@@ -360,6 +371,12 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
     if (!buttonDown && state.drag != ReportDrag::none && state.drag != ReportDrag::gridColumn) {
         ReleaseMouse(in);
         if (state.drag == ReportDrag::selection) ResetSelectionList(in);
+        if (state.drag == ReportDrag::rowHeight || state.drag == ReportDrag::object) {
+            state.objectDrag.reset();
+            state.rowResize.row = -1;
+            state.sizingHit = 0;
+            state.sizingObject = nullptr;
+        }
         state.drag = ReportDrag::none;
         if (in->window != nullptr) InvalidateRect(in->window, nullptr, TRUE);
     }
@@ -390,6 +407,8 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
     }
     switch (state.drag) {
     case ReportDrag::selection: ExtendSelection(in, x, y); break;
+    case ReportDrag::rowHeight: TrackRowResize(in, y); break;
+    case ReportDrag::object: TrackObjectDrag(in, x, y); break;
     case ReportDrag::previewMargin:
         if (PrintManager* manager = PreviewManagerOf(in)) {
             if (HDC dc = in->window != nullptr ? GetDC(in->window) : nullptr) {

@@ -5,12 +5,14 @@
 #include "core/instance_services.h"
 
 #include "paint/band_regions.h"
+#include "control/button_actions.h"
 #include "control/edit_windows.h"
 #include "control/input_state.h"
 #include "control/report_input.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
 #include "control/selection_list.h"
+#include "control/sizing_drag.h"
 #include "control/wheel_helper.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
@@ -242,7 +244,11 @@ void ReportWorkers::ThemeChanged(LXInstance* instance) {
     }
 }
 void ReportWorkers::SetReportCursor(LXInstance* instance, int x, int y) {
+    // While a row or an object is sized its cursor stays.
+    ReportDrag sizing = InputStateOf(instance).drag;
+    if (sizing == ReportDrag::rowHeight || sizing == ReportDrag::object) return;
     HCURSOR cursor = GridHeaderCursor(instance, x, y);
+    if (cursor == nullptr) cursor = FindSizingTarget(instance, x, y);
     // In print preview a margin's marker on the rulers shows the cursor
     // that drags it, and the rest of the sheet's surroundings the class
     // cursor.
@@ -262,13 +268,14 @@ void ReportWorkers::SetReportCursor(LXInstance* instance, int x, int y) {
     }
     SetCursor(cursor != nullptr ? cursor : LoadCursorW(nullptr, IDC_ARROW));
 }
-// The scroll manager answers navigation keys and the button actions run
-// their own operations; neither is made in this build.
+// The scroll manager answers navigation keys.
 LRESULT ReportWorkers::NavigationKey(LXInstance* instance, WPARAM key, bool shift, bool ctrl, bool alt) {
     ScrollManager* scroller = ScrollManagerOf(instance);
     return scroller != nullptr ? scroller->OnNavigationKey(key, shift, ctrl, alt) : 0;
 }
-void ReportWorkers::RunButtonAction(LXInstance*, GobDefinition*, int32_t) {}
+void ReportWorkers::RunButtonAction(LXInstance* instance, GobDefinition* button, int32_t row) {
+    RunButtonClick(instance, button, row);
+}
 void ReportWorkers::FreeGdiCache(LXInstance* instance) {
     ::FreeGdiCache(instance, false);
 }

@@ -97,7 +97,10 @@ int32_t RowDetailHeightPixels(LXInstance* instance) {
 }
 
 int32_t RowsAcrossOf(const LXInstance* instance) {
-    if (instance != nullptr && instance->presentationStyle == lxStyleLabel && instance->labelColumns > 1) {
+    // Labels: a block of labels per detail once the label layout is built,
+    // else a line of label.columns.
+    if (instance != nullptr && instance->presentationStyle == lxStyleLabel && instance->rowsPerDetail <= 1 &&
+        instance->labelColumns > 1) {
         return instance->labelColumns;
     }
     // n-up: the detail band shows rows_per_detail rows side by side.

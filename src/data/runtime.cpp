@@ -24,6 +24,7 @@
 #include "core/instance_registry.h"
 #include "core/keyword.h"
 #include "core/recovery.h"
+#include "core/report_workers.h"
 #include "definition/template_release.h"
 #include "objects/column.h"
 #include "objects/gob.h"
@@ -283,12 +284,18 @@ int RunWindowlessSetup(LXInstance* instance) {
     instance->eventMask1 = 0xFFFFFFFFu;
     instance->eventMask2 = 0xFFFFFFFFu;
     instance->decimalSeparator = ReadDecimalSeparator();
-    // The label style's layout set-up belongs to the label style.
+    // The label style's layout: a block of labels per detail, shown as pages.
+    if (instance->presentationStyle == lxStyleLabel) {
+        CurrentReportWorkers().BuildLabelLayout(instance);
+    }
     if (instance->Flag3(lxFlag3NestedReport) && instance->nestedContext == nullptr) {
         // A report with nested reports is always shown in print preview.
         instance->SetFlag2(lxFlag2PrintPreview, true);
         instance->nestedContext =
             static_cast<NestedReportContext*>(shPoolAllocZero(instance->pool, sizeof(NestedReportContext)));
+    }
+    if (instance->presentationStyle == lxStyleLabel && instance->Flag2(lxFlag2PrintPreview)) {
+        CurrentReportWorkers().UpdatePrintMetrics(instance);
     }
     MakeDefaultDisplayFormats(instance);
     if ((instance->creationStyle & kCreateChild) != 0) {

@@ -16,6 +16,7 @@
 #include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
+#include "styles/label_layout.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ char16_t* DescribeInstanceEx(LXInstance* instance, const char16_t* request, int*
         context.ctx.modify = &outer;
     }
     DescribeFound found;
+    LabelSourcesShown sources(dynamic_cast<LXLabelLX*>(target->root));
     int result = target->root != nullptr ? ExecuteDescribe(target->root, &context.ctx, &found) : 0;
     if (status != nullptr) *status = result;
     if (object != nullptr) *object = found.object;
@@ -105,6 +107,14 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
     // The run time catches up with what the requests changed.
     RecalcAggregates(instance);
     if (flags & lxModifyAggregates) RecalcAllAndRegroup(instance);
+    // The label copies are made again from their changed sources (once the
+    // layout stands: a report being compiled builds it at its set-up).
+    auto* labels = dynamic_cast<LXLabelLX*>(instance->root);
+    if ((flags & lxModifyLabelLayout) != 0 && labels != nullptr && labels->labels != nullptr) {
+        labels->LabelSlot18();
+        labels->BuildLabelLayout();
+        flags |= lxModifyLayoutChanged;
+    }
     if (flags & (lxModifyLayoutChanged | lxModifyHeightsChanged | lxModifyGridColumns)) {
         RelayoutReport(instance);
         // A table command replaces the table data (the old record is freed):

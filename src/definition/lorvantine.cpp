@@ -293,7 +293,10 @@ void LXLorvantine::AddBandNames(LXBand* band) {
 }
 
 void LXLorvantine::AddObjectName(LXGob* gob) {
-    if (gob == nullptr || gob->definition == nullptr || gob->definition->name == nullptr) {
+    // A label copy shares its name with the object it was made from, which
+    // alone answers to it.
+    if (gob == nullptr || gob->definition == nullptr || gob->definition->name == nullptr ||
+        (gob->definition->flags & gobFlagLabelCopy) != 0) {
         return;
     }
     char16_t* name = gob->definition->name;
@@ -348,7 +351,8 @@ LXGob* LXLorvantine::FindGob(const GobDefinition* def) const {
     if (def == nullptr) {
         return nullptr;
     }
-    if (def->name != nullptr && objectNames != nullptr) {
+    // A label copy shares its source's name but not its object.
+    if (def->name != nullptr && objectNames != nullptr && (def->flags & gobFlagLabelCopy) == 0) {
         // Objects of different bands may share a name: the entry of the
         // record itself wins, else the first whose column link agrees.
         int32_t column = LinkedColumn(def);

@@ -173,13 +173,26 @@ private:
     void DestroySettingsObjects();
 };
 
-// The root of the label style.
+// The root of the label style: every detail object is copied once per
+// label of a block (styles/label_layout.cpp).
+struct LabelLayoutState;
 class LXLabelLX final : public LXLorvantine {
 public:
     using LXLorvantine::LXLorvantine;
+    ~LXLabelLX() override;
+    // Source text and Describe answer with the objects as they were given
+    // (the copies' sources are hidden only while the layout stands).
+    int Describe(SyntaxContext* ctx, const char16_t* attribute) override;
+    int WriteSyntax(SyntaxContext* ctx) override;
+    // Builds the label copies (removing earlier ones first) and sizes the
+    // bands.
     void BuildLabelLayout() override;
+    // (row, PaintRecord*): the outlines of the labels of the block at row.
     void DrawLabelSheet(intptr_t a, intptr_t b) override;
+    // Removes the label copies.
     void LabelSlot18() override;
+
+    LabelLayoutState* labels = nullptr;
 };
 
 // The root of the crosstab style.

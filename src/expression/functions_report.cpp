@@ -550,7 +550,9 @@ void CrosstabDecimal(shDecimal* out, const ExprNode* node, const EvalContext& ct
 bool EvalReportFunctionNumber(const ExprNode* node, const EvalContext& ctx, double* out) {
     int op = node->opcode;
     switch (op) {
-    case opGetRow: *out = double(ctx.row) + 1; return true;
+    case opGetRow:  // a label copy's getrow() counts its rows on from the block's first
+        *out = double(ctx.row) + 1 + static_cast<const ExprRowArgument*>(node)->value;
+        return true;
     case 270: *out = CurrentRow(ctx); return true;            // currentrow()
     case 190: *out = double(RowCountOf(ctx)); return true;    // rowcount()
     case 168: *out = ReportPage(ctx); return true;            // page()

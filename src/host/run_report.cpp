@@ -470,15 +470,6 @@ int RenderRetrieved(LXInstance* instance, void* context, char* message, size_t c
         CopyOut(why, message, capacity);
         return 1;
     }
-    if (instance->presentationStyle == lxStyleLabel) {
-        // The pages are written, but not as labels: say so.
-        int32_t across = RowsAcrossOf(instance);
-        std::string note = "the label style is not drawn as labels yet: ";
-        note += across > 1 ? "only the first row of every " + std::to_string(across) +
-                                 " (label.columns) is drawn, as a plain detail row"
-                           : "every row is drawn as a plain detail row";
-        CopyOut(note, message, capacity);
-    }
     return 0;
 }
 

@@ -62,6 +62,8 @@ void WriteGobList(SyntaxContext* ctx, LXInstance* instance, const BandDefinition
         return;
     }
     for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
+        // The label style's copies are made again from their sources.
+        if ((r->flags & gobFlagLabelCopy) != 0) continue;
         std::unique_ptr<LXGob> gob(NewGobForDefinition(instance, r));
         if (gob != nullptr) {
             gob->WriteSyntax(ctx);

@@ -283,6 +283,10 @@ void LXPainter::PaintDetailRow(int32_t row, RowGeometry* g, bool separatorPendin
     // The row draws within its own rectangle (from one pixel above it).
     ClipToRect(RECT{rc.left, rc.top > 0 ? rc.top - 1 : 0, rc.right, rc.bottom});
     PaintBandRow(detail, detail, row, g->y);
+    // The outlines of a block of labels, in print preview.
+    if (in_->presentationStyle == lxStyleLabel && in_->root != nullptr &&
+        ((in_->Flag2(lxFlag2PrintPreview) && !in_->Flag2(lxFlag2Printing)) || in_->Flag3(lxFlag3MetafileCopy)))
+        in_->root->DrawLabelSheet(row, reinterpret_cast<intptr_t>(paint_));
     selected_ = false;
     if (separatorPending) PageSeparator(top + 2);
     EndRowClip();

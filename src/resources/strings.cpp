@@ -49,6 +49,7 @@ const shMessageEntry lxStringTable[] = {
     {83, u"Please supply argument '%s' with a value."},
     {85, u"Expecting %d retrieval arguments but got %d."},
     {86, u"Retrieve argument %d does not match expected type."},
+    {87, u"Lorvantine does not have UPDATE capability."},
     {88, u"Row changed between retrieve and update."},
     {89, u"Key is not unique."},
     {99, u"Row changed between retrieve and reselect."},

@@ -1,12 +1,8 @@
-// The label and crosstab roots' own operations. Their layouts and the
-// crosstab generation belong to the presentation styles; until those exist
-// the operations do nothing and answer 0 (the crosstab calculation and its
-// column matching are in crosstab_calculate.cpp).
+// The crosstab root's own operations. The crosstab generation belongs to
+// the presentation styles; until it exists the operations do nothing and
+// answer 0 (the crosstab calculation and its column matching are in
+// crosstab_calculate.cpp; the label root's operations in label_layout.cpp).
 #include "definition/lorvantine.h"
-
-void LXLabelLX::BuildLabelLayout() {}
-void LXLabelLX::DrawLabelSheet(intptr_t, intptr_t) {}
-void LXLabelLX::LabelSlot18() {}
 
 void LXCrosstabLX::Regenerate() {}
 void LXCrosstabLX::BuildFromBuffer() {}

@@ -1,0 +1,395 @@
+// The label style's layout: a block of labels (columns across, rows down)
+// per detail of the row layout. Every object of the detail band is copied
+// once per label of the block, shifted to its label and to the data row it
+// shows (the block's first row plus the label's slot), and cut at the
+// label's edges; the objects the copies were made from stay in the band,
+// hidden. In print preview the outlines of the labels are drawn.
+#include "styles/label_layout.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/buffer.h"
+#include "data/table_data.h"
+#include "definition/band.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "definition/lorvantine.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_tree.h"
+#include "expression/position_value.h"
+#include "objects/bitmap.h"
+#include "objects/button.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/gob.h"
+#include "objects/gob_runtime.h"
+#include "objects/line.h"
+#include "paint/paint_record.h"
+#include "platform/shr/image_cache.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/paint.h"
+
+// The label root's own state: the two expressions every copy is made with
+// and the visible values of the hidden source objects.
+struct LabelLayoutState {
+    AttrExpr* slotVisible = nullptr;  // "1\tif(getrow()>rowcount(),0,1)"
+    AttrExpr* hidden = nullptr;       // "0"
+    struct Source {
+        GobDefinition* object;
+        AttrExpr* visible;  // as given (null: always visible)
+    };
+    std::vector<Source> sources;
+};
+
+namespace {
+
+constexpr const char16_t* kSlotVisibleText = u"1\tif(getrow()>rowcount(),0,1)";
+
+int32_t Clamp16(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+bool IsLine(const GobDefinition* object) {
+    return object->kind == gobLine;
+}
+
+// The kinds that are copied: those whose record holds no run-time object of
+// its own (charts, crosstabs, nested reports, OLE and blob sites keep
+// theirs and stay as they are, once per block).
+bool CopiedKind(int kind) {
+    switch (kind) {
+    case gobGraph:
+    case gobCrosstab:
+    case gobReport:
+    case gobOle:
+    case gobTableBlob:
+    case gobInkPicture: return false;
+    default: return kind >= gobBitmap && kind <= gobInkPicture;
+    }
+}
+
+// The four position holders of a record: x, y, width, height (a line's x1,
+// y1, x2, y2). Null slots for a kind without them.
+struct PositionSlots {
+    AttrExpr** at[4] = {nullptr, nullptr, nullptr, nullptr};
+    int16_t units[4] = {exprUnitX, exprUnitY, exprUnitX, exprUnitY};
+};
+
+PositionSlots PositionsOf(LXGob* gob) {
+    PositionSlots p;
+    GobDefinition* d = gob->definition;
+    if (IsLine(d)) {
+        auto* line = static_cast<LineDefinition*>(d);
+        p.at[0] = &line->x1;
+        p.at[1] = &line->y1;
+        p.at[2] = &line->x2;
+        p.at[3] = &line->y2;
+        return p;
+    }
+    GobAttrSlots s = gob->Slots();
+    p.at[0] = s.x;
+    p.at[1] = s.y;
+    p.at[2] = s.width;
+    p.at[3] = s.height;
+    return p;
+}
+
+AttrExpr* CopyHolder(LXInstance* in, const AttrExpr* holder, int32_t slot) {
+    if (holder == nullptr) return nullptr;
+    auto* copy = static_cast<AttrExpr*>(CopyExprTree(in, holder));
+    if (copy != nullptr) ExprSetColumnRefArg(copy, int16_t(slot));
+    return copy;
+}
+
+void AppendRecord(BandDefinition* band, GobDefinition* record) {
+    record->band = band;
+    record->next = nullptr;
+    record->previous = band->lastGob;
+    if (band->lastGob != nullptr)
+        band->lastGob->next = record;
+    else
+        band->firstGob = record;
+    band->lastGob = record;
+}
+
+}  // namespace
+
+LabelSlot LabelSlotPlace(const LXInstance* in, int32_t slot) {
+    int32_t columns = std::max<int32_t>(in->labelColumns, 1);
+    int32_t rows = std::max<int32_t>(in->labelRows, 1);
+    LabelSlot place;
+    if (in->labelTopDown != 0) {
+        place.column = slot / rows;
+        place.row = slot % rows;
+    } else {
+        place.column = slot % columns;
+        place.row = slot / columns;
+    }
+    place.x = place.column * (int32_t(in->labelWidth) + in->labelColumnSpacing);
+    place.y = place.row * (int32_t(in->labelHeight) + in->labelRowSpacing);
+    return place;
+}
+
+int32_t LabelsPerBlock(const LXInstance* in) {
+    return std::max<int32_t>(int32_t(in->labelColumns) * in->labelRows, 1);
+}
+
+LXLabelLX::~LXLabelLX() {
+    delete labels;
+}
+
+LabelSourcesShown::LabelSourcesShown(LXLabelLX* root) {
+    LabelLayoutState* labels = root != nullptr ? root->labels : nullptr;
+    BandDefinition* band = labels != nullptr && root->instance != nullptr ? root->instance->detailBand : nullptr;
+    if (band == nullptr) return;
+    // Only records still in the band are touched (a destroyed source stays
+    // in the list until the next layout).
+    for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
+        if (r->visible != labels->hidden) continue;
+        for (const auto& source : labels->sources) {
+            if (source.object == r) {
+                shown_.push_back({r, r->visible});
+                r->visible = source.visible;
+            }
+        }
+    }
+}
+
+LabelSourcesShown::~LabelSourcesShown() {
+    for (const auto& s : shown_) s.object->visible = s.hidden;
+}
+
+int LXLabelLX::WriteSyntax(SyntaxContext* ctx) {
+    LabelSourcesShown shown(this);
+    return LXLorvantine::WriteSyntax(ctx);
+}
+
+int LXLabelLX::Describe(SyntaxContext* ctx, const char16_t* attribute) {
+    LabelSourcesShown shown(this);
+    return LXLorvantine::Describe(ctx, attribute);
+}
+
+void LXLabelLX::BuildLabelLayout() {
+    LXInstance* in = instance;
+    if (in == nullptr || in->detailBand == nullptr) return;
+    LabelSlot18();  // a layout built before goes first
+    if (labels == nullptr) labels = new LabelLayoutState;
+    // 1. Labels are always shown as pages.
+    in->SetFlag2(lxFlag2PrintPreview, true);
+    // 2. Only the detail band takes room.
+    if (in->summaryBand != nullptr) in->summaryBand->height = 0;
+    if (in->footerBand != nullptr) in->footerBand->height = 0;
+    for (BandDefinition* b = in->headerBands; b != nullptr; b = b->next) b->height = 0;
+    for (GroupDefinition* g = in->groups; g != nullptr; g = g->next) {
+        if (g->header != nullptr) g->header->height = 0;
+        if (g->trailer != nullptr) g->trailer->height = 0;
+    }
+    // 3. A block of n labels per detail.
+    const int32_t n = LabelsPerBlock(in);
+    in->rowsPerDetail = n;
+    // 4. The two expressions.
+    if (labels->slotVisible == nullptr) labels->slotVisible = CompileReportExpression(in, kSlotVisibleText, opHolderLong);
+    if (labels->hidden == nullptr) {
+        labels->hidden = CompileReportExpression(in, u"0", opHolderLong);
+        // Every source shares it: a Modify of one source's visible value
+        // must not free it.
+        if (labels->hidden != nullptr) labels->hidden->sharedMark = 1;
+    }
+    // 5. The copies of every source object.
+    BandDefinition* band = in->detailBand;
+    std::vector<GobDefinition*> sources;
+    for (GobDefinition* r = band->firstGob; r != nullptr && (r->flags & gobFlagLabelCopy) == 0; r = r->next)
+        if (CopiedKind(r->kind)) sources.push_back(r);
+    for (GobDefinition* source : sources) {
+        // (An earlier layout's hiding was undone above.)
+        AttrExpr* visible = source->visible;
+        for (int32_t s = 0; s < n; ++s) MakeLabelCopy(this, source, s);
+        bool known = false;
+        for (auto& kept : labels->sources) {
+            if (kept.object == source) {
+                kept.visible = visible;
+                known = true;
+            }
+        }
+        if (!known) labels->sources.push_back({source, visible});
+        source->visible = labels->hidden;
+    }
+    // 6. The detail band holds one block.
+    band->height = Clamp16(int64_t(std::max<int32_t>(in->labelRows, 1)) *
+                           (int32_t(in->labelHeight) + in->labelRowSpacing));
+}
+
+GobDefinition* MakeLabelCopy(LXLabelLX* root, GobDefinition* source, int32_t slot) {
+    LXInstance* in = root->instance;
+    BandDefinition* band = source->band;
+    LXBand* bandObject = root->FindBand(band);
+    if (bandObject == nullptr) return nullptr;
+    // 1. A byte copy of the record, marked, with a run-time record of its own.
+    size_t bytes = shPoolBlockSize(source);
+    auto* copy = static_cast<GobDefinition*>(shPoolAlloc(in->pool, bytes));
+    std::copy_n(reinterpret_cast<const char*>(source), bytes, reinterpret_cast<char*>(copy));
+    copy->flags |= gobFlagLabelCopy;
+    copy->runtime = nullptr;
+    if (copy->kind == gobBitmap) {
+        auto* b = static_cast<BitmapDefinition*>(copy);
+        b->image = nullptr;
+        b->imageName = nullptr;
+    } else if (copy->kind == gobButton) {
+        static_cast<ButtonDefinition*>(copy)->cachedPicture = nullptr;
+    }
+    AppendRecord(band, copy);
+    root->EnsureObjectRuntime(copy);
+    LXGob* gob = bandObject->CreateGob(in, copy);
+    // 2 and 5. Its visibility follows its own data row.
+    const AttrExpr* visible = source->visible;
+    if (visible == nullptr && copy->kind != gobColumn && root->labels != nullptr) visible = root->labels->slotVisible;
+    copy->visible = CopyHolder(in, visible, slot);
+    if (copy->kind == gobColumn) {
+        static_cast<ColumnDefinition*>(copy)->rowInDetail = slot;
+    } else if (copy->kind == gobCompute) {
+        auto* c = static_cast<ComputeDefinition*>(copy);
+        c->expression = CopyHolder(in, c->expression, slot);
+    }
+    if (gob == nullptr) return copy;
+    // 3 and 4. Private positions moved to the label's place.
+    const LabelSlot place = LabelSlotPlace(in, slot);
+    PositionSlots p = PositionsOf(gob);
+    int32_t v[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        if (p.at[i] == nullptr || *p.at[i] == nullptr) continue;
+        v[i] = PositionUnits(in, *p.at[i]);
+        CopyValueRecordOnWrite(in, p.at[i], (*p.at[i])->unitKind != 0 ? (*p.at[i])->unitKind : p.units[i]);
+    }
+    const bool line = IsLine(copy);
+    v[0] += place.x;
+    v[1] += place.y;
+    if (line) {
+        v[2] += place.x;
+        v[3] += place.y;
+    }
+    // 6. Cut at the label's cell (one unit past its edges).
+    const int32_t left = place.x, top = place.y;
+    const int32_t right = place.x + in->labelWidth + 1, bottom = place.y + in->labelHeight + 1;
+    bool gone = false;
+    if (line) {
+        v[0] = std::clamp(v[0], left, right);
+        v[2] = std::clamp(v[2], left, right);
+        v[1] = std::clamp(v[1], top, bottom);
+        v[3] = std::clamp(v[3], top, bottom);
+    } else {
+        v[0] = std::max(v[0], left);
+        v[1] = std::max(v[1], top);
+        v[2] = std::min(v[2], right - v[0]);
+        v[3] = std::min(v[3], bottom - v[1]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (p.at[i] == nullptr || *p.at[i] == nullptr) continue;
+        SetPositionUnits(in, p.at[i], v[i]);
+        if (!line && i >= 2 && PositionPixels(in, *p.at[i]) <= 0) gone = true;
+    }
+    if (gone) {
+        if (copy->visible != nullptr) FreeExprTree(in, copy->visible);
+        copy->visible = CopyHolder(in, root->labels != nullptr ? root->labels->hidden : nullptr, slot);
+    }
+    return copy;
+}
+
+void LXLabelLX::LabelSlot18() {
+    LXInstance* in = instance;
+    if (in == nullptr || in->detailBand == nullptr) return;
+    BandDefinition* band = in->detailBand;
+    LXBand* bandObject = FindBand(band);
+    GobDefinition* r = band->firstGob;
+    // The copies follow the sources: skip to the first one.
+    while (r != nullptr && (r->flags & gobFlagLabelCopy) == 0) r = r->next;
+    while (r != nullptr && (r->flags & gobFlagLabelCopy) != 0) {
+        GobDefinition* next = r->next;
+        // The values the copy made its own.
+        if (r->visible != nullptr) FreeExprTree(in, r->visible);
+        if (LXGob* gob = bandObject != nullptr ? FindGob(r) : nullptr) {
+            PositionSlots p = PositionsOf(gob);
+            for (AttrExpr** slot : p.at)
+                if (slot != nullptr && *slot != nullptr) FreeExprTree(in, *slot);
+        }
+        if (r->kind == gobCompute) {
+            auto* c = static_cast<ComputeDefinition*>(r);
+            if (c->expression != nullptr) FreeExprTree(in, c->expression);
+        } else if (r->kind == gobBitmap) {
+            auto* b = static_cast<BitmapDefinition*>(r);
+            shImageRelease(b->image);
+            if (b->imageName != nullptr) shPoolFree(in->pool, b->imageName);
+        } else if (r->kind == gobButton) {
+            auto* b = static_cast<ButtonDefinition*>(r);
+            shImageRelease(static_cast<shImageHandle>(b->cachedPicture));
+        }
+        if (bandObject != nullptr) bandObject->RemoveGobByDefinition(r);
+        UnlinkGobFromBand(r);
+        if (r->runtime != nullptr) shPoolFree(in->pool, r->runtime);
+        if (in->clickedObject == r) in->clickedObject = nullptr;
+        if (in->pressedButton == r) in->pressedButton = nullptr;
+        shPoolFree(in->pool, r);
+        r = next;
+    }
+    // The sources show again until the next layout; sources no longer in
+    // the band are forgotten.
+    if (labels != nullptr) {
+        std::vector<LabelLayoutState::Source> kept;
+        for (GobDefinition* source = band->firstGob; source != nullptr; source = source->next) {
+            for (const auto& k : labels->sources) {
+                if (k.object != source) continue;
+                if (source->visible == labels->hidden) source->visible = k.visible;
+                kept.push_back(k);
+            }
+        }
+        labels->sources = std::move(kept);
+    }
+}
+
+void LXLabelLX::DrawLabelSheet(intptr_t rowArgument, intptr_t paintArgument) {
+    LXInstance* in = instance;
+    auto* paint = reinterpret_cast<PaintRecord*>(paintArgument);
+    const int32_t row = int32_t(rowArgument);
+    TableData* table = in != nullptr ? in->tableData : nullptr;
+    if (paint == nullptr || paint->dc == nullptr || table == nullptr || table->primaryBuffer == nullptr ||
+        row < 0 || row >= table->primaryBuffer->rowCount)
+        return;
+    const RowGeometry* g = RowGeometryOf(table->primaryBuffer->rows[row], table->geometrySlot);
+    if (g == nullptr) return;
+    const bool metafile = in->Flag3(lxFlag3MetafileCopy);
+    HGDIOBJ oldPen = SelectObject(paint->dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(paint->dc, GetStockObject(NULL_BRUSH));
+    const int32_t n = LabelsPerBlock(in);
+    const int32_t rows = std::max<int32_t>(in->labelRows, 1);
+    const int32_t width = UnitsToPixelsX(in, in->labelWidth);
+    const int32_t height = UnitsToPixelsY(in, in->labelHeight);
+    const int32_t ellipseW = UnitsToPixelsX(in, in->labelEllipseWidth);
+    const int32_t ellipseH = UnitsToPixelsY(in, in->labelEllipseHeight);
+    for (int32_t s = 0; s < n; ++s) {
+        const LabelSlot place = LabelSlotPlace(in, s);
+        RECT rc;
+        rc.left = ObjectXToWindow(in, paint->pane != 0, UnitsToPixelsX(in, place.x), true);
+        rc.right = rc.left + width + 1;
+        rc.top = ObjectYToWindow(in, in->detailBand, g->y + UnitsToPixelsY(in, place.y), true);
+        rc.bottom = rc.top + height + (place.row == rows - 1 ? 0 : 1);
+        if (!metafile && paint->updateRegion != nullptr && !RectInRegion(paint->updateRegion, &rc)) continue;
+        if (in->labelShape == gobEllipse)
+            Ellipse(paint->dc, rc.left, rc.top, rc.right, rc.bottom);
+        else if (in->labelShape == gobRectangle)
+            Rectangle(paint->dc, rc.left, rc.top, rc.right, rc.bottom);
+        else
+            RoundRect(paint->dc, rc.left, rc.top, rc.right, rc.bottom, ellipseW, ellipseH);
+    }
+    SelectObject(paint->dc, oldBrush);
+    SelectObject(paint->dc, oldPen);
+    paint->pen = nullptr;
+    paint->brush = nullptr;
+}

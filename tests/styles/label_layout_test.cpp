@@ -1,0 +1,264 @@
+// The label style: where each label of a block lies, the copies of the
+// detail objects (positions, data rows, visibility, cutting at the label's
+// edge), the source text written back and a rebuild after a Modify.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/buffer.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/compile_report.h"
+#include "definition/describe_entry.h"
+#include "definition/lorvantine.h"
+#include "definition/report_syntax.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/gob.h"
+#include "objects/line.h"
+#include "objects/text.h"
+#include "platform/shr/pool.h"
+#include "paint/paint_record.h"
+#include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
+#include "styles/label_layout.h"
+
+namespace {
+
+// Seven rows on blocks of columns x rows labels of 100 x 50 (gaps 10 and
+// 5): a column, a computed field, a text, a line, a text wider than the
+// label and one lying right of it.
+std::u16string LabelReport(int columns, int rows, bool topDown) {
+    std::string s = "release 10;\nlorvantine(units=1 processing=2 label.width=100 label.height=50 label.rows=" +
+                    std::to_string(rows) + " label.rows.spacing=5 label.columns=" + std::to_string(columns) +
+                    " label.columns.spacing=10 label.topdown=" + (topDown ? "yes" : "no") +
+                    " label.shape=rectangle)\n"
+                    "header(height=30)\ndetail(height=50)\nsummary(height=20)\nfooter(height=20)\n"
+                    "table(column=(type=char(10) name=a dbname=\"t.a\") column=(type=long name=n dbname=\"t.n\"))\n"
+                    "column(band=detail id=1 x=\"2\" y=\"2\" width=\"80\" height=\"16\" name=a)\n"
+                    "compute(band=detail name=c expression=\"n * 10\" x=\"2\" y=\"20\" width=\"40\" height=\"16\")\n"
+                    "text(band=detail name=t text=\"To:\" x=\"50\" y=\"20\" width=\"30\" height=\"16\" "
+                    "visible=\"1\tif(n > 3, 1, 0)\")\n"
+                    "line(band=detail name=l x1=\"0\" y1=\"40\" x2=\"150\" y2=\"40\")\n"
+                    "text(band=detail name=wide text=\"wide\" x=\"60\" y=\"2\" width=\"90\" height=\"16\")\n"
+                    "text(band=detail name=away text=\"away\" x=\"120\" y=\"2\" width=\"20\" height=\"16\")\n"
+                    "data(\"r1\", 1, \"r2\", 2, \"r3\", 3, \"r4\", 4, \"r5\", 5, \"r6\", 6, \"r7\", 7)\n";
+    return text16::FromUtf8(s);
+}
+
+class LabelLayoutTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (in_ != nullptr) DestroyRuntime(in_);
+    }
+    void Open(int columns, int rows, bool topDown = false) {
+        char16_t error[256] = {};
+        in_ = lxCompile(LabelReport(columns, rows, topDown).c_str(), error, nullptr, 0);
+        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
+        ASSERT_NE(RunWindowlessSetup(in_), 0);
+    }
+    // The copies of the named source, in slot order.
+    std::vector<GobDefinition*> Copies(const char* name) {
+        std::vector<GobDefinition*> out;
+        for (GobDefinition* r = in_->detailBand->firstGob; r != nullptr; r = r->next)
+            if ((r->flags & gobFlagLabelCopy) != 0 && r->name != nullptr && text16::ToUtf8(r->name) == name)
+                out.push_back(r);
+        return out;
+    }
+    GobDefinition* Source(const char* name) {
+        for (GobDefinition* r = in_->detailBand->firstGob; r != nullptr; r = r->next)
+            if ((r->flags & gobFlagLabelCopy) == 0 && r->name != nullptr && text16::ToUtf8(r->name) == name)
+                return r;
+        return nullptr;
+    }
+    // Whether an object shows in the block that starts at row.
+    bool Shown(GobDefinition* object, int32_t row) {
+        if (object->visible == nullptr) return true;
+        int32_t offset = object->kind == gobColumn ? static_cast<ColumnDefinition*>(object)->rowInDetail : 0;
+        in_->tableData->currentRow = row + offset;
+        return EvalAttrLong(in_, object->visible) != 0;
+    }
+    LXInstance* in_ = nullptr;
+};
+
+}  // namespace
+
+// The label slot table: column and row of a slot, across first or down
+// first, and its origin.
+TEST(LabelSlotTest, SlotTable) {
+    LXInstance in{};
+    in.labelWidth = 100;
+    in.labelHeight = 50;
+    in.labelColumnSpacing = 10;
+    in.labelRowSpacing = 5;
+    struct Case {
+        int columns, rows, topDown, slot;
+        int column, row, x, y;
+    } cases[] = {
+        {3, 2, 0, 0, 0, 0, 0, 0},     {3, 2, 0, 2, 2, 0, 220, 0},  {3, 2, 0, 3, 0, 1, 0, 55},
+        {3, 2, 0, 4, 1, 1, 110, 55},  {3, 2, 1, 4, 2, 0, 220, 0},  {3, 2, 1, 1, 0, 1, 0, 55},
+        {3, 2, 1, 5, 2, 1, 220, 55},  {1, 4, 0, 3, 0, 3, 0, 165},  {0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + (c.topDown ? " down" : " across") +
+                     " slot " + std::to_string(c.slot));
+        in.labelColumns = int16_t(c.columns);
+        in.labelRows = int16_t(c.rows);
+        in.labelTopDown = int16_t(c.topDown);
+        LabelSlot place = LabelSlotPlace(&in, c.slot);
+        EXPECT_EQ(place.column, c.column);
+        EXPECT_EQ(place.row, c.row);
+        EXPECT_EQ(place.x, c.x);
+        EXPECT_EQ(place.y, c.y);
+    }
+    in.labelColumns = 0;
+    in.labelRows = 5;
+    EXPECT_EQ(LabelsPerBlock(&in), 1);
+    in.labelColumns = 3;
+    in.labelRows = 2;
+    EXPECT_EQ(LabelsPerBlock(&in), 6);
+}
+
+TEST_F(LabelLayoutTest, BlockOfCopiesPerDetail) {
+    Open(3, 2);
+    EXPECT_EQ(in_->rowsPerDetail, 6);
+    EXPECT_EQ(in_->detailBand->height, 2 * (50 + 5));
+    EXPECT_EQ(in_->headerBands->height, 0);
+    EXPECT_EQ(in_->summaryBand->height, 0);
+    EXPECT_TRUE(in_->Flag2(lxFlag2PrintPreview));
+    for (const char* name : {"a", "c", "t", "l", "wide", "away"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Copies(name).size(), 6u);
+        ASSERT_NE(Source(name), nullptr);
+        EXPECT_FALSE(Shown(Source(name), 0));
+    }
+    // Slot 4 is the second label of the second line: 110 across, 55 down.
+    auto* a4 = static_cast<ColumnDefinition*>(Copies("a")[4]);
+    EXPECT_EQ(a4->rowInDetail, 4);
+    EXPECT_EQ(a4->x->longConstant, 112);
+    EXPECT_EQ(a4->y->longConstant, 57);
+    EXPECT_EQ(text16::ToUtf8(a4->x->text), "112");
+    // The line is cut at the label's right edge plus one unit.
+    auto* l1 = static_cast<LineDefinition*>(Copies("l")[1]);
+    EXPECT_EQ(l1->x1->longConstant, 110);
+    EXPECT_EQ(l1->x2->longConstant, 211);
+    EXPECT_EQ(l1->y1->longConstant, 40);
+    // A text wider than the label ends one unit past its edge; one lying
+    // right of the label is never shown.
+    auto* wide = static_cast<TextDefinition*>(Copies("wide")[0]);
+    EXPECT_EQ(wide->width->longConstant, 41);
+    for (GobDefinition* away : Copies("away")) EXPECT_FALSE(Shown(away, 0));
+}
+
+// Seven rows on blocks of six: the second block shows one label.
+TEST_F(LabelLayoutTest, SlotsPastTheLastRowAreHidden) {
+    Open(3, 2);
+    std::vector<GobDefinition*> texts = Copies("wide");
+    std::vector<GobDefinition*> columns = Copies("a");
+    ASSERT_EQ(texts.size(), 6u);
+    for (int s = 0; s < 6; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_TRUE(Shown(texts[s], 0));
+        EXPECT_EQ(Shown(texts[s], 6), s == 0);
+    }
+    // A source's own visible value goes with its copies, for each copy's row.
+    std::vector<GobDefinition*> to = Copies("t");
+    EXPECT_FALSE(Shown(to[0], 0));  // n = 1
+    EXPECT_TRUE(Shown(to[3], 0));   // n = 4
+    // The computed field of slot 4 shows row 5's value (n = 5).
+    in_->tableData->currentRow = 0;
+    auto* c4 = static_cast<ComputeDefinition*>(Copies("c")[4]);
+    EXPECT_EQ(EvalAttrLong(in_, c4->expression), 50);
+    (void)columns;
+}
+
+TEST_F(LabelLayoutTest, TopDownFillsColumnsFirst) {
+    Open(3, 2, true);
+    auto* a4 = static_cast<ColumnDefinition*>(Copies("a")[4]);
+    EXPECT_EQ(a4->x->longConstant, 222);
+    EXPECT_EQ(a4->y->longConstant, 2);
+}
+
+TEST_F(LabelLayoutTest, NoColumnsOrRowsIsOneLabel) {
+    Open(0, 0);
+    EXPECT_EQ(in_->rowsPerDetail, 1);
+    EXPECT_EQ(Copies("a").size(), 1u);
+}
+
+// The source written back holds the objects as given, without copies.
+TEST_F(LabelLayoutTest, WrittenSourceHoldsOnlyTheSources) {
+    Open(3, 2);
+    std::string written = text16::ToUtf8(WriteReportSyntax(in_));
+    size_t first = written.find("name=wide");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(written.find("name=wide", first + 1), std::string::npos) << written;
+    EXPECT_NE(written.find("if(n > 3, 1, 0)"), std::string::npos) << written;
+    char16_t* visible = DescribeInstance(in_, u"t.visible");
+    ASSERT_NE(visible, nullptr);
+    EXPECT_NE(text16::ToUtf8(visible).find("if(n > 3"), std::string::npos) << text16::ToUtf8(visible);
+    shPoolFree(in_->pool, visible);
+    // Still hidden for the painter.
+    EXPECT_FALSE(Shown(Source("wide"), 0));
+}
+
+// A Modify of the label layout builds the copies again: exactly n of each.
+TEST_F(LabelLayoutTest, ModifyRebuildsTheCopies) {
+    Open(3, 2);
+    char16_t* error = ModifyInstance(in_, u"lorvantine.label.columns=2 wide.x=70");
+    EXPECT_EQ(error, nullptr) << (error != nullptr ? text16::ToUtf8(error) : "");
+    EXPECT_EQ(in_->rowsPerDetail, 4);
+    for (const char* name : {"a", "c", "t", "l", "wide", "away"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Copies(name).size(), 4u);
+    }
+    EXPECT_EQ(static_cast<TextDefinition*>(Copies("wide")[0])->x->longConstant, 70);
+    EXPECT_FALSE(Shown(Source("wide"), 0));
+    EXPECT_TRUE(Shown(Copies("wide")[0], 0));
+}
+
+// The outlines of a block: one shape per label, in slot order, the last
+// row of labels one pixel shorter; the shape by label.shape.
+TEST_F(LabelLayoutTest, SheetOutlines) {
+    Open(3, 2);
+    struct Case {
+        int16_t shape;
+        const char* call;
+    } cases[] = {{5, "Rectangle"}, {3, "Ellipse"}, {6, "RoundRect"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        in_->labelShape = c.shape;
+        in_->labelEllipseWidth = 8;
+        in_->labelEllipseHeight = 6;
+        HDC dc = lvCreateRecordingDC(400, 200, false);
+        PaintRecord paint;
+        paint.dc = dc;
+        in_->root->DrawLabelSheet(0, reinterpret_cast<intptr_t>(&paint));
+        std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
+        ASSERT_EQ(ops.size(), 6u);
+        const int32_t top = ObjectYToWindow(in_, in_->detailBand, 0, true);
+        for (size_t i = 0; i < ops.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(ops[i].name, c.call);
+            ASSERT_GE(ops[i].args.size(), 4u);
+            int column = int(i) % 3, row = int(i) / 3;
+            EXPECT_EQ(ops[i].args[0], ObjectXToWindow(in_, false, column * 110, true));
+            EXPECT_EQ(ops[i].args[2] - ops[i].args[0], 101);
+            EXPECT_EQ(ops[i].args[1], top + row * 55);
+            EXPECT_EQ(ops[i].args[3] - ops[i].args[1], row == 1 ? 50 : 51);
+            EXPECT_EQ(ops[i].brushStyle, UINT(BS_NULL));
+            if (c.shape == 6) {
+                ASSERT_GE(ops[i].args.size(), 6u);
+                EXPECT_EQ(ops[i].args[4], 8);
+                EXPECT_EQ(ops[i].args[5], 6);
+            }
+        }
+        DeleteDC(dc);
+    }
+}
