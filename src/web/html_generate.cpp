@@ -2,12 +2,15 @@
 // the render pass, and the page written to a file.
 #include "web/html_generate.h"
 
+#include <memory>
+
 #include "core/instance.h"
 #include "data/buffer.h"
 #include "platform/shr/files.h"
 #include "platform/shr/textbuffer.h"
 #include "web/html32_writer.h"
 #include "web/html_gen_args.h"
+#include "web/html_grid_renderer.h"
 #include "web/html_table_renderer.h"
 #include "web/text_render_pass.h"
 
@@ -54,8 +57,14 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
     }
     const bool laidOut = LaidOut(instance, *settings);
     if (!laidOut) settings->useStyleSheet = 0;
-    // The grid and absolute-position layouts are written as tables here.
-    LXHTMLTableRenderer renderer(settings, -1, -1, 8, 8, 1);
+    // Grid-like reports get the grid layout; the absolute-position layout
+    // is not chosen here (pages keep the table layout).
+    std::unique_ptr<LXHTMLTableRenderer> chosen;
+    if (settings->gridStyle)
+        chosen = std::make_unique<LXHTMLGridRenderer>(settings);
+    else
+        chosen = std::make_unique<LXHTMLTableRenderer>(settings, -1, -1, 8, 8, 1);
+    LXHTMLTableRenderer& renderer = *chosen;
     if (instance->window == nullptr) renderer.SetUseReportWindow(0);
     shTextBuffer page{};
     if (laidOut) {

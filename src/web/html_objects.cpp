@@ -463,6 +463,46 @@ void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const 
 
 // ---- Columns --------------------------------------------------------------------
 
+ColumnControlFacts LXHTMLRenderer::ColumnFacts(GobDefinition* object, const CellStyle* style) const {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    TableData* table = instance_ != nullptr ? instance_->tableData : nullptr;
+    const ColumnDesc* desc = table != nullptr && c->column > 0 && c->column < table->slotCount
+                                 ? &table->columns[c->column]
+                                 : nullptr;
+    ColumnControlFacts facts;
+    facts.inputForm = settings_ != nullptr && settings_->inputForm != 0;
+    facts.editStyle = c->editStyle;
+    facts.picture = (c->columnFlags & colFlagBitmapName) != 0;
+    facts.currentBrowser = CurrentBrowser();
+    facts.displayOnly = style != nullptr && style->displayOnly != 0;
+    facts.outsideTabOrder = c->tabSequence == 32766;
+    facts.linkOrMarkup = (c->htmlLink != nullptr && c->htmlLink->link != nullptr) || c->htmlValueIsHtml != nullptr;
+    facts.codeTable = desc != nullptr && desc->values != nullptr && desc->values[0] != 0;
+    return facts;
+}
+
+int LXHTMLRenderer::WriteObjectEvents(std::u16string* out, GobDefinition* object, CellStyle* style) {
+    if (object == nullptr || instance_ == nullptr || settings_ == nullptr) return 0;
+    AttrExpr* appended = nullptr;
+    switch (object->kind & 0xFF) {
+    case gobText: appended = static_cast<TextDefinition*>(object)->htmlAppendedHtml; break;
+    case gobCompute:
+        // A field the page computes is an input that writes its own events.
+        if (WebControlMode() && settings_->inputForm && IsDefinedForClient(object)) return 0;
+        appended = static_cast<ComputeDefinition*>(object)->htmlAppendedHtml;
+        break;
+    case gobColumn:
+        if (settings_->inputForm && ChooseColumnControl(ColumnFacts(object, style)) != ColumnControl::StaticText)
+            return 0;
+        appended = static_cast<ColumnDefinition*>(object)->htmlAppendedHtml;
+        break;
+    default: return 0;
+    }
+    if (!IsObjectRendered(object, style, nullptr)) return 0;
+    WriteTextEvents(out, object, appended);
+    return 1;
+}
+
 std::u16string LXHTMLRenderer::ControlEvents(GobDefinition* object, const char16_t* section, bool autoSelect,
                                              int32_t caseConversion, bool nilIsNull, bool focusRectangle,
                                              bool calendar, const std::u16string& onOff) {
@@ -490,15 +530,7 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
     const ColumnDesc* desc = table != nullptr && c->column > 0 && c->column < table->slotCount
                                  ? &table->columns[c->column]
                                  : nullptr;
-    ColumnControlFacts facts;
-    facts.inputForm = settings_->inputForm != 0;
-    facts.editStyle = c->editStyle;
-    facts.picture = (c->columnFlags & colFlagBitmapName) != 0;
-    facts.currentBrowser = CurrentBrowser();
-    facts.displayOnly = style->displayOnly != 0;
-    facts.outsideTabOrder = c->tabSequence == 32766;
-    facts.linkOrMarkup = (c->htmlLink != nullptr && c->htmlLink->link != nullptr) || c->htmlValueIsHtml != nullptr;
-    facts.codeTable = desc != nullptr && desc->values != nullptr && desc->values[0] != 0;
+    const ColumnControlFacts facts = ColumnFacts(object, style);
     if (!facts.inputForm) style->displayOnly = 1;
     const uint32_t s = c->editStyle;
     const char16_t* appended = c->htmlAppendedHtml != nullptr ? EvalWebText(instance_, c->htmlAppendedHtml) : nullptr;

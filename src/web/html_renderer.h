@@ -16,6 +16,7 @@
 #include "web/text_renderer.h"
 
 class LXHTML32;
+struct ColumnControlFacts;
 class LXHTMLGenArgs;
 struct AttrExpr;
 struct HtmlLink;
@@ -98,6 +99,11 @@ public:
     int IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle);
     void RenderObjectIfRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
                                 const char16_t* text);
+    // For an object written as static text (a text, a computed field the
+    // page does not compute, a column of a static page or one an input form
+    // shows as text): appends its text events and appended HTML and returns
+    // 1. Otherwise 0: the object writes its own events or is not written.
+    int WriteObjectEvents(std::u16string* out, GobDefinition* object, CellStyle* style);
     // Writes the object by kind: a column as the control its edit style,
     // the page and the browser choose (html_control_choice.h).
     void RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text);
@@ -130,6 +136,8 @@ protected:
                                  int32_t caseConversion, bool nilIsNull, bool focusRectangle, bool calendar,
                                  const std::u16string& onOff);
     bool CurrentBrowser() const;
+    // The facts a column's control is chosen by (html_control_choice.h).
+    ColumnControlFacts ColumnFacts(GobDefinition* object, const CellStyle* style) const;
     // A Netscape page before version 6 in positioned layout: controls go in
     // layers with forms of their own.
     bool NetscapeLayered() const;

@@ -11,6 +11,7 @@
 #include "expression/attr_eval.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "platform/shr/textbuffer.h"
 #include "web/html32_writer.h"
 #include "web/html_gen_args.h"
 #include "xml/xml_items.h"
@@ -19,18 +20,16 @@ namespace {
 
 constexpr uint32_t kTransparentBit = 0x20000000u;
 
-class LXHTMLTableRegion : public LXSGMLTableRegion {
-public:
-    LXHTMLTableRegion(LXHTMLTableRenderer* renderer, LXInstance* instance, BandDefinition* band)
-        : LXSGMLTableRegion(instance, band, renderer->ColumnCount(), renderer->FirstColumn(),
-                            renderer->LastColumn(), renderer->ResolvesOverlaps()),
-          renderer_(renderer) {}
+}  // namespace
 
-    void Render(int32_t row, int headerCell, int32_t endRow) override;
+LXHTMLTableRegion::LXHTMLTableRegion(LXHTMLTableRenderer* renderer, LXInstance* instance, BandDefinition* band)
+    : LXSGMLTableRegion(instance, band, renderer->ColumnCount(), renderer->FirstColumn(), renderer->LastColumn(),
+                        renderer->ResolvesOverlaps()),
+      renderer_(renderer) {}
 
-private:
-    LXHTMLTableRenderer* renderer_;
-};
+uint32_t LXHTMLTableRegion::BandColor() const {
+    return band_->color != nullptr ? uint32_t(EvalAttrLong(instance_, band_->color)) : 0xFFFFFFFFu;
+}
 
 void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
     LXHTML32* w = renderer_->Writer();
@@ -38,14 +37,19 @@ void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
     LXHTMLGenArgs* settings = renderer_->Settings();
     CellStyle rowStyle;
     rowStyle.Reset();
-    rowStyle.backColor =
-        band_->color != nullptr ? uint32_t(EvalAttrLong(instance_, band_->color)) : 0xFFFFFFFFu;
+    rowStyle.backColor = BandColor();
     rowStyle.transparent = band_->height <= 0 || (rowStyle.backColor & kTransparentBit) != 0;
     rowStyle.height = UnitsToPixelsY(instance_, band_->height);
-    std::u16string id;
+    std::u16string id, attributes;
     if (settings->htmlLX || settings->dropDownChild) id = renderer_->GetBandName(band_, row);
+    if (settings->dropDownChild) {
+        shTextBuffer events{};
+        renderer_->WriteRegionEvents(&events, band_);
+        attributes = shTextBufferView(&events);
+        shTextBufferFree(&events);
+    }
     for (int32_t r = 0; r < GridRows(); ++r) {
-        w->RowBegin(nullptr, &rowStyle, id.empty() ? nullptr : id.c_str());
+        w->RowBegin(attributes.empty() ? nullptr : attributes.c_str(), &rowStyle, id.empty() ? nullptr : id.c_str());
         w->NewLine();
         for (int32_t c = 0; c < GridColumns(); ++c) {
             const uintptr_t slot = Slot(r, c);
@@ -58,19 +62,22 @@ void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
                 GobDefinition* object = cell->object;
                 CellStyle style;
                 style.Reset();
+                std::u16string text, events;
+                renderer_->ComputePresentation(object, &style, &text, row, rowStyle.backColor);
                 const int kind = object->kind & 0xFF;
                 const int32_t columnSpan = cell->endColumn - cell->firstColumn;
                 const int32_t rowSpan = cell->endRow - cell->firstRow;
                 w->AddText(u"    ", false, false);
+                const bool hasEvents = renderer_->WriteObjectEvents(&events, object, &style) != 0 && !events.empty();
+                const char16_t* attrs = hasEvents ? events.c_str() : nullptr;
                 if (headerCell) {
                     style.headerText = kind == gobText;
-                    w->HeaderCellBegin(nullptr, kind == gobButton ? nullptr : &style, columnSpan, rowSpan, 0);
+                    w->HeaderCellBegin(attrs, kind == gobButton ? nullptr : &style, columnSpan, rowSpan, 0);
                 } else {
                     const bool plain = kind == gobButton || kind == gobRectangle;
-                    w->CellBegin(nullptr, plain ? nullptr : &style, columnSpan, rowSpan, 0, settings->noWrap != 0);
+                    w->CellBegin(attrs, plain ? nullptr : &style, columnSpan, rowSpan, 0, settings->noWrap != 0);
                 }
-                const std::u16string text = renderer_->CellText(object, row);
-                w->AddText(text.c_str(), false, false);
+                renderer_->RenderObjectIfRendered(object, &style, &rowStyle, text.c_str());
                 style.headerText = 0;
                 if (headerCell)
                     w->HeaderCellEnd();
@@ -83,8 +90,6 @@ void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
         w->NewLine();
     }
 }
-
-}  // namespace
 
 LXHTMLTableRenderer::LXHTMLTableRenderer(LXHTMLGenArgs* settings, int32_t firstColumn, int32_t lastColumn,
                                          int16_t resolutionX, int16_t resolutionY, int32_t resolveOverlaps)

@@ -31,3 +31,17 @@ public:
     void WriteRawDataTable(LXInstance* instance, shTextBuffer* out);
 };
 
+// One band of the table layout: a table row per grid row of the band, each
+// object one cell (header cells for a header band written as such).
+class LXHTMLTableRegion : public LXSGMLTableRegion {
+public:
+    LXHTMLTableRegion(LXHTMLTableRenderer* renderer, LXInstance* instance, BandDefinition* band);
+
+    void Render(int32_t row, int headerCell, int32_t endRow) override;
+
+protected:
+    // The band's colour at the row (0xFFFFFFFF without one).
+    uint32_t BandColor() const;
+
+    LXHTMLTableRenderer* renderer_;
+};
