@@ -198,7 +198,9 @@ std::string Page(lvWebReport* report, int result) {
             parts.rows.push_back(std::move(row));
         }
     };
-    if (!GenerateHTMLTable(in, false, false, &title, &body, &after)) return std::string();
+    // The page edits through the host's row editor: the report is shown as
+    // text, not as a second set of controls that would not be posted.
+    if (!GenerateHTMLTable(in, true, false, &title, &body, &after)) return std::string();
     parts.report = text16::ToUtf8(body);
     parts.context = text16::ToUtf8(context);
     parts.signature = Signature(report->name, context);
