@@ -1,13 +1,16 @@
 // Serving a web page: a posted paging action applied to the report, then
 // the next 50-row page generated, over the first 1,000 rows of t and over
-// all 1,000,000. A page's work is its own rows, so both take about the same
-// time (the "pages" counter gives pages per second).
+// all 1,000,000, without and with changes pending. A page's work is its own
+// rows, so all take about the same time (the "pages" counter gives pages per
+// second).
 #include "bench_db.h"
 #include "core/instance.h"
 #include "data/buffer.h"
+#include "data/data_entries.h"
 #include "data/db_context.h"
-#include "data/db_context.h"
+#include "data/items.h"
 #include "data/retrieve.h"
+#include "data/row_select.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/compile_report.h"
@@ -55,10 +58,24 @@ LXInstance* Report(int64_t n) {
     return it->second;
 }
 
+// The same report with a change pending near the end of the table: one
+// row edited, one deleted, one added and one selected. The page's context
+// lists them; finding them does not walk the table.
+LXInstance* ChangedReport(int64_t n) {
+    static std::map<int64_t, LXInstance*> reports;
+    auto it = reports.find(n);
+    if (it != reports.end()) return it->second;
+    LXInstance* in = MakePagedReport(n);
+    const int32_t last = int32_t(n);
+    if (in != nullptr && (SetItemString(in, 0, last - 1, 2, u"changed") != 0 || DeleteRowEntry(in, last - 2) != 1 ||
+                          InsertRowEntry(in, 0) <= 0 || SelectRow(in, last - 3, true, false) != 0))
+        in = nullptr;
+    return reports.emplace(n, in).first->second;
+}
+
 // One served page: the posted header and action, then the page. Every
 // tenth page goes back to the first.
-void BM_WebPage(benchmark::State& state) {
-    LXInstance* in = Report(state.range(0));
+void ServePages(benchmark::State& state, LXInstance* in) {
     if (in == nullptr) {
         state.SkipWithError("the report did not retrieve");
         return;
@@ -76,6 +93,11 @@ void BM_WebPage(benchmark::State& state) {
     state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
     state.counters["chars/page"] = double(bytes) / std::max(pages, 1);
 }
+
+void BM_WebPage(benchmark::State& state) { ServePages(state, Report(state.range(0))); }
 BENCHMARK(BM_WebPage)->Arg(1000)->Arg(kBenchRows)->Unit(benchmark::kMillisecond);
+
+void BM_WebPageWithChanges(benchmark::State& state) { ServePages(state, ChangedReport(state.range(0))); }
+BENCHMARK(BM_WebPageWithChanges)->Arg(1000)->Arg(kBenchRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "data/buffer.h"
+#include "data/changed_rows.h"
 #include "data/row_states.h"
 
 #include <cstring>
@@ -507,6 +508,7 @@ int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
         header->status |= rowStatusKeyChanged;
     }
     header->status |= rowStatusModified;
+    NoteRowChanged(t, block);
     StoreItem(instance, mode, block, column, value);
     ++header->changeCounter;
     NoteRowStateChange(t, block);
@@ -760,6 +762,7 @@ void DestroyBuffers(LXInstance* instance, bool heapFollows) {
     table->filterBuffer = nullptr;
     table->deleteBuffer = nullptr;
     table->primaryBuffer = nullptr;
+    FreeChangedRows(table);
     if (table->shareOwner == nullptr) FreeDbForms(table);
 }
 
@@ -834,6 +837,7 @@ void SetTableFlag(TableData* table, uint32_t bit, bool on) {
 void SetRowStatusBit(TableData* table, ItemSlot* row, uint16_t bit, bool on) {
     RowHeader* header = RowHeaderOf(row);
     header->status = uint16_t(on ? (header->status | bit) : (header->status & ~bit));
+    if (on && (bit & kRowChangeMarks) != 0) NoteRowChanged(table, row);
     if (on && (bit & (rowStatusNew | rowStatusDeleted)) != 0) {
         SetTableFlag(table, tableFlagRowsChanged, true);
     }

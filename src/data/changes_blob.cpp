@@ -1,4 +1,5 @@
 #include "data/changes_blob.h"
+#include "data/changed_rows.h"
 
 #include <cstring>
 #include <string>
@@ -561,6 +562,7 @@ private:
         codeOf_[row] = bufferPrimary;
         h->stateEntry = t;
         h->status = record.status;
+        NoteRowsUntracked(table_);
         return row;
     }
 
@@ -629,6 +631,7 @@ private:
             codeOf_[row] = code;
         }
         RowHeaderOf(row)->status = uint16_t(record.status & ~rowStatusProcessed);
+        NoteRowsUntracked(table_);
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "data/item_edit.h"
+#include "data/changed_rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,7 +448,10 @@ int SetItemWithOriginal(LXInstance* instance, int buffer, int32_t row, int colum
     ItemSlot* block = b->rows[row];
     RowHeader* header = RowHeaderOf(block);
     bool isNew = RowIsNew(block);
-    if (!isNew && (table->columns[column].flags & colFlagKey) != 0) header->status |= rowStatusKeyChanged;
+    if (!isNew && (table->columns[column].flags & colFlagKey) != 0) {
+        header->status |= rowStatusKeyChanged;
+        NoteRowChanged(table, block, buffer, row);
+    }
     if (!isNew && header->originals == nullptr && !b->CreateOriginalValues(row)) return -1;
     int mode = table->itemStoreMode;
     if (!isNew && original != nullptr) {
@@ -461,6 +465,7 @@ int SetItemWithOriginal(LXInstance* instance, int buffer, int32_t row, int colum
     }
     block[column] = 0;
     header->status |= rowStatusModified;
+    NoteRowChanged(table, block, buffer, row);
     StoreItem(instance, mode, block, column, value);
     ++header->changeCounter;
     return 1;

@@ -1,4 +1,5 @@
 #include "data/row_insert.h"
+#include "data/changed_rows.h"
 
 #include <cstring>
 #include <string>
@@ -112,6 +113,7 @@ int32_t AppendInitialRow(LXInstance* instance, int code) {
         if (void* value = InitialItemValue(instance, c)) StoreItem(instance, mode, row, c, value);
     }
     RowMarkNew(row);
+    NoteRowChanged(table, row, code, index);
     NoteRowStateChange(table, row);
     SetTableFlag(table, tableFlagRowsChanged, true);
     ++table->dataGeneration;

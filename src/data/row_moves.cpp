@@ -1,4 +1,5 @@
 #include "data/row_moves.h"
+#include "data/changed_rows.h"
 
 #include <cstring>
 #include <vector>
@@ -41,6 +42,7 @@ void MarkDeleted(TableData* table, ItemSlot* row, int from, int to) {
     if (from == to || (from != bufferDelete && to != bufferDelete)) return;
     if (to == bufferDelete) {
         RowHeaderOf(row)->status |= rowStatusDeleted;
+        NoteRowChanged(table, row);
     } else {
         RowHeaderOf(row)->status &= uint16_t(~rowStatusDeleted);
     }

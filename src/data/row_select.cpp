@@ -1,4 +1,5 @@
 #include "data/row_select.h"
+#include "data/changed_rows.h"
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
@@ -77,6 +78,7 @@ bool MarkSelected(LXInstance* instance, int32_t row, bool select) {
     RowGeometry* g = ViewGeometry(instance, row);
     if (g == nullptr || ((g->flags & rowGeometrySelected) != 0) == select) return false;
     g->flags = select ? uint16_t(g->flags | rowGeometrySelected) : uint16_t(g->flags & ~rowGeometrySelected);
+    if (select) NoteRowSelected(instance->tableData, instance->tableData->primaryBuffer->rows[row], row);
     return true;
 }
 

@@ -11,6 +11,7 @@ struct LXDeleteBuffer;
 struct LXItemStore;
 struct ItemHeap;
 struct SharerList;
+struct ChangedRowSet;
 struct LXInstance;
 struct ExprNode;
 struct AttrExpr;
@@ -175,6 +176,9 @@ struct TableData {
     // Run time: the criteria and the rows kept aside of query mode
     // (data/query_mode.h); null until query mode is first used.
     QueryArea* queryArea;
+    // Run time: the rows with change marks and the selected rows, as they
+    // were reported (data/changed_rows.h); null until first asked.
+    ChangedRowSet* changedRows;
 
     // True when the filter exists.
     bool HasFilterExpression() const { return filterExpression != nullptr; }

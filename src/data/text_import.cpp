@@ -1,6 +1,7 @@
 // The delimited-text reader of imports (tab-separated text and CSV) and the
 // dispatch of an import request to the reader of its kind.
 #include "data/text_import.h"
+#include "data/changed_rows.h"
 
 
 #include "data/buffer.h"
@@ -204,6 +205,7 @@ int ImportRecords(LXInstance* instance, std::vector<ImportRecord>& records, cons
             v.value = nullptr;
         }
         RowMarkModified(row);
+        NoteRowChanged(instance->tableData, row, bufferPrimary, index);
         ++added;
     }
     freeAll();

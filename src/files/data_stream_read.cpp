@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/instance.h"
+#include "data/changed_rows.h"
 #include "data/blob_item.h"
 #include "data/db_context.h"
 #include "data/select.h"
@@ -176,6 +177,7 @@ private:
         }
         RowHeader* h = RowHeaderOf(row);
         h->status = status;
+        if ((status & kRowChangeMarks) != 0) NoteRowChanged(table_, row, code, index);
         h->originalRowId = int32_t(original);
         h->changeCounter = int32_t(changes);
         h->stateEntry = 0;

@@ -9,6 +9,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "data/buffer.h"
+#include "data/changed_rows.h"
 #include "data/modified_rows.h"
 #include "data/row_select.h"
 #include "data/table_data.h"
@@ -118,7 +119,7 @@ void LXHTMLRenderer::GetRowRange(int32_t* first, int32_t* end, int32_t* step) {
 }
 
 void LXHTMLRenderer::Expand(const char16_t* section) {
-    if (LXHTML32* w = Writer()) w->ExpandSection(library_.c_str(), section, args_.get(), nullptr);
+    if (LXHTML32* w = Writer()) w->ExpandSection(std::u16string_view(library_), section, args_.get(), nullptr);
 }
 
 void LXHTMLRenderer::BeginDocument() {
@@ -520,16 +521,16 @@ void LXHTMLRenderer::WriteDataContext(std::u16string* out) {
             b->ReleaseItemCopy(row, c, value);
         }
     };
+    // The changed and selected rows come from the table's own account of
+    // them: a page does not walk the rows it does not show.
     if (settings_ == nullptr || !settings_->disableDataContext) {
-        LXDataBuffer* deleted = GetBuffer(table, bufferDelete);
-        for (int32_t i = 0; deleted != nullptr && i < deleted->rowCount; ++i) {
-            if (!(RowHeaderOf(deleted->Row(i))->status & rowStatusDeleted)) continue;
+        for (int32_t i : RowsWithMarks(table, bufferDelete, rowStatusDeleted)) {
             out->append(u"(DeleteRow ");
             WriteRowKeyValues(out, bufferDelete, i);
             out->append(u")");
         }
         LXDataBuffer* primary = GetBuffer(table, bufferPrimary);
-        for (int32_t i = 0; primary != nullptr && i < primary->rowCount; ++i) {
+        for (int32_t i : RowsWithMarks(table, bufferPrimary, kRowChangeMarks)) {
             const uint16_t status = RowHeaderOf(primary->Row(i))->status;
             if (status == 0 || (status & rowStatusProcessed)) continue;
             const std::u16string n = Number(i);
@@ -549,8 +550,7 @@ void LXHTMLRenderer::WriteDataContext(std::u16string* out) {
             }
         }
         LXDataBuffer* filtered = GetBuffer(table, bufferFilter);
-        for (int32_t i = 0; filtered != nullptr && i < filtered->rowCount; ++i) {
-            if (!RowIsNew(filtered->Row(i))) continue;
+        for (int32_t i : RowsWithMarks(table, bufferFilter, rowStatusNew)) {
             out->append(u"(InsertRow 0 (");
             items(filtered, i, false, nullptr);
             out->append(u"))");
@@ -558,7 +558,7 @@ void LXHTMLRenderer::WriteDataContext(std::u16string* out) {
     }
     if (settings_ == nullptr || !settings_->disableRowSelectedState) {
         LXDataBuffer* primary = GetBuffer(table, bufferPrimary);
-        for (int32_t i = 0; primary != nullptr && i < primary->rowCount; ++i) {
+        for (int32_t i : SelectedRows(table, table->geometrySlot)) {
             if (IsRowSelected(instance_, i + 1) != 1) continue;
             out->append(u"(SelectRow ");
             WriteRowKeyValues(out, bufferPrimary, i);
