@@ -515,8 +515,13 @@ void LXHTML32::WriteScript(const char16_t* text) { Target()->append(View(text));
 
 void LXHTML32::ExpandSection(const char16_t* library, const char16_t* section, SH_TEMPLATE_ARGS* args,
                              shTextBuffer* target) {
+    ExpandSection(View(library), section, args, target);
+}
+
+void LXHTML32::ExpandSection(std::u16string_view library, const char16_t* section, SH_TEMPLATE_ARGS* args,
+                             shTextBuffer* target) {
     std::u16string out;
-    expander_.ExpandSection(View(library), View(section), &out, args);
+    expander_.ExpandSection(library, View(section), &out, args);
     if (target != nullptr)
         ToBuffer(target, out);
     else

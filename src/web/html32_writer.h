@@ -83,6 +83,9 @@ public:
     void WriteScript(const char16_t* text) override;
     void ExpandSection(const char16_t* library, const char16_t* section, SH_TEMPLATE_ARGS* args,
                        shTextBuffer* target) override;
+    // The same for a library whose length is known (no pass to find its end).
+    void ExpandSection(std::u16string_view library, const char16_t* section, SH_TEMPLATE_ARGS* args,
+                       shTextBuffer* target);
     void ExpandTemplate(const char16_t* templateText, SH_TEMPLATE_ARGS* args, shTextBuffer* target) override;
     void NewLine() override;
     void UrlEncode(shTextBuffer* out, const char16_t* text) override;

@@ -86,14 +86,18 @@ void LXHTMLRenderer::ExpandInto(std::u16string* out, const char16_t* section) {
     LXHTML32* w = Writer();
     if (w == nullptr) return;
     shTextBuffer text{};
-    w->ExpandSection(library_.c_str(), section, args_.get(), &text);
+    w->ExpandSection(std::u16string_view(library_), section, args_.get(), &text);
     out->append(shTextBufferView(&text));
     shTextBufferFree(&text);
 }
 
+// Asked for every row: each name is looked up in the library once.
 bool LXHTMLRenderer::HasSection(const char16_t* section) const {
+    auto it = sectionsPresent_.find(section);
+    if (it != sectionsPresent_.end()) return it->second;
     bool found = false;
     FindTemplateSection(library_, section, &found);
+    sectionsPresent_.emplace(section, found);
     return found;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,7 +44,10 @@ public:
 
     // The client script library whose sections the page expands; the
     // built-in library unless a text is given here.
-    void SetScriptLibrary(std::u16string library) { library_ = std::move(library); }
+    void SetScriptLibrary(std::u16string library) {
+        library_ = std::move(library);
+        sectionsPresent_.clear();
+    }
     void SetUseReportWindow(int32_t flag) { useReportWindow_ = flag; }
 
     // Names and ids of generated page elements.
@@ -170,6 +174,7 @@ protected:
     char16_t highlight_[64] = {};  // the selection colour's text while the state is expanded
     std::set<std::u16string> includedSections_;        // for the renderer's life
     std::set<const GobDefinition*> definedObjects_;   // for the page
+    mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for library_
 };
 
 // The negative and positive currency patterns of the [intl] settings

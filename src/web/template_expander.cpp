@@ -134,9 +134,27 @@ int32_t SH_TEMPLATE_EXPANDER::ExpandTemplate(View text, std::u16string* out, SH_
 }
 
 int32_t SH_TEMPLATE_EXPANDER::ExpandSection(View text, View section, std::u16string* out, SH_TEMPLATE_ARGS* args) {
-    bool found = false;
-    View body = FindTemplateSection(text, section, &found);
-    if (!found) return kTemplateSectionMissing;
-    ExpandTemplateBody(body, args, out);
+    if (text.data() != indexed_ || text.size() != indexedSize_) {
+        // The same sections FindTemplateSection finds: the first of a name
+        // wins, and the walk ends at a section without its end.
+        sections_.clear();
+        size_t pos = 0;
+        while ((pos = text.find(u"#s ", pos)) != View::npos) {
+            if (pos != 0 && text[pos - 1] != u'\n') {
+                pos += 3;
+                continue;
+            }
+            View name, body;
+            size_t next = 0;
+            if (!ReadSection(text, pos, &name, &body, &next)) break;
+            sections_.emplace(name, body);
+            pos = next;
+        }
+        indexed_ = text.data();
+        indexedSize_ = text.size();
+    }
+    auto it = sections_.find(section);
+    if (it == sections_.end()) return kTemplateSectionMissing;
+    ExpandTemplateBody(it->second, args, out);
     return 0;
 }

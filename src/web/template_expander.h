@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 class SH_TEMPLATE_ARGS;
@@ -24,11 +25,19 @@ public:
                                   SH_TEMPLATE_ARGS* args) = 0;
 };
 
+// Sections are found through an index of the text's sections, made at the
+// first lookup in a text and kept while lookups are in the same text (same
+// place and length); the text must not change in place meanwhile.
 class SH_TEMPLATE_EXPANDER : public SH_TEMPLATE_EXPANDER_IFC {
 public:
     int32_t ExpandTemplate(std::u16string_view text, std::u16string* out, SH_TEMPLATE_ARGS* args) override;
     int32_t ExpandSection(std::u16string_view text, std::u16string_view section, std::u16string* out,
                           SH_TEMPLATE_ARGS* args) override;
+
+private:
+    const char16_t* indexed_ = nullptr;
+    size_t indexedSize_ = 0;
+    std::unordered_map<std::u16string_view, std::u16string_view> sections_;
 };
 
 // The body of the named section (empty view with found false when absent).
