@@ -136,6 +136,13 @@ public:
     int32_t WriteRadioButtonCell(xmlNode* cell, xmlNode* input);
     int32_t WriteEditFieldCell(xmlNode* cell);
     int32_t WriteDropDownListCell(xmlNode* cell);
+    // List helpers: appends option under *holder and moves *holder to it,
+    // with the test (or "not(node())" when empty) that marks it selected;
+    // an "xsl:with-param" into a call; the block of the option template
+    // that shows a value outside the list.
+    int32_t AppendOptionWithSelectedTest(xmlNode* option, xmlNode** holder, std::u16string_view test);
+    int32_t AppendWithParam(xmlNode* call, std::u16string_view name, std::u16string_view select);
+    int32_t AppendNotInListOption(xmlNode* optionTemplate);
 
     // ---- walk state the cells read ----
     xmlNode* StyleRoot() const { return styleRoot_; }
