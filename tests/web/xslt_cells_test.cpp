@@ -323,3 +323,15 @@ TEST(XsltCells, LinkCellCarriesTheValueInItsHref) {
     EXPECT_EQ(home.X("string(//a/@href)"), "index.html?q={home}");
     EXPECT_EQ(home.X("string(//a)"), "Home");
 }
+
+TEST(XsltCells, TextCellOfTheLabelStyleKeepsItsWholeKey) {
+    XsltGeneratorSettings s = Settings(xsPagingPostBack, 2, 2);
+    s.labelStyle = true;
+    PageRun run(DetailPage({"<span id=\"name_0\">Ann</span><span id=\"name_1\">Bo</span>"}), s);
+    ASSERT_EQ(run.result, xsOk);
+    EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"name_0\"]/xsl:param)"), "0");
+    EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"name_1\"]/span/@id)"), "name_1");
+    EXPECT_EQ(run.D("string(/dw_1/detail/name_1)"), "Bo");
+    Transformed out(run.gen);
+    EXPECT_EQ(out.X("string(//span[@id=\"name_1\"])"), "Bo");
+}
