@@ -1,8 +1,8 @@
 // The system window classes: "Button", "Edit", "Static", "ListBox",
 // "ComboBox", "ScrollBar" and the dialog class "#32770". The controls keep the state and notifications the
-// engine's dialogs rely on (text, checks, selection, scroll values); edit
-// controls paint their text (edit_paint.cpp), the others only their
-// background.
+// engine's dialogs rely on (text, checks, selection, scroll values). The edit
+// control is in edit_control.cpp and paints its text (edit_paint.cpp); the
+// others paint only their background.
 #include <algorithm>
 
 #include "platform/shr/text16.h"
@@ -12,14 +12,14 @@
 
 using namespace lv::win;
 
-namespace {
-
-void NotifyParent(HWND hwnd, WORD code) {
+void lv::win::NotifyParent(HWND hwnd, WORD code) {
     Window* w = Find(hwnd);
     if (!w || !(w->style & WS_CHILD)) return;
     SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(WORD(w->id), code),
                  reinterpret_cast<LPARAM>(hwnd));
 }
+
+namespace {
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = W(hwnd);
@@ -78,146 +78,6 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_GETDLGCODE) return DLGC_STATIC;
     return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-// Replaces the selection of an edit control with text, as typing does.
-void EditReplace(HWND hwnd, std::u16string_view in, bool notify) {
-    Window* w = Find(hwnd);
-    if (!w) return;
-    std::u16string add(in);
-    if (w->style & ES_UPPERCASE) add = text16::ToUpper(add);
-    if (w->style & ES_LOWERCASE) add = text16::ToLower(add);
-    if (!(w->style & ES_MULTILINE)) {
-        auto nl = add.find_first_of(u"\r\n");
-        if (nl != std::u16string::npos) add.resize(nl);
-    }
-    size_t a = size_t(std::min(w->selStart, w->selEnd)), b = size_t(std::max(w->selStart, w->selEnd));
-    a = std::min(a, w->text.size());
-    b = std::min(b, w->text.size());
-    size_t room = w->textLimit > w->text.size() - (b - a) ? w->textLimit - (w->text.size() - (b - a)) : 0;
-    bool truncated = add.size() > room;
-    if (truncated) add.resize(room);
-    w->text.replace(a, b - a, add);
-    w->selStart = w->selEnd = int(a + add.size());
-    w->modified = true;
-    if (truncated) NotifyParent(hwnd, EN_MAXTEXT);
-    if (notify && IsWindow(hwnd)) NotifyParent(hwnd, EN_CHANGE);
-}
-
-LRESULT EditMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = W(hwnd);
-    if (!w) return 0;
-    int len = int(w->text.size());
-    switch (msg) {
-    case WM_SETTEXT:
-        w->text = lp ? reinterpret_cast<LPCWSTR>(lp) : u"";
-        if (w->text.size() > w->textLimit) w->text.resize(w->textLimit);
-        w->selStart = w->selEnd = 0;
-        w->modified = false;
-        NotifyParent(hwnd, EN_CHANGE);
-        return TRUE;
-    case EM_GETSEL: {
-        int a = std::min(w->selStart, w->selEnd), b = std::max(w->selStart, w->selEnd);
-        if (wp) *reinterpret_cast<DWORD*>(wp) = DWORD(a);
-        if (lp) *reinterpret_cast<DWORD*>(lp) = DWORD(b);
-        return MAKELONG(WORD(a), WORD(b));
-    }
-    case EM_SETSEL: {
-        int a = int(intptr_t(wp)), b = int(intptr_t(lp));
-        if (a < 0) {
-            w->selStart = w->selEnd;  // -1: no selection, caret stays
-            return 0;
-        }
-        if (b < 0 || b > len) b = len;
-        w->selStart = std::min(a, len);
-        w->selEnd = b;
-        return 0;
-    }
-    case EM_REPLACESEL:
-        EditReplace(hwnd, lp ? reinterpret_cast<LPCWSTR>(lp) : u"", true);
-        return 0;
-    case EM_LIMITTEXT: w->textLimit = wp ? UINT(wp) : 0x7FFFFFFE; return 0;
-    case EM_GETLIMITTEXT: return w->textLimit;
-    case EM_GETMODIFY: return w->modified;
-    case EM_SETMODIFY: w->modified = wp != 0; return 0;
-    case EM_SETREADONLY:
-        if (wp)
-            w->style |= ES_READONLY;
-        else
-            w->style &= ~ES_READONLY;
-        return TRUE;
-    case EM_GETLINECOUNT:
-        return 1 + LRESULT(std::count(w->text.begin(), w->text.end(), u'\n'));
-    case EM_LINEFROMCHAR: {
-        int at = int(intptr_t(wp)) < 0 ? std::min(w->selStart, w->selEnd) : int(wp);
-        at = std::min(at, len);
-        return LRESULT(std::count(w->text.begin(), w->text.begin() + at, u'\n'));
-    }
-    case EM_SCROLLCARET:
-    case EM_SETMARGINS: return 0;
-    case WM_CHAR: {
-        if (w->style & ES_READONLY) return 0;
-        char16_t ch = char16_t(wp);
-        if (ch == 0x08) {
-            int a = std::min(w->selStart, w->selEnd), b = std::max(w->selStart, w->selEnd);
-            if (a == b && a > 0) w->selStart = a - 1, w->selEnd = b;
-            if (w->selStart != w->selEnd) EditReplace(hwnd, u"", true);
-            return 0;
-        }
-        if (ch == u'\r' && !(w->style & ES_MULTILINE)) return 0;
-        if (ch < 0x20 && ch != u'\t' && ch != u'\r') return 0;
-        if ((w->style & ES_NUMBER) && (ch < u'0' || ch > u'9')) return 0;
-        char16_t s[3] = {ch, 0, 0};
-        if (ch == u'\r') s[1] = u'\n';
-        EditReplace(hwnd, s, true);
-        return 0;
-    }
-    case WM_KEYDOWN:
-        switch (int(wp)) {
-        case VK_LEFT: w->selStart = w->selEnd = std::max(std::min(w->selStart, w->selEnd) - (w->selStart == w->selEnd ? 1 : 0), 0); return 0;
-        case VK_RIGHT: w->selStart = w->selEnd = std::min(std::max(w->selStart, w->selEnd) + (w->selStart == w->selEnd ? 1 : 0), len); return 0;
-        case VK_HOME: w->selStart = w->selEnd = 0; return 0;
-        case VK_END: w->selStart = w->selEnd = len; return 0;
-        case VK_DELETE:
-            if (w->style & ES_READONLY) return 0;
-            if (w->selStart == w->selEnd && w->selEnd < len) w->selEnd++;
-            if (w->selStart != w->selEnd) EditReplace(hwnd, u"", true);
-            return 0;
-        }
-        return 0;
-    case WM_SETFOCUS: NotifyParent(hwnd, EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyParent(hwnd, EN_KILLFOCUS); return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
-               ((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN) ? DLGC_WANTALLKEYS : 0);
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-// Edit controls paint their text; whatever changes the text, the selection,
-// the style or the focus shows again.
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Window* w = W(hwnd);
-    if (!w) return 0;
-    switch (msg) {
-    case WM_PAINT: PaintEdit(hwnd); return 0;
-    case WM_ERASEBKGND: return 1;  // the paint fills the whole control
-    case WM_SETFONT:
-        w->font = reinterpret_cast<HFONT>(wp);
-        if (LOWORD(uintptr_t(lp))) InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
-    default: break;
-    }
-    const std::u16string text = w->text;
-    const int a = w->selStart, b = w->selEnd;
-    const DWORD style = w->style;
-    LRESULT result = EditMessage(hwnd, msg, wp, lp);
-    if ((w = Find(hwnd)) != nullptr &&
-        (msg == WM_SETFOCUS || msg == WM_KILLFOCUS || w->text != text || w->selStart != a || w->selEnd != b ||
-         w->style != style))
-        InvalidateRect(hwnd, nullptr, FALSE);
-    return result;
 }
 
 // The item list shared by list boxes and combo boxes. Messages are those of

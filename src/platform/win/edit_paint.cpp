@@ -1,7 +1,7 @@
 // The look of the "Edit" control: its background from the parent's
 // WM_CTLCOLOREDIT answer, the text in the control's font (scrolled so that
 // the caret shows), the selection highlighted and the caret drawn while the
-// control has the keyboard.
+// control has the keyboard; and the hit test of the same layout.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -25,7 +25,109 @@ int TextWidth(HDC dc, const std::u16string& text, size_t from, size_t to) {
     return size.cx;
 }
 
+// Where the text lies in the control, as painted: its lines as [start, end)
+// without line ends, the first line shown, and each shown line's origin.
+struct Layout {
+    std::u16string text;  // as shown: password characters masked
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t caretLine = 0;
+    int lineHeight = 1, scrollX = 0, firstLine = 0, top = 0;
+    bool multiline = false;
+    int LineX(HDC dc, size_t i, const RECT& client, DWORD style) const {
+        int x = kMargin - scrollX;
+        if (multiline || scrollX != 0) return x;
+        int width = TextWidth(dc, text, lines[i].first, lines[i].second);
+        if (style & ES_RIGHT) return client.right - kMargin - width;
+        if (style & ES_CENTER) return (client.right - width) / 2;
+        return x;
+    }
+    int LineY(size_t i) const { return top + (int(i) - firstLine) * lineHeight; }
+};
+
+// The layout of the control's text in dc, which holds the control's font.
+Layout LayOut(HDC dc, const Window* w, const RECT& client) {
+    Layout l;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    l.lineHeight = std::max<int>(tm.tmHeight, 1);
+    l.text = w->text;
+    if (w->style & ES_PASSWORD) std::fill(l.text.begin(), l.text.end(), u'*');
+    l.multiline = (w->style & ES_MULTILINE) != 0;
+    const std::u16string& text = l.text;
+    const size_t caret = size_t(std::clamp(w->selEnd, 0, int(text.size())));
+    const int width = client.right - 2 * kMargin;
+    for (size_t start = 0;;) {
+        size_t end = l.multiline ? text.find(u'\n', start) : std::u16string::npos;
+        size_t stop = end == std::u16string::npos ? text.size() : end;
+        size_t shown = stop > start && text[stop - 1] == u'\r' ? stop - 1 : stop;
+        l.lines.emplace_back(start, shown);
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    for (size_t i = 0; i < l.lines.size(); ++i)
+        if (caret >= l.lines[i].first) l.caretLine = i;
+    // The view scrolls so that the caret's line and column show.
+    const auto& cl = l.lines[l.caretLine];
+    int caretX = TextWidth(dc, text, cl.first, std::min(caret, cl.second));
+    l.scrollX = caretX > width - 1 ? caretX - (width - 1) : 0;
+    int visibleLines = std::max(1, client.bottom / l.lineHeight);
+    l.firstLine = l.multiline ? std::max(0, int(l.caretLine) - visibleLines + 1) : 0;
+    l.top = l.multiline ? 0 : std::max(0, (client.bottom - l.lineHeight) / 2);
+    return l;
+}
+
+RECT ClientOf(const Window* w) { return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top}; }
+
+HGDIOBJ SelectEditFont(HDC dc, const Window* w) {
+    return SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));
+}
+
 }  // namespace
+
+int EditCharFromPoint(HWND hwnd, POINT at) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    HDC dc = GetDC(hwnd);
+    if (!dc) return 0;
+    HGDIOBJ oldFont = SelectEditFont(dc, w);
+    RECT client = ClientOf(w);
+    Layout l = LayOut(dc, w, client);
+    int row = at.y < l.top ? l.firstLine : l.firstLine + (at.y - l.top) / l.lineHeight;
+    size_t i = size_t(std::clamp(row, 0, int(l.lines.size()) - 1));
+    auto [a, b] = l.lines[i];
+    int x = at.x - l.LineX(dc, i, client, w->style);
+    // The boundary nearest the point: past a character's middle is after it.
+    size_t best = a;
+    int before = 0;
+    for (size_t k = a; k < b; ++k) {
+        int after = TextWidth(dc, l.text, a, k + 1);
+        if (x < (before + after + 1) / 2) break;
+        best = k + 1;
+        before = after;
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    return int(best);
+}
+
+POINT EditPosFromChar(HWND hwnd, int at) {
+    Window* w = Find(hwnd);
+    if (!w) return POINT{0, 0};
+    HDC dc = GetDC(hwnd);
+    if (!dc) return POINT{0, 0};
+    HGDIOBJ oldFont = SelectEditFont(dc, w);
+    RECT client = ClientOf(w);
+    Layout l = LayOut(dc, w, client);
+    size_t c = size_t(std::clamp(at, 0, int(l.text.size())));
+    size_t i = 0;
+    for (size_t k = 0; k < l.lines.size(); ++k)
+        if (c >= l.lines[k].first) i = k;
+    auto [a, b] = l.lines[i];
+    POINT p{l.LineX(dc, i, client, w->style) + TextWidth(dc, l.text, a, std::min(c, b)), l.LineY(i)};
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    return p;
+}
 
 void PaintEdit(HWND hwnd) {
     Window* w = Find(hwnd);
@@ -33,7 +135,7 @@ void PaintEdit(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc) return;
-    RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    RECT client = ClientOf(w);
     HBRUSH brush = nullptr;
     SetTextColor(dc, GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
@@ -43,50 +145,22 @@ void PaintEdit(HWND hwnd) {
                                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     if (!(w = Find(hwnd))) return;
     FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
-    HGDIOBJ oldFont = SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont = SelectEditFont(dc, w);
     SetBkMode(dc, TRANSPARENT);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    int lineHeight = std::max<int>(tm.tmHeight, 1);
-
-    std::u16string text = w->text;
-    if (w->style & ES_PASSWORD) std::fill(text.begin(), text.end(), u'*');
+    const Layout l = LayOut(dc, w, client);
+    const std::u16string& text = l.text;
+    const int lineHeight = l.lineHeight;
     const bool focused = GetFocus() == hwnd;
     const size_t selA = size_t(std::clamp(std::min(w->selStart, w->selEnd), 0, int(text.size())));
     const size_t selB = size_t(std::clamp(std::max(w->selStart, w->selEnd), 0, int(text.size())));
     const size_t caret = size_t(std::clamp(w->selEnd, 0, int(text.size())));
-    const bool multiline = (w->style & ES_MULTILINE) != 0;
-    const int width = client.right - 2 * kMargin;
-
-    // Lines as [start, end) of the text, without their line ends.
-    std::vector<std::pair<size_t, size_t>> lines;
-    for (size_t start = 0;;) {
-        size_t end = multiline ? text.find(u'\n', start) : std::u16string::npos;
-        size_t stop = end == std::u16string::npos ? text.size() : end;
-        size_t shown = stop > start && text[stop - 1] == u'\r' ? stop - 1 : stop;
-        lines.emplace_back(start, shown);
-        if (end == std::u16string::npos) break;
-        start = end + 1;
-    }
-    size_t caretLine = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (caret >= lines[i].first) caretLine = i;
-    // The view scrolls so that the caret's line and column show.
-    int caretX = TextWidth(dc, text, lines[caretLine].first, std::min(caret, lines[caretLine].second));
-    int scrollX = caretX > width - 1 ? caretX - (width - 1) : 0;
-    int visibleLines = std::max(1, client.bottom / lineHeight);
-    int firstLine = multiline ? std::max(0, int(caretLine) - visibleLines + 1) : 0;
-    int top = multiline ? 0 : std::max(0, (client.bottom - lineHeight) / 2);
 
     COLORREF textColor = GetTextColor(dc);
-    for (size_t i = size_t(firstLine); i < lines.size(); ++i) {
-        int y = top + int(i - size_t(firstLine)) * lineHeight;
+    for (size_t i = size_t(l.firstLine); i < l.lines.size(); ++i) {
+        int y = l.LineY(i);
         if (y >= client.bottom) break;
-        auto [a, b] = lines[i];
-        int lineWidth = TextWidth(dc, text, a, b);
-        int x = kMargin - scrollX;
-        if (!multiline && scrollX == 0 && (w->style & ES_RIGHT)) x = client.right - kMargin - lineWidth;
-        if (!multiline && scrollX == 0 && (w->style & ES_CENTER)) x = (client.right - lineWidth) / 2;
+        auto [a, b] = l.lines[i];
+        int x = l.LineX(dc, i, client, w->style);
         TextOutW(dc, x, y, text.c_str() + a, int(b - a));
         // The selected part of the line, over the text, while focused.
         size_t sa = std::max(selA, a), sb = std::min(selB, b);
@@ -97,7 +171,7 @@ void PaintEdit(HWND hwnd) {
             TextOutW(dc, hl.left, y, text.c_str() + sa, int(sb - sa));
             SetTextColor(dc, textColor);
         }
-        if (focused && i == caretLine && selA == selB) {
+        if (focused && i == l.caretLine && selA == selB) {
             int cx = x + TextWidth(dc, text, a, std::min(caret, b));
             RECT bar{cx, y, cx + 1, y + lineHeight};
             HBRUSH ink = CreateSolidBrush(textColor);

@@ -197,7 +197,14 @@ void TrackWindowBar(HWND hwnd, int bar, POINT screen);
 // A mouse message of a thumb drag that outlasted the queue: handled (true)
 // or not part of one.
 bool ContinueThumbDrag(const MSG& m);
-void PaintEdit(HWND hwnd);  // edit_paint.cpp
+// WM_COMMAND with the code to a child control's parent.
+void NotifyParent(HWND hwnd, WORD code);
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // edit_control.cpp
+// The edit control's look (edit_paint.cpp): painting, and the character
+// nearest a client point and where a character shows, as painted.
+void PaintEdit(HWND hwnd);
+int EditCharFromPoint(HWND hwnd, POINT at);
+POINT EditPosFromChar(HWND hwnd, int at);
 constexpr ATOM kDialogClassAtom = 0x8002;
 
 // System settings (sysmetrics.cpp)
