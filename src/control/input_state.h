@@ -7,8 +7,6 @@
 
 #include "platform/win/types.h"
 
-struct GobDefinition;
-
 // The drag that holds the report window's mouse capture.
 enum class ReportDrag : uint8_t {
     none,
@@ -52,12 +50,10 @@ struct ReportInputState {
     bool suppressEditChanges = false;  // the editor's own text changes are not the user's
     HBRUSH editorBrush = nullptr;      // the editor's background, made for its colour
     COLORREF editorBrushColour = 0;
-    // Sizing by mouse: what the cursor setting found under the pointer (hit
-    // code 1-8 a handle of sizingObject, 9 its body, 10 a row's bottom
-    // edge), the row resize and the object drag under way.
-    int sizingHit = 0;
-    GobDefinition* sizingObject = nullptr;
-    int32_t sizingRow = -1;  // the row of the object or of the edge
+    // Sizing by mouse (control/sizing_drag.h; the sizing code and object
+    // are the pointer state's): the row of the object or edge under the
+    // pointer, the row resize and the object drag under way.
+    int32_t sizingRow = -1;
     RowResizeState rowResize;
     std::shared_ptr<ObjectDragRecord> objectDrag;
 };

@@ -236,9 +236,12 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
 
     // A row's bottom edge or an object's handle under the pointer: the
     // report is sized by mouse.
-    if (!buttonPressed && (in->creationStyle & LXS_PICKLIST) == 0 && BeginSizing(in, x, y)) {
-        Capture(in, InputStateOf(in).sizingHit == sizingRowEdge ? ReportDrag::rowHeight : ReportDrag::object);
-        return 0;
+    if (!buttonPressed && (in->creationStyle & LXS_PICKLIST) == 0) {
+        ReportDrag sizing = BeginSizing(in, x, y);
+        if (sizing != ReportDrag::none) {
+            Capture(in, sizing);
+            return 0;
+        }
     }
 
     const bool marginDrag = PendingMarginDrag(in) != 0;
@@ -371,12 +374,7 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
     if (!buttonDown && state.drag != ReportDrag::none && state.drag != ReportDrag::gridColumn) {
         ReleaseMouse(in);
         if (state.drag == ReportDrag::selection) ResetSelectionList(in);
-        if (state.drag == ReportDrag::rowHeight || state.drag == ReportDrag::object) {
-            state.objectDrag.reset();
-            state.rowResize.row = -1;
-            state.sizingHit = 0;
-            state.sizingObject = nullptr;
-        }
+        if (state.drag == ReportDrag::rowHeight || state.drag == ReportDrag::object) CancelSizing(in);
         state.drag = ReportDrag::none;
         if (in->window != nullptr) InvalidateRect(in->window, nullptr, TRUE);
     }

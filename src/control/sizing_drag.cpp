@@ -14,6 +14,7 @@
 #include "data/table_data.h"
 #include "definition/band.h"
 #include "definition/band_definition.h"
+#include "definition/group.h"
 #include "definition/lorvantine.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
@@ -39,6 +40,17 @@
 #include "platform/win/winconst.h"
 
 namespace {
+
+// The report's pointer state (a spare one when memory is short).
+LXPointerState& Target(LXInstance* in) {
+    static LXPointerState spare{};
+    LXPointerState* p = EnsurePointerState(in);
+    if (p == nullptr) {
+        spare = LXPointerState{};
+        return spare;
+    }
+    return *p;
+}
 
 RowGeometry* GeometryOfRow(LXInstance* in, int32_t row) {
     TableData* t = in->tableData;
@@ -126,8 +138,25 @@ RECT ObjectWindowRect(LXInstance* in, GobDefinition* object, int32_t row, int32_
     return rc;
 }
 
+bool InBand(const BandDefinition* band, const GobDefinition* object) {
+    for (const GobDefinition* r = band != nullptr ? band->firstGob : nullptr; r != nullptr; r = r->next)
+        if (r == object) return true;
+    return false;
+}
+
+// The object is still one of the report's (an object destroyed, or a label
+// copy made again, during the drag is not touched: only addresses are
+// compared).
 bool ObjectStillThere(LXInstance* in, const GobDefinition* object) {
-    return object != nullptr && in->root != nullptr && in->root->FindGob(object) != nullptr;
+    if (object == nullptr || in->root == nullptr) return false;
+    for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next)
+        if (InBand(b, object)) return true;
+    for (const BandDefinition* b :
+         {in->detailBand, in->summaryBand, in->footerBand, in->backgroundBand, in->foregroundBand})
+        if (InBand(b, object)) return true;
+    for (const GroupDefinition* g = in->groups; g != nullptr; g = g->next)
+        if (InBand(g->header, object) || InBand(g->trailer, object)) return true;
+    return false;
 }
 
 void DrawFeedback(LXInstance* in, const RECT& rc) {
@@ -209,15 +238,18 @@ std::u16string RowHeightExpression(int32_t height, int32_t rest) {
 
 HCURSOR FindSizingTarget(LXInstance* in, int32_t x, int32_t y) {
     ReportInputState& state = InputStateOf(in);
-    state.sizingHit = sizingNone;
-    state.sizingObject = nullptr;
+    LXPointerState& target = Target(in);
+    target.sizingState = sizingNone;
+    target.objectUnderMouse = nullptr;
     state.sizingRow = -1;
     TableData* t = in->tableData;
     if (t == nullptr || t->primaryBuffer == nullptr || in->Flag2(lxFlag2PrintPreview)) return nullptr;
     // A handle or the body of an object the report lets the user move or size.
     ObjectHit hit;
+    // (A label copy is made again from its source: it is not sized itself.)
     if (HitTestObjectAtPoint(in, x, y, &hit) == hitObject && hit.object != nullptr &&
-        (hit.object->flags & (gobFlagMoveable | gobFlagResizeable)) != 0) {
+        (hit.object->flags & (gobFlagMoveable | gobFlagResizeable)) != 0 &&
+        (hit.object->flags & gobFlagLabelCopy) == 0) {
         RECT rc = ObjectWindowRect(in, hit.object, hit.row, x);
         int code = sizingNone;
         if ((hit.object->flags & gobFlagResizeable) != 0) {
@@ -232,8 +264,8 @@ HCURSOR FindSizingTarget(LXInstance* in, int32_t x, int32_t y) {
         }
         if (code == sizingNone && (hit.object->flags & gobFlagMoveable) != 0) code = sizingMove;
         if (code != sizingNone) {
-            state.sizingHit = code;
-            state.sizingObject = hit.object;
+            target.sizingState = int16_t(code);
+            target.objectUnderMouse = hit.object;
             state.sizingRow = hit.row;
             static const LPCWSTR kCursors[] = {nullptr,       IDC_SIZENS,   IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE,
                                                IDC_SIZEWE,    IDC_SIZENS,   IDC_SIZENESW, IDC_SIZENWSE, IDC_SIZEALL};
@@ -247,7 +279,7 @@ HCURSOR FindSizingTarget(LXInstance* in, int32_t x, int32_t y) {
             if (g == nullptr) continue;
             int32_t bottom = ObjectYToWindow(in, in->detailBand, g->y + g->height, false);
             if (y >= bottom - 2 && y <= bottom + 1) {
-                state.sizingHit = sizingRowEdge;
+                target.sizingState = sizingRowEdge;
                 state.sizingRow = r;
                 return LoadCursorW(nullptr, IDC_SIZENS);
             }
@@ -256,23 +288,36 @@ HCURSOR FindSizingTarget(LXInstance* in, int32_t x, int32_t y) {
     return nullptr;
 }
 
-bool BeginSizing(LXInstance* in, int32_t x, int32_t y) {
+ReportDrag BeginSizing(LXInstance* in, int32_t x, int32_t y) {
     ReportInputState& state = InputStateOf(in);
-    if (state.sizingHit == sizingRowEdge && state.sizingRow >= 0) {
+    LXPointerState& target = Target(in);
+    if (target.sizingState == sizingRowEdge && state.sizingRow >= 0) {
         BeginRowResize(in, y, state.sizingRow);
-        return true;
+        target.dragInProgress = true;
+        return ReportDrag::rowHeight;
     }
-    if (state.sizingHit >= sizingTop && state.sizingHit <= sizingMove && state.sizingObject != nullptr) {
+    if (target.sizingState >= sizingTop && target.sizingState <= sizingMove && target.objectUnderMouse != nullptr) {
         BeginObjectDrag(in, x, y, state.sizingRow);
-        return true;
+        target.dragInProgress = true;
+        return ReportDrag::object;
     }
-    return false;
+    return ReportDrag::none;
+}
+
+void CancelSizing(LXInstance* in) {
+    ReportInputState& state = InputStateOf(in);
+    LXPointerState& target = Target(in);
+    state.objectDrag.reset();
+    state.rowResize.row = -1;
+    target.sizingState = sizingNone;
+    target.objectUnderMouse = nullptr;
+    target.dragInProgress = false;
 }
 
 void SetSizingTarget(LXInstance* in, int hit, GobDefinition* object) {
-    ReportInputState& state = InputStateOf(in);
-    state.sizingHit = hit;
-    state.sizingObject = object;
+    LXPointerState& target = Target(in);
+    target.sizingState = int16_t(hit);
+    target.objectUnderMouse = object;
 }
 
 void BeginRowResize(LXInstance* in, int32_t y, int32_t row) {
@@ -296,8 +341,10 @@ void TrackRowResize(LXInstance* in, int32_t y) {
 
 void EndRowResize(LXInstance* in, int32_t y) {
     ReportInputState& state = InputStateOf(in);
+    LXPointerState& target = Target(in);
     RowResizeState& r = state.rowResize;
-    state.sizingHit = sizingNone;
+    target.sizingState = sizingNone;
+    target.dragInProgress = false;
     RowGeometry* g = GeometryOfRow(in, r.row);
     if (g != nullptr && y != r.startY) {
         // 1. The row gets a height of its own, starting from the band's.
@@ -325,21 +372,23 @@ void EndRowResize(LXInstance* in, int32_t y) {
 
 void BeginObjectDrag(LXInstance* in, int32_t x, int32_t y, int32_t row) {
     ReportInputState& state = InputStateOf(in);
+    LXPointerState& target = Target(in);
     auto d = std::make_shared<ObjectDragRecord>();
     d->startX = x;
     d->startY = y;
     d->row = row;
-    if (state.sizingObject != nullptr) d->rect = ObjectWindowRect(in, state.sizingObject, row, x);
+    if (target.objectUnderMouse != nullptr) d->rect = ObjectWindowRect(in, target.objectUnderMouse, row, x);
     state.objectDrag = d;
 }
 
 void TrackObjectDrag(LXInstance* in, int32_t x, int32_t y) {
     ReportInputState& state = InputStateOf(in);
+    LXPointerState& target = Target(in);
     ObjectDragRecord* d = state.objectDrag.get();
     if (d == nullptr) return;
     const int32_t dx = d->startX - x, dy = d->startY - y;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    switch (state.sizingHit) {
+    switch (target.sizingState) {
     case sizingTop: top = dy; break;
     case sizingTopLeft: left = dx; top = dy; break;
     case sizingTopRight: right = dx; top = dy; break;
@@ -352,7 +401,7 @@ void TrackObjectDrag(LXInstance* in, int32_t x, int32_t y) {
     default: return;
     }
     RECT now{d->rect.left - left, d->rect.top - top, d->rect.right - right, d->rect.bottom - bottom};
-    const bool move = state.sizingHit == sizingMove;
+    const bool move = target.sizingState == sizingMove;
     if (move ? (now.right < now.left || now.bottom < now.top) : (now.left >= now.right || now.top >= now.bottom))
         return;
     if ((now.left < 0 && now.left < d->rect.left) || (now.top < 0 && now.top < d->rect.top)) return;
@@ -368,15 +417,17 @@ void TrackObjectDrag(LXInstance* in, int32_t x, int32_t y) {
 
 void EndObjectDrag(LXInstance* in) {
     ReportInputState& state = InputStateOf(in);
+    LXPointerState& target = Target(in);
     std::shared_ptr<ObjectDragRecord> d = std::move(state.objectDrag);
     if (d == nullptr) return;
-    GobDefinition* object = state.sizingObject;
+    GobDefinition* object = target.objectUnderMouse;
     if (ObjectStillThere(in, object) && (d->left != 0 || d->top != 0 || d->right != 0 || d->bottom != 0))
         ApplyDrag(in, object, *d);
     if (!IsLiveInstance(in)) return;
     // 5. Always: the drag ends and the owner hears of it.
-    state.sizingObject = nullptr;
-    state.sizingHit = sizingNone;
+    target.objectUnderMouse = nullptr;
+    target.sizingState = sizingNone;
+    target.dragInProgress = false;
     Refresh(in);
     NotifyOwner(in, evLayoutChanged);
 }

@@ -13,26 +13,17 @@
 #include <cstdint>
 #include <string>
 
+#include "control/input_state.h"
+#include "expression/report_pointer.h"
 #include "platform/win/types.h"
 
 struct LXInstance;
 struct GobDefinition;
 
-// Hit codes of an object's handles and body (the cursor setting records
-// them with the object); 10 is a row's bottom edge.
-enum SizingHit : int {
-    sizingNone = 0,
-    sizingTop = 1,
-    sizingTopLeft = 2,
-    sizingTopRight = 3,
-    sizingLeft = 4,
-    sizingRight = 5,
-    sizingBottom = 6,
-    sizingBottomLeft = 7,
-    sizingBottomRight = 8,
-    sizingMove = 9,
-    sizingRowEdge = 10,
-};
+// What the pointer is over is kept in the report's pointer state
+// (expression/report_pointer.h): the sizing code (1-8 a handle of the
+// object, 9 its body) and the object; a row's bottom edge is code 10.
+constexpr int16_t sizingRowEdge = sizingBand;
 
 // Records what the pointer is over (the cursor setting's part).
 void SetSizingTarget(LXInstance* instance, int hit, GobDefinition* object);
@@ -42,8 +33,10 @@ void SetSizingTarget(LXInstance* instance, int hit, GobDefinition* object);
 // cursor for it; null when there is none (the target is cleared).
 HCURSOR FindSizingTarget(LXInstance* instance, int32_t x, int32_t y);
 // The left button went down: starts the gesture the cursor setting found
-// (true), or does nothing (false).
-bool BeginSizing(LXInstance* instance, int32_t x, int32_t y);
+// and answers the drag that captures the mouse for it (none: no gesture).
+ReportDrag BeginSizing(LXInstance* instance, int32_t x, int32_t y);
+// The button came up unseen: the gesture is dropped, nothing applied.
+void CancelSizing(LXInstance* instance);
 
 void BeginRowResize(LXInstance* instance, int32_t y, int32_t row);
 void TrackRowResize(LXInstance* instance, int32_t y);

@@ -24,6 +24,7 @@
 #include "objects/compute.h"
 #include "objects/text.h"
 #include "platform/shr/text16.h"
+#include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 
@@ -61,6 +62,24 @@ protected:
         in_->notifyCallback = CountEvents;
         lvPumpMessages();
         gLayoutEvents = 0;
+    }
+    // Opens the report again with other report settings.
+    void Reopen(const std::u16string& source) {
+        DestroyWindow(window_);
+        DestroyRuntime(in_);
+        char16_t error[256] = {};
+        in_ = lxCompile(source.c_str(), error, nullptr, 0);
+        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, owner_.window,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        ASSERT_NE(window_, nullptr);
+        in_->notifyCallback = CountEvents;
+        lvPumpMessages();
+        gLayoutEvents = 0;
+    }
+    void Mouse(UINT message, int x, int y) {
+        lvInjectMouseClient(window_, message, x, y);
+        lvPumpMessages();
     }
     void TearDown() override {
         if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
@@ -191,7 +210,37 @@ TEST_F(SizingDragTest, ObjectDragTable) {
         EXPECT_EQ((in_->stateFlags & lxStateDefinitionModified) != 0, c.modified);
         EXPECT_EQ(gLayoutEvents, ++events);
         EXPECT_EQ(InputStateOf(in_).objectDrag, nullptr);
-        EXPECT_EQ(InputStateOf(in_).sizingHit, 0);
+        EXPECT_EQ(EnsurePointerState(in_)->sizingState, sizingNone);
     }
     EXPECT_EQ(text16::ToUtf8(head->x->text), "20");
+}
+
+// The gestures through the window's mouse messages: a report that lets
+// rows be resized takes a drag of a row's bottom edge; a moveable object is
+// moved by dragging its body.
+TEST_F(SizingDragTest, GesturesByMouse) {
+    std::u16string source = SizingReport();
+    source.replace(source.find(u"processing=0"), 12, u"processing=0 row.resize=1");
+    source.replace(source.find(u"text=\"Head\""), 11, u"text=\"Head\" moveable=1");
+    Reopen(source);
+    const int32_t bottom = ObjectYToWindow(in_, in_->detailBand, Row(0)->y + Row(0)->height, false);
+    Mouse(WM_MOUSEMOVE, 150, bottom);
+    Mouse(WM_LBUTTONDOWN, 150, bottom);
+    EXPECT_EQ(InputStateOf(in_).drag, ReportDrag::rowHeight);
+    Mouse(WM_MOUSEMOVE, 150, bottom + 6);
+    Mouse(WM_LBUTTONUP, 150, bottom + 6);
+    EXPECT_EQ(InputStateOf(in_).drag, ReportDrag::none);
+    EXPECT_EQ(Row(0)->explicitHeight, 26);
+    EXPECT_TRUE(in_->Flag3(lxFlag3ExplicitRowHeights));
+
+    auto* head = static_cast<TextDefinition*>(Object(in_->headerBands, "h"));
+    ASSERT_NE(head, nullptr);
+    Mouse(WM_MOUSEMOVE, 40, 10);
+    Mouse(WM_LBUTTONDOWN, 40, 10);
+    EXPECT_EQ(InputStateOf(in_).drag, ReportDrag::object);
+    Mouse(WM_MOUSEMOVE, 52, 13);
+    Mouse(WM_LBUTTONUP, 52, 13);
+    EXPECT_EQ(head->x->longConstant, 32);
+    EXPECT_EQ(head->y->longConstant, 7);
+    EXPECT_EQ(gLayoutEvents, 1);
 }
