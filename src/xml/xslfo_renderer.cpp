@@ -87,7 +87,7 @@ private:
     Kind kind_;
 };
 
-void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t) {
+void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t endRow) {
     LXXSLFORenderer* r = renderer_;
     LXXSLFO* w = r->Writer();
     if (w == nullptr || band_ == nullptr) return;
@@ -103,8 +103,21 @@ void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t) {
     if (kind_ == after) w->BeginFooter();
     if (kind_ == before) w->BeginHeader();
     r->tallest = 0;
+    // Several rows per detail: a column of a later row in the detail shows
+    // the row at its offset (and is named after it); one whose row lies past
+    // the pass's last row is left out.
+    const int32_t lastEnd = std::min(endRow, r->EndRowOfPass());
+    bool moved = false;
     for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
         if (kind_ == after && (object->kind & 0xFF) == gobButton) continue;
+        int32_t own = 0;
+        if ((object->kind & 0xFF) == gobColumn)
+            own = std::max<int32_t>(static_cast<ColumnDefinition*>(object)->rowInDetail, 0);
+        if (own > 0 && row + own >= lastEnd) continue;
+        if (own > 0 || moved) {
+            r->BeginRow(row + own, 0);
+            moved = own > 0;
+        }
         CellStyle style;
         style.Reset();
         std::u16string text;
@@ -115,6 +128,7 @@ void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t) {
         if (r->IsObjectRendered(object)) r->RenderObject(object, &style, text);
         w->NewLine();
     }
+    if (moved) r->BeginRow(row, 0);
     const int32_t advance = std::max(r->tallest, height);
     if (kind_ == after) {
         r->footerHeight = advance;

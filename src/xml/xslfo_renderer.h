@@ -52,6 +52,8 @@ public:
     LXXSLFO* Writer() const { return writer_.get(); }
     LXInstance* Instance() const { return instance_; }
     int32_t CurrentRow() const { return currentRow_; }
+    // The exclusive end of the pass's rows.
+    int32_t EndRowOfPass() const { return endRow_; }
     int32_t PageCount() const { return pageCount_; }
 
     // Region bookkeeping (the regions are the renderer's friends).

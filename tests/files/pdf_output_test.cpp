@@ -116,3 +116,40 @@ TEST(PdfOutput, FormatterCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two rows per detail: the second row's column shows the next row, named
+// after it; with an odd count the last detail leaves that column out. FOP
+// renders it and every value appears once in the PDF.
+TEST(PdfOutput, TwoRowsPerDetailInTheFormattedPdf) {
+    Report report(
+        "release 10;\n"
+        "lorvantine(units=2 processing=0 color=16777215 rows_per_detail=2)\n"
+        "detail(height=600)\n"
+        "table(column=(type=long name=id dbname=\"t.id\")\n"
+        " column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=2 x=\"100\" y=\"10\" height=\"250\" width=\"3000\" name=first font.height=\"-10\")\n"
+        "column(band=detail id=2 x=\"100\" y=\"310\" height=\"250\" width=\"3000\" name=second row_in_detail=2"
+        " font.height=\"-10\")\n"
+        "export.pdf(method=1)\n"
+        "data(1, \"Anna\", 2, \"Bo\", 3, \"Cyrus\")\n");
+    std::u16string fo;
+    ASSERT_TRUE(GenerateXSLFOText(report.instance, &fo));
+    const std::string text = text16::ToUtf8(fo);
+    for (const char* value : {">Anna<", ">Bo<", ">Cyrus<"}) {
+        const size_t at = text.find(value);
+        EXPECT_NE(at, std::string::npos) << value;
+        EXPECT_EQ(text.find(value, at + 1), std::string::npos) << value << " twice";
+    }
+    TempFile file("nup.pdf");
+    std::u16string why;
+    ASSERT_EQ(ExportPDF(report.instance, text16::FromUtf8(file.path), &why), 3) << text16::ToUtf8(why);
+    const std::string pdf = Text(file.path);
+    for (const char* value : {"Anna", "Bo", "Cyrus"}) EXPECT_NE(pdf.find(value), std::string::npos) << value << pdf;
+    // Bo, the second row, stands below Anna in the first detail.
+    EXPECT_LT(pdf.find("Anna"), pdf.find("Bo"));
+    EXPECT_LT(pdf.find("Bo"), pdf.find("Cyrus"));
+}
+
+}  // namespace
