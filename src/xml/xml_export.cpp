@@ -11,6 +11,9 @@
 #include "definition/report_walk.h"
 #include "definition/template_lists.h"
 #include "expression/attr_expr.h"
+#include "objects/blob_objects.h"
+#include "objects/column.h"
+#include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/report_gob.h"
 #include "platform/shr/text16.h"
@@ -73,6 +76,26 @@ GobDefinition* FindControlByName(LXInstance* instance, std::u16string_view name)
     return FindDefinitionObject(instance, &query, MatchName, 0);
 }
 
+GobDefinition* FindValueControl(LXInstance* instance, std::u16string_view text) {
+    GobDefinition* control = FindControlByName(instance, text);
+    if (control != nullptr && (control->kind & 0xFF) == gobCompute) {
+        AttrExpr* e = static_cast<ComputeDefinition*>(control)->expression;
+        GobDefinition* named = e != nullptr && e->text != nullptr ? FindControlByName(instance, e->text) : nullptr;
+        if (named != nullptr) control = named;
+    }
+    return control;
+}
+
+bool DescribedAcceptsNull(const std::vector<RetrieveColumn>& columns, GobDefinition* control, std::u16string_view text) {
+    const RetrieveColumn* described = nullptr;
+    if (control != nullptr && (control->kind & 0xFF) == gobColumn)
+        described = FindDescribedColumn(columns, static_cast<ColumnDefinition*>(control)->column);
+    if (control != nullptr && (control->kind & 0xFF) == gobTableBlob)
+        described = FindDescribedColumn(columns, static_cast<TableBlobDefinition*>(control)->column);
+    if (described == nullptr) described = FindDescribedColumnByName(columns, text);
+    return described != nullptr && described->nullability == retrieveColumnNullable;
+}
+
 bool SplitExpressionText(std::u16string_view text, std::u16string* expression) {
     size_t at = text.find(u"~t");
     if (at == std::u16string_view::npos) return false;
@@ -112,6 +135,22 @@ XmlExportContext::XmlExportContext(LXInstance* in) : instance(in) {
 }
 
 XmlExportContext::~XmlExportContext() = default;
+
+const std::vector<RetrieveColumn>& XmlExportContext::DescribedColumns() {
+    if (!described_) {
+        described_ = true;
+        // A nested report's rows are described by no one: its child is
+        // retrieved per row of the enclosing report.
+        if (metadataType == 1 && !nested) DescribeRetrieveColumns(instance, &describedColumns_);
+    }
+    return describedColumns_;
+}
+
+bool XmlExportContext::TextAcceptsNull(std::u16string_view text) {
+    if (metadataType != 1) return false;
+    const std::vector<RetrieveColumn>& columns = DescribedColumns();
+    return !columns.empty() && DescribedAcceptsNull(columns, FindValueControl(instance, text), text);
+}
 
 std::u16string RenderBandRows(XmlExportContext& context, std::u16string_view bandRoot) {
     LXInstance* instance = context.instance;
@@ -178,6 +217,7 @@ LXXMLLXTemplateParser::LXXMLLXTemplateParser(XmlExportContext& context)
                         ? table->primaryBuffer->rowCount
                         : 0;
     run_.stream = !context.nested;
+    run_.isoValues = context.IsoValues();
 }
 
 LXXMLLXTemplateParser::~LXXMLLXTemplateParser() = default;
@@ -303,10 +343,10 @@ bool LXXMLLXTemplateParser::CopyAttributes(xmlNode* templateElement, xmlNode* ou
             marked = true;
             *detail = *detail || value == u"detail";
         } else if (GobDefinition* control = FindControlByName(instance_, value)) {
-            LXXMLLXControlItem item(control, context_.metadataType == 1, name);
+            LXXMLLXControlItem item(control, context_.IsoValues(), name);
             WriteXmlItem(run_, item, output, row);
         } else if (SplitExpressionText(value, &expression)) {
-            LXXMLLXExprItem item(instance_, xmlItemExprAttribute, expression, context_.metadataType == 1, name);
+            LXXMLLXExprItem item(instance_, xmlItemExprAttribute, expression, context_.IsoValues(), name);
             WriteXmlItem(run_, item, output, row);
         } else {
             LXXML::SetAttribute(output, name, value);
@@ -320,6 +360,12 @@ bool LXXMLLXTemplateParser::WriteLeaf(xmlNode* node, xmlNode* outputParent, std:
     if (item == nullptr) return false;
     int32_t row = 0;
     if (!WriteXmlItem(run_, *item, outputParent, row)) failed_ = true;
+    // A null value of a column that accepts nulls: the parent is nil.
+    const int type = item->GetType();
+    if ((type == xmlItemControl || type == xmlItemExprText) && item->WroteEmptyText() &&
+        outputParent->type == XML_ELEMENT_NODE && context_.TextAcceptsNull(NodeText(node))) {
+        LXXML::SetAttribute(outputParent, u"xsi:nil", u"true");
+    }
     if (made != nullptr) *made = std::move(item);
     return true;
 }
@@ -348,7 +394,7 @@ void LXXMLLXTemplateParser::WalkContent(xmlNode* templateParent, xmlNode* output
 }
 
 void LXXMLLXTemplateParser::BuildAttributeItems(LXXMLElementItem& item, xmlNode* element) {
-    bool iso = context_.metadataType == 1;
+    bool iso = context_.IsoValues();
     for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next) {
         std::u16string name = XmlWide(a->name), value, expression;
         AttributeValue(a, &value);
@@ -365,7 +411,7 @@ void LXXMLLXTemplateParser::BuildAttributeItems(LXXMLElementItem& item, xmlNode*
 }
 
 std::unique_ptr<LXXMLItem> LXXMLLXTemplateParser::BuildItem(xmlNode* node, bool groups) {
-    bool iso = context_.metadataType == 1;
+    bool iso = context_.IsoValues();
     switch (node->type) {
     case XML_ELEMENT_NODE: {
         bool marked = false;
@@ -379,6 +425,7 @@ std::unique_ptr<LXXMLItem> LXXMLLXTemplateParser::BuildItem(xmlNode* node, bool 
         auto item = std::make_unique<LXXMLElementItem>(UsesPrefix() ? QualifiedName(context_.namespacePrefix, name) : name);
         for (xmlNode* child = node->children; child != nullptr; child = child->next) {
             if (auto made = BuildItem(child, groups)) item->children.push_back(std::move(made));
+            if (child->type == XML_TEXT_NODE && context_.TextAcceptsNull(NodeText(child))) item->nillable = true;
         }
         BuildAttributeItems(*item, node);
         if (!marked) return item;
@@ -440,6 +487,7 @@ bool LXXMLLXGroupTemplateParser::WalkGroupContent(xmlNode* templateParent, xmlNo
         if (child->type != XML_ELEMENT_NODE) {
             std::unique_ptr<LXXMLItem> item;
             if (WriteLeaf(child, outputParent, &item) && item != nullptr) groupParent.children.push_back(std::move(item));
+            if (child->type == XML_TEXT_NODE && context_.TextAcceptsNull(NodeText(child))) groupParent.nillable = true;
             continue;
         }
         std::u16string name = NodeName(child);
@@ -478,6 +526,7 @@ bool LXXMLLXGroupTemplateParser::WriteGroupPath(LXXMLItem& item, xmlNode* parent
     for (auto& attribute : element.attributes) {
         if (!WriteXmlItem(run_, *attribute, node, row)) return false;
     }
+    ApplyXmlNilRule(element, node);
     return true;
 }
 

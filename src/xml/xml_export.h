@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "data/retrieve_columns.h"
 #include "xml/xml_items.h"
 
 struct LXInstance;
@@ -25,6 +27,13 @@ CLX_ExportDataXMLTemplate* FindXmlExportTemplate(LXInstance* instance);
 // The report object named by the text (blanks around it trimmed, any
 // case), or null.
 GobDefinition* FindControlByName(LXInstance* instance, std::u16string_view name);
+// The control whose value a text stands for: the control it names, or,
+// for a compute whose expression names a control, that control.
+GobDefinition* FindValueControl(LXInstance* instance, std::u16string_view text);
+// Whether the value may be null by the retrieve's description: the
+// described column of the control's table column (a column or table blob
+// object), else the one the text names.
+bool DescribedAcceptsNull(const std::vector<RetrieveColumn>& columns, GobDefinition* control, std::u16string_view text);
 // The text after the first "~t" when there is one.
 bool SplitExpressionText(std::u16string_view text, std::u16string* expression);
 
@@ -50,8 +59,23 @@ struct XmlExportContext {
     // A nested report's export: written whole, into a document that is
     // copied into its parent's, so nothing is spooled.
     bool nested = false;
+    // Values are written for an XML Schema: the enclosing report's export
+    // has one (a nested report's own metadata type is 0).
+    bool schemaValues = false;
+    bool IsoValues() const { return metadataType == 1 || schemaValues; }
     // The reasons a template did not parse.
     std::u16string errorText;
+
+    // The retrieve's described columns, asked of the database once (none
+    // without XML Schema metadata: only a schema declares nulls).
+    const std::vector<RetrieveColumn>& DescribedColumns();
+    // Whether the value a template text stands for may be null (XML Schema
+    // metadata only).
+    bool TextAcceptsNull(std::u16string_view text);
+
+private:
+    bool described_ = false;
+    std::vector<RetrieveColumn> describedColumns_;
 };
 
 // The band template: R stands for the band root name.

@@ -342,12 +342,16 @@ bool WriteXmlItem(XmlWriteRun& run, LXXMLItem& item, xmlNode* parent, int32_t& r
     for (auto& attribute : element.attributes) {
         if (!WriteXmlItem(run, *attribute, node, row)) return false;
     }
-    // xsi:nil: a nillable element whose one child wrote an empty value.
+    ApplyXmlNilRule(element, node);
+    return true;
+}
+
+void ApplyXmlNilRule(const LXXMLElementItem& element, xmlNode* node) {
+    // A nillable element whose one child wrote an empty value.
     if (element.nillable && element.children.size() == 1) {
         int type = element.children[0]->GetType();
         if ((type == xmlItemControl || type == xmlItemExprText) && element.children[0]->WroteEmptyText()) {
             LXXML::SetAttribute(node, u"xsi:nil", u"true");
         }
     }
-    return true;
 }

@@ -51,6 +51,9 @@ struct XmlWriteRun {
     int32_t rowCount;
     // Streaming: the element whose completed children are spooled out.
     bool stream = false;
+    // Dates and times in the XML Schema forms (a nested report's export
+    // follows the enclosing one).
+    bool isoValues = false;
 };
 
 class LXXMLItem {
@@ -158,5 +161,9 @@ private:
 // children are written into it, then its attributes, then the xsi:nil rule.
 // False when the document refused a node.
 bool WriteXmlItem(XmlWriteRun& run, LXXMLItem& item, xmlNode* parent, int32_t& row);
+// The xsi:nil rule: "xsi:nil" = "true" on the element's node when the item
+// is nillable and its one child, a control or expression text, wrote an
+// empty value.
+void ApplyXmlNilRule(const LXXMLElementItem& element, xmlNode* node);
 // The level (0 outermost) of the outermost group beginning at a row, or -1.
 int XmlRowGroupBreak(LXInstance* instance, int32_t row);

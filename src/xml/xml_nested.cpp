@@ -23,6 +23,7 @@ xmlNode* NestedReportXml(XmlWriteRun& run, GobDefinition* control, int32_t row) 
     if (child == nullptr) return run.document->CreateTextNode(u"");
     auto context = std::make_unique<XmlExportContext>(child);
     context->nested = true;
+    context->schemaValues = run.isoValues;
     if (context->bandRootName.empty() && object->dataobject != nullptr) context->bandRootName = object->dataobject;
     LXXMLRenderer renderer(std::move(context));
     xmlNode* copy = nullptr;

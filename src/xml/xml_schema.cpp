@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/instance.h"
+#include "data/buffer.h"
 #include "data/item_store.h"
 #include "data/table_data.h"
 #include "definition/template_lists.h"
@@ -16,7 +17,9 @@
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/report_gob.h"
 #include "platform/shr/files.h"
+#include "styles/nested_child.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
 #include "xml/xml_export.h"
@@ -112,6 +115,52 @@ const char16_t* ControlTypeName(LXInstance* instance, GobDefinition* control) {
 LXXMLSchema::LXXMLSchema(XmlExportContext& context)
     : context_(context), instance_(context.instance), document_(context.document.get()) {}
 
+LXXMLSchema::LXXMLSchema(XmlExportContext& context, LXXMLSchema& enclosing)
+    : context_(context), instance_(context.instance), document_(enclosing.document_),
+      declared_(enclosing.declared_) {}
+
+GobDefinition* LXXMLSchema::NestedReportOf(const xmlNode* element) const {
+    for (const xmlNode* c = element->children; c != nullptr; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) return nullptr;
+        if (c->type != XML_TEXT_NODE) continue;
+        GobDefinition* control = FindControlByName(instance_, XmlWide(c->content));
+        if (control != nullptr && (control->kind & 0xFF) == gobReport) return control;
+    }
+    return nullptr;
+}
+
+struct NestedSchemaRun {
+    LXNestedReport activator{true};
+    std::unique_ptr<XmlExportContext> context;
+    LXXML tmpl;
+    std::u16string rootName;
+};
+
+namespace {
+
+// The nested report's child at the enclosing report's first row, with an
+// export context of the metadata type and its template (its own, or its
+// band template named after its dataobject, as its rows are written).
+bool OpenNestedSchemaRun(LXInstance* parent, GobDefinition* control, int metadataType, NestedSchemaRun* run) {
+    auto* object = static_cast<ReportGobDefinition*>(control);
+    if (parent->tableData == nullptr || GetRowCount(parent->tableData, bufferPrimary) == 0) return false;
+    if (RetrieveNestedChild(parent, object, 0, false) == 0) return false;
+    LXInstance* child = run->activator.Activate(parent, int(object->objectIndex) - 1, 0, object->band, object);
+    if (child == nullptr) return false;
+    run->context = std::make_unique<XmlExportContext>(child);
+    XmlExportContext& c = *run->context;
+    c.metadataType = metadataType;
+    c.nested = true;
+    if (c.bandRootName.empty() && object->dataobject != nullptr) c.bandRootName = object->dataobject;
+    if (c.bandRootName.empty()) c.bandRootName = u"data";
+    const std::u16string text = c.templateText.empty() ? RenderBandRows(c, c.bandRootName) : c.templateText;
+    if (run->tmpl.LoadText(text) < 0 || run->tmpl.Root() == nullptr) return false;
+    run->rootName = XmlWide(run->tmpl.Root()->name);
+    return true;
+}
+
+}  // namespace
+
 LXXMLSchema::~LXXMLSchema() = default;
 
 bool LXXMLSchema::HasBandMarker(const xmlNode* element) {
@@ -158,13 +207,7 @@ void LXXMLSchema::CollectSimpleElement(xmlNode* element) {
         const std::u16string value = XmlWide(c->content);
         if (!textSeen) text = value;
         textSeen = true;
-        control = FindControlByName(instance_, value);
-        // A compute whose expression names a control stands for that control.
-        if (control != nullptr && (control->kind & 0xFF) == gobCompute) {
-            AttrExpr* e = static_cast<ComputeDefinition*>(control)->expression;
-            GobDefinition* named = e != nullptr && e->text != nullptr ? FindControlByName(instance_, e->text) : nullptr;
-            if (named != nullptr) control = named;
-        }
+        control = FindValueControl(instance_, value);
     }
     SimpleElement record{control, name, text, {}};
     for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next)
@@ -227,8 +270,9 @@ int32_t LXXMLSchema2001::MarkSchemaLocation(xmlNode* root, std::u16string_view l
 }
 
 std::u16string LXXMLSchema2001::TypeOf(const SimpleElement& element) const {
-    // Described result columns of the retrieve statement would come first;
-    // the database layer describes no result columns for export.
+    // The type follows the report column, whose type decides how the value
+    // is written; the database's description says only whether it may be
+    // null (an SQLite column holds values of any kind whatever it declares).
     if (const char16_t* t = ControlTypeName(instance_, element.control)) return t;
     TableData* table = instance_->tableData;
     for (int c = 1; table != nullptr && c < table->slotCount; ++c) {
@@ -245,15 +289,17 @@ std::u16string LXXMLSchema2001::TypeOf(const SimpleElement& element) const {
 int32_t LXXMLSchema2001::GenerateFromTemplate(LXXML& tmpl, xmlNode* schema, int, std::u16string*) {
     if (tmpl.Root() == nullptr || schema == nullptr) return xmlFail;
     try {
+        const std::vector<RetrieveColumn>& described = context_.DescribedColumns();
         DeclareContent(tmpl.Root(), schema);
         for (const SimpleElement& s : simple_) {
             const std::u16string type = TypeOf(s);
             if (!s.attributes.empty()) {
-                DeclareSimpleContentType(schema, s.name + u"_type", type, s);
-            } else {
+                if (FirstDeclaration(u"type " + s.name)) DeclareSimpleContentType(schema, s.name + u"_type", type, s);
+            } else if (FirstDeclaration(s.name)) {
                 xmlNode* e = Append(schema, u"xs:element");
                 LXXML::SetAttribute(e, u"name", s.name);
                 LXXML::SetAttribute(e, u"type", type);
+                if (DescribedAcceptsNull(described, s.control, s.text)) LXXML::SetAttribute(e, u"nillable", u"true");
             }
         }
         return xmlOk;
@@ -265,11 +311,11 @@ int32_t LXXMLSchema2001::GenerateFromTemplate(LXXML& tmpl, xmlNode* schema, int,
 void LXXMLSchema2001::DeclareContent(xmlNode* element, xmlNode* parent) {
     const ChildWalk walk = WalkChildren(element);
     if (walk.elements == 0) {
-        // A nested report's own export would join here; nested report
-        // controls have no export of their own in this engine.
-        CollectSimpleElement(element);
+        if (!DeclareNestedReport(element, parent)) CollectSimpleElement(element);
         return;
     }
+    // Every element is declared at the top level, once.
+    if (!FirstDeclaration(NameOf(element))) return;
     xmlNode* declaration = Append(parent, u"xs:element");
     LXXML::SetAttribute(declaration, u"name", NameOf(element));
     xmlNode* complexType = Append(declaration, u"xs:complexType");
@@ -299,6 +345,30 @@ void LXXMLSchema2001::DeclareContent(xmlNode* element, xmlNode* parent) {
     DeclareAttributes(element, complexType);
 }
 
+bool LXXMLSchema2001::DeclareNestedReport(xmlNode* element, xmlNode* parent) {
+    GobDefinition* control = NestedReportOf(element);
+    if (control == nullptr) return false;
+    NestedSchemaRun run;
+    if (!OpenNestedSchemaRun(instance_, control, 1, &run)) return false;
+    // The element holds the child's root (or nothing for a row without a
+    // child). Below the document element it is declared where it stands
+    // (a composite report names it like the child's root).
+    if (element->parent != nullptr && element->parent->type == XML_DOCUMENT_NODE &&
+        FirstDeclaration(NameOf(element))) {
+        xmlNode* declaration = Append(parent, u"xs:element");
+        LXXML::SetAttribute(declaration, u"name", NameOf(element));
+        xmlNode* complexType = Append(declaration, u"xs:complexType");
+        xmlNode* root = Append(Append(complexType, u"xs:sequence"), u"xs:element");
+        LXXML::SetAttribute(root, u"ref", run.rootName);
+        LXXML::SetAttribute(root, u"minOccurs", u"0");
+        DeclareAttributes(element, complexType);
+    }
+    LXXMLSchema2001 writer(*run.context, *this);
+    writer.SetNamespace(prefix_, uri_);
+    writer.GenerateFromTemplate(run.tmpl, parent, 1, nullptr);
+    return true;
+}
+
 void LXXMLSchema2001::DeclareAttributes(xmlNode* element, xmlNode* complexType) {
     for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next) {
         if (IsMarker(a)) continue;
@@ -313,7 +383,21 @@ void LXXMLSchema2001::DeclareChildElement(xmlNode* child, xmlNode* parent, std::
     if (d == nullptr) throw std::bad_alloc();
     const ChildWalk walk = WalkChildren(child);
     const int attributes = CountNonBandAttributes(child);
-    if (child->children == nullptr && attributes > 0) {
+    NestedSchemaRun run;
+    GobDefinition* nested = walk.elements == 0 ? NestedReportOf(child) : nullptr;
+    if (nested != nullptr && OpenNestedSchemaRun(instance_, nested, 1, &run)) {
+        // A nested report's element, holding the child's root.
+        LXXML::SetAttribute(d, u"name", name);
+        xmlNode* complexType = document_->CreateElement(u"xs:complexType");
+        if (complexType == nullptr || xmlAddChild(d, complexType) == nullptr) {
+            xmlFreeNode(d);
+            throw std::bad_alloc();
+        }
+        xmlNode* root = Append(Append(complexType, u"xs:sequence"), u"xs:element");
+        LXXML::SetAttribute(root, u"ref", run.rootName);
+        LXXML::SetAttribute(root, u"minOccurs", u"0");
+        DeclareAttributes(child, complexType);
+    } else if (child->children == nullptr && attributes > 0) {
         LXXML::SetAttribute(d, u"name", name);
         DeclareAttributeOnlyType(child, d);
     } else if (walk.elements > 0 || attributes == 0) {
@@ -321,6 +405,14 @@ void LXXMLSchema2001::DeclareChildElement(xmlNode* child, xmlNode* parent, std::
     } else {
         LXXML::SetAttribute(d, u"name", name);
         LXXML::SetAttribute(d, u"type", std::u16string(name) + u"_type");
+        std::u16string text;
+        for (const xmlNode* c = child->children; c != nullptr; c = c->next) {
+            if (c->type != XML_TEXT_NODE) continue;
+            text = XmlWide(c->content);
+            break;
+        }
+        if (DescribedAcceptsNull(context_.DescribedColumns(), FindValueControl(instance_, text), text))
+            LXXML::SetAttribute(d, u"nillable", u"true");
     }
     if (occurrence == 2 || occurrence == 3) {
         LXXML::SetAttribute(d, u"minOccurs", occurrence == 2 ? u"0" : u"1");
@@ -356,10 +448,35 @@ int32_t LXXMLDTD::BeginSchema(int, xmlNode**) { return int32_t(0x80004001); }
 int32_t LXXMLDTD::EndSchema(int) { return int32_t(0x80004001); }
 int32_t LXXMLDTD::MarkSchemaLocation(xmlNode*, std::u16string_view) { return int32_t(0x80004001); }
 
+bool LXXMLDTD::DeclareNestedReport(xmlNode* element) {
+    GobDefinition* control = NestedReportOf(element);
+    if (control == nullptr) return false;
+    NestedSchemaRun run;
+    if (!OpenNestedSchemaRun(instance_, control, 2, &run)) return false;
+    Element record;
+    const std::u16string name = NameOf(element);
+    if (FirstDeclaration(name)) {
+        // The element holds the child's root; a composite report names it
+        // like the child's root, and one name has one declaration.
+        record.nestedText = u"<!ELEMENT " + name +
+                            (run.rootName == name ? std::u16string(u" ANY>") : u" (" + run.rootName + u"?)>") + u"\r\n";
+        std::vector<std::u16string> attributes;
+        for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next)
+            if (!IsMarker(a)) attributes.push_back(XmlWide(a->name));
+        WriteAttributes(&record.nestedText, name, attributes);
+    }
+    LXXMLDTD writer(*run.context, *this);
+    std::u16string text;
+    writer.GenerateFromTemplate(run.tmpl, nullptr, 1, &text);
+    record.nestedText += text;
+    elements_.push_back(std::move(record));
+    return true;
+}
+
 void LXXMLDTD::DeclareContent(xmlNode* element) {
     const ChildWalk walk = WalkChildren(element);
     if (walk.elements == 0) {
-        CollectSimpleElement(element);
+        if (!DeclareNestedReport(element)) CollectSimpleElement(element);
         return;
     }
     Element record;
@@ -395,6 +512,11 @@ int32_t LXXMLDTD::GenerateFromTemplate(LXXML& tmpl, xmlNode*, int, std::u16strin
         std::u16string out;
         for (const Element& e : elements_) {
             const size_t n = e.children.size();
+            if (e.name.empty()) {
+                out += e.nestedText;
+                continue;
+            }
+            if (!FirstDeclaration(e.name)) continue;
             if (e.mixed) {
                 out += u"<!ELEMENT " + e.name + u" (#PCDATA";
                 for (const Child& c : e.children) out += u" | " + c.name;
@@ -426,6 +548,7 @@ int32_t LXXMLDTD::GenerateFromTemplate(LXXML& tmpl, xmlNode*, int, std::u16strin
             WriteAttributes(&out, e.name, e.attributes);
         }
         for (const SimpleElement& s : simple_) {
+            if (!FirstDeclaration(s.name)) continue;
             out += u"<!ELEMENT " + s.name + u" (#PCDATA)>\r\n";
             WriteAttributes(&out, s.name, s.attributes);
         }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct XmlExportContext;
 class LXXMLSchema {
 public:
     explicit LXXMLSchema(XmlExportContext& context);
+    // A nested report's writer: it writes into the enclosing writer's
+    // document and shares its record of declared names, so that a name the
+    // enclosing report declared is not declared again.
+    LXXMLSchema(XmlExportContext& context, LXXMLSchema& enclosing);
     virtual ~LXXMLSchema();
     LXXMLSchema(const LXXMLSchema&) = delete;
     LXXMLSchema& operator=(const LXXMLSchema&) = delete;
@@ -54,16 +59,32 @@ protected:
     // Occurrence of a child of element when the report's groups repeat the
     // document element's children.
     int GroupOccurrence(const xmlNode* element) const;
+    // The report object a text child of an element without element
+    // children names, when it is a nested report; else null.
+    GobDefinition* NestedReportOf(const xmlNode* element) const;
+    // True the first time a name (of an element or a type) is declared in
+    // the schema or DTD this writer writes into.
+    bool FirstDeclaration(const std::u16string& key) { return declared_->insert(key).second; }
 
     XmlExportContext& context_;
     LXInstance* instance_;
     LXXML* document_;
     std::vector<SimpleElement> simple_;
+
+private:
+    std::set<std::u16string> ownDeclared_;
+    std::set<std::u16string>* declared_ = &ownDeclared_;
 };
+
+// A nested report's export made ready for its writer: the child instance
+// activated at the enclosing report's first row, its export context and
+// its template (xml_schema.cpp).
+struct NestedSchemaRun;
 
 class LXXMLSchema2001 final : public LXXMLSchema {
 public:
     explicit LXXMLSchema2001(XmlExportContext& context) : LXXMLSchema(context) {}
+    LXXMLSchema2001(XmlExportContext& context, LXXMLSchema& enclosing) : LXXMLSchema(context, enclosing) {}
 
     int32_t BeginSchema(int inside, xmlNode** schema) override;
     int32_t GenerateFromTemplate(LXXML& templateDocument, xmlNode* schema, int inside, std::u16string* text) override;
@@ -80,6 +101,10 @@ public:
 
 private:
     void DeclareContent(xmlNode* element, xmlNode* parent);
+    // A nested report's element: a complex element holding the child's
+    // root, whose declarations join the schema. False when there is no
+    // child to declare.
+    bool DeclareNestedReport(xmlNode* element, xmlNode* parent);
     void DeclareAttributes(xmlNode* element, xmlNode* complexType);
     void DeclareChildElement(xmlNode* child, xmlNode* parent, std::u16string_view name, int occurrence);
     void DeclareSimpleContentType(xmlNode* schema, std::u16string_view typeName, std::u16string_view base,
@@ -93,6 +118,7 @@ private:
 class LXXMLDTD final : public LXXMLSchema {
 public:
     explicit LXXMLDTD(XmlExportContext& context) : LXXMLSchema(context) {}
+    LXXMLDTD(XmlExportContext& context, LXXMLSchema& enclosing) : LXXMLSchema(context, enclosing) {}
 
     int32_t BeginSchema(int, xmlNode**) override;
     int32_t GenerateFromTemplate(LXXML& templateDocument, xmlNode* ignored, int inside, std::u16string* text) override;
@@ -110,8 +136,10 @@ private:
         int repeatIndex = 0;
         std::vector<Child> children;
         std::vector<std::u16string> attributes;  // CDATA #REQUIRED
+        std::u16string nestedText;  // a nested report's declarations, written as they stand
     };
     void DeclareContent(xmlNode* element);
+    bool DeclareNestedReport(xmlNode* element);
     static void WriteAttributes(std::u16string* out, const std::u16string& name,
                                 const std::vector<std::u16string>& attributes);
 

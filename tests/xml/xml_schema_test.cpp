@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "data/retrieve.h"
 #include "definition/report_syntax.h"
+#include "host/run_database.h"
+#include "platform/db/transaction.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
 #include "xml/xml_export.h"
@@ -189,6 +192,82 @@ TEST(XmlSchema, TemplateDeclarations) {
     EXPECT_NE(dtd.find("<!ATTLIST amount\r\n\tunit CDATA #REQUIRED\r\n\tkind CDATA #REQUIRED>\r\n"), std::string::npos)
         << dtd;
     EXPECT_EQ(dtd.find("__qvband"), std::string::npos);
+}
+
+// A database file made for a test: one statement after another.
+void MakeDatabase(const std::string& path, std::initializer_list<const char16_t*> statements) {
+    shTransaction* t = nullptr;
+    ASSERT_EQ(shDbCreate(nullptr, u"SQLite", u"", u"", u"", u"Create=yes", 0, &t), 1);
+    shDbConnect(t, text16::FromUtf8(path).c_str(), u"", u"", nullptr);
+    for (const char16_t* sql : statements) {
+        if (t->status == shDbOk) shDbPrepare(t, sql, 1);
+        if (t->status == shDbOk) shDbExecute(t, 0, sql);
+    }
+    shDbCommit(t);
+    EXPECT_EQ(t->status, shDbOk) << text16::ToUtf8(t->errorText);
+    shDbRelease(t);
+}
+
+// Nulls from the database: the columns that accept nulls are declared
+// nillable, the NOT NULL ones are not, and the export with its null number,
+// date, date-time and text (xsi:nil) is valid against its schema, beside it
+// or inside it, with and without groups.
+TEST(XmlSchema, NullsOfNullableColumnsValidate) {
+    TempFile db("staff.db");
+    MakeDatabase(db.path, {u"CREATE TABLE t (id INTEGER NOT NULL, name TEXT NOT NULL, dept TEXT, amount REAL, "
+                           u"born TEXT, seen TEXT)",
+                           u"INSERT INTO t VALUES (1, 'Anna', 'A', 12.5, '1970-01-02', '2006-03-05 14:07:09')",
+                           u"INSERT INTO t VALUES (2, 'Bo', NULL, NULL, NULL, NULL)",
+                           u"INSERT INTO t VALUES (3, '', 'B', -3, '1999-06-30', NULL)"});
+    const std::string columns =
+        "release 10;\n"
+        "lorvantine(units=1 processing=0)\n"
+        "detail(height=20)\n"
+        "table(column=(type=long name=id dbname=\"t.id\")\n"
+        " column=(type=char(20) name=name dbname=\"t.name\")\n"
+        " column=(type=char(10) name=dept dbname=\"t.dept\")\n"
+        " column=(type=number name=amount dbname=\"t.amount\")\n"
+        " column=(type=date name=born dbname=\"t.born\")\n"
+        " column=(type=datetime name=seen dbname=\"t.seen\")\n"
+        " retrieve=\"SELECT id, name, dept, amount, born, seen FROM t ORDER BY id\")\n"
+        "column(band=detail id=2 x=\"1\" y=\"1\" height=\"10\" width=\"40\" name=name)\n"
+        "column(band=detail id=3 x=\"50\" y=\"1\" height=\"10\" width=\"40\" name=dept)\n";
+    const char* groups[] = {"", "group(level=1 header.height=10 trailer.height=0 by=(\"id\"))\n"};
+    for (const char* g : groups) {
+        for (int inside = 0; inside <= 1; ++inside) {
+            SCOPED_TRACE(std::string(g) + (inside ? " inside" : " beside"));
+            const std::string settings =
+                std::string("export.xml(metadatatype=1 savemetadata=") + (inside ? "0" : "1") + ")\n";
+            Report report(columns + g + settings);
+            std::string why;
+            ASSERT_TRUE(SetRunDatabase(report.instance, ("sqlite:" + db.path).c_str(), true, &why)) << why;
+            ASSERT_EQ(RetrieveEntry(report.instance, 0, nullptr), 3);
+            TempFile file("staff.xml");
+            ASSERT_EQ(SaveAsXML(report.instance, text16::FromUtf8(file.path)), 1);
+            std::string xsd = file.folder + "/staff.xsd", xml = file.path;
+            if (inside) {
+                xsd = file.folder + "/inner.xsd";
+                xml = file.folder + "/inner.xml";
+                WriteFile(xsd, XPath(file.path, "/table/*[1]"));
+                WriteFile(xml, XPath(file.path, "/table/*[2]"));
+            }
+            const struct {
+                const char* element;
+                const char* nillable;
+            } declared[] = {{"id", ""},         {"name", ""},      {"dept", "true"},
+                            {"amount", "true"}, {"born", "true"}, {"seen", "true"}};
+            for (const auto& d : declared) {
+                EXPECT_EQ(XPath(xsd, std::string("string(/*/*[@name=\"") + d.element + "\"]/@nillable)"), d.nillable)
+                    << d.element;
+            }
+            const std::string nil = "[@*[local-name()=\"nil\"]=\"true\"]";
+            EXPECT_EQ(XPath(xml, "count(//amount" + nil + ")"), "1");
+            EXPECT_EQ(XPath(xml, "count(//born" + nil + ")"), "1");
+            EXPECT_EQ(XPath(xml, "count(//seen" + nil + ")"), "2");
+            EXPECT_EQ(XPath(xml, "count(//name" + nil + ")"), "0");
+            EXPECT_TRUE(ValidAgainstSchema(xsd, xml)) << ReadFile(xsd) << ReadFile(xml);
+        }
+    }
 }
 
 }  // namespace

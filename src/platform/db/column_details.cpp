@@ -3,6 +3,7 @@
 // value, and a table's primary key. Names travel as bound values.
 #include "platform/db/db_internal.h"
 #include "platform/db/pg_internal.h"
+#include "platform/db/sqltext.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 
@@ -61,12 +62,22 @@ char16_t* NameList(shTransaction* t, const std::vector<std::u16string>& names) {
     return out;
 }
 
+bool MayAddNulls(std::u16string_view sql) {
+    for (std::u16string_view word : {u"LEFT", u"RIGHT", u"FULL", u"OUTER", u"UNION"})
+        if (shSqlFindKeyword(word, sql) >= 0) return true;
+    return false;
+}
+
 bool ColumnDetails(shTransaction* t) {
     sqlite3* db = t->state->conn->db;
     sqlite3_stmt* stmt = t->state->stmt;
+    const char* sqlText = sqlite3_sql(stmt);
+    const std::u16string sql = FromUtf8(sqlText ? sqlText : "");
+    const bool addsNulls = MayAddNulls(sql);
     int i = 0;
     for (void* v = shListFirst(t->resultColumns); !shListAtEnd(t->resultColumns); v = shListNext(t->resultColumns), ++i) {
         auto* c = static_cast<shResultColumn*>(v);
+        c->notNull = 0;
         const char* origin = sqlite3_column_origin_name(stmt, i);
         const char* table = sqlite3_column_table_name(stmt, i);
         const char* schema = sqlite3_column_database_name(stmt, i);
@@ -76,10 +87,14 @@ bool ColumnDetails(shTransaction* t) {
             Fail(t, shDbErrMemory, u"Out of memory.");
             return false;
         }
-        int autoIncrement = 0;
-        if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, nullptr, nullptr,
-                                          &autoIncrement) == SQLITE_OK)
+        int notNull = 0, autoIncrement = 0;
+        if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, &notNull, nullptr,
+                                          &autoIncrement) == SQLITE_OK) {
             c->identity = autoIncrement ? 1 : 0;
+            // A column read through a view names a table the statement does
+            // not: the view may join it outwardly.
+            if (notNull && !addsNulls && shSqlFindKeyword(FromUtf8(table), sql) >= 0) c->notNull = 1;
+        }
     }
     return true;
 }

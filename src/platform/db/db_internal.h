@@ -123,8 +123,12 @@ const std::vector<shResultColumn*>& ResultColumnsInOrder(shTransaction* t);
 // Frees the result columns' layer-owned blocks and the list.
 void FreeResultColumns(shTransaction* t);
 // Fills the details of the described result columns (origin column,
-// identity); false with the error set (column_details.cpp).
+// identity, not null); false with the error set (column_details.cpp).
 bool ColumnDetails(shTransaction* t);
+// True when the statement text may give null where a table column does not
+// hold one: an outer join (LEFT, RIGHT, FULL, OUTER) or a UNION anywhere in
+// it, literals, quoted names and comments skipped.
+bool MayAddNulls(std::u16string_view sql);
 // Names as one pool block, each ended by a terminator, an empty name after
 // the last; null for no names (or out of memory, status set).
 char16_t* NameList(shTransaction* t, const std::vector<std::u16string>& names);

@@ -33,16 +33,21 @@ namespace lvdb {
 
 bool PgColumnDetails(shTransaction* t) {
     const PGresult* d = t->state->pg->description;
+    // A view's columns are never NOT NULL in the catalog; joins and unions
+    // are seen in the text.
+    const bool addsNulls = MayAddNulls(FromUtf8(t->state->pg->sql));
     int i = 0;
     for (void* v = shListFirst(t->resultColumns); !shListAtEnd(t->resultColumns); v = shListNext(t->resultColumns), ++i) {
         auto* c = static_cast<shResultColumn*>(v);
+        c->notNull = 0;
         Oid table = PQftable(d, i);
         int number = PQftablecol(d, i);
         if (table == InvalidOid || number <= 0) continue;
         PgParams p = Params({{std::to_string(table), kOid}, {std::to_string(number), kInt2}});
         PGresult* r = PgTry(t,
                             "SELECT a.attname, a.attidentity <> '' OR "
-                            "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false) "
+                            "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false), "
+                            "a.attnotnull "
                             "FROM pg_catalog.pg_attribute a LEFT JOIN pg_catalog.pg_attrdef d "
                             "ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                             "WHERE a.attrelid = $1 AND a.attnum = $2",
@@ -50,6 +55,7 @@ bool PgColumnDetails(shTransaction* t) {
         if (r && PQntuples(r) == 1) {
             c->originName = shPoolStrDup(t->pool, FromUtf8(PQgetvalue(r, 0, 0)), t->owner);
             c->identity = PQgetvalue(r, 0, 1)[0] == 't' ? 1 : 0;
+            if (PQgetvalue(r, 0, 2)[0] == 't' && !addsNulls) c->notNull = 1;
         }
         PQclear(r);
         if (!c->originName) {

@@ -238,6 +238,11 @@ struct shResultColumn {
     // Column details (shDbDescribeOnly fills them; null otherwise).
     char16_t* originName;   // the table column the result reads (pool text; null when computed)
     uint8_t identity;       // the database assigns the column's value on insert
+    // The result never holds null: 1 only for a table column declared NOT
+    // NULL that the statement reads without an outer join or a union (and,
+    // with SQLite, from a table the statement names itself, not through a
+    // view). 0 for expressions and whenever it is not known.
+    uint8_t notNull;
 };
 
 inline int32_t shDbIndicator(const shResultColumn& c) {
@@ -370,8 +375,8 @@ shResultColumn* shDbAddResultColumn(shTransaction* t, int32_t bindType, int32_t 
 void shDbFetchValue(shTransaction* t, int which, shList** out);
 // Describes the prepared statement's result columns without running it
 // (a column without a declared type reads as text) and fills their
-// details: the table column each reads and whether the database assigns
-// its value on insert. *out (may be null) receives the result-column list.
+// details: the table column each reads, whether the database assigns
+// its value on insert and whether the result may hold null. *out (may be null) receives the result-column list.
 void shDbDescribeOnly(shTransaction* t, shList** out);
 // The primary-key column names of the table (owner: its schema as the
 // select names it, or empty), in key order, as one pool block of names each
