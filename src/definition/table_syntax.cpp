@@ -243,6 +243,10 @@ int LXTable::WriteSyntax(SyntaxContext* ctx) {
     return 1;
 }
 
+namespace {
+int32_t CrosstabIndex(SyntaxContext* ctx, std::u16string_view attribute);
+}  // namespace
+
 int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
     std::u16string_view text = attribute != nullptr ? attribute : u"";
     size_t paren = text.find(u'(');
@@ -305,9 +309,13 @@ int LXTable::Describe(SyntaxContext* ctx, const char16_t* attribute) {
         return answer(out);
     }
     case 3: {  // CROSSTABDATA(n)
+        // The index is written in the attribute or follows as tokens of the
+        // request; without one, the innermost level (0).
         long long index = 0;
-        if (paren != std::u16string_view::npos) {
-            index = text16::ToLong(text.substr(paren + 1));
+        bool follows = ctx->lexer != nullptr && shLexerNextType(ctx->lexer) == shTokOpen;
+        if (paren != std::u16string_view::npos || follows) {
+            index = CrosstabIndex(ctx, text);
+            if (index < 0) return -1;
         }
         if (table->crosstabData == nullptr || index < 0 || index >= table->crosstabDataCount ||
             table->crosstabData[index] == nullptr) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/table_data.h"
+#include "definition/describe_entry.h"
 #include "definition/lorvantine.h"
 #include "definition/modify_state.h"
 #include "definition/syntax_context.h"
@@ -164,6 +165,35 @@ TEST_F(TableModifyMore, CrosstabDataGrowsByIndex) {
     EXPECT_EQ(report.Describe(u"table.crosstabdata(2)"), "TWO");
     EXPECT_EQ(report.Describe(u"table.crosstabdata(6)"), "six");
     EXPECT_EQ(report.Describe(u"table.crosstabdata(0)"), "zero");
+}
+
+// Through a request text the index follows the attribute as tokens: each
+// request answers its own level, a missing index the innermost (0), and a
+// malformed one fails the request.
+TEST_F(TableModifyMore, CrosstabDataDescribedByIndexInRequests) {
+    ASSERT_TRUE(report.ok()) << report.Error();
+    ASSERT_EQ(Modify(report.instance, u"crosstabdata(0)='zero'"), 1);
+    ASSERT_EQ(Modify(report.instance, u"crosstabdata(2)='two'"), 1);
+    struct Case {
+        const char16_t* request;
+        const char* answer;
+    } cases[] = {
+        {u"lorvantine.table.crosstabdata(2)", "two"},
+        {u"lorvantine.table.crosstabdata( 2 )", "two"},
+        {u"lorvantine.table.crosstabdata", "zero"},
+        {u"lorvantine.table.crosstabdata(1)", "?"},
+        {u"lorvantine.table.crosstabdata(2) lorvantine.table.crosstabdata(0)", "two\nzero"},
+        {u"lorvantine.table.crosstabdata(x)", "!"},
+        {u"lorvantine.table.crosstabdata(-1)", "!"},
+        {u"lorvantine.table.crosstabdata(2", "!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.request));
+        char16_t* answer = DescribeInstance(report.instance, c.request);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(text16::ToUtf8(answer), c.answer);
+        shPoolFree(report.instance->pool, answer);
+    }
 }
 
 TEST_F(TableModifyMore, CrosstabDataRefusals) {
