@@ -271,8 +271,11 @@ typedef struct lvSemanticFunctionsSlots {
     /* 90, 95, 96, 97: object names an ink picture and row counts from 1
      * (ResetInk: from -1); else out LV_BAD_HANDLE. ResetInk empties the
      * row's stored ink (0 or -1: every row's) and stores 1, or -1 when no
-     * row of those holds an item. No ink control exists here: SaveInk and
-     * SaveInkPicture store -1. GetInkData: out 1
+     * row of those holds an item. SaveInk writes the row's stored ink to the
+     * file as it is (format 0, ink serialized format) or as base64 text
+     * (format 1) and stores 1; other formats, no ink or a file that cannot
+     * be written store -1. No ink renderer exists here: SaveInkPicture
+     * stores -1. GetInkData: out 1
      * and *data the row's stored ink (a 32-bit byte count in the machine's
      * order, then the bytes); -1 and null when the row stores none. */
     int32_t (*GetInkData)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,

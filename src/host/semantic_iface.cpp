@@ -670,9 +670,11 @@ int32_t SaveAsAsciiEx(Self* s, LXInstance* r, const char16_t*, intptr_t, intptr_
                       int32_t* out) {
     return Unbuilt(s, r, out);
 }
-int32_t SaveInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t*, int32_t, int32_t,
-                int32_t* out) {
-    return InkSlot(s, r, name, row, 1, out, NoInkControl);
+int32_t SaveInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t* fileName, int32_t format,
+                int32_t, int32_t* out) {
+    return InkSlot(s, r, name, row, 1, out, [&](LXInstance* live, InkPicDefinition* ink) {
+        return SaveInkCell(live, ink, row - 1, fileName, format);
+    });
 }
 // The row's stored ink as a block of the report's pool: its byte count (32
 // bits, the machine's order) and the bytes; -1 when the row stores none.

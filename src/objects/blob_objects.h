@@ -7,6 +7,9 @@
 // written back unchanged (blob_update.h), and the painter draws the frame.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdint>
 #include <string_view>
 
@@ -119,3 +122,19 @@ public:
 // some cell was reset; -1 when the column is no blob or OLE column or no
 // row holds an item (nothing repainted).
 int32_t ResetInkCells(LXInstance* instance, InkPicDefinition* ink, int32_t row);
+
+// Ink persistence formats of a save: the ink serialized bytes as the cell
+// stores them, or the same bytes as base64 text. The picture formats (the
+// ink drawn into a GIF) need an ink renderer, which does not exist here.
+enum : int32_t {
+    inkSaveSerialized = 0,
+    inkSaveSerializedBase64 = 1,
+};
+// Writes the ink of a cell (row from 0) to the named file in the format;
+// the stored ink keeps its own compression whatever mode is asked for. 1
+// when written; -1 when the column is no blob or OLE column, the row stores
+// no ink, the format is not one of the above or the file cannot be written.
+int32_t SaveInkCell(LXInstance* instance, InkPicDefinition* ink, int32_t row, const char16_t* fileName,
+                    int32_t format);
+// Base64 text of bytes (76-character lines ending in CR LF).
+std::string InkBase64(const std::vector<uint8_t>& bytes);

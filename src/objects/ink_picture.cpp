@@ -11,6 +11,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
 #include "core/instance.h"
+#include "core/keyword.h"
 #include "objects/blob_common.h"
 #include "objects/blob_objects.h"
 #include "objects/blob_io.h"
@@ -365,4 +366,40 @@ int32_t ResetInkCells(LXInstance* instance, InkPicDefinition* ink, int32_t row) 
         UpdateWindow(instance->window);
     }
     return 1;
+}
+
+std::string InkBase64(const std::vector<uint8_t>& bytes) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t line = 0;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = uint32_t(bytes[i]) << 16;
+        size_t have = std::min<size_t>(3, bytes.size() - i);
+        if (have > 1) n |= uint32_t(bytes[i + 1]) << 8;
+        if (have > 2) n |= bytes[i + 2];
+        for (size_t d = 0; d < 4; ++d) out.push_back(d <= have ? kDigits[(n >> (18 - 6 * d)) & 63] : '=');
+        line += 4;
+        if (line == 76 && i + 3 < bytes.size()) {
+            out += "\r\n";
+            line = 0;
+        }
+    }
+    return out;
+}
+
+int32_t SaveInkCell(LXInstance* instance, InkPicDefinition* ink, int32_t row, const char16_t* fileName,
+                    int32_t format) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    int column = ink != nullptr ? ink->column : 0;
+    if (table == nullptr || fileName == nullptr || *fileName == 0 || column < 1 || column >= table->slotCount ||
+        (table->columns[column].type != 7 && table->columns[column].type != 8))
+        return -1;
+    if (format != inkSaveSerialized && format != inkSaveSerializedBase64) return -1;
+    std::vector<uint8_t> bytes;
+    if (!GetRowBlob(instance, row, column, &bytes) || bytes.empty() || bytes.size() > UINT32_MAX / 2) return -1;
+    if (format == inkSaveSerializedBase64) {
+        std::string text = InkBase64(bytes);
+        return WriteWholeFile(fileName, text.data(), uint32_t(text.size())) != 0 ? 1 : -1;
+    }
+    return WriteWholeFile(fileName, bytes.data(), uint32_t(bytes.size())) != 0 ? 1 : -1;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "iface_fixture.h"
@@ -453,8 +454,8 @@ TEST_F(SemanticTest, ObjectInfoTabOrderAndInk) {
     EXPECT_EQ(out, -5);
 }
 
-// An ink picture with stored ink: no ink control exists, so nothing is
-// cleared or saved (-1), but the stored bytes are handed out.
+// An ink picture with stored ink: the stored bytes are handed out, saved
+// to a file and cleared; no ink renderer exists, so no picture is saved.
 TEST_F(SemanticTest, InkSlotsOfARealInkPicture) {
     const char16_t* source =
         u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=40)\n"
@@ -485,6 +486,33 @@ TEST_F(SemanticTest, InkSlotsOfARealInkPicture) {
     EXPECT_EQ(S().GetInkData(sem, ink, u"ink", 2, &data, &out), 1);
     EXPECT_EQ(out, -1);
     EXPECT_EQ(data, nullptr);
+    // Saved: the stored bytes as they are (format 0) or as base64 text
+    // (format 1); the picture formats need an ink renderer, and a row
+    // without ink or a file that cannot be made saves nothing.
+    const std::string dir = ::testing::TempDir();
+    struct Save {
+        int32_t row, format;
+        const char* file;
+        int32_t result;
+        std::string bytes;
+    } saves[] = {
+        {1, 0, "ink.isf", 1, std::string("\x00\xff\x10\x7f", 4)},
+        {1, 1, "ink.b64", 1, "AP8Qfw=="},
+        {1, 2, "ink.gif", -1, ""},
+        {2, 0, "none.isf", -1, ""},
+        {1, 0, "no/such/dir/ink.isf", -1, ""},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.file);
+        const std::string path = dir + "/" + save.file;
+        std::remove(path.c_str());
+        EXPECT_EQ(S().SaveInk(sem, ink, u"ink", save.row, text16::FromUtf8(path).c_str(), save.format, 0, &out), 1);
+        EXPECT_EQ(out, save.result);
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_EQ(file.good(), save.result == 1);
+        std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, save.bytes);
+    }
     // Reset: a row without an item is left alone (-1); every row's reset
     // empties row 1's ink and marks the row modified.
     EXPECT_EQ(S().ResetInk(sem, ink, u"ink", 2, &out), 1);
