@@ -19,6 +19,17 @@ TableData* BeginCrosstabSource(LXInstance* instance, shTransaction* t);
 
 // With calculate, the report's root calculates the crosstab from the
 // source's rows into own (a dynamic crosstab replaces own by a table of the
-// data's columns); the crosstab's table is current afterwards and the
-// source with its rows is freed.
+// data's columns); the crosstab's table is current afterwards. The source
+// with its rows is kept as the report's crosstab snapshot after a
+// calculation, else freed.
 void EndCrosstabSource(LXInstance* instance, TableData* own, TableData* source, bool calculate);
+
+// Calculates the crosstab again from the kept snapshot's rows into the
+// report's current table (a change of the crosstab's lists). False, with
+// nothing changed, without a snapshot that holds rows.
+bool RecalculateCrosstabFromSnapshot(LXInstance* instance);
+
+// The kept snapshot (the source table with its rows), or null.
+TableData* CrosstabSnapshot(const LXInstance* instance);
+// Frees the kept snapshot with its rows (nothing without one).
+void ReleaseCrosstabSnapshot(LXInstance* instance);

@@ -2,6 +2,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/crosstab_retrieve.h"
 #include "data/query_mode.h"
 #include "data/group_compute.h"
 #include "data/data_services.h"
@@ -149,6 +150,8 @@ void KillReportTimers(LXInstance* instance) {
 
 // The open retrieve, the item store, the kept arguments and the rows.
 void ReleaseTableRuntime(LXInstance* instance) {
+    // A crosstab's source rows go with the report's data.
+    ReleaseCrosstabSnapshot(instance);
     TableData* table = instance->tableData;
     if (table == nullptr) {
         return;

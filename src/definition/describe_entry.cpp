@@ -5,6 +5,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/crosstab_retrieve.h"
 #include "data/group_compute.h"
 #include "data/table_data.h"
 #include "definition/describe_modify.h"
@@ -104,6 +105,10 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
         flags = state.flags;
     }
     instance->SetFlag2(lxFlag2ModifyRunning, wasRunning);
+    // A crosstab whose lists changed calculates again from the source rows
+    // of its last retrieve (new columns for the new lists).
+    if ((flags & lxModifyRegenerateCrosstab) != 0 && RecalculateCrosstabFromSnapshot(instance))
+        flags |= lxModifyGridColumns;
     // The run time catches up with what the requests changed.
     RecalcAggregates(instance);
     if (flags & lxModifyAggregates) RecalcAllAndRegroup(instance);

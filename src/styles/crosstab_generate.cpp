@@ -17,6 +17,7 @@
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "styles/crosstab_appearance.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_compute.h"
 #include "styles/crosstab_def.h"
@@ -293,7 +294,8 @@ void FinishCrosstabReport(LXInstance* report, CrosstabCalc* calc, LXInstance* so
     CleanUpLastHeaderBand(report, grid, calc->columnKeyCount + 1 + (values.size() > 1 ? 1 : 0));
 }
 
-std::u16string CrosstabReportSource(CrosstabCalc* calc, LXInstance* source, bool dynamic, std::u16string* why) {
+std::u16string CrosstabReportSource(CrosstabCalc* calc, LXInstance* source, bool dynamic, std::u16string* why,
+                                   const CrosstabAppearance* look) {
     std::vector<std::u16string> rowKeys = CrosstabListTexts(calc->rowKeys_);
     std::vector<std::u16string> values = CrosstabListTexts(calc->values_);
     std::vector<CrosstabDescColumn> columns = BuildCrosstabDescription(*calc, rowKeys, values, source);
@@ -311,6 +313,7 @@ std::u16string CrosstabReportSource(CrosstabCalc* calc, LXInstance* source, bool
         e.compute = c.compute.empty() ? nullptr : c.compute.c_str();
         description.entries.push_back(e);
     }
+    if (look != nullptr) look->Apply(*calc, &attributes, &description.entries);
     CrosstabStyle style;
     style.columnKeys = calc->columnKeyCount;
     style.rowKeys = calc->rowKeyCount;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class CrosstabAppearance;
 struct CrosstabCalc;
 struct LXInstance;
 
@@ -32,4 +33,6 @@ void FinishCrosstabReport(LXInstance* report, CrosstabCalc* calc, LXInstance* so
 
 // The report source of a prepared calculation (what the generator writes
 // before the new report is compiled): exposed for tests.
-std::u16string CrosstabReportSource(CrosstabCalc* calc, LXInstance* source, bool dynamic, std::u16string* why);
+// With look, the columns keep the look that a report being built again had.
+std::u16string CrosstabReportSource(CrosstabCalc* calc, LXInstance* source, bool dynamic, std::u16string* why,
+                                   const CrosstabAppearance* look = nullptr);

@@ -4,12 +4,15 @@
 
 #include <string_view>
 
+#include "data/crosstab_retrieve.h"
+#include "data/result_table.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
 #include "definition/modify_state.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
 #include "core/instance.h"
@@ -18,6 +21,7 @@
 #include "platform/shr/text16.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_def.h"
+#include "styles/crosstab_source.h"
 
 namespace {
 
@@ -31,14 +35,34 @@ std::u16string_view TextOf(const AttrExpr* value) {
     return value != nullptr && value->text != nullptr ? std::u16string_view(value->text) : std::u16string_view();
 }
 
-// The list compiled over the table (the instance's current table meanwhile),
-// or null when it does not compile or is empty.
+// The table made the instance's current one, with its column names, for
+// the scope.
+class CurrentTable {
+public:
+    CurrentTable(LXInstance* instance, TableData* table) : instance_(instance), saved_(instance->tableData) {
+        if (table == nullptr || table == saved_) return;
+        instance_->tableData = table;
+        BuildExprNameTable(instance_);
+    }
+    ~CurrentTable() {
+        if (instance_->tableData == saved_) return;
+        instance_->tableData = saved_;
+        BuildExprNameTable(instance_);
+    }
+    CurrentTable(const CurrentTable&) = delete;
+    CurrentTable& operator=(const CurrentTable&) = delete;
+
+private:
+    LXInstance* instance_;
+    TableData* saved_;
+};
+
+// The list compiled over the table's columns, or null when it does not
+// compile or is empty.
 AttrExpr* CompileList(LXInstance* instance, const char16_t* text, TableData* table) {
     if (instance == nullptr || text == nullptr) return nullptr;
-    TableData* saved = instance->tableData;
-    instance->tableData = table != nullptr ? table : saved;
+    CurrentTable current(instance, table);
     AttrExpr* list = CompileReportExpression(instance, text, opHolderList);
-    instance->tableData = saved;
     if (list != nullptr && ListHolderCount(list) == 0) {
         FreeExprTree(instance->pool, list);
         list = nullptr;
@@ -63,13 +87,28 @@ void SetValueNumber(TableData* table, int column, int number) {
     if (table != nullptr && column > 0 && column < table->slotCount) table->columns[column].crosstabValue = int16_t(number);
 }
 
-// A rebuilt crosstab report for the instance's changed definition. Null:
-// none is made yet (the rebuild of dynamic crosstabs comes with the
-// crosstab generator); a report without a window then keeps the changed
-// definition alone.
-LXInstance* RebuildDynamicCrosstab(LXInstance*, CrosstabListChange*) {
-    return nullptr;
-}
+// The table a crosstab's lists name the columns of: the source rows of the
+// last retrieve, else the columns the database describes for the report's
+// select (kept until the scope ends), else the report's own table.
+class CrosstabDataSet {
+public:
+    explicit CrosstabDataSet(LXInstance* instance) : instance_(instance) {
+        table_ = CrosstabSnapshot(instance);
+        if (table_ == nullptr) table_ = described_ = GetCrosstabSourceColumns(instance);
+        if (table_ == nullptr) table_ = instance->tableData;
+    }
+    ~CrosstabDataSet() {
+        if (described_ != nullptr) FreeResultSetTableData(instance_, described_);
+    }
+    CrosstabDataSet(const CrosstabDataSet&) = delete;
+    CrosstabDataSet& operator=(const CrosstabDataSet&) = delete;
+    TableData* table() const { return table_; }
+
+private:
+    LXInstance* instance_;
+    TableData* table_ = nullptr;
+    TableData* described_ = nullptr;
+};
 
 AttrExpr** ListOf(CrosstabDefinition* crosstab, int32_t which) {
     switch (which) {
@@ -80,17 +119,24 @@ AttrExpr** ListOf(CrosstabDefinition* crosstab, int32_t which) {
     }
 }
 
-// Steps shared by a list change and making a crosstab dynamic: the rebuild
-// and, on success, the marks. A report with a window needs a rebuilt
-// crosstab; without one the changed definition stands alone.
-bool CommitDynamic(LXInstance* in, CrosstabDefinition* crosstab) {
-    LXInstance* made = RebuildDynamicCrosstab(in, nullptr);
-    if (made == nullptr && in->window != nullptr) return false;
+// Marks shared by a list change and making a crosstab dynamic. The report
+// calculates again from the rows it keeps once the request is done (the
+// Modify entry), else at its next retrieve.
+void CommitDynamic(SyntaxContext* ctx, LXInstance* in, CrosstabDefinition* crosstab) {
     if (crosstab->dynamic == 0) in->crosstabMadeDynamic = 1;
     crosstab->dynamic = 1;
     in->crosstabDynamic = 1;  // the written source keeps it
     in->stateFlags |= lxStateCrosstabChanged;
-    return true;
+    NoteModify(ctx, lxModifyCrosstabDefinition);
+    NoteModify(ctx, lxModifyRegenerateCrosstab);
+}
+
+// The crosstab's lists compiled again from their texts over the data set
+// (but the one just replaced).
+void RecompileLists(LXInstance* in, CrosstabDefinition* crosstab, TableData* dataSet, AttrExpr** except) {
+    CurrentTable current(in, dataSet);
+    for (AttrExpr** slot : {&crosstab->columns, &crosstab->rows, &crosstab->values})
+        if (slot != except) RecompileValue(in, slot, opHolderList);
 }
 
 }  // namespace
@@ -183,21 +229,13 @@ int ModifyCrosstabList(SyntaxContext* ctx, const char16_t* text, int32_t which) 
     CrosstabDefinition* crosstab = FindCrosstabObject(in);
     AttrExpr** slot = crosstab != nullptr ? ListOf(crosstab, which) : nullptr;
     if (slot == nullptr || in->tableData == nullptr) return 1;
-    // The crosstab's data set is the report's table: the lists name its
-    // columns.
-    AttrExpr* fresh = CompileList(in, text, in->tableData);
+    CrosstabDataSet dataSet(in);
+    AttrExpr* fresh = CompileList(in, text, dataSet.table());
     if (fresh == nullptr) return 1;
-    AttrExpr* old = *slot;
+    FreeExpression(ctx, *slot);
     *slot = fresh;
-    if (!CommitDynamic(in, crosstab)) {
-        *slot = old;
-        FreeList(in, fresh);
-        return 1;
-    }
-    FreeExpression(ctx, old);
-    for (AttrExpr** other : {&crosstab->columns, &crosstab->rows, &crosstab->values})
-        if (other != slot) RecompileValue(in, other, opHolderList);
-    NoteModify(ctx, lxModifyCrosstabDefinition);
+    RecompileLists(in, crosstab, dataSet.table(), slot);
+    CommitDynamic(ctx, in, crosstab);
     return 0;
 }
 
@@ -205,10 +243,9 @@ int MakeCrosstabDynamic(SyntaxContext* ctx) {
     LXInstance* in = TargetOf(ctx);
     CrosstabDefinition* crosstab = FindCrosstabObject(in);
     if (crosstab == nullptr || in->tableData == nullptr) return 1;
-    if (!CommitDynamic(in, crosstab)) return 1;
-    for (AttrExpr** slot : {&crosstab->columns, &crosstab->rows, &crosstab->values})
-        RecompileValue(in, slot, opHolderList);
-    NoteModify(ctx, lxModifyCrosstabDefinition);
+    CrosstabDataSet dataSet(in);
+    RecompileLists(in, crosstab, dataSet.table(), nullptr);
+    CommitDynamic(ctx, in, crosstab);
     return 0;
 }
 
@@ -239,7 +276,9 @@ int GetCrosstabDefinitionLists(LXInstance* instance, CrosstabDefinitionTexts* ou
     CrosstabDefinition* crosstab = instance != nullptr ? FindCrosstabObject(instance) : nullptr;
     if (crosstab == nullptr || out == nullptr) return -1;
     LXInstance* source = instance->crosstabSource != nullptr ? instance->crosstabSource : instance;
-    TableData* table = source->tableData;
+    // A crosstab report that retrieved keeps its source rows' table.
+    TableData* snapshot = source == instance ? CrosstabSnapshot(instance) : nullptr;
+    TableData* table = snapshot != nullptr ? snapshot : source->tableData;
     if (table == nullptr) return -1;
     *out = CrosstabDefinitionTexts{};
     for (int c = 1; c < table->slotCount; ++c) {

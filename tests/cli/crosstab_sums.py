@@ -11,7 +11,8 @@ import sys
 from decimal import Decimal
 
 SELECT = "SELECT region, quarter, amount FROM sales"
-GROUP_BY = "SELECT region, quarter, SUM(amount) FROM sales GROUP BY region, quarter"
+GROUP_BY = "SELECT region, quarter, SUM(amount), COUNT(amount) FROM sales GROUP BY region, quarter"
+TWO_VALUES = "lorvantine.crosstab.values='sum(amount for crosstab), count(amount for crosstab)'"
 
 
 def run(command, **kw):
@@ -57,6 +58,27 @@ def dynamic_cells(cli, report, db):
     return cells
 
 
+def two_value_cells(cli, report, db):
+    """The example with a second value (the count) per quarter: the report
+    is built again for its new lists, each quarter's two columns side by
+    side; its header data names every value column's quarter."""
+    quarters = run([cli, "describe", report, "lorvantine.table.crosstabdata", "--db", db,
+                    "--modify", TWO_VALUES]).strip().split("\t")
+    sums, counts = {}, {}
+    for line in run([cli, "run", report, "--db", db, "--modify", TWO_VALUES]).splitlines():
+        fields = line.split("\t")
+        if len(fields) < 1 + len(quarters):
+            sys.exit("a row without its cells: %r" % line)
+        for i in range(0, len(quarters), 2):
+            if quarters[i] != quarters[i + 1]:
+                sys.exit("the two values of a quarter are not side by side: %s" % quarters)
+            if fields[1 + i] != "":
+                sums[(fields[0], quarters[i])] = Decimal(fields[1 + i].replace(",", ""))
+            if fields[2 + i] != "":
+                counts[(fields[0], quarters[i])] = Decimal(fields[2 + i].replace(",", ""))
+    return sums, counts
+
+
 def compare(name, got, want):
     want = {k: v.quantize(Decimal("0.01")) for k, v in want.items()}
     got = {k: v.quantize(Decimal("0.01")) for k, v in got.items()}
@@ -99,12 +121,16 @@ def main():
         run([a.psql, conninfo, "-q", "-v", "ON_ERROR_STOP=1"], input=text)
         db = "postgresql:" + conninfo
         rows = run([a.psql, conninfo, "-q", "-A", "-t", "-F", "\t", "-c", GROUP_BY])
-    want = {}
+    want, want_counts = {}, {}
     for line in rows.splitlines():
-        region, quarter, total = line.split("\t")
+        region, quarter, total, count = line.split("\t")
         want[(region, quarter)] = Decimal(total)
+        want_counts[(region, quarter)] = Decimal(count)
     try:
         compare("example", crosstab_cells(a.cli, a.report, db), want)
+        sums, counts = two_value_cells(a.cli, a.report, db)
+        compare("example with counts: sums", sums, want)
+        compare("example with counts: counts", counts, want_counts)
         for kind in ("static", "dynamic"):
             generated = "%s/crosstab_%s_%s.lxs" % (a.work, kind, "sqlite" if a.sqlite3 else a.schema)
             run([a.cli, "generate", "--db", db, "--select", SELECT, "--style", "crosstab", "--columns", "quarter",

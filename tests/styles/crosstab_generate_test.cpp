@@ -5,6 +5,7 @@
 // read back with its header data, the cells calculated from the fetched
 // rows, the too-many-columns warning of a static crosstab, and the source
 // columns the database describes for the report's select.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@
 #include "data/items.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "objects/crosstab.h"
 #include "platform/win/dialog.h"
+#include "platform/win/window.h"
+#include "platform/win/winconst.h"
 #include "data/result_table.h"
 #include "styles/crosstab_generate.h"
 #include "styles/crosstab_source.h"
@@ -262,6 +266,155 @@ TEST_F(CrosstabGenerateTest, ChangedListsRebuildTheColumnsAtTheNextRetrieve) {
     // the same columns again.
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
     EXPECT_EQ(Describe(run, u"#5.name"), "amount_3");
+}
+
+// A change of a crosstab's lists calculates it again at once from the rows
+// of its last retrieve. The lists may name any column of the select, also
+// one the crosstab does not show; a list that names no column of it is
+// refused and the rows stay as they were.
+TEST_F(CrosstabGenerateTest, ChangedListsRegenerateFromTheRetrievedRows) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    const std::u16string syntax = text16::FromUtf8(Syntax(report));
+    const std::vector<std::string> before{"east|5|2", "north|~|4", "west|11.5|7"};
+    struct Case {
+        const char16_t* request;
+        bool accepted;
+        std::vector<std::string> rows;
+        std::string headers;
+    } cases[] = {
+        {u"lorvantine.crosstab.values='sum(amount for crosstab), count(amount for crosstab)'", true,
+         {"east|5|1|2|1", "north|~|~|4|1", "west|11.5|2|7|1"}, "Q1\tQ1\tQ2\tQ2"},
+        {u"lorvantine.crosstab.columns='product'", true, {"east|5|2", "north|~|4", "west|8.5|10"}, "ink\tpens"},
+        {u"lorvantine.crosstab.rows='product'", true, {"ink|6.5|7", "pens|10|6"}, "Q1\tQ2"},
+        {u"lorvantine.crosstab.rows='region, product'", true,
+         {"east|ink|5|~", "east|pens|~|2", "north|pens|~|4", "west|ink|1.5|7", "west|pens|10|~"}, "Q1\tQ2"},
+        {u"lorvantine.crosstab.columns='quarter, product'", true,
+         {"east|5|~|~|2", "north|~|~|~|4", "west|1.5|10|7|~"}, "ink\tpens\tink\tpens"},
+        {u"lorvantine.crosstab.dynamic=yes", true, before, "Q1\tQ2"},
+        {u"lorvantine.crosstab.columns='nosuch'", false, before, "Q1\tQ2"},
+        {u"lorvantine.crosstab.values='sum(amount for crosstab'", false, before, "Q1\tQ2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.request));
+        LXInstance* run = Keep(RetrievedReport(syntax.c_str(), &host, db, 3));
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(Modify(run, c.request).empty(), c.accepted);
+        EXPECT_EQ(Rows(run), c.rows);
+        EXPECT_EQ(HeaderData(run, 0), c.headers);
+        if (!c.accepted) continue;
+        // The next retrieve makes the same, and so does the report read back
+        // from what it writes.
+        EXPECT_EQ(RetrieveEntry(run, 0, nullptr), int(c.rows.size()));
+        EXPECT_EQ(Rows(run), c.rows);
+        EXPECT_EQ(Run(text16::FromUtf8(Syntax(run)), int(c.rows.size())), c.rows);
+    }
+}
+
+// Not retrieved yet, a crosstab with a transaction takes lists over the
+// columns the database describes for its select; its next retrieve shows
+// them.
+TEST_F(CrosstabGenerateTest, ListsOfAReportNotRetrievedNameTheSelectsColumns) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    // Without a transaction only the crosstab's own columns are known.
+    EXPECT_NE(Modify(report, u"lorvantine.crosstab.columns='product'"), "");
+    SetTransObject(report, db);
+    EXPECT_EQ(Modify(report, u"lorvantine.crosstab.columns='product'"), "");
+    EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
+    EXPECT_EQ(Rows(report), (std::vector<std::string>{"east|5|2", "north|~|4", "west|8.5|10"}));
+    EXPECT_EQ(HeaderData(report, 0), "ink\tpens");
+}
+
+// A crosstab shown in a report window changes its lists as one without a
+// window does: the window's report shows the new columns at once.
+TEST_F(CrosstabGenerateTest, CrosstabInAWindowTakesNewLists) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    char16_t error[256] = {};
+    LXInstance* shown = lxCompile(text16::FromUtf8(Syntax(report)).c_str(), error, &host, 0);
+    ASSERT_NE(shown, nullptr) << text16::ToUtf8(error);
+    HWND window = lxCreateControlWindow(nullptr, u"report", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr,
+                                        shown);
+    ASSERT_NE(window, nullptr);
+    SetTransObject(shown, db);
+    EXPECT_EQ(RetrieveEntry(shown, 0, nullptr), 3);
+    EXPECT_EQ(Modify(shown, u"lorvantine.crosstab.columns='product'"), "");
+    EXPECT_EQ(Rows(shown), (std::vector<std::string>{"east|5|2", "north|~|4", "west|8.5|10"}));
+    EXPECT_EQ(Describe(shown, u"#3.name"), "amount_1");
+    EXPECT_NE(Syntax(shown).find("text=\"pens\""), std::string::npos);
+    DestroyWindow(window);
+    if (IsLiveInstance(shown)) lxDestroyInstance(shown);
+}
+
+// Built again for new lists, the crosstab keeps the look set on its columns:
+// the row key's width and font, and each value's width and format in every
+// column group (a new value takes the generator's look).
+TEST_F(CrosstabGenerateTest, RegeneratedColumnsKeepTheirLook) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(Modify(run, u"#1.width=301 #1.font.weight=700 #2.width=257 #2.format='0.00'"), "");
+    ASSERT_EQ(Modify(run, u"lorvantine.crosstab.values='sum(amount for crosstab), count(amount for crosstab)'"), "");
+    EXPECT_EQ(Describe(run, u"#1.width"), "301");
+    EXPECT_EQ(Describe(run, u"#1.font.weight"), "700");
+    for (const char16_t* sum : {u"#2", u"#4"}) {
+        SCOPED_TRACE(text16::ToUtf8(sum));
+        EXPECT_EQ(Describe(run, std::u16string(sum) + u".width"), "257");
+        EXPECT_EQ(Describe(run, std::u16string(sum) + u".format"), "0.00");
+    }
+    EXPECT_NE(Describe(run, u"#3.width"), "257");
+    EXPECT_NE(Describe(run, u"#3.format"), "0.00");
+    // The look stays through the rebuild of each retrieve.
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
+    EXPECT_EQ(Describe(run, u"#4.width"), "257");
+}
+
+// Objects added to a crosstab by hand (a note, a rule, a page number) stay
+// through every rebuild, once each; the made ones are made anew.
+TEST_F(CrosstabGenerateTest, HandMadeObjectsStayThroughRebuilds) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(Modify(run, u"create text(band=summary x=\"4\" y=\"40\" height=\"16\" width=\"120\" "
+                          u"text=\"Hand made\" name=note)"
+                          u" create line(band=foreground x1=\"0\" y1=\"0\" x2=\"50\" y2=\"0\" name=rule)"
+                          u" create compute(band=footer x=\"4\" y=\"2\" height=\"16\" width=\"80\" "
+                          u"expression=\"page()\" name=pageno)"),
+              "");
+    ASSERT_EQ(Modify(run, u"lorvantine.crosstab.columns='product'"), "");
+    EXPECT_EQ(Describe(run, u"note.text"), "Hand made");
+    EXPECT_EQ(Describe(run, u"rule.x2"), "50");
+    EXPECT_EQ(Describe(run, u"pageno.expression"), "page()");
+    // Unnamed objects get new names each time they are listed: the count
+    // tells.
+    auto count = [&] {
+        std::string objects = Describe(run, u"lorvantine.objects");
+        return std::count(objects.begin(), objects.end(), '\t');
+    };
+    const auto objects = count();
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
+    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
+    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(Describe(run, u"note.text"), "Hand made");
 }
 
 // The database describes the select (arguments stand in by type); the
