@@ -16,6 +16,7 @@ struct NestedReportContext {
     uint16_t state;      // 0x04: the child is retrieving
     NestingLink* link;   // the nesting link (a child's, or a root's with report objects); null: none
     int32_t currentNestedRow;  // the parent row a nested operation works on
+    int32_t parentRow;         // a nested child: the parent row it was last activated for; -1: none
 };
 
 // What the data layer asks of the nested-report style. Entries left null

@@ -9,6 +9,7 @@
 #include "data/code_table.h"
 #include "data/current_item.h"
 #include "data/item_text.h"
+#include "data/nested_context.h"
 #include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
@@ -109,6 +110,17 @@ const LXInstance* AcrossInstance(const LXInstance* in) {
 
 bool InSinglePageMode(const LXInstance* in) { return PagingOf(in).singlePage; }
 
+// A nested child printed or previewed inside its parent's pages numbers
+// them as its parent does: the parent's context at the row the child is
+// drawn for (up to the outermost report, a level at a time).
+bool ParentPageContext(const EvalContext& ctx, EvalContext* parent) {
+    LXInstance* in = ctx.instance;
+    if (!in->HasNestedParent() || in->parentInstance == nullptr || !PrintingOrPreviewing(in)) return false;
+    LXInstance* p = in->parentInstance;
+    *parent = EvalContext{p, p->tableData, in->nestedContext->parentRow};
+    return true;
+}
+
 }  // namespace
 
 // ---- Pages ---------------------------------------------------------------------------
@@ -121,6 +133,7 @@ int32_t ReportPageCount(const EvalContext& ctx) {
         int32_t b = BlockRows(in);
         return count == 0 || b == 0 ? 1 : DivideUp(count, b);
     }
+    if (EvalContext parent{}; ParentPageContext(ctx, &parent)) return ReportPageCount(parent);
     if (in->Flag4(lxFlag4XslFoOutput)) {
         RowGeometry* g = GeometryOf(ctx, count - 1);
         return g != nullptr && g->pageNumber > 0 ? g->pageNumber : 1;
@@ -151,6 +164,7 @@ int32_t ReportPage(const EvalContext& ctx) {
         int32_t b = BlockRows(in);
         return b == 0 || !RowInBuffer(ctx, ctx.row) ? 1 : ctx.row / b + 1;
     }
+    if (EvalContext parent{}; ParentPageContext(ctx, &parent)) return ReportPage(parent);
     const LXPagingState& paging = PagingOf(in);
     int32_t page;
     if (PrintingOrPreviewing(in)) {
@@ -178,6 +192,7 @@ int32_t ReportPageAbs(const EvalContext& ctx) {
     LXInstance* in = ctx.instance;
     int32_t page = ReportPage(ctx);
     if (in == nullptr || InSinglePageMode(in) || in->Flag4(lxFlag4WebPaging)) return page;
+    if (EvalContext parent{}; ParentPageContext(ctx, &parent)) return ReportPageAbs(parent);
     int32_t start = 0;
     for (int32_t r = ctx.row < RowCountOf(ctx) ? ctx.row : RowCountOf(ctx) - 1; r > 0; --r) {
         if (StartsPageCount(ctx, r)) {

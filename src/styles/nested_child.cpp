@@ -35,7 +35,10 @@ NestedReportContext* EnsureContext(LXInstance* instance) {
     if (instance->nestedContext == nullptr) {
         instance->nestedContext =
             static_cast<NestedReportContext*>(shPoolAllocZero(instance->pool, sizeof(NestedReportContext)));
-        if (instance->nestedContext != nullptr) instance->nestedContext->currentNestedRow = -1;
+        if (instance->nestedContext != nullptr) {
+            instance->nestedContext->currentNestedRow = -1;
+            instance->nestedContext->parentRow = -1;
+        }
     }
     return instance->nestedContext;
 }
@@ -150,6 +153,7 @@ LXInstance* GetNestedInstance(LXInstance* parent, int index0, int32_t row, const
         RecalcAggregatesNow(child);
     }
     link->row = row;
+    child->nestedContext->parentRow = row;
     link->active = record;
     link->height = record->height;
     link->x = record->x;

@@ -213,6 +213,7 @@ bool SetUpChild(LXInstance* parent, LXInstance* root, LXInstance* child, ReportG
     NestingLink* link = EnsureNestingLink(child);
     if (link == nullptr) return false;
     link->row = row;
+    child->nestedContext->parentRow = row;
     link->root = root;
     link->parent = parent;
     link->object = object;

@@ -39,8 +39,8 @@ void AddNestedPrinter() {
 }
 
 // The child: a header, rows of 18 pixels, a summary with the count and a
-// footer; COLUMNS goes into the report element.
-std::string ChildSource(const std::string& columns) {
+// footer; COLUMNS goes into the report element, EXTRA after its objects.
+std::string ChildSource(const std::string& columns, const std::string& extra = "") {
     return "release 10;\nlorvantine(units=1 processing=0 " + columns + R"lx()
 header(height=20)
 detail(height=18)
@@ -54,7 +54,7 @@ text(band=header name=h text="Staff of" x="2" y="2" height="16" width="100")
 column(band=detail id=2 x="2" y="1" height="16" width="200")
 compute(band=summary name=n expression="'count ' + string(count(emp_id for all))" x="2" y="1" height="16" width="200")
 text(band=footer name=f text="end of staff" x="2" y="1" height="16" width="150")
-)lx";
+)lx" + extra;
 }
 
 // The parent: departments with their staff below each; processing 5 makes
@@ -104,8 +104,8 @@ protected:
 
     // Prints the parent to a PDF; its sheets' text as pdftotext lays it out.
     std::vector<std::string> Print(const std::string& parentSource, const std::string& childColumns,
-                                   std::string* pdfOut = nullptr) {
-        WriteReportFile(dir, "pstaff", ChildSource(childColumns));
+                                   std::string* pdfOut = nullptr, const std::string& childExtra = "") {
+        WriteReportFile(dir, "pstaff", ChildSource(childColumns, childExtra));
         LXInstance* parent = RetrievedParent(parentSource, db);
         EXPECT_NE(parent, nullptr);
         if (parent == nullptr) return {};
@@ -177,6 +177,24 @@ TEST_F(NestedPrintTest, ATallChildContinuesOnTheNextPagesWithItsHeaderAndEveryRo
     EXPECT_LT(end.find("e2_39"), end.find("count 40"));
     EXPECT_LT(end.find("count 40"), end.find("end of staff"));
     EXPECT_LT(end.find("end of staff"), end.find("dept3"));
+}
+
+TEST_F(NestedPrintTest, PageFunctionsInsideTheChildAnswerTheParentsPage) {
+    // The child's header repeats on every page it runs over; its page()
+    // and pagecount() are the printed sheet's, not the child's own pages.
+    std::vector<std::string> sheets = Print(
+        ParentSource(0, ""), "", nullptr,
+        "compute(band=header name=cp expression=\"'sheet ' + string(page()) + ' of ' + string(pagecount()) + "
+        "' abs ' + string(pageabs())\" x=\"110\" y=\"2\" height=\"16\" width=\"250\")\n");
+    ASSERT_GE(sheets.size(), 3u);
+    std::map<std::string, size_t> where = RowSheets(sheets);
+    const std::string total = std::to_string(sheets.size());
+    for (size_t s = where["e2_00"]; s <= where["e2_39"]; ++s) {
+        const std::string n = std::to_string(s + 1);
+        EXPECT_NE(sheets[s].find("sheet " + n + " of " + total + " abs " + n), std::string::npos) << sheets[s];
+    }
+    // Department 1's child on the first sheet.
+    EXPECT_NE(sheets[0].find("sheet 1 of " + total), std::string::npos) << sheets[0];
 }
 
 TEST_F(NestedPrintTest, WithoutPageBreaksForNestedReportsTheChildStartsBelowTheRowBefore) {
