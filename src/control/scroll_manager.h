@@ -82,6 +82,8 @@ public:
     const PageRecord* FindPreviewPage(int32_t row) const;
     // The line of preview pages a page (1-based) is on, at least 1.
     int32_t PreviewLine(int32_t page) const;
+    // Preview sheets side by side (1 outside preview).
+    int32_t PagesAcross() const;
     // The previewed page (1-based; a sheet of newspaper columns counts
     // once) and the number of pages; 0 outside preview.
     int32_t PreviewPage() const;
@@ -105,7 +107,6 @@ public:
     bool updating = false;       // an update is running
     bool rowMoveRunning = false; // a row or page move is running
     bool rowEventRunning = false;
-    int32_t pagesAcross = 1;   // preview pages side by side
     HWND thumbTip = nullptr;   // the page shown while the thumb is dragged in preview
 
 private:

@@ -56,7 +56,13 @@ int32_t ScrollManager::PreviewPage() const {
     return instance->paging->printPage / SheetColumns(instance) + 1;
 }
 
+int32_t ScrollManager::PagesAcross() const {
+    PrintManager* preview = PreviewManagerOf(instance);
+    return preview != nullptr ? preview->PreviewPagesAcross() : 1;
+}
+
 int32_t ScrollManager::PreviewLine(int32_t page) const {
+    const int32_t pagesAcross = PagesAcross();
     if (pagesAcross <= 1) return std::max(page, 1);
     return std::max((page + pagesAcross - 1) / pagesAcross, 1);
 }
@@ -100,6 +106,8 @@ bool ScrollManager::ShowPreviewPage(int32_t page) {
     int32_t pages = PreviewPageCount();
     if (pages == 0) return false;
     page = std::clamp(page, 1, pages);
+    // Sheets side by side: the line's first page leads.
+    page = (PreviewLine(page) - 1) * PagesAcross() + 1;
     bool changed = page != PreviewPage();
     if (changed) {
         in->paging->printPage = (page - 1) * SheetColumns(in);
@@ -172,7 +180,7 @@ void ScrollManager::OnPreviewVScroll(int position, int code) {
         ScrollBarScale scale = ScaleScrollBar(visible, vMaximum, bar);
         int64_t pixel = PixelOfScrollBar(position, vMaximum, scale.page);
         int32_t line = int32_t(std::clamp<int64_t>(pixel / sheet + 1, 1, PreviewLine(PreviewPageCount())));
-        if (code == SB_THUMBTRACK && thumbTip == nullptr) ShowThumbTip((line - 1) * pagesAcross + 1);
+        if (code == SB_THUMBTRACK && thumbTip == nullptr) ShowThumbTip((line - 1) * PagesAcross() + 1);
         while (PreviewLine(PreviewPage()) < line && turn(LXM_SCROLLNEXTPAGE, pos)) {
         }
         while (IsLiveInstance(in) && PreviewLine(PreviewPage()) > line && turn(LXM_SCROLLPRIORPAGE, pos)) {
@@ -213,19 +221,19 @@ int ScrollManager::ScrollPreview(int action, int argument) {
         ShowPreviewPage(PreviewPageCount());
         return 0;
     case 9:
-        if (page <= 1) return 1;
-        ShowPreviewPage(page - pagesAcross);
+        if (PreviewLine(page) <= 1) return 1;
+        ShowPreviewPage(page - PagesAcross());
         return 0;
     case 10:
-        if (page >= PreviewPageCount()) {
+        if (PreviewLine(page) >= PreviewLine(PreviewPageCount())) {
             // Rows retrieved as needed: the next batch may fill more pages.
             TableData* table = in->tableData;
             if (table == nullptr || table->retrieveAsNeeded == 0 || FetchMoreRows(in, 0) == 0) return 1;
             if (!IsLiveInstance(in)) return 1;
             CurrentReportWorkers().UpdatePrintMetrics(in);
-            if (page >= PreviewPageCount()) return 1;
+            if (PreviewLine(page) >= PreviewLine(PreviewPageCount())) return 1;
         }
-        ShowPreviewPage(page + pagesAcross);
+        ShowPreviewPage(page + PagesAcross());
         return 0;
     case 11: {
         const PageRecord* entry = FindPreviewPage(argument - 1);

@@ -37,10 +37,13 @@ bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, st
 // the retrieved instance to retrieved (whose answer is the result; the
 // instance goes afterwards). 0 done, else the run's error code with the
 // reason in message (line and column of a compile refusal; may be null).
+// With window the report is set up in a window of its own (not shown on
+// any desktop) rather than without one.
 int RunRetrievedReport(const char* source, size_t length, const char* database, const char* const* argNames,
                        const char* const* argValues, size_t argCount,
                        int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
-                       void* context, char* message, size_t capacity, int* line = nullptr, int* column = nullptr);
+                       void* context, char* message, size_t capacity, int* line = nullptr, int* column = nullptr,
+                       bool window = false);
 
 // Sets the view up as one screen page (96 dpi, instance->clientWidth wide)
 // and lays the rows out on pages of its detail area, keeping the page

@@ -22,6 +22,7 @@
 #include "host/host_api.h"
 #include "host/host_modify.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "host/preview_pages.h"
 #include "host/render_pages.h"
 #include "host/run_args.h"
@@ -32,6 +33,8 @@
 #include "host/utf8_source.h"
 #include "expression/match_pass.h"
 #include "platform/shr/text16.h"
+#include "platform/win/window.h"
+#include "platform/win/winconst.h"
 
 namespace {
 
@@ -140,6 +143,7 @@ struct RunExtras {
     // Called with every row retrieved instead of writing them (render).
     int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity) = nullptr;
     void* retrievedContext = nullptr;
+    bool window = false;  // the report gets a window of its own (hidden from the desktop)
 };
 
 int RunReport(const char* source, size_t length, const char* database, const char* const* argNames,
@@ -176,12 +180,23 @@ int RunReport(const char* source, size_t length, const char* database, const cha
     instance->flags3 |= lxFlag3NoUserPrompts;
     struct Destroy {
         LXInstance* instance;
+        HWND window = nullptr;
         ~Destroy() {
             gRunInstance = nullptr;
-            DestroyRuntime(instance);
+            if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+            if (window == nullptr || IsLiveInstance(instance)) DestroyRuntime(instance);
         }
     } destroy{instance};
-    if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0) {
+    if (extras.window && instance->tableData != nullptr) {
+        // The window is made at the size it shows a page at; whoever draws
+        // it sizes it anew.
+        destroy.window = lxCreateControlWindow(nullptr, u"report", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                               nullptr, nullptr, instance);
+        if (destroy.window == nullptr) {
+            CopyOut("the report's window could not be made", message, capacity);
+            return 1;
+        }
+    } else if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0) {
         CopyOut("the report has no table to retrieve", message, capacity);
         return 1;
     }
@@ -478,12 +493,13 @@ int RenderRetrieved(LXInstance* instance, void* context, char* message, size_t c
 int RunRetrievedReport(const char* source, size_t length, const char* database, const char* const* argNames,
                        const char* const* argValues, size_t argCount,
                        int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
-                       void* context, char* message, size_t capacity, int* line, int* column) {
+                       void* context, char* message, size_t capacity, int* line, int* column, bool window) {
     RunExtras extras;
     extras.line = line;
     extras.column = column;
     extras.retrieved = retrieved;
     extras.retrievedContext = context;
+    extras.window = window;
     return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message, capacity,
                      extras);
 }
@@ -499,8 +515,9 @@ int RenderEntry(const char* source, size_t length, const char* database, const c
             return 1;
         }
         RenderRequest request{dir, zoom, writer, context, preview};
+        // The preview is the report window's own.
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, RenderRetrieved, &request,
-                               message, capacity, line, column);
+                                  message, capacity, line, column, preview);
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

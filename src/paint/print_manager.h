@@ -179,8 +179,12 @@ public:
     // Every band of the report placed on the sheet.
     void PlacePreviewBands();
     // Paints the previewed sheet: the report once, or with newspaper
-    // columns once a column.
+    // columns once a column; with several sheets across, each of them with
+    // the pages that follow the previewed one.
     void PaintPreview(PaintRecord* paint);
+    // Sheets the preview shows side by side: as many as the window's width
+    // holds at the preview zoom (1 with a split window).
+    int32_t PreviewPagesAcross() const;
 
 private:
     friend class PrintJob;
@@ -196,6 +200,8 @@ private:
     bool PreviewInCentimetres() const;
     void DrawRulers(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void DrawMarginMarkers(HDC dc, int32_t top, int32_t bottom, int32_t left, int32_t right);
+    // One sheet: the report once, or once a newspaper column.
+    void PaintPreviewSheet(PaintRecord* paint);
 
     LXInstance* instance_;
     std::u16string outputFile_;

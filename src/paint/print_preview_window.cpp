@@ -156,7 +156,43 @@ void PrintManager::UpdatePreviewMetrics() {
     previewShown_ = true;
 }
 
+int32_t PrintManager::PreviewPagesAcross() const {
+    const LXInstance* in = instance_;
+    if (preview_.pageWidth <= 0 || in->hSplitPosition > 0) return 1;
+    return std::max<int32_t>(in->clientWidth / preview_.pageWidth, 1);
+}
+
 void PrintManager::PaintPreview(PaintRecord* paint) {
+    LXInstance* in = instance_;
+    LXPagingState* paging = in->paging;
+    const int32_t across = paging != nullptr && paging->pages != nullptr && in->tableData != nullptr
+                               ? PreviewPagesAcross()
+                               : 1;
+    if (across < 2) {
+        PaintPreviewSheet(paint);
+        return;
+    }
+    // Sheets side by side, one sheet's width apart, each with its own
+    // pages; the last stops at the report's last page.
+    const int32_t columns = in->printColumns >= 2 ? in->printColumns : 1;
+    const int32_t first = paging->printPage;
+    const int32_t scroll = in->hScrollPosition;
+    for (int32_t a = 0; a < across; ++a) {
+        int32_t page = first + a * columns;
+        if (a > 0 && page > paging->printLastPage) break;
+        paging->printPage = page;
+        in->hScrollPosition = scroll - a * preview_.pageWidth;
+        ShowPreviewLayoutPage(in, page);
+        PlacePreviewBands();
+        PaintPreviewSheet(paint);
+    }
+    paging->printPage = first;
+    in->hScrollPosition = scroll;
+    ShowPreviewLayoutPage(in, first);
+    PlacePreviewBands();
+}
+
+void PrintManager::PaintPreviewSheet(PaintRecord* paint) {
     LXInstance* in = instance_;
     auto paintOnce = [&] {
         LXPainter painter(in, paint);

@@ -242,6 +242,39 @@ TEST_F(PreviewWindowTest, NewspaperColumnsSideBySide) {
     EXPECT_EQ(in_->tableData->lastVisibleRow, 48);
 }
 
+// Sheets side by side: at 40 % two sheets fit the 900-pixel window, the
+// second with the page after the first; each sheet with its own header and
+// footer. A window too narrow for two shows one.
+TEST_F(PreviewWindowTest, PagesSideBySideWhenTheWindowHoldsThem) {
+    char16_t* error = ModifyInstance(in_, u"lorvantine.print.preview.zoom=40");
+    ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+    Repaint();
+    PrintManager* preview = PreviewManagerOf(in_);
+    ASSERT_NE(preview, nullptr);
+    const int sheet = preview->Preview().pageWidth;
+    ASSERT_GT(sheet, 300);
+    ASSERT_LT(2 * sheet, 900);
+    EXPECT_EQ(in_->root->scrollManager->PagesAcross(), 2);
+    // The row boxes 18 + 6 pixels in: page 1's 49 rows, page 2's 46 beside.
+    EXPECT_EQ(RowsShown(26), 49);
+    EXPECT_EQ(RowsShown(26 + sheet), 46);
+    EXPECT_EQ(Pixel(26, 26), kRed);
+    EXPECT_EQ(Pixel(26 + sheet, 26), kRed);
+    // The rows and the page of the window stay the first sheet's.
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 48);
+    EXPECT_EQ(Evaluate(u"page()"), "1");
+    // Both pages are on the one line: no next page to turn to.
+    EXPECT_EQ(in_->root->scrollManager->ScrollPreview(10, 0), 1);
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
+    // Narrower than two sheets: one.
+    SetWindowPos(window_, nullptr, 0, 0, sheet + sheet / 2, 1120, SWP_NOZORDER | SWP_NOMOVE);
+    Repaint();
+    EXPECT_EQ(in_->root->scrollManager->PagesAcross(), 1);
+    EXPECT_EQ(RowsShown(26), 49);
+    EXPECT_EQ(RowsShown(26 + sheet), 0);
+}
+
 // A print job run from the preview prints the pages the preview shows and
 // gives the preview back as it was.
 TEST_F(PreviewWindowTest, PrintingFromThePreview) {
