@@ -64,6 +64,9 @@ struct LXPagingState {
     bool measuringRow;
     int32_t measureRowPos;
     int32_t measureRowPage;
+    // The summary band measured where it starts (after the last row and its
+    // group trailers) rather than a detail row; null: a detail row.
+    const struct BandDefinition* measureBand;
 };
 
 // One page of the page table: its first and last rows, the pages it spans

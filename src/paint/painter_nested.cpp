@@ -115,21 +115,24 @@ int32_t ObjectWidthPixels(LXInstance* parent, ReportGobDefinition* object) {
     return ObjectWidth(parent, object);
 }
 
-// A detail-band object that grows with its child prints inside the
-// parent's pages: while the parent's paged layout measures the row, the
-// object's place on its page is noted in the row's record; a later
-// measurement (painting) keeps it. Off the printer the record is not
-// framed.
+// A detail-band or summary object that grows with its child prints inside
+// the parent's pages: while the parent's paged layout measures the row (or
+// the summary where it starts), the object's place on its page is noted in
+// the row's record; a later measurement (painting) keeps it. Off the
+// printer the record is not framed.
 void FrameRecord(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record) {
     const LXPagingState& paging = PagingOf(parent);
     int32_t page = paging.printablePageHeight;
-    bool frames = OnPages(parent) && object->band == parent->detailBand &&
+    bool summary = object->band != nullptr && object->band == parent->summaryBand;
+    bool frames = OnPages(parent) && (object->band == parent->detailBand || summary) &&
                   (object->flags & gobFlagHeightAutosize) != 0 && page > 0;
     if (!frames) {
         record->flags &= uint16_t(~nestedRecordFramed);
         return;
     }
-    if (!paging.measuringRow) return;
+    // A summary's objects are placed when the summary itself is measured
+    // where it starts; a detail row's with the row.
+    if (!paging.measuringRow || summary != (paging.measureBand == object->band)) return;
     int32_t start = std::max(paging.measureRowPos, 0) + ObjectY(parent, object);
     record->firstPage = paging.measureRowPage + start / page;
     record->pageStart = start % page;

@@ -60,6 +60,9 @@ private:
     // where the row starts within its page (the row's position plus its
     // header space) and on which page.
     void NoteMeasuredRow();
+    // The summary measured again where it starts (at, within the page):
+    // its nested reports run over the pages from there.
+    void MeasureSummaryAt(int32_t at);
     // When the position passed the page's end (pages kept), the page
     // counter moves over the pages the content ran onto.
     void RunOverPages();
@@ -312,6 +315,18 @@ void RowLayout::NoteMeasuredRow() {
     paging->measureRowPage = pageCounter_;
 }
 
+void RowLayout::MeasureSummaryAt(int32_t at) {
+    LXPagingState* paging = EnsurePagingState(in_);
+    BandDefinition* summary = in_->summaryBand;
+    if (paging == nullptr || summary == nullptr || summary->autosize == 0) return;
+    paging->measuringRow = true;
+    paging->measureRowPos = at;
+    paging->measureRowPage = pageCounter_;
+    paging->measureBand = summary;
+    summary->layoutHeight = BandHeightUnits(in_, summary);
+    paging->measureBand = nullptr;
+}
+
 void RowLayout::BreakAtGroup(int32_t row, GroupBreakRecord* brk) {
     GroupDefinition* starting = brk->firstBegins;
     bool newPageGroup = starting != nullptr && starting->newPage != 0;
@@ -433,7 +448,13 @@ int32_t RowLayout::Run() {
         RunOverPages();  // a row taller than the page
         int32_t trailersOnly = trailerSpace_ - (lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0);
         if (brk != nullptr) brk->trailerY = Scale(y_);
-        if (lastRow_ && BandHasObjects(summary)) summaryY = Scale(y_ + trailersOnly);
+        if (lastRow_ && BandHasObjects(summary)) {
+            summaryY = Scale(y_ + trailersOnly);
+            if (measureNested_) {
+                MeasureSummaryAt(pos_ + trailersOnly);
+                trailerSpace_ = trailersOnly + LaidOutPixels(in_, summary);
+            }
+        }
         if (brk != nullptr || lastRow_) {
             y_ += trailerSpace_;
             pos_ += trailerSpace_;

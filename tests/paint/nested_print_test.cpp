@@ -197,6 +197,33 @@ TEST_F(NestedPrintTest, PageFunctionsInsideTheChildAnswerTheParentsPage) {
     EXPECT_NE(sheets[0].find("sheet 1 of " + total), std::string::npos) << sheets[0];
 }
 
+TEST_F(NestedPrintTest, AChildInTheSummaryRunsOverThePagesWithEveryRowOnce) {
+    // Department 2's 40 staff in the parent's summary band, below its row.
+    std::string source = ParentSource(0, "", "WHERE dept_id = 2");
+    source.replace(source.find("detail(height=40 height.autosize=yes)"), 37,
+                   "detail(height=20)\nsummary(height=30 height.autosize=yes)");
+    source.replace(source.find("report(band=detail"), 18, "report(band=summary");
+    std::vector<std::string> sheets = Print(source, "");
+    ASSERT_GE(sheets.size(), 2u);
+    std::map<std::string, int> seen;
+    std::map<std::string, size_t> where;
+    const std::regex name("e2_[0-9][0-9]");
+    for (size_t s = 0; s < sheets.size(); ++s)
+        for (auto it = std::sregex_iterator(sheets[s].begin(), sheets[s].end(), name); it != std::sregex_iterator();
+             ++it) {
+            ++seen[it->str()];
+            where[it->str()] = s;
+        }
+    EXPECT_EQ(seen.size(), 40u);
+    for (const auto& [row, times] : seen) EXPECT_EQ(times, 1) << row << " printed " << times << " times";
+    for (size_t s = where["e2_00"]; s <= where["e2_39"]; ++s) {
+        size_t row = sheets[s].find("e2_");
+        ASSERT_NE(row, std::string::npos) << s;
+        EXPECT_LT(sheets[s].find("Staff of"), row) << sheets[s];
+    }
+    EXPECT_LT(sheets[where["e2_39"]].find("e2_39"), sheets[where["e2_39"]].find("end of staff"));
+}
+
 TEST_F(NestedPrintTest, WithoutPageBreaksForNestedReportsTheChildStartsBelowTheRowBefore) {
     setenv("QV_NoPageBreakForNestedReport", "1", 1);
     ResetNestedReportPageBreaks();
