@@ -24,3 +24,9 @@ inline std::string CommandOutput(const std::string& command) {
     RunCommand(command, &out);
     return out;
 }
+
+// Whether the named program is on the path.
+inline bool HaveCommand(const std::string& name) {
+    std::string out;
+    return RunCommand("command -v '" + name + "' >/dev/null 2>&1", &out) == 0;
+}

@@ -19,6 +19,18 @@ size_t AfterLine(View text, size_t pos) {
     return lf == View::npos ? text.size() : lf + 1;
 }
 
+// The "#es" that ends a section body starting at pos. "$$" and "$#" are
+// escapes, so "$#es" is text of the body.
+size_t SectionEnd(View text, size_t pos) {
+    for (size_t i = pos; i < text.size(); ++i) {
+        if (text[i] == u'$')
+            ++i;
+        else if (text.substr(i, 3) == u"#es")
+            return i;
+    }
+    return View::npos;
+}
+
 bool Condition(SH_TEMPLATE_ARGS* args, View name) {
     if (args == nullptr) return false;
     std::u16string n(name);
@@ -31,7 +43,7 @@ bool ReadSection(View text, size_t pos, View* name, View* body, size_t* next) {
     size_t start = p;
     while (p < text.size() && SectionNameChar(text[p])) ++p;
     *name = text.substr(start, p - start);
-    size_t end = text.find(u"#es", p);
+    size_t end = SectionEnd(text, p);
     if (end == View::npos) return false;
     // A body that starts on the next line leaves the rest of this one.
     size_t rest = p;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "command_support.h"
 #include "platform/shr/text16.h"
 #include "web/client_library.h"
 #include "web/script_library_writer.h"
@@ -141,6 +143,54 @@ TEST(ScriptLibraryWriter, BuiltInLibraryRunsInNode) {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
     ASSERT_EQ(pclose(pipe), 0) << out;
     EXPECT_EQ(out, "function function function function function true ababa\n");
+}
+
+
+TEST(ScriptLibraryWriter, FixedSettingsAnswerConditionsAndVariables) {
+    const char* names[] = {"INPUTFORM",   "CLIENTVALIDATION", "CLIENTEVENTS",       "CLIENTSCRIPTABLE",
+                           "CLIENTFORMATTING", "CLIENTCOMPUTEDFIELDS", "AUTOSELECT", "JAVASCRIPT40",
+                           "NOTJAVASCRIPT40", "4GLWEB",      "NOT4GLWEB",        "XMLWEB",
+                           "NOTXMLWEB",   "XMLEVENTS",        "NOTXMLEVENTS",       "SHAREDATARENDERING",
+                           "QUERYMODERENDERING", "ROWFOCUSINDICATOR", "CLIENTCALLBACK"};
+    std::string body;
+    for (const char* name : names) body += std::string("#if ") + name + " " + name + " #eif";
+    const std::u16string templ =
+        text16::FromUtf8("#s CommonClassHeader\n" + body + "\n$N|$M|$R|$C|$G|$A|$B|$D|$E|$S|$0|$4|$5|$9|$I|$Z\n#es\n");
+    const std::string always = "INPUTFORM CLIENTVALIDATION ";
+    const std::string middle = "CLIENTFORMATTING CLIENTCOMPUTEDFIELDS JAVASCRIPT40 NOT4GLWEB XMLWEB ";
+    const std::string last = "SHAREDATARENDERING QUERYMODERENDERING ROWFOCUSINDICATOR CLIENTCALLBACK \n";
+    const std::string variables = "htmllx||-1|-1|no_name||||||-1|-1|false|false|0|\n";
+    struct Case {
+        uint32_t second;
+        std::string expected;
+    } const cases[] = {
+        {0, always + middle + last},
+        {1, always + "CLIENTEVENTS " + middle + "XMLEVENTS " + last},
+        {2, always + "CLIENTSCRIPTABLE " + middle + last},
+        {3, always + "CLIENTEVENTS CLIENTSCRIPTABLE " + middle + "XMLEVENTS " + last},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Write(templ, 0, c.second), c.expected + variables) << c.second;
+}
+
+// The option words of the script files a page includes: each module on its
+// own and all of them, with and without client events and scripting.
+TEST(ScriptLibraryWriter, WrittenLibrariesAreValidScript) {
+    if (!HaveCommand("node")) GTEST_SKIP() << "node is not installed";
+    std::set<std::string> checked;
+    for (uint32_t first : {0x0u, 0x1u, 0x2u, 0x4u, 0x8u, 0xFu}) {
+        for (uint32_t second : {0x0u, 0x1u, 0x2u, 0x3u}) {
+            xml_test::TempFile file("lx.js");
+            int32_t options[7];
+            ClientScriptOptionsFromWords(first, second, options);
+            ASSERT_EQ(WriteClientScriptLibrary(text16::FromUtf8(file.path).c_str(), options), 0);
+            // Files the words make alike are parsed once.
+            if (!checked.insert(xml_test::ReadFile(file.path)).second) continue;
+            std::string out;
+            EXPECT_EQ(RunCommand("node --check '" + file.path + "' 2>&1", &out), 0)
+                << "options " << first << " " << second << ":\n"
+                << out;
+        }
+    }
 }
 
 }  // namespace

@@ -125,4 +125,100 @@ TEST(TemplateExpander, SectionsConditionsAndVariables) {
     EXPECT_EQ(text16::ToUtf8(all).substr(0, 12), "lx.share(m) ");
 }
 
+
+// One section holding the body, expanded under the settings.
+std::string ExpandBody(const std::string& body, LXWebGenArgs& settings, int autoSelect = 0) {
+    settings.objectName = u"lx";
+    LXHTMLTemplateArgs a(&settings);
+    a.autoSelect = autoSelect;
+    const std::u16string templ = text16::FromUtf8("#s T\n" + body + "#es // T\n");
+    std::u16string out;
+    EXPECT_EQ(SH_TEMPLATE_EXPANDER().ExpandSection(templ, u"T", &out, &a), 0) << body;
+    return text16::ToUtf8(out);
+}
+
+TEST(TemplateExpander, DirectivesAndEscapesInTheirMatchingOrder) {
+    // Default settings: CLIENTEVENTS true, XMLWEB false.
+    struct Case {
+        const char* body;
+        const char* expected;
+    } const cases[] = {
+        {"#ifdef CLIENTEVENTS\na\n#endif\nb\n", "a\nb\n"},
+        // Text after "#endif" on its line is a comment.
+        {"#ifdef XMLWEB\na\n#endif XMLWEB\nb\n", "b\n"},
+        // "#ifdef" is matched before "#if", "#endif" before "#eif".
+        {"#ifdef CLIENTEVENTS\n#if XMLWEB x#eif#if NOTXMLWEB y#eif\n#endif\n", "y\n"},
+        // A true "#if" inside a false "#ifdef" block stays out.
+        {"#ifdef XMLWEB\n#if CLIENTEVENTS x#eif\n$N\n#endif\nz\n", "z\n"},
+        // "#if" inside a line and across lines; one blank after the name
+        // belongs to the directive.
+        {"a#if XMLWEB b#eif c\n", "a c\n"},
+        {"a#if CLIENTEVENTS  b#eif c\n", "a b c\n"},
+        {"#if CLIENTEVENTS\nmulti\n#eif\n", "\nmulti\n\n"},
+        // The name is the run of upper-case letters and digits.
+        {"#if CLIENTEVENTS(x);#eif#if NOT4GLWEB;#eif\n", "(x);;\n"},
+        {"#if clientevents x#eif.\n", ".\n"},
+        {"#if UNKNOWN x#eif.\n", ".\n"},
+        // Variables of a left-out part are not asked for.
+        {"#if XMLWEB $N#eif$N\n", "lx\n"},
+        {"a#eif b\n", "a b\n"},
+        // "$$" and "$#" give the characters; an escaped directive is text.
+        {"$$x $#y $$$# ^\\d$$\n", "$x #y $# ^\\d$\n"},
+        {"$#if XMLWEB a$#eif\n", "#if XMLWEB a#eif\n"},
+        {"$#ifdef XMLWEB\n$#endif\n", "#ifdef XMLWEB\n#endif\n"},
+        {"$$#if XMLWEB a#eif\n", "$\n"},
+        // "$#es" is text of the section, not its end.
+        {"a $#es b\n", "a #es b\n"},
+        // Unknown variables give no text.
+        {"[$Z$z$?]\n", "[]\n"},
+    };
+    for (const Case& c : cases) {
+        LXWebGenArgs settings;
+        EXPECT_EQ(ExpandBody(c.body, settings), c.expected) << c.body;
+    }
+}
+
+TEST(TemplateExpander, EachConditionFollowsItsSetting) {
+    // Each condition's setting, from the defaults of a report without web
+    // settings to the other value.
+    struct Case {
+        const char* name;
+        bool byDefault;
+        void (*change)(LXWebGenArgs&);
+        bool changed;
+    } const cases[] = {
+        {"INPUTFORM", true, [](LXWebGenArgs& s) { s.inputForm = 0; }, false},
+        {"CLIENTVALIDATION", true, [](LXWebGenArgs& s) { s.clientValidation = 0; }, false},
+        {"CLIENTEVENTS", true, [](LXWebGenArgs& s) { s.clientEvents = 0; }, false},
+        {"CLIENTSCRIPTABLE", false, [](LXWebGenArgs& s) { s.clientScriptable = 1; }, true},
+        {"CLIENTFORMATTING", true, [](LXWebGenArgs& s) { s.clientFormatting = 0; }, false},
+        {"CLIENTCOMPUTEDFIELDS", true, [](LXWebGenArgs& s) { s.clientComputedFields = 0; }, false},
+        {"AUTOSELECT", false, nullptr, true},
+        {"JAVASCRIPT40", false, [](LXWebGenArgs& s) { s.javaScript40 = 1; }, true},
+        {"NOTJAVASCRIPT40", true, [](LXWebGenArgs& s) { s.javaScript40 = 1; }, false},
+        {"4GLWEB", false, [](LXWebGenArgs& s) { s.fourGLWeb = 1; }, true},
+        {"NOT4GLWEB", true, [](LXWebGenArgs& s) { s.fourGLWeb = 1; }, false},
+        {"XMLWEB", false, [](LXWebGenArgs& s) { s.xmlWeb = 1; }, true},
+        {"NOTXMLWEB", true, [](LXWebGenArgs& s) { s.xmlWeb = 1; }, false},
+        {"XMLEVENTS", false, [](LXWebGenArgs& s) { s.xmlWeb = 1; }, true},
+        {"NOTXMLEVENTS", true, [](LXWebGenArgs& s) { s.clientEvents = 0; }, false},
+        {"SHAREDATARENDERING", false, [](LXWebGenArgs& s) { s.shareDataRendering = 1; }, true},
+        {"QUERYMODERENDERING", false, [](LXWebGenArgs& s) { s.queryModeRendering = 1; }, true},
+        {"ROWFOCUSINDICATOR", false, [](LXWebGenArgs& s) { s.rowFocusIndicator = 1; }, true},
+        {"CLIENTCALLBACK", false, [](LXWebGenArgs& s) { s.clientCallbackable = 1; }, true},
+    };
+    for (const Case& c : cases) {
+        const std::string body = std::string("#if ") + c.name + " yes#eif\n";
+        LXWebGenArgs settings;
+        EXPECT_EQ(ExpandBody(body, settings), c.byDefault ? "yes\n" : "\n") << c.name;
+        if (c.change != nullptr) c.change(settings);
+        EXPECT_EQ(ExpandBody(body, settings, c.change == nullptr), c.changed ? "yes\n" : "\n") << c.name;
+    }
+    // The callbacks compare over the length of each name in turn, so a
+    // longer name answers as the known name it begins with.
+    LXWebGenArgs settings;
+    settings.xmlWeb = 1;
+    EXPECT_EQ(ExpandBody("#if XMLWEB2 a#eif#if NOTXMLWEBX b#eif#if XMLEVENTSX c#eif\n", settings), "ac\n");
+}
+
 }  // namespace
