@@ -267,8 +267,8 @@ void LXHTMLRenderer::WritePageScript() {
     const std::u16string decimal = intl(u"sDecimal", u".");
     const std::u16string thousand = intl(u"sThousand", u",");
     a.Init(-1, -1, nullptr, 0);
-    a.action = negativeEscaped.c_str();
-    a.body = positiveEscaped.c_str();
+    a.action = positiveEscaped.c_str();
+    a.body = negativeEscaped.c_str();
     a.displayFormat = decimal.c_str();
     a.editFormat = thousand.c_str();
     Expand(u"IntlNumberFormats");

@@ -1,14 +1,19 @@
-// The built-in client script library in its stored form: the byte-order
-// mark, CR LF line ends, and sections that are well formed, ASCII, uniquely
-// named from the names the writers look up.
+// The built-in client script library in its stored form (the byte-order
+// mark, CR LF line ends, well-formed ASCII sections uniquely named from the
+// names the writers look up) and the regional formats a page writes.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "command_support.h"
 #include "platform/shr/text16.h"
 #include "web/client_library.h"
+#include "web/html_escape.h"
+#include "web/template_args.h"
 #include "web/template_expander.h"
+#include "web/web_gen_args.h"
+#include "xml/xml_test_support.h"
 
 namespace {
 
@@ -101,6 +106,44 @@ TEST(ClientLibrary, SectionsAreWellFormedKnownAndAscii) {
     for (const char16_t* module : {u"CommonClassHeader", u"CommonClass", u"DatetimeManagement",
                                    u"NumberManagement", u"StringManagement", u"ExprFunction"})
         EXPECT_EQ(seen.count(module), 1u) << text16::ToUtf8(module);
+}
+
+
+// The regional formats a page writes, read by the date module in the page.
+TEST(ClientLibrary, PageRegionalFormatsReachTheModules) {
+    if (!HaveCommand("node")) GTEST_SKIP() << "node is not installed";
+    auto escaped = [](const char16_t* text) {
+        std::u16string out;
+        EscapeScriptString(&out, text);
+        return out;
+    };
+    const std::u16string shortDate = escaped(u"d.m.yyyy"), longDate = escaped(u"dddd \"d\" mmmm"),
+                         time = escaped(u"hh:mm:ss"), positive = escaped(u"$#,##0.00"),
+                         negative = escaped(u"($#,##0.00)"), decimal = escaped(u","), thousands = escaped(u"'");
+    LXWebGenArgs settings;
+    LXHTMLTemplateArgs args(&settings);
+    SH_TEMPLATE_EXPANDER expander;
+    std::u16string script;
+    ASSERT_EQ(expander.ExpandSection(ClientScriptLibrary(), u"DatetimeManagement", &script, &args), 0);
+    args.action = shortDate.c_str();
+    args.body = longDate.c_str();
+    args.displayFormat = time.c_str();
+    ASSERT_EQ(expander.ExpandSection(ClientScriptLibrary(), u"IntlDateFormats", &script, &args), 0);
+    args.action = positive.c_str();
+    args.body = negative.c_str();
+    args.displayFormat = decimal.c_str();
+    args.editFormat = thousands.c_str();
+    ASSERT_EQ(expander.ExpandSection(ClientScriptLibrary(), u"IntlNumberFormats", &script, &args), 0);
+
+    xml_test::TempFile file("intl.js");
+    xml_test::WriteFile(file.path, text16::ToUtf8(script) +
+                                       "console.log(JSON.stringify([LX_shortDateFormat, LX_longDateFormat, "
+                                       "LX_timeFormat, LX_posCurrencyFormat, LX_negCurrencyFormat, LX_decimalChar, "
+                                       "LX_thousandsChar, LX_dateOrder().join('')]));\n");
+    std::string out;
+    ASSERT_EQ(RunCommand("node '" + file.path + "' 2>&1", &out), 0) << out;
+    EXPECT_EQ(out, "[\"d.m.yyyy\",\"dddd \\\"d\\\" mmmm\",\"hh:mm:ss\",\"$#,##0.00\",\"($#,##0.00)\",\",\",\"'\","
+                   "\"dmy\"]\n");
 }
 
 }  // namespace

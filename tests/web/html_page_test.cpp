@@ -80,7 +80,7 @@ TEST_F(HtmlPage, SkeletonOfATwoRowReport) {
         "lx.state = [2,0,0,0,1,\"",
         "\",false,\"LX_PAGING_POSTBACK\"];\r\n",
         "lx.context = \"(htmllx 0)(",
-        "lx.money = [\"($#,##0.00)\",\"$#,##0.00\",\".\",\",\"];\r\n</SCRIPT>\r\n",
+        "lx.money = [\"$#,##0.00\",\"($#,##0.00)\",\".\",\",\"];\r\n</SCRIPT>\r\n",
         "<FORM  NAME=\"htmllx_submitForm\" METHOD=\"POST\" ACTION=\"****** ERROR NO SELF LINK SPECIFIED! ******\">\r\n",
         "<INPUT TYPE=\"hidden\" NAME=\"htmllx_action\"  VALUE=\"none\">\r\n",
         "<INPUT TYPE=\"hidden\" NAME=\"htmllx_context\"  VALUE=\"\">\r\n</FORM>\r\n",
