@@ -101,6 +101,19 @@ typedef int (*lvRowWriter)(void* context, const char* line, size_t bytes);
 // Returns 0 when every row was written; otherwise 1 (or the refusing
 // message number of the compile, or -1) with the message as UTF-8 in
 // message. Rows written before a failure stay written.
+// Asks for the value of a retrieval argument that a run was not given: the
+// argument's name and its type as the retrieval-argument dialog shows it
+// ("Number", "Date Array", ...), and, when the text given before did not
+// read as that type, why (else null). 1 with the text (UTF-8, ended by a
+// NUL, at most capacity bytes) in out; 0 when there is no answer, which
+// refuses the run as a missing argument.
+typedef int (*lvArgumentPrompt)(void* context, const char* name, const char* type, const char* complaint,
+                                char* out, size_t capacity);
+// Installs the prompt the runs use for missing arguments (null removes it:
+// a missing argument refuses the run). The texts convert as the dialog
+// converts what the user types: a list's elements are separated by blanks
+// and commas, an element in single quotes keeps both.
+LV_PUBLIC void lvSetArgumentPrompt(lvArgumentPrompt prompt, void* context);
 LV_PUBLIC int lvRunReport(const char* source, size_t length, const char* database, const char* const* argNames,
                           const char* const* argValues, size_t argCount, lvRowWriter writer, void* context,
                           char* message, size_t capacity);

@@ -14,11 +14,8 @@
 #include "platform/win/window.h"
 
 // ReportWindowClassProc is in report_window.cpp, ListPopupWindowProc in
-// list_popup.cpp and StaticChildWindowProc in static_child.cpp.
-
-LRESULT RichTextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
+// list_popup.cpp, StaticChildWindowProc in static_child.cpp and
+// RichTextWindowProc in richtext_window.cpp.
 
 LXLorvantineCtrl* CreateControlObject(HWND window, LXInstance* instance) {
     if (instance == nullptr) {

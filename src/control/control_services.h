@@ -19,8 +19,13 @@ LRESULT ReportWindowClassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 LRESULT ListPopupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // "qvlxstnet105": the static child.
 LRESULT StaticChildWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// "QVRTC105LX": hands the creation to the rich-text control module.
+// "QVRTC105LX": the rich-text report window, served by the rich-text
+// control module (control/richtext_window.cpp).
 LRESULT RichTextWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Tells the report's rich-text window (when it has one) about each computed
+// field in the order of the definition (message 3095 with its name,
+// expression and display format texts).
+void AnnounceRichTextFields(LXInstance* instance);
 
 // Creates the control window object over a window and an instance and keeps
 // it as the instance's control object; null when it cannot be made.

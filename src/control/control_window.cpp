@@ -7,6 +7,7 @@
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
+#include "definition/richtext_settings.h"
 #include "core/instance.h"
 #include "core/instance_services.h"
 #include "core/instance_registry.h"
@@ -19,6 +20,7 @@
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
+#include "platform/win/module.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
 #include "styles/grid_columns.h"
@@ -76,17 +78,6 @@ HWND lxCreateControlWindowEx(DWORD exStyle, LPCWSTR, LPCWSTR windowName, DWORD s
     return CreateReportWindow(exStyle, true, windowName, style, x, y, width, height, parent, menu, instance);
 }
 
-HWND CreateRichTextControlWindow(LPCWSTR, DWORD, int, LPCWSTR, DWORD, int, int, int, int, HWND, HMENU,
-                                 LXInstance* instance) {
-    if (instance == nullptr || instance->NoUserPrompts()) {
-        return nullptr;
-    }
-    // The rich-text control module is a sibling plug-in that this platform
-    // does not provide: without it there is no rich-text window, and nothing
-    // is allocated.
-    return nullptr;
-}
-
 int lxDestroyInstance(LXInstance* instance) {
     if (instance == nullptr) {
         return 0;
@@ -94,6 +85,11 @@ int lxDestroyInstance(LXInstance* instance) {
     if (instance->resizeCursor != nullptr) {
         DestroyCursor(instance->resizeCursor);
         instance->resizeCursor = nullptr;
+    }
+    // The report's reference to the rich-text control module.
+    if (instance->richText != nullptr && instance->richText->module != nullptr) {
+        FreeLibrary(static_cast<HMODULE>(instance->richText->module));
+        instance->richText->module = nullptr;
     }
     // A report that was run but not torn down (a window-less report
     // destroyed at once) lets its data go here: an open retrieve, its links

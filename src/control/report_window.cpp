@@ -164,6 +164,10 @@ LRESULT ReportWindowClassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
 }
 
+void ReadReportScreenMetrics(LXInstance* instance) {
+    ReadScreenMetrics(instance);
+}
+
 LRESULT LXLorvantineCtrl::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
     auto fail = [&] { return DefWindowProcW(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(create)); };
     uint32_t style = uint32_t(create->style);

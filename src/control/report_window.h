@@ -108,6 +108,9 @@ void CreateSplitScrollBars(LXInstance* instance);
 // timers and child windows, the screen renderer, window long 0 and the
 // window properties. The instance itself stays: the host destroys it.
 void TearDownWindowRuntime(LXInstance* instance);
+// The system font's cell and the screen's resolution into the report (as
+// the current and the screen values).
+void ReadReportScreenMetrics(LXInstance* instance);
 // Splits a window text "library(object)" into the library file to load and
 // the object name: "lxo" and "typ" are aliases, the engine's own file name
 // becomes its full path. False for an empty library.

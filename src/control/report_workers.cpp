@@ -6,6 +6,8 @@
 
 #include "paint/band_regions.h"
 #include "control/button_actions.h"
+#include "control/automation_hook.h"
+#include "control/print_options_dialog.h"
 #include "control/edit_windows.h"
 #include "control/input_state.h"
 #include "control/report_input.h"
@@ -441,8 +443,8 @@ int32_t ReportWorkers::GetRowCounter(LXInstance* instance) {
 int ReportWorkers::LoadStreamData(LXInstance*, void*) {
     return kNotAvailable;
 }
-int ReportWorkers::RunTestScript(LXInstance*, WPARAM) {
-    return kNotAvailable;
+int ReportWorkers::RunTestScript(LXInstance* instance, WPARAM command) {
+    return RunAutomationHook(instance, intptr_t(command));
 }
 
 namespace {
@@ -473,8 +475,8 @@ int ReportWorkers::PrintDirect(LXInstance* instance, int flag, LPARAM lParam) {
 int ReportWorkers::Print(LXInstance* instance, WPARAM wParam, LPARAM lParam, int) {
     return PrintThroughManager(instance, (wParam & 1) != 0, lParam);
 }
-int ReportWorkers::PrintDialog(LXInstance*) {
-    return 0;  // no print dialog: nothing is printed
+int ReportWorkers::PrintDialog(LXInstance* instance) {
+    return ShowPrintDialog(instance, instance->window);
 }
 int ReportWorkers::CancelPrint(LXInstance* instance) {
     return CancelReportPrint(instance);

@@ -11,3 +11,16 @@ void EscapeSyntaxText(std::u16string* out, std::u16string_view text) {
         }
     }
 }
+
+std::u16string QuoteModifyValue(std::u16string_view text) {
+    std::u16string out = u"'";
+    for (char16_t c : text) {
+        if (c == u'\'') {
+            out += u"~'";
+        } else {
+            EscapeSyntaxText(&out, std::u16string_view(&c, 1));
+        }
+    }
+    out += u'\'';
+    return out;
+}

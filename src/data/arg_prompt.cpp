@@ -14,7 +14,6 @@
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/pool.h"
-#include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
 #include "platform/win/input.h"
@@ -76,8 +75,11 @@ void* ConvertScalar(shPool* pool, uint8_t type, const std::u16string& text) {
         return NewBlock(pool, &d, sizeof d);
     }
     case argDecimal: {
+        // Read with the locale decimal separator, as a number is.
+        std::u16string s = text;
+        shNumberTextNormalize(s.data());
         shDecimal d{};
-        if (shDecimalFromText(&d, text.c_str()) != shDecimalOk) return nullptr;
+        if (shDecimalFromText(&d, s.c_str()) != shDecimalOk) return nullptr;
         return NewBlock(pool, &d, sizeof d);
     }
     default:
@@ -89,8 +91,7 @@ void* ConvertScalar(shPool* pool, uint8_t type, const std::u16string& text) {
 // belongs to a number when it is the locale decimal separator); an element
 // in single quotes keeps its blanks and commas.
 std::vector<std::u16string> SplitList(const std::u16string& text) {
-    std::u16string sep = shProfileString(u"intl", u"sDecimal", u".");
-    bool commaIsDecimal = !sep.empty() && sep[0] == u',';
+    bool commaIsDecimal = shGetDecimalSeparator() == u',';
     std::vector<std::u16string> out;
     size_t i = 0;
     while (i < text.size()) {
@@ -170,22 +171,7 @@ std::vector<PromptEntry> DeclaredEntries(const TableData* table) {
 
 int RowId(int row, int part) { return kArgRowMarker + kArgRowStride * row + part; }
 
-std::u16string TypeText(LXInstance* instance, const PromptEntry& e) {
-    int id = 0;
-    switch (e.type) {
-    case argString: id = 148; break;
-    case argNumber: id = 149; break;
-    case argDateTime: id = 150; break;
-    case argDate: id = 151; break;
-    case argTime: id = 152; break;
-    default: return std::u16string();  // decimals have no type text
-    }
-    if (e.list) id += 5;
-    char16_t* text = FormatMessageById(instance->pool, nullptr, uint16_t(id));
-    std::u16string out = text != nullptr ? text : u"";
-    if (text != nullptr) shPoolFree(instance->pool, text);
-    return out;
-}
+std::u16string TypeText(const PromptEntry& e) { return ArgumentTypeText(e.type, e.list); }
 
 void ShowRows(HWND dialog, PromptState* s) {
     s->filling = true;
@@ -213,7 +199,7 @@ void ShowRows(HWND dialog, PromptState* s) {
         const PromptEntry& e = s->args[size_t(index)];
         SetDlgItemTextW(dialog, RowId(k, 1), text16::FromUtf8(std::to_string(index + 1)).c_str());
         SetDlgItemTextW(dialog, RowId(k, 2), e.name.c_str());
-        SetDlgItemTextW(dialog, RowId(k, 3), TypeText(s->instance, e).c_str());
+        SetDlgItemTextW(dialog, RowId(k, 3), TypeText(e).c_str());
         SetDlgItemTextW(dialog, RowId(k, 4), e.typed ? e.value.c_str() : u"");
     }
     s->filling = false;
@@ -480,4 +466,38 @@ RetrievalArgList* RetrievalArgumentsFromTexts(LXInstance* instance, const char16
         entries[size_t(i)].value = texts[i] != nullptr ? texts[i] : u"";
     }
     return BuildList(instance, entries);
+}
+
+bool ConvertArgumentText(LXInstance* instance, RetrievalArgList* values, int index, const char16_t* text) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || values == nullptr || index < 0 || index >= table->arguments.count ||
+        index >= values->count)
+        return false;
+    const TableArgument& declared = table->arguments.items[index];
+    return ConvertEntry(instance, &values->items[index], uint8_t(declared.type), declared.isList != 0,
+                        text != nullptr ? text : u"");
+}
+
+bool ArgumentHasValue(const RetrievalArg& arg) {
+    if (arg.value == nullptr) return false;
+    if (arg.count < 0) return true;
+    auto* const* elements = static_cast<void* const*>(arg.value);
+    for (int16_t k = 0; k < arg.count; ++k) {
+        if (elements[k] == nullptr) return false;
+    }
+    return true;
+}
+
+std::u16string ArgumentTypeText(uint16_t type, bool list) {
+    uint16_t id = 0;
+    switch (type) {
+    case argString: id = 148; break;
+    case argNumber: id = 149; break;
+    case argDateTime: id = 150; break;
+    case argDate: id = 151; break;
+    case argTime: id = 152; break;
+    case argDecimal: return MessageString(list ? 292 : 291);
+    default: return std::u16string();
+    }
+    return MessageString(uint16_t(list ? id + 5 : id));
 }

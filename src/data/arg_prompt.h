@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct LXInstance;
+struct RetrievalArg;
 struct RetrievalArgList;
 
 // The dialog's resource id and control ids.
@@ -31,3 +33,19 @@ RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed);
 // the report declares arguments and count equals their number. A text that
 // does not convert gives a null value.
 RetrievalArgList* RetrievalArgumentsFromTexts(LXInstance* instance, const char16_t* const* texts, int count);
+
+// Converts an argument's text into entry index of an existing list by the
+// type the report declares for that argument: a string is copied; a number
+// reads with the locale decimal separator; a date, time or datetime must
+// read as a valid one of its kind; a decimal reads as a decimal. A list
+// argument's text is split into elements at white space and commas (a comma
+// belongs to a number where it is the locale decimal separator), an element
+// in single quotes keeping its blanks and commas, and each element converts
+// as a scalar. A text (or element) that does not convert gives a null value.
+// False for an index the report does not declare or when memory ran out.
+bool ConvertArgumentText(LXInstance* instance, RetrievalArgList* values, int index, const char16_t* text);
+// True when the argument holds a value (a list: every element does).
+bool ArgumentHasValue(const RetrievalArg& arg);
+// The argument type's text as the dialog shows it ("Number", "Date Array",
+// "Decimal", ...); empty for an unknown type.
+std::u16string ArgumentTypeText(uint16_t type, bool list);

@@ -15,6 +15,7 @@
 #include "definition/syntax_context.h"
 #include "expression/expr_names.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "styles/label_layout.h"
@@ -130,4 +131,15 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
             now->firstVisibleRow = firstVisible;
     }
     return error;
+}
+
+bool ModifyKeepingSyntaxState(LXInstance* instance, const char16_t* request) {
+    if (instance == nullptr) return false;
+    int16_t modified = instance->syntaxModified;
+    char16_t* error = ModifyInstance(instance, request);
+    bool taken = error == nullptr;
+    if (error != nullptr) shPoolFree(instance->pool, error);
+    // A host may destroy the report from an event of the Modify.
+    if (IsLiveInstance(instance)) instance->syntaxModified = modified;
+    return taken;
 }

@@ -21,3 +21,7 @@ char16_t* DescribeInstanceEx(LXInstance* instance, const char16_t* request, int*
 // the error text of the first failing one ("Line %d  Column %d: incorrect
 // syntax."); the changes of the requests before it stay.
 char16_t* ModifyInstance(LXInstance* instance, const char16_t* request);
+// A Modify that leaves the report's syntax-modified state as it was (the
+// engine's own settings changes, e.g. from its dialogs): true when every
+// request was taken. The error text, if any, is dropped.
+bool ModifyKeepingSyntaxState(LXInstance* instance, const char16_t* request);

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/arg_prompt.h"
 #include "data/select.h"
 #include "data/table_data.h"
 #include "core/instance.h"
@@ -11,8 +12,35 @@
 #include "platform/shr/numtext.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "lorvantine.h"
 
 namespace {
+
+lvArgumentPrompt gPrompt = nullptr;
+void* gPromptContext = nullptr;
+
+// Asks for argument index until its text converts (an empty answer is a
+// null value, as an empty edit of the dialog is); false when the prompt
+// gives no answer.
+bool PromptArgument(LXInstance* instance, RetrievalArgList* list, uint16_t index) {
+    const TableArgument& d = instance->tableData->arguments.items[index];
+    std::string name = text16::ToUtf8(d.name);
+    std::string type = text16::ToUtf8(ArgumentTypeText(d.type, d.isList != 0));
+    std::string complaint;
+    char answer[4096];
+    for (int tries = 0; tries < 100; ++tries) {
+        answer[0] = 0;
+        if (gPrompt(gPromptContext, name.c_str(), type.c_str(), complaint.empty() ? nullptr : complaint.c_str(),
+                    answer, sizeof answer) != 1)
+            return false;
+        answer[sizeof answer - 1] = 0;
+        std::u16string text = text16::FromUtf8(answer);
+        if (!ConvertArgumentText(instance, list, index, text.c_str())) return false;
+        if (text.empty() || ArgumentHasValue(list->items[index])) return true;
+        complaint = "'" + std::string(answer) + "' is not a valid " + type;
+    }
+    return false;
+}
 
 // One value of a declared argument from its text; false when it does not
 // read as that type.
@@ -94,9 +122,12 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
             if (text16::EqualNoCase(text16::FromUtf8(names[i]), d.name)) value = values[i];
         }
         std::string name = text16::ToUtf8(d.name);
-        if (value == nullptr) return "missing --arg " + name + "=VALUE";
         RetrievalArg& arg = list->items[a];
         list->count = int16_t(a + 1);
+        if (value == nullptr) {
+            if (gPrompt != nullptr && PromptArgument(instance, list, a)) continue;
+            return "missing --arg " + name + "=VALUE";
+        }
         arg.type = uint8_t(d.type);
         arg.count = -1;
         std::u16string text = text16::FromUtf8(value);
@@ -133,3 +164,8 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
     return std::string();
 }
 
+
+extern "C" void lvSetArgumentPrompt(lvArgumentPrompt prompt, void* context) {
+    gPrompt = prompt;
+    gPromptContext = context;
+}

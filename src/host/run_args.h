@@ -19,5 +19,10 @@ constexpr int32_t kMaxListValues = 32767;
 // failure), else what is wrong: an undeclared name, a missing argument, a
 // value that does not read as its type, a list of more than kMaxListValues
 // values.
+//
+// An argument without a value is asked for through the installed prompt,
+// when there is one (lvSetArgumentPrompt); its answer converts as the
+// retrieval-argument dialog converts what the user types, and a text that
+// does not read as the type is asked for again.
 std::string BuildRunArgs(LXInstance* instance, const char* const* names, const char* const* values, size_t count,
                          RetrievalArgList** out);

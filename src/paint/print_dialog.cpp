@@ -26,15 +26,8 @@ std::u16string Described(LXInstance* in, const char16_t* request) {
     return out;
 }
 
-// A Modify of the report that leaves its syntax-modified state as it was:
-// true when the request was taken.
 bool ModifyKeepingState(LXInstance* in, const std::u16string& request) {
-    int16_t modified = in->syntaxModified;
-    char16_t* error = ModifyInstance(in, request.c_str());
-    bool taken = error == nullptr;
-    if (error != nullptr) shPoolFree(in->pool, error);
-    if (IsLiveInstance(in)) in->syntaxModified = modified;
-    return taken;
+    return ModifyKeepingSyntaxState(in, request.c_str());
 }
 
 std::u16string Number(int32_t v) {

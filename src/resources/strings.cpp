@@ -146,6 +146,15 @@ const shMessageEntry lxStringTable[] = {
     {280, u"Ascending"},
     {281, u"Descending"},
     {282, u"(not sorted)"},
+    // Retrieval-argument dialog: type texts of decimal arguments.
+    {291, u"Decimal"},
+    {292, u"Decimal Array"},
+    // Print dialog: the pages printed in the range, and printing to a file.
+    {5430, u"All Pages in Range"},
+    {5431, u"Odd Pages"},
+    {5432, u"Even Pages"},
+    {5433, u"Print to File"},
+    {5438, u"Print (*.prn)\t*.prn\t"},
 };
 
 const size_t lxStringTableCount = sizeof(lxStringTable) / sizeof(lxStringTable[0]);

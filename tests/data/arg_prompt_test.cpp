@@ -1,6 +1,7 @@
 // The retrieval-argument dialog with scripted answers, the conversion of
 // argument texts, and retrieves that prompt for their arguments or run a
 // query form against a SQLite file.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "data/item_text.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/numtext.h"
 #include "platform/win/dialog.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"
@@ -183,6 +187,133 @@ TEST_F(ArgPromptTest, TextsConvertByTypeAndListRules) {
     EXPECT_EQ(days[1]->day, 2);
     EXPECT_EQ(days[2], nullptr);
     EXPECT_EQ(RetrievalArgumentsFromTexts(report, texts, 2), nullptr);  // count must match
+}
+
+// ---- The conversion table -------------------------------------------------------------
+
+// A converted value as text: "null", a string in quotes, a number, a
+// decimal as "d" + its text, a date-time as y-m-d h:m:s (the parts its kind
+// has), a list as "[a|b]".
+std::string Shown(uint8_t type, const void* value) {
+    if (value == nullptr) return "null";
+    char buffer[64];
+    switch (type) {
+    case argString: return "'" + text16::ToUtf8(static_cast<const char16_t*>(value)) + "'";
+    case argNumber: std::snprintf(buffer, sizeof buffer, "%g", *static_cast<const double*>(value)); return buffer;
+    case argDecimal: {
+        char16_t text[64];
+        shDecimalToText(*static_cast<const shDecimal*>(value), text, 64);
+        return "d" + text16::ToUtf8(text);
+    }
+    default: {
+        const auto* d = static_cast<const shDateTime*>(value);
+        if (type == argDate)
+            std::snprintf(buffer, sizeof buffer, "%d-%d-%d", d->year + 1900, d->month + 1, d->day);
+        else if (type == argTime)
+            std::snprintf(buffer, sizeof buffer, "%d:%d:%d", d->hour, d->minute, d->second);
+        else
+            std::snprintf(buffer, sizeof buffer, "%d-%d-%d %d:%d:%d", d->year + 1900, d->month + 1, d->day, d->hour,
+                          d->minute, d->second);
+        return buffer;
+    }
+    }
+}
+
+std::string Shown(const RetrievalArg& arg) {
+    if (arg.count < 0) return Shown(arg.type, arg.value);
+    std::string out = "[";
+    auto* const* elements = static_cast<void* const*>(arg.value);
+    for (int16_t k = 0; k < arg.count; ++k) out += (k > 0 ? "|" : "") + Shown(arg.type, elements[k]);
+    return out + "]";
+}
+
+struct ConversionCase {
+    uint16_t type;
+    bool list;
+    const char16_t* text;
+    const char* value;
+};
+
+class ArgConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override { report = MakeReport({{itemString}}); }
+    void TearDown() override {
+        DestroyRuntime(report);
+        shSetDecimalSeparator(u'.');
+    }
+    // The locale's separator as the library reads it at start-up.
+    void DecimalSeparator(char16_t separator) { shSetDecimalSeparator(separator); }
+    // Each case converted alone, through the one-argument entry and through
+    // the list of texts, which must agree.
+    void Check(const ConversionCase& c) {
+        SCOPED_TRACE(text16::ToUtf8(c.text));
+        SetSelect(report, {{u"a", c.type, c.list}}, u"SELECT a FROM t");
+        RetrievalArgList* list = RetrievalArgumentsFromTexts(report, &c.text, 1);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Shown(list->items[0]), c.value);
+        EXPECT_EQ(ArgumentHasValue(list->items[0]), std::string(c.value).find("null") == std::string::npos);
+        ASSERT_TRUE(ConvertArgumentText(report, list, 0, c.text));
+        EXPECT_EQ(Shown(list->items[0]), c.value);
+        EXPECT_FALSE(ConvertArgumentText(report, list, 1, c.text));  // no such argument
+        FreeRetrievalArgs(report, list);
+    }
+
+    LXInstance* report = nullptr;
+};
+
+TEST_F(ArgConversionTest, TextsConvertPerTypeWithADotSeparator) {
+    const ConversionCase cases[] = {
+        {argString, false, u"a b", "'a b'"},
+        {argString, false, u"", "''"},
+        {argString, false, u"it's \"x\"", "'it's \"x\"'"},
+        {argNumber, false, u"12.5", "12.5"},
+        {argNumber, false, u"-3", "-3"},
+        {argNumber, false, u"1e3", "1000"},
+        {argNumber, false, u"", "null"},
+        {argNumber, false, u"abc", "null"},
+        {argNumber, false, u"12abc", "null"},
+        {argNumber, false, u"1,5", "null"},
+        {argDecimal, false, u"123.45", "d123.45"},
+        {argDecimal, false, u"x", "null"},
+        {argDate, false, u"2024-02-29", "2024-2-29"},
+        {argDate, false, u"2023-02-29", "null"},
+        {argDate, false, u"someday", "null"},
+        {argTime, false, u"13:45:10", "13:45:10"},
+        {argTime, false, u"25:00:00", "null"},
+        {argDateTime, false, u"2024-01-02 03:04:05", "2024-1-2 3:4:5"},
+        {argDateTime, false, u"2024-13-02 03:04:05", "null"},
+        {argNumber, true, u"1,2", "[1|2]"},
+        {argNumber, true, u"1 2, 3", "[1|2|3]"},
+        {argNumber, true, u"4 x", "[4|null]"},
+        {argNumber, true, u"", "[]"},
+        {argString, true, u"'a b', c", "['a b'|'c']"},
+        {argString, true, u"'x,y' z", "['x,y'|'z']"},
+        {argString, true, u"'open", "['open']"},
+        {argDate, true, u"2024-01-02, 2024-01-03", "[2024-1-2|2024-1-3]"},
+    };
+    for (const ConversionCase& c : cases) Check(c);
+}
+
+// Where the comma is the decimal separator it belongs to the number: list
+// elements are then separated by blanks only.
+TEST_F(ArgConversionTest, CommaSeparatorKeepsCommasInNumbers) {
+    DecimalSeparator(u',');
+    const ConversionCase cases[] = {
+        {argNumber, false, u"3,25", "3.25"},
+        {argNumber, true, u"1,5 2,5", "[1.5|2.5]"},
+        {argString, true, u"a,b c", "['a,b'|'c']"},
+        {argDecimal, false, u"7,5", "d7.5"},
+    };
+    for (const ConversionCase& c : cases) Check(c);
+}
+
+// A decimal argument shows its own type text in the dialog.
+TEST_F(ArgConversionTest, TypeTextsOfEveryKind) {
+    EXPECT_EQ(text16::ToUtf8(ArgumentTypeText(argNumber, false)), "Number");
+    EXPECT_EQ(text16::ToUtf8(ArgumentTypeText(argTime, true)), "Time Array");
+    EXPECT_EQ(text16::ToUtf8(ArgumentTypeText(argDecimal, false)), "Decimal");
+    EXPECT_EQ(text16::ToUtf8(ArgumentTypeText(argDecimal, true)), "Decimal Array");
+    EXPECT_EQ(ArgumentTypeText(77, false), u"");
 }
 
 // ---- Retrieves against a SQLite file ------------------------------------------------

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "db_option.h"
 #include "lorvantine.h"
 #include "modify_option.h"
@@ -133,6 +135,20 @@ int RunImage(std::span<char*> args) {
 }
 
 
+// Asks on the terminal for an argument the command line did not give.
+int AskArgument(void*, const char* name, const char* type, const char* complaint, char* out, size_t capacity) {
+    if (complaint != nullptr) std::fprintf(stderr, "lorvantine run: %s\n", complaint);
+    std::fprintf(stderr, "%s (%s): ", name, type);
+    std::fflush(stderr);
+    if (std::fgets(out, int(capacity), stdin) == nullptr) {
+        std::fputc('\n', stderr);
+        return 0;
+    }
+    size_t n = std::strlen(out);
+    while (n > 0 && (out[n - 1] == '\n' || out[n - 1] == '\r')) out[--n] = 0;
+    return 1;
+}
+
 // run REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]
 //     [--find EXPR] [--criteria COLUMN=TEXT]... [--import FILE]
 int RunRun(std::span<char*> all) {
@@ -193,6 +209,9 @@ int RunRun(std::span<char*> all) {
     int line = 0;
     int column = 0;
     int rc = 0;
+    // Missing retrieval arguments are asked for when a person is there to
+    // answer; otherwise they refuse the run.
+    if (isatty(STDIN_FILENO)) lvSetArgumentPrompt(AskArgument, nullptr);
     if (findText != nullptr) {
         // The first row where the expression holds, instead of the rows.
         int32_t found = 0;

@@ -29,6 +29,7 @@ const char16_t* SettingOf(shPathUse use) {
     case shPathUse::TraceFile: return u"TraceFolders";
     case shPathUse::PictureFile: return u"PictureFolders";
     case shPathUse::PrintFile: return u"PrintFolders";
+    case shPathUse::AutomationFile: return u"AutomationFolder";
     }
     return u"";
 }
@@ -111,4 +112,9 @@ std::string shAllowedFolderPath(shPathUse use, std::u16string_view name) {
     struct stat st{};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     return InsideAny(path, folders, true) ? path : std::string();
+}
+
+std::string shFirstAllowedFolder(shPathUse use) {
+    std::vector<std::string> folders = AllowedFolders(use);
+    return folders.empty() ? std::string() : folders.front();
 }

@@ -12,12 +12,14 @@
 //   TraceFolders    trace files that XML import writes (import.xml)
 //   PictureFolders  picture files of bitmap objects (BMP, PNG, JPEG, GIF)
 //   PrintFolders    files a report's PRINT.FILENAME prints to
+//   AutomationFolder the one folder of the automation hook: its request file
+//                   and every file it writes (the hook is off without it)
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class shPathUse { ProfileFile, CursorFile, PublishFolder, ScriptFile, TraceFile, PictureFile, PrintFile };
+enum class shPathUse { ProfileFile, CursorFile, PublishFolder, ScriptFile, TraceFile, PictureFile, PrintFile, AutomationFile };
 
 // The canonical path (UTF-8, symbolic links and "." / ".." resolved) of the
 // named file when it is allowed for the use; empty otherwise. A relative name
@@ -30,3 +32,5 @@ std::string shAllowedOutputPath(shPathUse use, std::u16string_view name);
 // The canonical path of an existing folder that is an allowed folder of the
 // use or lies inside one; empty otherwise.
 std::string shAllowedFolderPath(shPathUse use, std::u16string_view name);
+// The first allowed folder of the use (canonical), empty when none is.
+std::string shFirstAllowedFolder(shPathUse use);
