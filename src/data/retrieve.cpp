@@ -573,6 +573,20 @@ void CloseRetrieveContext(LXInstance* instance, DbRunState* state) {
 
 }  // namespace
 
+void PrepareRetrieveStatement(shTransaction* t, const char16_t* statement, bool procedure, shList* params) {
+    if (procedure) {
+        const char16_t* p = statement;
+        int number = 0, digits = 0;
+        while (*p >= u'0' && *p <= u'9' && digits < 5) number = number * 10 + (*p++ - u'0'), ++digits;
+        while (*p == u' ') ++p;
+        shDbDeclareProcedure(t, p, digits > 0 ? number : 1);
+    } else if (params != nullptr) {
+        shDbPrepareWithParams(t, statement, params);
+    } else {
+        shDbPrepare(t, statement, 0);
+    }
+}
+
 int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int interactive) {
     TableData* table = instance->tableData;
     DbRunState* state = DbRunStateOf(instance);
@@ -661,18 +675,7 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
             t->status = shDbOk;
             RetrieveDropDownChildren(instance);
             if (!statement.empty()) {
-                if (state->statementIsProcedure) {
-                    const char16_t* p = statement.c_str();
-                    int number = 0;
-                    int digits = 0;
-                    while (*p >= u'0' && *p <= u'9' && digits < 5) number = number * 10 + (*p++ - u'0'), ++digits;
-                    while (*p == u' ') ++p;
-                    shDbDeclareProcedure(t, p, digits > 0 ? number : 1);
-                } else if (params != nullptr) {
-                    shDbPrepareWithParams(t, statement.c_str(), params);
-                } else {
-                    shDbPrepare(t, statement.c_str(), 0);
-                }
+                PrepareRetrieveStatement(t, statement.c_str(), state->statementIsProcedure, params);
             }
             VerifyInstanceAlive(instance);
             if (t->status != shDbOk) {

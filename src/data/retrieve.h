@@ -16,6 +16,7 @@ struct DbContext;
 struct RetrievalArgList;
 struct shResultColumn;
 struct ColumnDesc;
+struct shList;
 
 // The host's Retrieve entry: the driver under the entry pattern (the
 // report's destruction during a notification answers -1), run through the
@@ -38,6 +39,11 @@ int FetchMoreRows(LXInstance* instance, int allRows);
 // fetch loop runs).
 void EndRetrieve(LXInstance* instance);
 // Rows per retrieve-as-needed step.
+// Prepares the built select on t: a procedure ("[N ]name", N the result
+// set, 1 when absent) is declared, a statement with bound arguments is
+// prepared with them. t->status tells the outcome.
+void PrepareRetrieveStatement(shTransaction* t, const char16_t* statement, bool procedure, shList* params);
+
 int32_t GetRetrieveBatchSize(LXInstance* instance);
 // Dispatches every pending window message of the thread; a WM_QUIT is
 // posted again and ends the dispatch (answer 1). Unwinds the entry when a

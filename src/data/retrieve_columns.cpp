@@ -48,17 +48,7 @@ bool PrepareRetrieve(LXInstance* instance, shTransaction* t) {
         return false;
     }
     t->status = shDbOk;
-    if (procedure) {
-        const char16_t* p = statement.c_str();
-        int number = 0, digits = 0;
-        while (*p >= u'0' && *p <= u'9' && digits < 5) number = number * 10 + (*p++ - u'0'), ++digits;
-        while (*p == u' ') ++p;
-        shDbDeclareProcedure(t, p, digits > 0 ? number : 1);
-    } else if (params != nullptr) {
-        shDbPrepareWithParams(t, statement.c_str(), params);
-    } else {
-        shDbPrepare(t, statement.c_str(), 0);
-    }
+    PrepareRetrieveStatement(t, statement.c_str(), procedure, params);
     FreeBoundParams(t, params);
     return t->status == shDbOk;
 }
