@@ -1,0 +1,44 @@
+// The CSS file writer: prints the XHTML writer's style document (root,
+// "rule" elements with "selector" children and one "declarations" element)
+// as a plain style sheet, one line per rule, and cuts a long sheet in two
+// files at a line end so that the page can link both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class LXXML;
+struct LXInstance;
+
+// Error codes the page writer reports after a failed Write.
+constexpr int32_t kCssCannotOpen = 139;   // a file could not be opened
+constexpr int32_t kCssCannotWrite = 140;  // the rules could not be read or written
+
+// Sheets longer than this many bytes are split.
+constexpr long kCssSplitSize = 0x2C000;
+
+// The style document's rules as CSS text: for every rule with a selector,
+// the selectors joined by ",", "{", "name:value;" per declaration, "}" and
+// CR LF. Texts are written in UTF-8.
+std::string CssRulesText(const LXXML* styles);
+
+class LXCSSWriter {
+public:
+    explicit LXCSSWriter(LXInstance* instance) : instance_(instance) {}
+
+    // Writes the rules to firstPath; a sheet longer than kCssSplitSize bytes
+    // keeps about its first third there and the rest goes to secondPath
+    // (*split set to 1). 0 on success, E_FAIL otherwise (errorCode says why).
+    int32_t Write(const LXXML* styles, const char16_t* firstPath, const char16_t* secondPath, int32_t* split);
+    // Cuts firstPath just after the first line feed at or after start: the
+    // tail goes to secondPath. 0 when cut, 1 when no line feed follows the
+    // start (second file left empty), E_FAIL on failure.
+    int32_t SplitAtLine(long start, const char16_t* firstPath, const char16_t* secondPath);
+
+    LXInstance* Instance() const { return instance_; }
+
+    int32_t errorCode = 0;
+
+private:
+    LXInstance* instance_;
+};
