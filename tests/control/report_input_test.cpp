@@ -461,4 +461,19 @@ TEST_F(ReportInputTest, MouseSelectionDrag) {
     EXPECT_EQ(in_->selection, nullptr);
 }
 
+// Rows added through the window show at once: a click on an appended row
+// names it, and one inserted above the rows shown moves them down.
+TEST_F(ReportInputTest, InsertedRowsTakeClicksAtOnce) {
+    Open(InputReport());
+    MoveWindow(window_, 0, 0, 300, 200, TRUE);
+    lvPumpMessages();
+    ASSERT_EQ(SendMessageW(window_, LXM_INSERTROW, 0, 0), 4);
+    ASSERT_EQ(SendMessageW(window_, LXM_INSERTROW, 0, 0), 5);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 4);
+    EXPECT_EQ(Click(200, 105), "501(5,d_t) 802 800 909(5,d_t)");
+    ASSERT_EQ(SendMessageW(window_, LXM_INSERTROW, 0, 1), 1);
+    EXPECT_EQ(Click(200, 25), "501(1,d_t) 802 800 909(1,d_t)");
+    EXPECT_EQ(Item(1, 1), "one");
+}
+
 }  // namespace
