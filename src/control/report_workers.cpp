@@ -15,6 +15,7 @@
 #include "control/scroll_manager.h"
 #include "control/selection_list.h"
 #include "control/sizing_drag.h"
+#include "control/sort_dialog.h"
 #include "control/wheel_helper.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
@@ -322,7 +323,10 @@ int ReportWorkers::Sort(LXInstance* instance) {
 }
 int ReportWorkers::SetSort(LXInstance* instance, const char16_t* text) {
     if (text == nullptr) {
-        return kNotAvailable;  // the sort dialog comes with the dialogs
+        // Without a text the user is asked in the sort dialog.
+        std::optional<std::u16string> chosen = ShowSortDialog(instance);
+        if (!chosen) return -1;
+        return SetSortEntry(instance, chosen->c_str()) != 0 ? 1 : -1;
     }
     return SetSortEntry(instance, text) != 0 ? 1 : -1;
 }

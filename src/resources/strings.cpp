@@ -146,6 +146,8 @@ const shMessageEntry lxStringTable[] = {
     {280, u"Ascending"},
     {281, u"Descending"},
     {282, u"(not sorted)"},
+    // Sort dialog.
+    {66, u"Sort statement is invalid."},
     // Retrieval-argument dialog: type texts of decimal arguments.
     {291, u"Decimal"},
     {292, u"Decimal Array"},
