@@ -41,35 +41,6 @@ std::u16string Decimal(long value) {
     return out;
 }
 
-// The module whose external script file may stand in for a section.
-bool ModuleOf(std::u16string_view name, WebScriptFile* file) {
-    static const struct {
-        WebScriptFile file;
-        const char16_t* names[13];
-    } kModules[] = {
-        {WebScriptFile::Common,
-         {u"LX_ShowCodeTableDisplayValue", u"CommonClass", u"LX_Between", u"LX_BetweenByFunc", u"LX_In",
-          u"LX_InByFunc"}},
-        {WebScriptFile::Date,
-         {u"DatetimeManagement", u"LX_FormatDate", u"LX_DatetimeCompare", u"LX_DaysAfter", u"LX_SecondsAfter",
-          u"LX_DatetimeToDate", u"LX_DatetimeToTime", u"LX_RelativeDate", u"LX_RelativeTime", u"LX_DateCompare",
-          u"LX_TimeCompare", u"LX_DayNumber", u"LX_DayName"}},
-        {WebScriptFile::Number, {u"NumberManagement", u"LX_FormatNumber", u"LX_Fact", u"LX_Sign", u"LX_Truncate"}},
-        {WebScriptFile::String,
-         {u"StringManagement", u"LX_FormatString", u"LX_LeftTrim", u"LX_RightTrim", u"LX_ConvertLike", u"LX_Fill",
-          u"LX_Mid", u"LX_Replace", u"LX_Right", u"LX_Space", u"LX_WordCap"}},
-    };
-    for (const auto& m : kModules) {
-        for (const char16_t* n : m.names) {
-            if (n != nullptr && name == n) {
-                *file = m.file;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // A format constant as a script string literal.
 std::u16string QuotedFormat(const char16_t* text) {
     std::u16string out = u"\"";
@@ -105,7 +76,7 @@ void LXHTMLRenderer::IncludeScriptSection(std::u16string* out, const char16_t* n
     if (name == nullptr || includedSections_.count(name) != 0) return;
     WebScriptFile file;
     // The page refers to the module's own file instead (written once).
-    const bool external = ModuleOf(name, &file) && settings_ != nullptr && settings_->WriteJSInclude(file, 1) >= 0;
+    const bool external = WebScriptModuleOf(name, &file) && settings_ != nullptr && settings_->WriteJSInclude(file, 1) >= 0;
     if (!external) ExpandInto(out, name);
     includedSections_.insert(name);
 }

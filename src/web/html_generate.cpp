@@ -13,6 +13,8 @@
 #include "web/html_grid_renderer.h"
 #include "web/html_table_renderer.h"
 #include "web/text_render_pass.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xhtml_renderer.h"
 
 namespace {
 
@@ -75,6 +77,26 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
     }
     body->append(shTextBufferView(&page));
     shTextBufferFree(&page);
+    if (afterPass != nullptr && *afterPass) (*afterPass)(renderer);
+    return true;
+}
+
+bool GenerateXHTML(LXInstance* instance, const XhtmlRunRequest& request, std::u16string* page,
+                   const std::function<void(LXXHTMLGenArgs&)>* prepare,
+                   const std::function<void(LXXHTMLAbsPositionRenderer&)>* afterPass) {
+    if (instance == nullptr) return false;
+    WebRenderingScope rendering(instance);
+    auto* settings = new LXXHTMLGenArgs(instance, request);
+    if (settings->writer == nullptr) {
+        delete settings;
+        return false;
+    }
+    if (prepare != nullptr && *prepare) (*prepare)(*settings);
+    LXXHTMLAbsPositionRenderer renderer(settings);
+    shTextBuffer out{};
+    TextRenderPass(&renderer, instance).Run(&out, 0);
+    page->append(shTextBufferView(&out));
+    shTextBufferFree(&out);
     if (afterPass != nullptr && *afterPass) (*afterPass)(renderer);
     return true;
 }

@@ -7,7 +7,10 @@
 #include <string>
 
 class LXHTMLRenderer;
+class LXXHTMLAbsPositionRenderer;
+class LXXHTMLGenArgs;
 struct LXInstance;
+struct XhtmlRunRequest;
 
 // The report's HTML into a title part and a body part. titleOnly clears the
 // web control mode (and makes the title part); clearInputForm writes the
@@ -24,3 +27,11 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
 // elements): the number of rows, or -1 when nothing was generated or the
 // file could not be written (the file is replaced only once complete).
 int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pageForm, int32_t encoding);
+
+// The report's XHTML page through the absolute-position renderer. prepare,
+// when given, sees the run's settings before the pass (a host may place
+// the side files); afterPass sees the renderer once the page is written.
+// False when no page could be made (no writer installed).
+bool GenerateXHTML(LXInstance* instance, const XhtmlRunRequest& request, std::u16string* page,
+                   const std::function<void(LXXHTMLGenArgs&)>* prepare = nullptr,
+                   const std::function<void(LXXHTMLAbsPositionRenderer&)>* afterPass = nullptr);

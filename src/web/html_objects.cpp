@@ -31,6 +31,7 @@
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
 #include "web/html_presentation.h"
+#include "web/object_presentation.h"
 #include "web/html_renderer.h"
 #include "web/web_eval.h"
 #include "xml/xml_items.h"
@@ -42,15 +43,7 @@ constexpr uint32_t kTransparentBit = 0x20000000u;
 int32_t X(LXInstance* in, AttrExpr* a) { return a != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, a)) : -1; }
 int32_t Y(LXInstance* in, AttrExpr* a) { return a != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, a)) : -1; }
 
-// "&&" in a label stands for one ampersand.
-std::u16string Label(std::u16string_view text) {
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        out.push_back(text[i]);
-        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') ++i;
-    }
-    return out;
-}
+std::u16string Label(std::u16string_view text) { return WebLabelText(text); }
 
 void Font(LXInstance* in, const FontRecord* font, CellStyle* style, bool netscape) {
     if (font == nullptr) return;
@@ -80,6 +73,15 @@ void Font(LXInstance* in, const FontRecord* font, CellStyle* style, bool netscap
 
 }  // namespace
 
+std::u16string WebLabelText(std::u16string_view text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out.push_back(text[i]);
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') ++i;
+    }
+    return out;
+}
+
 bool LXHTMLRenderer::CurrentBrowser() const {
     return settings_ != nullptr && IsCurrentBrowser(settings_->browser, settings_->javaScript40);
 }
@@ -91,14 +93,25 @@ bool LXHTMLRenderer::NetscapeLayered() const {
 
 void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style, std::u16string* text, int32_t row,
                                          uint32_t bandColor) {
+    WebObjectPage p;
+    p.instance = instance_;
+    p.settings = settings_;
+    p.positioned = settings_ != nullptr && settings_->positionedLayout != 0;
+    p.pixelUnit = pixelUnit_;
+    p.definedForClient = &definedObjects_;
+    PresentWebObject(p, object, style, text, row, bandColor);
+}
+
+void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle* style, std::u16string* text,
+                      int32_t row, uint32_t bandColor) {
     text->clear();
-    if (object == nullptr || instance_ == nullptr) return;
-    LXInstance* in = instance_;
-    const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
+    if (object == nullptr || at.instance == nullptr) return;
+    LXInstance* in = at.instance;
+    const LXWebGenArgs* settings = at.settings;
+    const bool netscape = settings != nullptr && settings->browser.isNetscape;
     // Bordered columns, computed fields and texts keep their painted size.
-    const ThinBorderPage page{settings_ != nullptr && settings_->browser.isMSIE != 0,
-                              settings_ != nullptr && settings_->positionedLayout != 0,
-                              settings_ != nullptr && settings_->standardCompliant != 0, pixelUnit_};
+    const ThinBorderPage page{settings != nullptr && settings->browser.isMSIE != 0, at.positioned,
+                              settings != nullptr && settings->standardCompliant != 0, at.pixelUnit};
     auto borders = [&](AttrExpr* border) {
         if (border == nullptr) return;
         style->borderStyle = int16_t(EvalAttrLong(in, border));
@@ -151,7 +164,7 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
         style->width = X(in, c->width);
         Font(in, c->font, style, netscape);
         colour(c->color);
-        const bool current = CurrentBrowser();
+        const bool current = settings != nullptr && IsCurrentBrowser(settings->browser, settings->javaScript40);
         const bool outside = c->tabSequence == 32766;
         const bool protect = c->protect != nullptr && EvalAttrLong(in, c->protect) != 0;
         style->displayOnly = ColumnDisplayOnly(c->editStyle, protect, outside, current);
@@ -159,7 +172,7 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
             style->tabIndex = 32766;
         } else {
             const int32_t columns = table->slotCount - 1;
-            const int32_t base = settings_ != nullptr ? settings_->tabIndexBase : 0;
+            const int32_t base = settings != nullptr ? settings->tabIndexBase : 0;
             int16_t index = int16_t(int32_t(row) * (columns + 1) + c->tabSequence / 10 + base);
             if (index < 0) index = int16_t(int32_t(index) + 32768);
             style->tabIndex = index;
@@ -181,7 +194,7 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
         style->x = X(in, c->x);
         style->y = Y(in, c->y);
         style->width = X(in, c->width);
-        if (IsDefinedForClient(object)) style->tabIndex = 32765;
+        if (at.definedForClient != nullptr && at.definedForClient->count(object) != 0) style->tabIndex = 32765;
         Font(in, c->font, style, netscape);
         colour(c->color);
         borders(c->border);
@@ -267,7 +280,16 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
 }
 
 int LXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle) {
-    if (object == nullptr || instance_ == nullptr) return 0;
+    WebObjectPage p;
+    p.instance = instance_;
+    p.settings = settings_;
+    return IsWebObjectRendered(p, object, objectStyle, bandStyle);
+}
+
+int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle) {
+    LXInstance* instance = at.instance;
+    const LXWebGenArgs* settings = at.settings;
+    if (object == nullptr || instance == nullptr) return 0;
     if (objectStyle != nullptr && bandStyle != nullptr && bandStyle->height > 0 && bandStyle->height < objectStyle->y)
         return 0;
     switch (object->kind & 0xFF) {
@@ -276,23 +298,23 @@ int LXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectSty
         if (objectStyle != nullptr && objectStyle->height == 0) return 0;
         break;
     case gobGraph:
-        if (settings_ == nullptr || !settings_->renderGraph) return 0;
+        if (settings == nullptr || !settings->renderGraph) return 0;
         break;
     case gobButton: {
-        if (instance_->Flag2(lxFlag2PrintPreview)) return 0;
+        if (instance->Flag2(lxFlag2PrintPreview)) return 0;
         auto* b = static_cast<ButtonDefinition*>(object);
-        const int32_t action = b->action != nullptr ? EvalAttrLong(instance_, b->action) : 0;
-        const bool inputForm = settings_ != nullptr && settings_->inputForm;
+        const int32_t action = b->action != nullptr ? EvalAttrLong(instance, b->action) : 0;
+        const bool inputForm = settings != nullptr && settings->inputForm;
         if (action >= 10 && action <= 13 && !inputForm) return 0;
-        if (action >= 18 && action <= 20 && (settings_ == nullptr || !settings_->queryModeRendering)) return 0;
+        if (action >= 18 && action <= 20 && (settings == nullptr || !settings->queryModeRendering)) return 0;
         if ((action == 3 || action == 8 || action == 9 || (action >= 14 && action <= 17)) &&
-            (settings_ == nullptr || !settings_->qvNetButtonRendering))
+            (settings == nullptr || !settings->qvNetButtonRendering))
             return 0;
         break;
     }
     default: return 0;
     }
-    return object->visible == nullptr || EvalAttrLong(instance_, object->visible) != 0;
+    return object->visible == nullptr || EvalAttrLong(instance, object->visible) != 0;
 }
 
 void LXHTMLRenderer::RenderObjectIfRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,

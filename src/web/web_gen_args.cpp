@@ -109,3 +109,32 @@ int32_t EvalWebLong(LXInstance* instance, AttrExpr* attribute, int32_t absent) {
 const char16_t* EvalWebText(LXInstance* instance, AttrExpr* attribute) {
     return attribute != nullptr ? EvalAttrString(instance, attribute) : nullptr;
 }
+
+// The module whose external script file may stand in for a section.
+bool WebScriptModuleOf(std::u16string_view name, WebScriptFile* file) {
+    static const struct {
+        WebScriptFile file;
+        const char16_t* names[13];
+    } kModules[] = {
+        {WebScriptFile::Common,
+         {u"LX_ShowCodeTableDisplayValue", u"CommonClass", u"LX_Between", u"LX_BetweenByFunc", u"LX_In",
+          u"LX_InByFunc"}},
+        {WebScriptFile::Date,
+         {u"DatetimeManagement", u"LX_FormatDate", u"LX_DatetimeCompare", u"LX_DaysAfter", u"LX_SecondsAfter",
+          u"LX_DatetimeToDate", u"LX_DatetimeToTime", u"LX_RelativeDate", u"LX_RelativeTime", u"LX_DateCompare",
+          u"LX_TimeCompare", u"LX_DayNumber", u"LX_DayName"}},
+        {WebScriptFile::Number, {u"NumberManagement", u"LX_FormatNumber", u"LX_Fact", u"LX_Sign", u"LX_Truncate"}},
+        {WebScriptFile::String,
+         {u"StringManagement", u"LX_FormatString", u"LX_LeftTrim", u"LX_RightTrim", u"LX_ConvertLike", u"LX_Fill",
+          u"LX_Mid", u"LX_Replace", u"LX_Right", u"LX_Space", u"LX_WordCap"}},
+    };
+    for (const auto& m : kModules) {
+        for (const char16_t* n : m.names) {
+            if (n != nullptr && name == n) {
+                *file = m.file;
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -19,6 +19,10 @@ struct LXInstance;
 // The five script files a page may include.
 enum class WebScriptFile { Common, Date, Number, String, User };
 
+// The module of a library section or function whose script file may stand
+// in for it (the module table of the page writers); false for other names.
+bool WebScriptModuleOf(std::u16string_view name, WebScriptFile* file);
+
 struct LXWebGenArgs {
     LXWebGenArgs();
     ~LXWebGenArgs();

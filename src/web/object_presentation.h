@@ -1,0 +1,33 @@
+// The presentation of one graphic object at one row, shared by the web
+// renderers (HTML and XHTML): its value text, position and size in the
+// report's current pixels, font, colours, display-only switch, tab index
+// and rows, and whether it is written at all.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+struct CellStyle;
+struct GobDefinition;
+struct LXInstance;
+struct LXWebGenArgs;
+
+struct WebObjectPage {
+    LXInstance* instance = nullptr;
+    const LXWebGenArgs* settings = nullptr;  // may be null
+    bool positioned = false;                 // positioned layout (thin-border corrections)
+    int32_t pixelUnit = 1;                   // one screen pixel in the current units
+    // Objects the page computes in the browser (computed fields get tab index 32765).
+    const std::set<const GobDefinition*>* definedForClient = nullptr;
+};
+
+// The caller resets the style; bandColor stands behind a transparent object.
+void PresentWebObject(const WebObjectPage& page, GobDefinition* object, CellStyle* style, std::u16string* text,
+                      int32_t row, uint32_t bandColor);
+// Whether the object is written: its kind, a button's action, the visible
+// expression; an object below a band of the given height is not.
+int IsWebObjectRendered(const WebObjectPage& page, GobDefinition* object, CellStyle* objectStyle,
+                        CellStyle* bandStyle);
+// "&&" in a label stands for one ampersand.
+std::u16string WebLabelText(std::u16string_view text);

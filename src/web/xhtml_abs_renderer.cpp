@@ -1,0 +1,219 @@
+// The XHTML page laid out by absolute positions: every band row one band
+// element stacked below the one before it, its objects placed inside by
+// their positions, and the page root sized to hold them.
+#include <algorithm>
+#include <memory>
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/buffer.h"
+#include "data/row_select.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/group.h"
+#include "expression/attr_eval.h"
+#include "objects/column.h"
+#include "objects/gob.h"
+#include "platform/shr/textbuffer.h"
+#include "platform/win/sysmetrics.h"
+#include "web/html_stylesheet_writer.h"
+#include "web/xhtml_dom.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xhtml_renderer.h"
+#include "web/xhtml_writer.h"
+#include "xml/xml_document.h"
+
+namespace {
+
+constexpr uint32_t kTransparentBit = 0x20000000u;
+constexpr uint32_t kTransparentBits = 0x60000000u;
+
+bool GridLike(const LXInstance* in) {
+    return in->presentationStyle == lxStyleGrid || in->presentationStyle == lxStyleCrosstab ||
+           in->presentationStyle == lxStyleGridTree;
+}
+
+}  // namespace
+
+class LXXHTMLAbsPositionRegion : public LXTextRegion {
+public:
+    LXXHTMLAbsPositionRegion(LXXHTMLAbsPositionRenderer* renderer, LXInstance* instance, BandDefinition* band)
+        : renderer_(renderer), instance_(instance), band_(band) {}
+
+    void Render(int32_t row, int headerCell, int32_t endRow) override;
+
+private:
+    LXXHTMLAbsPositionRenderer* renderer_;
+    LXInstance* instance_;
+    BandDefinition* band_;
+};
+
+void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRow) {
+    LXXHTMLAbsPositionRenderer& r = *renderer_;
+    LXXHTML10* w = r.Writer();
+    LXXHTMLGenArgs* s = r.Settings();
+    if (w == nullptr || s == nullptr || row == kPageBreakRow) return;
+    if (band_->firstGob == nullptr && band_->height == 0) return;
+    const int32_t rows = instance_->tableData != nullptr ? GetRowCount(instance_->tableData, bufferPrimary) : 0;
+    if (s->quiet && rows == 0 && !(band_ != instance_->footerBand && headerCell == 0)) return;
+    const bool embedded = s->nestedRun != 0;
+
+    // The band's box.
+    const uint32_t color = band_->color != nullptr ? uint32_t(EvalAttrLong(instance_, band_->color)) : 0xFFFFFFFFu;
+    CellStyle box;
+    box.Reset();
+    box.backColor = color;
+    box.transparent = band_->height <= 0 || (color & kTransparentBit) != 0;
+    const bool detail = band_ == instance_->detailBand;
+    if (detail && band_->height > 0 && instance_->rowsPerDetail <= 1 && !embedded && row >= 0 &&
+        IsRowSelected(instance_, row + 1) == 1) {
+        box.backColor = GetSysColor(COLOR_HIGHLIGHT);
+        box.transparent = 0;
+    }
+    const bool layer = band_ == instance_->backgroundBand || band_ == instance_->foregroundBand;
+    box.x = 0;
+    box.absolute = 1;
+    if (band_->height > 0 || !layer) {
+        box.y = r.pageHeight_;
+        box.height = UnitsToPixelsY(instance_, band_->height);
+        r.pageHeight_ += box.height;
+    } else {
+        // A layer without height covers the report's view.
+        w->EndFineUnits();
+        const int32_t units = PixelsToUnitsY(instance_, instance_->clientHeight);
+        w->BeginFineUnits();
+        box.y = 0;
+        box.height = UnitsToPixelsY(instance_, units);
+    }
+    box.width = 100;
+    box.widthPercent = 1;
+
+    shTextBuffer events{};
+    r.WriteRegionEvents(&events, band_);
+    const std::u16string attrs(shTextBufferView(&events));
+    shTextBufferFree(&events);
+
+    const std::u16string id = embedded ? std::u16string() : r.GetBandName(band_, row);
+    int32_t index = 0;
+    const char16_t* kind = nullptr;
+    if (detail && (embedded || s->xmlWeb)) {
+        kind = u"detail";
+        index = r.detailCounter_ * std::max<int32_t>(1, instance_->rowsPerDetail);
+        ++r.detailCounter_;
+    } else {
+        index = r.regionCounter_++;
+    }
+    w->BandBegin(index, attrs.empty() ? nullptr : attrs.c_str(), &box, kind, id.empty() ? nullptr : id.c_str(),
+                 uint32_t(s->callerValue2));
+    r.overflowHeight_ = 0;
+    const WebObjectPage page = r.ObjectPage();
+    const int32_t across = std::max<int32_t>(1, instance_->rowsPerDetail);
+    const int32_t saved = r.currentRow_;
+    for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
+        CellStyle style;
+        style.Reset();
+        int32_t objectRow = row;
+        if (detail && across > 1 && (object->kind & 0xFF) == gobColumn) {
+            objectRow = row + static_cast<ColumnDefinition*>(object)->rowInDetail;
+            if (objectRow >= endRow) continue;
+            r.currentRow_ = objectRow;
+        } else {
+            r.currentRow_ = saved;
+        }
+        std::u16string text;
+        PresentWebObject(page, object, &style, &text, row, box.backColor);
+        style.absolute = 1;
+        if (s->omitItemScript == 0 && r.IsObjectRendered(object, &style, &box)) {
+            r.pageWidth_ = std::max(r.pageWidth_, style.x + std::max(style.width, 0));
+            if (band_->height == 0 && !layer) style.height = 0;
+        }
+        r.RenderObjectIfRendered(object, &style, &box, text.c_str(), headerCell);
+    }
+    r.currentRow_ = saved;
+    if (!headerCell) r.pageHeight_ += r.overflowHeight_;
+    w->BandEnd();
+
+    // An embedded page shows the trailers of its groups after its one row.
+    if (embedded && detail && row == 0) {
+        std::vector<GroupDefinition*> groups;
+        for (GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) groups.push_back(g);
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+            BandDefinition* trailer = (*it)->trailer;
+            if (trailer != nullptr && trailer->height > 1 && trailer->firstGob != nullptr) r.RenderBand(trailer, 0, 0);
+        }
+    }
+}
+
+bool LXXHTMLAbsPositionRenderer::RendersBackground() { return settings_ != nullptr && settings_->renderBackground; }
+bool LXXHTMLAbsPositionRenderer::RendersForeground() { return settings_ != nullptr && settings_->renderForeground; }
+bool LXXHTMLAbsPositionRenderer::RendersZeroHeightBands() {
+    return settings_ != nullptr && settings_->renderGobsInZeroHeightBand;
+}
+
+void LXXHTMLAbsPositionRenderer::BeginDocument() {
+    LXXHTMLRenderer::BeginDocument();
+    LXXHTML10* w = Writer();
+    if (w != nullptr && settings_->clientCallbackable && !XmlMode() && !Embedded() && !Nested())
+        w->DivBegin(nullptr, nullptr, nullptr, nullptr, GetControlObjectName().c_str());
+    overflowHeight_ = pageHeight_ = pageWidth_ = regionCounter_ = detailCounter_ = 0;
+}
+
+void LXXHTMLAbsPositionRenderer::RenderBand(BandDefinition* band, int32_t row, int headerCell) {
+    std::unique_ptr<LXTextRegion> region(CreateRegion(band));
+    region->Render(row, headerCell, kNoEndRow);
+}
+
+LXTextRegion* LXXHTMLAbsPositionRenderer::CreateRegion(BandDefinition* band) {
+    return new LXXHTMLAbsPositionRegion(this, instance_, band);
+}
+
+std::u16string XhtmlPageRootStyle(LXInstance* instance, LXXHTML10* writer, bool nested, bool explorer,
+                                  int32_t pageHeight, int32_t pageWidth) {
+    const int32_t units = instance->units;
+    int32_t height = pageHeight;
+    if (instance->presentationStyle == lxStyleGraph && writer != nullptr) {
+        writer->EndFineUnits();
+        const int32_t u = PixelsToUnitsY(instance, instance->clientHeight);
+        writer->BeginFineUnits();
+        height = UnitsToPixelsY(instance, u);
+    }
+    std::u16string text = nested ? u"position:absolute; height:" : u"position:relative; height:";
+    text += FormatLength(height, units);
+    text += u"; width:";
+    text += pageWidth == 0 ? std::u16string(u"100%;") : FormatLength(pageWidth, units) + u";";
+    if ((instance->backgroundColor & kTransparentBits) == 0) {
+        char16_t color[64] = {};
+        if (writer != nullptr) writer->FormatColor(instance->backgroundColor, color);
+        text += u"background-color:" + std::u16string(color) + u";";
+    } else if (explorer) {
+        text += u"background-color:transparent;";
+    }
+    if (GridLike(instance)) text += u"border-style:ridge;border-width:1px;overflow:hidden;";
+    return text;
+}
+
+void LXXHTMLAbsPositionRenderer::EndDocument(shTextBuffer* out) {
+    LXXHTML10* w = Writer();
+    if (w == nullptr || Embedded()) {
+        LXXHTMLRenderer::EndDocument(out);
+        return;
+    }
+    const std::u16string style =
+        XhtmlPageRootStyle(instance_, w, Nested(), settings_->browser.isMSIE != 0, pageHeight_, pageWidth_);
+    const bool callbackLayout = settings_->clientCallbackable && !XmlMode();
+    if (!callbackLayout) {
+        xmlNode* root = w->PageDocument() != nullptr ? w->PageDocument()->Root() : nullptr;
+        if (root == nullptr) {
+            w->ReportError(138);
+        } else {
+            DomSetAttr(root, u"style", style);
+            DomSetAttr(root, u"id", GetControlObjectName());
+        }
+    } else {
+        w->DivEnd();
+        // The inner division takes the page's style.
+        xmlNode* inner = w->GetLastWritten();
+        if (inner != nullptr) DomSetAttr(inner, u"style", style);
+    }
+    LXXHTMLRenderer::EndDocument(out);
+}

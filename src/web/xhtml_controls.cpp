@@ -1,0 +1,429 @@
+// How the XHTML renderer writes one graphic object at one row: whether it
+// is written, the control a column becomes by its edit style, static text,
+// pictures, buttons, group boxes, lines and rectangles, and the client
+// events each carries.
+#include <algorithm>
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/code_table_text.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/html_link.h"
+#include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
+#include "objects/bitmap.h"
+#include "objects/button.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/gob.h"
+#include "objects/groupbox.h"
+#include "objects/text.h"
+#include "paint/report_geometry.h"
+#include "web/html_control_choice.h"
+#include "web/html_escape.h"
+#include "web/html_renderer.h"
+#include "web/web_eval.h"
+#include "web/xhtml_dom.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xhtml_renderer.h"
+#include "web/xhtml_writer.h"
+
+namespace {
+
+// A label or static text as the page's text: "&&" is one ampersand, an
+// ampersand that begins "&nbsp;" a non-breaking blank, any other ampersand
+// (an accelerator mark) is dropped. The text goes into a text node, which
+// escapes it once.
+std::u16string Accelerated(std::u16string_view text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            out.push_back(text[i]);
+        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+            out.push_back(u'&');
+            ++i;
+        } else if (text.substr(i, 6) == u"&nbsp;") {
+            out.push_back(char16_t(0x00A0));
+            i += 5;
+        }
+    }
+    return out;
+}
+
+const char16_t* OrNull(const std::u16string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+}  // namespace
+
+int LXXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle) {
+    return IsWebObjectRendered(ObjectPage(), object, objectStyle, bandStyle);
+}
+
+void LXXHTMLRenderer::RenderObjectIfRendered(GobDefinition* object, CellStyle* style, CellStyle* bandStyle,
+                                             const char16_t* text, int outsideDetail) {
+    if (IsObjectRendered(object, style, bandStyle)) RenderObject(object, style, text, outsideDetail);
+}
+
+std::u16string LXXHTMLRenderer::ControlEvents(GobDefinition* object, const char16_t* section, int32_t column) {
+    std::u16string events;
+    if (settings_ == nullptr || !settings_->generateJavaScript || settings_->omitItemScript) return events;
+    int32_t offset = 0;
+    if ((object->kind & 0xFF) == gobColumn) offset = static_cast<ColumnDefinition*>(object)->rowInDetail;
+    args_->Init(currentRow_, column, object->name, offset);
+    args_->numbers[1] = GetBandKind(object->band);
+    if ((object->kind & 0xFF) == gobColumn) {
+        auto* c = static_cast<ColumnDefinition*>(object);
+        const uint32_t s = c->editStyle;
+        args_->flags[0] = LXHTMLRenderer::ColumnRequired(s);
+        args_->flags[1] = (s & 0x100000u) != 0;
+        args_->autoSelect = (s & 0x20000000u) != 0;
+        args_->numbers[0] = (s & 0x80000000u) ? 1 : (s & 0x40000000u) ? 2 : -1;
+    }
+    Expand(&events, section);
+    return events;
+}
+
+std::u16string LXXHTMLRenderer::AppendedHtml(AttrExpr* appended, bool withEvents) {
+    if (!withEvents || appended == nullptr) return std::u16string();
+    const char16_t* text = EvalWebText(instance_, appended);
+    return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
+void LXXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text, int outsideDetail) {
+    LXXHTML10* w = Writer();
+    if (w == nullptr || object == nullptr) return;
+    const char16_t* value = text != nullptr ? text : u"";
+    LXXHTMLTemplateParser* parser = w->Parser();
+    if (parser != nullptr)
+        parser->SetCurrentControl(object->name, object->band == instance_->detailBand, currentRow_ - firstRow_);
+    switch (object->kind & 0xFF) {
+    case gobBitmap: WritePicture(object, style, value, static_cast<BitmapDefinition*>(object)->htmlLink); break;
+    case gobColumn:
+        if (currentRow_ != -1) WriteColumn(object, style, value);
+        break;
+    case gobCompute: WriteCompute(object, style, value); break;
+    case gobLine: w->HorizontalRule(style, uint32_t(settings_->callerValue2)); break;
+    case gobRectangle: {
+        const std::u16string events = ControlEvents(object, u"TextEvents", -1);
+        w->DivBegin(nullptr, OrNull(events), style, nullptr, GetObjectName(object, 0).c_str());
+        w->DivEnd();
+        break;
+    }
+    case gobText: {
+        auto* t = static_cast<TextDefinition*>(object);
+        WriteStaticText(object, style, value, t->htmlLink, t->htmlValueIsHtml, t->htmlAppendedHtml, true,
+                        outsideDetail != 0);
+        break;
+    }
+    case gobButton: WriteButton(object, style, value); break;
+    case gobGroupBox: WriteGroupBox(object, style, value); break;
+    default: break;
+    }
+    if (parser != nullptr) {
+        xmlNode* written = w->GetLastWritten();
+        if (written != nullptr) parser->MergeGenerated(written);
+    }
+}
+
+void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
+                                      AttrExpr* valueIsHtml, AttrExpr* appended, bool isText, bool) {
+    LXXHTML10* w = Writer();
+    const bool withEvents = settings_->generateJavaScript && (!settings_->omitItemScript || text[0] == 0);
+    const std::u16string events = withEvents ? ControlEvents(object, u"TextEvents", -1) : std::u16string();
+    const std::u16string html = AppendedHtml(appended, withEvents);
+    // Texts of a fixed height are clipped to it.
+    if (style->height == -1)
+        style->height = UnitsToPixelsY(instance_, ObjectHeight(instance_, object, nullptr, currentRow_, false));
+    style->overflow = 2;
+    if (style->fontHeight == 0 || style->height <= style->fontHeight * 15 / 10) style->wordBreak = 3;
+    const std::u16string id = GetObjectName(object, -1);
+    w->DivBegin(nullptr, OrNull(events), style, OrNull(html), id.c_str());
+    const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
+    const bool anchored = href != nullptr && href[0] != 0;
+    if (anchored) {
+        const std::u16string url = href;
+        const char16_t* target = link->target != nullptr ? EvalWebText(instance_, link->target) : nullptr;
+        const std::u16string kept = target != nullptr ? target : u"";
+        w->AnchorBegin(id.c_str(), url.c_str(), OrNull(kept), nullptr, nullptr);
+    }
+    const std::u16string shown = isText ? Accelerated(text) : std::u16string(text);
+    if (style->height != 0) {
+        if (valueIsHtml != nullptr && EvalAttrLong(instance_, valueIsHtml) != 0)
+            w->WriteMarkupText(shown.c_str(), true);
+        else
+            w->AddText(shown.c_str());
+    }
+    if (anchored) w->AnchorEnd();
+    w->DivEnd();
+}
+
+void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link) {
+    LXXHTML10* w = Writer();
+    const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
+    const bool anchored = href != nullptr && href[0] != 0;
+    const std::u16string id = GetObjectName(object, -1);
+    if (anchored) {
+        const std::u16string url = href;
+        const std::u16string events = ControlEvents(object, u"AnchorEvents", -1);
+        w->AnchorBegin(id.c_str(), url.c_str(), nullptr, OrNull(events), nullptr);
+    }
+    const bool netscape = settings_->browser.isNetscape != 0;
+    w->Image(id.c_str(), source, nullptr, netscape ? style->height : -1, netscape ? style->width : -1, nullptr, style);
+    if (anchored) w->AnchorEnd();
+}
+
+void LXXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* c = static_cast<ComputeDefinition*>(object);
+    if (settings_->inputForm && defined_.count(object) != 0) {
+        const std::u16string events = ControlEvents(object, u"ComputeEvents", -1);
+        const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
+        style->displayOnly = 1;
+        const int32_t size = style->averageCharWidth > 0 ? style->width / style->averageCharWidth : 0;
+        Writer()->InputText(1, GetObjectName(object, -1).c_str(), size, 0, text, OrNull(events), style, OrNull(html));
+        return;
+    }
+    WriteStaticText(object, style, text, c->htmlLink, c->htmlValueIsHtml, c->htmlAppendedHtml, false, false);
+}
+
+void LXXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* b = static_cast<ButtonDefinition*>(object);
+    LXXHTML10* w = Writer();
+    const int32_t code = b->action != nullptr ? EvalAttrLong(instance_, b->action) : 0;
+    const char16_t* action = nullptr;
+    switch (code) {
+    case 1:
+    case 2: action = u"Retrieve"; break;
+    case 4: action = u"PageNext"; break;
+    case 5: action = u"PagePrior"; break;
+    case 6: action = u"PageFirst"; break;
+    case 7: action = u"PageLast"; break;
+    case 10: action = u"DeleteRow"; break;
+    case 11: action = u"AppendRow"; break;
+    case 12: action = u"InsertRow"; break;
+    case 13: action = u"Update"; break;
+    default: break;
+    }
+    const std::u16string label = Accelerated(text);
+    const std::u16string id = GetObjectName(object, -1);
+    if (settings_->generateJavaScript) {
+        const bool clientPaging = settings_->xmlPagingMethod == 2 && settings_->browser.isMSIE &&
+                                  ((code >= 4 && code <= 7) || (code >= 10 && code <= 12));
+        std::u16string events;
+        if (!settings_->omitItemScript) {
+            args_->Init(currentRow_, -1, object->name, 0);
+            args_->numbers[1] = GetBandKind(object->band);
+            args_->action = action != nullptr ? action : u"";
+            Expand(&events, clientPaging ? u"CSPagingButtonEvents" : u"ButtonEvents");
+        }
+        std::u16string attrs = events;
+        attrs += u" id=" + XhtmlQuoted(id);
+        w->InputButton(id.c_str(), label.c_str(), attrs.c_str(), style);
+        return;
+    }
+    if (action == nullptr) return;
+    // Without script an action is a link that posts it with the context.
+    std::u16string href;
+    const char16_t* self = settings_->selfLink != nullptr && settings_->selfLink->link != nullptr
+                               ? EvalWebText(instance_, settings_->selfLink->link)
+                               : nullptr;
+    href = self != nullptr && self[0] != 0 ? self : u"****** ERROR NO SELF LINK SPECIFIED! ******";
+    href += href.find(u'?') == std::u16string::npos ? u"?" : u"&";
+    std::u16string context;
+    WriteContext(&context);
+    const std::u16string control = settings_->objectName;
+    UrlEncodeText(&href, control + u"_action");
+    href += u"=";
+    UrlEncodeText(&href, action);
+    href += u"&";
+    UrlEncodeText(&href, control + u"_context");
+    href += u"=";
+    UrlEncodeText(&href, context);
+    w->AnchorBegin(id.c_str(), href.c_str(), nullptr, nullptr, nullptr);
+    w->AddText(label.c_str());
+    w->AnchorEnd();
+}
+
+void LXXHTMLRenderer::WriteGroupBox(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    LXXHTML10* w = Writer();
+    const std::u16string events = ControlEvents(object, u"TextEvents", -1);
+    const std::u16string id = GetObjectName(object, -1);
+    w->FieldsetBegin(nullptr, OrNull(events), style, id.c_str());
+    CellStyle caption = *style;
+    caption.borderStyle = -1;
+    caption.x = caption.y = caption.height = -1;
+    caption.absolute = 0;
+    w->LegendBegin(nullptr, nullptr, &caption, GetObjectName(object, 0).c_str());
+    w->AddText(Accelerated(text).c_str());
+    w->LegendEnd();
+    w->FieldsetEnd();
+}
+
+// ---- Columns ------------------------------------------------------------------
+
+void LXXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    TableData* table = instance_->tableData;
+    const ColumnDesc* desc =
+        table != nullptr && c->column > 0 && c->column < table->slotCount ? &table->columns[c->column] : nullptr;
+    ColumnControlFacts facts;
+    facts.inputForm = settings_->inputForm != 0;
+    facts.editStyle = c->editStyle;
+    facts.picture = (c->columnFlags & colFlagBitmapName) != 0;
+    facts.currentBrowser = IsCurrentBrowser(settings_->browser, settings_->javaScript40);
+    facts.displayOnly = style->displayOnly != 0;
+    facts.outsideTabOrder = c->tabSequence == 32766;
+    facts.linkOrMarkup = (c->htmlLink != nullptr && c->htmlLink->link != nullptr) || c->htmlValueIsHtml != nullptr;
+    facts.codeTable = desc != nullptr && desc->values != nullptr && desc->values[0] != 0;
+    if (!facts.inputForm) style->displayOnly = 1;
+    if (settings_->controlDisable) style->enabled = 0;
+    switch (ChooseColumnControl(facts)) {
+    case ColumnControl::Picture: WritePicture(object, style, text, c->htmlLink); return;
+    case ColumnControl::RadioButtons: WriteRadioButtons(object, style, text, !facts.inputForm); return;
+    case ColumnControl::CheckBox: WriteCheckBox(object, style, text, !facts.inputForm); return;
+    case ColumnControl::DropDownList:
+    case ColumnControl::DropDownReport: WriteDropDownList(object, style, text); return;
+    case ColumnControl::Edit:
+    case ColumnControl::InkEdit:
+    case ColumnControl::EditMask: WriteEdit(object, style, text); return;
+    case ColumnControl::StaticText:
+        WriteStaticText(object, style, text, c->htmlLink, c->htmlValueIsHtml, c->htmlAppendedHtml, false, false);
+        return;
+    }
+}
+
+void LXXHTMLRenderer::WriteEdit(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    LXXHTML10* w = Writer();
+    const uint32_t s = c->editStyle;
+    const uint32_t code = s & colStyleMask;
+    const char16_t* section = u"InputEventsEdit";
+    if (code == colStyleEditMask) {
+        const bool calendar = (s & 0x2000000u) != 0;
+        if (calendar) calendarNeeded_ = 1;
+        section = calendar ? u"InputEventsCalendar" : u"InputEvents";
+    }
+    const std::u16string events = ControlEvents(object, section, c->column);
+    const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
+    // A borderless input sits where a lowered one would.
+    if (style->borderStyle == 0 && style->y != -1) {
+        const int16_t kept = style->borderStyle;
+        style->borderStyle = 5;
+        style->y = std::max(0, style->y - screenPixel_);
+        style->borderStyle = kept;
+    }
+    const std::u16string name = GetObjectName(object, -1);
+    std::u16string attrs = events;
+    attrs += u" id=" + XhtmlQuoted(name);
+    if (style->multiLine && code != colStyleEditMask) {
+        w->TextAreaBegin(name.c_str(), style->textRows, -1, (s & 0x08000000u) == 0, attrs.c_str(), style, OrNull(html));
+        w->AddText(text);
+        w->TextAreaEnd();
+        return;
+    }
+    const int32_t size = style->averageCharWidth > 0 ? style->width / style->averageCharWidth : 0;
+    if (code == colStyleEdit && (s & 0x10000000u) != 0)
+        w->InputPassword(name.c_str(), size, c->limit, text, attrs.c_str(), style, OrNull(html));
+    else
+        w->InputText(1, name.c_str(), size, c->limit, text, attrs.c_str(), style, OrNull(html));
+}
+
+void LXXHTMLRenderer::WriteDropDownList(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    LXXHTML10* w = Writer();
+    TableData* table = instance_->tableData;
+    const ColumnDesc& desc = table->columns[c->column];
+    const std::vector<CodeTablePair> pairs =
+        desc.values != nullptr ? ParseCodeTableText(desc.values) : std::vector<CodeTablePair>();
+    const std::u16string events = ControlEvents(object, u"InputEventsWithAcceptText", c->column);
+    const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
+    const std::u16string name = GetObjectName(object, -1);
+    std::u16string attrs = events;
+    attrs += u" id=" + XhtmlQuoted(name);
+    w->SelectBegin(name.c_str(), attrs.c_str(), style, OrNull(html));
+    bool matched = false;
+    for (const CodeTablePair& p : pairs) {
+        const bool selected = p.display == text;
+        matched = matched || selected;
+        w->OptionBegin((p.hasData ? p.data : p.display).c_str(), selected, false);
+        w->AddText(p.display.c_str());
+        w->OptionEnd();
+    }
+    // A value outside the code table is still shown, selected.
+    if (!matched) {
+        w->OptionBegin(text, true, settings_->xmlWeb != 0 && !pairs.empty());
+        w->AddText(text);
+        w->OptionEnd();
+    }
+    w->SelectEnd();
+}
+
+void LXXHTMLRenderer::WriteRadioButtons(GobDefinition* object, CellStyle* style, const char16_t* text,
+                                        bool disabledGiven) {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    LXXHTML10* w = Writer();
+    TableData* table = instance_->tableData;
+    const ColumnDesc& desc = table->columns[c->column];
+    const std::vector<CodeTablePair> pairs =
+        desc.values != nullptr ? ParseCodeTableText(desc.values) : std::vector<CodeTablePair>();
+    int16_t tabIndex = style->tabIndex;
+    bool disabled = disabledGiven || style->displayOnly != 0;
+    if (tabIndex == 32766) {
+        tabIndex = -1;
+        disabled = true;
+    }
+    const std::u16string events = ControlEvents(object, u"InputEventsRadio", c->column);
+    const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
+    const std::u16string name = GetObjectName(object, -1);
+    // Zero columns across counts as one (every option on a line of its own).
+    const size_t across = size_t(std::max<int32_t>(1, c->limit));
+    const bool left = (c->editStyle & 0x80000000u) != 0;
+    w->DivBegin(nullptr, nullptr, style, nullptr, name.c_str());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i != 0 && i % across == 0) w->LineBreak();
+        const std::u16string label = Accelerated(pairs[i].display);
+        const std::u16string entry = disabled ? GetObjectName(object, int32_t(i)) : name;
+        if (left) w->AddText(label.c_str());
+        std::u16string attrs = html;
+        if (disabled) attrs += u" id=" + XhtmlQuoted(entry);
+        w->InputRadio(entry.c_str(), (pairs[i].hasData ? pairs[i].data : pairs[i].display).c_str(),
+                      pairs[i].display == text, OrNull(events), tabIndex, disabled, OrNull(attrs));
+        if (!left) w->AddText(label.c_str());
+    }
+    w->DivEnd();
+}
+
+void LXXHTMLRenderer::WriteCheckBox(GobDefinition* object, CellStyle* style, const char16_t* text, bool disabledGiven) {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    LXXHTML10* w = Writer();
+    auto* box = static_cast<CheckboxSettings*>(c->styleSettings);
+    const std::u16string on = box != nullptr && box->on != nullptr ? box->on : u"";
+    const std::u16string off = box != nullptr && box->off != nullptr ? box->off : u"";
+    int16_t tabIndex = style->tabIndex;
+    bool disabled = disabledGiven || style->displayOnly != 0;
+    if (tabIndex == 32766) {
+        tabIndex = -1;
+        disabled = true;
+    }
+    std::u16string onOff = u"'";
+    EscapeScriptString(&onOff, on);
+    onOff += u"', '";
+    EscapeScriptString(&onOff, off);
+    onOff += u"'";
+    std::u16string events;
+    if (settings_->generateJavaScript && !settings_->omitItemScript) {
+        args_->Init(currentRow_, c->column, object->name, c->rowInDetail);
+        args_->numbers[1] = GetBandKind(object->band);
+        args_->flags[0] = LXHTMLRenderer::ColumnRequired(c->editStyle);
+        args_->text = onOff.c_str();
+        Expand(&events, u"InputEventsCheckbox");
+    }
+    const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
+    const std::u16string name = GetObjectName(object, -1);
+    const bool left = (c->editStyle & 0x80000000u) != 0;
+    const std::u16string label = Accelerated(box != nullptr && box->text != nullptr ? box->text : u"");
+    w->DivBegin(nullptr, nullptr, style, nullptr, name.c_str());
+    if (left) w->AddText(label.c_str());
+    w->InputCheckbox(name.c_str(), text, on == text, OrNull(events), tabIndex, disabled, OrNull(html));
+    if (!left) w->AddText(label.c_str());
+    w->DivEnd();
+}

@@ -1,0 +1,692 @@
+// The XHTML page: its frame, the scripts around it, the client rows and
+// the side files written when it ends.
+#include "web/xhtml_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/instance.h"
+#include "core/units.h"
+#include "data/buffer.h"
+#include "data/modified_rows.h"
+#include "data/row_select.h"
+#include "data/table_data.h"
+#include "definition/band_definition.h"
+#include "definition/describe_entry.h"
+#include "definition/group.h"
+#include "definition/html_link.h"
+#include "expression/attr_eval.h"
+#include "expression/expr_names.h"
+#include "objects/column.h"
+#include "objects/gob.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/settings.h"
+#include "platform/shr/text16.h"
+#include "platform/shr/textbuffer.h"
+#include "platform/win/sysmetrics.h"
+#include "web/client_library.h"
+#include "web/client_script_values.h"
+#include "web/html_escape.h"
+#include "web/html_renderer.h"
+#include "web/page_context.h"
+#include "web/template_expander.h"
+#include "web/web_eval.h"
+#include "web/xhtml_dom.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xhtml_writer.h"
+#include "web/xslt_page.h"
+#include "xml/xml_document.h"
+
+namespace {
+
+constexpr uint32_t kTransparentBit = 0x20000000u;
+
+std::u16string Number(long value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", value);
+    return AsciiText(text);
+}
+
+std::u16string Path16(const std::string& utf8) { return text16::FromUtf8(utf8); }
+
+}  // namespace
+
+LXXHTMLRenderer::LXXHTMLRenderer(LXXHTMLGenArgs* settings)
+    : settings_(settings), args_(std::make_unique<LXHTMLTemplateArgs>(settings)),
+      library_(ClientScriptLibrary()) {
+    const char16_t* name = u"Default";
+    if (settings != nullptr && settings->objectName != nullptr) name = settings->objectName;
+    dataFormName_ = std::u16string(name) + u"_dataForm";
+}
+
+LXXHTMLRenderer::~LXXHTMLRenderer() { delete settings_; }
+
+LXXHTML10* LXXHTMLRenderer::Writer() const { return settings_ != nullptr ? settings_->writer : nullptr; }
+
+bool LXXHTMLRenderer::Embedded() const { return settings_ != nullptr && settings_->nestedRun != 0; }
+bool LXXHTMLRenderer::Nested() const { return settings_ != nullptr && settings_->quiet != 0; }
+bool LXXHTMLRenderer::XmlMode() const { return settings_ != nullptr && settings_->xmlWeb != 0; }
+
+bool LXXHTMLRenderer::ClientPagingOutsideDataPass() const {
+    return settings_ != nullptr && settings_->xmlPagingMethod == 2 && settings_->reuseStamp == 0;
+}
+
+int32_t LXXHTMLRenderer::RowCount() const {
+    return instance_ != nullptr && instance_->tableData != nullptr ? GetRowCount(instance_->tableData, bufferPrimary)
+                                                                   : 0;
+}
+
+WebObjectPage LXXHTMLRenderer::ObjectPage() const {
+    WebObjectPage p;
+    p.instance = instance_;
+    p.settings = settings_;
+    p.positioned = true;
+    p.pixelUnit = screenPixel_;
+    p.definedForClient = &defined_;
+    return p;
+}
+
+void LXXHTMLRenderer::Attach(LXInstance* instance) {
+    instance_ = instance;
+    if (settings_ == nullptr) {
+        XhtmlRunRequest request;
+        request.xmlWeb = 1;
+        settings_ = new LXXHTMLGenArgs(instance, request);
+        args_->SetSettings(settings_);
+        dataFormName_ = std::u16string(settings_->objectName) + u"_dataForm";
+    }
+    LXXHTML10* w = Writer();
+    if (w == nullptr) return;
+    // One screen pixel in the writer's fine units.
+    w->EndFineUnits();
+    const int32_t units = PixelsToUnitsY(instance, 1);
+    w->BeginFineUnits();
+    screenPixel_ = std::max(1, UnitsToPixelsY(instance, units));
+}
+
+void LXXHTMLRenderer::GetRowRange(int32_t* first, int32_t* end, int32_t* step) {
+    const int32_t rows = RowCount();
+    const int32_t across = instance_ != nullptr && instance_->rowsPerDetail > 0 ? instance_->rowsPerDetail : 1;
+    *step = across;
+    *first = 0;
+    *end = rows;
+    LXXHTMLGenArgs* s = settings_;
+    if (s == nullptr) return;
+    if (s->pageSize == 0 || Embedded() || Nested()) {
+        if (s->inputForm && s->firstRowOverride != -1) {
+            *first = s->firstRowOverride;
+            *end = s->lastRowOverride == -1 ? rows : s->lastRowOverride;
+        }
+    } else {
+        *first = std::max(s->firstRowOnPage, 0);
+        int64_t last = int64_t(*first) + int64_t(s->pageSize) * across;
+        if (instance_->presentationStyle == lxStyleLabel && instance_->labelColumns > 1)
+            last = int64_t(*first) + instance_->labelColumns;
+        *end = int32_t(std::min<int64_t>(last, rows));
+    }
+    firstRow_ = *first;
+    endRow_ = *end;
+    // The client pages through all rows itself.
+    if (ClientPagingOutsideDataPass()) {
+        *first = 0;
+        *end = rows;
+    }
+}
+
+void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
+    LXXHTML10* w = Writer();
+    if (w == nullptr) return;
+    shTextBuffer text{};
+    w->ExpandSection(library_.c_str(), section, args_.get(), &text);
+    out->append(shTextBufferView(&text));
+    shTextBufferFree(&text);
+}
+
+bool LXXHTMLRenderer::HasSection(const char16_t* section) const {
+    bool found = false;
+    FindTemplateSection(library_, section, &found);
+    return found;
+}
+
+void LXXHTMLRenderer::IncludeScriptSection(std::u16string* out, const char16_t* name) {
+    if (name == nullptr || writtenSections_.count(name) != 0) return;
+    WebScriptFile file;
+    const bool external = WebScriptModuleOf(name, &file) && settings_ != nullptr &&
+                          settings_->scriptFiles[int(file)] != nullptr && settings_->WriteJSInclude(file, 0) >= 0;
+    if (!external) Expand(out, name);
+    writtenSections_.insert(name);
+}
+
+bool LXXHTMLRenderer::FocusIndicatorApplies() const {
+    return settings_ != nullptr && settings_->rowFocusIndicator != 0 && settings_->generateJavaScript != 0 &&
+           instance_ != nullptr && !instance_->Flag2(lxFlag2PrintPreview) && instance_->focusIndicatorKind != 0;
+}
+
+void LXXHTMLRenderer::BeginDocument() {
+    defined_.clear();
+    currentRow_ = -1;
+    LXXHTML10* w = Writer();
+    if (w == nullptr) return;
+    const bool embedded = Embedded();
+    if (w->CreatePageDocument(embedded && !Nested(), false, dataFormName_.c_str()) < 0) return;
+    w->CreateStyleDocument();
+    LXXHTMLGenArgs* s = settings_;
+    if (s->generateJavaScript && !embedded && !s->omitControlScript) {
+        WritePageScript();
+        if (FocusIndicatorApplies()) WriteRowFocusIndicator();
+    }
+    if (!XmlMode() && s->xmlInline) rowsScript_ += u" */\r\n";
+    if (s->clientCallbackable && !XmlMode() && !embedded && !Nested())
+        w->DivBegin(nullptr, nullptr, nullptr, nullptr, s->objectName);
+    if (!s->fourGLWeb && !embedded && !Nested()) {
+        w->FormBegin(dataFormName_.c_str(), u"", u"", u" onSubmit=\"{return false;}\"");
+    }
+}
+
+void LXXHTMLRenderer::BeginRow(int32_t row, int outsideDetail) {
+    const int32_t rows = RowCount();
+    const int32_t across = instance_ != nullptr && instance_->rowsPerDetail > 0 ? instance_->rowsPerDetail : 1;
+    const bool repeatAtEnd = row == currentRow_ && row + across >= endRow_ && row + across < rows;
+    currentRow_ = row == 0 && rows == 0 ? -1 : row;
+    outsideDetail_ = outsideDetail;
+    if (settings_ == nullptr || instance_ == nullptr) return;
+    if (outsideDetail == 0 && !Embedded() && currentRow_ >= 0) {
+        std::u16string text;
+        if (settings_->inputForm) WriteRowCreation(&text, row);
+        const bool templateRow = ClientPagingOutsideDataPass() && row == rows - 1;
+        if (settings_->clientScriptable && !templateRow) WriteRowInfo(&text, row, !text.empty());
+        rowsScript_ += text;
+    }
+    const bool summaryPaging = settings_->xmlPagingMethod == 1 || (settings_->xmlPagingMethod == 2 && settings_->reuseStamp);
+    BandDefinition* summary = instance_->summaryBand;
+    if (summaryPaging && repeatAtEnd && summary != nullptr && summary->firstGob != nullptr && !summaryDone_) {
+        summaryDone_ = 1;
+        RenderBand(summary, row, 0);
+    }
+}
+
+void LXXHTMLRenderer::WriteRegionEvents(shTextBuffer* out, BandDefinition* band) {
+    if (out == nullptr || settings_ == nullptr) return;
+    int32_t row = currentRow_;
+    const int32_t rows = RowCount();
+    if (ClientPagingOutsideDataPass() && currentRow_ == rows - 1)
+        row = instance_ != nullptr && band == instance_->detailBand ? -1 : rows - 2;
+    std::u16string text;
+    if (settings_->generateJavaScript) {
+        args_->Init(row, -1, u"lorvantine", 0);
+        args_->numbers[1] = GetBandKind(band);
+        Expand(&text, u"RegionEvents");
+    }
+    if (XmlMode() && (!settings_->generateJavaScript || !settings_->clientEvents))
+        text += u" row=\"" + Number(row) + u"\"";
+    // An embedded page keeps no row attribute.
+    if (Embedded()) {
+        const size_t at = text.find(u"row=");
+        if (at != std::u16string::npos) text.erase(at > 0 && text[at - 1] == u' ' ? at - 1 : at);
+    }
+    shTextBufferAppend(out, text);
+}
+
+// ---- Names ------------------------------------------------------------------
+
+std::u16string LXXHTMLRenderer::GetControlObjectName() const {
+    const char16_t* name = settings_ != nullptr && settings_->objectName != nullptr ? settings_->objectName : u"";
+    return std::u16string(name) + u"_lorvantine";
+}
+
+std::u16string LXXHTMLRenderer::GetObjectName(const GobDefinition* object, int32_t index) const {
+    const std::u16string name = object != nullptr && object->name != nullptr ? object->name : u"no_name";
+    const std::u16string prefix = (settings_ != nullptr ? settings_->shortName : std::u16string()) + u"_" + name;
+    if (instance_ != nullptr && object != nullptr && object->band == instance_->detailBand && !Embedded()) {
+        const int32_t r = currentRow_ - std::max(firstRow_, 0);
+        return index == -1 ? prefix + u"_" + Number(r) : prefix + u"_" + Number(index) + u"_" + Number(r);
+    }
+    if (Nested()) return prefix + u"_nested";
+    return index == -1 ? prefix : prefix + u"_" + Number(index);
+}
+
+std::u16string LXXHTMLRenderer::GetBandName(const BandDefinition* band, int32_t row) const {
+    const std::u16string c = settings_ != nullptr && settings_->objectName != nullptr ? settings_->objectName : u"";
+    if (instance_ == nullptr || band == nullptr) return std::u16string();
+    if (band == instance_->detailBand) return c + u"_detail_" + Number(row);
+    for (const BandDefinition* h = instance_->headerBands; h != nullptr; h = h->next)
+        if (h == band) return c + u"_header" + (band->headerNumber > 0 ? Number(band->headerNumber) : u"");
+    if (band == instance_->footerBand) return c + u"_footer";
+    if (band == instance_->summaryBand) return c + u"_summary";
+    if (band == instance_->backgroundBand) return c + u"_background";
+    if (band == instance_->foregroundBand) return c + u"_foreground";
+    for (const GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) {
+        if (band == g->header) return c + u"_groupheader" + Number(g->level + 1) + u"_" + Number(row);
+        if (band == g->trailer) return c + u"_grouptrailer" + Number(g->level + 1) + u"_" + Number(row);
+    }
+    return std::u16string();
+}
+
+int32_t LXXHTMLRenderer::GetBandKind(const BandDefinition* band) const {
+    if (instance_ == nullptr) return 4;
+    if (band == instance_->detailBand) return 0;
+    if (band == instance_->backgroundBand || band == instance_->foregroundBand) return 1;
+    for (const BandDefinition* h = instance_->headerBands; h != nullptr; h = h->next)
+        if (h == band) return 1;
+    if (band == instance_->footerBand) return 2;
+    if (band == instance_->summaryBand) return 3;
+    return 4;
+}
+
+// ---- Context and rows ---------------------------------------------------------
+
+void LXXHTMLRenderer::WriteContext(std::u16string* out) const {
+    WebContextWriter writer(instance_, settings_);
+    if (settings_ != nullptr) writer.SetXslStamps(settings_->styleStamp, settings_->pageCounter);
+    writer.SetClientPaging(settings_ != nullptr && settings_->xmlPagingMethod == 2);
+    const int32_t first = settings_ != nullptr ? settings_->firstRowOnPage : 0;
+    writer.WriteContext(out, first);
+}
+
+void LXXHTMLRenderer::WriteRowKeyValues(std::u16string* out, int buffer, int32_t row) const {
+    WebContextWriter(instance_, settings_).WriteRowKeyValues(out, buffer, row);
+}
+
+void LXXHTMLRenderer::WriteRowCreation(std::u16string* out, int32_t row) {
+    TableData* table = instance_->tableData;
+    LXDataBuffer* primary = table != nullptr ? GetBuffer(table, bufferPrimary) : nullptr;
+    if (primary == nullptr || row < 0 || row >= primary->rowCount) return;
+    const bool clientSide = ClientPagingOutsideDataPass() && row == primary->rowCount - 1;
+    const char16_t* section = clientSide ? u"ClientSideRowCreation" : u"RowCreation";
+    // The statement continues its section: without the section, none.
+    if (!HasSection(section)) return;
+    const char16_t* quote = clientSide ? u"'" : u"\"";
+    args_->Init(row, -1, nullptr, 0);
+    Expand(out, section);
+    std::u16string keys;
+    WriteRowKeyValues(&keys, bufferPrimary, row);
+    *out += quote;
+    EscapeScriptString(out, keys);
+    *out += quote;
+    *out += clientSide || RowIsNew(primary->Row(row)) ? u",2" : u",0";
+    for (int c = 1; c < table->slotCount; ++c) {
+        *out += u",";
+        void* value = primary->GetItem(row, c);
+        std::u16string literal;
+        WriteScriptValue(&literal, table->columns[c].type, value);
+        // In the client-side form the line is itself a string in double quotes.
+        if (clientSide && !literal.empty() && literal.front() == u'"')
+            literal = u"'" + literal.substr(1, literal.size() - 2) + u"'";
+        *out += literal;
+        primary->ReleaseItemCopy(row, c, value);
+    }
+    *out += clientSide ? u");\";\r\n" : u");\r\n";
+}
+
+void LXXHTMLRenderer::WriteRowInfo(std::u16string* out, int32_t row, bool keyed) {
+    TableData* table = instance_->tableData;
+    LXDataBuffer* primary = table != nullptr ? GetBuffer(table, bufferPrimary) : nullptr;
+    const char16_t* section = keyed ? u"RowInfoCreationWithKey" : u"RowInfoCreation";
+    if (primary == nullptr || row < 0 || row >= primary->rowCount || !HasSection(section)) return;
+    args_->Init(row, -1, nullptr, 0);
+    Expand(out, section);
+    if (!keyed) {
+        std::u16string keys;
+        WriteRowKeyValues(&keys, bufferPrimary, row);
+        *out += u"\"";
+        EscapeScriptString(out, keys);
+        *out += u"\"";
+    }
+    *out += u"," + Number(long(RowHeaderOf(primary->Row(row))->rowId));
+    if (IsRowSelected(instance_, row + 1) == 1) {
+        char16_t color[64] = u"transparent";
+        BandDefinition* detail = instance_->detailBand;
+        if (detail != nullptr && detail->height > 0 && detail->color != nullptr) {
+            const uint32_t value = uint32_t(EvalAttrLong(instance_, detail->color));
+            if ((value & kTransparentBit) == 0) Writer()->FormatColor(value, color);
+        }
+        *out += u",\"";
+        EscapeScriptString(out, color);
+        *out += u"\",1";
+    }
+    *out += u");\r\n";
+}
+
+void LXXHTMLRenderer::WriteColumnCreation(std::u16string* out, int column) {
+    TableData* table = instance_->tableData;
+    if (table == nullptr || column < 1 || column >= table->slotCount) return;
+    const ColumnDesc& c = table->columns[column];
+    if (c.id == 0 || c.name == nullptr || c.name[0] == 0 || !HasSection(u"ColumnCreation")) return;
+    const char16_t* parse = u"null";
+    const char16_t* check = u"null";
+    auto include = [&](const char16_t* a, const char16_t* b) {
+        args_->Init(-1, -1, nullptr, 0);
+        IncludeScriptSection(out, a);
+        if (b != nullptr) IncludeScriptSection(out, b);
+    };
+    switch (c.type) {
+    case colTypeString: include(u"StringManagement", u"LX_FormatString"); parse = u"LX_StringParse"; check = u"LX_IsString"; break;
+    case colTypeNumber:
+    case colTypeDecimal:
+    case colTypeReal: include(u"NumberManagement", u"LX_FormatNumber"); parse = u"LX_FloatParse"; check = u"LX_IsNumber"; break;
+    case colTypeDateTime:
+    case colTypeTimestamp: include(u"DatetimeManagement", nullptr); parse = u"LX_DatetimeParse"; check = u"LX_IsDatetime"; break;
+    case colTypeDate: include(u"DatetimeManagement", nullptr); parse = u"LX_DateParse"; check = u"LX_IsDate"; break;
+    case colTypeTime: include(u"DatetimeManagement", nullptr); parse = u"LX_TimeParse"; check = u"LX_IsTime"; break;
+    case colTypeLong:
+    case colTypeULong:
+        include(u"NumberManagement", u"LX_FormatNumber");
+        parse = u"LX_IntParse";
+        check = c.type == colTypeLong ? u"LX_IsNumber" : u"LX_IsNonNegativeNumber";
+        break;
+    default: break;
+    }
+    args_->Init(-1, column, nullptr, 0);
+    Expand(out, u"ColumnCreation");
+    *out += u"'";
+    EscapeScriptString(out, c.name);
+    *out += u"'," + std::u16string(parse) + u"," + check + u",null,null,null,null);\r\n";
+}
+
+// ---- Page scripts -----------------------------------------------------------
+
+void LXXHTMLRenderer::WritePageScript() {
+    LXXHTML10* w = Writer();
+    LXXHTMLGenArgs* s = settings_;
+    const std::u16string control = s->objectName;
+    const bool xml = XmlMode();
+    if (s->pageCallbackRendering) {
+        TableData* table = instance_->tableData;
+        for (int c = 1; s->inputForm && table != nullptr && c < table->slotCount; ++c) {
+            const ColumnDesc& d = table->columns[c];
+            if (d.type >= colTypeDateTime && d.type <= colTypeTimestamp && d.name != nullptr && d.dbName != nullptr)
+                writtenSections_.insert(u"DatetimeManagement");
+        }
+        return;
+    }
+    args_->Init(-1, -1, nullptr, 0);
+    s->WriteJSInclude(WebScriptFile::User, 0);
+    std::u16string script;
+    if (!Nested() && s->scriptFiles[int(WebScriptFile::Common)] == nullptr) {
+        Expand(&script, u"CommonClassHeader");
+        Expand(&script, u"CommonClass");
+        writtenSections_.insert(u"CommonClass");
+    }
+    if (!s->fourGLWeb && !Nested()) {
+        std::u16string action;
+        if (s->selfLink != nullptr && s->selfLink->link != nullptr) {
+            const char16_t* link = EvalWebText(instance_, s->selfLink->link);
+            if (link != nullptr) action = link;
+        }
+        if (action.empty()) action = u"****** ERROR NO SELF LINK SPECIFIED! ******";
+        const std::u16string form = control + u"_submitForm";
+        if (xml)
+            w->FormBeginText(form.c_str(), u"POST", action.c_str());
+        else
+            w->FormBegin(form.c_str(), u"POST", action.c_str(), nullptr);
+        auto hidden = [&](const char16_t* name, const char16_t* value) {
+            if (xml)
+                w->HiddenInputText(name, value, true);
+            else
+                w->InputHidden(name, value, nullptr, nullptr);
+        };
+        if (s->selfLink != nullptr) {
+            for (int16_t i = 0; i < s->selfLink->argCount; ++i) {
+                const HtmlLinkArgument& a = s->selfLink->args[i];
+                const char16_t* value = EvalWebText(instance_, a.value);
+                const std::u16string kept = value != nullptr ? value : u"";
+                hidden(a.name, kept.c_str());
+            }
+        }
+        hidden((control + u"_action").c_str(), u"none");
+        hidden((control + u"_context").c_str(), u"");
+        if (xml)
+            w->FormEndText();
+        else
+            w->FormEnd();
+    }
+    args_->Init(-1, -1, nullptr, 0);
+    Expand(&script, u"ControlCreation");
+
+    // The regional formats, escaped for the string literals they go into.
+    auto intl = [](const char16_t* key, const char16_t* absent) {
+        std::u16string out;
+        EscapeScriptString(&out, shProfileString(u"intl", key, absent));
+        return out;
+    };
+    const std::u16string shortDate = intl(u"sShortDate", u"m/d/yy");
+    const std::u16string longDate = intl(u"sLongDate", u"mmmm d, yyyy");
+    const std::u16string separator = intl(u"sTime", u":");
+    const std::u16string time = u"hh" + separator + u"mm" + separator + u"ss";
+    args_->Init(-1, -1, nullptr, 0);
+    args_->action = shortDate.c_str();
+    args_->body = longDate.c_str();
+    args_->displayFormat = time.c_str();
+    Expand(&script, u"IntlDateFormats");
+    std::u16string negative, positive, negativeEscaped, positiveEscaped;
+    IntlCurrencyFormats(shProfileInt(u"intl", u"iNegCurr", 0), shProfileInt(u"intl", u"iCurrency", 0),
+                        shProfileString(u"intl", u"sCurrency", u"$"), shProfileInt(u"intl", u"iCurrDigits", 2),
+                        &negative, &positive);
+    EscapeScriptString(&negativeEscaped, negative);
+    EscapeScriptString(&positiveEscaped, positive);
+    const std::u16string decimal = intl(u"sDecimal", u".");
+    const std::u16string thousand = intl(u"sThousand", u",");
+    args_->Init(-1, -1, nullptr, 0);
+    args_->action = positiveEscaped.c_str();
+    args_->body = negativeEscaped.c_str();
+    args_->displayFormat = decimal.c_str();
+    args_->editFormat = thousand.c_str();
+    Expand(&script, u"IntlNumberFormats");
+
+    TableData* table = instance_->tableData;
+    if (s->inputForm && table != nullptr)
+        for (int c = 1; c < table->slotCount; ++c) WriteColumnCreation(&script, c);
+
+    const WebOutputNames& file = s->files[int(WebSideFile::ControlScript)];
+    const std::u16string path = Path16(file.path);
+    const bool toFile = !file.url.empty() && !path.empty();
+    const bool writeFile = toFile && (s->firstGeneration || s->regenerateStyles);
+    if (xml) {
+        w->ScriptBeginText(u"text/javascript", toFile ? file.url.c_str() : nullptr, nullptr);
+        w->ScriptEndText(script.c_str(), toFile ? path.c_str() : nullptr, writeFile);
+    } else {
+        w->ScriptBegin(u"text/javascript", toFile ? file.url.c_str() : nullptr, nullptr);
+        w->ScriptEnd(script.c_str(), toFile ? path.c_str() : nullptr, writeFile);
+    }
+    sideFiles_.controlScript = writeFile;
+}
+
+void LXXHTMLRenderer::WriteRowFocusIndicator() {
+    LXXHTML10* w = Writer();
+    const std::u16string control = settings_->objectName;
+    if (instance_->focusIndicatorKind == 1) {
+        static const struct {
+            const char16_t* side;
+            const char16_t* border;
+        } kSides[] = {{u"left", u"LEFT"}, {u"top", u"TOP"}, {u"right", u"RIGHT"}, {u"bottom", u"BOTTOM"}};
+        for (const auto& k : kSides) {
+            const std::u16string attrs =
+                std::u16string(u"style=\"POSITION:absolute; WIDTH:0px; HEIGHT:0px; BACKGROUND-COLOR:transparent; "
+                               u"BORDER-") +
+                k.border + u":1px dotted; OVERFLOW: hidden; VISIBILITY: hidden;\"";
+            const std::u16string id = control + u"_rowfocusindicator_" + k.side;
+            w->DivBegin(nullptr, attrs.c_str(), nullptr, nullptr, id.c_str());
+            w->DivEnd();
+        }
+        return;
+    }
+    const std::u16string id = control + u"_rowfocusindicator";
+    const std::u16string attrs =
+        u"id=" + XhtmlQuoted(id) + u" style=\"POSITION:absolute; LEFT:0px; TOP:0px; VISIBILITY: hidden;\"";
+    w->Image(nullptr, instance_->focusIndicatorPicture, u"Focus", -1, -1, attrs.c_str(), nullptr);
+}
+
+void LXXHTMLRenderer::WriteControlCompletion() {
+    LXXHTML10* w = Writer();
+    LXXHTMLGenArgs* s = settings_;
+    const bool xml = XmlMode();
+    const std::u16string id = std::u16string(s->objectName) + u"_rowscript";
+    const WebOutputNames& file = s->files[int(WebSideFile::RowsScript)];
+    const std::u16string path = Path16(file.path);
+    const bool toFile = !s->xmlInline && !file.url.empty() && !path.empty();
+    TableData* table = instance_->tableData;
+    std::u16string sort;
+    if (char16_t* answer = DescribeInstance(instance_, u"lorvantine.table.sort")) {
+        EscapeScriptString(&sort, answer);
+        shPoolFree(instance_->pool, answer);
+    }
+    char16_t highlight[64] = {};
+    w->FormatColor(GetSysColor(COLOR_HIGHLIGHT), highlight);
+    const char16_t* paging = u"LX_PAGING_POSTBACK";
+    if (xml) {
+        if (s->xmlPagingMethod == 1 && (!s->regenerateStyles || s->callbackStyleRefresh))
+            paging = u"LX_PAGING_CALLBACK";
+        else if (s->xmlPagingMethod == 2)
+            paging = u"LX_PAGING_XMLCLIENTSIDE";
+    } else if (s->pagingMethod == 1 || s->pageCallbackRendering) {
+        paging = u"LX_PAGING_CALLBACK";
+    }
+    LXHTMLTemplateArgs& a = *args_;
+    a.Init(-1, -1, nullptr, 0);
+    a.numbers[0] = RowCount() - (ClientPagingOutsideDataPass() ? 1 : 0);
+    a.numbers[1] = table != nullptr ? GetRowCount(table, bufferDelete) : 0;
+    a.numbers[2] = table != nullptr ? GetRowCount(table, bufferFilter) : 0;
+    a.numbers[3] = ModifiedRowCount(instance_);
+    a.numbers[4] = instance_->rowsPerDetail;
+    a.action = sort.c_str();
+    a.body = u"true";
+    a.flags[0] = s->fourGLWeb;
+    a.flags[1] = FocusIndicatorApplies();
+    a.text = highlight;
+    a.displayFormat = paging;
+    Expand(&rowsScript_, u"ControlState");
+    a.Init(-1, -1, nullptr, 0);
+    a.numbers[0] = xml ? 2 : 1;
+    Expand(&rowsScript_, u"ControlInfo");
+    if (FocusIndicatorApplies()) {
+        a.Init(-1, -1, nullptr, 0);
+        a.numbers[0] = instance_->focusIndicatorX;
+        a.numbers[1] = instance_->focusIndicatorY;
+        a.flags[0] = instance_->focusIndicatorKind == 1;
+        Expand(&rowsScript_, u"RowFocusIndicator");
+    }
+    std::u16string context, escaped;
+    WriteContext(&context);
+    EscapeScriptString(&escaped, context);
+    a.Init(-1, -1, nullptr, 0);
+    a.action = escaped.c_str();
+    Expand(&rowsScript_, u"AssignContext");
+    if (!s->fourGLWeb) {
+        a.Init(-1, -1, nullptr, 0);
+        const std::u16string parent = s->masterObjectName != nullptr ? s->masterObjectName : u"";
+        a.action = parent.c_str();
+        Expand(&rowsScript_, Nested() ? u"NestedFormFieldAssign" : u"FormFieldAssign");
+    }
+    a.Init(-1, -1, nullptr, 0);
+    a.numbers[0] = firstRow_;
+    a.numbers[1] = endRow_;
+    if (s->xmlPagingMethod == 2) {
+        const int64_t across = std::max<int32_t>(1, instance_->rowsPerDetail);
+        a.numbers[1] = int32_t(std::max<int64_t>(endRow_, int64_t(firstRow_) + int64_t(s->pageSize) * across));
+    }
+    Expand(&rowsScript_, u"ControlCompletion");
+    if (xml && s->omitControlScript) return;
+    const bool writeFile = toFile;
+    if (xml) {
+        w->ScriptBeginText(u"text/javascript", toFile ? file.url.c_str() : nullptr, id.c_str());
+        w->ScriptEndText(rowsScript_.c_str(), toFile ? path.c_str() : nullptr, writeFile);
+    } else {
+        w->ScriptBegin(u"text/javascript", toFile ? file.url.c_str() : nullptr, id.c_str());
+        w->ScriptEnd(rowsScript_.c_str(), toFile ? path.c_str() : nullptr, writeFile);
+    }
+    sideFiles_.rowsScript = writeFile;
+}
+
+// ---- The end of the page ------------------------------------------------------
+
+bool LXXHTMLRenderer::WriteStyleFiles(LXXHTML10*, const WebOutputNames&, const WebOutputNames&, bool* split) {
+    *split = false;
+    return false;
+}
+
+void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
+    LXXHTML10* w = Writer();
+    if (w == nullptr || settings_ == nullptr) return;
+    LXXHTMLGenArgs* s = settings_;
+    const bool xml = XmlMode();
+    const bool embedded = Embedded();
+    const bool nested = Nested();
+    const bool dataPass = s->reuseStamp != 0 && s->xmlPagingMethod == 2;
+    if (!s->fourGLWeb && !nested) w->FormEnd();
+    const bool continuing = s->xmlPagingMethod == 1 && !s->firstGeneration && !s->regenerateStyles;
+    if (!embedded) {
+        if (s->clientCallbackable && !xml && !nested) w->DivEnd();
+        if (s->generateJavaScript && !dataPass) WriteControlCompletion();
+
+        // Style sheets.
+        const bool styles = (s->firstGeneration || s->regenerateStyles) && !nested && !ClientPagingOutsideDataPass();
+        const WebOutputNames& css = s->files[int(WebSideFile::StyleSheet)];
+        const WebOutputNames& css2 = s->files[int(WebSideFile::SecondStyleSheet)];
+        bool second = false;
+        if (styles && !css.path.empty() && w->StyleDocument() != nullptr)
+            sideFiles_.styleSheet = WriteStyleFiles(w, css, css2, &second);
+        if (second) w->StyleSheetLink(css2.url.c_str(), (std::u16string(s->objectName) + u"_stylesheet1").c_str());
+        if (!nested && !css.url.empty())
+            w->StyleSheetLink(css.url.c_str(), (std::u16string(s->objectName) + u"_stylesheet").c_str());
+
+    }
+    if (!embedded && xml) {
+        // The XSLT style sheet and the XML data from the page tree.
+        const bool writeStyles = (s->firstGeneration || s->regenerateStyles) && !ClientPagingOutsideDataPass();
+        const bool transform = !continuing && !dataPass;
+        XsltPageFiles files;
+        if (writeStyles) files.stylesheetPath = Path16(s->files[int(WebSideFile::Xslt)].path);
+        const bool inlineData = s->xmlInline != 0 || !transform;
+        files.inlineData = inlineData;
+        if (!inlineData) files.dataPath = Path16(s->files[int(WebSideFile::XmlData)].path);
+        std::u16string dataText;
+        const int32_t result =
+            RunXsltStep(XsltSettingsOf(instance_, *s), w->PageDocument()->Root(), files, inlineData ? &dataText : nullptr);
+        const bool ok = result >= 0;
+        if (ok) {
+            sideFiles_.xslt = writeStyles && !files.stylesheetPath.empty();
+            sideFiles_.xmlData = !inlineData && !files.dataPath.empty();
+            sideFiles_.inlineData = inlineData && transform;
+            sideFiles_.xmlText = dataText;
+        }
+        if (ok && transform) {
+            const XhtmlTransforms& t = s->transforms;
+            const char16_t* section = t.transformMozilla ? (s->xmlInline ? u"TransformInlineMozilla" : u"TransformMozilla")
+                                      : t.transformMsxml25 ? u"TransformMSXML25"
+                                      : s->xmlInline       ? u"TransformInlineMSXML40"
+                                                           : u"TransformMSXML40";
+            std::u16string escaped;
+            if (s->xmlInline) EscapeScriptString(&escaped, dataText);
+            args_->Init(-1, -1, nullptr, 0);
+            args_->action = s->files[int(WebSideFile::Xslt)].url.c_str();
+            args_->body = s->xmlInline ? escaped.c_str() : s->files[int(WebSideFile::XmlData)].url.c_str();
+            w->ExpandSection(library_.c_str(), section, args_.get(), nullptr);
+            sideFiles_.transform = section;
+        } else if (s->xmlPagingMethod == 1 && out != nullptr) {
+            // A callback answer: the data document carries the rows script
+            // in its root element.
+            if (!ok) {
+                XsltPageFiles text;
+                text.inlineData = true;
+                RunXsltStep(XsltSettingsOf(instance_, *s), w->PageDocument()->Root(), text, &dataText);
+            }
+            const size_t at = dataText.rfind(u'<');
+            std::u16string script = rowsScript_;
+            for (size_t p = script.find(u"]]>"); p != std::u16string::npos; p = script.find(u"]]>", p + 12))
+                script.replace(p, 3, u"]]]]><![CDATA[>");
+            shTextBufferAppend(out, std::u16string_view(dataText).substr(0, at == std::u16string::npos ? 0 : at));
+            shTextBufferAppend(out, u"<![CDATA[" + script + u"]]>");
+            if (at != std::u16string::npos) shTextBufferAppend(out, std::u16string_view(dataText).substr(at));
+        }
+    }
+    if (out == nullptr) return;
+    const bool skipPage = xml && (continuing || dataPass);
+    if (!skipPage && !nested) {
+        if (!embedded) w->Assemble(out, true);
+        w->Assemble(out, false);
+    }
+    if (!embedded && !skipPage && s->inputForm && s->generateJavaScript) {
+        if (calendarNeeded_ && writtenSections_.count(u"DatetimeManagement") != 0) w->CalendarFrame(out);
+        shTextBufferAppend(out, pageTail_);
+    }
+}

@@ -1,0 +1,173 @@
+// LXXHTMLRenderer: writes a laid-out report as an XHTML page through the
+// XHTML writer: the page root and data form, the control script and the
+// rows script that frame it, the client row model and the context the page
+// posts back, and at the end the side files: the CSS style sheets, and in
+// XML mode the XSLT style sheet and the XML data with the section that lets
+// the browser transform them. LXXHTMLAbsPositionRenderer (below) places the
+// bands and their objects by absolute positions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "web/object_presentation.h"
+#include "web/template_args.h"
+#include "web/text_renderer.h"
+#include "web/web_names.h"
+
+class LXXHTML10;
+class LXXHTMLGenArgs;
+struct BandDefinition;
+struct GobDefinition;
+struct HtmlLink;
+struct AttrExpr;
+
+// What EndDocument did beside the page text.
+struct XhtmlSideFiles {
+    bool styleSheet = false;        // the CSS file was written
+    bool xslt = false;              // the XSLT style sheet was written
+    bool xmlData = false;           // the XML data file was written
+    bool inlineData = false;        // the XML data went into the page
+    bool controlScript = false;     // the control script file was written
+    bool rowsScript = false;        // the rows script file was written
+    const char16_t* transform = nullptr;  // the transformation section expanded, or null
+    std::u16string xmlText;         // the XML data when it was taken as text
+};
+
+class LXXHTMLRenderer : public LXTextRenderer {
+public:
+    // Takes the settings over (null: Attach makes them for the report in
+    // XML mode).
+    explicit LXXHTMLRenderer(LXXHTMLGenArgs* settings);
+    ~LXXHTMLRenderer() override;
+    LXXHTMLRenderer(const LXXHTMLRenderer&) = delete;
+    LXXHTMLRenderer& operator=(const LXXHTMLRenderer&) = delete;
+
+    void Attach(LXInstance* instance) override;
+    void GetRowRange(int32_t* first, int32_t* end, int32_t* step) override;
+    void BeginDocument() override;
+    void BeginRow(int32_t row, int outsideDetail) override;
+    void EndRow(int32_t, int) override {}
+    void WriteRegionEvents(shTextBuffer* out, BandDefinition* band) override;
+    void EndDocument(shTextBuffer* out) override;
+
+    // Names of page elements.
+    std::u16string GetControlObjectName() const;
+    std::u16string GetObjectName(const GobDefinition* object, int32_t index) const;
+    std::u16string GetBandName(const BandDefinition* band, int32_t row) const;
+    // 0 detail, 1 header, background or foreground, 2 footer, 3 summary, 4 groups.
+    int32_t GetBandKind(const BandDefinition* band) const;
+
+    // The context: header and the server part ("(xsl" with the stamps).
+    void WriteContext(std::u16string* out) const;
+    void WriteRowKeyValues(std::u16string* out, int buffer, int32_t row) const;
+
+    // A library section once per page (or the module's script file linked
+    // instead when one is configured).
+    void IncludeScriptSection(std::u16string* out, const char16_t* name);
+
+    // ---- objects (xhtml_controls.cpp) ----
+    int IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle);
+    void RenderObjectIfRendered(GobDefinition* object, CellStyle* style, CellStyle* bandStyle,
+                                const char16_t* text, int outsideDetail);
+    void RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text, int outsideDetail);
+
+    void SetScriptLibrary(std::u16string library) { library_ = std::move(library); }
+    LXXHTMLGenArgs* Settings() const { return settings_; }
+    LXXHTML10* Writer() const;
+    const std::u16string& DataFormName() const { return dataFormName_; }
+    const XhtmlSideFiles& SideFiles() const { return sideFiles_; }
+    const std::u16string& RowsScript() const { return rowsScript_; }
+    int32_t FirstRow() const { return firstRow_; }
+    int32_t EndRowOfRange() const { return endRow_; }
+
+protected:
+    WebObjectPage ObjectPage() const;
+    bool Embedded() const;
+    bool Nested() const;
+    bool XmlMode() const;
+    bool ClientPagingOutsideDataPass() const;
+    int32_t RowCount() const;
+    void Expand(std::u16string* out, const char16_t* section);
+    bool HasSection(const char16_t* section) const;
+    void WritePageScript();
+    void WriteControlCompletion();
+    void WriteRowCreation(std::u16string* out, int32_t row);
+    void WriteRowInfo(std::u16string* out, int32_t row, bool keyed);
+    void WriteColumnCreation(std::u16string* out, int column);
+    void WriteRowFocusIndicator();
+    bool FocusIndicatorApplies() const;
+    // The style document's rules into the CSS file (and the second file
+    // when the sheet is long). True when written.
+    bool WriteStyleFiles(LXXHTML10* writer, const WebOutputNames& first, const WebOutputNames& second, bool* split);
+    // Fine units of one screen pixel.
+    int32_t ScreenPixel() const { return screenPixel_; }
+    friend class LXXHTMLAbsPositionRegion;
+
+    // ---- controls (xhtml_controls.cpp) ----
+    std::u16string ControlEvents(GobDefinition* object, const char16_t* section, int32_t column);
+    std::u16string AppendedHtml(AttrExpr* appended, bool withEvents);
+    void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
+                         AttrExpr* valueIsHtml, AttrExpr* appended, bool isText, bool header);
+    void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link);
+    void WriteColumn(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteRadioButtons(GobDefinition* object, CellStyle* style, const char16_t* text, bool disabled);
+    void WriteCheckBox(GobDefinition* object, CellStyle* style, const char16_t* text, bool disabled);
+    void WriteDropDownList(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteEdit(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteGroupBox(GobDefinition* object, CellStyle* style, const char16_t* text);
+
+    LXInstance* instance_ = nullptr;
+    LXXHTMLGenArgs* settings_;
+    std::unique_ptr<LXHTMLTemplateArgs> args_;
+    std::u16string library_;
+    int32_t currentRow_ = -1;
+    int32_t outsideDetail_ = 0;
+    int32_t firstRow_ = -1;
+    int32_t endRow_ = -1;
+    std::set<std::u16string> writtenSections_;
+    std::u16string pageTail_;
+    std::u16string rowsScript_;
+    int32_t screenPixel_ = 1;
+    int32_t calendarNeeded_ = 0;
+    int32_t summaryDone_ = 0;
+    std::u16string dataFormName_;
+    std::set<const GobDefinition*> defined_;
+    XhtmlSideFiles sideFiles_;
+};
+
+// The page root's style: position, height and width in the report's units
+// (the page width "100%" when nothing was written), the report's colour,
+// and the frame of grid-like reports.
+std::u16string XhtmlPageRootStyle(LXInstance* instance, LXXHTML10* writer, bool nested, bool explorer,
+                                  int32_t pageHeight, int32_t pageWidth);
+
+class LXXHTMLAbsPositionRenderer : public LXXHTMLRenderer {
+public:
+    explicit LXXHTMLAbsPositionRenderer(LXXHTMLGenArgs* settings) : LXXHTMLRenderer(settings) {}
+
+    void BeginDocument() override;
+    bool RendersBackground() override;
+    bool RendersForeground() override;
+    bool RendersZeroHeightBands() override;
+    void RenderBand(BandDefinition* band, int32_t row, int headerCell) override;
+    LXTextRegion* CreateRegion(BandDefinition* band) override;
+    void EndDocument(shTextBuffer* out) override;
+
+    // The bottom of the last band written and the right edge of the widest
+    // object, in the writer's units.
+    int32_t PageHeight() const { return pageHeight_; }
+    int32_t PageWidth() const { return pageWidth_; }
+
+private:
+    friend class LXXHTMLAbsPositionRegion;
+    int32_t overflowHeight_ = 0;
+    int32_t pageHeight_ = 0;
+    int32_t pageWidth_ = 0;
+    int32_t regionCounter_ = 0;
+    int32_t detailCounter_ = 0;
+};
