@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "core/instance.h"
 #include "data/items.h"
+#include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
+#include "web/client_script_values.h"
 #include "web/html_generate.h"
 #include "web/page_context.h"
 #include "web/xhtml_gen_args.h"
@@ -108,4 +111,139 @@ TEST_F(XhtmlRenderer, PageRootStyleAndBandTops) {
     EXPECT_EQ(Query(page.text, "string(//div[starts-with(@id,\"webLX_name_t\")])"), "Name & Co");
     EXPECT_EQ(Query(page.text, "string(//div[@id=\"webLX_detail_0\"]//input[@name=\"webLX_name_0\"]/@value)"), "Ann");
 }
+}  // namespace
+
+namespace {
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file()) names.insert(e.path().extension().string());
+    return names;
+}
+
+TEST_F(XhtmlRenderer, SideFilesByPagingMethod) {
+    struct Case {
+        std::string htmlgen, xmlgen;
+        bool xslt, xml, inlineData;
+        const char* transform;
+        std::set<std::string> extensions;
+    } cases[] = {
+        {"pagingMethod=0 pageSize=\"2\"", "", true, true, false, "TransformMSXML40", {".js", ".xml", ".xsl"}},
+        {"pagingMethod=1 pageSize=\"2\"", "", true, true, false, "TransformMSXML40", {".js", ".xml", ".xsl"}},
+        {"pagingMethod=2 pageSize=\"2\"", "", false, true, false, "TransformMSXML40", {".js", ".xml"}},
+        {"pagingMethod=0 pageSize=\"2\"", " inline=\"yes\"", true, false, true, "TransformInlineMSXML40",
+         {".js", ".xsl"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir + "/pub/site");
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/pub")) std::filesystem::remove(e.path());
+        xml_test::Report r(Report(Settings(c.htmlgen, c.xmlgen), "1, \"Ann\", 2, \"Bob\", 3, \"Cy\""));
+        ASSERT_NE(r.instance, nullptr);
+        const Page page = RenderPage(r.instance, 1);
+        SCOPED_TRACE(c.htmlgen + c.xmlgen);
+        EXPECT_EQ(page.files.xslt, c.xslt);
+        EXPECT_EQ(page.files.xmlData, c.xml);
+        EXPECT_EQ(page.files.inlineData, c.inlineData);
+        EXPECT_EQ(page.files.controlScript, true);
+        ASSERT_NE(page.files.transform, nullptr);
+        EXPECT_EQ(text16::ToUtf8(page.files.transform), c.transform);
+        EXPECT_EQ(FilesIn(dir + "/pub"), c.extensions);
+        // The page (its text section and its document) reads as XML.
+        EXPECT_EQ(Query(page.text, "count(//form[@name=\"webLX_submitForm\"])"), "1") << page.text;
+    }
+}
+
+TEST_F(XhtmlRenderer, CallbackPageOfAContinuingSeriesIsTheDataWithTheRowsScript) {
+    xml_test::Report r(Report(Settings("pagingMethod=1 pageSize=\"2\""), "1, \"Ann\", 2, \"Bob\", 3, \"Cy\""));
+    ASSERT_NE(r.instance, nullptr);
+    RenderPage(r.instance, 1);
+    const Page next = RenderPage(r.instance, 1);
+    EXPECT_EQ(next.files.transform, nullptr);
+    EXPECT_EQ(Query(next.text, "count(/page/webLX/detail)"), "2") << next.text;
+    EXPECT_NE(next.text.find("<![CDATA["), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+const char kDatedReport[] =
+    "release 10;\nlorvantine(units=2 processing=0)\ndetail(height=200)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes update=yes)"
+    " column=(type=char(60) name=name dbname=\"t.name\" update=yes)"
+    " column=(type=datetime name=at dbname=\"t.at\" update=yes) update=\"t\")\n"
+    "column(band=detail id=1 x=\"10\" y=\"10\" height=\"60\" width=\"400\" name=id)\n"
+    "column(band=detail id=2 x=\"500\" y=\"10\" height=\"60\" width=\"900\" name=name)\n"
+    "column(band=detail id=3 x=\"1500\" y=\"10\" height=\"60\" width=\"900\" name=at)\n"
+    "data(1, \"Ann\", 2006-01-01 00:00:00, 2, \"Bob\", 2006-01-02 00:00:00)\n";
+
+TEST_F(XhtmlRenderer, ContextItemsQuoteTextsAndWriteDatetimes) {
+    xml_test::Report r(kDatedReport);
+    ASSERT_NE(r.instance, nullptr);
+    ASSERT_EQ(SetItemString(r.instance, 0, 2, 2, u"O'Neil"), 0);
+    const shDateTime at{8, 106, 2, 4, 5, 6, 7, 0};
+    ASSERT_EQ(SetItemDateTime(r.instance, 0, 2, 3, &at), 0);
+    const Page page = RenderPage(r.instance, 1);
+    // The server part in its XHTML form: "xsl", the style stamp, the page
+    // counter and the generation stamp, then the modified row with its key
+    // and the two changed values.
+    EXPECT_NE(page.context.find("(webLX 0)(xsl "), std::string::npos) << page.context;
+    EXPECT_NE(page.context.find("(ModifyRow 1 ((1 0 '2')) ((2 0 'O~'Neil')(3 0 '2006-03-04 05:06:07:000008')))"),
+              std::string::npos)
+        << page.context;
+    // The same values as script literals.
+    std::u16string literal;
+    WriteScriptValue(&literal, 3, &at);
+    EXPECT_EQ(text16::ToUtf8(literal), "new LX_DatetimeClass(106,2,4,5,6,7,8)");
+    // A value that tries to end the script element stays text.
+    ASSERT_EQ(SetItemString(r.instance, 0, 1, 2, u"</script><script>alert(1)</script>]]>"), 0);
+    const Page hostile = RenderPage(r.instance, 0);
+    EXPECT_EQ(Query(hostile.text, "count(//script)"), "2") << hostile.text;
+    EXPECT_EQ(Query(hostile.text, "string(//input[@name=\"webLX_name_0\"]/@value)"),
+              "</script><script>alert(1)</script>]]>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XhtmlRenderer, XsltprocMakesThePageFromItsStyleSheetAndData) {
+    xml_test::Report r(Report(Settings("pagingMethod=0 pageSize=\"2\""), "1, \"Ann\", 2, \"Bo & <Co>\", 3, \"Cy\""));
+    ASSERT_NE(r.instance, nullptr);
+    const Page page = RenderPage(r.instance, 1);
+    ASSERT_TRUE(page.files.xslt && page.files.xmlData);
+    std::string xsl, xml;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/pub")) {
+        if (e.path().extension() == ".xsl") xsl = e.path().string();
+        if (e.path().extension() == ".xml") xml = e.path().string();
+    }
+    const std::string out = dir + "/page.xhtml";
+    ASSERT_EQ(std::system(("xsltproc --nonet -o '" + out + "' '" + xsl + "' '" + xml + "'").c_str()), 0);
+    ASSERT_TRUE(xml_test::WellFormed(out)) << xml_test::ReadFile(out);
+    // The first page: the two rows of the page, the header and the footer.
+    EXPECT_EQ(xml_test::XPath(out, "string(//input[@name=\"webLX_name_1\"]/@value)"), "Bo & <Co>")
+        << xml_test::ReadFile(out);
+    EXPECT_EQ(xml_test::XPath(out, "count(//input[starts-with(@name,\"webLX_id_\")])"), "2");
+    EXPECT_EQ(xml_test::XPath(out, "string(//div[@id=\"webLX_footer\"])"), "End");
+}
+
+TEST_F(XhtmlRenderer, RadioButtonsWithNoColumnsAcrossPutOneOptionALine) {
+    const std::string report =
+        "release 10;\nlorvantine(units=2 processing=0)\ndetail(height=700)\n"
+        "table(column=(type=char(1) name=size dbname=\"t.size\" values=\"Small\tS/Medium\tM/Large\tL\"))\n"
+        "column(band=detail id=1 x=\"10\" y=\"10\" height=\"600\" width=\"900\" name=size radiobuttons.columns=COLS)\n"
+        "data(\"M\")\n";
+    for (const auto& [columns, breaks] : {std::pair<std::string, std::string>{"0", "2"}, {"2", "1"}, {"3", "0"}}) {
+        std::string source = report;
+        source.replace(source.find("COLS"), 4, columns);
+        xml_test::Report r(source);
+        ASSERT_NE(r.instance, nullptr) << columns;
+        const Page page = RenderPage(r.instance, 0);
+        EXPECT_EQ(Query(page.text, "count(//div[@id=\"webLX_size_0\"]/br)"), breaks) << columns << page.text;
+        EXPECT_EQ(Query(page.text, "count(//input[@type=\"radio\"])"), "3");
+        EXPECT_EQ(Query(page.text, "string(//input[@checked]/@value)"), "M");
+    }
+}
+
 }  // namespace
