@@ -26,6 +26,7 @@
 #include "platform/win/sysmetrics.h"
 #include "web/client_library.h"
 #include "web/client_script_values.h"
+#include "web/css_writer.h"
 #include "web/html_escape.h"
 #include "web/html_renderer.h"
 #include "web/page_context.h"
@@ -197,7 +198,8 @@ void LXXHTMLRenderer::BeginRow(int32_t row, int outsideDetail) {
         if (settings_->clientScriptable && !templateRow) WriteRowInfo(&text, row, !text.empty());
         rowsScript_ += text;
     }
-    const bool summaryPaging = settings_->xmlPagingMethod == 1 || (settings_->xmlPagingMethod == 2 && settings_->reuseStamp);
+    const bool summaryPaging =
+        settings_->xmlPagingMethod == 1 || (settings_->xmlPagingMethod == 2 && settings_->reuseStamp);
     BandDefinition* summary = instance_->summaryBand;
     if (summaryPaging && repeatAtEnd && summary != nullptr && summary->firstGob != nullptr && !summaryDone_) {
         summaryDone_ = 1;
@@ -360,12 +362,24 @@ void LXXHTMLRenderer::WriteColumnCreation(std::u16string* out, int column) {
         if (b != nullptr) IncludeScriptSection(out, b);
     };
     switch (c.type) {
-    case colTypeString: include(u"StringManagement", u"LX_FormatString"); parse = u"LX_StringParse"; check = u"LX_IsString"; break;
+    case colTypeString:
+        include(u"StringManagement", u"LX_FormatString");
+        parse = u"LX_StringParse";
+        check = u"LX_IsString";
+        break;
     case colTypeNumber:
     case colTypeDecimal:
-    case colTypeReal: include(u"NumberManagement", u"LX_FormatNumber"); parse = u"LX_FloatParse"; check = u"LX_IsNumber"; break;
+    case colTypeReal:
+        include(u"NumberManagement", u"LX_FormatNumber");
+        parse = u"LX_FloatParse";
+        check = u"LX_IsNumber";
+        break;
     case colTypeDateTime:
-    case colTypeTimestamp: include(u"DatetimeManagement", nullptr); parse = u"LX_DatetimeParse"; check = u"LX_IsDatetime"; break;
+    case colTypeTimestamp:
+        include(u"DatetimeManagement", nullptr);
+        parse = u"LX_DatetimeParse";
+        check = u"LX_IsDatetime";
+        break;
     case colTypeDate: include(u"DatetimeManagement", nullptr); parse = u"LX_DateParse"; check = u"LX_IsDate"; break;
     case colTypeTime: include(u"DatetimeManagement", nullptr); parse = u"LX_TimeParse"; check = u"LX_IsTime"; break;
     case colTypeLong:
@@ -599,9 +613,19 @@ void LXXHTMLRenderer::WriteControlCompletion() {
 
 // ---- The end of the page ------------------------------------------------------
 
-bool LXXHTMLRenderer::WriteStyleFiles(LXXHTML10*, const WebOutputNames&, const WebOutputNames&, bool* split) {
+bool LXXHTMLRenderer::WriteStyleFiles(LXXHTML10* w, const WebOutputNames& first, const WebOutputNames& second,
+                                      bool* split) {
     *split = false;
-    return false;
+    LXCSSWriter writer(instance_);
+    int32_t cut = 0;
+    const std::u16string firstPath = Path16(first.path), secondPath = Path16(second.path);
+    if (writer.Write(w->StyleDocument(), firstPath.c_str(), secondPath.empty() ? nullptr : secondPath.c_str(), &cut) <
+        0) {
+        w->ReportError(unsigned(writer.errorCode != 0 ? writer.errorCode : kCssCannotWrite));
+        return false;
+    }
+    *split = cut != 0;
+    return true;
 }
 
 void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
@@ -641,7 +665,8 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
         if (!inlineData) files.dataPath = Path16(s->files[int(WebSideFile::XmlData)].path);
         std::u16string dataText;
         const int32_t result =
-            RunXsltStep(XsltSettingsOf(instance_, *s), w->PageDocument()->Root(), files, inlineData ? &dataText : nullptr);
+            RunXsltStep(XsltSettingsOf(instance_, *s), w->PageDocument()->Root(), files,
+                        inlineData ? &dataText : nullptr);
         const bool ok = result >= 0;
         if (ok) {
             sideFiles_.xslt = writeStyles && !files.stylesheetPath.empty();
@@ -651,7 +676,8 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
         }
         if (ok && transform) {
             const XhtmlTransforms& t = s->transforms;
-            const char16_t* section = t.transformMozilla ? (s->xmlInline ? u"TransformInlineMozilla" : u"TransformMozilla")
+            const char16_t* section = t.transformMozilla
+                                          ? (s->xmlInline ? u"TransformInlineMozilla" : u"TransformMozilla")
                                       : t.transformMsxml25 ? u"TransformMSXML25"
                                       : s->xmlInline       ? u"TransformInlineMSXML40"
                                                            : u"TransformMSXML40";

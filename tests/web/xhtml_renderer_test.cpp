@@ -125,15 +125,17 @@ std::set<std::string> FilesIn(const std::string& folder) {
 TEST_F(XhtmlRenderer, SideFilesByPagingMethod) {
     struct Case {
         std::string htmlgen, xmlgen;
-        bool xslt, xml, inlineData;
+        bool css, xslt, xml, inlineData;
         const char* transform;
         std::set<std::string> extensions;
     } cases[] = {
-        {"pagingMethod=0 pageSize=\"2\"", "", true, true, false, "TransformMSXML40", {".js", ".xml", ".xsl"}},
-        {"pagingMethod=1 pageSize=\"2\"", "", true, true, false, "TransformMSXML40", {".js", ".xml", ".xsl"}},
-        {"pagingMethod=2 pageSize=\"2\"", "", false, true, false, "TransformMSXML40", {".js", ".xml"}},
-        {"pagingMethod=0 pageSize=\"2\"", " inline=\"yes\"", true, false, true, "TransformInlineMSXML40",
-         {".js", ".xsl"}},
+        {"pagingMethod=0 pageSize=\"2\"", "", true, true, true, false, "TransformMSXML40",
+         {".css", ".js", ".xml", ".xsl"}},
+        {"pagingMethod=1 pageSize=\"2\"", "", true, true, true, false, "TransformMSXML40",
+         {".css", ".js", ".xml", ".xsl"}},
+        {"pagingMethod=2 pageSize=\"2\"", "", false, false, true, false, "TransformMSXML40", {".js", ".xml"}},
+        {"pagingMethod=0 pageSize=\"2\"", " inline=\"yes\"", true, true, false, true, "TransformInlineMSXML40",
+         {".css", ".js", ".xsl"}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir + "/pub/site");
@@ -142,6 +144,7 @@ TEST_F(XhtmlRenderer, SideFilesByPagingMethod) {
         ASSERT_NE(r.instance, nullptr);
         const Page page = RenderPage(r.instance, 1);
         SCOPED_TRACE(c.htmlgen + c.xmlgen);
+        EXPECT_EQ(page.files.styleSheet, c.css);
         EXPECT_EQ(page.files.xslt, c.xslt);
         EXPECT_EQ(page.files.xmlData, c.xml);
         EXPECT_EQ(page.files.inlineData, c.inlineData);
