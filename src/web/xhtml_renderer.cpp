@@ -708,7 +708,8 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
     if (out == nullptr) return;
     const bool skipPage = xml && (continuing || dataPass);
     if (!skipPage && !nested) {
-        if (!embedded) w->Assemble(out, true);
+        // The text section holds what XML mode writes outside the page tree.
+        if (!embedded && xml) w->Assemble(out, true);
         w->Assemble(out, false);
     }
     if (!embedded && !skipPage && s->inputForm && s->generateJavaScript) {
