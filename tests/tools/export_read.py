@@ -41,21 +41,32 @@ def read_csv(data, delimiter=","):
     return [row for row in csv.reader(io.StringIO(data, newline=""), delimiter=delimiter)]
 
 
-def libreoffice(fmt, path, soffice, profile):
-    ext, infilter = LIBREOFFICE[fmt]
-    work = tempfile.mkdtemp(dir=profile)
-    source = os.path.join(work, "values." + ext)
-    shutil.copyfile(path, source)
-    command = [soffice, "-env:UserInstallation=file://" + os.path.abspath(profile) + "/user", "--headless"]
-    if infilter:
-        command.append("--infilter=" + infilter)
-    command += ["--convert-to", CSV_FILTER, "--outdir", work, source]
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180)
-    with open(os.path.join(work, "values.csv"), encoding="utf-8", newline="") as f:
-        rows = read_csv(f.read())
-    if fmt == "dbase3" and rows:
-        # LibreOffice heads a dBASE table's columns with NAME,TYPE,LENGTH.
-        rows[0] = [name.split(",")[0].lower() for name in rows[0]]
+def libreoffice_all(files, soffice, profile):
+    """Converts every spreadsheet or database file to CSV with LibreOffice,
+    one run per import filter (a start of LibreOffice is the slow part), and
+    returns their rows by format."""
+    by_filter = {}
+    for fmt, path in files:
+        by_filter.setdefault(LIBREOFFICE[fmt][1], []).append((fmt, path))
+    rows = {}
+    for infilter, group in by_filter.items():
+        work = tempfile.mkdtemp(dir=profile)
+        sources = []
+        for fmt, path in group:
+            sources.append(os.path.join(work, fmt + "." + LIBREOFFICE[fmt][0]))
+            shutil.copyfile(path, sources[-1])
+        command = [soffice, "-env:UserInstallation=file://" + os.path.abspath(profile) + "/user", "--headless"]
+        if infilter:
+            command.append("--infilter=" + infilter)
+        command += ["--convert-to", CSV_FILTER, "--outdir", work] + sources
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=400)
+        for fmt, _ in group:
+            with open(os.path.join(work, fmt + ".csv"), encoding="utf-8", newline="") as f:
+                found = read_csv(f.read())
+            if fmt == "dbase3" and found:
+                # LibreOffice heads a dBASE table's columns with NAME,TYPE,LENGTH.
+                found[0] = [name.split(",")[0].lower() for name in found[0]]
+            rows[fmt] = found
     return rows
 
 
@@ -118,6 +129,8 @@ def main(argv):
     with open(expected_path, encoding="utf-8", newline="") as f:
         expected = read_csv(f.read())
     failed = False
+    converted = libreoffice_all([(fmt, path) for fmt, path in files if fmt in LIBREOFFICE],
+                                options.get("soffice"), options.get("profile"))
     for fmt, path in files:
         if fmt == "csv":
             with open(path, encoding="utf-8", newline="") as f:
@@ -130,7 +143,7 @@ def main(argv):
         elif fmt == "sql":
             rows = sqlite(path, options["sqlite3"])
         else:
-            rows = libreoffice(fmt, path, options["soffice"], options["profile"])
+            rows = converted[fmt]
         want = expected_for(fmt, expected)
         # Line breaks inside a cell: some readers keep CR LF, some LF alone.
         rows = [[v.replace("\r\n", "\n") for v in row] for row in rows]

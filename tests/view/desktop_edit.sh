@@ -84,6 +84,23 @@ xdotool key space
 sleep 0.5
 [ "$(row 2)" = "Grace|0" ] || fail "row 2 changed before the save"
 xdotool key ctrl+s
+# xdotool types the check mark by binding it to a spare key for one key
+# press and unbinding it at once; on a loaded machine the window may read
+# the key after the unbinding and get no character. Only that loss (the
+# row saved with everything but the check mark) is typed again.
+for _ in 1 2 3; do
+  for _ in $(seq 100); do
+    case "$(row 2)" in "Grace Hopper ✓|1" | "Grace Hopper |1") break ;; esac
+    sleep 0.1
+  done
+  [ "$(row 2)" = "Grace Hopper |1" ] || break
+  echo "desktop_edit: the check mark key was lost on the display; typing it again" >&2
+  cell 2 100
+  xdotool key End
+  xdotool type --delay 200 "✓"
+  sleep 0.5
+  xdotool key Tab ctrl+s
+done
 expect_row 2 "Grace Hopper ✓|1"
 xdotool key ctrl+w
 wait_closed
