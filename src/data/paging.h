@@ -64,8 +64,9 @@ struct LXPagingState {
     bool measuringRow;
     int32_t measureRowPos;
     int32_t measureRowPage;
-    // The summary band measured where it starts (after the last row and its
-    // group trailers) rather than a detail row; null: a detail row.
+    // A group header or trailer or the summary band measured where it
+    // starts (the measure position is the band's) rather than a detail
+    // row; null: a detail row.
     const struct BandDefinition* measureBand;
 };
 

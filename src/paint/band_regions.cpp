@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "data/group_compute.h"
 #include "definition/band_definition.h"
+#include "definition/group.h"
 #include "definition/lorvantine.h"
 #include "core/instance.h"
 #include "core/units.h"
@@ -55,6 +57,20 @@ int32_t BandPixelHeight(const LXInstance* instance, const BandDefinition* band) 
     }
     int32_t units = band->autosize != 0 && band->layoutHeight > 0 ? band->layoutHeight : band->height;
     return UnitsToPixelsY(instance, units);
+}
+
+int32_t GroupBandPixelHeight(const LXInstance* instance, const GroupDefinition* group,
+                             const GroupBreakRecord* breaks, bool trailer) {
+    const BandDefinition* band = trailer ? group->trailer : group->header;
+    if (band == nullptr) return 0;
+    const int32_t* measured = breaks == nullptr || (breaks->firstBegins == nullptr && breaks->firstEnds == nullptr)
+                                  ? nullptr
+                                  : (trailer ? breaks->layoutSecond : breaks->layoutFirst);
+    int level = group->level;
+    if (band->autosize != 0 && measured != nullptr && level >= 0 && level < instance->groupCount &&
+        measured[level] > 0)
+        return UnitsToPixelsY(instance, measured[level]);
+    return BandPixelHeight(instance, band);
 }
 
 int32_t DetailAreaHeight(const LXInstance* in, int32_t height) {

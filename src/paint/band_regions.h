@@ -11,6 +11,8 @@
 #include <cstdint>
 
 struct BandDefinition;
+struct GroupBreakRecord;
+struct GroupDefinition;
 struct LXInstance;
 
 class LXRegion {
@@ -43,3 +45,8 @@ int32_t DetailAreaHeight(const LXInstance* instance, int32_t height);
 // A band's height in pixels: the laid-out height of an auto-sizing band,
 // else its design height.
 int32_t BandPixelHeight(const LXInstance* instance, const BandDefinition* band);
+// A group's header (or trailer) height in pixels at a row where groups
+// begin or end: as the row layout measured it for that row (an auto-sizing
+// group band is as tall as that row's objects), else BandPixelHeight.
+int32_t GroupBandPixelHeight(const LXInstance* instance, const GroupDefinition* group,
+                             const GroupBreakRecord* breaks, bool trailer);

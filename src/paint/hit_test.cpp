@@ -97,7 +97,7 @@ public:
         for (GroupDefinition* grp = from; grp != nullptr; grp = grp->next) {
             if (grp->header == nullptr) continue;
             int32_t top = headerY;
-            int32_t h = BandPixelHeight(in_, grp->header);
+            int32_t h = GroupBandPixelHeight(in_, grp, brk, false);
             if (groupTree_) {
                 // The tree keeps each level's header place; a hidden level
                 // ends the walk.
@@ -123,7 +123,7 @@ public:
         int32_t top = brk->trailerY;
         for (GroupDefinition* grp = InnermostGroup(in_); grp != nullptr; grp = grp->prev) {
             if (grp->trailer != nullptr && (!groupTree_ || tree_->IsNodeVisible(row, grp->level))) {
-                int32_t h = BandPixelHeight(in_, grp->trailer);
+                int32_t h = GroupBandPixelHeight(in_, grp, brk, true);
                 if (y >= Window(top) && y < Window(top + h)) {
                     *out = Occurrence{grp->trailer, row, top, h};
                     return true;
@@ -148,7 +148,7 @@ public:
         if (row != 0) {
             int32_t extent = 0;
             for (GroupDefinition* grp = in_->groups; grp != nullptr; grp = grp->next)
-                if (HeaderShown(grp, brk, row)) extent += BandPixelHeight(in_, grp->header);
+                if (HeaderShown(grp, brk, row)) extent += GroupBandPixelHeight(in_, grp, brk, false);
             return HeaderAt(row, in_->groups, brk, g->y - extent, y, out);
         }
         return brk != nullptr && brk->firstBegins != nullptr && HeaderAt(row, brk->firstBegins, brk, brk->headerY, y, out);

@@ -14,6 +14,7 @@
 #include "data/paging.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
+#include "definition/group.h"
 #include "definition/lorvantine.h"
 #include "objects/report_gob.h"
 #include "paint/band_height.h"
@@ -115,24 +116,33 @@ int32_t ObjectWidthPixels(LXInstance* parent, ReportGobDefinition* object) {
     return ObjectWidth(parent, object);
 }
 
-// A detail-band or summary object that grows with its child prints inside
-// the parent's pages: while the parent's paged layout measures the row (or
-// the summary where it starts), the object's place on its page is noted in
-// the row's record; a later measurement (painting) keeps it. Off the
-// printer the record is not framed.
+// A group band of the parent (a group's header or trailer).
+bool IsGroupBand(const LXInstance* parent, const BandDefinition* band) {
+    for (const GroupDefinition* g = parent->groups; g != nullptr; g = g->next)
+        if (band != nullptr && (g->header == band || g->trailer == band)) return true;
+    return false;
+}
+
+// An object that grows with its child prints inside the parent's pages when
+// it stands in the detail band, a group header or trailer or the summary:
+// while the parent's paged layout measures the row (or the group band or
+// summary where it starts), the object's place on its page is noted in the
+// row's record; a later measurement (painting) keeps it. Off the printer
+// the record is not framed.
 void FrameRecord(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record) {
     const LXPagingState& paging = PagingOf(parent);
     int32_t page = paging.printablePageHeight;
-    bool summary = object->band != nullptr && object->band == parent->summaryBand;
-    bool frames = OnPages(parent) && (object->band == parent->detailBand || summary) &&
-                  (object->flags & gobFlagHeightAutosize) != 0 && page > 0;
+    BandDefinition* band = object->band;
+    bool detail = band != nullptr && band == parent->detailBand;
+    bool ownPlace = band != nullptr && (band == parent->summaryBand || IsGroupBand(parent, band));
+    bool frames = OnPages(parent) && (detail || ownPlace) && (object->flags & gobFlagHeightAutosize) != 0 && page > 0;
     if (!frames) {
         record->flags &= uint16_t(~nestedRecordFramed);
         return;
     }
-    // A summary's objects are placed when the summary itself is measured
-    // where it starts; a detail row's with the row.
-    if (!paging.measuringRow || summary != (paging.measureBand == object->band)) return;
+    // A group band's or the summary's objects are placed when that band is
+    // measured where it starts; a detail row's with the row.
+    if (!paging.measuringRow || paging.measureBand != (detail ? nullptr : band)) return;
     int32_t start = std::max(paging.measureRowPos, 0) + ObjectY(parent, object);
     record->firstPage = paging.measureRowPage + start / page;
     record->pageStart = start % page;

@@ -16,6 +16,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "paint/band_fill.h"
+#include "paint/band_regions.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/row_indicator.h"
@@ -58,10 +59,12 @@ bool Inside(const GroupDefinition* group, const GroupDefinition* outer) {
 }
 
 // The height of the group headers repeated above the first row painted on
-// a page (every group's header), pixels.
-int32_t RepeatedHeaderPixels(const LXInstance* in) {
+// a page (every group's header, as tall as the row's layout made them),
+// pixels.
+int32_t RepeatedHeaderPixels(const LXInstance* in, const GroupBreakRecord* brk) {
     int32_t extent = 0;
-    for (GroupDefinition* grp = in->groups; grp != nullptr; grp = grp->next) extent += BandPixels(in, grp->header);
+    for (GroupDefinition* grp = in->groups; grp != nullptr; grp = grp->next)
+        extent += GroupBandPixelHeight(in, grp, brk, false);
     return extent;
 }
 
@@ -192,10 +195,10 @@ int LXPainter::VisitDetailBand(LXBand*) {
                         separatorPending = true;
                     int32_t extent = 0;
                     for (GroupDefinition* grp = in_->groups; grp != nullptr; grp = grp->next)
-                        if (HeaderShown(grp, brk, r)) extent += BandPixels(in_, grp->header);
+                        if (HeaderShown(grp, brk, r)) extent += GroupBandPixelHeight(in_, grp, brk, false);
                     headerY = g->y - extent;
                 } else {
-                    headerY = g->y - RepeatedHeaderPixels(in_);
+                    headerY = g->y - RepeatedHeaderPixels(in_, brk);
                 }
             } else if (brk != nullptr && brk->firstBegins != nullptr) {
                 from = brk->firstBegins;
@@ -231,7 +234,7 @@ void LXPainter::PaintGroupHeaders(GroupDefinition* from, GroupBreakRecord* brk, 
         if (grp->header == nullptr) continue;
         int32_t level = grp->level;  // the tree level (0-based)
         int32_t y = headerY;
-        int32_t h = BandPixels(in_, grp->header);
+        int32_t h = GroupBandPixelHeight(in_, grp, brk, false);
         if (tree != nullptr) {
             // The tree keeps each level's header place; hidden levels take none.
             const TreeLevelNode* node = tree->FindNode(row, level);
@@ -300,7 +303,7 @@ void LXPainter::PaintGroupTrailers(GroupBreakRecord* brk, int32_t row) {
     int32_t y = brk->trailerY;
     for (GroupDefinition* grp = InnermostGroup(in_); grp != nullptr; grp = grp->prev) {
         if (grp->trailer != nullptr && (tree == nullptr || tree->IsNodeVisible(row, grp->level))) {
-            int32_t h = BandPixels(in_, grp->trailer);
+            int32_t h = GroupBandPixelHeight(in_, grp, brk, true);
             int32_t top = ObjectYToWindow(in_, detail, y, true);
             RECT rc{PaneLeft(), top, PaneRight(), ObjectYToWindow(in_, detail, y + h, true)};
             if (MeetsUpdate(rc) && (tree == nullptr || rc.top != rc.bottom)) {

@@ -9,6 +9,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
+#include "objects/gob.h"
 #include "core/instance.h"
 #include "core/keyword.h"
 #include "core/units.h"
@@ -63,6 +64,18 @@ private:
     // The summary measured again where it starts (at, within the page):
     // its nested reports run over the pages from there.
     void MeasureSummaryAt(int32_t at);
+    // A band measured for the row where it starts (at, within the page), in
+    // report units: the nested reports in it run over the pages from there.
+    int32_t MeasureBandAt(BandDefinition* band, int32_t row, int32_t at);
+    // The headers of the groups that begin at the row measured again where
+    // they stand (from the top of the row's header space, after the page
+    // break); the header space follows.
+    void MeasureGroupHeadersAt(int32_t row, GroupBreakRecord* brk);
+    // The trailers of the groups that end at the row measured where they
+    // stand below it (at, within the page); their pixels.
+    int32_t MeasureGroupTrailersAt(int32_t row, GroupBreakRecord* brk, int32_t at);
+    // A group band that holds report objects and sizes itself.
+    static bool NestsReports(const BandDefinition* band);
     // When the position passed the page's end (pages kept), the page
     // counter moves over the pages the content ran onto.
     void RunOverPages();
@@ -100,6 +113,10 @@ private:
     // breaks for nested reports off such a row is not moved to the next
     // page as long as what stands before it fits.
     bool measureNested_ = false;
+    // Group headers or trailers that hold report objects and size themselves
+    // (measured again where they stand).
+    bool nestedHeaders_ = false;
+    bool nestedTrailers_ = false;
     bool nestedBreaksOff_ = false;
     bool anySuppress_ = false;
     int32_t pageHeight_ = 0;
@@ -165,6 +182,10 @@ void RowLayout::Begin() {
     }
     measureNested_ = paged_ && (printing_ || preview_) && pageHeight_ > 0 && in_->Flag3(lxFlag3NestedReport);
     nestedBreaksOff_ = measureNested_ && UseNestedReportPageBreaks() == 0;
+    for (GroupDefinition* g = in_->groups; g != nullptr && measureNested_ && !treeGroups_; g = g->next) {
+        nestedHeaders_ |= NestsReports(g->header);
+        nestedTrailers_ |= NestsReports(g->trailer);
+    }
     AddPage(0, 0, 0);
 }
 
@@ -327,6 +348,62 @@ void RowLayout::MeasureSummaryAt(int32_t at) {
     paging->measureBand = nullptr;
 }
 
+bool RowLayout::NestsReports(const BandDefinition* band) {
+    if (band == nullptr || band->autosize == 0) return false;
+    for (const GobDefinition* g = band->firstGob; g != nullptr; g = g->next)
+        if (g->kind == gobReport) return true;
+    return false;
+}
+
+int32_t RowLayout::MeasureBandAt(BandDefinition* band, int32_t row, int32_t at) {
+    LXPagingState* paging = EnsurePagingState(in_);
+    if (paging == nullptr) return RowBandHeightUnits(in_, band, row);
+    paging->measuringRow = true;
+    paging->measureRowPos = at;
+    paging->measureRowPage = pageCounter_;
+    paging->measureBand = band;
+    int32_t units = RowBandHeightUnits(in_, band, row);
+    paging->measureBand = nullptr;
+    return units;
+}
+
+void RowLayout::MeasureGroupHeadersAt(int32_t row, GroupBreakRecord* brk) {
+    // The headers stand from the header space's top: every group's at a
+    // page's top (those not suppressed), else those that begin here.
+    const bool pageTop = pos_ <= pageTop_;
+    GroupDefinition* starting = brk->firstBegins;
+    bool fromStart = false;
+    int32_t at = 0;
+    for (GroupDefinition* g = in_->groups; g != nullptr; g = g->next) {
+        if (g == starting) fromStart = true;
+        bool shown = pageTop ? (!anySuppress_ || fromStart || g->headerSuppress == 0) : fromStart;
+        if (!shown || g->header == nullptr || HiddenLevel(g, row)) continue;
+        int32_t units = NestsReports(g->header) ? MeasureBandAt(g->header, row, pos_ + at) : GroupHeaderUnits(g, row);
+        int level = g->level;
+        if (level >= 0 && level < in_->groupCount && brk->layoutFirst != nullptr) brk->layoutFirst[level] = units;
+        at += UnitsToPixelsY(in_, units);
+    }
+    headerSpace_ = at;
+}
+
+int32_t RowLayout::MeasureGroupTrailersAt(int32_t row, GroupBreakRecord* brk, int32_t at) {
+    // Innermost first, down to the outermost group that ends here.
+    int32_t height = 0;
+    GroupDefinition* inner = in_->groups;
+    while (inner != nullptr && inner->next != nullptr) inner = inner->next;
+    for (GroupDefinition* g = inner; g != nullptr; g = g->prev) {
+        if (g->trailer != nullptr && !HiddenLevel(g, row)) {
+            int32_t units =
+                NestsReports(g->trailer) ? MeasureBandAt(g->trailer, row, at + height) : GroupTrailerUnits(g, row);
+            int level = g->level;
+            if (level >= 0 && level < in_->groupCount && brk->layoutSecond != nullptr) brk->layoutSecond[level] = units;
+            height += UnitsToPixelsY(in_, units);
+        }
+        if (g == brk->firstEnds) break;
+    }
+    return height;
+}
+
 void RowLayout::BreakAtGroup(int32_t row, GroupBreakRecord* brk) {
     GroupDefinition* starting = brk->firstBegins;
     bool newPageGroup = starting != nullptr && starting->newPage != 0;
@@ -412,8 +489,17 @@ int32_t RowLayout::Run() {
             BreakAtGroup(r, brk);
         else
             BreakAtRow(r);
-        if (newPage_ && measureNested_) {
-            // The row moved to a new page: its children measure there.
+        bool measureAgain = newPage_;
+        if (nestedHeaders_ && brk != nullptr && brk->firstBegins != nullptr) {
+            // The group headers' reports run over the pages from where
+            // the headers now stand; the row comes below them.
+            int32_t before = headerSpace_;
+            MeasureGroupHeadersAt(r, brk);
+            measureAgain |= headerSpace_ != before;
+        }
+        if (measureAgain && measureNested_) {
+            // The row moved (to a new page, or below taller headers): its
+            // children measure there.
             NoteMeasuredRow();
             MeasureRow(r, g);
         }
@@ -446,6 +532,11 @@ int32_t RowLayout::Run() {
         y_ += advance;
         pos_ += advance;
         RunOverPages();  // a row taller than the page
+        if (nestedTrailers_ && brk != nullptr && brk->firstEnds != nullptr) {
+            // The trailers' reports run over the pages from below the row.
+            int32_t summaryPart = lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0;
+            trailerSpace_ = MeasureGroupTrailersAt(r, brk, pos_) + summaryPart;
+        }
         int32_t trailersOnly = trailerSpace_ - (lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0);
         if (brk != nullptr) brk->trailerY = Scale(y_);
         if (lastRow_ && BandHasObjects(summary)) {

@@ -224,6 +224,40 @@ TEST_F(NestedPrintTest, AChildInTheSummaryRunsOverThePagesWithEveryRowOnce) {
     EXPECT_LT(sheets[where["e2_39"]].find("e2_39"), sheets[where["e2_39"]].find("end of staff"));
 }
 
+// A report object in a group header or trailer band grows with its child
+// as a detail row's does: the child runs over the pages from where its band
+// starts, each of its rows printed once, its header above each page's rows.
+TEST_F(NestedPrintTest, AChildInAGroupBandRunsOverThePagesWithEveryRowOnce) {
+    for (const char* band : {"header.1", "trailer.1"}) {
+        std::string source = ParentSource(0, "");
+        source.replace(source.find("detail(height=40 height.autosize=yes)"), 37, "detail(height=20)");
+        source.replace(source.find("text(band=header name=t"), 0,
+                       std::string("group(level=1 header.height=") +
+                           (std::string(band) == "header.1" ? "30 header.height.autosize=yes trailer.height=4"
+                                                            : "4 trailer.height=30 trailer.height.autosize=yes") +
+                           " by=(\"dept_id\"))\n");
+        source.replace(source.find("report(band=detail"), 18, std::string("report(band=") + band);
+        std::vector<std::string> sheets = Print(source, "");
+        ASSERT_GE(sheets.size(), 3u) << band;
+        std::map<std::string, size_t> where = RowSheets(sheets);
+        for (size_t s = where["e2_00"]; s <= where["e2_39"]; ++s) {
+            size_t row = sheets[s].find("e2_");
+            ASSERT_NE(row, std::string::npos) << band << " " << s;
+            EXPECT_LT(sheets[s].find("Staff of"), row) << band << "\n" << sheets[s];
+            EXPECT_LT(sheets[s].find("Departments"), sheets[s].find("Staff of")) << band << "\n" << sheets[s];
+        }
+        // The department's row above its trailer's child, below its header's.
+        const std::string& last = sheets[where["e2_39"]];
+        EXPECT_LT(last.find("e2_39"), last.find("end of staff")) << band << "\n" << last;
+        const size_t rowSheet = std::string(band) == "header.1" ? where["e2_39"] : where["e2_00"];
+        const std::string& mine = sheets[rowSheet];
+        if (std::string(band) == "header.1")
+            EXPECT_LT(mine.find("end of staff"), mine.find("dept2")) << mine;
+        else
+            EXPECT_LT(mine.find("dept2"), mine.find("e2_00")) << mine;
+    }
+}
+
 TEST_F(NestedPrintTest, WithoutPageBreaksForNestedReportsTheChildStartsBelowTheRowBefore) {
     setenv("QV_NoPageBreakForNestedReport", "1", 1);
     ResetNestedReportPageBreaks();
