@@ -71,11 +71,23 @@ intptr_t EventRow(LXInstance* in, int32_t clickedRow) {
     return clickedRow > 0 && clickedRow <= PrimaryRowCount(in) ? clickedRow : 0;
 }
 
+// The band occurrence, row and object under the point (in print preview
+// with sheets side by side, on the sheet under it).
+int16_t HitObjectAt(LXInstance* in, int x, int y, ObjectHit* hit) {
+    PreviewSheetScope sheet(in, x);
+    return HitTestObjectAtPoint(in, x, y, hit);
+}
+
 // The clicked row and object under the point. A partly shown row below
 // the visible ones scrolls in, and y follows the row's move.
 void HitRowAndObject(LXInstance* in, int x, int* y) {
-    HitTestRowAndObject(in, x, *y);
     TableData* table = in->tableData;
+    int32_t lastShown = 0;  // of the sheet under the point in print preview
+    {
+        PreviewSheetScope sheet(in, x);
+        HitTestRowAndObject(in, x, *y);
+        lastShown = table != nullptr ? table->lastVisibleRow : 0;
+    }
     if (table == nullptr) return;
     bool ownHeights = in->detailBand != nullptr &&
                       (in->detailBand->autosize != 0 || in->Flag3(lxFlag3ExplicitRowHeights));
@@ -87,7 +99,7 @@ void HitRowAndObject(LXInstance* in, int x, int* y) {
         return;
     }
     int32_t row = in->clickedRow - 1;
-    if (row < 0 || row <= table->lastVisibleRow) return;
+    if (row < 0 || row <= lastShown) return;
     RECT before{};
     bool had = GetRowRect(in, &before, row) != 0;
     CurrentReportWorkers().ScrollToRow(in, in->clickedRow);
@@ -211,7 +223,7 @@ LRESULT ReportLeftButtonDown(LXInstance* in, int x, int y, WPARAM) {
     bool buttonPressed = false;  // this press is on a button (the last one pressed stays for the host)
     if (in->clickedObject == nullptr) {
         ObjectHit hit;
-        if (HitTestObjectAtPoint(in, x, y, &hit) == hitObject) {
+        if (HitObjectAt(in, x, y, &hit) == hitObject) {
             if (hit.object->kind == gobButton) {
                 buttonPressed = true;
                 in->pressedButton = hit.object;
@@ -280,7 +292,7 @@ LRESULT ReportLeftButtonUp(LXInstance* in, int x, int y) {
     ReportInputState& state = InputStateOf(in);
     workers.SetReportCursor(in, x, y);
     ObjectHit hit;
-    bool onObject = HitTestObjectAtPoint(in, x, y, &hit) == hitObject;
+    bool onObject = HitObjectAt(in, x, y, &hit) == hitObject;
 
     if (GobDefinition* button = in->pressedButton) {
         if (onObject && hit.object == button && hit.row == in->pressedButtonRow) {
@@ -358,7 +370,10 @@ LRESULT ReportLeftDoubleClick(LXInstance* in, int x, int y) {
 }
 
 LRESULT RaiseReportClickEvent(LXInstance* in, uint16_t code, int x, int y) {
-    HitTestRowAndObject(in, x, y);
+    {
+        PreviewSheetScope sheet(in, x);
+        HitTestRowAndObject(in, x, y);
+    }
     intptr_t name = in->clickedObject != nullptr ? EventObjectName(in, in->clickedObject) : 0;
     SetEventArgs(in, {x, y, EventRow(in, in->clickedRow), name});
     LRESULT answer = NotifyOwner(in, code);
@@ -388,7 +403,7 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
 
     if (GobDefinition* button = in->pressedButton) {
         ObjectHit hit;
-        bool over = buttonDown && HitTestObjectAtPoint(in, x, y, &hit) == hitObject && hit.object == button &&
+        bool over = buttonDown && HitObjectAt(in, x, y, &hit) == hitObject && hit.object == button &&
                     hit.row == in->pressedButtonRow;
         if (over != state.pressedLook) {
             state.pressedLook = over;

@@ -26,6 +26,7 @@
 #include "data/eval_row_scope.h"
 #include "paint/gdi_cache.h"
 #include "paint/hit_test.h"
+#include "paint/print_manager.h"
 #include "paint/report_geometry.h"
 #include "paint/text_services.h"
 #include "platform/shr/hash.h"
@@ -60,7 +61,11 @@ struct Hit {
     GobDefinition* object;
 };
 Hit TakeHit(LXInstance* instance, int32_t x, int32_t y) {
-    HitTestRowAndObject(instance, x, y);
+    {
+        // Print preview with sheets side by side: the sheet under the point.
+        PreviewSheetScope sheet(instance, x);
+        HitTestRowAndObject(instance, x, y);
+    }
     Hit hit{instance->clickedRow, instance->clickedObject};
     instance->clickedRow = -1;
     instance->clickedObject = nullptr;
@@ -156,6 +161,7 @@ int16_t PointerHit(LXInstance* instance, HWND window, ObjectHit* hit) {
     POINT pt{};
     GetCursorPos(&pt);
     ScreenToClient(shown, &pt);
+    PreviewSheetScope sheet(instance, pt.x);
     return HitTestObjectAtPoint(instance, pt.x, pt.y, hit);
 }
 

@@ -185,6 +185,14 @@ public:
     // Sheets the preview shows side by side: as many as the window's width
     // holds at the preview zoom (1 with a split window).
     int32_t PreviewPagesAcross() const;
+    // With sheets side by side, the one (0 the first) under a window x;
+    // 0 with one sheet.
+    int32_t PreviewSheetAt(int32_t x) const;
+    // Puts a sheet in the first's place as the window's own state: its
+    // page's rows shown and the bands placed on it, one sheet width further
+    // right per sheet (painting, and hit testing a point on it); sheet 0
+    // gives the first back.
+    void ShowPreviewSheet(int32_t sheet);
 
 private:
     friend class PrintJob;
@@ -211,6 +219,12 @@ private:
     int32_t pagesPrinted_ = 0;
     PreviewGeometry preview_;
     int dragKind_ = 0;  // 11 left, 12 right, 13 top, 14 bottom margin; 0 none
+    int32_t dragSheet_ = 0;  // the sheet whose margin is dragged (sheets side by side)
+    // The sheet shown in the first's place, and the first's page and
+    // horizontal scroll to give back.
+    int32_t sheetShown_ = 0;
+    int32_t sheetFirstPage_ = 0;
+    int32_t sheetScroll_ = 0;
     int32_t dragLast_ = 0;
     int32_t dragStart_ = 0;
     bool dragLinePending_ = false;
@@ -220,6 +234,21 @@ private:
 // The print manager of a report shown in print preview (not a nested
 // child drawn in its parent, not while it prints); null otherwise.
 PrintManager* PreviewManagerOf(const LXInstance* instance);
+
+// While it lives, a report in print preview with sheets side by side has
+// the sheet under window x in the first's place, so that what is hit there
+// is what that sheet shows; the first comes back at its end. Nothing for
+// other reports or a point on the first sheet.
+class PreviewSheetScope {
+public:
+    PreviewSheetScope(LXInstance* instance, int32_t x);
+    ~PreviewSheetScope();
+    PreviewSheetScope(const PreviewSheetScope&) = delete;
+    PreviewSheetScope& operator=(const PreviewSheetScope&) = delete;
+
+private:
+    PrintManager* manager_ = nullptr;
+};
 // True while a print job runs in this process.
 bool PrintJobRunning();
 // Cancels the running job of a report: 1 done, -1 when the report is not

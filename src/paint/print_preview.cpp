@@ -8,6 +8,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "data/notify.h"
+#include "data/paging.h"
 #include "definition/describe_entry.h"
 #include "paint/print_manager.h"
 #include "platform/shr/pool.h"
@@ -281,11 +282,19 @@ void PrintManager::DrawMarginMarkers(HDC dc, int32_t top, int32_t bottom, int32_
 int PrintManager::MarginCursorAt(int32_t x, int32_t y) {
     LXInstance* in = instance_;
     const PreviewGeometry& p = preview_;
-    int32_t sx = in->hSplitPosition > 0 && x > in->hSplitPosition ? in->hScrollPosition2 : in->hScrollPosition;
+    // Sheets side by side: the margins of the sheet under the point, one
+    // sheet width right per sheet (a place with no page shows no sheet).
+    const int32_t sheet = PreviewSheetAt(x);
+    const int32_t columns = in->printColumns >= 2 ? in->printColumns : 1;
+    const LXPagingState& paging = PagingOf(in);
+    dragKind_ = 0;
+    dragSheet_ = sheet;
+    if (sheet > 0 && paging.printPage + sheet * columns > paging.printLastPage) return kClassCursor;
+    int32_t sx = in->hSplitPosition > 0 && x > in->hSplitPosition ? in->hScrollPosition2
+                                                                   : in->hScrollPosition - sheet * p.pageWidth;
     int32_t sy = in->vScrollPosition;
     int32_t left = p.margins.left - sx, right = p.pageWidth - p.margins.right - sx;
     int32_t top = p.margins.top - sy, bottom = p.pageHeight - p.margins.bottom - sy;
-    dragKind_ = 0;
     if (x >= left && x < right && y >= top && y < bottom) return 0;
     bool inTopOrBottomRuler = (y >= -sy && y < p.rulerY - sy) || (y >= p.pageHeight - p.rulerY - sy && y < p.pageHeight - sy);
     bool inLeftOrRightRuler = (x >= -sx && x < p.rulerX - sx) || (x >= p.pageWidth - p.rulerX - sx && x < p.pageWidth - sx);
@@ -331,7 +340,7 @@ int PrintManager::EndMarginDrag(int32_t x, int32_t y) {
     dragLinePending_ = false;
     if (kind == 0) return 0;
     const PreviewGeometry& p = preview_;
-    int32_t sx = in->hScrollPosition, sy = in->vScrollPosition;
+    int32_t sx = in->hScrollPosition - dragSheet_ * p.pageWidth, sy = in->vScrollPosition;
     int32_t z = in->previewZoom > 0 ? in->previewZoom : 0;
     auto unzoom = [z](int32_t v) { return z > 0 ? v * 100 / z : v; };
     int32_t value = 0;

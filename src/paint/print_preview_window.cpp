@@ -162,6 +162,33 @@ int32_t PrintManager::PreviewPagesAcross() const {
     return std::max<int32_t>(in->clientWidth / preview_.pageWidth, 1);
 }
 
+int32_t PrintManager::PreviewSheetAt(int32_t x) const {
+    const LXInstance* in = instance_;
+    const LXPagingState* paging = in->paging;
+    if (paging == nullptr || paging->pages == nullptr || in->tableData == nullptr || preview_.pageWidth <= 0) return 0;
+    const int32_t across = PreviewPagesAcross();
+    const int32_t at = x + in->hScrollPosition;
+    if (across < 2 || at < 0) return 0;
+    return std::min(at / preview_.pageWidth, across - 1);
+}
+
+void PrintManager::ShowPreviewSheet(int32_t sheet) {
+    LXInstance* in = instance_;
+    LXPagingState* paging = in->paging;
+    if (paging == nullptr || sheet == sheetShown_) return;
+    if (sheetShown_ == 0) {
+        sheetFirstPage_ = paging->printPage;
+        sheetScroll_ = in->hScrollPosition;
+    }
+    // A sheet holds a page's newspaper columns.
+    const int32_t columns = in->printColumns >= 2 ? in->printColumns : 1;
+    paging->printPage = sheetFirstPage_ + sheet * columns;
+    in->hScrollPosition = sheetScroll_ - sheet * preview_.pageWidth;
+    ShowPreviewLayoutPage(in, paging->printPage);
+    PlacePreviewBands();
+    sheetShown_ = sheet;
+}
+
 void PrintManager::PaintPreview(PaintRecord* paint) {
     LXInstance* in = instance_;
     LXPagingState* paging = in->paging;
@@ -176,20 +203,12 @@ void PrintManager::PaintPreview(PaintRecord* paint) {
     // pages; the last stops at the report's last page.
     const int32_t columns = in->printColumns >= 2 ? in->printColumns : 1;
     const int32_t first = paging->printPage;
-    const int32_t scroll = in->hScrollPosition;
     for (int32_t a = 0; a < across; ++a) {
-        int32_t page = first + a * columns;
-        if (a > 0 && page > paging->printLastPage) break;
-        paging->printPage = page;
-        in->hScrollPosition = scroll - a * preview_.pageWidth;
-        ShowPreviewLayoutPage(in, page);
-        PlacePreviewBands();
+        if (a > 0 && first + a * columns > paging->printLastPage) break;
+        ShowPreviewSheet(a);
         PaintPreviewSheet(paint);
     }
-    paging->printPage = first;
-    in->hScrollPosition = scroll;
-    ShowPreviewLayoutPage(in, first);
-    PlacePreviewBands();
+    ShowPreviewSheet(0);
 }
 
 void PrintManager::PaintPreviewSheet(PaintRecord* paint) {
@@ -219,4 +238,16 @@ void PrintManager::PaintPreviewSheet(PaintRecord* paint) {
     paging->newspaperColumn = 0;
     in->hColumnOffset = shift;
     ShowPreviewLayoutPage(in, paging->printPage);
+}
+
+PreviewSheetScope::PreviewSheetScope(LXInstance* instance, int32_t x) {
+    PrintManager* manager = PreviewManagerOf(instance);
+    int32_t sheet = manager != nullptr ? manager->PreviewSheetAt(x) : 0;
+    if (sheet <= 0) return;
+    manager_ = manager;
+    manager_->ShowPreviewSheet(sheet);
+}
+
+PreviewSheetScope::~PreviewSheetScope() {
+    if (manager_ != nullptr) manager_->ShowPreviewSheet(0);
 }

@@ -54,8 +54,11 @@ std::u16string Source(int rows) {
 }
 
 int g_marginEvents = 0;
-LRESULT CountMarginEvents(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
+intptr_t g_clickedRow = 0;  // the row of the last clicked event
+LRESULT CountMarginEvents(HWND window, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
     if (HIWORD(wParam) == evPrinterChanged) ++g_marginEvents;
+    LXInstance* in = ReportOfWindow(window);
+    if (HIWORD(wParam) == evClicked && in != nullptr) g_clickedRow = in->eventArgs.words[2];
     return 0;
 }
 
@@ -273,6 +276,62 @@ TEST_F(PreviewWindowTest, PagesSideBySideWhenTheWindowHoldsThem) {
     EXPECT_EQ(in_->root->scrollManager->PagesAcross(), 1);
     EXPECT_EQ(RowsShown(26), 49);
     EXPECT_EQ(RowsShown(26 + sheet), 0);
+}
+
+// With sheets side by side, the second sheet answers the mouse as the first
+// does: a click on one of its rows is a click on that row of its page, and
+// its rulers' margin markers drag the margins.
+TEST_F(PreviewWindowTest, RowClicksAndMarginDragsOnTheSecondSheet) {
+    char16_t* error = ModifyInstance(in_, u"lorvantine.print.preview.zoom=40");
+    ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+    Repaint();
+    PrintManager* preview = PreviewManagerOf(in_);
+    ASSERT_NE(preview, nullptr);
+    const PreviewGeometry p = preview->Preview();
+    const int sheet = p.pageWidth;
+    ASSERT_EQ(in_->root->scrollManager->PagesAcross(), 2);
+    // The top of the third row box down a sheet at x.
+    auto thirdRow = [&](int x) {
+        int rows = 0;
+        bool inside = false;
+        for (int y = 0; y < in_->clientHeight; ++y) {
+            bool blue = Pixel(x, y) == kBlue;
+            if (blue && !inside && ++rows == 3) return y;
+            inside = blue;
+        }
+        return -1;
+    };
+    const int y1 = thirdRow(26), y2 = thirdRow(26 + sheet);
+    ASSERT_GT(y1, 0);
+    ASSERT_GT(y2, 0);
+    struct Click {
+        int x, y;
+        int32_t row;  // 1-based
+    } clicks[] = {{26, y1 + 1, 3}, {26 + sheet, y2 + 1, 52}};
+    for (const Click& c : clicks) {
+        g_clickedRow = 0;
+        Mouse(WM_LBUTTONDOWN, c.x, c.y);
+        EXPECT_EQ(g_clickedRow, c.row) << c.x;
+        Mouse(WM_LBUTTONUP, c.x, c.y);
+        EXPECT_EQ(in_->tableData->currentRow, c.row - 1) << c.x;
+    }
+    // Both pages stay shown, the first sheet's rows the window's.
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 48);
+    EXPECT_EQ(RowsShown(26 + sheet), 46);
+    // The second sheet's left margin marker in the top ruler, dragged 40
+    // pixels right: 40 % of the paper's pixels from its edge.
+    const int marker = sheet + p.margins.left;
+    Mouse(WM_MOUSEMOVE, marker, 5);
+    EXPECT_EQ(lvCursorId(GetCursor()), 3u);
+    Mouse(WM_LBUTTONDOWN, marker, 5);
+    Mouse(WM_MOUSEMOVE, marker + 40, 5);
+    Mouse(WM_LBUTTONUP, marker + 40, 5);
+    EXPECT_EQ(g_marginEvents, 1);
+    EXPECT_EQ(in_->printMarginLeft, (p.margins.left + 40 - p.rulerX + 1) * 100 / 40);
+    // Its bottom margin marker in the right ruler.
+    Mouse(WM_MOUSEMOVE, 2 * sheet - 5, p.pageHeight - p.margins.bottom);
+    EXPECT_EQ(lvCursorId(GetCursor()), 5u);
 }
 
 // A print job run from the preview prints the pages the preview shows and
