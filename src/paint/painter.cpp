@@ -29,6 +29,7 @@
 #include "paint/suppress.h"
 #include "paint/text_services.h"
 #include "platform/shr/pool.h"
+#include "styles/nested_child.h"
 #include "platform/win/gdi.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
@@ -37,6 +38,12 @@ namespace {
 
 int32_t RowCount(const LXInstance* in) {
     return in->tableData != nullptr ? GetRowCount(in->tableData, bufferPrimary) : 0;
+}
+
+bool PaintedByParent(LXInstance* in) {
+    if (!in->HasNestedParent()) return false;
+    const NestingLink* link = NestingLinkOf(in);
+    return link != nullptr && (link->flags & nestingPainting) != 0;
 }
 
 void FillSolid(HDC dc, const RECT& rc, COLORREF color) {
@@ -57,7 +64,9 @@ int LXPainter::VisitReport(LXLorvantine* report) {
     if (preview != nullptr) {
         if (PagingOf(in_).newspaperColumn <= 1) preview->DrawPreviewPage(paint_->dc);
         preview->PlacePreviewBands();
-    } else {
+    } else if (!PaintedByParent(in_)) {
+        // A nested child drawn by its parent has its regions already, cut
+        // to its object and to what the parent's band may paint.
         regions.BuildClipRegions();
     }
     for (LXBand* b = report->firstHeader; b != nullptr; b = b->next)

@@ -258,6 +258,35 @@ TEST_F(NestedPrintTest, AChildInAGroupBandRunsOverThePagesWithEveryRowOnce) {
     }
 }
 
+// A child taller than its object's band (the parent's page header or
+// footer) shows what fits in the band: its first rows, never drawn over the
+// parent's rows or off the page.
+TEST_F(NestedPrintTest, AChildInThePageHeaderOrFooterStaysInsideTheBand) {
+    for (const std::string band : {"header", "footer"}) {
+        std::string source = ParentSource(0, "", "WHERE dept_id >= 2");
+        source.replace(source.find("detail(height=40 height.autosize=yes)"), 37, "detail(height=20)");
+        source.replace(source.find(band + "(height=20)"), band.size() + 11, band + "(height=80)");
+        source.replace(source.find("report(band=detail"), 18, "report(band=" + band);
+        std::vector<std::string> sheets = Print(source, "");
+        ASSERT_EQ(sheets.size(), 1u) << band;
+        const std::string& page = sheets[0];
+        std::smatch m;
+        // The header shows the first row's staff, the footer the last's.
+        const std::regex row(band == "header" ? "e2_([0-9][0-9])" : "e3_([0-9][0-9])");
+        int rows = 0;
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it, ++rows)
+            EXPECT_LT(std::stoi((*it)[1]), 4) << band << "\n" << page;
+        EXPECT_GE(rows, 1) << band << "\n" << page;
+        // The parent's rows stand alone on their lines.
+        for (const char* dept : {"dept2", "dept3"}) {
+            size_t at = page.find(dept);
+            ASSERT_NE(at, std::string::npos) << band;
+            size_t begin = page.rfind('\n', at) + 1, end = page.find('\n', at);
+            EXPECT_EQ(page.substr(begin, end - begin).find("_0"), std::string::npos) << band << "\n" << page;
+        }
+    }
+}
+
 TEST_F(NestedPrintTest, WithoutPageBreaksForNestedReportsTheChildStartsBelowTheRowBefore) {
     setenv("QV_NoPageBreakForNestedReport", "1", 1);
     ResetNestedReportPageBreaks();
