@@ -100,7 +100,7 @@ function runTables(formatLines, parseLines) {
   const parsers = {
     date: LX_DateParse, time: LX_TimeParse, datetime: LX_DatetimeParse, number: LX_FloatParse, int: LX_IntParse,
     string: LX_StringParse, isnumber: t => LX_IsNumber(t, false), isnonnegative: t => LX_IsNonNegativeNumber(t, false),
-    isdate: t => LX_IsDate(t, false), isstring: LX_IsString,
+    isdate: t => LX_IsDate(t, false), isstring: LX_IsString, expr: t => String((0, eval)(t)),
   };
   parseLines.forEach((line, index) => {
     if (line === '' || line[0] === '#') return;
