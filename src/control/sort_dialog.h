@@ -24,10 +24,3 @@ enum : int {
 // direction character and a blank; a single blank for no keys. None when
 // the user cancelled or the report may show no dialogs.
 std::optional<std::u16string> ShowSortDialog(LXInstance* instance);
-
-// The row of a dialog list under a point at y (client pixels of the list),
-// as the drop goes: the first row shown plus the rows above y (a row's
-// upper half counts for the row before it), at most one past the last row
-// shown; 1 for an empty list. offset receives the rows from the first shown.
-int32_t DialogListDropRow(int y, int pixelsPerInch, int32_t firstShown, int32_t lastShown, int32_t rowCount,
-                          int32_t* offset);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control/report_window.h"
+#include "control/crosstab_dialog.h"
 #include "control/root_forwarders.h"
 #include "data/band_moves.h"
 #include "data/buffer.h"
@@ -207,8 +208,14 @@ int32_t CreateFromResultSet(Self* s, HWND window, LXInstance* report, void* resu
 }
 int32_t CrosstabDialog(Self* s, HWND window, int32_t* out) {
     if (!ComIsLive(kKind, s) || window == nullptr) return 0;
-    Put(out, LV_NOT_AVAILABLE);
-    return 1;
+    if (LiveWindowReport(window) == nullptr) {
+        Put(out, LV_BAD_HANDLE);
+        return 1;
+    }
+    return Guarded(0, [&] {
+        Put(out, ShowCrosstabDialog(window));
+        return 1;
+    });
 }
 int32_t Describe(Self* s, LXInstance* r, const char16_t* request, char16_t** out) {
     if (!ComIsLive(kKind, s)) return 0;

@@ -146,7 +146,8 @@ const shMessageEntry lxStringTable[] = {
     {280, u"Ascending"},
     {281, u"Descending"},
     {282, u"(not sorted)"},
-    // Sort dialog.
+    // Sort and crosstab dialogs.
+    {38, u"Cannot recreate the base environment.\r\nPlease synchronize source names with expressions."},
     {66, u"Sort statement is invalid."},
     // Retrieval-argument dialog: type texts of decimal arguments.
     {291, u"Decimal"},

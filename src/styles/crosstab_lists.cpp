@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "core/syntax_escape.h"
 #include "data/crosstab_retrieve.h"
 #include "data/result_table.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"
+#include "definition/describe_entry.h"
 #include "definition/modify_state.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
@@ -275,10 +277,8 @@ int ModifyCrosstabSourceNames(SyntaxContext* ctx, const char16_t* text) {
 int GetCrosstabDefinitionLists(LXInstance* instance, CrosstabDefinitionTexts* out) {
     CrosstabDefinition* crosstab = instance != nullptr ? FindCrosstabObject(instance) : nullptr;
     if (crosstab == nullptr || out == nullptr) return -1;
-    LXInstance* source = instance->crosstabSource != nullptr ? instance->crosstabSource : instance;
-    // A crosstab report that retrieved keeps its source rows' table.
-    TableData* snapshot = source == instance ? CrosstabSnapshot(instance) : nullptr;
-    TableData* table = snapshot != nullptr ? snapshot : source->tableData;
+    CrosstabSourceScope source(instance);
+    TableData* table = source.Table();
     if (table == nullptr) return -1;
     *out = CrosstabDefinitionTexts{};
     for (int c = 1; c < table->slotCount; ++c) {
@@ -299,13 +299,59 @@ int GetCrosstabDefinitionLists(LXInstance* instance, CrosstabDefinitionTexts* ou
         std::vector<std::u16string>* texts;
     } lists[] = {{crosstab->columns, &out->columns}, {crosstab->rows, &out->rows}, {crosstab->values, &out->values}};
     for (auto& l : lists) {
-        AttrExpr* compiled = CompileList(source, TextOf(l.list).empty() ? nullptr : l.list->text, table);
+        AttrExpr* compiled = CompileList(source.Instance(), TextOf(l.list).empty() ? nullptr : l.list->text, nullptr);
         if (compiled == nullptr) {
             result = -2;
             continue;
         }
         *l.texts = CrosstabListTexts(compiled);
-        FreeList(source, compiled);
+        FreeList(source.Instance(), compiled);
     }
     return result;
+}
+
+CrosstabSourceScope::CrosstabSourceScope(LXInstance* crosstab) : crosstab_(crosstab), compiler_(crosstab) {
+    if (crosstab == nullptr) return;
+    if (crosstab->crosstabSource != nullptr) {
+        compiler_ = crosstab->crosstabSource;
+        table_ = compiler_->tableData;
+        return;
+    }
+    table_ = CrosstabSnapshot(crosstab);
+    if (table_ == nullptr) table_ = described_ = GetCrosstabSourceColumns(crosstab);
+    if (table_ == nullptr) table_ = crosstab->tableData;
+    if (table_ != nullptr && table_ != crosstab->tableData) {
+        saved_ = crosstab->tableData;
+        crosstab->tableData = table_;
+        BuildExprNameTable(crosstab);
+    }
+}
+
+CrosstabSourceScope::~CrosstabSourceScope() {
+    if (saved_ != nullptr) {
+        crosstab_->tableData = saved_;
+        BuildExprNameTable(crosstab_);
+    }
+    if (described_ != nullptr) FreeResultSetTableData(crosstab_, described_);
+}
+
+int ApplyCrosstabDefinition(LXInstance* instance, const char16_t* columns, const char16_t* rows,
+                            const char16_t* values) {
+    if (instance == nullptr || FindCrosstabObject(instance) == nullptr) return 1;
+    {
+        // Every list must stand before any changes.
+        CrosstabSourceScope source(instance);
+        for (const char16_t* text : {columns, rows, values}) {
+            AttrExpr* list = CompileList(source.Instance(), text, nullptr);
+            if (list == nullptr) return 1;
+            FreeList(source.Instance(), list);
+        }
+    }
+    std::u16string request = u"lorvantine.crosstab.columns=" + QuoteModifyValue(columns) +
+                             u" lorvantine.crosstab.rows=" + QuoteModifyValue(rows) +
+                             u" lorvantine.crosstab.values=" + QuoteModifyValue(values);
+    char16_t* error = ModifyInstance(instance, request.c_str());
+    if (error == nullptr) return 0;
+    shPoolFree(instance->pool, error);
+    return 1;
 }

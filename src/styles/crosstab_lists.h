@@ -44,3 +44,35 @@ struct CrosstabDefinitionTexts {
 // compiled over the crosstab's source table (that of the source report the
 // crosstab was made from, else the report's own).
 int GetCrosstabDefinitionLists(LXInstance* instance, CrosstabDefinitionTexts* out);
+
+// The columns a crosstab's lists name, made current for the length of the
+// scope: the table of the source report the crosstab was made from (that
+// report then compiles), else the crosstab's own instance with the source
+// rows of its last retrieve, the columns the database describes for its
+// select, or its own table, in that order, put in place of its table (with
+// their names) until the scope ends.
+class CrosstabSourceScope {
+public:
+    explicit CrosstabSourceScope(LXInstance* crosstab);
+    ~CrosstabSourceScope();
+    CrosstabSourceScope(const CrosstabSourceScope&) = delete;
+    CrosstabSourceScope& operator=(const CrosstabSourceScope&) = delete;
+    // The instance expressions over the source compile in.
+    LXInstance* Instance() const { return compiler_; }
+    TableData* Table() const { return table_; }
+
+private:
+    LXInstance* crosstab_;
+    LXInstance* compiler_;
+    TableData* table_ = nullptr;
+    TableData* described_ = nullptr;
+    TableData* saved_ = nullptr;
+};
+
+// The crosstab's three lists replaced at once by new texts: the crosstab
+// becomes dynamic and calculates again from the rows of its last retrieve
+// (else at its next one). 0 done; 1 with nothing changed when a text is
+// empty, does not compile over the crosstab's source, or the report
+// refuses the change.
+int ApplyCrosstabDefinition(LXInstance* instance, const char16_t* columns, const char16_t* rows,
+                            const char16_t* values);

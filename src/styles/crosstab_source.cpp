@@ -37,7 +37,8 @@ uint8_t SelectTypeOf(const TableArgument& a) {
 
 TableData* GetCrosstabSourceColumns(LXInstance* instance) {
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
-    DbRunState* state = table != nullptr ? DbRunStateOf(instance) : nullptr;
+    // Only a transaction already set: asking makes no run state.
+    DbRunState* state = table != nullptr ? table->dbRun : nullptr;
     shTransaction* t = state != nullptr ? state->transaction : nullptr;
     if (t == nullptr || table->selectText == nullptr) return nullptr;
     // The text with its argument names, as written: line ends stay (a "--"

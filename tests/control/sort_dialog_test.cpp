@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control_fixture.h"
+#include "control/dialog_lists.h"
 #include "control/sort_dialog.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"

@@ -139,8 +139,7 @@ std::vector<Slot> SemanticSlots() {
              LXInstance* made = nullptr;
              return WithOut(w, [&](int32_t* o) { return Sem(w).CreateFromResultSet(w.sem, nullptr, w.report, nullptr, &made, o); });
          }},
-        {SEM(CrosstabDialog), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).CrosstabDialog(w.sem, w.window, o); }); },
-         58},
+        {SEM(CrosstabDialog), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).CrosstabDialog(w.sem, w.window, o); }); }},
         {SEM(DescribeByHandle), [](Walk& w) {
              char16_t* answer = nullptr;
              Sem(w).DescribeByHandle(w.sem, w.window, u"id_obj.x", &answer);

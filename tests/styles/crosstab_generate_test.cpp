@@ -24,6 +24,7 @@
 #include "platform/win/winconst.h"
 #include "data/result_table.h"
 #include "styles/crosstab_generate.h"
+#include "styles/crosstab_lists.h"
 #include "styles/crosstab_source.h"
 
 namespace {
@@ -312,6 +313,32 @@ TEST_F(CrosstabGenerateTest, ChangedListsRegenerateFromTheRetrievedRows) {
         EXPECT_EQ(Rows(run), c.rows);
         EXPECT_EQ(Run(text16::FromUtf8(Syntax(run)), int(c.rows.size())), c.rows);
     }
+}
+
+// The three lists of the crosstab dialog at once: the retrieved rows give
+// the new columns at once, and the dialog lists the select's columns; a
+// list that does not compile changes nothing.
+TEST_F(CrosstabGenerateTest, ThreeListsAppliedAtOnce) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    CrosstabDefinitionTexts texts;
+    ASSERT_EQ(GetCrosstabDefinitionLists(run, &texts), 1);
+    EXPECT_EQ(texts.sourceNames, (std::vector<std::u16string>{u"id", u"region", u"quarter", u"product", u"amount"}));
+    const std::vector<std::string> before{"east|5|2", "north|~|4", "west|11.5|7"};
+    EXPECT_EQ(ApplyCrosstabDefinition(run, u"region", u"quarter", u"sum(nosuch for crosstab)"), 1);
+    EXPECT_EQ(Rows(run), before);
+    EXPECT_EQ(Describe(run, u"lorvantine.crosstab.rows"), "region");
+    EXPECT_EQ(ApplyCrosstabDefinition(run, u"quarter", u"region", u""), 1);
+    EXPECT_EQ(Rows(run), before);
+    EXPECT_EQ(ApplyCrosstabDefinition(run, u"quarter", u"region", u"sum(amount for crosstab), count(amount for crosstab)"),
+              0);
+    EXPECT_EQ(Rows(run), (std::vector<std::string>{"east|5|1|2|1", "north|~|~|4|1", "west|11.5|2|7|1"}));
+    EXPECT_EQ(HeaderData(run, 0), "Q1\tQ1\tQ2\tQ2");
 }
 
 // Not retrieved yet, a crosstab with a transaction takes lists over the

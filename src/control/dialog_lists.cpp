@@ -1,0 +1,198 @@
+#include "control/dialog_lists.h"
+
+#include <string>
+
+#include "control/control_window.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "core/msgtext.h"
+#include "core/window_codes.h"
+#include "data/buffer.h"
+#include "data/data_entries.h"
+#include "data/item_text.h"
+#include "data/items.h"
+#include "data/row_moves.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "definition/compile_report.h"
+#include "definition/describe_entry.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/dialog.h"
+#include "platform/win/gdi.h"
+#include "platform/win/message.h"
+#include "platform/win/paint.h"
+#include "platform/win/window.h"
+
+#define LV_MARKERS                                                                                              \
+    u"rectangle(band=foreground x=\"0\" y=\"0\" width=\"1000\" height=\"10\" brush.hatch=\"6\" brush.color=\"0\"" \
+    u" pen.color=\"0\" visible=\"0\" name=r1)\n"                                                                 \
+    u"rectangle(band=foreground x=\"0\" y=\"0\" width=\"31\" height=\"114\" brush.hatch=\"6\" brush.color=\"0\""  \
+    u" pen.color=\"0\" visible=\"0\" name=r2)\n"                                                                 \
+    u"rectangle(band=foreground x=\"0\" y=\"0\" width=\"31\" height=\"114\" brush.hatch=\"6\" brush.color=\"0\""  \
+    u" pen.color=\"0\" visible=\"0\" name=r3)\n"
+
+// The drop marker r1 is a bar over the list's width, r2 and r3 its ends.
+const char16_t kDialogListReport[] =
+    u"release 10;\nlorvantine(units=2 processing=0 color=16777215 selected.mouse=no)\n"
+    u"detail(height=166)\n"
+    u"table(column=(type=char(255) name=item dbname=\"item\"))\n"
+    u"column(band=detail id=1 x=\"31\" y=\"10\" width=\"3000\" height=\"146\" name=item)\n" LV_MARKERS;
+const char16_t kDialogKeysListReport[] =
+    u"release 10;\nlorvantine(units=2 processing=0 color=16777215 selected.mouse=no)\n"
+    u"header(height=166)\ndetail(height=166)\n"
+    u"table(column=(type=char(255) name=item dbname=\"item\") column=(type=char(1) name=direction dbname=\"direction\"))\n"
+    u"text(band=header x=\"31\" y=\"10\" width=\"1400\" height=\"146\" text=\"Columns\" name=item_t)\n"
+    u"text(band=header x=\"1480\" y=\"10\" width=\"800\" height=\"146\" text=\"Ascending\" name=direction_t)\n"
+    u"column(band=detail id=1 x=\"31\" y=\"10\" width=\"1400\" height=\"146\" name=item tabsequence=10)\n"
+    u"column(band=detail id=2 x=\"1480\" y=\"10\" width=\"800\" height=\"146\" name=direction tabsequence=20"
+    u" checkbox.text=\"\" checkbox.on=\"a\" checkbox.off=\"d\")\n" LV_MARKERS;
+
+#undef LV_MARKERS
+
+namespace {
+
+constexpr size_t kItemMax = 255;
+
+std::u16string Number(long v) { return text16::FromUtf8(std::to_string(v)); }
+
+long DescribedNumber(LXInstance* list, const char16_t* request) {
+    char16_t* text = DescribeInstance(list, request);
+    long v = text != nullptr ? text16::ToLong(std::u16string_view(text)) : 0;
+    if (text != nullptr) shPoolFree(list->pool, text);
+    return v;
+}
+
+// The lists' events go to the dialog as its controls' notifications.
+LRESULT ForwardToDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LXHostContext*) {
+    HWND dialog = window != nullptr ? GetParent(window) : nullptr;
+    return dialog != nullptr ? SendMessageW(dialog, message, wParam, lParam) : 0;
+}
+
+}  // namespace
+
+bool DialogList::Create(HWND dialog, int controlId, const char16_t* source, RECT units, int header) {
+    id = controlId;
+    headerRows = header;
+    report = lxCompile(source, nullptr, nullptr, 0);
+    if (report == nullptr) return false;
+    report->notifyCallback = ForwardToDialog;
+    MapDialogRect(dialog, &units);
+    window = lxCreateControlWindow(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, units.left,
+                                   units.top, units.right, units.bottom, dialog,
+                                   reinterpret_cast<HMENU>(intptr_t(controlId)), nullptr, report);
+    return window != nullptr;
+}
+
+void DialogList::Destroy() {
+    if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+    if (report != nullptr && IsLiveInstance(report)) DestroyRuntime(report);
+    window = nullptr;
+    report = nullptr;
+}
+
+int32_t DialogList::Rows() const { return GetRowCount(report->tableData, bufferPrimary); }
+
+std::u16string DialogList::Item(int32_t row, int column) const {
+    return GetItemDisplayText(report, bufferPrimary, row - 1, column);
+}
+
+int32_t DialogList::Add(int32_t before, const std::u16string& text, const char16_t* second) {
+    int32_t row = InsertRowEntry(report, before > Rows() ? 0 : before);
+    if (row <= 0) return row;
+    std::u16string item = text.substr(0, kItemMax);
+    SetItemString(report, bufferPrimary, row, 1, item.c_str());
+    if (second != nullptr) SetItemString(report, bufferPrimary, row, 2, second);
+    Repaint();
+    return row;
+}
+
+void DialogList::SetItem(int32_t row, int column, const std::u16string& text) {
+    SetItemString(report, bufferPrimary, row, column, text.c_str());
+    Repaint();
+}
+
+void DialogList::Delete(int32_t row) {
+    DeleteRowEntry(report, row);
+    Repaint();
+}
+
+void DialogList::Move(int32_t row, int32_t before) {
+    if (before == row || before == row + 1) return;
+    RowsCopyMove(report, row, row, bufferPrimary, report, before, bufferPrimary, rowsMove);
+    Repaint();
+}
+
+void DialogList::Modify(const std::u16string& request) const {
+    char16_t* error = ModifyInstance(report, request.c_str());
+    if (error != nullptr) shPoolFree(report->pool, error);
+}
+
+void DialogList::Repaint() const {
+    if (window != nullptr) InvalidateRect(window, nullptr, TRUE);
+}
+
+int32_t DialogList::PressedRow() const {
+    int32_t row = int32_t(SendMessageW(window, LXM_GETCLICKEDROW, 0, 0));
+    return row > 0 && row <= Rows() ? row : 0;
+}
+
+int DialogList::PressedColumn() const { return int(SendMessageW(window, LXM_GETCLICKEDCOLUMN, 0, 0)); }
+
+void DialogList::SizeMarker(int pixelsPerInch) const {
+    RECT rc{};
+    GetClientRect(window, &rc);
+    long w = long(rc.right) * 1000 / pixelsPerInch;
+    Modify(u"r1.width=" + Number(w) + u" r3.x=" + Number(1000 / pixelsPerInch + w - 41));
+    HideMarker();
+}
+
+void DialogList::ShowMarker(int32_t offset) const {
+    long y = long(offset + headerRows) * kDialogListRowHeight;
+    Modify(u"r1.visible=1 r2.visible=1 r3.visible=1 r1.y=" + Number(y) + u" r2.y=" + Number(y - 52) + u" r3.y=" +
+           Number(y - 52));
+}
+
+void DialogList::HideMarker() const { Modify(u"r1.visible=0 r2.visible=0 r3.visible=0"); }
+
+bool DialogList::DropAt(POINT screen, int pixelsPerInch, int32_t* row, int32_t* offset) const {
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    if (!PtInRect(&rc, screen)) return false;
+    ScreenToClient(window, &screen);
+    int32_t first = int32_t(DescribedNumber(report, u"lorvantine.firstrowonpage"));
+    int32_t last = int32_t(DescribedNumber(report, u"lorvantine.lastrowonpage"));
+    int y = screen.y - headerRows * kDialogListRowHeight * pixelsPerInch / 1000;
+    *row = DialogListDropRow(y < 0 ? 0 : y, pixelsPerInch, first, last, Rows(), offset);
+    return true;
+}
+
+int32_t DialogListDropRow(int y, int pixelsPerInch, int32_t firstShown, int32_t lastShown, int32_t rowCount,
+                          int32_t* offset) {
+    if (rowCount <= 0) {
+        *offset = 0;
+        return 1;
+    }
+    if (firstShown < 1) firstShown = 1;
+    if (lastShown < firstShown) lastShown = firstShown;
+    int32_t rows = int32_t((long(y) * 1000 / (pixelsPerInch > 0 ? pixelsPerInch : 96) + kDialogListRowHeight / 2) /
+                           kDialogListRowHeight);
+    if (firstShown + rows > lastShown + 1) rows = lastShown + 1 - firstShown;
+    *offset = rows;
+    return firstShown + rows;
+}
+
+int ScreenPixelsPerInch() {
+    int pixels = 96;
+    if (HDC dc = GetDC(nullptr)) {
+        pixels = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+    }
+    return pixels > 0 ? pixels : 96;
+}
+
+void WarnWithReportCaption(HWND owner, LXInstance* instance, uint16_t message) {
+    std::u16string text = MessageString(message);
+    std::u16string title = instance->messageTitle != nullptr ? std::u16string(instance->messageTitle) : MessageString(158);
+    MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_ICONWARNING);
+}

@@ -1,0 +1,76 @@
+// The report lists of the engine's own dialogs (the sort and crosstab
+// dialogs): report controls compiled from built-in sources whose rows are
+// items of text, dragged between lists by mouse with a drop marker (the
+// objects r1, r2 and r3 of each list) shown where an item would go.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win/types.h"
+
+struct LXInstance;
+
+// Rows of the lists, in thousandths of an inch.
+constexpr int kDialogListRowHeight = 166;
+
+// The list reports: one text column (item); the keys list of the sort
+// dialog has a header row and a second column, the direction ('a' or 'd').
+extern const char16_t kDialogListReport[];
+extern const char16_t kDialogKeysListReport[];
+
+// One list of a dialog: its control id, report and window, and the rows of
+// its header (0 or 1).
+struct DialogList {
+    int id = 0;
+    LXInstance* report = nullptr;
+    HWND window = nullptr;
+    int headerRows = 0;
+
+    // Compiles the source and shows the list as the dialog's control id in
+    // the place (x, y, width and height in dialog units); its notifications go to the dialog as
+    // its controls' WM_COMMAND. False when either fails.
+    bool Create(HWND dialog, int controlId, const char16_t* source, RECT units, int header = 0);
+    void Destroy();
+
+    int32_t Rows() const;
+    std::u16string Item(int32_t row, int column = 1) const;
+    // Inserts an item before the row (past the last: appended), at most 255
+    // characters; the second column's text when given. The new row or <= 0.
+    int32_t Add(int32_t before, const std::u16string& text, const char16_t* second = nullptr);
+    void SetItem(int32_t row, int column, const std::u16string& text);
+    void Delete(int32_t row);
+    // Moves the row before another of the list (nothing when that leaves it
+    // where it is).
+    void Move(int32_t row, int32_t before);
+    void Modify(const std::u16string& request) const;
+    void Repaint() const;
+
+    // The pressed row and column (0 when the press was on no row).
+    int32_t PressedRow() const;
+    int PressedColumn() const;
+
+    // The marker spans the list's width; hidden until a drag shows it.
+    void SizeMarker(int pixelsPerInch) const;
+    void ShowMarker(int32_t offset) const;
+    void HideMarker() const;
+
+    // True when the screen point lies over the list; row receives where a
+    // drop there goes and offset the rows from the first shown.
+    bool DropAt(POINT screen, int pixelsPerInch, int32_t* row, int32_t* offset) const;
+};
+
+// The row of a dialog list under a point at y (client pixels below the
+// header), as the drop goes: the first row shown plus the rows above y (a
+// row's upper half counts for the row before it), at most one past the last
+// row shown; 1 for an empty list. offset receives the rows from the first
+// shown.
+int32_t DialogListDropRow(int y, int pixelsPerInch, int32_t firstShown, int32_t lastShown, int32_t rowCount,
+                          int32_t* offset);
+
+// The screen's pixels per inch (vertically).
+int ScreenPixelsPerInch();
+
+// A task-modal warning with the report's message caption (else "Lorvantine
+// Error"), the text of the message number.
+void WarnWithReportCaption(HWND owner, LXInstance* instance, uint16_t message);
