@@ -21,13 +21,15 @@ constexpr int kBaseX = 6, kBaseY = 13;
 struct Scripted final : lvUiHandler {
     std::deque<int> boxes;
     std::deque<lvDialogScript> dialogs;
-    std::deque<std::u16string> files;
+    std::deque<lvOpenFileScript> files;
     std::deque<lvPrintDialogScript> prints;
     std::deque<lvSaveFileScript> saves;
     int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override;
     void RunDialog(HWND dialog, uintptr_t templateId) override;
     bool ChooseOpenFile(HWND owner, const std::u16string& title, const std::u16string& filter,
                         std::u16string* path) override;
+    bool RunOpenFile(HWND fileDialog, const OPENFILENAMEW& ofn, const std::u16string& title,
+                     const std::u16string& filter, std::u16string* path) override;
     bool ChoosePrint(HWND owner, lvPrintChoice* choice) override;
     bool RunSaveFile(HWND fileDialog, HWND extension, std::u16string* path) override;
 };
@@ -71,9 +73,20 @@ int Scripted::MessageBox(HWND, LPCWSTR, LPCWSTR, UINT type) {
 
 bool Scripted::ChooseOpenFile(HWND, const std::u16string&, const std::u16string&, std::u16string* path) {
     if (files.empty()) return false;
-    *path = files.front();
+    *path = files.front().path;
     files.pop_front();
     if (!U().events.empty()) U().events.back().scripted = true;
+    return !path->empty();
+}
+
+bool Scripted::RunOpenFile(HWND fileDialog, const OPENFILENAMEW& ofn, const std::u16string&, const std::u16string&,
+                           std::u16string* path) {
+    if (files.empty()) return false;
+    lvOpenFileScript script = files.front();
+    files.pop_front();
+    if (!U().events.empty()) U().events.back().scripted = true;
+    if (script.action != nullptr) script.action(fileDialog, ofn, script.context);
+    *path = script.path;
     return !path->empty();
 }
 
@@ -327,30 +340,6 @@ BOOL WinHelpW(HWND owner, LPCWSTR file, UINT command, ULONG_PTR data) {
     return answer;
 }
 
-// ---- The open-file dialog ---------------------------------------------------------
-
-BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
-    if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) return FALSE;
-    HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
-    std::u16string title = ofn->lpstrTitle ? ofn->lpstrTitle : u"Open";
-    std::u16string filter;
-    for (const char16_t* p = ofn->lpstrFilter; p != nullptr && *p != 0; p += text16::Length(p) + 1) {
-        filter += p;
-        filter += u'\t';
-    }
-    U().events.push_back(lvUiEvent{lvUiEvent::FileDialogShown, owner, title, filter, 0, 0, IDCANCEL, false});
-    size_t index = U().events.size() - 1;
-    std::u16string path;
-    bool chosen = Handler()->ChooseOpenFile(owner, title, filter, &path) && !path.empty() &&
-                  path.size() < ofn->nMaxFile;
-    if (chosen) {
-        std::copy(path.begin(), path.end(), ofn->lpstrFile);
-        ofn->lpstrFile[path.size()] = 0;
-    }
-    if (index < U().events.size()) U().events[index].answer = chosen ? IDOK : IDCANCEL;
-    return chosen ? TRUE : FALSE;
-}
-
 // ---- The print dialog ---------------------------------------------------------------
 
 HDC lvShowPrintDialog(HWND owner, lvPrintChoice* choice) {
@@ -370,22 +359,24 @@ HDC lvShowPrintDialog(HWND owner, lvPrintChoice* choice) {
 
 namespace {
 
+constexpr const char16_t* kFileExtensionProperty = u"lvFileExtension";
+constexpr const char16_t* kFileRequestProperty = u"lvFileRequest";
+
 // The file dialog's window: its labels, name field, type list and buttons.
-lvDialogTemplate FileDialogTemplate(const OPENFILENAMEW& ofn) {
+lvDialogTemplate FileDialogTemplate(const OPENFILENAMEW& ofn, const char16_t* action = u"Save",
+                                    const char16_t* typeLabel = u"Save as type:") {
     lvDialogTemplate t;
-    t.title = ofn.lpstrTitle ? ofn.lpstrTitle : u"Save As";
+    t.title = ofn.lpstrTitle ? ofn.lpstrTitle : (std::u16string(action) == u"Save" ? u"Save As" : u"Open");
     t.rect = {0, 0, 280, 80};
     t.AddItem(u"STATIC", u"File name:", lvFileNameLabel, 0, {6, 10, 60, 10});
     t.AddItem(u"EDIT", u"", lvFileNameField, WS_TABSTOP | WS_BORDER, {70, 8, 140, 12});
-    t.AddItem(u"STATIC", u"Save as type:", lvFileTypeLabel, 0, {6, 30, 60, 10});
+    t.AddItem(u"STATIC", typeLabel, lvFileTypeLabel, 0, {6, 30, 60, 10});
     t.AddItem(u"ComboBox", u"", lvFileTypeList, WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, {70, 28, 140, 100});
-    t.AddItem(u"BUTTON", u"Save", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, {220, 8, 50, 14});
+    t.AddItem(u"BUTTON", action, IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, {220, 8, 50, 14});
     t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, WS_TABSTOP, {220, 26, 50, 14});
     if (ofn.Flags & OFN_SHOWHELP) t.AddItem(u"BUTTON", u"Help", lvFileHelpButton, WS_TABSTOP, {220, 44, 50, 14});
     return t;
 }
-
-INT_PTR FileDialogProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // Tells the extension's hook of a file-dialog event; its answer.
 LRESULT NotifyHook(HWND fileDialog, HWND extension, UINT code, OPENFILENAMEW* ofn) {
@@ -393,6 +384,15 @@ LRESULT NotifyHook(HWND fileDialog, HWND extension, UINT code, OPENFILENAMEW* of
     std::vector<char16_t> file(ofn->lpstrFile, ofn->lpstrFile + ofn->nMaxFile);
     OFNOTIFYW note{{fileDialog, 0, code}, ofn, file.data()};
     return SendMessageW(extension, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+}
+
+// The help button of an open-file dialog tells the hook (CDN_HELP).
+INT_PTR FileDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg != WM_COMMAND || LOWORD(wParam) != lvFileHelpButton) return 0;
+    auto* extension = static_cast<HWND>(GetPropW(dialog, kFileExtensionProperty));
+    auto* ofn = static_cast<OPENFILENAMEW*>(GetPropW(dialog, kFileRequestProperty));
+    if (extension != nullptr && ofn != nullptr && IsWindow(extension)) NotifyHook(dialog, extension, CDN_HELP, ofn);
+    return TRUE;
 }
 
 struct SaveFileRun {
@@ -406,6 +406,57 @@ SaveFileRun*& CurrentSaveFile() {
 }
 
 }  // namespace
+
+bool lvUiHandler::RunOpenFile(HWND, const OPENFILENAMEW& ofn, const std::u16string& title,
+                              const std::u16string& filter, std::u16string* path) {
+    return ChooseOpenFile(ofn.hwndOwner, title, filter, path);
+}
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
+    if (ofn == nullptr || ofn->lpstrFile == nullptr || ofn->nMaxFile == 0) return FALSE;
+    HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
+    std::u16string title = ofn->lpstrTitle ? ofn->lpstrTitle : u"Open";
+    std::u16string filter;
+    for (const char16_t* p = ofn->lpstrFilter; p != nullptr && *p != 0; p += text16::Length(p) + 1) {
+        filter += p;
+        filter += u'\t';
+    }
+    U().events.push_back(lvUiEvent{lvUiEvent::FileDialogShown, owner, title, filter, 0, 0, IDCANCEL, false});
+    size_t index = U().events.size() - 1;
+    // A hooked dialog, or one with a help button, is a window: the hook's
+    // extension is its child, and its help button tells the hook.
+    HWND dialog = nullptr;
+    HWND extension = nullptr;
+    if ((ofn->Flags & (OFN_ENABLEHOOK | OFN_SHOWHELP)) != 0) {
+        lvDialogTemplate tpl = FileDialogTemplate(*ofn, u"Open", u"Files of type:");
+        dialog = Create(tpl, owner, FileDialogProc, 0, false);
+        if (dialog == nullptr) return FALSE;
+        if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook != nullptr) {
+            lvDialogTemplate child;
+            child.style = WS_CHILD | WS_VISIBLE;
+            extension = Create(child, dialog, ofn->lpfnHook, reinterpret_cast<LPARAM>(ofn), false);
+        }
+        SetDlgItemTextW(dialog, lvFileNameField, ofn->lpstrFile);
+        SetPropW(dialog, kFileExtensionProperty, extension);
+        SetPropW(dialog, kFileRequestProperty, ofn);
+    }
+    std::u16string path;
+    bool chosen = Handler()->RunOpenFile(dialog, *ofn, title, filter, &path) && !path.empty() &&
+                  path.size() < ofn->nMaxFile;
+    if (chosen) {
+        std::copy(path.begin(), path.end(), ofn->lpstrFile);
+        ofn->lpstrFile[path.size()] = 0;
+        if (extension != nullptr && IsWindow(extension)) NotifyHook(dialog, extension, CDN_FILEOK, ofn);
+    }
+    if (extension != nullptr && IsWindow(extension)) DestroyWindow(extension);
+    if (dialog != nullptr && IsWindow(dialog)) {
+        RemovePropW(dialog, kFileExtensionProperty);
+        RemovePropW(dialog, kFileRequestProperty);
+        DestroyWindow(dialog);
+    }
+    if (index < U().events.size()) U().events[index].answer = chosen ? IDOK : IDCANCEL;
+    return chosen ? TRUE : FALSE;
+}
 
 void lvSaveFileChooseType(HWND fileDialog, DWORD filterIndex) {
     SaveFileRun* run = CurrentSaveFile();
@@ -463,6 +514,8 @@ BOOL GetSaveFileNameW(OPENFILENAMEW* ofn) {
         child.style = WS_CHILD | WS_VISIBLE;
         extension = Create(child, dialog, ofn->lpfnHook, reinterpret_cast<LPARAM>(ofn), false);
     }
+    SetPropW(dialog, kFileExtensionProperty, extension);
+    SetPropW(dialog, kFileRequestProperty, ofn);
     SaveFileRun run{ofn, extension};
     CurrentSaveFile() = &run;
     std::u16string path;
@@ -676,7 +729,8 @@ lvUiHandler* lvSetUiHandler(lvUiHandler* handler) {
 
 void lvScriptMessageBox(int answer) { U().scripted.boxes.push_back(answer); }
 void lvScriptDialog(const lvDialogScript& script) { U().scripted.dialogs.push_back(script); }
-void lvScriptOpenFile(const std::u16string& path) { U().scripted.files.push_back(path); }
+void lvScriptOpenFile(const std::u16string& path) { U().scripted.files.push_back(lvOpenFileScript{nullptr, nullptr, path}); }
+void lvScriptOpenFile(const lvOpenFileScript& script) { U().scripted.files.push_back(script); }
 void lvScriptPrintDialog(const lvPrintDialogScript& script) { U().scripted.prints.push_back(script); }
 void lvScriptSaveFile(const lvSaveFileScript& script) { U().scripted.saves.push_back(script); }
 const std::vector<lvUiEvent>& lvUiEvents() { return U().events; }

@@ -181,6 +181,12 @@ public:
     virtual bool ChooseOpenFile(HWND, const std::u16string&, const std::u16string&, std::u16string*) {
         return false;
     }
+    // Drives an open-file dialog. fileDialog is its window (with the
+    // caller's extension and help button) when the caller hooks the dialog
+    // or asks for help, else null; ofn is the caller's request (initial
+    // folder and name, flags). The default asks ChooseOpenFile.
+    virtual bool RunOpenFile(HWND fileDialog, const OPENFILENAMEW& ofn, const std::u16string& title,
+                             const std::u16string& filter, std::u16string* path);
     // Runs the print dialog on the choice: true when the user chose to
     // print (the default: a handler without a print dialog cancels).
     virtual bool ChoosePrint(HWND, lvPrintChoice*) { return false; }
@@ -208,8 +214,16 @@ struct lvDialogScript {
 // Queues the script of the next modal dialog.
 void lvScriptDialog(const lvDialogScript& script);
 // Queues the answer of the next open-file dialog: the path chosen, or an
-// empty text for cancel. With nothing queued the dialog is cancelled.
+// empty text for cancel. With nothing queued the dialog is cancelled. The
+// action, when given, first does what a user does in the dialog (its
+// window is null when the caller neither hooks it nor asks for help).
+struct lvOpenFileScript {
+    void (*action)(HWND fileDialog, const OPENFILENAMEW& ofn, void* context) = nullptr;
+    void* context = nullptr;
+    std::u16string path;
+};
 void lvScriptOpenFile(const std::u16string& path);
+void lvScriptOpenFile(const lvOpenFileScript& script);
 // Queues the answer of the next print dialog: print (edit, when given,
 // changes the choice as the user would first) or cancel. With nothing
 // queued the dialog is cancelled.
