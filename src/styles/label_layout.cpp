@@ -30,6 +30,7 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
+#include "objects/graph.h"
 #include "objects/line.h"
 #include "paint/paint_record.h"
 #include "platform/shr/image_cache.h"
@@ -62,12 +63,12 @@ bool IsLine(const GobDefinition* object) {
     return object->kind == gobLine;
 }
 
-// The kinds that are copied: those whose record holds no run-time object of
-// its own (charts, crosstabs, nested reports, OLE and blob sites keep
-// theirs and stay as they are, once per block).
+// The kinds that are copied. A chart copy draws a chart of its own; the
+// kinds whose records hold run-time objects that a copy cannot share
+// (crosstabs, nested reports, OLE and blob sites) stay as they are, once
+// per block.
 bool CopiedKind(int kind) {
     switch (kind) {
-    case gobGraph:
     case gobCrosstab:
     case gobReport:
     case gobOle:
@@ -93,6 +94,14 @@ PositionSlots PositionsOf(LXGob* gob) {
         p.at[1] = &line->y1;
         p.at[2] = &line->x2;
         p.at[3] = &line->y2;
+        return p;
+    }
+    if (d->kind == gobGraph) {
+        auto* graph = static_cast<GraphDefinition*>(d);
+        p.at[0] = &graph->x;
+        p.at[1] = &graph->y;
+        p.at[2] = &graph->width;
+        p.at[3] = &graph->height;
         return p;
     }
     GobAttrSlots s = gob->Slots();
@@ -245,6 +254,12 @@ GobDefinition* MakeLabelCopy(LXLabelLX* root, GobDefinition* source, int32_t slo
         b->imageName = nullptr;
     } else if (copy->kind == gobButton) {
         static_cast<ButtonDefinition*>(copy)->cachedPicture = nullptr;
+    } else if (copy->kind == gobGraph) {
+        // Its chart is built for it when it is first drawn.
+        auto* g = static_cast<GraphDefinition*>(copy);
+        g->charts = nullptr;
+        g->chartCount = 0;
+        g->runtimeFlags = 0;
     }
     AppendRecord(band, copy);
     root->EnsureObjectRuntime(copy);
@@ -330,6 +345,8 @@ void LXLabelLX::LabelSlot18() {
         } else if (r->kind == gobButton) {
             auto* b = static_cast<ButtonDefinition*>(r);
             shImageRelease(static_cast<shImageHandle>(b->cachedPicture));
+        } else if (r->kind == gobGraph) {
+            FreeGraphData(in, static_cast<GraphDefinition*>(r), true);
         }
         if (bandObject != nullptr) bandObject->RemoveGobByDefinition(r);
         UnlinkGobFromBand(r);

@@ -21,6 +21,7 @@
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/graph.h"
 #include "objects/line.h"
 #include "objects/text.h"
 #include "platform/shr/pool.h"
@@ -261,4 +262,57 @@ TEST_F(LabelLayoutTest, SheetOutlines) {
         }
         DeleteDC(dc);
     }
+}
+
+// A chart in the label: every label of the block gets a copy in its place
+// with a chart of its own, built when it is drawn and freed with the copy.
+TEST(LabelLayoutGraphTest, EveryLabelDrawsItsOwnChart) {
+    const char16_t* source =
+        u"release 10;\nlorvantine(units=1 processing=2 label.width=100 label.height=50 label.rows=2"
+        u" label.rows.spacing=5 label.columns=3 label.columns.spacing=10 label.topdown=no label.shape=rectangle)\n"
+        u"detail(height=50)\n"
+        u"table(column=(type=char(10) name=a dbname=\"t.a\") column=(type=long name=n dbname=\"t.n\"))\n"
+        u"graph(band=detail name=g x=\"2\" y=\"4\" width=\"80\" height=\"40\" category=\"a\""
+        u" values=\"sum(n for graph)\")\n"
+        u"data(\"r1\", 1, \"r2\", 2, \"r1\", 3)\n";
+    char16_t error[256] = {};
+    LXInstance* in = lxCompile(source, error, nullptr, 0);
+    ASSERT_NE(in, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(in), 0);
+    std::vector<GraphDefinition*> copies;
+    GraphDefinition* graph = nullptr;
+    for (GobDefinition* r = in->detailBand->firstGob; r != nullptr; r = r->next) {
+        if (r->kind != gobGraph) continue;
+        if ((r->flags & gobFlagLabelCopy) != 0)
+            copies.push_back(static_cast<GraphDefinition*>(r));
+        else
+            graph = static_cast<GraphDefinition*>(r);
+    }
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(copies.size(), 6u);
+    // Slot 4: the second label of the second line.
+    EXPECT_EQ(copies[4]->x->longConstant, 112);
+    EXPECT_EQ(copies[4]->y->longConstant, 59);
+    in->tableData->currentRow = 0;
+    EXPECT_EQ(EvalAttrLong(in, graph->visible), 0);
+    EXPECT_EQ(EvalAttrLong(in, copies[2]->visible), 1);
+    EXPECT_EQ(EvalAttrLong(in, copies[3]->visible), 0);  // past the three rows
+    for (GraphDefinition* copy : {copies[0], copies[1]}) {
+        LXGraphGob gob(in, copy);
+        EXPECT_NE(gob.BuildGraphData(40, 80, nullptr), nullptr);
+        EXPECT_EQ(copy->chartCount, 1);
+    }
+    EXPECT_NE(copies[0]->charts, copies[1]->charts);
+    EXPECT_EQ(graph->chartCount, 0);
+    // A rebuild frees the copies' charts and makes new copies without.
+    char16_t* failed = ModifyInstance(in, u"lorvantine.label.columns=2");
+    EXPECT_EQ(failed, nullptr);
+    int count = 0;
+    for (GobDefinition* r = in->detailBand->firstGob; r != nullptr; r = r->next) {
+        if (r->kind != gobGraph || (r->flags & gobFlagLabelCopy) == 0) continue;
+        ++count;
+        EXPECT_EQ(static_cast<GraphDefinition*>(r)->chartCount, 0);
+    }
+    EXPECT_EQ(count, 4);
+    DestroyRuntime(in);
 }
