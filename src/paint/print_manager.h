@@ -193,6 +193,13 @@ public:
     // right per sheet (painting, and hit testing a point on it); sheet 0
     // gives the first back.
     void ShowPreviewSheet(int32_t sheet);
+    // With newspaper columns, the column (0 the first) of the sheet shown
+    // under a window x; 0 without columns.
+    int32_t PreviewColumnAt(int32_t x) const;
+    // Puts a newspaper column of the shown sheet in the first's place: its
+    // layout page's rows, one column width further right per column; 0
+    // gives the first back.
+    void ShowPreviewColumn(int32_t column);
 
 private:
     friend class PrintJob;
@@ -225,6 +232,8 @@ private:
     int32_t sheetShown_ = 0;
     int32_t sheetFirstPage_ = 0;
     int32_t sheetScroll_ = 0;
+    int32_t columnShown_ = 0;  // likewise a newspaper column, and the first's offset
+    int32_t columnOffset_ = 0;
     int32_t dragLast_ = 0;
     int32_t dragStart_ = 0;
     bool dragLinePending_ = false;
@@ -235,10 +244,10 @@ private:
 // child drawn in its parent, not while it prints); null otherwise.
 PrintManager* PreviewManagerOf(const LXInstance* instance);
 
-// While it lives, a report in print preview with sheets side by side has
-// the sheet under window x in the first's place, so that what is hit there
-// is what that sheet shows; the first comes back at its end. Nothing for
-// other reports or a point on the first sheet.
+// While it lives, a report in print preview with sheets side by side (or
+// newspaper columns) has the sheet and column under window x in the
+// first's place, so that what is hit there is what they show; the first
+// comes back at its end. Nothing for other reports or a point on the first.
 class PreviewSheetScope {
 public:
     PreviewSheetScope(LXInstance* instance, int32_t x);
@@ -248,6 +257,8 @@ public:
 
 private:
     PrintManager* manager_ = nullptr;
+    int32_t sheet_ = 0;
+    int32_t column_ = 0;
 };
 // True while a print job runs in this process.
 bool PrintJobRunning();

@@ -189,6 +189,28 @@ void PrintManager::ShowPreviewSheet(int32_t sheet) {
     sheetShown_ = sheet;
 }
 
+int32_t PrintManager::PreviewColumnAt(int32_t x) const {
+    const LXInstance* in = instance_;
+    const int32_t columns = in->printColumns >= 2 ? in->printColumns : 1;
+    const int32_t step = UnitsToPixelsX(in, in->printColumnWidth);
+    if (columns < 2 || step <= 0 || in->paging == nullptr || in->paging->pages == nullptr) return 0;
+    // The first column starts at the report's left edge on the sheet.
+    const int32_t start = in->pageLeftOffset - in->hScrollPosition - in->hColumnOffset;
+    if (x < start) return 0;
+    return std::min((x - start) / step, columns - 1);
+}
+
+void PrintManager::ShowPreviewColumn(int32_t column) {
+    LXInstance* in = instance_;
+    LXPagingState* paging = in->paging;
+    if (paging == nullptr || column == columnShown_) return;
+    if (columnShown_ == 0) columnOffset_ = in->hColumnOffset;
+    in->hColumnOffset = columnOffset_ - column * UnitsToPixelsX(in, in->printColumnWidth);
+    paging->newspaperColumn = column > 0 ? column + 1 : 0;
+    ShowPreviewLayoutPage(in, paging->printPage + column);
+    columnShown_ = column;
+}
+
 void PrintManager::PaintPreview(PaintRecord* paint) {
     LXInstance* in = instance_;
     LXPagingState* paging = in->paging;
@@ -242,12 +264,16 @@ void PrintManager::PaintPreviewSheet(PaintRecord* paint) {
 
 PreviewSheetScope::PreviewSheetScope(LXInstance* instance, int32_t x) {
     PrintManager* manager = PreviewManagerOf(instance);
-    int32_t sheet = manager != nullptr ? manager->PreviewSheetAt(x) : 0;
-    if (sheet <= 0) return;
-    manager_ = manager;
-    manager_->ShowPreviewSheet(sheet);
+    if (manager == nullptr) return;
+    sheet_ = manager->PreviewSheetAt(x);
+    if (sheet_ > 0) manager->ShowPreviewSheet(sheet_);
+    column_ = manager->PreviewColumnAt(x);
+    if (column_ > 0) manager->ShowPreviewColumn(column_);
+    if (sheet_ > 0 || column_ > 0) manager_ = manager;
 }
 
 PreviewSheetScope::~PreviewSheetScope() {
-    if (manager_ != nullptr) manager_->ShowPreviewSheet(0);
+    if (manager_ == nullptr) return;
+    if (column_ > 0) manager_->ShowPreviewColumn(0);
+    if (sheet_ > 0) manager_->ShowPreviewSheet(0);
 }

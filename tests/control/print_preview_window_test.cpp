@@ -243,6 +243,16 @@ TEST_F(PreviewWindowTest, NewspaperColumnsSideBySide) {
     // The first column's rows stay the visible ones.
     EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
     EXPECT_EQ(in_->tableData->lastVisibleRow, 48);
+    // A click on a row of the second column is a click on that row.
+    int y = 0;
+    while (y < in_->clientHeight && Pixel(334, y) != kBlue) ++y;
+    ASSERT_LT(y, in_->clientHeight);
+    g_clickedRow = 0;
+    Mouse(WM_LBUTTONDOWN, 334, y + 1);
+    Mouse(WM_LBUTTONUP, 334, y + 1);
+    EXPECT_EQ(g_clickedRow, 50);
+    EXPECT_EQ(in_->tableData->currentRow, 49);
+    EXPECT_EQ(RowsShown(334), 46);
 }
 
 // Sheets side by side: at 40 % two sheets fit the 900-pixel window, the
