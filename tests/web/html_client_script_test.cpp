@@ -68,7 +68,10 @@ const char16_t kSnippets[] =
     u"#s DefineComputeGob lx.defineCompute('$G', $1, $B, '$S', $D);\r\n#es\r\n"
     u"#s DependentCompute lx.depend('compute', $C, '$G');\r\n#es\r\n"
     u"#s RowCreation lx.row($R, #es\r\n"
-    u"#s RowInfoCreationWithKey lx.rowInfo($R, lx.rows[$R][0].key#es\r\n";
+    u"#s RowInfoCreationWithKey lx.rowInfo($R, lx.rows[$R][0].key#es\r\n"
+    // The page-level sections of the library use the browser's document.
+    u"#s ControlState #es\r\n#s ControlInfo #es\r\n#s AssignContext #es\r\n"
+    u"#s FormFieldAssign #es\r\n#s ControlCompletion #es\r\n#s RowFocusIndicator #es\r\n";
 
 // The text of every inline script element of the page, in order.
 std::string Scripts(const std::string& page) {
