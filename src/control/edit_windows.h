@@ -111,6 +111,9 @@ public:
     void UpdateSlotBrush(const ColumnDefinition* column, int32_t row);
     // Fills a list popup with the column's code table from an entry on.
     void FillList(int column, HWND list, int first);
+    // Fills again every drop-down list popup of a column's objects, after
+    // its code table changed; the lists keep no selection.
+    void RefillLists(int column);
     // F4, Alt+Up, Alt+Down on a drop-down: 1 when the popup was toggled.
     int ToggleDropDown(WPARAM key);
     // Up or Down in a list: 0 when a list took the key, 1 when the style has

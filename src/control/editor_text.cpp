@@ -248,6 +248,18 @@ void EditManager::FillList(int column, HWND list, int first) {
     SendMessageW(list, lbmSort, 0, 0);
 }
 
+void EditManager::RefillLists(int column) {
+    std::set<int> done;
+    for (const auto& [object, index] : slotOfColumn) {
+        if (object == nullptr || object->column != column || index < 0 || index >= int(slots.size())) continue;
+        if ((object->editStyle & colStyleMask) != colStyleDdlb || !done.insert(index).second) continue;
+        HWND list = slots[size_t(index)].listWindow;
+        if (list == nullptr) continue;
+        FillList(column, list, 0);
+        SendMessageW(list, lbmSelect, WPARAM(-1), 0);
+    }
+}
+
 int EditManager::ToggleDropDown(WPARAM key) {
     LXInstance* in = instance;
     const ColumnDefinition* column = CurrentColumnObject(in);

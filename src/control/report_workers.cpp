@@ -200,6 +200,9 @@ void ReportWorkers::ForgetEditorPosition(LXInstance* instance) {
     editors->hidden = true;
     editors->lastRect = RECT{-1, -1, -1, -1};
 }
+void ReportWorkers::CodeTableChanged(LXInstance* instance, int column) {
+    if (EditManager* editors = EditManagerOf(instance)) editors->RefillLists(column);
+}
 int ReportWorkers::ColumnAccelerator(LXInstance* instance, char16_t character) {
     return FocusColumnByAccelerator(instance, character);
 }

@@ -64,6 +64,9 @@ public:
     virtual void UpdateDropDown(LXInstance* instance);
     virtual HWND GetEditWindow(LXInstance* instance);
     virtual void ForgetEditorPosition(LXInstance* instance);
+    // A column's code table changed (an entry set, the table cleared, new
+    // values): the drop-down lists showing it are filled again.
+    virtual void CodeTableChanged(LXInstance* instance, int column);
     // 1 when a column accelerator took the character.
     virtual int ColumnAccelerator(LXInstance* instance, char16_t character);
 

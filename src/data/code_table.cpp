@@ -11,6 +11,7 @@
 #include "definition/column_dependencies.h"
 #include "core/hashsize.h"
 #include "core/instance.h"
+#include "core/report_workers.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 
@@ -173,8 +174,10 @@ bool StoreText(LXInstance* instance, ColumnDesc& column, CodeTableRuntime* t) {
     return true;
 }
 
-void Repaint(LXInstance* instance, ColumnDesc& column) {
-    if (column.displayObjects != nullptr) RefreshColumnDependents(instance, column.displayObjects, -1);
+void Repaint(LXInstance* instance, int column) {
+    ColumnDesc& c = instance->tableData->columns[column];
+    if (c.displayObjects != nullptr) RefreshColumnDependents(instance, c.displayObjects, -1);
+    CurrentReportWorkers().CodeTableChanged(instance, column);
 }
 
 const CodeEntry* Entry(LXInstance* instance, int column, int32_t index, int* rc) {
@@ -287,8 +290,13 @@ int SetCodeTableValue(LXInstance* instance, int column, const char16_t* text, in
                     shHashInsert(t->byData, DataKey(e), IndexValue(position));
     if (!inserted && !RebuildHashes(instance, t)) return -5;
     if (!StoreText(instance, *c, t)) return -5;
-    Repaint(instance, *c);
+    Repaint(instance, column);
     return 0;
+}
+
+void CodeTableTextChanged(LXInstance* instance, int column) {
+    int rc = 0;
+    if (ColumnOf(instance, column, &rc) != nullptr) Repaint(instance, column);
 }
 
 int ClearCodeTable(LXInstance* instance, int column) {
@@ -301,6 +309,6 @@ int ClearCodeTable(LXInstance* instance, int column) {
     FreeRuntime(instance, t);
     c->codeTable = nullptr;
     FreeText(instance, c->values);
-    Repaint(instance, *c);
+    Repaint(instance, column);
     return 0;
 }

@@ -38,3 +38,6 @@ int SetCodeTableValue(LXInstance* instance, int column, const char16_t* text, in
 // Removes every entry and the code table of the column. 0; -4 no code
 // table; -2 bad column; -5 no table data or the crosstab style.
 int ClearCodeTable(LXInstance* instance, int column);
+// After the column's code-table text was replaced: its items are painted
+// again and its drop-down lists filled again.
+void CodeTableTextChanged(LXInstance* instance, int column);

@@ -5,6 +5,7 @@
 // record of its own style.
 #include <string>
 
+#include "data/code_table.h"
 #include "data/current_item.h"
 #include "data/tab_order.h"
 #include "data/table_data.h"
@@ -275,7 +276,7 @@ int ModifyTableColumn(SyntaxContext* ctx, int id, int column) {
         char16_t* text = lxmod::ParseModifyString(ctx);
         if (text == nullptr) return kRefused;
         ReplaceText(instance, &d->values, text);
-        RefreshColumnDependents(instance, d->displayObjects, -1);
+        CodeTableTextChanged(instance, column);
         return kDone;
     }
     default:

@@ -5,6 +5,7 @@
 // item and the editor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,16 @@
 #include "control_fixture.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "definition/describe_entry.h"
 #include "data/buffer.h"
+#include "data/code_table.h"
 #include "data/item_text.h"
 #include "data/items.h"
 #include "data/notify.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "objects/column.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
@@ -194,6 +198,50 @@ TEST_F(EditManagerTest, ListLeavesOutRepeatedTexts) {
     EXPECT_EQ(CodeTableDataFromDisplay(in_, 2, u"Huge"), u"L");
     EXPECT_EQ(CodeTableDataFromDisplay(in_, 2, u"None"), std::nullopt);
     EXPECT_EQ(CodeTableDataFromDisplay(in_, 2, u"Other"), u"Other");
+}
+
+// A change of the code table fills the column's list popup again, without
+// a selection: an entry set, the table cleared, new values by Modify.
+TEST_F(EditManagerTest, ListFollowsTheCodeTable) {
+    HWND list = editors_->SlotOf(Column(2))->listWindow;
+    ASSERT_NE(list, nullptr);
+    auto items = [&] {
+        std::vector<std::u16string> out;
+        for (int i = 0; i < SendMessageW(list, lbmCount, 0, 0); ++i) {
+            SendMessageW(list, lbmSelect, i, 0);
+            char16_t buffer[32] = {};
+            SendMessageW(list, lbmGetSelectedText, 32, reinterpret_cast<LPARAM>(buffer));
+            out.push_back(buffer);
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::u16string> entries;
+    };
+    const Case cases[] = {
+        {"entry appended", [&] { EXPECT_EQ(SetCodeTableValue(in_, 2, u"Tiny\tT", 9), 0); },
+         {u"Small", u"Large", u"None", u"Tiny"}},
+        {"entry replaced", [&] { EXPECT_EQ(SetCodeTableValue(in_, 2, u"Grand\tL", 2), 0); },
+         {u"Small", u"Grand", u"None", u"Tiny"}},
+        {"values modified",
+         [&] {
+             char16_t* error = ModifyInstance(in_, u"b.values='Alpha~tA/Beta~tB/'");
+             EXPECT_EQ(error, nullptr) << text16::ToUtf8(error);
+             if (error != nullptr) shPoolFree(in_->pool, error);
+         },
+         {u"Alpha", u"Beta"}},
+        {"table cleared", [&] { EXPECT_EQ(ClearCodeTable(in_, 2), 0); }, {}},
+    };
+    Edit(0, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageW(list, lbmSelect, 0, 0);
+        c.change();
+        EXPECT_EQ(SendMessageW(list, lbmGetSelection, 0, 0), -1);
+        EXPECT_EQ(items(), c.entries);
+    }
 }
 
 // The popup of a drop-down list holds up to eight entries of one text
