@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "control/control_window.h"
@@ -30,6 +32,7 @@
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
 #include "platform/win/screen.h"
+#include "platform/win/sysmetrics.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -64,6 +67,7 @@ struct lvView {
     std::u16string clipboard;  // the clipboard's text as last seen
     std::string dbError;       // the last database error the report raised
     ShellPrompts prompts;
+    std::vector<std::pair<int, int>> screenBefore;  // the screen metrics the view replaced
 };
 
 namespace {
@@ -80,6 +84,24 @@ LRESULT OnViewEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
         SetActionCode(v->instance, 1);
     }
     return 0;
+}
+
+// The report's screen is the view: popups (drop-down lists, drop-down
+// reports) that would pass its bottom or right edge are placed above their
+// item or moved left, so that they show whole in the desktop window.
+constexpr int kScreenMetrics[] = {SM_CXSCREEN,       SM_CYSCREEN,        SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN,
+                                  SM_CXVIRTUALSCREEN, SM_CYVIRTUALSCREEN, SM_CXFULLSCREEN,   SM_CYFULLSCREEN};
+
+void SetScreenSize(lvView* v, int width, int height) {
+    if (v->screenBefore.empty())
+        for (int m : kScreenMetrics) v->screenBefore.emplace_back(m, GetSystemMetrics(m));
+    const int values[] = {width, height, 0, 0, width, height, width, height};
+    for (size_t i = 0; i < std::size(kScreenMetrics); ++i) lvSetSystemMetric(kScreenMetrics[i], values[i]);
+}
+
+void RestoreScreenSize(lvView* v) {
+    for (const auto& [metric, value] : v->screenBefore) lvSetSystemMetric(metric, value);
+    v->screenBefore.clear();
 }
 
 int Width(const lvView* v) { return cairo_image_surface_get_width(v->pixels); }
@@ -219,6 +241,7 @@ void Close(lvView* v) {
     lvSetUiHandler(v->prompts.headless);
     lvTrackScreenDamage(false);
     if (v->window != nullptr && IsWindow(v->window)) DestroyWindow(v->window);
+    RestoreScreenSize(v);
     if (v->instance != nullptr) DestroyRuntime(v->instance);
     if (v->pixels != nullptr) cairo_surface_destroy(v->pixels);
     lvResetQueue();
@@ -249,6 +272,7 @@ int Open(const char* source, size_t length, const char* database, const char* co
     };
     width = std::max(width, 1);
     height = std::max(height, 1);
+    SetScreenSize(v, width, height);
     // A popup: the desktop's window is its frame.
     v->window = lxCreateControlWindow(nullptr, u"report", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0,
                                       width, height, nullptr, nullptr, nullptr, instance);
@@ -325,6 +349,7 @@ extern "C" void lvViewResize(lvView* view, int width, int height) {
     if (width == Width(view) && height == Height(view)) return;
     Guarded(
         [&] {
+            SetScreenSize(view, width, height);
             MoveWindow(view->window, 0, 0, width, height, TRUE);
             NewPixels(view, width, height);
             return 0;

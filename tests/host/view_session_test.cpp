@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "lorvantine.h"
@@ -28,6 +30,22 @@ column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
 column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" checkbox.on="1" checkbox.off="0" tabsequence=20)
 )";
 
+// The same rows with the active column as a drop-down list of six entries.
+constexpr char kDropDownReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes
+  values="Inactive~t0/Active~t1/Paused~t2/Left~t3/Moved~t4/Unknown~t5/")
+ retrieve="SELECT id, name, active FROM people ORDER BY id"
+ update="people" updatewhere=0)
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+column(band=detail id=3 x="210" y="4" height="16" width="80" ddlb.allowedit=no ddlb.limit=0 tabsequence=20)
+)";
+
 constexpr int kWidth = 400, kHeight = 300;
 
 class ViewSessionTest : public ::testing::Test {
@@ -47,7 +65,7 @@ protected:
         sqlite3_close(db);
         std::string database = "sqlite:" + dir_ + "/people.db";
         char message[256] = {};
-        ASSERT_EQ(lvViewOpen(kReport, sizeof kReport - 1, database.c_str(), nullptr, nullptr, 0, kWidth, kHeight,
+        ASSERT_EQ(lvViewOpen(report_, std::strlen(report_), database.c_str(), nullptr, nullptr, 0, kWidth, kHeight,
                              &view_, message, sizeof message),
                   0)
             << message;
@@ -103,6 +121,17 @@ protected:
         return out;
     }
 
+    // The pixels of a rectangle of the view.
+    std::string Area(int x, int y, int width, int height) {
+        int w = 0, h = 0, stride = 0;
+        const unsigned char* p = lvViewPixels(view_, &w, &h, &stride);
+        std::string out;
+        for (int yy = std::max(y, 0); yy < y + height && yy < h; ++yy)
+            out.append(reinterpret_cast<const char*>(p + yy * stride + x * 4), size_t(std::min(width, w - x)) * 4);
+        return out;
+    }
+
+    const char* report_ = kReport;
     std::string dir_;
     lvView* view_ = nullptr;
     size_t changed_ = 0;
@@ -140,6 +169,31 @@ TEST_F(ViewSessionTest, AClickedCheckBoxIsSavedAndARefusedSaveKeepsTheChange) {
     EXPECT_NE(std::string(message).find("row 3 is locked"), std::string::npos) << message;
     EXPECT_EQ(Row(3), "Person 3|1");
     EXPECT_EQ(lvViewPendingChanges(view_), 1) << "the change stays for another try";
+}
+
+class DropDownViewTest : public ViewSessionTest {
+protected:
+    DropDownViewTest() { report_ = kDropDownReport; }
+};
+
+// The drop-down list of an item near the bottom of the view opens above
+// it, inside the view; once the view is taller it opens below.
+TEST_F(DropDownViewTest, ListPopupsShowInsideTheView) {
+    const int rowY = 24 + 24 * 10;  // row 11, the last whole row
+    const std::string above = Area(210, rowY - 110, 80, 110);
+    Click(250, rowY + 12);
+    Key(VK_F4);
+    EXPECT_NE(Area(210, rowY - 110, 80, 110), above) << "the list is drawn above the item";
+    Key(VK_F4);
+    EXPECT_EQ(Area(210, rowY - 110, 80, 110), above) << "and taken away again";
+
+    lvViewResize(view_, kWidth, kHeight + 200);
+    Run();
+    const std::string belowNow = Area(210, rowY + 24, 80, 110);
+    const std::string aboveNow = Area(210, rowY - 110, 80, 110);
+    Key(VK_F4);
+    EXPECT_NE(Area(210, rowY + 24, 80, 110), belowNow) << "the list is drawn below the item";
+    EXPECT_EQ(Area(210, rowY - 110, 80, 110), aboveNow);
 }
 
 TEST_F(ViewSessionTest, InputTheViewDoesNotTakeIsRefused) {
