@@ -37,18 +37,21 @@ size_t SlotBytes(const TableData* table) {
 // values after it. The row has no geometry yet: its header names the report
 // that owns the data, whose settings the geometry takes when it is made.
 ItemSlot* NewRowBlock(LXInstance* instance, TableData* table, size_t valueBytes = 0) {
-    size_t slots = SlotBytes(table);
+    const size_t headerAt = (SlotBytes(table) + valueBytes + 3) & ~size_t(3);
+    auto owner = reinterpret_cast<ItemSlot>(ItemOwnerInstance(instance));
     ItemHeap* heap = ItemHeapOf(instance);
-    auto* row = static_cast<ItemSlot*>(heap != nullptr ? ItemAllocZero(heap, slots + sizeof(RowHeader) + valueBytes)
-                                                       : nullptr);
+    // Slot 0 keeps the owner and the header's offset side by side (buffer.h).
+    if (heap == nullptr || (owner & ~kRowOwnerMask) != 0 || (headerAt >> (64 - kRowHeaderShift)) != 0) {
+        return nullptr;
+    }
+    auto* row = static_cast<ItemSlot*>(ItemAllocZero(heap, headerAt + sizeof(RowHeader)));
     if (row == nullptr) {
         return nullptr;
     }
-    auto* header = reinterpret_cast<RowHeader*>(reinterpret_cast<char*>(row) + slots);
-    header->geometryOwner = ItemOwnerInstance(instance);
+    auto* header = reinterpret_cast<RowHeader*>(reinterpret_cast<char*>(row) + headerAt);
     header->geometryCount = int16_t(-(table->geometrySlotCount > 0 ? table->geometrySlotCount : 1));
     header->rowId = ++table->lastRowId;
-    row[0] = reinterpret_cast<ItemSlot>(header);
+    row[0] = owner | ItemSlot(headerAt) << kRowHeaderShift;
     return row;
 }
 
@@ -126,8 +129,9 @@ RowGeometry* NewGeometryRecord(LXInstance* owner, LXInstance* view) {
 
 // Gives a row without geometry its array (an entry per view slot the row
 // was made with) and the record of view slot 0, at the y it was given.
-bool MakeRowGeometry(RowHeader* header) {
-    LXInstance* owner = header->geometryOwner;
+bool MakeRowGeometry(const ItemSlot* row) {
+    RowHeader* header = RowHeaderOf(row);
+    LXInstance* owner = RowOwnerOf(row);
     ItemHeap* heap = ItemHeapOf(owner);
     if (owner == nullptr || heap == nullptr) return false;
     int views = header->geometryCount < 0 ? -header->geometryCount : 1;
@@ -148,7 +152,7 @@ bool MakeRowGeometry(RowHeader* header) {
 
 RowGeometry* RowGeometryOf(const ItemSlot* row, int slot) {
     RowHeader* header = RowHeaderOf(row);
-    if (slot < 0 || (header->geometryCount <= 0 && !MakeRowGeometry(header)) || slot >= header->geometryCount) {
+    if (slot < 0 || (header->geometryCount <= 0 && !MakeRowGeometry(row)) || slot >= header->geometryCount) {
         return nullptr;
     }
     return header->geometry[slot];
@@ -163,7 +167,7 @@ int32_t RowViewY(const ItemSlot* row, int slot) {
 
 RowGeometry** EnsureRowGeometrySlots(ItemSlot* row, int count) {
     RowHeader* header = RowHeaderOf(row);
-    if (header->geometryCount <= 0 && !MakeRowGeometry(header)) return nullptr;
+    if (header->geometryCount <= 0 && !MakeRowGeometry(row)) return nullptr;
     if (count <= header->geometryCount) return header->geometry;
     LXInstance* owner = header->geometry[0] != nullptr ? header->geometry[0]->owner : nullptr;
     ItemHeap* heap = ItemHeapOf(owner);
@@ -179,7 +183,7 @@ RowGeometry** EnsureRowGeometrySlots(ItemSlot* row, int count) {
 
 size_t RowValueRoom(const TableData* table) {
     size_t used = SlotBytes(table) + sizeof(RowHeader);
-    return used < kItemHeapLargestBlock ? kItemHeapLargestBlock - used : 0;
+    return used < kItemHeapLargestBlock ? (kItemHeapLargestBlock - used) & ~size_t(3) : 0;
 }
 
 namespace {
@@ -365,7 +369,7 @@ ItemSlot* LXDataBuffer::AppendRowWithValues(size_t valueBytes, char** values) {
     if (geometryFlag != 0 && SharerCount(table) > 0) {
         ShareNewRow(instance, index, bufferPrimary);
     }
-    *values = reinterpret_cast<char*>(RowHeaderOf(row) + 1);
+    *values = reinterpret_cast<char*>(row) + SlotBytes(table);
     return row;
 }
 

@@ -5,12 +5,17 @@
 // of row pointers; a row is one block that never moves: rows change buffers
 // by moving the pointer.
 //
-// A row block holds, in this order: item slot 0 (the address of the row's
-// RowHeader), item slots 1 .. n (one per declared column), the RowHeader and,
-// for a row made by a retrieve, the values of its items. A row gets its
-// geometry (one RowGeometry per view, with its group value slots) when a
-// view first asks for it; a row that no view lays out, paints or groups
-// never holds any.
+// A row block holds, in this order: item slot 0 (see below), item slots
+// 1 .. n (one per declared column), for a row made by a retrieve the values
+// of its items, and the RowHeader. A row gets its geometry (one RowGeometry
+// per view, with its group value slots) when a view first asks for it; a
+// row that no view lays out, paints or groups never holds any.
+//
+// Slot 0 holds the report that owns the row's data (the one whose settings
+// the row's geometry takes when it is made) in its low 48 bits and the
+// header's byte offset in the block in its high 16 bits. The header is
+// packed to 4-byte alignment (36 bytes), so that it follows the values with
+// at most 2 bytes between.
 //
 // An item slot holds 0 for a null item, the address of the value (low bit
 // 0), or a disk item store offset (low bit 1, see item_store.h). A value
@@ -85,16 +90,17 @@ enum : uint16_t {
     rowGeometryStartsPageCount = 0x0100,  // a group that resets the page count starts here
 };
 
+#pragma pack(push, 4)
 struct RowHeader {
     ItemSlot* originals;     // n + 1 slots, kOriginalNotSaved when not saved; null when none
     // One geometry record per view slot (geometryCount entries). Until a view
     // first asks for it (RowGeometryOf) the row has none: geometryCount is
-    // minus the number of view slots it is to have, and the report that owns
-    // the row's data stands here instead, so that the records are made as
-    // they would have been with the row.
+    // minus the number of view slots it is to have, and view slot 0's y is
+    // kept here instead, so that the records are made as they would have
+    // been with the row (their report is the row's owner, in slot 0).
     union {
         RowGeometry** geometry;
-        LXInstance* geometryOwner;
+        int32_t pendingY;
     };
     uint16_t status;
     int16_t geometryCount;   // entries of geometry; negative before the row has any
@@ -102,11 +108,22 @@ struct RowHeader {
     int32_t originalRowId;
     int32_t changeCounter;
     int32_t stateEntry;
-    int32_t pendingY;        // view slot 0's y while the row has no geometry
 };
+#pragma pack(pop)
+static_assert(sizeof(RowHeader) == 36);
+
+// Slot 0 of a row block: the owner's address below bit 48, the header's
+// offset above it.
+constexpr int kRowHeaderShift = 48;
+constexpr ItemSlot kRowOwnerMask = (ItemSlot(1) << kRowHeaderShift) - 1;
 
 // Row header operations.
-inline RowHeader* RowHeaderOf(const ItemSlot* row) { return reinterpret_cast<RowHeader*>(row[0]); }
+inline RowHeader* RowHeaderOf(const ItemSlot* row) {
+    return reinterpret_cast<RowHeader*>(reinterpret_cast<char*>(const_cast<ItemSlot*>(row)) +
+                                        (row[0] >> kRowHeaderShift));
+}
+// The report that owns the row's data.
+inline LXInstance* RowOwnerOf(const ItemSlot* row) { return reinterpret_cast<LXInstance*>(row[0] & kRowOwnerMask); }
 inline bool RowIsNew(const ItemSlot* row) { return int16_t(RowHeaderOf(row)->status) < 0; }
 inline void RowMarkNew(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusNew; }
 inline void RowMarkModified(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusModified; }
@@ -160,7 +177,7 @@ struct LXDataBuffer {
     void RemoveRowAt(int32_t i);
     ItemSlot* AllocRow(int32_t i);
     // Appends a new row as PutItem does when it starts one, with room for
-    // valueBytes bytes of item values after its header (at most
+    // valueBytes bytes of item values after its slots (at most
     // RowValueRoom; 8-aligned, zeroed), which *values receives. The
     // caller stores the values there and their addresses in the item slots;
     // they are freed with the row. Null when memory ran out.

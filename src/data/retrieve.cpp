@@ -221,45 +221,60 @@ PackedPlace PackedPlaceOf(int type, int32_t indicator) {
     }
 }
 
-size_t AlignUp(size_t at, size_t align) { return (at + align - 1) & ~(align - 1); }
-
 // Appends the fetched row with its values in the row's block, as
 // NewFetchedItemValue would have made them one by one. A row whose values
 // do not fit a block gets them as separate values. False when memory ran
 // out.
+//
+// Every value's size is a multiple of its alignment, so the values laid
+// down widest alignment first from the room's start (an 8-byte boundary)
+// take no padding between them.
 bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
                      const std::vector<std::pair<shResultColumn*, int>>& columns) {
-    // Each value's place, found once: the first columns' places are kept
-    // for the second pass (null values and unfilled types have 0 bytes).
-    constexpr size_t kKept = 32;
-    PackedPlace kept[kKept];
-    auto placeOf = [&](size_t k) {
-        const auto& [r, column] = columns[k];
-        int32_t indicator = shDbIndicator(*r);
-        return indicator < 0 ? PackedPlace{0, 1} : PackedPlaceOf(table->columns[column].type, indicator);
+    // Each value's place, found once (null values and unfilled types have 0
+    // bytes), and where it goes in the row's block.
+    struct Placed {
+        PackedPlace place;
+        size_t at;
     };
+    constexpr size_t kLocal = 32;
+    Placed local[kLocal];
+    std::vector<Placed> many;
+    Placed* placed = local;
+    if (columns.size() > kLocal) {
+        many.resize(columns.size());
+        placed = many.data();
+    }
     size_t bytes = 0;
     for (size_t k = 0; k < columns.size(); ++k) {
-        PackedPlace place = placeOf(k);
-        if (k < kKept) kept[k] = place;
-        if (place.bytes > 0) bytes = AlignUp(bytes, place.align) + place.bytes;
+        const auto& [r, column] = columns[k];
+        int32_t indicator = shDbIndicator(*r);
+        placed[k].place = indicator < 0 ? PackedPlace{0, 1} : PackedPlaceOf(table->columns[column].type, indicator);
+        bytes += placed[k].place.bytes;
     }
     const bool inBlock = bytes <= RowValueRoom(table);
     char* area = nullptr;
     ItemSlot* row = primary->AppendRowWithValues(inBlock ? bytes : 0, &area);
     if (row == nullptr) return false;
+    if (inBlock) {
+        size_t at = 0;
+        for (size_t align = 8; align > 0; align /= 2) {
+            for (size_t k = 0; k < columns.size(); ++k) {
+                if (placed[k].place.align != align || placed[k].place.bytes == 0) continue;
+                placed[k].at = at;
+                at += placed[k].place.bytes;
+            }
+        }
+    }
     LXInstance* instance = primary->instance;
-    size_t at = 0;
     for (size_t k = 0; k < columns.size(); ++k) {
-        PackedPlace place = k < kKept ? kept[k] : placeOf(k);
+        const PackedPlace place = placed[k].place;
         if (place.bytes == 0) continue;
         const auto& [r, column] = columns[k];
         int type = table->columns[column].type;
         void* value;
         if (inBlock) {
-            at = AlignUp(at, place.align);
-            value = area + at;
-            at += place.bytes;
+            value = area + placed[k].at;
             if (type == 1 || type == 6) {
                 std::memcpy(value, r->value, place.bytes - 2);  // the zero terminator is there already
             } else if (place.bytes == 8) {  // sizes known here copy without a call
