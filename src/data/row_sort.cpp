@@ -25,11 +25,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -66,8 +68,34 @@ bool SameKey(const SortItem& a, const SortItem& b) {
     return (a.place >> 31) == (b.place >> 31) && a.high == b.high && a.low == b.low;
 }
 
+// A row in a sort whose first key's words fit in 32 bits: one half of the
+// order word at a time (the half that varies, or the high half and then,
+// for rows equal on it, the low half) and the place as in SortItem. Eight
+// bytes, the size of the row pointer it is turned into at the end.
+struct NarrowItem {
+    uint32_t word;
+    uint32_t place;
+
+    uint32_t Row() const { return place & 0x7FFFFFFFu; }
+    bool Present() const { return (place >> 31) != 0; }
+};
+static_assert(sizeof(NarrowItem) == sizeof(ItemSlot*));
+
+bool ItemLess(const NarrowItem& a, const NarrowItem& b) {
+    if ((a.place >> 31) != (b.place >> 31)) return a.place < b.place;
+    if (a.word != b.word) return a.word < b.word;
+    return a.place < b.place;
+}
+
+bool SameKey(const NarrowItem& a, const NarrowItem& b) {
+    return (a.place >> 31) == (b.place >> 31) && a.word == b.word;
+}
+
+enum WordHalf : int { kHighHalf = 0, kLowHalf = 1 };
+
 // One key's order: Fill gives the items their words at a level (level 0
 // first); More tells whether rows equal through a level differ further on.
+// The narrow forms do the same for eight-byte items, a half word at a time.
 class KeyOrder {
 public:
     virtual ~KeyOrder() = default;
@@ -76,6 +104,38 @@ public:
     // True when the words are only good for ordering: equal keys may have
     // different words at a level beyond what tells them apart (texts).
     virtual bool OrderOnly() const { return false; }
+
+    // Which halves of a level's words tell rows apart.
+    virtual SortWords::Halves Varying(size_t) const { return SortWords::kBothVary; }
+    // True when every level's words differ in one half only.
+    virtual bool Narrow() const { return false; }
+    // Gives the items one half of their words at a level (and their
+    // presence), through Fill a slice at a time.
+    virtual void FillNarrow(size_t level, WordHalf half, NarrowItem* first, NarrowItem* last) {
+        SortItem slice[kSlice];
+        while (first != last) {
+            const size_t n = std::min(kSlice, size_t(last - first));
+            for (size_t i = 0; i < n; ++i) slice[i] = SortItem{0, 0, first[i].place};
+            Fill(level, slice, slice + n);
+            for (size_t i = 0; i < n; ++i) {
+                first[i] = NarrowItem{half == kHighHalf ? slice[i].high : slice[i].low, slice[i].place};
+            }
+            first += n;
+        }
+    }
+    bool MoreNarrow(size_t level, const NarrowItem* first, const NarrowItem* last) {
+        SortItem slice[kSlice];
+        while (first != last) {
+            const size_t n = std::min(kSlice, size_t(last - first));
+            for (size_t i = 0; i < n; ++i) slice[i] = SortItem{0, 0, first[i].place};
+            if (More(level, slice, slice + n)) return true;
+            first += n;
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kSlice = 256;
 };
 
 constexpr uint64_t kSignBit = uint64_t(1) << 63;
@@ -118,13 +178,38 @@ public:
         const SortWords* part = level < parts_.size() ? &parts_[level] : nullptr;
         for (SortItem* it = first; it != last; ++it) {
             it->SetPresent(present_[it->Row()] != 0);
-            uint64_t w = part != nullptr ? part->Get(it->Row()) : 0;
-            it->SetWord(descending_ && w >= kFirstValue ? ~w : w);
+            it->SetWord(WordOf(part, it->Row()));
         }
     }
     bool More(size_t level, const SortItem*, const SortItem*) override { return level + 1 < parts_.size(); }
 
+    // Descending words are inverted from kFirstValue up only, so a half
+    // that is the same in every stored word may differ in the order words:
+    // both halves count then.
+    SortWords::Halves Varying(size_t level) const override {
+        if (level >= parts_.size()) return SortWords::kLowVaries;
+        return descending_ ? SortWords::kBothVary : parts_[level].Varying();
+    }
+    bool Narrow() const override {
+        for (size_t level = 0; level < parts_.size(); ++level)
+            if (Varying(level) == SortWords::kBothVary) return false;
+        return true;
+    }
+    void FillNarrow(size_t level, WordHalf half, NarrowItem* first, NarrowItem* last) override {
+        const SortWords* part = level < parts_.size() ? &parts_[level] : nullptr;
+        const int shift = half == kHighHalf ? 32 : 0;
+        for (NarrowItem* it = first; it != last; ++it) {
+            const uint32_t row = it->Row();
+            *it = NarrowItem{uint32_t(WordOf(part, row) >> shift), row | uint32_t(present_[row] != 0) << 31};
+        }
+    }
+
 private:
+    uint64_t WordOf(const SortWords* part, size_t row) const {
+        uint64_t w = part != nullptr ? part->Get(row) : 0;
+        return descending_ && w >= kFirstValue ? ~w : w;
+    }
+
     std::vector<SortWords> parts_;
     std::vector<uint8_t> present_;
     bool descending_;
@@ -386,6 +471,8 @@ public:
         }
     }
     bool More(size_t, const SortItem*, const SortItem*) override { return false; }
+    SortWords::Halves Varying(size_t) const override { return SortWords::kLowVaries; }
+    bool Narrow() const override { return true; }
 };
 
 // Makes the order of key k when the sort first needs it; null for a key
@@ -399,10 +486,15 @@ using KeyMaker = std::function<std::unique_ptr<KeyOrder>(size_t)>;
 // key is made by make when first needed (only rows tied on the keys before
 // it need it), and a key no range can reach any more is let go, so that
 // one key's words are held at a time when the keys before it leave no ties.
-void SortItems(std::vector<SortItem>& items, std::vector<std::unique_ptr<KeyOrder>>& keys,
+// Narrow items take a level's words a half at a time: the half that varies,
+// or the high half and then, for rows equal on it, the low half.
+template <class Item>
+void SortItems(std::vector<Item>& items, std::vector<std::unique_ptr<KeyOrder>>& keys,
                std::vector<uint8_t>* groupStarts = nullptr, const KeyMaker& make = nullptr) {
+    constexpr bool kNarrow = std::is_same_v<Item, NarrowItem>;
     struct Range {
         size_t begin, end, key, level;
+        WordHalf half;  // narrow items only
     };
     std::vector<Range> work;
     if (groupStarts != nullptr) groupStarts->assign(items.size(), 0);
@@ -416,7 +508,7 @@ void SortItems(std::vector<SortItem>& items, std::vector<std::unique_ptr<KeyOrde
         work.push_back(r);
         ++pending[r.key];
     };
-    push({0, items.size(), 0, 0});
+    push({0, items.size(), 0, 0, kHighHalf});
     while (!work.empty()) {
         Range r = work.back();
         work.pop_back();
@@ -426,17 +518,35 @@ void SortItems(std::vector<SortItem>& items, std::vector<std::unique_ptr<KeyOrde
             if (keys[r.key] == nullptr) keys[r.key] = std::make_unique<EqualKey>();
         }
         KeyOrder& key = *keys[r.key];
-        SortItem* first = items.data() + r.begin;
-        SortItem* last = items.data() + r.end;
-        key.Fill(r.level, first, last);
-        std::sort(first, last, ItemLess);
+        Item* first = items.data() + r.begin;
+        Item* last = items.data() + r.end;
+        bool lowHalfNext = false;  // rows equal on the high half go on to the low half
+        if constexpr (kNarrow) {
+            SortWords::Halves varying = key.Varying(r.level);
+            if (r.half == kHighHalf && varying == SortWords::kLowVaries) r.half = kLowHalf;
+            lowHalfNext = r.half == kHighHalf && varying == SortWords::kBothVary;
+            key.FillNarrow(r.level, r.half, first, last);
+        } else {
+            key.Fill(r.level, first, last);
+        }
+        std::sort(first, last, [](const Item& a, const Item& b) { return ItemLess(a, b); });
         for (size_t b = r.begin; b < r.end;) {
             size_t e = b + 1;
             while (e < r.end && SameKey(items[b], items[e])) ++e;
-            if (e - b > 1 && items[b].Present() && key.More(r.level, &items[b], items.data() + e)) {
-                push({b, e, r.key, r.level + 1});
+            bool more = false;
+            if (e - b > 1 && items[b].Present()) {
+                if constexpr (kNarrow) {
+                    more = lowHalfNext || key.MoreNarrow(r.level, &items[b], items.data() + e);
+                } else {
+                    more = key.More(r.level, &items[b], items.data() + e);
+                }
+            }
+            if (more && lowHalfNext) {
+                push({b, e, r.key, r.level, kLowHalf});
+            } else if (more) {
+                push({b, e, r.key, r.level + 1, kHighHalf});
             } else if (e - b > 1 && r.key + 1 < keys.size()) {
-                push({b, e, r.key + 1, 0});
+                push({b, e, r.key + 1, 0, kHighHalf});
             } else if (groupStarts != nullptr) {
                 (*groupStarts)[b] = 1;
             }
@@ -465,6 +575,19 @@ void PermuteRows(ItemSlot** rows, std::vector<SortItem>& items) {
         items[i].SetWord(reinterpret_cast<uintptr_t>(rows[items[i].Row()]));
     }
     for (size_t i = 0; i < n; ++i) rows[i] = reinterpret_cast<ItemSlot*>(uintptr_t(items[i].Word()));
+}
+
+// The same for narrow items: each item becomes the row pointer it stands
+// for, then the pointers are written back.
+void PermuteRows(ItemSlot** rows, std::vector<NarrowItem>& items) {
+    constexpr size_t kAhead = 16;
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&rows[items[i + kAhead].Row()]);
+        ItemSlot* row = rows[items[i].Row()];
+        std::memcpy(&items[i], &row, sizeof row);
+    }
+    for (size_t i = 0; i < n; ++i) std::memcpy(&rows[i], &items[i], sizeof(ItemSlot*));
 }
 
 // Words given from outside, one part per level, compared as they are.
@@ -549,6 +672,20 @@ int SortRowsByKeys(LXInstance* instance, TableData* table, ItemSlot** rows, int3
         return MakeKeyOrder(instance, table, holder, byCode, descending, rows, count);
     };
     std::vector<std::unique_ptr<KeyOrder>> keys(given.size());
+    if (count == 1) return 1;
+    // The first key is needed by every row: when its words differ in one
+    // half only, the rows go through the sort as eight-byte items (later
+    // keys are then taken a half word at a time where they need both).
+    keys[0] = make(0);
+    if (keys[0] == nullptr) keys[0] = std::make_unique<EqualKey>();
+    if (keys[0]->Narrow()) {
+        std::vector<NarrowItem> items(static_cast<size_t>(count));
+        for (size_t i = 0; i < items.size(); ++i) items[i] = NarrowItem{0, uint32_t(i) | 0x80000000u};
+        SortItems(items, keys, nullptr, make);
+        keys.clear();
+        PermuteRows(rows, items);
+        return 1;
+    }
     std::vector<SortItem> items = FirstItems(size_t(count));
     SortItems(items, keys, nullptr, make);
     keys.clear();

@@ -12,6 +12,12 @@ class SortWords {
 public:
     explicit SortWords(size_t rows) : rows_(rows) {}
 
+    // Which half of the words tells rows apart: the low half (the high half
+    // is the same in every word, also when none was set), the high half, or
+    // both once the words are kept in 64 bits.
+    enum Halves { kLowVaries, kHighVaries, kBothVary };
+    Halves Varying() const { return !wide_.empty() ? kBothVary : highFixed_ ? kLowVaries : kHighVaries; }
+
     uint64_t Get(size_t row) const {
         if (!wide_.empty()) return wide_[row];
         if (narrow_.empty()) return 0;

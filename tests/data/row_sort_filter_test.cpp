@@ -355,3 +355,49 @@ TEST_F(RowSortTextsTest, LongTextsOrderAsTheirComparison) {
         lxDestroyInstance(report);
     }
 }
+
+// A first key whose words differ in one half only (small integers) sorts
+// eight-byte items; the keys after it may need both halves of their words
+// (numbers that differ in the last bits only), texts or a descending order.
+using RowSortHalvesTest = DbTest;
+
+TEST_F(RowSortHalvesTest, KeysAfterANarrowFirstKeyOrderAsTheirValues) {
+    const char16_t* source =
+        u"release 10;\n"
+        u"lorvantine(units=1 processing=0)\n"
+        u"detail(height=20)\n"
+        u"table(column=(type=long name=id dbname=\"h.id\")\n"
+        u" column=(type=long name=k dbname=\"h.k\")\n"
+        u" column=(type=number name=x dbname=\"h.x\")\n"
+        u" column=(type=char(10) name=s dbname=\"h.s\")\n"
+        u" retrieve=\"SELECT id, k, x, s FROM h ORDER BY id\")\n";
+    shTransaction* t = Connect(u"sorthalves.db");
+    ASSERT_EQ(t->status, 0) << Error(t);
+    Exec(t, u"CREATE TABLE h (id INTEGER, k INTEGER, x REAL, s TEXT)");
+    Exec(t,
+         u"INSERT INTO h VALUES (1, 1, 1.0, 'b'), (2, 1, 1.0000000000000002, 'a'), (3, 2, NULL, 'c'),"
+         u" (4, 1, -1.0, NULL), (5, 1, 1.0000000000000004, 'a'), (6, NULL, 1.0, 'b'),"
+         u" (7, 2, 1.0000000000000002, 'B'), (8, 1, 1.0000000000000002, 'b')");
+    LXHostContext host{1};
+    LXInstance* report = RetrievedReport(source, &host, t, 8);
+    ASSERT_NE(report, nullptr);
+    struct Case {
+        const char16_t* sort;
+        Ids ids;
+    } cases[] = {
+        {u"k A, x A", {6, 4, 1, 2, 8, 5, 3, 7}},  // 2 and 8 equal: fetch order
+        {u"k A, x D", {6, 5, 2, 8, 1, 4, 3, 7}},  // the null x still first
+        {u"k A, x A, id D", {6, 4, 1, 8, 2, 5, 3, 7}},
+        {u"k A, s s", {6, 4, 2, 5, 1, 8, 7, 3}},  // code units: 'B' before 'c'
+        {u"k A, s D, id D", {6, 4, 8, 1, 5, 2, 3, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.sort));
+        ASSERT_EQ(SetSortSpec(report, u"1A"), 1);
+        ASSERT_EQ(SortPrimaryRows(report, nullptr), 1);
+        ASSERT_EQ(SetSortSpec(report, c.sort), 1);
+        EXPECT_EQ(SortPrimaryRows(report, nullptr), 1);
+        EXPECT_EQ(ColumnOneIds(report, bufferPrimary), c.ids);
+    }
+    lxDestroyInstance(report);
+}
