@@ -1,5 +1,6 @@
 #include "data/retrieve.h"
 
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -245,25 +246,26 @@ bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
         many.resize(columns.size());
         placed = many.data();
     }
-    size_t bytes = 0;
+    // The bytes of the values of each alignment: 8, 4, 2 and 1.
+    size_t byAlign[4] = {};
+    auto group = [](size_t align) { return 3 - std::countr_zero(align); };
     for (size_t k = 0; k < columns.size(); ++k) {
         const auto& [r, column] = columns[k];
         int32_t indicator = shDbIndicator(*r);
         placed[k].place = indicator < 0 ? PackedPlace{0, 1} : PackedPlaceOf(table->columns[column].type, indicator);
-        bytes += placed[k].place.bytes;
+        byAlign[group(placed[k].place.align)] += placed[k].place.bytes;
     }
+    const size_t bytes = byAlign[0] + byAlign[1] + byAlign[2] + byAlign[3];
     const bool inBlock = bytes <= RowValueRoom(table);
     char* area = nullptr;
     ItemSlot* row = primary->AppendRowWithValues(inBlock ? bytes : 0, &area);
     if (row == nullptr) return false;
     if (inBlock) {
-        size_t at = 0;
-        for (size_t align = 8; align > 0; align /= 2) {
-            for (size_t k = 0; k < columns.size(); ++k) {
-                if (placed[k].place.align != align || placed[k].place.bytes == 0) continue;
-                placed[k].at = at;
-                at += placed[k].place.bytes;
-            }
+        size_t next[4] = {0, byAlign[0], byAlign[0] + byAlign[1], byAlign[0] + byAlign[1] + byAlign[2]};
+        for (size_t k = 0; k < columns.size(); ++k) {
+            size_t& at = next[group(placed[k].place.align)];
+            placed[k].at = at;
+            at += placed[k].place.bytes;
         }
     }
     LXInstance* instance = primary->instance;
