@@ -361,6 +361,16 @@ LV_PUBLIC int lvWebOpen(const char* source, size_t length, const char* database,
 // The page (UTF-8 HTML; free it with lvWebFree), showing result as the last
 // post's outcome (INT32_MIN: none); null when no page could be made.
 LV_PUBLIC char* lvWebPage(lvWebReport* report, int result);
+// The page in a form: 0 the report as HTML (lvWebPage), 1 its XHTML form,
+// which the browser transforms from the page's style sheet and data (see
+// lvWebResource). Null for another form or when no page could be made.
+LV_PUBLIC char* lvWebPageForm(lvWebReport* report, int result, int form);
+// What the XHTML form's page loads: "files/NAME", a side file of the
+// report's last XHTML page, or "transformed", that page's report made on the
+// server from the same style sheet and data. The bytes (free them with
+// lvWebFree), their count in *length and their content type in *type (a
+// static text); null when there is none.
+LV_PUBLIC char* lvWebResource(lvWebReport* report, const char* path, size_t* length, const char** type);
 // Applies a posted form (field names and values, UTF-8): the context and the
 // action of the page's fields. The web action's result: 0 success (1 for a
 // saved update, the new row's number for an insert), -2 nothing to edit, -4

@@ -2,6 +2,8 @@
 // in a save-as format through the save-as dispatcher.
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/instance.h"
@@ -11,9 +13,15 @@
 #include "files/pdf_output.h"
 #include "files/save_as.h"
 #include "host/utf8_source.h"
+#include "host/web_page_text.h"
 #include "lorvantine.h"
 #include "host/render_pages.h"
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
+#include "web/html_generate.h"
+#include "web/web_names.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xslt_page.h"
 #include "xml/xml_export.h"
 #include "xml/plain_text_renderer.h"
 #include "xml/xml_save_as.h"
@@ -35,12 +43,14 @@ constexpr FormatName kFormats[] = {
     {"xlsx", 20},    {"sylk", 4},      {"slk", 4},      {"wks", 5},      {"wk1", 6},   {"dif", 7},
     {"dbase2", 8},   {"dbase3", 9},    {"dbf", 9},      {"sql", 10},     {"report", 12}, {"qmr", 12},
     {"html", 14},    {"htmlpage", 16}, {"xml", 17},     {"xslfo", 18},   {"pdf", 19},  {"wmf", 13},
-    {"emf", 21},     {"xsd", 1001},    {"dtd", 1002},
+    {"emf", 21},     {"xsd", 1001},    {"dtd", 1002}, {"xhtml", 1003},
 };
 
 // The schema formats: no save-as type, the XML export's schema or DTD.
 constexpr int32_t kSchemaFormat = 1001;
 constexpr int32_t kDtdFormat = 1002;
+// The XHTML page with its side files: the path names a folder.
+constexpr int32_t kXhtmlFolder = 1003;
 
 int32_t TypeOfFormat(const char* format) {
     for (const FormatName& f : kFormats) {
@@ -102,6 +112,56 @@ int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* 
     return 0;
 }
 
+// XHTML: the page (NAME.html) and its side files in the folder (made when
+// missing): style sheets, scripts, the XSLT style sheet and the XML data,
+// all rows on one page. The page carries the transformation libxslt makes
+// of the same files, which it shows where the browser cannot transform
+// them itself (a page opened from a file may not load its side files).
+int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
+    const std::string folder = text16::ToUtf8(request->path);
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        CopyOut("the folder " + folder + " cannot be made", message, capacity);
+        return 1;
+    }
+    const std::string name = instance->reportName != nullptr && IsPlainPublishName(instance->reportName)
+                                 ? text16::ToUtf8(instance->reportName)
+                                 : std::string("report");
+    XhtmlRunRequest run;
+    run.xmlWeb = 1;
+    std::string stylesheet, data;
+    std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
+        settings.pageSize = 0;
+        settings.firstRowOnPage = 0;
+        settings.xmlInline = 0;
+        settings.PlaceFilesIn(folder, u"");
+        stylesheet = text16::ToUtf8(settings.files[int(WebSideFile::Xslt)].url);
+        data = text16::ToUtf8(settings.files[int(WebSideFile::XmlData)].url);
+    };
+    std::u16string page;
+    if (!GenerateXHTML(instance, run, &page, &prepare, nullptr) || stylesheet.empty()) {
+        CopyOut("the xhtml page could not be made", message, capacity);
+        return 1;
+    }
+    std::string transformed;
+    if (!ApplyXsltFiles(folder + "/" + stylesheet, folder + "/" + data, &transformed)) {
+        CopyOut("the xhtml page's style sheet could not be applied to its data", message, capacity);
+        return 1;
+    }
+    std::string text = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + name +
+                       "</title>\n</head>\n<body>\n" + text16::ToUtf8(page) + "\n" +
+                       XhtmlReportMarkup(stylesheet, data, std::string(), &transformed) + "</body>\n</html>\n";
+    shFile* file = shFileOpenWrite(text16::FromUtf8(folder + "/" + name + ".html"));
+    if (file == nullptr || shFileWrite(file, text.data(), text.size()) != text.size() || !shFileClose(file)) {
+        if (file != nullptr) shFileDiscard(file);
+        CopyOut("the xhtml page could not be written", message, capacity);
+        return 1;
+    }
+    if (request->rows != nullptr) *request->rows = rows;
+    return 0;
+}
+
 int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<ExportRequest*>(context);
     int32_t rows = instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
@@ -114,6 +174,7 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
         return 1;
     }
     if (request->type == 17) return ExportXml(instance, request, rows, message, capacity);
+    if (request->type == kXhtmlFolder) return ExportXhtml(instance, request, rows, message, capacity);
     if (request->type == kPlainText) return ExportPlainText(instance, request, rows, message, capacity);
     if (request->type == 19) {
         std::u16string why;

@@ -63,7 +63,62 @@ const char kScript[] = R"JS(
 })();
 )JS";
 
+// Fills the XHTML form's division (see XhtmlReportMarkup).
+const char kXhtmlLoader[] = R"JS(
+(function () {
+  var box = document.getElementById('lv-xhtml');
+  function get(url) {
+    var r = new XMLHttpRequest();
+    r.open('GET', url, false);
+    r.send();
+    if (r.status !== 200) throw new Error(url + ': ' + r.status);
+    return r;
+  }
+  var done = false;
+  if (window.XSLTProcessor && window.DOMParser) {
+    try {
+      var p = new XSLTProcessor();
+      p.importStylesheet(get(box.getAttribute('data-xsl')).responseXML);
+      var made = p.transformToFragment(get(box.getAttribute('data-xml')).responseXML, document);
+      if (made) {
+        box.appendChild(made);
+        done = true;
+      }
+    } catch (e) {
+      // The files cannot be loaded here (a page opened from a file): the
+      // server's transformation stands in.
+    }
+  }
+  if (done) {
+    box.setAttribute('data-transform', 'browser');
+    return;
+  }
+  var carried = document.getElementById('lv-xhtml-server');
+  if (carried)
+    box.appendChild(document.importNode(carried.content, true));
+  else
+    box.innerHTML = get(box.getAttribute('data-server')).responseText;
+  box.setAttribute('data-transform', 'server');
+  var note = document.createElement('p');
+  note.className = 'lv-note';
+  note.textContent = 'The report was transformed on the server: this browser did not apply its style sheet.';
+  box.parentNode.insertBefore(note, box);
+})();
+)JS";
+
 }  // namespace
+
+std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::string& dataUrl,
+                              const std::string& serverUrl, const std::string* serverResult) {
+    std::string s;
+    if (serverResult != nullptr) {
+        // A template's content is parsed but neither shown nor run.
+        s += "<template id=\"lv-xhtml-server\">" + *serverResult + "</template>\n";
+    }
+    s += "<div id=\"lv-xhtml\" data-xsl=\"" + Escape(stylesheetUrl) + "\" data-xml=\"" + Escape(dataUrl) +
+         "\" data-server=\"" + Escape(serverUrl) + "\"></div>\n<script>" + kXhtmlLoader + "</script>\n";
+    return s;
+}
 
 std::string WebPageText(const WebPageParts& p) {
     const std::string name = Escape(p.name);
@@ -79,7 +134,7 @@ std::string WebPageText(const WebPageParts& p) {
          std::to_string(p.rows.empty() ? 0 : p.rows.back().index + 1) + " of " + std::to_string(p.rowCount) +
          ".</p>\n";
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
-    s += "<form id=\"lv-form\" method=\"POST\" autocomplete=\"off\" action=\"/" + name + "\" data-name=\"" + name + "\">\n";
+    s += "<form id=\"lv-form\" method=\"POST\" autocomplete=\"off\" action=\"/" + name + Escape(p.query) + "\" data-name=\"" + name + "\">\n";
     s += "<input type=\"hidden\" name=\"" + name + "_action\" value=\"\">\n";
     s += "<input type=\"hidden\" name=\"" + name + "_context\" value=\"" + Escape(p.context) + "\">\n";
     s += "<input type=\"hidden\" name=\"" + name + "_signature\" value=\"" + Escape(p.signature) + "\">\n";

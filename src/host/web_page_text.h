@@ -25,7 +25,16 @@ struct WebPageParts {
     int32_t rowCount = 0;
     int result = INT32_MIN;  // the last post's result; INT32_MIN: none
     std::string error;       // the last database error
+    std::string query;       // added to the form's action (keeps the page's form)
 };
 
 // The whole page as UTF-8.
 std::string WebPageText(const WebPageParts& parts);
+
+// The XHTML form's report: a division that the page's loader fills by
+// transforming the data with the style sheet in the browser
+// (XSLTProcessor); where the browser cannot, it shows the server's
+// transformation, from serverUrl or, when serverResult is given, from that
+// text carried in the page, and says so.
+std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::string& dataUrl,
+                              const std::string& serverUrl, const std::string* serverResult);

@@ -10,9 +10,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,12 +36,17 @@
 #include "host/utf8_source.h"
 #include "host/web_page_text.h"
 #include "lorvantine.h"
+#include "platform/shr/files.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "web/html_generate.h"
 #include "web/html_renderer.h"
 #include "web/web_actions.h"
+#include "web/web_names.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xhtml_renderer.h"
+#include "web/xslt_page.h"
 
 struct lvWebReport {
     LXHostContext context{};
@@ -47,6 +57,11 @@ struct lvWebReport {
     // first: each page's post is taken once, so a page posted again (from
     // the browser's history) cannot repeat its changes.
     std::deque<std::string> outstanding;
+    // The side files of the XHTML form's last page (a folder of the
+    // server's own), and their names.
+    std::string sideFolder;
+    std::set<std::string> sideFiles;
+    std::string stylesheet, data;  // the last page's style sheet and data file names
 };
 
 namespace {
@@ -116,7 +131,16 @@ std::string PageName(const char* name) {
     return out.substr(0, 64);
 }
 
+void RemoveSideFiles(lvWebReport* report) {
+    for (const std::string& name : report->sideFiles) std::remove((report->sideFolder + "/" + name).c_str());
+    report->sideFiles.clear();
+}
+
 void Close(lvWebReport* report) {
+    if (!report->sideFolder.empty()) {
+        RemoveSideFiles(report);
+        shTempDirRemove(text16::FromUtf8(report->sideFolder));
+    }
     if (report->instance != nullptr) {
         DestroyRuntime(report->instance);
         lxDestroyInstance(report->instance);
@@ -160,7 +184,81 @@ int Open(const char* source, size_t length, const char* database, const char* na
     return 0;
 }
 
-std::string Page(lvWebReport* report, int result) {
+// The rows of the page for the host's row editor; keys writes a row's key
+// values as the page's context has them.
+void GatherRows(LXInstance* in, WebPageParts* parts, const std::function<void(std::u16string*, int32_t)>& keys) {
+    TableData* t = in->tableData;
+    HTMLGenRuntime* rt = in->htmlGen != nullptr ? in->htmlGen->runtime : nullptr;
+    const int32_t rows = t != nullptr ? GetRowCount(t, bufferPrimary) : 0;
+    const int32_t first = rt != nullptr ? std::clamp(rt->firstRow, 0, std::max(rows, 0)) : 0;
+    const int64_t size = rt != nullptr && rt->pageRows > 0 ? int64_t(rt->pageRows) * RowsAcrossOf(in) : rows;
+    const int32_t end = int32_t(std::min<int64_t>(int64_t(first) + size, rows));
+    parts->firstRow = first;
+    parts->rowCount = rows;
+    for (int c = 1; t != nullptr && c < t->slotCount; ++c) {
+        const ColumnDesc& d = t->columns[c];
+        parts->columns.push_back(text16::ToUtf8(d.name != nullptr ? d.name : u""));
+    }
+    for (int32_t r = first; r < end; ++r) {
+        WebPageRow row;
+        row.index = r;
+        std::u16string text;
+        keys(&text, r);
+        row.keys = text16::ToUtf8(text);
+        for (int c = 1; c < t->slotCount; ++c) {
+            std::u16string value;
+            int isNull = 0;
+            NestedIsItemNull(in, r + 1, c, bufferPrimary, 0, &isNull);
+            if (!isNull) NestedGetItemString(in, r + 1, c, bufferPrimary, 0, &value);
+            row.values.push_back(isNull ? std::optional<std::string>() : text16::ToUtf8(value));
+        }
+        parts->rows.push_back(std::move(row));
+    }
+}
+
+// The report's part of the XHTML form: the page's own text (its scripts,
+// style sheet links and forms), then the division the loader fills.
+bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* context) {
+    LXInstance* in = report->instance;
+    if (report->sideFolder.empty()) {
+        report->sideFolder = text16::ToUtf8(shTempDirCreate(u"lvweb"));
+        if (report->sideFolder.empty()) return false;
+    }
+    // The files of the previous page that this one does not name go once
+    // it is made (a page's script files are written with its first page).
+    std::set<std::string> previous;
+    previous.swap(report->sideFiles);
+    const std::u16string base = text16::FromUtf8("/" + report->name + "/files/");
+    XhtmlRunRequest request;
+    request.xmlWeb = 1;
+    std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
+        // Shown as text: the host's row editor edits.
+        settings.inputForm = 0;
+        settings.xmlInline = 0;
+        settings.PlaceFilesIn(report->sideFolder, base);
+        for (const WebOutputNames& f : settings.files)
+            if (!f.url.empty()) report->sideFiles.insert(text16::ToUtf8(f.url.substr(base.size())));
+        report->stylesheet = text16::ToUtf8(settings.files[int(WebSideFile::Xslt)].url.substr(base.size()));
+        report->data = text16::ToUtf8(settings.files[int(WebSideFile::XmlData)].url.substr(base.size()));
+    };
+    std::function<void(LXXHTMLAbsPositionRenderer&)> after = [&](LXXHTMLAbsPositionRenderer& renderer) {
+        renderer.WriteContext(context);
+        GatherRows(in, parts, [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
+    };
+    std::u16string page;
+    const bool made = GenerateXHTML(in, request, &page, &prepare, &after);
+    for (const std::string& name : previous)
+        if (report->sideFiles.count(name) == 0) std::remove((report->sideFolder + "/" + name).c_str());
+    if (!made) return false;
+    const std::string prefix = "/" + report->name + "/";
+    parts->report = text16::ToUtf8(page) + "\n" +
+                    XhtmlReportMarkup(prefix + "files/" + report->stylesheet, prefix + "files/" + report->data,
+                                      prefix + "transformed", nullptr);
+    parts->query = "?form=xhtml";
+    return true;
+}
+
+std::string Page(lvWebReport* report, int result, int form) {
     LXInstance* in = report->instance;
     WebPageParts parts;
     parts.name = report->name;
@@ -168,40 +266,18 @@ std::string Page(lvWebReport* report, int result) {
     parts.error = report->dbError;
     report->dbError.clear();
     std::u16string title, body, context;
-    std::function<void(LXHTMLRenderer&)> after = [&](LXHTMLRenderer& renderer) {
-        renderer.WriteContext(&context);
-        TableData* t = in->tableData;
-        HTMLGenRuntime* rt = in->htmlGen != nullptr ? in->htmlGen->runtime : nullptr;
-        const int32_t rows = t != nullptr ? GetRowCount(t, bufferPrimary) : 0;
-        const int32_t first = rt != nullptr ? std::clamp(rt->firstRow, 0, std::max(rows, 0)) : 0;
-        const int64_t size = rt != nullptr && rt->pageRows > 0 ? int64_t(rt->pageRows) * RowsAcrossOf(in) : rows;
-        const int32_t end = int32_t(std::min<int64_t>(int64_t(first) + size, rows));
-        parts.firstRow = first;
-        parts.rowCount = rows;
-        for (int c = 1; t != nullptr && c < t->slotCount; ++c) {
-            const ColumnDesc& d = t->columns[c];
-            parts.columns.push_back(text16::ToUtf8(d.name != nullptr ? d.name : u""));
-        }
-        for (int32_t r = first; r < end; ++r) {
-            WebPageRow row;
-            row.index = r;
-            std::u16string keys;
-            renderer.WriteRowKeyValues(&keys, bufferPrimary, r);
-            row.keys = text16::ToUtf8(keys);
-            for (int c = 1; c < t->slotCount; ++c) {
-                std::u16string text;
-                int isNull = 0;
-                NestedIsItemNull(in, r + 1, c, bufferPrimary, 0, &isNull);
-                if (!isNull) NestedGetItemString(in, r + 1, c, bufferPrimary, 0, &text);
-                row.values.push_back(isNull ? std::optional<std::string>() : text16::ToUtf8(text));
-            }
-            parts.rows.push_back(std::move(row));
-        }
-    };
-    // The page edits through the host's row editor: the report is shown as
-    // text, not as a second set of controls that would not be posted.
-    if (!GenerateHTMLTable(in, true, false, &title, &body, &after)) return std::string();
-    parts.report = text16::ToUtf8(body);
+    if (form == 1) {
+        if (!XhtmlReport(report, &parts, &context)) return std::string();
+    } else {
+        std::function<void(LXHTMLRenderer&)> after = [&](LXHTMLRenderer& renderer) {
+            renderer.WriteContext(&context);
+            GatherRows(in, &parts, [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
+        };
+        // The page edits through the host's row editor: the report is shown
+        // as text, not as a second set of controls that would not be posted.
+        if (!GenerateHTMLTable(in, true, false, &title, &body, &after)) return std::string();
+        parts.report = text16::ToUtf8(body);
+    }
     parts.context = text16::ToUtf8(context);
     parts.signature = Signature(report->name, context);
     if (!parts.signature.empty()) {
@@ -240,6 +316,34 @@ int Post(lvWebReport* report, const char* const* names, const char* const* value
     return ApplyWebActionChecked(report->instance, action16.c_str(), context16.c_str(), &check);
 }
 
+// "files/NAME": a side file of the last XHTML page, by its plain name;
+// "transformed": that page's report transformed on the server.
+bool Resource(lvWebReport* report, const std::string& path, std::string* body, const char** type) {
+    if (report->sideFolder.empty()) return false;
+    auto read = [&](const std::string& name) {
+        std::ifstream in(report->sideFolder + "/" + name, std::ios::binary);
+        if (!in) return false;
+        body->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    };
+    if (path == "transformed") {
+        *type = "text/html; charset=utf-8";
+        return !report->stylesheet.empty() && !report->data.empty() &&
+               ApplyXsltFiles(report->sideFolder + "/" + report->stylesheet, report->sideFolder + "/" + report->data,
+                              body);
+    }
+    if (path.rfind("files/", 0) != 0) return false;
+    const std::string name = path.substr(6);
+    // Only the files this report's last page wrote.
+    if (report->sideFiles.count(name) == 0) return false;
+    const auto dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    *type = ext == ".js"    ? "text/javascript; charset=utf-8"
+            : ext == ".css" ? "text/css; charset=utf-8"
+                            : "application/xml; charset=utf-8";
+    return read(name);
+}
+
 char* Duplicate(const std::string& text) {
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
     if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -260,10 +364,12 @@ extern "C" int lvWebOpen(const char* source, size_t length, const char* database
     }
 }
 
-extern "C" char* lvWebPage(lvWebReport* report, int result) {
-    if (report == nullptr) return nullptr;
+extern "C" char* lvWebPage(lvWebReport* report, int result) { return lvWebPageForm(report, result, 0); }
+
+extern "C" char* lvWebPageForm(lvWebReport* report, int result, int form) {
+    if (report == nullptr || form < 0 || form > 1) return nullptr;
     try {
-        const std::string page = Page(report, result);
+        const std::string page = Page(report, result, form);
         return page.empty() ? nullptr : Duplicate(page);
     } catch (...) {
         return nullptr;
@@ -276,6 +382,24 @@ extern "C" int lvWebPost(lvWebReport* report, const char* const* names, const ch
         return Post(report, names, values, count);
     } catch (...) {
         return -1;
+    }
+}
+
+extern "C" char* lvWebResource(lvWebReport* report, const char* path, size_t* length, const char** type) {
+    if (report == nullptr || path == nullptr || length == nullptr) return nullptr;
+    try {
+        std::string body;
+        const char* kind = nullptr;
+        if (!Resource(report, path, &body, &kind)) return nullptr;
+        char* copy = static_cast<char*>(std::malloc(body.size() + 1));
+        if (copy == nullptr) return nullptr;
+        std::memcpy(copy, body.data(), body.size());
+        copy[body.size()] = 0;
+        *length = body.size();
+        if (type != nullptr) *type = kind;
+        return copy;
+    } catch (...) {
+        return nullptr;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "objects/gob.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/clock.h"
+#include "platform/shr/text16.h"
 #include "web/page_writers.h"
 #include "web/web_eval.h"
 #include "web/xhtml_run.h"
@@ -163,13 +164,31 @@ void LXXHTMLGenArgs::ReadBases(LXInstance* in, const XhtmlRunRequest& request) {
 }
 
 // The URL and local path of each side file of this run.
-void LXXHTMLGenArgs::NameFiles() {
+WebFileNaming LXXHTMLGenArgs::Naming() const {
     WebFileNaming naming;
     naming.perPageStyles = perPageStyles;
     naming.sessionSpecific = sessionSpecific;
     naming.oldXslDialect = transforms.oldXslDialect;
     naming.number = number;
     naming.styleStamp = styleStamp;
+    return naming;
+}
+
+void LXXHTMLGenArgs::PlaceFilesIn(const std::string& folder, std::u16string_view urlBase) {
+    const WebFileNaming naming = Naming();
+    const std::u16string prefix = IsPlainPublishName(filePrefix) ? filePrefix : std::u16string(u"webLX");
+    for (int f = 0; f < 6; ++f) {
+        const auto file = WebSideFile(f);
+        files[f] = WebOutputNames{};
+        if (xmlWeb == 0 && (file == WebSideFile::XmlData || file == WebSideFile::Xslt)) continue;
+        const std::u16string name = prefix + WebSideFileName(file, naming);
+        files[f].url = std::u16string(urlBase) + name;
+        files[f].path = folder + "/" + text16::ToUtf8(name);
+    }
+}
+
+void LXXHTMLGenArgs::NameFiles() {
+    const WebFileNaming naming = Naming();
     struct Place {
         WebSideFile file;
         const char16_t* base;

@@ -42,6 +42,9 @@ public:
     // is left open; otherwise it is ended at once. kNoScriptName when the
     // file has no usable name; 0 otherwise.
     int32_t WriteJSInclude(WebScriptFile file, int32_t scriptOpen);
+    // Places this run's side files in a folder the caller owns (a host
+    // that serves them), their URLs the base followed by the file's name.
+    void PlaceFilesIn(const std::string& folder, std::u16string_view urlBase);
 
     std::u16string filePrefix;
     int32_t styleStamp = 0;
@@ -82,6 +85,7 @@ public:
 private:
     void ReadBases(LXInstance* in, const XhtmlRunRequest& request);
     void NameFiles();
+    WebFileNaming Naming() const;
     XhtmlWriterFactory* factory_ = nullptr;
     void* outerStyles_ = nullptr;
     void* outerStyleKeys_ = nullptr;

@@ -219,7 +219,9 @@ void LXXHTMLRenderer::WriteRegionEvents(shTextBuffer* out, BandDefinition* band)
         args_->numbers[1] = GetBandKind(band);
         Expand(&text, u"RegionEvents");
     }
-    if (XmlMode() && (!settings_->generateJavaScript || !settings_->clientEvents))
+    // The style sheet finds each band's row by this attribute; the events
+    // section writes it when it is there.
+    if (XmlMode() && (!settings_->generateJavaScript || !settings_->clientEvents || !HasSection(u"RegionEvents")))
         text += u" row=\"" + Number(row) + u"\"";
     // An embedded page keeps no row attribute.
     if (Embedded()) {
@@ -707,11 +709,9 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
     }
     if (out == nullptr) return;
     const bool skipPage = xml && (continuing || dataPass);
-    if (!skipPage && !nested) {
-        // The text section holds what XML mode writes outside the page tree.
-        if (!embedded && xml) w->Assemble(out, true);
-        w->Assemble(out, false);
-    }
+    // In XML mode the page is its text section (scripts, forms, links and
+    // the transformation); the page tree went into the style sheet and data.
+    if (!skipPage && !nested) w->Assemble(out, xml && !embedded);
     if (!embedded && !skipPage && s->inputForm && s->generateJavaScript) {
         if (calendarNeeded_ && writtenSections_.count(u"DatetimeManagement") != 0) w->CalendarFrame(out);
         shTextBufferAppend(out, pageTail_);

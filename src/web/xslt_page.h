@@ -35,3 +35,9 @@ int32_t RunXsltStep(const XsltGeneratorSettings& settings, xmlNode* pageRoot, co
 // settings, the style sheet and data files of the run (inline data when
 // the run asks for it).
 int32_t RunXsltStep(LXInstance* instance, const LXXHTMLGenArgs& args, xmlNode* pageRoot, std::u16string* dataText);
+
+// Applies the style sheet file to the data file with libxslt (no network;
+// the sheet may read and write no other file) and serialises the result as
+// XHTML (empty elements that are not void written with their end tag).
+// False when either file cannot be read or the transformation fails.
+bool ApplyXsltFiles(const std::string& stylesheetPath, const std::string& dataPath, std::string* out);

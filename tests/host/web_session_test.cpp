@@ -2,7 +2,8 @@
 // it; a post with the page's own server text and the client's changes is
 // applied, one whose server text was changed or carries no signature is
 // refused and changes nothing, a form without the page's fields is
-// refused, and a page is taken once: posted again, it changes nothing.
+// refused, and a page is taken once: posted again, it changes nothing. The
+// XHTML form: its side files and the server's transformation of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,6 +130,50 @@ TEST(WebSession, APagePostedAgainIsRefused) {
                         {"my_page_context", Field(second, "my_page_context")},
                         {"my_page_signature", Field(second, "my_page_signature")}}),
               0);
+}
+
+TEST(WebSession, XhtmlFormLoadsItsSideFilesAndTheServersTransformation) {
+    Web web;
+    ASSERT_NE(web.report, nullptr);
+    char* text = lvWebPageForm(web.report, INT32_MIN, 1);
+    ASSERT_NE(text, nullptr);
+    const std::string page = text;
+    lvWebFree(text);
+    // The form posts back to the XHTML form, with the XHTML context.
+    EXPECT_NE(page.find("action=\"/my_page?form=xhtml\""), std::string::npos) << page;
+    EXPECT_NE(Field(page, "my_page_context").find(")(xsl "), std::string::npos) << page;
+    auto attribute = [&](const std::string& name) {
+        const size_t at = page.find(name + "=\"");
+        if (at == std::string::npos) return std::string();
+        const size_t start = at + name.size() + 2;
+        return page.substr(start, page.find('"', start) - start);
+    };
+    const std::string xsl = attribute("data-xsl"), xml = attribute("data-xml");
+    ASSERT_EQ(xsl.rfind("/my_page/files/", 0), 0u) << page;
+    auto resource = [&](const std::string& path, std::string* type) {
+        size_t length = 0;
+        const char* kind = nullptr;
+        char* bytes = lvWebResource(web.report, path.c_str(), &length, &kind);
+        if (bytes == nullptr) return std::string("<none>");
+        std::string body(bytes, length);
+        lvWebFree(bytes);
+        if (type != nullptr) *type = kind != nullptr ? kind : "";
+        return body;
+    };
+    std::string type;
+    EXPECT_NE(resource(xsl.substr(9), &type).find("xsl:stylesheet"), std::string::npos);
+    EXPECT_EQ(type, "application/xml; charset=utf-8");
+    EXPECT_NE(resource(xml.substr(9), nullptr).find("<detail"), std::string::npos);
+    // The server's transformation shows the page's rows.
+    const std::string made = resource("transformed", &type);
+    EXPECT_EQ(type, "text/html; charset=utf-8");
+    EXPECT_NE(made.find(">a<"), std::string::npos) << made;
+    EXPECT_NE(made.find(">b<"), std::string::npos) << made;
+    // Only the files of the last page, by their plain names.
+    EXPECT_EQ(resource("files/../" + xsl.substr(15), nullptr), "<none>");
+    EXPECT_EQ(resource("files/none.xsl", nullptr), "<none>");
+    EXPECT_EQ(resource("other", nullptr), "<none>");
+    EXPECT_EQ(lvWebPageForm(web.report, INT32_MIN, 2), nullptr);
 }
 
 }  // namespace

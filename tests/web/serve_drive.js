@@ -2,14 +2,16 @@
 // a free port, opens the report's page and, like a user, pages, edits a
 // value, appends and fills a row, deletes a row and saves after each; then
 // stops the server. Prints one line per step and ends with "done".
-// Usage: node serve_drive.js CLI REPORT DATABASE
-// Chromium is driven over its debugging pipe (devtools.js).
+// Usage: node serve_drive.js CLI REPORT DATABASE [FORM]
+// FORM "xhtml" drives the XHTML form of the pages (?form=xhtml), whose
+// report the browser (or else the server) transforms from its style sheet
+// and data. Chromium is driven over its debugging pipe (devtools.js).
 'use strict';
 const { spawn } = require('child_process');
 const path = require('path');
 const { launch } = require('./devtools');
 
-const [cli, report, database] = process.argv.slice(2);
+const [cli, report, database, form] = process.argv.slice(2);
 const name = path.basename(report).replace(/\.[^.]*$/, '');
 
 function fail(message) {
@@ -91,7 +93,9 @@ function state() {
       rows.push(tr.getAttribute('data-row') + ':' +
                 Array.prototype.map.call(tr.querySelectorAll('input'), function (i) { return i.value; }).join('|'));
     });
+    var x = document.getElementById('lv-xhtml');
     return { result: s.getAttribute('data-result'), first: s.getAttribute('data-first'),
+             transform: x ? x.getAttribute('data-transform') : 'none',
              rows: s.getAttribute('data-rows'), shown: rows,
              report: document.getElementById('lv-report').textContent.replace(/\\s+/g, ' ') };
   })()`);
@@ -113,9 +117,14 @@ async function main() {
   await browser.attach();
 
   const first = new Promise(resolve => { onLoad = resolve; });
-  await send('Page.navigate', { url: `${base}/${name}` });
+  await send('Page.navigate', { url: `${base}/${name}` + (form === 'xhtml' ? '?form=xhtml' : '') });
   await first;
   await expectState('open', { first: '0', rows: '25', firstRow: '0:1|item 1|1.5', report: /item 10/ });
+  if (form === 'xhtml') {
+    const s = await state();
+    if (s.transform !== 'browser' && s.transform !== 'server') fail('the report was not transformed: ' + s.transform);
+    console.log('transformed by the ' + s.transform);
+  }
 
   await click('PageNext');
   await expectState('next', { first: '10', result: '0', firstRow: '10:11|item 11|11.5', report: /item 20/ });
@@ -143,6 +152,7 @@ async function main() {
   await click('PageLast');
   await expectState('last', { first: '20', lastRow: '24:100|New row|9.99' });
 
+  if (form === 'xhtml') await expectState('still xhtml', { transform: /^(browser|server)$/, report: /New row/ });
   if (errors.length) fail('script errors: ' + errors.join('; '));
   const lines = serverLog.trim().split('\n');
   if (!lines.every(l => /^(GET|POST) \/\S* \d{3} \d+ [0-9.]+ms$/.test(l))) fail('log lines: ' + serverLog);

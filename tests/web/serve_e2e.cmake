@@ -2,7 +2,8 @@
 # PostgreSQL schema, lets serve_drive.js page, edit, append, delete and save
 # through "lorvantine serve" in headless Chromium, then reads the table back.
 # Variables: CLI, NODE, DRIVER, REPORT, SQL, WORK; SQLITE3 for SQLite, or
-# PSQL, CONNINFO_FILE and SCHEMA for PostgreSQL.
+# PSQL, CONNINFO_FILE and SCHEMA for PostgreSQL; FORM "xhtml" for the
+# pages' XHTML form.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(rows_query "SELECT id, name FROM items WHERE id IN (12, 21, 100) ORDER BY id")
@@ -30,7 +31,7 @@ else()
   set(database "sqlite:${WORK}/items.db")
   set(reader "${SQLITE3}" "${WORK}/items.db" "${rows_query}; ${count_query};")
 endif()
-execute_process(COMMAND "${NODE}" "${DRIVER}" "${CLI}" "${REPORT}" "${database}"
+execute_process(COMMAND "${NODE}" "${DRIVER}" "${CLI}" "${REPORT}" "${database}" ${FORM}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 message("${out}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "done\n$")

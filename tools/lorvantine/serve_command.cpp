@@ -1,7 +1,10 @@
 // serve REPORT... --db DB [--listen ADDR:PORT]: the reports as editable web
 // pages over HTTP (libmicrohttpd). GET /NAME shows a report's page; POST
 // /NAME applies the posted context and action (paging, insert, delete,
-// update through the report's update) and answers the next page. Listens on
+// update through the report's update) and answers the next page. With
+// ?form=xhtml the page shows the report's XHTML form, which the browser
+// makes from its style sheet and data (GET /NAME/files/FILE), or the
+// server when the browser cannot (GET /NAME/transformed). Listens on
 // 127.0.0.1 by default, bounds request bodies and connections, and writes
 // one log line per request to standard error.
 #include <arpa/inet.h>
@@ -115,9 +118,29 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     if (request->tooLarge)
         return Answer(connection, request, method, url, 413, "the form is too large\n", kText);
     if (std::strcmp(url, "/") == 0 && !post) return Answer(connection, request, method, url, MHD_HTTP_OK, Index(server), kHtml);
-    auto found = server->reports.find(url + 1);
+    // "/NAME", or "/NAME/PART" for what the XHTML form's page loads.
+    const char* slash = url[0] == '/' ? std::strchr(url + 1, '/') : nullptr;
+    const std::string page = url[0] != '/' ? std::string() : slash != nullptr ? std::string(url + 1, slash) : std::string(url + 1);
+    auto found = server->reports.find(page);
     if (url[0] != '/' || found == server->reports.end())
         return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such report\n", kText);
+    if (slash != nullptr) {
+        if (post) return Answer(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET only\n", kText);
+        std::lock_guard<std::mutex> hold(server->lock);
+        size_t length = 0;
+        const char* type = nullptr;
+        char* bytes = lvWebResource(found->second, slash + 1, &length, &type);
+        if (bytes == nullptr) return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such file\n", kText);
+        std::string body(bytes, length);
+        lvWebFree(bytes);
+        return Answer(connection, request, method, url, MHD_HTTP_OK, body, type != nullptr ? type : kText);
+    }
+    // ?form=xhtml: the XHTML form of the page, beside the HTML one.
+    const char* formName = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "form");
+    int form = 0;
+    if (formName != nullptr && std::strcmp(formName, "xhtml") == 0) form = 1;
+    else if (formName != nullptr && std::strcmp(formName, "html") != 0)
+        return Answer(connection, request, method, url, MHD_HTTP_BAD_REQUEST, "form is html or xhtml\n", kText);
     if (post && request->post == nullptr)
         return Answer(connection, request, method, url, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "a form is expected\n", kText);
     std::lock_guard<std::mutex> hold(server->lock);
@@ -130,11 +153,11 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
         }
         result = lvWebPost(found->second, names.data(), values.data(), names.size());
     }
-    char* page = lvWebPage(found->second, result);
-    if (page == nullptr)
+    char* text = lvWebPageForm(found->second, result, form);
+    if (text == nullptr)
         return Answer(connection, request, method, url, MHD_HTTP_INTERNAL_SERVER_ERROR, "no page\n", kText);
-    std::string body = page;
-    lvWebFree(page);
+    std::string body = text;
+    lvWebFree(text);
     const unsigned status = result == -5 ? MHD_HTTP_BAD_REQUEST : MHD_HTTP_OK;
     return Answer(connection, request, method, url, status, body, kHtml);
 }
