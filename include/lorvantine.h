@@ -245,8 +245,13 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
 // and INSERT statements) or "report" (a saved-report file in the portable
 // form) or "xml" (the report's XML export template in use, xmlTemplate
 // when given, else one element per row made from the report's bands and
-// groups); "html", "htmlpage", "xslfo", "pdf", "wmf" and "emf" are known
-// but not written by this build. headers non-zero writes a header
+// groups) or "xhtml" (path names a folder, made when missing, that receives
+// the report's XHTML page NAME.html with all rows and its side files: style
+// sheets, scripts, the XSLT style sheet and the XML data that the browser
+// transforms; the page also carries libxslt's transformation of them for a
+// browser that cannot load or apply them); "html", "htmlpage", "xslfo",
+// "pdf", "wmf" and "emf" are known but not written by this build. headers
+// non-zero writes a header
 // row of the column names; encoding is that of the text formats (2 ANSI,
 // 4 UTF-8, 8 UTF-16LE, 9 UTF-16BE). The file is written beside path and
 // put in its place once complete; memory holds the retrieved rows and no

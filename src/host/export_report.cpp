@@ -114,7 +114,7 @@ int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* 
 
 // XHTML: the page (NAME.html) and its side files in the folder (made when
 // missing): style sheets, scripts, the XSLT style sheet and the XML data,
-// all rows on one page. The page carries the transformation libxslt makes
+// all rows on one page, values shown as text. The page carries the transformation libxslt makes
 // of the same files, which it shows where the browser cannot transform
 // them itself (a page opened from a file may not load its side files).
 int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
@@ -132,6 +132,8 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
     run.xmlWeb = 1;
     std::string stylesheet, data;
     std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
+        // A document, not a form: nothing posts it back.
+        settings.inputForm = 0;
         settings.pageSize = 0;
         settings.firstRowOnPage = 0;
         settings.xmlInline = 0;

@@ -4,6 +4,9 @@
 // as well-formed and xsltproc transforms.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "core/instance.h"
+#include "lorvantine.h"
 #include "data/items.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
@@ -247,6 +251,54 @@ TEST_F(XhtmlRenderer, RadioButtonsWithNoColumnsAcrossPutOneOptionALine) {
         EXPECT_EQ(Query(page.text, "count(//input[@type=\"radio\"])"), "3");
         EXPECT_EQ(Query(page.text, "string(//input[@checked]/@value)"), "M");
     }
+}
+
+}  // namespace
+
+namespace {
+
+int RunCommand(const std::string& command, std::string* out) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exported folder: the page and its side files. Opened from its file,
+// the page cannot load its side files, so it shows the transformation it
+// carries and says so; the page loads without script errors.
+TEST_F(XhtmlRenderer, ExportedFolderOpensInChromium) {
+    const std::string source =
+        Report("", "1, \"Ann\", 2, \"Bo & <Co>\", 3, \"</script><script>alert(1)</script>\"");
+    const std::string folder = dir + "/out";
+    char message[512] = {};
+    int line = 0, column = 0;
+    int32_t rows = 0;
+    ASSERT_EQ(lvExportReport(source.data(), source.size(), nullptr, nullptr, nullptr, 0, "xhtml", folder.c_str(), 0, 4,
+                             nullptr, &rows, message, sizeof message, &line, &column),
+              0)
+        << message;
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{".css", ".html", ".js", ".xml", ".xsl"}));
+    std::string page;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".html") page = e.path().string();
+    std::string out;
+    ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + page +
+                             "' \"document.getElementById('lv-xhtml').getAttribute('data-transform') + '|' + "
+                             "document.getElementById('lv-xhtml').innerText.replace(/\\\\s+/g, ' ')\" 2>&1",
+                         &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"server|"), std::string::npos) << out;
+    EXPECT_NE(out.find("Bo & <Co>"), std::string::npos) << out;
+    EXPECT_NE(out.find("</script><script>alert(1)</script>"), std::string::npos) << out;
+    EXPECT_NE(out.find("End"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // export REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC]
 //        [--template NAME] [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks]
+// With --as xhtml, FILE is a folder that receives the page and its side files.
 #include <cstdio>
 #include <cstring>
 #include <string>
