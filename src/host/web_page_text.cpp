@@ -134,7 +134,8 @@ std::string WebPageText(const WebPageParts& p) {
          std::to_string(p.rows.empty() ? 0 : p.rows.back().index + 1) + " of " + std::to_string(p.rowCount) +
          ".</p>\n";
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
-    s += "<form id=\"lv-form\" method=\"POST\" autocomplete=\"off\" action=\"/" + name + Escape(p.query) + "\" data-name=\"" + name + "\">\n";
+    s += "<form id=\"lv-form\" method=\"POST\" autocomplete=\"off\" action=\"/" + name + Escape(p.query) +
+         "\" data-name=\"" + name + "\">\n";
     s += "<input type=\"hidden\" name=\"" + name + "_action\" value=\"\">\n";
     s += "<input type=\"hidden\" name=\"" + name + "_context\" value=\"" + Escape(p.context) + "\">\n";
     s += "<input type=\"hidden\" name=\"" + name + "_signature\" value=\"" + Escape(p.signature) + "\">\n";

@@ -243,7 +243,8 @@ bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* conte
     };
     std::function<void(LXXHTMLAbsPositionRenderer&)> after = [&](LXXHTMLAbsPositionRenderer& renderer) {
         renderer.WriteContext(context);
-        GatherRows(in, parts, [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
+        GatherRows(in, parts,
+                   [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
     };
     std::u16string page;
     const bool made = GenerateXHTML(in, request, &page, &prepare, &after);
@@ -271,7 +272,8 @@ std::string Page(lvWebReport* report, int result, int form) {
     } else {
         std::function<void(LXHTMLRenderer&)> after = [&](LXHTMLRenderer& renderer) {
             renderer.WriteContext(&context);
-            GatherRows(in, &parts, [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
+            GatherRows(in, &parts,
+                       [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
         };
         // The page edits through the host's row editor: the report is shown
         // as text, not as a second set of controls that would not be posted.

@@ -73,7 +73,9 @@ bool ApplyXsltFiles(const std::string& stylesheetPath, const std::string& dataPa
                 if (save != nullptr) {
                     ok = xmlSaveDoc(save, result) >= 0;
                     xmlSaveClose(save);
-                    if (ok) out->assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+                    if (ok)
+                        out->assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                                    size_t(xmlBufferLength(buffer)));
                 }
                 if (buffer != nullptr) xmlBufferFree(buffer);
             }

@@ -120,7 +120,9 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     if (std::strcmp(url, "/") == 0 && !post) return Answer(connection, request, method, url, MHD_HTTP_OK, Index(server), kHtml);
     // "/NAME", or "/NAME/PART" for what the XHTML form's page loads.
     const char* slash = url[0] == '/' ? std::strchr(url + 1, '/') : nullptr;
-    const std::string page = url[0] != '/' ? std::string() : slash != nullptr ? std::string(url + 1, slash) : std::string(url + 1);
+    const std::string page = url[0] != '/'      ? std::string()
+                             : slash != nullptr ? std::string(url + 1, slash)
+                                                : std::string(url + 1);
     auto found = server->reports.find(page);
     if (url[0] != '/' || found == server->reports.end())
         return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such report\n", kText);
@@ -130,7 +132,8 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
         size_t length = 0;
         const char* type = nullptr;
         char* bytes = lvWebResource(found->second, slash + 1, &length, &type);
-        if (bytes == nullptr) return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such file\n", kText);
+        if (bytes == nullptr)
+            return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such file\n", kText);
         std::string body(bytes, length);
         lvWebFree(bytes);
         return Answer(connection, request, method, url, MHD_HTTP_OK, body, type != nullptr ? type : kText);
