@@ -42,7 +42,12 @@ function launch(onEvent) {
     },
     close() {
       try { chrome.kill('SIGKILL'); } catch (e) {}
-      fs.rmSync(profile, { recursive: true, force: true });
+      // The browser's helper processes may still write into the profile
+      // for a moment after the kill: removing it is retried, and a profile
+      // left behind does not fail the run.
+      try {
+        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      } catch (e) {}
     },
   };
   fromChrome.on('data', chunk => {
