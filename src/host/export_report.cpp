@@ -137,6 +137,7 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
         settings.pageSize = 0;
         settings.firstRowOnPage = 0;
         settings.xmlInline = 0;
+        settings.hostTransforms = 1;
         settings.PlaceFilesIn(folder, u"");
         stylesheet = text16::ToUtf8(settings.files[int(WebSideFile::Xslt)].url);
         data = text16::ToUtf8(settings.files[int(WebSideFile::XmlData)].url);

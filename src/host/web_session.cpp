@@ -235,6 +235,7 @@ bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* conte
         // Shown as text: the host's row editor edits.
         settings.inputForm = 0;
         settings.xmlInline = 0;
+        settings.hostTransforms = 1;
         settings.PlaceFilesIn(report->sideFolder, base);
         for (const WebOutputNames& f : settings.files)
             if (!f.url.empty()) report->sideFiles.insert(text16::ToUtf8(f.url.substr(base.size())));

@@ -71,6 +71,9 @@ public:
     int32_t callbackStyleRefresh = 0;
     int32_t sessionSpecific = 0;
     int32_t perPageStyles = 0;
+    // The host transforms the page's data itself (its own loader): the page
+    // gets no transformation section.
+    int32_t hostTransforms = 0;
     std::unique_ptr<LXXML> document;
     CLX_ExportDataXHTMLTemplate* pageTemplate = nullptr;  // the report's current XHTML template, or null
     LXXHTMLTemplateParser* parser = nullptr;              // owned, may be null

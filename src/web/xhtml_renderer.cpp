@@ -676,7 +676,7 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
             sideFiles_.inlineData = inlineData && transform;
             sideFiles_.xmlText = dataText;
         }
-        if (ok && transform) {
+        if (ok && transform && !s->hostTransforms) {
             const XhtmlTransforms& t = s->transforms;
             const char16_t* section = t.transformMozilla
                                           ? (s->xmlInline ? u"TransformInlineMozilla" : u"TransformMozilla")
@@ -690,7 +690,7 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
             args_->body = s->xmlInline ? escaped.c_str() : s->files[int(WebSideFile::XmlData)].url.c_str();
             w->ExpandSection(library_.c_str(), section, args_.get(), nullptr);
             sideFiles_.transform = section;
-        } else if (s->xmlPagingMethod == 1 && out != nullptr) {
+        } else if (s->xmlPagingMethod == 1 && out != nullptr && !(ok && transform)) {
             // A callback answer: the data document carries the rows script
             // in its root element.
             if (!ok) {
