@@ -543,7 +543,9 @@ void LXXHTMLRenderer::WriteControlCompletion() {
     TableData* table = instance_->tableData;
     std::u16string sort;
     if (char16_t* answer = DescribeInstance(instance_, u"lorvantine.table.sort")) {
-        EscapeScriptString(&sort, answer);
+        // "?" and "!" answer a report without a sort: the page has none to post.
+        const std::u16string_view text(answer);
+        if (text != u"?" && text != u"!") EscapeScriptString(&sort, answer);
         shPoolFree(instance_->pool, answer);
     }
     char16_t highlight[64] = {};
