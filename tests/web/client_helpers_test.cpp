@@ -1,7 +1,7 @@
 // The expression helpers and the drop-down calendar of the client library in
 // headless Chromium: a table of helper calls with the values the report
-// gives, the calendar's month grid and frame height, its setters, and a day
-// picked into the element.
+// gives, the calendar's month grid and frame height, its setters, a day
+// picked into the element, and the query-mode criteria check.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,9 +17,10 @@
 
 namespace {
 
-std::string Library(const std::vector<const char16_t*>& names) {
+std::string Library(const std::vector<const char16_t*>& names, bool queryMode = false) {
     LXWebGenArgs settings;
     settings.objectName = u"lx";
+    settings.queryModeRendering = queryMode;
     LXHTMLTemplateArgs args(&settings);
     SH_TEMPLATE_EXPANDER expander;
     std::string out;
@@ -151,6 +152,57 @@ function lvTest() {
     EXPECT_TRUE(out.find("|2024-03-09 none true\"") != std::string::npos ||
                 out.find("|3/9/2024 none true\"") != std::string::npos)
         << out;
+}
+
+// Query mode: the criteria a typed text may hold, by the column's type.
+TEST_F(ClientHelpers, QueryCriteria) {
+    struct Case {
+        int column;  // 1 numeric, 2 text
+        int row;
+        const char* text;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, "5", true},
+        {1, 0, "> 5", true},
+        {1, 0, "<> -3", true},
+        {1, 0, "IN (1, 2)", true},
+        {1, 0, "IN (1 2)", false},
+        {1, 0, "abc", false},
+        {1, 0, "5 6", false},
+        {1, 0, "; 5", false},
+        {1, 0, "1.5E+3", true},
+        {2, 0, "abc", true},
+        {2, 0, "NOT LIKE 'a%'", true},
+        {2, 0, "NOT abc", true},
+        {2, 0, "\\\"ab\\\" x", false},
+        {2, 0, "IN (a, \\\"b\\\")", true},
+        // AND needs a criterion before it: none in the first cell of the first row.
+        {1, 0, "AND 5", false},
+        {2, 0, "AND x", true},
+        {1, 1, "AND 5", true},
+        {2, 1, "AND x", true},
+    };
+    std::string script =
+        "<script>function lvTest() {\n"
+        "var lx = new HTLX_LorvantineClass('lx');\n"
+        "lx.bIsQueryMode = true;\n"
+        "lx.cols[1] = new HTLX_ColumnClass(1, 'id', LX_IntParse, LX_IsNumber);\n"
+        "lx.cols[2] = new HTLX_ColumnClass(2, 'name', LX_StringParse, LX_IsString);\n"
+        "lx.rows[0] = new HTLX_RowClass('', 0, '3', null);\n"
+        "lx.rows[1] = new HTLX_RowClass('', 0, null, null);\n"
+        "var out = [];\n";
+    std::string expected;
+    for (const Case& c : cases) {
+        script += "out.push(lx.ValidateQueryCriterion(\"" + std::string(c.text) + "\", lx.cols[" +
+                  std::to_string(c.column) + "], " + std::to_string(c.row) + ", " + std::to_string(c.column) + "));\n";
+        expected += std::string(expected.empty() ? "" : ",") + (c.valid ? "true" : "false");
+    }
+    script += "return out.join(','); }</script>";
+    const std::string out =
+        Evaluate(Library({u"CommonClass", u"NumberManagement", u"StringManagement"}, true), script);
+    ASSERT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"" + expected + "\""), std::string::npos) << out;
 }
 
 }  // namespace
