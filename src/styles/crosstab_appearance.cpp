@@ -6,11 +6,7 @@
 #include "platform/shr/pool.h"
 #include "styles/crosstab_calc.h"
 
-namespace {
-
-// The answer to one Describe request when it is a plain value (not refused,
-// not unknown, not an expression in quotes); empty otherwise.
-std::u16string PlainAnswer(LXInstance* report, const std::u16string& request) {
+std::u16string CrosstabPlainAnswer(LXInstance* report, const std::u16string& request) {
     char16_t* text = DescribeInstance(report, request.c_str());
     std::u16string answer = text != nullptr ? text : u"";
     if (text != nullptr) shPoolFree(report->pool, text);
@@ -19,8 +15,6 @@ std::u16string PlainAnswer(LXInstance* report, const std::u16string& request) {
         return u"";
     return answer;
 }
-
-}  // namespace
 
 const char16_t* CrosstabAppearance::Keep(std::u16string text) {
     if (text.empty()) return nullptr;
@@ -35,7 +29,7 @@ CrosstabAppearance::CrosstabAppearance(LXInstance* report) {
         const ColumnDesc& column = table->columns[c];
         if (column.name == nullptr || (column.flags & colFlagDeleted) != 0) continue;
         const std::u16string object = u"#" + CrosstabNumber(c) + u".";
-        auto read = [&](const char16_t* attribute) { return Keep(PlainAnswer(report, object + attribute)); };
+        auto read = [&](const char16_t* attribute) { return Keep(CrosstabPlainAnswer(report, object + attribute)); };
         Column entry;
         entry.name = column.name;
         entry.value = column.crosstabValue;
@@ -66,7 +60,7 @@ CrosstabAppearance::CrosstabAppearance(LXInstance* report) {
         if (columns_.empty()) {
             // The first column's heading gives the headings' font.
             const std::u16string heading = std::u16string(column.name) + u"_t.";
-            auto font = [&](const char16_t* attribute) { return Keep(PlainAnswer(report, heading + attribute)); };
+            auto font = [&](const char16_t* attribute) { return Keep(CrosstabPlainAnswer(report, heading + attribute)); };
             headingFont_.face = font(u"font.face");
             headingFont_.height = font(u"font.height");
             headingFont_.weight = font(u"font.weight");

@@ -13,6 +13,10 @@
 struct CrosstabCalc;
 struct LXInstance;
 
+// The answer to one Describe request when it is a plain value (not refused,
+// not unknown, not an expression in quotes); empty otherwise.
+std::u16string CrosstabPlainAnswer(LXInstance* report, const std::u16string& request);
+
 class CrosstabAppearance {
 public:
     // Reads the column objects of the report's columns and the heading of

@@ -444,6 +444,79 @@ TEST_F(CrosstabGenerateTest, HandMadeObjectsStayThroughRebuilds) {
     EXPECT_EQ(Describe(run, u"note.text"), "Hand made");
 }
 
+// A computed field added by hand over the first column group's values is
+// made once per column group, each copy naming its own group's columns and
+// the same group's copies of the other such fields; the copies of an
+// earlier rebuild are made again, not copied once more.
+TEST_F(CrosstabGenerateTest, HandMadeValueFieldsAreCopiedPerColumnGroup) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    const std::u16string x = text16::FromUtf8(Describe(run, u"#2.x"));
+    const std::u16string width = text16::FromUtf8(Describe(run, u"#2.width"));
+    ASSERT_EQ(Modify(run, u"create compute(band=detail x=\"900\" y=\"2\" height=\"16\" width=\"60\" "
+                          u"expression=\"amount * 2\" name=twice)"
+                          u" create compute(band=summary x=\"" + x + u"\" y=\"24\" height=\"16\" width=\"" + width +
+                          u"\" expression=\"avg(amount for all)\" name=avg_q)"
+                          u" create compute(band=summary x=\"4\" y=\"44\" height=\"16\" width=\"80\" "
+                          u"expression=\"max(twice for all) + len('amount')\" name=top)"
+                          u" create compute(band=summary x=\"4\" y=\"64\" height=\"16\" width=\"80\" "
+                          u"expression=\"upper(region)\" name=keyed)"
+                          u" create compute(band=detail x=\"950\" y=\"2\" height=\"16\" width=\"60\" "
+                          u"expression=\"#2 + 1\" name=bump)"),
+              "");
+    // Built again with the same two quarters.
+    ASSERT_EQ(Modify(run, u"lorvantine.crosstab.dynamic=yes"), "");
+    struct Field {
+        const char16_t* name;
+        const char* expression;
+    };
+    auto expect = [&](std::initializer_list<Field> fields) {
+        for (const Field& f : fields) EXPECT_EQ(Describe(run, std::u16string(f.name) + u".expression"), f.expression);
+    };
+    expect({{u"twice", "amount * 2"},
+            {u"twice_1", "amount_1 * 2"},
+            {u"avg_q", "avg(amount for all)"},
+            {u"avg_q_1", "avg(amount_1 for all)"},
+            {u"top", "max(twice for all) + len('amount')"},
+            {u"top_1", "max(twice_1 for all) + len('amount')"},
+            {u"keyed", "upper(region)"},
+            {u"bump_1", "#3 + 1"}});
+    EXPECT_EQ(Describe(run, u"twice_2.expression"), "!");
+    EXPECT_EQ(Describe(run, u"keyed_1.expression"), "!");
+    EXPECT_EQ(Describe(run, u"avg_q_1.x"), Describe(run, u"#3.x"));
+    // Each group's field stands after its values: amount, twice, amount_1, twice_1.
+    auto at = [&](const char16_t* name) { return std::stoi(Describe(run, std::u16string(name) + u".x")); };
+    EXPECT_LT(at(u"#2"), at(u"twice"));
+    EXPECT_LT(at(u"twice"), at(u"#3"));
+    EXPECT_LT(at(u"#3"), at(u"twice_1"));
+
+    // A third quarter: a third copy of each, over the third group.
+    Exec(db, u"INSERT INTO s VALUES (7, 'south', 'Q3', 'ink', 3)");
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    expect({{u"twice", "amount * 2"},
+            {u"twice_2", "amount_2 * 2"},
+            {u"avg_q_2", "avg(amount_2 for all)"},
+            {u"top_2", "max(twice_2 for all) + len('amount')"},
+            {u"bump_2", "#4 + 1"}});
+    EXPECT_EQ(Describe(run, u"avg_q_2.x"), Describe(run, u"#4.x"));
+    EXPECT_EQ(Describe(run, u"evaluate('twice_2', 3)"), "6");
+    EXPECT_EQ(Describe(run, u"evaluate('twice_1', 4)"), "14");
+    EXPECT_EQ(Describe(run, u"evaluate('avg_q_2', 1)"), "3");
+    auto count = [&] {
+        std::string objects = Describe(run, u"lorvantine.objects");
+        return std::count(objects.begin(), objects.end(), '\t');
+    };
+    const auto objects = count();
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(Describe(run, u"twice_3.expression"), "!");
+}
+
 // The database describes the select (arguments stand in by type); the
 // report's own text keeps its line ends, so its comment still ends at the
 // line's end.

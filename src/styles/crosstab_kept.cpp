@@ -1,0 +1,436 @@
+#include "styles/crosstab_kept.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "data/table_data.h"
+#include "definition/attr_values.h"
+#include "definition/band_definition.h"
+#include "definition/report_walk.h"
+#include "expression/attr_expr.h"
+#include "objects/column.h"
+#include "objects/compute.h"
+#include "objects/gob.h"
+#include "objects/gob_factory.h"
+#include "styles/crosstab_appearance.h"
+#include "styles/crosstab_calc.h"
+#include "styles/crosstab_writer.h"
+#include "styles/grid_columns.h"
+
+namespace {
+
+// Stand-ins written into a value-group field's create request, replaced by
+// each copy's own name, expression and place.
+constexpr char16_t kName[] = u"lvkeptfieldname";
+constexpr char16_t kExpression[] = u"lvkeptfieldexpression";
+constexpr char16_t kX[] = u"lvkeptfieldx";
+constexpr char16_t kWidth[] = u"lvkeptfieldwidth";
+
+std::u16string Lower(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return out;
+}
+
+bool Digit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool WordChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || Digit(c) || c == u'_' || c == u'$' || c >= 0x80;
+}
+bool AllDigits(std::u16string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), Digit);
+}
+
+int32_t Number(std::u16string_view text) {
+    int32_t n = 0;
+    size_t i = 0;
+    bool negative = !text.empty() && text[0] == u'-';
+    if (negative) ++i;
+    for (; i < text.size() && Digit(text[i]); ++i) n = n * 10 + (text[i] - u'0');
+    return negative ? -n : n;
+}
+
+// The names an expression refers to (lower case, outside quoted texts, not
+// a function's name) and its column numbers ("#3") are offered to replace;
+// what it answers takes their place.
+using ReplaceRef = std::function<std::optional<std::u16string>(const std::u16string& ref)>;
+std::u16string RewriteRefs(std::u16string_view text, const ReplaceRef& replace) {
+    std::u16string out;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        char16_t c = text[i];
+        size_t j = i + 1;
+        if (c == u'"' || c == u'\'') {
+            while (j < n && text[j] != c) j += text[j] == u'~' ? 2 : 1;
+            j = std::min(j + 1, n);
+            out.append(text.substr(i, j - i));
+        } else if (c == u'#' && j < n && Digit(text[j])) {
+            while (j < n && Digit(text[j])) ++j;
+            std::u16string ref(text.substr(i, j - i));
+            std::optional<std::u16string> by = replace(ref);
+            out += by ? *by : ref;
+        } else if (WordChar(c)) {
+            while (j < n && WordChar(text[j])) ++j;
+            std::u16string_view word = text.substr(i, j - i);
+            size_t k = j;
+            while (k < n && text[k] == u' ') ++k;
+            bool call = k < n && text[k] == u'(';
+            std::optional<std::u16string> by;
+            if (!Digit(c) && !call) by = replace(Lower(word));
+            if (by) out += *by;
+            else out.append(word);
+        } else {
+            out += c;
+        }
+        i = j;
+    }
+    return out;
+}
+
+// The totals the generator writes: "sum(amount for all )",
+// "sum(amount for group 1)" and "region + \" Total\"" over a column.
+bool GeneratedTotal(std::u16string_view text, const std::set<std::u16string>& columns) {
+    std::u16string t = Lower(text);
+    const std::u16string total = u" + \" total\"";
+    if (t.size() > total.size() && t.ends_with(total)) return columns.count(t.substr(0, t.size() - total.size())) > 0;
+    for (std::u16string f : {u"sum(", u"max(", u"min(", u"avg("}) {
+        if (!t.starts_with(f)) continue;
+        std::u16string rest = t.substr(f.size());
+        size_t space = rest.find(u' ');
+        if (space == std::u16string::npos || columns.count(rest.substr(0, space)) == 0) return false;
+        std::u16string tail = rest.substr(space);
+        if (tail == u" for all )") return true;
+        const std::u16string group = u" for group ";
+        return tail.starts_with(group) && tail.ends_with(u")") &&
+               AllDigits(std::u16string_view(tail).substr(group.size(), tail.size() - group.size() - 1));
+    }
+    return false;
+}
+
+bool InHeaderBand(const LXInstance* instance, const GobDefinition* object) {
+    for (const BandDefinition* b = instance->headerBands; b != nullptr; b = b->next)
+        if (b == object->band) return true;
+    return false;
+}
+
+// The headings the rebuild makes ("<name>_t" of a made column or field) and
+// the texts over the column groups ("obj_<n>" in a header band).
+bool MadeText(const LXInstance* instance, const GobDefinition* object, const std::set<std::u16string>& made) {
+    std::u16string name = object->name != nullptr ? Lower(object->name) : u"";
+    if (name.size() > 2 && name.ends_with(u"_t") && made.count(name.substr(0, name.size() - 2)) > 0) return true;
+    return InHeaderBand(instance, object) && name.starts_with(u"obj_") && AllDigits(std::u16string_view(name).substr(4));
+}
+
+int CollectObject(LXInstance*, GobDefinition* object, void* value) {
+    if (object->kind != gobCrosstab) static_cast<std::vector<GobDefinition*>*>(value)->push_back(object);
+    return 0;
+}
+
+// The columns of the report's value groups: row keys first, then groups of
+// the same number of values.
+struct ValueLayout {
+    int rowKeys = 0;
+    int values = 1;
+    // The group (from 0) and value (from 0) of a column, or -1 for a row key
+    // or a column outside the table.
+    std::pair<int, int> Of(int column, int columns) const {
+        if (column <= rowKeys || column > columns) return {-1, -1};
+        return {(column - rowKeys - 1) / values, (column - rowKeys - 1) % values};
+    }
+    int Column(int group, int value) const { return rowKeys + group * values + value + 1; }
+};
+
+ValueLayout OldLayout(const TableData* table, const CrosstabCalc& calc) {
+    ValueLayout layout;
+    int most = 0;
+    for (int c = 1; c < table->slotCount; ++c) most = std::max<int>(most, table->columns[c].crosstabValue);
+    if (most == 0) {
+        // Not calculated yet: the counts of the lists in use.
+        layout.rowKeys = calc.firstValueColumn;
+        layout.values = std::max<int>(calc.valueCount, 1);
+        return layout;
+    }
+    while (layout.rowKeys + 1 < table->slotCount && table->columns[layout.rowKeys + 1].crosstabValue == 0)
+        ++layout.rowKeys;
+    layout.values = most;
+    return layout;
+}
+
+// The names of the report's columns and objects (lower case).
+std::set<std::u16string> NamesInUse(LXInstance* instance) {
+    std::set<std::u16string> names;
+    const TableData* table = instance->tableData;
+    for (int c = 1; table != nullptr && c < table->slotCount; ++c)
+        if (table->columns[c].name != nullptr) names.insert(Lower(table->columns[c].name));
+    std::vector<GobDefinition*> objects;
+    ForEachBandObject(instance, &objects, CollectObject, 0);
+    for (const GobDefinition* o : objects)
+        if (o->name != nullptr) names.insert(Lower(o->name));
+    return names;
+}
+
+// Swaps a text of the definition for a stand-in while the object writes
+// itself.
+struct TextSwap {
+    char16_t** slot;
+    char16_t* kept;
+    TextSwap(char16_t** s, const char16_t* text) : slot(s), kept(*s) { *slot = const_cast<char16_t*>(text); }
+    ~TextSwap() { *slot = kept; }
+    TextSwap(const TextSwap&) = delete;
+    TextSwap& operator=(const TextSwap&) = delete;
+};
+
+void ReplaceAll(std::u16string* text, const std::u16string& from, const std::u16string& to) {
+    for (size_t at = text->find(from); at != std::u16string::npos; at = text->find(from, at + to.size()))
+        text->replace(at, from.size(), to);
+}
+
+}  // namespace
+
+bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
+    CrosstabSyntaxWriter writer(report, "CrosstabKeptText");
+    const TableData* table = report->tableData;
+    if (!writer.ok() || table == nullptr) return false;
+    const int columns = table->slotCount - 1;
+    const ValueLayout layout = OldLayout(table, calc);
+    std::map<std::u16string, int> columnByName;
+    std::set<std::u16string> made;
+    for (int c = 1; c <= columns; ++c) {
+        if (table->columns[c].name == nullptr) continue;
+        columnByName[Lower(table->columns[c].name)] = c;
+        made.insert(Lower(table->columns[c].name));
+    }
+    valueNames_.assign(size_t(layout.values), u"");
+    valueNumbers_.assign(size_t(layout.values), 0);
+    for (int v = 0; v < layout.values; ++v) {
+        int c = layout.Column(0, v);
+        if (c > columns) continue;
+        valueNumbers_[size_t(v)] = c;
+        if (table->columns[c].name != nullptr) valueNames_[size_t(v)] = Lower(table->columns[c].name);
+    }
+
+    std::vector<GobDefinition*> objects;
+    ForEachBandObject(report, &objects, CollectObject, 0);
+    // The column objects and the computed fields the rebuild makes: over the
+    // crosstab's cells, the generator's totals and the "Grand Total" caption.
+    std::vector<ComputeDefinition*> computes;
+    std::vector<GobDefinition*> others;
+    for (GobDefinition* object : objects) {
+        if (object->kind == gobColumn) continue;
+        if (object->kind != gobCompute) {
+            others.push_back(object);
+            continue;
+        }
+        auto* compute = static_cast<ComputeDefinition*>(object);
+        const AttrExpr* e = compute->expression;
+        bool byRebuild = e == nullptr || e->text == nullptr || std::u16string_view(e->text) == u"\"Grand Total\"" ||
+                         Lower(e->text).find(u"crosstab") != std::u16string::npos ||
+                         GeneratedTotal(e->text, made);
+        if (!byRebuild) {
+            computes.push_back(compute);
+        } else if (object->name != nullptr) {
+            made.insert(Lower(object->name));
+        }
+    }
+
+    // The column groups each field's values come from, through the fields
+    // it names.
+    std::map<std::u16string, size_t> computeByName;
+    for (size_t i = 0; i < computes.size(); ++i)
+        if (computes[i]->name != nullptr) computeByName[Lower(computes[i]->name)] = i;
+    auto column = [&](const std::u16string& ref) {
+        if (ref[0] == u'#') return Number(std::u16string_view(ref).substr(1));
+        auto found = columnByName.find(ref);
+        return found != columnByName.end() ? found->second : 0;
+    };
+    std::vector<std::set<int>> groups(computes.size());
+    std::vector<int> state(computes.size(), 0);  // 1 being read, 2 read
+    std::function<void(size_t)> read = [&](size_t i) {
+        if (state[i] != 0) return;
+        state[i] = 1;
+        RewriteRefs(computes[i]->expression->text, [&](const std::u16string& ref) -> std::optional<std::u16string> {
+            auto [g, v] = layout.Of(column(ref), columns);
+            if (g >= 0) groups[i].insert(g);
+            auto field = computeByName.find(ref);
+            if (g < 0 && field != computeByName.end()) {
+                read(field->second);
+                groups[i].insert(groups[field->second].begin(), groups[field->second].end());
+            }
+            return std::nullopt;
+        });
+        state[i] = 2;
+    };
+    for (size_t i = 0; i < computes.size(); ++i) read(i);
+    // A field's text with its value references by value number and its
+    // references to other value-group fields alike: the copies of one field
+    // read the same.
+    auto canonical = [&](size_t i) {
+        return RewriteRefs(computes[i]->expression->text, [&](const std::u16string& ref) -> std::optional<std::u16string> {
+            auto [g, v] = layout.Of(column(ref), columns);
+            if (g >= 0) return u"\x01" + CrosstabNumber(v);
+            auto field = computeByName.find(ref);
+            if (field != computeByName.end() && !groups[field->second].empty()) return std::u16string(u"\x02");
+            return std::nullopt;
+        });
+    };
+    auto base = [](const GobDefinition* o) { return o->name != nullptr ? Lower(o->name) : std::u16string(u"obj"); };
+
+    std::vector<size_t> firstGroup;
+    for (size_t i = 0; i < computes.size(); ++i)
+        if (groups[i] == std::set<int>{0}) firstGroup.push_back(i);
+    std::vector<GobDefinition*> plain;
+    for (size_t i = 0; i < computes.size(); ++i) {
+        if (groups[i].size() == 1 && *groups[i].begin() > 0) {
+            // An earlier rebuild's copy of a first-group field is made again.
+            const std::u16string name = computes[i]->name != nullptr ? Lower(computes[i]->name) : u"";
+            bool copy = std::any_of(firstGroup.begin(), firstGroup.end(), [&](size_t t) {
+                const std::u16string stem = base(computes[t]) + u"_";
+                return computes[t]->band == computes[i]->band && name.starts_with(stem) &&
+                       AllDigits(std::u16string_view(name).substr(stem.size())) && canonical(t) == canonical(i);
+            });
+            if (copy) continue;
+        }
+        if (groups[i] != std::set<int>{0} || computes[i]->x == nullptr || computes[i]->width == nullptr) {
+            plain.push_back(computes[i]);
+            continue;
+        }
+        ComputeDefinition* c = computes[i];
+        Field field;
+        field.name = c->name != nullptr ? Lower(c->name) : u"";
+        field.expression = c->expression->text;
+        field.x = c->x->text != nullptr ? Number(c->x->text) : 0;
+        field.width = c->width->text != nullptr ? Number(c->width->text) : 0;
+        if (c->band == report->detailBand) {
+            field.place = Place::afterGroup;
+        } else if (report->gridColumns != nullptr) {
+            for (const GridColumnEntry& e : report->gridColumns->entries) {
+                if (std::find(e.members.begin(), e.members.end(), c) == e.members.end()) continue;
+                if (e.column->kind != gobColumn) break;
+                auto [g, v] = layout.Of(static_cast<ColumnDefinition*>(e.column)->column, columns);
+                if (g == 0) {
+                    field.place = Place::underValue;
+                    field.value = int16_t(v);
+                }
+                break;
+            }
+        }
+        std::unique_ptr<LXGob> gob(NewGobForDefinition(report, c));
+        if (gob == nullptr) continue;
+        {
+            TextSwap name(&c->name, kName), expression(&c->expression->text, kExpression), x(&c->x->text, kX),
+                width(&c->width->text, kWidth);
+            gob->WriteSyntax(&writer.ctx);
+        }
+        field.request = u"create " + writer.Take();
+        fields_.push_back(std::move(field));
+    }
+    for (GobDefinition* object : others)
+        if (object->kind != gobText || !MadeText(report, object, made)) plain.push_back(object);
+    // In the report's order.
+    std::stable_sort(plain.begin(), plain.end(), [&](GobDefinition* a, GobDefinition* b) {
+        return std::find(objects.begin(), objects.end(), a) < std::find(objects.begin(), objects.end(), b);
+    });
+    for (GobDefinition* object : plain) {
+        std::unique_ptr<LXGob> gob(NewGobForDefinition(report, object));
+        if (gob == nullptr) continue;
+        gob->WriteSyntax(&writer.ctx);
+        plain_.push_back(u"create " + writer.Take());
+    }
+    return true;
+}
+
+void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) const {
+    std::vector<std::u16string> requests = plain_;
+    const TableData* table = report->tableData;
+    CrosstabSyntaxWriter writer(report, "CrosstabKeptCopies");
+    if (!fields_.empty() && table != nullptr && writer.ok()) {
+        ValueLayout layout;
+        layout.rowKeys = calc.firstValueColumn;
+        layout.values = std::max<int>(calc.valueCount, 1);
+        const int columns = table->slotCount - 1;
+        const int groups = std::max(columns - layout.rowKeys, 0) / layout.values;
+        auto at = [&](int column, const char16_t* attribute) {
+            return Number(CrosstabPlainAnswer(report, u"#" + CrosstabNumber(column) + u"." + attribute));
+        };
+        auto quoted = [&](const std::u16string& text) {
+            WriteQuoted(&writer.ctx, text.c_str());
+            return writer.Take();
+        };
+        // The copies' names, field by field and group by group: the first
+        // keeps the field's name, later ones take the group's number (or the
+        // next free one).
+        std::set<std::u16string> used = NamesInUse(report);
+        std::vector<std::vector<std::u16string>> names(fields_.size());
+        for (size_t f = 0; f < fields_.size(); ++f) {
+            std::u16string name = fields_[f].name.empty() ? u"obj" : fields_[f].name;
+            std::u16string stem = name.size() > 40 ? name.substr(0, 34) : name;
+            for (int g = 0; g < groups; ++g) {
+                std::u16string copy = name;
+                for (int n = g; g > 0 || name.size() > 40 || used.count(copy) > 0; ++n) {
+                    copy = stem + u"_" + CrosstabNumber(n);
+                    if (used.count(copy) == 0) break;
+                }
+                used.insert(copy);
+                names[f].push_back(copy);
+            }
+        }
+        for (size_t f = 0; f < fields_.size(); ++f) {
+            const Field& field = fields_[f];
+            for (int g = 0; g < groups; ++g) {
+                bool lost = false;
+                std::u16string expression =
+                    RewriteRefs(field.expression, [&](const std::u16string& ref) -> std::optional<std::u16string> {
+                        for (size_t v = 0; v < valueNames_.size(); ++v) {
+                            bool named = ref == valueNames_[v] && !ref.empty();
+                            bool numbered = ref == u"#" + CrosstabNumber(valueNumbers_[v]);
+                            if (!named && !numbered) continue;
+                            if (int(v) >= layout.values) {
+                                lost = true;
+                                return std::nullopt;
+                            }
+                            int c = layout.Column(g, int(v));
+                            if (numbered) return u"#" + CrosstabNumber(c);
+                            return table->columns[c].name != nullptr ? std::u16string(table->columns[c].name) : ref;
+                        }
+                        for (size_t o = 0; o < fields_.size(); ++o)
+                            if (o != f && !fields_[o].name.empty() && ref == fields_[o].name) return names[o][size_t(g)];
+                        return std::nullopt;
+                    });
+                if (lost) break;  // its value is no longer calculated
+                int32_t x = field.x, width = field.width;
+                if (field.place == Place::afterGroup) {
+                    int last = layout.Column(g, layout.values - 1);
+                    x = at(last, u"x") + at(last, u"width") - 1;
+                } else if (field.place == Place::underValue) {
+                    if (field.value >= layout.values) break;
+                    int c = layout.Column(g, field.value);
+                    x = at(c, u"x");
+                    width = at(c, u"width");
+                } else {
+                    x += at(layout.Column(g, 0), u"x") - at(layout.Column(0, 0), u"x");
+                }
+                std::u16string request = field.request;
+                ReplaceAll(&request, u"name=" + std::u16string(kName) + u" ", u"name=" + names[f][size_t(g)] + u" ");
+                ReplaceAll(&request, quoted(kExpression), quoted(expression));
+                ReplaceAll(&request, quoted(kX), quoted(CrosstabNumber(x)));
+                ReplaceAll(&request, quoted(kWidth), quoted(CrosstabNumber(width)));
+                requests.push_back(std::move(request));
+            }
+        }
+    }
+    // A field naming another is made after it: each round makes what it
+    // can, until a round makes nothing.
+    for (bool made = true; made && !requests.empty();) {
+        made = false;
+        std::vector<std::u16string> left;
+        for (const std::u16string& request : requests) {
+            if (ApplyCrosstabRequest(report, request)) made = true;
+            else left.push_back(request);
+        }
+        requests.swap(left);
+    }
+}
