@@ -568,14 +568,14 @@ void LXHTML32::WriteScriptBlocks(std::u16string* out, const std::list<ScriptBloc
     if (previous != nullptr) out->append(u"</SCRIPT>\r\n");
 }
 
+// The pieces go straight into the output, its room made once.
 void LXHTML32::Assemble(shTextBuffer* out) {
-    std::u16string page;
-    WriteScriptBlocks(&page, headBlocks_);
-    page.append(prefix_);
-    page.append(body_);
-    page.append(suffix_);
-    WriteScriptBlocks(&page, tailBlocks_);
-    ToBuffer(out, page);
+    std::u16string head, tail;
+    WriteScriptBlocks(&head, headBlocks_);
+    WriteScriptBlocks(&tail, tailBlocks_);
+    if (out == nullptr) return;
+    shTextBufferReserve(out, head.size() + prefix_.size() + body_.size() + suffix_.size() + tail.size());
+    for (const std::u16string* piece : {&head, &prefix_, &body_, &suffix_, &tail}) ToBuffer(out, *piece);
 }
 
 void LXHTML32::FormatColor(uint32_t, char16_t* out) { out[0] = 0; }

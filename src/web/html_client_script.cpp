@@ -57,13 +57,15 @@ void LXHTMLRenderer::ExpandInto(std::u16string* out, const char16_t* section) {
     LXHTML32* w = Writer();
     if (w == nullptr) return;
     shTextBuffer text{};
-    w->ExpandSection(std::u16string_view(library_), section, args_.get(), &text);
+    w->ExpandSection(library_, section, args_.get(), &text);
     out->append(shTextBufferView(&text));
     shTextBufferFree(&text);
 }
 
-// Asked for every row: each name is looked up in the library once.
+// Asked for every row: the built-in library's shared index answers, and in
+// another library each name is looked up once.
 bool LXHTMLRenderer::HasSection(const char16_t* section) const {
+    if (const TemplateSectionIndex* shared = SharedTemplateIndex(library_)) return shared->Find(section) != nullptr;
     auto it = sectionsPresent_.find(section);
     if (it != sectionsPresent_.end()) return it->second;
     bool found = false;

@@ -49,8 +49,8 @@ std::u16string Format(const char* format, Args... args) {
 
 std::u16string Number(long value) { return Format("%ld", value); }
 
-// The built-in client script library (the template of id 400).
-std::u16string LoadTemplate(int id) { return id == 400 ? std::u16string(ClientScriptLibrary()) : std::u16string(); }
+// The built-in client script library (the template of id 400), in place.
+std::u16string_view LoadTemplate(int id) { return id == 400 ? ClientScriptLibrary() : std::u16string_view(); }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ void LXHTMLRenderer::GetRowRange(int32_t* first, int32_t* end, int32_t* step) {
 }
 
 void LXHTMLRenderer::Expand(const char16_t* section) {
-    if (LXHTML32* w = Writer()) w->ExpandSection(std::u16string_view(library_), section, args_.get(), nullptr);
+    if (LXHTML32* w = Writer()) w->ExpandSection(library_, section, args_.get(), nullptr);
 }
 
 void LXHTMLRenderer::BeginDocument() {

@@ -45,7 +45,8 @@ public:
     // The client script library whose sections the page expands; the
     // built-in library unless a text is given here.
     void SetScriptLibrary(std::u16string library) {
-        library_ = std::move(library);
+        ownLibrary_ = std::move(library);
+        library_ = ownLibrary_;
         sectionsPresent_.clear();
     }
     void SetUseReportWindow(int32_t flag) { useReportWindow_ = flag; }
@@ -161,7 +162,10 @@ protected:
     LXInstance* instance_ = nullptr;
     LXHTMLGenArgs* settings_;
     std::unique_ptr<LXHTMLTemplateArgs> args_;
-    std::u16string library_;
+    // The library the page expands: the built-in one (not copied per page)
+    // or ownLibrary_.
+    std::u16string_view library_;
+    std::u16string ownLibrary_;
     int32_t currentRow_ = -1;
     int32_t pageSection_ = 0;
     int32_t firstRow_ = 0;
@@ -174,7 +178,7 @@ protected:
     char16_t highlight_[64] = {};  // the selection colour's text while the state is expanded
     std::set<std::u16string> includedSections_;        // for the renderer's life
     std::set<const GobDefinition*> definedObjects_;   // for the page
-    mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for library_
+    mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for ownLibrary_
 };
 
 // The negative and positive currency patterns of the [intl] settings

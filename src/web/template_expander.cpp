@@ -2,6 +2,7 @@
 // variables.
 #include "web/template_expander.h"
 
+#include "web/client_library.h"
 #include "web/template_args.h"
 
 namespace {
@@ -145,28 +146,49 @@ int32_t SH_TEMPLATE_EXPANDER::ExpandTemplate(View text, std::u16string* out, SH_
     return 0;
 }
 
-int32_t SH_TEMPLATE_EXPANDER::ExpandSection(View text, View section, std::u16string* out, SH_TEMPLATE_ARGS* args) {
-    if (text.data() != indexed_ || text.size() != indexedSize_) {
-        // The same sections FindTemplateSection finds: the first of a name
-        // wins, and the walk ends at a section without its end.
-        sections_.clear();
-        size_t pos = 0;
-        while ((pos = text.find(u"#s ", pos)) != View::npos) {
-            if (pos != 0 && text[pos - 1] != u'\n') {
-                pos += 3;
-                continue;
-            }
-            View name, body;
-            size_t next = 0;
-            if (!ReadSection(text, pos, &name, &body, &next)) break;
-            sections_.emplace(name, body);
-            pos = next;
+TemplateSectionIndex::TemplateSectionIndex(View text) : text_(text.data()), size_(text.size()) {
+    size_t pos = 0;
+    while ((pos = text.find(u"#s ", pos)) != View::npos) {
+        if (pos != 0 && text[pos - 1] != u'\n') {
+            pos += 3;
+            continue;
         }
-        indexed_ = text.data();
-        indexedSize_ = text.size();
+        View name, body;
+        size_t next = 0;
+        if (!ReadSection(text, pos, &name, &body, &next)) break;
+        sections_.emplace(name, body);
+        pos = next;
     }
+}
+
+const View* TemplateSectionIndex::Find(View section) const {
     auto it = sections_.find(section);
-    if (it == sections_.end()) return kTemplateSectionMissing;
-    ExpandTemplateBody(it->second, args, out);
+    return it != sections_.end() ? &it->second : nullptr;
+}
+
+const TemplateSectionIndex* SharedTemplateIndex(View text) {
+    static const TemplateSectionIndex builtIn(ClientScriptLibrary());
+    return builtIn.Indexes(text) ? &builtIn : nullptr;
+}
+
+SH_TEMPLATE_EXPANDER::SH_TEMPLATE_EXPANDER() = default;
+SH_TEMPLATE_EXPANDER::~SH_TEMPLATE_EXPANDER() = default;
+
+const TemplateSectionIndex& SH_TEMPLATE_EXPANDER::IndexOf(View text) {
+    if (index_ != nullptr && index_->Indexes(text)) return *index_;
+    index_ = SharedTemplateIndex(text);
+    if (index_ == nullptr) {
+        own_ = std::make_unique<TemplateSectionIndex>(text);
+        index_ = own_.get();
+    }
+    return *index_;
+}
+
+int32_t SH_TEMPLATE_EXPANDER::ExpandSection(View text, View section, std::u16string* out, SH_TEMPLATE_ARGS* args) {
+    const View* body = IndexOf(text).Find(section);
+    if (body == nullptr) return kTemplateSectionMissing;
+    ExpandTemplateBody(*body, args, out);
     return 0;
 }
+
+bool SH_TEMPLATE_EXPANDER::HasSection(View text, View section) { return IndexOf(text).Find(section) != nullptr; }

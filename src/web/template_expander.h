@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -25,19 +26,48 @@ public:
                                   SH_TEMPLATE_ARGS* args) = 0;
 };
 
-// Sections are found through an index of the text's sections, made at the
-// first lookup in a text and kept while lookups are in the same text (same
-// place and length); the text must not change in place meanwhile.
+// The sections of a template text by name (the first of a name wins; the
+// walk ends at a section without its end). Views into the text, which must
+// outlive the index and not change.
+class TemplateSectionIndex {
+public:
+    explicit TemplateSectionIndex(std::u16string_view text);
+    // The body of the named section, or null.
+    const std::u16string_view* Find(std::u16string_view section) const;
+    bool Indexes(std::u16string_view text) const { return text.data() == text_ && text.size() == size_; }
+
+private:
+    const char16_t* text_;
+    size_t size_;
+    std::unordered_map<std::u16string_view, std::u16string_view> sections_;
+};
+
+// The index of the built-in client script library, made once for the
+// process; null for any other text.
+const TemplateSectionIndex* SharedTemplateIndex(std::u16string_view text);
+
+// Sections are found through an index of the text's sections: the shared
+// one of the built-in library, or one made at the first lookup in another
+// text and kept while lookups are in the same text (same place and length);
+// the text must not change in place meanwhile.
 class SH_TEMPLATE_EXPANDER : public SH_TEMPLATE_EXPANDER_IFC {
 public:
+    SH_TEMPLATE_EXPANDER();
+    ~SH_TEMPLATE_EXPANDER() override;
+    SH_TEMPLATE_EXPANDER(const SH_TEMPLATE_EXPANDER&) = delete;
+    SH_TEMPLATE_EXPANDER& operator=(const SH_TEMPLATE_EXPANDER&) = delete;
+
     int32_t ExpandTemplate(std::u16string_view text, std::u16string* out, SH_TEMPLATE_ARGS* args) override;
     int32_t ExpandSection(std::u16string_view text, std::u16string_view section, std::u16string* out,
                           SH_TEMPLATE_ARGS* args) override;
+    // Whether the text has the section (through the same index).
+    bool HasSection(std::u16string_view text, std::u16string_view section);
 
 private:
-    const char16_t* indexed_ = nullptr;
-    size_t indexedSize_ = 0;
-    std::unordered_map<std::u16string_view, std::u16string_view> sections_;
+    const TemplateSectionIndex& IndexOf(std::u16string_view text);
+
+    const TemplateSectionIndex* index_ = nullptr;
+    std::unique_ptr<TemplateSectionIndex> own_;
 };
 
 // The body of the named section (empty view with found false when absent).
