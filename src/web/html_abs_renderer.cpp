@@ -4,22 +4,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/instance.h"
 #include "core/units.h"
-#include "data/buffer.h"
-#include "data/item_text.h"
 #include "definition/band_definition.h"
 #include "expression/attr_eval.h"
 #include "objects/column.h"
 #include "objects/gob.h"
-#include "paint/report_geometry.h"
 #include "platform/shr/textbuffer.h"
 #include "web/html32_writer.h"
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
 #include "web/html_stylesheet_writer.h"
-#include "xml/xml_items.h"
 
 namespace {
 
@@ -44,7 +41,7 @@ private:
     BandDefinition* band_;
 };
 
-void LXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t) {
+void LXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRow) {
     LXHTMLAbsPositionRenderer& r = *renderer_;
     LXHTML32* w = r.Writer();
     if (w == nullptr) return;
@@ -80,17 +77,42 @@ void LXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t) {
     shTextBufferFree(&events);
     w->SpanBegin(attrs.empty() ? nullptr : attrs.c_str(), &box, nullptr, id.empty() ? nullptr : id.c_str());
     r.autoHeight_ = 0;
+    // A detail line of several rows: each column belongs to the row of its
+    // offset in the line; a row past the page's end is not written.
+    const bool severalRows = band_ == instance_->detailBand && instance_->rowsPerDetail > 1;
+    std::vector<bool> begun;
+    const int32_t passRow = r.currentRow_;
     for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
+        int32_t offset = 0;
+        if (severalRows && (object->kind & 0xFF) == gobColumn && row >= 0) {
+            offset = static_cast<ColumnDefinition*>(object)->rowInDetail;
+            if (offset > 0 && row + offset >= endRow) continue;
+            if (offset > 0) {
+                if (begun.size() <= size_t(offset)) begun.resize(size_t(offset) + 1, false);
+                if (!begun[size_t(offset)]) {
+                    begun[size_t(offset)] = true;
+                    r.BeginRow(row + offset, 0);
+                }
+                r.currentRow_ = row + offset;
+            }
+        }
         CellStyle style;
         style.Reset();
-        r.PresentObject(object, &style, row, color);
-        const bool rendered = r.IsRendered(object, &style);
-        const int32_t right = ObjectPixelX(instance_, object) + ObjectWidthPixels(instance_, object);
-        if (rendered) r.contentWidth_ = std::max(r.contentWidth_, right);
+        std::u16string text;
+        r.ComputePresentation(object, &style, &text, row, color);
+        const bool rendered = r.IsObjectRendered(object, &style, &box) != 0;
+        auto widen = [&] {
+            if (rendered && style.x >= 0 && style.width > 0)
+                r.contentWidth_ = std::max(r.contentWidth_, style.x + style.width);
+        };
+        widen();
+        const int32_t x = style.x;
         w->AddText(u"     ", false, false);
         style.headerText = headerCell && (object->kind & 0xFF) == gobText;
-        if (rendered) r.WriteObject(object, &style, &box, row);
+        r.RenderObjectIfRendered(object, &style, &box, text.c_str());
         w->NewLine();
+        if (style.x != x) widen();
+        r.currentRow_ = passRow;
     }
     if (!headerCell) r.contentHeight_ += r.autoHeight_;
     w->SpanEnd();
@@ -177,31 +199,4 @@ void LXHTMLAbsPositionRenderer::EndDocument(shTextBuffer* out) {
         }
     }
     if (out != nullptr) shTextBufferAppend(out, u"\r\n");
-}
-
-void LXHTMLAbsPositionRenderer::PresentObject(GobDefinition* object, CellStyle* style, int32_t row, uint32_t) {
-    style->x = ObjectX(instance_, object);
-    style->y = ObjectY(instance_, object);
-    style->width = ObjectWidth(instance_, object);
-    style->height = ObjectHeight(instance_, object, nullptr, row, false);
-    style->absolute = 1;
-}
-
-bool LXHTMLAbsPositionRenderer::IsRendered(GobDefinition* object, CellStyle*) {
-    const int kind = object->kind & 0xFF;
-    return kind == gobColumn || kind == gobCompute || kind == gobText || kind == gobButton || kind == gobGroupBox;
-}
-
-void LXHTMLAbsPositionRenderer::WriteObject(GobDefinition* object, CellStyle* style, CellStyle*, int32_t row) {
-    LXHTML32* w = Writer();
-    std::u16string text;
-    if ((object->kind & 0xFF) == gobColumn) {
-        if (row >= 0) text = GetItemDisplayText(instance_, bufferPrimary, row, static_cast<ColumnDefinition*>(object)->column);
-    } else {
-        text = XmlControlValueText(instance_, object, row < 0 ? 0 : row, false);
-    }
-    const std::u16string id = GetObjectName(object, -1);
-    w->SpanBegin(nullptr, style, nullptr, id.c_str());
-    w->AddText(text.c_str(), false, false);
-    w->SpanEnd();
 }

@@ -9,8 +9,6 @@
 
 #include "web/html_renderer.h"
 
-struct CellStyle;
-
 class LXHTMLAbsPositionRenderer : public LXHTMLRenderer {
 public:
     explicit LXHTMLAbsPositionRenderer(LXHTMLGenArgs* settings);
@@ -29,18 +27,10 @@ public:
     int32_t GetContentHeight() const { return contentHeight_; }
     int32_t GetContentWidth() const { return contentWidth_; }
 
-    // The object's presentation at a row and whether it is written, then its
-    // writing. These stand in for the object presentation of the HTML
-    // renderer: the object is placed at its own position and shows its text.
-    virtual void PresentObject(GobDefinition* object, CellStyle* style, int32_t row, uint32_t bandColor);
-    virtual bool IsRendered(GobDefinition* object, CellStyle* style);
-    virtual void WriteObject(GobDefinition* object, CellStyle* style, CellStyle* box, int32_t row);
-
 private:
     friend class LXHTMLAbsPositionRegion;
     bool OldNetscape() const;
 
     int32_t contentHeight_ = 0;
     int32_t contentWidth_ = 0;
-    int32_t autoHeight_ = 0;  // what auto-sizing objects of the band row added
 };

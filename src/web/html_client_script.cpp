@@ -385,10 +385,22 @@ void LXHTMLRenderer::WriteRowCreation(std::u16string* out, int32_t row) {
     EscapeScriptString(out, keys);
     *out += u"\",";
     *out += RowIsNew(primary->Row(row)) ? u"2" : u"0";
+    // In query mode the items are the criteria texts typed into the row.
+    const bool query = instance_->Flag2(lxFlag2QueryMode);
     for (int c = 1; c < table->slotCount; ++c) {
         *out += u",";
         void* value = primary->GetItem(row, c);
-        WriteScriptValue(out, table->columns[c].type, value);
+        if (query) {
+            if (value != nullptr) {
+                *out += u"\"";
+                EscapeScriptString(out, static_cast<const char16_t*>(value));
+                *out += u"\"";
+            } else {
+                *out += u"null";
+            }
+        } else {
+            WriteScriptValue(out, table->columns[c].type, value);
+        }
         primary->ReleaseItemCopy(row, c, value);
     }
     *out += u");\r\n";

@@ -10,6 +10,7 @@
 #include "data/code_table_text.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
+#include "definition/lorvantine.h"
 #include "definition/band_definition.h"
 #include "definition/html_link.h"
 #include "expression/attr_eval.h"
@@ -20,12 +21,16 @@
 #include "objects/compute.h"
 #include "objects/font_values.h"
 #include "objects/gob.h"
+#include "objects/gob_common.h"
 #include "objects/gob_pen_brush.h"
 #include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
+#include "paint/report_geometry.h"
+#include "platform/shr/clock.h"
 #include "platform/win/gdi.h"
+#include "platform/win/paint.h"
 #include "web/html32_writer.h"
 #include "web/html_control_choice.h"
 #include "web/html_escape.h"
@@ -34,6 +39,7 @@
 #include "web/object_presentation.h"
 #include "web/html_renderer.h"
 #include "web/web_eval.h"
+#include "web/web_names.h"
 #include "xml/xml_items.h"
 
 namespace {
@@ -45,11 +51,19 @@ int32_t Y(LXInstance* in, AttrExpr* a) { return a != nullptr ? UnitsToPixelsY(in
 
 std::u16string Label(std::u16string_view text) { return WebLabelText(text); }
 
-void Font(LXInstance* in, const FontRecord* font, CellStyle* style, bool netscape) {
+// The font of a style. Heights come at the resolution in force (the
+// writer's fine units), except that a report measured in pixels keeps its
+// own resolution (ownResolution, when known), as its positions do; the CSS
+// text gives the point size.
+void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellStyle* style, bool netscape) {
     if (font == nullptr) return;
     LOGFONTW lf{};
     FontValuesToLogFont(in, font, &lf, nullptr);
-    const int32_t height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    const int32_t dpi = in->screenPixelsPerInchY > 0 ? in->screenPixelsPerInchY : 96;
+    int32_t height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    const long points = (height * 72L + dpi / 2) / dpi;
+    if (in->units == 1 && ownResolution > 0 && ownResolution != dpi)
+        height = int32_t((int64_t(height) * ownResolution + dpi / 2) / dpi);
     style->fontHeight = height;
     style->averageCharWidth = std::max(1, netscape ? height * 9 / 10 : height * 6 / 10);
     style->fontWeight = int16_t(lf.lfWeight);
@@ -57,7 +71,6 @@ void Font(LXInstance* in, const FontRecord* font, CellStyle* style, bool netscap
     style->underline = lf.lfUnderline != 0;
     style->strikeOut = lf.lfStrikeOut != 0;
     char text[96];
-    const long points = (height * 72L + 48) / 96;
     std::u16string face;
     for (const WCHAR* p = lf.lfFaceName; *p != 0 && face.size() < 31; ++p) face.push_back(char16_t(*p));
     std::snprintf(text, sizeof text, netscape ? "%ldpt " : "%ldpt \"", points);
@@ -82,6 +95,33 @@ std::u16string WebLabelText(std::u16string_view text) {
     return out;
 }
 
+std::u16string HostFileName(LXInstance* instance, const char16_t* file) {
+    std::u16string name = file != nullptr ? file : u"";
+    char16_t mapped[1024] = {};
+    if (!name.empty() && instance != nullptr && instance->root != nullptr &&
+        instance->root->ResolveFileName(name.c_str(), mapped, 1024, 0, 0) != 0 && mapped[0] != 0)
+        return mapped;
+    return name;
+}
+
+std::u16string LXHTMLRenderer::PictureSource(const char16_t* file, bool underResourceBase) const {
+    std::u16string name = file != nullptr ? file : u"";
+    if (name.empty() || instance_ == nullptr) return name;
+    const std::u16string mapped = HostFileName(instance_, name.c_str());
+    if (mapped != name) return mapped;
+    std::u16string url;
+    if (underResourceBase && settings_ != nullptr &&
+        ComposeResourceURL(settings_->resourceBase, name.c_str(), &url) == 0)
+        return url;
+    return name;
+}
+
+ThinBorderPage LXHTMLRenderer::ThinBorders() const {
+    return ThinBorderPage{settings_ != nullptr && settings_->browser.isMSIE != 0,
+                          settings_ != nullptr && settings_->positionedLayout != 0,
+                          settings_ != nullptr && settings_->standardCompliant != 0, pixelUnit_};
+}
+
 bool LXHTMLRenderer::CurrentBrowser() const {
     return settings_ != nullptr && IsCurrentBrowser(settings_->browser, settings_->javaScript40);
 }
@@ -99,6 +139,8 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
     p.positioned = settings_ != nullptr && settings_->positionedLayout != 0;
     p.pixelUnit = pixelUnit_;
     p.definedForClient = &definedObjects_;
+    p.ownResolutionY = ownResolutionY_;
+    p.autoHeight = &autoHeight_;
     PresentWebObject(p, object, style, text, row, bandColor);
 }
 
@@ -120,16 +162,37 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         NarrowForThinBorder(style, 3, page);
         WidenForThinBorder(style, 3, page);
     };
-    auto colour = [&](AttrExpr* color) {
+    // A single-line auto-sizing object of an auto-sizing detail band grows
+    // by the lines its text wraps to at its width.
+    auto wrapLines = [&](AttrExpr* height) {
+        if (object->band != in->detailBand || in->detailBand == nullptr || in->detailBand->autosize == 0 ||
+            (object->flags & gobFlagHeightAutosize) == 0 || style->averageCharWidth <= 0 || style->width <= 0)
+            return;
+        const int32_t lines = CountTextLines(*text, style->width / style->averageCharWidth, true, -1);
+        const int32_t lineHeight = Y(in, height);
+        if (lines > 1 && lineHeight > 0 && at.autoHeight != nullptr)
+            *at.autoHeight = std::max(*at.autoHeight, (lines - 1) * lineHeight);
+    };
+    // The object's own background, or with background mode 1 (and for an
+    // object that states no background) the band's colour behind it: the
+    // report's when the band itself is transparent.
+    auto colour = [&](AttrExpr* color, const BackgroundPair& background) {
         if (color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, color));
-        style->backColor = bandColor;
-        style->transparent = (bandColor & kTransparentBit) != 0;
+        const bool stated = background.mode != nullptr || background.color != nullptr;
+        const int32_t mode = background.mode != nullptr ? EvalAttrLong(in, background.mode) : 0;
+        if (!stated || mode == 1) {
+            style->backColor = (bandColor & kTransparentBit) != 0 ? in->backgroundColor : bandColor;
+            style->transparent = 1;
+            return;
+        }
+        style->backColor = background.color != nullptr ? uint32_t(EvalAttrLong(in, background.color)) : 0xFFFFFFu;
+        style->transparent = (style->backColor & kTransparentBit) != 0;
     };
     switch (object->kind & 0xFF) {
     case gobBitmap: {
         auto* b = static_cast<BitmapDefinition*>(object);
         const char16_t* file = b->filename != nullptr ? EvalWebText(in, b->filename) : nullptr;
-        if (file != nullptr) *text = file;
+        if (file != nullptr) *text = HostFileName(in, file);
         std::replace(text->begin(), text->end(), u'\\', u'/');
         style->x = X(in, b->x);
         style->y = Y(in, b->y);
@@ -162,8 +225,8 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->x = X(in, c->x);
         style->y = Y(in, c->y);
         style->width = X(in, c->width);
-        Font(in, c->font, style, netscape);
-        colour(c->color);
+        Font(in, at.ownResolutionY, c->font, style, netscape);
+        colour(c->color, c->background);
         const bool current = settings != nullptr && IsCurrentBrowser(settings->browser, settings->javaScript40);
         const bool outside = c->tabSequence == 32766;
         const bool protect = c->protect != nullptr && EvalAttrLong(in, c->protect) != 0;
@@ -184,6 +247,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
             style->textRows = int16_t(height / style->fontHeight - ((c->editStyle & 0x08000000u) != 0 ? 1 : 0));
         } else {
             style->textRows = 1;
+            wrapLines(c->height);
         }
         table->currentRow = saved;
         return;
@@ -195,9 +259,10 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->y = Y(in, c->y);
         style->width = X(in, c->width);
         if (at.definedForClient != nullptr && at.definedForClient->count(object) != 0) style->tabIndex = 32765;
-        Font(in, c->font, style, netscape);
-        colour(c->color);
+        Font(in, at.ownResolutionY, c->font, style, netscape);
+        colour(c->color, c->background);
         borders(c->border);
+        if (!(netscape && at.positioned)) wrapLines(c->height);
         return;
     }
     case gobText: {
@@ -206,8 +271,8 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->x = X(in, t->x);
         style->y = Y(in, t->y);
         style->width = X(in, t->width);
-        Font(in, t->font, style, netscape);
-        colour(t->color);
+        Font(in, at.ownResolutionY, t->font, style, netscape);
+        colour(t->color, t->background);
         borders(t->border);
         return;
     }
@@ -255,7 +320,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->y = Y(in, b->y);
         style->width = X(in, b->width);
         style->height = Y(in, b->height);
-        Font(in, b->font, style, netscape);
+        Font(in, at.ownResolutionY, b->font, style, netscape);
         const int32_t align = b->htextalign != nullptr ? EvalAttrLong(in, b->htextalign) : 0;
         style->alignment = int16_t(align == 1 ? 0 : align == 2 ? 1 : 2);
         return;
@@ -268,8 +333,8 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->y = Y(in, g->y);
         style->width = X(in, g->width);
         style->height = Y(in, g->height);
-        Font(in, g->font, style, netscape);
-        colour(g->color);
+        Font(in, at.ownResolutionY, g->font, style, netscape);
+        colour(g->color, g->background);
         const int32_t border = g->border != nullptr ? EvalAttrLong(in, g->border) : 0;
         style->borderStyle = int16_t(border);
         style->borderWidth = border >= 5 && border <= 8 ? 2 : 1;
@@ -343,13 +408,7 @@ void LXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, const
         return;
     case gobText: WriteStaticText(object, style, value, nullptr, nullptr, nullptr, true); return;
     case gobButton: WriteButton(object, style, value); return;
-    case gobGroupBox:
-        w->FieldsetBegin(nullptr, style, nullptr);
-        w->LegendBegin(nullptr, nullptr, nullptr);
-        w->AddText(Label(value).c_str(), false, false);
-        w->LegendEnd();
-        w->FieldsetEnd();
-        return;
+    case gobGroupBox: WriteGroupBox(object, style, value); return;
     default: return;
     }
 }
@@ -361,6 +420,21 @@ void LXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, co
     if (positioned) {
         std::u16string events;
         WriteTextEvents(&events, object, appended);
+        // A box that does not grow with its text clips it; a one-line box
+        // breaks a long word rather than wrapping below itself.
+        const int kind = object->kind & 0xFF;
+        if ((kind == gobColumn || kind == gobCompute || kind == gobText) &&
+            (object->flags & gobFlagHeightAutosize) == 0) {
+            const int32_t height = style->height >= 0
+                                       ? style->height
+                                       : UnitsToPixelsY(instance_, ObjectHeight(instance_, object, nullptr, 0, false));
+            style->overflow = 2;
+            if (style->fontHeight == 0 || height < 2 * style->fontHeight) style->wordBreak = 1;
+            if (style->height < 0) {
+                style->height = height;
+                WidenForThinBorder(style, 2, ThinBorders());
+            }
+        }
         w->SpanBegin(events.empty() ? nullptr : events.c_str(), style, nullptr, nullptr);
     }
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
@@ -381,6 +455,80 @@ void LXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, co
     if (positioned) w->SpanEnd();
 }
 
+// A group box: a field set with its legend on Internet Explorer from 4, a
+// framed division with the label on its top edge elsewhere.
+void LXHTMLRenderer::WriteGroupBox(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* g = static_cast<GroupBoxDefinition*>(object);
+    LXHTML32* w = Writer();
+    LXInstance* in = instance_;
+    const std::u16string label = Label(text);
+    CellStyle box = *style, caption = *style;
+    box.styleId = shUniqueNumber();
+    caption.styleId = shUniqueNumber();
+    const bool stated = g->background.mode != nullptr || g->background.color != nullptr;
+    const uint32_t back = g->background.color != nullptr ? uint32_t(EvalAttrLong(in, g->background.color)) : 0;
+    const bool clearBack = !stated || (g->background.mode != nullptr && EvalAttrLong(in, g->background.mode) == 1) ||
+                           (back & kTransparentBit) != 0;
+    const uint32_t color = g->color != nullptr ? uint32_t(EvalAttrLong(in, g->color)) : 0;
+    auto noBackground = [](CellStyle* s) {
+        s->backColor = 0xFFFFFFFFu;
+        s->transparent = 1;
+    };
+    // Measured on the screen; a report not measured in pixels places its
+    // objects at the writer's resolution.
+    int32_t labelWidth = MeasureLineWidth(in, g->font, label);
+    if (in->units != 1) {
+        HDC screen = GetDC(nullptr);
+        const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+        if (screen != nullptr) ReleaseDC(nullptr, screen);
+        if (dpi > 0 && in->screenPixelsPerInchX > 0) labelWidth = labelWidth * in->screenPixelsPerInchX / dpi;
+    }
+    if (settings_ != nullptr && settings_->browser.isMSIE && settings_->browser.version >= 4) {
+        if (box.borderStyle == 2) box.borderStyle = 0;
+        if (clearBack) noBackground(&box);
+        // Unset places stay unset; a place moved past the edge stops there.
+        if (box.borderStyle <= 0 && box.transparent) {
+            if (box.x >= 0) box.x = std::max(box.x - UnitsToPixelsX(in, 11), 0);
+            if (box.y >= 0) box.y = std::max(box.y - UnitsToPixelsY(in, 6), 0);
+        }
+        box.height = std::max(box.height, UnitsToPixelsY(in, 30));
+        w->FieldsetBegin(nullptr, &box, nullptr);
+        caption.x = caption.y = caption.height = -1;
+        caption.width = labelWidth;
+        const int32_t room = box.width - UnitsToPixelsX(in, 12);
+        if (caption.width > room) {
+            caption.width = std::max(room, 0);
+            caption.overflow = 2;
+        }
+        if ((color & kTransparentBit) != 0) caption.textColor = 0xFFFFFFFFu;
+        if (clearBack) noBackground(&caption);
+        w->LegendBegin(nullptr, &caption, nullptr);
+        w->AddText(label.c_str(), false, false);
+        w->LegendEnd();
+        w->FieldsetEnd();
+        return;
+    }
+    // The frame starts half a line down, where the label's middle is.
+    const int32_t half = std::max(style->fontHeight, 0) / 2;
+    box.y += half + UnitsToPixelsY(in, 1);
+    box.height = std::max(box.height - half, 0);
+    w->DivBegin(nullptr, &box, nullptr);
+    w->DivEnd();
+    caption.x = style->x + UnitsToPixelsX(in, 9);
+    caption.height = -1;
+    caption.borderStyle = 0;
+    caption.transparent = 0;
+    caption.width = labelWidth;
+    const int32_t room = style->width - UnitsToPixelsX(in, 9);
+    if (caption.width > room) {
+        caption.width = std::max(room, 0);
+        caption.overflow = 2;
+    }
+    w->DivBegin(nullptr, &caption, nullptr);
+    w->AddText(label.c_str(), false, false);
+    w->DivEnd();
+}
+
 void LXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link) {
     LXHTML32* w = Writer();
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
@@ -389,6 +537,10 @@ void LXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const
         const std::u16string url = href;
         w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), nullptr, nullptr, nullptr);
     }
+    // A bitmap's name was mapped with its presentation.
+    const std::u16string source =
+        (object->kind & 0xFF) == gobBitmap ? std::u16string(file) : PictureSource(file, false);
+    file = source.c_str();
     const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
     if (netscape && settings_->positionedLayout) {
         w->SpanBegin(nullptr, style, nullptr, nullptr);
@@ -426,19 +578,14 @@ void LXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, const
 void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text) {
     auto* b = static_cast<ButtonDefinition*>(object);
     LXHTML32* w = Writer();
-    static const char16_t* const kActions[] = {
-        u"Retrieve", u"Retrieve", u"Retrieve", u"Cancel", u"PageNext", u"PagePrior", u"PageFirst",
-        u"PageLast", u"Sort", u"Filter", u"DeleteRow", u"AppendRow", u"InsertRow", u"Update",
-        u"SaveRowsAs", u"Print2", u"Preview", u"Ruler", u"QueryModeOn", u"QuerySortOn", u"QueryClear"};
+    if ((b->buttonFlags & buttonFlagEnabled) == 0) style->enabled = 0;
     const int32_t code = b->action != nullptr ? EvalAttrLong(instance_, b->action) : 0;
     const char16_t* action = nullptr;
     if (WebControlMode() && code >= 1 && code <= 20) {
         const bool net = code == 3 || code == 8 || code == 9 || (code >= 14 && code <= 17);
         const bool query = code >= 18;
         if ((!net || settings_->qvNetButtonRendering) && (!query || settings_->queryModeRendering))
-            action = kActions[code];
-    } else if (WebControlMode() && (code < 1 || code > 20)) {
-        action = nullptr;
+            action = ButtonActionWebName(code);
     }
     const std::u16string label = Label(text);
     const std::u16string name = b->name != nullptr ? b->name : u"no_name";
@@ -446,8 +593,31 @@ void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const 
         std::u16string events;
         args_->Init(currentRow_, -1, b->name, 0);
         args_->action = action != nullptr ? action : u"";
-        ExpandInto(&events, u"ButtonEvents");
-        w->InputButton(name.c_str(), label.c_str(), events.empty() ? nullptr : events.data(), style, nullptr);
+        const bool uneventful = settings_->qvNetButtonRendering && (b->buttonFlags & buttonFlagSuppressEvents) != 0;
+        ExpandInto(&events, uneventful ? u"UneventfulButtonEvents" : u"ButtonEvents");
+        char16_t* ev = events.empty() ? nullptr : events.data();
+        const bool layered = NetscapeLayered();
+        if (layered) {
+            w->SpanBegin(nullptr, style, nullptr, nullptr);
+            w->FormBegin(DataFormName().c_str(), u"", u"", nullptr);
+        }
+        // The action's own picture, else the button's picture file.
+        std::u16string picture;
+        if (action != nullptr && (b->buttonFlags & buttonFlagDefaultPicture) != 0) {
+            const std::u16string file = std::u16string(action) + u".gif";
+            if (ComposeResourceURL(settings_->resourceBase, file.c_str(), &picture) != 0) picture.clear();
+        }
+        const char16_t* file =
+            picture.empty() && b->filename != nullptr ? EvalWebText(instance_, b->filename) : nullptr;
+        if (file != nullptr && file[0] != 0) picture = PictureSource(file, true);
+        if (!picture.empty())
+            w->Button(name.c_str(), label.c_str(), picture.c_str(), ev, style, nullptr);
+        else
+            w->InputButton(name.c_str(), label.c_str(), ev, style, nullptr);
+        if (layered) {
+            w->FormEnd();
+            w->SpanEnd();
+        }
         return;
     }
     if (WebControlMode() && action != nullptr) {

@@ -98,6 +98,7 @@ void LXHTMLRenderer::Attach(LXInstance* instance) {
     // One pixel of the report's own resolution in the writer's units.
     w->EndFineUnits();
     const int32_t units = PixelsToUnitsX(instance, 1);
+    ownResolutionY_ = instance->screenPixelsPerInchY;
     w->BeginFineUnits();
     pixelUnit_ = UnitsToPixelsX(instance, units);
 }

@@ -18,6 +18,7 @@
 
 class LXHTML32;
 struct ColumnControlFacts;
+struct ThinBorderPage;
 class LXHTMLGenArgs;
 struct AttrExpr;
 struct HtmlLink;
@@ -132,6 +133,7 @@ protected:
     void WriteColumn(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteGroupBox(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
                          AttrExpr* valueIsHtml, AttrExpr* appended, bool escapeAmpersands);
     void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link);
@@ -141,6 +143,11 @@ protected:
                                  int32_t caseConversion, bool nilIsNull, bool focusRectangle, bool calendar,
                                  const std::u16string& onOff);
     bool CurrentBrowser() const;
+    // A picture's source: the host's mapping of the file name, else (when
+    // asked) the name under the resource base, else the name itself.
+    std::u16string PictureSource(const char16_t* file, bool underResourceBase) const;
+    // The page facts the thin-border adjustments depend on.
+    ThinBorderPage ThinBorders() const;
     // The facts a column's control is chosen by (html_control_choice.h).
     ColumnControlFacts ColumnFacts(GobDefinition* object, const CellStyle* style) const;
     // A Netscape page before version 6 in positioned layout: controls go in
@@ -172,6 +179,11 @@ protected:
     int32_t endRow_ = 0;
     int32_t useReportWindow_ = 1;
     int32_t calendarShown_ = 0;
+    // Pixels by which the band row's auto-sizing objects outgrow their boxes
+    // (their text wraps to more lines); the positioned layout adds it to the
+    // content height.
+    int32_t autoHeight_ = 0;
+    int32_t ownResolutionY_ = 0;  // the report's own vertical resolution
     int32_t pixelUnit_ = 1;
     std::u16string afterPage_;
     std::u16string dataFormName_;

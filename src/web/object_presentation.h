@@ -20,6 +20,12 @@ struct WebObjectPage {
     int32_t pixelUnit = 1;                   // one screen pixel in the current units
     // Objects the page computes in the browser (computed fields get tab index 32765).
     const std::set<const GobDefinition*>* definedForClient = nullptr;
+    // The report's own vertical resolution (0: unknown): fonts of a report
+    // measured in pixels are sized at it.
+    int32_t ownResolutionY = 0;
+    // Raised to the pixels by which auto-sizing objects of the band row
+    // outgrow their boxes (null: not counted).
+    int32_t* autoHeight = nullptr;
 };
 
 // The caller resets the style; bandColor stands behind a transparent object.
@@ -29,5 +35,8 @@ void PresentWebObject(const WebObjectPage& page, GobDefinition* object, CellStyl
 // expression; an object below a band of the given height is not.
 int IsWebObjectRendered(const WebObjectPage& page, GobDefinition* object, CellStyle* objectStyle,
                         CellStyle* bandStyle);
+// A file name as the host's file-name callback maps it (the name itself
+// when there is no callback or it declines).
+std::u16string HostFileName(LXInstance* instance, const char16_t* file);
 // "&&" in a label stands for one ampersand.
 std::u16string WebLabelText(std::u16string_view text);

@@ -3,7 +3,9 @@
 // out by the settings, and the wrapper division sized to the content.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
 
 #include "core/instance.h"
 #include "definition/web_settings.h"
@@ -43,6 +45,33 @@ Rendered Render(LXInstance* instance) {
     return r;
 }
 
+int Run(const std::string& command, std::string* out) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The page read by tidy, then loaded in headless Chromium: the expression's
+// value after the layout.
+std::string Layout(const std::string& body, const std::string& expression) {
+    xml_test::TempFile file("abs.html");
+    xml_test::WriteFile(file.path, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+                                   "<HTML><HEAD><TITLE>abs</TITLE></HEAD><BODY STYLE=\"margin:0\">\n" + body +
+                                       "</BODY></HTML>\n");
+    std::string report;
+    const int tidy = Run("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report);
+    EXPECT_LT(tidy, 2) << report << body;
+    std::string out;
+    if (Run(std::string("node tests/web/page_check.js '") + file.path + "' \"" + expression + "\" 2>&1", &out) != 0)
+        return "failed: " + out;
+    EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    return out;
+}
+
 class HtmlAbsPosition : public ::testing::Test {
 protected:
     void SetUp() override { InstallHtmlWriters(); }
@@ -80,6 +109,70 @@ TEST_F(HtmlAbsPosition, AnEmptyReportIsAsWideAsThePage) {
     const Rendered r = Render(report.instance);
     EXPECT_EQ(r.height, 0);
     EXPECT_NE(r.page.find("height:0px; width:100%"), std::string::npos) << r.page;
+}
+
+// Objects are written through the object presentation: each at its own
+// place in its band's box, a text clipped to its box. Chromium lays the
+// page out: the second row's value sits one detail band below the first.
+TEST_F(HtmlAbsPosition, ObjectsArePlacedByTheirPresentation) {
+    xml_test::Report report(kReport);
+    ASSERT_NE(report.instance, nullptr);
+    const Rendered r = Render(report.instance);
+    EXPECT_NE(r.page.find("OVERFLOW:hidden"), std::string::npos) << r.page;
+    const std::string places =
+        Layout(r.page,
+               "JSON.stringify([...document.querySelectorAll('span span, input')].map(e => "
+               "[e.value || e.innerText.trim(), Math.round(e.getBoundingClientRect().top - "
+               "document.querySelector('div').getBoundingClientRect().top)]))");
+    // Header boxes at 0, 20 (the zero-height band adds nothing) and 20,
+    // objects 1 pixel into their boxes (Hidden at 0); detail rows at 50, 70.
+    EXPECT_NE(places.find("[[\\\"First\\\",1],[\\\"Hidden\\\",20],[\\\"Third\\\",21],[\\\"Ann\\\",51],"
+                          "[\\\"Bob\\\",71]]"),
+              std::string::npos)
+        << places << "\n" << r.page;
+}
+
+// Two rows per detail line: the last line of three rows has no second
+// row, so its second-row column is left out.
+TEST_F(HtmlAbsPosition, SecondRowOfTheLastDetailLineLeftOutPastTheEnd) {
+    xml_test::Report report(
+        "release 10;\nlorvantine(units=1 processing=0 rows_per_detail=2)\ndetail(height=40)\n"
+        "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=2 x=\"1\" y=\"1\" height=\"16\" width=\"80\" name=first row_in_detail=1)\n"
+        "column(band=detail id=2 x=\"1\" y=\"20\" height=\"16\" width=\"80\" name=second row_in_detail=2)\n"
+        "htmlgen(htmlVersion=\"4.0\")\n"
+        "data(1, \"Ann\", 2, \"Bob\", 3, \"Cid\")\n");
+    ASSERT_NE(report.instance, nullptr);
+    const Rendered r = Render(report.instance);
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+        const size_t at = r.page.find(name);
+        EXPECT_NE(at, std::string::npos) << name << "\n" << r.page;
+        if (at != std::string::npos) {
+            EXPECT_EQ(r.page.find(name, at + 1), std::string::npos) << name << "\n" << r.page;
+        }
+    }
+    EXPECT_EQ(r.height, 2 * 40);
+}
+
+// An auto-sizing column of an auto-sizing detail band whose text wraps to
+// three lines makes its row two lines taller.
+TEST_F(HtmlAbsPosition, WrappedTextMakesItsRowTaller) {
+    auto source = [](const char* text) {
+        return std::string("release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20 height.autosize=yes)\n"
+                           "table(column=(type=char(80) name=name dbname=\"t.name\"))\n"
+                           "column(band=detail id=1 x=\"1\" y=\"1\" height=\"16\" width=\"60\" name=name "
+                           "height.autosize=yes)\nhtmlgen(htmlVersion=\"4.0\")\ndata(\"") +
+               text + "\")\n";
+    };
+    xml_test::Report shortText(source("Ann"));
+    xml_test::Report longText(source("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj"));
+    ASSERT_NE(shortText.instance, nullptr);
+    ASSERT_NE(longText.instance, nullptr);
+    const int32_t plain = Render(shortText.instance).height;
+    EXPECT_EQ(plain, 20);
+    const int32_t grown = Render(longText.instance).height;
+    EXPECT_GT(grown, plain);
+    EXPECT_EQ((grown - plain) % 16, 0) << grown;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/instance.h"
+#include "data/query_mode.h"
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
 #include "web/client_library.h"
@@ -166,6 +167,39 @@ TEST(ClientScriptValues, LiteralsByColumnType) {
     const int32_t l = -7;
     WriteScriptValue(&out, 12, &l);
     EXPECT_EQ(text16::ToUtf8(out), "0.10000000000000000555|\"a\\\"b\\\\c\\x3C/script\\x3E\"|null|-7");
+}
+
+// In query mode the rows are criteria rows: each value is the criteria
+// text typed into the cell (null for an empty one), not the column's type.
+TEST_F(HtmlClientScript, QueryModeRowsCarryTheCriteriaTexts) {
+    std::string source = kReport;
+    source.replace(source.find(" update=\"t\")"), 13, " update=\"t\" retrieve=\"SELECT id, name, price, qty FROM t\")");
+    xml_test::Report r(source);
+    ASSERT_NE(r.instance, nullptr);
+    r.instance->htmlLx = 1;
+    ASSERT_EQ(ToggleQueryMode(r.instance, 0), 1);
+    ASSERT_EQ(StoreCriteriaItem(r.instance, 0, 1, u"> 5"), 1);
+    ASSERT_EQ(StoreCriteriaItem(r.instance, 0, 2, u"'A\"nn'"), 1);
+    ASSERT_EQ(StoreCriteriaItem(r.instance, 1, 3, u"< 2.5"), 1);
+    LXHTMLGenArgs* settings = new LXHTMLGenArgs(r.instance);
+    settings->queryModeRendering = 1;
+    LXHTMLTableRenderer renderer(settings, -1, -1, 8, 8, 1);
+    renderer.SetScriptLibrary(std::u16string(kSnippets) + std::u16string(ClientScriptLibrary()));
+    shTextBuffer out{};
+    TextRenderPass(&renderer, r.instance).Run(&out, 0);
+    const std::string page = text16::ToUtf8(shTextBufferView(&out));
+    shTextBufferFree(&out);
+    const std::string script = Scripts(page) +
+                               "for (var r = 0; r < 3; r++) console.log(JSON.stringify(lx.rows[r].slice(1)));\n";
+    xml_test::TempFile file("query.js");
+    xml_test::WriteFile(file.path, script);
+    std::string result;
+    ASSERT_EQ(RunCommand("node '" + file.path + "' 2>&1", &result), 0) << result << "\n" << script;
+    EXPECT_EQ(result,
+              "[\"> 5\",\"'A\\\"nn'\",null,null]\n"
+              "[null,null,\"< 2.5\",null]\n"
+              "[null,null,null,null]\n")
+        << script;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ const char kStructure[] =
     "[c.innerText, ...[...c.querySelectorAll('input')].map(i => i.value)].join(' ')"
     ".replace(/\\\\s+/g, ' ').trim()))))";
 
-std::string Structure(const std::string& body) {
+std::string Structure(const std::string& body, const std::string& expression = kStructure) {
     xml_test::TempFile file("grid.html");
     xml_test::WriteFile(file.path, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
                                    "<HTML><HEAD><TITLE>grid</TITLE></HEAD><BODY>\n" + body + "</BODY></HTML>\n");
@@ -81,7 +81,7 @@ std::string Structure(const std::string& body) {
     const int tidy = Run("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report);
     EXPECT_LT(tidy, 2) << report << body;
     std::string out;
-    if (Run(std::string("node tests/web/page_check.js '") + file.path + "' \"" + kStructure + "\" 2>&1", &out) != 0)
+    if (Run(std::string("node tests/web/page_check.js '") + file.path + "' \"" + expression + "\" 2>&1", &out) != 0)
         return "failed: " + out;
     EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
     return out;
@@ -161,6 +161,48 @@ TEST_F(HtmlGrid, GeneratedPagesOfGridReportsUseTheGridLayout) {
     const std::string page = text16::ToUtf8(body);
     EXPECT_NE(page.find("<TD HEIGHT=100%><TABLE HEIGHT=100% CELLSPACING=1>"), std::string::npos) << page;
     EXPECT_NE(page.find("Bob &amp; Co"), std::string::npos) << page;
+}
+
+// A crosstab's header text over the three value columns (a header row
+// above the columns' own headers keeps its width): its outer cell spans
+// their three grid columns, and the two it covers get no cell of their own;
+// the other rows keep one outer cell per grid column.
+TEST_F(HtmlGrid, CrosstabHeaderSpansItsValueColumns) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=4)\nheader[1](height=20)\nheader[2](height=20)\n"
+        "detail(height=20)\n"
+        "table(column=(type=char(10) name=dept dbname=\"t.dept\") column=(type=long name=a dbname=\"t.a\")"
+        " column=(type=long name=b dbname=\"t.b\") column=(type=long name=c dbname=\"t.c\"))\n"
+        "text(band=header[1] text=\"Years\" x=\"64\" y=\"2\" height=\"14\" width=\"184\" name=years_t)\n"
+        "text(band=header[2] text=\"Dept\" x=\"2\" y=\"2\" height=\"14\" width=\"60\" name=dept_t)\n"
+        "text(band=header[2] text=\"2001\" x=\"64\" y=\"2\" height=\"14\" width=\"60\" name=a_t)\n"
+        "text(band=header[2] text=\"2002\" x=\"126\" y=\"2\" height=\"14\" width=\"60\" name=b_t)\n"
+        "text(band=header[2] text=\"2003\" x=\"188\" y=\"2\" height=\"14\" width=\"60\" name=c_t)\n"
+        "column(band=detail id=1 x=\"2\" y=\"2\" height=\"14\" width=\"60\" name=dept)\n"
+        "column(band=detail id=2 x=\"64\" y=\"2\" height=\"14\" width=\"60\" name=a)\n"
+        "column(band=detail id=3 x=\"126\" y=\"2\" height=\"14\" width=\"60\" name=b)\n"
+        "column(band=detail id=4 x=\"188\" y=\"2\" height=\"14\" width=\"60\" name=c)\n" +
+        std::string(kHtml40) + "data(\"North\", 1, 2, 3, \"South\", 4, 5, 6)\n");
+    ASSERT_NE(r.instance, nullptr);
+    ASSERT_EQ(r.instance->presentationStyle, lxStyleCrosstab);
+    ASSERT_NE(r.instance->gridColumns, nullptr);
+    ASSERT_EQ(r.instance->gridColumns->LastIndex(), 3);
+    const Page page = Render(r.instance);
+    ASSERT_TRUE(page.enhanced);
+    EXPECT_NE(page.html.find("<TD HEIGHT=100% COLSPAN=3>"), std::string::npos) << page.html;
+    // Per row of the grid table: the texts of its outer cells.
+    const std::string structure = Structure(page.html);
+    EXPECT_NE(structure.find("[[[\\\"T:\\\",\\\"T:Years\\\"],[\\\"T:Dept\\\",\\\"T:2001\\\",\\\"T:2002\\\","
+                             "\\\"T:2003\\\"],[\\\"T:North\\\",\\\"T:1\\\",\\\"T:2\\\",\\\"T:3\\\"],"
+                             "[\\\"T:South\\\",\\\"T:4\\\",\\\"T:5\\\",\\\"T:6\\\"]]"),
+              std::string::npos)
+        << structure << "\n" << page.html;
+    const std::string spans = Structure(page.html, "JSON.stringify([...document.querySelector('table').rows]"
+                                                   ".map(r => [...r.cells].filter(c => c.parentElement === r)"
+                                                   ".map(c => c.colSpan).join()))");
+    EXPECT_NE(spans.find("\"value\":\"[\\\"1,3\\\",\\\"1,1,1,1\\\",\\\"1,1,1,1\\\",\\\"1,1,1,1\\\"]\""),
+              std::string::npos)
+        << spans;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "web/html_gen_args.h"
 #include "web/html_table_renderer.h"
 #include "web/html_writer.h"
+#include "web/text_render_pass.h"
 #include "web/text_renderer.h"
 #include "web/web_browser.h"
 #include "command_support.h"
@@ -159,6 +160,130 @@ TEST_F(HtmlObjects, StaticPageWritesTextAndDisabledBoxes) {
     std::string report;
     const int status = RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report);
     EXPECT_LT(status, 2) << report << page;
+}
+
+// An object's own background, or with background mode 1 (or none stated)
+// the band's colour behind it, the report's where the band is transparent.
+TEST_F(HtmlObjects, ObjectBackgrounds) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0 color=65280)\ndetail(height=30)\n"
+        "table(column=(type=long name=id dbname=\"t.id\"))\n"
+        "text(band=detail text=\"a\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=own"
+        " background.mode=\"2\" background.color=\"255\")\n"
+        "text(band=detail text=\"b\" x=\"30\" y=\"1\" height=\"10\" width=\"20\" name=see_through"
+        " background.mode=\"1\" background.color=\"255\")\n"
+        "text(band=detail text=\"c\" x=\"60\" y=\"1\" height=\"10\" width=\"20\" name=unstated)\n"
+        "text(band=detail text=\"d\" x=\"90\" y=\"1\" height=\"10\" width=\"20\" name=clear_colour"
+        " background.mode=\"0\" background.color=\"536870912\")\n"
+        "data(1)\n");
+    ASSERT_NE(r.instance, nullptr);
+    LXHTMLTableRenderer renderer(new LXHTMLGenArgs(r.instance), -1, -1, 8, 8, 1);
+    renderer.Attach(r.instance);
+    struct Case {
+        const char* name;
+        uint32_t band;
+        uint32_t back;
+        int32_t transparent;
+    };
+    const uint32_t clearBand = 0x20000000u | 0xFFFFFF;
+    for (const Case& c : {Case{"own", 0xFFFFFF, 255, 0}, Case{"own", clearBand, 255, 0},
+                          Case{"see_through", 0xFFFFFF, 0xFFFFFF, 1}, Case{"see_through", clearBand, 65280, 1},
+                          Case{"unstated", 0x808080, 0x808080, 1}, Case{"clear_colour", 0xFFFFFF, 536870912, 1}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.band));
+        GobDefinition* object = r.instance->detailBand->firstGob;
+        while (object != nullptr && text16::ToUtf8(object->name) != c.name) object = object->next;
+        ASSERT_NE(object, nullptr);
+        CellStyle style;
+        style.Reset();
+        std::u16string text;
+        renderer.ComputePresentation(object, &style, &text, 0, c.band);
+        EXPECT_EQ(style.backColor, c.back);
+        EXPECT_EQ(style.transparent, c.transparent);
+    }
+}
+
+// Buttons of a page with client script: the action's own picture under the
+// resource base, the button's picture file, or a plain button.
+TEST_F(HtmlObjects, PictureButtons) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+        "table(column=(type=long name=id dbname=\"t.id\"))\n"
+        "button(band=detail text=\"Next\" action=\"4\" defaultpicture=yes x=\"1\" y=\"1\" height=\"20\""
+        " width=\"40\" name=b_next)\n"
+        "button(band=detail text=\"Go\" action=\"1\" defaultpicture=no filename=\"go.gif\" x=\"50\" y=\"1\""
+        " height=\"20\" width=\"40\" name=b_go)\n"
+        "button(band=detail text=\"Back\" action=\"5\" defaultpicture=no x=\"100\" y=\"1\" height=\"20\""
+        " width=\"40\" name=b_back)\n"
+        "button(band=detail text=\"Off\" action=\"6\" defaultpicture=no enabled=no x=\"150\" y=\"1\""
+        " height=\"20\" width=\"40\" name=b_off)\n"
+        "htmlgen(htmlVersion=\"4.0\" resourceBase=\"img/\" generateJavaScript=\"1\""
+        " browser=\"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)\")\ndata(1)\n");
+    ASSERT_NE(r.instance, nullptr);
+    r.instance->htmlLx = 1;
+    shTextBuffer out{};
+    {
+        LXHTMLTableRenderer renderer(nullptr, -1, -1, 8, 8, 1);
+        TextRenderPass(&renderer, r.instance).Run(&out, 0);
+    }
+    const std::string page = text16::ToUtf8(shTextBufferView(&out));
+    shTextBufferFree(&out);
+    EXPECT_TRUE(Has(page, "<BUTTON TYPE=\"button\" NAME=\"b_next\"")) << page;
+    EXPECT_TRUE(Has(page, "SRC=\"img/PageNext.gif\"")) << page;
+    EXPECT_TRUE(Has(page, "<BUTTON TYPE=\"button\" NAME=\"b_go\"")) << page;
+    EXPECT_TRUE(Has(page, "SRC=\"img/go.gif\"")) << page;
+    EXPECT_TRUE(Has(page, "<INPUT TYPE=\"button\" NAME=\"b_back\"")) << page;
+    const size_t off = page.find("NAME=\"b_off\"");
+    ASSERT_NE(off, std::string::npos) << page;
+    EXPECT_NE(page.substr(off, page.find('>', off) - off).find("DISABLED"), std::string::npos) << page;
+    xml_test::TempFile file("buttons.html");
+    xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
+    std::string report;
+    EXPECT_LT(RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report), 2) << report << page;
+}
+
+// A group box: a field set with its legend on Internet Explorer, a framed
+// division with the label in a division of its own elsewhere.
+TEST_F(HtmlObjects, GroupBoxes) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=80)\n"
+        "table(column=(type=long name=id dbname=\"t.id\"))\n"
+        "groupbox(band=detail text=\"Address && phone\" border=\"2\" x=\"10\" y=\"10\" height=\"60\""
+        " width=\"200\" name=g1 font.face=\"Arial\" font.height=\"-10\")\n"
+        "htmlgen(htmlVersion=\"4.0\")\ndata(1)\n");
+    ASSERT_NE(r.instance, nullptr);
+    auto render = [&](const BrowserInfo& browser) {
+        auto* settings = new LXHTMLGenArgs(r.instance);
+        settings->browser = browser;
+        LXHTMLTableRenderer renderer(settings, -1, -1, 8, 8, 1);
+        renderer.Attach(r.instance);
+        renderer.BeginDocument();
+        renderer.BeginRow(0, 0);
+        GobDefinition* g = r.instance->detailBand->firstGob;
+        CellStyle style;
+        style.Reset();
+        std::u16string text;
+        renderer.ComputePresentation(g, &style, &text, 0, 0xFFFFFF);
+        renderer.RenderObjectIfRendered(g, &style, nullptr, text.c_str());
+        shTextBuffer out{};
+        renderer.EndDocument(&out);
+        std::string page = text16::ToUtf8(shTextBufferView(&out));
+        shTextBufferFree(&out);
+        return page;
+    };
+    const std::string ie = render(Browser(false, 6));
+    EXPECT_TRUE(Has(ie, "<FIELDSET")) << ie;
+    const size_t legend = ie.find("<LEGEND");
+    ASSERT_NE(legend, std::string::npos) << ie;
+    EXPECT_TRUE(Has(ie.substr(legend), "Address &amp; phone</LEGEND>")) << ie;
+    const std::string other = render(Browser(true, 7));
+    EXPECT_FALSE(Has(other, "<FIELDSET")) << other;
+    EXPECT_TRUE(Has(other, "Address &amp; phone</DIV>")) << other;
+    for (const std::string& page : {ie, other}) {
+        xml_test::TempFile file("groupbox.html");
+        xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
+        std::string report;
+        EXPECT_LT(RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report), 2) << report << page;
+    }
 }
 
 }  // namespace
