@@ -9,8 +9,10 @@
 #include "data/buffer.h"
 #include "data/code_table_text.h"
 #include "data/item_text.h"
+#include "data/query_mode.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
+#include "definition/web_settings.h"
 #include "definition/band_definition.h"
 #include "definition/html_link.h"
 #include "expression/attr_eval.h"
@@ -23,12 +25,14 @@
 #include "objects/gob.h"
 #include "objects/gob_common.h"
 #include "objects/gob_pen_brush.h"
+#include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/clock.h"
+#include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/paint.h"
 #include "web/html32_writer.h"
@@ -102,6 +106,35 @@ std::u16string HostFileName(LXInstance* instance, const char16_t* file) {
         instance->root->ResolveFileName(name.c_str(), mapped, 1024, 0, 0) != 0 && mapped[0] != 0)
         return mapped;
     return name;
+}
+
+void LXHTMLRenderer::WriteLinkArgs(std::u16string* out, const HtmlLink* link, bool ampersandFirst) {
+    if (link == nullptr || instance_ == nullptr) return;
+    // The values of the row being written.
+    TableData* table = instance_->tableData;
+    const int32_t saved = table != nullptr ? table->currentRow : -1;
+    if (table != nullptr && currentRow_ >= 0) table->currentRow = currentRow_;
+    for (int16_t i = 0; i < link->argCount; ++i) {
+        const HtmlLinkArgument& a = link->args[i];
+        if (i > 0 || ampersandFirst) out->push_back(u'&');
+        UrlEncodeText(out, a.name != nullptr ? a.name : u"");
+        out->push_back(u'=');
+        char16_t* value = EvalExprAsText(instance_, a.value);
+        if (value != nullptr) {
+            UrlEncodeText(out, value);
+            shPoolFree(instance_->pool, value);
+        }
+    }
+    if (table != nullptr) table->currentRow = saved;
+}
+
+std::u16string LXHTMLRenderer::LinkWithArguments(const char16_t* href, const HtmlLink* link) {
+    std::u16string url = href != nullptr ? href : u"";
+    if (link == nullptr || link->argCount <= 0) return url;
+    if (url.find(u'?') == std::u16string::npos) url.push_back(u'?');
+    // A link that already carries a query gets the arguments after an "&".
+    WriteLinkArgs(&url, link, url.back() != u'?' && url.back() != u'&');
+    return url;
 }
 
 std::u16string LXHTMLRenderer::PictureSource(const char16_t* file, bool underResourceBase) const {
@@ -312,6 +345,14 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         std::copy_n(u"DUMMY", 6, style->font);
         return;
     }
+    case gobGraph: {
+        auto* g = static_cast<GraphDefinition*>(object);
+        style->x = X(in, g->x);
+        style->y = Y(in, g->y);
+        style->width = X(in, g->width);
+        style->height = Y(in, g->height);
+        return;
+    }
     case gobButton: {
         auto* b = static_cast<ButtonDefinition*>(object);
         const char16_t* label = b->text != nullptr ? EvalWebText(in, b->text) : nullptr;
@@ -398,7 +439,12 @@ void LXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, const
         return;
     }
     case gobColumn:
-        if (currentRow_ >= 0) WriteColumn(object, style, value);
+        // The sort row of query mode chooses each column's order.
+        if (currentRow_ == 0 && settings_ != nullptr && settings_->queryModeRendering &&
+            instance_->Flag2(lxFlag2QueryMode) && instance_->querySort != 0)
+            WriteQuerySortColumn(object, style, value);
+        else if (currentRow_ >= 0)
+            WriteColumn(object, style, value);
         return;
     case gobCompute: WriteCompute(object, style, value); return;
     case gobLine: w->HorizontalRule(style); return;
@@ -406,8 +452,13 @@ void LXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, const
         w->DivBegin(nullptr, style, nullptr);
         w->DivEnd();
         return;
-    case gobText: WriteStaticText(object, style, value, nullptr, nullptr, nullptr, true); return;
+    case gobText: {
+        auto* t = static_cast<TextDefinition*>(object);
+        WriteStaticText(object, style, value, t->htmlLink, t->htmlValueIsHtml, t->htmlAppendedHtml, true);
+        return;
+    }
     case gobButton: WriteButton(object, style, value); return;
+    case gobGraph: WriteGraph(object, style); return;
     case gobGroupBox: WriteGroupBox(object, style, value); return;
     default: return;
     }
@@ -440,7 +491,7 @@ void LXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, co
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
     if (anchored) {
-        const std::u16string url = href;
+        const std::u16string url = LinkWithArguments(href, link);
         const char16_t* target = link->target != nullptr ? EvalWebText(instance_, link->target) : nullptr;
         const std::u16string kept = target != nullptr ? target : u"";
         w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), kept.empty() ? nullptr : kept.c_str(), nullptr,
@@ -453,6 +504,56 @@ void LXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, co
         w->AddText(shown.c_str(), false, false);
     if (anchored) w->AnchorEnd();
     if (positioned) w->SpanEnd();
+}
+
+// A graph: drawn for the current row into a bitmap of its size, which the
+// host's graph-image callback turns into the image's address (none without
+// a callback or when it declines).
+void LXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
+    LXInstance* in = instance_;
+    LXHTML32* w = Writer();
+    auto* g = static_cast<GraphDefinition*>(object);
+    // Pixels of the screen, whatever the writer measures in.
+    w->EndFineUnits();
+    const int32_t width = g->width != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, g->width)) : 0;
+    const int32_t height = g->height != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, g->height)) : 0;
+    w->BeginFineUnits();
+    std::u16string source;
+    auto* gob = in->root != nullptr ? dynamic_cast<LXGraphGob*>(in->root->FindGob(object)) : nullptr;
+    HTMLGenRuntime* runtime = in->htmlGen != nullptr ? in->htmlGen->runtime : nullptr;
+    auto callback = runtime != nullptr ? reinterpret_cast<LXGraphImageCallback>(runtime->callback) : nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = screen != nullptr ? CreateCompatibleDC(screen) : nullptr;
+    HBITMAP bitmap =
+        memory != nullptr && width > 0 && height > 0 ? CreateCompatibleBitmap(screen, width, height) : nullptr;
+    if (gob != nullptr && bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        RECT area{0, 0, width, height};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(memory, &area, white);
+        DeleteObject(white);
+        // Painting the chart does not paint the report's window.
+        const bool redrawOff = in->Flag2(lxFlag2RedrawOff);
+        in->SetFlag2(lxFlag2RedrawOff, true);
+        const int32_t saved = in->tableData != nullptr ? in->tableData->currentRow : -1;
+        if (in->tableData != nullptr && currentRow_ >= 0) in->tableData->currentRow = currentRow_;
+        if (Graph* chart = gob->BuildGraphData(height, width, memory))
+            LXGraphGob::PaintChart(chart, memory, memory, area, true);
+        if (in->tableData != nullptr) in->tableData->currentRow = saved;
+        in->SetFlag2(lxFlag2RedrawOff, redrawOff);
+        SelectObject(memory, previous);
+        char16_t buffer[1024] = {};
+        const std::u16string name = object->name != nullptr ? object->name : u"";
+        if (callback != nullptr && callback(bitmap, name.c_str(), currentRow_, buffer, 1024) != 0) {
+            buffer[1023] = 0;
+            source = buffer;
+        }
+        if (useReportWindow_) FreeGraphData(in, g, false);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (memory != nullptr) DeleteDC(memory);
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    WriteImage(object, style, source.c_str(), nullptr);
 }
 
 // A group box: a field set with its legend on Internet Explorer from 4, a
@@ -530,17 +631,20 @@ void LXHTMLRenderer::WriteGroupBox(GobDefinition* object, CellStyle* style, cons
 }
 
 void LXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link) {
+    // A bitmap's name was mapped with its presentation.
+    const std::u16string source =
+        (object->kind & 0xFF) == gobBitmap ? std::u16string(file) : PictureSource(file, false);
+    WriteImage(object, style, source.c_str(), link);
+}
+
+void LXHTMLRenderer::WriteImage(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link) {
     LXHTML32* w = Writer();
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
     if (anchored) {
-        const std::u16string url = href;
+        const std::u16string url = LinkWithArguments(href, link);
         w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), nullptr, nullptr, nullptr);
     }
-    // A bitmap's name was mapped with its presentation.
-    const std::u16string source =
-        (object->kind & 0xFF) == gobBitmap ? std::u16string(file) : PictureSource(file, false);
-    file = source.c_str();
     const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
     if (netscape && settings_->positionedLayout) {
         w->SpanBegin(nullptr, style, nullptr, nullptr);
@@ -797,8 +901,7 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
                                                     (s & colStyleMask) == colStyleDdlx && (s & 0x800000u) != 0, false,
                                                     false, u"");
         wrapBegin();
-        if (settings_->controlDisable) style->enabled = 0;
-        const bool narrow = style->borderStyle == 0;
+        PrepareSelection(style);
         w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style, htmlText, idText);
         bool matched = false;
         for (const CodeTablePair& p : pairs) {
@@ -815,7 +918,6 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
             w->NewLine();
         }
         w->SelectEnd();
-        (void)narrow;
         wrapEnd();
         return;
     }
@@ -869,6 +971,52 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         w->NewLine();
         return;
     }
+    }
+}
+
+// The selection controls: disabled with the page's controls, and a box
+// without a border narrowed as a lowered one would be.
+void LXHTMLRenderer::PrepareSelection(CellStyle* style) {
+    if (settings_->controlDisable) style->enabled = 0;
+    if (style->borderStyle != 0) return;
+    style->borderStyle = 5;
+    NarrowForThinBorder(style, 2, ThinBorders());
+    style->borderStyle = 0;
+}
+
+void LXHTMLRenderer::WriteQuerySortColumn(GobDefinition* object, CellStyle* style, const char16_t* text) {
+    auto* c = static_cast<ColumnDefinition*>(object);
+    LXHTML32* w = Writer();
+    const std::u16string events =
+        ControlEvents(object, u"InputEventsWithAcceptText", false, 0, false, false, false, u"");
+    const char16_t* appended = c->htmlAppendedHtml != nullptr ? EvalWebText(instance_, c->htmlAppendedHtml) : nullptr;
+    const std::u16string html = appended != nullptr ? appended : u"";
+    const std::u16string name = GetObjectName(object, -1);
+    const bool layered = NetscapeLayered();
+    if (layered) {
+        w->SpanBegin(nullptr, style, nullptr, nullptr);
+        w->FormBegin(DataFormName().c_str(), u"", u"", nullptr);
+    }
+    PrepareSelection(style);
+    w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style,
+                   html.empty() ? nullptr : html.c_str(), nullptr);
+    bool matched = false;
+    for (int id : {280, 281}) {
+        const std::u16string choice = SortChoiceText(id);
+        const bool selected = choice == text;
+        matched = matched || selected;
+        w->Option(choice.c_str(), selected);
+        w->AddText(choice.c_str(), false, false);
+        w->NewLine();
+    }
+    const std::u16string unsorted = SortChoiceText(282);
+    if (!matched) w->Option(unsorted.c_str(), true);
+    w->AddText(unsorted.c_str(), false, false);
+    w->NewLine();
+    w->SelectEnd();
+    if (layered) {
+        w->FormEnd();
+        w->SpanEnd();
     }
 }
 

@@ -26,6 +26,12 @@ struct BandDefinition;
 struct GobDefinition;
 struct LXInstance;
 
+// The host's namer of graph images: the graph drawn into a bitmap, the
+// object's name, the row and a buffer of the capacity; a non-zero answer
+// leaves the image's address in the buffer.
+using LXGraphImageCallback = int32_t (*)(void* bitmap, const char16_t* objectName, int32_t row, char16_t* buffer,
+                                         int32_t capacity);
+
 class LXHTMLRenderer : public LXTextRenderer {
 public:
     // Takes the settings over (null: Attach builds them from the report).
@@ -134,9 +140,21 @@ protected:
     void WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteGroupBox(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void WriteGraph(GobDefinition* object, CellStyle* style);
+    // Row 0 of query mode with query sort: the column's sort order chosen.
+    void WriteQuerySortColumn(GobDefinition* object, CellStyle* style, const char16_t* text);
+    void PrepareSelection(CellStyle* style);
+    // The link's arguments as "name=value" pairs joined by "&" (one before
+    // the first too when asked), names and values URL-encoded.
+    void WriteLinkArgs(std::u16string* out, const HtmlLink* link, bool ampersandFirst);
+    // The link text with its arguments after a "?" (or after the query it
+    // already holds).
+    std::u16string LinkWithArguments(const char16_t* href, const HtmlLink* link);
     void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
                          AttrExpr* valueIsHtml, AttrExpr* appended, bool escapeAmpersands);
     void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link);
+    // The image itself, its source as given.
+    void WriteImage(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link);
     // The event attributes of an input control (web control mode with
     // client script): the section with the column's arguments.
     std::u16string ControlEvents(GobDefinition* object, const char16_t* section, bool autoSelect,

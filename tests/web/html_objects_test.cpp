@@ -8,10 +8,14 @@
 #include <string>
 
 #include "core/instance.h"
+#include "definition/web_settings.h"
+#include "platform/win/gdi.h"
+#include "data/query_mode.h"
 #include "definition/band_definition.h"
 #include "objects/gob.h"
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
+#include "web/html_abs_renderer.h"
 #include "web/html_gen_args.h"
 #include "web/html_table_renderer.h"
 #include "web/html_writer.h"
@@ -280,6 +284,147 @@ TEST_F(HtmlObjects, GroupBoxes) {
     EXPECT_TRUE(Has(other, "Address &amp; phone</DIV>")) << other;
     for (const std::string& page : {ie, other}) {
         xml_test::TempFile file("groupbox.html");
+        xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
+        std::string report;
+        EXPECT_LT(RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report), 2) << report << page;
+    }
+}
+
+// A link's arguments follow its text: after a "?", or after an "&" when
+// the link already carries a query; values URL-encoded.
+TEST_F(HtmlObjects, LinksCarryTheirArguments) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+        "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=2 x=\"1\" y=\"1\" height=\"10\" width=\"60\" name=name html.link=\"detail.html\""
+        " html.linkargs=\"id='id' | who='name'\")\n"
+        "text(band=detail text=\"more\" x=\"70\" y=\"1\" height=\"10\" width=\"40\" name=t1"
+        " html.link=\"list.html?x=1\" html.linkargs=\"id='id'\")\n"
+        "data(1, \"Ann & Bo\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    const std::string page = Render(r.instance, false, Browser(false, 6), 1);
+    EXPECT_TRUE(Has(page, "HREF=\"detail.html?id=1&amp;who=Ann%20%26%20Bo\"") ||
+                Has(page, "HREF=\"detail.html?id=1&amp;who=Ann+%26+Bo\""))
+        << page;
+    EXPECT_TRUE(Has(page, "HREF=\"list.html?x=1&amp;id=1\"")) << page;
+}
+
+// The sort row of query mode: each column offers the two orders and
+// "(not sorted)", the row's choice selected.
+TEST_F(HtmlObjects, QuerySortRowChoosesTheOrder) {
+    std::string source = kReport;
+    source.replace(source.find(" update=\"t\")"), 13,
+                   " update=\"t\" retrieve=\"SELECT id, name, kind, size, flag FROM t\")");
+    xml_test::Report r(source);
+    ASSERT_NE(r.instance, nullptr);
+    ASSERT_EQ(ToggleQueryMode(r.instance, 0), 1);
+    ToggleQuerySort(r.instance);
+    ASSERT_NE(r.instance->querySort, 0);
+    ASSERT_EQ(StoreCriteriaItem(r.instance, 0, 2, u"Descending"), 1);
+    r.instance->htmlLx = 1;
+    auto* settings = new LXHTMLGenArgs(r.instance);
+    settings->browser = Browser(false, 6);
+    settings->javaScript40 = 1;
+    settings->inputForm = 1;
+    settings->generateJavaScript = 0;
+    settings->queryModeRendering = 1;
+    LXHTMLTableRenderer renderer(settings, -1, -1, 8, 8, 1);
+    renderer.Attach(r.instance);
+    renderer.BeginDocument();
+    renderer.BeginRow(0, 0);
+    for (GobDefinition* g = r.instance->detailBand->firstGob; g != nullptr; g = g->next) {
+        if (g->kind != gobColumn) continue;
+        CellStyle style;
+        style.Reset();
+        std::u16string text;
+        renderer.ComputePresentation(g, &style, &text, 0, 0xFFFFFF);
+        renderer.RenderObjectIfRendered(g, &style, nullptr, text.c_str());
+    }
+    shTextBuffer out{};
+    renderer.EndDocument(&out);
+    const std::string page = text16::ToUtf8(shTextBufferView(&out));
+    shTextBufferFree(&out);
+    EXPECT_TRUE(Has(page, "<SELECT NAME=\"name_0\"")) << page;
+    EXPECT_TRUE(Has(page, "<OPTION VALUE=\"Descending\" SELECTED>Descending")) << page;
+    EXPECT_TRUE(Has(page, "<SELECT NAME=\"id_0\"")) << page;
+    EXPECT_TRUE(Has(page, "<OPTION VALUE=\"(not sorted)\" SELECTED>(not sorted)")) << page;
+    EXPECT_FALSE(Has(page, "TYPE=\"text\"")) << page;
+    xml_test::TempFile file("sortrow.html");
+    xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
+    std::string report;
+    EXPECT_LT(RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report), 2) << report << page;
+}
+
+struct GraphCall {
+    int calls = 0;
+    std::string name;
+    int32_t row = -2;
+    LONG width = 0, height = 0;
+    int32_t answer = 1;
+};
+GraphCall gGraphCall;
+
+int32_t NameGraphImage(void* bitmap, const char16_t* name, int32_t row, char16_t* buffer, int32_t capacity) {
+    ++gGraphCall.calls;
+    gGraphCall.name = text16::ToUtf8(name);
+    gGraphCall.row = row;
+    BITMAP bm{};
+    if (GetObjectW(static_cast<HBITMAP>(bitmap), sizeof bm, &bm) != 0) {
+        gGraphCall.width = bm.bmWidth;
+        gGraphCall.height = bm.bmHeight;
+    }
+    const std::u16string url = u"charts/" + text16::FromUtf8(gGraphCall.name) + u".png";
+    if (capacity > int32_t(url.size())) std::copy(url.c_str(), url.c_str() + url.size() + 1, buffer);
+    return gGraphCall.answer;
+}
+
+// A graph on a page that draws graphs: the host's callback gets the graph
+// drawn into a bitmap of its size and names the image; a callback that
+// declines leaves the image without a source; without graph drawing the
+// graph is not written.
+TEST_F(HtmlObjects, GraphsBecomeImagesTheHostNames) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\nsummary(height=80)\n"
+        "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=2 x=\"1\" y=\"1\" height=\"14\" width=\"60\" name=name)\n"
+        "graph(band=summary x=\"2\" y=\"2\" height=\"70\" width=\"120\" name=chart category=\"name\""
+        " values=\"sum(id for graph)\")\n"
+        "htmlgen(htmlVersion=\"4.0\")\ndata(1, \"Ann\", 2, \"Bob\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    ASSERT_NE(r.instance->htmlGen, nullptr);
+    ASSERT_NE(r.instance->htmlGen->runtime, nullptr);
+    r.instance->htmlGen->runtime->callback = reinterpret_cast<void*>(&NameGraphImage);
+    auto render = [&]() {
+        shTextBuffer out{};
+        {
+            LXHTMLAbsPositionRenderer renderer(nullptr);
+            TextRenderPass(&renderer, r.instance).Run(&out, 0);
+        }
+        std::string page = text16::ToUtf8(shTextBufferView(&out));
+        shTextBufferFree(&out);
+        return page;
+    };
+    gGraphCall = GraphCall{};
+    const std::string off = render();
+    EXPECT_EQ(gGraphCall.calls, 0);
+    EXPECT_FALSE(Has(off, "<IMG")) << off;
+
+    r.instance->htmlGen->runtime->renderGraph = 1;
+    const std::string named = render();
+    EXPECT_EQ(gGraphCall.calls, 1);
+    EXPECT_EQ(gGraphCall.name, "chart");
+    EXPECT_EQ(gGraphCall.width, 120);
+    EXPECT_EQ(gGraphCall.height, 70);
+    EXPECT_TRUE(Has(named, "<IMG SRC=\"charts/chart.png\"")) << named;
+
+    gGraphCall = GraphCall{};
+    gGraphCall.answer = 0;
+    const std::string declined = render();
+    EXPECT_EQ(gGraphCall.calls, 1);
+    EXPECT_FALSE(Has(declined, "charts/chart.png")) << declined;
+    EXPECT_TRUE(Has(declined, "<IMG SRC=\"\"")) << declined;
+    for (const std::string& page : {named, declined}) {
+        xml_test::TempFile file("graph.html");
         xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
         std::string report;
         EXPECT_LT(RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report), 2) << report << page;
