@@ -72,7 +72,8 @@ const char16_t kSnippets[] =
     u"#s RowInfoCreationWithKey lx.rowInfo($R, lx.rows[$R][0].key#es\r\n"
     // The page-level sections of the library use the browser's document.
     u"#s ControlState #es\r\n#s ControlInfo #es\r\n#s AssignContext #es\r\n"
-    u"#s FormFieldAssign #es\r\n#s ControlCompletion #es\r\n#s RowFocusIndicator #es\r\n";
+    u"#s FormFieldAssign #es\r\n#s ControlCompletion #es\r\n#s RowFocusIndicator #es\r\n"
+    u"#s QueryModeOn #es\r\n#s QuerySortOn #es\r\n";
 
 // The text of every inline script element of the page, in order.
 std::string Scripts(const std::string& page) {
