@@ -59,6 +59,17 @@ void UrlEncodeText(std::u16string* out, std::u16string_view text) {
     }
 }
 
+void AppendActionQuery(std::u16string* href, std::u16string_view control, std::u16string_view action,
+                       std::u16string_view context) {
+    UrlEncodeText(href, std::u16string(control) + u"_action");
+    *href += u"=";
+    UrlEncodeText(href, action);
+    *href += u"&";
+    UrlEncodeText(href, std::u16string(control) + u"_context");
+    *href += u"=";
+    UrlEncodeText(href, context);
+}
+
 void EscapeScriptString(std::u16string* out, std::u16string_view text) {
     for (char16_t c : text) {
         switch (c) {

@@ -12,6 +12,10 @@
 void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLineBreaks, bool blanksNonBreaking);
 // Percent-encodes the 22 characters that carry meaning in a URL.
 void UrlEncodeText(std::u16string* out, std::u16string_view text);
+// Appends the query of a button's action link, each part URL-encoded:
+// CONTROL_action=ACTION&CONTROL_context=CONTEXT.
+void AppendActionQuery(std::u16string* href, std::u16string_view control, std::u16string_view action,
+                       std::u16string_view context);
 // Escapes a text for a JavaScript string literal between single or double
 // quotes inside an inline script element: besides the quote characters,
 // backslash and line ends, "<" and ">" (so "</script>" cannot end the

@@ -733,15 +733,8 @@ void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const 
         if (href.find(u'?') == std::u16string::npos) href += u"?";
         std::u16string context;
         WriteContext(&context);
-        const std::u16string control = settings_->objectName;
         href += u"&";
-        UrlEncodeText(&href, control + u"_action");
-        href += u"=";
-        UrlEncodeText(&href, action);
-        href += u"&";
-        UrlEncodeText(&href, control + u"_context");
-        href += u"=";
-        UrlEncodeText(&href, context);
+        AppendActionQuery(&href, settings_->objectName, action, context);
         w->AnchorBegin(name.c_str(), href.c_str(), nullptr, nullptr, nullptr);
         w->AddText(label.c_str(), false, false);
         w->AnchorEnd();

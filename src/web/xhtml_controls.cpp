@@ -230,14 +230,7 @@ void LXXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const
     href += href.find(u'?') == std::u16string::npos ? u"?" : u"&";
     std::u16string context;
     WriteContext(&context);
-    const std::u16string control = settings_->objectName;
-    UrlEncodeText(&href, control + u"_action");
-    href += u"=";
-    UrlEncodeText(&href, action);
-    href += u"&";
-    UrlEncodeText(&href, control + u"_context");
-    href += u"=";
-    UrlEncodeText(&href, context);
+    AppendActionQuery(&href, settings_->objectName, action, context);
     w->AnchorBegin(id.c_str(), href.c_str(), nullptr, nullptr, nullptr);
     w->AddText(label.c_str());
     w->AnchorEnd();
