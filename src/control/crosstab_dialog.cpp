@@ -77,12 +77,6 @@ int DropTarget(CrosstabDialogState* s, POINT screen, int32_t* row, int32_t* offs
     return -1;
 }
 
-POINT ScreenPoint(HWND dialog, LPARAM lParam) {
-    POINT pt{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
-    ClientToScreen(dialog, &pt);
-    return pt;
-}
-
 // The crosstab's report window does not paint while its table is the
 // source's (a modal dialog runs meanwhile).
 class SourceForDialog {
@@ -257,7 +251,7 @@ INT_PTR CrosstabDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
         if (s != nullptr && s->dragging) {
             if (s->dragCursor != nullptr) SetCursor(s->dragCursor);
             int32_t row = 0, offset = 0;
-            int target = DropTarget(s, ScreenPoint(dialog, lParam), &row, &offset);
+            int target = DropTarget(s, DialogScreenPoint(dialog, lParam), &row, &offset);
             for (int i = kColumns; i <= kValues; ++i) {
                 if (i == target)
                     s->lists[i].ShowMarker(offset);
@@ -269,7 +263,7 @@ INT_PTR CrosstabDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
         return FALSE;
     case WM_LBUTTONUP:
         if (s != nullptr && s->dragging) {
-            Drop(dialog, s, ScreenPoint(dialog, lParam));
+            Drop(dialog, s, DialogScreenPoint(dialog, lParam));
             return TRUE;
         }
         return FALSE;

@@ -71,6 +71,12 @@ LRESULT ForwardToDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
+POINT DialogScreenPoint(HWND dialog, LPARAM lParam) {
+    POINT pt{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+    ClientToScreen(dialog, &pt);
+    return pt;
+}
+
 bool DialogList::Create(HWND dialog, int controlId, const char16_t* source, RECT units, int header) {
     id = controlId;
     headerRows = header;

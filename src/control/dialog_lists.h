@@ -11,6 +11,9 @@
 
 struct LXInstance;
 
+// The screen point of a mouse message's position in the dialog.
+POINT DialogScreenPoint(HWND dialog, LPARAM lParam);
+
 // Rows of the lists, in thousandths of an inch.
 constexpr int kDialogListRowHeight = 166;
 

@@ -98,12 +98,6 @@ std::vector<std::u16string> SourcesOf(LXInstance* in) {
 
 DialogList& ListOf(SortDialogState* s, int id) { return id == kSortKeysList ? s->keysList : s->sourceList; }
 
-POINT ScreenPoint(HWND dialog, LPARAM lParam) {
-    POINT pt{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
-    ClientToScreen(dialog, &pt);
-    return pt;
-}
-
 INT_PTR EndSort(HWND dialog, SortDialogState* s, INT_PTR answer) {
     if (GetCapture() == dialog) ReleaseCapture();
     s->dragging = false;
@@ -239,7 +233,7 @@ INT_PTR SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (s != nullptr && s->dragging) {
             if (s->dragCursor != nullptr) SetCursor(s->dragCursor);
             int32_t row = 0, offset = 0;
-            if (s->keysList.DropAt(ScreenPoint(dialog, lParam), s->pixelsPerInch, &row, &offset))
+            if (s->keysList.DropAt(DialogScreenPoint(dialog, lParam), s->pixelsPerInch, &row, &offset))
                 s->keysList.ShowMarker(offset);
             else
                 s->keysList.HideMarker();
@@ -248,7 +242,7 @@ INT_PTR SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     case WM_LBUTTONUP:
         if (s != nullptr && s->dragging) {
-            Drop(s, ScreenPoint(dialog, lParam));
+            Drop(s, DialogScreenPoint(dialog, lParam));
             return TRUE;
         }
         return FALSE;
