@@ -22,6 +22,7 @@
 #include "definition/band_definition.h"
 #include "objects/column.h"
 #include "paint/band_regions.h"
+#include "platform/db/transaction.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
@@ -202,6 +203,52 @@ std::optional<std::u16string> DropDownDataFromDisplay(LXInstance* instance, cons
     return GetItemRawText(child, row - 1, number);
 }
 
+bool DropDownItemDisplayText(LXInstance* instance, int32_t row, const ColumnDefinition* column,
+                             std::u16string* text) {
+    LXInstance* child = DropDownChildOf(instance, column);
+    const DropDownReportSettings* settings = SettingsOf(column);
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (child == nullptr || table == nullptr || column->column < 1 || column->column >= table->slotCount) return false;
+    const int32_t found = DropDownFindRow(instance, column, GetItemRawText(instance, row, column->column), false);
+    const int number = found > 0 ? ChildColumn(child, settings->displayColumn) : 0;
+    if (number == 0) return false;
+    const int type = child->tableData->columns[number].type;
+    LXDataBuffer* rows = child->tableData->primaryBuffer;
+    void* value = rows->GetItem(found - 1, number);
+    std::u16string compiled;
+    // A table column of the column's own type shows through the column's
+    // display format; otherwise the child's value as it is.
+    if (type == table->columns[column->column].type && column->format != nullptr &&
+        CompileFormatHolder(instance, column->format, type, row, &compiled)) {
+        uint32_t colour = 0;
+        *text = FormatShownValue(instance, value, type, compiled.c_str(), &colour);
+    } else {
+        *text = value == nullptr ? std::u16string() : GetItemRawText(child, found - 1, number);
+    }
+    rows->ReleaseItemCopy(found - 1, number, value);
+    return true;
+}
+
+bool DropDownEntries(LXInstance* instance, const ColumnDefinition* column, std::vector<DropDownEntry>* entries) {
+    entries->clear();
+    LXInstance* child = DropDownChildOf(instance, column);
+    const DropDownReportSettings* settings = SettingsOf(column);
+    const int display = child != nullptr ? ChildColumn(child, settings->displayColumn) : 0;
+    const int data = child != nullptr ? ChildColumn(child, settings->dataColumn) : 0;
+    if (display == 0 || data == 0) return false;
+    const int32_t rows = ChildRows(child);
+    entries->reserve(size_t(rows));
+    for (int32_t row = 0; row < rows; ++row) {
+        DropDownEntry entry;
+        int isNull = 0;
+        entry.displayNull = IsItemNull(child, bufferPrimary, row + 1, display, 0, &isNull) == 0 && isNull != 0;
+        if (!entry.displayNull) entry.display = GetItemRawText(child, row, display);
+        entry.data = GetItemRawText(child, row, data);
+        entries->push_back(std::move(entry));
+    }
+    return true;
+}
+
 std::optional<std::u16string> DropDownDisplayOfRow(LXInstance* instance, const ColumnDefinition* column, int32_t row) {
     LXInstance* child = DropDownChildOf(instance, column);
     const DropDownReportSettings* settings = SettingsOf(column);
@@ -279,6 +326,9 @@ void RetrieveDropDownChildren(LXInstance* instance, const ColumnDefinition* only
         SetTransObject(child, context.transaction);
         RetrieveEntry(child, 0, nullptr);
         if (IsLiveInstance(child)) SetTransObject(child, nullptr);
+        // The child's outcome is its own: the report's retrieve goes on.
+        if (context.transaction != nullptr) context.transaction->status = 0;
         CloseDbContext(&context);
+        if (!IsLiveInstance(instance)) return;
     }
 }

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/types.h"
 
 struct LXInstance;
 struct ColumnDefinition;
+struct EditSlot;
 
 // ---- Code tables ----
 // The data value of a display text through the column's code table: a data
@@ -49,6 +51,22 @@ int32_t DropDownFindRow(LXInstance* instance, const ColumnDefinition* column, co
 // when nothing matches, nullopt for a null value.
 std::optional<std::u16string> DropDownDataFromDisplay(LXInstance* instance, const ColumnDefinition* column,
                                                       const std::u16string& text);
+// The text the column shows, when not edited, for its item in a row
+// (0-based): the child's display value of the row whose data column holds
+// the item's value, formatted with the column's display format when the
+// two columns are of one type. False when there is no child or no such row.
+bool DropDownItemDisplayText(LXInstance* instance, int32_t row, const ColumnDefinition* column,
+                             std::u16string* text);
+// One row of a column's drop-down report: its display and data values
+// (a null display value: displayNull and an empty text).
+struct DropDownEntry {
+    std::u16string display;
+    std::u16string data;
+    bool displayNull = false;
+};
+// The child's rows in order; false when the column has no child or the
+// child lacks the display or the data column.
+bool DropDownEntries(LXInstance* instance, const ColumnDefinition* column, std::vector<DropDownEntry>* entries);
 // The display value of a child row (1-based): nullopt when it cannot be read,
 // an empty text for a null value.
 std::optional<std::u16string> DropDownDisplayOfRow(LXInstance* instance, const ColumnDefinition* column, int32_t row);
@@ -65,3 +83,25 @@ int DropDownReportHeight(LXInstance* instance, LXInstance* child, int lines);
 // connection: the child is given the transaction record itself for the
 // retrieve, never a copy of its connection texts.
 void RetrieveDropDownChildren(LXInstance* instance, const ColumnDefinition* column);
+
+// ---- The child report of a drop-down report column ----
+// The drop-down report columns of the detail band that have a child, in
+// band order, with the report name each names.
+struct DropDownColumn {
+    const ColumnDefinition* column;
+    std::u16string name;
+    LXInstance* child;
+};
+std::vector<DropDownColumn> DropDownColumnsOf(LXInstance* instance);
+// Loads the report the column names (by object name only, from the
+// report's object libraries and the configured report folders; a name that
+// is a path, or that names a report of the chain of drop-down reports this
+// one belongs to, loads nothing), links it to the report as its child and
+// gives it a popup report window of popupStyle owned by the report's
+// window. The slot keeps the child; a static face is bound to its popup.
+// False when there is no child (the column then shows its values as they
+// are).
+bool LoadDropDownChild(LXInstance* instance, EditSlot* slot, const ColumnDefinition* column, DWORD popupStyle,
+                       bool staticFace);
+// Ends the slot's child report and its popup window.
+void DestroyDropDownChild(EditSlot* slot);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/dropdown_helper.h"
 #include "control/popup_windows.h"
 #include "control/report_input.h"
 #include "core/instance.h"
@@ -158,6 +159,7 @@ EditManager* EditManagerOf(const LXInstance* instance) {
 
 EditManager::~EditManager() {
     for (EditSlot& slot : slots) {
+        DestroyDropDownChild(&slot);
         if (slot.brush != nullptr) DeleteObject(slot.brush);
     }
     for (auto& entry : fonts_) {
@@ -178,6 +180,7 @@ void EditManager::CreateEditWindows() {
                              [](const EditSlot& s) { return s.editWindow != nullptr && !IsWindow(s.editWindow); });
     if (stale) {
         for (EditSlot& slot : slots) {
+            DestroyDropDownChild(&slot);
             if (slot.brush != nullptr) DeleteObject(slot.brush);
         }
         slots.clear();
@@ -187,6 +190,16 @@ void EditManager::CreateEditWindows() {
         if (object->kind != gobColumn) continue;
         auto* column = static_cast<ColumnDefinition*>(object);
         if (slotOfColumn.count(column) == 0) CreateEditWindow(column, false);
+    }
+}
+
+void EditManager::CreateDropDownSlots() {
+    if (instance->detailBand == nullptr) return;
+    for (GobDefinition* object = instance->detailBand->firstGob; object != nullptr; object = object->next) {
+        if (object->kind != gobColumn) continue;
+        auto* column = static_cast<ColumnDefinition*>(object);
+        if ((column->editStyle & colStyleMask) == colStyleDdlx && slotOfColumn.count(column) == 0)
+            CreateEditWindow(column, false);
     }
 }
 
@@ -211,6 +224,7 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
                 if (old->brush != nullptr) DeleteObject(old->brush);
                 old->brush = nullptr;
                 if (old->listWindow != nullptr) DestroyWindow(old->listWindow);
+                DestroyDropDownChild(old);
                 if (old->editWindow != nullptr) DestroyWindow(old->editWindow);
                 *old = EditSlot{};
             }
@@ -264,6 +278,7 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     if (!noBrush) slot.brush = CreateSolidBrush(BrushColour(colour));
     slotOfColumn[column] = index;
     column->editState = int16_t(index);
+    if (report == nullptr && style == colStyleDdlx) LoadDropDownChild(in, &slot, column, ws.popupStyle, false);
     if (report == nullptr || ws.className == nullptr) return;
 
     // Reports that only show values have no editor for a plain edit.
@@ -286,7 +301,10 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
                 SendMessageW(slot.editWindow, stmSetList, reinterpret_cast<WPARAM>(slot.listWindow), 0);
         }
     }
+    const int slotIndex = index;
     Subclass(slot, slot.editWindow);
+    if (style == colStyleDdlx)
+        LoadDropDownChild(in, &slots[size_t(slotIndex)], column, ws.popupStyle, ws.className == lxStaticChildClass);
 }
 
 // ---- The edit control object ----

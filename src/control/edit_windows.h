@@ -65,6 +65,9 @@ public:
     void CreateEditWindow(ColumnDefinition* column, bool recreate);
     // Every column object of the report that has none yet.
     void CreateEditWindows();
+    // The slots (and child reports) of the drop-down report columns that
+    // have none yet: a report without a window has no other slots.
+    void CreateDropDownSlots();
     // The slot of a column object, or null.
     EditSlot* SlotOf(const ColumnDefinition* column);
 

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "control/control_services.h"
+#include "control/dropdown_helper.h"
+#include "control/edit_windows.h"
 #include "core/report_workers.h"
 #include "data/buffer.h"
 #include "data/default_formats.h"
@@ -371,6 +373,10 @@ void TearDownWindowRuntime(LXInstance* instance) {
         return;
     }
     HWND window = instance->window;
+    // The drop-down children live with their popups, owned by this window.
+    if (EditManager* editors = EditManagerOf(instance)) {
+        for (EditSlot& slot : editors->slots) DestroyDropDownChild(&slot);
+    }
     DestroyReportData(instance);
     if (window != nullptr && IsWindow(window)) {
         KillTimer(window, lxDragScrollTimerId);

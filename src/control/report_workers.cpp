@@ -8,6 +8,7 @@
 #include "control/button_actions.h"
 #include "control/automation_hook.h"
 #include "control/print_options_dialog.h"
+#include "control/dropdown_helper.h"
 #include "control/edit_windows.h"
 #include "control/input_state.h"
 #include "control/report_input.h"
@@ -202,6 +203,18 @@ void ReportWorkers::ForgetEditorPosition(LXInstance* instance) {
 }
 void ReportWorkers::CodeTableChanged(LXInstance* instance, int column) {
     if (EditManager* editors = EditManagerOf(instance)) editors->RefillLists(column);
+}
+void ReportWorkers::MakeDropDownChildren(LXInstance* instance) {
+    if (instance->window != nullptr) return;
+    if (EditManager* editors = EditManagerOf(instance)) editors->CreateDropDownSlots();
+}
+void ReportWorkers::RetrieveDropDownChildren(LXInstance* instance) {
+    ::RetrieveDropDownChildren(instance, nullptr);
+}
+bool ReportWorkers::DropDownDisplayText(LXInstance* instance, int32_t row, const GobDefinition* column,
+                                        std::u16string* text) {
+    if (column == nullptr || column->kind != gobColumn) return false;
+    return DropDownItemDisplayText(instance, row, static_cast<const ColumnDefinition*>(column), text);
 }
 int ReportWorkers::ColumnAccelerator(LXInstance* instance, char16_t character) {
     return FocusColumnByAccelerator(instance, character);

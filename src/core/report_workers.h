@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win/types.h"
 
@@ -67,6 +68,16 @@ public:
     // A column's code table changed (an entry set, the table cleared, new
     // values): the drop-down lists showing it are filled again.
     virtual void CodeTableChanged(LXInstance* instance, int column);
+    // Loads the child reports of the drop-down report columns of a report
+    // without a window (a report window loads them with its editors).
+    virtual void MakeDropDownChildren(LXInstance* instance);
+    // Retrieves the drop-down child reports that have no rows yet.
+    virtual void RetrieveDropDownChildren(LXInstance* instance);
+    // The text a drop-down report column shows for the item of a row (its
+    // child's display value for the item's data value); false when the
+    // column has no child to ask.
+    virtual bool DropDownDisplayText(LXInstance* instance, int32_t row, const GobDefinition* column,
+                                     std::u16string* text);
     // 1 when a column accelerator took the character.
     virtual int ColumnAccelerator(LXInstance* instance, char16_t character);
 

@@ -308,6 +308,8 @@ int RunWindowlessSetup(LXInstance* instance) {
     if (instance->root != nullptr) {
         instance->root->PrepareForUse();
     }
+    // The child reports of the drop-down report columns (without windows).
+    CurrentReportWorkers().MakeDropDownChildren(instance);
     if (table != nullptr) {
         OpenTempItemStore(instance);
         LoadInitialRows(instance);

@@ -10,6 +10,7 @@
 #include "data/select.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "core/report_workers.h"
 #include "platform/db/sqltext.h"
 #include "platform/shr/text16.h"
 
@@ -136,4 +137,6 @@ int PromptStatementCriteria(LXInstance* instance, std::u16string* statement) {
 }
 
 // Drop-down child reports come with the control window's edit styles.
-void RetrieveDropDownChildren(LXInstance*) {}
+void RetrieveDropDownChildren(LXInstance* instance) {
+    CurrentReportWorkers().RetrieveDropDownChildren(instance);
+}

@@ -9,6 +9,7 @@
 
 #include "core/instance.h"
 #include "core/library.h"
+#include "core/report_workers.h"
 #include "core/units.h"
 #include "data/buffer.h"
 #include "data/item_text.h"
@@ -91,6 +92,11 @@ std::u16string LXPainter::ColumnText(ColumnDefinition* r, int32_t row, uint32_t*
         return name != nullptr ? name : u"";
     }
     if (in_->Flag2(lxFlag2QueryMode)) return GetItemDisplayText(in_, row, r);
+    if (kind == colStyleDdlx) {
+        // The child report's display value of the item's data value.
+        std::u16string shown;
+        if (CurrentReportWorkers().DropDownDisplayText(in_, row, r, &shown)) return shown;
+    }
     if (kind == colStyleDdlb || (kind == colStyleEdit && (r->editStyle & kEditCodeTable) != 0))
         return CodeTableShownText(in_, row, r->column);
     return FormatColumnValue(in_, r, row, formatColor);

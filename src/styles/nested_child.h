@@ -187,5 +187,8 @@ struct NestedFileServices {
     int (*rowsFromFile)(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row);
 };
 void SetNestedFileServices(const NestedFileServices& services);
+// The child report of that name stored with the parent's saved-report file
+// (through the installed services); null when there is none.
+LXInstance* ChildReportFromFile(LXInstance* parent, const char16_t* name);
 // True when some parent above a is b or one of b's parents.
 bool IsNestedAncestor(LXInstance* a, LXInstance* b);

@@ -82,6 +82,11 @@ void SetNestedFileServices(const NestedFileServices& services) {
     gFileServices = services;
 }
 
+LXInstance* ChildReportFromFile(LXInstance* parent, const char16_t* name) {
+    if (gFileServices.childFromFile == nullptr || name == nullptr || !IsPlainObjectName(name)) return nullptr;
+    return gFileServices.childFromFile(parent, name);
+}
+
 LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name) {
     if (parent == nullptr || name == nullptr || !IsPlainObjectName(name)) return nullptr;
     LXInstance* child = nullptr;

@@ -7,6 +7,7 @@
 #include "definition/lorvantine.h"
 #include "expression/report_state.h"
 #include "core/instance.h"
+#include "core/report_workers.h"
 #include "styles/style_services.h"
 #include "styles/tree.h"
 
@@ -33,6 +34,11 @@ public:
     bool CrosstabColumnMatches(LXInstance* instance, int column, int group, int m, const char16_t* s) override {
         return instance != nullptr && instance->root != nullptr && s != nullptr &&
                instance->root->MatchesColumnHeader(column, group, m, reinterpret_cast<intptr_t>(s)) != 0;
+    }
+
+    bool DropDownDisplayText(LXInstance* instance, int32_t row, const GobDefinition* column,
+                             std::u16string* text) override {
+        return instance != nullptr && CurrentReportWorkers().DropDownDisplayText(instance, row, column, text);
     }
 
     bool EditText(LXInstance* instance, std::u16string* text) override {

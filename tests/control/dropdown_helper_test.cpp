@@ -4,6 +4,7 @@
 // prefix, by type-ahead and by value.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -12,13 +13,16 @@
 #include "control/report_input.h"
 #include "control_fixture.h"
 #include "core/instance.h"
+#include "core/instance_children.h"
 #include "core/instance_registry.h"
+#include "core/report_folders.h"
 #include "data/code_table_text.h"
 #include "data/item_store.h"
 #include "data/row_select.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "objects/column.h"
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -191,6 +195,122 @@ TEST_F(DropDownReportTest, TypeAheadMovesOn) {
         EXPECT_EQ(IsRowSelected(child_, s.row), 1);
         EXPECT_EQ(EditorText(), s.shown);
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char16_t kLoaderOwnerClass[] = u"lvDropDownChildLoaderOwner";
+
+// A child report "kids" written into a report folder; the parent's column
+// names it. The child carries its rows, so nothing needs retrieving.
+class DropDownChildLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = shTempDirCreate(u"lvddlx");
+        ASSERT_FALSE(dir_.empty());
+        SetReportFolders({dir_});
+        Write("kids",
+              "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+              "table(column=(type=long name=id dbname=\"c.id\") column=(type=char(20) name=name dbname=\"c.name\"))\n"
+              "column(band=detail id=2 x=\"2\" y=\"2\" width=\"90\" height=\"16\" name=name)\n"
+              "data(1, \"one\", 2, \"two\", 3, \"three\")\n");
+        // A report whose own drop-down names itself.
+        Write("loop",
+              "release 10;\ndetail(height=20)\ntable(column=(type=long name=id dbname=\"c.id\"))\n"
+              "column(band=detail id=1 x=\"2\" y=\"2\" width=\"40\" height=\"16\" name=id tabsequence=10"
+              " ddlx.name=loop ddlx.displaycolumn=id ddlx.datacolumn=id)\ndata(1)\n");
+    }
+    void TearDown() override {
+        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+        if (parent_ != nullptr && IsLiveInstance(parent_)) DestroyRuntime(parent_);
+        lvResetQueue();
+        SetReportFolders({});
+        shTempDirRemove(dir_);
+    }
+    void Write(const char* name, const char* source) {
+        std::ofstream out(text16::ToUtf8(dir_) + "/" + name + ".lxs", std::ios::binary);
+        out << source;
+    }
+    // The parent with one drop-down report column naming the report.
+    void Open(const char16_t* name) {
+        std::u16string source =
+            u"release 10;\ndetail(height=20)\ntable(column=(type=long name=pick dbname=\"p.pick\"))\n"
+            u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"80\" height=\"16\" name=pick tabsequence=10"
+            u" format=\"[general]\" ddlx.name=";
+        source += name;
+        source += u" ddlx.displaycolumn=name ddlx.datacolumn=id ddlx.percentwidth=150)\ndata(2, 7)\n";
+        char16_t error[256] = {};
+        parent_ = lxCompile(source.c_str(), error, nullptr, 0);
+        ASSERT_NE(parent_, nullptr) << text16::ToUtf8(error);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 200, 60, owner_.window,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, parent_);
+        ASSERT_NE(window_, nullptr);
+        column_ = static_cast<const ColumnDefinition*>(parent_->tableData->columns[1].object);
+    }
+
+    OwnerWindow owner_{kLoaderOwnerClass};
+    std::u16string dir_;
+    LXInstance* parent_ = nullptr;
+    HWND window_ = nullptr;
+    const ColumnDefinition* column_ = nullptr;
+};
+
+TEST_F(DropDownChildLoadTest, TheNamedReportBecomesTheColumnsChild) {
+    Open(u"kids");
+    LXInstance* child = DropDownChildOf(parent_, column_);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->parentInstance, parent_);
+    EXPECT_NE(child->creationStyle & LXS_DROPDOWNCHILD, 0u);
+    EXPECT_EQ(IsAncestorReportName(child, u"KIDS"), 1);
+    ASSERT_NE(child->window, nullptr);
+    EXPECT_EQ(GetPropW(child->window, u"lxprop"), static_cast<HANDLE>(window_));
+    EXPECT_EQ(EditManagerOf(parent_)->SlotOf(column_)->percentWidth, 150);
+    // Not editing, a row shows the child's display value of its value; a
+    // value the child does not hold shows as it is.
+    std::u16string shown;
+    ASSERT_TRUE(DropDownItemDisplayText(parent_, 0, column_, &shown));
+    EXPECT_EQ(shown, u"two");
+    EXPECT_FALSE(DropDownItemDisplayText(parent_, 1, column_, &shown));
+    // The child ends with the report.
+    DestroyWindow(window_);
+    window_ = nullptr;
+    EXPECT_FALSE(IsLiveInstance(child));
+}
+
+TEST_F(DropDownChildLoadTest, NamesThatLoadNoChild) {
+    Open(u"nosuch");
+    EXPECT_EQ(DropDownChildOf(parent_, column_), nullptr);
+    std::u16string shown;
+    EXPECT_FALSE(DropDownItemDisplayText(parent_, 0, column_, &shown));
+    DestroyWindow(window_);
+    window_ = nullptr;
+    DestroyRuntime(parent_);
+    parent_ = nullptr;
+
+    // A name that is a path is never looked up, even where the report is.
+    Open(u"kids");
+    auto* settings = static_cast<DropDownReportSettings*>(column_->styleSettings);
+    char16_t* own = settings->name;
+    for (const char16_t* path : {u"../kids", u"sub/kids", u"c:kids", u".kids"}) {
+        SCOPED_TRACE(text16::ToUtf8(path));
+        settings->name = const_cast<char16_t*>(path);
+        EditSlot slot;
+        EXPECT_FALSE(LoadDropDownChild(parent_, &slot, column_, 0x80800000, false));
+        EXPECT_EQ(slot.dropDownChild, nullptr);
+    }
+    settings->name = own;
+}
+
+// A drop-down report that names a report of its own chain gets no child:
+// the chain ends at the first repetition.
+TEST_F(DropDownChildLoadTest, AChildNamingItselfStopsTheChain) {
+    Open(u"loop");
+    LXInstance* child = DropDownChildOf(parent_, column_);
+    ASSERT_NE(child, nullptr);
+    const auto* inner = static_cast<const ColumnDefinition*>(child->tableData->columns[1].object);
+    EXPECT_EQ(DropDownChildOf(child, inner), nullptr);
 }
 
 }  // namespace
