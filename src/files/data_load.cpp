@@ -14,6 +14,7 @@
 #include "data/share_data.h"
 #include "data/table_data.h"
 #include "files/data_stream.h"
+#include "files/dropdown_data.h"
 #include "files/qmr_file.h"
 #include "files/storage_wrappers.h"
 #include "files/stream_io.h"
@@ -128,6 +129,7 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
     options.rowStates = rowStates;
     options.ansi = ansi;
     int16_t result = ReadStream(root, u"data", instance, bufferPrimary, true, options);
+    if (result == 0) result = ReadDropDownData(root, instance, options);
     if (result == 0) result = ReadStream(root, u"data_deleted", instance, bufferDelete, false, options);
     if (result == 0) result = ReadStream(root, u"data_filtered", instance, bufferFilter, false, options);
     if (result == 0) result = ReadOriginalsStream(root, u"original_data", instance, bufferPrimary, options);

@@ -10,6 +10,7 @@
 #include "data/db_context.h"
 #include "data/select.h"
 #include "files/data_stream.h"
+#include "files/dropdown_data.h"
 #include "files/data_stream_internal.h"
 #include "files/nested_data.h"
 #include "files/storage_wrappers.h"
@@ -212,6 +213,8 @@ int16_t WriteBufferStreams(LXStorage* root, LXInstance* instance, int code, cons
         if (code == bufferPrimary && instance->Flag3(lxFlag3NestedReport)) withNest.nest = nest;
         result = WriteData(stream, instance, buffer != nullptr ? buffer->rows : nullptr,
                            buffer != nullptr ? buffer->rowCount : 0, code, withNest);
+        // The rows of the drop-down report children go with the primary rows.
+        if (result == 0 && code == bufferPrimary) result = WriteDropDownData(nest, instance, options);
     }
     if (nest != nullptr) nest->Release();
     stream->Release();

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "control/control_window.h"
+#include "control/dropdown_helper.h"
 #include "core/instance.h"
 #include "data/buffer.h"
 #include "data/row_states.h"
@@ -156,11 +157,13 @@ int16_t lxSaveStorageStg(LXStorage* storage, const std::u16string& source, LXIns
 }
 
 std::vector<ChildReport> CollectChildReports(LXInstance* instance) {
-    // Drop-down reports and nested reports are the two kinds of child; a
-    // report keeps no drop-down child instance yet. A nested report object
-    // has one child for all its rows: the first row's that has one.
+    // Drop-down reports and nested reports are the two kinds of child,
+    // drop-down reports first. A nested report object has one child for
+    // all its rows: the first row's that has one.
     std::vector<ChildReport> children;
     if (instance == nullptr || instance->tableData == nullptr) return children;
+    for (const DropDownColumn& column : DropDownColumnsOf(instance))
+        children.push_back({column.name, column.child});
     int32_t rows = GetRowCount(instance->tableData, bufferPrimary);
     for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
         if (object->dataobject == nullptr) continue;
