@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "control/dropdown_helper.h"
 #include "core/instance.h"
+#include "core/report_workers.h"
 #include "core/units.h"
 #include "data/buffer.h"
 #include "data/code_table_text.h"
@@ -247,6 +249,8 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         const bool coded = code == colStyleDdlb || code == colStyleRadioButtons ||
                            (code == colStyleEdit && (c->editStyle & 0x800000u) != 0);
         const ColumnDesc* desc = c->column > 0 && c->column < table->slotCount ? &table->columns[c->column] : nullptr;
+        std::u16string shown;
+        if (code == colStyleDdlx && CurrentReportWorkers().DropDownDisplayText(in, itemRow, c, &shown)) *text = shown;
         if (coded && desc != nullptr && desc->values != nullptr) {
             for (const CodeTablePair& p : ParseCodeTableText(desc->values)) {
                 if ((p.hasData ? p.data : p.display) == *text) {
@@ -897,6 +901,34 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         PrepareSelection(style);
         w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style, htmlText, idText);
         bool matched = false;
+        std::vector<DropDownEntry> entries;
+        if ((s & colStyleMask) == colStyleDdlx && DropDownEntries(instance_, c, &entries)) {
+            // The child report's rows: an empty choice first when no row
+            // offers one and the item is empty or may become null.
+            const bool emptyRow = std::any_of(entries.begin(), entries.end(),
+                                              [](const DropDownEntry& e) { return e.display.empty(); });
+            const bool nullable = (s & 0x80000000u) != 0 && (s & 0x800000u) != 0;
+            if (!emptyRow && (text[0] == 0 || nullable)) {
+                w->Option(u"", text[0] == 0);
+                w->NewLine();
+                matched = text[0] == 0;
+            }
+            for (const DropDownEntry& e : entries) {
+                const bool selected = !matched && e.display == text;
+                matched = matched || selected;
+                w->Option(e.data.c_str(), selected);
+                w->AddText(e.display.c_str(), false, false);
+                w->NewLine();
+            }
+            if (!matched && text[0] != 0) {
+                w->Option(text, true);
+                w->AddText(text, false, false);
+                w->NewLine();
+            }
+            w->SelectEnd();
+            wrapEnd();
+            return;
+        }
         for (const CodeTablePair& p : pairs) {
             const bool selected = p.display == text;
             matched = matched || selected;

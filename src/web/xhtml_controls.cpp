@@ -4,6 +4,7 @@
 // events each carries.
 #include <algorithm>
 
+#include "control/dropdown_helper.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "data/code_table_text.h"
@@ -325,8 +326,14 @@ void LXXHTMLRenderer::WriteDropDownList(GobDefinition* object, CellStyle* style,
     LXXHTML10* w = Writer();
     TableData* table = instance_->tableData;
     const ColumnDesc& desc = table->columns[c->column];
-    const std::vector<CodeTablePair> pairs =
+    std::vector<CodeTablePair> pairs =
         desc.values != nullptr ? ParseCodeTableText(desc.values) : std::vector<CodeTablePair>();
+    // A drop-down report offers the rows of its child report.
+    std::vector<DropDownEntry> entries;
+    if ((c->editStyle & colStyleMask) == colStyleDdlx && DropDownEntries(instance_, c, &entries)) {
+        pairs.clear();
+        for (DropDownEntry& e : entries) pairs.push_back(CodeTablePair{std::move(e.display), std::move(e.data), true});
+    }
     const std::u16string events = ControlEvents(object, u"InputEventsWithAcceptText", c->column);
     const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
     const std::u16string name = GetObjectName(object, -1);

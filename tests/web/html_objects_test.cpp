@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "core/instance.h"
+#include "core/report_folders.h"
 #include "definition/web_settings.h"
 #include "platform/win/gdi.h"
 #include "data/query_mode.h"
 #include "definition/band_definition.h"
 #include "objects/gob.h"
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
 #include "web/html_abs_renderer.h"
@@ -429,6 +432,51 @@ TEST_F(HtmlObjects, GraphsBecomeImagesTheHostNames) {
         std::string report;
         EXPECT_LT(RunCommand("tidy -q -e -utf8 '" + file.path + "' 2>&1", &report), 2) << report << page;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A drop-down report column on a page: its child report (found in the
+// report folder, with rows of its own) gives the options, data value as
+// value and display value as text; the item shows its display value.
+TEST_F(HtmlObjects, DropDownReportOptionsComeFromTheChildReport) {
+    const std::u16string dir = shTempDirCreate(u"lvddlxweb");
+    ASSERT_FALSE(dir.empty());
+    SetReportFolders({dir});
+    {
+        std::ofstream out(text16::ToUtf8(dir) + "/sizes.lxs", std::ios::binary);
+        out << "release 10;\ndetail(height=20)\n"
+               "table(column=(type=long name=id dbname=\"s.id\") column=(type=char(20) name=label dbname=\"s.label\"))\n"
+               "column(band=detail id=2 x=\"2\" y=\"2\" width=\"90\" height=\"16\" name=label)\n"
+               "data(1, \"One\", 2, \"Two & more\", 3, \"Three\")\n";
+    }
+    const char source[] =
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+        "table(column=(type=long name=id dbname=\"t.id\" key=yes update=yes)"
+        " column=(type=long name=size dbname=\"t.size\" update=yes) update=\"t\")\n"
+        "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id tabsequence=10)\n"
+        "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"90\" name=size tabsequence=20"
+        " ddlx.name=sizes ddlx.displaycolumn=label ddlx.datacolumn=id)\n"
+        "data(1, 2, 2, 9)\n";
+    {
+        xml_test::Report r(source);
+        ASSERT_NE(r.instance, nullptr);
+        const std::string form = Render(r.instance, true, Browser(false, 6), 1);
+        EXPECT_TRUE(Has(form, "<SELECT NAME=\"size_0\"")) << form;
+        EXPECT_TRUE(Has(form, "<OPTION VALUE=\"1\">One")) << form;
+        EXPECT_TRUE(Has(form, "<OPTION VALUE=\"2\" SELECTED>Two &amp; more")) << form;
+        EXPECT_TRUE(Has(form, "<OPTION VALUE=\"3\">Three")) << form;
+        // A value the child does not hold is shown as it is, selected.
+        EXPECT_TRUE(Has(form, "<OPTION VALUE=\"9\" SELECTED>9")) << form;
+        const std::string page = Render(r.instance, false, Browser(false, 6), 1);
+        // The static page writes each row's id and shown value.
+        EXPECT_TRUE(Has(page, "1Two &amp; more29")) << page;
+        EXPECT_FALSE(Has(page, "<SELECT")) << page;
+    }
+    SetReportFolders({});
+    shTempDirRemove(dir);
 }
 
 }  // namespace
