@@ -16,6 +16,25 @@ std::u16string CrosstabPlainAnswer(LXInstance* report, const std::u16string& req
     return answer;
 }
 
+namespace {
+
+// The plain answer, or for an attribute set by an expression its default
+// (the rebuild gives the expression back afterwards).
+std::u16string LookAnswer(LXInstance* report, const std::u16string& request) {
+    std::u16string plain = CrosstabPlainAnswer(report, request);
+    if (!plain.empty()) return plain;
+    char16_t* text = DescribeInstance(report, request.c_str());
+    std::u16string answer = text != nullptr ? text : u"";
+    if (text != nullptr) shPoolFree(report->pool, text);
+    size_t tab = answer.find(u'\t');
+    if (answer.size() < 3 || answer[0] != u'"' || tab == std::u16string::npos) return u"";
+    std::u16string value = answer.substr(1, tab - 1);
+    if (value.find_first_of(u"\"~\n") != std::u16string::npos) return u"";
+    return value;
+}
+
+}  // namespace
+
 const char16_t* CrosstabAppearance::Keep(std::u16string text) {
     if (text.empty()) return nullptr;
     texts_.push_back(std::move(text));
@@ -29,7 +48,7 @@ CrosstabAppearance::CrosstabAppearance(LXInstance* report) {
         const ColumnDesc& column = table->columns[c];
         if (column.name == nullptr || (column.flags & colFlagDeleted) != 0) continue;
         const std::u16string object = u"#" + CrosstabNumber(c) + u".";
-        auto read = [&](const char16_t* attribute) { return Keep(CrosstabPlainAnswer(report, object + attribute)); };
+        auto read = [&](const char16_t* attribute) { return Keep(LookAnswer(report, object + attribute)); };
         Column entry;
         entry.name = column.name;
         entry.value = column.crosstabValue;
@@ -51,8 +70,7 @@ CrosstabAppearance::CrosstabAppearance(LXInstance* report) {
         a.color = read(u"color");
         a.backgroundMode = read(u"background.mode");
         a.backgroundColor = read(u"background.color");
-        // A column without a column object, or one whose look is set by
-        // expressions, keeps the generator's look.
+        // A column without a column object keeps the generator's look.
         bool whole = a.y && a.height && a.width && a.font.face && a.font.height && a.font.weight && a.font.charset &&
                      a.font.pitch && a.font.family && a.border && a.alignment && a.color && a.backgroundMode &&
                      a.backgroundColor;

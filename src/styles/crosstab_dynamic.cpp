@@ -76,7 +76,11 @@ int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
     bool written = ScratchRequests(scratch, &requests);
     Services().destroyInstance(scratch);
     if (!written) return 1;
-    // The objects added to the report by hand come back after the made ones.
+    // The objects added to the report by hand come back after the made ones;
+    // which column each stands over is read from a grid column list of the
+    // objects as they are now.
+    FreeGridColumns(instance);
+    RebuildGridColumns(instance, nullptr);
     CrosstabKeptObjects kept;
     if (!kept.Read(instance, *calc)) return 1;
 
@@ -105,9 +109,14 @@ int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
     }
     kept.Make(instance, *calc);
     FinishCrosstabReport(instance, calc, instance, false);
-    // The grid's columns are the new objects.
+    // The grid's columns are the new objects; the texts of the groups go
+    // over them where they stand, and then belong to them.
     FreeGridColumns(instance);
     RebuildGridColumns(instance, nullptr);
+    if (kept.MakeGroupTexts(instance, *calc)) {
+        FreeGridColumns(instance);
+        RebuildGridColumns(instance, nullptr);
+    }
     instance->stateFlags &= ~uint32_t(lxStateCrosstabChanged);
     return 0;
 }

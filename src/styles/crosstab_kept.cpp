@@ -1,11 +1,13 @@
 #include "styles/crosstab_kept.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "data/table_data.h"
 #include "definition/attr_values.h"
@@ -16,6 +18,7 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/gob_factory.h"
+#include "objects/text.h"
 #include "styles/crosstab_appearance.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_writer.h"
@@ -29,6 +32,7 @@ constexpr char16_t kName[] = u"lvkeptfieldname";
 constexpr char16_t kExpression[] = u"lvkeptfieldexpression";
 constexpr char16_t kX[] = u"lvkeptfieldx";
 constexpr char16_t kWidth[] = u"lvkeptfieldwidth";
+constexpr char16_t kText[] = u"lvkeptfieldtext";
 
 std::u16string Lower(std::u16string_view text) {
     std::u16string out(text);
@@ -38,9 +42,6 @@ std::u16string Lower(std::u16string_view text) {
 }
 
 bool Digit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool WordChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || Digit(c) || c == u'_' || c == u'$' || c >= 0x80;
-}
 bool AllDigits(std::u16string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), Digit);
 }
@@ -52,43 +53,6 @@ int32_t Number(std::u16string_view text) {
     if (negative) ++i;
     for (; i < text.size() && Digit(text[i]); ++i) n = n * 10 + (text[i] - u'0');
     return negative ? -n : n;
-}
-
-// The names an expression refers to (lower case, outside quoted texts, not
-// a function's name) and its column numbers ("#3") are offered to replace;
-// what it answers takes their place.
-using ReplaceRef = std::function<std::optional<std::u16string>(const std::u16string& ref)>;
-std::u16string RewriteRefs(std::u16string_view text, const ReplaceRef& replace) {
-    std::u16string out;
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        char16_t c = text[i];
-        size_t j = i + 1;
-        if (c == u'"' || c == u'\'') {
-            while (j < n && text[j] != c) j += text[j] == u'~' ? 2 : 1;
-            j = std::min(j + 1, n);
-            out.append(text.substr(i, j - i));
-        } else if (c == u'#' && j < n && Digit(text[j])) {
-            while (j < n && Digit(text[j])) ++j;
-            std::u16string ref(text.substr(i, j - i));
-            std::optional<std::u16string> by = replace(ref);
-            out += by ? *by : ref;
-        } else if (WordChar(c)) {
-            while (j < n && WordChar(text[j])) ++j;
-            std::u16string_view word = text.substr(i, j - i);
-            size_t k = j;
-            while (k < n && text[k] == u' ') ++k;
-            bool call = k < n && text[k] == u'(';
-            std::optional<std::u16string> by;
-            if (!Digit(c) && !call) by = replace(Lower(word));
-            if (by) out += *by;
-            else out.append(word);
-        } else {
-            out += c;
-        }
-        i = j;
-    }
-    return out;
 }
 
 // The totals the generator writes: "sum(amount for all )",
@@ -252,7 +216,7 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
     std::function<void(size_t)> read = [&](size_t i) {
         if (state[i] != 0) return;
         state[i] = 1;
-        RewriteRefs(computes[i]->expression->text, [&](const std::u16string& ref) -> std::optional<std::u16string> {
+        RewriteCrosstabRefs(computes[i]->expression->text, [&](const std::u16string& ref) -> std::optional<std::u16string> {
             auto [g, v] = layout.Of(column(ref), columns);
             if (g >= 0) groups[i].insert(g);
             auto field = computeByName.find(ref);
@@ -269,7 +233,7 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
     // references to other value-group fields alike: the copies of one field
     // read the same.
     auto canonical = [&](size_t i) {
-        return RewriteRefs(computes[i]->expression->text, [&](const std::u16string& ref) -> std::optional<std::u16string> {
+        return RewriteCrosstabRefs(computes[i]->expression->text, [&](const std::u16string& ref) -> std::optional<std::u16string> {
             auto [g, v] = layout.Of(column(ref), columns);
             if (g >= 0) return u"\x01" + CrosstabNumber(v);
             auto field = computeByName.find(ref);
@@ -280,6 +244,10 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
     auto base = [](const GobDefinition* o) { return o->name != nullptr ? Lower(o->name) : std::u16string(u"obj"); };
 
     std::vector<size_t> firstGroup;
+    // The fields a text can stand over: a first-group field, or an earlier
+    // rebuild's copy of one (its group).
+    std::map<const GobDefinition*, int16_t> fieldOf;
+    std::map<const GobDefinition*, int> copyGroup;
     for (size_t i = 0; i < computes.size(); ++i)
         if (groups[i] == std::set<int>{0}) firstGroup.push_back(i);
     std::vector<GobDefinition*> plain;
@@ -292,7 +260,10 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
                 return computes[t]->band == computes[i]->band && name.starts_with(stem) &&
                        AllDigits(std::u16string_view(name).substr(stem.size())) && canonical(t) == canonical(i);
             });
-            if (copy) continue;
+            if (copy) {
+                copyGroup[computes[i]] = *groups[i].begin();
+                continue;
+            }
         }
         if (groups[i] != std::set<int>{0} || computes[i]->x == nullptr || computes[i]->width == nullptr) {
             plain.push_back(computes[i]);
@@ -326,10 +297,111 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
             gob->WriteSyntax(&writer.ctx);
         }
         field.request = u"create " + writer.Take();
+        fieldOf[c] = int16_t(fields_.size());
         fields_.push_back(std::move(field));
     }
-    for (GobDefinition* object : others)
-        if (object->kind != gobText || !MadeText(report, object, made)) plain.push_back(object);
+
+    // The texts over the first group's value columns and fields are copied
+    // per group; an earlier rebuild's copies are made again. A text of the
+    // top header band stands over all groups: it is kept once.
+    auto anchorOf = [&](const GobDefinition* object, int* group, int* value, int16_t* field) {
+        *group = -1;
+        if (report->gridColumns == nullptr) return;
+        for (const GridColumnEntry& e : report->gridColumns->entries) {
+            if (std::find(e.members.begin(), e.members.end(), object) == e.members.end()) continue;
+            if (e.column->kind == gobColumn) {
+                std::tie(*group, *value) = layout.Of(static_cast<ColumnDefinition*>(e.column)->column, columns);
+            } else if (auto f = fieldOf.find(e.column); f != fieldOf.end()) {
+                *group = 0;
+                *field = f->second;
+            } else if (auto c = copyGroup.find(e.column); c != copyGroup.end()) {
+                *group = c->second;
+            }
+            return;
+        }
+    };
+    auto oldX = [&](int column) { return Number(CrosstabPlainAnswer(report, u"#" + CrosstabNumber(column) + u".x")); };
+    std::vector<GobDefinition*> later;
+    std::vector<const BandDefinition*> textBands;
+    for (GobDefinition* object : others) {
+        if (object->kind != gobText) {
+            plain.push_back(object);
+            continue;
+        }
+        if (MadeText(report, object, made)) continue;
+        auto* text = static_cast<TextDefinition*>(object);
+        const bool header = InHeaderBand(report, object);
+        int group = -1, value = -1;
+        int16_t field = -1;
+        anchorOf(object, &group, &value, &field);
+        if (group > 0) later.push_back(object);
+        if (group != 0 || (header && object->band->headerNumber == 0) || text->x == nullptr ||
+            text->width == nullptr || text->text == nullptr || text->x->text == nullptr) {
+            if (group <= 0) plain.push_back(object);
+            continue;
+        }
+        Text copy;
+        copy.name = object->name != nullptr ? Lower(object->name) : u"";
+        copy.field = field;
+        copy.value = int16_t(value);
+        int32_t x = Number(text->x->text);
+        copy.width = text->width->text != nullptr ? Number(text->width->text) : 0;
+        if (field >= 0) {
+            copy.offset = x - fields_[size_t(field)].x;
+        } else {
+            // In a key's header band: the group's key, over all its values.
+            const int column = layout.Column(0, value);
+            const int keys = table->columns[column].crosstabHeaderCount;
+            const int band = object->band->headerNumber;
+            if (header && band >= 1 && band <= keys) {
+                copy.header = int16_t(band - 1);
+                copy.value = 0;
+                copy.offset = x - oldX(layout.Column(0, 0));
+            } else {
+                copy.offset = x - oldX(column);
+            }
+        }
+        std::unique_ptr<LXGob> gob(NewGobForDefinition(report, object));
+        if (gob == nullptr) continue;
+        {
+            TextSwap name(&object->name, kName), x(&text->x->text, kX), width(&text->width->text, kWidth);
+            std::optional<TextSwap> words;
+            if (copy.header >= 0) words.emplace(&text->text->text, kText);
+            gob->WriteSyntax(&writer.ctx);
+        }
+        copy.request = u"create " + writer.Take();
+        texts_.push_back(std::move(copy));
+        textBands.push_back(object->band);
+    }
+    // A text over a later group named as a first-group text's copy is one.
+    for (GobDefinition* object : later) {
+        const std::u16string name = object->name != nullptr ? Lower(object->name) : u"";
+        bool copy = false;
+        for (size_t t = 0; t < texts_.size() && !copy; ++t) {
+            const std::u16string stem = (texts_[t].name.empty() ? u"obj" : texts_[t].name) + u"_";
+            copy = textBands[t] == object->band && name.starts_with(stem) &&
+                   AllDigits(std::u16string_view(name).substr(stem.size()));
+        }
+        if (!copy) plain.push_back(object);
+    }
+
+    // The expressions given to the column objects: of the first group's
+    // value columns (each group's columns get them), of the row keys (kept).
+    valueExprs_.assign(size_t(layout.values), {});
+    for (GobDefinition* object : objects) {
+        if (object->kind != gobColumn) continue;
+        const int column = static_cast<ColumnDefinition*>(object)->column;
+        auto [g, v] = layout.Of(column, columns);
+        if (g > 0 || (g < 0 && (column < 1 || column > layout.rowKeys))) continue;
+        std::unique_ptr<LXGob> gob(NewGobForDefinition(report, object));
+        if (gob == nullptr) continue;
+        gob->WriteSyntax(&writer.ctx);
+        std::vector<CrosstabExprAttribute> exprs = CrosstabExprAttributes(writer.Take());
+        if (exprs.empty()) continue;
+        if (g == 0) valueExprs_[size_t(v)] = std::move(exprs);
+        else if (table->columns[column].name != nullptr)
+            rowKeyExprs_.emplace_back(Lower(table->columns[column].name), std::move(exprs));
+    }
     // In the report's order.
     std::stable_sort(plain.begin(), plain.end(), [&](GobDefinition* a, GobDefinition* b) {
         return std::find(objects.begin(), objects.end(), a) < std::find(objects.begin(), objects.end(), b);
@@ -343,82 +415,126 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
     return true;
 }
 
-void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) const {
+namespace {
+
+ValueLayout NewLayout(const CrosstabCalc& calc) {
+    ValueLayout layout;
+    layout.rowKeys = calc.firstValueColumn;
+    layout.values = std::max<int>(calc.valueCount, 1);
+    return layout;
+}
+
+int GroupCount(const TableData* table, const ValueLayout& layout) {
+    return table != nullptr ? std::max(table->slotCount - 1 - layout.rowKeys, 0) / layout.values : 0;
+}
+
+// A number attribute of a column's object.
+int32_t ColumnAt(LXInstance* report, int column, const char16_t* attribute) {
+    return Number(CrosstabPlainAnswer(report, u"#" + CrosstabNumber(column) + u"." + attribute));
+}
+
+// The copies' names of an object, group by group: the first keeps the
+// object's name, later ones take the group's number (or the next free one);
+// an unnamed object's first copy stays unnamed, later ones are "obj_<n>".
+std::vector<std::u16string> CopyNames(const std::u16string& own, int groups, std::set<std::u16string>* used) {
+    std::vector<std::u16string> names;
+    std::u16string name = own.empty() ? u"obj" : own;
+    std::u16string stem = name.size() > 40 ? name.substr(0, 34) : name;
+    for (int g = 0; g < groups; ++g) {
+        std::u16string copy = name;
+        for (int n = g; g > 0 || name.size() > 40 || used->count(copy) > 0; ++n) {
+            if (g == 0 && own.empty()) break;
+            copy = stem + u"_" + CrosstabNumber(n);
+            if (used->count(copy) == 0) break;
+        }
+        if (g == 0 && own.empty()) copy.clear();
+        else used->insert(copy);
+        names.push_back(copy);
+    }
+    return names;
+}
+
+// A create request written with the stand-in name, given the copy's name
+// (none: the name goes).
+void PutName(std::u16string* request, const std::u16string& name) {
+    const std::u16string from = u"name=" + std::u16string(kName) + u" ";
+    ReplaceAll(request, from, name.empty() ? std::u16string() : u"name=" + name + u" ");
+}
+
+}  // namespace
+
+std::optional<std::u16string> CrosstabKeptObjects::GroupRef(const std::u16string& ref, int g,
+                                                            const LXInstance* report, const CrosstabCalc& calc,
+                                                            bool* lost) const {
+    const ValueLayout layout = NewLayout(calc);
+    const TableData* table = report->tableData;
+    for (size_t v = 0; v < valueNames_.size(); ++v) {
+        bool named = ref == valueNames_[v] && !ref.empty();
+        bool numbered = ref == u"#" + CrosstabNumber(valueNumbers_[v]);
+        if (!named && !numbered) continue;
+        if (int(v) >= layout.values) {
+            if (lost != nullptr) *lost = true;
+            return std::nullopt;
+        }
+        int c = layout.Column(g, int(v));
+        if (numbered) return u"#" + CrosstabNumber(c);
+        return table->columns[c].name != nullptr ? std::u16string(table->columns[c].name) : ref;
+    }
+    for (size_t o = 0; o < fields_.size(); ++o)
+        if (!fields_[o].name.empty() && ref == fields_[o].name && size_t(g) < names_[o].size()) return names_[o][size_t(g)];
+    return std::nullopt;
+}
+
+void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) {
     std::vector<std::u16string> requests = plain_;
     const TableData* table = report->tableData;
     CrosstabSyntaxWriter writer(report, "CrosstabKeptCopies");
+    const ValueLayout layout = NewLayout(calc);
+    const int groups = GroupCount(table, layout);
+    std::set<std::u16string> used = NamesInUse(report);
+    names_.clear();
+    fieldX_.clear();
+    for (const Field& field : fields_) {
+        std::vector<std::u16string> names = CopyNames(field.name, groups, &used);
+        // A field's first copy keeps even an empty name's "obj".
+        if (field.name.empty() && !names.empty()) names[0] = u"obj";
+        names_.push_back(std::move(names));
+    }
     if (!fields_.empty() && table != nullptr && writer.ok()) {
-        ValueLayout layout;
-        layout.rowKeys = calc.firstValueColumn;
-        layout.values = std::max<int>(calc.valueCount, 1);
-        const int columns = table->slotCount - 1;
-        const int groups = std::max(columns - layout.rowKeys, 0) / layout.values;
-        auto at = [&](int column, const char16_t* attribute) {
-            return Number(CrosstabPlainAnswer(report, u"#" + CrosstabNumber(column) + u"." + attribute));
-        };
         auto quoted = [&](const std::u16string& text) {
             WriteQuoted(&writer.ctx, text.c_str());
             return writer.Take();
         };
-        // The copies' names, field by field and group by group: the first
-        // keeps the field's name, later ones take the group's number (or the
-        // next free one).
-        std::set<std::u16string> used = NamesInUse(report);
-        std::vector<std::vector<std::u16string>> names(fields_.size());
-        for (size_t f = 0; f < fields_.size(); ++f) {
-            std::u16string name = fields_[f].name.empty() ? u"obj" : fields_[f].name;
-            std::u16string stem = name.size() > 40 ? name.substr(0, 34) : name;
-            for (int g = 0; g < groups; ++g) {
-                std::u16string copy = name;
-                for (int n = g; g > 0 || name.size() > 40 || used.count(copy) > 0; ++n) {
-                    copy = stem + u"_" + CrosstabNumber(n);
-                    if (used.count(copy) == 0) break;
-                }
-                used.insert(copy);
-                names[f].push_back(copy);
-            }
-        }
         for (size_t f = 0; f < fields_.size(); ++f) {
             const Field& field = fields_[f];
+            fieldX_.emplace_back(size_t(groups), INT32_MIN);
             for (int g = 0; g < groups; ++g) {
                 bool lost = false;
-                std::u16string expression =
-                    RewriteRefs(field.expression, [&](const std::u16string& ref) -> std::optional<std::u16string> {
-                        for (size_t v = 0; v < valueNames_.size(); ++v) {
-                            bool named = ref == valueNames_[v] && !ref.empty();
-                            bool numbered = ref == u"#" + CrosstabNumber(valueNumbers_[v]);
-                            if (!named && !numbered) continue;
-                            if (int(v) >= layout.values) {
-                                lost = true;
-                                return std::nullopt;
-                            }
-                            int c = layout.Column(g, int(v));
-                            if (numbered) return u"#" + CrosstabNumber(c);
-                            return table->columns[c].name != nullptr ? std::u16string(table->columns[c].name) : ref;
-                        }
-                        for (size_t o = 0; o < fields_.size(); ++o)
-                            if (o != f && !fields_[o].name.empty() && ref == fields_[o].name) return names[o][size_t(g)];
-                        return std::nullopt;
-                    });
+                std::u16string expression = RewriteCrosstabRefs(field.expression, [&](const std::u16string& ref) {
+                    return GroupRef(ref, g, report, calc, &lost);
+                });
                 if (lost) break;  // its value is no longer calculated
                 int32_t x = field.x, width = field.width;
                 if (field.place == Place::afterGroup) {
                     int last = layout.Column(g, layout.values - 1);
-                    x = at(last, u"x") + at(last, u"width") - 1;
+                    x = ColumnAt(report, last, u"x") + ColumnAt(report, last, u"width") - 1;
                 } else if (field.place == Place::underValue) {
                     if (field.value >= layout.values) break;
                     int c = layout.Column(g, field.value);
-                    x = at(c, u"x");
-                    width = at(c, u"width");
+                    x = ColumnAt(report, c, u"x");
+                    width = ColumnAt(report, c, u"width");
                 } else {
-                    x += at(layout.Column(g, 0), u"x") - at(layout.Column(0, 0), u"x");
+                    x += ColumnAt(report, layout.Column(g, 0), u"x") - ColumnAt(report, layout.Column(0, 0), u"x");
                 }
+                fieldX_[f][size_t(g)] = x;
                 std::u16string request = field.request;
-                ReplaceAll(&request, u"name=" + std::u16string(kName) + u" ", u"name=" + names[f][size_t(g)] + u" ");
+                PutName(&request, names_[f][size_t(g)]);
                 ReplaceAll(&request, quoted(kExpression), quoted(expression));
                 ReplaceAll(&request, quoted(kX), quoted(CrosstabNumber(x)));
                 ReplaceAll(&request, quoted(kWidth), quoted(CrosstabNumber(width)));
-                requests.push_back(std::move(request));
+                requests.push_back(RetargetCrosstabSyntax(request, [&](const std::u16string& ref) {
+                    return GroupRef(ref, g, report, calc, nullptr);
+                }));
             }
         }
     }
@@ -433,4 +549,89 @@ void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) con
         }
         requests.swap(left);
     }
+}
+
+bool CrosstabKeptObjects::MakeGroupTexts(LXInstance* report, const CrosstabCalc& calc) const {
+    const TableData* table = report->tableData;
+    CrosstabSyntaxWriter writer(report, "CrosstabKeptTexts");
+    if (table == nullptr || !writer.ok()) return false;
+    const ValueLayout layout = NewLayout(calc);
+    const int groups = GroupCount(table, layout);
+    auto quoted = [&](const std::u16string& text) {
+        WriteQuoted(&writer.ctx, text.c_str());
+        return writer.Take();
+    };
+    // The column objects' expressions, naming their own group's columns and
+    // fields.
+    for (int g = 0; g < groups; ++g) {
+        for (int v = 0; v < layout.values && size_t(v) < valueExprs_.size(); ++v) {
+            const std::u16string object = u"#" + CrosstabNumber(layout.Column(g, v)) + u".";
+            for (const CrosstabExprAttribute& a : valueExprs_[size_t(v)]) {
+                bool lost = false;
+                std::u16string value = RetargetCrosstabValue(a.value, [&](const std::u16string& ref) {
+                    return GroupRef(ref, g, report, calc, &lost);
+                });
+                if (!lost) ApplyCrosstabRequest(report, object + a.attribute + u"=" + quoted(value));
+            }
+        }
+    }
+    for (int c = 1; c <= layout.rowKeys && c < table->slotCount; ++c) {
+        if (table->columns[c].name == nullptr) continue;
+        for (const auto& [name, exprs] : rowKeyExprs_) {
+            if (name != Lower(table->columns[c].name)) continue;
+            for (const CrosstabExprAttribute& a : exprs)
+                ApplyCrosstabRequest(report, u"#" + CrosstabNumber(c) + u"." + a.attribute + u"=" + quoted(a.value));
+        }
+    }
+
+    std::set<std::u16string> used = NamesInUse(report);
+    // The group's key at a level (from the outermost), read from its first
+    // value column.
+    auto key = [&](int g, int level) -> std::optional<std::u16string> {
+        const ColumnDesc& column = table->columns[layout.Column(g, 0)];
+        if (column.crosstabHeaders == nullptr || level >= column.crosstabHeaderCount ||
+            column.crosstabHeaders[level] == nullptr)
+            return std::nullopt;
+        return std::u16string(column.crosstabHeaders[level]);
+    };
+    bool made = false;
+    for (const Text& text : texts_) {
+        std::vector<std::u16string> names = CopyNames(text.name, groups, &used);
+        for (int g = 0; g < groups; ++g) {
+            int32_t x = 0, width = text.width;
+            std::optional<std::u16string> words;
+            if (text.field >= 0) {
+                const std::vector<int32_t>& at = fieldX_[size_t(text.field)];
+                if (size_t(g) >= at.size() || at[size_t(g)] == INT32_MIN) continue;  // no copy of the field
+                // Where the copy stands now that the columns are laid out.
+                const std::u16string& field = names_[size_t(text.field)][size_t(g)];
+                std::u16string now = field != u"obj" ? CrosstabPlainAnswer(report, field + u".x") : u"";
+                x = (now.empty() ? at[size_t(g)] : Number(now)) + text.offset;
+            } else if (text.header >= 0) {
+                // Once over the groups that share the key, spanning them.
+                words = key(g, text.header);
+                if (!words || (g > 0 && key(g - 1, text.header) == words)) continue;
+                int last = g;
+                while (last + 1 < groups && key(last + 1, text.header) == words) ++last;
+                x = ColumnAt(report, layout.Column(g, 0), u"x") + text.offset;
+                if (last > g || layout.values > 1) {
+                    int end = layout.Column(last, layout.values - 1);
+                    width = ColumnAt(report, end, u"x") + ColumnAt(report, end, u"width") - x;
+                }
+            } else {
+                if (text.value >= layout.values) break;
+                x = ColumnAt(report, layout.Column(g, text.value), u"x") + text.offset;
+            }
+            std::u16string request = text.request;
+            PutName(&request, names[size_t(g)]);
+            ReplaceAll(&request, quoted(kX), quoted(CrosstabNumber(x)));
+            ReplaceAll(&request, quoted(kWidth), quoted(CrosstabNumber(width)));
+            if (words) ReplaceAll(&request, quoted(kText), quoted(*words));
+            made = ApplyCrosstabRequest(report, RetargetCrosstabSyntax(request, [&](const std::u16string& ref) {
+                                            return GroupRef(ref, g, report, calc, nullptr);
+                                        })) ||
+                   made;
+        }
+    }
+    return made;
 }

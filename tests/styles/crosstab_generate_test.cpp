@@ -517,6 +517,89 @@ TEST_F(CrosstabGenerateTest, HandMadeValueFieldsAreCopiedPerColumnGroup) {
     EXPECT_EQ(Describe(run, u"twice_3.expression"), "!");
 }
 
+// The texts over the first group's values and hand-made fields are copied
+// per group: at the group's column or field copy, a text of a key's header
+// band taking the group's key, their expressions naming the group's own
+// columns; a rule of the group and a title of the top header band stay once.
+TEST_F(CrosstabGenerateTest, TextsOverTheFirstGroupAreCopiedPerColumnGroup) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    const std::u16string x = text16::FromUtf8(Describe(run, u"#2.x"));
+    auto text = [](const std::u16string& name, const std::u16string& band, const std::u16string& x,
+                   const std::u16string& more) {
+        return u" create text(band=" + band + u" x=\"" + x + u"\" y=\"30\" height=\"16\" width=\"60\" " + more +
+               u" name=" + name + u")";
+    };
+    ASSERT_EQ(Modify(run, u"create compute(band=detail x=\"900\" y=\"2\" height=\"16\" width=\"60\" "
+                          u"expression=\"amount * 2\" name=twice)" +
+                          text(u"twice_h", u"header[2]", u"900", u"text=\"Twice\"") +
+                          text(u"note", u"summary", x, u"text=\"max\" color=\"0~tif(amount > 5, 255, 0)\"") +
+                          text(u"quarter_h", u"header[2]", x, u"text=\"Quarter\"") +
+                          text(u"title", u"header[1]", x, u"text=\"Sales\"") +
+                          u" create line(band=summary x1=\"" + x + u"\" y1=\"1\" x2=\"" + x +
+                          u"\" y2=\"20\" name=rule)"),
+              "");
+    ASSERT_EQ(Modify(run, u"lorvantine.crosstab.dynamic=yes"), "");
+    auto at = [&](const std::u16string& name) { return Describe(run, name + u".x"); };
+    EXPECT_EQ(Describe(run, u"twice_h.text"), "Twice");
+    EXPECT_EQ(Describe(run, u"twice_h_1.text"), "Twice");
+    EXPECT_EQ(at(u"twice_h_1"), at(u"twice_1"));
+    EXPECT_EQ(at(u"note_1"), at(u"#3"));
+    EXPECT_EQ(Describe(run, u"note_1.color"), "\"0\tif(amount_1 > 5, 255, 0)\"");
+    EXPECT_EQ(Describe(run, u"note.color"), "\"0\tif(amount > 5, 255, 0)\"");
+    EXPECT_EQ(Describe(run, u"quarter_h.text"), "Q1");
+    EXPECT_EQ(Describe(run, u"quarter_h_1.text"), "Q2");
+    EXPECT_EQ(Describe(run, u"title_1.text"), "!");
+    EXPECT_EQ(Describe(run, u"rule_1.x1"), "!");
+    EXPECT_EQ(Describe(run, u"rule.x1"), text16::ToUtf8(x));
+
+    // A third quarter: a third copy of each; none twice.
+    Exec(db, u"INSERT INTO s VALUES (7, 'south', 'Q3', 'ink', 3)");
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    EXPECT_EQ(at(u"twice_h_2"), at(u"twice_2"));
+    EXPECT_EQ(Describe(run, u"note_2.color"), "\"0\tif(amount_2 > 5, 255, 0)\"");
+    EXPECT_EQ(Describe(run, u"quarter_h_2.text"), "Q3");
+    auto count = [&] {
+        std::string objects = Describe(run, u"lorvantine.objects");
+        return std::count(objects.begin(), objects.end(), '\t');
+    };
+    const auto objects = count();
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(Describe(run, u"twice_h_3.text"), "!");
+}
+
+// The expressions given to the column objects stay through a rebuild: each
+// group's value column gets the first group's, naming its own column; a
+// row key keeps its own; the rest of their look stays too.
+TEST_F(CrosstabGenerateTest, ColumnExpressionsNameTheirOwnGroupsColumns) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(Modify(run, u"amount.color=\"0~tif(amount > 5 and not isnull(#2), 255, 0)\" amount.width=250 "
+                          u"region.font.weight=\"400~tif(region = 'west', 700, 400)\""),
+              "");
+    ASSERT_EQ(Modify(run, u"lorvantine.crosstab.dynamic=yes"), "");
+    EXPECT_EQ(Describe(run, u"amount_1.color"), "\"0\tif(amount_1 > 5 and not isnull(#3), 255, 0)\"");
+    EXPECT_EQ(Describe(run, u"amount.color"), "\"0\tif(amount > 5 and not isnull(#2), 255, 0)\"");
+    EXPECT_EQ(Describe(run, u"amount_1.width"), "250");
+    EXPECT_EQ(Describe(run, u"region.font.weight"), "\"400\tif(region = 'west', 700, 400)\"");
+    // Row 3 is west: 11.5 in Q1, 7 in Q2.
+    EXPECT_EQ(Describe(run, u"evaluate('if(amount_1 > 5, 255, 0)', 3)"), "255");
+    Exec(db, u"INSERT INTO s VALUES (7, 'south', 'Q3', 'ink', 3)");
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    EXPECT_EQ(Describe(run, u"amount_2.color"), "\"0\tif(amount_2 > 5 and not isnull(#4), 255, 0)\"");
+}
+
 // The database describes the select (arguments stand in by type); the
 // report's own text keeps its line ends, so its comment still ends at the
 // line's end.
