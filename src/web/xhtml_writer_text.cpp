@@ -144,15 +144,16 @@ int32_t LXXHTML10::ScriptEnd(const char16_t* scriptText, const char16_t* fileNam
         return Leave();
     }
     if (current_ == nullptr || page_ == nullptr) return Leave();
-    // "/*" before the section and "//" at its end: read as HTML, the CDATA
-    // marks sit inside script comments.
+    // "/*" before the section, "*/" at its start and "//" at its end: read
+    // as HTML, the CDATA marks sit inside script comments; read as XML, the
+    // script is the empty comment, the text and an empty line comment.
     xmlNode* open = page_->CreateTextNode(u"/*");
     if (open == nullptr) {
         ReportError(137);
         return Leave();
     }
     DomAppend(current_, open);
-    std::u16string text = NeutralScript(scriptText);
+    std::u16string text = u"*/" + NeutralScript(scriptText);
     text += u"//";
     // "]]>" inside the text would end the section: it is split over two
     // sections ("]]" ends one, ">" begins the next).

@@ -135,7 +135,7 @@ TEST(XhtmlWriter, InlineScriptIsCommentedCdataThatNothingBreaks) {
     // Read back by a real parser: the script text is the text written, with
     // the closing tag's slash escaped as JavaScript reads it alike.
     EXPECT_EQ(x.Query("string(//script)"),
-              "/*var a = ']]>'; var b = '<\\/script><b>&amp;';//");
+              "/**/var a = ']]>'; var b = '<\\/script><b>&amp;';//");
     EXPECT_EQ(x.Query("count(//b)"), "0");
     EXPECT_EQ(x.Page().find("]]>'"), std::string::npos);
 }
