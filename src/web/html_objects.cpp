@@ -32,6 +32,7 @@
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
+#include "paint/column_value.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/pool.h"
@@ -39,6 +40,7 @@
 #include "platform/win/paint.h"
 #include "web/html32_writer.h"
 #include "web/html_control_choice.h"
+#include "web/graph_image.h"
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
 #include "web/html_presentation.h"
@@ -110,45 +112,64 @@ std::u16string HostFileName(LXInstance* instance, const char16_t* file) {
     return name;
 }
 
-void LXHTMLRenderer::WriteLinkArgs(std::u16string* out, const HtmlLink* link, bool ampersandFirst) {
-    if (link == nullptr || instance_ == nullptr) return;
+void WriteWebLinkArgs(std::u16string* out, LXInstance* instance, int32_t row, const HtmlLink* link,
+                      bool ampersandFirst) {
+    if (link == nullptr || instance == nullptr) return;
     // The values of the row being written.
-    TableData* table = instance_->tableData;
+    TableData* table = instance->tableData;
     const int32_t saved = table != nullptr ? table->currentRow : -1;
-    if (table != nullptr && currentRow_ >= 0) table->currentRow = currentRow_;
+    if (table != nullptr && row >= 0) table->currentRow = row;
     for (int16_t i = 0; i < link->argCount; ++i) {
         const HtmlLinkArgument& a = link->args[i];
         if (i > 0 || ampersandFirst) out->push_back(u'&');
         UrlEncodeText(out, a.name != nullptr ? a.name : u"");
         out->push_back(u'=');
-        char16_t* value = EvalExprAsText(instance_, a.value);
+        char16_t* value = EvalExprAsText(instance, a.value);
         if (value != nullptr) {
             UrlEncodeText(out, value);
-            shPoolFree(instance_->pool, value);
+            shPoolFree(instance->pool, value);
         }
     }
     if (table != nullptr) table->currentRow = saved;
 }
 
-std::u16string LXHTMLRenderer::LinkWithArguments(const char16_t* href, const HtmlLink* link) {
+std::u16string WebLinkWithArguments(LXInstance* instance, int32_t row, const char16_t* href, const HtmlLink* link) {
     std::u16string url = href != nullptr ? href : u"";
     if (link == nullptr || link->argCount <= 0) return url;
     if (url.find(u'?') == std::u16string::npos) url.push_back(u'?');
     // A link that already carries a query gets the arguments after an "&".
-    WriteLinkArgs(&url, link, url.back() != u'?' && url.back() != u'&');
+    WriteWebLinkArgs(&url, instance, row, link, url.back() != u'?' && url.back() != u'&');
     return url;
 }
 
-std::u16string LXHTMLRenderer::PictureSource(const char16_t* file, bool underResourceBase) const {
+std::u16string WebPictureSource(LXInstance* instance, const char16_t* resourceBase, const char16_t* file,
+                                bool underResourceBase) {
     std::u16string name = file != nullptr ? file : u"";
-    if (name.empty() || instance_ == nullptr) return name;
-    const std::u16string mapped = HostFileName(instance_, name.c_str());
+    if (name.empty() || instance == nullptr) return name;
+    const std::u16string mapped = HostFileName(instance, name.c_str());
     if (mapped != name) return mapped;
     std::u16string url;
-    if (underResourceBase && settings_ != nullptr &&
-        ComposeResourceURL(settings_->resourceBase, name.c_str(), &url) == 0)
-        return url;
+    if (underResourceBase && ComposeResourceURL(resourceBase, name.c_str(), &url) == 0) return url;
     return name;
+}
+
+std::u16string WebButtonPicture(LXInstance* instance, const char16_t* resourceBase, GobDefinition* button,
+                                const char16_t* action) {
+    auto* b = static_cast<ButtonDefinition*>(button);
+    // The action's own picture, else the button's picture file.
+    std::u16string picture;
+    if (action != nullptr && (b->buttonFlags & buttonFlagDefaultPicture) != 0) {
+        const std::u16string file = std::u16string(action) + u".gif";
+        if (ComposeResourceURL(resourceBase, file.c_str(), &picture) != 0) picture.clear();
+    }
+    const char16_t* file = picture.empty() && b->filename != nullptr ? EvalWebText(instance, b->filename) : nullptr;
+    if (file != nullptr && file[0] != 0) picture = WebPictureSource(instance, resourceBase, file, true);
+    return picture;
+}
+
+std::u16string LXHTMLRenderer::PictureSource(const char16_t* file, bool underResourceBase) const {
+    return WebPictureSource(instance_, settings_ != nullptr ? settings_->resourceBase : nullptr, file,
+                            underResourceBase && settings_ != nullptr);
 }
 
 ThinBorderPage LXHTMLRenderer::ThinBorders() const {
@@ -173,7 +194,7 @@ void LXHTMLRenderer::ComputePresentation(GobDefinition* object, CellStyle* style
     p.settings = settings_;
     p.positioned = settings_ != nullptr && settings_->positionedLayout != 0;
     p.pixelUnit = pixelUnit_;
-    p.definedForClient = &definedObjects_;
+    p.definedForClient = clientModel_.Defined();
     p.ownResolutionY = ownResolutionY_;
     p.autoHeight = &autoHeight_;
     PresentWebObject(p, object, style, text, row, bandColor);
@@ -244,8 +265,10 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         const int32_t saved = table->currentRow;
         table->currentRow = itemRow;
         *text = GetItemDisplayText(in, bufferPrimary, itemRow, c->column);
-        // Styles with a code table show the display value of the data value.
+        // Styles with a code table show the display value of the data value,
+        // an edit mask the value through its mask.
         const uint32_t code = c->editStyle & colStyleMask;
+        if (code == colStyleEditMask && !in->Flag2(lxFlag2QueryMode)) *text = FormatColumnValue(in, c, itemRow, nullptr);
         const bool coded = code == colStyleDdlb || code == colStyleRadioButtons ||
                            (code == colStyleEdit && (c->editStyle & 0x800000u) != 0);
         const ColumnDesc* desc = c->column > 0 && c->column < table->slotCount ? &table->columns[c->column] : nullptr;
@@ -495,7 +518,7 @@ void LXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, co
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
     if (anchored) {
-        const std::u16string url = LinkWithArguments(href, link);
+        const std::u16string url = WebLinkWithArguments(instance_, currentRow_, href, link);
         const char16_t* target = link->target != nullptr ? EvalWebText(instance_, link->target) : nullptr;
         const std::u16string kept = target != nullptr ? target : u"";
         w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), kept.empty() ? nullptr : kept.c_str(), nullptr,
@@ -522,41 +545,7 @@ void LXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
     const int32_t width = g->width != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, g->width)) : 0;
     const int32_t height = g->height != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, g->height)) : 0;
     w->BeginFineUnits();
-    std::u16string source;
-    auto* gob = in->root != nullptr ? dynamic_cast<LXGraphGob*>(in->root->FindGob(object)) : nullptr;
-    HTMLGenRuntime* runtime = in->htmlGen != nullptr ? in->htmlGen->runtime : nullptr;
-    auto callback = runtime != nullptr ? reinterpret_cast<LXGraphImageCallback>(runtime->callback) : nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC memory = screen != nullptr ? CreateCompatibleDC(screen) : nullptr;
-    HBITMAP bitmap =
-        memory != nullptr && width > 0 && height > 0 ? CreateCompatibleBitmap(screen, width, height) : nullptr;
-    if (gob != nullptr && bitmap != nullptr) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        RECT area{0, 0, width, height};
-        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(memory, &area, white);
-        DeleteObject(white);
-        // Painting the chart does not paint the report's window.
-        const bool redrawOff = in->Flag2(lxFlag2RedrawOff);
-        in->SetFlag2(lxFlag2RedrawOff, true);
-        const int32_t saved = in->tableData != nullptr ? in->tableData->currentRow : -1;
-        if (in->tableData != nullptr && currentRow_ >= 0) in->tableData->currentRow = currentRow_;
-        if (Graph* chart = gob->BuildGraphData(height, width, memory))
-            LXGraphGob::PaintChart(chart, memory, memory, area, true);
-        if (in->tableData != nullptr) in->tableData->currentRow = saved;
-        in->SetFlag2(lxFlag2RedrawOff, redrawOff);
-        SelectObject(memory, previous);
-        char16_t buffer[1024] = {};
-        const std::u16string name = object->name != nullptr ? object->name : u"";
-        if (callback != nullptr && callback(bitmap, name.c_str(), currentRow_, buffer, 1024) != 0) {
-            buffer[1023] = 0;
-            source = buffer;
-        }
-        if (useReportWindow_) FreeGraphData(in, g, false);
-    }
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    if (memory != nullptr) DeleteDC(memory);
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    const std::u16string source = WebGraphImageSource(in, object, currentRow_, width, height, useReportWindow_ != 0);
     WriteImage(object, style, source.c_str(), nullptr);
 }
 
@@ -646,7 +635,7 @@ void LXHTMLRenderer::WriteImage(GobDefinition* object, CellStyle* style, const c
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
     if (anchored) {
-        const std::u16string url = LinkWithArguments(href, link);
+        const std::u16string url = WebLinkWithArguments(instance_, currentRow_, href, link);
         w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), nullptr, nullptr, nullptr);
     }
     const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
@@ -709,15 +698,7 @@ void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const 
             w->SpanBegin(nullptr, style, nullptr, nullptr);
             w->FormBegin(DataFormName().c_str(), u"", u"", nullptr);
         }
-        // The action's own picture, else the button's picture file.
-        std::u16string picture;
-        if (action != nullptr && (b->buttonFlags & buttonFlagDefaultPicture) != 0) {
-            const std::u16string file = std::u16string(action) + u".gif";
-            if (ComposeResourceURL(settings_->resourceBase, file.c_str(), &picture) != 0) picture.clear();
-        }
-        const char16_t* file =
-            picture.empty() && b->filename != nullptr ? EvalWebText(instance_, b->filename) : nullptr;
-        if (file != nullptr && file[0] != 0) picture = PictureSource(file, true);
+        const std::u16string picture = WebButtonPicture(instance_, settings_->resourceBase, object, action);
         if (!picture.empty())
             w->Button(name.c_str(), label.c_str(), picture.c_str(), ev, style, nullptr);
         else
@@ -1042,16 +1023,5 @@ void LXHTMLRenderer::WriteQuerySortColumn(GobDefinition* object, CellStyle* styl
     if (layered) {
         w->FormEnd();
         w->SpanEnd();
-    }
-}
-
-bool LXHTMLRenderer::ColumnRequired(uint32_t editStyle) {
-    switch (editStyle & colStyleMask) {
-    case colStyleEdit:
-    case colStyleInkEdit: return (editStyle & 0x80000u) != 0;
-    case colStyleDdlb:
-    case colStyleDdlx: return (editStyle & 0x400000u) != 0;
-    case colStyleEditMask: return (editStyle & 0x80000000u) != 0;
-    default: return false;
     }
 }

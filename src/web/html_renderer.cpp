@@ -93,6 +93,7 @@ void LXHTMLRenderer::Attach(LXInstance* instance) {
         args_->SetSettings(settings_);
         dataFormName_ = std::u16string(settings_->objectName) + u"_dataForm";
     }
+    clientModel_.Bind(instance, settings_);
     LXHTML32* w = Writer();
     if (w == nullptr) return;
     // One pixel of the report's own resolution in the writer's units.
@@ -133,7 +134,7 @@ void LXHTMLRenderer::BeginDocument() {
         return;
     }
     currentRow_ = -1;
-    definedObjects_.clear();
+    clientModel_.BeginPage();
     if (settings_->clientCallbackable) {
         std::u16string div = u"<DIV ID=\"";
         EscapeHtmlText(&div, settings_->objectName, false, false);

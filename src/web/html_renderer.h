@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "web/expr_script.h"
+#include "web/client_model.h"
 #include "web/template_args.h"
 #include "web/text_renderer.h"
 
@@ -26,13 +26,7 @@ struct BandDefinition;
 struct GobDefinition;
 struct LXInstance;
 
-// The host's namer of graph images: the graph drawn into a bitmap, the
-// object's name, the row and a buffer of the capacity; a non-zero answer
-// leaves the image's address in the buffer.
-using LXGraphImageCallback = int32_t (*)(void* bitmap, const char16_t* objectName, int32_t row, char16_t* buffer,
-                                         int32_t capacity);
-
-class LXHTMLRenderer : public LXTextRenderer {
+class LXHTMLRenderer : public LXTextRenderer, public WebClientScriptPage {
 public:
     // Takes the settings over (null: Attach builds them from the report).
     explicit LXHTMLRenderer(LXHTMLGenArgs* settings);
@@ -64,7 +58,7 @@ public:
     std::u16string GetObjectName(const GobDefinition* object, int32_t index) const;
     std::u16string GetBandName(const BandDefinition* band, int32_t row) const;
     // 0 detail, 1 header, background or foreground, 2 footer, 3 summary, 4 groups.
-    int32_t GetBandKind(const BandDefinition* band) const;
+    int32_t GetBandKind(const BandDefinition* band) const override;
 
     // The posted context: "(" control " " first row ")" and the data context.
     void WriteContext(std::u16string* out);
@@ -81,20 +75,12 @@ public:
     // Includes a library section or library function once per page (not at
     // all when the page refers to the module's script file instead). Called
     // while the page's script block is open.
-    void IncludeScriptSection(std::u16string* out, const char16_t* name);
-    void IncludeScriptSections(std::u16string* out, const ScriptSectionList& names);
-    // Writes a client function computing the expression and returns its name
-    // (control_object_attribute), or "null" when there is no expression or
-    // it cannot run on the client (a comment then says so). kind: kScript*.
-    std::u16string WriteExpressionFunction(std::u16string* out, const char16_t* objectName,
-                                           const char16_t* attributeName, AttrExpr* expression, int kind);
-    // The client definition of a column object or computed field (once per
-    // page) and its dependence on a column (each call).
-    void DefineColumn(std::u16string* out, int dependentColumn, GobDefinition* column);
-    void DefineCompute(std::u16string* out, int dependentColumn, GobDefinition* compute);
+    void IncludeScriptSection(std::u16string* out, const char16_t* name) override;
+    // The client definitions of columns, column objects and computed fields.
+    WebClientModel& ClientModel() { return clientModel_; }
     // True once the object has its client definition on this page (a
     // computed field is then computed in the page).
-    bool IsDefinedForClient(const GobDefinition* object) const;
+    bool IsDefinedForClient(const GobDefinition* object) const { return clientModel_.IsDefined(object); }
     // The events of an object written as static text, then its appended
     // HTML (evaluated) after a blank.
     void WriteTextEvents(std::u16string* out, GobDefinition* object, AttrExpr* appendedHtml);
@@ -120,7 +106,7 @@ public:
     // the page and the browser choose (html_control_choice.h).
     void RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text);
     // The required bit of the column's edit style.
-    static bool ColumnRequired(uint32_t editStyle);
+    static bool ColumnRequired(uint32_t editStyle) { return WebColumnRequired(editStyle); }
 
     LXHTMLGenArgs* Settings() const { return settings_; }
     LXHTML32* Writer() const;
@@ -144,12 +130,6 @@ protected:
     // Row 0 of query mode with query sort: the column's sort order chosen.
     void WriteQuerySortColumn(GobDefinition* object, CellStyle* style, const char16_t* text);
     void PrepareSelection(CellStyle* style);
-    // The link's arguments as "name=value" pairs joined by "&" (one before
-    // the first too when asked), names and values URL-encoded.
-    void WriteLinkArgs(std::u16string* out, const HtmlLink* link, bool ampersandFirst);
-    // The link text with its arguments after a "?" (or after the query it
-    // already holds).
-    std::u16string LinkWithArguments(const char16_t* href, const HtmlLink* link);
     void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
                          AttrExpr* valueIsHtml, AttrExpr* appended, bool escapeAmpersands);
     void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link);
@@ -172,9 +152,9 @@ protected:
     // layers with forms of their own.
     bool NetscapeLayered() const;
     // True when the page's library has the section.
-    bool HasSection(const char16_t* section) const;
+    bool HasSection(const char16_t* section) const override;
     // Expands a library section into a text with the arguments as they are.
-    void ExpandInto(std::u16string* out, const char16_t* section);
+    void ExpandInto(std::u16string* out, const char16_t* section) override;
     // The section and the optional double-click and right-button sections.
     void WriteEventSections(std::u16string* out, const char16_t* section);
     // Expands a library section at the current target with the template
@@ -207,7 +187,7 @@ protected:
     std::u16string dataFormName_;
     char16_t highlight_[64] = {};  // the selection colour's text while the state is expanded
     std::set<std::u16string> includedSections_;        // for the renderer's life
-    std::set<const GobDefinition*> definedObjects_;   // for the page
+    WebClientModel clientModel_{this, args_.get()};  // its defined objects are the page's
     mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for ownLibrary_
 };
 

@@ -10,6 +10,7 @@
 
 struct CellStyle;
 struct GobDefinition;
+struct HtmlLink;
 struct LXInstance;
 struct LXWebGenArgs;
 
@@ -40,3 +41,19 @@ int IsWebObjectRendered(const WebObjectPage& page, GobDefinition* object, CellSt
 std::u16string HostFileName(LXInstance* instance, const char16_t* file);
 // "&&" in a label stands for one ampersand.
 std::u16string WebLabelText(std::u16string_view text);
+// The link's arguments as "name=value" pairs joined by "&" (one before the
+// first too when asked), names and values URL-encoded, the values those of
+// the row (-1: the current one).
+void WriteWebLinkArgs(std::u16string* out, LXInstance* instance, int32_t row, const HtmlLink* link,
+                      bool ampersandFirst);
+// The link text with its arguments after a "?" (or after the query it
+// already holds).
+std::u16string WebLinkWithArguments(LXInstance* instance, int32_t row, const char16_t* href, const HtmlLink* link);
+// A picture's source: the host's mapping of the file name, else (when
+// asked) the name under the resource base, else the name itself.
+std::u16string WebPictureSource(LXInstance* instance, const char16_t* resourceBase, const char16_t* file,
+                                bool underResourceBase);
+// A button's picture: its action's own ("PageNext.gif" under the resource
+// base) when it asks for it, else its picture file; empty for none.
+std::u16string WebButtonPicture(LXInstance* instance, const char16_t* resourceBase, GobDefinition* button,
+                                const char16_t* action);

@@ -2,6 +2,9 @@
 // element stacked below the one before it, its objects placed inside by
 // their positions, and the page root sized to hold them.
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "core/instance.h"
@@ -14,8 +17,12 @@
 #include "expression/attr_eval.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "objects/report_gob.h"
+#include "paint/report_geometry.h"
 #include "platform/shr/textbuffer.h"
 #include "platform/win/sysmetrics.h"
+#include "styles/nested_child.h"
+#include "web/html_generate.h"
 #include "web/html_stylesheet_writer.h"
 #include "web/xhtml_dom.h"
 #include "web/xhtml_gen_args.h"
@@ -32,6 +39,27 @@ bool GridLike(const LXInstance* in) {
     return in->presentationStyle == lxStyleGrid || in->presentationStyle == lxStyleCrosstab ||
            in->presentationStyle == lxStyleGridTree;
 }
+
+int32_t Evaluated(LXInstance* in, AttrExpr* a, bool vertical) {
+    if (a == nullptr) return -1;
+    const int32_t value = EvalAttrLong(in, a);
+    return vertical ? UnitsToPixelsY(in, value) : UnitsToPixelsX(in, value);
+}
+
+// A length of one report's page in another's: the pages of pixel reports
+// measure in CSS pixels (96 to the inch), the others in thousandths of an
+// inch.
+int32_t ChildLength(int32_t value, const LXInstance* child, const LXInstance* parent) {
+    const bool childPixels = child->units == 1, parentPixels = parent->units == 1;
+    if (childPixels == parentPixels) return value;
+    return int32_t(childPixels ? int64_t(value) * 1000 / 96 : int64_t(value) * 96 / 1000);
+}
+
+// A nested report of the band row: its box and how much its page outgrew it.
+struct NestedBox {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t growth = 0;
+};
 
 }  // namespace
 
@@ -88,6 +116,48 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
     box.width = 100;
     box.widthPercent = 1;
 
+    // The band row's nested reports are rendered first: a child's page
+    // reaching below the band makes the band higher, and one that outgrew
+    // its box (an auto-height object in an auto-sizing band) pushes down the
+    // objects below it.
+    std::map<const GobDefinition*, NestedBox> nested;
+    if (s->omitItemScript == 0 && row >= 0) {
+        for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
+            if ((object->kind & 0xFF) != gobReport) continue;
+            auto* report = static_cast<ReportGobDefinition*>(object);
+            NestedBox b;
+            b.x = Evaluated(instance_, report->x, false);
+            b.y = Evaluated(instance_, report->y, true);
+            b.width = Evaluated(instance_, report->width, false);
+            b.height = Evaluated(instance_, report->height, true);
+            const int32_t made = r.RenderNestedReport(object, row);
+            if (made > b.height && band_->autosize && (object->flags & gobFlagHeightAutosize) != 0)
+                b.growth = made - b.height;
+            b.height = std::max(b.height, made);
+            const int32_t bottom = b.y + b.height;
+            if (box.height > 0 && bottom > box.height && !layer) {
+                r.pageHeight_ += bottom - box.height;
+                box.height = bottom;
+            }
+            nested[object] = b;
+        }
+    }
+
+    // Auto-sizing objects whose text wraps to more lines make the row higher.
+    r.overflowHeight_ = 0;
+    if (s->omitItemScript == 0 && detail && band_->autosize && headerCell == 0 && box.height > 0) {
+        WebObjectPage measure = r.ObjectPage();
+        measure.autoHeight = &r.overflowHeight_;
+        for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
+            CellStyle measured;
+            measured.Reset();
+            std::u16string text;
+            PresentWebObject(measure, object, &measured, &text, row, box.backColor);
+        }
+        box.height += r.overflowHeight_;
+        r.pageHeight_ += r.overflowHeight_;
+    }
+
     shTextBuffer events{};
     r.WriteRegionEvents(&events, band_);
     const std::u16string attrs(shTextBufferView(&events));
@@ -105,8 +175,12 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
     }
     w->BandBegin(index, attrs.empty() ? nullptr : attrs.c_str(), &box, kind, id.empty() ? nullptr : id.c_str(),
                  uint32_t(s->callerValue2));
-    r.overflowHeight_ = 0;
     const WebObjectPage page = r.ObjectPage();
+    const bool grid = GridLike(instance_);
+    int32_t smallestX = INT32_MAX;
+    uint32_t columns = 0;
+    for (GobDefinition* object = band_->firstGob; grid && object != nullptr; object = object->next)
+        smallestX = std::min(smallestX, UnitsToPixelsX(instance_, ObjectX(instance_, object)));
     const int32_t across = std::max<int32_t>(1, instance_->rowsPerDetail);
     const int32_t saved = r.currentRow_;
     for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
@@ -123,15 +197,40 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
         std::u16string text;
         PresentWebObject(page, object, &style, &text, row, box.backColor);
         style.absolute = 1;
-        if (s->omitItemScript == 0 && r.IsObjectRendered(object, &style, &box)) {
+        auto own = nested.find(object);
+        if (own != nested.end()) {
+            style.x = own->second.x;
+            style.y = own->second.y;
+            style.width = own->second.width;
+            style.height = own->second.height;
+        }
+        // Objects below a grown nested report and beside it move down with it.
+        for (const auto& [report, b] : nested) {
+            if (report == object || b.growth == 0 || style.y == -1 || b.y >= style.y) continue;
+            const int32_t right = style.x + std::max(style.width, 0);
+            if (style.x < b.x + b.width && b.x < right) style.y += b.growth;
+        }
+        const bool rendered = r.IsObjectRendered(object, &style, &box) != 0;
+        if (s->omitItemScript == 0 && rendered) {
             r.pageWidth_ = std::max(r.pageWidth_, style.x + std::max(style.width, 0));
             if (band_->height == 0 && !layer) style.height = 0;
         }
         r.RenderObjectIfRendered(object, &style, &box, text.c_str(), headerCell);
+        // Grid-like reports: each further column of the first band written
+        // gets its vertical line.
+        if (grid && rendered && style.x != smallestX) {
+            ++columns;
+            if (r.regionCounter_ + r.detailCounter_ == 1) {
+                CellStyle rule = style;
+                w->VerticalRule(columns, &rule, uint32_t(s->callerValue2));
+            }
+        }
     }
     r.currentRow_ = saved;
-    if (!headerCell) r.pageHeight_ += r.overflowHeight_;
+    if (columns > 0 && (row == endRow - 1 || row == r.endRow_ - 1))
+        w->VerticalRuleSelectors(r.pageHeight_, columns, uint32_t(s->callerValue2));
     w->BandEnd();
+    r.DropNestedFragments();
 
     // An embedded page shows the trailers of its groups after its one row.
     if (embedded && detail && row == 0) {
@@ -161,6 +260,50 @@ void LXXHTMLAbsPositionRenderer::BeginDocument() {
 void LXXHTMLAbsPositionRenderer::RenderBand(BandDefinition* band, int32_t row, int headerCell) {
     std::unique_ptr<LXTextRegion> region(CreateRegion(band));
     region->Render(row, headerCell, kNoEndRow);
+}
+
+int32_t LXXHTMLAbsPositionRenderer::RenderNestedReport(GobDefinition* object, int32_t row) {
+    auto* report = static_cast<ReportGobDefinition*>(object);
+    LXXHTML10* w = Writer();
+    if (w == nullptr || w->PageDocument() == nullptr || RetrieveNestedChild(instance_, report, row, true) == 0)
+        return -1;
+    LXNestedReport activator(true);
+    LXInstance* child = activator.Activate(instance_, int(report->objectIndex) - 1, row, report->band, report);
+    if (child == nullptr) return -1;
+    // The child's page shares this page's style document; its rules are
+    // named by the parent row.
+    XhtmlRunRequest request;
+    request.quiet = 1;
+    request.callerValue1 = settings_->callerValue1;
+    request.callerValue2 = row;
+    request.outerStyles = w->StyleDocument();
+    request.outerStyleKeys = w->StyleKeys();
+    const char16_t* parentName = settings_->objectName;
+    const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& childSettings) {
+        // The child posts through this page's form.
+        childSettings.masterObjectName = parentName;
+    };
+    int32_t height = -1;
+    xmlNode* fragment = nullptr;
+    const std::function<void(LXXHTMLAbsPositionRenderer&)> after = [&](LXXHTMLAbsPositionRenderer& page) {
+        xmlNode* root = page.Writer() != nullptr && page.Writer()->PageDocument() != nullptr
+                            ? page.Writer()->PageDocument()->Root()
+                            : nullptr;
+        if (root == nullptr) return;
+        fragment = DomCopy(root, w->PageDocument()->Doc(), true);
+        height = ChildLength(page.PageHeight(), child, instance_);
+    };
+    std::u16string text;
+    if (!GenerateXHTML(child, request, &text, &prepare, &after) || fragment == nullptr) return -1;
+    auto kept = nestedFragments_.find(object);
+    if (kept != nestedFragments_.end()) DomRemove(kept->second);
+    nestedFragments_[object] = fragment;
+    return height;
+}
+
+void LXXHTMLAbsPositionRenderer::DropNestedFragments() {
+    for (auto& kept : nestedFragments_) DomRemove(kept.second);
+    nestedFragments_.clear();
 }
 
 LXTextRegion* LXXHTMLAbsPositionRenderer::CreateRegion(BandDefinition* band) {

@@ -13,17 +13,20 @@
 #include "definition/html_link.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_names.h"
+#include "expression/expr_node.h"
 #include "objects/bitmap.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/text.h"
 #include "paint/report_geometry.h"
+#include "web/graph_image.h"
 #include "web/html_control_choice.h"
 #include "web/html_escape.h"
-#include "web/html_renderer.h"
 #include "web/web_eval.h"
 #include "web/xhtml_dom.h"
 #include "web/xhtml_gen_args.h"
@@ -57,6 +60,14 @@ const char16_t* OrNull(const std::u16string& text) { return text.empty() ? nullp
 }  // namespace
 
 int LXXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle) {
+    // Nested reports are written (as the page of their child) unless they
+    // start below the band or are not visible.
+    if (object != nullptr && (object->kind & 0xFF) == gobReport) {
+        if (objectStyle != nullptr && bandStyle != nullptr && bandStyle->height > 0 &&
+            bandStyle->height < objectStyle->y)
+            return 0;
+        return object->visible == nullptr || EvalAttrLong(instance_, object->visible) != 0;
+    }
     return IsWebObjectRendered(ObjectPage(), object, objectStyle, bandStyle);
 }
 
@@ -75,7 +86,7 @@ std::u16string LXXHTMLRenderer::ControlEvents(GobDefinition* object, const char1
     if ((object->kind & 0xFF) == gobColumn) {
         auto* c = static_cast<ColumnDefinition*>(object);
         const uint32_t s = c->editStyle;
-        args_->flags[0] = LXHTMLRenderer::ColumnRequired(s);
+        args_->flags[0] = WebColumnRequired(s);
         args_->flags[1] = (s & 0x100000u) != 0;
         args_->autoSelect = (s & 0x20000000u) != 0;
         args_->numbers[0] = (s & 0x80000000u) ? 1 : (s & 0x40000000u) ? 2 : -1;
@@ -118,6 +129,8 @@ void LXXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     }
     case gobButton: WriteButton(object, style, value); break;
     case gobGroupBox: WriteGroupBox(object, style, value); break;
+    case gobGraph: WriteGraph(object, style); break;
+    case gobReport: WriteNestedReport(object, style); break;
     default: break;
     }
     if (parser != nullptr) {
@@ -126,11 +139,52 @@ void LXXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     }
 }
 
+// A header text of a grid-like XML page above a detail column, computed
+// field or text (the one at its x) sorts the page by it in the browser.
+bool LXXHTMLRenderer::HeaderSortOf(const CellStyle* style, std::u16string* name, const char16_t** type) const {
+    const int p = instance_->presentationStyle;
+    if (!XmlMode() || instance_->detailBand == nullptr ||
+        (p != lxStyleGrid && p != lxStyleCrosstab && p != lxStyleGridTree))
+        return false;
+    for (GobDefinition* g = instance_->detailBand->firstGob; g != nullptr; g = g->next) {
+        const int kind = g->kind & 0xFF;
+        if (kind != gobColumn && kind != gobCompute && kind != gobText) continue;
+        if (UnitsToPixelsX(instance_, ObjectX(instance_, g)) != style->x) continue;
+        *type = u"text";
+        TableData* table = instance_->tableData;
+        if (kind == gobColumn && table != nullptr) {
+            const int c = static_cast<ColumnDefinition*>(g)->column;
+            const int t = c > 0 && c < table->slotCount ? table->columns[c].type : 0;
+            if (t == colTypeNumber || (t >= colTypeDecimal && t <= colTypeULong)) *type = u"number";
+        } else if (kind == gobCompute) {
+            auto* cd = static_cast<ComputeDefinition*>(g);
+            const ExprNode* tree = cd->expression != nullptr ? cd->expression->tree : nullptr;
+            const ExprType result = tree != nullptr ? ExprResultType(tree) : exprUntyped;
+            if (result == exprNumber || result == exprDecimal) *type = u"number";
+        }
+        *name = settings_->shortName + u"_" + (g->name != nullptr ? g->name : u"no_name");
+        return true;
+    }
+    return false;
+}
+
 void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
-                                      AttrExpr* valueIsHtml, AttrExpr* appended, bool isText, bool) {
+                                      AttrExpr* valueIsHtml, AttrExpr* appended, bool isText, bool header) {
     LXXHTML10* w = Writer();
     const bool withEvents = settings_->generateJavaScript && (!settings_->omitItemScript || text[0] == 0);
-    const std::u16string events = withEvents ? ControlEvents(object, u"TextEvents", -1) : std::u16string();
+    std::u16string events;
+    std::u16string sortName;
+    const char16_t* sortType = nullptr;
+    if (withEvents && header && HeaderSortOf(style, &sortName, &sortType)) {
+        args_->Init(currentRow_, -1, object->name, 0);
+        args_->numbers[1] = GetBandKind(object->band);
+        args_->action = sortName.c_str();
+        args_->text = sortType;
+        Expand(&events, u"TextEventsSort");
+        style->cursor = settings_->browser.isMSIE ? 5 : 10;
+    } else if (withEvents) {
+        events = ControlEvents(object, u"TextEvents", -1);
+    }
     const std::u16string html = AppendedHtml(appended, withEvents);
     // Texts of a fixed height are clipped to it.
     if (style->height == -1)
@@ -142,7 +196,7 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
     if (anchored) {
-        const std::u16string url = href;
+        const std::u16string url = WebLinkWithArguments(instance_, currentRow_, href, link);
         const char16_t* target = link->target != nullptr ? EvalWebText(instance_, link->target) : nullptr;
         const std::u16string kept = target != nullptr ? target : u"";
         w->AnchorBegin(id.c_str(), url.c_str(), OrNull(kept), nullptr, nullptr);
@@ -164,7 +218,7 @@ void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, cons
     const bool anchored = href != nullptr && href[0] != 0;
     const std::u16string id = GetObjectName(object, -1);
     if (anchored) {
-        const std::u16string url = href;
+        const std::u16string url = WebLinkWithArguments(instance_, currentRow_, href, link);
         const std::u16string events = ControlEvents(object, u"AnchorEvents", -1);
         w->AnchorBegin(id.c_str(), url.c_str(), nullptr, OrNull(events), nullptr);
     }
@@ -175,7 +229,7 @@ void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, cons
 
 void LXXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text) {
     auto* c = static_cast<ComputeDefinition*>(object);
-    if (settings_->inputForm && defined_.count(object) != 0) {
+    if (settings_->inputForm && clientModel_.IsDefined(object)) {
         const std::u16string events = ControlEvents(object, u"ComputeEvents", -1);
         const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
         style->displayOnly = 1;
@@ -189,6 +243,7 @@ void LXXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, cons
 void LXXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text) {
     auto* b = static_cast<ButtonDefinition*>(object);
     LXXHTML10* w = Writer();
+    if ((b->buttonFlags & buttonFlagEnabled) == 0) style->enabled = 0;
     const int32_t code = b->action != nullptr ? EvalAttrLong(instance_, b->action) : 0;
     const char16_t* action = nullptr;
     switch (code) {
@@ -218,7 +273,11 @@ void LXXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const
         }
         std::u16string attrs = events;
         attrs += u" id=" + XhtmlQuoted(id);
-        w->InputButton(id.c_str(), label.c_str(), attrs.c_str(), style);
+        const std::u16string picture = WebButtonPicture(instance_, settings_->resourceBase, object, action);
+        if (!picture.empty())
+            w->PictureButton(id.c_str(), picture.c_str(), label.c_str(), attrs.c_str(), style);
+        else
+            w->InputButton(id.c_str(), label.c_str(), attrs.c_str(), style);
         return;
     }
     if (action == nullptr) return;
@@ -250,6 +309,47 @@ void LXXHTMLRenderer::WriteGroupBox(GobDefinition* object, CellStyle* style, con
     w->AddText(Accelerated(text).c_str());
     w->LegendEnd();
     w->FieldsetEnd();
+}
+
+void LXXHTMLRenderer::WriteNestedReport(GobDefinition* object, CellStyle* style) {
+    auto kept = nestedFragments_.find(object);
+    if (kept == nestedFragments_.end()) return;
+    xmlNode* fragment = kept->second;
+    nestedFragments_.erase(kept);
+    // The child's page takes the object's identifier (its own would repeat
+    // on every row).
+    DomSetAttr(fragment, u"id", GetObjectName(object, -1));
+    Writer()->PlaceTemplateElement(fragment, style);
+    DomRemove(fragment);
+}
+
+void LXXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
+    LXXHTML10* w = Writer();
+    auto* g = static_cast<GraphDefinition*>(object);
+    // The bitmap is sized in screen pixels.
+    w->EndFineUnits();
+    const int32_t width = g->width != nullptr ? UnitsToPixelsX(instance_, EvalAttrLong(instance_, g->width)) : 0;
+    const int32_t height = g->height != nullptr ? UnitsToPixelsY(instance_, EvalAttrLong(instance_, g->height)) : 0;
+    w->BeginFineUnits();
+    const std::u16string source = WebGraphImageSource(instance_, object, currentRow_, width, height, true);
+    const std::u16string id = GetObjectName(object, -1);
+    if (!source.empty()) {
+        const bool netscape = settings_->browser.isNetscape != 0;
+        const std::u16string attrs = u"id=" + XhtmlQuoted(id);
+        w->Image(id.c_str(), source.c_str(), nullptr, netscape ? style->height : -1, netscape ? style->width : -1,
+                 attrs.c_str(), style);
+        return;
+    }
+    // Without an image from the host the graph shows its frame and title.
+    const char16_t* title = g->title != nullptr ? EvalWebText(instance_, g->title) : nullptr;
+    const std::u16string kept = title != nullptr ? title : u"";
+    if (style->font[0] == 0) std::copy_n(u"10pt sans-serif", 16, style->font);
+    style->borderStyle = 2;
+    style->borderWidth = 1;
+    style->overflow = 2;
+    w->DivBegin(nullptr, nullptr, style, nullptr, id.c_str());
+    if (!kept.empty()) w->AddText(kept.c_str());
+    w->DivEnd();
 }
 
 // ---- Columns ------------------------------------------------------------------
@@ -413,7 +513,7 @@ void LXXHTMLRenderer::WriteCheckBox(GobDefinition* object, CellStyle* style, con
     if (settings_->generateJavaScript && !settings_->omitItemScript) {
         args_->Init(currentRow_, c->column, object->name, c->rowInDetail);
         args_->numbers[1] = GetBandKind(object->band);
-        args_->flags[0] = LXHTMLRenderer::ColumnRequired(c->editStyle);
+        args_->flags[0] = WebColumnRequired(c->editStyle);
         args_->text = onOff.c_str();
         Expand(&events, u"InputEventsCheckbox");
     }

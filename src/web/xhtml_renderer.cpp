@@ -60,7 +60,11 @@ LXXHTMLRenderer::LXXHTMLRenderer(LXXHTMLGenArgs* settings)
     dataFormName_ = std::u16string(name) + u"_dataForm";
 }
 
-LXXHTMLRenderer::~LXXHTMLRenderer() { delete settings_; }
+LXXHTMLRenderer::~LXXHTMLRenderer() {
+    // The fragments belong to the page document the settings hold.
+    for (auto& kept : nestedFragments_) DomRemove(kept.second);
+    delete settings_;
+}
 
 LXXHTML10* LXXHTMLRenderer::Writer() const { return settings_ != nullptr ? settings_->writer : nullptr; }
 
@@ -83,7 +87,8 @@ WebObjectPage LXXHTMLRenderer::ObjectPage() const {
     p.settings = settings_;
     p.positioned = true;
     p.pixelUnit = screenPixel_;
-    p.definedForClient = &defined_;
+    p.definedForClient = clientModel_.Defined();
+    p.ownResolutionY = ownResolutionY_;
     return p;
 }
 
@@ -96,11 +101,13 @@ void LXXHTMLRenderer::Attach(LXInstance* instance) {
         args_->SetSettings(settings_);
         dataFormName_ = std::u16string(settings_->objectName) + u"_dataForm";
     }
+    clientModel_.Bind(instance, settings_);
     LXXHTML10* w = Writer();
     if (w == nullptr) return;
     // One screen pixel in the writer's fine units.
     w->EndFineUnits();
     const int32_t units = PixelsToUnitsY(instance, 1);
+    ownResolutionY_ = instance->screenPixelsPerInchY;
     w->BeginFineUnits();
     screenPixel_ = std::max(1, UnitsToPixelsY(instance, units));
 }
@@ -164,7 +171,7 @@ bool LXXHTMLRenderer::FocusIndicatorApplies() const {
 }
 
 void LXXHTMLRenderer::BeginDocument() {
-    defined_.clear();
+    clientModel_.BeginPage();
     currentRow_ = -1;
     LXXHTML10* w = Writer();
     if (w == nullptr) return;
@@ -176,7 +183,6 @@ void LXXHTMLRenderer::BeginDocument() {
         WritePageScript();
         if (FocusIndicatorApplies()) WriteRowFocusIndicator();
     }
-    if (!XmlMode() && s->xmlInline) rowsScript_ += u" */\r\n";
     if (s->clientCallbackable && !XmlMode() && !embedded && !Nested())
         w->DivBegin(nullptr, nullptr, nullptr, nullptr, s->objectName);
     if (!s->fourGLWeb && !embedded && !Nested()) {
@@ -351,54 +357,6 @@ void LXXHTMLRenderer::WriteRowInfo(std::u16string* out, int32_t row, bool keyed)
     *out += u");\r\n";
 }
 
-void LXXHTMLRenderer::WriteColumnCreation(std::u16string* out, int column) {
-    TableData* table = instance_->tableData;
-    if (table == nullptr || column < 1 || column >= table->slotCount) return;
-    const ColumnDesc& c = table->columns[column];
-    if (c.id == 0 || c.name == nullptr || c.name[0] == 0 || !HasSection(u"ColumnCreation")) return;
-    const char16_t* parse = u"null";
-    const char16_t* check = u"null";
-    auto include = [&](const char16_t* a, const char16_t* b) {
-        args_->Init(-1, -1, nullptr, 0);
-        IncludeScriptSection(out, a);
-        if (b != nullptr) IncludeScriptSection(out, b);
-    };
-    switch (c.type) {
-    case colTypeString:
-        include(u"StringManagement", u"LX_FormatString");
-        parse = u"LX_StringParse";
-        check = u"LX_IsString";
-        break;
-    case colTypeNumber:
-    case colTypeDecimal:
-    case colTypeReal:
-        include(u"NumberManagement", u"LX_FormatNumber");
-        parse = u"LX_FloatParse";
-        check = u"LX_IsNumber";
-        break;
-    case colTypeDateTime:
-    case colTypeTimestamp:
-        include(u"DatetimeManagement", nullptr);
-        parse = u"LX_DatetimeParse";
-        check = u"LX_IsDatetime";
-        break;
-    case colTypeDate: include(u"DatetimeManagement", nullptr); parse = u"LX_DateParse"; check = u"LX_IsDate"; break;
-    case colTypeTime: include(u"DatetimeManagement", nullptr); parse = u"LX_TimeParse"; check = u"LX_IsTime"; break;
-    case colTypeLong:
-    case colTypeULong:
-        include(u"NumberManagement", u"LX_FormatNumber");
-        parse = u"LX_IntParse";
-        check = c.type == colTypeLong ? u"LX_IsNumber" : u"LX_IsNonNegativeNumber";
-        break;
-    default: break;
-    }
-    args_->Init(-1, column, nullptr, 0);
-    Expand(out, u"ColumnCreation");
-    *out += u"'";
-    EscapeScriptString(out, c.name);
-    *out += u"'," + std::u16string(parse) + u"," + check + u",null,null,null,null);\r\n";
-}
-
 // ---- Page scripts -----------------------------------------------------------
 
 void LXXHTMLRenderer::WritePageScript() {
@@ -491,7 +449,7 @@ void LXXHTMLRenderer::WritePageScript() {
 
     TableData* table = instance_->tableData;
     if (s->inputForm && table != nullptr)
-        for (int c = 1; c < table->slotCount; ++c) WriteColumnCreation(&script, c);
+        for (int c = 1; c < table->slotCount; ++c) clientModel_.WriteColumnCreation(&script, c);
 
     const WebOutputNames& file = s->files[int(WebSideFile::ControlScript)];
     const std::u16string path = Path16(file.path);

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "web/client_model.h"
 #include "web/object_presentation.h"
 #include "web/template_args.h"
 #include "web/text_renderer.h"
@@ -19,6 +21,7 @@
 
 class LXXHTML10;
 class LXXHTMLGenArgs;
+typedef struct _xmlNode xmlNode;
 struct BandDefinition;
 struct GobDefinition;
 struct HtmlLink;
@@ -36,7 +39,7 @@ struct XhtmlSideFiles {
     std::u16string xmlText;         // the XML data when it was taken as text
 };
 
-class LXXHTMLRenderer : public LXTextRenderer {
+class LXXHTMLRenderer : public LXTextRenderer, public WebClientScriptPage {
 public:
     // Takes the settings over (null: Attach makes them for the report in
     // XML mode).
@@ -58,7 +61,7 @@ public:
     std::u16string GetObjectName(const GobDefinition* object, int32_t index) const;
     std::u16string GetBandName(const BandDefinition* band, int32_t row) const;
     // 0 detail, 1 header, background or foreground, 2 footer, 3 summary, 4 groups.
-    int32_t GetBandKind(const BandDefinition* band) const;
+    int32_t GetBandKind(const BandDefinition* band) const override;
 
     // The context: header and the server part ("(xsl" with the stamps).
     void WriteContext(std::u16string* out) const;
@@ -66,7 +69,7 @@ public:
 
     // A library section once per page (or the module's script file linked
     // instead when one is configured).
-    void IncludeScriptSection(std::u16string* out, const char16_t* name);
+    void IncludeScriptSection(std::u16string* out, const char16_t* name) override;
 
     // ---- objects (xhtml_controls.cpp) ----
     int IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle);
@@ -80,6 +83,8 @@ public:
     const std::u16string& DataFormName() const { return dataFormName_; }
     const XhtmlSideFiles& SideFiles() const { return sideFiles_; }
     const std::u16string& RowsScript() const { return rowsScript_; }
+    // The client definitions of columns, column objects and computed fields.
+    const WebClientModel& ClientModel() const { return clientModel_; }
     int32_t FirstRow() const { return firstRow_; }
     int32_t EndRowOfRange() const { return endRow_; }
 
@@ -91,12 +96,12 @@ protected:
     bool ClientPagingOutsideDataPass() const;
     int32_t RowCount() const;
     void Expand(std::u16string* out, const char16_t* section);
-    bool HasSection(const char16_t* section) const;
+    bool HasSection(const char16_t* section) const override;
+    void ExpandInto(std::u16string* out, const char16_t* section) override { Expand(out, section); }
     void WritePageScript();
     void WriteControlCompletion();
     void WriteRowCreation(std::u16string* out, int32_t row);
     void WriteRowInfo(std::u16string* out, int32_t row, bool keyed);
-    void WriteColumnCreation(std::u16string* out, int column);
     void WriteRowFocusIndicator();
     bool FocusIndicatorApplies() const;
     // The style document's rules into the CSS file (and the second file
@@ -109,6 +114,9 @@ protected:
     // ---- controls (xhtml_controls.cpp) ----
     std::u16string ControlEvents(GobDefinition* object, const char16_t* section, int32_t column);
     std::u16string AppendedHtml(AttrExpr* appended, bool withEvents);
+    // The object a header text sorts the page by (see WriteStaticText):
+    // its client name and sort type ("number" or "text").
+    bool HeaderSortOf(const CellStyle* style, std::u16string* name, const char16_t** type) const;
     void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
                          AttrExpr* valueIsHtml, AttrExpr* appended, bool isText, bool header);
     void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link);
@@ -120,6 +128,12 @@ protected:
     void WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteGroupBox(GobDefinition* object, CellStyle* style, const char16_t* text);
+    // The child's page made for the object at this row (see
+    // nestedFragments_), placed at the style's position.
+    void WriteNestedReport(GobDefinition* object, CellStyle* style);
+    // The host's image of the graph for the current row, or its frame with
+    // its title when the host gives none.
+    void WriteGraph(GobDefinition* object, CellStyle* style);
 
     LXInstance* instance_ = nullptr;
     LXXHTMLGenArgs* settings_;
@@ -133,11 +147,15 @@ protected:
     std::u16string pageTail_;
     std::u16string rowsScript_;
     int32_t screenPixel_ = 1;
+    int32_t ownResolutionY_ = 0;  // the report's own vertical resolution
     int32_t calendarNeeded_ = 0;
     int32_t summaryDone_ = 0;
     std::u16string dataFormName_;
-    std::set<const GobDefinition*> defined_;
+    WebClientModel clientModel_{this, args_.get()};  // its defined objects are the page's
     XhtmlSideFiles sideFiles_;
+    // The pages of the band row's nested reports, copied into the page
+    // document and not yet placed (owned until WriteNestedReport places them).
+    std::map<const GobDefinition*, xmlNode*> nestedFragments_;
 };
 
 // The page root's style: position, height and width in the report's units
@@ -165,6 +183,12 @@ public:
 
 private:
     friend class LXXHTMLAbsPositionRegion;
+    // Renders the nested report's child for the parent row as a nested page
+    // of this one: its fragment goes to nestedFragments_; its height (in
+    // this page's units) is returned, -1 when the object has no child there.
+    int32_t RenderNestedReport(GobDefinition* object, int32_t row);
+    // Frees the fragments no object placed.
+    void DropNestedFragments();
     int32_t overflowHeight_ = 0;
     int32_t pageHeight_ = 0;
     int32_t pageWidth_ = 0;

@@ -27,6 +27,7 @@
 #include "xml/xml_document.h"
 #include "xml/xml_test_support.h"
 #include "publish_folder.h"
+#include "xhtml_test_support.h"
 
 namespace {
 
@@ -70,13 +71,9 @@ Page RenderPage(LXInstance* instance, int32_t xmlWeb,
     return page;
 }
 
+using xhtml_test::QueryPage;
 // xmllint's answer over a text wrapped in one root.
-std::string Query(const std::string& text, const std::string& expression) {
-    xml_test::TempFile file("page.xml");
-    xml_test::WriteFile(file.path, "<page>" + text + "</page>");
-    EXPECT_TRUE(xml_test::WellFormed(file.path)) << text;
-    return xml_test::XPath(file.path, expression);
-}
+std::string Query(const std::string& text, const std::string& expression) { return QueryPage(text, expression); }
 
 class XhtmlRenderer : public PublishFolderTest {
 protected:
@@ -299,6 +296,131 @@ TEST_F(XhtmlRenderer, ExportedFolderOpensInChromium) {
     EXPECT_NE(out.find("Bo & <Co>"), std::string::npos) << out;
     EXPECT_NE(out.find("</script><script>alert(1)</script>"), std::string::npos) << out;
     EXPECT_NE(out.find("End"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+const char kComputedReport[] =
+    "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes update=yes)"
+    " column=(type=char(20) name=name dbname=\"t.name\" update=yes validation=\"len(name) >= 2\""
+    " validationmsg=\"'too short: ' + name\")"
+    " column=(type=number name=price dbname=\"t.price\" update=yes)"
+    " column=(type=number name=qty dbname=\"t.qty\" update=yes) update=\"t\")\n"
+    "column(band=detail id=1 x=\"1\" y=\"1\" height=\"16\" width=\"30\" name=id tabsequence=10)\n"
+    "column(band=detail id=2 x=\"40\" y=\"1\" height=\"16\" width=\"60\" name=name tabsequence=20)\n"
+    "column(band=detail id=3 x=\"110\" y=\"1\" height=\"16\" width=\"40\" name=price tabsequence=30)\n"
+    "column(band=detail id=4 x=\"160\" y=\"1\" height=\"16\" width=\"40\" name=qty tabsequence=40)\n"
+    "compute(band=detail x=\"210\" y=\"1\" height=\"16\" width=\"60\" name=total expression=\"price * qty\")\n"
+    "data(1, \"Ann\", 2.5, 4, 2, \"Bob\", 3, 3)\n";
+
+// The control script defines the page's columns with their validation and
+// the objects that show them; the computed field is computed in the page
+// (an input it fills), and changing a column it depends on computes it
+// again in headless Chromium.
+TEST_F(XhtmlRenderer, ClientModelDefinesColumnsAndComputedFields) {
+    xml_test::Report r(kComputedReport);
+    ASSERT_NE(r.instance, nullptr);
+    const Page page = RenderPage(r.instance, 0);
+    for (const char* piece : {"webLX.cols[2] = new HTLX_ColumnClass(2, 'name',LX_StringParse,LX_IsString,"
+                              "webLX_name_validate,webLX_name_validateMsg,null,'name');",
+                              "function webLX_total_compute(exprCtx)",
+                              "webLX.gobs[\"total\"] = new HTLX_ComputeGob(\"total\", 0, webLX_total_compute,",
+                              "webLX.cols[4].addDepend(new HTLX_DependCompute(webLX.gobs[\"total\"]));",
+                              "webLX.gobs[\"qty\"] = new HTLX_ColumnGob(\"qty\", 4,"})
+        EXPECT_NE(page.text.find(piece), std::string::npos) << piece << "\n" << page.text;
+    // Each library section once.
+    const size_t parse = page.text.find("function LX_StringParse(");
+    ASSERT_NE(parse, std::string::npos);
+    EXPECT_EQ(page.text.find("function LX_StringParse(", parse + 1), std::string::npos);
+    // The computed field is an input the page fills.
+    EXPECT_EQ(Query(page.text, "string(//input[@name=\"webLX_total_0\"]/@value)"), "10") << page.text;
+
+    xml_test::TempFile file("computed.xhtml");
+    xml_test::WriteFile(file.path, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" +
+                                       page.text + "</body></html>");
+    ASSERT_TRUE(xml_test::WellFormed(file.path));
+    const std::string check =
+        "var q = document.getElementsByName('webLX_qty_1')[0]; q.onfocus(); q.value = '5'; q.onchange(); q.onblur();"
+        "Object.keys(webLX.gobs).sort().join(',') + '|' + webLX_name_validate({lx: webLX, row: 0}) + '|' + "
+        "document.getElementsByName('webLX_total_1')[0].value";
+    std::string out;
+    ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path + "' \"" + check + "\" 2>&1", &out), 0) << out;
+    EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"id,name,price,qty,total|true|15\""), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A text's link carries its arguments with the row's values: after a "?",
+// or after an "&" when the link already holds a query.
+TEST_F(XhtmlRenderer, LinksCarryTheirArguments) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+        "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "text(band=detail text=\"who\" x=\"1\" y=\"1\" height=\"10\" width=\"60\" name=t0 html.link=\"detail.html\""
+        " html.linkargs=\"id='id' | who='name'\")\n"
+        "text(band=detail text=\"more\" x=\"70\" y=\"1\" height=\"10\" width=\"40\" name=t1"
+        " html.link=\"list.html?x=1\" html.linkargs=\"id='id'\")\n"
+        "data(1, \"Ann & Bo\", 2, \"Cy\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    const Page page = RenderPage(r.instance, 0);
+    const std::string first = Query(page.text, "string(//div[@id=\"webLX_t0_0\"]/a/@href)");
+    EXPECT_TRUE(first == "detail.html?id=1&who=Ann%20%26%20Bo" || first == "detail.html?id=1&who=Ann+%26+Bo")
+        << first << "\n" << page.text;
+    EXPECT_EQ(Query(page.text, "string(//div[@id=\"webLX_t0_1\"]/a/@href)"), "detail.html?id=2&who=Cy");
+    EXPECT_EQ(Query(page.text, "string(//div[@id=\"webLX_t1_1\"]/a/@href)"), "list.html?x=1&id=2");
+}
+
+}  // namespace
+
+namespace {
+
+// Buttons: the action's own picture under the resource base, the button's
+// picture file, or a plain button; a button not enabled is disabled.
+TEST_F(XhtmlRenderer, PictureButtons) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+        "table(column=(type=long name=id dbname=\"t.id\"))\n"
+        "button(band=detail text=\"Next\" action=\"4\" defaultpicture=yes x=\"1\" y=\"1\" height=\"20\""
+        " width=\"40\" name=b_next)\n"
+        "button(band=detail text=\"Go\" action=\"1\" defaultpicture=no filename=\"go.gif\" x=\"50\" y=\"1\""
+        " height=\"20\" width=\"40\" name=b_go)\n"
+        "button(band=detail text=\"Back\" action=\"5\" defaultpicture=no x=\"100\" y=\"1\" height=\"20\""
+        " width=\"40\" name=b_back)\n"
+        "button(band=detail text=\"Off\" action=\"6\" defaultpicture=no enabled=no x=\"150\" y=\"1\""
+        " height=\"20\" width=\"40\" name=b_off)\n"
+        "htmlgen(resourceBase=\"img/\" generateJavaScript=\"1\")\ndata(1)\n");
+    ASSERT_NE(r.instance, nullptr);
+    const Page page = RenderPage(r.instance, 0);
+    EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_b_next_0\"]/@src)"), "img/PageNext.gif") << page.text;
+    EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_b_next_0\"]/@type)"), "image");
+    EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_b_go_0\"]/@src)"), "img/go.gif");
+    EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_b_back_0\"]/@type)"), "button");
+    EXPECT_EQ(Query(page.text, "count(//input[@id=\"webLX_b_off_0\"][@disabled])"), "1") << page.text;
+}
+
+}  // namespace
+
+namespace {
+
+// An edit mask shows the value through its mask.
+TEST_F(XhtmlRenderer, EditMasksShowTheMaskedValue) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+        "table(column=(type=char(10) name=code dbname=\"t.code\") column=(type=number name=amount dbname=\"t.amount\"))\n"
+        "column(band=detail id=1 x=\"1\" y=\"1\" height=\"16\" width=\"80\" name=code editmask.mask=\"###-###\")\n"
+        "column(band=detail id=2 x=\"90\" y=\"1\" height=\"16\" width=\"80\" name=amount editmask.mask=\"#,##0.00\")\n"
+        "data(\"123456\", 1234.5)\n");
+    ASSERT_NE(r.instance, nullptr);
+    const Page page = RenderPage(r.instance, 0);
+    EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_code_0\"]/@value)"), "123-456") << page.text;
+    EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_amount_0\"]/@value)"), "1,234.50");
 }
 
 }  // namespace

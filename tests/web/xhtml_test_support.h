@@ -31,6 +31,12 @@ inline std::string Query(const std::string& text, const std::string& expression)
     return xml_test::XPath(file.path, expression);
 }
 
+// The same for a page's text, which may hold several roots (its text
+// section and its document): wrapped in one root "page" first.
+inline std::string QueryPage(const std::string& text, const std::string& expression) {
+    return Query("<page>" + text + "</page>", expression);
+}
+
 // A writer named dw_1 with its documents made.
 struct Writer {
     explicit Writer(int32_t omit = 0, int32_t grid = 0, LXXHTMLTemplateParser* parser = nullptr) {

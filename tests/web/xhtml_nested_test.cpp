@@ -1,0 +1,209 @@
+// Nested reports and graphs on XHTML pages: each parent row holds its
+// child's page, which makes the row's band higher when it reaches below
+// it; a graph is the image the host names for it, or its frame with its
+// title when the host names none.
+#include "styles/nested_fixture.h"
+
+#include <functional>
+#include <string>
+
+#include "definition/web_settings.h"
+#include "platform/win/gdi.h"
+#include "web/html_generate.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xhtml_renderer.h"
+#include "web/xhtml_writer.h"
+#include "xml/xml_document.h"
+#include "xml/xml_test_support.h"
+#include "xhtml_test_support.h"
+
+namespace {
+
+struct XhtmlPage {
+    std::string text;
+    std::string styles;
+};
+
+XhtmlPage Render(LXInstance* instance) {
+    XhtmlPage page;
+    XhtmlRunRequest request;
+    std::function<void(LXXHTMLAbsPositionRenderer&)> after = [&](LXXHTMLAbsPositionRenderer& r) {
+        std::u16string styles;
+        if (r.Writer()->StyleDocument() != nullptr) r.Writer()->StyleDocument()->SaveToText(false, u"", &styles);
+        page.styles = text16::ToUtf8(styles);
+    };
+    std::u16string text;
+    EXPECT_TRUE(GenerateXHTML(instance, request, &text, nullptr, &after));
+    page.text = text16::ToUtf8(text);
+    return page;
+}
+
+std::string Query(const std::string& text, const std::string& expression) {
+    return xhtml_test::QueryPage(text, expression);
+}
+
+// The top the style document gives the element's first class.
+std::string Top(const XhtmlPage& page, const std::string& id) {
+    const std::string cls = Query(page.text, "string(//*[@id=\"" + id + "\"]/@class)");
+    const std::string first = cls.substr(0, cls.find(' '));
+    return Query(page.styles, "string(//rule[selector=\"." + first + "\"]/declarations/top)");
+}
+
+class XhtmlNested : public NestedDbTest {
+protected:
+    void SetUp() override {
+        NestedDbTest::SetUp();
+        InstallXhtmlWriters();
+        Fill(3);  // department d has d % 4 employees
+    }
+};
+
+TEST_F(XhtmlNested, EachRowHoldsItsChildsPageAndTheBandGrowsWithIt) {
+    LXInstance* parent = RetrievedParent(kDepartmentsParent, db);
+    ASSERT_NE(parent, nullptr);
+    Destroy destroy{parent};
+    const XhtmlPage page = Render(parent);
+    for (int d = 1; d <= 3; ++d) {
+        const std::string row = std::to_string(d - 1);
+        const std::string child = "//div[@id=\"webLX_detail_" + row + "\"]/div[@id=\"webLX_staff_" + row + "\"]";
+        SCOPED_TRACE(d);
+        ASSERT_EQ(Query(page.text, "count(" + child + ")"), "1") << page.text;
+        // The child's own rows: that department's employees.
+        const std::string name = "e" + std::to_string(d) + "_";
+        EXPECT_EQ(Query(page.text, "count(" + child + "//*[starts-with(@value,\"" + name + "\") or starts-with(text(),\"" +
+                                       name + "\")])"),
+                  std::to_string(d))
+            << page.text;
+        // Placed at the object's corner.
+        const std::string style = Query(page.text, "string(" + child + "/@style)");
+        EXPECT_NE(style.find("position:absolute;"), std::string::npos) << style;
+        EXPECT_NE(style.find("left:10px; top:20px;"), std::string::npos) << style;
+    }
+    // The child's page (header 20 and 18 a row; its footer has no objects)
+    // from y 20 makes the 40-pixel band as high as its bottom: 58, 76, 94.
+    EXPECT_EQ(Top(page, "webLX_detail_0"), "0px") << page.styles;
+    EXPECT_EQ(Top(page, "webLX_detail_1"), "58px") << page.styles;
+    EXPECT_EQ(Top(page, "webLX_detail_2"), "134px") << page.styles;
+    const std::string root = Query(page.text, "string(//div[@id=\"webLX_lorvantine\"]/@style)");
+    EXPECT_NE(root.find("height:228px;"), std::string::npos) << root;
+}
+
+}  // namespace
+
+namespace {
+
+int gGraphCalls = 0;
+int32_t NameGraphImage(void*, const char16_t* name, int32_t, char16_t* buffer, int32_t capacity) {
+    ++gGraphCalls;
+    const std::u16string url = u"charts/" + std::u16string(name) + u".png";
+    if (capacity <= int32_t(url.size())) return 0;
+    std::copy(url.c_str(), url.c_str() + url.size() + 1, buffer);
+    return 1;
+}
+
+class XhtmlGraph : public ::testing::Test {
+protected:
+    void SetUp() override { InstallXhtmlWriters(); }
+};
+
+TEST_F(XhtmlGraph, AGraphIsTheHostsImageOrItsFrameWithItsTitle) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\nsummary(height=80)\n"
+        "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=2 x=\"1\" y=\"1\" height=\"14\" width=\"60\" name=name)\n"
+        "graph(band=summary x=\"2\" y=\"2\" height=\"70\" width=\"120\" name=chart category=\"name\""
+        " values=\"sum(id for graph)\" title=\"Ids & <names>\")\n"
+        "data(1, \"Ann\", 2, \"Bob\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    ASSERT_NE(r.instance->htmlGen, nullptr);
+    ASSERT_NE(r.instance->htmlGen->runtime, nullptr);
+    // Not drawn unless the page draws graphs.
+    EXPECT_EQ(Query(Render(r.instance).text, "count(//*[@id=\"webLX_chart\"])"), "0");
+    r.instance->htmlGen->runtime->renderGraph = 1;
+    const std::string framed = Render(r.instance).text;
+    EXPECT_EQ(Query(framed, "string(//div[@id=\"webLX_chart\"])"), "Ids & <names>") << framed;
+    EXPECT_EQ(Query(framed, "count(//img)"), "0");
+    r.instance->htmlGen->runtime->callback = reinterpret_cast<void*>(&NameGraphImage);
+    gGraphCalls = 0;
+    const std::string named = Render(r.instance).text;
+    EXPECT_EQ(gGraphCalls, 1);
+    EXPECT_EQ(Query(named, "string(//img[@id=\"webLX_chart\"]/@src)"), "charts/chart.png") << named;
+}
+
+}  // namespace
+
+namespace {
+
+int Pixels(const std::string& length) { return length.empty() ? -1 : std::stoi(length); }
+
+// A row whose auto-sizing column wraps its text to more lines is higher by
+// those lines; a row whose text fits keeps the band's height.
+TEST_F(XhtmlGraph, WrappedTextMakesItsRowHigher) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20 height.autosize=yes)\n"
+        "table(column=(type=char(200) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=1 x=\"1\" y=\"1\" height=\"16\" width=\"60\" name=name height.autosize=yes)\n"
+        "data(\"alpha beta gamma delta epsilon zeta eta theta iota kappa\", \"short\", \"x\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    const XhtmlPage page = Render(r.instance);
+    const int first = Pixels(Top(page, "webLX_detail_1"));
+    const int second = Pixels(Top(page, "webLX_detail_2"));
+    EXPECT_GT(first, 20) << page.styles;
+    EXPECT_EQ(second - first, 20) << page.styles;
+    EXPECT_EQ((first - 20) % 16, 0) << first;
+}
+
+}  // namespace
+
+namespace {
+
+const char kGrid[] =
+    "release 10;\nlorvantine(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes)"
+    " column=(type=char(20) name=name dbname=\"t.name\") column=(type=number name=price dbname=\"t.price\"))\n"
+    "text(band=header text=\"Id\" x=\"2\" y=\"2\" height=\"14\" width=\"40\" name=id_t)\n"
+    "text(band=header text=\"Name\" x=\"50\" y=\"2\" height=\"14\" width=\"80\" name=name_t)\n"
+    "text(band=header text=\"Price\" x=\"140\" y=\"2\" height=\"14\" width=\"60\" name=price_t)\n"
+    "column(band=detail id=1 x=\"2\" y=\"2\" height=\"14\" width=\"40\" name=id)\n"
+    "column(band=detail id=2 x=\"50\" y=\"2\" height=\"14\" width=\"80\" name=name)\n"
+    "column(band=detail id=3 x=\"140\" y=\"2\" height=\"14\" width=\"60\" name=price)\n"
+    "data(1, \"Ann\", 2.5, 2, \"Bob\", 3)\n";
+
+// A grid page: the first band written announces a vertical line for each
+// column after the first, and the last row gives the lines their height.
+TEST_F(XhtmlGraph, GridColumnsGetTheirVerticalLines) {
+    xml_test::Report r(kGrid);
+    ASSERT_NE(r.instance, nullptr);
+    const XhtmlPage page = Render(r.instance);
+    EXPECT_EQ(Query(page.text, "count(//div[@id=\"webLX_header\"]/div[starts-with(@class,\"webLX_vr\")])"), "2")
+        << page.text;
+    EXPECT_EQ(Query(page.text, "count(//div[starts-with(@class,\"webLX_vr\")])"), "2");
+    // The vertical lines' rule: a selector per line and the page's height
+    // less one pixel (header 20 and two rows of 20).
+    EXPECT_EQ(Query(page.styles, "string(//rule[selector=\".webLX_vr2_0\"]/declarations/height)"), "59px")
+        << page.styles;
+}
+
+// A header text of a grid XML page sorts the page in the browser by the
+// detail column below it: numbers as numbers, texts as texts.
+TEST_F(XhtmlGraph, GridHeaderTextsOfXmlPagesSort) {
+    xml_test::Report r(kGrid);
+    ASSERT_NE(r.instance, nullptr);
+    XhtmlRunRequest request;
+    request.xmlWeb = 1;
+    std::string events;
+    std::function<void(LXXHTMLAbsPositionRenderer&)> after = [&](LXXHTMLAbsPositionRenderer& renderer) {
+        std::u16string text;
+        renderer.Writer()->PageDocument()->SaveToText(false, u"", &text);
+        events = text16::ToUtf8(text);
+    };
+    std::u16string text;
+    ASSERT_TRUE(GenerateXHTML(r.instance, request, &text, nullptr, &after));
+    const std::string price =
+        Query(events, "string(//div[@id=\"webLX_header\"]//div[@id=\"webLX_price_t\"]/@onclick)");
+    EXPECT_NE(price.find("orderBy('webLX_price', 'number')"), std::string::npos) << events;
+    const std::string name = Query(events, "string(//div[@id=\"webLX_name_t\"]/@onclick)");
+    EXPECT_NE(name.find("orderBy('webLX_name', 'text')"), std::string::npos) << name;
+}
+
+}  // namespace
