@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -135,7 +136,11 @@ PGresult* PgRun(shTransaction* t, const std::string& sql, const PgParams* p) {
         res = PQexecParams(c->conn, sql.c_str(), a.n, a.types, a.values(), a.sizes(), a.formats, 0);
     } else if (PQsendQueryParams(c->conn, sql.c_str(), a.n, a.types, a.values(), a.sizes(), a.formats, 0)) {
         // Serve the callback while the server works; a non-zero answer cancels.
+        // A cancel that reaches the server before the statement starts is
+        // dropped there, so it is sent again while the statement still runs.
+        using Clock = std::chrono::steady_clock;
         bool cancelled = false;
+        Clock::time_point cancelSent;
         for (;;) {
             if (!PQconsumeInput(c->conn)) break;
             if (!PQisBusy(c->conn)) break;
@@ -143,6 +148,10 @@ PGresult* PgRun(shTransaction* t, const std::string& sql, const PgParams* p) {
             poll(&pfd, 1, 50);
             if (!cancelled && t->whileRunning(t) != 0) {
                 cancelled = true;
+                cancelSent = Clock::now();
+                PgInterrupt(t);
+            } else if (cancelled && Clock::now() - cancelSent > std::chrono::milliseconds(500)) {
+                cancelSent = Clock::now();
                 PgInterrupt(t);
             }
         }

@@ -7,6 +7,7 @@
 
 #include "platform/db/sqltext.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -546,14 +547,20 @@ TEST_F(PgLayer, CancelsARunningStatement) {
     t->whileRunning = nullptr;
     EXPECT_EQ(Select(t, u"SELECT 2"), std::vector<std::string>{"2"});
 
-    // From another thread, while a cursor runs.
+    // From another thread, while a cursor runs. Like a user pressing cancel
+    // again, the thread repeats it until the statement ends: one that reaches
+    // the server before the statement starts is dropped there.
+    std::atomic<bool> ended{false};
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        shDbInterrupt(t);
+        while (!ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (!ended) shDbInterrupt(t);
+        }
     });
     shDbPrepare(t, u"SELECT pg_sleep(30), 1", 1);
     shDbDescribeResult(t, 1, nullptr);
     shDbExecute(t, 0, nullptr);
+    ended = true;
     canceller.join();
     EXPECT_EQ(t->status, -9) << Error(t);
     EXPECT_FALSE(shDbInWork(t));
