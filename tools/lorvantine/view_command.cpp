@@ -9,7 +9,7 @@
 #include "db_option.h"
 #include "lorvantine.h"
 #include "source_file.h"
-#include "view_shell.h"
+#include "view_module.h"
 
 namespace lvcli {
 
@@ -62,7 +62,12 @@ int RunView(std::span<char*> args) {
         return kExitUsage;
     }
     // The desktop first: without one nothing is compiled or retrieved.
-    if (!OpenDesktop()) {
+    DesktopModule desktop;
+    if (!LoadDesktopModule(&desktop, &why)) {
+        std::fprintf(stderr, "lorvantine view: %s\n", why.c_str());
+        return kExitRefused;
+    }
+    if (desktop.open() == 0) {
         std::fprintf(stderr, "lorvantine view: cannot open the display\n");
         return kExitRefused;
     }
@@ -77,7 +82,7 @@ int RunView(std::span<char*> args) {
     }
     const char* slash = std::strrchr(report, '/');
     std::string title = std::string(slash != nullptr ? slash + 1 : report) + " - Lorvantine";
-    RunViewWindow(view, title, width, height);
+    desktop.run(view, title.c_str(), width, height);
     lvViewClose(view);
     return kExitOk;
 }

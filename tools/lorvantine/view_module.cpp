@@ -1,0 +1,16 @@
+// The desktop window as a module of its own: the host loads it (and GTK with
+// it) only when the view command opens a window, so every other command
+// starts without the toolkit's libraries.
+#include "view_module.h"
+#include "view_shell.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) int lvcliDesktopOpen() { return lvcli::OpenDesktop() ? 1 : 0; }
+
+__attribute__((visibility("default"))) void lvcliDesktopRun(lvView* view, const char* title, int width,
+                                                            int height) {
+    lvcli::RunViewWindow(view, title, width, height);
+}
+
+}  // extern "C"
