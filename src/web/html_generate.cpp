@@ -9,6 +9,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/textbuffer.h"
 #include "web/html32_writer.h"
+#include "web/html_abs_renderer.h"
 #include "web/html_gen_args.h"
 #include "web/html_grid_renderer.h"
 #include "web/html_table_renderer.h"
@@ -45,6 +46,12 @@ bool LaidOut(const LXInstance* instance, const LXHTMLGenArgs& settings) {
 
 }  // namespace
 
+std::unique_ptr<LXHTMLRenderer> ChooseHtmlRenderer(LXHTMLGenArgs* settings) {
+    if (settings->gridStyle) return std::make_unique<LXHTMLGridRenderer>(settings);
+    if (settings->html40) return std::make_unique<LXHTMLAbsPositionRenderer>(settings);
+    return std::make_unique<LXHTMLTableRenderer>(settings, -1, -1, 8, 8, 1);
+}
+
 bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
                        std::u16string* body, const std::function<void(LXHTMLRenderer&)>* afterPass) {
     if (instance == nullptr) return false;
@@ -59,25 +66,23 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
     }
     const bool laidOut = LaidOut(instance, *settings);
     if (!laidOut) settings->useStyleSheet = 0;
-    // Grid-like reports get the grid layout; the absolute-position layout
-    // is not chosen here (pages keep the table layout).
-    std::unique_ptr<LXHTMLTableRenderer> chosen;
-    if (settings->gridStyle)
-        chosen = std::make_unique<LXHTMLGridRenderer>(settings);
-    else
-        chosen = std::make_unique<LXHTMLTableRenderer>(settings, -1, -1, 8, 8, 1);
-    LXHTMLTableRenderer& renderer = *chosen;
-    if (instance->window == nullptr) renderer.SetUseReportWindow(0);
     shTextBuffer page{};
+    std::unique_ptr<LXHTMLRenderer> chosen;
     if (laidOut) {
-        TextRenderPass(&renderer, instance).Run(&page, 0);
-        renderer.WriteAfterPage(&page);
+        chosen = ChooseHtmlRenderer(settings);
+        if (instance->window == nullptr) chosen->SetUseReportWindow(0);
+        TextRenderPass(chosen.get(), instance).Run(&page, 0);
+        chosen->WriteAfterPage(&page);
     } else {
-        renderer.WriteRawDataTable(instance, &page);
+        // Nothing to lay out: the table of the rows.
+        auto table = std::make_unique<LXHTMLTableRenderer>(settings, -1, -1, 8, 8, 1);
+        if (instance->window == nullptr) table->SetUseReportWindow(0);
+        table->WriteRawDataTable(instance, &page);
+        chosen = std::move(table);
     }
     body->append(shTextBufferView(&page));
     shTextBufferFree(&page);
-    if (afterPass != nullptr && *afterPass) (*afterPass)(renderer);
+    if (afterPass != nullptr && *afterPass) (*afterPass)(*chosen);
     return true;
 }
 

@@ -4,18 +4,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+class LXHTMLGenArgs;
 class LXHTMLRenderer;
 class LXXHTMLAbsPositionRenderer;
 class LXXHTMLGenArgs;
 struct LXInstance;
 struct XhtmlRunRequest;
 
+// The renderer that lays out a report's HTML page, taking the settings
+// over: the grid layout for grid, crosstab and grid-tree reports, absolute
+// positions for other reports on HTML 4.0 pages, else the table layout.
+std::unique_ptr<LXHTMLRenderer> ChooseHtmlRenderer(LXHTMLGenArgs* settings);
+
 // The report's HTML into a title part and a body part. titleOnly clears the
 // web control mode (and makes the title part); clearInputForm writes the
-// columns as text rather than input controls. Reports are laid out as a
-// table of their bands; graph (unless graphs are rendered), nested, OLE and
+// columns as text rather than input controls. Reports are laid out by the
+// renderer ChooseHtmlRenderer picks; graph (unless graphs are rendered), nested, OLE and
 // rich-text reports get the plain table of their rows. False when nothing
 // could be generated.
 // afterPass, when given, sees the renderer once the page is written (the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 
@@ -13,6 +14,8 @@
 #include "platform/shr/textbuffer.h"
 #include "web/html_abs_renderer.h"
 #include "web/html_gen_args.h"
+#include "web/html_generate.h"
+#include "web/html_grid_renderer.h"
 #include "web/html_writer.h"
 #include "web/text_render_pass.h"
 #include "xml/xml_test_support.h"
@@ -176,3 +179,44 @@ TEST_F(HtmlAbsPosition, WrappedTextMakesItsRowTaller) {
 }
 
 }  // namespace
+
+// The layout a generated page gets: grid, crosstab and grid-tree reports
+// the grid layout whatever the page; other reports absolute positions on
+// HTML 4.0 pages (by the version asked for or by the browser) and the
+// table layout on older ones.
+TEST_F(HtmlAbsPosition, GeneratedPagesChooseTheirLayout) {
+    enum Layout { kTable, kGrid, kAbsolute };
+    const struct {
+        const char* processing;
+        const char* htmlgen;
+        Layout layout;
+    } cases[] = {
+        {"0", "htmlVersion=\"4.0\"", kAbsolute},
+        {"0", "browser=\"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)\"", kAbsolute},
+        {"0", "browser=\"Mozilla/4.0 (compatible; MSIE 3.0; Windows 95)\"", kTable},
+        {"0", "htmlVersion=\"3.2\"", kTable},
+        {"0", "pageSize=\"5\"", kTable},
+        {"1", "htmlVersion=\"4.0\"", kGrid},
+        {"1", "htmlVersion=\"3.2\"", kGrid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.processing) + " " + c.htmlgen);
+        xml_test::Report r(std::string("release 10;\nlorvantine(units=1 processing=") + c.processing +
+                           ")\nheader(height=20)\ndetail(height=20)\n"
+                           "table(column=(type=long name=id dbname=\"t.id\"))\n"
+                           "text(band=header text=\"Id\" x=\"1\" y=\"1\" height=\"10\" width=\"60\" name=id_t)\n"
+                           "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"60\" name=id)\n"
+                           "htmlgen(" + c.htmlgen + ")\ndata(1, 2)\n");
+        ASSERT_NE(r.instance, nullptr);
+        std::unique_ptr<LXHTMLRenderer> renderer = ChooseHtmlRenderer(new LXHTMLGenArgs(r.instance));
+        const Layout got = dynamic_cast<LXHTMLGridRenderer*>(renderer.get()) != nullptr          ? kGrid
+                           : dynamic_cast<LXHTMLAbsPositionRenderer*>(renderer.get()) != nullptr ? kAbsolute
+                                                                                                 : kTable;
+        EXPECT_EQ(got, c.layout);
+        // The generated page is the chosen layout's.
+        std::u16string title, body;
+        ASSERT_TRUE(GenerateHTMLTable(r.instance, true, false, &title, &body));
+        const std::string page = text16::ToUtf8(body);
+        EXPECT_EQ(page.find("<DIV STYLE=\"position:relative;") != std::string::npos, c.layout == kAbsolute) << page;
+    }
+}
