@@ -46,6 +46,7 @@
 #include "expression/function_templates.h"
 #include "core/library.h"
 #include "definition/report_walk.h"
+#include "definition/web_settings.h"
 #include "objects/graph.h"
 #include "host/library_listing.h"
 #include "host/window_api.h"
@@ -652,7 +653,17 @@ int32_t PaintToDC(Self* s, LXInstance* r, void* dc, const lvRect* rect) {
     FreeReportGraphData(r, false);
     return 1;
 }
-int32_t SetGraphImageCallback(Self*, LXInstance*, void*) { return 0; }
+// The host's namer of graph images, kept in the report's web-generation
+// run-time record (made when the report has none): the pages generated
+// afterwards ask it for each graph's image address. A null callback
+// takes the namer away.
+int32_t SetGraphImageCallback(Self* s, LXInstance* r, void* callback) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    auto* gen = static_cast<HTMLGenDefinition*>(EnsureWebSettingsRecord(r, webHTMLGen));
+    if (gen == nullptr || gen->runtime == nullptr) return 0;
+    gen->runtime->callback = callback;
+    return 1;
+}
 int32_t GetColumnCount(Self* s, LXInstance* r, int16_t* count, int32_t* out) {
     if (!Live(s)) return 0;
     if (LiveInstance(r) == nullptr) {

@@ -32,6 +32,10 @@
 #include "host/window_api.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/text16.h"
+#include "definition/web_settings.h"
+#include "web/html_generate.h"
+#include "web/html_writer.h"
+#include "xml/xml_test_support.h"
 
 namespace {
 
@@ -301,6 +305,50 @@ TEST_F(ExternalTest, PaintToDCDrawsAtTheRectanglesSize) {
     EXPECT_EQ(S().PaintToDC(ext, report, nullptr, &rect), 0);
     EXPECT_EQ(S().PaintToDC(ext, Foreign(), dc, &rect), 0);
     DeleteDC(dc);
+}
+
+// The host's namer of graph images: kept by the report, asked by the pages
+// generated afterwards for each graph drawn; taken away again with null.
+int gImageCalls = 0;
+int32_t NameChartImage(void*, const char16_t* name, int32_t, char16_t* buffer, int32_t capacity) {
+    ++gImageCalls;
+    const std::u16string url = u"charts/" + std::u16string(name) + u".png";
+    if (capacity <= int32_t(url.size())) return 0;
+    std::copy(url.c_str(), url.c_str() + url.size() + 1, buffer);
+    return 1;
+}
+
+TEST_F(ExternalTest, GraphImageCallbackNamesTheGraphsOfGeneratedPages) {
+    InstallHtmlWriters();
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\nsummary(height=80)\n"
+        "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=2 x=\"1\" y=\"1\" height=\"14\" width=\"60\" name=name)\n"
+        "graph(band=summary x=\"2\" y=\"2\" height=\"70\" width=\"120\" name=chart category=\"name\""
+        " values=\"sum(id for graph)\")\n"
+        "htmlgen(htmlVersion=\"4.0\")\ndata(1, \"Ann\", 2, \"Bob\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    EXPECT_EQ(S().SetGraphImageCallback(ext, Foreign(), reinterpret_cast<void*>(&NameChartImage)), 0);
+    EXPECT_EQ(S().SetGraphImageCallback(ext, nullptr, reinterpret_cast<void*>(&NameChartImage)), 0);
+    ASSERT_EQ(S().SetGraphImageCallback(ext, r.instance, reinterpret_cast<void*>(&NameChartImage)), 1);
+    ASSERT_NE(r.instance->htmlGen, nullptr);
+    ASSERT_NE(r.instance->htmlGen->runtime, nullptr);
+    r.instance->htmlGen->runtime->renderGraph = 1;
+    auto page = [&]() {
+        std::u16string title, body;
+        EXPECT_TRUE(GenerateHTMLTable(r.instance, true, false, &title, &body));
+        return text16::ToUtf8(body);
+    };
+    gImageCalls = 0;
+    const std::string named = page();
+    EXPECT_EQ(gImageCalls, 1);
+    EXPECT_NE(named.find("SRC=\"charts/chart.png\""), std::string::npos) << named;
+
+    ASSERT_EQ(S().SetGraphImageCallback(ext, r.instance, nullptr), 1);
+    const std::string unnamed = page();
+    EXPECT_EQ(gImageCalls, 1);
+    EXPECT_EQ(unnamed.find("charts/chart.png"), std::string::npos) << unnamed;
+    EXPECT_NE(unnamed.find("SRC=\"\""), std::string::npos) << unnamed;
 }
 
 TEST_F(ExternalTest, CheckExpressionsAndDecimals) {

@@ -569,7 +569,6 @@ std::vector<Slot> ExternalSlots() {
              return done;
          }},
         {EXT(GetDataSourceKind), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Ext(w).GetDataSourceKind(w.ext, w.report, o); }); }},
-        // The graph image callback comes with the XHTML renderer.
         {EXT(PaintToDC), [](Walk& w) {
              lvRect rect{0, 0, 100, 50};
              HDC dc = lvCreateRecordingDC(100, 50, false);
@@ -577,7 +576,7 @@ std::vector<Slot> ExternalSlots() {
              DeleteDC(dc);
              return painted;
          }},
-        {EXT(SetGraphImageCallback), [](Walk& w) { return Ext(w).SetGraphImageCallback(w.ext, w.report, nullptr); }, 72, 0},
+        {EXT(SetGraphImageCallback), [](Walk& w) { return Ext(w).SetGraphImageCallback(w.ext, w.report, nullptr); }},
         {EXT(GetColumnCount), [](Walk& w) {
              int16_t count = 0;
              return WithOut(w, [&](int32_t* o) { return Ext(w).GetColumnCount(w.ext, w.report, &count, o); });
