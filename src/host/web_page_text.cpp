@@ -19,8 +19,8 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-// The client half of the round trip until pages carry the client library:
-// edited cells become ModifyRow elements of the client section (a cleared
+// The XHTML form's row editor, whose report is shown as text: edited
+// cells become ModifyRow elements of the client section (a cleared
 // cell posts null), buttons post their action, and a row's button posts
 // its row.
 const char kScript[] = R"JS(
@@ -59,6 +59,33 @@ const char kScript[] = R"JS(
     if (!b) return;
     e.preventDefault();
     post(b.getAttribute('data-action'), b.getAttribute('data-row'));
+  });
+})();
+)JS";
+
+// A page whose report edits through its own controls: the report's script
+// keeps the rows, writes the context and posts the report's form; the
+// host adds the page's signature to that form, and its bar's buttons are
+// pressed as the report's own buttons outside the rows are (the typed text
+// is accepted first; a delete takes the row last focused).
+const char kControlScript[] = R"JS(
+(function () {
+  var bar = document.getElementById('lv-actions');
+  var name = bar.getAttribute('data-control');
+  var lx = window[name];
+  var form = document.forms[name + '_submitForm'];
+  if (form) {
+    var signature = document.createElement('input');
+    signature.type = 'hidden';
+    signature.name = name + '_signature';
+    signature.value = bar.getAttribute('data-signature');
+    form.appendChild(signature);
+  }
+  bar.addEventListener('click', function (e) {
+    var b = e.target.closest('button[data-action]');
+    if (!b || !lx) return;
+    e.preventDefault();
+    lx.uneventfulButtonPress(b.getAttribute('data-action'), -1, '', 1);
   });
 })();
 )JS";
@@ -134,6 +161,17 @@ std::string WebPageText(const WebPageParts& p) {
          std::to_string(p.rows.empty() ? 0 : p.rows.back().index + 1) + " of " + std::to_string(p.rowCount) +
          ".</p>\n";
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
+    if (!p.control.empty()) {
+        s += "<p id=\"lv-actions\" data-control=\"" + Escape(p.control) + "\" data-signature=\"" +
+             Escape(p.signature) + "\">";
+        static const char* const kActions[][2] = {
+            {"PageFirst", "First"}, {"PagePrior", "Prior"},         {"PageNext", "Next"}, {"PageLast", "Last"},
+            {"AppendRow", "Append row"}, {"DeleteRow", "Delete row"}, {"Update", "Save"}, {"Retrieve", "Retrieve"}};
+        for (const auto& b : kActions)
+            s += std::string("<button type=\"button\" data-action=\"") + b[0] + "\">" + b[1] + "</button> ";
+        s += "</p>\n<script>" + std::string(kControlScript) + "</script>\n</body>\n</html>\n";
+        return s;
+    }
     s += "<form id=\"lv-form\" method=\"POST\" autocomplete=\"off\" action=\"/" + name + Escape(p.query) +
          "\" data-name=\"" + name + "\">\n";
     s += "<input type=\"hidden\" name=\"" + name + "_action\" value=\"\">\n";

@@ -1,6 +1,10 @@
-// The page the web host answers with: the report's own HTML, the form that
-// posts the action and the context back, and the host's row editor with its
-// script, which writes the client section of the context from the edits.
+// The page the web host answers with: the report's own HTML and a bar of
+// actions. A page whose report carries its own controls (its page control
+// named) edits through them: the report's script writes the posted context
+// and posts its own form, and the bar's buttons call the control's
+// methods. Otherwise the host adds the form that posts the action and the
+// context back, and a row editor whose script writes the client section of
+// the context from the edits.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,7 @@ struct WebPageParts {
     int result = INT32_MIN;  // the last post's result; INT32_MIN: none
     std::string error;       // the last database error
     std::string query;       // added to the form's action (keeps the page's form)
+    std::string control;     // the report's page control; empty: the host's row editor edits
 };
 
 // The whole page as UTF-8.

@@ -1,5 +1,6 @@
 // The web host's report: one report kept retrieved across requests, its
-// page (the report's HTML with the host's form and row editor around it)
+// page (the report's HTML editing through its own controls, or the XHTML
+// form with the host's form and row editor around it)
 // and the posted form applied to it. The text the server writes into the
 // page's context is signed with HMAC-SHA256 under a per-server secret, and
 // a post whose server text does not carry our signature is refused.
@@ -40,6 +41,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
+#include "web/html_gen_args.h"
 #include "web/html_generate.h"
 #include "web/html_renderer.h"
 #include "web/web_actions.h"
@@ -52,6 +54,7 @@ struct lvWebReport {
     LXHostContext context{};
     LXInstance* instance = nullptr;
     std::string name;         // the page's object name
+    std::string control;      // the HTML page control's name (its form's fields begin with it)
     std::string dbError;      // the last database error the report raised
     // Signatures of the pages handed out and not yet posted back, oldest
     // first: each page's post is taken once, so a page posted again (from
@@ -174,6 +177,13 @@ int Open(const char* source, size_t length, const char* database, const char* na
     uint32_t masks[3] = {};
     if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
     SetEventMasks(instance, masks[1], masks[2]);
+    // The report's own form posts back to the page's address.
+    const std::u16string selfLink = u"lorvantine.htmlgen.selfLink='/" + text16::FromUtf8(report->name) + u"'";
+    if (char16_t* error = ModifyInstance(instance, selfLink.c_str())) {
+        const std::string why = text16::ToUtf8(error);
+        shPoolFree(instance->pool, error);
+        return fail("the page's address cannot be set: " + why);
+    }
     if (database != nullptr) {
         std::string why;
         if (!SetRunDatabase(instance, database, false, &why)) return fail(why.empty() ? "the database cannot be used" : why);
@@ -184,8 +194,8 @@ int Open(const char* source, size_t length, const char* database, const char* na
     return 0;
 }
 
-// The rows of the page for the host's row editor; keys writes a row's key
-// values as the page's context has them.
+// The rows of the page (the status line's range; the XHTML form's row
+// editor); keys writes a row's key values as the page's context has them.
 void GatherRows(LXInstance* in, WebPageParts* parts, const std::function<void(std::u16string*, int32_t)>& keys) {
     TableData* t = in->tableData;
     HTMLGenRuntime* rt = in->htmlGen != nullptr ? in->htmlGen->runtime : nullptr;
@@ -273,12 +283,15 @@ std::string Page(lvWebReport* report, int result, int form) {
     } else {
         std::function<void(LXHTMLRenderer&)> after = [&](LXHTMLRenderer& renderer) {
             renderer.WriteContext(&context);
+            const char16_t* control = renderer.Settings()->objectName;
+            parts.control = text16::ToUtf8(control != nullptr ? control : u"");
             GatherRows(in, &parts,
                        [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
         };
-        // The page edits through the host's row editor: the report is shown
-        // as text, not as a second set of controls that would not be posted.
-        if (!GenerateHTMLTable(in, true, false, &title, &body, &after)) return std::string();
+        // The page edits through the report's own controls and posts its
+        // own form.
+        if (!GenerateHTMLTable(in, false, false, &title, &body, &after)) return std::string();
+        report->control = parts.control;
         parts.report = text16::ToUtf8(body);
     }
     parts.context = text16::ToUtf8(context);
@@ -291,17 +304,23 @@ std::string Page(lvWebReport* report, int result, int form) {
 }
 
 int Post(lvWebReport* report, const char* const* names, const char* const* values, size_t count) {
-    const std::string prefix = report->name + "_";
+    // The fields of the host's form (the XHTML form), else those of the
+    // report's own form (the HTML form).
+    auto fields = [&](const std::string& prefix, const char** action, const char** context, const char** signature) {
+        for (size_t i = 0; i < count; ++i) {
+            if (names[i] == nullptr || values[i] == nullptr) continue;
+            const std::string field = names[i];
+            if (field == prefix + "action") *action = values[i];
+            if (field == prefix + "context") *context = values[i];
+            if (field == prefix + "signature") *signature = values[i];
+        }
+    };
     const char* action = nullptr;
     const char* context = nullptr;
     const char* signature = nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        if (names[i] == nullptr || values[i] == nullptr) continue;
-        const std::string field = names[i];
-        if (field == prefix + "action") action = values[i];
-        if (field == prefix + "context") context = values[i];
-        if (field == prefix + "signature") signature = values[i];
-    }
+    fields(report->name + "_", &action, &context, &signature);
+    if (action == nullptr && context == nullptr && !report->control.empty())
+        fields(report->control + "_", &action, &context, &signature);
     if (action == nullptr && context == nullptr) return -5;
     const std::u16string action16 = text16::FromUtf8(action != nullptr ? action : "");
     const std::u16string context16 = text16::FromUtf8(context != nullptr ? context : "");

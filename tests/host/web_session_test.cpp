@@ -1,5 +1,6 @@
-// The web host's report: the page carries its context and a signature of
-// it; a post with the page's own server text and the client's changes is
+// The web host's report: the page's own form posts back to the page, its
+// script carries the context, and the host adds a signature of it; a post
+// with the page's own server text and the client's changes is
 // applied, one whose server text was changed or carries no signature is
 // refused and changes nothing, a form without the page's fields is
 // refused, and a page is taken once: posted again, it changes nothing. The
@@ -37,6 +38,35 @@ std::string Field(const std::string& page, const std::string& name) {
     return out;
 }
 
+// What the page's script hands its page control as the server's context,
+// the script string's escapes undone.
+std::string ScriptContext(const std::string& page) {
+    const std::string start = "\nhtmllx.context = \"";
+    size_t at = page.find(start);
+    if (at == std::string::npos) return "<none>";
+    std::string out;
+    for (at += start.size(); at < page.size() && page[at] != '"'; ++at) {
+        if (page[at] != '\\') {
+            out += page[at];
+            continue;
+        }
+        const char c = page[++at];
+        if (c == 'n') out += '\n';
+        else if (c == 'r') out += '\r';
+        else if (c == 'x') out += char(std::stoi(page.substr(at + 1, 2), nullptr, 16)), at += 2;
+        else out += c;
+    }
+    return out;
+}
+
+// An attribute's value as written (the signature's hex needs no unescaping).
+std::string Attribute(const std::string& page, const std::string& name) {
+    const size_t at = page.find(name + "=\"");
+    if (at == std::string::npos) return "<none>";
+    const size_t start = at + name.size() + 2;
+    return page.substr(start, page.find('"', start) - start);
+}
+
 struct Web {
     Web() {
         char message[256] = {};
@@ -69,8 +99,14 @@ TEST(WebSession, SignedServerTextAndForgedPosts) {
     ASSERT_NE(web.report, nullptr);
     EXPECT_STREQ(lvWebName(web.report), "my_page");
     std::string page = web.Page();
-    const std::string context = Field(page, "my_page_context");
-    const std::string signature = Field(page, "my_page_signature");
+    // The report's own form posts back to the page, and the page's script
+    // fills it: the page control's context with the client's changes after
+    // it, and the signature the host adds.
+    EXPECT_NE(page.find("NAME=\"htmllx_submitForm\" METHOD=\"POST\" ACTION=\"/my_page\">"), std::string::npos)
+        << page;
+    EXPECT_EQ(Attribute(page, "data-control"), "htmllx");
+    const std::string context = ScriptContext(page);
+    const std::string signature = Attribute(page, "data-signature");
     ASSERT_EQ(signature.size(), 64u) << page;
     EXPECT_NE(page.find("Rows 1-2 of 3."), std::string::npos) << page;
 
@@ -79,12 +115,12 @@ TEST(WebSession, SignedServerTextAndForgedPosts) {
     const size_t open = context.find(")(");
     ASSERT_NE(open, std::string::npos) << context;
     const std::string forged = context.substr(0, open + 2) + "99 (DeleteRow ((1 0 '1'))))";
-    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"}, {"my_page_context", forged}, {"my_page_signature", signature}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageNext"}, {"htmllx_context", forged}, {"htmllx_signature", signature}}),
               -5);
-    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"}, {"my_page_context", context}}), -5);
-    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"},
-                        {"my_page_context", context},
-                        {"my_page_signature", std::string(64, '0')}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageNext"}, {"htmllx_context", context}}), -5);
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageNext"},
+                        {"htmllx_context", context},
+                        {"htmllx_signature", std::string(64, '0')}}),
               -5);
     EXPECT_EQ(web.Post({{"other_action", "PageNext"}}), -5);
     page = web.Page();
@@ -92,43 +128,44 @@ TEST(WebSession, SignedServerTextAndForgedPosts) {
 
     // The page's own text with the client's change after it.
     const std::string changed = context + "((ModifyRow 0 ((1 0 '1')) ((2 0 'O~'Brien'))))";
-    EXPECT_EQ(web.Post({{"my_page_action", "PageNext"}, {"my_page_context", changed}, {"my_page_signature", signature}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageNext"}, {"htmllx_context", changed}, {"htmllx_signature", signature}}),
               0);
     page = web.Page(0);
     EXPECT_NE(page.find("Rows 3-3 of 3."), std::string::npos) << page;
     EXPECT_NE(page.find("data-result=\"0\""), std::string::npos);
-    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"},
-                        {"my_page_context", Field(page, "my_page_context")},
-                        {"my_page_signature", Field(page, "my_page_signature")}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageFirst"},
+                        {"htmllx_context", ScriptContext(page)},
+                        {"htmllx_signature", Attribute(page, "data-signature")}}),
               0);
-    EXPECT_NE(web.Page().find("value=\"O&#39;Brien\""), std::string::npos);
+    page = web.Page();
+    EXPECT_NE(page.find("NAME=\"name_0\"  SIZE=8 VALUE=\"O'Brien\""), std::string::npos) << page;
 }
 
 TEST(WebSession, APagePostedAgainIsRefused) {
     Web web;
     ASSERT_NE(web.report, nullptr);
     const std::string page = web.Page();
-    const std::string context = Field(page, "my_page_context");
-    const std::string signature = Field(page, "my_page_signature");
+    const std::string context = ScriptContext(page);
+    const std::string signature = Attribute(page, "data-signature");
     // An insert posted from the page, then the same page posted again as
     // the browser's history would: the second one must not add a row.
     const std::string inserted = context + "((InsertRow 3 ((1 0 '9')(2 0 'new'))))";
-    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"}, {"my_page_context", inserted}, {"my_page_signature", signature}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageFirst"}, {"htmllx_context", inserted}, {"htmllx_signature", signature}}),
               0);
     EXPECT_NE(web.Page().find("of 4."), std::string::npos);
-    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"}, {"my_page_context", inserted}, {"my_page_signature", signature}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageFirst"}, {"htmllx_context", inserted}, {"htmllx_signature", signature}}),
               -5);
     const std::string after = web.Page();
     EXPECT_NE(after.find("of 4."), std::string::npos) << after;
     // A page handed out earlier and never posted still counts (another tab).
     const std::string second = web.Page();
-    EXPECT_EQ(web.Post({{"my_page_action", "PageLast"},
-                        {"my_page_context", Field(after, "my_page_context")},
-                        {"my_page_signature", Field(after, "my_page_signature")}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageLast"},
+                        {"htmllx_context", ScriptContext(after)},
+                        {"htmllx_signature", Attribute(after, "data-signature")}}),
               0);
-    EXPECT_EQ(web.Post({{"my_page_action", "PageFirst"},
-                        {"my_page_context", Field(second, "my_page_context")},
-                        {"my_page_signature", Field(second, "my_page_signature")}}),
+    EXPECT_EQ(web.Post({{"htmllx_action", "PageFirst"},
+                        {"htmllx_context", ScriptContext(second)},
+                        {"htmllx_signature", Attribute(second, "data-signature")}}),
               0);
 }
 

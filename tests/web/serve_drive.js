@@ -3,9 +3,13 @@
 // value, appends and fills a row, deletes a row and saves after each; then
 // stops the server. Prints one line per step and ends with "done".
 // Usage: node serve_drive.js CLI REPORT DATABASE [FORM]
-// FORM "xhtml" drives the XHTML form of the pages (?form=xhtml), whose
-// report the browser (or else the server) transforms from its style sheet
-// and data. Chromium is driven over its debugging pipe (devtools.js).
+// The HTML form of the pages is edited through the report's own controls:
+// the mouse clicks into a row's edit control, the keyboard types the value
+// and tabs on, and the page's script keeps the change and posts it with
+// the action of the button pressed. FORM "xhtml" drives the XHTML form of
+// the pages (?form=xhtml), whose report the browser (or else the server)
+// transforms from its style sheet and data, and which the host's row
+// editor edits. Chromium is driven over its debugging pipe (devtools.js).
 'use strict';
 const { spawn } = require('child_process');
 const path = require('path');
@@ -62,21 +66,72 @@ async function evaluate(expression) {
   return r.result.value;
 }
 
-// Runs script that leads to a new page and waits until it has loaded.
-async function navigating(script) {
+// Runs script (or the steps) that lead to a new page and waits until it
+// has loaded.
+async function navigating(script, steps) {
   const loaded = new Promise(resolve => { onLoad = resolve; });
-  await evaluate(script);
+  if (script) await evaluate(script); else await steps();
   await loaded;
 }
 
+const own = form !== 'xhtml';
+
+// The page's own controls: the edit controls of a row (0-based) in the
+// report's data form, in page order, by the row number their names end in.
+const kControls = `function (row) {
+    var bar = document.getElementById('lv-actions');
+    var form = bar && document.forms[bar.getAttribute('data-control') + '_dataForm'];
+    var out = [];
+    if (!form) return out;
+    Array.prototype.forEach.call(form.elements, function (e) {
+      var m = /_([0-9]+)$/.exec(e.name || '');
+      if (m && (row === undefined || Number(m[1]) === row)) out.push(e);
+    });
+    return out;
+  }`;
+
+// A mouse click at the middle of an element the expression finds.
+async function mouseClick(finder) {
+  const box = await evaluate(`(function () {
+    var e = ${finder};
+    if (!e) return null;
+    e.scrollIntoView({ block: 'center' });
+    var r = e.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  })()`);
+  if (!box) throw new Error('nothing to click: ' + finder);
+  for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
+    await send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
+}
+
+async function key(name, code, keyCode) {
+  for (const type of ['rawKeyDown', 'keyUp'])
+    await send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode });
+}
+
 function click(action, row) {
+  if (own) {
+    return navigating(null, async () => {
+      // A row's delete takes the row whose control has the focus.
+      if (row !== undefined) await mouseClick(`(${kControls})(${row})[0]`);
+      await mouseClick(`document.querySelector('#lv-actions button[data-action="${action}"]')`);
+    });
+  }
   const selector = row === undefined ? `button[data-action="${action}"]:not([data-row])`
                                      : `button[data-action="${action}"][data-row="${row}"]`;
   return navigating(`document.querySelector('${selector}').click()`);
 }
 
-// Types a value into the input of a row (0-based) and column (1-based).
-function type(row, column, value) {
+// Types a value into the edit control of a row (0-based) and column
+// (1-based): clicks into it, selects what it shows, types and tabs on.
+async function type(row, column, value) {
+  if (own) {
+    await mouseClick(`(${kControls})(${row})[${column - 1}]`);
+    await evaluate('document.activeElement.select(), true');
+    await send('Input.insertText', { text: value });
+    await key('Tab', 'Tab', 9);
+    return true;
+  }
   return evaluate(`(function () {
     var input = document.querySelector('#lv-edit tr[data-row="${row}"] input[data-col="${column}"]');
     input.value = ${JSON.stringify(value)};
@@ -89,15 +144,29 @@ function state() {
   return evaluate(`(function () {
     var s = document.getElementById('lv-status');
     var rows = [];
-    document.querySelectorAll('#lv-edit tr[data-row]').forEach(function (tr) {
-      rows.push(tr.getAttribute('data-row') + ':' +
-                Array.prototype.map.call(tr.querySelectorAll('input'), function (i) { return i.value; }).join('|'));
-    });
+    var report = document.getElementById('lv-report');
+    var text = report.textContent;
+    if (document.getElementById('lv-actions')) {
+      var byRow = {};
+      (${kControls})().forEach(function (e) {
+        var row = /_([0-9]+)$/.exec(e.name)[1];
+        (byRow[row] = byRow[row] || []).push(e.value);
+        text += ' ' + e.value;
+      });
+      Object.keys(byRow).sort(function (a, b) { return a - b; }).forEach(function (row) {
+        rows.push(row + ':' + byRow[row].join('|'));
+      });
+    } else {
+      document.querySelectorAll('#lv-edit tr[data-row]').forEach(function (tr) {
+        rows.push(tr.getAttribute('data-row') + ':' +
+                  Array.prototype.map.call(tr.querySelectorAll('input'), function (i) { return i.value; }).join('|'));
+      });
+    }
     var x = document.getElementById('lv-xhtml');
     return { result: s.getAttribute('data-result'), first: s.getAttribute('data-first'),
              transform: x ? x.getAttribute('data-transform') : 'none',
              rows: s.getAttribute('data-rows'), shown: rows,
-             report: document.getElementById('lv-report').textContent.replace(/\\s+/g, ' ') };
+             report: text.replace(/\\s+/g, ' ') };
   })()`);
 }
 
