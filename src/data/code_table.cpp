@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "data/code_table_text.h"
+#include "data/default_formats.h"
+#include "data/item_store.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
 #include "core/hashsize.h"
 #include "core/instance.h"
 #include "core/report_workers.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/format.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 
@@ -30,6 +34,7 @@ struct CodeTableRuntime {
     CodeEntry* entries;
     shHash* byDisplay;  // display text -> entry index + 1
     shHash* byData;     // data value (or display text) -> entry index + 1
+    bool dateTime;      // a datetime column: midnight values answer in a second form too
 };
 
 void* IndexValue(int32_t i) {
@@ -75,6 +80,23 @@ void FreeRuntime(LXInstance* instance, CodeTableRuntime* t) {
     shPoolFree(instance->pool, t);
 }
 
+// A datetime data text at midnight, written as the report's default date
+// shows it (or, when the text is written that way already, as its default
+// date-time shows it): stored values then match the entry in either form.
+// Empty for other texts.
+std::u16string MidnightForm(LXInstance* instance, const char16_t* data) {
+    shDateTime d{};
+    if (shParseDateTime(&d, data, shDateKindDateTime) != 0 && shCheckDateTime(&d, data, shDateKindDateTime, 1) != 0)
+        return std::u16string();
+    const bool midnight = shTimeIsNull(d) || (d.hour == 0 && d.minute == 0 && d.second == 0 && d.fraction == 0);
+    if (shDateIsNull(d) || !midnight || !MakeDefaultDisplayFormats(instance)) return std::u16string();
+    if (shTimeIsNull(d)) d.hour = d.minute = d.second = 0, d.fraction = 0;
+    char16_t out[128] = {};
+    shFormatDateTime(out, 128, instance->dateFormat, &d, 0);
+    if (std::u16string_view(out) == data) shFormatDateTime(out, 128, instance->dateTimeFormat, &d, 0);
+    return out;
+}
+
 // Both hashes made anew over every entry, sized for the count.
 bool RebuildHashes(LXInstance* instance, CodeTableRuntime* t) {
     DestroyHashes(t);
@@ -87,6 +109,13 @@ bool RebuildHashes(LXInstance* instance, CodeTableRuntime* t) {
         const CodeEntry& e = t->entries[i];
         if (!shHashInsert(t->byDisplay, e.display, IndexValue(i)) || !shHashInsert(t->byData, DataKey(e), IndexValue(i)))
             return false;
+    }
+    // After every written data text, so that those come first.
+    for (int32_t i = 0; t->dateTime && i < t->count; ++i) {
+        const CodeEntry& e = t->entries[i];
+        if (e.data == nullptr) continue;
+        const std::u16string other = MidnightForm(instance, e.data);
+        if (!other.empty() && other != e.data && !shHashInsert(t->byData, other, IndexValue(i))) return false;
     }
     return true;
 }
@@ -125,6 +154,7 @@ CodeTableRuntime* TableOf(LXInstance* instance, ColumnDesc& column) {
     if (text == nullptr) return nullptr;
     t = static_cast<CodeTableRuntime*>(shPoolAllocZero(instance->pool, sizeof(CodeTableRuntime)));
     if (t == nullptr) return nullptr;
+    t->dateTime = column.type == itemDateTime;
     std::vector<CodeTablePair> pairs = ParseCodeTableText(text);
     bool ok = (t->source = Copy(instance, text)) != nullptr && Reserve(instance, t, int32_t(pairs.size()));
     for (size_t i = 0; ok && i < pairs.size(); ++i) {
@@ -285,7 +315,7 @@ int SetCodeTableValue(LXInstance* instance, int column, const char16_t* text, in
     e.display = newDisplay;
     e.data = newData;
     // A table much fuller than its hashes were sized for gets new ones.
-    bool inserted = shHashBucketCount(t->byDisplay) >= uint32_t(t->count) &&
+    bool inserted = !t->dateTime && shHashBucketCount(t->byDisplay) >= uint32_t(t->count) &&
                     shHashInsert(t->byDisplay, e.display, IndexValue(position)) &&
                     shHashInsert(t->byData, DataKey(e), IndexValue(position));
     if (!inserted && !RebuildHashes(instance, t)) return -5;

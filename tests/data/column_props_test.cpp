@@ -182,4 +182,47 @@ TEST_F(ColumnPropsTest, PasswordTextsAreWriteOnly) {
     table->dataSource = source;
 }
 
+constexpr const char16_t* kMidnightSource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=20)\n"
+    u"table(column=(type=long name=id dbname=\"t.id\")\n"
+    u" column=(type=datetime name=due dbname=\"t.due\""
+    u" values=\"Launch\t2024-03-05 00:00:00/Noon\t2024-03-06 12:00:00/Day\t2024-03-07/Plain\t3//8//2024/\")\n"
+    u" retrieve=\"SELECT id, due FROM t\")\n"
+    u"column(band=detail id=2 name=due_obj x=\"0\" y=\"0\" height=\"16\" width=\"40\")\n";
+
+class MidnightCodeTableTest : public InlineReportTest {
+protected:
+    MidnightCodeTableTest() : InlineReportTest(kMidnightSource) {}
+    std::string Display(const char16_t* data) {
+        const char16_t* found = CodeTableDisplayOf(report, 2, data);
+        return found != nullptr ? text16::ToUtf8(found) : "<none>";
+    }
+};
+
+// A datetime entry at midnight also matches its value in the report's
+// default date form, or in its date-time form when the entry is written in
+// the date form; the entries themselves stay as written.
+TEST_F(MidnightCodeTableTest, MidnightEntriesMatchInEitherForm) {
+    struct Case {
+        const char16_t* data;
+        const char* display;
+    };
+    const Case cases[] = {
+        {u"2024-03-05 00:00:00", "Launch"}, {u"3/5/2024", "Launch"},
+        {u"2024-03-06 12:00:00", "Noon"},   {u"3/6/2024", "<none>"},  // not midnight
+        {u"2024-03-07", "Day"},             {u"3/7/2024", "Day"},
+        {u"3/8/2024", "Plain"},             {u"3/8/2024 12:00:00 AM", "Plain"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Display(c.data), c.display) << text16::ToUtf8(c.data);
+    EXPECT_EQ(CodeTableCount(report, 2), 4);
+    // An entry replaced: its second form goes with it.
+    ASSERT_EQ(SetCodeTableValue(report, 2, u"Launch\t2024-04-01 00:00:00", 1), 0);
+    EXPECT_EQ(Display(u"3/5/2024"), "<none>");
+    EXPECT_EQ(Display(u"4/1/2024"), "Launch");
+    EXPECT_EQ(std::u16string(report->tableData->columns[2].values),
+              u"Launch\t2024-04-01 00:00:00/Noon\t2024-03-06 12:00:00/Day\t2024-03-07/Plain\t3//8//2024/");
+}
+
 }  // namespace
