@@ -24,6 +24,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
+#include "definition/report_walk.h"
 #include "control/dropdown_helper.h"
 #include "expression/attr_eval.h"
 #include "objects/column.h"
@@ -33,6 +34,7 @@
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
+#include "platform/win/mask_edit.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
@@ -45,6 +47,7 @@ constexpr int kMaxListLines = 8;
 constexpr int kOpenPopup = 64;
 constexpr int kClosePopup = 128;
 constexpr uint32_t kAutoSelect = 0x20000000u;     // edit, ink edit
+constexpr int kCriteriaLimit = 256;               // characters of a criteria text typed for a column
 
 uint32_t StyleOf(const ColumnDefinition* column) {
     return column != nullptr ? column->editStyle & colStyleMask : 0;
@@ -124,14 +127,47 @@ int EditManager::TextHeight(const ColumnDefinition* column) {
     return tm.tmHeight;
 }
 
+int EditManager::SlotIndexOf(const ColumnDefinition* column) {
+    auto it = slotOfColumn.find(column);
+    return it != slotOfColumn.end() ? it->second : -1;
+}
+
+HWND EditManager::QueryEditorOf(const ColumnDefinition* column) {
+    LXInstance* in = instance;
+    if (column == nullptr || in->window == nullptr || !in->Flag2(lxFlag2QueryMode)) return nullptr;
+    HWND editor = nullptr;
+    if (GetObjectRowStatusFlags(in, column) == columnStatusSortRow) {
+        editor = in->queryStaticWindow;
+    } else if (IsObjectProtected(in, column) != 0 || (column->columnFlags & colFlagCriteriaOverrideEdit) != 0 ||
+               StyleOf(column) == colStyleEditMask) {
+        // A mask has no place for the operators and connectors of criteria.
+        editor = in->queryEditWindow;
+    }
+    if (editor == nullptr || !IsWindow(editor)) return nullptr;
+    // Its keys go to the report as an in-place editor's do.
+    if (GetPropW(editor, u"lxedit") == nullptr) SubclassQueryEditor(editor);
+    return editor;
+}
+
+HWND EditManager::EditorOf(const ColumnDefinition* column, int* slot) {
+    if (HWND query = QueryEditorOf(column)) {
+        *slot = -1;
+        return query;
+    }
+    *slot = SlotIndexOf(column);
+    EditSlot* s = *slot >= 0 && *slot < int(slots.size()) ? &slots[size_t(*slot)] : nullptr;
+    return s != nullptr ? s->editWindow : nullptr;
+}
+
 void EditManager::SyncCurrentSlot() {
+    HWND editor = currentEditor;
     if (const ColumnDefinition* column = CurrentColumnObject(instance)) {
-        auto it = slotOfColumn.find(column);
-        currentSlot = it != slotOfColumn.end() ? it->second : -1;
+        editor = EditorOf(column, &currentSlot);
+    } else {
+        EditSlot* slot = CurrentSlot();
+        editor = slot != nullptr ? slot->editWindow : nullptr;
     }
     if (slots.empty()) currentSlot = -1;
-    EditSlot* slot = CurrentSlot();
-    HWND editor = slot != nullptr ? slot->editWindow : nullptr;
     if (editor != nullptr && !IsWindow(editor)) {
         currentSlot = -1;
         editor = nullptr;
@@ -232,7 +268,8 @@ int EditManager::Show(int32_t row, int position, bool changeRow, bool notify, in
     table->currentColumn = target != nullptr ? target->column : 0;
 
     // What the editor will show.
-    const int newSlot = target != nullptr && slotOfColumn.count(target) != 0 ? slotOfColumn[target] : -1;
+    int newSlot = -1;
+    HWND newEditor = target != nullptr ? EditorOf(target, &newSlot) : nullptr;
     std::optional<std::u16string> text;
     if (target != nullptr) {
         if (char16_t* shown = GetCurrentItemText(in)) {
@@ -245,14 +282,13 @@ int EditManager::Show(int32_t row, int position, bool changeRow, bool notify, in
         RECT r{};
         if (GetObjectRectInRow(in, &r, ItemRow(oldCurrent, oldColumn), oldColumn, false) != 0) InvalidateGrown(in, r, TRUE);
     }
-    if (target == nullptr || newSlot != currentSlot || in->Flag2(lxFlag2QueryMode)) {
+    if (target == nullptr || newSlot != currentSlot || newEditor != currentEditor || in->Flag2(lxFlag2QueryMode)) {
         hidden = true;
         if (currentEditor != nullptr) Hide();
     }
     if (target != nullptr) {
         currentSlot = newSlot;
-        EditSlot* slot = CurrentSlot();
-        currentEditor = slot != nullptr ? slot->editWindow : nullptr;
+        currentEditor = newEditor;
     }
     lastRect = kNoRect;
     if (target != nullptr) {
@@ -262,13 +298,22 @@ int EditManager::Show(int32_t row, int position, bool changeRow, bool notify, in
             if (GetObjectRectInRow(in, &r, ItemRow(table->currentRow, target), target, false) != 0)
                 InvalidateGrown(in, r, TRUE);
         }
+        // A masked editor forgets what was typed for the item before.
+        if (style == colStyleEditMask && currentEditor != nullptr && currentSlot >= 0) shEditMaskReset(currentEditor);
         if (style == colStyleEdit || style == colStyleEditMask) UpdateSlotBrush(target, table->currentRow);
     }
     if (target != nullptr && text.has_value()) {
         SetRedraw(false);
         SetText(text->c_str());
-        SetTextLimit(target->limit);
-        SelectAllText();
+        if (in->Flag2(lxFlag2QueryMode) && currentEditor != nullptr && currentEditor == in->queryEditWindow) {
+            // Criteria text: all of it selected, at most 256 characters.
+            SendMessageW(currentEditor, EM_SETSEL, 0, -1);
+            SendMessageW(currentEditor, EM_SCROLLCARET, 0, 0);
+            SendMessageW(currentEditor, EM_LIMITTEXT, kCriteriaLimit, 0);
+        } else {
+            SetTextLimit(target->limit);
+            SelectAllText();
+        }
         in->SetFlag2(lxState2EditChanged, false);
         const bool outside = table->currentRow < table->firstVisibleRow || table->currentRow > table->lastVisibleRow;
         if (outside && currentEditor != nullptr) {
@@ -340,21 +385,23 @@ void EditManager::Position(bool updateNow) {
         return;
     }
     const uint32_t style = StyleOf(column);
-    if (style == colStyleCheckbox || style == colStyleRadioButtons || style == 0) return;
-    const int slotIndex = slotOfColumn.count(column) != 0 ? slotOfColumn[column] : -1;
-    if (slotIndex != currentSlot) {
+    int slotIndex = -1;
+    HWND editor = EditorOf(column, &slotIndex);
+    const bool query = slotIndex < 0 && editor != nullptr;  // a query-mode editor
+    if (!query && (style == colStyleCheckbox || style == colStyleRadioButtons || style == 0)) return;
+    if (slotIndex != currentSlot || editor != currentEditor) {
         HideAndForget();
         currentSlot = slotIndex;
-        EditSlot* slot = CurrentSlot();
-        currentEditor = slot != nullptr ? slot->editWindow : nullptr;
-        SetTextLimit(column->limit);
+        currentEditor = editor;
+        if (!query) SetTextLimit(column->limit);
     }
     EditSlot* slot = CurrentSlot();
-    if (currentEditor == nullptr || slot == nullptr) return;
+    if (currentEditor == nullptr || (slot == nullptr && !query)) return;
     const int textHeight = TextHeight(column);
     DropDownStyle* presenter = in->root != nullptr ? in->root->dropDownStyle : nullptr;
+    const bool sortChoice = query && currentEditor == in->queryStaticWindow;
     if (EqualRect(&r, &lastRect)) {
-        if (IsDropDown(column) && presenter != nullptr && PopupOf(slot) != nullptr) {
+        if (!query && IsDropDown(column) && presenter != nullptr && PopupOf(slot) != nullptr) {
             // Placed again at the height it has.
             RECT popup{};
             GetWindowRect(PopupOf(slot), &popup);
@@ -365,7 +412,18 @@ void EditManager::Position(bool updateNow) {
     }
     lastRect = r;
     int height = std::max<int>(r.bottom - r.top, textHeight);
-    if (IsDropDown(column)) {
+    if (sortChoice) {
+        // The sort row's choices: a list of three lines under the face.
+        HWND list = in->queryListWindow;
+        if (list != nullptr && IsWindow(list)) {
+            SendMessageW(list, WM_SETFONT, WPARAM(FontOf(column)), 0);
+            if (presenter != nullptr) presenter->PositionList(list, r, 3 * textHeight + 4, textHeight + 2, 0, false);
+        }
+        r.left += 1;
+        r.top += 1;
+        r.right -= 1;
+        height = r.bottom - r.top - 2;
+    } else if (!query && IsDropDown(column)) {
         int listHeight = 8 * textHeight + 9;
         if (style == colStyleDdlb) {
             const int entries = std::clamp(GetListCount(), 1, kMaxListLines);
@@ -399,7 +457,7 @@ void EditManager::Position(bool updateNow) {
     } else {
         lastRect = kNoRect;
     }
-    if (IsDropDown(column) && (DropDownStyle::ListFlags(column) & dropDownShowList) != 0)
+    if (!query && IsDropDown(column) && (DropDownStyle::ListFlags(column) & dropDownShowList) != 0)
         PlaceDropDownPopup(in, PopupOf(slot), currentEditor, kOpenPopup);
 }
 
@@ -408,6 +466,10 @@ void EditManager::Hide() {
     if (in->window == nullptr) return;
     EditSlot* slot = CurrentSlot();
     const ColumnDefinition* column = CurrentColumnObject(in);
+    if (currentEditor != nullptr && currentEditor == in->queryStaticWindow && in->queryListWindow != nullptr &&
+        IsWindowVisible(in->queryListWindow)) {
+        ShowWindow(in->queryListWindow, SW_HIDE);
+    }
     if (slot != nullptr && (slot->flags & colStyleMask) != 0 && IsDropDown(column)) {
         if (HWND popup = PopupOf(slot); popup != nullptr && IsWindowVisible(popup)) ShowWindow(popup, SW_HIDE);
         toggling = false;

@@ -10,14 +10,17 @@
 #include "core/library.h"
 #include "core/report_workers.h"
 #include "data/eval_row_scope.h"
+#include "data/item_store.h"
 #include "data/notify.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "expression/attr_eval.h"
 #include "objects/column.h"
+#include "platform/shr/edit_mask.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
+#include "platform/win/mask_edit.h"
 #include "platform/win/message.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/window.h"
@@ -92,6 +95,52 @@ LXInstance* ReportOfEditor(HWND editor) {
     return in != nullptr && IsLiveInstance(in) ? in : nullptr;
 }
 
+// Edit-mask style bits.
+enum : uint32_t {
+    maskStyleAutoSkip = 0x40000000u,
+    maskStyleSpin = 0x20000000u,
+    maskStyleReadOnly = 0x10000000u,
+    maskStyleCodeTable = 0x8000000u,
+    maskStyleCalendar = 0x2000000u,
+};
+
+// The creation record of a column's masked editor; the texts it points to
+// are kept in the holder's strings.
+struct MaskRecord {
+    EditMaskCreate record;
+    std::u16string mask;
+};
+
+void FillMaskRecord(LXInstance* in, const ColumnDefinition* column, uint32_t flags, DWORD style,
+                    const std::u16string& text, MaskRecord* out) {
+    const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
+    const TableData* table = in->tableData;
+    const bool hasColumn = table != nullptr && column->column > 0 && column->column < table->slotCount;
+    if (settings != nullptr && settings->mask != nullptr) {
+        const int32_t row = table != nullptr && table->currentRow >= 0 ? table->currentRow : 0;
+        EvalRowScope scope(in, row);
+        if (const char16_t* mask = EvalAttrString(in, settings->mask)) out->mask = mask;
+    }
+    EditMaskCreate& r = out->record;
+    r.flags = (style & ES_RIGHT) != 0 ? 0x200 : (style & ES_CENTER) != 0 ? 0x100 : 0;
+    r.mask = out->mask.c_str();
+    r.kind = EditMaskKindOf(hasColumn ? table->columns[column->column].type : 0);
+    r.text = text.c_str();
+    r.values = hasColumn ? table->columns[column->column].values : nullptr;
+    if (settings != nullptr) {
+        r.spinRange = settings->spinRange;
+        r.focus = settings->focusRectangle;
+        r.calendarRight = (settings->flags & 0x1) != 0;
+        const int32_t colours[] = {settings->textColor, settings->titleTextColor, settings->trailingTextColor,
+                                   settings->backColor, settings->titleBackColor};
+        for (size_t i = 0; i < 5; ++i) r.colours[i] = EditorColorToRGB(uint32_t(colours[i]));
+    }
+    r.behaviour = (Has(flags, maskStyleAutoSkip) ? maskAutoSkip : 0) | (Has(flags, maskStyleSpin) ? maskSpin : 0) |
+                  (Has(flags, maskStyleReadOnly) ? maskReadOnly : 0) |
+                  (Has(flags, maskStyleCodeTable) ? maskCodeTable : 0) |
+                  (Has(flags, maskStyleCalendar) && !Has(flags, maskStyleSpin) ? maskDropCalendar : 0);
+}
+
 void Subclass(EditSlot& slot, HWND window) {
     slot.previousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditSubclassProc)));
@@ -99,6 +148,20 @@ void Subclass(EditSlot& slot, HWND window) {
 }
 
 }  // namespace
+
+int EditMaskKindOf(int type) {
+    switch (type) {
+    case itemNumber:
+    case itemReal:
+    case itemLong:
+    case itemULong: return shMaskNumber;
+    case itemDateTime: return shMaskDateTime;
+    case itemDate: return shMaskDate;
+    case itemTime: return shMaskTime;
+    case itemDecimal: return shMaskDecimal;
+    default: return shMaskString;
+    }
+}
 
 uint32_t EffectiveEditStyle(const LXInstance* in, const ColumnDefinition* column) {
     if (column == nullptr) return 0;
@@ -286,9 +349,17 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
                            in->presentationStyle == lxStyleLabel;
     if (style == colStyleEdit && showsOnly) return;
     HMENU id = reinterpret_cast<HMENU>(intptr_t(index + kFirstEditId));
+    // A masked editor is made from its creation record, the others know
+    // their report.
+    MaskRecord mask;
+    void* created = in;
+    if (style == colStyleEditMask) {
+        FillMaskRecord(in, column, flags, ws.style, keptText, &mask);
+        created = &mask.record;
+    }
     slot.editWindow = CreateWindowExW(ws.exStyle, ws.className, keptText.c_str(), ws.style, 0, 0, 0, 0, report, id,
-                                      nullptr, in);
-    if (slot.editWindow == nullptr) return;  // the edit-mask class is not registered here
+                                      nullptr, created);
+    if (slot.editWindow == nullptr) return;
     SetPropW(slot.editWindow, kSlotProperty, reinterpret_cast<HANDLE>(intptr_t(index)));
     if (style == colStyleDdlb) {
         slot.listWindow = CreateWindowExW(ws.popupExStyle, lxListPopupClass, u"", ws.popupStyle, 0, 0, 0, 0, report,
@@ -328,7 +399,15 @@ LRESULT LXEditCtrl::OnCreate(HWND editor, CREATESTRUCTW*) {
     return 0;
 }
 
+void SubclassQueryEditor(HWND editor) {
+    auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditSubclassProc)));
+    SendMessageW(editor, kCreateEditCtrl, 0, 0);
+    if (auto* ctrl = static_cast<LXEditCtrl*>(GetPropW(editor, kEditProperty))) ctrl->previous = previous;
+}
+
 LRESULT LXEditCtrl::PassOn(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (previous != nullptr) return CallWindowProcW(previous, window, message, wParam, lParam);
     auto slotIndex = intptr_t(GetPropW(window, kSlotProperty));
     EditManager* manager = EditManagerOf(instance);
     WNDPROC proc = nullptr;

@@ -47,6 +47,9 @@ struct EditSlot {
 // The edit-style word a column is edited by: its own, or for a column
 // without one a drop-down list that allows typing (values list) or an edit.
 uint32_t EffectiveEditStyle(const LXInstance* instance, const ColumnDefinition* column);
+// The kind of edit mask a column of the data type is edited with
+// (shMaskString ... shMaskDecimal).
+int EditMaskKindOf(int type);
 // The classes and styles for an edit-style word (alignment 1 right, 2
 // centre; rightToLeft from the report or the column).
 EditWindowStyle EditWindowStyleOf(uint32_t flags, int alignment, bool rightToLeft);
@@ -94,6 +97,11 @@ public:
     void SelectAllText();
     // The current slot and editor follow the current column.
     void SyncCurrentSlot();
+    // In query mode, the query-mode editor that takes a column's criteria
+    // text: the sort choice face in the sort row, the criteria edit for a
+    // protected column, one whose criteria override its edit style and a
+    // masked one; null when the column's own editor serves.
+    HWND QueryEditorOf(const ColumnDefinition* column);
     // The editor of the current slot, or null.
     HWND CurrentEditor() const { return currentEditor; }
     // The text height of a column's font in pixels, and the font the editor
@@ -141,6 +149,11 @@ public:
 private:
     EditSlot* CurrentSlot();
     void HideAndForget();
+    // The slot (-1 for a query-mode editor) and the editor of a column.
+    int SlotIndexOf(const ColumnDefinition* column);
+    HWND EditorOf(const ColumnDefinition* column, int* slot);
+    // Loads a stored value text into the current masked editor.
+    void LoadMaskValue(const ColumnDefinition* column, const std::optional<std::u16string>& data);
     std::unordered_map<const ColumnDefinition*, HFONT> fonts_;
 };
 
@@ -159,6 +172,8 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     LXInstance* instance = nullptr;
+    // The procedure under this one when the editor belongs to no slot.
+    WNDPROC previous = nullptr;
 
 private:
     LRESULT PassOn(UINT message, WPARAM wParam, LPARAM lParam);
@@ -170,3 +185,5 @@ private:
 
 // The window procedure installed on every editor window.
 LRESULT EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Installs it on a query-mode editor, which belongs to no slot.
+void SubclassQueryEditor(HWND editor);

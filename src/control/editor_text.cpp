@@ -22,13 +22,18 @@
 #include "data/row_select.h"
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
 #include "objects/column.h"
 #include "paint/edit_style_parts.h"
 #include "paint/edit_styles.h"
+#include "data/item_text.h"
+#include "platform/shr/edit_mask.h"
+#include "platform/shr/numtext.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/input.h"
+#include "platform/win/mask_edit.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
@@ -77,6 +82,55 @@ bool ShowsList(const ColumnDefinition* column) {
     return (DropDownStyle::ListFlags(column) & dropDownShowList) != 0;
 }
 
+bool IsDateType(int type) {
+    return type == itemDateTime || type == itemDate || type == itemTime;
+}
+
+// A number text as the masked editor reads it: its first characters only.
+constexpr size_t kMaskNumberLength = 49;
+
+// The value a stored value text stands for in a masked editor of the
+// column's type.
+EditMaskValue MaskValueOf(const std::optional<std::u16string>& data, int type, int decimals) {
+    EditMaskValue value;
+    switch (EditMaskKindOf(type)) {
+    case shMaskNumber: {
+        value.isNull = !data.has_value() || data->empty();
+        if (value.isNull) break;
+        std::u16string number = data->substr(0, kMaskNumberLength);
+        shNumberTextNormalize(number.data());
+        value.number = text16::ToDouble(number);
+        break;
+    }
+    case shMaskDecimal: {
+        shDecimalSetZero(&value.decimal);
+        if (!data.has_value() || data->empty()) break;
+        std::u16string number = data->substr(0, kMaskNumberLength);
+        shNumberTextNormalize2(number.data());
+        if (shDecimalFromTextScaled(&value.decimal, number.c_str(), decimals) != shDecimalOk)
+            shDecimalSetZero(&value.decimal);
+        break;
+    }
+    case shMaskString:
+        value.isNull = !data.has_value();
+        value.text = data.value_or(u"");
+        break;
+    default: {
+        const int kind = type == itemDate ? shDateKindDate : type == itemTime ? shDateKindTime : shDateKindDateTime;
+        shDateTimeSetNull(&value.dateTime);
+        value.isNull = true;
+        if (!data.has_value()) break;
+        shDateTime d{};
+        if (shParseDateTime(&d, data->c_str(), kind) == 0 || shCheckDateTime(&d, data->c_str(), kind, 1) == 0) {
+            value.dateTime = d;
+            value.isNull = false;
+        }
+        break;
+    }
+    }
+    return value;
+}
+
 }  // namespace
 
 void SetEditorTextAsEngine(LXInstance* instance, HWND editor, const std::u16string& text) {
@@ -97,12 +151,33 @@ std::optional<std::u16string> EditManager::GetText() {
     const int type = TypeOf(in, column);
     std::optional<std::u16string> text;
     HWND editor = currentEditor != nullptr && IsWindow(currentEditor) ? currentEditor : nullptr;
-    if (editor != nullptr && GetWindowTextLengthW(editor) > 0) {
-        text = WindowText(editor);
-        if (style == colStyleEditMask && SendMessageW(editor, EM_GETMODIFY, 0, 0) != 0) {
+    // A query-mode editor holds criteria text, handed on as it is.
+    if (editor != nullptr && currentSlot < 0 && in->Flag2(lxFlag2QueryMode) &&
+        (editor == in->queryEditWindow || editor == in->queryStaticWindow)) {
+        return WindowText(editor);
+    }
+    if (style == colStyleEditMask && editor != nullptr && shEditMaskKind(editor) != 0) {
+        // The masked editor's value: dates and times as the item text of
+        // their type; a picture that is no value as it shows, which the
+        // validation then refuses.
+        EditMaskValue value;
+        const bool valid = shEditMaskSave(editor, &value);
+        if (!valid) {
+            text = value.text;
+        } else if (!value.isNull && IsDateType(type)) {
+            if (char16_t* formatted = FormatItemText(in, &value.dateTime, type, column)) {
+                text = std::u16string(formatted);
+                shPoolFree(in->pool, formatted);
+            }
+        } else if (!value.isNull) {
+            text = value.text;
+        }
+        if (SendMessageW(editor, EM_GETMODIFY, 0, 0) != 0) {
             in->SetFlag2(lxState2EditChanged, true);
             SendMessageW(editor, EM_SETMODIFY, 0, 0);
         }
+    } else if (editor != nullptr && GetWindowTextLengthW(editor) > 0) {
+        text = WindowText(editor);
     } else if (style == colStyleCheckbox || style == colStyleRadioButtons) {
         if (char16_t* stored = GetCurrentItemText(in)) {
             text = std::u16string(stored);
@@ -111,8 +186,7 @@ std::optional<std::u16string> EditManager::GetText() {
     }
     if (!text.has_value() || text->empty()) {
         if (NilIsNull(flags)) return std::nullopt;
-        if (style == colStyleEditMask && (type == itemDateTime || type == itemDate || type == itemTime))
-            return std::nullopt;
+        if (style == colStyleEditMask && IsDateType(type)) return std::nullopt;
         text = std::u16string();
     }
     if ((style == colStyleEdit && (flags & kEditCodeTable) != 0) || style == colStyleDdlb)
@@ -131,27 +205,39 @@ void EditManager::SetText(const char16_t* value) {
     TableData* table = in->tableData;
     const ColumnDefinition* column = CurrentColumnObject(in);
     if (column == nullptr || TabCount(table) == 0) return;
-    const int slot = slotOfColumn.count(column) != 0 ? slotOfColumn[column] : -1;
-    if (slot != currentSlot) {
+    int slot = -1;
+    HWND editor = EditorOf(column, &slot);
+    if (slot != currentSlot || editor != currentEditor) {
         HideAndForget();
         currentSlot = slot;
-        EditSlot* s = CurrentSlot();
-        currentEditor = s != nullptr ? s->editWindow : nullptr;
+        currentEditor = editor;
     }
     if (currentEditor != nullptr && !IsWindowVisible(currentEditor))
         CurrentReportWorkers().RefreshObjectForRow(in, const_cast<ColumnDefinition*>(column), table->currentRow);
-    const uint32_t flags = EffectiveEditStyle(in, column);
-    const uint32_t style = flags & colStyleMask;
     std::optional<std::u16string> data;
     if (value != nullptr) data = std::u16string(value);
+    if (slot < 0 && editor != nullptr) {
+        // Query mode: the criteria text as it is; the sort row's face
+        // selects its choice in the list.
+        SetEditorTextAsEngine(in, editor, data.value_or(u""));
+        HWND list = in->queryListWindow;
+        if (editor == in->queryStaticWindow && list != nullptr && IsWindow(list)) {
+            const LRESULT found =
+                SendMessageW(list, lbmFindExact, WPARAM(-1), reinterpret_cast<LPARAM>(data.value_or(u"").c_str()));
+            if (found >= 0) SendMessageW(list, lbmSelect, WPARAM(found), 0);
+        }
+        return;
+    }
+    const uint32_t flags = EffectiveEditStyle(in, column);
+    const uint32_t style = flags & colStyleMask;
     std::u16string text = data.value_or(u"");
     if ((style == colStyleEdit && (flags & kEditCodeTable) != 0) || style == colStyleDdlb)
         text = CodeTableDisplayFromData(in, column->column, data);
     if (currentEditor == nullptr) return;
     switch (style) {
     case colStyleEdit:
-    case colStyleInkEdit:
-    case colStyleEditMask: SetEditorTextAsEngine(in, currentEditor, text); break;
+    case colStyleInkEdit: SetEditorTextAsEngine(in, currentEditor, text); break;
+    case colStyleEditMask: LoadMaskValue(column, data); break;
     case colStyleDdlb: {
         SetEditorTextAsEngine(in, currentEditor, text);
         if (SelectListText(text) != 0) break;
@@ -181,6 +267,30 @@ void EditManager::SetText(const char16_t* value) {
     }
     default: break;
     }
+}
+
+void EditManager::LoadMaskValue(const ColumnDefinition* column, const std::optional<std::u16string>& data) {
+    LXInstance* in = instance;
+    TableData* table = in->tableData;
+    const int type = TypeOf(in, column);
+    if (shEditMaskKind(currentEditor) == 0) {
+        SetEditorTextAsEngine(in, currentEditor, data.value_or(u""));
+        return;
+    }
+    const int decimals = column->column > 0 && column->column < table->slotCount ? table->columns[column->column].decimals : 0;
+    const EditMaskValue value = MaskValueOf(data, type, decimals);
+    ReportInputState& state = InputStateOf(in);
+    const bool saved = state.suppressEditChanges;
+    state.suppressEditChanges = true;
+    // A mask given by an expression is the one of the current row.
+    const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
+    if (settings != nullptr && settings->mask != nullptr && settings->mask->tree != nullptr) {
+        EvalRowScope scope(in, table->currentRow);
+        const char16_t* mask = EvalAttrString(in, settings->mask);
+        shEditMaskSet(currentEditor, mask != nullptr ? mask : u"", EditMaskKindOf(type));
+    }
+    shEditMaskRestore(currentEditor, value);
+    state.suppressEditChanges = saved;
 }
 
 void EditManager::SetTextLimit(int limit) {

@@ -318,6 +318,11 @@ int AcceptTextCore(LXInstance* instance, const char16_t* text) {
     if (row >= table->primaryBuffer->rowCount) return 1;
     if (instance->Flag2(lxFlag2QueryMode)) {
         if (text == nullptr && !instance->Flag2(kEditTextChanged)) return 1;
+        // Without a text the criteria are the editor's.
+        std::u16string criteria;
+        bool isNull = false;
+        if (text == nullptr && Services().editorText(instance, true, &criteria, &isNull) && !isNull)
+            text = criteria.c_str();
         return AcceptCriteriaText(instance, row, column, text);
     }
     ItemSlot* block = table->primaryBuffer->rows[row];

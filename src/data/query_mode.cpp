@@ -15,6 +15,7 @@
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "core/library.h"
+#include "core/report_workers.h"
 #include "platform/db/sqltext.h"
 #include "platform/shr/messages.h"
 #include "platform/shr/pool.h"
@@ -131,7 +132,8 @@ void CreateQueryWindows(LXInstance* instance) {
     HWND list = instance->queryListWindow;
     HWND text = instance->queryStaticWindow;
     if (list == nullptr) return;
-    if (text != nullptr) SendMessageW(text, 1025, 0, reinterpret_cast<LPARAM>(list));
+    // The face opens this list (wParam; lParam 0: a list, not a report).
+    if (text != nullptr) SendMessageW(text, 1025, reinterpret_cast<WPARAM>(list), 0);
     for (int id : {kSortAscending, kSortDescending, kSortNone}) {
         std::u16string choice = SortChoiceText(id);
         SendMessageW(list, 1025, 0, reinterpret_cast<LPARAM>(choice.c_str()));
@@ -152,6 +154,9 @@ void ShowFromTop(LXInstance* instance) {
     SendMessageW(instance->window, WM_VSCROLL, SB_TOP, 0);
     SendMessageW(instance->window, WM_HSCROLL, SB_LEFT, 0);
     if (t->primaryBuffer->rowCount > 0) SetRowColumn(instance, 1, 1);
+    // The editor shows the item of the other buffer now: the criteria text
+    // or the retrieved value.
+    CurrentReportWorkers().RefreshEditText(instance);
 }
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view head) {

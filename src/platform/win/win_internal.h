@@ -200,6 +200,7 @@ bool ContinueThumbDrag(const MSG& m);
 // WM_COMMAND with the code to a child control's parent.
 void NotifyParent(HWND hwnd, WORD code);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // edit_control.cpp
+LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // mask_edit.cpp
 // The edit control's look (edit_paint.cpp): painting, and the character
 // nearest a client point and where a character shows, as painted.
 void PaintEdit(HWND hwnd);

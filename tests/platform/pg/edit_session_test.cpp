@@ -14,11 +14,14 @@
 #include "control/report_input.h"
 #include "core/instance_registry.h"
 #include "core/window_codes.h"
+#include "definition/describe_entry.h"
+#include "data/item_text.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/row_geometry.h"
 #include "data/table_data.h"
 #include "host/host_api.h"
+#include "platform/shr/pool.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
@@ -41,6 +44,22 @@ column(band=detail id=1 x="2" y="2" width="40" height="18" name=id tabsequence=0
 column(band=detail id=2 x="50" y="2" width="120" height="18" name=name tabsequence=10 edit.limit=40)
 column(band=detail id=3 x="180" y="2" width="80" height="18" name=size tabsequence=20 ddlb.allowedit=no ddlb.limit=0)
 column(band=detail id=4 x="270" y="2" width="80" height="18" name=price tabsequence=30 edit.limit=12)
+)";
+
+// The name takes its criteria through a plain edit (override_edit); the
+// price is masked, and a mask has no place for criteria either.
+const char kQueryReport[] = R"(release 10;
+lorvantine(units=1 processing=0)
+header(height=20)
+detail(height=24)
+table(column=(type=long name=id dbname="fruit.id" key=yes)
+ column=(type=char(40) name=name dbname="fruit.name")
+ column=(type=decimal(2) name=price dbname="fruit.price")
+ retrieve="SELECT id, name, price FROM fruit ORDER BY id")
+column(band=detail id=1 x="2" y="2" width="40" height="18" name=id tabsequence=0)
+column(band=detail id=2 x="50" y="2" width="120" height="18" name=name tabsequence=10 edit.limit=40
+ criteria.override_edit=yes)
+column(band=detail id=3 x="180" y="2" width="80" height="18" name=price tabsequence=20 editmask.mask="##0.00")
 )";
 
 std::vector<uint16_t>* gEvents = nullptr;
@@ -73,22 +92,25 @@ protected:
         gEvents = nullptr;
         PgTest::TearDown();
     }
-    void Fill(shTransaction* t, bool pg) {
+    void Fill(shTransaction* t, bool pg, bool more) {
         Exec(t, pg ? u"CREATE TABLE fruit (id integer PRIMARY KEY, name text, size char(1), price numeric(10,2))"
                    : u"CREATE TABLE fruit (id INTEGER PRIMARY KEY, name TEXT, size CHAR(1), price DECIMAL(10,2))");
         Exec(t, u"INSERT INTO fruit VALUES (1, 'apple', 'S', 1.25)");
         Exec(t, u"INSERT INTO fruit VALUES (2, 'plum', 'M', 2.00)");
+        if (!more) return;
+        Exec(t, u"INSERT INTO fruit VALUES (3, 'plum', 'L', 0.75)");
+        Exec(t, u"INSERT INTO fruit VALUES (4, 'o''hara', 'S', 3.00)");
     }
-    std::string SqliteDb() {
+    std::string SqliteDb(bool more = false) {
         shTransaction* lite = DbTest::Connect(u"session.db");
         EXPECT_EQ(lite->status, 0) << Error(lite);
-        Fill(lite, false);
+        Fill(lite, false, more);
         return "sqlite:" + text16::ToUtf8(Path(u"session.db"));
     }
-    std::string PgDb() {
+    std::string PgDb(bool more = false) {
         shTransaction* pg = Connect();
         EXPECT_EQ(pg->status, 0) << Error(pg);
-        Fill(pg, true);
+        Fill(pg, true, more);
         return "postgresql:" + conninfo;
     }
     static int Collect(void* context, const char* line, size_t bytes) {
@@ -194,6 +216,80 @@ TEST_F(EditSession, TypedPickedRefusedAndSaved) {
         DestroyWindow(report);
         lxDestroyInstance(in);
         EXPECT_EQ(Rows(db), "1\tPear\tL\t4.5\n2\tplum\tM\t2\n");
+    }
+}
+
+// In query mode the criteria typed into two columns, through the criteria
+// editor that takes the place of the columns' own, select the rows of the
+// next retrieve; a typed quote stays part of the value.
+TEST_F(EditSession, CriteriaTypedInQueryModeSelectTheRows) {
+    for (const std::string& db : {SqliteDb(true), PgDb(true)}) {
+        SCOPED_TRACE(db.substr(0, db.find(':')));
+        LXHostContext host{};
+        host.noUserPrompts = 1;
+        std::u16string source = text16::FromUtf8(kQueryReport);
+        LXInstance* in = lxCompile(source.c_str(), nullptr, &host, 0);
+        ASSERT_NE(in, nullptr);
+        HWND report = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 480, 200, owner_,
+                                            reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in);
+        ASSERT_NE(report, nullptr);
+        in->notifyCallback = Host;
+        std::string why;
+        ASSERT_TRUE(SetRunDatabase(in, db.c_str(), false, &why)) << why;
+        ASSERT_EQ(SendMessageW(report, LXM_RETRIEVE, 0, 0), 4);
+        auto modify = [&](const char16_t* request) {
+            char16_t* error = ModifyInstance(in, request);
+            EXPECT_EQ(error, nullptr);
+            if (error != nullptr) shPoolFree(in->pool, error);
+        };
+        modify(u"lorvantine.querymode=yes");
+        UpdateWindow(report);
+        EditManager* editors = EditManagerOf(in);
+        ASSERT_NE(editors, nullptr);
+        SetFocus(report);
+
+        // Criteria for the name and the price of the first criteria row.
+        SendMessageW(report, WM_LBUTTONDOWN, MK_LBUTTON, ItemPoint(in, 0, 0));
+        SendMessageW(report, WM_LBUTTONUP, 0, ItemPoint(in, 0, 0));
+        UpdateWindow(report);
+        HWND editor = editors->CurrentEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor, in->queryEditWindow);
+        EXPECT_TRUE(IsWindowVisible(editor));
+        EXPECT_EQ(SendMessageW(editor, EM_GETLIMITTEXT, 0, 0), 256);
+        Type(editor, u"plum");
+        SendMessageW(editor, WM_KEYDOWN, VK_TAB, 0);
+        UpdateWindow(report);
+        EXPECT_EQ(in->tableData->currentColumn, 3);
+        HWND price = editors->CurrentEditor();
+        ASSERT_EQ(price, in->queryEditWindow);  // not the masked editor
+        Type(price, u">1.5");
+        EXPECT_EQ(Text(price), u">1.5");
+        SendMessageW(price, WM_KEYDOWN, VK_TAB, 0);
+        UpdateWindow(report);
+        EXPECT_EQ(in->tableData->currentRow, 1);
+
+        modify(u"lorvantine.querymode=no");
+        ASSERT_EQ(SendMessageW(report, LXM_RETRIEVE, 0, 0), 1);
+        EXPECT_EQ(GetItemRawText(in, 0, 1), u"2");
+
+        // A name with a quote is a value, not SQL.
+        modify(u"lorvantine.querymode=yes");
+        UpdateWindow(report);
+        SendMessageW(report, WM_LBUTTONDOWN, MK_LBUTTON, ItemPoint(in, 0, 0));
+        SendMessageW(report, WM_LBUTTONUP, 0, ItemPoint(in, 0, 0));
+        UpdateWindow(report);
+        editor = editors->CurrentEditor();
+        ASSERT_EQ(editor, in->queryEditWindow);
+        EXPECT_EQ(Text(editor), u"plum");  // the criteria kept, shown again
+        Type(editor, u"o'hara");
+        SendMessageW(editor, WM_KEYDOWN, VK_TAB, 0);
+        UpdateWindow(report);
+        modify(u"lorvantine.querymode=no");
+        ASSERT_EQ(SendMessageW(report, LXM_RETRIEVE, 0, 0), 1);
+        EXPECT_EQ(GetItemRawText(in, 0, 1), u"4");
+        DestroyWindow(report);
+        lxDestroyInstance(in);
     }
 }
 

@@ -1,0 +1,191 @@
+// Masked columns edited on a report window: the stored value shown through
+// the mask, typing into the mask, Tab away storing the value the picture
+// stands for, and a picture that is no value refused with the editor
+// keeping it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/edit_windows.h"
+#include "control/report_input.h"
+#include "control/report_window.h"
+#include "control_fixture.h"
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "data/item_text.h"
+#include "data/notify.h"
+#include "data/runtime.h"
+#include "data/table_data.h"
+#include "objects/column.h"
+#include "platform/shr/numtext.h"
+#include "platform/shr/text16.h"
+#include "platform/win/input.h"
+#include "platform/win/mask_edit.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
+#include "platform/win/winconst.h"
+
+namespace {
+
+constexpr char16_t kOwnerClass[] = u"lvEditMaskTestOwner";
+
+// phone: a string through "###-####"; day: a date through "dd/mm/yyyy";
+// amount: a number through "#,##0.00"; code: a plain edit after them.
+const char16_t kSource[] =
+    u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+    u"table(column=(type=char(10) name=phone dbname=\"t.phone\")"
+    u" column=(type=date name=day dbname=\"t.day\")"
+    u" column=(type=number name=amount dbname=\"t.amount\")"
+    u" column=(type=char(10) name=code dbname=\"t.code\"))\n"
+    u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"70\" height=\"16\" name=phone tabsequence=10"
+    u" editmask.mask=\"###-####\")\n"
+    u"column(band=detail id=2 x=\"80\" y=\"2\" width=\"70\" height=\"16\" name=day tabsequence=20"
+    u" editmask.mask=\"dd/mm/yyyy\")\n"
+    u"column(band=detail id=3 x=\"160\" y=\"2\" width=\"70\" height=\"16\" name=amount tabsequence=30"
+    u" editmask.mask=\"#,##0.00\")\n"
+    u"column(band=detail id=4 x=\"240\" y=\"2\" width=\"50\" height=\"16\" name=code tabsequence=40 edit.limit=10)\n"
+    u"data(\"5551234\", 2024-03-05, 1234.5, \"a\", \"5550000\", null, null, \"b\")\n";
+
+std::vector<uint16_t>* gEvents = nullptr;
+
+LRESULT Host(HWND window, UINT message, WPARAM wParam, LPARAM, LXHostContext*) {
+    if (message != WM_COMMAND) return 0;
+    const auto code = uint16_t(HIWORD(wParam));
+    if (gEvents != nullptr) gEvents->push_back(code);
+    // Item errors are the host's to show: refused quietly.
+    if (code == evItemError) SetActionCode(GetWindowInstance(window), 1);
+    return 0;
+}
+
+class EditMaskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shSetDecimalSeparator(u'.');
+        gEvents = &events_;
+        host_.noUserPrompts = 1;
+        char16_t error[256] = {};
+        in_ = lxCompile(kSource, error, &host_, 0);
+        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 320, 101, owner_.window,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        ASSERT_NE(window_, nullptr);
+        in_->notifyCallback = Host;
+        lvPumpMessages();
+        editors_ = EditManagerOf(in_);
+        ASSERT_NE(editors_, nullptr);
+        SetFocus(window_);
+    }
+    void TearDown() override {
+        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
+        lvResetQueue();
+        gEvents = nullptr;
+    }
+    HWND Edit(int32_t row, int id) {
+        const auto* column = static_cast<const ColumnDefinition*>(in_->tableData->columns[id].object);
+        int position = -1;
+        for (int i = 0; i < TabCount(in_->tableData); ++i)
+            if (TabColumn(in_->tableData, i) == column) position = i;
+        editors_->Show(row, position, true, true, -1);
+        UpdateWindow(window_);
+        return editors_->CurrentEditor();
+    }
+    static std::u16string Text(HWND window) {
+        char16_t buffer[64] = {};
+        GetWindowTextW(window, buffer, 64);
+        return buffer;
+    }
+    static void Type(HWND editor, const char16_t* keys) {
+        SendMessageW(editor, EM_SETSEL, 0, -1);
+        for (const char16_t* p = keys; *p != 0; ++p) SendMessageW(editor, WM_CHAR, *p, 0);
+    }
+    void Tab(HWND editor) {
+        SendMessageW(editor, WM_KEYDOWN, VK_TAB, 0);
+        UpdateWindow(window_);
+    }
+    std::u16string Item(int32_t row, int column) { return GetItemRawText(in_, row, column); }
+
+    LXHostContext host_{};
+    OwnerWindow owner_{kOwnerClass};
+    LXInstance* in_ = nullptr;
+    HWND window_ = nullptr;
+    EditManager* editors_ = nullptr;
+    std::vector<uint16_t> events_;
+};
+
+TEST_F(EditMaskTest, StoredValuesShowThroughTheMask) {
+    struct Case {
+        int32_t row;
+        int column;
+        const char16_t* shown;
+        std::optional<std::u16string> text;  // GetText before anything is typed
+    };
+    const Case cases[] = {
+        {0, 1, u"555-1234", u"5551234"},
+        {0, 2, u"05/03/2024", u"2024-03-05"},
+        {0, 3, u"1,234.50", u"1234.50"},
+        {1, 2, u"  /  /    ", std::nullopt},  // a null date: the blank picture, null back
+        {1, 3, u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column));
+        HWND editor = Edit(c.row, c.column);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(shEditMaskKind(editor), c.column == 1 ? 1 : c.column == 2 ? 3 : 2);
+        EXPECT_EQ(Text(editor), c.shown);
+        std::optional<std::u16string> text = editors_->GetText();
+        if (c.column == 2 && text.has_value()) text->resize(std::min<size_t>(text->size(), 10));
+        EXPECT_EQ(text, c.text);
+        EXPECT_FALSE(in_->Flag2(lxState2EditChanged));
+    }
+}
+
+// Typed into each masked column and Tab on: the row holds what the
+// pictures stand for.
+TEST_F(EditMaskTest, TypedAndTabbedAwayTheRowHoldsTheValue) {
+    HWND phone = Edit(0, 1);
+    ASSERT_NE(phone, nullptr);
+    Type(phone, u"98x76543");
+    EXPECT_EQ(Text(phone), u"987-6543");
+    Tab(phone);
+    EXPECT_EQ(in_->tableData->currentColumn, 2);
+    EXPECT_EQ(Item(0, 1), u"9876543");
+
+    HWND day = editors_->CurrentEditor();
+    EXPECT_EQ(Text(day), u"05/03/2024");
+    Type(day, u"24122023");
+    Tab(day);
+    EXPECT_EQ(in_->tableData->currentColumn, 3);
+    EXPECT_EQ(Item(0, 2).substr(0, 10), u"2023-12-24");
+
+    HWND amount = editors_->CurrentEditor();
+    Type(amount, u"-12.5");
+    Tab(amount);
+    EXPECT_EQ(in_->tableData->currentColumn, 4);
+    EXPECT_EQ(Item(0, 3), u"-12.5");
+}
+
+// A date that does not exist is refused: the column stays current and the
+// editor keeps what was typed; corrected, it is stored.
+TEST_F(EditMaskTest, APictureThatIsNoValueIsRefusedAndKept) {
+    HWND day = Edit(1, 2);
+    ASSERT_NE(day, nullptr);
+    Type(day, u"31022024");
+    events_.clear();
+    Tab(day);
+    EXPECT_EQ(in_->tableData->currentColumn, 2);
+    EXPECT_EQ(Text(editors_->CurrentEditor()), u"31/02/2024");
+    EXPECT_NE(std::find(events_.begin(), events_.end(), uint16_t(evItemError)), events_.end());
+    EXPECT_EQ(Item(1, 2), u"");
+    // Only the month mistyped: put right, it goes in.
+    SendMessageW(day, EM_SETSEL, 3, 3);
+    SendMessageW(day, WM_CHAR, u'0', 0);
+    SendMessageW(day, WM_CHAR, u'3', 0);
+    Tab(day);
+    EXPECT_EQ(in_->tableData->currentColumn, 3);
+    EXPECT_EQ(Item(1, 2).substr(0, 10), u"2024-03-31");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Edit masks: the places a mask has, the characters each takes, the
+// picture a value is shown as and the value a picture stands for.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
+#include "platform/shr/edit_mask.h"
+#include "platform/shr/numtext.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+// Types the characters one after the other as a masked editor does: each
+// into the next place that takes it, a refused character changing nothing.
+std::u16string Typed(const shEditMask& m, std::u16string_view keys) {
+    std::u16string picture = shEditMaskBlank(m);
+    int at = shEditMaskNextPlace(m, 0);
+    for (char16_t c : keys) {
+        if (at < 0) break;
+        if (!shEditMaskTakes(m, at, &c)) continue;
+        picture[size_t(at)] = c;
+        at = shEditMaskNextPlace(m, at + 1);
+    }
+    return picture;
+}
+
+struct StringCase {
+    const char16_t* mask;
+    const char16_t* keys;
+    const char16_t* picture;
+    const char16_t* value;
+};
+
+TEST(EditMask, StringMasksTakeOnlyWhatEachPlaceTakes) {
+    const StringCase cases[] = {
+        {u"###-####", u"5551234", u"555-1234", u"5551234"},
+        {u"###-####", u"55x5", u"555-    ", u"555"},            // a letter refused in a digit place
+        {u"(###) ###", u"12", u"(12 )    ", u"12"},
+        {u"!!-^^", u"abCD", u"AB-cd", u"ABcd"},                 // case forced
+        {u"aa-xx", u"a%b1*?", u"ab-1*", u"ab1*"},               // "a" refuses "%", "x" takes "*"
+        {u"\\#\\a-##", u"42", u"#a-42", u"42"},                 // escaped literals
+        {u"", u"abc", u"", u""},                                // no places
+    };
+    for (const StringCase& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.mask) + " / " + text16::ToUtf8(c.keys));
+        const shEditMask m = shEditMaskCompile(shMaskString, c.mask);
+        const std::u16string picture = Typed(m, c.keys);
+        EXPECT_EQ(picture, c.picture);
+        EXPECT_EQ(shEditMaskValueText(m, picture), c.value);
+    }
+}
+
+TEST(EditMask, StringValuesFillThePicture) {
+    const shEditMask m = shEditMaskCompile(shMaskString, u"###-####");
+    EXPECT_EQ(shEditMaskFill(m, u"5551234"), u"555-1234");
+    // A value that is already a picture of the mask keeps its places.
+    EXPECT_EQ(shEditMaskFill(m, u"555-1234"), u"555-1234");
+    // A character a place refuses leaves that place blank.
+    EXPECT_EQ(shEditMaskFill(m, u"55a1234"), u"55 -1234");
+    // Too long: the places are filled, the rest does not show.
+    EXPECT_EQ(shEditMaskFill(m, u"123456789"), u"123-4567");
+    EXPECT_EQ(shEditMaskFill(m, u""), u"   -    ");
+}
+
+struct DateCase {
+    int kind;
+    const char16_t* mask;
+    const char16_t* keys;
+    const char16_t* picture;
+    int result;        // 0 value, 1 null, 2 no value
+    const char16_t* text;  // the value in plain form when result is 0
+};
+
+std::u16string Plain(const shDateTime& d, int kind) {
+    char16_t out[64] = {};
+    shDateTimeToText(d, kind, out, 64);
+    return out;
+}
+
+TEST(EditMask, DateMasksTypedAndRead) {
+    const DateCase cases[] = {
+        {shMaskDate, u"dd/mm/yyyy", u"31122024", u"31/12/2024", 0, u"2024-12-31"},
+        {shMaskDate, u"mm/dd/yy", u"022924", u"02/29/24", 0, u"2024-02-29"},
+        {shMaskDate, u"mm/dd/yy", u"010250", u"01/02/50", 0, u"1950-01-02"},
+        {shMaskDate, u"d.m.yyyy", u"0503x2024", u"05.03.2024", 0, u"2024-03-05"},  // single letters widen
+        {shMaskDate, u"dd/mm/yyyy", u"30022024", u"30/02/2024", 2, nullptr},  // no 30 February
+        {shMaskDate, u"dd/mm/yyyy", u"1213", u"12/13/    ", 2, nullptr},      // month 13, year partly
+        {shMaskDate, u"dd/mm/yyyy", u"", u"  /  /    ", 1, nullptr},
+        {shMaskTime, u"hh:mm", u"0930", u"09:30", 0, u"09:30:00"},
+        {shMaskTime, u"hh:mm:ss", u"2460", u"24:60:  ", 2, nullptr},
+        {shMaskDateTime, u"yyyy-mm-dd hh:mm", u"202401020304", u"2024-01-02 03:04", 0, u"2024-01-02 03:04:00"},
+        {shMaskDateTime, u"dd/mm/yyyy hh:mm:ss.fff", u"01022024030405123", u"01/02/2024 03:04:05.123", 0,
+         u"2024-02-01 03:04:05.123"},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.mask) + " / " + text16::ToUtf8(c.keys));
+        const shEditMask m = shEditMaskCompile(c.kind, c.mask);
+        const std::u16string picture = Typed(m, c.keys);
+        EXPECT_EQ(picture, c.picture);
+        shDateTime d{};
+        ASSERT_EQ(shEditMaskParseDateTime(m, picture, &d), c.result);
+        if (c.result != 0) continue;
+        const int kind = c.kind == shMaskDate ? shDateKindDate : c.kind == shMaskTime ? shDateKindTime : shDateKindDateTime;
+        std::u16string plain = Plain(d, kind);
+        if (plain.size() > 20) plain.resize(plain.find(u'.') + 4);  // microseconds: the three typed digits
+        EXPECT_EQ(plain, c.text);
+        // Shown again through the mask, the value gives the same picture.
+        EXPECT_EQ(shEditMaskFormatDateTime(m, &d), picture);
+    }
+}
+
+TEST(EditMask, NumberMasksFormatAndRead) {
+    shSetDecimalSeparator(u'.');
+    const shEditMask m = shEditMaskCompile(shMaskNumber, u"#,##0.00");
+    EXPECT_FALSE(shEditMaskPositional(m));
+    EXPECT_EQ(shEditMaskFormatNumber(m, 1234.5, false), u"1,234.50");
+    EXPECT_EQ(shEditMaskFormatNumber(m, 0, true), u"");
+    shDecimal d{};
+    ASSERT_EQ(shDecimalFromText(&d, u"-7.125"), shDecimalOk);
+    EXPECT_EQ(shEditMaskFormatDecimal(m, d), u"-7.13");
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        const char16_t* number;
+    };
+    const Case cases[] = {
+        {u"1,234.50", true, u"1234.50"}, {u"-12", true, u"-12"}, {u"", true, u""},
+        {u"12a", false, u""},           {u"1.2.3", false, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.text));
+        std::u16string number;
+        EXPECT_EQ(shEditMaskNumberText(c.text, &number), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(number, c.number);
+        }
+    }
+    // Typing: a sign only first, one separator, digits.
+    EXPECT_TRUE(shEditMaskTakesNumberChar(u"", 0, u'-'));
+    EXPECT_FALSE(shEditMaskTakesNumberChar(u"1", 1, u'-'));
+    EXPECT_TRUE(shEditMaskTakesNumberChar(u"12", 2, u'.'));
+    EXPECT_FALSE(shEditMaskTakesNumberChar(u"1.2", 3, u'.'));
+    EXPECT_FALSE(shEditMaskTakesNumberChar(u"1", 1, u'x'));
+}
+
+}  // namespace
