@@ -75,6 +75,27 @@ bool GeneratedTotal(std::u16string_view text, const std::set<std::u16string>& co
     return false;
 }
 
+// The names the generator gives its totals: "grand_sum_amount",
+// "sum_amount_1", "comp3".
+bool GeneratedTotalName(const std::u16string& name) {
+    if (name.starts_with(u"comp") && AllDigits(std::u16string_view(name).substr(4))) return true;
+    for (std::u16string f : {u"grand_", u"sum_", u"max_", u"min_", u"avg_", u"count_"})
+        if (name.starts_with(f)) return true;
+    return false;
+}
+
+// A column's key text at a level (1 the innermost) as the crosstab
+// functions compare it: with more than two keys, the texts from the
+// outermost down to that level.
+std::optional<std::u16string> ColumnKeyText(const ColumnDesc& column, int level) {
+    const int n = column.crosstabHeaderCount;
+    if (column.crosstabHeaders == nullptr || level < 1 || level > n) return std::nullopt;
+    std::u16string text;
+    for (int i = n <= 2 ? n - level : 0; i <= n - level; ++i)
+        if (column.crosstabHeaders[i] != nullptr) text += column.crosstabHeaders[i];
+    return text;
+}
+
 bool InHeaderBand(const LXInstance* instance, const GobDefinition* object) {
     for (const BandDefinition* b = instance->headerBands; b != nullptr; b = b->next)
         if (b == object->band) return true;
@@ -183,6 +204,15 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
     // crosstab's cells, the generator's totals and the "Grand Total" caption.
     std::vector<ComputeDefinition*> computes;
     std::vector<GobDefinition*> others;
+    // The fields over one upper column group's cells (a crosstab function
+    // with a level and a key): their level, the group whose key they name,
+    // their text with the key as "@".
+    struct Subtotal {
+        int level;
+        int group;
+        std::u16string text;
+    };
+    std::map<const ComputeDefinition*, Subtotal> subtotals;
     for (GobDefinition* object : objects) {
         if (object->kind == gobColumn) continue;
         if (object->kind != gobCompute) {
@@ -192,8 +222,31 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
         auto* compute = static_cast<ComputeDefinition*>(object);
         const AttrExpr* e = compute->expression;
         bool byRebuild = e == nullptr || e->text == nullptr || std::u16string_view(e->text) == u"\"Grand Total\"" ||
-                         Lower(e->text).find(u"crosstab") != std::u16string::npos ||
                          GeneratedTotal(e->text, made);
+        CrosstabGroupCall call;
+        if (!byRebuild && CrosstabFunctionCall(e->text, &call)) {
+            // The generator's totals go; a field made by hand over the
+            // crosstab's cells stays (a total once, one over a column group
+            // per group).
+            byRebuild = object->name == nullptr || GeneratedTotalName(Lower(object->name));
+            if (!byRebuild && call.level > 0 && call.keyStart != std::u16string::npos) {
+                Subtotal subtotal{call.level, -1, e->text};
+                const std::u16string key(std::u16string_view(e->text).substr(call.keyStart + 1,
+                                                                             call.keyEnd - call.keyStart - 2));
+                if (key.starts_with(u"@")) {
+                    subtotal.group = 0;
+                } else {
+                    // Expanded by an earlier rebuild: the group whose key it
+                    // names.
+                    for (int g = 0; layout.Column(g, layout.values - 1) <= columns && subtotal.group < 0; ++g) {
+                        auto text = ColumnKeyText(table->columns[layout.Column(g, layout.values - 1)], call.level);
+                        if (text && CrosstabExpressionText(*text) == key) subtotal.group = g;
+                    }
+                }
+                subtotal.text.replace(call.keyStart, call.keyEnd - call.keyStart, u"\"@\"");
+                if (subtotal.group >= 0) subtotals[compute] = subtotal;
+            }
+        }
         if (!byRebuild) {
             computes.push_back(compute);
         } else if (object->name != nullptr) {
@@ -229,11 +282,17 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
         state[i] = 2;
     };
     for (size_t i = 0; i < computes.size(); ++i) read(i);
+    for (size_t i = 0; i < computes.size(); ++i)
+        if (auto found = subtotals.find(computes[i]); found != subtotals.end()) groups[i] = {found->second.group};
+    auto textOf = [&](size_t i) -> std::u16string {
+        auto found = subtotals.find(computes[i]);
+        return found != subtotals.end() ? found->second.text : std::u16string(computes[i]->expression->text);
+    };
     // A field's text with its value references by value number and its
     // references to other value-group fields alike: the copies of one field
     // read the same.
     auto canonical = [&](size_t i) {
-        return RewriteCrosstabRefs(computes[i]->expression->text, [&](const std::u16string& ref) -> std::optional<std::u16string> {
+        return RewriteCrosstabRefs(textOf(i), [&](const std::u16string& ref) -> std::optional<std::u16string> {
             auto [g, v] = layout.Of(column(ref), columns);
             if (g >= 0) return u"\x01" + CrosstabNumber(v);
             auto field = computeByName.find(ref);
@@ -272,7 +331,8 @@ bool CrosstabKeptObjects::Read(LXInstance* report, const CrosstabCalc& calc) {
         ComputeDefinition* c = computes[i];
         Field field;
         field.name = c->name != nullptr ? Lower(c->name) : u"";
-        field.expression = c->expression->text;
+        field.expression = textOf(i);
+        if (auto found = subtotals.find(c); found != subtotals.end()) field.level = int16_t(found->second.level);
         field.x = c->x->text != nullptr ? Number(c->x->text) : 0;
         field.width = c->width->text != nullptr ? Number(c->width->text) : 0;
         if (c->band == report->detailBand) {
@@ -481,7 +541,9 @@ std::optional<std::u16string> CrosstabKeptObjects::GroupRef(const std::u16string
         return table->columns[c].name != nullptr ? std::u16string(table->columns[c].name) : ref;
     }
     for (size_t o = 0; o < fields_.size(); ++o)
-        if (!fields_[o].name.empty() && ref == fields_[o].name && size_t(g) < names_[o].size()) return names_[o][size_t(g)];
+        if (!fields_[o].name.empty() && ref == fields_[o].name && size_t(g) < names_[o].size() &&
+            !names_[o][size_t(g)].empty())
+            return names_[o][size_t(g)];
     return std::nullopt;
 }
 
@@ -494,11 +556,35 @@ void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) {
     std::set<std::u16string> used = NamesInUse(report);
     names_.clear();
     fieldX_.clear();
+    // A field over an upper column group's cells is copied after the last
+    // group of each such group, naming its key; the others after every
+    // group.
+    std::vector<std::vector<std::optional<std::u16string>>> keys;
     for (const Field& field : fields_) {
-        std::vector<std::u16string> names = CopyNames(field.name, groups, &used);
+        std::vector<std::optional<std::u16string>> key(static_cast<size_t>(groups));
+        int copies = 0;
+        for (int g = 0; g < groups; ++g) {
+            if (field.level == 0) {
+                key[size_t(g)] = u"";
+            } else {
+                const int last = layout.rowKeys + (g + 1) * layout.values - 1;
+                const CrosstabColumn* column = last < calc.columnCount ? calc.columns[last] : nullptr;
+                const int n = calc.columnKeyCount;
+                const CrosstabHeaderValue* h = CrosstabHeaderAt(column, n - field.level, n);
+                if (h != nullptr && column->subtotalLevels >= field.level - 1)
+                    key[size_t(g)] = std::u16string(
+                        CrosstabText(h->joined != nullptr && h->joined[0] != u'\0' ? h->joined : h->text));
+            }
+            if (key[size_t(g)]) ++copies;
+        }
+        std::vector<std::u16string> made = CopyNames(field.name, copies, &used);
         // A field's first copy keeps even an empty name's "obj".
-        if (field.name.empty() && !names.empty()) names[0] = u"obj";
+        if (field.name.empty() && !made.empty()) made[0] = u"obj";
+        std::vector<std::u16string> names(static_cast<size_t>(groups));
+        for (int g = 0, k = 0; g < groups; ++g)
+            if (key[size_t(g)]) names[size_t(g)] = made[size_t(k++)];
         names_.push_back(std::move(names));
+        keys.push_back(std::move(key));
     }
     if (!fields_.empty() && table != nullptr && writer.ok()) {
         auto quoted = [&](const std::u16string& text) {
@@ -509,11 +595,13 @@ void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) {
             const Field& field = fields_[f];
             fieldX_.emplace_back(size_t(groups), INT32_MIN);
             for (int g = 0; g < groups; ++g) {
+                if (!keys[f][size_t(g)]) continue;
                 bool lost = false;
                 std::u16string expression = RewriteCrosstabRefs(field.expression, [&](const std::u16string& ref) {
                     return GroupRef(ref, g, report, calc, &lost);
                 });
                 if (lost) break;  // its value is no longer calculated
+                if (field.level > 0) expression = ExpandCrosstabAtReferences(expression, *keys[f][size_t(g)]);
                 int32_t x = field.x, width = field.width;
                 if (field.place == Place::afterGroup) {
                     int last = layout.Column(g, layout.values - 1);

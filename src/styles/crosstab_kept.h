@@ -53,6 +53,10 @@ private:
         std::u16string expression;  // over the first group's columns
         Place place = Place::shifted;
         int16_t value = 0;  // underValue: the value (from 0)
+        // Over one upper column group's cells: its level (1 the innermost
+        // key); copied once per such group, its "@" references naming the
+        // group's key.
+        int16_t level = 0;
         int32_t x = 0, width = 0;
     };
     // A text over a first-group value column or field.

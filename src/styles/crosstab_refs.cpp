@@ -121,3 +121,97 @@ std::u16string RetargetCrosstabSyntax(std::u16string_view syntax, const Crosstab
     }
     return out;
 }
+
+bool CrosstabFunctionCall(std::u16string_view text, CrosstabGroupCall* call) {
+    *call = CrosstabGroupCall{};
+    bool any = false;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        char16_t c = text[i];
+        if (c == u'"' || c == u'\'') {
+            size_t j = i + 1;
+            while (j < n && text[j] != c) j += text[j] == u'~' ? 2 : 1;
+            i = std::min(j + 1, n);
+            continue;
+        }
+        if (!WordChar(c)) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && WordChar(text[j])) ++j;
+        std::u16string word = Lower(text.substr(i, j - i));
+        size_t k = j;
+        while (k < n && text[k] == u' ') ++k;
+        i = j;
+        if (word.size() <= 8 || !word.starts_with(u"crosstab") || k >= n || text[k] != u'(') continue;
+        any = true;
+        // The arguments, split at the commas outside quotes and brackets.
+        std::vector<std::pair<size_t, size_t>> arguments;
+        size_t start = k + 1;
+        int depth = 0;
+        size_t m = start;
+        for (; m < n; ++m) {
+            char16_t d = text[m];
+            if (d == u'"' || d == u'\'') {
+                size_t q = m + 1;
+                while (q < n && text[q] != d) q += text[q] == u'~' ? 2 : 1;
+                m = std::min(q, n - 1);
+            } else if (d == u'(') {
+                ++depth;
+            } else if (d == u')' && depth > 0) {
+                --depth;
+            } else if ((d == u',' && depth == 0) || d == u')') {
+                arguments.emplace_back(start, m);
+                start = m + 1;
+                if (d == u')') break;
+            }
+        }
+        auto trimmed = [&](std::pair<size_t, size_t> a) {
+            while (a.first < a.second && text[a.first] == u' ') ++a.first;
+            while (a.second > a.first && text[a.second - 1] == u' ') --a.second;
+            return a;
+        };
+        if (arguments.size() >= 2) {
+            auto [from, to] = trimmed(arguments[1]);
+            int level = 0;
+            bool number = from < to;
+            for (size_t d = from; d < to && number; ++d) {
+                number = Digit(text[d]);
+                if (number) level = std::min(level * 10 + (text[d] - u'0'), 10000);
+            }
+            if (number) call->level = std::max(call->level, level);
+        }
+        if (arguments.size() >= 3 && call->keyStart == std::u16string::npos) {
+            auto [from, to] = trimmed(arguments[2]);
+            if (to - from >= 2 && text[from] == u'"' && text[to - 1] == u'"') {
+                call->keyStart = from;
+                call->keyEnd = to;
+            }
+        }
+    }
+    return any;
+}
+
+std::u16string CrosstabExpressionText(std::u16string_view text) {
+    std::u16string out;
+    for (char16_t c : text) {
+        if (c == u'"' || c == u'~') out += u'~';
+        out += c;
+    }
+    return out;
+}
+
+std::u16string ExpandCrosstabAtReferences(std::u16string_view text, std::u16string_view key) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != u'@') {
+            out += text[i++];
+            continue;
+        }
+        out += CrosstabExpressionText(key);
+        while (i < text.size() && text[i] != u'"') i += text[i] == u'~' ? 2 : 1;
+        i = std::min(i, text.size());
+    }
+    return out;
+}

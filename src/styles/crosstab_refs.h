@@ -35,3 +35,23 @@ std::u16string RetargetCrosstabSyntax(std::u16string_view syntax, const Crosstab
 
 // An attribute value's expression re-targeted ("default<tab>expression").
 std::u16string RetargetCrosstabValue(std::u16string_view value, const CrosstabRefReplace& replace);
+
+// A call of a crosstab function over one upper column group in an
+// expression: the largest level among its calls (their second argument; 0
+// without one) and where the first such call's key text (its third argument,
+// a quoted text) stands, quotes included.
+struct CrosstabGroupCall {
+    int level = 0;
+    size_t keyStart = std::u16string::npos;
+    size_t keyEnd = std::u16string::npos;  // after the closing quote
+};
+// Also tells whether the expression calls crosstab functions at all.
+bool CrosstabFunctionCall(std::u16string_view expression, CrosstabGroupCall* call);
+
+// A key text as it stands quoted in an expression ("~" before "~" and '"').
+std::u16string CrosstabExpressionText(std::u16string_view text);
+
+// The expression with each "@" reference (from "@" up to the next double
+// quote, a character after "~" skipped) replaced by the key text, quoted
+// for the expression.
+std::u16string ExpandCrosstabAtReferences(std::u16string_view expression, std::u16string_view key);

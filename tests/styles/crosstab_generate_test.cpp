@@ -600,6 +600,46 @@ TEST_F(CrosstabGenerateTest, ColumnExpressionsNameTheirOwnGroupsColumns) {
     EXPECT_EQ(Describe(run, u"amount_2.color"), "\"0\tif(amount_2 > 5 and not isnull(#4), 255, 0)\"");
 }
 
+// A field made by hand over the cells of one column group (a crosstab
+// function with a level and "@" for the group's key) is copied once per
+// group, naming that group's key; one over all the cells stays once.
+TEST_F(CrosstabGenerateTest, HandMadeGroupTotalsNameEachGroupsKey) {
+    Exec(db, kSales);
+    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+    ASSERT_NE(source, nullptr);
+    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    ASSERT_NE(report, nullptr);
+    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(Modify(run, u"create compute(band=detail x=\"900\" y=\"2\" height=\"16\" width=\"60\" "
+                          u"expression=\"crosstabsum(1, 1, ~\"@quarter~\") * 10\" name=qsum)"
+                          u" create compute(band=summary x=\"4\" y=\"44\" height=\"16\" width=\"80\" "
+                          u"expression=\"crosstabavg(1)\" name=mean)"),
+              "");
+    ASSERT_EQ(Modify(run, u"lorvantine.crosstab.dynamic=yes"), "");
+    EXPECT_EQ(Describe(run, u"qsum.expression"), "crosstabsum(1, 1, \"Q1\") * 10");
+    EXPECT_EQ(Describe(run, u"qsum_1.expression"), "crosstabsum(1, 1, \"Q2\") * 10");
+    EXPECT_EQ(Describe(run, u"mean.expression"), "crosstabavg(1)");
+    // Row 3 is west: 11.5 in Q1, 7 in Q2.
+    EXPECT_EQ(Describe(run, u"evaluate('qsum_1', 3)"), "70");
+    EXPECT_EQ(Describe(run, u"evaluate('qsum', 3)"), "115");
+
+    Exec(db, u"INSERT INTO s VALUES (7, 'south', 'Q3', 'ink', 3)");
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    EXPECT_EQ(Describe(run, u"qsum.expression"), "crosstabsum(1, 1, \"Q1\") * 10");
+    EXPECT_EQ(Describe(run, u"qsum_2.expression"), "crosstabsum(1, 1, \"Q3\") * 10");
+    EXPECT_EQ(Describe(run, u"evaluate('qsum_2', 3)"), "30");
+    auto count = [&] {
+        std::string objects = Describe(run, u"lorvantine.objects");
+        return std::count(objects.begin(), objects.end(), '\t');
+    };
+    const auto objects = count();
+    EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
+    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(Describe(run, u"qsum_3.expression"), "!");
+    EXPECT_EQ(Describe(run, u"mean.expression"), "crosstabavg(1)");
+}
+
 // The database describes the select (arguments stand in by type); the
 // report's own text keeps its line ends, so its comment still ends at the
 // line's end.
