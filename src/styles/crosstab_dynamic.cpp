@@ -107,6 +107,10 @@ int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
             instance->presentationStyle = guard.style;
         }
     }
+    // The made objects over each column belong to it (the fields made again
+    // between the columns move them aside with their headings).
+    FreeGridColumns(instance);
+    RebuildGridColumns(instance, nullptr);
     kept.Make(instance, *calc);
     FinishCrosstabReport(instance, calc, instance, false);
     // The grid's columns are the new objects; the texts of the groups go

@@ -548,14 +548,13 @@ std::optional<std::u16string> CrosstabKeptObjects::GroupRef(const std::u16string
 }
 
 void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) {
-    std::vector<std::u16string> requests = plain_;
+    std::vector<std::u16string> requests;
     const TableData* table = report->tableData;
     CrosstabSyntaxWriter writer(report, "CrosstabKeptCopies");
     const ValueLayout layout = NewLayout(calc);
     const int groups = GroupCount(table, layout);
     std::set<std::u16string> used = NamesInUse(report);
     names_.clear();
-    fieldX_.clear();
     // A field over an upper column group's cells is copied after the last
     // group of each such group, naming its key; the others after every
     // group.
@@ -586,14 +585,31 @@ void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) {
         names_.push_back(std::move(names));
         keys.push_back(std::move(key));
     }
-    if (!fields_.empty() && table != nullptr && writer.ok()) {
-        auto quoted = [&](const std::u16string& text) {
-            WriteQuoted(&writer.ctx, text.c_str());
-            return writer.Take();
-        };
-        for (size_t f = 0; f < fields_.size(); ++f) {
+    // A field naming another is made after it: each round makes what it
+    // can, until a round makes nothing.
+    auto apply = [&](std::vector<std::u16string>* pending) {
+        for (bool made = true; made && !pending->empty();) {
+            made = false;
+            std::vector<std::u16string> left;
+            for (const std::u16string& request : *pending) {
+                if (ApplyCrosstabRequest(report, request)) made = true;
+                else left.push_back(request);
+            }
+            pending->swap(left);
+        }
+    };
+    fieldX_.assign(fields_.size(), std::vector<int32_t>(size_t(groups), INT32_MIN));
+    auto quoted = [&](const std::u16string& text) {
+        WriteQuoted(&writer.ctx, text.c_str());
+        return writer.Take();
+    };
+    // First the detail band's fields, which stand between the columns: the
+    // columns then move aside for them, with what stands over and under
+    // them; then the other fields where the columns now are.
+    for (bool detail : {true, false}) {
+        for (size_t f = 0; f < fields_.size() && table != nullptr && writer.ok(); ++f) {
             const Field& field = fields_[f];
-            fieldX_.emplace_back(size_t(groups), INT32_MIN);
+            if ((field.place == Place::afterGroup) != detail) continue;
             for (int g = 0; g < groups; ++g) {
                 if (!keys[f][size_t(g)]) continue;
                 bool lost = false;
@@ -625,18 +641,13 @@ void CrosstabKeptObjects::Make(LXInstance* report, const CrosstabCalc& calc) {
                 }));
             }
         }
-    }
-    // A field naming another is made after it: each round makes what it
-    // can, until a round makes nothing.
-    for (bool made = true; made && !requests.empty();) {
-        made = false;
-        std::vector<std::u16string> left;
-        for (const std::u16string& request : requests) {
-            if (ApplyCrosstabRequest(report, request)) made = true;
-            else left.push_back(request);
+        if (detail) {
+            apply(&requests);
+            ResetGridColumns(report);
+            requests.insert(requests.begin(), plain_.begin(), plain_.end());
         }
-        requests.swap(left);
     }
+    apply(&requests);
 }
 
 bool CrosstabKeptObjects::MakeGroupTexts(LXInstance* report, const CrosstabCalc& calc) const {

@@ -410,6 +410,13 @@ void GridColumnList::AttachMembers(const GridColumnList* previous) {
                 }
             }
         }
+        // A column new since the previous list is its own member (it moves
+        // when the columns are laid out).
+        for (GridColumnEntry& e : entries) {
+            if (std::find(e.members.begin(), e.members.end(), e.column) == e.members.end()) {
+                e.members.insert(e.members.begin(), e.column);
+            }
+        }
         return;
     }
     LXInstance* in = owner;

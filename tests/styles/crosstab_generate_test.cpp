@@ -549,6 +549,9 @@ TEST_F(CrosstabGenerateTest, TextsOverTheFirstGroupAreCopiedPerColumnGroup) {
     EXPECT_EQ(Describe(run, u"twice_h.text"), "Twice");
     EXPECT_EQ(Describe(run, u"twice_h_1.text"), "Twice");
     EXPECT_EQ(at(u"twice_h_1"), at(u"twice_1"));
+    // The made headings stay over their columns as the fields push them aside.
+    EXPECT_EQ(at(u"amount_1_t"), at(u"#3"));
+    EXPECT_EQ(Describe(run, u"amount_1_t.text"), "Q2");
     EXPECT_EQ(at(u"note_1"), at(u"#3"));
     EXPECT_EQ(Describe(run, u"note_1.color"), "\"0\tif(amount_1 > 5, 255, 0)\"");
     EXPECT_EQ(Describe(run, u"note.color"), "\"0\tif(amount > 5, 255, 0)\"");
@@ -562,6 +565,7 @@ TEST_F(CrosstabGenerateTest, TextsOverTheFirstGroupAreCopiedPerColumnGroup) {
     Exec(db, u"INSERT INTO s VALUES (7, 'south', 'Q3', 'ink', 3)");
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
     EXPECT_EQ(at(u"twice_h_2"), at(u"twice_2"));
+    EXPECT_EQ(at(u"amount_2_t"), at(u"#4"));
     EXPECT_EQ(Describe(run, u"note_2.color"), "\"0\tif(amount_2 > 5, 255, 0)\"");
     EXPECT_EQ(Describe(run, u"quarter_h_2.text"), "Q3");
     auto count = [&] {
