@@ -21,7 +21,8 @@ std::vector<ReportGobDefinition*> DetailReportObjects(const LXInstance* instance
     std::vector<ReportGobDefinition*> objects;
     if (instance == nullptr || instance->detailBand == nullptr) return objects;
     for (GobDefinition* g = instance->detailBand->firstGob; g != nullptr; g = g->next)
-        if (g->kind == gobReport) objects.push_back(static_cast<ReportGobDefinition*>(g));
+        if (g->kind == gobReport && (g->flags & gobFlagLabelCopy) == 0)
+            objects.push_back(static_cast<ReportGobDefinition*>(g));
     return objects;
 }
 

@@ -24,4 +24,9 @@ struct GobRuntime {
     // The object's cell in the table grid of a table-shaped text renderer
     // (web/table_renderer.h); null when the renderer does not include it.
     void* tableCell;
+    // Label copies (styles/label_layout.h): the object the copy was made
+    // from and its label's slot + 1 (the copy shows the data row slot rows
+    // after its block's first row); null and 0 for any other object.
+    struct GobDefinition* labelSource;
+    int32_t labelSlot;
 };

@@ -15,6 +15,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
 #include "objects/gob_attrs.h"
+#include "objects/gob_runtime.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 
@@ -206,7 +207,10 @@ void ForEachReportBand(LXInstance* in, F&& f) {
     f(in->foregroundBand);
 }
 
-bool IsReportObject(const GobDefinition* g) { return g->kind == gobReport; }
+// Label copies stand for their sources: they are neither numbered nor listed.
+bool IsReportObject(const GobDefinition* g) {
+    return g->kind == gobReport && (g->flags & gobFlagLabelCopy) == 0;
+}
 
 }  // namespace
 
@@ -219,6 +223,20 @@ std::vector<ReportGobDefinition*> ReportObjectsOf(LXInstance* in) {
             if (IsReportObject(g)) objects.push_back(static_cast<ReportGobDefinition*>(g));
     });
     return objects;
+}
+
+ReportGobDefinition* NestedObjectForRow(ReportGobDefinition* object, int32_t* row) {
+    if (object == nullptr || (object->flags & gobFlagLabelCopy) == 0) return object;
+    auto* runtime = static_cast<const GobRuntime*>(object->runtime);
+    if (runtime == nullptr || runtime->labelSource == nullptr || object->band == nullptr) return nullptr;
+    // The sources lead the band, before the first copy.
+    for (GobDefinition* g = object->band->firstGob; g != nullptr && (g->flags & gobFlagLabelCopy) == 0; g = g->next) {
+        if (g != runtime->labelSource) continue;
+        if (g->kind != gobReport) return nullptr;
+        if (row != nullptr && runtime->labelSlot > 1) *row += runtime->labelSlot - 1;
+        return static_cast<ReportGobDefinition*>(g);
+    }
+    return nullptr;
 }
 
 void InstallNestedObjectServices(const NestedObjectServices& services) {
@@ -452,6 +470,7 @@ void LXReportGob::InvalidateGeometry() {
 
 int32_t LXReportGob::GetAutoHeight(LXInstance* in, PaintRecord* paint, int32_t row) {
     ReportGobDefinition* r = record();
-    if (r == nullptr || gServices.autoHeight == nullptr) return GetHeight();
+    // A label copy keeps to its label.
+    if (r == nullptr || gServices.autoHeight == nullptr || (r->flags & gobFlagLabelCopy) != 0) return GetHeight();
     return gServices.autoHeight(in != nullptr ? in : instance, r, paint, row);
 }

@@ -63,6 +63,12 @@ uint16_t NestedBandCode(const LXInstance* instance, const BandDefinition* band);
 // foreground).
 std::vector<ReportGobDefinition*> ReportObjectsOf(LXInstance* instance);
 
+// The object whose child draws for the object on that parent row, and the
+// row it draws: a label copy stands for its source on the row its label's
+// slot lies past the block's first row (*row moved there); any other object
+// for itself. Null for a copy whose source has left the band.
+ReportGobDefinition* NestedObjectForRow(ReportGobDefinition* object, int32_t* row);
+
 // The element parser: the lexer stands after "report(". 0 with the linked
 // record (when out is given), or 1 with null and nothing linked.
 int ParseReportGobElement(SyntaxContext* ctx, GobDefinition** out);

@@ -166,8 +166,9 @@ int32_t ChildHeight(LXInstance* parent, ReportGobDefinition* object, PaintRecord
 }
 
 bool HeightLookup(LXInstance* parent, const GobDefinition* object, int32_t row, int32_t* height) {
-    auto* r = static_cast<const ReportGobDefinition*>(object);
-    NestedChildRecord* record = NestedRecordOf(parent, r, row);
+    auto* shown = static_cast<ReportGobDefinition*>(const_cast<GobDefinition*>(object));
+    const ReportGobDefinition* r = NestedObjectForRow(shown, &row);
+    NestedChildRecord* record = r != nullptr ? NestedRecordOf(parent, r, row) : nullptr;
     if (record == nullptr || record->child == nullptr) return false;
     NestingLink* link = NestingLinkOf(record->child);
     if (link != nullptr && (link->flags & nestingBuffersLive) != 0) return false;
@@ -232,17 +233,20 @@ void PlaceNestedChild(LXInstance* parent, LXInstance* child, const RECT& rc) {
 }
 
 int LXPainter::VisitReportGob(LXReportGob* gob) {
-    auto* object = gob != nullptr ? gob->record() : nullptr;
-    if (object == nullptr || object_ == nullptr) return 0;
+    auto* drawn = gob != nullptr ? gob->record() : nullptr;
+    if (drawn == nullptr || object_ == nullptr) return 0;
     RECT rc = ObjectWindowRect();
     if (Culled(rc, 0)) return 1;
-    if (RetrieveNestedChild(in_, object, row_, true) == 0) return EmptySite(0);
+    // A label copy shows its source's child for its own label's row.
+    int32_t row = row_;
+    ReportGobDefinition* object = NestedObjectForRow(drawn, &row);
+    if (object == nullptr || RetrieveNestedChild(in_, object, row, true) == 0) return EmptySite(0);
     LXNestedReport activator(true);
-    LXInstance* child = activator.Activate(in_, int(object->objectIndex) - 1, row_, object->band, object);
+    LXInstance* child = activator.Activate(in_, int(object->objectIndex) - 1, row, object->band, object);
     if (child == nullptr || child->root == nullptr) return EmptySite(0);
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingPainting;
-    NestedChildRecord* record = NestedRecordOf(in_, object, row_);
+    NestedChildRecord* record = NestedRecordOf(in_, object, row);
     // A child narrower than its object paints its own width; a crosstab
     // always does (graph and OLE children fill the object).
     if (child->presentationStyle != lxStyleGraph && child->presentationStyle != lxStyleOle) {
@@ -252,11 +256,11 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
             rc.right = rc.left + own;
     }
     RECT clip = rc;
-    bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && OnPages(in_);
+    bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && OnPages(in_) && drawn == object;
     if (framed) {
         // Printed inside the parent's pages: this page's part of the child.
-        bool slidesUp = (object->flags & (gobFlagSlideUpDirectlyAbove | gobFlagSlideUpAllAbove)) != 0;
-        int32_t bandY = slidesUp ? ObjectSlideUpY(in_, object, paint_, row_) : ObjectY(in_, object);
+        bool slidesUp = (drawn->flags & (gobFlagSlideUpDirectlyAbove | gobFlagSlideUpAllAbove)) != 0;
+        int32_t bandY = slidesUp ? ObjectSlideUpY(in_, drawn, paint_, row_) : ObjectY(in_, drawn);
         int32_t top = ObjectYToWindow(in_, windowBand_, paint_->bandY + bandY, false);
         if (!PlaceNestedChildOnPage(in_, child, record, rc, top, &clip)) {
             link->flags &= uint16_t(~nestingPainting);
@@ -311,7 +315,7 @@ void ComputeNestedReportWidth(LXInstance* in) {
     int32_t rows = GetRowCount(in->tableData, bufferPrimary);
     int32_t widest = 0;
     for (GobDefinition* g = in->detailBand->firstGob; g != nullptr; g = g->next) {
-        if (g->kind != gobReport) continue;
+        if (g->kind != gobReport || (g->flags & gobFlagLabelCopy) != 0) continue;
         auto* object = static_cast<ReportGobDefinition*>(g);
         // One child serves every row of the object: the first row's that has one.
         for (int32_t row = 0; row < rows; ++row) {

@@ -63,14 +63,14 @@ bool IsLine(const GobDefinition* object) {
     return object->kind == gobLine;
 }
 
-// The kinds that are copied. A chart copy draws a chart of its own; the
-// kinds whose records hold run-time objects that a copy cannot share
-// (crosstabs, nested reports, OLE and blob sites) stay as they are, once
-// per block.
+// The kinds that are copied. A chart copy draws a chart of its own; a
+// nested report's copy draws its source's child for its own label's row.
+// The crosstab object is the report's crosstab definition and is never
+// drawn; the kinds whose records hold run-time objects that a copy cannot
+// share (OLE and blob sites) stay as they are, once per block.
 bool CopiedKind(int kind) {
     switch (kind) {
     case gobCrosstab:
-    case gobReport:
     case gobOle:
     case gobTableBlob:
     case gobInkPicture: return false;
@@ -260,9 +260,15 @@ GobDefinition* MakeLabelCopy(LXLabelLX* root, GobDefinition* source, int32_t slo
         g->charts = nullptr;
         g->chartCount = 0;
         g->runtimeFlags = 0;
+    } else if (copy->kind == gobReport) {
+        // Kept to its label: the child is cut at the label's edges.
+        copy->flags &= uint16_t(~gobFlagHeightAutosize);
     }
     AppendRecord(band, copy);
-    root->EnsureObjectRuntime(copy);
+    if (GobRuntime* runtime = root->EnsureObjectRuntime(copy)) {
+        runtime->labelSource = source;
+        runtime->labelSlot = slot + 1;
+    }
     LXGob* gob = bandObject->CreateGob(in, copy);
     // 2 and 5. Its visibility follows its own data row.
     const AttrExpr* visible = source->visible;
