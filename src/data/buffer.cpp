@@ -681,6 +681,12 @@ int DeleteRowFromBuffer(TableData* table, int32_t row, int code) {
     }
     LXInstance* instance = buffer->instance;
     ItemSlot* block = buffer->rows[row - 1];
+    // The rows below move up into the deleted row's place (an insert moves
+    // them down by the new row's height).
+    const int slot = table->geometrySlot;
+    int32_t shift = 0;
+    if (buffer->geometryFlag != 0 && row < buffer->rowCount)
+        shift = RowViewY(buffer->rows[row], slot) - RowViewY(block, slot);
     // A deleted row is a change the report has not handed out yet.
     NoteRowStateChange(ItemOwnerTable(instance), block);
     if (!RowIsNew(block) && table->updateTable != nullptr) {
@@ -707,6 +713,8 @@ int DeleteRowFromBuffer(TableData* table, int32_t row, int code) {
     } else {
         buffer->RemoveRowAt(row - 1);
     }
+    for (int32_t k = row - 1; shift != 0 && k < buffer->rowCount; ++k)
+        SetRowViewY(buffer->rows[k], slot, RowViewY(buffer->rows[k], slot) - shift);
     return 0;
 }
 

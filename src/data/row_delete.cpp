@@ -7,6 +7,8 @@
 #include "data/current_item.h"
 #include "data/item_store.h"
 #include "data/retrieve.h"
+#include "data/row_geometry.h"
+#include "data/row_show.h"
 #include "data/table_data.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
@@ -146,6 +148,10 @@ int DeleteRowAt(LXInstance* instance, int32_t row, int buffer) {
     if (d < 0 || d >= count) {
         return -1;
     }
+    // Where the row is shown, before the rows below it move up.
+    RECT shown{};
+    const bool wasShown = instance->window != nullptr && GetRowRect(instance, &shown, d) != 0;
+    const bool above = table->firstVisibleRow >= 0 && d < table->firstVisibleRow;
     SetRowStatusBit(table, primary->rows[d], rowStatusDeleted, true);
     SetTableFlag(table, tableFlagRowsChanged, true);
     if (DeleteRowFromBuffer(table, d + 1, bufferPrimary) != 0) {
@@ -163,5 +169,6 @@ int DeleteRowAt(LXInstance* instance, int32_t row, int buffer) {
     if (TableFlag(table, tableFlagStatementOpen)) {
         FetchMoreRows(instance, 0);
     }
+    ShowChangedRows(instance, d, wasShown ? &shown : nullptr, above);
     return 1;
 }

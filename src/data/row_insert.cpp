@@ -12,10 +12,7 @@
 #include "data/share_rows.h"
 #include "data/table_data.h"
 #include "core/instance.h"
-#include "core/report_workers.h"
-#include "data/row_geometry.h"
-#include "definition/band_definition.h"
-#include "platform/win/paint.h"
+#include "data/row_show.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"
@@ -68,31 +65,6 @@ void* LiteralValue(LXInstance* instance, const ColumnDesc& column, const char16_
     case itemLong: return FixedValue(instance, TruncatedLong(LiteralNumber(text)));
     case itemULong: return FixedValue(instance, uint32_t(TruncatedLong(LiteralNumber(text))));
     default: return nullptr;
-    }
-}
-
-// A report with a window shows the new row at once: rows of differing
-// heights are laid out again, the visible rows and scroll bars follow, and
-// the window is painted again from the new row down (all of it when the
-// row lies above the rows shown, which then moved).
-void ShowInsertedRow(LXInstance* instance, int32_t index) {
-    HWND window = instance->window;
-    if (window == nullptr || (instance->creationStyle & lxCreateWindowless) != 0 ||
-        instance->Flag3(lxFlag3NestedInstance))
-        return;
-    ReportWorkers& workers = CurrentReportWorkers();
-    const BandDefinition* detail = instance->detailBand;
-    bool ownHeights = instance->Flag3(lxFlag3ExplicitRowHeights) || RowsAcrossOf(instance) > 1 ||
-                      (detail != nullptr && detail->autosize != 0);
-    if (ownHeights) workers.ComputeRowLayout(instance, true);
-    workers.UpdateVisibleRowRange(instance);
-    workers.UpdateScrollBars(instance);
-    RECT row{};
-    if (GetRowRect(instance, &row, index) != 0) {
-        RECT below{0, row.top, instance->clientWidth, instance->clientHeight};
-        InvalidateRect(window, &below, TRUE);
-    } else if (instance->tableData->firstVisibleRow >= 0 && index < instance->tableData->firstVisibleRow) {
-        InvalidateRect(window, nullptr, TRUE);
     }
 }
 
@@ -177,7 +149,9 @@ int32_t InsertRowWorker(LXInstance* instance, int32_t position, int code) {
         }
         RenumberBlobRows(table, table->primaryBuffer);
         RecalcAggregates(instance);
-        ShowInsertedRow(instance, index);
+        // A row inserted above the rows shown moves them all.
+        const int32_t first = table->firstVisibleRow;
+        ShowChangedRows(instance, index, nullptr, first >= 0 && index < first);
     }
     ResyncSharedViews(instance);
     return index + 1;

@@ -477,3 +477,24 @@ TEST_F(ReportInputTest, InsertedRowsTakeClicksAtOnce) {
 }
 
 }  // namespace
+
+// Rows deleted through the window leave at once: the rows below move up
+// under the mouse, and nothing is hit where the last row was.
+TEST_F(ReportInputTest, DeletedRowsLeaveTheWindowAtOnce) {
+    Open(InputReport());
+    MoveWindow(window_, 0, 0, 300, 200, TRUE);
+    lvPumpMessages();
+    ASSERT_EQ(in_->tableData->lastVisibleRow, 2);
+    ASSERT_EQ(SendMessageW(window_, LXM_DELETEROW, 0, 1), 1);
+    EXPECT_EQ(in_->tableData->firstVisibleRow, 0);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 1);
+    EXPECT_EQ(Item(0, 1), "two");
+    EXPECT_EQ(Click(200, 45), "501(2,d_t) 802 800 909(2,d_t)");
+    // Where the third row was there is none now.
+    std::string below = Click(200, 65);
+    EXPECT_EQ(below.find("(3,"), std::string::npos) << below;
+    ASSERT_EQ(SendMessageW(window_, LXM_DELETEROW, 0, 2), 1);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 0);
+    below = Click(200, 45);
+    EXPECT_EQ(below.find("(2,"), std::string::npos) << below;
+}

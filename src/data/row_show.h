@@ -1,0 +1,17 @@
+// A report with a window shows rows inserted or deleted at once: rows of
+// their own heights are laid out again, the visible rows and scroll bars
+// follow, and the window is painted again from the changed row down.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/types.h"
+
+struct LXInstance;
+
+// After rows changed at index (0-based): `before` is the changed row's
+// window rectangle taken before the change (null: none, then the row now at
+// index gives the place), `above` says the change lay above the rows shown
+// (everything shown moved: all of the window is painted again). Nothing for
+// a report without a window of its own or a nested child.
+void ShowChangedRows(LXInstance* instance, int32_t index, const RECT* before, bool above);
