@@ -51,7 +51,10 @@ struct LXPagingState {
     // straddles a page, every page it continues on keeps nestedTop pixels
     // at its top (the repeated header) and each page nestedBottom at its
     // bottom (the footer); with nestedFillLast the last page is filled down
-    // to the footer's place.
+    // to the footer's place. A header or footer that would leave no room
+    // for a row is not repeated (its nestedTop or nestedBottom is 0): the
+    // header stands once at the object's top, the footer once below the
+    // last row.
     bool nestedFramed;
     bool nestedFillLast;
     int32_t nestedFillGap;  // the parent band's gap below the object (pixels)

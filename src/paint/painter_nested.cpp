@@ -97,9 +97,16 @@ int32_t LayOutNestedChild(LXInstance* parent, LXInstance* child, int32_t width, 
         paging->nestedFramed = framed;
         paging->printablePageHeight = framed ? PagingOf(parent).printablePageHeight : 0;
         if (framed) {
+            // The header repeats at the top of the pages the rows continue
+            // on, the footer at their bottom, while a row still fits
+            // between them.
+            const int32_t page = paging->printablePageHeight;
+            const int32_t row = std::max(BandPixelHeight(child, child->detailBand), 1);
+            const bool headerRepeats = header + row <= page;
+            const bool footerRepeats = footer + row + (headerRepeats ? header : 0) <= page;
             paging->nestedStart = record->pageStart + header;
-            paging->nestedTop = header;
-            paging->nestedBottom = footer;
+            paging->nestedTop = headerRepeats ? header : 0;
+            paging->nestedBottom = footerRepeats ? footer : 0;
             paging->nestedFillLast = NestedFooterAtPageBottom(parent, record->object);
             paging->nestedFillGap = BandBottomGap(parent, record->object->band, record->parentRow);
         }
@@ -129,7 +136,7 @@ bool IsGroupBand(const LXInstance* parent, const BandDefinition* band) {
 // summary where it starts), the object's place on its page is noted in the
 // row's record; a later measurement (painting) keeps it. Off the printer
 // the record is not framed.
-void FrameRecord(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record) {
+void FrameRecord(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record, int32_t row) {
     const LXPagingState& paging = PagingOf(parent);
     int32_t page = paging.printablePageHeight;
     BandDefinition* band = object->band;
@@ -143,7 +150,11 @@ void FrameRecord(LXInstance* parent, ReportGobDefinition* object, NestedChildRec
     // A group band's or the summary's objects are placed when that band is
     // measured where it starts; a detail row's with the row.
     if (!paging.measuringRow || paging.measureBand != (detail ? nullptr : band)) return;
-    int32_t start = std::max(paging.measureRowPos, 0) + ObjectY(parent, object);
+    // Where the painter will put it: slid up past the objects above it that
+    // are hidden or shorter on this row.
+    bool slidesUp = (object->flags & (gobFlagSlideUpDirectlyAbove | gobFlagSlideUpAllAbove)) != 0;
+    int32_t y = slidesUp ? ObjectSlideUpY(parent, object, nullptr, row) : ObjectY(parent, object);
+    int32_t start = std::max(paging.measureRowPos, 0) + y;
     record->firstPage = paging.measureRowPage + start / page;
     record->pageStart = start % page;
     record->flags |= nestedRecordFramed;
@@ -157,7 +168,7 @@ int32_t ChildHeight(LXInstance* parent, ReportGobDefinition* object, PaintRecord
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingMeasuring;
     NestedChildRecord* record = NestedRecordOf(parent, object, row);
-    if (record != nullptr) FrameRecord(parent, object, record);
+    if (record != nullptr) FrameRecord(parent, object, record, row);
     int32_t height = LayOutNestedChild(parent, child, ObjectWidthPixels(parent, object), record);
     link->flags &= uint16_t(~nestingMeasuring);
     link->height = height;

@@ -79,9 +79,17 @@ bool PlaceNestedChildOnPage(LXInstance* parent, LXInstance* child, NestedChildRe
     const int32_t pageBottom = objectTop - scaled(record->pageStart) + scaled(int64_t(page + 1) * pageHeight);
     const int32_t detailTop = objectTop + header;  // the child's row y 0
     const bool lastPage = page == pages - 1;
-    const int32_t footerTop = lastPage ? detailTop + std::max(paging->totalHeight, 0) : pageBottom - footer;
+    // Header and footer too tall to repeat stand once: the header at the
+    // object's top (running over the pages it needs), the footer below the
+    // last row.
+    const bool headerRepeats = paging->nestedTop > 0;
+    // (Not on a page that the header alone fills.)
+    const bool footerRepeats = paging->nestedBottom > 0 && (headerRepeats || first >= 0);
+    const int32_t footerTop =
+        lastPage ? detailTop + std::max(paging->totalHeight, 0) : pageBottom - (footerRepeats ? footer : 0);
+    const int32_t footerBottom = lastPage || footerRepeats ? footerTop + footer : footerTop;
 
-    int32_t y = page == 0 ? objectTop : pageTop;
+    int32_t y = page == 0 || !headerRepeats ? objectTop : pageTop;
     for (BandDefinition* b = child->headerBands; b != nullptr; b = b->next) {
         int32_t h = BandPixelHeight(child, b);
         SetBand(b, rc.left, y, rc.right, y + h);
@@ -89,7 +97,7 @@ bool PlaceNestedChildOnPage(LXInstance* parent, LXInstance* child, NestedChildRe
     }
     // A page the child's rows skipped (they start on the next) shows no row.
     SetBand(child->detailBand, rc.left, first >= 0 ? std::max(detailTop, y) : footerTop, rc.right, footerTop);
-    SetBand(child->footerBand, rc.left, footerTop, rc.right, footerTop + footer);
+    SetBand(child->footerBand, rc.left, footerTop, rc.right, footerBottom);
     const int32_t top = std::max(objectTop, pageTop);
     const int32_t bottom = std::min(lastPage ? footerTop + footer + 1 : pageBottom, pageBottom);
     for (BandDefinition* b : {child->backgroundBand, child->foregroundBand}) SetBand(b, rc.left, top, rc.right, bottom);

@@ -187,6 +187,14 @@ void RowLayout::Begin() {
         nestedTrailers_ |= NestsReports(g->trailer);
     }
     AddPage(0, 0, 0);
+    // A nested child's header that is not repeated and runs past its first
+    // page: the rows start on the page where it ends.
+    while (framed_ && frameTop_ == 0 && pageAdvance_ > 0 && pos_ > pageAdvance_) {
+        pages_[pageEntries_ - 1].firstRow = pages_[pageEntries_ - 1].lastRow = -1;
+        pos_ -= pageAdvance_;
+        ++pageCounter_;
+        if (AddPage(0, pageCounter_, y_) == nullptr) break;
+    }
 }
 
 PageRecord* RowLayout::AddPage(int32_t firstRow, int32_t counter, int32_t topY) {

@@ -105,7 +105,7 @@ protected:
     // Prints the parent to a PDF; its sheets' text as pdftotext lays it out.
     std::vector<std::string> Print(const std::string& parentSource, const std::string& childColumns,
                                    std::string* pdfOut = nullptr, const std::string& childExtra = "") {
-        WriteReportFile(dir, "pstaff", ChildSource(childColumns, childExtra));
+        WriteReportFile(dir, "pstaff", childSource_.empty() ? ChildSource(childColumns, childExtra) : childSource_);
         LXInstance* parent = RetrievedParent(parentSource, db);
         EXPECT_NE(parent, nullptr);
         if (parent == nullptr) return {};
@@ -147,6 +147,7 @@ protected:
     }
 
     int printed_ = 0;
+    std::string childSource_;  // in place of ChildSource when given
 };
 
 TEST_F(NestedPrintTest, ATallChildContinuesOnTheNextPagesWithItsHeaderAndEveryRowOnce) {
@@ -177,6 +178,66 @@ TEST_F(NestedPrintTest, ATallChildContinuesOnTheNextPagesWithItsHeaderAndEveryRo
     EXPECT_LT(end.find("e2_39"), end.find("count 40"));
     EXPECT_LT(end.find("count 40"), end.find("end of staff"));
     EXPECT_LT(end.find("end of staff"), end.find("dept3"));
+}
+
+TEST_F(NestedPrintTest, AChildThatSlidesUpRunsOverThePagesFromWhereItIsDrawn) {
+    // A tall note above the report object only for department 1: for the
+    // others the object slides up below a one-line note, and its rows are
+    // laid out over the pages from there.
+    std::string parent = ParentSource(0, "slideup=allabove");
+    const std::string object = "report(band=detail name=staff dataobject=\"pstaff\" x=\"10\" y=\"20\"";
+    size_t at = parent.find(object);
+    ASSERT_NE(at, std::string::npos);
+    parent.replace(at, object.size(),
+                   "compute(band=detail name=note expression=\"if(dept_id = 1, 'n1~r~nn2~r~nn3~r~nn4~r~nn5~r~nn6', "
+                   "'note')\" x=\"2\" y=\"20\" height=\"100\" width=\"200\" height.autosize=yes)\n"
+                   "report(band=detail name=staff dataobject=\"pstaff\" x=\"10\" y=\"122\"");
+    std::vector<std::string> sheets = Print(parent, "");
+    ASSERT_GE(sheets.size(), 3u);
+    std::map<std::string, size_t> where = RowSheets(sheets);
+    for (size_t s = where["e2_00"] + 1; s <= where["e2_39"]; ++s) {
+        // Each continuation page: the parent's page header, then the
+        // child's repeated header, then its rows.
+        const std::string& text = sheets[s];
+        size_t row = text.find("e2_");
+        ASSERT_NE(row, std::string::npos) << s;
+        EXPECT_LT(text.find("Departments"), text.find("Staff of")) << text;
+        EXPECT_LT(text.find("Staff of"), row) << text;
+    }
+    // Department 2's staff directly below its one-line note.
+    const std::string& first = sheets[where["e2_00"]];
+    EXPECT_LT(first.find("note"), first.find("Staff of")) << first;
+}
+
+// A child whose header or footer alone is taller than a page (360 pixels
+// between the parent's header and footer): the band is not repeated on the
+// pages the child continues on, it stands once (the header at the object's
+// top, its rows from the page where it ends; the footer below the last
+// row), and every row of the child is printed once.
+TEST_F(NestedPrintTest, AChildHeaderOrFooterTallerThanThePageStandsOnce) {
+    struct Case {
+        const char* band;
+        const char* taller;
+        const char* once;  // the text of the band that stands once
+    } cases[] = {{"header(height=20)", "header(height=460)", "Staff of"},
+                 {"footer(height=18)", "footer(height=460)", "end of staff"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.band);
+        childSource_ = ChildSource("");
+        size_t at = childSource_.find(c.band);
+        ASSERT_NE(at, std::string::npos);
+        childSource_.replace(at, std::string(c.band).size(), c.taller);
+        std::vector<std::string> sheets = Print(ParentSource(0, ""), "");
+        ASSERT_GE(sheets.size(), 6u);
+        std::map<std::string, size_t> where = RowSheets(sheets);
+        // Once per department.
+        size_t times = 0;
+        for (const std::string& sheet : sheets)
+            for (size_t p = sheet.find(c.once); p != std::string::npos; p = sheet.find(c.once, p + 1)) ++times;
+        EXPECT_EQ(times, 3u);
+        // Department 2's 40 rows run over more than one page.
+        EXPECT_GT(where["e2_39"], where["e2_00"]);
+    }
 }
 
 TEST_F(NestedPrintTest, PageFunctionsInsideTheChildAnswerTheParentsPage) {
