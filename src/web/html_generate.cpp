@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/instance.h"
+#include "definition/web_settings.h"
 #include "data/buffer.h"
 #include "platform/shr/files.h"
 #include "platform/shr/textbuffer.h"
@@ -14,6 +15,7 @@
 #include "web/html_grid_renderer.h"
 #include "web/html_table_renderer.h"
 #include "web/text_render_pass.h"
+#include "web/web_eval.h"
 #include "web/xhtml_gen_args.h"
 #include "web/xhtml_renderer.h"
 
@@ -83,6 +85,54 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
     body->append(shTextBufferView(&page));
     shTextBufferFree(&page);
     if (afterPass != nullptr && *afterPass) (*afterPass)(*chosen);
+    return true;
+}
+
+bool GenerateDropDownHTML(LXInstance* child, LXInstance* parent, const std::u16string& control,
+                          const std::u16string& column, int32_t width, int32_t height, std::u16string* out) {
+    if (child == nullptr || child->tableData == nullptr || parent == nullptr) return false;
+    WebRenderingScope rendering(child);
+    // The child's page is made for the parent's browser.
+    HTMLGenDefinition* own = child->htmlGen;
+    AttrExpr* ownBrowser = own != nullptr ? own->browser : nullptr;
+    if (own != nullptr && parent->htmlGen != nullptr) own->browser = parent->htmlGen->browser;
+    auto* settings = new LXHTMLGenArgs(child);
+    if (own != nullptr) own->browser = ownBrowser;
+    settings->htmlLX = 0;
+    settings->inputForm = 0;
+    settings->dropDownChild = 1;
+    const std::u16string name = control + u"_" + column;
+    const char16_t* named = own != nullptr ? EvalWebText(child, own->objectName) : nullptr;
+    if (named == nullptr || named[0] == 0) settings->objectName = name.c_str();
+    if (settings->writer == nullptr) {
+        delete settings;
+        return false;
+    }
+    const bool laidOut = LaidOut(child, *settings);
+    if (!laidOut) settings->useStyleSheet = 0;
+    std::unique_ptr<LXHTMLTableRenderer> table;
+    std::unique_ptr<LXHTMLAbsPositionRenderer> positioned;
+    LXHTMLRenderer* renderer = nullptr;
+    if (laidOut && settings->gridStyle) {
+        table = std::make_unique<LXHTMLGridRenderer>(settings);
+        renderer = table.get();
+    } else if (laidOut && settings->html40) {
+        positioned = std::make_unique<LXHTMLAbsPositionRenderer>(settings);
+        renderer = positioned.get();
+    } else {
+        table = std::make_unique<LXHTMLTableRenderer>(settings, -1, -1, 8, 8, 1);
+        renderer = table.get();
+    }
+    if (child->window == nullptr) renderer->SetUseReportWindow(0);
+    shTextBuffer page{};
+    if (laidOut)
+        TextRenderPass(renderer, child).Run(&page, 0);
+    else
+        table->WriteRawDataTable(child, &page);
+    const std::u16string text(shTextBufferView(&page));
+    shTextBufferFree(&page);
+    renderer->WriteDropDownFrame(out, text, control, column, width, height,
+                                 positioned != nullptr ? positioned->GetContentHeight() : 0);
     return true;
 }
 

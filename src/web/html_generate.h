@@ -30,6 +30,14 @@ std::unique_ptr<LXHTMLRenderer> ChooseHtmlRenderer(LXHTMLGenArgs* settings);
 bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
                        std::u16string* body, const std::function<void(LXHTMLRenderer&)>* afterPass = nullptr);
 
+// The page of a drop-down report's child, embedded in its parent's page:
+// rendered as a drop-down child page (no web control mode, no input form,
+// the parent's browser), named control_column unless its own settings name
+// it, and wrapped in the hidden frame and division that show the list
+// (appended to out). False when nothing could be generated.
+bool GenerateDropDownHTML(LXInstance* child, LXInstance* parent, const std::u16string& control,
+                          const std::u16string& column, int32_t width, int32_t height, std::u16string* out);
+
 // Save-as types 14 (table form) and 16 (page form, wrapped in HTML and BODY
 // elements): the number of rows, or -1 when nothing was generated or the
 // file could not be written (the file is replaced only once complete).

@@ -36,6 +36,7 @@
 #include "paint/report_geometry.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/textbuffer.h"
 #include "platform/win/gdi.h"
 #include "platform/win/paint.h"
 #include "web/html32_writer.h"
@@ -43,6 +44,7 @@
 #include "web/graph_image.h"
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
+#include "web/html_generate.h"
 #include "web/html_presentation.h"
 #include "web/object_presentation.h"
 #include "web/html_renderer.h"
@@ -875,28 +877,37 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
     }
     case ColumnControl::DropDownList:
     case ColumnControl::DropDownReport: {
-        const std::u16string events = ControlEvents(object, u"InputEventsWithAcceptText", false, 0,
-                                                    (s & colStyleMask) == colStyleDdlx && (s & 0x800000u) != 0, false,
-                                                    false, u"");
+        std::vector<DropDownEntry> entries;
+        const bool childRows = (s & colStyleMask) == colStyleDdlx && DropDownEntries(instance_, c, &entries);
+        // Internet Explorer shows the child report itself in a frame under
+        // the control; the options then come from a script array.
+        const bool frames = childRows && !entries.empty() && settings_->browser.isMSIE &&
+                            settings_->generateDDLXFrames != 0;
+        const std::u16string events =
+            ControlEvents(object, frames ? u"InputEventsDDLXText" : u"InputEventsWithAcceptText", false, 0,
+                          (s & colStyleMask) == colStyleDdlx && (s & 0x800000u) != 0, false, false, u"");
+        const std::u16string gob = object->name != nullptr ? object->name : u"no_name";
+        const bool emptyRow =
+            std::any_of(entries.begin(), entries.end(), [](const DropDownEntry& e) { return e.display.empty(); });
+        const bool nullable = (s & 0x80000000u) != 0 && (s & 0x800000u) != 0;
+        const bool firstArray = frames && dropDownArrays_.insert(gob).second;
+        if (firstArray) WriteDropDownOptions(gob, entries, !emptyRow && (text[0] == 0 || nullable));
         wrapBegin();
         PrepareSelection(style);
         w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style, htmlText, idText);
         bool matched = false;
-        std::vector<DropDownEntry> entries;
-        if ((s & colStyleMask) == colStyleDdlx && DropDownEntries(instance_, c, &entries)) {
-            // The child report's rows: an empty choice first when no row
-            // offers one and the item is empty or may become null.
-            const bool emptyRow = std::any_of(entries.begin(), entries.end(),
-                                              [](const DropDownEntry& e) { return e.display.empty(); });
-            const bool nullable = (s & 0x80000000u) != 0 && (s & 0x800000u) != 0;
-            if (!emptyRow && (text[0] == 0 || nullable)) {
+        if (childRows) {
+            // An empty choice first: with frames for an empty value; else
+            // when no row offers one and the item is empty or may be null.
+            if (frames ? text[0] == 0 : !emptyRow && (text[0] == 0 || nullable)) {
                 w->Option(u"", text[0] == 0);
                 w->NewLine();
-                matched = text[0] == 0;
             }
             for (const DropDownEntry& e : entries) {
                 const bool selected = !matched && e.display == text;
                 matched = matched || selected;
+                // With frames only the item's own row is an option.
+                if (frames && !selected) continue;
                 w->Option(e.data.c_str(), selected);
                 w->AddText(e.display.c_str(), false, false);
                 w->NewLine();
@@ -908,6 +919,15 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
             }
             w->SelectEnd();
             wrapEnd();
+            if (firstArray) {
+                const auto* ddlx = static_cast<const DropDownReportSettings*>(c->styleSettings);
+                int32_t width = style->width;
+                const int32_t height = 2 * width;
+                if (ddlx != nullptr && ddlx->percentWidth > 0) width = width * ddlx->percentWidth / 100;
+                GenerateDropDownHTML(DropDownChildOf(instance_, c), instance_,
+                                     settings_->objectName != nullptr ? settings_->objectName : u"", gob, width,
+                                     height, &afterPage_);
+            }
             return;
         }
         for (const CodeTablePair& p : pairs) {
@@ -1024,4 +1044,35 @@ void LXHTMLRenderer::WriteQuerySortColumn(GobDefinition* object, CellStyle* styl
         w->FormEnd();
         w->SpanEnd();
     }
+}
+
+void LXHTMLRenderer::WriteDropDownOptions(const std::u16string& gob, const std::vector<DropDownEntry>& entries,
+                                          bool emptyEntry) {
+    LXHTML32* w = Writer();
+    auto encoded = [w](const std::u16string& text) {
+        shTextBuffer out{};
+        w->ScriptStringEncode(&out, text.c_str());
+        std::u16string result(shTextBufferView(&out));
+        shTextBufferFree(&out);
+        return result;
+    };
+    std::u16string script = std::u16string(settings_->objectName != nullptr ? settings_->objectName : u"") + u"." +
+                            gob + u"_options = [";
+    bool first = true;
+    bool nullEntry = false;
+    for (const DropDownEntry& e : entries) {
+        if (!first) script += u",";
+        first = false;
+        if (e.displayNull) {
+            script += u" [\"\",\"\"]";
+            nullEntry = true;
+            continue;
+        }
+        script += u" [\"" + encoded(e.display) + u"\",\"" + encoded(e.data) + u"\"]";
+    }
+    if (emptyEntry && !nullEntry) script += first ? u" [\"\",\"\"]" : u", [\"\",\"\"]";
+    script += u" ];";
+    w->ScriptBegin(u"JavaScript", nullptr);
+    w->WriteScript(script.c_str());
+    w->ScriptEnd();
 }

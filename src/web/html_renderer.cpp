@@ -1,6 +1,7 @@
 // The HTML renderer's frame: page, forms, paging, page scripts, names and
 // the posted context.
 #include "web/html_renderer.h"
+#include "web/html_stylesheet_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -380,6 +381,38 @@ void LXHTMLRenderer::WriteAfterPage(shTextBuffer* out) {
         shTextBufferFree(&frame);
     }
     shTextBufferAppend(out, afterPage_);
+}
+
+void LXHTMLRenderer::WriteDropDownFrame(std::u16string* out, const std::u16string& childPage,
+                                        const std::u16string& control, const std::u16string& column, int32_t width,
+                                        int32_t height, int32_t contentHeight) {
+    LXHTML32* w = Writer();
+    if (w == nullptr) return;
+    const std::u16string id = control + u"_" + column;
+    if (contentHeight > 0 && contentHeight < height) height = contentHeight + 20;
+    char16_t colour[64] = u"#FFFFFF";
+    if (instance_ != nullptr && (instance_->backgroundColor & 0x20000000u) == 0)
+        w->FormatColor(instance_->backgroundColor, colour);
+    if (colour[0] == 0) std::char_traits<char16_t>::copy(colour, u"#FFFFFF", 8);
+    *out += u"<iframe src=\"javascript:false;\" id=\"" + id + u"_frame\" ";
+    *out += u"marginheight=\"0\" marginwidth=\"0\" noresize ";
+    *out += u"frameborder=\"0\" scrolling=\"no\" ";
+    *out += u"style=\"position:absolute;display:none;\">";
+    *out += u"</iframe>\r\n";
+    *out += u"<div id=\"" + id + u"_ddlx\" ";
+    *out += u"style=\"position:absolute;display:none;width:" + FormatLength(width, 1) +
+            u";height:" + FormatLength(height, 1) +
+            u";z-index:32767;border:1px solid black;overflow:auto";
+    *out += u";background-color:" + std::u16string(colour) + u";\" ";
+    args_->Init(-1, -1, column.c_str(), 0);
+    args_->text = control.c_str();
+    ExpandInto(out, u"InputEventsDDLX");
+    *out += u">\r\n<script language=\"JavaScript\">\r\n";
+    ExpandInto(out, u"DropDownLXFrame");
+    *out += u"\r\n</script>\r\n";
+    *out += childPage;
+    *out += u"</div>\r\n";
+    args_->text = nullptr;
 }
 
 // ---- Names -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "web/client_model.h"
 #include "web/template_args.h"
@@ -23,6 +24,7 @@ class LXHTMLGenArgs;
 struct AttrExpr;
 struct HtmlLink;
 struct BandDefinition;
+struct DropDownEntry;
 struct GobDefinition;
 struct LXInstance;
 
@@ -68,8 +70,14 @@ public:
     void WriteContextItem(std::u16string* out, int column, const void* value);
     static void WriteTildeEscaped(std::u16string* out, std::u16string_view text);
 
-    // The frames written after the page body (the calendar frame).
+    // The frames written after the page body (the calendar frame, the
+    // drop-down report frames).
     void WriteAfterPage(shTextBuffer* out);
+    // The hidden frame and division that show a drop-down report's list,
+    // holding this (the child report's) page: appended to out. A content
+    // height above 0 and below the height replaces it (+ 20).
+    void WriteDropDownFrame(std::u16string* out, const std::u16string& childPage, const std::u16string& control,
+                            const std::u16string& column, int32_t width, int32_t height, int32_t contentHeight);
 
     // ---- The page's script model (html_client_script.cpp) ----
     // Includes a library section or library function once per page (not at
@@ -130,6 +138,9 @@ protected:
     // Row 0 of query mode with query sort: the column's sort order chosen.
     void WriteQuerySortColumn(GobDefinition* object, CellStyle* style, const char16_t* text);
     void PrepareSelection(CellStyle* style);
+    // The script array of a drop-down report column's options (display and
+    // data value per child row), with an empty entry last when asked.
+    void WriteDropDownOptions(const std::u16string& gob, const std::vector<DropDownEntry>& entries, bool emptyEntry);
     void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
                          AttrExpr* valueIsHtml, AttrExpr* appended, bool escapeAmpersands);
     void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link);
@@ -184,6 +195,8 @@ protected:
     int32_t ownResolutionY_ = 0;  // the report's own vertical resolution
     int32_t pixelUnit_ = 1;
     std::u16string afterPage_;
+    // Column objects whose drop-down report options were written on the page.
+    std::set<std::u16string> dropDownArrays_;
     std::u16string dataFormName_;
     char16_t highlight_[64] = {};  // the selection colour's text while the state is expanded
     std::set<std::u16string> includedSections_;        // for the renderer's life

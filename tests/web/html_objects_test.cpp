@@ -59,7 +59,8 @@ BrowserInfo Browser(bool netscape, int version) {
 }
 
 // Writes every object of the detail band at each row through the renderer.
-std::string Render(LXInstance* in, bool inputForm, const BrowserInfo& browser, int32_t javaScript40) {
+std::string Render(LXInstance* in, bool inputForm, const BrowserInfo& browser, int32_t javaScript40,
+                   bool afterPage = false) {
     in->htmlLx = inputForm;
     auto* settings = new LXHTMLGenArgs(in);
     settings->browser = browser;
@@ -81,6 +82,7 @@ std::string Render(LXInstance* in, bool inputForm, const BrowserInfo& browser, i
     }
     shTextBuffer out{};
     renderer.EndDocument(&out);
+    if (afterPage) renderer.WriteAfterPage(&out);
     std::string page = text16::ToUtf8(shTextBufferView(&out));
     shTextBufferFree(&out);
     return page;
@@ -463,17 +465,36 @@ TEST_F(HtmlObjects, DropDownReportOptionsComeFromTheChildReport) {
     {
         xml_test::Report r(source);
         ASSERT_NE(r.instance, nullptr);
-        const std::string form = Render(r.instance, true, Browser(false, 6), 1);
+        // A browser other than Internet Explorer lists the rows as options.
+        const std::string form = Render(r.instance, true, Browser(true, 6), 1);
         EXPECT_TRUE(Has(form, "<SELECT NAME=\"size_0\"")) << form;
         EXPECT_TRUE(Has(form, "<OPTION VALUE=\"1\">One")) << form;
         EXPECT_TRUE(Has(form, "<OPTION VALUE=\"2\" SELECTED>Two &amp; more")) << form;
         EXPECT_TRUE(Has(form, "<OPTION VALUE=\"3\">Three")) << form;
         // A value the child does not hold is shown as it is, selected.
         EXPECT_TRUE(Has(form, "<OPTION VALUE=\"9\" SELECTED>9")) << form;
-        const std::string page = Render(r.instance, false, Browser(false, 6), 1);
+        const std::string page = Render(r.instance, false, Browser(true, 6), 1);
         // The static page writes each row's id and shown value.
         EXPECT_TRUE(Has(page, "1Two &amp; more29")) << page;
         EXPECT_FALSE(Has(page, "<SELECT")) << page;
+
+        // Internet Explorer: the options in a script array written once per
+        // page, the item's own row as the only option, and the child's page
+        // in a hidden frame after the page.
+        const std::string ie = Render(r.instance, true, Browser(false, 6), 1, true);
+        EXPECT_TRUE(Has(ie, "htmllx.size_options = [ [\"One\",\"1\"], [\"Two & more\",\"2\"], [\"Three\",\"3\"] ];"))
+            << ie;
+        size_t arrays = 0;
+        for (size_t at = ie.find("size_options = ["); at != std::string::npos; at = ie.find("size_options = [", at + 1))
+            ++arrays;
+        EXPECT_EQ(arrays, 1u) << ie;
+        EXPECT_TRUE(Has(ie, "<OPTION VALUE=\"2\" SELECTED>Two &amp; more")) << ie;
+        EXPECT_FALSE(Has(ie, "<OPTION VALUE=\"1\"")) << ie;
+        EXPECT_TRUE(Has(ie, "<iframe src=\"javascript:false;\" id=\"htmllx_size_frame\"")) << ie;
+        EXPECT_TRUE(Has(ie, "<div id=\"htmllx_size_ddlx\" style=\"position:absolute;display:none;width:")) << ie;
+        EXPECT_TRUE(Has(ie, "var htmllx_size = new DDLX_LorvantineClass(\"htmllx_size\");")) << ie;
+        EXPECT_LT(ie.find("<iframe"), ie.find("Three</")) << ie;
+        EXPECT_TRUE(Has(ie, ";background-color:#FFFFFF;")) << ie;
     }
     SetReportFolders({});
     shTempDirRemove(dir);
