@@ -318,7 +318,8 @@ void RetrieveDropDownChildren(LXInstance* instance, const ColumnDefinition* only
         if (only != nullptr && column != only) continue;
         LXInstance* child = DropDownChildOf(instance, column);
         if (child == nullptr || (column->editStyle & kAutoRetrieve) == 0 || child->tableData == nullptr) continue;
-        if (ChildRows(child) > 0 || child->tableData->shareOwner != nullptr) continue;
+        if (ChildRows(child) > 0 || FilteredRowCount(child->tableData) > 0 || child->tableData->shareOwner != nullptr)
+            continue;
         // The child works through the parent's own connection for the
         // retrieve: the record is lent, its texts are never copied.
         DbContext context{};

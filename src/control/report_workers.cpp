@@ -2,6 +2,7 @@
 // where the operation exists and otherwise answers as the operation's "not
 // available" case (data entries -1, queries and forwarders 0).
 #include "core/report_workers.h"
+#include "core/instance_children.h"
 #include "core/instance_services.h"
 
 #include "paint/band_regions.h"
@@ -184,9 +185,13 @@ void ReportWorkers::RefreshEditText(LXInstance* instance) {
 }
 void ReportWorkers::CloseDropDown(LXInstance* instance) {
     EditManager* editors = EditManagerOf(instance);
-    EditSlot* slot = editors != nullptr ? editors->SlotOf(CurrentColumnObject(instance)) : nullptr;
-    if (slot != nullptr && slot->listWindow != nullptr && IsWindowVisible(slot->listWindow))
-        PlaceDropDownPopup(instance, slot->listWindow, slot->editWindow, 128);
+    const ColumnDefinition* column = CurrentColumnObject(instance);
+    EditSlot* slot = editors != nullptr ? editors->SlotOf(column) : nullptr;
+    if (slot == nullptr) return;
+    // A drop-down report's popup is its child report's window.
+    LXInstance* child = DropDownChildOf(instance, column);
+    HWND popup = slot->listWindow != nullptr ? slot->listWindow : child != nullptr ? child->window : nullptr;
+    if (popup != nullptr && IsWindowVisible(popup)) PlaceDropDownPopup(instance, popup, slot->editWindow, 128);
 }
 void ReportWorkers::UpdateDropDown(LXInstance* instance) {
     if (EditManager* editors = EditManagerOf(instance)) editors->lastRect = RECT{-1, -1, -1, -1};
@@ -438,8 +443,10 @@ intptr_t ReportWorkers::FindGraph(LXInstance*, const char16_t*) {
 HWND ReportWorkers::GetChildWindow(LXInstance*, const char16_t*) {
     return nullptr;
 }
-int ReportWorkers::IsDropDownNamed(LXInstance*, const char16_t*) {
-    return 0;
+int ReportWorkers::IsDropDownNamed(LXInstance* instance, const char16_t* name) {
+    // A drop-down child answers for its own name and those of its parents.
+    if ((instance->creationStyle & LXS_DROPDOWNCHILD) == 0 || name == nullptr) return 0;
+    return IsAncestorReportName(instance, name);
 }
 int ReportWorkers::TabColumnCount(LXInstance* instance) {
     TableData* table = Table(instance);

@@ -16,6 +16,7 @@
 #include "core/instance_children.h"
 #include "core/instance_registry.h"
 #include "core/report_folders.h"
+#include "core/window_codes.h"
 #include "data/code_table_text.h"
 #include "data/item_store.h"
 #include "data/row_select.h"
@@ -267,6 +268,19 @@ TEST_F(DropDownChildLoadTest, TheNamedReportBecomesTheColumnsChild) {
     ASSERT_NE(child->window, nullptr);
     EXPECT_EQ(GetPropW(child->window, u"lxprop"), static_cast<HANDLE>(window_));
     EXPECT_EQ(EditManagerOf(parent_)->SlotOf(column_)->percentWidth, 150);
+    // Asked by name, the child answers for its own chain only.
+    EXPECT_EQ(SendMessageW(child->window, LXM_ISDROPDOWNNAMED, 0, reinterpret_cast<LPARAM>(u"KIDS")), 1);
+    EXPECT_EQ(SendMessageW(child->window, LXM_ISDROPDOWNNAMED, 0, reinterpret_cast<LPARAM>(u"other")), 0);
+    EXPECT_EQ(SendMessageW(window_, LXM_ISDROPDOWNNAMED, 0, reinterpret_cast<LPARAM>(u"kids")), 0);
+    // The open popup shuts when the report window moves.
+    EditManager* editors = EditManagerOf(parent_);
+    editors->Show(0, 0, false, false, -1);
+    ASSERT_NE(editors->CurrentEditor(), nullptr);
+    SetFocus(editors->CurrentEditor());
+    PlaceDropDownPopup(parent_, child->window, editors->CurrentEditor(), 64);
+    ASSERT_TRUE(IsWindowVisible(child->window));
+    SendMessageW(window_, WM_MOVE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(child->window));
     // Not editing, a row shows the child's display value of its value; a
     // value the child does not hold shows as it is.
     std::u16string shown;
