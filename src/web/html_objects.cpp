@@ -59,6 +59,16 @@ constexpr uint32_t kTransparentBit = 0x20000000u;
 int32_t X(LXInstance* in, AttrExpr* a) { return a != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, a)) : -1; }
 int32_t Y(LXInstance* in, AttrExpr* a) { return a != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, a)) : -1; }
 
+// A graph sized to the display takes the report's display size (pixels;
+// for a report without a window, the size Modify gave it) when both sides
+// are set; false otherwise.
+bool DisplaySizeOfGraph(const LXInstance* in, const GobDefinition* object, int32_t* width, int32_t* height) {
+    if ((object->flags & gobFlagSizeToDisplay) == 0 || in->clientWidth <= 0 || in->clientHeight <= 0) return false;
+    *width = in->clientWidth;
+    *height = in->clientHeight;
+    return true;
+}
+
 std::u16string Label(std::u16string_view text) { return WebLabelText(text); }
 
 // The font of a style. Heights come at the resolution in force (the
@@ -378,8 +388,10 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         auto* g = static_cast<GraphDefinition*>(object);
         style->x = X(in, g->x);
         style->y = Y(in, g->y);
-        style->width = X(in, g->width);
-        style->height = Y(in, g->height);
+        if (!DisplaySizeOfGraph(in, object, &style->width, &style->height)) {
+            style->width = X(in, g->width);
+            style->height = Y(in, g->height);
+        }
         return;
     }
     case gobButton: {
@@ -543,10 +555,13 @@ void LXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
     LXHTML32* w = Writer();
     auto* g = static_cast<GraphDefinition*>(object);
     // Pixels of the screen, whatever the writer measures in.
-    w->EndFineUnits();
-    const int32_t width = g->width != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, g->width)) : 0;
-    const int32_t height = g->height != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, g->height)) : 0;
-    w->BeginFineUnits();
+    int32_t width = 0, height = 0;
+    if (!DisplaySizeOfGraph(in, object, &width, &height)) {
+        w->EndFineUnits();
+        width = g->width != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, g->width)) : 0;
+        height = g->height != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, g->height)) : 0;
+        w->BeginFineUnits();
+    }
     const std::u16string source = WebGraphImageSource(in, object, currentRow_, width, height, useReportWindow_ != 0);
     WriteImage(object, style, source.c_str(), nullptr);
 }

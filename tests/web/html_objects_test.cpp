@@ -436,6 +436,42 @@ TEST_F(HtmlObjects, GraphsBecomeImagesTheHostNames) {
     }
 }
 
+// A graph sized to the display is drawn at the report's display size (for
+// a report without a window, the size Modify gives it) once both sides are
+// set, and at its own size before.
+TEST_F(HtmlObjects, AGraphSizedToTheDisplayTakesTheReportsSize) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\nsummary(height=80)\n"
+        "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "graph(band=summary x=\"2\" y=\"2\" height=\"70\" width=\"120\" name=chart category=\"name\""
+        " values=\"sum(id for graph)\" sizetodisplay=1)\n"
+        "htmlgen(htmlVersion=\"4.0\")\ndata(1, \"Ann\", 2, \"Bob\")\n");
+    ASSERT_NE(r.instance, nullptr);
+    r.instance->htmlGen->runtime->callback = reinterpret_cast<void*>(&NameGraphImage);
+    r.instance->htmlGen->runtime->renderGraph = 1;
+    const struct {
+        int16_t width, height;
+        LONG drawnWidth, drawnHeight;
+    } cases[] = {{300, 200, 300, 200}, {300, 0, 120, 70}, {0, 0, 120, 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        r.instance->clientWidth = c.width;
+        r.instance->clientHeight = c.height;
+        gGraphCall = GraphCall{};
+        shTextBuffer out{};
+        {
+            LXHTMLAbsPositionRenderer renderer(nullptr);
+            TextRenderPass(&renderer, r.instance).Run(&out, 0);
+        }
+        const std::string page = text16::ToUtf8(shTextBufferView(&out));
+        shTextBufferFree(&out);
+        EXPECT_EQ(gGraphCall.calls, 1);
+        EXPECT_EQ(gGraphCall.width, c.drawnWidth);
+        EXPECT_EQ(gGraphCall.height, c.drawnHeight);
+        EXPECT_TRUE(Has(page, "width:" + std::to_string(c.drawnWidth) + "px")) << page;
+    }
+}
+
 }  // namespace
 
 namespace {
