@@ -168,7 +168,8 @@ TEST_F(EditMaskTest, TypedAndTabbedAwayTheRowHoldsTheValue) {
 }
 
 // A date that does not exist is refused: the column stays current and the
-// editor keeps what was typed; corrected, it is stored.
+// editor keeps what was typed; corrected, it is stored. A day and month
+// typed the wrong way round is refused too, not read in the other order.
 TEST_F(EditMaskTest, APictureThatIsNoValueIsRefusedAndKept) {
     HWND day = Edit(1, 2);
     ASSERT_NE(day, nullptr);
@@ -179,6 +180,11 @@ TEST_F(EditMaskTest, APictureThatIsNoValueIsRefusedAndKept) {
     EXPECT_EQ(Text(editors_->CurrentEditor()), u"31/02/2024");
     EXPECT_NE(std::find(events_.begin(), events_.end(), uint16_t(evItemError)), events_.end());
     EXPECT_EQ(Item(1, 2), u"");
+    Type(day, u"12132024");
+    Tab(day);
+    EXPECT_EQ(in_->tableData->currentColumn, 2);
+    EXPECT_EQ(Item(1, 2), u"");
+    Type(day, u"31022024");
     // Only the month mistyped: put right, it goes in.
     SendMessageW(day, EM_SETSEL, 3, 3);
     SendMessageW(day, WM_CHAR, u'0', 0);

@@ -280,6 +280,27 @@ int shEditMaskParseDateTime(const shEditMask& m, std::u16string_view picture, sh
     return 0;
 }
 
+std::u16string shEditMaskFieldText(const shEditMask& m, std::u16string_view picture) {
+    auto field = [&](char16_t what, size_t width) {
+        std::u16string digits;
+        for (size_t i = 0; i < m.places.size(); ++i) {
+            if (m.places[i] == what) digits += i < picture.size() ? picture[i] : u' ';
+        }
+        if (what == u'y' && digits.size() == 2 && text16::IsDigit(digits[0]) && text16::IsDigit(digits[1]))
+            digits = (digits < u"30" ? u"20" : u"19") + digits;
+        if (digits.empty()) digits = what == u'M' || what == u'd' ? u"01" : what == u'y' ? u"1900" : u"00";
+        while (digits.size() < width) digits.insert(digits.begin(), u'0');
+        return digits;
+    };
+    std::u16string text;
+    if (m.kind != shMaskTime) text = field(u'y', 4) + u"-" + field(u'M', 2) + u"-" + field(u'd', 2);
+    if (m.kind != shMaskDate) {
+        if (!text.empty()) text += u' ';
+        text += field(u'h', 2) + u":" + field(u'm', 2) + u":" + field(u's', 2);
+    }
+    return text;
+}
+
 std::u16string shEditMaskFormatNumber(const shEditMask& m, double value, bool isNull) {
     if (isNull) return std::u16string();
     const std::u16string format = CompiledNumberFormat(m);

@@ -75,6 +75,11 @@ std::u16string shEditMaskValueText(const shEditMask& m, std::u16string_view pict
 // first day of 1900 and midnight.
 std::u16string shEditMaskFormatDateTime(const shEditMask& m, const shDateTime* value);
 int shEditMaskParseDateTime(const shEditMask& m, std::u16string_view picture, shDateTime* value);
+// The fields of a date or time picture as typed, in the order year, month,
+// day, hour, minute, second ("yyyy-mm-dd hh:mm:ss", the parts the kind has;
+// untyped places blank, a two-digit year widened when typed whole): the form
+// no reading of the date order can take for another day.
+std::u16string shEditMaskFieldText(const shEditMask& m, std::u16string_view picture);
 
 // Number masks: a value shown through the mask as a number format (null: an
 // empty text), and the number a text stands for in the locale's form

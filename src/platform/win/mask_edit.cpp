@@ -203,7 +203,7 @@ bool Save(const MaskState& s, const Window* w, EditMaskValue* v) {
     default: {
         const int rc = shEditMaskParseDateTime(m, w->text, &v->dateTime);
         if (rc == 2) {
-            v->text = w->text;
+            v->text = shEditMaskFieldText(m, w->text);
             return false;
         }
         v->isNull = rc == 1;

@@ -54,7 +54,8 @@ void shEditMaskReset(HWND editor);
 void shEditMaskRestore(HWND editor, const EditMaskValue& value);
 // The editor's value: true when the picture stands for a value (or for
 // null: isNull); false when it does not (a date only partly typed, a text
-// that is no number), value->text then holds the picture as shown.
+// that is no number), value->text then holds the picture as shown (a date
+// or time: its fields in year-month-day order, see shEditMaskFieldText).
 bool shEditMaskSave(HWND editor, EditMaskValue* value);
 // The kind of the editor's mask (0 when the window is no masked editor).
 int shEditMaskKind(HWND editor);

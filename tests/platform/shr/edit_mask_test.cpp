@@ -111,6 +111,29 @@ TEST(EditMask, DateMasksTypedAndRead) {
     }
 }
 
+// A picture that is no value goes to the validation with its fields in
+// year-month-day order: "12/13/2024" typed for day 12 of month 13 must not
+// read as 13 December.
+TEST(EditMask, FieldTextKeepsWhatWasTypedWhere) {
+    struct Case {
+        int kind;
+        const char16_t* mask;
+        const char16_t* picture;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {shMaskDate, u"dd/mm/yyyy", u"12/13/2024", u"2024-13-12"},
+        {shMaskDate, u"dd/mm/yy", u"31/02/24", u"2024-02-31"},
+        {shMaskDate, u"dd/mm/yyyy", u"1 /  /2024", u"2024-  -1 "},
+        {shMaskTime, u"hh:mm", u"25:00", u"25:00:00"},
+        {shMaskDateTime, u"mm/dd/yyyy hh:mm", u"02/30/2024 10:00", u"2024-02-30 10:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.picture));
+        EXPECT_EQ(shEditMaskFieldText(shEditMaskCompile(c.kind, c.mask), c.picture), c.text);
+    }
+}
+
 TEST(EditMask, NumberMasksFormatAndRead) {
     shSetDecimalSeparator(u'.');
     const shEditMask m = shEditMaskCompile(shMaskNumber, u"#,##0.00");

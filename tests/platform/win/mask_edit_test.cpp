@@ -130,7 +130,7 @@ TEST_F(MaskEditTest, DatesLoadedTypedAndSaved) {
     SendMessageW(e, EM_SETSEL, 3, 3);
     Type(e, u"04");
     EXPECT_FALSE(shEditMaskSave(e, &out));
-    EXPECT_EQ(out.text, u"31/04/2024");
+    EXPECT_EQ(out.text, u"2024-04-31");  // in an order no date order misreads
     // Reset: nothing typed, a null value.
     shEditMaskReset(e);
     EXPECT_EQ(Text(e), u"  /  /    ");
