@@ -15,6 +15,7 @@
 #include "web/xhtml_writer.h"
 #include "xml/xml_document.h"
 #include "xml/xml_test_support.h"
+#include "command_support.h"
 #include "xhtml_test_support.h"
 
 namespace {
@@ -86,6 +87,20 @@ TEST_F(XhtmlNested, EachRowHoldsItsChildsPageAndTheBandGrowsWithIt) {
     EXPECT_EQ(Top(page, "webLX_detail_2"), "134px") << page.styles;
     const std::string root = Query(page.text, "string(//div[@id=\"webLX_lorvantine\"]/@style)");
     EXPECT_NE(root.find("height:228px;"), std::string::npos) << root;
+
+    // The page with its children's scripts loads in headless Chromium
+    // without script errors; each child's client object knows its rows.
+    xml_test::TempFile file("nested.xhtml");
+    xml_test::WriteFile(file.path, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" +
+                                       page.text + "</body></html>");
+    std::string out;
+    ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path +
+                             "' \"typeof webLX + '|' + typeof staff + '|' + staff.rows.length\" 2>&1",
+                         &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"object|object|3\""), std::string::npos) << out;
 }
 
 }  // namespace
