@@ -408,23 +408,23 @@ const lvDialogTemplate& ArgumentDialogTemplate() {
         lvDialogTemplate t;
         t.title = u"Specify Retrieval Arguments";
         t.rect = RECT{0, 0, 262, 118};
-        t.AddItem(u"BUTTON", u"Argument", -1, BS_GROUPBOX, RECT{6, 4, 206, 112});
-        t.AddItem(u"STATIC", u"Position", -1, 0, RECT{20, 14, 50, 22});
-        t.AddItem(u"STATIC", u"Name", -1, 0, RECT{52, 14, 110, 22});
-        t.AddItem(u"STATIC", u"Type", -1, 0, RECT{112, 14, 150, 22});
-        t.AddItem(u"STATIC", u"Value", -1, 0, RECT{152, 14, 190, 22});
+        t.AddItem(u"BUTTON", u"Argument", -1, BS_GROUPBOX, RECT{6, 4, 200, 108});
+        t.AddItem(u"STATIC", u"Position", -1, 0, RECT{20, 14, 30, 8});
+        t.AddItem(u"STATIC", u"Name", -1, 0, RECT{52, 14, 58, 8});
+        t.AddItem(u"STATIC", u"Type", -1, 0, RECT{112, 14, 38, 8});
+        t.AddItem(u"STATIC", u"Value", -1, 0, RECT{152, 14, 38, 8});
         for (int k = 0; k < kArgRows; ++k) {
             int y = 26 + 20 * k;
-            t.AddItem(u"STATIC", u"", RowId(k, 0), 0, RECT{10, y, 18, y + 12});
-            t.AddItem(u"STATIC", u"", RowId(k, 1), 0, RECT{20, y + 2, 50, y + 12});
-            t.AddItem(u"STATIC", u"", RowId(k, 2), 0, RECT{52, y + 2, 110, y + 12});
-            t.AddItem(u"STATIC", u"", RowId(k, 3), 0, RECT{112, y + 2, 150, y + 12});
-            t.AddItem(u"EDIT", u"", RowId(k, 4), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{152, y, 190, y + 12});
+            t.AddItem(u"STATIC", u"", RowId(k, 0), 0, RECT{10, y, 8, 12});
+            t.AddItem(u"STATIC", u"", RowId(k, 1), 0, RECT{20, y + 2, 30, 10});
+            t.AddItem(u"STATIC", u"", RowId(k, 2), 0, RECT{52, y + 2, 58, 10});
+            t.AddItem(u"STATIC", u"", RowId(k, 3), 0, RECT{112, y + 2, 38, 10});
+            t.AddItem(u"EDIT", u"", RowId(k, 4), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, RECT{152, y, 38, 12});
         }
-        t.AddItem(u"SCROLLBAR", u"", kArgScrollBar, SBS_VERT, RECT{192, 24, 202, 106});
-        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{212, 8, 256, 22});
-        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 26, 256, 40});
-        t.AddItem(u"BUTTON", u"&Help", kArgHelpButton, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 44, 256, 58});
+        t.AddItem(u"SCROLLBAR", u"", kArgScrollBar, SBS_VERT, RECT{192, 24, 10, 82});
+        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{212, 8, 44, 14});
+        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 26, 44, 14});
+        t.AddItem(u"BUTTON", u"&Help", kArgHelpButton, BS_PUSHBUTTON | WS_TABSTOP, RECT{212, 44, 44, 14});
         return t;
     }();
     return tpl;

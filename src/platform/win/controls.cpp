@@ -1,8 +1,9 @@
 // The system window classes: "Button", "Edit", "Static", "ListBox",
 // "ComboBox", "ScrollBar" and the dialog class "#32770". The controls keep the state and notifications the
 // engine's dialogs rely on (text, checks, selection, scroll values). The edit
-// control is in edit_control.cpp and paints its text (edit_paint.cpp); the
-// others paint only their background.
+// control is in edit_control.cpp and paints its text (edit_paint.cpp);
+// buttons and static texts paint in control_paint.cpp; the others paint only
+// their background.
 #include <algorithm>
 
 #include "platform/shr/text16.h"
@@ -32,10 +33,21 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                            (type == BS_3STATE || type == BS_AUTO3STATE)
                        ? BST_INDETERMINATE
                        : (wp ? BST_CHECKED : BST_UNCHECKED);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
+    case WM_PAINT: PaintButton(hwnd); return 0;
+    // A group box leaves what it holds as it is.
+    case WM_ERASEBKGND: return type == BS_GROUPBOX ? 1 : DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_SETTEXT:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return DefWindowProcW(hwnd, msg, wp, lp);
     case BM_GETSTATE: return w->check;
     case BM_SETSTYLE:
         w->style = (w->style & ~0xFFFFu) | DWORD(wp & 0xFFFF);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case BM_CLICK:
         if (w->style & WS_DISABLED) return 0;
@@ -77,6 +89,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_GETDLGCODE) return DLGC_STATIC;
+    if (msg == WM_PAINT) {
+        PaintStatic(hwnd);
+        return 0;
+    }
+    if (msg == WM_SETTEXT || msg == WM_ENABLE) InvalidateRect(hwnd, nullptr, TRUE);
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 

@@ -616,30 +616,32 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+BOOL lvDialogKey(HWND dialog, const MSG* msg) {
+    if (!msg || !IsWindow(dialog) || msg->message != WM_KEYDOWN) return FALSE;
+    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+    LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+    if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return FALSE;
+    switch (int(msg->wParam)) {
+    case VK_RETURN: {
+        HWND def = DefaultButton(dialog);
+        Command(dialog, def ? GetDlgCtrlID(def) : IDOK);
+        return TRUE;
+    }
+    case VK_ESCAPE: Command(dialog, IDCANCEL); return TRUE;
+    case VK_TAB:
+        if (code & DLGC_WANTTAB) return FALSE;
+        if (HWND next = NextTab(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0)) SetFocus(next);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+bool lvIsDialogEnded(HWND dialog) { return Ended(dialog); }
+
 BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
-    if (msg->message == WM_KEYDOWN) {
-        LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam,
-                                    reinterpret_cast<LPARAM>(msg));
-        if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))) {
-            switch (int(msg->wParam)) {
-            case VK_RETURN: {
-                HWND def = DefaultButton(dialog);
-                Command(dialog, def ? GetDlgCtrlID(def) : IDOK);
-                return TRUE;
-            }
-            case VK_ESCAPE: Command(dialog, IDCANCEL); return TRUE;
-            case VK_TAB:
-                if (!(code & DLGC_WANTTAB)) {
-                    if (HWND next = NextTab(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0))
-                        SetFocus(next);
-                    return TRUE;
-                }
-                break;
-            }
-        }
-    }
+    if (lvDialogKey(dialog, msg)) return TRUE;
     TranslateMessage(msg);
     DispatchMessageW(msg);
     return TRUE;
@@ -728,6 +730,7 @@ lvUiHandler* lvSetUiHandler(lvUiHandler* handler) {
 }
 
 void lvScriptMessageBox(int answer) { U().scripted.boxes.push_back(answer); }
+int lvSafeMessageBoxAnswer(UINT type) { return SafeAnswer(type); }
 void lvScriptDialog(const lvDialogScript& script) { U().scripted.dialogs.push_back(script); }
 void lvScriptOpenFile(const std::u16string& path) { U().scripted.files.push_back(lvOpenFileScript{nullptr, nullptr, path}); }
 void lvScriptOpenFile(const lvOpenFileScript& script) { U().scripted.files.push_back(script); }

@@ -38,6 +38,14 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL IsDialogMessageW(HWND dialog, MSG* msg);
+// The dialog manager's own keys: a WM_KEYDOWN of Enter (the default button
+// pressed), Escape (cancel) or Tab (the focus moved) for the dialog or one
+// of its controls that does not want the key itself. TRUE when it took the
+// key; the message is never translated or dispatched here (IsDialogMessageW
+// does this, then translates and dispatches every other message).
+BOOL lvDialogKey(HWND dialog, const MSG* msg);
+// True when the modal dialog has ended (EndDialog) or is gone.
+bool lvIsDialogEnded(HWND dialog);
 BOOL MapDialogRect(HWND dialog, RECT* rc);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 
@@ -140,13 +148,13 @@ struct lvDialogItem {
     int id = 0;
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
-    RECT rect{};  // dialog units
+    RECT rect{};  // dialog units: x, y, width, height
 };
 struct lvDialogTemplate {
     std::u16string title;
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     DWORD exStyle = 0;
-    RECT rect{};  // dialog units
+    RECT rect{};  // dialog units: x, y, width, height
     std::vector<lvDialogItem> items;
     // Appends a visible child control (style gets WS_CHILD | WS_VISIBLE).
     void AddItem(const char16_t* className, const char16_t* text, int id, DWORD style, RECT itemRect) {
@@ -203,6 +211,9 @@ lvUiHandler* lvSetUiHandler(lvUiHandler* handler);
 
 // Queues the answer of the next message box.
 void lvScriptMessageBox(int answer);
+// The answer a message box of that type gets when nobody is asked (its
+// cancelling button's).
+int lvSafeMessageBoxAnswer(UINT type);
 struct lvDialogScript {
     uintptr_t templateId = 0;  // expected id; 0 matches any dialog
     std::vector<std::pair<int, std::u16string>> texts;  // SetDlgItemTextW

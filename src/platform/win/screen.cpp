@@ -223,6 +223,9 @@ void lvDrawWindowTree(HWND hwnd, cairo_t* cr) {
     for (auto it = desktop->children.rbegin(); it != desktop->children.rend(); ++it) {
         Window* p = Find(*it);
         if (!p || p == w || !(p->style & WS_VISIBLE)) continue;
+        // A window with a caption (a dialog) is a window of its own on the
+        // desktop, not part of its owner's picture.
+        if ((p->style & WS_CAPTION) == WS_CAPTION) continue;
         HWND owner = p->owner;
         while (owner && owner != hwnd) {
             Window* o = Find(owner);

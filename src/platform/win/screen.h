@@ -25,6 +25,7 @@ std::vector<RECT> lvTakeScreenDamage();
 // rectangle at the origin of cr: window scroll bars and the size box in
 // the classic look, the client area's pixels, then every visible child
 // (scroll-bar controls drawn as bars) and, over them, the visible popups
-// the window owns, at their places relative to it. Parts never painted are
+// the window owns (not those with a caption, such as dialogs: the desktop
+// shows them as windows of their own), at their places relative to it. Parts never painted are
 // left as they are in cr.
 void lvDrawWindowTree(HWND hwnd, cairo_t* cr);

@@ -204,6 +204,9 @@ LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // mask_edit.c
 // The edit control's look (edit_paint.cpp): painting, and the character
 // nearest a client point and where a character shows, as painted.
 void PaintEdit(HWND hwnd);
+// The look of buttons and static texts (control_paint.cpp).
+void PaintButton(HWND hwnd);
+void PaintStatic(HWND hwnd);
 int EditCharFromPoint(HWND hwnd, POINT at);
 POINT EditPosFromChar(HWND hwnd, int at);
 constexpr ATOM kDialogClassAtom = 0x8002;

@@ -1123,6 +1123,8 @@ HWND WindowFromPoint(POINT pt) {
         for (HWND h : p->children) {
             Window* c = Find(h);
             if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+            // A group box lets the pointer through to the controls it holds.
+            if (c->cls && c->cls->atom == 0x0080 && (c->style & BS_TYPEMASK) == BS_GROUPBOX) continue;
             if (PtInRect(&c->rect, local)) {
                 next = h;
                 break;

@@ -1,0 +1,166 @@
+// The look of the "Button" and "Static" controls in the classic style, so
+// that a dialog shown on a desktop is readable: push buttons raised (the
+// default one framed) with their text centred, check boxes and radio
+// buttons with a box that shows their state, group boxes as a frame with
+// their title over the controls they hold (a group box paints nothing
+// inside), static texts aligned as their style says. Mnemonic ampersands
+// are not shown.
+#include <algorithm>
+#include <string>
+
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
+#include "platform/win/paint.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/win_internal.h"
+
+namespace lv::win {
+
+namespace {
+
+// The text without its mnemonic marks ("&&" shows one ampersand).
+std::u16string Shown(const std::u16string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+void Fill(HDC dc, int color, int left, int top, int right, int bottom) {
+    RECT r{left, top, right, bottom};
+    if (right > left && bottom > top) FillRect(dc, &r, GetSysColorBrush(color));
+}
+
+// A one-pixel frame in two colours: top and left, bottom and right.
+void Frame(HDC dc, RECT r, int topLeft, int bottomRight) {
+    Fill(dc, topLeft, r.left, r.top, r.right - 1, r.top + 1);
+    Fill(dc, topLeft, r.left, r.top, r.left + 1, r.bottom - 1);
+    Fill(dc, bottomRight, r.left, r.bottom - 1, r.right, r.bottom);
+    Fill(dc, bottomRight, r.right - 1, r.top, r.right, r.bottom);
+}
+
+// The brush the parent answers for a control's background, else the face.
+HBRUSH Background(HWND hwnd, const Window* w, HDC dc, UINT message) {
+    HBRUSH brush = nullptr;
+    if ((w->style & WS_CHILD) && w->parent)
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(w->parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    return brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void Text(HDC dc, const Window* w, RECT r, UINT format) {
+    std::u16string text = Shown(w->text);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
+}
+
+HGDIOBJ SelectFont(HDC dc, const Window* w) {
+    return SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void PaintGroupBox(HDC dc, const Window* w, const RECT& client) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    int half = int(tm.tmHeight) / 2;
+    RECT frame{client.left, client.top + half, client.right, client.bottom};
+    Frame(dc, frame, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    Frame(dc, RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}, COLOR_BTNHIGHLIGHT,
+          COLOR_BTNSHADOW);
+    std::u16string text = Shown(w->text);
+    if (text.empty()) return;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    Fill(dc, COLOR_BTNFACE, client.left + 6, client.top, client.left + 10 + size.cx, client.top + int(tm.tmHeight));
+    Text(dc, w, RECT{client.left + 8, client.top, client.right, client.top + int(tm.tmHeight)},
+         DT_LEFT | DT_TOP | DT_SINGLELINE);
+}
+
+// The box of a check box or radio button, at the left, centred in height.
+void PaintCheck(HDC dc, const Window* w, const RECT& client, bool radio) {
+    int size = std::min<int>(13, client.bottom - client.top);
+    int top = (client.top + client.bottom - size) / 2;
+    RECT box{client.left, top, client.left + size, top + size};
+    Fill(dc, COLOR_WINDOW, box.left, box.top, box.right, box.bottom);
+    Frame(dc, box, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    if (w->check == BST_CHECKED || w->check == BST_INDETERMINATE) {
+        int inset = radio ? 4 : 3;
+        Fill(dc, w->check == BST_CHECKED ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, box.left + inset, box.top + inset,
+             box.right - inset, box.bottom - inset);
+    }
+    Text(dc, w, RECT{box.right + 4, client.top, client.right, client.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void PaintPush(HDC dc, const Window* w, const RECT& client, bool isDefault, bool pressed) {
+    Fill(dc, COLOR_BTNFACE, client.left, client.top, client.right, client.bottom);
+    RECT r = client;
+    if (isDefault) {
+        Frame(dc, r, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+        r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    }
+    if (pressed) {
+        Frame(dc, r, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+    } else {
+        Frame(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
+        Frame(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, COLOR_3DLIGHT, COLOR_BTNSHADOW);
+    }
+    RECT text = client;
+    if (pressed) OffsetRect(&text, 1, 1);
+    Text(dc, w, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (GetFocus() == w->handle) {
+        RECT focus{client.left + 4, client.top + 4, client.right - 4, client.bottom - 4};
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+}  // namespace
+
+void PaintButton(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) return;
+    RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    HGDIOBJ oldFont = SelectFont(dc, w);
+    DWORD type = w->style & BS_TYPEMASK;
+    switch (type) {
+    case BS_GROUPBOX: PaintGroupBox(dc, w, client); break;
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        FillRect(dc, &client, Background(hwnd, w, dc, WM_CTLCOLORSTATIC));
+        if ((w = Find(hwnd))) PaintCheck(dc, w, client, type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+        break;
+    default:
+        PaintPush(dc, w, client, type == BS_DEFPUSHBUTTON, (GetKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd));
+        break;
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+}
+
+void PaintStatic(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) return;
+    RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    FillRect(dc, &client, Background(hwnd, w, dc, WM_CTLCOLORSTATIC));
+    if ((w = Find(hwnd))) {
+        HGDIOBJ oldFont = SelectFont(dc, w);
+        DWORD align = w->style & 0x1F;
+        UINT format = align == SS_CENTER ? DT_CENTER : align == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+        if (align <= SS_RIGHT) Text(dc, w, client, format | DT_WORDBREAK);
+        SelectObject(dc, oldFont);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace lv::win
