@@ -430,8 +430,40 @@ LV_PUBLIC int lvViewSave(lvView* view, char* message, size_t capacity);
 // Asks the shell what the report's message boxes answer: text and caption
 // in UTF-8, type the message box's MB_ flags; the answer is an ID value
 // (IDOK, IDYES, ...). Without one, each box gets its cancelling answer.
+// A null view sets the prompt (and lvViewSetDialogRunner the runner) that
+// the next lvViewOpen gives its view: the boxes and dialogs shown while it
+// opens (the retrieval-argument dialog) use them too.
 typedef int (*lvViewPrompt)(void* context, const char* text, const char* caption, uint32_t type);
 LV_PUBLIC void lvViewSetPrompt(lvView* view, lvViewPrompt prompt, void* context);
+// The report's modal dialogs (retrieval arguments, sort, crosstab, ...) on
+// the desktop. The runner is called with each dialog once it is made and
+// shown; it shows the dialog's pixels in a window of its own, hands input
+// to it and calls lvViewDialogRun until the dialog has ended (or gives up:
+// a dialog that has not ended when the runner returns is cancelled).
+// Without a runner every dialog is cancelled, as without a desktop. With a
+// runner, lvViewOpen asks for missing retrieval arguments in the dialog
+// (all of them; a cancelled dialog refuses the open).
+typedef struct lvViewDialog lvViewDialog;
+typedef void (*lvViewDialogRunner)(void* context, lvViewDialog* dialog);
+LV_PUBLIC void lvViewSetDialogRunner(lvView* view, lvViewDialogRunner runner, void* context);
+// The dialog's title (UTF-8, valid while it runs) and its client size.
+LV_PUBLIC const char* lvViewDialogTitle(lvViewDialog* dialog);
+LV_PUBLIC void lvViewDialogSize(lvViewDialog* dialog, int* width, int* height);
+// One input message as lvViewInput takes it, points relative to the
+// dialog's client area. Enter, Escape and Tab do what they do in a dialog
+// unless the focused control wants them.
+LV_PUBLIC int lvViewDialogInput(lvViewDialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Hands on the queued messages, paints and draws the changed parts into the
+// dialog's pixels (and the view's): the milliseconds until the next timer
+// (-1 none), or -2 once the dialog has ended.
+LV_PUBLIC int lvViewDialogRun(lvViewDialog* dialog);
+// The dialog's changed parts, pixels and cursor, as for the view.
+LV_PUBLIC size_t lvViewDialogTakeChanges(lvViewDialog* dialog, int32_t* rects, size_t capacity);
+LV_PUBLIC const unsigned char* lvViewDialogPixels(lvViewDialog* dialog, int* width, int* height, int* stride);
+LV_PUBLIC int lvViewDialogCursor(lvViewDialog* dialog);
+// The desktop window was closed: the dialog gets IDCANCEL (handed on by
+// the next lvViewDialogRun).
+LV_PUBLIC void lvViewDialogClose(lvViewDialog* dialog);
 
 /* ---- The interface objects. ---- */
 

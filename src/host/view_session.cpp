@@ -20,6 +20,7 @@
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "data/select.h"
+#include "data/table_data.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/utf8_source.h"
@@ -37,25 +38,48 @@
 
 namespace {
 
-// Message boxes of the report go to the shell (or get their cancelling
-// answer from the headless handler it replaces).
+// Message boxes and modal dialogs of the report go to the shell (or get
+// their cancelling answer from the headless handler it replaces).
 class ShellPrompts : public lvUiHandler {
 public:
     lvUiHandler* headless = nullptr;
     lvViewPrompt prompt = nullptr;
     void* context = nullptr;
+    lvViewDialogRunner runner = nullptr;
+    void* runnerContext = nullptr;
 
     int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) override {
-        if (prompt == nullptr) return headless->MessageBox(owner, text, caption, type);
+        if (prompt == nullptr)
+            return headless != nullptr ? headless->MessageBox(owner, text, caption, type) : lvSafeMessageBoxAnswer(type);
         std::string t = text != nullptr ? text16::ToUtf8(text) : std::string();
         std::string c = caption != nullptr ? text16::ToUtf8(caption) : std::string();
         return prompt(context, t.c_str(), c.c_str(), type);
     }
-    // Dialogs are not shown: one that its procedure does not end is cancelled.
-    void RunDialog(HWND, uintptr_t) override {}
+    // Without a runner a dialog is not shown: one that its procedure does
+    // not end is cancelled by the modal loop.
+    void RunDialog(HWND dialog, uintptr_t templateId) override;
 };
 
+// What the shell set for the view opened next.
+struct NextHooks {
+    lvViewPrompt prompt = nullptr;
+    void* promptContext = nullptr;
+    lvViewDialogRunner runner = nullptr;
+    void* runnerContext = nullptr;
+};
+NextHooks gNext;
+
 }  // namespace
+
+struct lvViewDialog {
+    lvView* view = nullptr;
+    HWND window = nullptr;
+    std::string title;
+    cairo_surface_t* pixels = nullptr;
+    std::vector<RECT> changed;
+    HWND lastFocus = nullptr;
+    WPARAM eatChar = 0;  // the character of a key the dialog manager took
+};
 
 struct lvView {
     LXInstance* instance = nullptr;
@@ -68,6 +92,7 @@ struct lvView {
     std::string dbError;       // the last database error the report raised
     ShellPrompts prompts;
     std::vector<std::pair<int, int>> screenBefore;  // the screen metrics the view replaced
+    std::vector<lvViewDialog*> dialogs;             // the dialogs running, innermost last
 };
 
 namespace {
@@ -119,10 +144,10 @@ void NewPixels(lvView* v, int width, int height) {
     cairo_destroy(cr);
 }
 
-// Draws the parts of the screen that changed into the pixels.
-void DrawChanges(lvView* v) {
-    std::vector<RECT> damage = lvTakeScreenDamage();
-    if (damage.empty()) return;
+// Draws the parts of the screen that changed into the pixels (none before
+// the view has pixels).
+void DrawDamage(lvView* v, const std::vector<RECT>& damage) {
+    if (damage.empty() || v->pixels == nullptr) return;
     RECT bounds{0, 0, Width(v), Height(v)};
     cairo_t* cr = cairo_create(v->pixels);
     bool any = false;
@@ -141,6 +166,57 @@ void DrawChanges(lvView* v) {
     cairo_surface_mark_dirty(v->pixels);
 }
 
+// Draws a dialog's client area into its pixels: the parts of the screen
+// that changed, or all of it (damage null, or the dialog's size changed).
+void DrawDialog(lvViewDialog* d, const std::vector<RECT>* damage) {
+    if (!IsWindow(d->window)) return;
+    RECT client{};
+    GetClientRect(d->window, &client);
+    int width = std::max<int>(client.right, 1), height = std::max<int>(client.bottom, 1);
+    if (d->pixels == nullptr || cairo_image_surface_get_width(d->pixels) != width ||
+        cairo_image_surface_get_height(d->pixels) != height) {
+        if (d->pixels != nullptr) cairo_surface_destroy(d->pixels);
+        d->pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        damage = nullptr;
+    }
+    POINT origin{0, 0};
+    ClientToScreen(d->window, &origin);
+    RECT frame{};
+    GetWindowRect(d->window, &frame);
+    cairo_t* cr = cairo_create(d->pixels);
+    bool any = damage == nullptr;
+    if (damage == nullptr) {
+        d->changed.assign(1, RECT{0, 0, width, height});
+    } else {
+        RECT bounds{origin.x, origin.y, origin.x + width, origin.y + height};
+        for (const RECT& part : *damage) {
+            RECT r;
+            if (!IntersectRect(&r, &part, &bounds)) continue;
+            OffsetRect(&r, -origin.x, -origin.y);
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            d->changed.push_back(r);
+            any = true;
+        }
+        if (any) cairo_clip(cr);
+    }
+    if (any) {
+        // The tree is drawn from the frame's corner; the caption is the
+        // desktop's.
+        cairo_translate(cr, frame.left - origin.x, frame.top - origin.y);
+        lvDrawWindowTree(d->window, cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(d->pixels);
+}
+
+// The changed parts of the screen go to the view and to every dialog open.
+void DrawChanges(lvView* v) {
+    std::vector<RECT> damage = lvTakeScreenDamage();
+    if (damage.empty()) return;
+    DrawDamage(v, damage);
+    for (lvViewDialog* d : v->dialogs) DrawDialog(d, &damage);
+}
+
 // Shift and Ctrl as the shell saw them with a pointer message.
 void MatchModifiers(WPARAM keys) {
     BYTE state[256];
@@ -156,18 +232,32 @@ void MatchModifiers(WPARAM keys) {
     if (changed) SetKeyboardState(state);
 }
 
-void FocusReport(lvView* v) {
-    HWND f = GetFocus();
-    if (f == v->window || IsChild(v->window, f)) return;
-    HWND to = v->lastFocus != nullptr && IsWindow(v->lastFocus) &&
-                      (v->lastFocus == v->window || IsChild(v->window, v->lastFocus))
-                  ? v->lastFocus
-                  : v->window;
-    SetFocus(to);
+// Where input goes: the view's report window or a dialog, with the point of
+// its client area's corner on the screen.
+struct InputTarget {
+    HWND top;
+    HWND* lastFocus;  // the focus when the desktop window lost the keyboard
+    HWND fallback;    // the focus when there is no last one
+    POINT origin;
+    bool dialog;
+};
+
+bool Within(HWND top, HWND w) { return w != nullptr && (w == top || IsChild(top, w)); }
+
+void FocusTarget(const InputTarget& t) {
+    if (Within(t.top, GetFocus())) return;
+    HWND last = *t.lastFocus;
+    SetFocus(last != nullptr && IsWindow(last) && Within(t.top, last) ? last : t.fallback);
 }
 
-int Input(lvView* v, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    POINT pt{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+// Keys go to the focus; with none (or, in a dialog, one outside it) the
+// target takes it first.
+void ClaimKeys(const InputTarget& t) {
+    if (GetFocus() == nullptr || (t.dialog && !Within(t.top, GetFocus()))) FocusTarget(t);
+}
+
+int Input(const InputTarget& t, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    POINT pt{int16_t(LOWORD(lParam)) + t.origin.x, int16_t(HIWORD(lParam)) + t.origin.y};
     switch (message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -187,8 +277,8 @@ int Input(lvView* v, uint32_t message, uintptr_t wParam, intptr_t lParam) {
         // Sideways turns go where the forward ones go: the window with the
         // keyboard, with the pointer in screen coordinates.
         MatchModifiers(LOWORD(wParam));
-        HWND to = GetFocus() != nullptr ? GetFocus() : v->window;
-        PostMessageW(to, WM_MOUSEHWHEEL, wParam, lParam);
+        HWND to = GetFocus() != nullptr ? GetFocus() : t.top;
+        PostMessageW(to, WM_MOUSEHWHEEL, wParam, MAKELPARAM(WORD(pt.x), WORD(pt.y)));
         return 0;
     }
     case WM_MOUSELEAVE:
@@ -200,28 +290,93 @@ int Input(lvView* v, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     case WM_KEYUP:
     case WM_SYSKEYUP:
         if (wParam == 0 || wParam > 0xFE) return -1;
-        if (GetFocus() == nullptr) FocusReport(v);
+        ClaimKeys(t);
         lvInjectKey(int(wParam), message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
         return 0;
     case WM_CHAR:
-        if (GetFocus() == nullptr) FocusReport(v);
+        ClaimKeys(t);
         lvInjectChar(char16_t(wParam));
         return 0;
     case WM_SYSCHAR:
-        if (GetFocus() == nullptr) FocusReport(v);
-        PostMessageW(GetFocus() != nullptr ? GetFocus() : v->window, WM_SYSCHAR, wParam, lParam);
+        ClaimKeys(t);
+        PostMessageW(GetFocus() != nullptr ? GetFocus() : t.top, WM_SYSCHAR, wParam, lParam);
         return 0;
     case WM_SETFOCUS:
-        SetActiveWindow(v->window);
-        FocusReport(v);
+        SetActiveWindow(t.top);
+        FocusTarget(t);
         return 0;
     case WM_KILLFOCUS:
-        v->lastFocus = GetFocus();
+        *t.lastFocus = GetFocus();
         SetFocus(nullptr);
         return 0;
     default:
         return -1;
     }
+}
+
+InputTarget ViewTarget(lvView* v) { return InputTarget{v->window, &v->lastFocus, v->window, POINT{0, 0}, false}; }
+
+InputTarget DialogTarget(lvViewDialog* d) {
+    POINT origin{0, 0};
+    ClientToScreen(d->window, &origin);
+    HWND first = GetNextDlgTabItem(d->window, nullptr, FALSE);
+    return InputTarget{d->window, &d->lastFocus, first != nullptr ? first : d->window, origin, true};
+}
+
+// The control character a key the dialog manager takes also types.
+WPARAM CharOfKey(WPARAM vk) {
+    switch (vk) {
+    case VK_RETURN: return u'\r';
+    case VK_ESCAPE: return 0x1B;
+    case VK_TAB: return u'\t';
+    default: return 0;
+    }
+}
+
+int RunDialogMessages(lvViewDialog* d) {
+    // Enter, Escape and Tab are the dialog manager's unless the control
+    // wants them; the character the shell sent with such a key is dropped
+    // with it. Nothing is translated: characters come from the shell.
+    MSG m;
+    for (int n = 0; n < 100000 && !lvIsDialogEnded(d->window) && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+        if (m.message == WM_QUIT) continue;
+        WPARAM eat = d->eatChar;
+        d->eatChar = 0;
+        if (m.message == WM_CHAR && eat != 0 && m.wParam == eat) continue;
+        if (lvDialogKey(d->window, &m)) {
+            d->eatChar = CharOfKey(m.wParam);
+            continue;
+        }
+        DispatchMessageW(&m);
+    }
+    DrawChanges(d->view);
+    if (lvIsDialogEnded(d->window)) return -2;
+    return int(std::min<long>(lvNextTimerDelay(), 0x7FFFFFFF));
+}
+
+void ShellPrompts::RunDialog(HWND dialog, uintptr_t) {
+    lvView* v = gView;
+    if (runner == nullptr || v == nullptr) return;
+    lvViewDialog d;
+    d.view = v;
+    d.window = dialog;
+    std::u16string title(size_t(std::max(GetWindowTextLengthW(dialog), 0)) + 1, u'\0');
+    title.resize(size_t(std::max(GetWindowTextW(dialog, title.data(), int(title.size())), 0)));
+    d.title = text16::ToUtf8(title);
+    v->dialogs.push_back(&d);
+    struct Done {
+        lvView* v;
+        lvViewDialog* d;
+        ~Done() {
+            std::erase(v->dialogs, d);
+            if (d->pixels != nullptr) cairo_surface_destroy(d->pixels);
+        }
+    } done{v, &d};
+    // What was drawn before the dialog showed goes to the view; the dialog
+    // is drawn whole.
+    DrawChanges(v);
+    DrawDialog(&d, nullptr);
+    runner(runnerContext, &d);
 }
 
 int Run(lvView* v) {
@@ -249,6 +404,17 @@ void Close(lvView* v) {
     delete v;
 }
 
+bool MissesArguments(LXInstance* instance, const char* const* names, size_t count) {
+    const TableArgumentList& declared = instance->tableData->arguments;
+    for (uint16_t a = 0; a < declared.count; ++a) {
+        bool given = false;
+        for (size_t i = 0; i < count && !given; ++i)
+            given = text16::EqualNoCase(text16::FromUtf8(names[i]), declared.items[a].name);
+        if (!given) return true;
+    }
+    return false;
+}
+
 int Open(const char* source, size_t length, const char* database, const char* const* argNames,
          const char* const* argValues, size_t argCount, int width, int height, lvView** out, char* message,
          size_t capacity) {
@@ -265,6 +431,11 @@ int Open(const char* source, size_t length, const char* database, const char* co
     instance->hostContext = &v->context;
     gView = v;
     v->prompts.headless = lvSetUiHandler(&v->prompts);
+    v->prompts.prompt = gNext.prompt;
+    v->prompts.context = gNext.promptContext;
+    v->prompts.runner = gNext.runner;
+    v->prompts.runnerContext = gNext.runnerContext;
+    gNext = NextHooks{};
     auto fail = [&](const std::string& why) {
         CopyOut(why, message, capacity);
         Close(v);
@@ -282,16 +453,22 @@ int Open(const char* source, size_t length, const char* database, const char* co
     uint32_t masks[3] = {};
     if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
     SetEventMasks(instance, masks[1], masks[2]);
+    // With a dialog runner, arguments not given are asked for in the
+    // report's own dialog as the retrieve starts.
+    bool ask = v->prompts.runner != nullptr && MissesArguments(instance, argNames, argCount);
     RetrievalArgList* args = nullptr;
-    std::string wrong = BuildRunArgs(instance, argNames, argValues, argCount, &args);
+    std::string wrong = ask ? std::string() : BuildRunArgs(instance, argNames, argValues, argCount, &args);
     if (wrong.empty() && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty())
         wrong = "the database cannot be used";
     if (!wrong.empty()) {
         FreeRetrievalArgs(instance, args);
         return fail(wrong);
     }
+    // The dialogs shown meanwhile are drawn from the changes.
+    lvTrackScreenDamage(true);
     int rows = RetrieveEntry(instance, 0, args);
     FreeRetrievalArgs(instance, args);
+    if (rows < 0 && ask && v->dbError.empty()) return fail("the retrieval arguments were not given");
     if (rows < 0) return fail(v->dbError.empty() ? "the retrieve failed" : v->dbError);
     v->dbError.clear();
     // The rows are laid out for the window and its bars set, as after a
@@ -301,11 +478,37 @@ int Open(const char* source, size_t length, const char* database, const char* co
     shClipboardGetText(&v->clipboard);
     SetActiveWindow(v->window);
     SetFocus(v->window);
-    lvTrackScreenDamage(true);
     NewPixels(v, width, height);
     Run(v);
     *out = v;
     return 0;
+}
+
+size_t TakeChanges(std::vector<RECT>* from, int32_t* rects, size_t capacity) {
+    std::vector<RECT> changed;
+    changed.swap(*from);
+    if (changed.empty() || rects == nullptr || capacity == 0) return changed.size();
+    if (changed.size() > capacity) {
+        RECT all = changed[0];
+        for (const RECT& r : changed) UnionRect(&all, &all, &r);
+        changed.assign(1, all);
+    }
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const RECT& r = changed[i];
+        rects[4 * i] = r.left;
+        rects[4 * i + 1] = r.top;
+        rects[4 * i + 2] = r.right - r.left;
+        rects[4 * i + 3] = r.bottom - r.top;
+    }
+    return changed.size();
+}
+
+const unsigned char* PixelsOf(cairo_surface_t* pixels, int* width, int* height, int* stride) {
+    cairo_surface_flush(pixels);
+    if (width != nullptr) *width = cairo_image_surface_get_width(pixels);
+    if (height != nullptr) *height = cairo_image_surface_get_height(pixels);
+    if (stride != nullptr) *stride = cairo_image_surface_get_stride(pixels);
+    return cairo_image_surface_get_data(pixels);
 }
 
 template <typename F>
@@ -359,7 +562,7 @@ extern "C" void lvViewResize(lvView* view, int width, int height) {
 
 extern "C" int lvViewInput(lvView* view, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (view == nullptr) return -1;
-    return Guarded([&] { return Input(view, message, wParam, lParam); }, -1);
+    return Guarded([&] { return Input(ViewTarget(view), message, wParam, lParam); }, -1);
 }
 
 extern "C" int lvViewRun(lvView* view) {
@@ -369,31 +572,12 @@ extern "C" int lvViewRun(lvView* view) {
 
 extern "C" size_t lvViewTakeChanges(lvView* view, int32_t* rects, size_t capacity) {
     if (view == nullptr) return 0;
-    std::vector<RECT> changed;
-    changed.swap(view->changed);
-    if (changed.empty() || rects == nullptr || capacity == 0) return changed.size();
-    if (changed.size() > capacity) {
-        RECT all = changed[0];
-        for (const RECT& r : changed) UnionRect(&all, &all, &r);
-        changed.assign(1, all);
-    }
-    for (size_t i = 0; i < changed.size(); ++i) {
-        const RECT& r = changed[i];
-        rects[4 * i] = r.left;
-        rects[4 * i + 1] = r.top;
-        rects[4 * i + 2] = r.right - r.left;
-        rects[4 * i + 3] = r.bottom - r.top;
-    }
-    return changed.size();
+    return TakeChanges(&view->changed, rects, capacity);
 }
 
 extern "C" const unsigned char* lvViewPixels(lvView* view, int* width, int* height, int* stride) {
     if (view == nullptr || view->pixels == nullptr) return nullptr;
-    cairo_surface_flush(view->pixels);
-    if (width != nullptr) *width = Width(view);
-    if (height != nullptr) *height = Height(view);
-    if (stride != nullptr) *stride = cairo_image_surface_get_stride(view->pixels);
-    return cairo_image_surface_get_data(view->pixels);
+    return PixelsOf(view->pixels, width, height, stride);
 }
 
 extern "C" int lvViewCursor(lvView* view) {
@@ -459,7 +643,60 @@ extern "C" int lvViewSave(lvView* view, char* message, size_t capacity) {
 }
 
 extern "C" void lvViewSetPrompt(lvView* view, lvViewPrompt prompt, void* context) {
-    if (view == nullptr) return;
+    if (view == nullptr) {
+        gNext.prompt = prompt;
+        gNext.promptContext = context;
+        return;
+    }
     view->prompts.prompt = prompt;
     view->prompts.context = context;
+}
+
+extern "C" void lvViewSetDialogRunner(lvView* view, lvViewDialogRunner runner, void* context) {
+    if (view == nullptr) {
+        gNext.runner = runner;
+        gNext.runnerContext = context;
+        return;
+    }
+    view->prompts.runner = runner;
+    view->prompts.runnerContext = context;
+}
+
+extern "C" const char* lvViewDialogTitle(lvViewDialog* dialog) {
+    return dialog != nullptr ? dialog->title.c_str() : "";
+}
+
+extern "C" void lvViewDialogSize(lvViewDialog* dialog, int* width, int* height) {
+    RECT client{};
+    if (dialog != nullptr && IsWindow(dialog->window)) GetClientRect(dialog->window, &client);
+    if (width != nullptr) *width = std::max<int>(client.right, 1);
+    if (height != nullptr) *height = std::max<int>(client.bottom, 1);
+}
+
+extern "C" int lvViewDialogInput(lvViewDialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (dialog == nullptr || lvIsDialogEnded(dialog->window)) return -1;
+    return Guarded([&] { return Input(DialogTarget(dialog), message, wParam, lParam); }, -1);
+}
+
+extern "C" int lvViewDialogRun(lvViewDialog* dialog) {
+    if (dialog == nullptr) return -2;
+    return Guarded([&] { return RunDialogMessages(dialog); }, -2);
+}
+
+extern "C" size_t lvViewDialogTakeChanges(lvViewDialog* dialog, int32_t* rects, size_t capacity) {
+    if (dialog == nullptr) return 0;
+    return TakeChanges(&dialog->changed, rects, capacity);
+}
+
+extern "C" const unsigned char* lvViewDialogPixels(lvViewDialog* dialog, int* width, int* height, int* stride) {
+    if (dialog == nullptr || dialog->pixels == nullptr) return nullptr;
+    return PixelsOf(dialog->pixels, width, height, stride);
+}
+
+extern "C" int lvViewDialogCursor(lvViewDialog*) { return int(lvCursorId(GetCursor())); }
+
+extern "C" void lvViewDialogClose(lvViewDialog* dialog) {
+    if (dialog == nullptr || lvIsDialogEnded(dialog->window)) return;
+    HWND cancel = GetDlgItem(dialog->window, IDCANCEL);
+    PostMessageW(dialog->window, WM_COMMAND, MAKEWPARAM(WORD(IDCANCEL), BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "lorvantine.h"
 #include "platform/shr/files.h"
@@ -46,6 +47,22 @@ column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
 column(band=detail id=3 x="210" y="4" height="16" width="80" ddlb.allowedit=no ddlb.limit=0 tabsequence=20)
 )";
 
+// The same rows, one of them as the retrieval argument names it.
+constexpr char kArgumentReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes)
+ retrieve="SELECT id, name, active FROM people WHERE id = :wanted"
+ update="people" updatewhere=0
+ arguments=(("wanted", number)))
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" checkbox.on="1" checkbox.off="0" tabsequence=20)
+)";
+
 constexpr int kWidth = 400, kHeight = 300;
 
 class ViewSessionTest : public ::testing::Test {
@@ -63,13 +80,18 @@ protected:
             " BEGIN SELECT RAISE(ABORT, 'row 3 is locked'); END;";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
-        std::string database = "sqlite:" + dir_ + "/people.db";
-        char message[256] = {};
-        ASSERT_EQ(lvViewOpen(report_, std::strlen(report_), database.c_str(), nullptr, nullptr, 0, kWidth, kHeight,
-                             &view_, message, sizeof message),
-                  0)
-            << message;
+        if (!openAtOnce_) return;
+        std::string message;
+        ASSERT_EQ(Open(&message), 0) << message;
         Run();
+    }
+    int Open(std::string* message) {
+        std::string database = "sqlite:" + dir_ + "/people.db";
+        char text[256] = {};
+        int rc = lvViewOpen(report_, std::strlen(report_), database.c_str(), nullptr, nullptr, 0, kWidth, kHeight,
+                            &view_, text, sizeof text);
+        *message = text;
+        return rc;
     }
     void TearDown() override {
         lvViewClose(view_);
@@ -132,6 +154,7 @@ protected:
     }
 
     const char* report_ = kReport;
+    bool openAtOnce_ = true;
     std::string dir_;
     lvView* view_ = nullptr;
     size_t changed_ = 0;
@@ -204,6 +227,121 @@ TEST_F(ViewSessionTest, InputTheViewDoesNotTakeIsRefused) {
     EXPECT_EQ(lvViewTakeClipboard(view_, &text), 0);
     lvViewSetClipboard(view_, "from the desktop");
     EXPECT_EQ(lvViewTakeClipboard(view_, &text), 0) << "the desktop's own text is not handed back";
+}
+
+// The report's dialogs through a runner as a shell sets it: the retrieval
+// arguments asked for as the view opens.
+struct Message {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+struct DialogRun {
+    std::vector<Message> typed;   // before the dialog is drawn again
+    std::vector<Message> finish;  // what ends it
+    bool close = false;           // the desktop window closed
+    int calls = 0;
+    std::string title;
+    int width = 0, height = 0;
+    int colours = 0;         // distinct pixel values when first drawn
+    size_t typedChanges = 0;  // parts drawn anew after typing
+    int last = 0;             // lvViewDialogRun's last answer
+};
+
+void RunArgumentDialog(void* context, lvViewDialog* dialog) {
+    auto* r = static_cast<DialogRun*>(context);
+    ++r->calls;
+    r->title = lvViewDialogTitle(dialog);
+    lvViewDialogSize(dialog, &r->width, &r->height);
+    lvViewDialogRun(dialog);
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* p = lvViewDialogPixels(dialog, &w, &h, &stride);
+    std::vector<uint32_t> seen;
+    for (int y = 0; p != nullptr && y < h; y += 2)
+        for (int x = 0; x < w; x += 2) {
+            uint32_t v;
+            std::memcpy(&v, p + y * stride + x * 4, 4);
+            if (std::find(seen.begin(), seen.end(), v) == seen.end() && seen.size() < 64) seen.push_back(v);
+        }
+    r->colours = int(seen.size());
+    int32_t rects[4 * 8];
+    lvViewDialogTakeChanges(dialog, rects, 8);
+    for (const Message& m : r->typed) lvViewDialogInput(dialog, m.message, m.wParam, m.lParam);
+    lvViewDialogRun(dialog);
+    r->typedChanges = lvViewDialogTakeChanges(dialog, rects, 8);
+    for (const Message& m : r->finish) lvViewDialogInput(dialog, m.message, m.wParam, m.lParam);
+    if (r->close) lvViewDialogClose(dialog);
+    r->last = lvViewDialogRun(dialog);
+}
+
+class ArgumentDialogViewTest : public ViewSessionTest {
+protected:
+    ArgumentDialogViewTest() {
+        report_ = kArgumentReport;
+        openAtOnce_ = false;
+    }
+    void TearDown() override {
+        lvViewSetDialogRunner(nullptr, nullptr, nullptr);
+        ViewSessionTest::TearDown();
+    }
+};
+
+constexpr Message Char(char16_t c) { return Message{WM_CHAR, c, 1}; }
+constexpr Message KeyDown(int vk) { return Message{WM_KEYDOWN, uintptr_t(vk), 1}; }
+
+TEST_F(ArgumentDialogViewTest, TheArgumentIsTypedIntoTheReportsDialog) {
+    // The OK button's middle, in the dialog's client area.
+    const intptr_t ok = MAKELPARAM(350, 24);
+    struct Case {
+        const char* name;
+        std::vector<Message> typed, finish;
+        bool close;
+        int id;  // the row retrieved (0: the open is refused)
+    } cases[] = {
+        {"typed, Enter", {Char(u'2')}, {KeyDown(VK_RETURN), Char(u'\r')}, false, 2},
+        {"typed, OK clicked", {Char(u'4')}, {{WM_LBUTTONDOWN, MK_LBUTTON, ok}, {WM_LBUTTONUP, 0, ok}}, false, 4},
+        {"Escape", {Char(u'2')}, {KeyDown(VK_ESCAPE), Char(0x1B)}, false, 0},
+        {"closed", {Char(u'2')}, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        run.typed = c.typed;
+        run.finish = c.finish;
+        run.close = c.close;
+        lvViewSetDialogRunner(nullptr, RunArgumentDialog, &run);
+        std::string message;
+        int rc = Open(&message);
+        EXPECT_EQ(run.calls, 1);
+        EXPECT_EQ(run.title, "Specify Retrieval Arguments");
+        EXPECT_GT(run.width, 300);
+        EXPECT_GT(run.height, 150);
+        EXPECT_GT(run.colours, 3) << "the dialog's controls are drawn";
+        EXPECT_GT(run.typedChanges, 0u) << "the typed text is drawn";
+        EXPECT_EQ(run.last, -2) << "the dialog ended";
+        if (c.id == 0) {
+            EXPECT_EQ(rc, 1);
+            EXPECT_EQ(message, "the retrieval arguments were not given");
+            EXPECT_EQ(view_, nullptr);
+            continue;
+        }
+        ASSERT_EQ(rc, 0) << message;
+        Run();
+        Click(218, 24 + 12);  // the one row's check box
+        char text[256] = {};
+        EXPECT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
+        EXPECT_EQ(Row(c.id), "Person " + std::to_string(c.id) + "|1");
+        lvViewClose(view_);
+        view_ = nullptr;
+    }
+}
+
+TEST_F(ArgumentDialogViewTest, WithoutARunnerAMissingArgumentRefusesTheOpen) {
+    std::string message;
+    EXPECT_EQ(Open(&message), 1);
+    EXPECT_EQ(message, "missing --arg wanted=VALUE");
+    EXPECT_EQ(view_, nullptr);
 }
 
 }  // namespace
