@@ -10,9 +10,13 @@
 #   3. A change the database refuses (a trigger): the error is shown, the
 #      window stays open and the row stays as it was; closing without saving
 #      then leaves the database untouched.
-#   desktop_edit.sh CLI SQLITE3 REPORT
+#   4. A report whose retrieve needs an argument, opened without --arg: the
+#      report's retrieval-argument dialog shows as a desktop window, the
+#      value typed there and Enter retrieve that one row, which is then
+#      edited and saved.
+#   desktop_edit.sh CLI SQLITE3 REPORT ARGUMENT_REPORT
 set -euo pipefail
-cli=$1 sqlite3=$2 report=$3
+cli=$1 sqlite3=$2 report=$3 argreport=$4
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "desktop_edit: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -48,7 +52,10 @@ title="$(basename "$report") - Lorvantine"
 start_view() {
   "$cli" view "$report" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
   view=$!
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) || fail "the window did not show"
+  find_view "$title"
+}
+find_view() {
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "the window did not show"
   timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 }
 # Waits until the view has ended; its exit status must be 0.
@@ -131,3 +138,22 @@ xdotool key alt+w
 wait_closed
 [ "$(row 3)" = "Linus|1" ] || fail "row 3 changed after closing without saving"
 [ "$(row 1)|$(row 2)" = "Ada|0|Grace Hopper ✓|1" ] || fail "other rows changed: $(row 1) $(row 2)"
+
+# 4. No --arg: the value goes into the report's own dialog (its first value
+#    field has the keyboard); Enter retrieves row 2 alone, shown as the
+#    window's first row, whose check box is then toggled and saved.
+"$cli" view "$argreport" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
+view=$!
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Specify Retrieval Arguments\$" | head -n1) ||
+  fail "the retrieval-argument dialog did not show"
+timeout 10 xdotool windowfocus --sync "$dialog" || fail "the dialog took no focus"
+xdotool type --delay 30 "2"
+xdotool key Return
+find_view "$(basename "$argreport") - Lorvantine"
+xdotool search --onlyvisible --name "^Specify Retrieval Arguments\$" >/dev/null && fail "the dialog stayed open"
+cell 1 230
+xdotool key ctrl+s
+expect_row 2 "Grace Hopper ✓|0"
+xdotool key ctrl+w
+wait_closed
+[ "$(row 1)|$(row 3)" = "Ada|0|Linus|1" ] || fail "other rows changed: $(row 1) $(row 3)"

@@ -6,7 +6,13 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) int lvcliDesktopOpen() { return lvcli::OpenDesktop() ? 1 : 0; }
+// Connects to the display and shows the dialogs of the view opened next
+// (the retrieval arguments it asks for) on it.
+__attribute__((visibility("default"))) int lvcliDesktopOpen() {
+    if (!lvcli::OpenDesktop()) return 0;
+    lvcli::ShowOpeningDialogs();
+    return 1;
+}
 
 __attribute__((visibility("default"))) void lvcliDesktopRun(lvView* view, const char* title, int width,
                                                             int height) {

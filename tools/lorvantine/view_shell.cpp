@@ -15,80 +15,101 @@ namespace lvcli {
 
 namespace {
 
-struct Shell {
-    lvView* view = nullptr;
+// A desktop window showing the library's pixels, the view's or a dialog's,
+// and carrying input to them.
+struct Pane {
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
     GtkIMContext* im = nullptr;
-    GtkClipboard* clipboard = nullptr;
     guint timer = 0;
     int cursorId = -1;
     int busy = 0;             // inside a call of the library: nothing else enters it
     bool collecting = false;  // the input method is looking at a key
     std::string committed;    // what it committed meanwhile
     std::vector<ViewMessage> pending;  // input not yet handed on
-    int newWidth = 0, newHeight = 0;   // a size not yet handed on
+
+    virtual ~Pane() = default;
+    // Hands the input on, runs the library, then shows what changed.
+    virtual void Pump() = 0;
+    virtual const unsigned char* Pixels(int* width, int* height, int* stride) = 0;
+    virtual int Cursor() = 0;
+    // A key the desktop window takes itself.
+    virtual bool OwnKey(const GdkEventKey&) { return false; }
 };
 
-void Pump(Shell* s);
+struct Shell : Pane {
+    lvView* view = nullptr;
+    GtkClipboard* clipboard = nullptr;
+    int newWidth = 0, newHeight = 0;  // a size not yet handed on
+
+    void Pump() override;
+    const unsigned char* Pixels(int* width, int* height, int* stride) override {
+        return view != nullptr ? lvViewPixels(view, width, height, stride) : nullptr;
+    }
+    int Cursor() override { return lvViewCursor(view); }
+    bool OwnKey(const GdkEventKey& key) override;
+};
 
 gboolean OnTimer(gpointer data) {
-    auto* s = static_cast<Shell*>(data);
-    s->timer = 0;
-    Pump(s);
+    auto* p = static_cast<Pane*>(data);
+    p->timer = 0;
+    p->Pump();
     return G_SOURCE_REMOVE;
 }
 
-void ScheduleTimer(Shell* s, int delay) {
-    if (s->timer != 0) g_source_remove(s->timer);
-    s->timer = delay >= 0 ? g_timeout_add(guint(delay), OnTimer, s) : 0;
+void ScheduleTimer(Pane* p, int delay) {
+    if (p->timer != 0) g_source_remove(p->timer);
+    p->timer = delay >= 0 ? g_timeout_add(guint(delay), OnTimer, p) : 0;
 }
 
-void ShowCursor(Shell* s) {
-    int id = lvViewCursor(s->view);
-    GdkWindow* w = gtk_widget_get_window(s->area);
-    if (id == s->cursorId || w == nullptr) return;
-    s->cursorId = id;
+void ShowCursor(Pane* p) {
+    int id = p->Cursor();
+    GdkWindow* w = gtk_widget_get_window(p->area);
+    if (id == p->cursorId || w == nullptr) return;
+    p->cursorId = id;
     GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(w), CursorNameOf(id));
     gdk_window_set_cursor(w, c);
     if (c != nullptr) g_object_unref(c);
 }
 
-// Hands the size and the input on, runs the view, then shows what changed.
-// Inside a call of the library (a message box of the report is open) it
-// only asks to be called again.
-void Pump(Shell* s) {
-    if (s->busy > 0) {
-        ScheduleTimer(s, 50);
-        return;
-    }
-    ++s->busy;
-    if (s->newWidth > 0) {
-        lvViewResize(s->view, s->newWidth, s->newHeight);
-        s->newWidth = s->newHeight = 0;
-    }
-    std::vector<ViewMessage> input;
-    input.swap(s->pending);
-    for (const ViewMessage& m : input) lvViewInput(s->view, m.message, m.wParam, m.lParam);
-    int delay = lvViewRun(s->view);
-    --s->busy;
-    int32_t rects[4 * 64];
-    size_t n = lvViewTakeChanges(s->view, rects, 64);
+// Asks for the parts the library drew anew to be shown.
+void QueueChanges(GtkWidget* area, const int32_t* rects, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        gtk_widget_queue_draw_area(s->area, rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]);
-    ShowCursor(s);
-    char* copied = nullptr;
-    if (lvViewTakeClipboard(s->view, &copied) != 0) {
-        gtk_clipboard_set_text(s->clipboard, copied, -1);
-        lvFreeText(copied);
-    }
-    ScheduleTimer(s, s->pending.empty() ? delay : 0);
+        gtk_widget_queue_draw_area(area, rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]);
 }
 
-void SendAndPump(Shell* s, const std::vector<ViewMessage>& messages) {
+// Inside a call of the library (a message box or dialog of the report is
+// open) it only asks to be called again.
+void Shell::Pump() {
+    if (busy > 0) {
+        ScheduleTimer(this, 50);
+        return;
+    }
+    ++busy;
+    if (newWidth > 0) {
+        lvViewResize(view, newWidth, newHeight);
+        newWidth = newHeight = 0;
+    }
+    std::vector<ViewMessage> input;
+    input.swap(pending);
+    for (const ViewMessage& m : input) lvViewInput(view, m.message, m.wParam, m.lParam);
+    int delay = lvViewRun(view);
+    --busy;
+    int32_t rects[4 * 64];
+    QueueChanges(area, rects, lvViewTakeChanges(view, rects, 64));
+    ShowCursor(this);
+    char* copied = nullptr;
+    if (lvViewTakeClipboard(view, &copied) != 0) {
+        gtk_clipboard_set_text(clipboard, copied, -1);
+        lvFreeText(copied);
+    }
+    ScheduleTimer(this, pending.empty() ? delay : 0);
+}
+
+void SendAndPump(Pane* p, const std::vector<ViewMessage>& messages) {
     if (messages.empty()) return;
-    s->pending.insert(s->pending.end(), messages.begin(), messages.end());
-    Pump(s);
+    p->pending.insert(p->pending.end(), messages.begin(), messages.end());
+    p->Pump();
 }
 
 // ---- Dialogs ------------------------------------------------------------------------
@@ -147,12 +168,12 @@ void ShowSaveError(Shell* s, const char* message) {
 // Saves the changes; false (with the database's error shown) when refused.
 bool Save(Shell* s) {
     if (s->busy > 0) return false;
-    Pump(s);  // what was typed before counts
+    s->Pump();  // what was typed before counts
     char message[2048];
     ++s->busy;
     int rc = lvViewSave(s->view, message, sizeof message);
     --s->busy;
-    Pump(s);
+    s->Pump();
     if (rc == 0) return true;
     ShowSaveError(s, message);
     return false;
@@ -164,11 +185,11 @@ enum { kResponseDiscard = 1, kResponseSave = 2 };
 // as the user says.
 bool MayClose(Shell* s) {
     if (s->busy > 0) return false;
-    Pump(s);
+    s->Pump();
     ++s->busy;
     int pending = lvViewPendingChanges(s->view);
     --s->busy;
-    Pump(s);
+    s->Pump();
     if (pending < 0) return false;  // the edited text was refused; the report said why
     if (pending == 0) return true;
     GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(s->window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
@@ -193,9 +214,9 @@ void RequestClose(Shell* s) {
 // ---- Events -------------------------------------------------------------------------
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-    auto* s = static_cast<Shell*>(data);
+    auto* p = static_cast<Pane*>(data);
     int w = 0, h = 0, stride = 0;
-    const unsigned char* pixels = lvViewPixels(s->view, &w, &h, &stride);
+    const unsigned char* pixels = p->Pixels(&w, &h, &stride);
     if (pixels == nullptr) return TRUE;
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w, h, stride);
@@ -206,75 +227,188 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 }
 
 gboolean OnPointer(GtkWidget*, GdkEvent* event, gpointer data) {
-    auto* s = static_cast<Shell*>(data);
-    if (event->type == GDK_BUTTON_PRESS) gtk_widget_grab_focus(s->area);
-    SendAndPump(s, MapGdkEvent(*event));
+    auto* p = static_cast<Pane*>(data);
+    if (event->type == GDK_BUTTON_PRESS) gtk_widget_grab_focus(p->area);
+    SendAndPump(p, MapGdkEvent(*event));
     return TRUE;
 }
 
 gboolean OnFocus(GtkWidget*, GdkEvent* event, gpointer data) {
-    auto* s = static_cast<Shell*>(data);
+    auto* p = static_cast<Pane*>(data);
     if (event->focus_change.in)
-        gtk_im_context_focus_in(s->im);
+        gtk_im_context_focus_in(p->im);
     else
-        gtk_im_context_focus_out(s->im);
-    SendAndPump(s, MapGdkEvent(*event));
+        gtk_im_context_focus_out(p->im);
+    SendAndPump(p, MapGdkEvent(*event));
     return FALSE;
 }
 
 void OnCommit(GtkIMContext*, const gchar* text, gpointer data) {
-    auto* s = static_cast<Shell*>(data);
-    if (s->collecting) {
-        s->committed += text;
+    auto* p = static_cast<Pane*>(data);
+    if (p->collecting) {
+        p->committed += text;
         return;
     }
-    SendAndPump(s, MapCommittedText(text));
+    SendAndPump(p, MapCommittedText(text));
 }
 
 // The shell's own keys: Ctrl+S saves, Ctrl+W and Ctrl+Q close.
-bool ShellKey(Shell* s, const GdkEventKey& key) {
+bool Shell::OwnKey(const GdkEventKey& key) {
     if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) != GDK_CONTROL_MASK) return false;
     guint k = gdk_keyval_to_lower(key.keyval);
     if (k == GDK_KEY_s) {
-        Save(s);
+        Save(this);
         return true;
     }
     if (k == GDK_KEY_w || k == GDK_KEY_q) {
-        RequestClose(s);
+        RequestClose(this);
         return true;
     }
     return false;
 }
 
 gboolean OnKey(GtkWidget*, GdkEvent* event, gpointer data) {
-    auto* s = static_cast<Shell*>(data);
-    if (event->type == GDK_KEY_PRESS && ShellKey(s, event->key)) return TRUE;
-    s->collecting = true;
-    s->committed.clear();
-    bool taken = gtk_im_context_filter_keypress(s->im, &event->key);
-    s->collecting = false;
+    auto* p = static_cast<Pane*>(data);
+    if (event->type == GDK_KEY_PRESS && p->OwnKey(event->key)) return TRUE;
+    p->collecting = true;
+    p->committed.clear();
+    bool taken = gtk_im_context_filter_keypress(p->im, &event->key);
+    p->collecting = false;
     std::vector<ViewMessage> messages;
     if (event->type == GDK_KEY_PRESS) {
-        messages = MapKeyPress(event->key, taken && s->committed.empty());
-        std::vector<ViewMessage> text = MapCommittedText(s->committed);
+        messages = MapKeyPress(event->key, taken && p->committed.empty());
+        std::vector<ViewMessage> text = MapCommittedText(p->committed);
         messages.insert(messages.end(), text.begin(), text.end());
     } else {
         messages = MapGdkEvent(*event);
     }
-    SendAndPump(s, messages);
+    SendAndPump(p, messages);
     return TRUE;
+}
+
+void OnRealize(GtkWidget* widget, gpointer data) {
+    auto* p = static_cast<Pane*>(data);
+    gtk_im_context_set_client_window(p->im, gtk_widget_get_window(widget));
+}
+
+// The drawing area of a pane in its window, with its input method and the
+// signals that carry input across.
+void MakeArea(Pane* p) {
+    p->area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(p->area, TRUE);
+    gtk_widget_add_events(p->area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                       GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                       GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_LEAVE_NOTIFY_MASK);
+    gtk_container_add(GTK_CONTAINER(p->window), p->area);
+    p->im = gtk_im_multicontext_new();
+    // The report draws no text being composed: the input method shows it.
+    gtk_im_context_set_use_preedit(p->im, FALSE);
+    g_signal_connect(p->im, "commit", G_CALLBACK(OnCommit), p);
+    g_signal_connect(p->area, "realize", G_CALLBACK(OnRealize), p);
+    g_signal_connect(p->area, "draw", G_CALLBACK(OnDraw), p);
+    for (const char* signal : {"motion-notify-event", "button-press-event", "button-release-event", "scroll-event",
+                               "leave-notify-event"})
+        g_signal_connect(p->area, signal, G_CALLBACK(OnPointer), p);
+    g_signal_connect(p->area, "key-press-event", G_CALLBACK(OnKey), p);
+    g_signal_connect(p->area, "key-release-event", G_CALLBACK(OnKey), p);
+    g_signal_connect(p->area, "focus-in-event", G_CALLBACK(OnFocus), p);
+    g_signal_connect(p->area, "focus-out-event", G_CALLBACK(OnFocus), p);
+}
+
+// ---- The report's dialogs -------------------------------------------------------------
+
+// A modal dialog of the report in a desktop window of its own, over the
+// view's window, until the dialog ends.
+struct DialogPane : Pane {
+    lvViewDialog* dialog = nullptr;
+    Shell* owner = nullptr;
+    GMainLoop* loop = nullptr;
+    bool ended = false;
+    int width = 0, height = 0;
+
+    void Pump() override;
+    const unsigned char* Pixels(int* w, int* h, int* stride) override {
+        return lvViewDialogPixels(dialog, w, h, stride);
+    }
+    int Cursor() override { return lvViewDialogCursor(dialog); }
+};
+
+void DialogPane::Pump() {
+    if (busy > 0 || ended) {
+        if (!ended) ScheduleTimer(this, 50);
+        return;
+    }
+    ++busy;
+    std::vector<ViewMessage> input;
+    input.swap(pending);
+    for (const ViewMessage& m : input) lvViewDialogInput(dialog, m.message, m.wParam, m.lParam);
+    int delay = lvViewDialogRun(dialog);
+    --busy;
+    int w = 0, h = 0;
+    lvViewDialogSize(dialog, &w, &h);
+    if (w != width || h != height) {
+        width = w, height = h;
+        gtk_widget_set_size_request(area, w, h);
+    }
+    int32_t rects[4 * 64];
+    QueueChanges(area, rects, lvViewDialogTakeChanges(dialog, rects, 64));
+    // The report's window beneath shows what changed in it meanwhile.
+    if (owner->view != nullptr && owner->area != nullptr)
+        QueueChanges(owner->area, rects, lvViewTakeChanges(owner->view, rects, 64));
+    ShowCursor(this);
+    if (delay == -2) {
+        ended = true;
+        g_main_loop_quit(loop);
+        return;
+    }
+    ScheduleTimer(this, pending.empty() ? delay : 0);
+}
+
+gboolean OnDialogDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* p = static_cast<DialogPane*>(data);
+    // As the dialog's close button: IDCANCEL.
+    if (p->busy == 0) lvViewDialogClose(p->dialog);
+    p->Pump();
+    return TRUE;
+}
+
+void RunDialog(void* context, lvViewDialog* dialog) {
+    auto* s = static_cast<Shell*>(context);
+    DialogPane p;
+    p.dialog = dialog;
+    p.owner = s;
+    p.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(p.window), lvViewDialogTitle(dialog));
+    gtk_window_set_modal(GTK_WINDOW(p.window), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(p.window), FALSE);
+    gtk_window_set_type_hint(GTK_WINDOW(p.window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    if (s->window != nullptr) {
+        gtk_window_set_transient_for(GTK_WINDOW(p.window), GTK_WINDOW(s->window));
+        gtk_window_set_position(GTK_WINDOW(p.window), GTK_WIN_POS_CENTER_ON_PARENT);
+    } else {
+        gtk_window_set_position(GTK_WINDOW(p.window), GTK_WIN_POS_CENTER);
+    }
+    MakeArea(&p);
+    lvViewDialogSize(dialog, &p.width, &p.height);
+    gtk_widget_set_size_request(p.area, p.width, p.height);
+    g_signal_connect(p.window, "delete-event", G_CALLBACK(OnDialogDelete), &p);
+    p.loop = g_main_loop_new(nullptr, FALSE);
+    gtk_widget_show_all(p.window);
+    gtk_widget_grab_focus(p.area);
+    p.Pump();
+    if (!p.ended) g_main_loop_run(p.loop);
+    if (p.timer != 0) g_source_remove(p.timer);
+    g_signal_handlers_disconnect_by_data(p.im, &p);
+    gtk_widget_destroy(p.window);
+    g_object_unref(p.im);
+    g_main_loop_unref(p.loop);
 }
 
 void OnSize(GtkWidget*, GdkRectangle* allocation, gpointer data) {
     auto* s = static_cast<Shell*>(data);
     s->newWidth = std::max(allocation->width, 1);
     s->newHeight = std::max(allocation->height, 1);
-    Pump(s);
-}
-
-void OnRealize(GtkWidget* widget, gpointer data) {
-    auto* s = static_cast<Shell*>(data);
-    gtk_im_context_set_client_window(s->im, gtk_widget_get_window(widget));
+    s->Pump();
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -297,33 +431,24 @@ bool OpenDesktop() {
     return gtk_init_check(nullptr, nullptr) != FALSE;
 }
 
+void ShowOpeningDialogs() {
+    // The dialogs and boxes shown while the view opens have no window to
+    // stand over yet.
+    static Shell opening;
+    lvViewSetPrompt(nullptr, OnPrompt, &opening);
+    lvViewSetDialogRunner(nullptr, RunDialog, &opening);
+}
+
 void RunViewWindow(lvView* view, const std::string& title, int width, int height) {
     Shell s;
     s.view = view;
     lvViewSetPrompt(view, OnPrompt, &s);
+    lvViewSetDialogRunner(view, RunDialog, &s);
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(s.window), title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(s.window), width, height);
-    s.area = gtk_drawing_area_new();
-    gtk_widget_set_can_focus(s.area, TRUE);
-    gtk_widget_add_events(s.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
-                                      GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_LEAVE_NOTIFY_MASK);
-    gtk_container_add(GTK_CONTAINER(s.window), s.area);
-    s.im = gtk_im_multicontext_new();
-    // The report draws no text being composed: the input method shows it.
-    gtk_im_context_set_use_preedit(s.im, FALSE);
-    g_signal_connect(s.im, "commit", G_CALLBACK(OnCommit), &s);
-    g_signal_connect(s.area, "realize", G_CALLBACK(OnRealize), &s);
-    g_signal_connect(s.area, "draw", G_CALLBACK(OnDraw), &s);
+    MakeArea(&s);
     g_signal_connect(s.area, "size-allocate", G_CALLBACK(OnSize), &s);
-    for (const char* signal : {"motion-notify-event", "button-press-event", "button-release-event", "scroll-event",
-                               "leave-notify-event"})
-        g_signal_connect(s.area, signal, G_CALLBACK(OnPointer), &s);
-    g_signal_connect(s.area, "key-press-event", G_CALLBACK(OnKey), &s);
-    g_signal_connect(s.area, "key-release-event", G_CALLBACK(OnKey), &s);
-    g_signal_connect(s.area, "focus-in-event", G_CALLBACK(OnFocus), &s);
-    g_signal_connect(s.area, "focus-out-event", G_CALLBACK(OnFocus), &s);
     g_signal_connect(s.window, "delete-event", G_CALLBACK(OnDelete), &s);
     g_signal_connect(s.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     s.clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
@@ -331,12 +456,13 @@ void RunViewWindow(lvView* view, const std::string& title, int width, int height
     gtk_clipboard_request_text(s.clipboard, OnClipboardText, &s);
     gtk_widget_show_all(s.window);
     gtk_widget_grab_focus(s.area);
-    Pump(&s);
+    s.Pump();
     gtk_main();
     if (s.timer != 0) g_source_remove(s.timer);
     g_signal_handlers_disconnect_by_data(s.clipboard, &s);
     g_object_unref(s.im);
     lvViewSetPrompt(view, nullptr, nullptr);
+    lvViewSetDialogRunner(view, nullptr, nullptr);
 }
 
 }  // namespace lvcli
