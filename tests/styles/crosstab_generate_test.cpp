@@ -69,6 +69,25 @@ protected:
     LXInstance* Source(const std::u16string& crosstab, int rows) {
         return Keep(RetrievedReport((kSource + crosstab).c_str(), &host, db, rows));
     }
+    // The sales rows and the quarter-by-region crosstab made from them
+    // (its definition report, not retrieved); null when it cannot be made.
+    LXInstance* QuarterByRegion() {
+        Exec(db, kSales);
+        LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
+        return source != nullptr ? Keep(CrossTabDef(source, nullptr)) : nullptr;
+    }
+    // That crosstab compiled from its syntax and retrieved (three regions).
+    LXInstance* RetrievedQuarterByRegion() {
+        LXInstance* report = QuarterByRegion();
+        return report != nullptr ? Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3))
+                                 : nullptr;
+    }
+    // How many objects the report lists (unnamed ones get new names each
+    // time they are listed: the count tells).
+    static long ObjectCount(LXInstance* r) {
+        std::string objects = Describe(r, u"lorvantine.objects");
+        return long(std::count(objects.begin(), objects.end(), '\t'));
+    }
     // A report compiled from text and retrieved: its rows as text.
     std::vector<std::string> Run(const std::u16string& text, int expectRows) {
         LXInstance* r = Keep(RetrievedReport(text.c_str(), &host, db, expectRows));
@@ -251,12 +270,7 @@ TEST_F(CrosstabGenerateTest, DynamicCrosstabTakesTheColumnGroupsOfEachRetrieve) 
 // A Modify of a static crosstab's values: at the next retrieve the report
 // gets the columns of the new lists (two values a quarter).
 TEST_F(CrosstabGenerateTest, ChangedListsRebuildTheColumnsAtTheNextRetrieve) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     ASSERT_EQ(Modify(run, u"lorvantine.crosstab.values='sum(amount for crosstab), count(amount for crosstab)'"), "");
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
@@ -274,10 +288,7 @@ TEST_F(CrosstabGenerateTest, ChangedListsRebuildTheColumnsAtTheNextRetrieve) {
 // one the crosstab does not show; a list that names no column of it is
 // refused and the rows stay as they were.
 TEST_F(CrosstabGenerateTest, ChangedListsRegenerateFromTheRetrievedRows) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    LXInstance* report = QuarterByRegion();
     ASSERT_NE(report, nullptr);
     const std::u16string syntax = text16::FromUtf8(Syntax(report));
     const std::vector<std::string> before{"east|5|2", "north|~|4", "west|11.5|7"};
@@ -319,12 +330,7 @@ TEST_F(CrosstabGenerateTest, ChangedListsRegenerateFromTheRetrievedRows) {
 // the new columns at once, and the dialog lists the select's columns; a
 // list that does not compile changes nothing.
 TEST_F(CrosstabGenerateTest, ThreeListsAppliedAtOnce) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     CrosstabDefinitionTexts texts;
     ASSERT_EQ(GetCrosstabDefinitionLists(run, &texts), 1);
@@ -345,10 +351,7 @@ TEST_F(CrosstabGenerateTest, ThreeListsAppliedAtOnce) {
 // columns the database describes for its select; its next retrieve shows
 // them.
 TEST_F(CrosstabGenerateTest, ListsOfAReportNotRetrievedNameTheSelectsColumns) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    LXInstance* report = QuarterByRegion();
     ASSERT_NE(report, nullptr);
     // Without a transaction only the crosstab's own columns are known.
     EXPECT_NE(Modify(report, u"lorvantine.crosstab.columns='product'"), "");
@@ -362,10 +365,7 @@ TEST_F(CrosstabGenerateTest, ListsOfAReportNotRetrievedNameTheSelectsColumns) {
 // A crosstab shown in a report window changes its lists as one without a
 // window does: the window's report shows the new columns at once.
 TEST_F(CrosstabGenerateTest, CrosstabInAWindowTakesNewLists) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
+    LXInstance* report = QuarterByRegion();
     ASSERT_NE(report, nullptr);
     char16_t error[256] = {};
     LXInstance* shown = lxCompile(text16::FromUtf8(Syntax(report)).c_str(), error, &host, 0);
@@ -387,12 +387,7 @@ TEST_F(CrosstabGenerateTest, CrosstabInAWindowTakesNewLists) {
 // the row key's width and font, and each value's width and format in every
 // column group (a new value takes the generator's look).
 TEST_F(CrosstabGenerateTest, RegeneratedColumnsKeepTheirLook) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     ASSERT_EQ(Modify(run, u"#1.width=301 #1.font.weight=700 #2.width=257 #2.format='0.00'"), "");
     ASSERT_EQ(Modify(run, u"lorvantine.crosstab.values='sum(amount for crosstab), count(amount for crosstab)'"), "");
@@ -413,12 +408,7 @@ TEST_F(CrosstabGenerateTest, RegeneratedColumnsKeepTheirLook) {
 // Objects added to a crosstab by hand (a note, a rule, a page number) stay
 // through every rebuild, once each; the made ones are made anew.
 TEST_F(CrosstabGenerateTest, HandMadeObjectsStayThroughRebuilds) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     ASSERT_EQ(Modify(run, u"create text(band=summary x=\"4\" y=\"40\" height=\"16\" width=\"120\" "
                           u"text=\"Hand made\" name=note)"
@@ -430,17 +420,11 @@ TEST_F(CrosstabGenerateTest, HandMadeObjectsStayThroughRebuilds) {
     EXPECT_EQ(Describe(run, u"note.text"), "Hand made");
     EXPECT_EQ(Describe(run, u"rule.x2"), "50");
     EXPECT_EQ(Describe(run, u"pageno.expression"), "page()");
-    // Unnamed objects get new names each time they are listed: the count
-    // tells.
-    auto count = [&] {
-        std::string objects = Describe(run, u"lorvantine.objects");
-        return std::count(objects.begin(), objects.end(), '\t');
-    };
-    const auto objects = count();
+    const auto objects = ObjectCount(run);
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
-    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(ObjectCount(run), objects);
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 3);
-    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(ObjectCount(run), objects);
     EXPECT_EQ(Describe(run, u"note.text"), "Hand made");
 }
 
@@ -449,12 +433,7 @@ TEST_F(CrosstabGenerateTest, HandMadeObjectsStayThroughRebuilds) {
 // the same group's copies of the other such fields; the copies of an
 // earlier rebuild are made again, not copied once more.
 TEST_F(CrosstabGenerateTest, HandMadeValueFieldsAreCopiedPerColumnGroup) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     const std::u16string x = text16::FromUtf8(Describe(run, u"#2.x"));
     const std::u16string width = text16::FromUtf8(Describe(run, u"#2.width"));
@@ -507,13 +486,9 @@ TEST_F(CrosstabGenerateTest, HandMadeValueFieldsAreCopiedPerColumnGroup) {
     EXPECT_EQ(Describe(run, u"evaluate('twice_2', 3)"), "6");
     EXPECT_EQ(Describe(run, u"evaluate('twice_1', 4)"), "14");
     EXPECT_EQ(Describe(run, u"evaluate('avg_q_2', 1)"), "3");
-    auto count = [&] {
-        std::string objects = Describe(run, u"lorvantine.objects");
-        return std::count(objects.begin(), objects.end(), '\t');
-    };
-    const auto objects = count();
+    const auto objects = ObjectCount(run);
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
-    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(ObjectCount(run), objects);
     EXPECT_EQ(Describe(run, u"twice_3.expression"), "!");
 }
 
@@ -522,12 +497,7 @@ TEST_F(CrosstabGenerateTest, HandMadeValueFieldsAreCopiedPerColumnGroup) {
 // band taking the group's key, their expressions naming the group's own
 // columns; a rule of the group and a title of the top header band stay once.
 TEST_F(CrosstabGenerateTest, TextsOverTheFirstGroupAreCopiedPerColumnGroup) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     const std::u16string x = text16::FromUtf8(Describe(run, u"#2.x"));
     auto text = [](const std::u16string& name, const std::u16string& band, const std::u16string& x,
@@ -568,13 +538,9 @@ TEST_F(CrosstabGenerateTest, TextsOverTheFirstGroupAreCopiedPerColumnGroup) {
     EXPECT_EQ(at(u"amount_2_t"), at(u"#4"));
     EXPECT_EQ(Describe(run, u"note_2.color"), "\"0\tif(amount_2 > 5, 255, 0)\"");
     EXPECT_EQ(Describe(run, u"quarter_h_2.text"), "Q3");
-    auto count = [&] {
-        std::string objects = Describe(run, u"lorvantine.objects");
-        return std::count(objects.begin(), objects.end(), '\t');
-    };
-    const auto objects = count();
+    const auto objects = ObjectCount(run);
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
-    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(ObjectCount(run), objects);
     EXPECT_EQ(Describe(run, u"twice_h_3.text"), "!");
 }
 
@@ -582,12 +548,7 @@ TEST_F(CrosstabGenerateTest, TextsOverTheFirstGroupAreCopiedPerColumnGroup) {
 // group's value column gets the first group's, naming its own column; a
 // row key keeps its own; the rest of their look stays too.
 TEST_F(CrosstabGenerateTest, ColumnExpressionsNameTheirOwnGroupsColumns) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     ASSERT_EQ(Modify(run, u"amount.color=\"0~tif(amount > 5 and not isnull(#2), 255, 0)\" amount.width=250 "
                           u"region.font.weight=\"400~tif(region = 'west', 700, 400)\""),
@@ -608,12 +569,7 @@ TEST_F(CrosstabGenerateTest, ColumnExpressionsNameTheirOwnGroupsColumns) {
 // function with a level and "@" for the group's key) is copied once per
 // group, naming that group's key; one over all the cells stays once.
 TEST_F(CrosstabGenerateTest, HandMadeGroupTotalsNameEachGroupsKey) {
-    Exec(db, kSales);
-    LXInstance* source = Source(Crosstab(u"quarter", u"region", u"sum(amount for crosstab)"), 6);
-    ASSERT_NE(source, nullptr);
-    LXInstance* report = Keep(CrossTabDef(source, nullptr));
-    ASSERT_NE(report, nullptr);
-    LXInstance* run = Keep(RetrievedReport(text16::FromUtf8(Syntax(report)).c_str(), &host, db, 3));
+    LXInstance* run = RetrievedQuarterByRegion();
     ASSERT_NE(run, nullptr);
     ASSERT_EQ(Modify(run, u"create compute(band=detail x=\"900\" y=\"2\" height=\"16\" width=\"60\" "
                           u"expression=\"crosstabsum(1, 1, ~\"@quarter~\") * 10\" name=qsum)"
@@ -633,13 +589,9 @@ TEST_F(CrosstabGenerateTest, HandMadeGroupTotalsNameEachGroupsKey) {
     EXPECT_EQ(Describe(run, u"qsum.expression"), "crosstabsum(1, 1, \"Q1\") * 10");
     EXPECT_EQ(Describe(run, u"qsum_2.expression"), "crosstabsum(1, 1, \"Q3\") * 10");
     EXPECT_EQ(Describe(run, u"evaluate('qsum_2', 3)"), "30");
-    auto count = [&] {
-        std::string objects = Describe(run, u"lorvantine.objects");
-        return std::count(objects.begin(), objects.end(), '\t');
-    };
-    const auto objects = count();
+    const auto objects = ObjectCount(run);
     EXPECT_EQ(RetrieveEntry(run, 0, nullptr), 4);
-    EXPECT_EQ(count(), objects);
+    EXPECT_EQ(ObjectCount(run), objects);
     EXPECT_EQ(Describe(run, u"qsum_3.expression"), "!");
     EXPECT_EQ(Describe(run, u"mean.expression"), "crosstabavg(1)");
 }
