@@ -92,6 +92,22 @@ protected:
         gEvents = nullptr;
         PgTest::TearDown();
     }
+    // Compiles the report into a window over the database and retrieves
+    // it; the window and the instance are the caller's to destroy.
+    void Open(const char* text, const std::string& db, LXHostContext* host, LXInstance** in, HWND* report,
+              LRESULT rows) {
+        host->noUserPrompts = 1;
+        std::u16string source = text16::FromUtf8(text);
+        *in = lxCompile(source.c_str(), nullptr, host, 0);
+        ASSERT_NE(*in, nullptr);
+        *report = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 480, 200, owner_,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, *in);
+        ASSERT_NE(*report, nullptr);
+        (*in)->notifyCallback = Host;
+        std::string why;
+        ASSERT_TRUE(SetRunDatabase(*in, db.c_str(), false, &why)) << why;
+        ASSERT_EQ(SendMessageW(*report, LXM_RETRIEVE, 0, 0), rows);
+    }
     void Fill(shTransaction* t, bool pg, bool more) {
         Exec(t, pg ? u"CREATE TABLE fruit (id integer PRIMARY KEY, name text, size char(1), price numeric(10,2))"
                    : u"CREATE TABLE fruit (id INTEGER PRIMARY KEY, name TEXT, size CHAR(1), price DECIMAL(10,2))");
@@ -149,17 +165,9 @@ TEST_F(EditSession, TypedPickedRefusedAndSaved) {
     for (const std::string& db : {SqliteDb(), PgDb()}) {
         SCOPED_TRACE(db.substr(0, db.find(':')));
         LXHostContext host{};
-        host.noUserPrompts = 1;
-        std::u16string source = text16::FromUtf8(kReport);
-        LXInstance* in = lxCompile(source.c_str(), nullptr, &host, 0);
-        ASSERT_NE(in, nullptr);
-        HWND report = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 480, 200, owner_,
-                                            reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in);
-        ASSERT_NE(report, nullptr);
-        in->notifyCallback = Host;
-        std::string why;
-        ASSERT_TRUE(SetRunDatabase(in, db.c_str(), false, &why)) << why;
-        ASSERT_EQ(SendMessageW(report, LXM_RETRIEVE, 0, 0), 2);
+        LXInstance* in = nullptr;
+        HWND report = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Open(kReport, db, &host, &in, &report, 2));
         UpdateWindow(report);
         EditManager* editors = EditManagerOf(in);
         ASSERT_NE(editors, nullptr);
@@ -226,17 +234,9 @@ TEST_F(EditSession, CriteriaTypedInQueryModeSelectTheRows) {
     for (const std::string& db : {SqliteDb(true), PgDb(true)}) {
         SCOPED_TRACE(db.substr(0, db.find(':')));
         LXHostContext host{};
-        host.noUserPrompts = 1;
-        std::u16string source = text16::FromUtf8(kQueryReport);
-        LXInstance* in = lxCompile(source.c_str(), nullptr, &host, 0);
-        ASSERT_NE(in, nullptr);
-        HWND report = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 480, 200, owner_,
-                                            reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in);
-        ASSERT_NE(report, nullptr);
-        in->notifyCallback = Host;
-        std::string why;
-        ASSERT_TRUE(SetRunDatabase(in, db.c_str(), false, &why)) << why;
-        ASSERT_EQ(SendMessageW(report, LXM_RETRIEVE, 0, 0), 4);
+        LXInstance* in = nullptr;
+        HWND report = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Open(kQueryReport, db, &host, &in, &report, 4));
         auto modify = [&](const char16_t* request) {
             char16_t* error = ModifyInstance(in, request);
             EXPECT_EQ(error, nullptr);
