@@ -7,8 +7,11 @@
 // programs with their output going to /dev/null, timed by the wall clock,
 // with the peak memory of each process. Each round runs the shell and then
 // the host, so that a ratio compares runs under the same load. Counters:
-// rows per second, the host's peak bytes per row, the shell's median time
-// and the median of the rounds' ratios (time_vs_sqlite3).
+// rows per second, the host's peak bytes per row, the shell's median time,
+// the median of the rounds' wall-time ratios (time_vs_sqlite3) and of their
+// CPU-time ratios (cpu_vs_sqlite3: user plus system time of each process),
+// which holds steadier than the wall clock while other work shares the
+// machine.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -105,10 +108,14 @@ const PrintDb& Db() {
 
 struct Outcome {
     double seconds = -1;
+    double cpuSeconds = 0;
     long peakKb = 0;
 };
 
-// Runs a program with its output to /dev/null; its wall time and peak memory.
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+// Runs a program with its output to /dev/null; its wall time, CPU time and
+// peak memory.
 Outcome RunProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -124,6 +131,7 @@ Outcome RunProgram(const std::vector<std::string>& args) {
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            out.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
             out.peakKb = usage.ru_maxrss;
         }
     }
@@ -154,7 +162,7 @@ double Median(std::vector<double> v) {
 void Compare(benchmark::State& state, const std::vector<std::string>& shell, const std::vector<std::string>& host) {
     Db();
     long peak = 0;
-    std::vector<double> ratios, shellSeconds;
+    std::vector<double> ratios, cpuRatios, shellSeconds;
     for (auto _ : state) {
         Outcome s = RunProgram(shell);
         Outcome h = RunProgram(host);
@@ -165,6 +173,7 @@ void Compare(benchmark::State& state, const std::vector<std::string>& shell, con
         state.SetIterationTime(h.seconds);
         peak = std::max(peak, h.peakKb);
         ratios.push_back(h.seconds / s.seconds);
+        if (s.cpuSeconds > 0) cpuRatios.push_back(h.cpuSeconds / s.cpuSeconds);
         shellSeconds.push_back(s.seconds);
     }
     state.counters["rows/s"] = benchmark::Counter(double(kRows) * double(state.iterations()),
@@ -172,6 +181,7 @@ void Compare(benchmark::State& state, const std::vector<std::string>& shell, con
     state.counters["peak_bytes_per_row"] = double(peak) * 1024.0 / kRows;
     state.counters["sqlite3_ms"] = Median(shellSeconds) * 1000;
     state.counters["time_vs_sqlite3"] = Median(ratios);
+    state.counters["cpu_vs_sqlite3"] = Median(cpuRatios);
 }
 
 // Every row printed.
