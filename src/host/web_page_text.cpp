@@ -19,61 +19,20 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-// The XHTML form's row editor, whose report is shown as text: edited
-// cells become ModifyRow elements of the client section (a cleared
-// cell posts null), buttons post their action, and a row's button posts
-// its row.
-const char kScript[] = R"JS(
-(function () {
-  var form = document.getElementById('lv-form');
-  var name = form.getAttribute('data-name');
-  var edits = {};
-  function esc(t) {
-    return t.replace(/~/g, '~~').replace(/'/g, "~'").replace(/"/g, '~"').replace(/\r/g, '~r').replace(/\n/g, '~n');
-  }
-  var inputs = document.querySelectorAll('#lv-edit input[data-col]');
-  for (var i = 0; i < inputs.length; ++i) {
-    inputs[i].addEventListener('change', function (e) {
-      var input = e.target, tr = input.closest('tr'), row = tr.getAttribute('data-row');
-      var edit = edits[row] || (edits[row] = { keys: tr.getAttribute('data-keys'), values: {} });
-      edit.values[input.getAttribute('data-col')] = input.value;
-    });
-  }
-  function post(action, row) {
-    var client = '';
-    for (var r in edits) {
-      var items = '';
-      for (var c in edits[r].values) {
-        var v = edits[r].values[c];
-        items += v === '' ? '(' + c + ' 1)' : '(' + c + " 0 '" + esc(v) + "')";
-      }
-      client += '(ModifyRow ' + r + ' ' + edits[r].keys + ' (' + items + '))';
-    }
-    if (row !== null) client += '(Row ' + row + ')';
-    form.elements[name + '_context'].value += '(' + client + ')';
-    form.elements[name + '_action'].value = action;
-    form.submit();
-  }
-  document.addEventListener('click', function (e) {
-    var b = e.target.closest('button[data-action]');
-    if (!b) return;
-    e.preventDefault();
-    post(b.getAttribute('data-action'), b.getAttribute('data-row'));
-  });
-})();
-)JS";
-
-// A page whose report edits through its own controls: the report's script
-// keeps the rows, writes the context and posts the report's form; the
-// host adds the page's signature to that form, and its bar's buttons are
-// pressed as the report's own buttons outside the rows are (the typed text
-// is accepted first; a delete takes the row last focused).
+// The report edits through its own controls: the report's script keeps
+// the rows, writes the context and posts the report's form; the host adds
+// the page's signature to that form, and its bar's buttons are pressed as
+// the report's own buttons outside the rows are (the typed text is
+// accepted first; a delete takes the row last focused). The XHTML form's
+// controls come with its transformation, after the report's script looked
+// for their form: the control is given it now.
 const char kControlScript[] = R"JS(
 (function () {
   var bar = document.getElementById('lv-actions');
   var name = bar.getAttribute('data-control');
   var lx = window[name];
   var form = document.forms[name + '_submitForm'];
+  if (lx && !lx.dataForm) lx.dataForm = document.forms[name + '_dataForm'] || null;
   if (form) {
     var signature = document.createElement('input');
     signature.type = 'hidden';
@@ -151,50 +110,23 @@ std::string WebPageText(const WebPageParts& p) {
     const std::string name = Escape(p.name);
     std::string s;
     s += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + name + "</title>\n";
-    s += "<style>#lv-edit td,#lv-edit th{padding:1px 4px}#lv-edit input{width:12em}</style>\n</head>\n<body>\n";
+    s += "</head>\n<body>\n";
     s += "<h1>" + name + "</h1>\n";
     s += "<p id=\"lv-status\" data-result=\"" + (p.result == INT32_MIN ? std::string() : std::to_string(p.result)) +
          "\" data-rows=\"" + std::to_string(p.rowCount) + "\" data-first=\"" + std::to_string(p.firstRow) + "\">";
     if (p.result != INT32_MIN) s += "Result " + std::to_string(p.result) + ". ";
     if (!p.error.empty()) s += "<span class=\"lv-error\">" + Escape(p.error) + "</span> ";
-    s += "Rows " + std::to_string(p.rows.empty() ? 0 : p.firstRow + 1) + "-" +
-         std::to_string(p.rows.empty() ? 0 : p.rows.back().index + 1) + " of " + std::to_string(p.rowCount) +
+    s += "Rows " + std::to_string(p.shownRows == 0 ? 0 : p.firstRow + 1) + "-" +
+         std::to_string(p.shownRows == 0 ? 0 : p.firstRow + p.shownRows) + " of " + std::to_string(p.rowCount) +
          ".</p>\n";
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
-    if (!p.control.empty()) {
-        s += "<p id=\"lv-actions\" data-control=\"" + Escape(p.control) + "\" data-signature=\"" +
-             Escape(p.signature) + "\">";
-        static const char* const kActions[][2] = {
-            {"PageFirst", "First"}, {"PagePrior", "Prior"},         {"PageNext", "Next"}, {"PageLast", "Last"},
-            {"AppendRow", "Append row"}, {"DeleteRow", "Delete row"}, {"Update", "Save"}, {"Retrieve", "Retrieve"}};
-        for (const auto& b : kActions)
-            s += std::string("<button type=\"button\" data-action=\"") + b[0] + "\">" + b[1] + "</button> ";
-        s += "</p>\n<script>" + std::string(kControlScript) + "</script>\n</body>\n</html>\n";
-        return s;
-    }
-    s += "<form id=\"lv-form\" method=\"POST\" autocomplete=\"off\" action=\"/" + name + Escape(p.query) +
-         "\" data-name=\"" + name + "\">\n";
-    s += "<input type=\"hidden\" name=\"" + name + "_action\" value=\"\">\n";
-    s += "<input type=\"hidden\" name=\"" + name + "_context\" value=\"" + Escape(p.context) + "\">\n";
-    s += "<input type=\"hidden\" name=\"" + name + "_signature\" value=\"" + Escape(p.signature) + "\">\n";
-    s += "</form>\n<table id=\"lv-edit\">\n<tr>";
-    for (const std::string& c : p.columns) s += "<th>" + Escape(c) + "</th>";
-    s += "<th></th></tr>\n";
-    for (const WebPageRow& r : p.rows) {
-        const std::string index = std::to_string(r.index);
-        s += "<tr data-row=\"" + index + "\" data-keys=\"" + Escape(r.keys) + "\">";
-        for (size_t c = 0; c < r.values.size(); ++c) {
-            s += "<td><input data-col=\"" + std::to_string(c + 1) + "\" value=\"" +
-                 (r.values[c] ? Escape(*r.values[c]) : std::string()) + "\"" + (r.values[c] ? "" : " placeholder=\"null\"") +
-                 "></td>";
-        }
-        s += "<td><button data-action=\"DeleteRow\" data-row=\"" + index + "\">Delete</button></td></tr>\n";
-    }
-    s += "</table>\n<p>";
-    static const char* const kButtons[][2] = {{"PageFirst", "First"}, {"PagePrior", "Prior"}, {"PageNext", "Next"},
-                                              {"PageLast", "Last"},   {"AppendRow", "Append row"}, {"Update", "Save"},
-                                              {"Retrieve", "Retrieve"}};
-    for (const auto& b : kButtons) s += std::string("<button data-action=\"") + b[0] + "\">" + b[1] + "</button> ";
-    s += "</p>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+    s += "<p id=\"lv-actions\" data-control=\"" + Escape(p.control) + "\" data-signature=\"" + Escape(p.signature) +
+         "\">";
+    static const char* const kActions[][2] = {
+        {"PageFirst", "First"}, {"PagePrior", "Prior"},         {"PageNext", "Next"}, {"PageLast", "Last"},
+        {"AppendRow", "Append row"}, {"DeleteRow", "Delete row"}, {"Update", "Save"}, {"Retrieve", "Retrieve"}};
+    for (const auto& b : kActions)
+        s += std::string("<button type=\"button\" data-action=\"") + b[0] + "\">" + b[1] + "</button> ";
+    s += "</p>\n<script>" + std::string(kControlScript) + "</script>\n</body>\n</html>\n";
     return s;
 }

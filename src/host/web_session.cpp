@@ -1,7 +1,6 @@
 // The web host's report: one report kept retrieved across requests, its
-// page (the report's HTML editing through its own controls, or the XHTML
-// form with the host's form and row editor around it)
-// and the posted form applied to it. The text the server writes into the
+// page (the report's HTML or XHTML form, editing through the report's own
+// controls) and the posted form applied to it. The text the server writes into the
 // page's context is signed with HMAC-SHA256 under a per-server secret, and
 // a post whose server text does not carry our signature is refused.
 #include <openssl/crypto.h>
@@ -25,7 +24,6 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "data/buffer.h"
-#include "data/nested_items.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -54,7 +52,10 @@ struct lvWebReport {
     LXHostContext context{};
     LXInstance* instance = nullptr;
     std::string name;         // the page's object name
-    std::string control;      // the HTML page control's name (its form's fields begin with it)
+    // The page controls of the pages handed out (one per form); their
+    // forms' fields begin with the name.
+    std::set<std::string> controls;
+    std::string selfLink;     // the address the report's own form posts to
     std::string dbError;      // the last database error the report raised
     // Signatures of the pages handed out and not yet posted back, oldest
     // first: each page's post is taken once, so a page posted again (from
@@ -134,6 +135,21 @@ std::string PageName(const char* name) {
     return out.substr(0, 64);
 }
 
+// The report's own form posts back to the page's address: its name and
+// the form's query (letters, "?" and "=" only).
+bool SetSelfLink(lvWebReport* report, const std::string& query, std::string* why) {
+    const std::string link = "/" + report->name + query;
+    if (link == report->selfLink) return true;
+    const std::u16string modify = u"lorvantine.htmlgen.selfLink='" + text16::FromUtf8(link) + u"'";
+    if (char16_t* error = ModifyInstance(report->instance, modify.c_str())) {
+        *why = text16::ToUtf8(error);
+        shPoolFree(report->instance->pool, error);
+        return false;
+    }
+    report->selfLink = link;
+    return true;
+}
+
 void RemoveSideFiles(lvWebReport* report) {
     for (const std::string& name : report->sideFiles) std::remove((report->sideFolder + "/" + name).c_str());
     report->sideFiles.clear();
@@ -177,13 +193,8 @@ int Open(const char* source, size_t length, const char* database, const char* na
     uint32_t masks[3] = {};
     if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
     SetEventMasks(instance, masks[1], masks[2]);
-    // The report's own form posts back to the page's address.
-    const std::u16string selfLink = u"lorvantine.htmlgen.selfLink='/" + text16::FromUtf8(report->name) + u"'";
-    if (char16_t* error = ModifyInstance(instance, selfLink.c_str())) {
-        const std::string why = text16::ToUtf8(error);
-        shPoolFree(instance->pool, error);
-        return fail("the page's address cannot be set: " + why);
-    }
+    std::string why;
+    if (!SetSelfLink(report, "", &why)) return fail("the page's address cannot be set: " + why);
     if (database != nullptr) {
         std::string why;
         if (!SetRunDatabase(instance, database, false, &why)) return fail(why.empty() ? "the database cannot be used" : why);
@@ -194,36 +205,16 @@ int Open(const char* source, size_t length, const char* database, const char* na
     return 0;
 }
 
-// The rows of the page (the status line's range; the XHTML form's row
-// editor); keys writes a row's key values as the page's context has them.
-void GatherRows(LXInstance* in, WebPageParts* parts, const std::function<void(std::u16string*, int32_t)>& keys) {
+// The rows of the page for the status line.
+void GatherRows(LXInstance* in, WebPageParts* parts) {
     TableData* t = in->tableData;
     HTMLGenRuntime* rt = in->htmlGen != nullptr ? in->htmlGen->runtime : nullptr;
     const int32_t rows = t != nullptr ? GetRowCount(t, bufferPrimary) : 0;
     const int32_t first = rt != nullptr ? std::clamp(rt->firstRow, 0, std::max(rows, 0)) : 0;
     const int64_t size = rt != nullptr && rt->pageRows > 0 ? int64_t(rt->pageRows) * RowsAcrossOf(in) : rows;
-    const int32_t end = int32_t(std::min<int64_t>(int64_t(first) + size, rows));
     parts->firstRow = first;
     parts->rowCount = rows;
-    for (int c = 1; t != nullptr && c < t->slotCount; ++c) {
-        const ColumnDesc& d = t->columns[c];
-        parts->columns.push_back(text16::ToUtf8(d.name != nullptr ? d.name : u""));
-    }
-    for (int32_t r = first; r < end; ++r) {
-        WebPageRow row;
-        row.index = r;
-        std::u16string text;
-        keys(&text, r);
-        row.keys = text16::ToUtf8(text);
-        for (int c = 1; c < t->slotCount; ++c) {
-            std::u16string value;
-            int isNull = 0;
-            NestedIsItemNull(in, r + 1, c, bufferPrimary, 0, &isNull);
-            if (!isNull) NestedGetItemString(in, r + 1, c, bufferPrimary, 0, &value);
-            row.values.push_back(isNull ? std::optional<std::string>() : text16::ToUtf8(value));
-        }
-        parts->rows.push_back(std::move(row));
-    }
+    parts->shownRows = int32_t(std::min<int64_t>(int64_t(first) + size, rows)) - first;
 }
 
 // The report's part of the XHTML form: the page's own text (its scripts,
@@ -242,8 +233,6 @@ bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* conte
     XhtmlRunRequest request;
     request.xmlWeb = 1;
     std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
-        // Shown as text: the host's row editor edits.
-        settings.inputForm = 0;
         settings.xmlInline = 0;
         settings.hostTransforms = 1;
         settings.PlaceFilesIn(report->sideFolder, base);
@@ -254,8 +243,9 @@ bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* conte
     };
     std::function<void(LXXHTMLAbsPositionRenderer&)> after = [&](LXXHTMLAbsPositionRenderer& renderer) {
         renderer.WriteContext(context);
-        GatherRows(in, parts,
-                   [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
+        const char16_t* control = renderer.Settings()->objectName;
+        parts->control = text16::ToUtf8(control != nullptr ? control : u"");
+        GatherRows(in, parts);
     };
     std::u16string page;
     const bool made = GenerateXHTML(in, request, &page, &prepare, &after);
@@ -266,7 +256,6 @@ bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* conte
     parts->report = text16::ToUtf8(page) + "\n" +
                     XhtmlReportMarkup(prefix + "files/" + report->stylesheet, prefix + "files/" + report->data,
                                       prefix + "transformed", nullptr);
-    parts->query = "?form=xhtml";
     return true;
 }
 
@@ -278,6 +267,8 @@ std::string Page(lvWebReport* report, int result, int form) {
     parts.error = report->dbError;
     report->dbError.clear();
     std::u16string title, body, context;
+    std::string why;
+    if (!SetSelfLink(report, form == 1 ? "?form=xhtml" : "", &why)) return std::string();
     if (form == 1) {
         if (!XhtmlReport(report, &parts, &context)) return std::string();
     } else {
@@ -285,16 +276,14 @@ std::string Page(lvWebReport* report, int result, int form) {
             renderer.WriteContext(&context);
             const char16_t* control = renderer.Settings()->objectName;
             parts.control = text16::ToUtf8(control != nullptr ? control : u"");
-            GatherRows(in, &parts,
-                       [&](std::u16string* out, int32_t r) { renderer.WriteRowKeyValues(out, bufferPrimary, r); });
+            GatherRows(in, &parts);
         };
         // The page edits through the report's own controls and posts its
         // own form.
         if (!GenerateHTMLTable(in, false, false, &title, &body, &after)) return std::string();
-        report->control = parts.control;
         parts.report = text16::ToUtf8(body);
     }
-    parts.context = text16::ToUtf8(context);
+    if (!parts.control.empty()) report->controls.insert(parts.control);
     parts.signature = Signature(report->name, context);
     if (!parts.signature.empty()) {
         report->outstanding.push_back(parts.signature);
@@ -304,8 +293,7 @@ std::string Page(lvWebReport* report, int result, int form) {
 }
 
 int Post(lvWebReport* report, const char* const* names, const char* const* values, size_t count) {
-    // The fields of the host's form (the XHTML form), else those of the
-    // report's own form (the HTML form).
+    // The fields of the report's own form, named after its page control.
     auto fields = [&](const std::string& prefix, const char** action, const char** context, const char** signature) {
         for (size_t i = 0; i < count; ++i) {
             if (names[i] == nullptr || values[i] == nullptr) continue;
@@ -318,9 +306,8 @@ int Post(lvWebReport* report, const char* const* names, const char* const* value
     const char* action = nullptr;
     const char* context = nullptr;
     const char* signature = nullptr;
-    fields(report->name + "_", &action, &context, &signature);
-    if (action == nullptr && context == nullptr && !report->control.empty())
-        fields(report->control + "_", &action, &context, &signature);
+    for (const std::string& control : report->controls)
+        if (action == nullptr && context == nullptr) fields(control + "_", &action, &context, &signature);
     if (action == nullptr && context == nullptr) return -5;
     const std::u16string action16 = text16::FromUtf8(action != nullptr ? action : "");
     const std::u16string context16 = text16::FromUtf8(context != nullptr ? context : "");

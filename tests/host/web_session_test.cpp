@@ -4,7 +4,8 @@
 // applied, one whose server text was changed or carries no signature is
 // refused and changes nothing, a form without the page's fields is
 // refused, and a page is taken once: posted again, it changes nothing. The
-// XHTML form: its side files and the server's transformation of them.
+// XHTML form: the same through its own controls, its side files and the
+// server's transformation of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,26 +23,10 @@ const char kReport[] =
     "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"60\" name=name tabsequence=20)\n"
     "htmlgen(pageSize=\"2\")\ndata(1, \"a\", 2, \"b\", 3, \"c\")\n";
 
-// The value of a hidden field of the page, its markup escapes undone.
-std::string Field(const std::string& page, const std::string& name) {
-    const std::string start = "name=\"" + name + "\" value=\"";
-    size_t at = page.find(start);
-    if (at == std::string::npos) return "<none>";
-    at += start.size();
-    std::string raw = page.substr(at, page.find('"', at) - at), out;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw.compare(i, 5, "&#39;") == 0) out += '\'', i += 4;
-        else if (raw.compare(i, 6, "&quot;") == 0) out += '"', i += 5;
-        else if (raw.compare(i, 5, "&amp;") == 0) out += '&', i += 4;
-        else out += raw[i];
-    }
-    return out;
-}
-
-// What the page's script hands its page control as the server's context,
-// the script string's escapes undone.
-std::string ScriptContext(const std::string& page) {
-    const std::string start = "\nhtmllx.context = \"";
+// What the page's script hands its page control (named control) as the
+// server's context, the script string's escapes undone.
+std::string ScriptContext(const std::string& page, const std::string& control = "htmllx") {
+    const std::string start = "\n" + control + ".context = \"";
     size_t at = page.find(start);
     if (at == std::string::npos) return "<none>";
     std::string out;
@@ -169,23 +154,23 @@ TEST(WebSession, APagePostedAgainIsRefused) {
               0);
 }
 
-TEST(WebSession, XhtmlFormLoadsItsSideFilesAndTheServersTransformation) {
+TEST(WebSession, XhtmlFormEditsThroughItsOwnControlsAndLoadsItsSideFiles) {
     Web web;
     ASSERT_NE(web.report, nullptr);
-    char* text = lvWebPageForm(web.report, INT32_MIN, 1);
-    ASSERT_NE(text, nullptr);
-    const std::string page = text;
-    lvWebFree(text);
-    // The form posts back to the XHTML form, with the XHTML context.
-    EXPECT_NE(page.find("action=\"/my_page?form=xhtml\""), std::string::npos) << page;
-    EXPECT_NE(Field(page, "my_page_context").find(")(xsl "), std::string::npos) << page;
-    auto attribute = [&](const std::string& name) {
-        const size_t at = page.find(name + "=\"");
-        if (at == std::string::npos) return std::string();
-        const size_t start = at + name.size() + 2;
-        return page.substr(start, page.find('"', start) - start);
+    auto xhtml = [&](int result) {
+        char* text = lvWebPageForm(web.report, result, 1);
+        const std::string page = text != nullptr ? text : "";
+        lvWebFree(text);
+        return page;
     };
-    const std::string xsl = attribute("data-xsl"), xml = attribute("data-xml");
+    std::string page = xhtml(INT32_MIN);
+    ASSERT_FALSE(page.empty());
+    // The report's own form posts back to the XHTML form.
+    EXPECT_NE(page.find("<form name=\"webLX_submitForm\" method=\"POST\" action=\"/my_page?form=xhtml\">"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(Attribute(page, "data-control"), "webLX");
+    const std::string xsl = Attribute(page, "data-xsl"), xml = Attribute(page, "data-xml");
     ASSERT_EQ(xsl.rfind("/my_page/files/", 0), 0u) << page;
     auto resource = [&](const std::string& path, std::string* type) {
         size_t length = 0;
@@ -201,16 +186,32 @@ TEST(WebSession, XhtmlFormLoadsItsSideFilesAndTheServersTransformation) {
     EXPECT_NE(resource(xsl.substr(9), &type).find("xsl:stylesheet"), std::string::npos);
     EXPECT_EQ(type, "application/xml; charset=utf-8");
     EXPECT_NE(resource(xml.substr(9), nullptr).find("<detail"), std::string::npos);
-    // The server's transformation shows the page's rows.
+    // The server's transformation shows the page's rows in edit controls.
     const std::string made = resource("transformed", &type);
     EXPECT_EQ(type, "text/html; charset=utf-8");
-    EXPECT_NE(made.find(">a<"), std::string::npos) << made;
-    EXPECT_NE(made.find(">b<"), std::string::npos) << made;
+    EXPECT_NE(made.find("<input type=\"text\" name=\"webLX_name_0\""), std::string::npos) << made;
+    EXPECT_NE(made.find("value=\"b\""), std::string::npos) << made;
     // Only the files of the last page, by their plain names.
     EXPECT_EQ(resource("files/../" + xsl.substr(15), nullptr), "<none>");
     EXPECT_EQ(resource("files/none.xsl", nullptr), "<none>");
     EXPECT_EQ(resource("other", nullptr), "<none>");
     EXPECT_EQ(lvWebPageForm(web.report, INT32_MIN, 2), nullptr);
-}
 
+    // The rows script (a side file) carries the context the host signed;
+    // the client's change posted with it is applied.
+    const std::string rows = Attribute(page.substr(page.find("id=\"webLX_rowscript\"")), "src");
+    ASSERT_EQ(rows.rfind("/my_page/files/", 0), 0u) << page;
+    const std::string context = ScriptContext(resource(rows.substr(9), nullptr), "webLX");
+    EXPECT_NE(context.find(")(xsl "), std::string::npos) << context;
+    const std::string signature = Attribute(page, "data-signature");
+    EXPECT_EQ(web.Post({{"webLX_action", "PageNext"}, {"webLX_context", context}}), -5);
+    const std::string changed = context + "((ModifyRow 1 ((1 0 '2')) ((2 0 'O~'Brien'))))";
+    EXPECT_EQ(web.Post({{"webLX_action", "PageFirst"}, {"webLX_context", changed}, {"webLX_signature", signature}}),
+              0);
+    page = xhtml(0);
+    EXPECT_NE(page.find("data-result=\"0\""), std::string::npos) << page;
+    EXPECT_NE(resource("transformed", nullptr).find("value=\"O'Brien\""), std::string::npos);
+    // The HTML form beside it keeps its own address and control.
+    EXPECT_NE(web.Page().find("ACTION=\"/my_page\">"), std::string::npos);
+}
 }  // namespace

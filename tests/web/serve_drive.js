@@ -3,13 +3,13 @@
 // value, appends and fills a row, deletes a row and saves after each; then
 // stops the server. Prints one line per step and ends with "done".
 // Usage: node serve_drive.js CLI REPORT DATABASE [FORM]
-// The HTML form of the pages is edited through the report's own controls:
+// Both forms of the pages are edited through the report's own controls:
 // the mouse clicks into a row's edit control, the keyboard types the value
 // and tabs on, and the page's script keeps the change and posts it with
 // the action of the button pressed. FORM "xhtml" drives the XHTML form of
 // the pages (?form=xhtml), whose report the browser (or else the server)
-// transforms from its style sheet and data, and which the host's row
-// editor edits. Chromium is driven over its debugging pipe (devtools.js).
+// transforms from its style sheet and data. Chromium is driven over its
+// debugging pipe (devtools.js).
 'use strict';
 const { spawn } = require('child_process');
 const path = require('path');
@@ -74,18 +74,21 @@ async function navigating(script, steps) {
   await loaded;
 }
 
-const own = form !== 'xhtml';
-
 // The page's own controls: the edit controls of a row (0-based) in the
-// report's data form, in page order, by the row number their names end in.
+// report's data form, in page order, each with its row. The HTML form's
+// names end in the row, the XHTML form's in the row's place on the page.
 const kControls = `function (row) {
     var bar = document.getElementById('lv-actions');
-    var form = bar && document.forms[bar.getAttribute('data-control') + '_dataForm'];
+    var name = bar && bar.getAttribute('data-control');
+    var form = name && document.forms[name + '_dataForm'];
+    var first = form && form.closest('#lv-xhtml') ? Number(document.getElementById('lv-status').getAttribute('data-first')) : 0;
     var out = [];
     if (!form) return out;
     Array.prototype.forEach.call(form.elements, function (e) {
       var m = /_([0-9]+)$/.exec(e.name || '');
-      if (m && (row === undefined || Number(m[1]) === row)) out.push(e);
+      if (!m) return;
+      e.lvRow = first + Number(m[1]);
+      if (row === undefined || e.lvRow === row) out.push(e);
     });
     return out;
   }`;
@@ -110,34 +113,20 @@ async function key(name, code, keyCode) {
 }
 
 function click(action, row) {
-  if (own) {
-    return navigating(null, async () => {
-      // A row's delete takes the row whose control has the focus.
-      if (row !== undefined) await mouseClick(`(${kControls})(${row})[0]`);
-      await mouseClick(`document.querySelector('#lv-actions button[data-action="${action}"]')`);
-    });
-  }
-  const selector = row === undefined ? `button[data-action="${action}"]:not([data-row])`
-                                     : `button[data-action="${action}"][data-row="${row}"]`;
-  return navigating(`document.querySelector('${selector}').click()`);
+  return navigating(null, async () => {
+    // A row's delete takes the row whose control has the focus.
+    if (row !== undefined) await mouseClick(`(${kControls})(${row})[0]`);
+    await mouseClick(`document.querySelector('#lv-actions button[data-action="${action}"]')`);
+  });
 }
 
 // Types a value into the edit control of a row (0-based) and column
 // (1-based): clicks into it, selects what it shows, types and tabs on.
 async function type(row, column, value) {
-  if (own) {
-    await mouseClick(`(${kControls})(${row})[${column - 1}]`);
-    await evaluate('document.activeElement.select(), true');
-    await send('Input.insertText', { text: value });
-    await key('Tab', 'Tab', 9);
-    return true;
-  }
-  return evaluate(`(function () {
-    var input = document.querySelector('#lv-edit tr[data-row="${row}"] input[data-col="${column}"]');
-    input.value = ${JSON.stringify(value)};
-    input.dispatchEvent(new Event('change', { bubbles: true }));
-    return true;
-  })()`);
+  await mouseClick(`(${kControls})(${row})[${column - 1}]`);
+  await evaluate('document.activeElement.select(), true');
+  await send('Input.insertText', { text: value });
+  await key('Tab', 'Tab', 9);
 }
 
 function state() {
@@ -146,22 +135,15 @@ function state() {
     var rows = [];
     var report = document.getElementById('lv-report');
     var text = report.textContent;
-    if (document.getElementById('lv-actions')) {
-      var byRow = {};
-      (${kControls})().forEach(function (e) {
-        var row = /_([0-9]+)$/.exec(e.name)[1];
-        (byRow[row] = byRow[row] || []).push(e.value);
-        text += ' ' + e.value;
-      });
-      Object.keys(byRow).sort(function (a, b) { return a - b; }).forEach(function (row) {
-        rows.push(row + ':' + byRow[row].join('|'));
-      });
-    } else {
-      document.querySelectorAll('#lv-edit tr[data-row]').forEach(function (tr) {
-        rows.push(tr.getAttribute('data-row') + ':' +
-                  Array.prototype.map.call(tr.querySelectorAll('input'), function (i) { return i.value; }).join('|'));
-      });
-    }
+    var byRow = {};
+    (${kControls})().forEach(function (e) {
+      var row = e.lvRow;
+      (byRow[row] = byRow[row] || []).push(e.value);
+      text += ' ' + e.value;
+    });
+    Object.keys(byRow).sort(function (a, b) { return a - b; }).forEach(function (row) {
+      rows.push(row + ':' + byRow[row].join('|'));
+    });
     var x = document.getElementById('lv-xhtml');
     return { result: s.getAttribute('data-result'), first: s.getAttribute('data-first'),
              transform: x ? x.getAttribute('data-transform') : 'none',
