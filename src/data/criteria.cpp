@@ -2,6 +2,11 @@
 // tokens, and building the SQL condition and sort list from the cells.
 #include "data/criteria.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "data/criteria_value.h"
+
 #include "platform/db/sqltext.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/lexer.h"
@@ -264,50 +269,99 @@ int DateKindOf(int dataType) {
     return dataType == 4 ? shDateKindDate : dataType == 5 ? shDateKindTime : shDateKindDateTime;
 }
 
-// A date-like value as the database's literal; false when it reads as no
-// date, time or date-time of the column's kind.
-bool DateLiteral(shTransaction* t, const std::u16string& text, int dataType, std::u16string* out) {
-    shDateTime d{};
+// A date-like value of the column's kind; false when it reads as no date,
+// time or date-time of that kind.
+bool ParseDateValue(const std::u16string& text, int dataType, shDateTime* d) {
+    *d = shDateTime{};
     int kind = DateKindOf(dataType);
-    if (shParseDateTime(&d, text.c_str(), kind) != 0 && shCheckDateTime(&d, text.c_str(), kind, 1) != 0) {
-        return false;
-    }
-    return shDateTimeToText(t, d, out);
+    return shParseDateTime(d, text.c_str(), kind) == 0 || shCheckDateTime(d, text.c_str(), kind, 1) == 0;
 }
 
+// Writes one value: its SQL literal, or (with values) a mark in its place
+// and the value for binding. The literal is made either way, so that a
+// value is refused alike whether it is bound or written.
+class ValueWriter {
+public:
+    ValueWriter(shTransaction* t, std::vector<CriteriaValue>* values) : t_(t), values_(values) {}
+
+    bool Number(const std::u16string& text, std::u16string* out) {
+        std::u16string piece;
+        if (!shDecimalLiteral(t_, text, &piece)) return false;
+        if (values_ == nullptr) return *out += piece, true;
+        CriteriaValue v;
+        v.type = argDecimal;
+        if (shDecimalFromText(&v.decimal, piece.c_str()) != shDecimalOk) {
+            // Beyond a decimal's range: as a double, when one holds it.
+            v.type = argNumber;
+            std::string utf8 = text16::ToUtf8(piece);
+            char* end = nullptr;
+            v.number = std::strtod(utf8.c_str(), &end);
+            if (end == nullptr || *end != 0 || !std::isfinite(v.number)) return false;
+        }
+        return Mark(std::move(v), out);
+    }
+    bool Text(const std::u16string& text, std::u16string* out) {
+        std::u16string piece;
+        if (!shSqlQuoteString(t_, text, &piece)) return false;
+        if (values_ == nullptr) return *out += u'\'' + piece + u'\'', true;
+        CriteriaValue v;
+        v.text = text;
+        return Mark(std::move(v), out);
+    }
+    bool Date(const shDateTime& d, std::u16string* out) {
+        std::u16string piece;
+        if (!shDateTimeToText(t_, d, &piece)) return false;
+        if (values_ == nullptr) return *out += piece, true;
+        CriteriaValue v;
+        bool hasDate = !shDateIsNull(d), hasTime = !shTimeIsNull(d);
+        v.type = hasDate && hasTime ? argDateTime : hasDate ? argDate : argTime;
+        v.date = d;
+        return Mark(std::move(v), out);
+    }
+
+private:
+    bool Mark(CriteriaValue v, std::u16string* out) {
+        values_->push_back(std::move(v));
+        out->push_back(kCriteriaValueMark);
+        return true;
+    }
+    shTransaction* t_;
+    std::vector<CriteriaValue>* values_;
+};
+
 // The SQL of a value token for a column: " 5)", "'x')", "('a','b'))".
-bool ValueSql(shTransaction* t, const CriteriaToken& token, bool list, const CriteriaColumnRef& column,
+bool ValueSql(ValueWriter& writer, const CriteriaToken& token, bool list, const CriteriaColumnRef& column,
               std::u16string* out) {
     CriteriaClass cls = CriteriaClassOf(column.dataType);
-    std::u16string piece;
     if (list) {
         out->push_back(u'(');
         for (size_t i = 0; i < token.items.size(); ++i) {
             if (i) out->push_back(u',');
-            if (cls == criteriaNumeric) {
-                if (!shDecimalLiteral(t, token.items[i], &piece)) return false;
-                *out += piece;
-            } else {
-                if (!shSqlQuoteString(t, token.items[i], &piece)) return false;
-                *out += u'\'' + piece + u'\'';
-            }
+            bool ok = cls == criteriaNumeric ? writer.Number(token.items[i], out) : writer.Text(token.items[i], out);
+            if (!ok) return false;
         }
         *out += u"))";
         return true;
     }
     if (cls == criteriaNumeric) {
         // Checked again here: a token list may come from elsewhere than the parser.
-        if (!shDecimalLiteral(t, token.text, &piece)) return false;
-        *out += u" " + piece + u")";
+        out->push_back(u' ');
+        if (!writer.Number(token.text, out)) return false;
+        out->push_back(u')');
         return true;
     }
-    if (cls == criteriaDateLike && DateLiteral(t, token.text, column.dataType, &piece)) {
-        *out += piece + u")";
-        return true;
-    }
-    if (!shSqlQuoteString(t, token.text, &piece)) return false;
-    *out += u'\'' + piece + u"')";
+    shDateTime d;
+    bool ok = cls == criteriaDateLike && ParseDateValue(token.text, column.dataType, &d) ? writer.Date(d, out)
+                                                                                         : writer.Text(token.text, out);
+    if (!ok) return false;
+    out->push_back(u')');
     return true;
+}
+
+bool Fail(std::u16string* out, std::vector<CriteriaValue>* values) {
+    out->clear();
+    if (values != nullptr) values->clear();
+    return false;
 }
 
 bool IsOperatorText(std::u16string_view op) {
@@ -320,8 +374,11 @@ bool IsOperatorText(std::u16string_view op) {
 
 }  // namespace
 
-bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16string* out) {
+bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16string* out,
+                           std::vector<CriteriaValue>* values) {
     out->clear();
+    if (values != nullptr) values->clear();
+    ValueWriter writer(t, values);
     bool first = true;
     bool afterConnector = true;
     bool list = false;
@@ -331,7 +388,7 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
             const CriteriaColumnRef& column = grid.columns[c];
             for (const CriteriaToken& token : row[c]) {
                 if (token.kind == criteriaOperator) {
-                    if (!IsOperatorText(token.text)) return out->clear(), false;
+                    if (!IsOperatorText(token.text)) return Fail(out, values);
                     if (!afterConnector) {
                         if (newRow) {
                             if (!first) out->push_back(u')');
@@ -350,13 +407,13 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
                     // Nothing stands before a first criterion to connect to.
                     if (first) continue;
                     bool isOr = text16::EqualNoCase(token.text, u"or");
-                    if (!isOr && !text16::EqualNoCase(token.text, u"and")) return out->clear(), false;
+                    if (!isOr && !text16::EqualNoCase(token.text, u"and")) return Fail(out, values);
                     afterConnector = true;
                     *out += newRow ? u") " : u" ";
                     *out += token.text + u" ";
                 } else if (token.kind == criteriaValue) {
                     if (first) continue;  // a value without its operator
-                    if (!ValueSql(t, token, list, column, out)) return out->clear(), false;
+                    if (!ValueSql(writer, token, list, column, out)) return Fail(out, values);
                 }
             }
         }

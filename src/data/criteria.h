@@ -1,7 +1,8 @@
 // Query criteria: the small language a user types into a criteria cell, the
 // token list a cell parses into, and the SQL condition and sort list built
 // from the cells. Every value a user typed reaches the SQL text only as a
-// checked number, a quoted string literal or a database date-time literal.
+// checked number, a quoted string literal or a database date-time literal,
+// or stays out of the text as a value the statement binds.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+struct CriteriaValue;
 struct shPool;
 struct shTransaction;
 
@@ -54,7 +56,12 @@ struct CriteriaGrid {
 // The SQL condition of all cells, "(((c >  5)))" for one cell "> 5".
 // False (and an empty text) when no cell holds tokens, or when a value
 // cannot be written safely (a list item or text the database cannot quote).
-bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16string* out);
+// Without values, every value is written as its SQL literal (the condition
+// as a user reads it); with values, each value is a kCriteriaValueMark in
+// the text and its value the next entry of *values, for the statement to
+// bind.
+bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16string* out,
+                           std::vector<CriteriaValue>* values = nullptr);
 
 // The sort list of the query-sort row: one cell per column (a value token
 // "Ascending", "Descending" or "(not sorted)"). byName: column references,

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "data/arg_prompt.h"
+#include "data/criteria_value.h"
 #include "data/db_context.h"
 #include "data/select_criteria.h"
 #include "data/table_data.h"
@@ -190,8 +192,9 @@ struct Builder {
         return true;
     }
 
-    // One marker: its record, or the null literal when nulls are not bound.
-    bool Marker(uint8_t type, const void* value, const char16_t* name, bool afterFrom) {
+    // One marker in the style given: its record, or the null literal when
+    // nulls are not bound.
+    bool Marker(uint8_t type, const void* value, const char16_t* name, bool afterFrom, int markStyle) {
         if (value == nullptr && !t->bindNulls) {
             NullLiteral(afterFrom, true);
             return true;
@@ -247,9 +250,9 @@ struct Builder {
             return false;
         }
         ++markers;
-        if (style == 2) {
+        if (markStyle == 2) {
             out += u"?";
-        } else if (style == 1) {
+        } else if (markStyle == 1) {
             out += p->name;
         } else {
             out += u"@Parm";
@@ -258,6 +261,23 @@ struct Builder {
         return true;
     }
 };
+
+// The name the criteria values are bound by, followed by their number: one
+// that no declared argument's name begins with, so that a marker never
+// takes an argument's value.
+std::u16string CriteriaParamPrefix(const TableArgumentList& arguments) {
+    std::u16string prefix = u"criteria";
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (int i = 0; i < arguments.count && !clash; ++i) {
+            const char16_t* name = arguments.items[i].name;
+            std::u16string_view n = name != nullptr ? name : u"";
+            clash = n.size() >= prefix.size() && text16::EqualNoCase(n.substr(0, prefix.size()), prefix);
+        }
+        if (clash) prefix += u'_';
+    }
+    return prefix;
+}
 
 }  // namespace
 
@@ -426,10 +446,14 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
     if (selectText == nullptr || table == nullptr || t == nullptr) {
         return selectFailed;
     }
-    // Query-mode criteria join the select text first.
+    // Query-mode criteria join the select text first; the values typed into
+    // them stay out of the text (marks stand in their places).
     std::u16string withCriteria;
+    std::vector<CriteriaValue> criteria;
     if (HasQueryCriteria(instance)) {
-        withCriteria = AddOrderByToSelect(instance, AddWhereToSelect(instance, selectText));
+        if (!AddCriteriaForStatement(instance, t, selectText, &withCriteria, &criteria)) {
+            return selectFailed;
+        }
         selectText = withCriteria.c_str();
     }
     // The query form becomes SQL first; its placeholders stay in place.
@@ -442,16 +466,21 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
         selectText = converted.c_str();
     }
     const TableArgumentList& refs = table->sqlParameters;
+    std::u16string flat;
     if (refs.count == 0) {
-        *statement = FlattenLines(selectText);
-        return selectBuilt;
+        flat = FlattenLines(selectText);
+        if (criteria.empty()) {
+            *statement = std::move(flat);
+            return selectBuilt;
+        }
+        selectText = flat.c_str();
     }
     Builder b{};
     b.instance = instance;
     b.t = t;
     b.procedure = IsProcedureText(selectText);
     RetrievalArgList* prompted = nullptr;
-    if (args == nullptr) {
+    if (args == nullptr && refs.count > 0) {
         int failed = 0;
         prompted = PromptRetrievalArgs(instance, &failed);
         if (prompted == nullptr) {
@@ -460,12 +489,15 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
         args = prompted;
     }
     b.style = bindStyle;
-    if (b.style != 0) {
+    if (b.style != 0 && args != nullptr) {
         for (int i = 0; i < args->count; ++i) {
             if (args->items[i].count >= 0) b.style = 0;
         }
     }
-    if (b.style != 0) {
+    // Criteria values are bound whenever the database binds at all, also
+    // when list arguments make the arguments literals.
+    const int criteriaStyle = criteria.empty() ? 0 : bindStyle;
+    if (b.style != 0 || criteriaStyle != 0) {
         b.params = shListCreate(t->pool, t->owner);
         if (b.params == nullptr) {
             FreeRetrievalArgs(instance, prompted);
@@ -484,8 +516,24 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
     long fromPos = b.procedure ? -1 : shSqlFindKeyword(u"FROM", text);
     b.out.reserve(text.size() + 16);
     int ref = 0;
+    size_t nextCriteria = 0;
+    std::u16string criteriaName = CriteriaParamPrefix(table->arguments);
     bool ok = true;
     for (size_t i = 0; i < text.size() && ok; ++i) {
+        if (text[i] == kCriteriaValueMark) {
+            if (nextCriteria >= criteria.size()) {
+                ok = false;
+                break;
+            }
+            const CriteriaValue& v = criteria[nextCriteria++];
+            if (criteriaStyle != 0) {
+                std::u16string name = criteriaName + text16::FromUtf8(std::to_string(nextCriteria));
+                ok = b.Marker(v.type, v.Value(), name.c_str(), true, criteriaStyle);
+            } else {
+                ok = b.Literal(v.type, v.Value());
+            }
+            continue;
+        }
         if (text[i] != 1) {
             b.out.push_back(text[i]);
             continue;
@@ -515,7 +563,7 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
         }
         bool marker = b.style == 1 || (b.style != 0 && afterFrom);
         if (marker) {
-            ok = b.Marker(a.type, a.value, table->arguments.items[index].name, afterFrom);
+            ok = b.Marker(a.type, a.value, table->arguments.items[index].name, afterFrom, b.style);
         } else if (a.value == nullptr) {
             b.NullLiteral(afterFrom, true);
         } else {
@@ -525,7 +573,7 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
     FreeRetrievalArgs(instance, prompted);
     // Every parameter of the text must still have its placeholder: one lost
     // on the way would leave the later arguments bound one place off.
-    if (ok && ref != refs.count) ok = false;
+    if (ok && (ref != refs.count || nextCriteria != criteria.size())) ok = false;
     if (!ok) {
         FreeBoundParams(t, b.params);
         return selectFailed;

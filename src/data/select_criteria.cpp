@@ -4,6 +4,7 @@
 #include "data/select_criteria.h"
 
 #include "data/criteria_dialog.h"
+#include "data/criteria_value.h"
 #include "data/db_context.h"
 #include "data/entry.h"
 #include "data/query_mode.h"
@@ -108,6 +109,22 @@ std::u16string AddWhereToSelect(LXInstance* instance, std::u16string_view select
         return sql;
     }
     return SpliceWhereCondition(sql, condition);
+}
+
+bool AddCriteriaForStatement(LXInstance* instance, shTransaction* t, std::u16string_view select,
+                             std::u16string* out, std::vector<CriteriaValue>* values) {
+    values->clear();
+    // A mark of the select's own would take a value meant for another place.
+    if (select.find(kCriteriaValueMark) != std::u16string_view::npos) return false;
+    std::u16string sql = AsSql(select);
+    CriteriaGrid grid;
+    std::u16string condition;
+    if (QueryCriteriaGrid(instance, sql, &grid)) {
+        if (!BuildCriteriaWhereSql(t, grid, &condition, values)) return false;
+        sql = SpliceWhereCondition(sql, condition);
+    }
+    *out = AddOrderByToSelect(instance, sql);
+    return true;
 }
 
 std::u16string AddOrderByToSelect(LXInstance* instance, std::u16string_view select) {

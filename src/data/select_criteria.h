@@ -4,11 +4,22 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+struct CriteriaValue;
 struct LXInstance;
+struct shTransaction;
 
-// The select text with the report's current where criteria added.
+// The select text with the report's current where criteria added, every
+// typed value written as its SQL literal: the text as a user reads it.
 std::u16string AddWhereToSelect(LXInstance* instance, std::u16string_view select);
+// The select text a retrieve sends with the report's current criteria: the
+// where criteria and the sort list added, every typed value a
+// kCriteriaValueMark in the text and its value the next entry of *values.
+// False when the criteria cannot be written (the select then must not run
+// without them).
+bool AddCriteriaForStatement(LXInstance* instance, shTransaction* t, std::u16string_view select,
+                             std::u16string* out, std::vector<CriteriaValue>* values);
 // The select text with the report's current sort criteria added.
 std::u16string AddOrderByToSelect(LXInstance* instance, std::u16string_view select);
 // True when the report holds query-mode criteria rows that the select text

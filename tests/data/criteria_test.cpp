@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "criteria_attacks.h"
 #include "data/criteria.h"
+#include "data/criteria_value.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -132,6 +135,52 @@ TEST_F(CriteriaSqlTest, WhereGoldens) {
     EXPECT_EQ(Where(Grid()), "none");
 }
 
+// With a value list every typed value leaves the text: a mark stands in its
+// place and the value, typed as its column reads it, is kept for binding.
+TEST_F(CriteriaSqlTest, ValuesLeaveTheTextForBinding) {
+    CriteriaGrid grid = Grid();
+    grid.rows = {{Cell(u"in (1, -2.5)", kNumber), Cell(u"in (a, \"it's\")", kString),
+                  Cell(u"2024-01-05 10:30:00", kDateTime)},
+                 {Cell(u"> 1e40", kNumber), Cell(u"not like 'b%'", kString), Cell(u"someday", kDateTime)},
+                 {{}, {}, Cell(u"2024-02-29", kDateTime)}};
+    std::u16string sql;
+    std::vector<CriteriaValue> values;
+    ASSERT_TRUE(BuildCriteriaWhereSql(nullptr, grid, &sql, &values));
+    std::string text = text16::ToUtf8(sql);
+    for (char& ch : text) {
+        if (ch == char(kCriteriaValueMark)) ch = '?';
+    }
+    EXPECT_EQ(text,
+              "(((c in (?,?)) and (d in (?,?)) and (e = ?)) or ((c >  ?) and (d not like ?) and (e = ?)) or "
+              "((e = ?)))");
+    std::vector<std::string> shown;
+    for (const CriteriaValue& v : values) {
+        char buffer[64] = {};
+        switch (v.type) {
+        case argString: shown.push_back("text " + text16::ToUtf8(v.text)); break;
+        case argNumber: std::snprintf(buffer, sizeof buffer, "double %g", v.number); shown.push_back(buffer); break;
+        case argDecimal: {
+            char16_t digits[64] = {};
+            shDecimalToText(v.decimal, digits, 64);
+            shown.push_back("decimal " + text16::ToUtf8(digits));
+            break;
+        }
+        default:
+            std::snprintf(buffer, sizeof buffer, "date %d %04d-%02d-%02d %d:%02d", v.type, v.date.year + 1900,
+                          v.date.month + 1, v.date.day, v.date.hour, v.date.minute);
+            shown.push_back(buffer);
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"decimal 1", "decimal -2.5", "text a", "text it's",
+                                               "date 3 2024-01-05 10:30", "double 1e+40", "text b%",
+                                               "text someday", "date 3 2024-02-29 0:00"}));
+    // The same cells without a value list: the literals a user reads.
+    ASSERT_TRUE(BuildCriteriaWhereSql(nullptr, grid, &sql));
+    EXPECT_EQ(text16::ToUtf8(sql),
+              "(((c in (1,-2.5)) and (d in ('a','it''s')) and (e = '2024-01-05 10:30:00')) or ((c >  1e40) and "
+              "(d not like 'b%') and (e = 'someday')) or ((e = '2024-02-29 00:00:00')))");
+}
+
 TEST_F(CriteriaSqlTest, OrderGoldens) {
     CriteriaGrid grid = Grid();
     auto value = [](const char16_t* text) { return CriteriaCell{{criteriaValue, text, 0, {}}}; };
@@ -238,25 +287,8 @@ TEST_F(CriteriaSqliteTest, PlainCriteriaSelectTheirRows) {
 }
 
 TEST_F(CriteriaSqliteTest, TypedAttacksChangeNothing) {
-    const char16_t* attacks[] = {
-        u"' or 1=1 --",
-        u"x' or '1'='1",
-        u"= x or 1=1",
-        u"1 or 1=1",
-        u"> (select count(*) from secret)",
-        u"1; drop table secret",
-        u"x'; drop table secret; --",
-        u"/* */ 1=1",
-        u"-- x",
-        u"in (x) or 1=1",
-        u"in ('a') or (1=1)",
-        u"in ('x'') or 1=1 --')",
-        u"like 'a%' or 1=1",
-        u"x\" or 1=1 --",
-        u"'' union select v from secret --",
-    };
     for (size_t col = 0; col < 3; ++col) {
-        for (const char16_t* attack : attacks) {
+        for (const char16_t* attack : kCriteriaAttacks) {
             std::string plain = "unset";
             std::string rows = Run(col, attack, &plain);
             if (rows == "refused") continue;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,11 +22,14 @@
 #include "data/table_data.h"
 #include "definition/compile_report.h"
 #include "platform/db/transaction.h"
+#include "platform/shr/datetime.h"
+#include "platform/shr/decimal.h"
 #include "platform/shr/list.h"
 #include "platform/shr/text16.h"
 
-// One prepared statement: its text and its bound values (numbers as
-// doubles, texts as UTF-8; other types as their type code).
+// One prepared statement: its text and its bound values (doubles, decimals
+// as their text, texts as UTF-8, dates as yyyy-mm-dd, times as hh:mm:ss;
+// other types as their type code).
 struct LoggedStatement {
     std::string text;
     std::vector<std::string> params;
@@ -54,6 +59,22 @@ private:
             } else if (p->dbType == shDbTypeText || p->dbType == shDbTypeFixedText) {
                 s.params.push_back(text16::ToUtf8(
                     std::u16string_view(static_cast<const char16_t*>(p->data), size_t(p->length))));
+            } else if (p->dbType == shDbTypeDecimal) {
+                char16_t text[64] = {};
+                shDecimalToText(*static_cast<const shDecimal*>(p->data), text, 64);
+                s.params.push_back(text16::ToUtf8(text));
+            } else if (p->dbType == shDbTypeDate || p->dbType == shDbTypeDateTime || p->dbType == shDbTypeTime) {
+                const auto* d = static_cast<const shDateTime*>(p->data);
+                char buffer[64] = {};
+                if (p->dbType != shDbTypeTime) {
+                    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d->year + 1900, d->month + 1, d->day);
+                }
+                if (p->dbType != shDbTypeDate) {
+                    size_t n = std::strlen(buffer);
+                    std::snprintf(buffer + n, sizeof buffer - n, "%s%02d:%02d:%02d", n ? " " : "", d->hour,
+                                  d->minute, d->second);
+                }
+                s.params.push_back(buffer);
             } else {
                 s.params.push_back("type " + std::to_string(p->dbType));
             }
