@@ -3,8 +3,10 @@
 // group bands and summary, and its footer) and the painting of the child
 // into the object's rectangle, its bands placed and clipped there. An
 // auto-sizing object is as tall as its child, so the child's footer trails
-// the last row; a fixed one keeps the footer at its bottom. Also the
-// installation of the nested-report style's answers into the lower layers.
+// the last row; a fixed one keeps the footer at its bottom. Inside a nested
+// level of bounded height a growing child ends above that level's footer.
+// Also the installation of the nested-report style's answers into the lower
+// layers.
 #include <algorithm>
 
 #include "core/instance.h"
@@ -216,6 +218,37 @@ void PlaceBands(LXInstance* child, int32_t left, int32_t top, int32_t right) {
     child->nestedOriginY = child->detailBand != nullptr ? child->detailBand->windowTop : top;
 }
 
+// The parent's bands a child's rows lie in: its detail band, its group
+// bands and its summary.
+bool InRowArea(const LXInstance* parent, const BandDefinition* band) {
+    return band != nullptr && (band == parent->detailBand || band == parent->summaryBand || IsGroupBand(parent, band));
+}
+
+// A nested level bounds the children drawn in its rows when its object
+// keeps a fixed height, or stands in a detail band of fixed height, or the
+// level is drawn inside a bounded level itself. A level that runs over the
+// printed pages is not bounded.
+bool BoundedLevel(const LXInstance* level) {
+    while (level != nullptr && level->HasNestedParent()) {
+        const NestingLink* link = NestingLinkOf(level);
+        if (link == nullptr || link->object == nullptr || link->parent == nullptr) return false;
+        if (link->active != nullptr && (link->active->flags & nestedRecordFramed) != 0) return false;
+        const ReportGobDefinition* object = link->object;
+        if ((object->flags & gobFlagHeightAutosize) == 0) return true;
+        const BandDefinition* band = object->band;
+        if (band != nullptr && band == link->parent->detailBand && band->autosize == 0) return true;
+        level = link->parent;
+    }
+    return false;
+}
+
+// Where a bounded level's rows end in the window: the top of its footer
+// (its enclosing levels' footers lie below it).
+int32_t LevelRowsBottom(const LXInstance* level) {
+    if (level->footerBand != nullptr) return level->footerBand->windowTop;
+    return level->detailBand != nullptr ? level->detailBand->windowBottom : INT32_MAX;
+}
+
 }  // namespace
 
 // The child's bands clip to the object's rectangle within what the parent
@@ -278,6 +311,18 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
             return 1;
         }
     } else {
+        // Inside a level of bounded height a child that grows with its rows
+        // ends where that level's rows end: its footer stands there and the
+        // rows that do not fit above it are cut.
+        if ((drawn->flags & gobFlagHeightAutosize) != 0 && InRowArea(in_, drawn->band) && BoundedLevel(in_)) {
+            const int32_t bound = LevelRowsBottom(in_);
+            if (bound <= rc.top) {
+                link->flags &= uint16_t(~nestingPainting);
+                return 1;
+            }
+            rc.bottom = std::min(rc.bottom, bound);
+            clip.bottom = rc.bottom;
+        }
         PlaceNestedChild(in_, child, rc);
         if (TableData* t = child->tableData) {
             int32_t rows = GetRowCount(t, bufferPrimary);

@@ -3,9 +3,11 @@
 // once (the PDF read back with pdftotext); page breaks for nested reports
 // switched off by the environment; a composite report's footer without
 // trail_footer at the bottom of the page; a child in newspaper columns; the
-// same pages in the report window's print preview.
+// same pages in the report window's print preview; a growing child inside
+// a middle level of fixed height.
 #include "styles/nested_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -360,9 +362,10 @@ TEST_F(NestedPrintTest, WithoutPageBreaksForNestedReportsTheChildStartsBelowTheR
 }
 
 // The y (points from the page's top) of the first word of text on the
-// first page, from pdftotext's word boxes.
-double WordTop(const std::string& pdf, const std::string& word) {
-    std::string box = CommandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf + "' - 2>/dev/null");
+// page (from 1), from pdftotext's word boxes; -1 when not there.
+double WordTop(const std::string& pdf, const std::string& word, int page = 1) {
+    const std::string p = std::to_string(page);
+    std::string box = CommandOutput("pdftotext -bbox -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
     std::smatch m;
     std::regex re("yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
     return std::regex_search(box, m, re) ? std::stod(m[1]) : -1;
@@ -389,6 +392,62 @@ TEST_F(NestedPrintTest, ACompositeFooterWithoutTrailFooterStandsAtThePageBottom)
             EXPECT_NEAR(end - count, 13.0, 2.0) << c.trail;
         }
     }
+}
+
+// Three levels: each department's team (a middle report of fixed height
+// 200, one row, with its own header "Team" and footer "closing") shows the
+// department's staff in an auto-sizing object of its detail band.
+TEST_F(NestedPrintTest, AGrowingChildInsideALevelOfFixedHeightEndsAboveThatLevelsFooter) {
+    WriteReportFile(dir, "pteam", R"(release 10;
+lorvantine(units=1 processing=0)
+header(height=18)
+detail(height=30 height.autosize=yes)
+footer(height=18)
+table(column=(type=long name=dept_id dbname="departments.dept_id")
+ retrieve="SELECT dept_id FROM departments WHERE dept_id = :dept"
+ arguments=(("dept", number)))
+text(band=header name=th text="Team" x="2" y="1" height="16" width="100")
+report(band=detail name=staff dataobject="pstaff" x="10" y="2" height="20" width="500" height.autosize=yes nest_arguments=(("dept_id")))
+text(band=footer name=tf text="closing" x="2" y="1" height="16" width="150")
+)");
+    std::string parent = ParentSource(0, "", "WHERE dept_id <= 2");
+    const std::string object = "report(band=detail name=staff dataobject=\"pstaff\" x=\"10\" y=\"20\" height=\"20\"";
+    size_t at = parent.find(object);
+    ASSERT_NE(at, std::string::npos);
+    parent.replace(at, object.size(), "report(band=detail name=team dataobject=\"pteam\" x=\"10\" y=\"20\" height=\"200\"");
+    at = parent.find("height=\"200\" width=\"560\" height.autosize=yes");
+    ASSERT_NE(at, std::string::npos);
+    parent.erase(parent.find(" height.autosize=yes", at), 20);
+    parent.replace(parent.find("detail(height=40 height.autosize=yes)"), 37, "detail(height=230)");
+    std::string pdf;
+    std::vector<std::string> sheets = Print(parent, "", &pdf);
+    ASSERT_EQ(sheets.size(), 2u);
+    // 18 pixels at 100 dpi: 13 points.
+    constexpr double kFooter = 13.0;
+    // Department 1's two employees fit: the staff's footer trails its rows,
+    // well above the team's footer at the object's bottom.
+    double count = WordTop(pdf, "count", 1), end = WordTop(pdf, "end", 1), closing = WordTop(pdf, "closing", 1);
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(end - count, kFooter, 2.0);
+    EXPECT_GT(closing - end, 3 * kFooter);
+    // Department 2's forty do not: the staff's footer stands right above the
+    // team's footer, and the rows that do not fit above it are cut.
+    end = WordTop(pdf, "end", 2);
+    closing = WordTop(pdf, "closing", 2);
+    ASSERT_GT(end, 0) << sheets[1];
+    EXPECT_NEAR(closing - end, kFooter, 2.0);
+    EXPECT_NE(sheets[1].find("e2_00"), std::string::npos);
+    EXPECT_EQ(sheets[1].find("e2_39"), std::string::npos);
+    EXPECT_EQ(sheets[1].find("count 40"), std::string::npos);
+    // Every row shown lies above the staff's footer.
+    double lowest = 0;
+    std::string box = CommandOutput("pdftotext -bbox -f 2 -l 2 '" + pdf + "' - 2>/dev/null");
+    const std::regex row("yMax=\"([0-9.]+)\"[^>]*>e2_");
+    for (auto it = std::sregex_iterator(box.begin(), box.end(), row);
+         it != std::sregex_iterator(); ++it)
+        lowest = std::max(lowest, std::stod((*it)[1]));
+    EXPECT_GT(lowest, 0);
+    EXPECT_LE(lowest, end + 1.0);
 }
 
 TEST_F(NestedPrintTest, AChildInNewspaperColumnsFillsTheSecondColumnWithTheNextRows) {
