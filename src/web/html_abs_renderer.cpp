@@ -4,15 +4,14 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "core/instance.h"
 #include "core/units.h"
 #include "definition/band_definition.h"
 #include "expression/attr_eval.h"
-#include "objects/column.h"
 #include "objects/gob.h"
 #include "platform/shr/textbuffer.h"
+#include "web/detail_line_rows.h"
 #include "web/html32_writer.h"
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
@@ -79,23 +78,14 @@ void LXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRow
     r.autoHeight_ = 0;
     // A detail line of several rows: each column belongs to the row of its
     // offset in the line; a row past the page's end is not written.
-    const bool severalRows = band_ == instance_->detailBand && instance_->rowsPerDetail > 1;
-    std::vector<bool> begun;
+    DetailLineRows lineRows(instance_, band_, row, endRow, false);
     const int32_t passRow = r.currentRow_;
     for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
-        int32_t offset = 0;
-        if (severalRows && (object->kind & 0xFF) == gobColumn && row >= 0) {
-            offset = static_cast<ColumnDefinition*>(object)->rowInDetail;
-            if (offset > 0 && row + offset >= endRow) continue;
-            if (offset > 0) {
-                if (begun.size() <= size_t(offset)) begun.resize(size_t(offset) + 1, false);
-                if (!begun[size_t(offset)]) {
-                    begun[size_t(offset)] = true;
-                    r.BeginRow(row + offset, 0);
-                }
-                r.currentRow_ = row + offset;
-            }
-        }
+        bool starts = false;
+        const int32_t objectRow = lineRows.RowOf(object, &starts);
+        if (objectRow < 0) continue;
+        if (starts) r.BeginRow(objectRow, 0);
+        if (objectRow != row) r.currentRow_ = objectRow;
         CellStyle style;
         style.Reset();
         std::u16string text;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/instance.h"
 #include "core/units.h"
@@ -15,13 +16,13 @@
 #include "definition/band_definition.h"
 #include "definition/group.h"
 #include "expression/attr_eval.h"
-#include "objects/column.h"
 #include "objects/gob.h"
 #include "objects/report_gob.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/textbuffer.h"
 #include "platform/win/sysmetrics.h"
 #include "styles/nested_child.h"
+#include "web/detail_line_rows.h"
 #include "web/html_generate.h"
 #include "web/html_stylesheet_writer.h"
 #include "web/xhtml_dom.h"
@@ -181,19 +182,18 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
     uint32_t columns = 0;
     for (GobDefinition* object = band_->firstGob; grid && object != nullptr; object = object->next)
         smallestX = std::min(smallestX, UnitsToPixelsX(instance_, ObjectX(instance_, object)));
-    const int32_t across = std::max<int32_t>(1, instance_->rowsPerDetail);
+    // A line of several rows (rows across, a block of labels): each object
+    // shows its own row, the first of a further row starting it.
+    DetailLineRows lineRows(instance_, band_, row, endRow, true);
     const int32_t saved = r.currentRow_;
     for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
         CellStyle style;
         style.Reset();
-        int32_t objectRow = row;
-        if (detail && across > 1 && (object->kind & 0xFF) == gobColumn) {
-            objectRow = row + static_cast<ColumnDefinition*>(object)->rowInDetail;
-            if (objectRow >= endRow) continue;
-            r.currentRow_ = objectRow;
-        } else {
-            r.currentRow_ = saved;
-        }
+        bool starts = false;
+        const int32_t objectRow = lineRows.RowOf(object, &starts);
+        if (objectRow < 0) continue;
+        if (starts) r.BeginRow(objectRow, 0);
+        r.currentRow_ = objectRow == row ? saved : objectRow;
         std::u16string text;
         PresentWebObject(page, object, &style, &text, row, box.backColor);
         style.absolute = 1;

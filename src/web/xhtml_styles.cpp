@@ -191,7 +191,7 @@ void LXXHTML10::AddSelectorBefore(xmlNode* rule, std::u16string_view text) {
 bool LXXHTML10::TemplatePlaces() { return parser_ != nullptr && parser_->PlacesControl(); }
 
 int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, const char16_t* className,
-                                        bool withTabIndex) {
+                                        bool withTabIndex, const char16_t* id) {
     if (element == nullptr || style == nullptr) return xhInvalidArg;
     const bool placed = TemplatePlaces();
     if (style->width != -1) style->widthSet = 1;
@@ -206,7 +206,13 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
         std::snprintf(text, sizeof text, "%ld", index);
         DomSetAttr(element, u"tabindex", AsciiText(text));
     }
-    if (!omitItemScript_ && !name.empty() && (!sharedStyles_ || !present)) {
+    // The shared class of a look cannot place its elements apart: an
+    // element with no class of its own is placed by its id.
+    const bool byOwnId = className == nullptr && id != nullptr && *id != 0 && !placed;
+    if (!omitItemScript_ && byOwnId) {
+        int32_t s = WritePositionRule(*style, id, true);
+        if (s < 0) status = s;
+    } else if (!omitItemScript_ && !name.empty() && (!sharedStyles_ || !present)) {
         int32_t s = WritePositionRule(*style, name, placed);
         if (s < 0) status = s;
     }

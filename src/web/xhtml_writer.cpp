@@ -130,8 +130,9 @@ int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
     return text != nullptr ? ParseAttributeText(element, text) : xhOk;
 }
 
-int32_t LXXHTML10::Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex) {
-    return style != nullptr ? WriteStyleAttributes(element, style, className, withTabIndex) : xhOk;
+int32_t LXXHTML10::Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex,
+                         const char16_t* id) {
+    return style != nullptr ? WriteStyleAttributes(element, style, className, withTabIndex, id) : xhOk;
 }
 
 std::u16string LXXHTML10::PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered) {
@@ -194,7 +195,7 @@ int32_t LXXHTML10::Block(const char* tag, const char16_t* className, const char1
                          const char16_t* id, const char16_t* html) {
     xmlNode* e = Create(tag);
     if (e == nullptr) return xhFail;
-    Style(e, style, className, false);
+    Style(e, style, className, false, id);
     Set(e, "id", id);
     Parse(e, attrs);
     Parse(e, html);

@@ -168,8 +168,10 @@ public:
     // The text section only, or the serialised page document.
     virtual int32_t Assemble(shTextBuffer* out, bool textSectionOnly);
     virtual void ReportError(unsigned messageId);
+    // An element given no class name of its own shares its look's class;
+    // its position rule then goes by its id, when it has one.
     virtual int32_t WriteStyleAttributes(xmlNode* element, CellStyle* style, const char16_t* className,
-                                         bool withTabIndex);
+                                         bool withTabIndex, const char16_t* id = nullptr);
 
     // ---- style document ----
     // name only: a new element that becomes the current style node; name and
@@ -190,7 +192,8 @@ protected:
     void SetEmpty(xmlNode* element, const char* name, const char16_t* value);
     void SetNumber(xmlNode* element, const char* name, long value);
     int32_t Parse(xmlNode* element, const char16_t* text);
-    int32_t Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex);
+    int32_t Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex,
+                  const char16_t* id = nullptr);
     // Names of bands, rules and vertical lines: nested, template or plain.
     std::u16string PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered);
     int32_t ResetInput(const char* type, const char16_t* name, const char16_t* value, const char16_t* html,

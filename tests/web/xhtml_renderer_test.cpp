@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "core/instance.h"
 #include "lorvantine.h"
@@ -421,6 +422,51 @@ TEST_F(XhtmlRenderer, EditMasksShowTheMaskedValue) {
     const Page page = RenderPage(r.instance, 0);
     EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_code_0\"]/@value)"), "123-456") << page.text;
     EXPECT_EQ(Query(page.text, "string(//input[@id=\"webLX_amount_0\"]/@value)"), "1,234.50");
+}
+
+}  // namespace
+
+namespace {
+
+// A declaration of the position rule an element is placed by (its id's).
+std::string Declaration(const Page& page, const std::string& id, const std::string& property) {
+    return Query(page.styles, "string(//rule[selector=\"#" + id + "\"]/declarations/" + property + ")");
+}
+
+// Labels two across: each label's computed field and visible text show its
+// own row, are named by it and sit at the label's place; the second block
+// starts a band of its own.
+TEST_F(XhtmlRenderer, LabelObjectsShowTheirLabelsRows) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=2 label.width=100 label.height=50 label.rows=1"
+        " label.rows.spacing=0 label.columns=2 label.columns.spacing=10 label.shape=rectangle)\n"
+        "detail(height=50)\n"
+        "table(column=(type=char(10) name=a dbname=\"t.a\") column=(type=long name=n dbname=\"t.n\"))\n"
+        "column(band=detail id=1 x=\"2\" y=\"2\" width=\"80\" height=\"16\" name=a)\n"
+        "compute(band=detail name=c expression=\"n * 10\" x=\"2\" y=\"20\" width=\"40\" height=\"16\")\n"
+        "text(band=detail name=t text=\"To:\" x=\"50\" y=\"20\" width=\"30\" height=\"16\" "
+        "visible=\"1\tif(n > 1, 1, 0)\")\n"
+        "data(\"r1\", 1, \"r2\", 2, \"r3\", 3)\n");
+    ASSERT_NE(r.instance, nullptr);
+    const Page page = RenderPage(r.instance, 0);
+    for (const auto& [row, band, left] : {std::tuple<std::string, std::string, std::string>{"0", "0", "2px"},
+                                          {"1", "0", "112px"},
+                                          {"2", "2", "2px"}}) {
+        SCOPED_TRACE(row);
+        const std::string block = "//div[@id=\"webLX_detail_" + band + "\"]";
+        EXPECT_EQ(Query(page.text, "string(" + block + "//*[@id=\"webLX_c_" + row + "\"])"),
+                  std::to_string((std::stoi(row) + 1) * 10))
+            << page.text;
+        EXPECT_EQ(Query(page.text, "string(" + block + "//*[@id=\"webLX_a_" + row + "\"])"),
+                  "r" + std::to_string(std::stoi(row) + 1));
+        EXPECT_EQ(Declaration(page, "webLX_c_" + row, "left"), left) << page.styles;
+        EXPECT_EQ(Declaration(page, "webLX_c_" + row, "top"), "20px");
+    }
+    // The text shows on the labels whose rows make it visible.
+    EXPECT_EQ(Query(page.text, "count(//*[starts-with(@id,\"webLX_t_\")])"), "2");
+    EXPECT_EQ(Query(page.text, "string(//div[@id=\"webLX_detail_0\"]//*[@id=\"webLX_t_1\"])"), "To:");
+    EXPECT_EQ(Declaration(page, "webLX_t_1", "left"), "160px");
+    EXPECT_EQ(Query(page.text, "string(//div[@id=\"webLX_detail_2\"]//*[@id=\"webLX_t_2\"])"), "To:");
 }
 
 }  // namespace
