@@ -3,7 +3,8 @@
 // laid out over the parent's pages (none straddles a page), so each page
 // shows its own rows below the child's header (at the object's top on the
 // child's first page, at the page's top on the pages it continues on) and
-// the footer trails the last row or stands at the page's bottom.
+// the footer trails the last row or stands at the page's bottom; a footer
+// too tall to repeat runs on to the next pages.
 #include <algorithm>
 
 #include "core/instance.h"
@@ -67,29 +68,37 @@ bool PlaceNestedChildOnPage(LXInstance* parent, LXInstance* child, NestedChildRe
     LXPagingState* paging = EnsurePagingState(child);
     if (paging == nullptr) return false;
     const int32_t columns = ChildColumns(child);
-    const int32_t pages = std::max((paging->pageCount + columns - 1) / columns, 1);
+    const int32_t rowPages = std::max((paging->pageCount + columns - 1) / columns, 1);
+    const int32_t header = NestedHeaderHeights(child);
+    const int32_t footer = BandPixelHeight(child, child->footerBand);
+    // Window y of the top of the child's page k (the parent's row area on
+    // that page).
+    auto pageTopOf = [&](int64_t k) { return objectTop - scaled(record->pageStart) + scaled(k * pageHeight); };
+    const int32_t detailTop = objectTop + header;  // the child's row y 0
+    const int32_t trailingTop = detailTop + std::max(paging->totalHeight, 0);
+    // Header and footer too tall to repeat stand once: the header at the
+    // object's top (running over the pages it needs), the footer below the
+    // last row, running on over the pages it needs below the last row's page.
+    const bool headerRepeats = paging->nestedTop > 0;
+    int32_t pages = rowPages;
+    if (paging->nestedBottom == 0 && footer > 0 && scaled(pageHeight) > 0)
+        while (trailingTop + footer > pageTopOf(pages) && pages < INT16_MAX) ++pages;
     if (page < 0 || page >= pages) return false;
     int32_t first = -1, last = -1, next = -1, unused = -1;
     EntryRows(*paging, page * columns, &first, &last);
     EntryRows(*paging, page * columns + 1, &next, &unused);
-    const int32_t header = NestedHeaderHeights(child);
-    const int32_t footer = BandPixelHeight(child, child->footerBand);
-    // Window y of this page's top (the parent's row area on the page).
-    const int32_t pageTop = objectTop - scaled(record->pageStart) + scaled(int64_t(page) * pageHeight);
-    const int32_t pageBottom = objectTop - scaled(record->pageStart) + scaled(int64_t(page + 1) * pageHeight);
-    const int32_t detailTop = objectTop + header;  // the child's row y 0
-    const bool lastPage = page == pages - 1;
-    // Header and footer too tall to repeat stand once: the header at the
-    // object's top (running over the pages it needs), the footer below the
-    // last row.
-    const bool headerRepeats = paging->nestedTop > 0;
+    const int32_t pageTop = pageTopOf(page);
+    const int32_t pageBottom = pageTopOf(int64_t(page) + 1);
+    // The last row's page or one the footer runs on to (which shows the
+    // footer only).
+    const bool lastPage = page >= rowPages - 1;
+    const bool footerOnly = page >= rowPages;
     // (Not on a page that the header alone fills.)
     const bool footerRepeats = paging->nestedBottom > 0 && (headerRepeats || first >= 0);
-    const int32_t footerTop =
-        lastPage ? detailTop + std::max(paging->totalHeight, 0) : pageBottom - (footerRepeats ? footer : 0);
+    const int32_t footerTop = lastPage ? trailingTop : pageBottom - (footerRepeats ? footer : 0);
     const int32_t footerBottom = lastPage || footerRepeats ? footerTop + footer : footerTop;
 
-    int32_t y = page == 0 || !headerRepeats ? objectTop : pageTop;
+    int32_t y = page == 0 || !headerRepeats || footerOnly ? objectTop : pageTop;
     for (BandDefinition* b = child->headerBands; b != nullptr; b = b->next) {
         int32_t h = BandPixelHeight(child, b);
         SetBand(b, rc.left, y, rc.right, y + h);

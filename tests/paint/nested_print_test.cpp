@@ -242,6 +242,40 @@ TEST_F(NestedPrintTest, AChildHeaderOrFooterTallerThanThePageStandsOnce) {
     }
 }
 
+// A footer taller than the page (460 pixels, its last line 440 pixels
+// below its first) runs on from the last row's page to the next, before
+// the next department.
+TEST_F(NestedPrintTest, AFooterTooTallToRepeatRunsOnToTheNextPage) {
+    childSource_ = ChildSource("", "text(band=footer name=tail text=\"staff ends\" x=\"2\" y=\"440\" height=\"16\" width=\"150\")\n");
+    childSource_.replace(childSource_.find("footer(height=18)"), 17, "footer(height=460)");
+    std::vector<std::string> sheets = Print(ParentSource(0, ""), "");
+    RowSheets(sheets);
+    // Each department's footer: its first line, then its last on a later
+    // sheet, then the next department.
+    size_t sheet = 0, at = 0;
+    auto next = [&](const std::string& text) {
+        for (; sheet < sheets.size(); ++sheet, at = 0) {
+            size_t found = sheets[sheet].find(text, at);
+            if (found != std::string::npos) {
+                at = found + text.size();
+                return sheet;
+            }
+        }
+        ADD_FAILURE() << text << " not found in order";
+        return sheet;
+    };
+    for (int dept = 1; dept <= 3; ++dept) {
+        SCOPED_TRACE(dept);
+        next("dept" + std::to_string(dept));
+        size_t head = next("end of staff");
+        EXPECT_GT(next("staff ends"), head);
+    }
+    size_t tails = 0;
+    for (const std::string& text : sheets)
+        for (size_t p = text.find("staff ends"); p != std::string::npos; p = text.find("staff ends", p + 1)) ++tails;
+    EXPECT_EQ(tails, 3u);
+}
+
 TEST_F(NestedPrintTest, PageFunctionsInsideTheChildAnswerTheParentsPage) {
     // The child's header repeats on every page it runs over; its page()
     // and pagecount() are the printed sheet's, not the child's own pages.
