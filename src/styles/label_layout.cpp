@@ -25,6 +25,7 @@
 #include "expression/expr_tree.h"
 #include "expression/position_value.h"
 #include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -64,18 +65,25 @@ bool IsLine(const GobDefinition* object) {
 }
 
 // The kinds that are copied. A chart copy draws a chart of its own; a
-// nested report's copy draws its source's child for its own label's row.
-// The crosstab object is the report's crosstab definition and is never
-// drawn; the kinds whose records hold run-time objects that a copy cannot
-// share (OLE and blob sites) stay as they are, once per block.
+// nested report's copy draws its source's child for its own label's row; a
+// table blob's or an ink picture's copy draws its frame and border for its
+// own label's row. The crosstab object is the report's crosstab definition
+// and is never drawn; an OLE object's record holds the site of its server,
+// which a copy cannot share: it stays as it is, once per block.
 bool CopiedKind(int kind) {
     switch (kind) {
     case gobCrosstab:
-    case gobOle:
-    case gobTableBlob:
-    case gobInkPicture: return false;
+    case gobOle: return false;
     default: return kind >= gobBitmap && kind <= gobInkPicture;
     }
+}
+
+// The border holder of a blob object (a table blob or an ink picture);
+// null for other kinds.
+AttrExpr** BlobBorderOf(GobDefinition* record) {
+    if (record->kind == gobTableBlob) return &static_cast<TableBlobDefinition*>(record)->border;
+    if (record->kind == gobInkPicture) return &static_cast<InkPicDefinition*>(record)->border;
+    return nullptr;
 }
 
 // The four position holders of a record: x, y, width, height (a line's x1,
@@ -279,6 +287,8 @@ GobDefinition* MakeLabelCopy(LXLabelLX* root, GobDefinition* source, int32_t slo
     } else if (copy->kind == gobCompute) {
         auto* c = static_cast<ComputeDefinition*>(copy);
         c->expression = CopyHolder(in, c->expression, slot);
+    } else if (AttrExpr** border = BlobBorderOf(copy)) {
+        *border = CopyHolder(in, *border, slot);
     }
     if (gob == nullptr) return copy;
     // 3 and 4. Private positions moved to the label's place.
@@ -344,6 +354,8 @@ void LXLabelLX::LabelSlot18() {
         if (r->kind == gobCompute) {
             auto* c = static_cast<ComputeDefinition*>(r);
             if (c->expression != nullptr) FreeExprTree(in, c->expression);
+        } else if (AttrExpr** border = BlobBorderOf(r)) {
+            if (*border != nullptr) FreeExprTree(in, *border);
         } else if (r->kind == gobBitmap) {
             auto* b = static_cast<BitmapDefinition*>(r);
             shImageRelease(b->image);

@@ -8,6 +8,7 @@
 
 #include "core/instance.h"
 #include "core/units.h"
+#include "data/aggregate_report.h"
 #include "data/buffer.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
@@ -18,6 +19,7 @@
 #include "definition/report_syntax.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
+#include "objects/blob_objects.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
@@ -25,7 +27,10 @@
 #include "objects/line.h"
 #include "objects/text.h"
 #include "platform/shr/pool.h"
+#include "paint/band_regions.h"
 #include "paint/paint_record.h"
+#include "paint/painter.h"
+#include "paint/row_layout.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
@@ -315,4 +320,79 @@ TEST(LabelLayoutGraphTest, EveryLabelDrawsItsOwnChart) {
     }
     EXPECT_EQ(count, 4);
     DestroyRuntime(in);
+}
+
+// Table blobs and ink pictures: every label of the block gets a copy in its
+// place that draws its frame, and its border for its own label's row (the
+// border grows from the fourth row on); seven rows on blocks of six.
+TEST(LabelLayoutBlobTest, EveryLabelDrawsTheFrameAndBorderOfItsOwnRow) {
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=2 label.width=100 label.height=50 label.rows=2"
+        u" label.rows.spacing=5 label.columns=3 label.columns.spacing=10 label.topdown=no label.shape=rectangle)\n"
+        u"detail(height=50)\n"
+        u"table(column=(type=long key=yes name=n dbname=\"t.n\") column=(type=blob name=pic dbname=\"t.pic\"))\n"
+        u"tableblob(band=detail name=tb id=2 table=\"t\" keyclause=\"n = :n\" clientname=\"pic\" "
+        u"oleclass=\"Paint.Picture\" x=\"2\" y=\"4\" height=\"30\" width=\"40\" border=\"0\tif(n > 3, 2, 0)\")\n"
+        u"inkpic(band=detail name=ink id=2 table=\"t\" keyclause=\"n = :n\" backimage=\"''\" x=\"50\" y=\"4\" "
+        u"height=\"30\" width=\"40\" border=\"0\tif(n > 3, 5, 0)\")\n";
+    std::vector<InlineRowsReport::Row> rows;
+    const char16_t* numbers[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7"};
+    for (const char16_t* n : numbers) rows.push_back({n});
+    InlineRowsReport report(source, rows);
+    LXInstance* in = report.instance;
+    ASSERT_NE(in, nullptr);
+    struct Kind {
+        int kind;
+        int32_t x;       // the source's x
+        int32_t border;  // the border from the fourth row on
+    } kinds[] = {{gobTableBlob, 2, 2}, {gobInkPicture, 50, 5}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        std::vector<GobDefinition*> copies;
+        GobDefinition* source = nullptr;
+        for (GobDefinition* r = in->detailBand->firstGob; r != nullptr; r = r->next) {
+            if (r->kind != k.kind) continue;
+            if ((r->flags & gobFlagLabelCopy) != 0)
+                copies.push_back(r);
+            else
+                source = r;
+        }
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(copies.size(), 6u);
+        in->tableData->currentRow = 0;
+        EXPECT_EQ(EvalAttrLong(in, source->visible), 0);
+        for (int s = 0; s < 6; ++s) {
+            SCOPED_TRACE(s);
+            LXGob* gob = in->root->FindGob(copies[size_t(s)]);
+            ASSERT_NE(gob, nullptr);
+            GobAttrSlots at = gob->Slots();
+            const LabelSlot place = LabelSlotPlace(in, s);
+            EXPECT_EQ((*at.x)->longConstant, k.x + place.x);
+            EXPECT_EQ((*at.y)->longConstant, 4 + place.y);
+            AttrExpr* border = k.kind == gobTableBlob ? static_cast<TableBlobDefinition*>(copies[size_t(s)])->border
+                                                      : static_cast<InkPicDefinition*>(copies[size_t(s)])->border;
+            // Evaluated at the block's first row, as the painter does.
+            in->tableData->currentRow = 0;
+            EXPECT_EQ(EvalAttrLong(in, border), s + 1 > 3 ? k.border : 0);
+            EXPECT_EQ(EvalAttrLong(in, copies[size_t(s)]->visible), 1);
+            in->tableData->currentRow = 6;
+            EXPECT_EQ(EvalAttrLong(in, copies[size_t(s)]->visible), s == 0 ? 1 : 0);
+        }
+    }
+    // Painted: a frame in each label of the first block and in the one
+    // label of the second, for each of the two objects.
+    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+    in->pixelsPerInchX = in->pixelsPerInchY = 96;
+    LXRegion(in).Layout(400, 400);
+    ComputeRowLayout(in, true);
+    HDC dc = lvCreateRecordingDC(400, 400, false);
+    PaintRecord paint;
+    paint.dc = dc;
+    LXPainter painter(in, &paint);
+    in->root->Accept(&painter);
+    int frames = 0;
+    for (const LvDrawOp& op : lvDcRecordedOps(dc))
+        if (op.name == "FrameRect" && op.args.size() >= 4 && op.args[2] - op.args[0] == 40) ++frames;
+    DeleteDC(dc);
+    EXPECT_EQ(frames, 2 * 7);
 }
