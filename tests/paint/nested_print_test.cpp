@@ -20,25 +20,12 @@
 #include "paint/nested_paint.h"
 #include "paint/print_manager.h"
 #include "platform/win/gdi.h"
-#include "platform/win/gdi_config.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
 #include "command_support.h"
 
 namespace {
-
-// 6 x 4 inch paper at 100 dpi, no unprintable strip.
-void AddNestedPrinter() {
-    PrinterConfig c;
-    c.name = u"Nested Printer";
-    c.dpi = 100;
-    c.paperWidth = 1524;
-    c.paperHeight = 1016;
-    c.marginX = 0;
-    c.marginY = 0;
-    lvGdiSetPrinter(c);
-}
 
 // The child: a header, rows of 18 pixels, a summary with the count and a
 // footer; COLUMNS goes into the report element, EXTRA after its objects.
@@ -82,7 +69,7 @@ class NestedPrintTest : public NestedDbTest {
 protected:
     void SetUp() override {
         NestedDbTest::SetUp();
-        AddNestedPrinter();
+        AddSixByFourPrinter(u"Nested Printer");
         // Department 1 has 2 employees, 2 has 40 (taller than a page), 3 has 1.
         Exec(db, u"CREATE TABLE departments (dept_id INTEGER PRIMARY KEY, name VARCHAR(40))");
         Exec(db, u"CREATE TABLE employees (emp_id INTEGER PRIMARY KEY, dept_id INTEGER, name VARCHAR(40))");

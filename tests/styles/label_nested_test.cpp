@@ -9,7 +9,6 @@
 
 #include "objects/gob.h"
 #include "paint/print_manager.h"
-#include "platform/win/gdi_config.h"
 #include "command_support.h"
 
 namespace {
@@ -31,15 +30,8 @@ class LabelNestedTest : public NestedDbTest {
 protected:
     void SetUp() override {
         NestedDbTest::SetUp();
-        // 6 x 4 inch paper at 100 dpi: one block of six labels a sheet.
-        PrinterConfig c;
-        c.name = u"Label Printer";
-        c.dpi = 100;
-        c.paperWidth = 1524;
-        c.paperHeight = 1016;
-        c.marginX = 0;
-        c.marginY = 0;
-        lvGdiSetPrinter(c);
+        // One block of six labels a sheet.
+        AddSixByFourPrinter(u"Label Printer");
         // Department d has d % 4 employees, e<d>_0 ...
         Fill(7);
     }

@@ -26,6 +26,7 @@
 #include "platform/shr/decimal.h"
 #include "platform/shr/list.h"
 #include "platform/shr/text16.h"
+#include "platform/win/gdi_config.h"
 
 // One prepared statement: its text and its bound values (doubles, decimals
 // as their text, texts as UTF-8, dates as yyyy-mm-dd, times as hh:mm:ss;
@@ -87,6 +88,19 @@ private:
 inline void WriteReportFile(const std::u16string& folder, const char* name, const std::string& source) {
     std::ofstream out(text16::ToUtf8(folder) + "/" + name + ".lxs", std::ios::binary);
     out << source;
+}
+
+// Installs a test printer of that name: 6 x 4 inch paper at 100 dpi, no
+// unprintable strip.
+inline void AddSixByFourPrinter(const char16_t* name) {
+    PrinterConfig c;
+    c.name = name;
+    c.dpi = 100;
+    c.paperWidth = 1524;
+    c.paperHeight = 1016;
+    c.marginX = 0;
+    c.marginY = 0;
+    lvGdiSetPrinter(c);
 }
 
 // Destroys a test's instance at the end of the scope.
