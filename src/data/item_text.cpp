@@ -149,6 +149,47 @@ size_t FormatItemValueInto(LXInstance* instance, const void* value, int type, co
     return std::char_traits<char16_t>::length(out);
 }
 
+bool PreparePlainItemText(LXInstance* instance, int type, const char16_t* format, PlainItemForm* form) {
+    *form = PlainItemForm{};
+    if (instance->Flag2(lxFlag2QueryMode)) return false;
+    switch (type) {
+    case 2:
+        if (!shFormatShowsGeneral(format != nullptr ? format : instance->numberFormat)) return false;
+        break;
+    case 3:
+        if (!IsDefault(format, instance->dateTimeFormat, 3)) {
+            if (!shPreparePlainDateTime(format, &form->dateTime)) return false;
+            form->midnight = form->dateTime;
+        } else if (!shPreparePlainDateTime(instance->dateTimeFormat, &form->dateTime) ||
+                   !shPreparePlainDateTime(instance->dateFormat, &form->midnight)) {
+            return false;
+        }
+        break;
+    default:
+        return false;
+    }
+    form->type = type;
+    return true;
+}
+
+size_t WritePlainItemText(const PlainItemForm& form, const void* value, char* out) {
+    switch (form.type) {
+    case 2: {
+        double v;
+        std::memcpy(&v, value, sizeof v);
+        return shWritePlainGeneral(v, out);
+    }
+    case 3: {
+        // As FormatItemValueInto: the default display of midnight is the date.
+        const shDateTime d = DateTimeOf(value, 3);
+        const bool midnight = d.hour == 0 && d.minute == 0 && d.second == 0 && d.fraction == 0;
+        return shWritePlainDateTime(midnight ? form.midnight : form.dateTime, d, out);
+    }
+    default:
+        return 0;
+    }
+}
+
 std::u16string FormatShownValue(LXInstance* instance, const void* value, int type, const char16_t* format,
                                 uint32_t* colour) {
     *colour = 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/shr/format_plain.h"
+
 struct LXInstance;
 struct AttrExpr;
 struct ColumnDefinition;
@@ -30,6 +32,21 @@ constexpr size_t kItemTextRoom = 256;
 constexpr size_t kItemTextTooLong = size_t(-1);
 size_t FormatItemValueInto(LXInstance* instance, const void* value, int type, const char16_t* format,
                            char16_t* out, size_t capacity);
+// A column's display prepared once for WritePlainItemText: numbers in the
+// general form and date-times through plain sections (format_plain.h).
+struct PlainItemForm {
+    int type = 0;  // 0: nothing prepared
+    shPlainDateTimeForm dateTime;
+    shPlainDateTimeForm midnight;  // the default display of a midnight value
+};
+// Prepares form for values of a type shown with a compiled display format
+// (null: the report's default); false when none of its values can be
+// written plain, or in query mode.
+bool PreparePlainItemText(LXInstance* instance, int type, const char16_t* format, PlainItemForm* form);
+// FormatItemValueInto's text of a value (not null) as ASCII at out (room
+// for shPlainRoom bytes) when a plain writer gives it; answers its length,
+// 0 when the value needs FormatItemValueInto.
+size_t WritePlainItemText(const PlainItemForm& form, const void* value, char* out);
 // The value in plain form: numbers with the default number format, dates
 // "yyyy-mm-dd", times "hh:mm:ss:ffffff", date-times both; "" for null and
 // for blob, OLE and boolean columns. At most 255 characters.

@@ -141,7 +141,7 @@ RowTextWriter::RowTextWriter(LXInstance* instance) : instance_(instance) {
         needsAllRows_ = g->sort != nullptr;
     for (int c = 1; c < table->slotCount; ++c) {
         if ((table->columns[c].flags & colFlagDeleted) != 0) continue;  // a destroyed column shows nothing
-        ColumnFormat column{c, table->columns[c].type, false, {}, nullptr, false};
+        ColumnFormat column{c, table->columns[c].type, false, {}, nullptr, false, false, {}};
         const GobDefinition* object = table->columns[c].object;
         const AttrExpr* format = object != nullptr && object->kind == gobColumn
                                      ? static_cast<const ColumnDefinition*>(object)->format
@@ -154,6 +154,10 @@ RowTextWriter::RowTextWriter(LXInstance* instance) : instance_(instance) {
         }
         if (table->columns[c].compute != nullptr || table->columns[c].computeText != nullptr) needsAllRows_ = true;
         column.plainWhole = column.type == 12 && column.perRow == nullptr && ShowsPlainDigits(instance, column);
+        if (column.perRow == nullptr) {
+            column.hasPlain = PreparePlainItemText(instance, column.type, column.hasFormat ? column.format.c_str() : nullptr,
+                                                   &column.plain);
+        }
         columns_.push_back(std::move(column));
     }
 }
@@ -168,6 +172,7 @@ void RowTextWriter::AppendRow(int32_t row, std::string* out) {
     bool first = true;
     std::u16string perRowFormat;
     char16_t shown[kItemTextRoom];
+    char plain[shPlainRoom];
     for (const ColumnFormat& c : columns_) {
         if (!first) out->push_back('\t');
         first = false;
@@ -181,6 +186,7 @@ void RowTextWriter::AppendRow(int32_t row, std::string* out) {
                 format = perRowFormat.c_str();
             }
             size_t n = kItemTextTooLong;
+            size_t plainBytes = 0;
             if (c.plainWhole) {
                 char digits[16];
                 int32_t v;
@@ -191,6 +197,9 @@ void RowTextWriter::AppendRow(int32_t row, std::string* out) {
                 // Text without a format shows as it is.
                 const auto* text = static_cast<const char16_t*>(value);
                 AppendEscapedUtf8(out, text, std::char_traits<char16_t>::length(text));
+            } else if (c.hasPlain && !queryMode && (plainBytes = WritePlainItemText(c.plain, value, plain)) != 0) {
+                // Numbers and date-times of common forms are written as they show.
+                out->append(plain, plainBytes);
             } else if ((n = FormatItemValueInto(instance_, value, c.type, format, shown, std::size(shown))) !=
                        kItemTextTooLong) {
                 // Numbers and dates are formatted into a buffer of the writer's own.

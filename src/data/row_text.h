@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/item_text.h"
+
 struct LXInstance;
 struct AttrExpr;
 
@@ -37,6 +39,8 @@ public:
         std::u16string format;
         const AttrExpr* perRow;   // a display format evaluated for each row
         bool plainWhole;          // a 32-bit whole number shows as its digits
+        bool hasPlain = false;    // plain holds a prepared display
+        PlainItemForm plain;
     };
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/shr/numtext.h"
 #include "platform/shr/format.h"
 #include "platform/shr/format_internal.h"
+#include "platform/shr/format_plain.h"
 
 using namespace shfmt;
 
@@ -422,4 +423,120 @@ uint32_t shFormatString(char16_t* out, size_t capacity, const char16_t* format,
     }
     o.Finish();
     return colour;
+}
+
+namespace {
+
+// Writes v with at least width digits at q; answers the end.
+char* PutDigits(char* q, unsigned v, int width) {
+    if (v < 10 && width <= 1) {
+        *q++ = char('0' + v);
+        return q;
+    }
+    if (v < 100 && width <= 2) {
+        *q++ = char('0' + v / 10);
+        *q++ = char('0' + v % 10);
+        return q;
+    }
+    if (v < 10000 && width == 4) {  // a year
+        const unsigned high = v / 100, low = v % 100;
+        q[0] = char('0' + high / 10);
+        q[1] = char('0' + high % 10);
+        q[2] = char('0' + low / 10);
+        q[3] = char('0' + low % 10);
+        return q + 4;
+    }
+    char tmp[16];
+    int k = 0;
+    do {
+        tmp[k++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (k < width && k < 16) tmp[k++] = '0';
+    while (k) *q++ = tmp[--k];
+    return q;
+}
+
+bool PlainCharacter(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\'; }
+
+}  // namespace
+
+bool shPreparePlainDateTime(const char16_t* compiled, shPlainDateTimeForm* form) {
+    form->count = 0;
+    form->usable = false;
+    if (compiled == nullptr || compiled[0] != kKindDateTime) return false;
+    size_t n = 0;
+    auto add = [&](char16_t op) {
+        if (n >= sizeof form->ops) return false;
+        form->ops[n++] = uint8_t(op);
+        return true;
+    };
+    for (const char16_t* p = compiled + 1; *p && *p != kSection; ++p) {
+        const char16_t u = *p;
+        if (u >= 32) {
+            if (!PlainCharacter(u) || !add(u)) return false;
+            continue;
+        }
+        switch (u) {
+        case kLitStart:
+            for (++p; *p != kLitEnd; ++p) {
+                if (!*p || !PlainCharacter(*p) || !add(*p)) return false;
+            }
+            break;
+        case kFraction:
+            if (!p[1] || !add(kFraction) || !add(p[1] > 6 ? 6 : p[1])) return false;
+            ++p;
+            break;
+        case kDay: case kDay2: case kMonth: case kMonth2: case kYear2: case kYear4:
+        case kHour24: case kHour24x2: case kHour12: case kHour12x2: case kMinute: case kMinute2:
+        case kSecond: case kSecond2: case kAmPmUpper: case kAmPmLower: case kAPUpper: case kAPLower:
+            if (!add(u)) return false;
+            break;
+        case kWeekdayShort: case kWeekdayLong: case kMonthShort: case kMonthLong:
+        case kColour: case kGeneral: case kCurrent:
+            return false;
+        default: break;  // kLitEnd, kind units: nothing
+        }
+    }
+    form->count = uint8_t(n);
+    form->usable = true;
+    return true;
+}
+
+size_t shWritePlainDateTime(const shPlainDateTimeForm& form, const shDateTime& v, char* out) {
+    const int year = int(v.year) + 1900;
+    if (!form.usable || !ShortCutsOn() || shDateIsNull(v) || shTimeIsNull(v) || v.month > 11 || year < 0 ||
+        v.fraction != 0)
+        return 0;
+    const unsigned hour = v.hour;
+    const unsigned hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    char* q = out;
+    for (size_t i = 0; i < form.count; ++i) {
+        const uint8_t op = form.ops[i];
+        switch (op) {
+        case kFraction:  // no fraction: its digits are zeros
+            for (int k = form.ops[++i]; k > 0; --k) *q++ = '0';
+            break;
+        case kDay: q = PutDigits(q, v.day, 1); break;
+        case kDay2: q = PutDigits(q, v.day, 2); break;
+        case kMonth: q = PutDigits(q, v.month + 1u, 1); break;
+        case kMonth2: q = PutDigits(q, v.month + 1u, 2); break;
+        case kYear2: q = PutDigits(q, unsigned(year % 100), 2); break;
+        case kYear4: q = PutDigits(q, unsigned(year), 4); break;
+        case kHour24: q = PutDigits(q, hour, 1); break;
+        case kHour24x2: q = PutDigits(q, hour, 2); break;
+        case kHour12: q = PutDigits(q, hour12, 1); break;
+        case kHour12x2: q = PutDigits(q, hour12, 2); break;
+        case kMinute: q = PutDigits(q, v.minute, 1); break;
+        case kMinute2: q = PutDigits(q, v.minute, 2); break;
+        case kSecond: q = PutDigits(q, v.second, 1); break;
+        case kSecond2: q = PutDigits(q, v.second, 2); break;
+        case kAmPmUpper: *q++ = hour < 12 ? 'A' : 'P'; *q++ = 'M'; break;
+        case kAmPmLower: *q++ = hour < 12 ? 'a' : 'p'; *q++ = 'm'; break;
+        case kAPUpper: *q++ = hour < 12 ? 'A' : 'P'; break;
+        case kAPLower: *q++ = hour < 12 ? 'a' : 'p'; break;
+        default: *q++ = char(op); break;
+        }
+    }
+    return size_t(q - out);
 }

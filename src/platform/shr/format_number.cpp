@@ -12,6 +12,7 @@
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
 #include "platform/shr/format_internal.h"
+#include "platform/shr/format_plain.h"
 #include "platform/shr/numtext.h"
 
 using namespace shfmt;
@@ -153,22 +154,23 @@ struct Value {
 // the double times 10^k below 10^15, if r, that product rounded, gives the
 // double again as r / 10^k (both exact, the division rounded once). Its
 // digits, without r's trailing zeros after the point, are the text of the
-// digit path, found without making the shortest digits. False, writing
-// nothing, for other values.
-bool GeneralShort(Out& o, double v, bool withSign, char16_t sep) {
+// digit path, found without making the shortest digits. Answers the text's
+// length in text (48 units), -1 for other values.
+template <typename Unit>
+int GeneralShortText(double v, bool withSign, Unit sep, Unit* text) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     const double a = v < 0 ? -v : v;
-    if (!(a >= 1e-4 && a < 1e15)) return false;
+    if (!(a >= 1e-4 && a < 1e15)) return -1;
     // The decimal exponent from the binary one: est or est + 1.
     uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     const int est = ((int((bits >> 52) & 0x7FF) - 1023) * 78913) >> 18;
     int k = 13 - est;
     if (k + 1 < int(std::size(kTens)) && a * kTens[k + 1] < 1e15) ++k;
-    if (k < 0 || k >= int(std::size(kTens))) return false;
+    if (k < 0 || k >= int(std::size(kTens))) return -1;
     const double r = double(int64_t(a * kTens[k] + 0.5));
-    if (r >= 1e15 || r / kTens[k] != a) return false;
+    if (r >= 1e15 || r / kTens[k] != a) return -1;
     uint64_t whole = uint64_t(r);
     for (; k >= 4 && whole % 10000 == 0; k -= 4) whole /= 10000;
     while (k > 0 && whole % 10 == 0) {
@@ -177,18 +179,25 @@ bool GeneralShort(Out& o, double v, bool withSign, char16_t sep) {
     }
     char digits[24];
     const int n = int(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
-    if (n - k < -3) return false;  // the digit path writes an exponent
+    if (n - k < -3) return -1;  // the digit path writes an exponent
     // Whole digits ("0" when none), the separator, zeros, the fraction.
-    char16_t text[48];
     int len = 0;
-    if (withSign && v < 0) text[len++] = u'-';
-    if (n <= k) text[len++] = u'0';
-    for (int i = 0; i < n - k; ++i) text[len++] = char16_t(digits[i]);
+    if (withSign && v < 0) text[len++] = Unit('-');
+    if (n <= k) text[len++] = Unit('0');
+    for (int i = 0; i < n - k; ++i) text[len++] = Unit(digits[i]);
     if (k > 0) {
         text[len++] = sep;
-        for (int i = n; i < k; ++i) text[len++] = u'0';
-        for (int i = n > k ? n - k : 0; i < n; ++i) text[len++] = char16_t(digits[i]);
+        for (int i = n; i < k; ++i) text[len++] = Unit('0');
+        for (int i = n > k ? n - k : 0; i < n; ++i) text[len++] = Unit(digits[i]);
     }
+    return len;
+}
+
+// GeneralShortText written to o; false, writing nothing, for other values.
+bool GeneralShort(Out& o, double v, bool withSign, char16_t sep) {
+    char16_t text[48];
+    const int len = GeneralShortText(v, withSign, sep, text);
+    if (len < 0) return false;
     if (!o.pendingHigh && !o.full && o.n + size_t(len) < o.cap && sep < 0xD800) {
         for (int i = 0; i < len; ++i) o.p[o.n++] = text[i];
     } else {
@@ -609,4 +618,20 @@ uint32_t shFormatDecimal(char16_t* out, size_t capacity, const char16_t* format,
     shDecimal zero{};
     return FormatValue(out, capacity, format, Value{Kind::Decimal, 0, 0, value ? value : &zero},
                        null);
+}
+
+bool shFormatShowsGeneral(const char16_t* compiled) {
+    return compiled == nullptr || compiled[0] != kKindNumber || IsBareGeneral(compiled);
+}
+
+size_t shWritePlainGeneral(double value, char* out) {
+    if (!ShortCutsOn()) return 0;
+    const char16_t sep = shGetDecimalSeparator();
+    if (sep < 0x20 || sep >= 0x7F || sep == u'\\') return 0;
+    if (value == 0) {  // also -0, which shows as "0"
+        out[0] = '0';
+        return 1;
+    }
+    const int len = GeneralShortText(value, true, char(sep), out);
+    return len > 0 ? size_t(len) : 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_plain.h"
 #include "platform/shr/numtext.h"
 
 namespace {
@@ -47,6 +48,20 @@ template <typename Call>
 void ExpectSame(size_t capacity, Call call, const std::string& what) {
     EXPECT_EQ(U8(Shown(true, capacity, call)), U8(Shown(false, capacity, call))) << what;
 }
+
+// The full path's text of a formatter call (short cuts off).
+template <typename Call>
+std::string FullText(Call call) {
+    const bool before = shFormatSetShortCuts(false);
+    char16_t out[256];
+    call(out, 256);
+    shFormatSetShortCuts(before);
+    return U8(out);
+}
+
+// A plain writer's text, or "(full)" when it leaves the value to the
+// formatters.
+std::string PlainText(size_t n, const char* out) { return n == 0 ? "(full)" : std::string(out, n); }
 
 std::vector<double> EdgeDoubles() {
     std::vector<double> v = {
@@ -92,6 +107,7 @@ TEST(FormatShortCuts, GeneralNumbersMatchTheDigitPath) {
         values.push_back(std::ldexp(mantissa, exponent) * ((i & 1) ? -1 : 1));
         values.push_back(double(int64_t(random() % 100000000000)) / std::pow(10.0, int(random() % 18)));
     }
+    size_t plainCount = 0;
     for (const char16_t separator : {u'.', u','}) {
         shSetDecimalSeparator(separator);
         for (double v : values) {
@@ -111,11 +127,32 @@ TEST(FormatShortCuts, GeneralNumbersMatchTheDigitPath) {
                 }
             }
             ExpectSame(6, [&](char16_t* o, size_t c) { return shFormatNumber(o, c, general.c_str(), v, 0); }, what);
+            char plain[shPlainRoom];
+            const size_t n = shWritePlainGeneral(v, plain);
+            if (n > 0) {
+                EXPECT_EQ(PlainText(n, plain),
+                          FullText([&](char16_t* o, size_t c) { return shFormatNumber(o, c, nullptr, v, 0); }))
+                    << what;
+            }
+            plainCount += n > 0;
         }
         ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatNumber(o, c, signs.c_str(), 0, 1); }, "null");
         ExpectSame(256, [&](char16_t* o, size_t c) { return shFormatNumber(o, c, general.c_str(), 0, 1); }, "null");
     }
+    // Most values are written plain, but none with a separator printed rows
+    // escape.
+    EXPECT_GT(plainCount, values.size() / 2);
+    EXPECT_LT(plainCount, 2 * values.size());
+    char plain[shPlainRoom];
+    shSetDecimalSeparator(u'\\');
+    EXPECT_EQ(shWritePlainGeneral(0.25, plain), 0u);
     shSetDecimalSeparator(u'.');
+    EXPECT_EQ(PlainText(shWritePlainGeneral(-0.0, plain), plain), "0");
+    EXPECT_EQ(PlainText(shWritePlainGeneral(250000.25, plain), plain), "250000.25");
+    EXPECT_TRUE(shFormatShowsGeneral(nullptr));
+    EXPECT_TRUE(shFormatShowsGeneral(general.c_str()));
+    EXPECT_FALSE(shFormatShowsGeneral(signs.c_str()));
+    EXPECT_FALSE(shFormatShowsGeneral(placed.c_str()));
     // A few texts as they read.
     char16_t out[64];
     const struct {
@@ -163,9 +200,32 @@ TEST(FormatShortCuts, DateTimeSectionsMatchTheFullRender) {
         }
         for (const char16_t* text : formats) {
             const std::u16string f = Compile(shFormatCompileDateTime, text);
+            shPlainDateTimeForm form;
+            const bool prepared = shPreparePlainDateTime(f.c_str(), &form);
+            // Names, colours, the general element and characters beyond
+            // ASCII are left to the formatters.
+            const std::u16string_view shown(text);
+            const bool plainFormat = shown.find(u"dddd") == shown.npos && shown.find(u"[RED]") == shown.npos &&
+                                     shown != u"[GENERAL]" && shown.find(u'\u5E74') == shown.npos &&
+                                     shown.find(u"\U0001F600") == shown.npos;
+            EXPECT_EQ(prepared, plainFormat) << U8(text);
             for (size_t k = 0; k < values.size(); ++k) {
                 const shDateTime& v = values[k];
                 const std::string what = U8(text) + " value " + std::to_string(k);
+                char plain[shPlainRoom];
+                const size_t n = shWritePlainDateTime(form, v, plain);
+                if (n > 0) {
+                    EXPECT_EQ(PlainText(n, plain), FullText([&](char16_t* o, size_t c) {
+                                  return shFormatDateTimeExact(o, c, f.c_str(), &v, 0);
+                              })) << what;
+                    EXPECT_EQ(PlainText(n, plain), FullText([&](char16_t* o, size_t c) {
+                                  return shFormatDateTime(o, c, f.c_str(), &v, 0);
+                              })) << what;
+                }
+                // Values with a fraction, a missing part or an unknown month
+                // take the formatters.
+                const bool plainValue = v.fraction == 0 && !shDateIsNull(v) && !shTimeIsNull(v) && v.month <= 11;
+                EXPECT_EQ(n > 0, prepared && plainValue) << what;
                 for (size_t capacity : {size_t(256), size_t(12), size_t(3)}) {
                     ExpectSame(capacity, [&](char16_t* o, size_t c) { return shFormatDateTime(o, c, f.c_str(), &v, 0); },
                                what);
@@ -184,6 +244,10 @@ TEST(FormatShortCuts, DateTimeSectionsMatchTheFullRender) {
     EXPECT_EQ(U8(out), "10/12/2011 11:59:59.12 AM");
     shFormatDateTime(out, 64, def.c_str(), &values[1], 0);
     EXPECT_EQ(U8(out), "12/31/9999 11:59:59 PM");
+    shPlainDateTimeForm form;
+    ASSERT_TRUE(shPreparePlainDateTime(def.c_str(), &form));
+    char plain[shPlainRoom];
+    EXPECT_EQ(PlainText(shWritePlainDateTime(form, values[8], plain), plain), "6/15/2000 11:00:00 PM");
 }
 
 }  // namespace
