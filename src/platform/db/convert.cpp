@@ -488,12 +488,23 @@ bool DateTimeOfKind(shDateTime* d, int32_t kind, bool hasDate, bool hasTime) {
 
 namespace {
 
-bool DateTimeValue(shTransaction* t, sqlite3_value* v, int32_t kind, shDateTime* d) {
+// True for the text "yyyy-mm-dd hh:mm:ss" that ParseIsoDateTime read whole:
+// the text WriteDateTimeText gives a date-time without a fraction, so the
+// value rebinds as the very same stored text.
+bool IsDateTimeStorageForm(const unsigned char* p, size_t n) {
+    return n == 19 && p[10] == ' ' && p[13] == ':' && p[16] == ':';
+}
+
+// The date-time of a stored text; *sameForm tells that the text is the one
+// the value binds as (a date-time column's storage form).
+bool DateTimeValue(shTransaction* t, sqlite3_value* v, int32_t kind, shDateTime* d, bool* sameForm) {
     if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
     const unsigned char* p = sqlite3_value_text(v);
     size_t n = size_t(sqlite3_value_bytes(v));
     bool hasDate = false, hasTime = false;
-    if (!ParseIsoDateTime(p, n, d, &hasDate, &hasTime)) {
+    if (ParseIsoDateTime(p, n, d, &hasDate, &hasTime)) {
+        *sameForm = kind == shDbTypeDateTime && hasDate && hasTime && IsDateTimeStorageForm(p, n);
+    } else {
         // Other written forms ("5/6/2024 10:00", "Jan 5, 2024") through the
         // lenient parser; it reads no further than the text.
         if (n > 200) return false;
@@ -604,8 +615,37 @@ void DefaultBinding(shResultColumn* c, int32_t kind, int32_t length) {
 
 namespace {
 
+// Stores ASCII text without a NUL byte as its units (one a byte);
+// false, storing nothing, for text with other bytes. *stored tells whether
+// the store succeeded.
+bool StoreAsciiText(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool* stored) {
+    for (size_t k = 0; k < n; ++k) {
+        if (p[k] == 0 || p[k] >= 0x80) return false;
+    }
+    size_t capUnits = size_t(c->bufferLength) / 2;
+    if (capUnits < n + 1 && !c->engineBlock) {
+        if (!EnsureArea(t, c, (n + 1) * 2)) {
+            *stored = Bad(t, c, "out of memory.");
+            return true;
+        }
+        capUnits = size_t(c->bufferLength) / 2;
+    }
+    if (n + 1 > capUnits) {
+        *stored = Bad(t, c, "the value is longer than its buffer.");
+        return true;
+    }
+    auto* out = static_cast<char16_t*>(c->value);
+    for (size_t k = 0; k < n; ++k) out[k] = char16_t(p[k]);
+    out[n] = 0;
+    SetIndicator(c, int32_t(n * 2));
+    *stored = true;
+    return true;
+}
+
 // Converts the value v (of storage class type, not null) into c's area.
-bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColumn* c) {
+// *sameForm tells that the value binds again as the very same stored value
+// (false: not known, NoteSqliteForm finds out).
+bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColumn* c, bool* sameForm) {
     switch (c->bindType) {
     case shDbTypeFixedText:
     case shDbTypeText:
@@ -620,11 +660,19 @@ bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColu
         }
         const unsigned char* p = sqlite3_value_text(v);
         if (!p) return Bad(t, c, "out of memory.");
-        return StoreUtf8Text(t, c, p, size_t(sqlite3_value_bytes(v)));
+        const size_t n = size_t(sqlite3_value_bytes(v));
+        // Stored text of ASCII without a NUL binds again as the same bytes.
+        bool stored = false;
+        if (StoreAsciiText(t, c, p, n, &stored)) {
+            *sameForm = stored && type == SQLITE_TEXT;
+            return stored;
+        }
+        return StoreUtf8Text(t, c, p, n);
     }
     case shDbTypeDouble: {
         double d;
         if (!DoubleValue(v, type, &d)) return Bad(t, c, "the value is not a number.");
+        *sameForm = type == SQLITE_FLOAT && d == d;
         return StoreFixed(t, c, &d, 8);
     }
     case shDbTypeDecimal: {
@@ -650,7 +698,7 @@ bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColu
     case shDbTypeTime:
     case shDbTypeDateTime: {
         shDateTime d;
-        if (!DateTimeValue(t, v, c->bindType, &d)) {
+        if (!DateTimeValue(t, v, c->bindType, &d, sameForm)) {
             std::string m = std::string("the value is not a ") + TypeName(c->bindType) + ".";
             return Bad(t, c, m.c_str());
         }
@@ -664,6 +712,7 @@ bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColu
         bool fraction = false;
         bool ok = IntegralValue(v, type, ul ? 0 : INT32_MIN, ul ? int64_t(UINT32_MAX) : INT32_MAX, &iv, &fraction);
         if (fraction) return Bad(t, c, "the text is not a whole number.");
+        *sameForm = ok && type == SQLITE_INTEGER;
         return StoreWhole(t, c, ok, iv);
     }
     case shDbTypeReal: {
@@ -695,8 +744,9 @@ bool FetchColumn(shTransaction* t, sqlite3_stmt* stmt, int i, shResultColumn* c)
         SetIndicator(c, -1);
         return true;
     }
-    if (!StoreColumnValue(t, v, type, c)) return false;
-    if (!NoteSqliteForm(t, c, v, type)) return Bad(t, c, "out of memory.");
+    bool sameForm = false;
+    if (!StoreColumnValue(t, v, type, c, &sameForm)) return false;
+    if (!sameForm && !NoteSqliteForm(t, c, v, type)) return Bad(t, c, "out of memory.");
     return true;
 }
 

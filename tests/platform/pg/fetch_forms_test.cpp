@@ -109,6 +109,14 @@ TEST_F(FetchForms, OnlyValuesThatDoNotComeBackCarryTheirForm) {
         {"SELECT '2024-02-29'", shDbTypeDate, 0, ""},
         {"SELECT '23:59'", shDbTypeTime, shDbFormText, "23:59"},
         {"SELECT 'a' || char(0) || 'b'", shDbTypeText, shDbFormText, std::string("a\0b", 3).c_str()},
+        {"SELECT 'a' || char(9) || 'b\\'", shDbTypeText, 0, ""},
+        {"SELECT CAST(X'6180' AS TEXT)", shDbTypeText, shDbFormText, ""},
+        {"SELECT 5.0", shDbTypeLong, 0, ""},
+        {"SELECT '2024-02-29T10:00:00'", shDbTypeDateTime, shDbFormText, ""},
+        {"SELECT '2024-02-29 10:00+02'", shDbTypeDateTime, shDbFormText, ""},
+        {"SELECT '2024-02-29 10:00:00Z'", shDbTypeDateTime, shDbFormText, ""},
+        {"SELECT '2024-02-29 10:00:00'", shDbTypeDate, shDbFormText, ""},
+        {"SELECT '0999-12-31 23:59:59'", shDbTypeDateTime, 0, ""},
     };
     const FormCase pg[] = {
         {"SELECT 'abc'::text", shDbTypeText, 0, ""},
