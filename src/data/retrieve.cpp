@@ -1,6 +1,5 @@
 #include "data/retrieve.h"
 
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -204,22 +203,34 @@ void* NewFetchedItemValue(LXInstance* instance, int type, const void* value, int
 
 namespace {
 
-// Where a value of a column type lies in a row's block: its bytes and the
-// alignment it keeps (0 bytes: a type whose values a retrieve does not fill).
-struct PackedPlace {
-    size_t bytes;
-    size_t align;
+// How the values of a result column are laid down in a row's block, found
+// once a retrieve: a text's bytes follow from its length, other types have
+// a fixed size (0: a type whose values a retrieve does not fill); group is
+// the alignment's rank (0: 8 bytes, 1: 4, 2: 2).
+struct PackedColumn {
+    int type;
+    uint32_t fixed;
+    uint32_t group;
+    bool text;
 };
 
-PackedPlace PackedPlaceOf(int type, int32_t indicator) {
+PackedColumn PackedColumnOf(int type) {
     switch (type) {
-    case 1: case 6: return {(size_t(indicator > 0 ? indicator : 0) / 2 + 1) * 2, 2};
-    case 2: return {8, 8};
-    case 3: case 4: case 5: return {12, 4};
-    case 10: return {16, 8};
-    case 11: case 12: case 13: return {4, 4};
-    default: return {0, 1};
+    case 1: case 6: return {type, 0, 2, true};
+    case 2: return {type, 8, 0, false};
+    case 3: case 4: case 5: return {type, 12, 1, false};
+    case 10: return {type, 16, 0, false};
+    case 11: case 12: case 13: return {type, 4, 1, false};
+    default: return {type, 0, 3, false};
     }
+}
+
+std::vector<PackedColumn> PackedColumnsOf(const TableData* table,
+                                          const std::vector<std::pair<shResultColumn*, int>>& columns) {
+    std::vector<PackedColumn> packed;
+    packed.reserve(columns.size());
+    for (const auto& [r, column] : columns) packed.push_back(PackedColumnOf(table->columns[column].type));
+    return packed;
 }
 
 // Appends the fetched row with its values in the row's block, as
@@ -231,65 +242,54 @@ PackedPlace PackedPlaceOf(int type, int32_t indicator) {
 // down widest alignment first from the room's start (an 8-byte boundary)
 // take no padding between them.
 bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
-                     const std::vector<std::pair<shResultColumn*, int>>& columns) {
-    // Each value's place, found once (null values and unfilled types have 0
-    // bytes), and where it goes in the row's block.
-    struct Placed {
-        PackedPlace place;
-        size_t at;
-    };
+                     const std::vector<std::pair<shResultColumn*, int>>& columns,
+                     const std::vector<PackedColumn>& packed) {
+    // Each value's bytes (0 for a null value and an unfilled type), found
+    // once, and the bytes of the values of each alignment.
     constexpr size_t kLocal = 32;
-    Placed local[kLocal];
-    std::vector<Placed> many;
-    Placed* placed = local;
-    if (columns.size() > kLocal) {
-        many.resize(columns.size());
-        placed = many.data();
+    uint32_t local[kLocal];
+    std::vector<uint32_t> many;
+    uint32_t* bytesOf = local;
+    const size_t n = columns.size();
+    if (n > kLocal) {
+        many.resize(n);
+        bytesOf = many.data();
     }
-    // The bytes of the values of each alignment: 8, 4, 2 and 1.
-    size_t byAlign[4] = {};
-    auto group = [](size_t align) { return 3 - std::countr_zero(align); };
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const auto& [r, column] = columns[k];
-        int32_t indicator = shDbIndicator(*r);
-        placed[k].place = indicator < 0 ? PackedPlace{0, 1} : PackedPlaceOf(table->columns[column].type, indicator);
-        byAlign[group(placed[k].place.align)] += placed[k].place.bytes;
+    size_t byGroup[4] = {};
+    for (size_t k = 0; k < n; ++k) {
+        const int32_t indicator = shDbIndicator(*columns[k].first);
+        const PackedColumn& p = packed[k];
+        const uint32_t bytes = indicator < 0 ? 0 : p.text ? (uint32_t(indicator) / 2 + 1) * 2 : p.fixed;
+        bytesOf[k] = bytes;
+        byGroup[p.group] += bytes;
     }
-    const size_t bytes = byAlign[0] + byAlign[1] + byAlign[2] + byAlign[3];
+    const size_t bytes = byGroup[0] + byGroup[1] + byGroup[2];
     const bool inBlock = bytes <= RowValueRoom(table);
     char* area = nullptr;
     ItemSlot* row = primary->AppendRowWithValues(inBlock ? bytes : 0, &area);
     if (row == nullptr) return false;
-    if (inBlock) {
-        size_t next[4] = {0, byAlign[0], byAlign[0] + byAlign[1], byAlign[0] + byAlign[1] + byAlign[2]};
-        for (size_t k = 0; k < columns.size(); ++k) {
-            size_t& at = next[group(placed[k].place.align)];
-            placed[k].at = at;
-            at += placed[k].place.bytes;
-        }
-    }
+    size_t next[3] = {0, byGroup[0], byGroup[0] + byGroup[1]};
     LXInstance* instance = primary->instance;
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const PackedPlace place = placed[k].place;
-        if (place.bytes == 0) continue;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t size = bytesOf[k];
+        if (size == 0) continue;
         const auto& [r, column] = columns[k];
-        int type = table->columns[column].type;
+        const PackedColumn& p = packed[k];
         void* value;
         if (inBlock) {
-            value = area + placed[k].at;
-            if (type == 1 || type == 6) {
-                std::memcpy(value, r->value, place.bytes - 2);  // the zero terminator is there already
-            } else if (place.bytes == 8) {  // sizes known here copy without a call
-                std::memcpy(value, r->value, 8);
-            } else if (place.bytes == 12) {
-                std::memcpy(value, r->value, 12);
-            } else if (place.bytes == 4) {
-                std::memcpy(value, r->value, 4);
-            } else {
-                std::memcpy(value, r->value, place.bytes);
+            value = area + next[p.group];
+            next[p.group] += size;
+            // Sizes known here copy without a call; a text's zero
+            // terminator is there already.
+            switch (p.fixed) {
+            case 4: std::memcpy(value, r->value, 4); break;
+            case 8: std::memcpy(value, r->value, 8); break;
+            case 12: std::memcpy(value, r->value, 12); break;
+            case 16: std::memcpy(value, r->value, 16); break;
+            default: std::memcpy(value, r->value, size - 2); break;
             }
         } else {
-            value = NewFetchedItemValue(instance, type, r->value, shDbIndicator(*r));
+            value = NewFetchedItemValue(instance, p.type, r->value, shDbIndicator(*r));
             if (value == nullptr) return false;
         }
         row[column] = reinterpret_cast<ItemSlot>(value);
@@ -501,6 +501,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
     // Rows of a report that keeps its items in memory hold their values in
     // their own block.
     const bool packed = ItemOwnerTable(instance)->itemStoreMode == 0;
+    const std::vector<PackedColumn> plan = packed ? PackedColumnsOf(table, columns) : std::vector<PackedColumn>();
     for (int32_t n = 0; n < maxRows; ++n) {
         shDbFetch(t);
         if (t->status == shDbErrConvert && t->errorColumn > 0) {
@@ -515,7 +516,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
             shDbSetError(t, shDbEngineText, u"Out of memory.");
             break;
         }
-        bool stored = packed ? AppendPackedRow(primary, table, columns) : PutFetchedItems(primary, table, columns);
+        bool stored = packed ? AppendPackedRow(primary, table, columns, plan) : PutFetchedItems(primary, table, columns);
         // A value whose conversion did not keep it exactly keeps the
         // database's own form beside the row.
         for (size_t k = 0; stored && k < columns.size(); ++k) {
