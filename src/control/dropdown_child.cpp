@@ -98,3 +98,13 @@ std::vector<DropDownColumn> DropDownColumnsOf(LXInstance* in) {
     }
     return columns;
 }
+
+LXInstance* DropDownChildNamed(LXInstance* in, std::u16string_view name) {
+    if (name.empty()) return nullptr;
+    // Object names are kept in lower case.
+    const std::u16string wanted = text16::ToLower(name);
+    for (const DropDownColumn& entry : DropDownColumnsOf(in)) {
+        if (entry.column->name != nullptr && entry.column->name == wanted) return entry.child;
+    }
+    return nullptr;
+}

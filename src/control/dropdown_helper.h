@@ -93,6 +93,9 @@ struct DropDownColumn {
     LXInstance* child;
 };
 std::vector<DropDownColumn> DropDownColumnsOf(LXInstance* instance);
+// The child report of the drop-down report column with the object name
+// (any case), or null: no such column, or no child loaded for it.
+LXInstance* DropDownChildNamed(LXInstance* instance, std::u16string_view name);
 // Loads the report the column names (by object name only, from the
 // report's object libraries and the configured report folders; a name that
 // is a path, or that names a report of the chain of drop-down reports this

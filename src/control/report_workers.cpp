@@ -440,8 +440,9 @@ int ReportWorkers::OleDocWindowActivate(LXInstance*, int) {
 intptr_t ReportWorkers::FindGraph(LXInstance*, const char16_t*) {
     return 0;
 }
-HWND ReportWorkers::GetChildWindow(LXInstance*, const char16_t*) {
-    return nullptr;
+HWND ReportWorkers::GetChildWindow(LXInstance* instance, const char16_t* name) {
+    LXInstance* child = name != nullptr ? DropDownChildNamed(instance, name) : nullptr;
+    return child != nullptr ? child->window : nullptr;
 }
 int ReportWorkers::IsDropDownNamed(LXInstance* instance, const char16_t* name) {
     // A drop-down child answers for its own name and those of its parents.

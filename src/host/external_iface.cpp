@@ -38,6 +38,7 @@
 #include "files/data_stream.h"
 #include "files/saved_report.h"
 #include "control/control_window.h"
+#include "control/dropdown_helper.h"
 #include "control/report_paint.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
@@ -874,8 +875,13 @@ int32_t GetChildAt(Self* s, LXInstance* r, const char16_t*, int32_t, LXInstance*
     Put(window, nullptr);
     return 1;
 }
+// The child of a drop-down report column by the column's object name.
 int32_t GetChild(Self* s, LXInstance* r, const char16_t* name, LXInstance** child, HWND* window) {
-    return GetChildAt(s, r, name, 0, child, window);
+    if (!Live(s) || LiveReport(r) == nullptr) return 0;
+    LXInstance* found = name != nullptr ? DropDownChildNamed(r, name) : nullptr;
+    Put(child, found);
+    Put(window, found != nullptr ? found->window : nullptr);
+    return 1;
 }
 // A list of texts handed to the host: an array of the report's pool whose
 // items are texts of the pool, every block given back on its own.

@@ -12,6 +12,7 @@
 
 #include "control/report_window.h"
 #include "control/crosstab_dialog.h"
+#include "control/dropdown_helper.h"
 #include "control/root_forwarders.h"
 #include "data/band_moves.h"
 #include "data/buffer.h"
@@ -259,10 +260,11 @@ int32_t GetObjectAtPointer(Self* s, HWND window, char16_t* text, int32_t capacit
     lxGetObjectAtPointer(window, text, capacity);
     return 1;
 }
-int32_t GetChild(Self* s, LXInstance* r, const char16_t*, LXInstance** child, HWND* childWindow) {
+int32_t GetChild(Self* s, LXInstance* r, const char16_t* name, LXInstance** child, HWND* childWindow) {
     if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
-    Put(child, nullptr);
-    Put(childWindow, nullptr);
+    LXInstance* found = name != nullptr ? DropDownChildNamed(r, name) : nullptr;
+    Put(child, found);
+    Put(childWindow, found != nullptr ? found->window : nullptr);
     return 1;
 }
 int32_t GetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t* out) {

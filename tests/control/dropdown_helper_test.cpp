@@ -22,6 +22,7 @@
 #include "data/row_select.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "host/iface_objects.h"
 #include "objects/column.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
@@ -315,6 +316,44 @@ TEST_F(DropDownChildLoadTest, NamesThatLoadNoChild) {
         EXPECT_EQ(slot.dropDownChild, nullptr);
     }
     settings->name = own;
+}
+
+// Asked by the column's object name (any case), the report window's message
+// and the host's interfaces answer the drop-down child and its popup; a
+// name that is no drop-down report column's answers none.
+TEST_F(DropDownChildLoadTest, TheChildAnswersToTheColumnsObjectName) {
+    Open(u"kids");
+    LXInstance* child = DropDownChildOf(parent_, column_);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->window, nullptr);
+    auto byMessage = [&](const char16_t* name) {
+        return reinterpret_cast<HWND>(SendMessageW(window_, LXM_GETCHILDWINDOW, 0, reinterpret_cast<LPARAM>(name)));
+    };
+    EXPECT_EQ(byMessage(u"PICK"), child->window);
+    EXPECT_EQ(byMessage(u"kids"), nullptr);  // the child's report name is no object name
+    EXPECT_EQ(byMessage(u""), nullptr);
+    EXPECT_EQ(byMessage(nullptr), nullptr);
+
+    lvSemanticFunctions* sem = NewSemanticFunctions();
+    lvExternalFunctions* ext = NewExternalFunctions();
+    ASSERT_NE(sem, nullptr);
+    ASSERT_NE(ext, nullptr);
+    for (const char16_t* name : {u"pick", u"Pick", u"nosuch"}) {
+        SCOPED_TRACE(text16::ToUtf8(name));
+        const bool known = !text16::EqualNoCase(name, u"nosuch");
+        LXInstance* found = parent_;
+        HWND window = window_;
+        EXPECT_EQ(sem->slots->GetChild(sem, parent_, name, &found, &window), 1);
+        EXPECT_EQ(found, known ? child : nullptr);
+        EXPECT_EQ(window, known ? child->window : nullptr);
+        found = parent_;
+        window = window_;
+        EXPECT_EQ(ext->slots->GetChild(ext, parent_, name, &found, &window), 1);
+        EXPECT_EQ(found, known ? child : nullptr);
+        EXPECT_EQ(window, known ? child->window : nullptr);
+    }
+    sem->slots->Release(sem);
+    ext->slots->Release(ext);
 }
 
 // A drop-down report that names a report of its own chain gets no child:
