@@ -492,8 +492,12 @@ bool EditManager::WantsEnterKey() {
     if (column == nullptr || table == nullptr || TabCount(table) == 0 || StyleOf(column) == colStyleEditMask) return false;
     if (column->column < 1 || column->column >= table->slotCount || table->columns[column->column].type != itemString)
         return false;
+    // A protected column's criteria are typed into the query editor, where
+    // Enter moves on.
+    if (in->Flag2(lxFlag2QueryMode) && IsObjectProtected(in, column) != 0) return false;
     EvalRowScope scope(in, table->currentRow);
-    if ((column->columnFlags & colFlagMultiline) == 0) {
+    // A column that grows with its text takes new lines at any height.
+    if ((column->flags & gobFlagHeightAutosize) == 0) {
         const int textHeight = column->font != nullptr ? TextHeight(column) : 0;
         const int height = column->height != nullptr ? int(EvalAttrLong(in, column->height)) : 0;
         if (2 * textHeight >= height) return false;

@@ -92,7 +92,7 @@ protected:
         gAnswer = nullptr;
         host_.noUserPrompts = 1;
         char16_t error[256] = {};
-        const std::u16string source = Source();
+        const std::u16string source = ReportSource();
         in_ = lxCompile(source.c_str(), error, &host_, 0);
         ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
         window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 320, 101, owner_.window,
@@ -112,6 +112,7 @@ protected:
         gAnswer = nullptr;
         SetKeyboardState(std::vector<BYTE>(256, 0).data());
     }
+    virtual std::u16string ReportSource() { return Source(); }
     const ColumnDefinition* Column(int id) {
         return static_cast<const ColumnDefinition*>(in_->tableData->columns[id].object);
     }
@@ -371,6 +372,61 @@ TEST_F(EditManagerTest, ListKeys) {
     SendMessageW(face, WM_KEYDOWN, VK_DOWN, 0);  // the last entry: nothing moves
     EXPECT_EQ(SendMessageW(list, lbmGetSelection, 0, 0), 2);
     EXPECT_EQ(in_->tableData->currentRow, 0);
+}
+
+// Whether Enter stays in the editor as a new line: string columns at least
+// two text lines high or growing with their text, unless the host takes the
+// key (0x904) or the editor holds criteria of a protected column.
+class EnterKeyTest : public EditManagerTest {
+protected:
+    std::u16string ReportSource() override {
+        return u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=48)\n"
+               u"table(column=(type=char(40) name=tall dbname=\"t.tall\")"
+               u" column=(type=char(40) name=low dbname=\"t.low\")"
+               u" column=(type=char(40) name=grows dbname=\"t.grows\")"
+               u" column=(type=long name=num dbname=\"t.num\"))\n"
+               u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"70\" height=\"40\" name=tall tabsequence=10)\n"
+               u"column(band=detail id=2 x=\"80\" y=\"2\" width=\"70\" height=\"16\" name=low tabsequence=20)\n"
+               u"column(band=detail id=3 x=\"160\" y=\"2\" width=\"70\" height=\"16\" name=grows tabsequence=30"
+               u" height.autosize=yes)\n"
+               u"column(band=detail id=4 x=\"240\" y=\"2\" width=\"60\" height=\"40\" name=num tabsequence=40)\n"
+               u"data(\"a\", \"b\", \"c\", 1)\n";
+    }
+};
+
+TEST_F(EnterKeyTest, NewLinesWhereTheColumnHasRoom) {
+    in_->eventMask1 |= 0x80;  // Enter in a multi-line edit (0x904) reaches the host
+    struct Case {
+        int column;
+        bool wanted;
+    } cases[] = {{1, true}, {2, false}, {3, true}, {4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        ASSERT_NE(Edit(0, c.column), nullptr);
+        EXPECT_EQ(editors_->WantsEnterKey(), c.wanted);
+    }
+    // The host answering 0x904 keeps Enter out of the editor.
+    gAnswer = [](uint16_t code) { return code == 0x904 ? 1 : 0; };
+    ASSERT_NE(Edit(0, 1), nullptr);
+    EXPECT_FALSE(editors_->WantsEnterKey());
+    gAnswer = nullptr;
+    EXPECT_TRUE(editors_->WantsEnterKey());
+    // Typed into a tall column, Enter is a new line and the item stays.
+    HWND tall = Edit(0, 1);
+    SetFocus(tall);
+    SendMessageW(tall, EM_SETSEL, 1, 1);
+    SendMessageW(tall, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(tall, WM_CHAR, u'\r', 0);
+    EXPECT_EQ(Text(tall), u"a\r\n");
+    EXPECT_EQ(in_->tableData->currentColumn, 1);
+    // Criteria of a protected column go into the query editor: Enter moves on.
+    in_->SetFlag2(lxFlag2QueryMode, true);
+    char16_t* error = ModifyInstance(in_, u"tall.protect=1");
+    EXPECT_EQ(error, nullptr);
+    ASSERT_EQ(in_->tableData->currentColumn, 1);
+    EXPECT_FALSE(editors_->WantsEnterKey());
+    in_->SetFlag2(lxFlag2QueryMode, false);
+    EXPECT_TRUE(editors_->WantsEnterKey());
 }
 
 }  // namespace
