@@ -256,16 +256,6 @@ void EditManager::CreateEditWindows() {
     }
 }
 
-void EditManager::CreateDropDownSlots() {
-    if (instance->detailBand == nullptr) return;
-    for (GobDefinition* object = instance->detailBand->firstGob; object != nullptr; object = object->next) {
-        if (object->kind != gobColumn) continue;
-        auto* column = static_cast<ColumnDefinition*>(object);
-        if ((column->editStyle & colStyleMask) == colStyleDdlx && slotOfColumn.count(column) == 0)
-            CreateEditWindow(column, false);
-    }
-}
-
 void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     LXInstance* in = instance;
     if (column == nullptr || (column->editStyle & colStyleMask) == colStyleInkEdit) return;
@@ -342,6 +332,11 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     slotOfColumn[column] = index;
     column->editState = int16_t(index);
     if (report == nullptr && style == colStyleDdlx) LoadDropDownChild(in, &slot, column, ws.popupStyle, false);
+    if (report == nullptr && style == colStyleEditMask) {
+        MaskRecord mask;
+        FillMaskRecord(in, column, flags, ws.style, keptText, &mask);
+        slot.maskObject = std::shared_ptr<shEditMaskObject>(shEditMaskCreate(mask.record), shEditMaskDestroy);
+    }
     if (report == nullptr || ws.className == nullptr) return;
 
     // Reports that only show values have no editor for a plain edit.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,8 @@
 
 struct LXInstance;
 struct ColumnDefinition;
+struct shEditMaskObject;
+struct EditMaskValue;
 
 // Window classes and styles of an edit style, and the popup's.
 struct EditWindowStyle {
@@ -42,6 +45,12 @@ struct EditSlot {
     uint32_t colour = 0;         // the column's colour value the slot was made for
     COLORREF brushColour = 0;    // the colour of the brush
     int16_t users = 0;
+    // A report without windows: the masked editor without a window, and
+    // the text the editor would hold.
+    std::shared_ptr<shEditMaskObject> maskObject;
+    std::optional<std::u16string> cachedText;
+    int32_t cachedRow = -1;                         // the item the text is of
+    const ColumnDefinition* cachedColumn = nullptr;
 };
 
 // The edit-style word a column is edited by: its own, or for a column
@@ -68,9 +77,6 @@ public:
     void CreateEditWindow(ColumnDefinition* column, bool recreate);
     // Every column object of the report that has none yet.
     void CreateEditWindows();
-    // The slots (and child reports) of the drop-down report columns that
-    // have none yet: a report without a window has no other slots.
-    void CreateDropDownSlots();
     // The slot of a column object, or null.
     EditSlot* SlotOf(const ColumnDefinition* column);
 
@@ -116,6 +122,11 @@ public:
     // current column.
     void SetText(const char16_t* text);
     void SetTextLimit(int limit);
+    // A report without windows: the text its current slot holds for the
+    // current item (none before the item was shown or a text put), and a
+    // text put as it would be put into the editor window.
+    std::optional<std::u16string> WindowlessText();
+    bool PutWindowlessText(const std::u16string& text);
     // The column's background colour as the editor shows it (row -1: no
     // row), and the slot brush brought up to date for a row.
     COLORREF GetBackgroundColor(const ColumnDefinition* column, int32_t row);
@@ -154,6 +165,15 @@ private:
     HWND EditorOf(const ColumnDefinition* column, int* slot);
     // Loads a stored value text into the current masked editor.
     void LoadMaskValue(const ColumnDefinition* column, const std::optional<std::u16string>& data);
+    // A report without windows: the slot keeps what the editor would show.
+    void KeepWindowlessText(const ColumnDefinition* column, std::u16string text,
+                            const std::optional<std::u16string>& data);
+    // The text kept for the current item, else what the editor would show
+    // for it (kept from now on).
+    std::optional<std::u16string> LoadedWindowlessText();
+    // The value of a masked editor as a stored value text (null for a null
+    // value; a picture that is no value as it shows).
+    std::optional<std::u16string> MaskValueText(const ColumnDefinition* column, const EditMaskValue& value, bool valid);
     std::unordered_map<const ColumnDefinition*, HFONT> fonts_;
 };
 

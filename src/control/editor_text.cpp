@@ -156,26 +156,24 @@ std::optional<std::u16string> EditManager::GetText() {
         (editor == in->queryEditWindow || editor == in->queryStaticWindow)) {
         return WindowText(editor);
     }
+    EditSlot* slot = SlotOf(column);
     if (style == colStyleEditMask && editor != nullptr && shEditMaskKind(editor) != 0) {
-        // The masked editor's value: dates and times as the item text of
-        // their type; a picture that is no value as it shows, which the
-        // validation then refuses.
         EditMaskValue value;
         const bool valid = shEditMaskSave(editor, &value);
-        if (!valid) {
-            text = value.text;
-        } else if (!value.isNull && IsDateType(type)) {
-            if (char16_t* formatted = FormatItemText(in, &value.dateTime, type, column)) {
-                text = std::u16string(formatted);
-                shPoolFree(in->pool, formatted);
-            }
-        } else if (!value.isNull) {
-            text = value.text;
-        }
+        text = MaskValueText(column, value, valid);
         if (SendMessageW(editor, EM_GETMODIFY, 0, 0) != 0) {
             in->SetFlag2(lxState2EditChanged, true);
             SendMessageW(editor, EM_SETMODIFY, 0, 0);
         }
+    } else if (style == colStyleEditMask && editor == nullptr && in->IsWindowless() && slot != nullptr &&
+               slot->maskObject != nullptr) {
+        // The window-less masked editor holds the picture.
+        const std::optional<std::u16string> picture = LoadedWindowlessText();
+        EditMaskValue value;
+        const bool valid = shEditMaskSave(slot->maskObject.get(), picture.value_or(u""), &value);
+        text = MaskValueText(column, value, valid);
+    } else if (editor == nullptr && in->IsWindowless()) {
+        text = LoadedWindowlessText();
     } else if (editor != nullptr && GetWindowTextLengthW(editor) > 0) {
         text = WindowText(editor);
     } else if (style == colStyleCheckbox || style == colStyleRadioButtons) {
@@ -198,6 +196,64 @@ std::optional<std::u16string> EditManager::GetText() {
     }
     if (style == colStyleDdlx) return DropDownDataFromDisplay(in, column, *text);
     return text;
+}
+
+std::optional<std::u16string> EditManager::MaskValueText(const ColumnDefinition* column, const EditMaskValue& value,
+                                                         bool valid) {
+    // Dates and times as the item text of their type; a picture that is no
+    // value as it shows, which the validation then refuses.
+    LXInstance* in = instance;
+    const int type = TypeOf(in, column);
+    if (!valid) return value.text;
+    if (value.isNull) return std::nullopt;
+    if (!IsDateType(type)) return value.text;
+    std::optional<std::u16string> text;
+    if (char16_t* formatted = FormatItemText(in, &value.dateTime, type, column)) {
+        text = std::u16string(formatted);
+        shPoolFree(in->pool, formatted);
+    }
+    return text;
+}
+
+std::optional<std::u16string> EditManager::WindowlessText() {
+    const ColumnDefinition* column = CurrentColumnObject(instance);
+    const EditSlot* slot = column != nullptr ? SlotOf(column) : nullptr;
+    if (slot != nullptr && slot->cachedText.has_value() && slot->cachedRow == instance->tableData->currentRow &&
+        slot->cachedColumn == column)
+        return slot->cachedText;
+    return std::nullopt;
+}
+
+std::optional<std::u16string> EditManager::LoadedWindowlessText() {
+    if (std::optional<std::u16string> kept = WindowlessText()) return kept;
+    // Nothing kept for the current item: what the editor would show for it.
+    LXInstance* in = instance;
+    const ColumnDefinition* column = CurrentColumnObject(in);
+    EditSlot* slot = column != nullptr ? SlotOf(column) : nullptr;
+    std::optional<std::u16string> data;
+    if (char16_t* stored = GetCurrentItemText(in)) {
+        data = std::u16string(stored);
+        shPoolFree(in->pool, stored);
+    }
+    if (slot == nullptr) return data;
+    const uint32_t flags = EffectiveEditStyle(in, column);
+    const uint32_t style = flags & colStyleMask;
+    std::u16string text = data.value_or(u"");
+    if ((style == colStyleEdit && (flags & kEditCodeTable) != 0) || style == colStyleDdlb)
+        text = CodeTableDisplayFromData(in, column->column, data);
+    KeepWindowlessText(column, text, data);
+    return slot->cachedText;
+}
+
+bool EditManager::PutWindowlessText(const std::u16string& text) {
+    const ColumnDefinition* column = CurrentColumnObject(instance);
+    EditSlot* slot = column != nullptr ? SlotOf(column) : nullptr;
+    if (slot == nullptr) return false;
+    // A masked slot takes the text as its window takes a text set on it.
+    slot->cachedText = slot->maskObject != nullptr ? shEditMaskApplyText(slot->maskObject.get(), text) : text;
+    slot->cachedRow = instance->tableData->currentRow;
+    slot->cachedColumn = column;
+    return true;
 }
 
 void EditManager::SetText(const char16_t* value) {
@@ -233,7 +289,10 @@ void EditManager::SetText(const char16_t* value) {
     std::u16string text = data.value_or(u"");
     if ((style == colStyleEdit && (flags & kEditCodeTable) != 0) || style == colStyleDdlb)
         text = CodeTableDisplayFromData(in, column->column, data);
-    if (currentEditor == nullptr) return;
+    if (currentEditor == nullptr) {
+        if (in->IsWindowless()) KeepWindowlessText(column, text, data);
+        return;
+    }
     switch (style) {
     case colStyleEdit:
     case colStyleInkEdit: SetEditorTextAsEngine(in, currentEditor, text); break;
@@ -267,6 +326,45 @@ void EditManager::SetText(const char16_t* value) {
     }
     default: break;
     }
+}
+
+void EditManager::KeepWindowlessText(const ColumnDefinition* column, std::u16string text,
+                                     const std::optional<std::u16string>& data) {
+    LXInstance* in = instance;
+    EditSlot* slot = SlotOf(column);
+    if (slot == nullptr) return;
+    switch (EffectiveEditStyle(in, column) & colStyleMask) {
+    case colStyleEditMask: {
+        shEditMaskObject* mask = slot->maskObject.get();
+        if (mask == nullptr) break;
+        TableData* table = in->tableData;
+        const int type = TypeOf(in, column);
+        const int decimals = type != 0 ? table->columns[column->column].decimals : 0;
+        // A mask given by an expression is the one of the current row.
+        const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
+        if (settings != nullptr && settings->mask != nullptr && settings->mask->tree != nullptr) {
+            EvalRowScope scope(in, table->currentRow);
+            const char16_t* maskText = EvalAttrString(in, settings->mask);
+            shEditMaskSet(mask, maskText != nullptr ? maskText : u"", EditMaskKindOf(type));
+        }
+        text = shEditMaskApply(mask, MaskValueOf(data, type, decimals));
+        break;
+    }
+    case colStyleDdlx:
+        toggling = false;
+        // The child report's display value of the data value.
+        if (DropDownChildOf(in, column) != nullptr) {
+            const int32_t row = DropDownFindRow(in, column, text, false);
+            std::optional<std::u16string> shown;
+            if (row > 0) shown = DropDownDisplayOfRow(in, column, row);
+            if (shown.has_value()) text = *shown;
+        }
+        break;
+    default: break;
+    }
+    slot->cachedText = std::move(text);
+    slot->cachedRow = in->tableData->currentRow;
+    slot->cachedColumn = column;
 }
 
 void EditManager::LoadMaskValue(const ColumnDefinition* column, const std::optional<std::u16string>& data) {

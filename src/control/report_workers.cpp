@@ -211,7 +211,7 @@ void ReportWorkers::CodeTableChanged(LXInstance* instance, int column) {
 }
 void ReportWorkers::MakeDropDownChildren(LXInstance* instance) {
     if (instance->window != nullptr) return;
-    if (EditManager* editors = EditManagerOf(instance)) editors->CreateDropDownSlots();
+    if (EditManager* editors = EditManagerOf(instance)) editors->CreateEditWindows();
 }
 void ReportWorkers::RetrieveDropDownChildren(LXInstance* instance) {
     ::RetrieveDropDownChildren(instance, nullptr);

@@ -68,8 +68,9 @@ public:
     // A column's code table changed (an entry set, the table cleared, new
     // values): the drop-down lists showing it are filled again.
     virtual void CodeTableChanged(LXInstance* instance, int column);
-    // Loads the child reports of the drop-down report columns of a report
-    // without a window (a report window loads them with its editors).
+    // Gives the column objects of a report without a window their edit
+    // slots (without windows) and loads the child reports of its drop-down
+    // report columns (a report window does so with its editors).
     virtual void MakeDropDownChildren(LXInstance* instance);
     // Retrieves the drop-down child reports that have no rows yet.
     virtual void RetrieveDropDownChildren(LXInstance* instance);

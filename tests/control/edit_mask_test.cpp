@@ -14,7 +14,9 @@
 #include "control_fixture.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "data/current_item.h"
 #include "data/item_text.h"
+#include "platform/shr/pool.h"
 #include "data/notify.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
@@ -192,6 +194,63 @@ TEST_F(EditMaskTest, APictureThatIsNoValueIsRefusedAndKept) {
     Tab(day);
     EXPECT_EQ(in_->tableData->currentColumn, 3);
     EXPECT_EQ(Item(1, 2).substr(0, 10), u"2024-03-31");
+}
+
+// A report without windows keeps the masked editor's text in the slot:
+// the item loaded shows through the mask, and the text read back is the
+// value, as the editor window's would be.
+TEST(WindowlessEditMask, TheSlotHoldsThePictureOfTheItem) {
+    shSetDecimalSeparator(u'.');
+    char16_t error[256] = {};
+    LXInstance* in = lxCompile(kSource, error, nullptr, 0);
+    ASSERT_NE(in, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(in), 0);
+    EditManager* editors = EditManagerOf(in);
+    ASSERT_NE(editors, nullptr);
+    struct Case {
+        int32_t row;
+        int column;
+        const char16_t* shown;  // the slot's text once the item is loaded
+        std::optional<std::u16string> value;
+        const char16_t* put;    // a text put as into the window
+        std::optional<std::u16string> read;
+    };
+    const Case cases[] = {
+        {0, 1, u"555-1234", u"5551234", u"98x76543", u"98 7654"},
+        {0, 2, u"05/03/2024", u"2024-03-05", u"24/12/2023", u"2023-12-24"},
+        {1, 2, u"  /  /    ", std::nullopt, u"31/02/2024", std::nullopt},  // no date: blank
+        {0, 3, u"1,234.50", u"1234.50", u"12x", u"12x"},                    // no number: kept for refusal
+        {0, 4, u"a", u"a", u"zz", u"zz"},
+    };
+    // A date read back as the item text of its type, in the form the
+    // report's settings give it: compared as the date it is.
+    auto asDate = [](std::optional<std::u16string> text) -> std::optional<std::u16string> {
+        shDateTime d{};
+        if (!text.has_value() || shParseDateTime(&d, text->c_str(), shDateKindDate) != 0) return text;
+        char16_t out[32] = {};
+        shDateTimeToText(d, shDateKindDate, out, 32);
+        return std::u16string(out);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column));
+        in->tableData->currentRow = c.row;
+        in->tableData->currentColumn = c.column;
+        char16_t* item = GetCurrentItemText(in);
+        editors->SetText(item);
+        shPoolFree(in->pool, item);
+        EXPECT_EQ(editors->WindowlessText(), std::optional<std::u16string>(c.shown));
+        std::optional<std::u16string> value = editors->GetText();
+        EXPECT_EQ(c.column == 2 ? asDate(value) : value, c.value);
+        ASSERT_TRUE(editors->PutWindowlessText(c.put));
+        value = editors->GetText();
+        EXPECT_EQ(c.column == 2 ? asDate(value) : value, c.read);
+    }
+    // Another item: nothing kept for it until it is loaded.
+    in->tableData->currentRow = 1;
+    in->tableData->currentColumn = 1;
+    EXPECT_EQ(editors->WindowlessText(), std::nullopt);
+    EXPECT_EQ(editors->GetText(), std::optional<std::u16string>(u"5550000"));
+    lxDestroyInstance(in);
 }
 
 }  // namespace

@@ -185,25 +185,25 @@ std::u16string PictureOfValue(const MaskState& s, const EditMaskValue& v) {
     }
 }
 
-bool Save(const MaskState& s, const Window* w, EditMaskValue* v) {
+bool Save(const MaskState& s, const std::u16string& picture, EditMaskValue* v) {
     const shEditMask& m = s.mask;
     *v = EditMaskValue{};
     switch (m.kind) {
     case shMaskString:
-        v->text = m.places.empty() ? w->text : shEditMaskValueText(m, w->text);
+        v->text = m.places.empty() ? picture : shEditMaskValueText(m, picture);
         return true;
     case shMaskNumber:
     case shMaskDecimal:
-        if (!shEditMaskNumberText(w->text, &v->text)) {
-            v->text = w->text;
+        if (!shEditMaskNumberText(picture, &v->text)) {
+            v->text = picture;
             return false;
         }
         v->isNull = v->text.empty();
         return true;
     default: {
-        const int rc = shEditMaskParseDateTime(m, w->text, &v->dateTime);
+        const int rc = shEditMaskParseDateTime(m, picture, &v->dateTime);
         if (rc == 2) {
-            v->text = shEditMaskFieldText(m, w->text);
+            v->text = shEditMaskFieldText(m, picture);
             return false;
         }
         v->isNull = rc == 1;
@@ -211,6 +211,14 @@ bool Save(const MaskState& s, const Window* w, EditMaskValue* v) {
         return true;
     }
     }
+}
+
+MaskState StateFrom(const EditMaskCreate* record) {
+    MaskState made;
+    made.mask = shEditMaskCompile(record != nullptr ? record->kind : shMaskString,
+                                  record != nullptr && record->mask != nullptr ? record->mask : u"");
+    made.behaviour = record != nullptr ? record->behaviour : 0;
+    return made;
 }
 
 void SetMask(HWND hwnd, MaskState& s, const char16_t* mask, int kind) {
@@ -228,12 +236,9 @@ LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     MaskState* s = StateOf(hwnd);
     switch (msg) {
     case WM_NCCREATE: {
-        MaskState& made = States()[hwnd];
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
         const auto* record = cs != nullptr ? static_cast<const EditMaskCreate*>(cs->lpCreateParams) : nullptr;
-        made.mask = shEditMaskCompile(record != nullptr ? record->kind : shMaskString,
-                                      record != nullptr && record->mask != nullptr ? record->mask : u"");
-        made.behaviour = record != nullptr ? record->behaviour : 0;
+        MaskState& made = States()[hwnd] = StateFrom(record);
         if (record != nullptr && (record->flags & 0x200) != 0) w->style |= ES_RIGHT;
         else if (record != nullptr && (record->flags & 0x100) != 0) w->style |= ES_CENTER;
         LRESULT r = EditProc(hwnd, msg, wp, lp);
@@ -255,7 +260,7 @@ LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case emmRestore:
         if (lp != 0) PutText(hwnd, PictureOfValue(*s, *reinterpret_cast<const EditMaskValue*>(lp)));
         return 0;
-    case emmSave: return lp != 0 && Save(*s, w, reinterpret_cast<EditMaskValue*>(lp)) ? 1 : 0;
+    case emmSave: return lp != 0 && Save(*s, w->text, reinterpret_cast<EditMaskValue*>(lp)) ? 1 : 0;
     case emmKind: return s->mask.kind;
     case WM_SETTEXT: {
         const std::u16string picture = PictureOf(*s, lp != 0 ? reinterpret_cast<const char16_t*>(lp) : u"");
@@ -315,4 +320,44 @@ bool shEditMaskSave(HWND editor, EditMaskValue* value) {
 
 int shEditMaskKind(HWND editor) {
     return StateOf(editor) != nullptr ? int(SendMessageW(editor, emmKind, 0, 0)) : 0;
+}
+
+// ---- The window-less masked editor ----
+
+struct shEditMaskObject {
+    MaskState state;
+};
+
+shEditMaskObject* shEditMaskCreate(const EditMaskCreate& record) {
+    return new shEditMaskObject{StateFrom(&record)};
+}
+
+void shEditMaskDestroy(shEditMaskObject* object) {
+    delete object;
+}
+
+void shEditMaskSet(shEditMaskObject* object, const char16_t* mask, int kind) {
+    if (object != nullptr) object->state.mask = shEditMaskCompile(kind, mask != nullptr ? mask : u"");
+}
+
+std::u16string shEditMaskApply(const shEditMaskObject* object, const EditMaskValue& value) {
+    return object != nullptr ? PictureOfValue(object->state, value) : value.text;
+}
+
+std::u16string shEditMaskApplyText(const shEditMaskObject* object, const std::u16string& text) {
+    if (object == nullptr) return text;
+    return Positional(object->state) || !text.empty() ? PictureOf(object->state, text) : std::u16string();
+}
+
+bool shEditMaskSave(const shEditMaskObject* object, const std::u16string& picture, EditMaskValue* value) {
+    if (object == nullptr) {
+        *value = EditMaskValue{};
+        value->text = picture;
+        return true;
+    }
+    return Save(object->state, picture, value);
+}
+
+int shEditMaskKind(const shEditMaskObject* object) {
+    return object != nullptr ? object->state.mask.kind : 0;
 }

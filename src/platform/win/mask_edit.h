@@ -59,3 +59,18 @@ void shEditMaskRestore(HWND editor, const EditMaskValue& value);
 bool shEditMaskSave(HWND editor, EditMaskValue* value);
 // The kind of the editor's mask (0 when the window is no masked editor).
 int shEditMaskKind(HWND editor);
+
+// A masked editor without a window, for a report that has none: it keeps
+// the mask of its creation record and turns values into the picture the
+// window would show (shEditMaskApply) and pictures back into values.
+struct shEditMaskObject;
+shEditMaskObject* shEditMaskCreate(const EditMaskCreate& record);
+void shEditMaskDestroy(shEditMaskObject* object);
+void shEditMaskSet(shEditMaskObject* object, const char16_t* mask, int kind);
+// The picture of a value, and of a text put in as the window takes a
+// text set on it.
+std::u16string shEditMaskApply(const shEditMaskObject* object, const EditMaskValue& value);
+std::u16string shEditMaskApplyText(const shEditMaskObject* object, const std::u16string& text);
+// The value a picture stands for, as shEditMaskSave reads a window's.
+bool shEditMaskSave(const shEditMaskObject* object, const std::u16string& picture, EditMaskValue* value);
+int shEditMaskKind(const shEditMaskObject* object);
