@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/instance.h"
@@ -19,6 +20,7 @@
 #include "objects/gob.h"
 #include "objects/report_gob.h"
 #include "paint/report_geometry.h"
+#include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
 #include "platform/win/sysmetrics.h"
 #include "styles/nested_child.h"
@@ -280,8 +282,10 @@ int32_t LXXHTMLAbsPositionRenderer::RenderNestedReport(GobDefinition* object, in
     request.outerStyleKeys = w->StyleKeys();
     const char16_t* parentName = settings_->objectName;
     const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& childSettings) {
-        // The child posts through this page's form.
+        // The child posts through this page's form; its ids are its parent
+        // row's.
         childSettings.masterObjectName = parentName;
+        if (childSettings.writer != nullptr) childSettings.writer->SetIdSuffix(u"-" + text16::FromUtf8(std::to_string(row)) + w->IdSuffix());
     };
     int32_t height = -1;
     xmlNode* fragment = nullptr;

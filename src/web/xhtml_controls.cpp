@@ -318,7 +318,7 @@ void LXXHTMLRenderer::WriteNestedReport(GobDefinition* object, CellStyle* style)
     nestedFragments_.erase(kept);
     // The child's page takes the object's identifier (its own would repeat
     // on every row).
-    DomSetAttr(fragment, u"id", GetObjectName(object, -1));
+    DomSetAttr(fragment, u"id", GetObjectName(object, -1) + Writer()->IdSuffix());
     Writer()->PlaceTemplateElement(fragment, style);
     DomRemove(fragment);
 }

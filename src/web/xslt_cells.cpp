@@ -527,11 +527,9 @@ int32_t LXXSLTGenerator::WriteEditFieldCell(xmlNode* input) {
         }
         const std::u16string relabel = name.prefix + name.rowSuffixText;
         DomSetAttr(copy, u"name", relabel);
-        if (DomAttr(copy, u"class") == key) {
-            DomSetAttr(copy, u"class", relabel);
-        } else if (DomAttr(copy, u"id") == key) {
-            DomSetAttr(copy, u"id", relabel);
-        }
+        // Both: an input whose id is its name keeps an id of its own row.
+        if (DomAttr(copy, u"class") == key) DomSetAttr(copy, u"class", relabel);
+        if (DomAttr(copy, u"id") == key) DomSetAttr(copy, u"id", relabel);
         tabIndex = DomAttr(copy, u"tabindex");
         DomRemoveAttr(copy, u"tabindex");
     }

@@ -191,6 +191,11 @@ TEST(WebSession, XhtmlFormEditsThroughItsOwnControlsAndLoadsItsSideFiles) {
     EXPECT_EQ(type, "text/html; charset=utf-8");
     EXPECT_NE(made.find("<input type=\"text\" name=\"webLX_name_0\""), std::string::npos) << made;
     EXPECT_NE(made.find("value=\"b\""), std::string::npos) << made;
+    // Each row's controls have ids of their own.
+    EXPECT_NE(made.find("id=\"webLX_name_1\""), std::string::npos) << made;
+    const size_t firstId = made.find("id=\"webLX_name_0\"");
+    EXPECT_NE(firstId, std::string::npos);
+    EXPECT_EQ(made.find("id=\"webLX_name_0\"", firstId + 1), std::string::npos) << made;
     // Only the files of the last page, by their plain names.
     EXPECT_EQ(resource("files/../" + xsl.substr(15), nullptr), "<none>");
     EXPECT_EQ(resource("files/none.xsl", nullptr), "<none>");

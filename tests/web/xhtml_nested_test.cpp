@@ -5,6 +5,8 @@
 #include "styles/nested_fixture.h"
 
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 
 #include "definition/web_settings.h"
@@ -87,6 +89,16 @@ TEST_F(XhtmlNested, EachRowHoldsItsChildsPageAndTheBandGrowsWithIt) {
     EXPECT_EQ(Top(page, "webLX_detail_2"), "134px") << page.styles;
     const std::string root = Query(page.text, "string(//div[@id=\"webLX_lorvantine\"]/@style)");
     EXPECT_NE(root.find("height:228px;"), std::string::npos) << root;
+
+    // Every id of the page is its own: a child's end in its parent row, and
+    // its elements are placed by rules of those ids.
+    std::map<std::string, int> ids;
+    const std::regex id(" id=\"([^\"]*)\"");
+    for (std::sregex_iterator i(page.text.begin(), page.text.end(), id), end; i != end; ++i) ++ids[(*i)[1]];
+    for (const auto& [name, count] : ids) EXPECT_EQ(count, 1) << name;
+    EXPECT_EQ(Query(page.text, "count(//div[@id=\"webLX_staff_2\"]//*[@id and not(substring(@id, string-length(@id) - 1) = \"-2\")])"),
+              "0")
+        << page.text;
 
     // The page with its children's scripts loads in headless Chromium
     // without script errors; each child's client object knows its rows.
