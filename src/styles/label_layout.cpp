@@ -278,10 +278,14 @@ GobDefinition* MakeLabelCopy(LXLabelLX* root, GobDefinition* source, int32_t slo
         runtime->labelSlot = slot + 1;
     }
     LXGob* gob = bandObject->CreateGob(in, copy);
-    // 2 and 5. Its visibility follows its own data row.
+    // 2 and 5. Its visibility follows its own data row: shifted to it, but
+    // for a column, whose visibility is evaluated at the row it shows.
     const AttrExpr* visible = source->visible;
     if (visible == nullptr && copy->kind != gobColumn && root->labels != nullptr) visible = root->labels->slotVisible;
-    copy->visible = CopyHolder(in, visible, slot);
+    if (copy->kind == gobColumn)
+        copy->visible = visible != nullptr ? static_cast<AttrExpr*>(CopyExprTree(in, visible)) : nullptr;
+    else
+        copy->visible = CopyHolder(in, visible, slot);
     if (copy->kind == gobColumn) {
         static_cast<ColumnDefinition*>(copy)->rowInDetail = slot;
     } else if (copy->kind == gobCompute) {

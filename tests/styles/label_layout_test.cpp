@@ -185,6 +185,31 @@ TEST_F(LabelLayoutTest, SlotsPastTheLastRowAreHidden) {
     (void)columns;
 }
 
+// A column's own visible value is evaluated at the row the column shows
+// (by the painter, the hit test and the renderers), so its copies keep it
+// as given: each label's column shows by its own row.
+TEST(LabelLayoutColumnTest, AColumnsVisibilityFollowsItsOwnRow) {
+    std::string text = text16::ToUtf8(LabelReport(3, 2, false));
+    const std::string column = "name=a)";
+    text.replace(text.find(column), column.size(), "name=a visible=\"1\tif(n > 3, 1, 0)\")");
+    char16_t error[256] = {};
+    LXInstance* in = lxCompile(text16::FromUtf8(text).c_str(), error, nullptr, 0);
+    ASSERT_NE(in, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(in), 0);
+    int slot = 0;
+    for (GobDefinition* r = in->detailBand->firstGob; r != nullptr; r = r->next) {
+        if (r->kind != gobColumn || (r->flags & gobFlagLabelCopy) == 0) continue;
+        auto* copy = static_cast<ColumnDefinition*>(r);
+        ASSERT_NE(copy->visible, nullptr);
+        EXPECT_EQ(copy->rowInDetail, slot);
+        in->tableData->currentRow = copy->rowInDetail;  // the block of the first row
+        EXPECT_EQ(EvalAttrLong(in, copy->visible), slot + 1 > 3 ? 1 : 0) << slot;
+        ++slot;
+    }
+    EXPECT_EQ(slot, 6);
+    DestroyRuntime(in);
+}
+
 TEST_F(LabelLayoutTest, TopDownFillsColumnsFirst) {
     Open(3, 2, true);
     auto* a4 = static_cast<ColumnDefinition*>(Copies("a")[4]);
