@@ -461,6 +461,14 @@ LV_PUBLIC int lvViewDialogRun(lvViewDialog* dialog);
 LV_PUBLIC size_t lvViewDialogTakeChanges(lvViewDialog* dialog, int32_t* rects, size_t capacity);
 LV_PUBLIC const unsigned char* lvViewDialogPixels(lvViewDialog* dialog, int* width, int* height, int* stride);
 LV_PUBLIC int lvViewDialogCursor(lvViewDialog* dialog);
+// The popup the dialog shows over itself, such as a combo box's open list,
+// which may pass the dialog's edges: the shell shows it as a window of its
+// own. 1 with its place relative to the dialog's client area and its size,
+// 2 the same when it was drawn anew since the last call, 0 when there is
+// none, -1 when there is none any more since the last call. Input for it
+// goes through lvViewDialogInput at the dialog's coordinates.
+LV_PUBLIC int lvViewDialogPopup(lvViewDialog* dialog, int* x, int* y, int* width, int* height);
+LV_PUBLIC const unsigned char* lvViewDialogPopupPixels(lvViewDialog* dialog, int* width, int* height, int* stride);
 // The desktop window was closed: the dialog gets IDCANCEL (handed on by
 // the next lvViewDialogRun).
 LV_PUBLIC void lvViewDialogClose(lvViewDialog* dialog);

@@ -230,23 +230,23 @@ INT_PTR FilterDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// The dialog's layout, in dialog units.
+// The dialog's layout, in dialog units: x, y, width, height.
 const lvDialogTemplate& FilterDialogTemplate() {
     static const lvDialogTemplate tpl = [] {
         lvDialogTemplate t;
         t.title = u"Specify Filter";
         t.rect = RECT{0, 0, 300, 170};
         t.AddItem(u"EDIT", u"", kFilterEdit,
-            WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, RECT{6, 6, 240, 60});
-        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{248, 6, 294, 20});
-        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 24, 294, 38});
-        t.AddItem(u"BUTTON", u"&Verify", kFilterVerify, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 42, 294, 56});
-        t.AddItem(u"BUTTON", u"&Help", kFilterHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 60, 294, 74});
-        t.AddItem(u"STATIC", u"Functions:", -1, 0, RECT{6, 66, 120, 74});
-        t.AddItem(u"LISTBOX", u"", kFilterFunctions, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, RECT{6, 76, 120, 164});
-        t.AddItem(u"STATIC", u"Columns:", -1, 0, RECT{126, 66, 240, 74});
+            WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, RECT{6, 6, 234, 54});
+        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{248, 6, 46, 14});
+        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 24, 46, 14});
+        t.AddItem(u"BUTTON", u"&Verify", kFilterVerify, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 42, 46, 14});
+        t.AddItem(u"BUTTON", u"&Help", kFilterHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 60, 46, 14});
+        t.AddItem(u"STATIC", u"Functions:", -1, 0, RECT{6, 66, 114, 8});
+        t.AddItem(u"LISTBOX", u"", kFilterFunctions, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, RECT{6, 76, 114, 88});
+        t.AddItem(u"STATIC", u"Columns:", -1, 0, RECT{126, 66, 114, 8});
         t.AddItem(u"LISTBOX", u"", kFilterColumns, WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY,
-            RECT{126, 76, 240, 164});
+            RECT{126, 76, 114, 88});
         const struct {
             const char16_t* text;
             int id;
@@ -254,7 +254,7 @@ const lvDialogTemplate& FilterDialogTemplate() {
                          {u"<=", kFilterLessEqual}, {u"(", kFilterOpen},    {u")", kFilterClose}};
         int y = 80;
         for (const auto& op : operators) {
-            t.AddItem(u"BUTTON", op.text, op.id, BS_PUSHBUTTON, RECT{256, y, 286, y + 12});
+            t.AddItem(u"BUTTON", op.text, op.id, BS_PUSHBUTTON, RECT{256, y, 30, 12});
             y += 14;
         }
         return t;

@@ -44,6 +44,7 @@ lvDialogItem Item(const char16_t* className, const char16_t* text, int id, DWORD
     return item;
 }
 
+// Rectangles as x, y, width, height in dialog units.
 const lvDialogTemplate& ExpressionTemplate() {
     static const lvDialogTemplate tpl = [] {
         lvDialogTemplate t;
@@ -53,23 +54,23 @@ const lvDialogTemplate& ExpressionTemplate() {
         const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
         const DWORD list = WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY;
         t.items = {
-            Item(u"STATIC", u"&Expression:", -1, SS_LEFT, RECT{7, 7, 100, 15}),
+            Item(u"STATIC", u"&Expression:", -1, SS_LEFT, RECT{7, 7, 93, 8}),
             Item(u"EDIT", u"", kExprEditId, WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL,
-                 RECT{7, 17, 236, 67}),
-            Item(u"BUTTON", u"&Verify", kExprVerifyId, button, RECT{249, 17, 293, 31}),
-            Item(u"BUTTON", u"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, RECT{249, 35, 293, 49}),
-            Item(u"BUTTON", u"Cancel", IDCANCEL, button, RECT{249, 53, 293, 67}),
-            Item(u"STATIC", u"Functions:", -1, SS_LEFT, RECT{7, 75, 100, 83}),
-            Item(u"LISTBOX", u"", kExprFunctionListId, list, RECT{7, 85, 140, 183}),
-            Item(u"LISTBOX", u"", kExprColumnListId, list, RECT{147, 85, 243, 183}),
-            Item(u"BUTTON", u"+", kExprPlusId, button, RECT{249, 85, 269, 99}),
-            Item(u"BUTTON", u"-", kExprMinusId, button, RECT{273, 85, 293, 99}),
-            Item(u"BUTTON", u"*", kExprTimesId, button, RECT{249, 103, 269, 117}),
-            Item(u"BUTTON", u"/", kExprDivideId, button, RECT{273, 103, 293, 117}),
-            Item(u"BUTTON", u"(", kExprOpenId, button, RECT{249, 121, 269, 135}),
-            Item(u"BUTTON", u")", kExprCloseId, button, RECT{273, 121, 293, 135}),
-            Item(u"BUTTON", u"&Help", kExprHelpId, button, RECT{249, 169, 293, 183}),
-            Item(u"STATIC", u"Columns:", -1, SS_LEFT, RECT{147, 75, 243, 83}),
+                 RECT{7, 17, 229, 50}),
+            Item(u"BUTTON", u"&Verify", kExprVerifyId, button, RECT{249, 17, 44, 14}),
+            Item(u"BUTTON", u"OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, RECT{249, 35, 44, 14}),
+            Item(u"BUTTON", u"Cancel", IDCANCEL, button, RECT{249, 53, 44, 14}),
+            Item(u"STATIC", u"Functions:", -1, SS_LEFT, RECT{7, 75, 93, 8}),
+            Item(u"LISTBOX", u"", kExprFunctionListId, list, RECT{7, 85, 133, 98}),
+            Item(u"LISTBOX", u"", kExprColumnListId, list, RECT{147, 85, 96, 98}),
+            Item(u"BUTTON", u"+", kExprPlusId, button, RECT{249, 85, 20, 14}),
+            Item(u"BUTTON", u"-", kExprMinusId, button, RECT{273, 85, 20, 14}),
+            Item(u"BUTTON", u"*", kExprTimesId, button, RECT{249, 103, 20, 14}),
+            Item(u"BUTTON", u"/", kExprDivideId, button, RECT{273, 103, 20, 14}),
+            Item(u"BUTTON", u"(", kExprOpenId, button, RECT{249, 121, 20, 14}),
+            Item(u"BUTTON", u")", kExprCloseId, button, RECT{273, 121, 20, 14}),
+            Item(u"BUTTON", u"&Help", kExprHelpId, button, RECT{249, 169, 44, 14}),
+            Item(u"STATIC", u"Columns:", -1, SS_LEFT, RECT{147, 75, 96, 8}),
         };
         return t;
     }();

@@ -79,6 +79,12 @@ struct lvViewDialog {
     std::vector<RECT> changed;
     HWND lastFocus = nullptr;
     WPARAM eatChar = 0;  // the character of a key the dialog manager took
+    // The popup it shows over itself (an open drop-down list), drawn apart
+    // from it: the shell shows it as a window of its own.
+    HWND popup = nullptr;
+    RECT popupRect{};  // screen coordinates
+    cairo_surface_t* popupPixels = nullptr;
+    bool popupChanged = false;
 };
 
 struct lvView {
@@ -201,12 +207,51 @@ void DrawDialog(lvViewDialog* d, const std::vector<RECT>* damage) {
     }
     if (any) {
         // The tree is drawn from the frame's corner; the caption is the
-        // desktop's.
+        // desktop's, its popups windows of their own.
         cairo_translate(cr, frame.left - origin.x, frame.top - origin.y);
-        lvDrawWindowTree(d->window, cr);
+        lvDrawWindowTree(d->window, cr, false);
     }
     cairo_destroy(cr);
     cairo_surface_mark_dirty(d->pixels);
+}
+
+void DropPopup(lvViewDialog* d) {
+    if (d->popupPixels != nullptr) cairo_surface_destroy(d->popupPixels);
+    d->popupPixels = nullptr;
+    if (d->popup != nullptr) d->popupChanged = true;
+    d->popup = nullptr;
+}
+
+// Draws the popup the dialog shows (the topmost) whole when it showed,
+// moved or any of it changed; none shown, it is forgotten.
+void DrawDialogPopup(lvViewDialog* d, const std::vector<RECT>* damage) {
+    std::vector<HWND> shown = IsWindow(d->window) ? lvShownPopups(d->window) : std::vector<HWND>();
+    if (shown.empty()) {
+        DropPopup(d);
+        return;
+    }
+    HWND popup = shown.back();
+    RECT r{};
+    GetWindowRect(popup, &r);
+    bool redraw = damage == nullptr || popup != d->popup || !EqualRect(&r, &d->popupRect) || d->popupPixels == nullptr;
+    for (size_t i = 0; !redraw && damage != nullptr && i < damage->size(); ++i) {
+        RECT both;
+        redraw = IntersectRect(&both, &(*damage)[i], &r) != FALSE;
+    }
+    if (!redraw) return;
+    d->popup = popup;
+    d->popupRect = r;
+    int width = std::max<int>(r.right - r.left, 1), height = std::max<int>(r.bottom - r.top, 1);
+    if (d->popupPixels == nullptr || cairo_image_surface_get_width(d->popupPixels) != width ||
+        cairo_image_surface_get_height(d->popupPixels) != height) {
+        if (d->popupPixels != nullptr) cairo_surface_destroy(d->popupPixels);
+        d->popupPixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    cairo_t* cr = cairo_create(d->popupPixels);
+    lvDrawWindowTree(popup, cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(d->popupPixels);
+    d->popupChanged = true;
 }
 
 // The changed parts of the screen go to the view and to every dialog open.
@@ -214,7 +259,10 @@ void DrawChanges(lvView* v) {
     std::vector<RECT> damage = lvTakeScreenDamage();
     if (damage.empty()) return;
     DrawDamage(v, damage);
-    for (lvViewDialog* d : v->dialogs) DrawDialog(d, &damage);
+    for (lvViewDialog* d : v->dialogs) {
+        DrawDialog(d, &damage);
+        DrawDialogPopup(d, &damage);
+    }
 }
 
 // Shift and Ctrl as the shell saw them with a pointer message.
@@ -370,6 +418,7 @@ void ShellPrompts::RunDialog(HWND dialog, uintptr_t) {
         ~Done() {
             std::erase(v->dialogs, d);
             if (d->pixels != nullptr) cairo_surface_destroy(d->pixels);
+            DropPopup(d);
         }
     } done{v, &d};
     // What was drawn before the dialog showed goes to the view; the dialog
@@ -691,6 +740,29 @@ extern "C" size_t lvViewDialogTakeChanges(lvViewDialog* dialog, int32_t* rects, 
 extern "C" const unsigned char* lvViewDialogPixels(lvViewDialog* dialog, int* width, int* height, int* stride) {
     if (dialog == nullptr || dialog->pixels == nullptr) return nullptr;
     return PixelsOf(dialog->pixels, width, height, stride);
+}
+
+extern "C" int lvViewDialogPopup(lvViewDialog* dialog, int* x, int* y, int* width, int* height) {
+    if (dialog == nullptr || dialog->popup == nullptr || dialog->popupPixels == nullptr) {
+        bool gone = dialog != nullptr && dialog->popupChanged;
+        if (dialog != nullptr) dialog->popupChanged = false;
+        return gone ? -1 : 0;
+    }
+    POINT origin{0, 0};
+    ClientToScreen(dialog->window, &origin);
+    const RECT& r = dialog->popupRect;
+    if (x != nullptr) *x = r.left - origin.x;
+    if (y != nullptr) *y = r.top - origin.y;
+    if (width != nullptr) *width = r.right - r.left;
+    if (height != nullptr) *height = r.bottom - r.top;
+    bool changed = dialog->popupChanged;
+    dialog->popupChanged = false;
+    return changed ? 2 : 1;
+}
+
+extern "C" const unsigned char* lvViewDialogPopupPixels(lvViewDialog* dialog, int* width, int* height, int* stride) {
+    if (dialog == nullptr || dialog->popupPixels == nullptr) return nullptr;
+    return PixelsOf(dialog->popupPixels, width, height, stride);
 }
 
 extern "C" int lvViewDialogCursor(lvViewDialog*) { return int(lvCursorId(GetCursor())); }

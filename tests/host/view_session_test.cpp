@@ -63,6 +63,22 @@ column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
 column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" checkbox.on="1" checkbox.off="0" tabsequence=20)
 )";
 
+// The same rows with a button in the header that asks for the sort order.
+constexpr char kSortButtonReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes)
+ retrieve="SELECT id, name, active FROM people ORDER BY id"
+ update="people" updatewhere=0)
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" checkbox.on="1" checkbox.off="0" tabsequence=20)
+button(band=header action="8" text="Sort" x="300" y="2" height="20" width="60")
+)";
+
 constexpr int kWidth = 400, kHeight = 300;
 
 class ViewSessionTest : public ::testing::Test {
@@ -342,6 +358,83 @@ TEST_F(ArgumentDialogViewTest, WithoutARunnerAMissingArgumentRefusesTheOpen) {
     EXPECT_EQ(Open(&message), 1);
     EXPECT_EQ(message, "missing --arg wanted=VALUE");
     EXPECT_EQ(view_, nullptr);
+}
+
+// The sort dialog a report button opens: its source list shows the
+// report's columns, a column dragged into the keys list shows there, and
+// OK ends the dialog with it.
+struct SortRun {
+    int calls = 0;
+    std::string title;
+    std::vector<int> sourceInk;  // dark pixels in each of the source list's first rows
+    int keyInkBefore = 0, keyInkAfter = 0;  // in the keys list's first row
+    int last = 0;
+};
+
+// The dialog's lists in its client area (pixels): the source list from
+// x 9 and y 32, the keys list from x 168 with a header row; rows are 16
+// pixels high.
+constexpr int kListTop = 33, kListRow = 16, kSourceX = 12, kKeysX = 171;
+
+int DialogInk(lvViewDialog* dialog, int left, int top) {
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* p = lvViewDialogPixels(dialog, &w, &h, &stride);
+    int n = 0;
+    for (int y = top; p != nullptr && y < top + kListRow && y < h; ++y)
+        for (int x = left; x < left + 100 && x < w; ++x)
+            if (p[y * stride + x * 4 + 1] < 100) ++n;
+    return n;
+}
+
+void RunSortDialog(void* context, lvViewDialog* dialog) {
+    auto* r = static_cast<SortRun*>(context);
+    ++r->calls;
+    r->title = lvViewDialogTitle(dialog);
+    lvViewDialogRun(dialog);
+    for (int row = 0; row < 5; ++row) r->sourceInk.push_back(DialogInk(dialog, kSourceX, kListTop + row * kListRow));
+    const int keyRow = kListTop + kListRow;  // below the header
+    r->keyInkBefore = DialogInk(dialog, kKeysX, keyRow);
+    // "name", the second source row, dragged onto the keys list.
+    auto at = [](int x, int y) { return MAKELPARAM(WORD(x), WORD(y)); };
+    const intptr_t from = at(kSourceX + 30, kListTop + kListRow + kListRow / 2);
+    const intptr_t to = at(kKeysX + 50, keyRow + kListRow / 2);
+    lvViewDialogInput(dialog, WM_MOUSEMOVE, 0, from);
+    lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, from);
+    lvViewDialogRun(dialog);
+    lvViewDialogInput(dialog, WM_MOUSEMOVE, MK_LBUTTON, at(kKeysX + 50, keyRow));
+    lvViewDialogInput(dialog, WM_MOUSEMOVE, MK_LBUTTON, to);
+    lvViewDialogRun(dialog);
+    lvViewDialogInput(dialog, WM_LBUTTONUP, 0, to);
+    lvViewDialogRun(dialog);
+    r->keyInkAfter = DialogInk(dialog, kKeysX, keyRow);
+    // OK clicked.
+    lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, at(393, 21));
+    lvViewDialogInput(dialog, WM_LBUTTONUP, 0, at(393, 21));
+    r->last = lvViewDialogRun(dialog);
+}
+
+class SortDialogViewTest : public ViewSessionTest {
+protected:
+    SortDialogViewTest() { report_ = kSortButtonReport; }
+    void TearDown() override {
+        lvViewSetDialogRunner(view_, nullptr, nullptr);
+        ViewSessionTest::TearDown();
+    }
+};
+
+TEST_F(SortDialogViewTest, TheSortDialogListsTheColumnsAndTakesAPick) {
+    SortRun run;
+    lvViewSetDialogRunner(view_, RunSortDialog, &run);
+    Click(330, 12);
+    EXPECT_EQ(run.calls, 1);
+    EXPECT_EQ(run.title, "Specify Sort Columns");
+    ASSERT_EQ(run.sourceInk.size(), 5u);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(run.sourceInk[size_t(row)], 10) << "source row " << row << " shows a column";
+    EXPECT_EQ(run.sourceInk[3], 0) << "three columns only";
+    EXPECT_EQ(run.keyInkBefore, 0) << "no sort key yet";
+    EXPECT_GT(run.keyInkAfter, 10) << "the dragged column shows as a key";
+    EXPECT_EQ(run.last, -2) << "OK ended the dialog";
 }
 
 }  // namespace

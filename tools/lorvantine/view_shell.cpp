@@ -325,8 +325,14 @@ struct DialogPane : Pane {
     GMainLoop* loop = nullptr;
     bool ended = false;
     int width = 0, height = 0;
+    // The popup the dialog shows over itself (an open drop-down list), in a
+    // window of its own at its place relative to the dialog's.
+    GtkWidget* popup = nullptr;
+    GtkWidget* popupArea = nullptr;
+    int popupX = 0, popupY = 0;
 
     void Pump() override;
+    void ShowPopup();
     const unsigned char* Pixels(int* w, int* h, int* stride) override {
         return lvViewDialogPixels(dialog, w, h, stride);
     }
@@ -356,12 +362,69 @@ void DialogPane::Pump() {
     if (owner->view != nullptr && owner->area != nullptr)
         QueueChanges(owner->area, rects, lvViewTakeChanges(owner->view, rects, 64));
     ShowCursor(this);
+    ShowPopup();
     if (delay == -2) {
         ended = true;
         g_main_loop_quit(loop);
         return;
     }
     ScheduleTimer(this, pending.empty() ? delay : 0);
+}
+
+gboolean OnPopupDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    auto* p = static_cast<DialogPane*>(data);
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* pixels = lvViewDialogPopupPixels(p->dialog, &w, &h, &stride);
+    if (pixels == nullptr) return TRUE;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w, h, stride);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+    return TRUE;
+}
+
+// Pointer input on the popup goes to the dialog at the dialog's
+// coordinates, where the window system has the popup.
+gboolean OnPopupPointer(GtkWidget*, GdkEvent* event, gpointer data) {
+    auto* p = static_cast<DialogPane*>(data);
+    std::vector<ViewMessage> messages = MapGdkEvent(*event);
+    std::erase_if(messages, [](const ViewMessage& m) { return m.message == WM_MOUSELEAVE; });
+    for (ViewMessage& m : messages) {
+        int x = int16_t(LOWORD(m.lParam)) + p->popupX, y = int16_t(HIWORD(m.lParam)) + p->popupY;
+        m.lParam = MAKELPARAM(WORD(x), WORD(y));
+    }
+    SendAndPump(p, messages);
+    return TRUE;
+}
+
+void DialogPane::ShowPopup() {
+    int x = 0, y = 0, w = 0, h = 0;
+    int state = lvViewDialogPopup(dialog, &x, &y, &w, &h);
+    if (state <= 0) {
+        if (popup != nullptr && gtk_widget_get_visible(popup)) gtk_widget_hide(popup);
+        return;
+    }
+    if (popup == nullptr) {
+        popup = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(window));
+        gtk_window_set_type_hint(GTK_WINDOW(popup), GDK_WINDOW_TYPE_HINT_COMBO);
+        popupArea = gtk_drawing_area_new();
+        gtk_widget_add_events(popupArea, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                              GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+        gtk_container_add(GTK_CONTAINER(popup), popupArea);
+        g_signal_connect(popupArea, "draw", G_CALLBACK(OnPopupDraw), this);
+        for (const char* signal : {"motion-notify-event", "button-press-event", "button-release-event", "scroll-event"})
+            g_signal_connect(popupArea, signal, G_CALLBACK(OnPopupPointer), this);
+    }
+    popupX = x, popupY = y;
+    int ox = 0, oy = 0;
+    if (GdkWindow* own = gtk_widget_get_window(area)) gdk_window_get_origin(own, &ox, &oy);
+    gtk_widget_set_size_request(popupArea, w, h);
+    gtk_window_resize(GTK_WINDOW(popup), w, h);
+    gtk_window_move(GTK_WINDOW(popup), ox + x, oy + y);
+    if (!gtk_widget_get_visible(popup)) gtk_widget_show_all(popup);
+    if (state == 2) gtk_widget_queue_draw(popupArea);
 }
 
 gboolean OnDialogDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -399,6 +462,7 @@ void RunDialog(void* context, lvViewDialog* dialog) {
     if (!p.ended) g_main_loop_run(p.loop);
     if (p.timer != 0) g_source_remove(p.timer);
     g_signal_handlers_disconnect_by_data(p.im, &p);
+    if (p.popup != nullptr) gtk_widget_destroy(p.popup);
     gtk_widget_destroy(p.window);
     g_object_unref(p.im);
     g_main_loop_unref(p.loop);

@@ -3,8 +3,9 @@
 // default one framed) with their text centred, check boxes and radio
 // buttons with a box that shows their state, group boxes as a frame with
 // their title over the controls they hold (a group box paints nothing
-// inside), static texts aligned as their style says. Mnemonic ampersands
-// are not shown.
+// inside), static texts aligned as their style says, a combo box's field
+// sunken with the selected item and the button of its list. Mnemonic
+// ampersands are not shown.
 #include <algorithm>
 #include <string>
 
@@ -115,7 +116,55 @@ void PaintPush(HDC dc, const Window* w, const RECT& client, bool isDefault, bool
     }
 }
 
+// A small triangle pointing down, centred in the rectangle.
+void DownArrow(HDC dc, const RECT& r, int color) {
+    int cx = (r.left + r.right) / 2, top = (r.top + r.bottom) / 2 - 2;
+    for (int row = 0; row < 4; ++row) Fill(dc, color, cx - 3 + row, top + row, cx + 4 - row, top + row + 1);
+}
+
 }  // namespace
+
+void PaintComboField(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) return;
+    RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    Frame(dc, client, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    Frame(dc, inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    InflateRect(&inner, -1, -1);
+    bool disabled = (w->style & WS_DISABLED) != 0;
+    Fill(dc, disabled ? COLOR_BTNFACE : COLOR_WINDOW, inner.left, inner.top, inner.right, inner.bottom);
+    // The button, pressed while the list is open.
+    int size = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), inner.right - inner.left);
+    RECT button{inner.right - size, inner.top, inner.right, inner.bottom};
+    Fill(dc, COLOR_BTNFACE, button.left, button.top, button.right, button.bottom);
+    if (w->dropped) {
+        Frame(dc, button, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+    } else {
+        Frame(dc, button, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+        Frame(dc, RECT{button.left + 1, button.top + 1, button.right - 1, button.bottom - 1}, COLOR_BTNHIGHLIGHT,
+              COLOR_BTNSHADOW);
+    }
+    RECT arrow = button;
+    if (w->dropped) OffsetRect(&arrow, 1, 1);
+    DownArrow(dc, arrow, disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    // The selected item, in the highlight colours while the field has the
+    // keyboard and the list is closed.
+    RECT field{inner.left + 1, inner.top + 1, button.left - 1, inner.bottom - 1};
+    bool focused = GetFocus() == hwnd && !w->dropped;
+    if (focused) Fill(dc, COLOR_HIGHLIGHT, field.left, field.top, field.right, field.bottom);
+    HGDIOBJ oldFont = SelectFont(dc, w);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text{field.left + 2, field.top, field.right, field.bottom};
+    DrawTextW(dc, w->text.c_str(), int(w->text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (focused) DrawFocusRect(dc, &field);
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+}
 
 void PaintButton(HWND hwnd) {
     Window* w = Find(hwnd);

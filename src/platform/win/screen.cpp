@@ -106,11 +106,20 @@ void DrawBar(cairo_t* cr, const ScrollBar& bar, bool vertical, int x, int y, int
     }
 }
 
-// The window's own scroll bars and the box where they meet, in window
-// coordinates (the window rectangle's top left at the origin).
+// The window's thin border, its own scroll bars and the box where they
+// meet, in window coordinates (the window rectangle's top left at the
+// origin).
 void DrawFrame(cairo_t* cr, Window* w) {
     int cx = w->client.left - w->rect.left, cy = w->client.top - w->rect.top;
     int cw = ClientW(w), ch = ClientH(w);
+    if ((w->style & WS_BORDER) && !(w->style & (WS_DLGFRAME | WS_THICKFRAME)) && !(w->exStyle & WS_EX_DLGMODALFRAME)) {
+        int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
+        int b = GetSystemMetrics(SM_CXBORDER);
+        Fill(cr, COLOR_WINDOWFRAME, 0, 0, ww, b);
+        Fill(cr, COLOR_WINDOWFRAME, 0, wh - b, ww, b);
+        Fill(cr, COLOR_WINDOWFRAME, 0, 0, b, wh);
+        Fill(cr, COLOR_WINDOWFRAME, ww - b, 0, b, wh);
+    }
     int vx = GetSystemMetrics(SM_CXVSCROLL), hy = GetSystemMetrics(SM_CYHSCROLL);
     bool vert = (w->style & WS_VSCROLL) != 0, horz = (w->style & WS_HSCROLL) != 0;
     int barX = (w->exStyle & WS_EX_LEFTSCROLLBAR) ? cx - vx : cx + cw;
@@ -204,22 +213,11 @@ std::vector<RECT> lvTakeScreenDamage() {
     return out;
 }
 
-void lvDrawWindowTree(HWND hwnd, cairo_t* cr) {
+std::vector<HWND> lvShownPopups(HWND hwnd) {
+    std::vector<HWND> out;
     Window* w = Find(hwnd);
-    if (!w || !cr) return;
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
-    cairo_clip(cr);
-    DrawTree(w, cr);
-    cairo_restore(cr);
-    // The popups it owns (list popups, drop-downs), at their places on the
-    // screen relative to the window.
-    POINT origin = ClientOrigin(Find(w->parent));
-    if (w->parent == S().desktop) origin = POINT{0, 0};
-    origin.x += w->rect.left;
-    origin.y += w->rect.top;
     Window* desktop = Find(S().desktop);
-    if (!desktop) return;
+    if (!w || !desktop) return out;
     for (auto it = desktop->children.rbegin(); it != desktop->children.rend(); ++it) {
         Window* p = Find(*it);
         if (!p || p == w || !(p->style & WS_VISIBLE)) continue;
@@ -231,7 +229,28 @@ void lvDrawWindowTree(HWND hwnd, cairo_t* cr) {
             Window* o = Find(owner);
             owner = o ? (o->owner ? o->owner : (o->style & WS_CHILD ? o->parent : nullptr)) : nullptr;
         }
-        if (owner != hwnd) continue;
+        if (owner == hwnd) out.push_back(*it);
+    }
+    return out;
+}
+
+void lvDrawWindowTree(HWND hwnd, cairo_t* cr, bool withPopups) {
+    Window* w = Find(hwnd);
+    if (!w || !cr) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    cairo_clip(cr);
+    DrawTree(w, cr);
+    cairo_restore(cr);
+    if (!withPopups) return;
+    // The popups it owns (list popups, drop-downs), at their places on the
+    // screen relative to the window.
+    POINT origin = ClientOrigin(Find(w->parent));
+    if (w->parent == S().desktop) origin = POINT{0, 0};
+    origin.x += w->rect.left;
+    origin.y += w->rect.top;
+    for (HWND h : lvShownPopups(hwnd)) {
+        Window* p = Find(h);
         cairo_save(cr);
         cairo_translate(cr, p->rect.left - origin.x, p->rect.top - origin.y);
         cairo_rectangle(cr, 0, 0, p->rect.right - p->rect.left, p->rect.bottom - p->rect.top);

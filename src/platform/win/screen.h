@@ -27,5 +27,10 @@ std::vector<RECT> lvTakeScreenDamage();
 // (scroll-bar controls drawn as bars) and, over them, the visible popups
 // the window owns (not those with a caption, such as dialogs: the desktop
 // shows them as windows of their own), at their places relative to it. Parts never painted are
-// left as they are in cr.
-void lvDrawWindowTree(HWND hwnd, cairo_t* cr);
+// left as they are in cr. Without popups: the window alone, for a shell
+// that shows its popups as windows of their own (lvShownPopups).
+void lvDrawWindowTree(HWND hwnd, cairo_t* cr, bool withPopups = true);
+// The visible popups without a caption that the window owns (itself, or
+// through its children and their popups), lowest in the z-order first:
+// what lvDrawWindowTree draws over the window.
+std::vector<HWND> lvShownPopups(HWND hwnd);

@@ -89,6 +89,18 @@ struct Window {
     std::vector<std::pair<std::u16string, LONG_PTR>> items;
     int curSel = -1;
     bool dropped = false;
+    // The list shown: its first item and the rows' height (0: not yet
+    // measured). A combo box keeps its drop-down list window (listPopup),
+    // the height its list may take, and the item marked in the open list;
+    // the list window knows its combo box (listOf). listBar: made with a
+    // vertical bar, shown while the items pass the window's height.
+    int topIndex = 0;
+    int itemHeight = 0;
+    bool listBar = false;
+    HWND listPopup = nullptr;
+    HWND listOf = nullptr;
+    int dropHeight = 0;
+    int hotItem = -1;
     ~Window();
 };
 
@@ -207,6 +219,13 @@ void PaintEdit(HWND hwnd);
 // The look of buttons and static texts (control_paint.cpp).
 void PaintButton(HWND hwnd);
 void PaintStatic(HWND hwnd);
+// A combo box's field: the selected item and the button of its list.
+void PaintComboField(HWND hwnd);
+// List boxes, combo boxes and a combo box's drop-down list
+// (list_control.cpp, combo_control.cpp).
+LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int EditCharFromPoint(HWND hwnd, POINT at);
 POINT EditPosFromChar(HWND hwnd, int at);
 constexpr ATOM kDialogClassAtom = 0x8002;
