@@ -187,7 +187,7 @@ void PaintButton(HWND hwnd) {
         if ((w = Find(hwnd))) PaintCheck(dc, w, client, type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
         break;
     default:
-        PaintPush(dc, w, client, type == BS_DEFPUSHBUTTON, (GetKeyState(VK_LBUTTON) < 0 && GetCapture() == hwnd));
+        PaintPush(dc, w, client, type == BS_DEFPUSHBUTTON, w->pushed);
         break;
     }
     SelectObject(dc, oldFont);

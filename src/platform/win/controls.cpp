@@ -22,6 +22,17 @@ void lv::win::NotifyParent(HWND hwnd, WORD code) {
 
 namespace {
 
+void SetPushed(Window* w, bool pushed) {
+    if (w->pushed == pushed) return;
+    w->pushed = pushed;
+    InvalidateRect(w->handle, nullptr, TRUE);
+}
+
+bool Inside(const Window* w, LPARAM lp) {
+    int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    return x >= 0 && y >= 0 && x < w->client.right - w->client.left && y < w->client.bottom - w->client.top;
+}
+
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = W(hwnd);
     if (!w) return 0;
@@ -40,11 +51,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND: return type == BS_GROUPBOX ? 1 : DefWindowProcW(hwnd, msg, wp, lp);
     case WM_SETTEXT:
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
         return DefWindowProcW(hwnd, msg, wp, lp);
-    case BM_GETSTATE: return w->check;
+    case BM_GETSTATE:
+        return w->check | (w->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
     case BM_SETSTYLE:
         w->style = (w->style & ~0xFFFFu) | DWORD(wp & 0xFFFF);
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -67,21 +78,51 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         NotifyParent(hwnd, BN_CLICKED);
         return 0;
+    // A press takes the mouse and shows the button pushed while the
+    // pointer is over it; released over it, the button is clicked.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (type == BS_GROUPBOX) return 0;
+        if ((w->style & WS_TABSTOP) && GetFocus() != hwnd) SetFocus(hwnd);
+        if (!(w = Find(hwnd))) return 0;
+        SetCapture(hwnd);
+        SetPushed(w, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (GetCapture() == hwnd) SetPushed(w, Inside(w, lp));
+        return 0;
     case WM_LBUTTONUP: {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        if (PtInRect(&rc, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}))
-            SendMessageW(hwnd, BM_CLICK, 0, 0);
+        bool inside = Inside(w, lp);
+        if (GetCapture() == hwnd) ReleaseCapture();
+        if ((w = Find(hwnd))) SetPushed(w, false);
+        if (inside && type != BS_GROUPBOX) SendMessageW(hwnd, BM_CLICK, 0, 0);
         return 0;
     }
+    case WM_CAPTURECHANGED:
+    case WM_KILLFOCUS:
+        SetPushed(w, false);
+        if (msg == WM_KILLFOCUS) {
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        }
+        return 0;
+    case BM_SETSTATE:
+        SetPushed(w, wp != 0);
+        return 0;
     case WM_GETDLGCODE:
         if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         if (type == BS_GROUPBOX) return DLGC_STATIC;
         return DLGC_BUTTON;
+    case WM_KEYDOWN:
+        if (wp == WPARAM(VK_SPACE)) SetPushed(w, true);
+        return 0;
     case WM_KEYUP:
-        if (wp == WPARAM(VK_SPACE)) SendMessageW(hwnd, BM_CLICK, 0, 0);
+        if (wp == WPARAM(VK_SPACE)) {
+            SetPushed(w, false);
+            SendMessageW(hwnd, BM_CLICK, 0, 0);
+        }
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);

@@ -77,9 +77,10 @@ struct Window {
     bool dlgEnded = false;
     INT_PTR dlgResult = 0;
     HWND dlgOwnerToEnable = nullptr;  // a modal dialog's owner, disabled while it runs
-    // Standard controls: button check state; edit selection, limit and
+    // Standard controls: button check and pushed state; edit selection, limit and
     // modified flag; the part of a scroll-bar control being pressed.
     UINT check = 0;
+    bool pushed = false;  // a button held down (mouse or space bar)
     int selStart = 0, selEnd = 0;
     UINT textLimit = 30000;
     bool modified = false;
