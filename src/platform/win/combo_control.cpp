@@ -157,11 +157,6 @@ void OnKey(HWND hwnd, Window* w, UINT msg, WPARAM key) {
     }
 }
 
-bool ChangesItems(UINT lb) {
-    return lb == LB_ADDSTRING || lb == LB_INSERTSTRING || lb == LB_DELETESTRING || lb == LB_RESETCONTENT ||
-           lb == LB_SETCURSEL || lb == LB_SELECTSTRING;
-}
-
 }  // namespace
 
 LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -170,7 +165,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (UINT lb = ComboToList(msg)) {
         LRESULT r = ListMessage(w, lb, wp, lp, (w->style & CBS_SORT) != 0);
         // The field shows the selected item; an open list shows the items.
-        if (ChangesItems(lb)) {
+        if (ListChangesItems(lb)) {
             if (lb != LB_ADDSTRING && lb != LB_INSERTSTRING) ShowSelection(w);
             if (w->dropped && lb == LB_RESETCONTENT) w->hotItem = -1;
             if (Window* list = Find(w->listPopup)) {

@@ -116,6 +116,11 @@ LRESULT ListMessage(Window* w, UINT msg, WPARAM wp, LPARAM lp, bool sorted) {
     return 0;
 }
 
+bool ListChangesItems(UINT msg) {
+    return msg == LB_ADDSTRING || msg == LB_INSERTSTRING || msg == LB_DELETESTRING || msg == LB_RESETCONTENT ||
+           msg == LB_SETCURSEL || msg == LB_SELECTSTRING;
+}
+
 bool IsListMessage(UINT msg) {
     switch (msg) {
     case LB_ADDSTRING: case LB_INSERTSTRING: case LB_DELETESTRING: case LB_RESETCONTENT:
@@ -310,10 +315,6 @@ int TrackedItem(Window* w, int y) {
     return ListItemAt(w, w, y);
 }
 
-bool ChangesItems(UINT msg) {
-    return msg == LB_ADDSTRING || msg == LB_INSERTSTRING || msg == LB_DELETESTRING || msg == LB_RESETCONTENT ||
-           msg == LB_SETCURSEL || msg == LB_SELECTSTRING;
-}
 
 }  // namespace
 
@@ -322,7 +323,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return 0;
     if (IsListMessage(msg)) {
         LRESULT r = ListMessage(w, msg, wp, lp, (w->style & LBS_SORT) != 0);
-        if (ChangesItems(msg) && (w = Find(hwnd))) {
+        if (ListChangesItems(msg) && (w = Find(hwnd))) {
             ListSetTop(w, w, w->topIndex);
             if (msg == LB_SETCURSEL || msg == LB_SELECTSTRING) ListShowItem(w, w, w->curSel);
             InvalidateRect(hwnd, nullptr, TRUE);

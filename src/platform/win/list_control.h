@@ -12,6 +12,9 @@ namespace lv::win {
 // order without case). Messages that are no item message answer 0.
 LRESULT ListMessage(Window* w, UINT msg, WPARAM wp, LPARAM lp, bool sorted);
 bool IsListMessage(UINT msg);
+// The messages that change the items or the selection (the list shown
+// must follow).
+bool ListChangesItems(UINT msg);
 
 // The rows' height of the items' owner (measured from its font once).
 int ListItemHeight(Window* items);
