@@ -432,7 +432,7 @@ const lvDialogTemplate& ArgumentDialogTemplate() {
 
 }  // namespace
 
-RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed) {
+RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed, const char16_t* const* initial) {
     *failed = 0;
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
     if (table == nullptr || instance->NoUserPrompts() ||
@@ -444,6 +444,11 @@ RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed) {
     PromptState state;
     state.instance = instance;
     state.args = DeclaredEntries(table);
+    for (size_t i = 0; initial != nullptr && i < state.args.size(); ++i) {
+        if (initial[i] == nullptr) continue;
+        state.args[i].value = initial[i];
+        state.args[i].typed = true;
+    }
     HWND owner = instance->window != nullptr && IsWindow(instance->window) ? GetAncestor(instance->window, GA_ROOT)
                                                                             : nullptr;
     INT_PTR answer = lvDialogBoxTemplate(ArgumentDialogTemplate(), owner, ArgumentDialogProc,

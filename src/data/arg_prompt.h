@@ -27,7 +27,10 @@ constexpr int ArgValueEditId(int row) { return kArgRowMarker + kArgRowStride * r
 // FreeRetrievalArgs) when the user pressed OK; null when the user cancelled
 // (*failed 0), or when no dialog may or can be shown (*failed 1: the
 // report or its host allows no prompts, or the dialog was not created).
-RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed);
+// initial, when given, holds one text per declared argument (null for
+// none): the values the dialog shows to begin with.
+RetrievalArgList* PromptRetrievalArguments(LXInstance* instance, int* failed,
+                                           const char16_t* const* initial = nullptr);
 
 // A list of the declared arguments from one text per argument; null unless
 // the report declares arguments and count equals their number. A text that

@@ -97,9 +97,7 @@ bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void**
 
 }  // namespace
 
-std::string BuildRunArgs(LXInstance* instance, const char* const* names, const char* const* values, size_t count,
-                         RetrievalArgList** out) {
-    *out = nullptr;
+std::string CheckRunArgNames(LXInstance* instance, const char* const* names, size_t count) {
     const TableArgumentList& declared = instance->tableData->arguments;
     for (size_t i = 0; i < count; ++i) {
         bool known = false;
@@ -108,6 +106,14 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
         }
         if (!known) return std::string("the report declares no retrieval argument '") + names[i] + "'";
     }
+    return std::string();
+}
+
+std::string BuildRunArgs(LXInstance* instance, const char* const* names, const char* const* values, size_t count,
+                         RetrievalArgList** out) {
+    *out = nullptr;
+    const TableArgumentList& declared = instance->tableData->arguments;
+    if (std::string wrong = CheckRunArgNames(instance, names, count); !wrong.empty()) return wrong;
     if (declared.count == 0) return std::string();
     shPool* pool = instance->pool;
     auto* list = static_cast<RetrievalArgList*>(shPoolAllocZero(pool, sizeof(RetrievalArgList)));

@@ -26,3 +26,5 @@ constexpr int32_t kMaxListValues = 32767;
 // does not read as the type is asked for again.
 std::string BuildRunArgs(LXInstance* instance, const char* const* names, const char* const* values, size_t count,
                          RetrievalArgList** out);
+// An empty text when the report declares every name, else what is wrong.
+std::string CheckRunArgNames(LXInstance* instance, const char* const* names, size_t count);

@@ -16,6 +16,7 @@
 #include "core/instance.h"
 #include "core/report_workers.h"
 #include "core/window_codes.h"
+#include "data/arg_prompt.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -453,6 +454,14 @@ void Close(lvView* v) {
     delete v;
 }
 
+// The values given for the declared arguments, by position (null where
+// none was given), for the dialog that asks for the others.
+const char16_t* const* gGivenArgs = nullptr;
+
+RetrievalArgList* AskWithGivenArgs(LXInstance* instance, int* failed) {
+    return PromptRetrievalArguments(instance, failed, gGivenArgs);
+}
+
 bool MissesArguments(LXInstance* instance, const char* const* names, size_t count) {
     const TableArgumentList& declared = instance->tableData->arguments;
     for (uint16_t a = 0; a < declared.count; ++a) {
@@ -504,9 +513,20 @@ int Open(const char* source, size_t length, const char* database, const char* co
     SetEventMasks(instance, masks[1], masks[2]);
     // With a dialog runner, arguments not given are asked for in the
     // report's own dialog as the retrieve starts.
+    // Those given show in it already.
     bool ask = v->prompts.runner != nullptr && MissesArguments(instance, argNames, argCount);
     RetrievalArgList* args = nullptr;
-    std::string wrong = ask ? std::string() : BuildRunArgs(instance, argNames, argValues, argCount, &args);
+    std::string wrong = ask ? CheckRunArgNames(instance, argNames, argCount)
+                            : BuildRunArgs(instance, argNames, argValues, argCount, &args);
+    const TableArgumentList& declared = instance->tableData->arguments;
+    std::vector<std::u16string> given(declared.count);
+    std::vector<const char16_t*> givenTexts(declared.count, nullptr);
+    for (uint16_t a = 0; ask && a < declared.count; ++a)
+        for (size_t i = 0; i < argCount; ++i)
+            if (text16::EqualNoCase(text16::FromUtf8(argNames[i]), declared.items[a].name)) {
+                given[a] = text16::FromUtf8(argValues[i]);
+                givenTexts[a] = given[a].c_str();
+            }
     if (wrong.empty() && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty())
         wrong = "the database cannot be used";
     if (!wrong.empty()) {
@@ -515,7 +535,24 @@ int Open(const char* source, size_t length, const char* database, const char* co
     }
     // The dialogs shown meanwhile are drawn from the changes.
     lvTrackScreenDamage(true);
-    int rows = RetrieveEntry(instance, 0, args);
+    struct AskScope {
+        bool on;
+        explicit AskScope(bool ask, const char16_t* const* given) : on(ask) {
+            if (!on) return;
+            gGivenArgs = given;
+            SetRetrievalArgPrompt(AskWithGivenArgs);
+        }
+        ~AskScope() {
+            if (!on) return;
+            SetRetrievalArgPrompt(nullptr);
+            gGivenArgs = nullptr;
+        }
+    };
+    int rows = 0;
+    {
+        AskScope scope(ask, givenTexts.data());
+        rows = RetrieveEntry(instance, 0, args);
+    }
     FreeRetrievalArgs(instance, args);
     if (rows < 0 && ask && v->dbError.empty()) return fail("the retrieval arguments were not given");
     if (rows < 0) return fail(v->dbError.empty() ? "the retrieve failed" : v->dbError);

@@ -79,6 +79,22 @@ column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" ch
 button(band=header action="8" text="Sort" x="300" y="2" height="20" width="60")
 )";
 
+// The rows between two retrieval arguments.
+constexpr char kRangeReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes)
+ retrieve="SELECT id, name, active FROM people WHERE id >= :low AND id <= :high ORDER BY id"
+ update="people" updatewhere=0
+ arguments=(("low", number), ("high", number)))
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" checkbox.on="1" checkbox.off="0" tabsequence=20)
+)";
+
 constexpr int kWidth = 400, kHeight = 300;
 
 class ViewSessionTest : public ::testing::Test {
@@ -351,6 +367,45 @@ TEST_F(ArgumentDialogViewTest, TheArgumentIsTypedIntoTheReportsDialog) {
         lvViewClose(view_);
         view_ = nullptr;
     }
+}
+
+// A value given for one argument shows in the dialog that asks for the
+// other: only the missing one is typed.
+TEST_F(ArgumentDialogViewTest, GivenValuesShowInTheDialogThatAsksForTheOthers) {
+    report_ = kRangeReport;
+    DialogRun run;
+    // Tab moves to the second value before it is typed.
+    run.typed = {KeyDown(VK_TAB), Char(u'\t')};
+    run.finish = {Char(u'5'), KeyDown(VK_RETURN), Char(u'\r')};
+    lvViewSetDialogRunner(nullptr, RunArgumentDialog, &run);
+    std::string database = "sqlite:" + dir_ + "/people.db";
+    const char* names[] = {"low"};
+    const char* values[] = {"4"};
+    char text[256] = {};
+    ASSERT_EQ(lvViewOpen(report_, std::strlen(report_), database.c_str(), names, values, 1, kWidth, kHeight, &view_,
+                         text, sizeof text),
+              0)
+        << text;
+    EXPECT_EQ(run.calls, 1);
+    EXPECT_EQ(run.last, -2);
+    Run();
+    // Rows 4 and 5: both check boxes clicked and saved.
+    Click(218, 24 + 12);
+    Click(218, 48 + 12);
+    EXPECT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
+    EXPECT_EQ(Row(4), "Person 4|1");
+    EXPECT_EQ(Row(5), "Person 5|0");
+    EXPECT_EQ(Row(6), "Person 6|0");
+
+    // A name the report does not declare is refused as without a dialog.
+    lvViewClose(view_);
+    view_ = nullptr;
+    const char* wrong[] = {"lowest"};
+    EXPECT_EQ(lvViewOpen(report_, std::strlen(report_), database.c_str(), wrong, values, 1, kWidth, kHeight, &view_,
+                         text, sizeof text),
+              1);
+    EXPECT_STREQ(text, "the report declares no retrieval argument 'lowest'");
+    EXPECT_EQ(run.calls, 1);
 }
 
 TEST_F(ArgumentDialogViewTest, WithoutARunnerAMissingArgumentRefusesTheOpen) {
