@@ -48,6 +48,8 @@ constexpr int kOpenPopup = 64;
 constexpr int kClosePopup = 128;
 constexpr uint32_t kAutoSelect = 0x20000000u;     // edit, ink edit
 constexpr int kCriteriaLimit = 256;               // characters of a criteria text typed for a column
+constexpr uint32_t kMaskSpin = 0x20000000u;        // edit mask
+constexpr uint32_t kMaskCalendar = 0x2000000u;
 
 uint32_t StyleOf(const ColumnDefinition* column) {
     return column != nullptr ? column->editStyle & colStyleMask : 0;
@@ -459,6 +461,28 @@ void EditManager::Position(bool updateNow) {
     }
     if (!query && IsDropDown(column) && (DropDownStyle::ListFlags(column) & dropDownShowList) != 0)
         PlaceDropDownPopup(in, PopupOf(slot), currentEditor, kOpenPopup);
+    if (!query && style == colStyleEditMask && (column->editStyle & (kMaskSpin | kMaskCalendar)) != 0)
+        shEditMaskUpdateButtons(currentEditor);
+}
+
+int EditManager::ClickCalendarButton(int x, int y) {
+    LXInstance* in = instance;
+    TableData* table = in->tableData;
+    const int position = table != nullptr ? CurrentTabIndex(in) : -1;
+    if (position < 0 || PrimaryRowCount(in) == 0 || in->Flag2(lxFlag2PrintPreview) || in->Flag2(lxFlag2ReadOnly))
+        return 0;
+    const ColumnDefinition* column = TabColumn(table, position);
+    if (StyleOf(column) != colStyleEditMask || (column->editStyle & kMaskCalendar) == 0 || (x == -1 && y == -1))
+        return 0;
+    RECT r{};
+    if (GetItemScreenRect(in, &r, table->currentRow, position, true) == 0) return 0;
+    const POINT at{x, y};
+    HWND editor = currentEditor;
+    const int width = editor != nullptr ? shEditMaskButtonWidth(editor) : 0;
+    if (!PtInRect(&r, at) || width <= 0 || width >= r.right - r.left || x < r.right - width) return 0;
+    MoveWindow(editor, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    shEditMaskDropCalendar(editor);
+    return 0;
 }
 
 void EditManager::Hide() {

@@ -134,6 +134,7 @@ void FillMaskRecord(LXInstance* in, const ColumnDefinition* column, uint32_t fla
         const int32_t colours[] = {settings->textColor, settings->titleTextColor, settings->trailingTextColor,
                                    settings->backColor, settings->titleBackColor};
         for (size_t i = 0; i < 5; ++i) r.colours[i] = EditorColorToRGB(uint32_t(colours[i]));
+        r.spinIncrement = settings->spinIncrement != 0 ? settings->spinIncrement : column->limit;
     }
     r.behaviour = (Has(flags, maskStyleAutoSkip) ? maskAutoSkip : 0) | (Has(flags, maskStyleSpin) ? maskSpin : 0) |
                   (Has(flags, maskStyleReadOnly) ? maskReadOnly : 0) |
@@ -441,6 +442,17 @@ bool LXEditCtrl::OnKeyDown(WPARAM key, LPARAM data, bool forwarded, LRESULT* res
         *result = ToReport(WM_KEYDOWN, key, data, false);
         return true;
     };
+    // A masked editor's open calendar takes the keys that move and pick
+    // its day, and Esc; the arrows spin a masked value or are the
+    // calendar's.
+    const ColumnDefinition* column = CurrentColumnObject(instance);
+    const bool maskButtons = column != nullptr && (column->editStyle & colStyleMask) == colStyleEditMask &&
+                             (column->editStyle & (maskStyleSpin | maskStyleCalendar)) != 0;
+    if (!forwarded && shEditMaskCalendar(window) != nullptr &&
+        (key == VK_ESCAPE || key == VK_RETURN || key == VK_PRIOR || key == VK_NEXT || key == VK_LEFT ||
+         key == VK_RIGHT || key == VK_UP || key == VK_DOWN))
+        return false;
+    if (maskButtons && (key == VK_UP || key == VK_DOWN)) return false;
     switch (key) {
     case VK_BACK:
     case VK_INSERT:

@@ -101,6 +101,9 @@ public:
     void InvalidateItemFrame(int32_t row, int position);
     void SetRedraw(bool on);
     void SelectAllText();
+    // A press on the calendar button of the current item's masked editor
+    // (report window coordinates) opens its calendar; always 0.
+    int ClickCalendarButton(int x, int y);
     // The current slot and editor follow the current column.
     void SyncCurrentSlot();
     // In query mode, the query-mode editor that takes a column's criteria

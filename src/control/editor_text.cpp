@@ -15,7 +15,7 @@
 #include "core/instance_registry.h"
 #include "core/report_workers.h"
 #include "data/code_table.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/current_item.h"
 #include "data/eval_row_scope.h"
 #include "data/item_store.h"

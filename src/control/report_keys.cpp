@@ -13,7 +13,7 @@
 #include "core/instance.h"
 #include "core/report_workers.h"
 #include "data/buffer.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/eval_row_scope.h"
 #include "data/notify.h"
 #include "data/table_data.h"

@@ -6,6 +6,7 @@
 #include "control/sizing_drag.h"
 #include "control/report_input.h"
 
+#include "control/edit_windows.h"
 #include "control/input_state.h"
 #include "control/root_forwarders.h"
 #include "control/selection_list.h"
@@ -141,7 +142,10 @@ void ItemInput(LXInstance* in, const ColumnDefinition* column, int x, int y) {
     case colStyleDdlx:
         RootDropDownMouseInput(in, x, y, nullptr, CurrentReportWorkers().GetEditWindow(in));
         break;
-    default: break;  // an edit mask's popup comes with the editor
+    case colStyleEditMask:
+        if (EditManager* editors = EditManagerOf(in)) editors->ClickCalendarButton(x, y);
+        break;
+    default: break;
     }
 }
 

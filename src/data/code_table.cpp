@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/default_formats.h"
 #include "data/item_store.h"
 #include "data/table_data.h"

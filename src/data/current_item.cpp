@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/buffer.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "core/instance.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/buffer.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/current_item.h"
 #include "data/db_context.h"
 #include "data/entry.h"

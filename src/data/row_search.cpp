@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/buffer.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/group_compute.h"
 #include "data/item_edit.h"
 #include "data/item_store.h"

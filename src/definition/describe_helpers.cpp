@@ -1,6 +1,6 @@
 #include "definition/describe_helpers.h"
 
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/select_criteria.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"

@@ -5,7 +5,7 @@
 #include "core/units.h"
 #include "data/buffer.h"
 #include "data/code_table.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/current_item.h"
 #include "data/item_edit.h"
 #include "data/item_text.h"

@@ -4,7 +4,7 @@
 #include "web/client_model.h"
 
 #include "core/instance.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/table_data.h"
 #include "definition/column_dependencies.h"
 #include "expression/attr_expr.h"

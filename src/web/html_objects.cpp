@@ -9,7 +9,7 @@
 #include "core/report_workers.h"
 #include "core/units.h"
 #include "data/buffer.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/item_text.h"
 #include "data/query_mode.h"
 #include "data/table_data.h"

@@ -7,7 +7,7 @@
 #include "control/dropdown_helper.h"
 #include "core/instance.h"
 #include "core/units.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/html_link.h"

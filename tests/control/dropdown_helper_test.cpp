@@ -17,7 +17,7 @@
 #include "core/instance_registry.h"
 #include "core/report_folders.h"
 #include "core/window_codes.h"
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/item_store.h"
 #include "data/row_select.h"
 #include "data/runtime.h"

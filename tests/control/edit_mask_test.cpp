@@ -16,6 +16,7 @@
 #include "core/instance_registry.h"
 #include "data/current_item.h"
 #include "data/item_text.h"
+#include "data/row_geometry.h"
 #include "platform/shr/pool.h"
 #include "data/notify.h"
 #include "data/runtime.h"
@@ -24,6 +25,7 @@
 #include "platform/shr/numtext.h"
 #include "platform/shr/text16.h"
 #include "platform/win/input.h"
+#include "platform/win/mask_calendar.h"
 #include "platform/win/mask_edit.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
@@ -34,13 +36,18 @@ namespace {
 constexpr char16_t kOwnerClass[] = u"lvEditMaskTestOwner";
 
 // phone: a string through "###-####"; day: a date through "dd/mm/yyyy";
-// amount: a number through "#,##0.00"; code: a plain edit after them.
+// amount: a number through "#,##0.00"; code: a plain edit after them. On a
+// second line: qty spins by 5 up to 50, due has a drop-down calendar, level
+// spins through its code table.
 const char16_t kSource[] =
-    u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+    u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=40)\n"
     u"table(column=(type=char(10) name=phone dbname=\"t.phone\")"
     u" column=(type=date name=day dbname=\"t.day\")"
     u" column=(type=number name=amount dbname=\"t.amount\")"
-    u" column=(type=char(10) name=code dbname=\"t.code\"))\n"
+    u" column=(type=char(10) name=code dbname=\"t.code\")"
+    u" column=(type=number name=qty dbname=\"t.qty\")"
+    u" column=(type=date name=due dbname=\"t.due\")"
+    u" column=(type=char(2) name=level dbname=\"t.level\" values=\"Low\t10/Mid\t20/High\t30/\"))\n"
     u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"70\" height=\"16\" name=phone tabsequence=10"
     u" editmask.mask=\"###-####\")\n"
     u"column(band=detail id=2 x=\"80\" y=\"2\" width=\"70\" height=\"16\" name=day tabsequence=20"
@@ -48,7 +55,14 @@ const char16_t kSource[] =
     u"column(band=detail id=3 x=\"160\" y=\"2\" width=\"70\" height=\"16\" name=amount tabsequence=30"
     u" editmask.mask=\"#,##0.00\")\n"
     u"column(band=detail id=4 x=\"240\" y=\"2\" width=\"50\" height=\"16\" name=code tabsequence=40 edit.limit=10)\n"
-    u"data(\"5551234\", 2024-03-05, 1234.5, \"a\", \"5550000\", null, null, \"b\")\n";
+    u"column(band=detail id=5 x=\"2\" y=\"22\" width=\"70\" height=\"16\" name=qty tabsequence=50"
+    u" editmask.mask=\"##0\" editmask.spin=yes editmask.spinincr=5 editmask.spinrange=\"0~~50\")\n"
+    u"column(band=detail id=6 x=\"80\" y=\"22\" width=\"90\" height=\"16\" name=due tabsequence=60"
+    u" editmask.mask=\"dd/mm/yyyy\" editmask.ddcalendar=yes)\n"
+    u"column(band=detail id=7 x=\"180\" y=\"22\" width=\"50\" height=\"16\" name=level tabsequence=70"
+    u" editmask.mask=\"##\" editmask.spin=yes editmask.codetable=yes)\n"
+    u"data(\"5551234\", 2024-03-05, 1234.5, \"a\", 10, 2024-03-05, \"10\","
+    u" \"5550000\", null, null, \"b\", 20, null, \"30\")\n";
 
 std::vector<uint16_t>* gEvents = nullptr;
 
@@ -194,6 +208,51 @@ TEST_F(EditMaskTest, APictureThatIsNoValueIsRefusedAndKept) {
     Tab(day);
     EXPECT_EQ(in_->tableData->currentColumn, 3);
     EXPECT_EQ(Item(1, 2).substr(0, 10), u"2024-03-31");
+}
+
+// A spin, a calendar pick and a code table's value stepped to, each in the
+// editor of a report window: Tab on, and the row holds the value.
+TEST_F(EditMaskTest, SpinAndCalendarPicksEndInTheRow) {
+    // The number spins by 5 and stops at 50.
+    HWND qty = Edit(0, 5);
+    ASSERT_NE(qty, nullptr);
+    EXPECT_EQ(Text(qty), u"10");
+    SendMessageW(qty, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(Text(qty), u"15");
+    EXPECT_EQ(in_->tableData->currentColumn, 5);  // the arrow spins, the row stays
+    RECT client{};
+    GetClientRect(qty, &client);
+    for (int i = 0; i < 10; ++i)
+        SendMessageW(qty, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 2, 2));
+    EXPECT_EQ(Text(qty), u"50");
+    Tab(qty);
+    EXPECT_EQ(Item(0, 5), u"50");
+
+    // A press on the calendar button of the date opens the calendar; the
+    // day pressed there goes in.
+    EXPECT_EQ(in_->tableData->currentColumn, 6);
+    HWND due = editors_->CurrentEditor();
+    RECT item{};
+    ASSERT_NE(GetItemScreenRect(in_, &item, 0, CurrentTabIndex(in_), true), 0);
+    SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.right - 2, (item.top + item.bottom) / 2));
+    SendMessageW(window_, WM_LBUTTONUP, 0, MAKELPARAM(item.right - 2, (item.top + item.bottom) / 2));
+    HWND calendar = shEditMaskCalendar(due);
+    ASSERT_NE(calendar, nullptr);
+    POINT day{};
+    ASSERT_TRUE(MaskCalendarDayPoint(calendar, 2024, 2, 20, &day));
+    SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(day.x, day.y));
+    EXPECT_EQ(Text(due), u"20/03/2024");
+    Tab(due);
+    EXPECT_EQ(Item(0, 6).substr(0, 10), u"2024-03-20");
+
+    // The code table's next value.
+    HWND level = editors_->CurrentEditor();
+    EXPECT_EQ(in_->tableData->currentColumn, 7);
+    EXPECT_EQ(Text(level), u"10");
+    SendMessageW(level, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(Text(level), u"20");
+    Tab(level);
+    EXPECT_EQ(Item(0, 7), u"20");
 }
 
 // A report without windows keeps the masked editor's text in the slot:

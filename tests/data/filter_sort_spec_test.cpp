@@ -1,7 +1,7 @@
 // Setting the table's filter and sort keys from texts.
 #include <gtest/gtest.h>
 
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 #include "data/filter_text.h"
 #include "data/runtime.h"
 #include "data/sort_spec.h"

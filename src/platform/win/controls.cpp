@@ -169,6 +169,7 @@ void RegisterSystemClasses() {
     Add(u"Edit", 0x0081, EditProc, CS_DBLCLKS, 0, LoadCursorW(nullptr, IDC_IBEAM),
         SysBrush(COLOR_WINDOW));
     Add(u"QVEDIT105", 0, MaskEditProc, CS_DBLCLKS, 0, LoadCursorW(nullptr, IDC_IBEAM), SysBrush(COLOR_WINDOW));
+    Add(u"QVCALENDAR105", 0, MaskCalendarProc, 0, 0, arrow, SysBrush(COLOR_WINDOW));
     Add(u"Static", 0x0082, StaticProc, CS_DBLCLKS, 0, arrow, SysBrush(COLOR_BTNFACE));
     Add(u"ListBox", 0x0083, ListBoxProc, CS_DBLCLKS, 0, arrow, SysBrush(COLOR_WINDOW));
     Add(u"ComboBox", 0x0085, ComboBoxProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, arrow,

@@ -76,7 +76,10 @@ Layout LayOut(HDC dc, const Window* w, const RECT& client) {
     return l;
 }
 
-RECT ClientOf(const Window* w) { return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top}; }
+RECT ClientOf(const Window* w) {
+    const int width = w->client.right - w->client.left;
+    return RECT{0, 0, std::max(0, width - w->textRightReserve), w->client.bottom - w->client.top};
+}
 
 HGDIOBJ SelectEditFont(HDC dc, const Window* w) {
     return SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));

@@ -6,12 +6,17 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/shr/code_table_text.h"
 #include "platform/shr/edit_mask.h"
+#include "platform/shr/edit_mask_spin.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/text16.h"
 #include "platform/win/clipboard.h"
+#include "platform/win/gdi.h"
 #include "platform/win/input.h"
+#include "platform/win/mask_calendar.h"
 #include "platform/win/paint.h"
+#include "platform/win/sysmetrics.h"
 #include "platform/win/win_internal.h"
 
 using namespace lv::win;
@@ -25,12 +30,38 @@ enum : UINT {
     emmRestore,                    // lParam const EditMaskValue*
     emmSave,                       // lParam EditMaskValue*: 1 a value, 0 none
     emmKind,
+    emmSetSpin,                    // wParam increment, lParam const SpinSettings*
+    emmSpin,                       // wParam steps
+    emmUpdateButtons,
+    emmButtonWidth,
+    emmDropCalendar,
+    emmCalendar,
+    emmPicked,                     // lParam const shDateTime*: the day the calendar picked
+};
+
+struct SpinSettings {
+    const char16_t* range;
+    const char16_t* values;
 };
 
 struct MaskState {
     shEditMask mask;
     DWORD behaviour = 0;
+    int increment = 0;
+    shSpinRange range;
+    std::vector<std::u16string> values;  // what the spin steps through (a code table's data values)
+    MaskCalendarLook look;
+    HWND calendar = nullptr;
 };
+
+// The values of a code-table text: each entry's data value (its display
+// value when it has none).
+std::vector<std::u16string> SpinValues(const char16_t* text) {
+    std::vector<std::u16string> values;
+    if (text == nullptr) return values;
+    for (const CodeTablePair& pair : ParseCodeTableText(text)) values.push_back(pair.hasData ? pair.data : pair.display);
+    return values;
+}
 
 std::unordered_map<HWND, MaskState>& States() {
     static std::unordered_map<HWND, MaskState> states;
@@ -217,8 +248,166 @@ MaskState StateFrom(const EditMaskCreate* record) {
     MaskState made;
     made.mask = shEditMaskCompile(record != nullptr ? record->kind : shMaskString,
                                   record != nullptr && record->mask != nullptr ? record->mask : u"");
-    made.behaviour = record != nullptr ? record->behaviour : 0;
+    if (record == nullptr) return made;
+    made.behaviour = record->behaviour;
+    made.increment = record->spinIncrement;
+    made.range = shEditMaskSpinRange(record->spinRange != nullptr ? record->spinRange : u"");
+    made.values = SpinValues(record->values);
+    std::copy(std::begin(record->colours), std::end(record->colours), std::begin(made.look.colours));
+    made.look.alignRight = record->calendarRight;
     return made;
+}
+
+// ---- Spin and calendar buttons ----
+
+int ButtonWidth(const MaskState& s) {
+    return (s.behaviour & (maskSpin | maskDropCalendar)) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+}
+
+// The button strip at the right edge of the client area.
+RECT ButtonRect(const Window* w, const MaskState& s) {
+    const int width = w->client.right - w->client.left, height = w->client.bottom - w->client.top;
+    return RECT{std::max(0, width - ButtonWidth(s)), 0, width, height};
+}
+
+// The text keeps clear of the buttons.
+void LayOutButtons(HWND hwnd, const MaskState& s) {
+    if (Window* w = Find(hwnd)) {
+        w->textRightReserve = ButtonWidth(s);
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
+void Triangle(HDC dc, const RECT& r, bool up) {
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const int half = std::max(1, std::min((r.right - r.left) / 4, (r.bottom - r.top) / 2 - 1));
+    const int edge = up ? half / 2 : -half / 2;
+    const int tip = up ? -half / 2 - 1 : half / 2 + 1;
+    const POINT points[3] = {{cx - half, cy + edge}, {cx + half, cy + edge}, {cx, cy + tip}};
+    Polygon(dc, points, 3);
+}
+
+void FaceOf(HDC dc, const RECT& r) {
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    const RECT lines[] = {{r.left, r.top, r.right, r.top + 1},
+                          {r.left, r.top, r.left + 1, r.bottom},
+                          {r.left, r.bottom - 1, r.right, r.bottom},
+                          {r.right - 1, r.top, r.right, r.bottom}};
+    FillRect(dc, &lines[0], GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    FillRect(dc, &lines[1], GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    FillRect(dc, &lines[2], GetSysColorBrush(COLOR_BTNSHADOW));
+    FillRect(dc, &lines[3], GetSysColorBrush(COLOR_BTNSHADOW));
+}
+
+void PaintButtons(HWND hwnd, const MaskState& s) {
+    const Window* w = Find(hwnd);
+    if (w == nullptr || ButtonWidth(s) == 0) return;
+    const RECT strip = ButtonRect(w, s);
+    HDC dc = GetDC(hwnd);
+    if (dc == nullptr) return;
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    if ((s.behaviour & maskSpin) != 0) {
+        const LONG middle = (strip.top + strip.bottom) / 2;
+        const RECT up{strip.left, strip.top, strip.right, middle}, down{strip.left, middle, strip.right, strip.bottom};
+        FaceOf(dc, up);
+        FaceOf(dc, down);
+        Triangle(dc, up, true);
+        Triangle(dc, down, false);
+    } else {
+        FaceOf(dc, strip);
+        Triangle(dc, strip, false);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    ReleaseDC(hwnd, dc);
+}
+
+bool CalendarOpen(MaskState& s) {
+    if (s.calendar != nullptr && (!IsWindow(s.calendar) || shDateIsNull(MaskCalendarMarked(s.calendar))))
+        s.calendar = nullptr;
+    return s.calendar != nullptr;
+}
+
+void CloseCalendar(MaskState& s) {
+    if (CalendarOpen(s)) MaskCalendarClose(s.calendar);
+    s.calendar = nullptr;
+}
+
+// The value stepped: through the code table's values when there are
+// any, else the number or the date part at the caret.
+void Spin(HWND hwnd, Window* w, MaskState& s, int steps) {
+    if ((s.behaviour & maskSpin) == 0 || ReadOnly(w, s) || steps == 0) return;
+    const shEditMask& m = s.mask;
+    const int caret = std::min(w->selStart, w->selEnd);
+    std::u16string picture;
+    if ((s.behaviour & maskCodeTable) != 0 && !s.values.empty()) {
+        // The pictures compare, whatever form a value was written in.
+        std::vector<std::u16string> pictures;
+        for (const std::u16string& value : s.values) pictures.push_back(PictureOf(s, value));
+        const int next = shEditMaskSpinList(pictures, w->text, steps);
+        if (next < 0) return;
+        picture = pictures[size_t(next)];
+    } else if (m.kind == shMaskNumber || m.kind == shMaskDecimal) {
+        EditMaskValue value;
+        if (!Save(s, w->text, &value)) return;
+        std::u16string number = value.text;
+        shNumberTextNormalize(number.data());
+        const double now = value.isNull ? 0 : text16::ToDouble(number);
+        picture = shEditMaskFormatNumber(m, shEditMaskSpinNumber(now, value.isNull, s.increment, steps, s.range), false);
+    } else if (m.kind == shMaskString || !shEditMaskSpinDateTime(m, w->text, caret, s.increment, steps, s.range, &picture)) {
+        return;
+    }
+    if (picture == w->text) return;
+    w->text = picture;
+    w->selStart = w->selEnd = std::min(caret, int(picture.size()));
+    Changed(hwnd, w);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void DropCalendar(HWND hwnd, Window* w, MaskState& s) {
+    if (CalendarOpen(s)) {
+        CloseCalendar(s);
+        return;
+    }
+    if ((s.behaviour & maskDropCalendar) == 0 || ReadOnly(w, s) || s.mask.kind == shMaskTime) return;
+    shDateTime shown{};
+    if (shEditMaskParseDateTime(s.mask, w->text, &shown) != 0 || (s.mask.kind != shMaskDate && s.mask.kind != shMaskDateTime))
+        shDateTimeSetNull(&shown);
+    s.calendar = MaskCalendarOpen(hwnd, shown, s.look, emmPicked);
+}
+
+// The picked day goes in as typed: the time a date-time picture shows
+// stays.
+void TakePicked(HWND hwnd, Window* w, MaskState& s, const shDateTime* day) {
+    s.calendar = nullptr;
+    if (day == nullptr || ReadOnly(w, s)) return;
+    shDateTime value = *day;
+    shDateTime shown{};
+    if (s.mask.kind == shMaskDateTime && shEditMaskParseDateTime(s.mask, w->text, &shown) == 0 && !shTimeIsNull(shown)) {
+        value.hour = shown.hour;
+        value.minute = shown.minute;
+        value.second = shown.second;
+        value.fraction = shown.fraction;
+    } else if (s.mask.kind == shMaskDateTime) {
+        value.hour = value.minute = value.second = 0;
+        value.fraction = 0;
+    }
+    w->text = shEditMaskFormatDateTime(s.mask, &value);
+    w->selStart = w->selEnd = int(w->text.size());
+    Changed(hwnd, w);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+bool OnButtons(HWND hwnd, Window* w, MaskState& s, LPARAM lp) {
+    const RECT strip = ButtonRect(w, s);
+    const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (ButtonWidth(s) == 0 || !PtInRect(&strip, at)) return false;
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (!(w = Find(hwnd))) return true;
+    if ((s.behaviour & maskSpin) != 0) Spin(hwnd, w, s, at.y < (strip.top + strip.bottom) / 2 ? 1 : -1);
+    else DropCalendar(hwnd, w, s);
+    return true;
 }
 
 void SetMask(HWND hwnd, MaskState& s, const char16_t* mask, int kind) {
@@ -245,18 +434,55 @@ LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if ((w = Find(hwnd)) != nullptr) {
             const char16_t* initial = record != nullptr && record->text != nullptr ? record->text : u"";
             w->text = Positional(made) || initial[0] != 0 ? PictureOf(made, initial) : std::u16string();
+            w->textRightReserve = ButtonWidth(made);
         }
         return r;
     }
-    case WM_NCDESTROY: States().erase(hwnd); return EditProc(hwnd, msg, wp, lp);
+    case WM_NCDESTROY:
+        if (s != nullptr) CloseCalendar(*s);
+        States().erase(hwnd);
+        return EditProc(hwnd, msg, wp, lp);
     default: break;
     }
     if (s == nullptr) return EditProc(hwnd, msg, wp, lp);
     switch (msg) {
     case emmSetMask: SetMask(hwnd, *s, reinterpret_cast<const char16_t*>(lp), int(wp)); return 0;
     case emmReset:
+        CloseCalendar(*s);
         PutText(hwnd, Positional(*s) ? shEditMaskBlank(s->mask) : std::u16string());
         return 0;
+    case emmSetSpin: {
+        const auto* settings = reinterpret_cast<const SpinSettings*>(lp);
+        s->increment = int(wp);
+        s->range = shEditMaskSpinRange(settings != nullptr && settings->range != nullptr ? settings->range : u"");
+        s->values = SpinValues(settings != nullptr ? settings->values : nullptr);
+        return 0;
+    }
+    case emmSpin: Spin(hwnd, w, *s, int(intptr_t(wp))); return 0;
+    case emmUpdateButtons: LayOutButtons(hwnd, *s); return 0;
+    case emmButtonWidth: return ButtonWidth(*s);
+    case emmDropCalendar: DropCalendar(hwnd, w, *s); return 0;
+    case emmCalendar: return CalendarOpen(*s) ? reinterpret_cast<LRESULT>(s->calendar) : 0;
+    case emmPicked: TakePicked(hwnd, w, *s, reinterpret_cast<const shDateTime*>(lp)); return 0;
+    case WM_PAINT: {
+        const LRESULT r = EditProc(hwnd, msg, wp, lp);
+        if ((s = StateOf(hwnd)) != nullptr) PaintButtons(hwnd, *s);
+        return r;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (OnButtons(hwnd, w, *s, lp)) return 0;
+        break;
+    case WM_KILLFOCUS: CloseCalendar(*s); break;
+    case WM_SHOWWINDOW:
+        if (wp == FALSE) CloseCalendar(*s);
+        break;
+    case WM_SYSKEYDOWN:
+        if (wp == VK_DOWN && (s->behaviour & maskDropCalendar) != 0) {
+            DropCalendar(hwnd, w, *s);
+            return 0;
+        }
+        break;
     case emmRestore:
         if (lp != 0) PutText(hwnd, PictureOfValue(*s, *reinterpret_cast<const EditMaskValue*>(lp)));
         return 0;
@@ -268,6 +494,15 @@ LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CHAR: return OnChar(hwnd, w, *s, wp, lp);
     case WM_KEYDOWN:
+        if (CalendarOpen(*s) && MaskCalendarKey(s->calendar, wp)) return 0;
+        if ((wp == VK_UP || wp == VK_DOWN) && (s->behaviour & maskSpin) != 0) {
+            Spin(hwnd, w, *s, wp == VK_UP ? 1 : -1);
+            return 0;
+        }
+        if ((s->behaviour & maskDropCalendar) != 0 && (wp == VK_F4 || (wp == VK_DOWN && GetKeyState(VK_MENU) < 0))) {
+            DropCalendar(hwnd, w, *s);
+            return 0;
+        }
         if (wp == VK_DELETE && Positional(*s)) return OnDelete(hwnd, w, *s);
         break;
     case WM_CUT:
@@ -320,6 +555,31 @@ bool shEditMaskSave(HWND editor, EditMaskValue* value) {
 
 int shEditMaskKind(HWND editor) {
     return StateOf(editor) != nullptr ? int(SendMessageW(editor, emmKind, 0, 0)) : 0;
+}
+
+void shEditMaskSetSpin(HWND editor, int increment, const char16_t* range, const char16_t* values) {
+    const SpinSettings settings{range, values};
+    SendMessageW(editor, emmSetSpin, WPARAM(increment), reinterpret_cast<LPARAM>(&settings));
+}
+
+void shEditMaskSpin(HWND editor, int steps) {
+    SendMessageW(editor, emmSpin, WPARAM(intptr_t(steps)), 0);
+}
+
+void shEditMaskUpdateButtons(HWND editor) {
+    SendMessageW(editor, emmUpdateButtons, 0, 0);
+}
+
+int shEditMaskButtonWidth(HWND editor) {
+    return StateOf(editor) != nullptr ? int(SendMessageW(editor, emmButtonWidth, 0, 0)) : 0;
+}
+
+void shEditMaskDropCalendar(HWND editor) {
+    SendMessageW(editor, emmDropCalendar, 0, 0);
+}
+
+HWND shEditMaskCalendar(HWND editor) {
+    return StateOf(editor) != nullptr ? reinterpret_cast<HWND>(SendMessageW(editor, emmCalendar, 0, 0)) : nullptr;
 }
 
 // ---- The window-less masked editor ----

@@ -34,6 +34,7 @@ struct EditMaskCreate {
     bool calendarRight = false;
     COLORREF colours[5] = {};         // calendar: text, title text, trailing text, background, title background
     DWORD behaviour = 0;
+    int spinIncrement = 0;            // 0 steps by one
 };
 
 // A value going into or coming out of the editor. Numbers travel as number,
@@ -59,6 +60,21 @@ void shEditMaskRestore(HWND editor, const EditMaskValue& value);
 bool shEditMaskSave(HWND editor, EditMaskValue* value);
 // The kind of the editor's mask (0 when the window is no masked editor).
 int shEditMaskKind(HWND editor);
+
+// Spin: the increment (0 steps by one), the range "low~high" (null: none)
+// and the values text of a code table whose values the spin steps through
+// (used with the code-table behaviour; null: none).
+void shEditMaskSetSpin(HWND editor, int increment, const char16_t* range, const char16_t* values);
+// Steps the value as the spin buttons and the arrow keys do (steps > 0 up).
+void shEditMaskSpin(HWND editor, int steps);
+// Lays out and repaints the spin or calendar button at the right edge.
+void shEditMaskUpdateButtons(HWND editor);
+// The width in pixels of the spin or calendar button, 0 without one.
+int shEditMaskButtonWidth(HWND editor);
+// Opens the drop-down calendar of a date editor (closes an open one).
+void shEditMaskDropCalendar(HWND editor);
+// The open calendar window, or null.
+HWND shEditMaskCalendar(HWND editor);
 
 // A masked editor without a window, for a report that has none: it keeps
 // the mask of its creation record and turns values into the picture the

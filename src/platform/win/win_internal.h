@@ -85,6 +85,7 @@ struct Window {
     UINT textLimit = 30000;
     bool modified = false;
     HFONT font = nullptr;  // WM_SETFONT of an edit control
+    int textRightReserve = 0;  // an edit control's text keeps clear of its right edge by this much
     int sbPart = -1;
     // List and combo boxes: the items with their data, and the selection.
     std::vector<std::pair<std::u16string, LONG_PTR>> items;
@@ -214,6 +215,7 @@ bool ContinueThumbDrag(const MSG& m);
 void NotifyParent(HWND hwnd, WORD code);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // edit_control.cpp
 LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // mask_edit.cpp
+LRESULT MaskCalendarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // mask_calendar.cpp
 // The edit control's look (edit_paint.cpp): painting, and the character
 // nearest a client point and where a character shows, as painted.
 void PaintEdit(HWND hwnd);

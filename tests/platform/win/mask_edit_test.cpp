@@ -4,7 +4,9 @@
 #include "platform/shr/edit_mask.h"
 #include "platform/shr/numtext.h"
 #include "platform/win/clipboard.h"
+#include "platform/win/mask_calendar.h"
 #include "platform/win/mask_edit.h"
+#include "platform/win/sysmetrics.h"
 #include "win_fixture.h"
 
 using namespace wintest;
@@ -22,6 +24,13 @@ protected:
         record.behaviour = behaviour;
         HWND e = CreateWindowExW(0, kMaskEditClass, u"", WS_CHILD | WS_VISIBLE, 10, 10, 250, 24, top, nullptr,
                                  nullptr, &record);
+        SetFocus(e);
+        return e;
+    }
+    HWND Create(const EditMaskCreate& record) {
+        if (!top) top = Top(WS_POPUP | WS_VISIBLE, 300, 120);
+        HWND e = CreateWindowExW(0, kMaskEditClass, u"", WS_CHILD | WS_VISIBLE, 10, 10, 250, 24, top, nullptr,
+                                 nullptr, const_cast<EditMaskCreate*>(&record));
         SetFocus(e);
         return e;
     }
@@ -181,6 +190,123 @@ TEST_F(MaskEditTest, AutoSkipMovesOnAfterTheLastPlace) {
     Type(e, u"2");
     EXPECT_EQ(keys, std::vector<WPARAM>{VK_TAB});
     seen = nullptr;
+}
+
+// Spin keys and button presses step the value: a number within its range,
+// the date part at the caret, a code table's values in order.
+TEST_F(MaskEditTest, SpinKeysAndButtonsStepTheValue) {
+    struct Case {
+        const char16_t* mask;
+        int kind;
+        const char16_t* text;
+        DWORD behaviour;
+        int increment;
+        const char16_t* range;
+        const char16_t* values;
+        int caret;
+        const char* keys;  // U/D the arrow keys, u/d a press on the upper/lower button
+        const char16_t* shown;
+        bool modified;
+    } cases[] = {
+        {u"#,##0.00", shMaskNumber, u"10", maskSpin, 5, u"0~20", nullptr, 0, "UUU", u"20.00", true},
+        {u"#,##0.00", shMaskNumber, u"10", maskSpin, 5, u"0~20", nullptr, 0, "ddd", u"0.00", true},
+        {u"#,##0.00", shMaskNumber, u"", maskSpin, 0, u"", nullptr, 0, "UU", u"1.00", true},  // starts at 0
+        {u"dd/mm/yyyy", shMaskDate, u"2024-01-31", maskSpin, 0, u"", nullptr, 3, "U", u"29/02/2024", true},
+        {u"dd/mm/yyyy", shMaskDate, u"2024-01-31", maskSpin, 0, u"", nullptr, 0, "d", u"30/01/2024", true},
+        {u"##", shMaskString, u"", maskSpin | maskCodeTable, 0, u"", u"Low\t10/Mid\t20/High\t30/", 0, "U", u"10", true},
+        {u"##", shMaskString, u"", maskSpin | maskCodeTable, 0, u"", u"Low\t10/Mid\t20/High\t30/", 0, "uuuu", u"30", true},
+        {u"##", shMaskString, u"20", maskSpin | maskCodeTable, 0, u"", u"Low\t10/Mid\t20/High\t30/", 0, "D", u"10", true},
+        {u"#,##0.00", shMaskNumber, u"10", maskSpin | maskReadOnly, 5, u"", nullptr, 0, "UU", u"10.00", false},
+        {u"#,##0.00", shMaskNumber, u"10", 0, 5, u"", nullptr, 0, "u", u"10.00", false},  // no spin, no buttons
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys);
+        EditMaskCreate record;
+        record.mask = c.mask;
+        record.kind = c.kind;
+        record.text = c.text;
+        record.behaviour = c.behaviour;
+        record.spinIncrement = c.increment;
+        record.spinRange = c.range;
+        record.values = c.values;
+        HWND e = Create(record);
+        ASSERT_NE(e, nullptr);
+        SendMessageW(e, EM_SETSEL, WPARAM(c.caret), LPARAM(c.caret));
+        const int x = 250 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+        for (const char* k = c.keys; *k != 0; ++k) {
+            if (*k == 'U' || *k == 'D') SendMessageW(e, WM_KEYDOWN, *k == 'U' ? VK_UP : VK_DOWN, 0);
+            else SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, *k == 'u' ? 3 : 20));
+        }
+        EXPECT_EQ(Text(e), c.shown);
+        EXPECT_EQ(SendMessageW(e, EM_GETMODIFY, 0, 0) != 0, c.modified);
+        DestroyWindow(e);
+    }
+}
+
+// The drop-down calendar opens on the editor's day, moves by keys and
+// months, and the day picked goes in as typed.
+TEST_F(MaskEditTest, TheCalendarPicksADay) {
+    EditMaskCreate record;
+    record.mask = u"dd/mm/yyyy";
+    record.kind = shMaskDate;
+    record.text = u"2024-03-05";
+    record.behaviour = maskDropCalendar;
+    HWND e = Create(record);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(shEditMaskButtonWidth(e), GetSystemMetrics(SM_CXVSCROLL));
+    SendMessageW(e, WM_KEYDOWN, VK_F4, 0);
+    HWND calendar = shEditMaskCalendar(e);
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(MaskCalendarMarked(calendar).day, 5);
+    // A day on, a month on, Enter: the sixth of April goes in.
+    SendMessageW(e, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(e, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(Text(e), u"05/03/2024");
+    SendMessageW(e, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(shEditMaskCalendar(e), nullptr);
+    EXPECT_FALSE(IsWindow(calendar));
+    EXPECT_EQ(Text(e), u"06/04/2024");
+    EXPECT_NE(SendMessageW(e, EM_GETMODIFY, 0, 0), 0);
+
+    // The button opens it again; the title's left arrow goes a month back;
+    // a press on a day picks it.
+    SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250 - 3, 10));
+    calendar = shEditMaskCalendar(e);
+    ASSERT_NE(calendar, nullptr);
+    SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(MaskCalendarMarked(calendar).month, 2);
+    POINT day{};
+    ASSERT_TRUE(MaskCalendarDayPoint(calendar, 2024, 2, 20, &day));
+    SendMessageW(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(day.x, day.y));
+    EXPECT_EQ(Text(e), u"20/03/2024");
+    EXPECT_EQ(shEditMaskCalendar(e), nullptr);
+
+    // Esc closes it without a pick; so does the editor losing the focus.
+    SendMessageW(e, WM_KEYDOWN, VK_F4, 0);
+    ASSERT_NE(shEditMaskCalendar(e), nullptr);
+    SendMessageW(e, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(shEditMaskCalendar(e), nullptr);
+    EXPECT_EQ(Text(e), u"20/03/2024");
+    SendMessageW(e, WM_KEYDOWN, VK_F4, 0);
+    ASSERT_NE(shEditMaskCalendar(e), nullptr);
+    SetFocus(top);
+    EXPECT_EQ(shEditMaskCalendar(e), nullptr);
+}
+
+// A date-time keeps the time it shows when a day is picked.
+TEST_F(MaskEditTest, ACalendarPickKeepsTheTime) {
+    EditMaskCreate record;
+    record.mask = u"dd/mm/yyyy hh:mm";
+    record.kind = shMaskDateTime;
+    record.text = u"2024-03-05 14:30";
+    record.behaviour = maskDropCalendar;
+    HWND e = Create(record);
+    ASSERT_NE(e, nullptr);
+    shEditMaskDropCalendar(e);
+    ASSERT_NE(shEditMaskCalendar(e), nullptr);
+    SendMessageW(e, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(e, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Text(e), u"12/03/2024 14:30");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "data/code_table_text.h"
+#include "platform/shr/code_table_text.h"
 
 namespace {
 
