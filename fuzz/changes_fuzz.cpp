@@ -51,9 +51,9 @@ std::vector<uintptr_t> Fingerprint(LXInstance* report) {
             out.push_back(uintptr_t(row));
             out.push_back(h->status);
             out.push_back(uintptr_t(uint32_t(h->rowId)));
-            out.push_back(uintptr_t(uint32_t(h->originalRowId)));
-            out.push_back(uintptr_t(uint32_t(h->stateEntry)));
-            out.push_back(uintptr_t(h->originals));
+            out.push_back(uintptr_t(uint32_t(RowOriginalRowId(row))));
+            out.push_back(uintptr_t(uint32_t(RowStateEntry(row))));
+            out.push_back(uintptr_t(RowOriginalsOf(row)));
             for (int c = 1; c < table->slotCount; ++c) out.push_back(row[c]);
         }
     }

@@ -181,6 +181,36 @@ RowGeometry** EnsureRowGeometrySlots(ItemSlot* row, int count) {
     return grown;
 }
 
+RowChanges* RowChangesOf(const ItemSlot* row) {
+    const uint32_t number = RowHeaderOf(row)->changes;
+    return number == 0 ? nullptr : static_cast<RowChanges*>(ItemRecordAt(ItemHeapOf(RowOwnerOf(row)), number));
+}
+
+RowChanges* EnsureRowChanges(ItemSlot* row) {
+    static_assert(sizeof(RowChanges) <= kItemRecordBytes);
+    RowHeader* header = RowHeaderOf(row);
+    if (header->changes != 0) return RowChangesOf(row);
+    ItemHeap* heap = ItemHeapOf(RowOwnerOf(row));
+    const uint32_t number = ItemRecordNew(heap);
+    if (number == 0) return nullptr;
+    header->changes = number;
+    return static_cast<RowChanges*>(ItemRecordAt(heap, number));
+}
+
+bool CountRowChange(ItemSlot* row, int32_t by) {
+    RowChanges* changes = EnsureRowChanges(row);
+    if (changes == nullptr) return false;
+    changes->changeCounter += by;
+    return true;
+}
+
+void FreeRowChanges(ItemSlot* row) {
+    RowHeader* header = RowHeaderOf(row);
+    if (header->changes == 0) return;
+    ItemRecordFree(ItemHeapOf(RowOwnerOf(row)), header->changes);
+    header->changes = 0;
+}
+
 size_t RowValueRoom(const TableData* table) {
     size_t used = SlotBytes(table) + sizeof(RowHeader);
     return used < kItemHeapLargestBlock ? (kItemHeapLargestBlock - used) & ~size_t(3) : 0;
@@ -452,33 +482,38 @@ bool LXDataBuffer::CreateOriginalValues(int32_t row) {
     for (size_t c = 0; c < slots; ++c) {
         originals[c] = kOriginalNotSaved;
     }
-    RowHeaderOf(rows[row])->originals = originals;
+    RowChanges* changes = EnsureRowChanges(rows[row]);
+    if (changes == nullptr) {
+        FreeItemValue(instance, originals);
+        return false;
+    }
+    changes->originals = originals;
     return true;
 }
 
 void LXDataBuffer::FreeOriginalValues(int32_t row) {
-    RowHeader* header = RowHeaderOf(rows[row]);
-    if (header->originals == nullptr) {
+    RowChanges* changes = RowChangesOf(rows[row]);
+    if (changes == nullptr || changes->originals == nullptr) {
         return;
     }
     TableData* t = ItemOwnerTable(instance);
     for (int c = 1; c < t->slotCount; ++c) {
-        ItemSlot o = header->originals[c];
+        ItemSlot o = changes->originals[c];
         if (o != kOriginalNotSaved && o != 0) {
             FreeItemValue(instance, reinterpret_cast<void*>(o));
         }
     }
-    FreeItemValue(instance, header->originals);
-    header->originals = nullptr;
+    FreeItemValue(instance, changes->originals);
+    changes->originals = nullptr;
 }
 
 void LXDataBuffer::ClearOriginalValue(int32_t row, int column) {
-    RowHeader* header = RowHeaderOf(rows[row]);
-    if (header->originals == nullptr || header->originals[column] == kOriginalNotSaved) {
+    ItemSlot* originals = RowOriginalsOf(rows[row]);
+    if (originals == nullptr || originals[column] == kOriginalNotSaved) {
         return;
     }
-    FreeItemValue(instance, reinterpret_cast<void*>(header->originals[column]));
-    header->originals[column] = kOriginalNotSaved;
+    FreeItemValue(instance, reinterpret_cast<void*>(originals[column]));
+    originals[column] = kOriginalNotSaved;
 }
 
 int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
@@ -487,11 +522,12 @@ int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
     TableData* t = ItemOwnerTable(instance);
     int mode = CurrentMode(this);
     bool isNew = RowIsNew(block);
-    if (!isNew && header->originals == nullptr && !CreateOriginalValues(row)) {
+    RowChanges* changes = EnsureRowChanges(block);
+    if (changes == nullptr || (!isNew && changes->originals == nullptr && !CreateOriginalValues(row))) {
         FreeItemValue(instance, value);
         return 0;
     }
-    if (!isNew && header->originals[column] == kOriginalNotSaved) {
+    if (!isNew && changes->originals[column] == kOriginalNotSaved) {
         ItemSlot current = block[column];
         ItemSlot original = current;
         if (SlotIsDisk(current)) {
@@ -503,7 +539,7 @@ int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
             }
             original = reinterpret_cast<ItemSlot>(copy);
         }
-        header->originals[column] = original;
+        changes->originals[column] = original;
         block[column] = 0;
     } else {
         FreeItem(row, column);
@@ -514,7 +550,7 @@ int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
     header->status |= rowStatusModified;
     NoteRowChanged(t, block);
     StoreItem(instance, mode, block, column, value);
-    ++header->changeCounter;
+    ++changes->changeCounter;
     NoteRowStateChange(t, block);
     return 1;
 }
@@ -591,7 +627,7 @@ void CopyRowFromInstance(LXInstance* target, ItemSlot* targetRow, LXInstance* so
         targetRow[c] = 0;
         StoreItem(target, targetMode, targetRow, c, copy);
     }
-    ++RowHeaderOf(targetRow)->changeCounter;
+    CountRowChange(targetRow);
     NoteRowStateChange(targetTable, targetRow);
 }
 
@@ -644,16 +680,16 @@ void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
     int mode = table->itemStoreMode;
     RowHeader* header = RowHeaderOf(row);
     DropDbForms(table, row);
-    if (header->originals != nullptr) {
+    if (ItemSlot* originals = RowOriginalsOf(row)) {
         for (int c = 1; c < table->slotCount; ++c) {
-            ItemSlot o = header->originals[c];
+            ItemSlot o = originals[c];
             if (o != kOriginalNotSaved && o != 0) {
                 FreeItemValue(instance, reinterpret_cast<void*>(o));
             }
         }
-        FreeItemValue(instance, header->originals);
-        header->originals = nullptr;
+        FreeItemValue(instance, originals);
     }
+    FreeRowChanges(row);
     // Values kept in the row's own block go with it.
     const auto* start = reinterpret_cast<const char*>(row);
     const size_t bytes = mode == 0 ? ItemBlockBytes(ItemHeapOf(instance), row) : 0;

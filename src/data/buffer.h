@@ -90,9 +90,20 @@ enum : uint16_t {
     rowGeometryStartsPageCount = 0x0100,  // a group that resets the page count starts here
 };
 
+// What a row keeps once it changes: its saved originals (n + 1 slots,
+// kOriginalNotSaved when not saved; null when none), the row id it had when
+// its state was saved, how often it changed, and its entry in the saved
+// state. A row that never changed has none: its originals are null and the
+// numbers 0.
+struct RowChanges {
+    ItemSlot* originals;
+    int32_t originalRowId;
+    int32_t changeCounter;
+    int32_t stateEntry;
+};
+
 #pragma pack(push, 4)
 struct RowHeader {
-    ItemSlot* originals;     // n + 1 slots, kOriginalNotSaved when not saved; null when none
     // One geometry record per view slot (geometryCount entries). Until a view
     // first asks for it (RowGeometryOf) the row has none: geometryCount is
     // minus the number of view slots it is to have, and view slot 0's y is
@@ -105,17 +116,24 @@ struct RowHeader {
     uint16_t status;
     int16_t geometryCount;   // entries of geometry; negative before the row has any
     int32_t rowId;
-    int32_t originalRowId;
-    int32_t changeCounter;
-    int32_t stateEntry;
+    uint32_t changes;        // the number of its RowChanges record in the owner's item heap; 0: none
 };
 #pragma pack(pop)
-static_assert(sizeof(RowHeader) == 36);
+static_assert(sizeof(RowHeader) == 20);
 
 // Slot 0 of a row block: the owner's address below bit 48, the header's
 // offset above it.
 constexpr int kRowHeaderShift = 48;
 constexpr ItemSlot kRowOwnerMask = (ItemSlot(1) << kRowHeaderShift) - 1;
+
+// The row's change record (null for a row that never changed).
+RowChanges* RowChangesOf(const ItemSlot* row);
+// The row's change record, made when it has none; null when memory ran out.
+RowChanges* EnsureRowChanges(ItemSlot* row);
+// Adds to the row's change counter; false when memory ran out.
+bool CountRowChange(ItemSlot* row, int32_t by = 1);
+// Frees the row's change record (not its originals).
+void FreeRowChanges(ItemSlot* row);
 
 // Row header operations.
 inline RowHeader* RowHeaderOf(const ItemSlot* row) {
@@ -128,17 +146,34 @@ inline bool RowIsNew(const ItemSlot* row) { return int16_t(RowHeaderOf(row)->sta
 inline void RowMarkNew(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusNew; }
 inline void RowMarkModified(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusModified; }
 inline void RowMarkKeyChanged(ItemSlot* row) { RowHeaderOf(row)->status |= rowStatusKeyChanged; }
-inline bool RowHasOriginals(const ItemSlot* row) { return RowHeaderOf(row)->originals != nullptr; }
+// The row's saved originals (n + 1 slots), null when it has none.
+inline ItemSlot* RowOriginalsOf(const ItemSlot* row) {
+    if (RowHeaderOf(row)->changes == 0) return nullptr;
+    const RowChanges* c = RowChangesOf(row);
+    return c != nullptr ? c->originals : nullptr;
+}
+inline bool RowHasOriginals(const ItemSlot* row) { return RowOriginalsOf(row) != nullptr; }
 inline bool RowOriginalSaved(const ItemSlot* row, int column) {
-    const ItemSlot* o = RowHeaderOf(row)->originals;
+    const ItemSlot* o = RowOriginalsOf(row);
     return o != nullptr && o[column] != kOriginalNotSaved;
 }
 // The saved original of a column (0 for null or when the row has none).
 inline ItemSlot RowOriginal(const ItemSlot* row, int column) {
-    const ItemSlot* o = RowHeaderOf(row)->originals;
+    const ItemSlot* o = RowOriginalsOf(row);
     return o == nullptr ? 0 : o[column];
 }
-inline int32_t RowStateEntry(const ItemSlot* row) { return RowHeaderOf(row)->stateEntry; }
+inline int32_t RowStateEntry(const ItemSlot* row) {
+    const RowChanges* c = RowHeaderOf(row)->changes != 0 ? RowChangesOf(row) : nullptr;
+    return c != nullptr ? c->stateEntry : 0;
+}
+inline int32_t RowChangeCount(const ItemSlot* row) {
+    const RowChanges* c = RowHeaderOf(row)->changes != 0 ? RowChangesOf(row) : nullptr;
+    return c != nullptr ? c->changeCounter : 0;
+}
+inline int32_t RowOriginalRowId(const ItemSlot* row) {
+    const RowChanges* c = RowHeaderOf(row)->changes != 0 ? RowChangesOf(row) : nullptr;
+    return c != nullptr ? c->originalRowId : 0;
+}
 // The row's geometry in a view slot (null when the view has none yet, or
 // when memory ran out). A row that has no geometry yet gets its records here.
 RowGeometry* RowGeometryOf(const ItemSlot* row, int slot);

@@ -118,10 +118,14 @@ public:
 
     void Row(ItemSlot* row, bool clearProcessed) {
         RowHeader* header = RowHeaderOf(row);
-        if (header->stateEntry == 0) header->originalRowId = header->rowId;
+        // A row that no changes blob brought takes its own id as its origin.
+        // A row without changes has no origin kept, which reads as its id.
+        RowChanges* changes = RowChangesOf(row);
+        if (changes != nullptr && changes->stateEntry == 0) changes->originalRowId = header->rowId;
         ok &= blob_->PushInt16(int16_t(header->status)) && blob_->PushInt32(header->rowId) &&
-              blob_->PushInt32(header->originalRowId) && blob_->PushInt32(header->changeCounter) &&
-              blob_->PushInt32(header->stateEntry);
+              blob_->PushInt32(changes != nullptr ? changes->originalRowId : header->rowId) &&
+              blob_->PushInt32(changes != nullptr ? changes->changeCounter : 0) &&
+              blob_->PushInt32(changes != nullptr ? changes->stateEntry : 0);
         if ((header->status & rowStatusProcessed) != 0) {
             ok &= blob_->PushByte(tagProcessed);
             if (clearProcessed) header->status &= uint16_t(~rowStatusProcessed);
@@ -481,7 +485,7 @@ private:
             for (int32_t i = 0; buffer != nullptr && i < buffer->rowCount; ++i) {
                 ItemSlot* row = buffer->rows[i];
                 const RowHeader* h = RowHeaderOf(row);
-                byOrigin_.emplace(PairKey(h->stateEntry, h->originalRowId), row);
+                byOrigin_.emplace(PairKey(RowStateEntry(row), RowOriginalRowId(row)), row);
                 byId_.emplace(h->rowId, row);
                 codeOf_[row] = code;
             }
@@ -549,6 +553,8 @@ private:
         ++primary->rowCount;
         ShareNewRow(instance_, primary->rowCount - 1, bufferPrimary);
         RowHeader* h = RowHeaderOf(row);
+        RowChanges* changes = EnsureRowChanges(row);
+        if (changes == nullptr) return nullptr;
         if (t == 0) {
             // A row of the report's own source keeps that source's row id, so
             // that the rows match again when changes go back (no row has that
@@ -557,29 +563,30 @@ private:
             if (table_->lastRowId < h->rowId) table_->lastRowId = h->rowId;
             byId_.emplace(h->rowId, row);
         }
-        h->originalRowId = record.originalRowId;
-        byOrigin_.emplace(PairKey(t, h->originalRowId), row);
+        changes->originalRowId = record.originalRowId;
+        byOrigin_.emplace(PairKey(t, changes->originalRowId), row);
         codeOf_[row] = bufferPrimary;
-        h->stateEntry = t;
+        changes->stateEntry = t;
         h->status = record.status;
         NoteRowsUntracked(table_);
         return row;
     }
 
     bool EnsureOriginals(ItemSlot* row) {
-        RowHeader* h = RowHeaderOf(row);
-        if (h->originals != nullptr) return true;
+        RowChanges* changes = EnsureRowChanges(row);
+        if (changes == nullptr) return false;
+        if (changes->originals != nullptr) return true;
         size_t slots = size_t(ItemOwnerTable(instance_)->slotCount);
         auto* originals = static_cast<ItemSlot*>(NewItemValue(instance_, slots * sizeof(ItemSlot)));
         if (originals == nullptr) return false;
         for (size_t c = 0; c < slots; ++c) originals[c] = kOriginalNotSaved;
-        h->originals = originals;
+        changes->originals = originals;
         return true;
     }
 
     void SetOriginal(ItemSlot* row, int c, int type, const WireItem& item) {
         if (item.originalTag != tagOriginal && item.originalTag != tagOriginalNull) return;
-        ItemSlot* originals = RowHeaderOf(row)->originals;
+        ItemSlot* originals = RowOriginalsOf(row);
         ItemSlot old = originals[c];
         if (old != kOriginalNotSaved && old != 0) FreeItemValue(instance_, reinterpret_cast<void*>(old));
         void* value = item.originalTag == tagOriginal ? NewValue(type, item.original) : nullptr;

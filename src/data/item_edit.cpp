@@ -457,13 +457,15 @@ int SetItemWithOriginal(LXInstance* instance, int buffer, int32_t row, int colum
         header->status |= rowStatusKeyChanged;
         NoteRowChanged(table, block, buffer, row);
     }
-    if (!isNew && header->originals == nullptr && !b->CreateOriginalValues(row)) return -1;
+    RowChanges* changes = EnsureRowChanges(block);
+    if (changes == nullptr || (!isNew && changes->originals == nullptr && !b->CreateOriginalValues(row))) return -1;
     int mode = table->itemStoreMode;
     if (!isNew && original != nullptr) {
-        if (header->originals[column] != kOriginalNotSaved && header->originals[column] != 0) {
-            FreeItemValue(instance, reinterpret_cast<void*>(header->originals[column]));
+        ItemSlot* originals = changes->originals;
+        if (originals[column] != kOriginalNotSaved && originals[column] != 0) {
+            FreeItemValue(instance, reinterpret_cast<void*>(originals[column]));
         }
-        header->originals[column] = reinterpret_cast<ItemSlot>(original);
+        originals[column] = reinterpret_cast<ItemSlot>(original);
         FreeStoredItem(instance, column, mode, block[column]);
     } else {
         FreeStoredItem(instance, column, mode, block[column]);
@@ -472,6 +474,6 @@ int SetItemWithOriginal(LXInstance* instance, int buffer, int32_t row, int colum
     header->status |= rowStatusModified;
     NoteRowChanged(table, block, buffer, row);
     StoreItem(instance, mode, block, column, value);
-    ++header->changeCounter;
+    ++changes->changeCounter;
     return 1;
 }

@@ -68,6 +68,12 @@ struct ItemHeap {
     size_t chunkBytes;  // bytes of all chunks
     size_t largeBytes;
     ChunkEntry lastFound;  // the chunk last looked for (blocks are often freed near each other)
+    // Numbered records: kRecordsPerChunk a pool block, number n at index n - 1.
+    char** recordChunks;
+    uint32_t recordChunkCount;
+    uint32_t recordChunkCapacity;
+    uint32_t recordsMade;  // numbers handed out so far, freed or not
+    uint32_t freeRecord;   // first freed number (its record keeps the next), 0: none
 };
 
 namespace {
@@ -186,6 +192,12 @@ void ItemHeapDestroy(ItemHeap* heap) {
     if (heap->chunks != nullptr) {
         shPoolFree(heap->pool, heap->chunks);
     }
+    for (uint32_t i = 0; i < heap->recordChunkCount; ++i) {
+        shPoolFree(heap->pool, heap->recordChunks[i]);
+    }
+    if (heap->recordChunks != nullptr) {
+        shPoolFree(heap->pool, heap->recordChunks);
+    }
     shPoolFree(heap->pool, heap);
 }
 
@@ -280,8 +292,70 @@ void ItemFree(ItemHeap* heap, void* block) {
     heap->freeList[cls] = f;
 }
 
+namespace {
+
+constexpr uint32_t kRecordsPerChunk = 1024;
+
+char* RecordAt(const ItemHeap* heap, uint32_t number) {
+    const uint32_t i = number - 1;
+    return heap->recordChunks[i / kRecordsPerChunk] + size_t(i % kRecordsPerChunk) * kItemRecordBytes;
+}
+
+}  // namespace
+
+uint32_t ItemRecordNew(ItemHeap* heap) {
+    if (heap == nullptr) {
+        return 0;
+    }
+    uint32_t number = heap->freeRecord;
+    if (number != 0) {
+        char* record = RecordAt(heap, number);
+        std::memcpy(&heap->freeRecord, record, sizeof heap->freeRecord);
+        std::memset(record, 0, kItemRecordBytes);
+        return number;
+    }
+    if (heap->recordsMade == UINT32_MAX - kRecordsPerChunk) {
+        return 0;
+    }
+    if (heap->recordsMade == heap->recordChunkCount * kRecordsPerChunk) {
+        if (heap->recordChunkCount == heap->recordChunkCapacity) {
+            const uint32_t capacity = heap->recordChunkCapacity == 0 ? 8 : heap->recordChunkCapacity * 2;
+            void* grown = heap->recordChunks == nullptr
+                              ? shPoolAlloc(heap->pool, capacity * sizeof(char*))
+                              : shPoolRealloc(heap->pool, heap->recordChunks, capacity * sizeof(char*));
+            if (grown == nullptr) {
+                return 0;
+            }
+            heap->recordChunks = static_cast<char**>(grown);
+            heap->recordChunkCapacity = capacity;
+        }
+        void* chunk = shPoolAllocZero(heap->pool, kRecordsPerChunk * kItemRecordBytes);
+        if (chunk == nullptr) {
+            return 0;
+        }
+        heap->recordChunks[heap->recordChunkCount++] = static_cast<char*>(chunk);
+    }
+    number = ++heap->recordsMade;
+    std::memset(RecordAt(heap, number), 0, kItemRecordBytes);
+    return number;
+}
+
+void* ItemRecordAt(const ItemHeap* heap, uint32_t number) {
+    return heap != nullptr && number != 0 && number <= heap->recordsMade ? RecordAt(heap, number) : nullptr;
+}
+
+void ItemRecordFree(ItemHeap* heap, uint32_t number) {
+    if (heap == nullptr || number == 0 || number > heap->recordsMade) {
+        return;
+    }
+    std::memcpy(RecordAt(heap, number), &heap->freeRecord, sizeof heap->freeRecord);
+    heap->freeRecord = number;
+}
+
 size_t ItemHeapBytes(const ItemHeap* heap) {
-    return heap == nullptr ? 0 : heap->chunkBytes + heap->largeBytes;
+    return heap == nullptr ? 0
+                           : heap->chunkBytes + heap->largeBytes +
+                                 size_t(heap->recordChunkCount) * kRecordsPerChunk * kItemRecordBytes;
 }
 
 bool ItemHeapHoldsAllInChunks(const ItemHeap* heap) {

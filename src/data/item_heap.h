@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct shPool;
 struct ItemHeap;
@@ -45,6 +46,16 @@ void ItemAdviseLargePages(void* block, size_t bytes);
 size_t ItemBlockBytes(ItemHeap* heap, const void* block);
 // Bytes held in chunks and large blocks (for measurements).
 size_t ItemHeapBytes(const ItemHeap* heap);
+// Numbered records of kItemRecordBytes bytes for what few of the heap's rows
+// hold: such a row keeps the record's number (from 1; 0 for none) rather
+// than the record's bytes. Records never move and go with the heap.
+constexpr size_t kItemRecordBytes = 24;
+// A new zeroed record's number; 0 when memory is exhausted.
+uint32_t ItemRecordNew(ItemHeap* heap);
+// The record of a number (null for 0).
+void* ItemRecordAt(const ItemHeap* heap, uint32_t number);
+// Frees a record (0 is ignored); its number is used again.
+void ItemRecordFree(ItemHeap* heap, uint32_t number);
 // True when every block the heap handed out and still holds lives in its
 // chunks (no large block is alive): destroying the heap frees them all.
 bool ItemHeapHoldsAllInChunks(const ItemHeap* heap);

@@ -403,7 +403,7 @@ int SetItemStatus(LXInstance* instance, int buffer, int32_t row, int column, int
         void* current = b->GetItem(i, column);
         void* copy = current != nullptr ? CopyItemValue(instance, TypeOf(instance, column), current) : nullptr;
         b->ReleaseItemCopy(i, column, current);
-        RowHeaderOf(r)->originals[column] = reinterpret_cast<ItemSlot>(copy);
+        RowOriginalsOf(r)[column] = reinterpret_cast<ItemSlot>(copy);
         SetRowStatusBit(table, r, rowStatusModified, true);
         return 0;
     }

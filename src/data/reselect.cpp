@@ -119,7 +119,7 @@ bool ApplyReselectedRow(LXInstance* instance, int32_t index, shTransaction* t, c
         row[column] = 0;
         if (value != nullptr) StoreItem(instance, mode, row, column, value);
         if (!KeepFetchedForm(instance, row, column, r)) return false;
-        ++RowHeaderOf(row)->changeCounter;
+        if (!CountRowChange(row)) return false;
         NoteRowStateChange(table, row);
     }
     SetRowStatusBit(table, row, rowStatusModified, false);

@@ -20,20 +20,20 @@
 
 namespace {
 
-void CountChange(ItemSlot* row) {
-    ++RowHeaderOf(row)->changeCounter;
-}
-
 // Puts every filtered row back at the end of the primary buffer, in filter
 // buffer order. False when memory ran out (nothing moved).
 bool PutBackFilteredRows(LXDataBuffer* primary, LXFilterBuffer* filtered) {
     int32_t need = primary->rowCount + filtered->rowCount + 1 - primary->capacity;
     if (primary->rows == nullptr) primary->AllocRowArray();
     if (need > 0 && !primary->Grow(need)) return false;
+    // Every row that moves counts the change: the counts' records first.
+    for (int32_t i = 0; i < filtered->rowCount; ++i) {
+        if (EnsureRowChanges(filtered->rows[i]) == nullptr) return false;
+    }
     for (int32_t i = 0; i < filtered->rowCount; ++i) {
         ItemSlot* row = filtered->rows[i];
         filtered->rows[i] = nullptr;
-        CountChange(row);
+        CountRowChange(row);
         primary->rows[primary->rowCount++] = row;
     }
     filtered->rowCount = 0;
@@ -44,14 +44,15 @@ bool PutBackFilteredRows(LXDataBuffer* primary, LXFilterBuffer* filtered) {
 // filter buffer, last row first; the kept rows close up in their order.
 // Every row is evaluated before any moves, block by block through the
 // compiled filter; a row that moves counts the change while its block is at
-// hand. When the filter buffer cannot grow to take them, every row stays
-// shown (and its count is taken back).
+// hand. When the filter buffer cannot grow to take them, or a count cannot
+// be kept, every row stays shown (and the counts are taken back).
 void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* filter) {
     LXDataBuffer* primary = table->primaryBuffer;
     LXFilterBuffer* filtered = table->filterBuffer;
     const int32_t count = primary->rowCount;
     std::vector<char> keep(size_t(count), 1);
     int32_t removed = 0;
+    bool counted = true;
     RowPredicate predicate(instance, table, filter);
     MatchPass pass("filter", static_cast<const AttrExpr*>(filter)->text);
     // Blocks from the last rows to the first, each in descending order.
@@ -64,8 +65,10 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
         predicate.Evaluate(indexes, n, results);
         for (int32_t k = 0; k < n; ++k) {
             if (results[k] != 1) {
-                keep[size_t(indexes[k])] = 0;
-                CountChange(primary->rows[indexes[k]]);
+                // 0: moves and counted; 2: moves, its count could not be kept.
+                const bool ok = counted && CountRowChange(primary->rows[indexes[k]]);
+                keep[size_t(indexes[k])] = ok ? 0 : 2;
+                counted = ok;
                 ++removed;
             }
         }
@@ -73,9 +76,10 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
     if (removed == 0) return;
     if (filtered->rows == nullptr) filtered->AllocRowArray();
     // Room for the rows and the free entry an append leaves.
-    if (filtered->rows == nullptr || !filtered->Grow(filtered->rowCount + removed + 1 - filtered->capacity)) {
+    if (!counted || filtered->rows == nullptr ||
+        !filtered->Grow(filtered->rowCount + removed + 1 - filtered->capacity)) {
         for (int32_t i = 0; i < count; ++i) {
-            if (keep[size_t(i)] == 0) --RowHeaderOf(primary->rows[i])->changeCounter;
+            if (keep[size_t(i)] == 0) CountRowChange(primary->rows[i], -1);
         }
         return;
     }
@@ -85,7 +89,7 @@ void FilterPrimaryRows(LXInstance* instance, TableData* table, const ExprNode* f
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i) {
         ItemSlot* row = primary->rows[i];
-        if (keep[size_t(i)] != 0) {
+        if (keep[size_t(i)] == 1) {
             primary->rows[kept++] = row;
         } else {
             *out-- = row;

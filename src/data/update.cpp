@@ -293,7 +293,7 @@ void StoreReadBack(UpdateContext* ctx, ItemSlot* row, int column, void* value) {
     ctx->readBacks.push_back(UpdateReadBack{row, column, row[column]});
     row[column] = 0;
     StoreItem(instance, mode, row, column, value);
-    ++RowHeaderOf(row)->changeCounter;
+    CountRowChange(row);
 }
 
 int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {

@@ -149,7 +149,7 @@ public:
                     FreeItemValue(instance_, value);
                     return false;
                 }
-                ItemSlot* originals = RowHeaderOf(row)->originals;
+                ItemSlot* originals = RowOriginalsOf(row);
                 if (originals[c] != kOriginalNotSaved && originals[c] != 0) {
                     FreeItemValue(instance_, reinterpret_cast<void*>(originals[c]));
                 }
@@ -178,9 +178,15 @@ private:
         RowHeader* h = RowHeaderOf(row);
         h->status = status;
         if ((status & kRowChangeMarks) != 0) NoteRowChanged(table_, row, code, index);
-        h->originalRowId = int32_t(original);
-        h->changeCounter = int32_t(changes);
-        h->stateEntry = 0;
+        // Only a row that changed keeps the numbers of its changes.
+        const bool changed = original != 0 || changes != 0;
+        if (RowChanges* c = changed ? EnsureRowChanges(row) : RowChangesOf(row)) {
+            c->originalRowId = int32_t(original);
+            c->changeCounter = int32_t(changes);
+            c->stateEntry = 0;
+        } else if (changed) {
+            return false;
+        }
         // Rows without row states keep the fresh ids they were made with.
         if (options_.rowStates) {
             h->rowId = int32_t(id);
@@ -352,13 +358,14 @@ private:
     }
 
     bool EnsureOriginals(ItemSlot* row) {
-        RowHeader* h = RowHeaderOf(row);
-        if (h->originals != nullptr) return true;
+        RowChanges* changes = EnsureRowChanges(row);
+        if (changes == nullptr) return false;
+        if (changes->originals != nullptr) return true;
         size_t slots = size_t(table_->slotCount);
         auto* originals = static_cast<ItemSlot*>(NewItemValue(instance_, slots * sizeof(ItemSlot)));
         if (originals == nullptr) return false;
         for (size_t c = 0; c < slots; ++c) originals[c] = kOriginalNotSaved;
-        h->originals = originals;
+        changes->originals = originals;
         return true;
     }
 

@@ -110,14 +110,18 @@ public:
 private:
     bool RowState(ItemSlot* row) {
         RowHeader* h = RowHeaderOf(row);
-        // A row that no changes blob brought keeps its own id as its origin.
-        if (h->stateEntry == 0 && h->originalRowId == 0) h->originalRowId = h->rowId;
+        // A row that no changes blob brought keeps its own id as its origin
+        // (a row without changes keeps none: it reads as its id).
+        RowChanges* changes = RowChangesOf(row);
+        if (changes != nullptr && changes->stateEntry == 0 && changes->originalRowId == 0) {
+            changes->originalRowId = h->rowId;
+        }
         uint8_t state[dataRowStateBytes];
         shWriteLE16(state, h->status);
         shWriteLE32(state + 2, uint32_t(h->rowId));
-        shWriteLE32(state + 6, uint32_t(h->originalRowId));
-        shWriteLE32(state + 10, uint32_t(h->changeCounter));
-        shWriteLE32(state + 14, uint32_t(h->stateEntry + 1));
+        shWriteLE32(state + 6, uint32_t(changes != nullptr ? changes->originalRowId : h->rowId));
+        shWriteLE32(state + 10, uint32_t(changes != nullptr ? changes->changeCounter : 0));
+        shWriteLE32(state + 14, uint32_t((changes != nullptr ? changes->stateEntry : 0) + 1));
         return out_.Write(state, sizeof state);
     }
 

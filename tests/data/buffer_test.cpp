@@ -51,6 +51,41 @@ TEST_F(BufferTest, DeleteBufferStartsWithTenEntries) {
     EXPECT_EQ(1, Table(report_)->primaryBuffer->geometryFlag);
 }
 
+// Rows keep their originals, change count and state entry in a record of
+// the item heap that only a row that changed holds; a freed row's record is
+// used again.
+TEST_F(BufferTest, OnlyRowsThatChangedHoldAChangeRecord) {
+    LXDataBuffer* b = Primary({{itemString}, {itemLong}});
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, b->PutItem(i, 1, NewText(report_, u"row")));
+        ASSERT_EQ(1, b->PutItem(i, 2, NewLong(report_, i)));
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        const ItemSlot* row = b->rows[i];
+        EXPECT_EQ(nullptr, RowChangesOf(row)) << i;
+        EXPECT_EQ(0, RowChangeCount(row));
+        EXPECT_EQ(0, RowStateEntry(row));
+        EXPECT_EQ(0, RowOriginalRowId(row));
+        EXPECT_FALSE(RowHasOriginals(row));
+    }
+    ASSERT_EQ(1, b->SetItem(2, 2, NewLong(report_, 9)));
+    const uint32_t record = RowHeaderOf(b->rows[2])->changes;
+    ASSERT_NE(0u, record);
+    EXPECT_EQ(1, RowChangeCount(b->rows[2]));
+    EXPECT_EQ(2, *static_cast<int32_t*>(reinterpret_cast<void*>(RowOriginal(b->rows[2], 2))));
+    EXPECT_EQ(nullptr, RowChangesOf(b->rows[0]));
+    ItemSlot* gone = b->rows[2];
+    b->rows[2] = nullptr;
+    b->rowCount = 2;
+    FreeRowCompletely(report_, gone);
+    ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"changed")));
+    EXPECT_EQ(record, RowHeaderOf(b->rows[0])->changes);
+    EXPECT_EQ(1, RowChangeCount(b->rows[0]));
+    EXPECT_EQ(u"row", std::u16string(static_cast<char16_t*>(b->GetItemOrOriginal(0, 1, 1))));
+    EXPECT_FALSE(RowOriginalSaved(b->rows[0], 2));
+    EXPECT_EQ(nullptr, RowChangesOf(b->rows[1]));
+}
+
 // Status and original-value rules of SetItem, in both item-store modes.
 class SetItemTest : public BufferTest, public ::testing::WithParamInterface<int16_t> {};
 
@@ -66,7 +101,7 @@ TEST_P(SetItemTest, RetrievedRowKeepsItsFirstOriginal) {
     ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"second")));
     ASSERT_EQ(1, b->SetItem(0, 1, NewText(report_, u"third")));
     EXPECT_EQ(0x4000, RowHeaderOf(row)->status);
-    EXPECT_EQ(2, RowHeaderOf(row)->changeCounter);
+    EXPECT_EQ(2, RowChangeCount(row));
     EXPECT_EQ(u"third", ItemText(b, 0, 1));
     ASSERT_TRUE(RowOriginalSaved(row, 1));
     EXPECT_EQ(u"first", std::u16string(static_cast<char16_t*>(b->GetItemOrOriginal(0, 1, 1))));
@@ -359,7 +394,7 @@ TEST_F(BufferTest, CopyRowBetweenReportsCopiesEveryValue) {
     CopyRowFromInstance(other, ob->rows[0], report_, b->rows[0]);
     EXPECT_EQ(u"abc", ItemText(ob, 0, 1));
     EXPECT_EQ(42, ItemLong(ob, 0, 2));
-    EXPECT_EQ(1, RowHeaderOf(ob->rows[0])->changeCounter);
+    EXPECT_EQ(1, RowChangeCount(ob->rows[0]));
     DestroyRuntime(other);
 }
 

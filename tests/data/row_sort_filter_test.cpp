@@ -215,7 +215,7 @@ TEST_F(RowSortFilterTest, EachMoveCountsOnceAndARefusedMoveCountsNone) {
         std::vector<int32_t> out;
         for (int buffer : {bufferPrimary, bufferFilter}) {
             const LXDataBuffer* rows = GetBuffer(table, buffer);
-            for (int32_t i = 0; i < rows->rowCount; ++i) out.push_back(RowHeaderOf(rows->rows[i])->changeCounter);
+            for (int32_t i = 0; i < rows->rowCount; ++i) out.push_back(RowChangeCount(rows->rows[i]));
         }
         return out;
     };

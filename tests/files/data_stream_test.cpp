@@ -200,7 +200,7 @@ TEST(DataStreamTest, RowStatesTravelWithTheRowsWhenBothSidesAgree) {
     const RowHeader* read = RowHeaderOf(other.instance->tableData->primaryBuffer->rows[1]);
     EXPECT_EQ(read->status, rowStatusNew | rowStatusModified);
     EXPECT_EQ(read->rowId, 77);
-    EXPECT_EQ(read->originalRowId, 77);  // a row of its own report keeps its id as its origin
+    EXPECT_EQ(RowOriginalRowId(other.instance->tableData->primaryBuffer->rows[1]), 77);  // a row of its own report keeps its id as its origin
     EXPECT_GE(other.instance->tableData->lastRowId, 77);
 }
 
