@@ -279,6 +279,38 @@ int AddColumnCriteria(LXInstance* instance, std::u16string_view name, std::u16st
     return result;
 }
 
+int ImportCriteriaText(LXInstance* instance, std::u16string_view text) {
+    TableData* t = instance != nullptr ? instance->tableData : nullptr;
+    if (t == nullptr || AreaOf(instance) == nullptr || !instance->Flag2(lxFlag2QueryMode)) return 0;
+    int32_t row = FirstCriteriaCell(instance);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string_view::npos) end = text.size();
+        std::u16string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (end < text.size() && text[end] == u'\r' && start < text.size() && text[start] == u'\n') ++start;
+        if (line.empty()) continue;
+        if (row >= CellCount(instance)) return 0;
+        int slot = 1;
+        size_t from = 0;
+        for (;;) {
+            while (slot < t->slotCount && IsComputed(t->columns[slot])) ++slot;
+            size_t tab = line.find(u'\t', from);
+            std::u16string_view field = line.substr(from, tab == std::u16string_view::npos ? line.npos : tab - from);
+            if (!field.empty()) {
+                if (slot >= t->slotCount || SetCriteriaCell(instance, slot, row, field) != 0) return 0;
+                StoreCriteriaItem(instance, row, slot, field);
+            }
+            if (tab == std::u16string_view::npos) break;
+            from = tab + 1;
+            ++slot;
+        }
+        ++row;
+    }
+    return 1;
+}
+
 bool QueryCriteriaGrid(LXInstance* instance, std::u16string_view sql, CriteriaGrid* grid) {
     *grid = CriteriaGrid();
     QueryArea* area = AreaOf(instance);

@@ -104,6 +104,12 @@ int StoreCriteriaItem(LXInstance* instance, int32_t row, int column, std::u16str
 // report cannot take criteria, the column is unknown or computed, no row is
 // free, or the text is no valid criterion for the column.
 int AddColumnCriteria(LXInstance* instance, std::u16string_view column, std::u16string_view text, std::string* why);
+// Imports a criteria text while query mode is on: each line fills the next
+// criteria row, its tab-separated fields the criteria of the report's columns
+// in column order (computed columns take none; an empty field leaves the
+// cell empty). 1, or 0 when a field is no valid criterion for its column or
+// the text has more lines than criteria rows or more fields than columns.
+int ImportCriteriaText(LXInstance* instance, std::u16string_view text);
 
 // The criteria grid and sort row for the builders, for a select text (SQL):
 // the columns that take part (slot order), their select-list references.

@@ -18,11 +18,13 @@
 #include "data/eval_row_scope.h"
 #include "data/nested_context.h"
 #include "data/notify.h"
+#include "data/query_mode.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
 #include "data/select.h"
 #include "data/table_data.h"
 #include "definition/compile_report.h"
+#include "definition/describe_entry.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
@@ -184,6 +186,29 @@ RetrievalArgList* BuildNestArguments(LXInstance* parent, int32_t row, LXInstance
             return refuse(list);
     }
     return list;
+}
+
+// Puts the object's criteria into a new child's query rows, so that every
+// retrieve of the child applies them. False when they cannot be applied: a
+// child whose first column asks for the criteria dialog, a select that takes
+// no criteria, or a criterion that is no valid one for its column.
+bool ApplyNestedCriteria(LXInstance* child, ReportGobDefinition* object) {
+    TableData* t = child->tableData;
+    if (t->dataSource == 2 && t->slotCount > 1 && (t->columns[1].flags & colFlagCriteriaDialog) != 0) return false;
+    if (object->criteria == nullptr || object->criteria[0] == 0 || GetRowCount(t, bufferPrimary) > 0) return true;
+    // The criteria go in before the child takes its place under the parent,
+    // whose business query mode of a child shown in its rows otherwise is.
+    child->flags3 &= ~lxFlag3NestedInstance;
+    bool applied = false;
+    if (char16_t* error = ModifyInstance(child, u"lorvantine.querymode=yes")) {
+        shPoolFree(child->pool, error);
+    } else {
+        applied = child->Flag2(lxFlag2QueryMode) && ImportCriteriaText(child, object->criteria) != 0;
+        if (char16_t* left = ModifyInstance(child, u"lorvantine.querymode=no")) shPoolFree(child->pool, left);
+        applied = applied && !child->Flag2(lxFlag2QueryMode);
+    }
+    child->flags3 |= lxFlag3NestedInstance;
+    return applied;
 }
 
 bool IsNestedAncestor(LXInstance* a, LXInstance* b) {
@@ -386,6 +411,13 @@ int RetrieveNestedChild(LXInstance* parent, ReportGobDefinition* object, int32_t
         Services().destroyInstance(child);
         record->flags |= nestedRecordLoadFailed;
         NestedMessage(parent, 108, object->dataobject);
+        return 0;
+    }
+    if (retrieve && !fromFile && !ApplyNestedCriteria(child, object)) {
+        record->flags |= nestedRecordNoCriteria;
+        NestedMessage(parent, 37, nullptr);
+        CaptureNestedRecord(child, record);
+        record->child = child;
         return 0;
     }
     int filled = 1;

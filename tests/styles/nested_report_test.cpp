@@ -222,6 +222,54 @@ report(band=detail dataobject="staff" x="0" y="0" height="20" width="100" nest_a
     EXPECT_EQ(GetRowCount(grandchild->tableData, bufferPrimary), 1);  // department 1's employee
 }
 
+// The object's criteria restrict every row's child: they go into the
+// child's query rows once, and each retrieve binds them beside the nest
+// argument. Criteria the child cannot take give message 37 and no retrieve.
+TEST_F(NestedReportTest, CriteriaOfTheObjectRestrictEveryChildOrGiveMessage37) {
+    Fill(5);
+    std::string source = kDepartmentsParent;
+    source.replace(source.find("nest_arguments="), 0, "criteria=\"> 4\" ");
+    StatementLog log;
+    Parent p{RetrievedParent(source, db)};
+    ASSERT_NE(p.in, nullptr);
+    ReportGobDefinition* object = FirstReportObject(p.in);
+    for (int32_t row = 0; row < 5; ++row) ASSERT_EQ(RetrieveNestedChild(p.in, object, row, true), 1) << row;
+    std::vector<const LoggedStatement*> children;
+    for (const LoggedStatement& s : log.statements)
+        if (s.text.find("employees") != std::string::npos) children.push_back(&s);
+    ASSERT_EQ(children.size(), 5u);
+    EXPECT_EQ(children[2]->params, (std::vector<std::string>{"3", "4"}));
+    // Department 3 has employees 4 to 6, department 5 employee 7.
+    struct Case {
+        int32_t row;
+        int32_t count;
+        const char* first;
+    } cases[] = {{0, 0, ""}, {1, 0, ""}, {2, 2, "\te3_1"}, {4, 1, "\te5_0"}};
+    for (const Case& c : cases) {
+        LXNestedReport activator(true);
+        LXInstance* child = activator.Activate(p.in, 0, c.row, object->band, object);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(GetRowCount(child->tableData, bufferPrimary), c.count) << c.row;
+        if (c.count > 0) {
+            EXPECT_NE(ChildRowText(child, 0).find(c.first), std::string::npos) << c.row;
+        }
+    }
+
+    for (const char* bad : {"> four", "1\t2\t3"}) {
+        std::string refused = kDepartmentsParent;
+        refused.replace(refused.find("nest_arguments="), 0, std::string("criteria=\"") + bad + "\" ");
+        for (size_t tab; (tab = refused.find('\t')) != std::string::npos;) refused.replace(tab, 1, "~t");
+        StatementLog none;
+        Parent q{RetrievedParent(refused, db)};
+        ASSERT_NE(q.in, nullptr);
+        ReportGobDefinition* o = FirstReportObject(q.in);
+        EXPECT_EQ(RetrieveNestedChild(q.in, o, 2, true), 0) << bad;
+        EXPECT_EQ(NestingLinkOf(q.in)->lastMessage, 37) << bad;
+        EXPECT_EQ(RetrieveNestedChild(q.in, o, 3, true), 0) << bad;
+        for (const LoggedStatement& s : none.statements) EXPECT_EQ(s.text.find("employees"), std::string::npos);
+    }
+}
+
 TEST_F(NestedReportTest, DestroyingAnObjectsChildrenResetsItsRecords) {
     Fill(4);
     Parent p{RetrievedParent(kDepartmentsParent, db)};
