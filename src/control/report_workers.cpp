@@ -340,7 +340,7 @@ int ReportWorkers::InsertRow(LXInstance* instance, int32_t row) {
     return InsertRowEntry(instance, row);
 }
 int ReportWorkers::Sort(LXInstance* instance) {
-    return SortEntry(instance) != 0 ? 1 : -1;
+    return SortEntry(instance) > 0 ? 1 : -1;
 }
 int ReportWorkers::SetSort(LXInstance* instance, const char16_t* text) {
     if (text == nullptr) {

@@ -137,6 +137,13 @@ void ShowFilteredRows(LXInstance* instance) {
     ReportWorkers& workers = CurrentReportWorkers();
     if (instance->nestedContext != nullptr) workers.ScrollToRow(instance, 0);
     bool hasRows = instance->tableData != nullptr && GetRowCount(instance->tableData, bufferPrimary) > 0;
+    if (!instance->Flag2(lxFlag2QueryMode) && instance->presentationStyle != lxStyleRichText &&
+        instance->window != nullptr && instance->nestedContext == nullptr) {
+        // The rows left are laid out again: each keeps no place of before.
+        workers.ComputeRowLayout(instance, true);
+        workers.UpdateVisibleRowRange(instance);
+        workers.UpdateScrollBars(instance);
+    }
     if (!instance->Flag2(lxFlag2QueryMode) && instance->presentationStyle != lxStyleRichText && hasRows &&
         instance->window != nullptr) {
         workers.ShowEditControl(instance);
@@ -146,6 +153,21 @@ void ShowFilteredRows(LXInstance* instance) {
         InvalidateRect(instance->window, nullptr, TRUE);
         workers.UpdateWindow(instance);
     }
+}
+
+// The window's part of a sort: the rows are laid out again in their new
+// order from the top, and the window shows them.
+void ShowSortedRows(LXInstance* instance) {
+    if (instance->window == nullptr || instance->Flag2(lxFlag2QueryMode) || instance->nestedContext != nullptr ||
+        instance->presentationStyle == lxStyleRichText)
+        return;
+    ReportWorkers& workers = CurrentReportWorkers();
+    workers.ComputeRowLayout(instance, true);
+    workers.UpdateVisibleRowRange(instance);
+    workers.UpdateScrollBars(instance);
+    workers.ShowEditControl(instance);
+    InvalidateRect(instance->window, nullptr, TRUE);
+    workers.UpdateWindow(instance);
 }
 
 }  // namespace
@@ -244,7 +266,13 @@ int SetSortEntry(LXInstance* instance, const char16_t* text) {
 }
 
 int SortEntry(LXInstance* instance) {
-    return RunEntry(DataEntry::sort, instance, [](LXInstance* target) { return SortPrimaryRows(target, nullptr); });
+    return RunEntry(DataEntry::sort, instance, [](LXInstance* target) {
+        // A pending edit goes into its row before the rows move.
+        if (target->window != nullptr && AcceptTextCore(target, nullptr) == 0) return -1;
+        int sorted = SortPrimaryRows(target, nullptr);
+        if (sorted == 1) ShowSortedRows(target);
+        return sorted;
+    });
 }
 
 int GroupCalcEntry(LXInstance* instance) {

@@ -498,3 +498,32 @@ TEST_F(ReportInputTest, DeletedRowsLeaveTheWindowAtOnce) {
     below = Click(200, 45);
     EXPECT_EQ(below.find("(2,"), std::string::npos) << below;
 }
+
+// Rows sorted or filtered through the window are laid out again at once:
+// each place of the window hits the row that now stands there (before, the
+// rows kept the places of their old order).
+TEST_F(ReportInputTest, SortedOrFilteredRowsTakeTheirNewPlaces) {
+    struct Case {
+        UINT set, run;
+        const char16_t* text;
+        const char* first;
+        int rows;
+    } cases[] = {{LXM_SETSORT, LXM_SORT, u"a d", "two", 3}, {LXM_SETFILTER, LXM_FILTER, u"a <> 'one'", "two", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.text));
+        if (window_ != nullptr) DestroyWindow(window_);
+        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
+        Open(InputReport());
+        MoveWindow(window_, 0, 0, 300, 200, TRUE);
+        lvPumpMessages();
+        ASSERT_EQ(SendMessageW(window_, c.set, 0, reinterpret_cast<LPARAM>(c.text)), 1);
+        ASSERT_EQ(SendMessageW(window_, c.run, 0, 0), 1);
+        lvPumpMessages();
+        EXPECT_EQ(Item(0, 1), c.first);
+        EXPECT_EQ(in_->tableData->lastVisibleRow, c.rows - 1);
+        for (int place = 1; place <= c.rows; ++place) {
+            std::string hit = Click(200, 5 + 20 * place);
+            EXPECT_EQ(hit.rfind("501(" + std::to_string(place) + ",d_t)", 0), 0u) << place << ": " << hit;
+        }
+    }
+}
