@@ -64,20 +64,9 @@ column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" ch
 )";
 
 // The same rows with a button in the header that asks for the sort order.
-constexpr char kSortButtonReport[] = R"(release 10;
-lorvantine(units=1 processing=0 color=16777215)
-header(height=24)
-detail(height=24)
-table(column=(type=long name=id dbname="people.id" key=yes)
- column=(type=char(30) name=name dbname="people.name" update=yes)
- column=(type=long name=active dbname="people.active" update=yes)
- retrieve="SELECT id, name, active FROM people ORDER BY id"
- update="people" updatewhere=0)
-column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
-column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
-column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" checkbox.on="1" checkbox.off="0" tabsequence=20)
-button(band=header action="8" text="Sort" x="300" y="2" height="20" width="60")
-)";
+const std::string kSortButtonReport = std::string(kReport) +
+                                      "button(band=header action=\"8\" text=\"Sort\" x=\"300\" y=\"2\" height=\"20\" "
+                                      "width=\"60\")\n";
 
 // The rows between two retrieval arguments.
 constexpr char kRangeReport[] = R"(release 10;
@@ -470,7 +459,7 @@ void RunSortDialog(void* context, lvViewDialog* dialog) {
 
 class SortDialogViewTest : public ViewSessionTest {
 protected:
-    SortDialogViewTest() { report_ = kSortButtonReport; }
+    SortDialogViewTest() { report_ = kSortButtonReport.c_str(); }
     void TearDown() override {
         lvViewSetDialogRunner(view_, nullptr, nullptr);
         ViewSessionTest::TearDown();

@@ -213,16 +213,20 @@ void RequestClose(Shell* s) {
 
 // ---- Events -------------------------------------------------------------------------
 
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-    auto* p = static_cast<Pane*>(data);
-    int w = 0, h = 0, stride = 0;
-    const unsigned char* pixels = p->Pixels(&w, &h, &stride);
-    if (pixels == nullptr) return TRUE;
+// Paints pixels the window system drew (32-bit ARGB rows) at the origin.
+void PaintPixels(cairo_t* cr, const unsigned char* pixels, int w, int h, int stride) {
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w, h, stride);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_paint(cr);
     cairo_surface_destroy(surface);
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    auto* p = static_cast<Pane*>(data);
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* pixels = p->Pixels(&w, &h, &stride);
+    if (pixels != nullptr) PaintPixels(cr, pixels, w, h, stride);
     return TRUE;
 }
 
@@ -375,12 +379,7 @@ gboolean OnPopupDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* p = static_cast<DialogPane*>(data);
     int w = 0, h = 0, stride = 0;
     const unsigned char* pixels = lvViewDialogPopupPixels(p->dialog, &w, &h, &stride);
-    if (pixels == nullptr) return TRUE;
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(const_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, w, h, stride);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_paint(cr);
-    cairo_surface_destroy(surface);
+    if (pixels != nullptr) PaintPixels(cr, pixels, w, h, stride);
     return TRUE;
 }
 
