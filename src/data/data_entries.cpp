@@ -21,6 +21,7 @@
 #include "data/row_moves.h"
 #include "data/row_search.h"
 #include "data/row_select.h"
+#include "data/row_show.h"
 #include "data/select_text.h"
 #include "data/sort_spec.h"
 #include "data/table_data.h"
@@ -140,9 +141,7 @@ void ShowFilteredRows(LXInstance* instance) {
     if (!instance->Flag2(lxFlag2QueryMode) && instance->presentationStyle != lxStyleRichText &&
         instance->window != nullptr && instance->nestedContext == nullptr) {
         // The rows left are laid out again: each keeps no place of before.
-        workers.ComputeRowLayout(instance, true);
-        workers.UpdateVisibleRowRange(instance);
-        workers.UpdateScrollBars(instance);
+        LayOutRowsAgain(instance);
     }
     if (!instance->Flag2(lxFlag2QueryMode) && instance->presentationStyle != lxStyleRichText && hasRows &&
         instance->window != nullptr) {
@@ -162,9 +161,7 @@ void ShowSortedRows(LXInstance* instance) {
         instance->presentationStyle == lxStyleRichText)
         return;
     ReportWorkers& workers = CurrentReportWorkers();
-    workers.ComputeRowLayout(instance, true);
-    workers.UpdateVisibleRowRange(instance);
-    workers.UpdateScrollBars(instance);
+    LayOutRowsAgain(instance);
     workers.ShowEditControl(instance);
     InvalidateRect(instance->window, nullptr, TRUE);
     workers.UpdateWindow(instance);

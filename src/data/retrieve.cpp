@@ -16,6 +16,7 @@
 #include "data/item_store.h"
 #include "data/notify.h"
 #include "data/row_delete.h"
+#include "data/row_show.h"
 #include "data/select.h"
 #include "data/query_mode.h"
 #include "data/select_criteria.h"
@@ -785,9 +786,7 @@ void ShowRetrievedRows(LXInstance* instance) {
         return;
     }
     ReportWorkers& workers = CurrentReportWorkers();
-    workers.ComputeRowLayout(instance, true);
-    workers.UpdateVisibleRowRange(instance);
-    workers.UpdateScrollBars(instance);
+    LayOutRowsAgain(instance);
     TableData* table = instance->tableData;
     if (GetRowCount(table, bufferPrimary) > 0) {
         if (table->currentRow < 0) table->currentRow = 0;

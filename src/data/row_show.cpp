@@ -28,3 +28,10 @@ void ShowChangedRows(LXInstance* instance, int32_t index, const RECT* before, bo
         InvalidateRect(window, &below, TRUE);
     }
 }
+
+void LayOutRowsAgain(LXInstance* instance) {
+    ReportWorkers& workers = CurrentReportWorkers();
+    workers.ComputeRowLayout(instance, true);
+    workers.UpdateVisibleRowRange(instance);
+    workers.UpdateScrollBars(instance);
+}

@@ -15,3 +15,7 @@ struct LXInstance;
 // (everything shown moved: all of the window is painted again). Nothing for
 // a report without a window of its own or a nested child.
 void ShowChangedRows(LXInstance* instance, int32_t index, const RECT* before, bool above);
+// Lays every row of a report with a window out again (after its rows were
+// retrieved, sorted or filtered) and lets the visible rows and the scroll
+// bars follow.
+void LayOutRowsAgain(LXInstance* instance);
