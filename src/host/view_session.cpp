@@ -462,17 +462,6 @@ RetrievalArgList* AskWithGivenArgs(LXInstance* instance, int* failed) {
     return PromptRetrievalArguments(instance, failed, gGivenArgs);
 }
 
-bool MissesArguments(LXInstance* instance, const char* const* names, size_t count) {
-    const TableArgumentList& declared = instance->tableData->arguments;
-    for (uint16_t a = 0; a < declared.count; ++a) {
-        bool given = false;
-        for (size_t i = 0; i < count && !given; ++i)
-            given = text16::EqualNoCase(text16::FromUtf8(names[i]), declared.items[a].name);
-        if (!given) return true;
-    }
-    return false;
-}
-
 int Open(const char* source, size_t length, const char* database, const char* const* argNames,
          const char* const* argValues, size_t argCount, int width, int height, lvView** out, char* message,
          size_t capacity) {
@@ -514,19 +503,20 @@ int Open(const char* source, size_t length, const char* database, const char* co
     // With a dialog runner, arguments not given are asked for in the
     // report's own dialog as the retrieve starts.
     // Those given show in it already.
-    bool ask = v->prompts.runner != nullptr && MissesArguments(instance, argNames, argCount);
-    RetrievalArgList* args = nullptr;
-    std::string wrong = ask ? CheckRunArgNames(instance, argNames, argCount)
-                            : BuildRunArgs(instance, argNames, argValues, argCount, &args);
     const TableArgumentList& declared = instance->tableData->arguments;
     std::vector<std::u16string> given(declared.count);
     std::vector<const char16_t*> givenTexts(declared.count, nullptr);
-    for (uint16_t a = 0; ask && a < declared.count; ++a)
+    for (uint16_t a = 0; a < declared.count; ++a)
         for (size_t i = 0; i < argCount; ++i)
             if (text16::EqualNoCase(text16::FromUtf8(argNames[i]), declared.items[a].name)) {
                 given[a] = text16::FromUtf8(argValues[i]);
                 givenTexts[a] = given[a].c_str();
             }
+    bool ask = v->prompts.runner != nullptr &&
+               std::find(givenTexts.begin(), givenTexts.end(), nullptr) != givenTexts.end();
+    RetrievalArgList* args = nullptr;
+    std::string wrong = ask ? CheckRunArgNames(instance, argNames, argCount)
+                            : BuildRunArgs(instance, argNames, argValues, argCount, &args);
     if (wrong.empty() && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty())
         wrong = "the database cannot be used";
     if (!wrong.empty()) {
