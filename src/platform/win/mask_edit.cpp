@@ -126,7 +126,9 @@ LRESULT OnChar(HWND hwnd, Window* w, MaskState& s, WPARAM wp, LPARAM lp) {
     if (!Positional(s)) {
         if (ch == 0x08) return EditProc(hwnd, WM_CHAR, wp, lp);
         if (ch < 0x20) return 0;
-        const int lo = std::min(w->selStart, w->selEnd), hi = std::max(w->selStart, w->selEnd);
+        const int size = int(w->text.size());
+        const int lo = std::clamp(std::min(w->selStart, w->selEnd), 0, size);
+        const int hi = std::clamp(std::max(w->selStart, w->selEnd), lo, size);
         std::u16string rest = w->text;
         rest.erase(size_t(lo), size_t(hi - lo));
         char16_t typed = ch == u'.' || ch == u',' ? shGetDecimalSeparator() : ch;
@@ -148,12 +150,14 @@ LRESULT OnChar(HWND hwnd, Window* w, MaskState& s, WPARAM wp, LPARAM lp) {
     }
     if (ch < 0x20) return 0;
     if (!TypeChar(s, w, ch)) return 0;
-    const bool end = AtEnd(s, w);
+    // Read before the change is told: its handler may destroy the window.
+    const bool skip = AtEnd(s, w) && (s.behaviour & maskAutoSkip) != 0;
     Changed(hwnd, w);
+    if (!IsWindow(hwnd)) return 0;
     InvalidateRect(hwnd, nullptr, FALSE);
     // Auto skip: the last place filled moves on as Tab does, through the
     // window's own procedure (its owner may have put one in place).
-    if (end && (s.behaviour & maskAutoSkip) != 0 && IsWindow(hwnd)) SendMessageW(hwnd, WM_KEYDOWN, VK_TAB, 0);
+    if (skip) SendMessageW(hwnd, WM_KEYDOWN, VK_TAB, 0);
     return 0;
 }
 
@@ -516,7 +520,12 @@ LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         std::u16string text;
         if (ReadOnly(w, *s) || !shClipboardGetText(&text)) return 0;
         if (!Positional(*s)) {
-            for (char16_t c : text) OnChar(hwnd, w, *s, c, 0);
+            // Each character is told as typed; a handler of the change may
+            // move or destroy the editor, so it is looked up again each time.
+            for (char16_t c : text) {
+                if ((w = Find(hwnd)) == nullptr || (s = StateOf(hwnd)) == nullptr) break;
+                OnChar(hwnd, w, *s, c, 0);
+            }
             return 0;
         }
         // Each character goes into the next place that takes it; the rest
