@@ -279,6 +279,13 @@ int AddColumnCriteria(LXInstance* instance, std::u16string_view name, std::u16st
     return result;
 }
 
+// A criteria text that cannot be imported leaves no criteria behind: none
+// of them applies rather than a part of them.
+static int FailImport(LXInstance* instance) {
+    ClearCriteria(instance);
+    return 0;
+}
+
 int ImportCriteriaText(LXInstance* instance, std::u16string_view text) {
     TableData* t = instance != nullptr ? instance->tableData : nullptr;
     if (t == nullptr || AreaOf(instance) == nullptr || !instance->Flag2(lxFlag2QueryMode)) return 0;
@@ -291,7 +298,7 @@ int ImportCriteriaText(LXInstance* instance, std::u16string_view text) {
         start = end + 1;
         if (end < text.size() && text[end] == u'\r' && start < text.size() && text[start] == u'\n') ++start;
         if (line.empty()) continue;
-        if (row >= CellCount(instance)) return 0;
+        if (row >= CellCount(instance)) return FailImport(instance);
         int slot = 1;
         size_t from = 0;
         for (;;) {
@@ -299,7 +306,7 @@ int ImportCriteriaText(LXInstance* instance, std::u16string_view text) {
             size_t tab = line.find(u'\t', from);
             std::u16string_view field = line.substr(from, tab == std::u16string_view::npos ? line.npos : tab - from);
             if (!field.empty()) {
-                if (slot >= t->slotCount || SetCriteriaCell(instance, slot, row, field) != 0) return 0;
+                if (slot >= t->slotCount || SetCriteriaCell(instance, slot, row, field) != 0) return FailImport(instance);
                 StoreCriteriaItem(instance, row, slot, field);
             }
             if (tab == std::u16string_view::npos) break;

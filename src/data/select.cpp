@@ -446,12 +446,13 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
     if (selectText == nullptr || table == nullptr || t == nullptr) {
         return selectFailed;
     }
-    // Query-mode criteria join the select text first; the values typed into
-    // them stay out of the text (marks stand in their places).
+    // Query-mode criteria join the select text first; when the database
+    // binds, the values typed into them stay out of the text (marks stand in
+    // their places), else they are written as the criteria's own literals.
     std::u16string withCriteria;
     std::vector<CriteriaValue> criteria;
     if (HasQueryCriteria(instance)) {
-        if (!AddCriteriaForStatement(instance, t, selectText, &withCriteria, &criteria)) {
+        if (!AddCriteriaForStatement(instance, t, selectText, &withCriteria, bindStyle != 0 ? &criteria : nullptr)) {
             return selectFailed;
         }
         selectText = withCriteria.c_str();
@@ -526,12 +527,8 @@ int BuildSelectStatement(LXInstance* instance, const char16_t* selectText, const
                 break;
             }
             const CriteriaValue& v = criteria[nextCriteria++];
-            if (criteriaStyle != 0) {
-                std::u16string name = criteriaName + text16::FromUtf8(std::to_string(nextCriteria));
-                ok = b.Marker(v.type, v.Value(), name.c_str(), true, criteriaStyle);
-            } else {
-                ok = b.Literal(v.type, v.Value());
-            }
+            std::u16string name = criteriaName + text16::FromUtf8(std::to_string(nextCriteria));
+            ok = b.Marker(v.type, v.Value(), name.c_str(), true, criteriaStyle);
             continue;
         }
         if (text[i] != 1) {

@@ -113,7 +113,7 @@ std::u16string AddWhereToSelect(LXInstance* instance, std::u16string_view select
 
 bool AddCriteriaForStatement(LXInstance* instance, shTransaction* t, std::u16string_view select,
                              std::u16string* out, std::vector<CriteriaValue>* values) {
-    values->clear();
+    if (values != nullptr) values->clear();
     // A mark of the select's own would take a value meant for another place.
     if (select.find(kCriteriaValueMark) != std::u16string_view::npos) return false;
     std::u16string sql = AsSql(select);

@@ -15,7 +15,8 @@ struct shTransaction;
 std::u16string AddWhereToSelect(LXInstance* instance, std::u16string_view select);
 // The select text a retrieve sends with the report's current criteria: the
 // where criteria and the sort list added, every typed value a
-// kCriteriaValueMark in the text and its value the next entry of *values.
+// kCriteriaValueMark in the text and its value the next entry of *values
+// (values null: every value written as its SQL literal).
 // False when the criteria cannot be written (the select then must not run
 // without them).
 bool AddCriteriaForStatement(LXInstance* instance, shTransaction* t, std::u16string_view select,
