@@ -304,16 +304,16 @@ std::u16string shEditMaskFieldText(const shEditMask& m, std::u16string_view pict
 std::u16string shEditMaskFormatNumber(const shEditMask& m, double value, bool isNull) {
     if (isNull) return std::u16string();
     const std::u16string format = CompiledNumberFormat(m);
-    char16_t out[kFormatRoom] = {};
-    shFormatNumber(out, kFormatRoom, format.empty() ? nullptr : format.c_str(), value, 0);
+    char16_t out[kFormatRoom + 1] = {};  // the formatters write up to kFormatRoom characters
+    shFormatNumber(out, kFormatRoom + 1, format.empty() ? nullptr : format.c_str(), value, 0);
     return out;
 }
 
 std::u16string shEditMaskFormatDecimal(const shEditMask& m, const shDecimal& value) {
     if (shDecimalIsNull(value)) return std::u16string();
     const std::u16string format = CompiledNumberFormat(m);
-    char16_t out[kFormatRoom] = {};
-    shFormatDecimal(out, kFormatRoom, format.empty() ? nullptr : format.c_str(), &value, 0);
+    char16_t out[kFormatRoom + 1] = {};  // the formatters write up to kFormatRoom characters
+    shFormatDecimal(out, kFormatRoom + 1, format.empty() ? nullptr : format.c_str(), &value, 0);
     return out;
 }
 
