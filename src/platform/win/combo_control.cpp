@@ -167,7 +167,14 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         // The field shows the selected item; an open list shows the items.
         if (ListChangesItems(lb)) {
             if (lb != LB_ADDSTRING && lb != LB_INSERTSTRING) ShowSelection(w);
+            // The open list's highlighted item follows the items' moves,
+            // as the selection does.
             if (w->dropped && lb == LB_RESETCONTENT) w->hotItem = -1;
+            if (w->dropped && r >= 0 && w->hotItem >= 0) {
+                if ((lb == LB_ADDSTRING || lb == LB_INSERTSTRING) && w->hotItem >= int(r)) ++w->hotItem;
+                if (lb == LB_DELETESTRING && int(wp) == w->hotItem) w->hotItem = -1;
+                else if (lb == LB_DELETESTRING && w->hotItem > int(wp)) --w->hotItem;
+            }
             if (Window* list = Find(w->listPopup)) {
                 ListSetTop(list, w, list->topIndex);
                 InvalidateRect(list->handle, nullptr, TRUE);
