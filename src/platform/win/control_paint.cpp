@@ -58,10 +58,6 @@ void Text(HDC dc, const Window* w, RECT r, UINT format) {
     DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
 }
 
-HGDIOBJ SelectFont(HDC dc, const Window* w) {
-    return SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));
-}
-
 void PaintGroupBox(HDC dc, const Window* w, const RECT& client) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
@@ -124,6 +120,10 @@ void DownArrow(HDC dc, const RECT& r, int color) {
 
 }  // namespace
 
+HGDIOBJ SelectControlFont(HDC dc, const Window* w) {
+    return SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));
+}
+
 void PaintComboField(HWND hwnd) {
     Window* w = Find(hwnd);
     if (!w) return;
@@ -156,7 +156,7 @@ void PaintComboField(HWND hwnd) {
     RECT field{inner.left + 1, inner.top + 1, button.left - 1, inner.bottom - 1};
     bool focused = GetFocus() == hwnd && !w->dropped;
     if (focused) Fill(dc, COLOR_HIGHLIGHT, field.left, field.top, field.right, field.bottom);
-    HGDIOBJ oldFont = SelectFont(dc, w);
+    HGDIOBJ oldFont = SelectControlFont(dc, w);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text{field.left + 2, field.top, field.right, field.bottom};
@@ -173,7 +173,7 @@ void PaintButton(HWND hwnd) {
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc) return;
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-    HGDIOBJ oldFont = SelectFont(dc, w);
+    HGDIOBJ oldFont = SelectControlFont(dc, w);
     DWORD type = w->style & BS_TYPEMASK;
     switch (type) {
     case BS_GROUPBOX: PaintGroupBox(dc, w, client); break;
@@ -203,7 +203,7 @@ void PaintStatic(HWND hwnd) {
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     FillRect(dc, &client, Background(hwnd, w, dc, WM_CTLCOLORSTATIC));
     if ((w = Find(hwnd))) {
-        HGDIOBJ oldFont = SelectFont(dc, w);
+        HGDIOBJ oldFont = SelectControlFont(dc, w);
         DWORD align = w->style & 0x1F;
         UINT format = align == SS_CENTER ? DT_CENTER : align == SS_RIGHT ? DT_RIGHT : DT_LEFT;
         if (align <= SS_RIGHT) Text(dc, w, client, format | DT_WORDBREAK);

@@ -81,10 +81,6 @@ RECT ClientOf(const Window* w) {
     return RECT{0, 0, std::max(0, width - w->textRightReserve), w->client.bottom - w->client.top};
 }
 
-HGDIOBJ SelectEditFont(HDC dc, const Window* w) {
-    return SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));
-}
-
 }  // namespace
 
 int EditCharFromPoint(HWND hwnd, POINT at) {
@@ -92,7 +88,7 @@ int EditCharFromPoint(HWND hwnd, POINT at) {
     if (!w) return 0;
     HDC dc = GetDC(hwnd);
     if (!dc) return 0;
-    HGDIOBJ oldFont = SelectEditFont(dc, w);
+    HGDIOBJ oldFont = SelectControlFont(dc, w);
     RECT client = ClientOf(w);
     Layout l = LayOut(dc, w, client);
     int row = at.y < l.top ? l.firstLine : l.firstLine + (at.y - l.top) / l.lineHeight;
@@ -118,7 +114,7 @@ POINT EditPosFromChar(HWND hwnd, int at) {
     if (!w) return POINT{0, 0};
     HDC dc = GetDC(hwnd);
     if (!dc) return POINT{0, 0};
-    HGDIOBJ oldFont = SelectEditFont(dc, w);
+    HGDIOBJ oldFont = SelectControlFont(dc, w);
     RECT client = ClientOf(w);
     Layout l = LayOut(dc, w, client);
     size_t c = size_t(std::clamp(at, 0, int(l.text.size())));
@@ -148,7 +144,7 @@ void PaintEdit(HWND hwnd) {
                                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     if (!(w = Find(hwnd))) return;
     FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
-    HGDIOBJ oldFont = SelectEditFont(dc, w);
+    HGDIOBJ oldFont = SelectControlFont(dc, w);
     SetBkMode(dc, TRANSPARENT);
     const Layout l = LayOut(dc, w, client);
     const std::u16string& text = l.text;

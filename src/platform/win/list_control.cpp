@@ -134,8 +134,6 @@ bool IsListMessage(UINT msg) {
 
 namespace {
 
-HGDIOBJ FontOf(const Window* w) { return w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT); }
-
 int ClientHeight(const Window* w) { return w->client.bottom - w->client.top; }
 int ClientWidth(const Window* w) { return w->client.right - w->client.left; }
 
@@ -146,7 +144,7 @@ int Count(const Window* items) { return int(items->items.size()); }
 int ListItemHeight(Window* items) {
     if (items->itemHeight > 0) return items->itemHeight;
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, FontOf(items));
+    HGDIOBJ old = SelectControlFont(dc, items);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
@@ -256,7 +254,7 @@ void PaintList(HWND hwnd, Window* items, int marked, HWND focus) {
         return;
     }
     bool disabled = (items->style & WS_DISABLED) != 0;
-    HGDIOBJ oldFont = SelectObject(dc, FontOf(items));
+    HGDIOBJ oldFont = SelectControlFont(dc, items);
     SetBkMode(dc, TRANSPARENT);
     int height = ListItemHeight(items);
     for (int i = view->topIndex, y = 0; i < Count(items) && y < client.bottom; ++i, y += height) {

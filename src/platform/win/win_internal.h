@@ -222,6 +222,9 @@ void PaintEdit(HWND hwnd);
 // The look of buttons and static texts (control_paint.cpp).
 void PaintButton(HWND hwnd);
 void PaintStatic(HWND hwnd);
+// Selects the font a control draws its text in into dc (the one WM_SETFONT
+// gave it, else the default GUI font); answers the font it replaced.
+HGDIOBJ SelectControlFont(HDC dc, const Window* w);
 // A combo box's field: the selected item and the button of its list.
 void PaintComboField(HWND hwnd);
 // List boxes, combo boxes and a combo box's drop-down list
