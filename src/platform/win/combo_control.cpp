@@ -260,10 +260,6 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = W(hwnd);
     if (!w) return 0;
     Window* combo = Find(w->listOf);
-    auto inside = [&](LPARAM at) {
-        int x = GET_X_LPARAM(at), y = GET_Y_LPARAM(at);
-        return x >= 0 && y >= 0 && x < w->client.right - w->client.left && y < w->client.bottom - w->client.top;
-    };
     auto onWindow = [&](LPARAM at) {
         POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
         ClientToScreen(hwnd, &p);
@@ -282,7 +278,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE:
-        if (combo && inside(lp)) {
+        if (combo && InClient(w, lp)) {
             int i = ListItemAt(w, combo, GET_Y_LPARAM(lp));
             if (i >= 0 && i != combo->hotItem) {
                 combo->hotItem = i;
@@ -293,7 +289,7 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (!combo) return 0;
-        if (!inside(lp) && onWindow(lp)) {
+        if (!InClient(w, lp) && onWindow(lp)) {
             // The list's own bar: it scrolls, and the list stays open.
             POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
             ClientToScreen(hwnd, &p);
@@ -301,13 +297,13 @@ LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (IsWindow(hwnd) && (combo = Find(w->listOf)) && combo->dropped) SetCapture(hwnd);
             return 0;
         }
-        if (!inside(lp)) CloseUp(combo->handle, false);
+        if (!InClient(w, lp)) CloseUp(combo->handle, false);
         return 0;
     case WM_LBUTTONUP:
         if (!combo) return 0;
         // Released elsewhere (after the press on the field that opened it):
         // the list stays open.
-        if (inside(lp)) {
+        if (InClient(w, lp)) {
             int i = ListItemAt(w, combo, GET_Y_LPARAM(lp));
             if (i >= 0) {
                 combo->hotItem = i;

@@ -20,17 +20,17 @@ void lv::win::NotifyParent(HWND hwnd, WORD code) {
                  reinterpret_cast<LPARAM>(hwnd));
 }
 
+bool lv::win::InClient(const Window* w, LPARAM lp) {
+    int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    return x >= 0 && y >= 0 && x < w->client.right - w->client.left && y < w->client.bottom - w->client.top;
+}
+
 namespace {
 
 void SetPushed(Window* w, bool pushed) {
     if (w->pushed == pushed) return;
     w->pushed = pushed;
     InvalidateRect(w->handle, nullptr, TRUE);
-}
-
-bool Inside(const Window* w, LPARAM lp) {
-    int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-    return x >= 0 && y >= 0 && x < w->client.right - w->client.left && y < w->client.bottom - w->client.top;
 }
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -89,10 +89,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetPushed(w, true);
         return 0;
     case WM_MOUSEMOVE:
-        if (GetCapture() == hwnd) SetPushed(w, Inside(w, lp));
+        if (GetCapture() == hwnd) SetPushed(w, InClient(w, lp));
         return 0;
     case WM_LBUTTONUP: {
-        bool inside = Inside(w, lp);
+        bool inside = InClient(w, lp);
         if (GetCapture() == hwnd) ReleaseCapture();
         if ((w = Find(hwnd))) SetPushed(w, false);
         if (inside && type != BS_GROUPBOX) SendMessageW(hwnd, BM_CLICK, 0, 0);

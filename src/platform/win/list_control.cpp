@@ -347,9 +347,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_ITEMFROMPOINT: {
         // The nearest item in the low word; the high word 1 when the point
         // is outside the client area.
-        int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-        bool outside = x < 0 || y < 0 || x >= ClientWidth(w) || y >= ClientHeight(w);
-        int i = ListItemAt(w, w, y);
+        bool outside = !InClient(w, lp);
+        int i = ListItemAt(w, w, GET_Y_LPARAM(lp));
         if (i < 0) {
             i = Count(w) - 1;
             outside = true;

@@ -213,6 +213,8 @@ void TrackWindowBar(HWND hwnd, int bar, POINT screen);
 bool ContinueThumbDrag(const MSG& m);
 // WM_COMMAND with the code to a child control's parent.
 void NotifyParent(HWND hwnd, WORD code);
+// True when a mouse message's client point (lp) lies in the window's client area.
+bool InClient(const Window* w, LPARAM lp);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // edit_control.cpp
 LRESULT MaskEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // mask_edit.cpp
 LRESULT MaskCalendarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);  // mask_calendar.cpp
