@@ -34,14 +34,6 @@ void Fill(HDC dc, int color, int left, int top, int right, int bottom) {
     if (right > left && bottom > top) FillRect(dc, &r, GetSysColorBrush(color));
 }
 
-// A one-pixel frame in two colours: top and left, bottom and right.
-void Frame(HDC dc, RECT r, int topLeft, int bottomRight) {
-    Fill(dc, topLeft, r.left, r.top, r.right - 1, r.top + 1);
-    Fill(dc, topLeft, r.left, r.top, r.left + 1, r.bottom - 1);
-    Fill(dc, bottomRight, r.left, r.bottom - 1, r.right, r.bottom);
-    Fill(dc, bottomRight, r.right - 1, r.top, r.right, r.bottom);
-}
-
 // The brush the parent answers for a control's background, else the face.
 HBRUSH Background(HWND hwnd, const Window* w, HDC dc, UINT message) {
     HBRUSH brush = nullptr;
@@ -63,9 +55,9 @@ void PaintGroupBox(HDC dc, const Window* w, const RECT& client) {
     GetTextMetricsW(dc, &tm);
     int half = int(tm.tmHeight) / 2;
     RECT frame{client.left, client.top + half, client.right, client.bottom};
-    Frame(dc, frame, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
-    Frame(dc, RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}, COLOR_BTNHIGHLIGHT,
-          COLOR_BTNSHADOW);
+    FrameEdges(dc, frame, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    FrameEdges(dc, RECT{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}, COLOR_BTNHIGHLIGHT,
+               COLOR_BTNSHADOW);
     std::u16string text = Shown(w->text);
     if (text.empty()) return;
     SIZE size{};
@@ -81,7 +73,7 @@ void PaintCheck(HDC dc, const Window* w, const RECT& client, bool radio) {
     int top = (client.top + client.bottom - size) / 2;
     RECT box{client.left, top, client.left + size, top + size};
     Fill(dc, COLOR_WINDOW, box.left, box.top, box.right, box.bottom);
-    Frame(dc, box, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    FrameEdges(dc, box, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
     if (w->check == BST_CHECKED || w->check == BST_INDETERMINATE) {
         int inset = radio ? 4 : 3;
         Fill(dc, w->check == BST_CHECKED ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT, box.left + inset, box.top + inset,
@@ -94,14 +86,14 @@ void PaintPush(HDC dc, const Window* w, const RECT& client, bool isDefault, bool
     Fill(dc, COLOR_BTNFACE, client.left, client.top, client.right, client.bottom);
     RECT r = client;
     if (isDefault) {
-        Frame(dc, r, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+        FrameEdges(dc, r, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
         r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     }
     if (pressed) {
-        Frame(dc, r, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+        FrameEdges(dc, r, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
     } else {
-        Frame(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
-        Frame(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, COLOR_3DLIGHT, COLOR_BTNSHADOW);
+        FrameEdges(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW);
+        FrameEdges(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, COLOR_3DLIGHT, COLOR_BTNSHADOW);
     }
     RECT text = client;
     if (pressed) OffsetRect(&text, 1, 1);
@@ -120,6 +112,13 @@ void DownArrow(HDC dc, const RECT& r, int color) {
 
 }  // namespace
 
+void FrameEdges(HDC dc, const RECT& r, int topLeft, int bottomRight) {
+    Fill(dc, topLeft, r.left, r.top, r.right - 1, r.top + 1);
+    Fill(dc, topLeft, r.left, r.top, r.left + 1, r.bottom - 1);
+    Fill(dc, bottomRight, r.left, r.bottom - 1, r.right, r.bottom);
+    Fill(dc, bottomRight, r.right - 1, r.top, r.right, r.bottom);
+}
+
 HGDIOBJ SelectControlFont(HDC dc, const Window* w) {
     return SelectObject(dc, w->font ? HGDIOBJ(w->font) : GetStockObject(DEFAULT_GUI_FONT));
 }
@@ -131,9 +130,9 @@ void PaintComboField(HWND hwnd) {
     HDC dc = BeginPaint(hwnd, &ps);
     if (!dc) return;
     RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-    Frame(dc, client, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    FrameEdges(dc, client, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
     RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
-    Frame(dc, inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    FrameEdges(dc, inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
     InflateRect(&inner, -1, -1);
     bool disabled = (w->style & WS_DISABLED) != 0;
     Fill(dc, disabled ? COLOR_BTNFACE : COLOR_WINDOW, inner.left, inner.top, inner.right, inner.bottom);
@@ -142,11 +141,11 @@ void PaintComboField(HWND hwnd) {
     RECT button{inner.right - size, inner.top, inner.right, inner.bottom};
     Fill(dc, COLOR_BTNFACE, button.left, button.top, button.right, button.bottom);
     if (w->dropped) {
-        Frame(dc, button, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+        FrameEdges(dc, button, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
     } else {
-        Frame(dc, button, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
-        Frame(dc, RECT{button.left + 1, button.top + 1, button.right - 1, button.bottom - 1}, COLOR_BTNHIGHLIGHT,
-              COLOR_BTNSHADOW);
+        FrameEdges(dc, button, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+        FrameEdges(dc, RECT{button.left + 1, button.top + 1, button.right - 1, button.bottom - 1}, COLOR_BTNHIGHLIGHT,
+                   COLOR_BTNSHADOW);
     }
     RECT arrow = button;
     if (w->dropped) OffsetRect(&arrow, 1, 1);

@@ -293,14 +293,7 @@ void Triangle(HDC dc, const RECT& r, bool up) {
 
 void FaceOf(HDC dc, const RECT& r) {
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    const RECT lines[] = {{r.left, r.top, r.right, r.top + 1},
-                          {r.left, r.top, r.left + 1, r.bottom},
-                          {r.left, r.bottom - 1, r.right, r.bottom},
-                          {r.right - 1, r.top, r.right, r.bottom}};
-    FillRect(dc, &lines[0], GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-    FillRect(dc, &lines[1], GetSysColorBrush(COLOR_BTNHIGHLIGHT));
-    FillRect(dc, &lines[2], GetSysColorBrush(COLOR_BTNSHADOW));
-    FillRect(dc, &lines[3], GetSysColorBrush(COLOR_BTNSHADOW));
+    FrameEdges(dc, r, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
 }
 
 void PaintButtons(HWND hwnd, const MaskState& s) {

@@ -227,6 +227,9 @@ void PaintStatic(HWND hwnd);
 // Selects the font a control draws its text in into dc (the one WM_SETFONT
 // gave it, else the default GUI font); answers the font it replaced.
 HGDIOBJ SelectControlFont(HDC dc, const Window* w);
+// A one-pixel frame just inside r in two system colours: topLeft along the
+// top and left edges, bottomRight along the bottom and right ones.
+void FrameEdges(HDC dc, const RECT& r, int topLeft, int bottomRight);
 // A combo box's field: the selected item and the button of its list.
 void PaintComboField(HWND hwnd);
 // List boxes, combo boxes and a combo box's drop-down list
