@@ -148,13 +148,9 @@ void OnKey(HWND hwnd, Window* w, UINT msg, WPARAM key) {
     case VK_ESCAPE:
         if (w->dropped) CloseUp(hwnd, false);
         return;
-    case VK_UP: Move(hwnd, w, at < 0 ? 0 : at - 1); return;
-    case VK_DOWN: Move(hwnd, w, at < 0 ? 0 : at + 1); return;
-    case VK_PRIOR: Move(hwnd, w, at - page); return;
-    case VK_NEXT: Move(hwnd, w, at < 0 ? 0 : at + page); return;
-    case VK_HOME: Move(hwnd, w, 0); return;
-    case VK_END: Move(hwnd, w, Count(w) - 1); return;
     }
+    int to = ListKeyTarget(key, at, Count(w), page);
+    if (to >= 0) Move(hwnd, w, to);
 }
 
 }  // namespace

@@ -218,6 +218,20 @@ void ListWheel(Window* view, Window* items, int delta) {
     ListSetTop(view, items, view->topIndex - delta / WHEEL_DELTA * 3);
 }
 
+int ListKeyTarget(WPARAM key, int at, int count, int page) {
+    if (count == 0) return -1;
+    switch (key) {
+    case VK_UP: at = at < 0 ? 0 : at - 1; break;
+    case VK_DOWN: at = at < 0 ? 0 : at + 1; break;
+    case VK_PRIOR: at = at < 0 ? 0 : at - page; break;
+    case VK_NEXT: at = at < 0 ? 0 : at + page; break;
+    case VK_HOME: at = 0; break;
+    case VK_END: at = count - 1; break;
+    default: return -1;
+    }
+    return std::clamp(at, 0, count - 1);
+}
+
 int ListTypeAhead(Window* items, int after, char16_t c) {
     int count = Count(items);
     char16_t want[2] = {c, 0};
@@ -288,20 +302,9 @@ void Choose(Window* w, int index) {
 }
 
 void OnKey(Window* w, WPARAM key) {
-    int count = Count(w);
-    if (count == 0) return;
-    int rows = ListVisibleRows(w, w);
-    int at = w->curSel;
-    switch (key) {
-    case VK_UP: at = at < 0 ? 0 : at - 1; break;
-    case VK_DOWN: at = at < 0 ? 0 : at + 1; break;
-    case VK_PRIOR: at = at < 0 ? 0 : at - (rows - 1); break;
-    case VK_NEXT: at = at < 0 ? 0 : at + (rows - 1); break;
-    case VK_HOME: at = 0; break;
-    case VK_END: at = count - 1; break;
-    default: return;
-    }
-    Choose(w, std::clamp(at, 0, count - 1));
+    if (Count(w) == 0) return;
+    int to = ListKeyTarget(key, w->curSel, Count(w), ListVisibleRows(w, w) - 1);
+    if (to >= 0) Choose(w, to);
 }
 
 // The item under a point of a press held while the pointer moves: the

@@ -31,6 +31,10 @@ void ListUpdateBar(Window* view, Window* items);
 // WM_VSCROLL and WM_MOUSEWHEEL of a window showing the list.
 void ListScroll(Window* view, Window* items, WORD code);
 void ListWheel(Window* view, Window* items, int delta);
+// The item a navigation key (arrows, Page Up and Down, Home, End) moves the
+// mark to from the item at (-1: none), a page being page items, among count
+// items; -1 for another key or when there are no items.
+int ListKeyTarget(WPARAM key, int at, int count, int page);
 // The item that typing the character finds after the one given (the next
 // whose text starts with it, without case), or -1.
 int ListTypeAhead(Window* items, int after, char16_t c);
