@@ -75,19 +75,24 @@ async function navigating(script, steps) {
 }
 
 // The page's own controls: the edit controls of a row (0-based) in the
-// report's data form, in page order, each with its row. The HTML form's
+// report's data form, in page order, each with its row; with an object
+// name, that object's control of the row instead (computed fields are
+// shown, not typed into, so they are left out otherwise). The HTML form's
 // names end in the row, the XHTML form's in the row's place on the page.
-const kControls = `function (row) {
+const kControls = `function (row, object) {
     var bar = document.getElementById('lv-actions');
     var name = bar && bar.getAttribute('data-control');
     var form = name && document.forms[name + '_dataForm'];
     var first = form && form.closest('#lv-xhtml') ? Number(document.getElementById('lv-status').getAttribute('data-first')) : 0;
+    var lx = name && window[name];
     var out = [];
     if (!form) return out;
     Array.prototype.forEach.call(form.elements, function (e) {
-      var m = /_([0-9]+)$/.exec(e.name || '');
+      var m = /^(.*)_([0-9]+)$/.exec(e.name || '');
       if (!m) return;
-      e.lvRow = first + Number(m[1]);
+      var gob = m[1].indexOf(name + '_') == 0 ? m[1].substring(name.length + 1) : m[1];
+      if (object !== undefined ? gob !== object : lx && lx.gobs[gob] && lx.gobs[gob].colNum == null) return;
+      e.lvRow = first + Number(m[2]);
       if (row === undefined || e.lvRow === row) out.push(e);
     });
     return out;
@@ -180,6 +185,10 @@ async function main() {
   await click('PageNext');
   await expectState('next', { first: '10', result: '0', firstRow: '10:11|item 11|11.5', report: /item 20/ });
 
+  // A typed price computes its row's "twice" again, on this page too.
+  await type(11, 3, '7.25');
+  const twice = await evaluate(`(${kControls})(11, 'twice').concat((${kControls})(10, 'twice')).map(e => e.value).join('|')`);
+  if (twice !== '14.5|23') fail('the computed field after a typed price: ' + twice + ', expected 14.5|23');
   await type(11, 2, "Zed O'Hara ~ \"q\"");
   await click('Update');
   await expectState('edit saved', { result: '1', first: '10', firstRow: '10:11|item 11|11.5' });

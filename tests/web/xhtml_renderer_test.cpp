@@ -17,6 +17,7 @@
 #include "core/instance.h"
 #include "lorvantine.h"
 #include "data/items.h"
+#include "data/row_select.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
 #include "web/client_script_values.h"
@@ -352,6 +353,43 @@ TEST_F(XhtmlRenderer, ClientModelDefinesColumnsAndComputedFields) {
     EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
     EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
     EXPECT_NE(out.find("\"value\":\"id,name,price,qty,total|true|15\""), std::string::npos) << out;
+}
+
+// A page after the first names its rows' controls by their place on the
+// page while the page's script knows rows by their number in the report:
+// on the second page of two rows, changing the quantity of row 3 (place 1)
+// computes that row's total again and no other; the row focus indicator
+// stands at row 3's band, and the scripting methods focus row 2's control
+// (the indicator following).
+TEST_F(XhtmlRenderer, SecondPageFindsItsRowsControls) {
+    std::string source = kComputedReport;
+    source.replace(source.rfind("data("), std::string::npos,
+                   "htmlgen(pageSize=\"2\" clientScriptable=\"yes\")\n"
+                   "data(1, \"Ann\", 2.5, 4, 2, \"Bob\", 3, 3, 3, \"Cy\", 1.5, 2, 4, \"Di\", 7, 1, 5, \"Ed\", 1, 1)\n");
+    xml_test::Report r(source);
+    ASSERT_NE(r.instance, nullptr);
+    ASSERT_EQ(SetRowFocusIndicator(r.instance, 1, 0, 0, nullptr), 1);
+    const Page page = RenderPage(r.instance, 0, [](LXXHTMLGenArgs& s) { s.firstRowOnPage = 2; });
+    // Rows 2 and 3 are places 0 and 1.
+    EXPECT_EQ(Query(page.text, "string(//input[@name=\"webLX_total_1\"]/@value)"), "7") << page.text;
+
+    xml_test::TempFile file("second_page.xhtml");
+    xml_test::WriteFile(file.path, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" +
+                                       page.text + "</body></html>");
+    ASSERT_TRUE(xml_test::WellFormed(file.path));
+    const std::string check =
+        "var e = function (n) { return document.getElementsByName('webLX_' + n)[0]; };"
+        "var q = e('qty_1'); q.onfocus(); q.value = '5'; q.onchange(); q.onblur();"
+        "var band = document.getElementById('webLX_detail_3'), line = document.getElementById('webLX_rowfocusindicator_top');"
+        "var at = band && line && line.style.visibility == 'visible' && parseInt(line.style.top, 10) == band.offsetTop;"
+        "var before = webLX.indicatorRow, moved = webLX.SetRow(3);"
+        "[e('total_0').value, e('total_1').value, webLX.GetItem(4, 'qty'), before, at, moved,"
+        " document.activeElement ? document.activeElement.name : '', webLX.indicatorRow].join('|')";
+    std::string out;
+    ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path + "' \"" + check + "\" 2>&1", &out), 0) << out;
+    EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"3|35|5|3|true|1|webLX_qty_0|2\""), std::string::npos) << out;
 }
 
 }  // namespace
