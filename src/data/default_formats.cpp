@@ -1,10 +1,11 @@
 #include "data/default_formats.h"
 
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "core/instance.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_compile.h"
 #include "platform/shr/pool.h"
 
 namespace {
@@ -30,21 +31,14 @@ char16_t FixedWidth(char16_t code) {
     }
 }
 
-using Compiler = int (*)(char16_t*, size_t, const char16_t*);
-
 // A pool copy of the compiled format; null when it does not compile or the
 // pool ran out.
-char16_t* Compile(LXInstance* instance, Compiler compile, const char16_t* text) {
-    std::vector<char16_t> buffer(64);
-    int rc = compile(buffer.data(), buffer.size(), text);
-    while (rc == shFormatTooSmall && buffer.size() < 4096) {
-        buffer.resize(buffer.size() + shFormatGrowBy);
-        rc = compile(buffer.data(), buffer.size(), text);
-    }
-    if (rc != shFormatOk) {
+char16_t* Compile(LXInstance* instance, shFormatCompiler compile, const char16_t* text) {
+    std::u16string compiled;
+    if (shFormatCompileText(compile, text, &compiled) != shFormatOk) {
         return nullptr;
     }
-    return shPoolStrDup(instance->pool, std::u16string_view(buffer.data(), shFormatLength(buffer.data())));
+    return shPoolStrDup(instance->pool, compiled);
 }
 
 char16_t* EditCopy(LXInstance* instance, const char16_t* compiled) {

@@ -13,6 +13,7 @@
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_compile.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
@@ -263,23 +264,15 @@ bool CompileCached(const char16_t* text, int type, std::u16string* compiled) {
         *compiled = it->second;
         return true;
     }
-    size_t capacity = std::char_traits<char16_t>::length(text) + 20;
-    for (int attempts = 0; attempts < 64; ++attempts) {
-        std::u16string out(capacity, u'\0');
-        int rc = type == 1 ? shFormatCompileString(out.data(), capacity, text)
-                 : (type >= 3 && type <= 5) ? shFormatCompileDateTime(out.data(), capacity, text)
-                                            : shFormatCompileNumber(out.data(), capacity, text);
-        if (rc == shFormatOk) {
-            out.resize(std::char_traits<char16_t>::length(out.c_str()));
-            if (cache.size() >= 256) cache.clear();
-            cache.emplace(std::move(key), out);
-            *compiled = std::move(out);
-            return true;
-        }
-        if (rc != shFormatTooSmall) return false;
-        capacity += shFormatGrowBy;
-    }
-    return false;
+    const shFormatCompiler compile = type == 1                    ? shFormatCompileString
+                                     : (type >= 3 && type <= 5) ? shFormatCompileDateTime
+                                                                : shFormatCompileNumber;
+    std::u16string out;
+    if (shFormatCompileText(compile, text, &out) != shFormatOk) return false;
+    if (cache.size() >= 256) cache.clear();
+    cache.emplace(std::move(key), out);
+    *compiled = std::move(out);
+    return true;
 }
 
 bool IsFormatType(int type) {

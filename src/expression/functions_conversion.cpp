@@ -7,6 +7,7 @@
 #include "expression/eval_internal.h"
 #include "core/instance.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_compile.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/text16.h"
 
@@ -21,19 +22,10 @@ enum class FormatKind { Number, DateTime, String };
 // strings: none, answered as false).
 bool CompileFormat(FormatKind kind, const char16_t* text, const char16_t* fallback,
                    std::u16string& out) {
-    size_t length = text16::Length(text);
-    out.assign(length + shFormatGrowBy, u'\0');
-    for (;;) {
-        int rc;
-        switch (kind) {
-        case FormatKind::Number: rc = shFormatCompileNumber(out.data(), out.size(), text); break;
-        case FormatKind::DateTime: rc = shFormatCompileDateTime(out.data(), out.size(), text); break;
-        default: rc = shFormatCompileString(out.data(), out.size(), text); break;
-        }
-        if (rc == shFormatOk) return true;
-        if (rc != shFormatTooSmall || out.size() > length * 8 + 4096) break;
-        out.resize(out.size() + shFormatGrowBy);
-    }
+    const shFormatCompiler compile = kind == FormatKind::Number     ? shFormatCompileNumber
+                                     : kind == FormatKind::DateTime ? shFormatCompileDateTime
+                                                                    : shFormatCompileString;
+    if (shFormatCompileText(compile, text, &out) == shFormatOk) return true;
     if (!fallback) return false;
     out.assign(fallback);
     return true;

@@ -5,6 +5,8 @@
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_compile.h"
+#include "platform/shr/number_picture.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/text16.h"
 
@@ -124,11 +126,11 @@ void PutField(const shEditMask& m, std::u16string* picture, char16_t what, long 
     }
 }
 
+// The mask compiled as a number format; empty (the general form) when it
+// does not compile.
 std::u16string CompiledNumberFormat(const shEditMask& m) {
-    std::u16string compiled(kFormatRoom, u'\0');
-    if (m.mask.empty() || shFormatCompileNumber(compiled.data(), compiled.size(), m.mask.c_str()) != shFormatOk)
-        return std::u16string();
-    compiled.resize(shFormatLength(compiled.c_str()));
+    std::u16string compiled;
+    if (!m.mask.empty()) shFormatCompileText(shFormatCompileNumber, m.mask.c_str(), &compiled);
     return compiled;
 }
 
@@ -317,7 +319,14 @@ std::u16string shEditMaskFormatDecimal(const shEditMask& m, const shDecimal& val
     return out;
 }
 
-bool shEditMaskNumberText(std::u16string_view text, std::u16string* number) {
+bool shEditMaskNumberText(const shEditMask& m, std::u16string_view text, std::u16string* number) {
+    const std::u16string format = CompiledNumberFormat(m);
+    if (shNumberPictureRead(format.empty() ? nullptr : format.c_str(), text, number)) return true;
+    // A number typed in place of the picture.
+    return shEditMaskPlainNumber(text, number);
+}
+
+bool shEditMaskPlainNumber(std::u16string_view text, std::u16string* number) {
     const char16_t group = shGetGroupSeparator();
     std::u16string plain;
     for (char16_t c : text) {

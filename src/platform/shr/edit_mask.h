@@ -84,8 +84,13 @@ std::u16string shEditMaskFieldText(const shEditMask& m, std::u16string_view pict
 // Number masks: a value shown through the mask as a number format (null: an
 // empty text), and the number a text stands for in the locale's form
 // without group separators ("-1234.5" with "." as the locale separator):
-// false when the text is no number (an empty text gives an empty result and
-// true).
+// every picture the mask shows reads back to the value it shows (its
+// literals, currency sign and brackets skipped, a percent picture divided
+// back), and so does a number typed in its place. False when the text is no
+// number (an empty text, or the mask's null text, gives an empty result and
+// true). shEditMaskPlainNumber reads a value text (a stored value, not a
+// picture) the same way: only group separators and blanks are dropped.
 std::u16string shEditMaskFormatNumber(const shEditMask& m, double value, bool isNull);
 std::u16string shEditMaskFormatDecimal(const shEditMask& m, const shDecimal& value);
-bool shEditMaskNumberText(std::u16string_view text, std::u16string* number);
+bool shEditMaskNumberText(const shEditMask& m, std::u16string_view text, std::u16string* number);
+bool shEditMaskPlainNumber(std::u16string_view text, std::u16string* number);

@@ -8,6 +8,7 @@
 
 #include "platform/shr/datetime.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_compile.h"
 #include "platform/shr/format_internal.h"
 
 using namespace shfmt;
@@ -721,3 +722,22 @@ bool shfmt::ShortCutsOn() { return gShortCuts.load(std::memory_order_relaxed); }
 bool shFormatSetShortCuts(bool on) { return gShortCuts.exchange(on); }
 
 size_t shFormatLength(const char16_t* compiled) { return Len(compiled); }
+
+int shFormatCompileText(shFormatCompiler compile, const char16_t* text, std::u16string* out) {
+    out->clear();
+    if (compile == nullptr || text == nullptr) return shFormatInvalid;
+    // Named patterns and "[currency]" make the compiled form longer than the
+    // text; the bound only stops a compiler that never fits.
+    const size_t length = Len(text);
+    std::u16string buffer(length + shFormatGrowBy, u'\0');
+    for (;;) {
+        const int rc = compile(buffer.data(), buffer.size(), text);
+        if (rc == shFormatOk) {
+            buffer.resize(Len(buffer.c_str()));
+            *out = std::move(buffer);
+            return shFormatOk;
+        }
+        if (rc != shFormatTooSmall || buffer.size() > length * 8 + 4096) return shFormatInvalid;
+        buffer.resize(buffer.size() + shFormatGrowBy);
+    }
+}

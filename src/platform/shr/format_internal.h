@@ -126,6 +126,32 @@ struct Out {
     char16_t high = 0;
 };
 
+// A section of a compiled number format, read from its descriptor units.
+struct Section {
+    unsigned f[kSecFields];
+    const char16_t* stream;  // literal stream start
+    const char16_t* end;     // next section or terminator
+};
+
+// The sections of a compiled number format (fmt at its kind unit), at most
+// four; 0 for a damaged format.
+inline int ReadSections(const char16_t* fmt, Section* secs) {
+    int ns = 0;
+    const char16_t* p = fmt + 1;
+    while (*p == kSecStart && ns < 4) {
+        ++p;
+        Section& s = secs[ns++];
+        for (int i = 0; i < kSecFields; ++i) {
+            if (!*p) return 0;  // damaged
+            s.f[i] = Dec(*p++);
+        }
+        s.stream = p;
+        while (*p && *p != kSecStart) p += (*p == kEscape && p[1]) ? 2 : 1;
+        s.end = p;
+    }
+    return ns;
+}
+
 // The unit after a code and its arguments (never past the terminator).
 inline const char16_t* Skip(const char16_t* p) {
     if (*p == kColour) return !p[1] ? p + 1 : !p[2] ? p + 2 : p + 3;

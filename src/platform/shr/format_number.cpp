@@ -265,30 +265,6 @@ void General(Out& o, const Value& v, bool withSign) {
     }
 }
 
-// A number section, read from its descriptor units.
-struct Section {
-    unsigned f[kSecFields];
-    const char16_t* stream;  // literal stream start
-    const char16_t* end;     // next section or terminator
-};
-
-int ReadSections(const char16_t* fmt, Section* secs) {
-    int ns = 0;
-    const char16_t* p = fmt + 1;
-    while (*p == kSecStart && ns < 4) {
-        ++p;
-        Section& s = secs[ns++];
-        for (int i = 0; i < kSecFields; ++i) {
-            if (!*p) return 0;  // damaged
-            s.f[i] = Dec(*p++);
-        }
-        s.stream = p;
-        while (*p && *p != kSecStart) p += (*p == kEscape && p[1]) ? 2 : 1;
-        s.end = p;
-    }
-    return ns;
-}
-
 struct IntLiteral {
     int pos;  // integer placeholders to its right
     char16_t ch;

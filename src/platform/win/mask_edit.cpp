@@ -191,8 +191,12 @@ std::u16string PictureOf(const MaskState& s, std::u16string_view text) {
     case shMaskNumber:
     case shMaskDecimal: {
         std::u16string number;
-        if (!shEditMaskNumberText(text, &number) || number.empty()) return std::u16string(text);
+        if (!shEditMaskPlainNumber(text, &number) || number.empty()) return std::u16string(text);
         shNumberTextNormalize(number.data());
+        // A decimal keeps all its digits (a double holds some 16).
+        shDecimal d{};
+        if (m.kind == shMaskDecimal && shDecimalFromText(&d, number.c_str()) == shDecimalOk)
+            return shEditMaskFormatDecimal(m, d);
         return shEditMaskFormatNumber(m, text16::ToDouble(number), false);
     }
     default: {
@@ -229,7 +233,7 @@ bool Save(const MaskState& s, const std::u16string& picture, EditMaskValue* v) {
         return true;
     case shMaskNumber:
     case shMaskDecimal:
-        if (!shEditMaskNumberText(picture, &v->text)) {
+        if (!shEditMaskNumberText(m, picture, &v->text)) {
             v->text = picture;
             return false;
         }

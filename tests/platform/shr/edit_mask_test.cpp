@@ -155,7 +155,7 @@ TEST(EditMask, NumberMasksFormatAndRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(text16::ToUtf8(c.text));
         std::u16string number;
-        EXPECT_EQ(shEditMaskNumberText(c.text, &number), c.ok);
+        EXPECT_EQ(shEditMaskNumberText(m, c.text, &number), c.ok);
         if (c.ok) {
             EXPECT_EQ(number, c.number);
         }
@@ -166,6 +166,141 @@ TEST(EditMask, NumberMasksFormatAndRead) {
     EXPECT_TRUE(shEditMaskTakesNumberChar(u"12", 2, u'.'));
     EXPECT_FALSE(shEditMaskTakesNumberChar(u"1.2", 3, u'.'));
     EXPECT_FALSE(shEditMaskTakesNumberChar(u"1", 1, u'x'));
+}
+
+// Format, read back, format again: every picture a number mask shows reads
+// back to the value it shows.
+TEST(EditMask, NumberPicturesReadBackToTheirValue) {
+    shSetDecimalSeparator(u'.');
+    const char16_t* masks[] = {
+        u"",
+        u"#,##0.00",
+        u"[currency]",
+        u"$#,##0.00",
+        u"0.00%",
+        u"#,##0.0%;(#,##0.0%);\"zero\"",
+        u"\"Total: \"#,##0 \"kg\"",
+        u"#,##0,",
+        u"0.00E+00",
+        u"000-00-0000",
+        u"# ?/?",
+        u"#,###.##",
+        u"[RED]#,##0.00;[BLUE](#,##0.00)",
+        u"0.00;-0.00;\"-\";\"n/a\"",
+        u"#,##0.00_);(#,##0.00)",
+        u"[GENERAL];(#)",
+        u"\\$#,##0.00 \\C\\R;\\$#,##0.00 \\D\\R",
+    };
+    const double values[] = {0, 7, -7, 0.125, -0.75, 1234.5, -1234.5, 98765432.1, 999999999999999, -1.5e20, 1.5e-7};
+    for (const char16_t* mask : masks) {
+        const shEditMask m = shEditMaskCompile(shMaskNumber, mask);
+        for (double value : values) {
+            const std::u16string picture = shEditMaskFormatNumber(m, value, false);
+            SCOPED_TRACE(text16::ToUtf8(std::u16string(mask) + u" | " + picture));
+            std::u16string number;
+            ASSERT_TRUE(shEditMaskNumberText(m, picture, &number));
+            ASSERT_FALSE(number.empty());
+            shNumberTextNormalize(number.data());
+            const double shown = text16::ToDouble(number);
+            // A value shown as zero ("0.0%" of 1.5e-7) reads back as zero,
+            // which the mask may show in its zero section.
+            if (shown == 0) {
+                EXPECT_EQ(picture.find_first_of(u"123456789"), std::u16string::npos);
+            } else {
+                EXPECT_EQ(shEditMaskFormatNumber(m, shown, false), picture);
+            }
+        }
+    }
+    // Decimals keep every digit through the picture.
+    const char16_t* decimalMasks[] = {u"", u"#,##0.0000", u"[currency]", u"0.00%", u"\"EUR \"#,##0.00;\"EUR -\"#,##0.00"};
+    const char16_t* decimals[] = {u"0", u"-0.0001", u"79228162514264337593543950335", u"-7922816251426433759354.3950335"};
+    for (const char16_t* mask : decimalMasks) {
+        const shEditMask m = shEditMaskCompile(shMaskDecimal, mask);
+        for (const char16_t* text : decimals) {
+            shDecimal value{};
+            ASSERT_EQ(shDecimalFromText(&value, text), shDecimalOk);
+            const std::u16string picture = shEditMaskFormatDecimal(m, value);
+            SCOPED_TRACE(text16::ToUtf8(std::u16string(mask) + u" | " + picture));
+            std::u16string number;
+            ASSERT_TRUE(shEditMaskNumberText(m, picture, &number));
+            shDecimal back{};
+            ASSERT_EQ(shDecimalFromText(&back, number.c_str()), shDecimalOk);
+            if (shDecimalIsZero(back)) {
+                EXPECT_EQ(picture.find_first_of(u"123456789"), std::u16string::npos);
+            } else {
+                EXPECT_EQ(shEditMaskFormatDecimal(m, back), picture);
+            }
+        }
+    }
+}
+
+TEST(EditMask, NumberPicturesReadToTheDigit) {
+    shSetDecimalSeparator(u'.');
+    struct Case {
+        const char16_t* mask;
+        const char16_t* text;
+        bool ok;
+        const char16_t* number;
+    };
+    const Case cases[] = {
+        {u"$#,##0.00;($#,##0.00)", u"($1,234.50)", true, u"-1234.50"},
+        {u"$#,##0.00;($#,##0.00)", u"$1,234.50", true, u"1234.50"},
+        {u"$#,##0.00", u"-$5.00", true, u"-5.00"},
+        {u"$#,##0.00;($#,##0.00)", u"-12.5", true, u"-12.5"},  // typed in place of the picture
+        {u"0.00%", u"12.50%", true, u"0.1250"},
+        {u"0.00%", u"-0.5%", true, u"-0.005"},
+        {u"#,##0,", u"1,235", true, u"1235000"},
+        {u"0.00E+00", u"-1.23E-04", true, u"-0.000123"},
+        {u"# ?/?", u"1 1/2", true, u"1.5"},
+        {u"\"Total: \"#,##0 \"kg\"", u"Total: 1,234 kg", true, u"1234"},
+        {u"0.00;-0.00;\"-\";\"n/a\"", u"n/a", true, u""},
+        {u"0.00;-0.00;\"-\";\"n/a\"", u"-", true, u"0"},
+        {u"#,##0.00_);(#,##0.00)", u"  1.00 ", true, u"1.00"},
+        {u"$#,##0.00;($#,##0.00)", u"", true, u""},
+        // No number, or not one the mask shows.
+        {u"$#,##0.00;($#,##0.00)", u"abc", false, u""},
+        {u"$#,##0.00;($#,##0.00)", u"$1,2x", false, u""},
+        {u"$#,##0.00;($#,##0.00)", u"(5", false, u""},
+        {u"$#,##0.00;($#,##0.00)", u"5)", false, u""},
+        {u"$#,##0.00;($#,##0.00)", u"-($5.00)", false, u""},
+        {u"$#,##0.00;($#,##0.00)", u"$$5", false, u""},
+        {u"$#,##0.00;($#,##0.00)", u"$1.2.3", false, u""},
+        {u"0.00%", u"%", false, u""},
+        {u"0.00E+00", u"1.2E", false, u""},
+        {u"# ?/?", u"1 1/0", false, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(std::u16string(c.mask) + u" | " + c.text));
+        std::u16string number = u"stale";
+        EXPECT_EQ(shEditMaskNumberText(shEditMaskCompile(shMaskNumber, c.mask), c.text, &number), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(number, c.number);
+        }
+    }
+    // The separators are the locale's, as the mask showed them.
+    shSetDecimalSeparator(u',');
+    std::u16string number;
+    const shEditMask euro = shEditMaskCompile(shMaskNumber, u"#,##0.00 \"EUR\";-#,##0.00 \"EUR\"");
+    EXPECT_EQ(shEditMaskFormatNumber(euro, -1234.5, false), u"-1.234,50 EUR");
+    EXPECT_TRUE(shEditMaskNumberText(euro, u"-1.234,50 EUR", &number));
+    EXPECT_EQ(number, u"-1234,50");
+    shSetDecimalSeparator(u'.');
+}
+
+// A mask longer than a first guess at its compiled size is compiled whole,
+// not shown in the general form.
+TEST(EditMask, LongNumberMaskKeepsItsSections) {
+    shSetDecimalSeparator(u'.');
+    const std::u16string mask = u"#,##0.00;(#,##0.00);\"zero\";\"" + std::u16string(600, u'n') + u"\"";
+    const shEditMask m = shEditMaskCompile(shMaskNumber, mask);
+    EXPECT_EQ(shEditMaskFormatNumber(m, 1234.5, false), u"1,234.50");
+    EXPECT_EQ(shEditMaskFormatNumber(m, -5, false), u"(5.00)");
+    EXPECT_EQ(shEditMaskFormatNumber(m, 0, false), u"zero");
+    std::u16string number;
+    EXPECT_TRUE(shEditMaskNumberText(m, u"(5.00)", &number));
+    EXPECT_EQ(number, u"-5.00");
+    EXPECT_TRUE(shEditMaskNumberText(m, std::u16string(600, u'n'), &number));
+    EXPECT_EQ(number, u"");
 }
 
 }  // namespace
