@@ -414,6 +414,11 @@ LV_PUBLIC const unsigned char* lvViewPixels(lvView* view, int* width, int* heigh
 // The cursor the report last set: its resource id (32512 the arrow, 32513
 // the text beam, ...), 0 when none or a cursor from a file.
 LV_PUBLIC int lvViewCursor(lvView* view);
+// Where typed text goes, for the desktop's input method to show its
+// windows beside: the caret of the report's in-place editor as x, y, width,
+// height relative to the view. 1 with the rectangle, 0 when no caret shows
+// in the view (no editor has the keyboard, or a dialog's edit field has it).
+LV_PUBLIC int lvViewCaret(lvView* view, int* x, int* y, int* width, int* height);
 // The clipboard: the desktop's text for the report to paste (UTF-8), and
 // the text the report copied since the last call (1 and *text, a new string
 // to free with lvFreeText; 0 when it copied nothing).
@@ -461,6 +466,9 @@ LV_PUBLIC int lvViewDialogRun(lvViewDialog* dialog);
 LV_PUBLIC size_t lvViewDialogTakeChanges(lvViewDialog* dialog, int32_t* rects, size_t capacity);
 LV_PUBLIC const unsigned char* lvViewDialogPixels(lvViewDialog* dialog, int* width, int* height, int* stride);
 LV_PUBLIC int lvViewDialogCursor(lvViewDialog* dialog);
+// The caret of the dialog's focused edit field relative to the dialog's
+// client area, as lvViewCaret gives the view's.
+LV_PUBLIC int lvViewDialogCaret(lvViewDialog* dialog, int* x, int* y, int* width, int* height);
 // The popup the dialog shows over itself, such as a combo box's open list,
 // which may pass the dialog's edges: the shell shows it as a window of its
 // own. 1 with its place relative to the dialog's client area and its size,

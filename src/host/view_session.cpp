@@ -587,6 +587,30 @@ const unsigned char* PixelsOf(cairo_surface_t* pixels, int* width, int* height, 
     return cairo_image_surface_get_data(pixels);
 }
 
+// Whether w is the window top or lies in it: a child of it, or in a popup
+// it owns (an open list, a drop-down report).
+bool InWindow(HWND top, HWND w) {
+    for (HWND root = GetAncestor(w, GA_ROOT); root != nullptr; root = GetWindow(root, GW_OWNER))
+        if (root == top) return true;
+    return false;
+}
+
+// The caret shown in the window top (not in a dialog of the view over it),
+// relative to the point origin of the screen.
+int CaretIn(lvView* v, HWND top, POINT origin, int* x, int* y, int* width, int* height) {
+    const lvCaretState caret = lvGetCaret();
+    if (caret.owner == nullptr || !IsWindowVisible(caret.owner) || !InWindow(top, caret.owner)) return 0;
+    for (const lvViewDialog* d : v->dialogs)
+        if (d->window != top && InWindow(d->window, caret.owner)) return 0;
+    POINT at{caret.x, caret.y};
+    ClientToScreen(caret.owner, &at);
+    if (x != nullptr) *x = at.x - origin.x;
+    if (y != nullptr) *y = at.y - origin.y;
+    if (width != nullptr) *width = caret.width;
+    if (height != nullptr) *height = caret.height;
+    return 1;
+}
+
 template <typename F>
 auto Guarded(F f, decltype(f()) failed) {
     try {
@@ -659,6 +683,12 @@ extern "C" const unsigned char* lvViewPixels(lvView* view, int* width, int* heig
 extern "C" int lvViewCursor(lvView* view) {
     if (view == nullptr) return 0;
     return int(lvCursorId(GetCursor()));
+}
+
+extern "C" int lvViewCaret(lvView* view, int* x, int* y, int* width, int* height) {
+    if (view == nullptr) return 0;
+    // The view's window fills the screen from its corner.
+    return Guarded([&] { return CaretIn(view, view->window, POINT{0, 0}, x, y, width, height); }, 0);
 }
 
 extern "C" void lvViewSetClipboard(lvView* view, const char* text) {
@@ -785,6 +815,17 @@ extern "C" int lvViewDialogPopup(lvViewDialog* dialog, int* x, int* y, int* widt
     bool changed = dialog->popupChanged;
     dialog->popupChanged = false;
     return changed ? 2 : 1;
+}
+
+extern "C" int lvViewDialogCaret(lvViewDialog* dialog, int* x, int* y, int* width, int* height) {
+    if (dialog == nullptr || lvIsDialogEnded(dialog->window)) return 0;
+    return Guarded(
+        [&] {
+            POINT origin{0, 0};
+            ClientToScreen(dialog->window, &origin);
+            return CaretIn(dialog->view, dialog->window, origin, x, y, width, height);
+        },
+        0);
 }
 
 extern "C" const unsigned char* lvViewDialogPopupPixels(lvViewDialog* dialog, int* width, int* height, int* stride) {

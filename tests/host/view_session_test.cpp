@@ -240,6 +240,62 @@ TEST_F(DropDownViewTest, ListPopupsShowInsideTheView) {
     EXPECT_EQ(Area(210, rowY - 110, 80, 110), aboveNow);
 }
 
+struct CaretAt {
+    int shown = 0, x = 0, y = 0, width = 0, height = 0;
+};
+
+// The caret the view reports follows the in-place editor: it lies in the
+// edited item, where the caret is drawn, moves with typing, Home and the
+// row, and is gone when the item has no text editor.
+TEST_F(ViewSessionTest, TheReportedCaretFollowsTheInPlaceEditor) {
+    auto caret = [&] {
+        CaretAt c;
+        c.shown = lvViewCaret(view_, &c.x, &c.y, &c.width, &c.height);
+        return c;
+    };
+    auto dark = [&](int x, int y) {
+        int w = 0, h = 0, stride = 0;
+        const unsigned char* p = lvViewPixels(view_, &w, &h, &stride);
+        return x >= 0 && y >= 0 && x < w && y < h && p[y * stride + x * 4 + 1] < 100;
+    };
+    auto type = [&](const char16_t* text) {
+        for (const char16_t* c = text; *c != 0; ++c) lvViewInput(view_, WM_CHAR, *c, 1);
+        Run();
+    };
+    Click(100, 24 + 24 + 12);  // row 2's name: "Person 2"
+    Key(VK_END);
+    const CaretAt end = caret();
+    ASSERT_EQ(end.shown, 1);
+    EXPECT_GT(end.x, 50 + 20) << "after the text";
+    EXPECT_LT(end.x, 200);
+    EXPECT_GE(end.y, 48);
+    EXPECT_LE(end.y + end.height, 72);
+    EXPECT_GT(end.height, 8);
+    EXPECT_TRUE(dark(end.x, end.y + end.height / 2)) << "the caret is drawn where it is reported";
+    EXPECT_FALSE(dark(end.x + 3, end.y + end.height / 2));
+
+    type(u"xyz");
+    const CaretAt typed = caret();
+    EXPECT_EQ(typed.shown, 1);
+    EXPECT_GT(typed.x, end.x + 10);
+    EXPECT_EQ(typed.y, end.y);
+    EXPECT_TRUE(dark(typed.x, typed.y + typed.height / 2));
+
+    Key(VK_HOME);
+    const CaretAt home = caret();
+    EXPECT_EQ(home.shown, 1);
+    EXPECT_GE(home.x, 50);
+    EXPECT_LT(home.x, 50 + 6);
+
+    Key(VK_DOWN);  // row 3, the edited text accepted
+    const CaretAt below = caret();
+    EXPECT_EQ(below.shown, 1);
+    EXPECT_EQ(below.y, end.y + 24);
+
+    Key(VK_TAB);  // the check box: no text editor
+    EXPECT_EQ(caret().shown, 0);
+}
+
 TEST_F(ViewSessionTest, InputTheViewDoesNotTakeIsRefused) {
     EXPECT_EQ(lvViewInput(view_, WM_PAINT, 0, 0), -1);
     EXPECT_EQ(lvViewInput(view_, WM_KEYDOWN, 0, 0), -1);
@@ -395,6 +451,49 @@ TEST_F(ArgumentDialogViewTest, GivenValuesShowInTheDialogThatAsksForTheOthers) {
               1);
     EXPECT_STREQ(text, "the report declares no retrieval argument 'lowest'");
     EXPECT_EQ(run.calls, 1);
+}
+
+// The caret of the dialog's value field, relative to the dialog: it moves
+// right as the value is typed and is gone once the dialog ended.
+struct CaretRun {
+    CaretAt before, typed, ended;
+    int width = 0, height = 0;  // the dialog's client area
+};
+
+void RunCaretDialog(void* context, lvViewDialog* dialog) {
+    auto* r = static_cast<CaretRun*>(context);
+    auto caret = [&] {
+        CaretAt c;
+        c.shown = lvViewDialogCaret(dialog, &c.x, &c.y, &c.width, &c.height);
+        return c;
+    };
+    lvViewDialogSize(dialog, &r->width, &r->height);
+    lvViewDialogRun(dialog);
+    r->before = caret();
+    for (char16_t c : std::u16string(u"4242")) lvViewDialogInput(dialog, WM_CHAR, c, 1);
+    lvViewDialogRun(dialog);
+    r->typed = caret();
+    lvViewDialogInput(dialog, WM_KEYDOWN, VK_ESCAPE, 1);
+    lvViewDialogRun(dialog);
+    r->ended = caret();
+}
+
+TEST_F(ArgumentDialogViewTest, TheReportedCaretFollowsTypingInTheDialog) {
+    CaretRun run;
+    lvViewSetDialogRunner(nullptr, RunCaretDialog, &run);
+    std::string message;
+    EXPECT_EQ(Open(&message), 1);
+    ASSERT_EQ(run.before.shown, 1) << "the value field has the keyboard";
+    // The value field lies inside the dialog's client area.
+    EXPECT_GT(run.before.x, 0);
+    EXPECT_GT(run.before.y, 0);
+    EXPECT_GT(run.before.height, 8);
+    EXPECT_LT(run.typed.x, run.width);
+    EXPECT_LT(run.before.y + run.before.height, run.height);
+    EXPECT_EQ(run.typed.shown, 1);
+    EXPECT_GT(run.typed.x, run.before.x + 10);
+    EXPECT_EQ(run.typed.y, run.before.y);
+    EXPECT_EQ(run.ended.shown, 0);
 }
 
 TEST_F(ArgumentDialogViewTest, WithoutARunnerAMissingArgumentRefusesTheOpen) {

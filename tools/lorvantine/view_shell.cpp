@@ -23,6 +23,7 @@ struct Pane {
     GtkIMContext* im = nullptr;
     guint timer = 0;
     int cursorId = -1;
+    GdkRectangle caret{-1, -1, 0, 0};  // where the input method was last told typing goes
     int busy = 0;             // inside a call of the library: nothing else enters it
     bool collecting = false;  // the input method is looking at a key
     std::string committed;    // what it committed meanwhile
@@ -33,6 +34,8 @@ struct Pane {
     virtual void Pump() = 0;
     virtual const unsigned char* Pixels(int* width, int* height, int* stride) = 0;
     virtual int Cursor() = 0;
+    // The caret of the library's focused edit field in the pane: false when none shows.
+    virtual bool Caret(GdkRectangle* at) = 0;
     // A key the desktop window takes itself.
     virtual bool OwnKey(const GdkEventKey&) { return false; }
 };
@@ -47,6 +50,9 @@ struct Shell : Pane {
         return view != nullptr ? lvViewPixels(view, width, height, stride) : nullptr;
     }
     int Cursor() override { return lvViewCursor(view); }
+    bool Caret(GdkRectangle* at) override {
+        return lvViewCaret(view, &at->x, &at->y, &at->width, &at->height) != 0;
+    }
     bool OwnKey(const GdkEventKey& key) override;
 };
 
@@ -70,6 +76,18 @@ void ShowCursor(Pane* p) {
     GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(w), CursorNameOf(id));
     gdk_window_set_cursor(w, c);
     if (c != nullptr) g_object_unref(c);
+}
+
+// The input method shows what is being composed and its candidates beside
+// the caret; it is told when the caret moved. Without a caret it keeps the
+// last place.
+void TellCaret(Pane* p) {
+    GdkRectangle at{};
+    if (!p->Caret(&at)) return;
+    if (at.x == p->caret.x && at.y == p->caret.y && at.width == p->caret.width && at.height == p->caret.height)
+        return;
+    p->caret = at;
+    gtk_im_context_set_cursor_location(p->im, &at);
 }
 
 // Asks for the parts the library drew anew to be shown.
@@ -98,6 +116,7 @@ void Shell::Pump() {
     int32_t rects[4 * 64];
     QueueChanges(area, rects, lvViewTakeChanges(view, rects, 64));
     ShowCursor(this);
+    TellCaret(this);
     char* copied = nullptr;
     if (lvViewTakeClipboard(view, &copied) != 0) {
         gtk_clipboard_set_text(clipboard, copied, -1);
@@ -305,7 +324,8 @@ void MakeArea(Pane* p) {
                                        GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_LEAVE_NOTIFY_MASK);
     gtk_container_add(GTK_CONTAINER(p->window), p->area);
     p->im = gtk_im_multicontext_new();
-    // The report draws no text being composed: the input method shows it.
+    // The report draws no text being composed: the input method shows it in
+    // a window of its own beside the caret (TellCaret).
     gtk_im_context_set_use_preedit(p->im, FALSE);
     g_signal_connect(p->im, "commit", G_CALLBACK(OnCommit), p);
     g_signal_connect(p->area, "realize", G_CALLBACK(OnRealize), p);
@@ -341,6 +361,9 @@ struct DialogPane : Pane {
         return lvViewDialogPixels(dialog, w, h, stride);
     }
     int Cursor() override { return lvViewDialogCursor(dialog); }
+    bool Caret(GdkRectangle* at) override {
+        return lvViewDialogCaret(dialog, &at->x, &at->y, &at->width, &at->height) != 0;
+    }
 };
 
 void DialogPane::Pump() {
@@ -366,6 +389,7 @@ void DialogPane::Pump() {
     if (owner->view != nullptr && owner->area != nullptr)
         QueueChanges(owner->area, rects, lvViewTakeChanges(owner->view, rects, 64));
     ShowCursor(this);
+    TellCaret(this);
     ShowPopup();
     if (delay == -2) {
         ended = true;

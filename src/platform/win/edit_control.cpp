@@ -326,8 +326,16 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT result = EditMessage(hwnd, msg, wp, lp);
     if ((w = Find(hwnd)) != nullptr &&
         (msg == WM_SETFOCUS || msg == WM_KILLFOCUS || w->text != text || w->selStart != a || w->selEnd != b ||
-         w->style != style))
+         w->style != style)) {
         InvalidateRect(hwnd, nullptr, FALSE);
+        // The system caret follows the control's caret while it has the
+        // keyboard and goes with it.
+        if (msg == WM_KILLFOCUS) {
+            if (lvGetCaret().owner == hwnd) DestroyCaret();
+        } else {
+            PlaceEditCaret(hwnd);
+        }
+    }
     return result;
 }
 

@@ -1,7 +1,8 @@
 // The look of the "Edit" control: its background from the parent's
 // WM_CTLCOLOREDIT answer, the text in the control's font (scrolled so that
 // the caret shows), the selection highlighted and the caret drawn while the
-// control has the keyboard; and the hit test of the same layout.
+// control has the keyboard; the hit test of the same layout; and the system
+// caret kept where the caret shows, for whoever asks where typing goes.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -81,6 +82,15 @@ RECT ClientOf(const Window* w) {
     return RECT{0, 0, std::max(0, width - w->textRightReserve), w->client.bottom - w->client.top};
 }
 
+// The system caret, one line high, at the caret of the layout.
+void SetSystemCaret(HWND hwnd, HDC dc, const Layout& l, const RECT& client, DWORD style, size_t caret) {
+    const auto [a, b] = l.lines[l.caretLine];
+    const int x = l.LineX(dc, l.caretLine, client, style) + TextWidth(dc, l.text, a, std::min(caret, b));
+    const lvCaretState now = lvGetCaret();
+    if (now.owner != hwnd || now.height != l.lineHeight) CreateCaret(hwnd, nullptr, 1, l.lineHeight);
+    SetCaretPos(x, l.LineY(l.caretLine));
+}
+
 }  // namespace
 
 int EditCharFromPoint(HWND hwnd, POINT at) {
@@ -107,6 +117,19 @@ int EditCharFromPoint(HWND hwnd, POINT at) {
     SelectObject(dc, oldFont);
     ReleaseDC(hwnd, dc);
     return int(best);
+}
+
+void PlaceEditCaret(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || GetFocus() != hwnd) return;
+    HDC dc = GetDC(hwnd);
+    if (!dc) return;
+    HGDIOBJ oldFont = SelectControlFont(dc, w);
+    RECT client = ClientOf(w);
+    Layout l = LayOut(dc, w, client);
+    SetSystemCaret(hwnd, dc, l, client, w->style, size_t(std::clamp(w->selEnd, 0, int(l.text.size()))));
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
 }
 
 POINT EditPosFromChar(HWND hwnd, int at) {
@@ -153,6 +176,8 @@ void PaintEdit(HWND hwnd) {
     const size_t selA = size_t(std::clamp(std::min(w->selStart, w->selEnd), 0, int(text.size())));
     const size_t selB = size_t(std::clamp(std::max(w->selStart, w->selEnd), 0, int(text.size())));
     const size_t caret = size_t(std::clamp(w->selEnd, 0, int(text.size())));
+
+    if (focused) SetSystemCaret(hwnd, dc, l, client, w->style, caret);
 
     COLORREF textColor = GetTextColor(dc);
     for (size_t i = size_t(l.firstLine); i < l.lines.size(); ++i) {

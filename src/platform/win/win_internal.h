@@ -239,6 +239,8 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int EditCharFromPoint(HWND hwnd, POINT at);
 POINT EditPosFromChar(HWND hwnd, int at);
+// Puts the system caret of a focused edit control where its caret shows.
+void PlaceEditCaret(HWND hwnd);
 constexpr ATOM kDialogClassAtom = 0x8002;
 
 // System settings (sysmetrics.cpp)
