@@ -23,21 +23,28 @@ def run_on_terminal(command, answers):
     out = b""
     pending = list(answers)
     prompts = 0
-    while True:
-        ready, _, _ = select.select([master, proc.stdout], [], [], 20)
+    # Both are read to their ends: the last words on the terminal (an error
+    # written just before the run ended) may come after stdout closed.
+    streams = [master, proc.stdout]
+    while streams:
+        ready, _, _ = select.select(streams, [], [], 60)
         if not ready:
             proc.kill()
             sys.exit("no progress; terminal so far:\n" + seen.decode(errors="replace"))
         if proc.stdout in ready:
             chunk = os.read(proc.stdout.fileno(), 65536)
-            if not chunk:
-                break
-            out += chunk
+            if chunk:
+                out += chunk
+            else:
+                streams.remove(proc.stdout)
         if master in ready:
             try:
                 chunk = os.read(master, 65536)
-            except OSError:
+            except OSError:  # the terminal's other end is closed: the run ended
                 chunk = b""
+            if not chunk:
+                streams.remove(master)
+                continue
             seen += chunk
             if seen.count(b"): ") > prompts:
                 prompts += 1
