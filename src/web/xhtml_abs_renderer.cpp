@@ -280,12 +280,14 @@ int32_t LXXHTMLAbsPositionRenderer::RenderNestedReport(GobDefinition* object, in
     request.callerValue2 = row;
     request.outerStyles = w->StyleDocument();
     request.outerStyleKeys = w->StyleKeys();
-    const char16_t* parentName = settings_->objectName;
+    // Each row's child is a client object of its own, named by its parent
+    // rows, so that its elements and field names are its own.
+    request.nameSuffix = u"_" + text16::FromUtf8(std::to_string(row)) + settings_->nameSuffix;
+    // The child posts through the form of the page that holds them all.
+    const char16_t* parentName =
+        Nested() && settings_->masterObjectName != nullptr ? settings_->masterObjectName : settings_->objectName;
     const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& childSettings) {
-        // The child posts through this page's form; its ids are its parent
-        // row's.
         childSettings.masterObjectName = parentName;
-        if (childSettings.writer != nullptr) childSettings.writer->SetIdSuffix(u"-" + text16::FromUtf8(std::to_string(row)) + w->IdSuffix());
     };
     int32_t height = -1;
     xmlNode* fragment = nullptr;

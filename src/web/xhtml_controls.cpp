@@ -316,9 +316,8 @@ void LXXHTMLRenderer::WriteNestedReport(GobDefinition* object, CellStyle* style)
     if (kept == nestedFragments_.end()) return;
     xmlNode* fragment = kept->second;
     nestedFragments_.erase(kept);
-    // The child's page takes the object's identifier (its own would repeat
-    // on every row).
-    DomSetAttr(fragment, u"id", GetObjectName(object, -1) + Writer()->IdSuffix());
+    // The child's page keeps its own identifier (its control's, named by
+    // the parent row), by which its script finds its rows.
     Writer()->PlaceTemplateElement(fragment, style);
     DomRemove(fragment);
 }

@@ -44,8 +44,8 @@ CLX_ExportDataXHTMLTemplate* FindXhtmlPageTemplate(LXInstance* instance) {
 
 LXXHTMLGenArgs::LXXHTMLGenArgs(LXInstance* in, const XhtmlRunRequest& request)
     : nestedRun(request.nestedRun), quiet(request.quiet), callerValue1(request.callerValue1),
-      callerValue2(request.callerValue2), reuseStamp(request.reuseStamp), outerStyles_(request.outerStyles),
-      outerStyleKeys_(request.outerStyleKeys) {
+      callerValue2(request.callerValue2), nameSuffix(request.nameSuffix), reuseStamp(request.reuseStamp),
+      outerStyles_(request.outerStyles), outerStyleKeys_(request.outerStyleKeys) {
     Build(in);
     xmlWeb = request.xmlWeb;
     javaScript40 = 1;
@@ -106,6 +106,7 @@ LXXHTMLGenArgs::LXXHTMLGenArgs(LXInstance* in, const XhtmlRunRequest& request)
         objectName = Keep(XhtmlObjectName(in->reportName != nullptr ? in->reportName : u"", nestedRun,
                                           in->messageTitle != nullptr ? in->messageTitle : u"")
                               .c_str());
+    if (quiet != 0 && !nameSuffix.empty()) objectName = Keep((std::u16string(objectName) + nameSuffix).c_str());
     shortName = XhtmlShortName(objectName);
 
     if (factory_ != nullptr) {

@@ -30,6 +30,10 @@ struct XhtmlRunRequest {
     void* outerStyleKeys = nullptr;
     const char16_t* jsPublishPath = nullptr;  // null: the report's jsgen setting
     const char16_t* jsResourceBase = nullptr;
+    // A nested page's parent rows ("_" and the row, innermost first), put
+    // after its client object's name: each parent row's child is an object
+    // of its own, with its own element names.
+    std::u16string nameSuffix;
 };
 
 class LXXHTMLGenArgs : public LXWebGenArgs {
@@ -57,6 +61,7 @@ public:
     int32_t callerValue1 = 0;
     int32_t callerValue2 = 0;
     std::u16string shortName;
+    std::u16string nameSuffix;  // see XhtmlRunRequest
     const char16_t* jsResourceBase = nullptr;
     const char16_t* jsPublishPath = nullptr;
     // URL and local path of each side file (WebSideFile order); empty when

@@ -384,7 +384,7 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
     currentStyle_ = rule;
     const int32_t units = instance_ != nullptr ? instance_->units : 1;
     AddStyleNode(u"selector", nullptr);
-    AddStyleNode(nullptr, (byId ? u"#" + std::u16string(name) + idSuffix_ : u"." + std::u16string(name)).c_str());
+    AddStyleNode(nullptr, (byId ? u"#" + std::u16string(name) : u"." + std::u16string(name)).c_str());
     AddStyleNode(u"declarations", nullptr);
     Declare("position", s.absolute ? u"absolute" : u"relative");
     if (s.x != -1) Declare("left", FormatLength(s.x, units));

@@ -93,8 +93,6 @@ int32_t LXXHTML10::Attach(xmlNode* element) {
         ReportError(136);
         return xhFail;
     }
-    if (!idSuffix_.empty() && DomHasAttr(element, u"id"))
-        DomSetAttr(element, u"id", DomAttr(element, u"id") + idSuffix_);
     DomAppend(current_, element);
     return xhOk;
 }

@@ -168,10 +168,6 @@ public:
     // The text section only, or the serialised page document.
     virtual int32_t Assemble(shTextBuffer* out, bool textSectionOnly);
     virtual void ReportError(unsigned messageId);
-    // The text every id of the page gets at its end (a nested page's, so
-    // that its ids stay apart from those of the other rows' pages).
-    void SetIdSuffix(std::u16string suffix) { idSuffix_ = std::move(suffix); }
-    const std::u16string& IdSuffix() const { return idSuffix_; }
 
     // An element given no class name of its own shares its look's class;
     // its position rule then goes by its id, when it has one.
@@ -227,7 +223,6 @@ protected:
     int32_t gridStyle_;
     int32_t browserVersion_ = 0;
     bool sharedStyles_ = false;
-    std::u16string idSuffix_;  // see SetIdSuffix
     LXXML* engine_;  // the run's XML document object; documents of the writer are made beside it
     std::unique_ptr<LXXML> page_;
     std::unique_ptr<LXXML> ownStyles_;

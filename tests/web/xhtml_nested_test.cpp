@@ -68,7 +68,7 @@ TEST_F(XhtmlNested, EachRowHoldsItsChildsPageAndTheBandGrowsWithIt) {
     const XhtmlPage page = Render(parent);
     for (int d = 1; d <= 3; ++d) {
         const std::string row = std::to_string(d - 1);
-        const std::string child = "//div[@id=\"webLX_detail_" + row + "\"]/div[@id=\"webLX_staff_" + row + "\"]";
+        const std::string child = "//div[@id=\"webLX_detail_" + row + "\"]/div[@id=\"staff_" + row + "_lorvantine\"]";
         SCOPED_TRACE(d);
         ASSERT_EQ(Query(page.text, "count(" + child + ")"), "1") << page.text;
         // The child's own rows: that department's employees.
@@ -90,29 +90,80 @@ TEST_F(XhtmlNested, EachRowHoldsItsChildsPageAndTheBandGrowsWithIt) {
     const std::string root = Query(page.text, "string(//div[@id=\"webLX_lorvantine\"]/@style)");
     EXPECT_NE(root.find("height:228px;"), std::string::npos) << root;
 
-    // Every id of the page is its own: a child's end in its parent row, and
-    // its elements are placed by rules of those ids.
-    std::map<std::string, int> ids;
-    const std::regex id(" id=\"([^\"]*)\"");
-    for (std::sregex_iterator i(page.text.begin(), page.text.end(), id), end; i != end; ++i) ++ids[(*i)[1]];
-    for (const auto& [name, count] : ids) EXPECT_EQ(count, 1) << name;
-    EXPECT_EQ(Query(page.text, "count(//div[@id=\"webLX_staff_2\"]//*[@id and not(substring(@id, string-length(@id) - 1) = \"-2\")])"),
+    // Every id and field name of the page is its own: a child's are named
+    // by its parent row, and its elements are placed by rules of those ids.
+    for (const char* attribute : {"id", "name"}) {
+        std::map<std::string, int> names;
+        const std::regex named(std::string(" ") + attribute + "=\"([^\"]*)\"");
+        for (std::sregex_iterator i(page.text.begin(), page.text.end(), named), end; i != end; ++i)
+            ++names[(*i)[1]];
+        for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << attribute << " " << name;
+    }
+    EXPECT_EQ(Query(page.text, "count(//div[@id=\"staff_2_lorvantine\"]//*[(@id and not(starts-with(@id, \"staff_2_\"))) or "
+                               "(@name and not(starts-with(@name, \"staff_2_\")))])"),
               "0")
         << page.text;
 
     // The page with its children's scripts loads in headless Chromium
-    // without script errors; each child's client object knows its rows.
+    // without script errors; each row's child is its own client object with
+    // its own rows.
     xml_test::TempFile file("nested.xhtml");
     xml_test::WriteFile(file.path, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" +
                                        page.text + "</body></html>");
     std::string out;
     ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path +
-                             "' \"typeof webLX + '|' + typeof staff + '|' + staff.rows.length\" 2>&1",
+                             "' \"typeof webLX + '|' + [staff_0, staff_1, staff_2].map(function (c) { return c.rows.length; })\" 2>&1",
                          &out),
               0)
         << out;
     EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"value\":\"object|object|3\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"object|1,2,3\""), std::string::npos) << out;
+}
+
+// The staff child with a field computed from the name, and the scripting
+// methods (the parent's library must have them too).
+const char kComputingStaff[] = R"lxs(release 10;
+lorvantine(units=1 processing=0)
+detail(height=18)
+table(column=(type=long name=emp_id dbname="employees.emp_id" key=yes)
+ column=(type=char(40) name=name dbname="employees.name" update=yes)
+ retrieve="SELECT emp_id, name FROM employees WHERE dept_id = :dept ORDER BY emp_id"
+ arguments=(("dept", number)))
+column(band=detail id=2 x="2" y="1" height="16" width="100" name=name tabsequence=10)
+compute(band=detail x="110" y="1" height="16" width="100" name=shout expression="upper(name)")
+htmlgen(clientScriptable="1")
+)lxs";
+
+// In the browser each parent row's child works on its own rows and
+// elements: a name set in the third department's second employee is stored
+// in that child's row and shown with its computed field in that child's
+// elements, selecting the row colours that child's row element, and the
+// other children are left as they were.
+TEST_F(XhtmlNested, EachRowsChildWorksOnItsOwnRowsInTheBrowser) {
+    WriteReportFile(dir, "staff", kComputingStaff);
+    LXInstance* parent = RetrievedParent(std::string(kDepartmentsParent) + "htmlgen(clientScriptable=\"1\")\n", db);
+    ASSERT_NE(parent, nullptr);
+    Destroy destroy{parent};
+    const XhtmlPage page = Render(parent);
+    ASSERT_EQ(Query(page.text, "count(//input[@name=\"staff_2_shout_1\"])"), "1") << page.text;
+
+    xml_test::TempFile file("nested_rows.xhtml");
+    xml_test::WriteFile(file.path, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" +
+                                       page.text + "</body></html>");
+    const std::string check =
+        "staff_2.SetItem(2, 'name', 'zed'); staff_2.SelectRow(2, true);"
+        "function v(n) { return document.getElementsByName(n)[0].value; }"
+        "function bg(id) { return document.getElementById(id).style.backgroundColor != ''; }"
+        "[staff_2.findControl('name', 1, true).id, staff_2.rows[1][2], v('staff_2_name_1'), v('staff_2_shout_1'), "
+        "staff_1.rows[1][2], v('staff_1_name_1'), v('staff_1_shout_1'), bg('staff_2_detail_1'), "
+        "bg('staff_1_detail_1'), bg('webLX_detail_1'), staff_2.getRowHtmlElement(3).id].join('|')";
+    std::string out;
+    ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path + "' \"" + check + "\" 2>&1", &out), 0) << out;
+    EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"staff_2_name_1|zed|zed|ZED|e2_1|e2_1|E2_1|true|false|false|staff_2_detail_2\""),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
