@@ -480,6 +480,51 @@ LV_PUBLIC const unsigned char* lvViewDialogPopupPixels(lvViewDialog* dialog, int
 // The desktop window was closed: the dialog gets IDCANCEL (handed on by
 // the next lvViewDialogRun).
 LV_PUBLIC void lvViewDialogClose(lvViewDialog* dialog);
+// The report's open and save file dialogs on the desktop. Texts are UTF-8;
+// the filter is the file types as description and pattern pairs, each
+// followed by a tab ("Text (*.txt)\t*.txt\tAll (*.*)\t*.*\t"; several
+// patterns of a type are separated by ";"). The chooser answers 1 with the
+// chosen path in path (capacity bytes, NUL included) and the chosen type
+// (1-based) in *filterIndex, or 0 when the user cancelled. Without a
+// chooser every file dialog is cancelled.
+typedef struct lvViewFileRequest {
+    int save;              /* 1 a file to write, 0 one to read */
+    const char* title;
+    const char* filter;
+    int filterIndex;       /* the type shown first (1-based; 0 the first) */
+    const char* folder;    /* the folder shown first ("" the current one) */
+    const char* name;      /* the name offered ("" none; it may be a pattern such as "*.prn") */
+    const char* extension; /* added to a name typed without one ("" none) */
+    int overwritePrompt;   /* ask before replacing an existing file */
+    int mustExist;         /* the file must exist */
+} lvViewFileRequest;
+typedef int (*lvViewFileChooser)(void* context, const lvViewFileRequest* request, char* path, size_t capacity,
+                                 int* filterIndex);
+LV_PUBLIC void lvViewSetFileChooser(lvView* view, lvViewFileChooser chooser, void* context);
+// The report's print dialog on the desktop: the chooser shows what the
+// report offers and writes back what the user chose; 1 to print, 0 when
+// the user cancelled. Without a chooser the print dialog is cancelled. A
+// printer chosen is a print queue of the CUPS server (the document goes to
+// it as PostScript once it is complete), unless file names a file that the
+// document is written to.
+typedef struct lvViewPrintChoice {
+    int allPages;         /* 1 every page, 0 the pages listed in pages */
+    char pages[256];      /* 1-based pages and ranges, "1-3,5" */
+    int minPage, maxPage; /* the report's pages (in) */
+    int copies;
+    int collate;
+    int landscape;        /* in: -1 the printer's own orientation; 0 portrait, 1 landscape */
+    char printer[256];    /* in: the report's printer ("" the default); out: the one chosen */
+    char file[4096];      /* out: the file printed to instead of a printer ("" none) */
+    int postScript;       /* out: the file is written as PostScript (else PDF) */
+    int paperWidth;       /* out: the paper in tenths of a millimetre (0: the printer's own) */
+    int paperHeight;
+} lvViewPrintChoice;
+typedef int (*lvViewPrintChooser)(void* context, lvViewPrintChoice* choice);
+LV_PUBLIC void lvViewSetPrintChooser(lvView* view, lvViewPrintChooser chooser, void* context);
+// Prints the report after the print dialog: 0 when it was printed, -1 when
+// the dialog was cancelled or printing failed.
+LV_PUBLIC int lvViewPrint(lvView* view);
 
 /* ---- The interface objects. ---- */
 

@@ -25,6 +25,7 @@
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/utf8_source.h"
+#include "host/view_choosers.h"
 #include "lorvantine.h"
 #include "paint/row_layout.h"
 #include "platform/shr/text16.h"
@@ -59,6 +60,21 @@ public:
     // Without a runner a dialog is not shown: one that its procedure does
     // not end is cancelled by the modal loop.
     void RunDialog(HWND dialog, uintptr_t templateId) override;
+    // The file and print dialogs are the shell's (cancelled without its
+    // choosers).
+    ViewChoosers choosers;
+    bool RunOpenFile(HWND fileDialog, const OPENFILENAMEW& ofn, const std::u16string& title, const std::u16string&,
+                     std::u16string* path) override {
+        return ChooseFileOnDesktop(choosers, fileDialog, ofn, title, false, path);
+    }
+    bool RunSaveFile(HWND fileDialog, HWND, std::u16string* path) override {
+        const OPENFILENAMEW* ofn = lvFileDialogRequest(fileDialog);
+        if (ofn == nullptr) return false;
+        std::u16string title(size_t(std::max(GetWindowTextLengthW(fileDialog), 0)) + 1, u'\0');
+        title.resize(size_t(std::max(GetWindowTextW(fileDialog, title.data(), int(title.size())), 0)));
+        return ChooseFileOnDesktop(choosers, fileDialog, *ofn, title, true, path);
+    }
+    bool ChoosePrint(HWND, lvPrintChoice* choice) override { return ChoosePrintOnDesktop(choosers, choice); }
 };
 
 // What the shell set for the view opened next.
@@ -429,6 +445,19 @@ void ShellPrompts::RunDialog(HWND dialog, uintptr_t) {
     runner(runnerContext, &d);
 }
 
+// The documents printed for a print queue go to it once printing ended
+// (a print runs within the message that started it); a queue that refuses
+// one is said so.
+void SendPrinted(lvView* v) {
+    if (v->prompts.choosers.spools.empty()) return;
+    const char16_t* name = v->instance->printDocumentName;
+    std::string title = name != nullptr && name[0] != 0 ? text16::ToUtf8(name) : std::string("Lorvantine");
+    for (const std::string& why : SendSpooledDocuments(v->prompts.choosers, title)) {
+        std::u16string text = u"The report was not printed: " + text16::FromUtf8(why);
+        MessageBoxW(v->window, text.c_str(), u"Print", MB_OK | MB_ICONHAND);
+    }
+}
+
 int Run(lvView* v) {
     // Input messages are handed on as they came: characters come from the
     // shell's text input, never made from keys here.
@@ -437,6 +466,7 @@ int Run(lvView* v) {
         if (m.message == WM_QUIT) continue;
         DispatchMessageW(&m);
         if (!IsWindow(v->window)) return -1;
+        SendPrinted(v);
     }
     DrawChanges(v);
     return int(std::min<long>(lvNextTimerDelay(), 0x7FFFFFFF));
@@ -444,6 +474,7 @@ int Run(lvView* v) {
 
 void Close(lvView* v) {
     lvSetUiHandler(v->prompts.headless);
+    RemoveSpools(v->prompts.choosers);
     lvTrackScreenDamage(false);
     if (v->window != nullptr && IsWindow(v->window)) DestroyWindow(v->window);
     RestoreScreenSize(v);
@@ -766,6 +797,29 @@ extern "C" void lvViewSetDialogRunner(lvView* view, lvViewDialogRunner runner, v
     }
     view->prompts.runner = runner;
     view->prompts.runnerContext = context;
+}
+
+extern "C" void lvViewSetFileChooser(lvView* view, lvViewFileChooser chooser, void* context) {
+    if (view == nullptr) return;
+    view->prompts.choosers.file = chooser;
+    view->prompts.choosers.fileContext = context;
+}
+
+extern "C" void lvViewSetPrintChooser(lvView* view, lvViewPrintChooser chooser, void* context) {
+    if (view == nullptr) return;
+    view->prompts.choosers.print = chooser;
+    view->prompts.choosers.printContext = context;
+}
+
+extern "C" int lvViewPrint(lvView* view) {
+    if (view == nullptr) return -1;
+    return Guarded(
+        [&] {
+            LRESULT rc = SendMessageW(view->window, LXM_PRINT, 0x10, 0);
+            if (IsWindow(view->window)) SendPrinted(view);
+            return rc >= 0 ? 0 : -1;
+        },
+        -1);
 }
 
 extern "C" const char* lvViewDialogTitle(lvViewDialog* dialog) {

@@ -96,11 +96,18 @@ HDC PrintManager::RunPrintDialog() {
     DeleteDC(dc);
     if (!IsLiveInstance(in)) return nullptr;
     if (!richText) {
-        // The range from numbers only.
-        std::u16string range = choice.pageChoice ? u"lorvantine.print.page.range='" + Number(choice.fromPage) + u"-" +
-                                                       Number(choice.toPage) + u"'"
-                                                 : u"lorvantine.print.page.range=''";
-        ModifyKeepingState(in, range);
+        // The range from numbers only (a list of ranges read and written
+        // again).
+        std::u16string pages;
+        if (choice.pageChoice && !choice.pages.empty()) {
+            for (const PrintPageRange& r : ParsePageRange(choice.pages.c_str())) {
+                if (!pages.empty()) pages += u",";
+                pages += Number(r.from) + u"-" + Number(r.to);
+            }
+        } else if (choice.pageChoice) {
+            pages = Number(choice.fromPage) + u"-" + Number(choice.toPage);
+        }
+        ModifyKeepingState(in, u"lorvantine.print.page.range='" + pages + u"'");
         if (!IsLiveInstance(in)) return nullptr;
     }
     in->SetFlag3(lxFlag3CollateCopies, choice.collate);

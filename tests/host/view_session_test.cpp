@@ -6,7 +6,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -578,6 +581,215 @@ TEST_F(SortDialogViewTest, TheSortDialogListsTheColumnsAndTakesAPick) {
     EXPECT_EQ(run.keyInkBefore, 0) << "no sort key yet";
     EXPECT_GT(run.keyInkAfter, 10) << "the dragged column shows as a key";
     EXPECT_EQ(run.last, -2) << "OK ended the dialog";
+}
+
+// The print dialog the shell shows: what the report offers in it, and the
+// user's choice of a file and pages carried into the printed document.
+struct PrintRun {
+    int calls = 0;
+    lvViewPrintChoice offered{};
+    int answer = 1;
+    std::string file, pages;
+    int postScript = 0, copies = 1;
+    const char* printer = "Print to File";
+};
+
+int ChoosePrint(void* context, lvViewPrintChoice* choice) {
+    auto* r = static_cast<PrintRun*>(context);
+    ++r->calls;
+    r->offered = *choice;
+    if (r->answer == 0) return 0;
+    choice->allPages = r->pages.empty() ? 1 : 0;
+    std::snprintf(choice->pages, sizeof choice->pages, "%s", r->pages.c_str());
+    std::snprintf(choice->file, sizeof choice->file, "%s", r->file.c_str());
+    std::snprintf(choice->printer, sizeof choice->printer, "%s", r->printer);
+    choice->postScript = r->postScript;
+    choice->copies = r->copies;
+    choice->collate = 1;
+    choice->landscape = 0;
+    choice->paperWidth = 2100;
+    choice->paperHeight = 2970;
+    return 1;
+}
+
+// A file's bytes; a UTF-16 text (little-endian, with its mark) as its
+// ASCII characters.
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    if (!text.starts_with("\xFF\xFE")) return text;
+    std::string narrow;
+    for (size_t i = 2; i + 1 < text.size(); i += 2) narrow += text[i];
+    return narrow;
+}
+
+// Pages of a PDF file ("/Type /Page" without the "s" of the page tree), or
+// of a PostScript file ("%%Page:" comments).
+int PageCount(const std::string& text) {
+    int n = 0;
+    bool pdf = text.starts_with("%PDF");
+    const std::string mark = pdf ? "/Type /Page" : "%%Page:";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+        if (!pdf || text.compare(at + mark.size(), 1, "s") != 0) ++n;
+    return n;
+}
+
+TEST_F(ViewSessionTest, ThePrintDialogsChoiceOfFileAndPagesMakesTheDocument) {
+    struct Case {
+        std::string pages;
+        int postScript;
+        int copies;
+        int expectPages;
+        const char* header;
+    };
+    // 500 rows of 24 pixels: more than ten pages.
+    const std::vector<Case> cases = {
+        {"2-3", 0, 1, 2, "%PDF"},
+        {"1,4-5", 1, 1, 3, "%!PS"},
+        {"2", 0, 2, 2, "%PDF"},  // two copies of one page
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        PrintRun run;
+        run.file = dir_ + "/out" + std::to_string(i) + (c.postScript ? ".ps" : ".pdf");
+        run.pages = c.pages;
+        run.postScript = c.postScript;
+        run.copies = c.copies;
+        lvViewSetPrintChooser(view_, ChoosePrint, &run);
+        EXPECT_EQ(lvViewPrint(view_), 0) << c.pages;
+        EXPECT_EQ(run.calls, 1);
+        EXPECT_EQ(run.offered.allPages, 1) << "every page offered first";
+        EXPECT_GT(run.offered.maxPage, 10) << "the report's pages";
+        EXPECT_EQ(run.offered.copies, 1);
+        std::string text = FileText(run.file);
+        EXPECT_TRUE(text.starts_with(c.header)) << run.file;
+        EXPECT_EQ(PageCount(text), c.expectPages) << c.pages;
+    }
+    // The next print offers every page again.
+    PrintRun again;
+    again.answer = 0;
+    lvViewSetPrintChooser(view_, ChoosePrint, &again);
+    EXPECT_EQ(lvViewPrint(view_), -1) << "cancelled";
+    EXPECT_EQ(again.offered.allPages, 1);
+    lvViewSetPrintChooser(view_, nullptr, nullptr);
+    EXPECT_EQ(lvViewPrint(view_), -1) << "no dialog: cancelled";
+}
+
+struct Prompted {
+    std::vector<std::string> texts;
+};
+
+int RecordPrompt(void* context, const char* text, const char*, uint32_t) {
+    static_cast<Prompted*>(context)->texts.push_back(text);
+    return IDOK;
+}
+
+TEST_F(ViewSessionTest, AQueueThatCannotBeReachedIsSaidSo) {
+    // No print server answers on this socket.
+    const std::string server = dir_ + "/no-cups.sock";
+    const char* before = std::getenv("CUPS_SERVER");
+    std::string kept = before != nullptr ? before : "";
+    setenv("CUPS_SERVER", server.c_str(), 1);
+    PrintRun run;
+    run.printer = "lv-test-queue";
+    run.pages = "1";
+    Prompted prompted;
+    lvViewSetPrompt(view_, RecordPrompt, &prompted);
+    lvViewSetPrintChooser(view_, ChoosePrint, &run);
+    lvViewPrint(view_);
+    ASSERT_EQ(prompted.texts.size(), 1u);
+    EXPECT_TRUE(prompted.texts[0].starts_with("The report was not printed: ")) << prompted.texts[0];
+    // Nothing is sent again later.
+    Run();
+    EXPECT_EQ(prompted.texts.size(), 1u);
+    lvViewSetPrompt(view_, nullptr, nullptr);
+    lvViewSetPrintChooser(view_, nullptr, nullptr);
+    if (before != nullptr)
+        setenv("CUPS_SERVER", kept.c_str(), 1);
+    else
+        unsetenv("CUPS_SERVER");
+}
+
+// The save dialog the shell shows for the rows saved as a file: the report's
+// request, and the type and path chosen.
+struct FileRun {
+    int calls = 0;
+    int save = -1, overwritePrompt = -1;
+    std::string title;
+    std::vector<std::string> types;
+    std::string typeWanted;  // the type chosen by its description; empty: cancel
+    std::string path;
+};
+
+int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size_t capacity, int* filterIndex) {
+    auto* r = static_cast<FileRun*>(context);
+    ++r->calls;
+    r->save = request->save;
+    r->overwritePrompt = request->overwritePrompt;
+    r->title = request->title;
+    r->types.clear();
+    std::string text = request->filter;
+    for (size_t at = 0; at < text.size();) {
+        size_t tab = text.find('\t', at);
+        r->types.push_back(text.substr(at, tab - at));
+        at = text.find('\t', tab + 1) + 1;
+        if (at == 0) break;
+    }
+    if (r->typeWanted.empty()) return 0;
+    auto it = std::find(r->types.begin(), r->types.end(), r->typeWanted);
+    if (it == r->types.end()) return 0;
+    *filterIndex = int(it - r->types.begin()) + 1;
+    std::snprintf(path, capacity, "%s", r->path.c_str());
+    return 1;
+}
+
+// The rows with a button in the header that saves them as a file.
+const std::string kSaveButtonReport = std::string(kReport) +
+                                      "button(band=header action=\"14\" text=\"Save\" x=\"300\" y=\"2\" height=\"20\" "
+                                      "width=\"60\")\n";
+
+class SaveRowsViewTest : public ViewSessionTest {
+protected:
+    SaveRowsViewTest() { report_ = kSaveButtonReport.c_str(); }
+};
+
+TEST_F(SaveRowsViewTest, TheRowsGoToTheFileAndTypeChosenInTheSaveDialog) {
+    struct Case {
+        const char* type;
+        const char* name;
+        const char* line;  // a line the file holds
+    };
+    const std::vector<Case> cases = {
+        {"Text", "rows.txt", "2\tPerson 2\t0"},
+        {"CSV", "rows.csv", "2,Person 2,0"},
+    };
+    // Each press somewhere else on the button: two at one place would be a
+    // double click.
+    int x = 310;
+    for (const Case& c : cases) {
+        FileRun run;
+        run.typeWanted = c.type;
+        run.path = dir_ + "/" + c.name;
+        lvViewSetFileChooser(view_, ChooseFile, &run);
+        Click(x, 12);
+        x += 20;
+        EXPECT_EQ(run.calls, 1);
+        EXPECT_EQ(run.save, 1);
+        EXPECT_EQ(run.overwritePrompt, 1);
+        EXPECT_EQ(run.title, "Save As");
+        std::string text = FileText(run.path);
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.type << ": " << text.substr(0, 80);
+    }
+    // Cancelled: no file.
+    FileRun cancel;
+    cancel.path = dir_ + "/never.txt";
+    lvViewSetFileChooser(view_, ChooseFile, &cancel);
+    Click(x, 12);
+    EXPECT_EQ(cancel.calls, 1);
+    EXPECT_TRUE(FileText(cancel.path).empty());
+    lvViewSetFileChooser(view_, nullptr, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "view_shell.h"
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "lorvantine.h"
 #include "platform/win/winconst.h"
+#include "view_choices.h"
 #include "view_events.h"
 
 namespace lvcli {
@@ -198,6 +200,109 @@ bool Save(Shell* s) {
     return false;
 }
 
+// Prints the report after the print dialog.
+void Print(Shell* s) {
+    if (s->busy > 0) return;
+    s->Pump();  // what was typed before counts
+    ++s->busy;
+    lvViewPrint(s->view);
+    --s->busy;
+    s->Pump();
+}
+
+// The report's open and save file dialogs: the desktop's file chooser with
+// the report's types, folder and name, modal over the view's window.
+int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size_t capacity, int* filterIndex) {
+    auto* s = static_cast<Shell*>(context);
+    bool save = request->save != 0;
+    const char* title = request->title != nullptr && request->title[0] != 0 ? request->title : save ? "Save As" : "Open";
+    GtkWidget* d = gtk_file_chooser_dialog_new(title, s->window != nullptr ? GTK_WINDOW(s->window) : nullptr,
+                                               save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                               "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
+                                               GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, request->overwritePrompt != 0);
+    std::vector<GtkFileFilter*> filters;
+    for (const FileType& type : ParseFileTypes(request->filter)) {
+        GtkFileFilter* f = MakeFileFilter(type);
+        g_object_ref_sink(f);
+        gtk_file_chooser_add_filter(chooser, f);
+        filters.push_back(f);
+    }
+    if (!filters.empty()) {
+        size_t first = request->filterIndex >= 1 && size_t(request->filterIndex) <= filters.size()
+                           ? size_t(request->filterIndex) - 1
+                           : 0;
+        gtk_file_chooser_set_filter(chooser, filters[first]);
+    }
+    if (request->folder != nullptr && request->folder[0] != 0) {
+        if (gchar* folder = g_filename_from_utf8(request->folder, -1, nullptr, nullptr, nullptr)) {
+            gtk_file_chooser_set_current_folder(chooser, folder);
+            g_free(folder);
+        }
+    }
+    std::string offered = OfferedName(request->name);
+    if (save && !offered.empty()) gtk_file_chooser_set_current_name(chooser, offered.c_str());
+    int chosen = 0;
+    if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+        gchar* file = gtk_file_chooser_get_filename(chooser);
+        gchar* utf8 = file != nullptr ? g_filename_to_utf8(file, -1, nullptr, nullptr, nullptr) : nullptr;
+        std::string result = utf8 != nullptr ? utf8 : "";
+        if (save && !result.empty()) result = WithExtension(result, request->extension);
+        g_free(utf8);
+        g_free(file);
+        if (!result.empty() && result.size() < capacity) {
+            std::copy(result.begin(), result.end(), path);
+            path[result.size()] = 0;
+            GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
+            auto at = std::find(filters.begin(), filters.end(), filter);
+            if (at != filters.end()) *filterIndex = int(at - filters.begin()) + 1;
+            chosen = 1;
+        }
+    }
+    gtk_widget_destroy(d);
+    for (GtkFileFilter* f : filters) g_object_unref(f);
+    return chosen;
+}
+
+// The report's print dialog: the desktop's, with the printers of the print
+// server and printing to a file; the choices the report takes (printer or
+// file, pages, copies, collation, orientation, paper) go back to it.
+int ChoosePrint(void* context, lvViewPrintChoice* choice) {
+    auto* s = static_cast<Shell*>(context);
+    GtkWidget* d = gtk_print_unix_dialog_new("Print", s->window != nullptr ? GTK_WINDOW(s->window) : nullptr);
+    GtkPrintUnixDialog* dialog = GTK_PRINT_UNIX_DIALOG(d);
+    gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+    // The report writes the document itself: copies and collation are its
+    // own, and it writes PDF and PostScript.
+    gtk_print_unix_dialog_set_manual_capabilities(
+        dialog, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                                     GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS));
+    gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    GtkPageSetup* setup = gtk_page_setup_new();
+    FillPrintSettings(*choice, settings, setup);
+    gtk_print_unix_dialog_set_settings(dialog, settings);
+    gtk_print_unix_dialog_set_page_setup(dialog, setup);
+    int chosen = 0;
+    if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK) {
+        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+        GtkPrintSettings* picked = gtk_print_unix_dialog_get_settings(dialog);
+        chosen = ReadPrintChoice(picked, gtk_print_unix_dialog_get_page_setup(dialog),
+                                 printer != nullptr ? gtk_printer_get_name(printer) : nullptr, choice)
+                     ? 1
+                     : 0;
+        g_object_unref(picked);
+    }
+    gtk_widget_destroy(d);
+    g_object_unref(settings);
+    g_object_unref(setup);
+    return chosen;
+}
+
 enum { kResponseDiscard = 1, kResponseSave = 2 };
 
 // Whether the window may close: unsaved changes are saved, dropped or kept
@@ -275,12 +380,17 @@ void OnCommit(GtkIMContext*, const gchar* text, gpointer data) {
     SendAndPump(p, MapCommittedText(text));
 }
 
-// The shell's own keys: Ctrl+S saves, Ctrl+W and Ctrl+Q close.
+// The shell's own keys: Ctrl+S saves, Ctrl+P prints, Ctrl+W and Ctrl+Q
+// close.
 bool Shell::OwnKey(const GdkEventKey& key) {
     if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) != GDK_CONTROL_MASK) return false;
     guint k = gdk_keyval_to_lower(key.keyval);
     if (k == GDK_KEY_s) {
         Save(this);
+        return true;
+    }
+    if (k == GDK_KEY_p) {
+        Print(this);
         return true;
     }
     if (k == GDK_KEY_w || k == GDK_KEY_q) {
@@ -531,6 +641,8 @@ void RunViewWindow(lvView* view, const std::string& title, int width, int height
     s.view = view;
     lvViewSetPrompt(view, OnPrompt, &s);
     lvViewSetDialogRunner(view, RunDialog, &s);
+    lvViewSetFileChooser(view, ChooseFile, &s);
+    lvViewSetPrintChooser(view, ChoosePrint, &s);
     s.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(s.window), title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(s.window), width, height);
@@ -550,6 +662,8 @@ void RunViewWindow(lvView* view, const std::string& title, int width, int height
     g_object_unref(s.im);
     lvViewSetPrompt(view, nullptr, nullptr);
     lvViewSetDialogRunner(view, nullptr, nullptr);
+    lvViewSetFileChooser(view, nullptr, nullptr);
+    lvViewSetPrintChooser(view, nullptr, nullptr);
 }
 
 }  // namespace lvcli

@@ -407,6 +407,11 @@ SaveFileRun*& CurrentSaveFile() {
 
 }  // namespace
 
+const OPENFILENAMEW* lvFileDialogRequest(HWND fileDialog) {
+    if (fileDialog == nullptr || !IsWindow(fileDialog)) return nullptr;
+    return static_cast<const OPENFILENAMEW*>(GetPropW(fileDialog, kFileRequestProperty));
+}
+
 bool lvUiHandler::RunOpenFile(HWND, const OPENFILENAMEW& ofn, const std::u16string& title,
                               const std::u16string& filter, std::u16string* path) {
     return ChooseOpenFile(ofn.hwndOwner, title, filter, path);

@@ -117,6 +117,9 @@ BOOL GetSaveFileNameW(OPENFILENAMEW* ofn);
 // What a user does in a save-file dialog (the UI handler's RunSaveFile):
 // choose a type (the extension's hook is told), and accept a file.
 void lvSaveFileChooseType(HWND fileDialog, DWORD filterIndex);
+// The request a file dialog's window was made for (null for another
+// window), for a UI handler that shows the dialog itself.
+const OPENFILENAMEW* lvFileDialogRequest(HWND fileDialog);
 // Asks the UI handler for a file to open; TRUE with the path in lpstrFile,
 // FALSE when the user cancelled (or the path does not fit nMaxFile).
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
@@ -130,6 +133,9 @@ BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
 struct lvPrintChoice {
     bool pageChoice = false;  // from .. to chosen, else all pages
     int fromPage = 1, toPage = 1, minPage = 1, maxPage = 1;
+    // The pages chosen when they are more than one range ("1-3,5"); empty:
+    // from .. to.
+    std::u16string pages;
     bool collate = false;
     int copies = 1;
     int orientation = 0, color = 0, duplex = 0, paperSize = 0, paperSource = 0, scale = 0, quality = 0;

@@ -34,6 +34,9 @@ struct PrinterConfig {
     // Where documents go when StartDocW names no output file; empty means
     // the pages are drawn and discarded (nothing is written).
     std::string defaultOutput;
+    // That output is PostScript whatever its name (else a name ending in
+    // ".ps" says so).
+    bool defaultPostScript = false;
 };
 // Adds the printer, or replaces the one of the same name.
 void lvGdiSetPrinter(const PrinterConfig& cfg);

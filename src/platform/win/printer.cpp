@@ -220,13 +220,18 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
     if (!dc || dc->kind != DcKind::Printer || dc->job || !di) return SP_ERROR;
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job(new PrinterJob);
     const PrinterConfig& c = dcConfigs()[size_t(dc->printerIndex)];
-    if (di->lpszOutput && di->lpszOutput[0]) job->path = text16::ToUtf8(di->lpszOutput);
-    else job->path = c.defaultOutput;
+    // The data type chooses the language ("PostScript" or "PDF"); without
+    // one a name ending in ".ps" means PostScript, and so does a printer's
+    // own output that it writes as PostScript.
+    std::u16string type = di->lpszDatatype != nullptr ? std::u16string(di->lpszDatatype) : std::u16string();
+    if (di->lpszOutput && di->lpszOutput[0]) {
+        job->path = text16::ToUtf8(di->lpszOutput);
+    } else {
+        job->path = c.defaultOutput;
+        if (c.defaultPostScript && type.empty()) type = u"PostScript";
+    }
     PrinterJobView v = printerView(dc);
     double wpt = v.physWidth * 72.0 / dc->dpiX, hpt = v.physHeight * 72.0 / dc->dpiY;
-    // The data type chooses the language ("PostScript" or "PDF"); without
-    // one a name ending in ".ps" means PostScript.
-    std::u16string type = di->lpszDatatype != nullptr ? std::u16string(di->lpszDatatype) : std::u16string();
     bool postScript = type == u"PostScript" || (type != u"PDF" && endsWithPs(job->path));
     if (type == u"PNG") {
         if (job->path.empty()) return SP_ERROR;
