@@ -14,9 +14,14 @@
 #      report's retrieval-argument dialog shows as a desktop window, the
 #      value typed there and Enter retrieve that one row, which is then
 #      edited and saved.
-#   desktop_edit.sh CLI SQLITE3 REPORT ARGUMENT_REPORT
+#   5. A report with a button that saves its rows as a file: the desktop's
+#      save dialog shows; the path typed there and Enter write the rows.
+#   6. Ctrl+P: the desktop's print dialog shows with the report's printer
+#      ("Print to File", the only printer: the dialog has the file printer
+#      alone) and its file in the documents folder; Enter prints there.
+#   desktop_edit.sh CLI SQLITE3 REPORT ARGUMENT_REPORT SAVE_REPORT
 set -euo pipefail
-cli=$1 sqlite3=$2 report=$3 argreport=$4
+cli=$1 sqlite3=$2 report=$3 argreport=$4 savereport=$5
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "desktop_edit: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -45,6 +50,12 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
 export DISPLAY=":$(cat "$dir/display")"
+# The toolkit's settings of our own: no settings service, printing to files
+# only (no print server is asked), documents in a folder of the test's.
+export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$dir/config"
+mkdir -p "$dir/config/gtk-3.0" "$dir/documents"
+printf '[Settings]\ngtk-print-backends=file\n' >"$dir/config/gtk-3.0/settings.ini"
+printf 'XDG_DOCUMENTS_DIR="%s"\n' "$dir/documents" >"$dir/config/user-dirs.dirs"
 
 title="$(basename "$report") - Lorvantine"
 # The report window is 600 x 300; rows are 24 pixels under a 24-pixel
@@ -157,3 +168,47 @@ expect_row 2 "Grace Hopper ✓|0"
 xdotool key ctrl+w
 wait_closed
 [ "$(row 1)|$(row 3)" = "Ada|0|Linus|1" ] || fail "other rows changed: $(row 1) $(row 3)"
+
+# 5. The report's "Save As" button (x 300 to 380 in the header) opens the
+#    desktop's save dialog, whose name field has the keyboard. The path is
+#    typed whole; Enter saves (an Enter that comes while the dialog still
+#    reads the typed folder is taken by it, so Enter is pressed again while
+#    no file has come).
+"$cli" view "$savereport" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
+view=$!
+find_view "$(basename "$savereport") - Lorvantine"
+xdotool mousemove --window "$win" 340 12 click 1
+save=$(timeout 20 xdotool search --sync --onlyvisible --name "^Save As\$" | head -n1) || fail "no save dialog"
+timeout 10 xdotool windowfocus --sync "$save" || fail "the save dialog took no focus"
+xdotool type --delay 30 "$dir/rows.txt"
+for _ in 1 2 3; do
+  sleep 0.5
+  xdotool key Return
+  for _ in $(seq 50); do [ -s "$dir/rows.txt" ] && break; sleep 0.1; done
+  [ -s "$dir/rows.txt" ] && break
+done
+[ -s "$dir/rows.txt" ] || fail "the rows were not saved through the save dialog"
+for _ in $(seq 100); do xdotool search --onlyvisible --name "^Save As\$" >/dev/null || break; sleep 0.1; done
+xdotool search --onlyvisible --name "^Save As\$" >/dev/null && fail "the save dialog stayed open"
+# Saved as text with the headers (the type the report preselects), in UTF-16.
+rows=$(iconv -f UTF-16 -t UTF-8 "$dir/rows.txt" | tr -d '\r')
+[ "$rows" = "$(printf 'id\tname\tactive\n1\tAda\t0\n2\tGrace Hopper ✓\t0\n3\tLinus\t1')" ] ||
+  fail "the saved rows read: $rows"
+
+# 6. Ctrl+P in the same window: the print dialog, Enter prints to the file.
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool key ctrl+p
+print=$(timeout 20 xdotool search --sync --onlyvisible --name "^Print\$" | head -n1) || fail "no print dialog"
+timeout 10 xdotool windowfocus --sync "$print" || fail "the print dialog took no focus"
+printed="$dir/documents/output.pdf"
+for _ in 1 2 3; do
+  sleep 0.5
+  xdotool key Return
+  for _ in $(seq 50); do [ -s "$printed" ] && break; sleep 0.1; done
+  [ -s "$printed" ] && break
+done
+[ -s "$printed" ] || fail "nothing was printed to $printed"
+pdftotext "$printed" - | grep -q "Grace Hopper" || fail "the printed file does not show the rows"
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool key ctrl+w
+wait_closed
