@@ -119,24 +119,34 @@ bool PlacesFraction(const char16_t* p) {
     return false;
 }
 
-// Writes v with at least width digits at q; answers the end.
-char16_t* PutNumber(char16_t* q, unsigned v, int width) {
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    if (v < 100 && width <= 2) {
-        if (v >= 10 || width == 2) *q++ = char16_t(kPairs[2 * v]);
-        *q++ = char16_t(kPairs[2 * v + 1]);
+// Writes v with at least width digits (at most 16) at q, in wide text or
+// in ASCII bytes; answers the end.
+template <typename Unit>
+Unit* PutDigits(Unit* q, unsigned v, int width) {
+    if (v < 10 && width <= 1) {
+        *q++ = Unit('0' + v);
         return q;
     }
-    char16_t tmp[16];
+    if (v < 100 && width <= 2) {
+        *q++ = Unit('0' + v / 10);
+        *q++ = Unit('0' + v % 10);
+        return q;
+    }
+    if (v < 10000 && width == 4) {  // a year
+        const unsigned high = v / 100, low = v % 100;
+        q[0] = Unit('0' + high / 10);
+        q[1] = Unit('0' + high % 10);
+        q[2] = Unit('0' + low / 10);
+        q[3] = Unit('0' + low % 10);
+        return q + 4;
+    }
+    Unit tmp[16];
     int k = 0;
     do {
-        tmp[k++] = char16_t(u'0' + v % 10);
+        tmp[k++] = Unit('0' + v % 10);
         v /= 10;
     } while (v);
-    while (k < width) tmp[k++] = u'0';
+    while (k < width && k < 16) tmp[k++] = Unit('0');
     while (k) *q++ = tmp[--k];
     return q;
 }
@@ -175,28 +185,28 @@ bool RenderSimple(Out& o, const char16_t* p, const shDateTime& v, ExtraFraction*
         case kFraction: {
             if (!p[1]) return false;
             const int n = p[1] > 6 ? 6 : p[1];
-            q = PutNumber(q, FractionDigitsOf(v.fraction, n), n);
+            q = PutDigits(q, FractionDigitsOf(v.fraction, n), n);
             ++p;
             break;
         }
-        case kDay: q = PutNumber(q, v.day, 1); break;
-        case kDay2: q = PutNumber(q, v.day, 2); break;
-        case kMonth: q = PutNumber(q, v.month + 1u, 1); break;
-        case kMonth2: q = PutNumber(q, v.month + 1u, 2); break;
-        case kYear2: q = PutNumber(q, unsigned(year % 100), 2); break;
-        case kYear4: q = PutNumber(q, unsigned(year), 4); break;
-        case kHour24: q = PutNumber(q, hour, 1); break;
-        case kHour24x2: q = PutNumber(q, hour, 2); break;
-        case kHour12: q = PutNumber(q, hour % 12 == 0 ? 12 : hour % 12, 1); break;
-        case kHour12x2: q = PutNumber(q, hour % 12 == 0 ? 12 : hour % 12, 2); break;
-        case kMinute: q = PutNumber(q, v.minute, 1); break;
-        case kMinute2: q = PutNumber(q, v.minute, 2); break;
+        case kDay: q = PutDigits(q, v.day, 1); break;
+        case kDay2: q = PutDigits(q, v.day, 2); break;
+        case kMonth: q = PutDigits(q, v.month + 1u, 1); break;
+        case kMonth2: q = PutDigits(q, v.month + 1u, 2); break;
+        case kYear2: q = PutDigits(q, unsigned(year % 100), 2); break;
+        case kYear4: q = PutDigits(q, unsigned(year), 4); break;
+        case kHour24: q = PutDigits(q, hour, 1); break;
+        case kHour24x2: q = PutDigits(q, hour, 2); break;
+        case kHour12: q = PutDigits(q, hour % 12 == 0 ? 12 : hour % 12, 1); break;
+        case kHour12x2: q = PutDigits(q, hour % 12 == 0 ? 12 : hour % 12, 2); break;
+        case kMinute: q = PutDigits(q, v.minute, 1); break;
+        case kMinute2: q = PutDigits(q, v.minute, 2); break;
         case kSecond:
         case kSecond2:
-            q = PutNumber(q, v.second, u == kSecond ? 1 : 2);
+            q = PutDigits(q, v.second, u == kSecond ? 1 : 2);
             if (extraDigits > 0) {
                 *q++ = u'.';
-                q = PutNumber(q, FractionDigitsOf(v.fraction, extraDigits), extraDigits);
+                q = PutDigits(q, FractionDigitsOf(v.fraction, extraDigits), extraDigits);
                 extraDigits = 0;
             }
             break;
@@ -426,36 +436,6 @@ uint32_t shFormatString(char16_t* out, size_t capacity, const char16_t* format,
 }
 
 namespace {
-
-// Writes v with at least width digits at q; answers the end.
-char* PutDigits(char* q, unsigned v, int width) {
-    if (v < 10 && width <= 1) {
-        *q++ = char('0' + v);
-        return q;
-    }
-    if (v < 100 && width <= 2) {
-        *q++ = char('0' + v / 10);
-        *q++ = char('0' + v % 10);
-        return q;
-    }
-    if (v < 10000 && width == 4) {  // a year
-        const unsigned high = v / 100, low = v % 100;
-        q[0] = char('0' + high / 10);
-        q[1] = char('0' + high % 10);
-        q[2] = char('0' + low / 10);
-        q[3] = char('0' + low % 10);
-        return q + 4;
-    }
-    char tmp[16];
-    int k = 0;
-    do {
-        tmp[k++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (k < width && k < 16) tmp[k++] = '0';
-    while (k) *q++ = tmp[--k];
-    return q;
-}
 
 bool PlainCharacter(char16_t u) { return u >= 0x20 && u < 0x7F && u != u'\\'; }
 
