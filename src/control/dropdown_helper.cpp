@@ -66,10 +66,6 @@ bool IsNumberType(int type) {
     return type == itemNumber || type == itemDecimal || type == itemReal || type == itemLong || type == itemULong;
 }
 
-bool IsDateType(int type) {
-    return type == itemDateTime || type == itemDate || type == itemTime;
-}
-
 // A number as the user may type it: sign, digits, one decimal point and an
 // exponent; nothing else reaches the expression.
 bool IsNumberText(std::u16string_view text) {
@@ -110,7 +106,7 @@ bool DisplayColumn(LXInstance* child, const ColumnDefinition* column, int* numbe
         return true;
     }
     *asText = true;
-    return IsNumberType(type) || IsDateType(type);
+    return IsNumberType(type) || ItemIsDateType(type);
 }
 
 }  // namespace
@@ -157,7 +153,7 @@ std::optional<std::u16string> ValueSearchExpression(std::u16string_view column, 
         if (!IsNumberText(text)) return std::nullopt;
         return name + u" = " + std::u16string(text);
     }
-    if (IsDateType(type)) {
+    if (ItemIsDateType(type)) {
         const int kind = type == itemDateTime ? 1 : type == itemDate ? 2 : 3;
         const std::u16string copy(text);
         shDateTime value{};

@@ -82,10 +82,6 @@ bool ShowsList(const ColumnDefinition* column) {
     return (DropDownStyle::ListFlags(column) & dropDownShowList) != 0;
 }
 
-bool IsDateType(int type) {
-    return type == itemDateTime || type == itemDate || type == itemTime;
-}
-
 // A number text as the masked editor reads it: its first characters only.
 constexpr size_t kMaskNumberLength = 49;
 
@@ -184,7 +180,7 @@ std::optional<std::u16string> EditManager::GetText() {
     }
     if (!text.has_value() || text->empty()) {
         if (NilIsNull(flags)) return std::nullopt;
-        if (style == colStyleEditMask && IsDateType(type)) return std::nullopt;
+        if (style == colStyleEditMask && ItemIsDateType(type)) return std::nullopt;
         text = std::u16string();
     }
     if ((style == colStyleEdit && (flags & kEditCodeTable) != 0) || style == colStyleDdlb)
@@ -206,7 +202,7 @@ std::optional<std::u16string> EditManager::MaskValueText(const ColumnDefinition*
     const int type = TypeOf(in, column);
     if (!valid) return value.text;
     if (value.isNull) return std::nullopt;
-    if (!IsDateType(type)) return value.text;
+    if (!ItemIsDateType(type)) return value.text;
     std::optional<std::u16string> text;
     if (char16_t* formatted = FormatItemText(in, &value.dateTime, type, column)) {
         text = std::u16string(formatted);

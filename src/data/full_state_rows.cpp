@@ -97,7 +97,7 @@ bool ReadValue(shByteReader& in, int type, StateValue* v) {
     size_t n = FixedBytes(type);
     if (n == 0 || !in.Bytes(n, &p)) return false;
     v->bytes.assign(p, p + n);
-    if (type == itemDateTime || type == itemDate || type == itemTime) {
+    if (ItemIsDateType(type)) {
         shDateTime d;
         shDateTimeFromBytes(&d, p);
         return shDateTimeInRange(d);

@@ -53,6 +53,9 @@ enum : int {
     itemFetchDamaged = -2,     // the record does not fit the file
 };
 
+// True for the types whose values are shDateTime: date-time, date and time.
+inline bool ItemIsDateType(int type) { return type == itemDateTime || type == itemDate || type == itemTime; }
+
 struct LXItemStore {
     int fd;
     int64_t writePosition;  // 4 after opening

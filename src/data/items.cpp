@@ -493,7 +493,7 @@ int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void
     }
     if (type == itemBlob || type == itemOle || type == itemBoolean) return -4;
     if (IsBlank(text)) return 0;
-    if (type == itemDateTime || type == itemDate || type == itemTime) {
+    if (ItemIsDateType(type)) {
         int kind = type == itemDateTime ? 1 : type == itemDate ? 2 : 3;
         shDateTime d{};
         if (shParseDateTime(&d, text, kind) != 0 && shCheckDateTime(&d, text, kind, 1) != 0) return -4;
