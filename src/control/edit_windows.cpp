@@ -116,11 +116,8 @@ void FillMaskRecord(LXInstance* in, const ColumnDefinition* column, uint32_t fla
     const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
     const TableData* table = in->tableData;
     const bool hasColumn = table != nullptr && column->column > 0 && column->column < table->slotCount;
-    if (settings != nullptr && settings->mask != nullptr) {
-        const int32_t row = table != nullptr && table->currentRow >= 0 ? table->currentRow : 0;
-        EvalRowScope scope(in, row);
-        if (const char16_t* mask = EvalAttrString(in, settings->mask)) out->mask = mask;
-    }
+    const int32_t row = table != nullptr && table->currentRow >= 0 ? table->currentRow : 0;
+    if (const char16_t* mask = ColumnMaskText(in, column, row)) out->mask = mask;
     EditMaskCreate& r = out->record;
     r.flags = (style & ES_RIGHT) != 0 ? 0x200 : (style & ES_CENTER) != 0 ? 0x100 : 0;
     r.mask = out->mask.c_str();
@@ -149,6 +146,13 @@ void Subclass(EditSlot& slot, HWND window) {
 }
 
 }  // namespace
+
+const char16_t* ColumnMaskText(LXInstance* in, const ColumnDefinition* column, int32_t row) {
+    const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
+    if (settings == nullptr || settings->mask == nullptr) return nullptr;
+    EvalRowScope scope(in, row);
+    return EvalAttrString(in, settings->mask);
+}
 
 int EditMaskKindOf(int type) {
     switch (type) {

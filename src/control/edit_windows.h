@@ -59,6 +59,10 @@ uint32_t EffectiveEditStyle(const LXInstance* instance, const ColumnDefinition* 
 // The kind of edit mask a column of the data type is edited with
 // (shMaskString ... shMaskDecimal).
 int EditMaskKindOf(int type);
+// The text of a masked column's mask for a row (its expression evaluated
+// with that row current); null when the column has no mask or the mask
+// gives no text. The text is the mask's own until it is evaluated again.
+const char16_t* ColumnMaskText(LXInstance* instance, const ColumnDefinition* column, int32_t row);
 // The classes and styles for an edit-style word (alignment 1 right, 2
 // centre; rightToLeft from the report or the column).
 EditWindowStyle EditWindowStyleOf(uint32_t flags, int alignment, bool rightToLeft);

@@ -82,6 +82,15 @@ bool ShowsList(const ColumnDefinition* column) {
     return (DropDownStyle::ListFlags(column) & dropDownShowList) != 0;
 }
 
+// A mask given by an expression: the one of the current row ("" when it
+// gives no text). Null for a fixed mask, which the editor keeps.
+const char16_t* RowMaskOf(LXInstance* in, const ColumnDefinition* column) {
+    const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
+    if (settings == nullptr || settings->mask == nullptr || settings->mask->tree == nullptr) return nullptr;
+    const char16_t* text = ColumnMaskText(in, column, in->tableData->currentRow);
+    return text != nullptr ? text : u"";
+}
+
 // A number text as the masked editor reads it: its first characters only.
 constexpr size_t kMaskNumberLength = 49;
 
@@ -336,13 +345,7 @@ void EditManager::KeepWindowlessText(const ColumnDefinition* column, std::u16str
         TableData* table = in->tableData;
         const int type = TypeOf(in, column);
         const int decimals = type != 0 ? table->columns[column->column].decimals : 0;
-        // A mask given by an expression is the one of the current row.
-        const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
-        if (settings != nullptr && settings->mask != nullptr && settings->mask->tree != nullptr) {
-            EvalRowScope scope(in, table->currentRow);
-            const char16_t* maskText = EvalAttrString(in, settings->mask);
-            shEditMaskSet(mask, maskText != nullptr ? maskText : u"", EditMaskKindOf(type));
-        }
+        if (const char16_t* rowMask = RowMaskOf(in, column)) shEditMaskSet(mask, rowMask, EditMaskKindOf(type));
         text = shEditMaskApply(mask, MaskValueOf(data, type, decimals));
         break;
     }
@@ -376,13 +379,7 @@ void EditManager::LoadMaskValue(const ColumnDefinition* column, const std::optio
     ReportInputState& state = InputStateOf(in);
     const bool saved = state.suppressEditChanges;
     state.suppressEditChanges = true;
-    // A mask given by an expression is the one of the current row.
-    const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
-    if (settings != nullptr && settings->mask != nullptr && settings->mask->tree != nullptr) {
-        EvalRowScope scope(in, table->currentRow);
-        const char16_t* mask = EvalAttrString(in, settings->mask);
-        shEditMaskSet(currentEditor, mask != nullptr ? mask : u"", EditMaskKindOf(type));
-    }
+    if (const char16_t* rowMask = RowMaskOf(in, column)) shEditMaskSet(currentEditor, rowMask, EditMaskKindOf(type));
     shEditMaskRestore(currentEditor, value);
     state.suppressEditChanges = saved;
 }
