@@ -256,13 +256,26 @@ bool StoreDecimal(shTransaction* t, shResultColumn* c, shDecimal* d, int rc) {
     return StoreFixed(t, c, d, 16);
 }
 
+namespace {
+
+// Room in c's area for text of n units and its end, the area grown where it
+// may grow; *capUnits: the units it holds. False (reported) when memory ran
+// out.
+bool TextRoom(shTransaction* t, shResultColumn* c, size_t n, size_t* capUnits) {
+    *capUnits = size_t(c->bufferLength) / 2;
+    if (*capUnits < n + 1 && !c->engineBlock) {
+        if (!EnsureArea(t, c, (n + 1) * 2)) return Bad(t, c, "out of memory.");
+        *capUnits = size_t(c->bufferLength) / 2;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary) {
     // UTF-16 never needs more units than UTF-8 has bytes.
-    size_t capUnits = size_t(c->bufferLength) / 2;
-    if (capUnits < n + 1 && !c->engineBlock) {
-        if (!EnsureArea(t, c, (n + 1) * 2)) return Bad(t, c, "out of memory.");
-        capUnits = size_t(c->bufferLength) / 2;
-    }
+    size_t capUnits;
+    if (!TextRoom(t, c, n, &capUnits)) return false;
     size_t units = Utf8ToUtf16(p, n, static_cast<char16_t*>(c->value), capUnits, true, binary);
     if (units + 1 > capUnits) return Bad(t, c, "the value is longer than its buffer.");
     SetIndicator(c, int32_t(units * 2));
@@ -622,13 +635,10 @@ bool StoreAsciiText(shTransaction* t, shResultColumn* c, const unsigned char* p,
     for (size_t k = 0; k < n; ++k) {
         if (p[k] == 0 || p[k] >= 0x80) return false;
     }
-    size_t capUnits = size_t(c->bufferLength) / 2;
-    if (capUnits < n + 1 && !c->engineBlock) {
-        if (!EnsureArea(t, c, (n + 1) * 2)) {
-            *stored = Bad(t, c, "out of memory.");
-            return true;
-        }
-        capUnits = size_t(c->bufferLength) / 2;
+    size_t capUnits;
+    if (!TextRoom(t, c, n, &capUnits)) {
+        *stored = false;
+        return true;
     }
     if (n + 1 > capUnits) {
         *stored = Bad(t, c, "the value is longer than its buffer.");
