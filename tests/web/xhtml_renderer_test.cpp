@@ -360,7 +360,9 @@ TEST_F(XhtmlRenderer, ClientModelDefinesColumnsAndComputedFields) {
 // on the second page of two rows, changing the quantity of row 3 (place 1)
 // computes that row's total again and no other; the row focus indicator
 // stands at row 3's band, and the scripting methods focus row 2's control
-// (the indicator following).
+// (the indicator following); a name the column's rule rejects on row 3
+// keeps row 3's stored name, shows the rule's message and takes the focus
+// back to that row's control.
 TEST_F(XhtmlRenderer, SecondPageFindsItsRowsControls) {
     std::string source = kComputedReport;
     source.replace(source.rfind("data("), std::string::npos,
@@ -384,12 +386,14 @@ TEST_F(XhtmlRenderer, SecondPageFindsItsRowsControls) {
         "var at = band && line && line.style.visibility == 'visible' && parseInt(line.style.top, 10) == band.offsetTop;"
         "var before = webLX.indicatorRow, moved = webLX.SetRow(3);"
         "[e('total_0').value, e('total_1').value, webLX.GetItem(4, 'qty'), before, at, moved,"
-        " document.activeElement ? document.activeElement.name : '', webLX.indicatorRow].join('|')";
+        " document.activeElement ? document.activeElement.name : '', webLX.indicatorRow].join('|') + '|' + "
+        "(function () { document.activeElement.blur(); var n = e('name_1'); n.onfocus(); n.value = 'Z';"
+        " n.onchange(); n.onblur(); return webLX.GetItem(4, 'name') + '|' + (document.activeElement == n); })()";
     std::string out;
     ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path + "' \"" + check + "\" 2>&1", &out), 0) << out;
     EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"value\":\"3|35|5|3|true|1|webLX_qty_0|2\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dialogs\":[\"too short: Z\"]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"3|35|5|3|true|1|webLX_qty_0|2|Di|true\""), std::string::npos) << out;
 }
 
 }  // namespace
