@@ -4,6 +4,7 @@
 // keeping it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ protected:
         gEvents = &events_;
         host_.noUserPrompts = 1;
         char16_t error[256] = {};
-        in_ = lxCompile(kSource, error, &host_, 0);
+        in_ = lxCompile(Source(), error, &host_, 0);
         ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
         window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 320, 101, owner_.window,
                                         reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
@@ -93,6 +94,7 @@ protected:
         ASSERT_NE(editors_, nullptr);
         SetFocus(window_);
     }
+    virtual const char16_t* Source() const { return kSource; }
     void TearDown() override {
         if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
         if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
@@ -181,6 +183,59 @@ TEST_F(EditMaskTest, TypedAndTabbedAwayTheRowHoldsTheValue) {
     Tab(amount);
     EXPECT_EQ(in_->tableData->currentColumn, 4);
     EXPECT_EQ(Item(0, 3), u"-12.5");
+}
+
+// price: a number shown with a currency sign, negative in brackets; rate a
+// percent; total a decimal through the currency format; code a plain edit.
+const char16_t kPictureSource[] =
+    u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+    u"table(column=(type=number name=price dbname=\"t.price\")"
+    u" column=(type=number name=rate dbname=\"t.rate\")"
+    u" column=(type=decimal(2) name=total dbname=\"t.total\")"
+    u" column=(type=char(10) name=code dbname=\"t.code\"))\n"
+    u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"70\" height=\"16\" name=price tabsequence=10"
+    u" editmask.mask=\"~\"Price ~\"$#,##0.00;(~\"Price ~\"$#,##0.00)\")\n"
+    u"column(band=detail id=2 x=\"80\" y=\"2\" width=\"70\" height=\"16\" name=rate tabsequence=20"
+    u" editmask.mask=\"0.00%\")\n"
+    u"column(band=detail id=3 x=\"160\" y=\"2\" width=\"70\" height=\"16\" name=total tabsequence=30"
+    u" editmask.mask=\"[currency]\")\n"
+    u"column(band=detail id=4 x=\"240\" y=\"2\" width=\"50\" height=\"16\" name=code tabsequence=40 edit.limit=10)\n"
+    u"data(-1234.5, 0.125, 99.5, \"a\")\n";
+
+class NumberPictureTest : public EditMaskTest {
+protected:
+    const char16_t* Source() const override { return kPictureSource; }
+};
+
+// The pictures of number masks with literals, brackets and a percent sign
+// are read back when left with Tab: a digit typed into the picture changes
+// the value by that digit.
+TEST_F(NumberPictureTest, PicturesWithLiteralsLeaveTheirValueInTheRow) {
+    struct Case {
+        const char16_t* shown;
+        int at;  // where a "1" is typed
+        const char16_t* typed;
+        const char16_t* stored;
+    };
+    const Case cases[] = {
+        {u"(Price $1,234.50)", 8, u"(Price $11,234.50)", u"-11234.5"},
+        {u"12.50%", 0, u"112.50%", u"1.125"},
+        {u"$99.50", 1, u"$199.50", u"199.50"},
+    };
+    ASSERT_NE(Edit(0, 1), nullptr);
+    for (int column = 1; column <= 3; ++column) {
+        const Case& c = cases[column - 1];
+        SCOPED_TRACE(column);
+        HWND editor = editors_->CurrentEditor();
+        EXPECT_EQ(Text(editor), c.shown);
+        SendMessageW(editor, EM_SETSEL, WPARAM(c.at), LPARAM(c.at));
+        SendMessageW(editor, WM_CHAR, u'1', 0);
+        EXPECT_EQ(Text(editor), c.typed);
+        Tab(editor);
+        ASSERT_EQ(in_->tableData->currentColumn, column + 1);
+        EXPECT_EQ(Item(0, column), c.stored);
+    }
+    EXPECT_TRUE(std::find(events_.begin(), events_.end(), uint16_t(evItemError)) == events_.end());
 }
 
 // A date that does not exist is refused: the column stays current and the
