@@ -143,6 +143,23 @@ bool ParseOptionText(shTransaction* t, std::u16string_view text,
     return true;
 }
 
+shTransaction* SetUpCursorContext(shTransaction* t, shTransaction* c, shDbState* s, shPoolOwner* owner,
+                                  void* connection) {
+    s->cursorContext = true;
+    s->sharedPool = t->state->sharedPool;
+    if (s->sharedPool) s->sharedPool->refs++;
+    c->state = s;
+    c->pool = t->pool;
+    c->owner = owner;
+    c->connection = connection;
+    c->quoteChar = t->quoteChar;
+    c->dispatch = t->dispatch;
+    c->bindNulls = t->bindNulls;
+    c->mayDispatch = t->mayDispatch;
+    c->whileRunning = t->whileRunning;
+    return c;
+}
+
 }  // namespace lvdb
 
 extern void shDbDispatchEntry(shTransaction* t);
@@ -356,21 +373,9 @@ shTransaction* shDbOpenCursorContext(shTransaction* t) {
         Fail(t, shDbErrMemory, u"Out of memory.");
         return nullptr;
     }
-    s->cursorContext = true;
     s->conn = t->state->conn;
     s->conn->refs++;
-    s->sharedPool = t->state->sharedPool;
-    if (s->sharedPool) s->sharedPool->refs++;
-    c->state = s;
-    c->pool = t->pool;
-    c->owner = owner;
-    c->connection = s->conn;
-    c->quoteChar = t->quoteChar;
-    c->dispatch = t->dispatch;
-    c->bindNulls = t->bindNulls;
-    c->mayDispatch = t->mayDispatch;
-    c->whileRunning = t->whileRunning;
-    return c;
+    return SetUpCursorContext(t, c, s, owner, s->conn);
 }
 
 shTransaction* shDbOpenBlobConnection(shTransaction* t) { return shDbOpenCursorContext(t); }

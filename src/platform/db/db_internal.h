@@ -91,6 +91,12 @@ std::u16string Trim(std::u16string_view s);
 // characters, as the caller allocates it).
 void BinaryHexLiteral(shTransaction* t, std::u16string_view open);
 
+// Completes a cursor context c of t, made with its state s and pool owner:
+// the state shares t's statement pool, and c takes t's pool, settings and
+// the connection given. Answers c.
+shTransaction* SetUpCursorContext(shTransaction* t, shTransaction* c, shDbState* s, shPoolOwner* owner,
+                                  void* connection);
+
 // Record checks; they set a usage error and answer false.
 bool CheckRecord(shTransaction* t);
 bool CheckConnected(shTransaction* t);

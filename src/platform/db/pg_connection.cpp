@@ -337,19 +337,7 @@ shTransaction* PgOpenCursorContext(shTransaction* t) {
     pg->conn = t->state->pg->conn;
     pg->conn->refs++;
     s->pg = pg;
-    s->cursorContext = true;
-    s->sharedPool = t->state->sharedPool;
-    if (s->sharedPool) s->sharedPool->refs++;
-    c->state = s;
-    c->pool = t->pool;
-    c->owner = owner;
-    c->connection = pg->conn;
-    c->quoteChar = t->quoteChar;
-    c->dispatch = t->dispatch;
-    c->bindNulls = t->bindNulls;
-    c->mayDispatch = t->mayDispatch;
-    c->whileRunning = t->whileRunning;
-    return c;
+    return SetUpCursorContext(t, c, s, owner, pg->conn);
 }
 
 void PgQuery(shTransaction* t, int32_t argument, int64_t* cell) {
