@@ -128,6 +128,12 @@ void EndStatement(shDbState* s);
 const std::vector<shResultColumn*>& ResultColumnsInOrder(shTransaction* t);
 // Frees the result columns' layer-owned blocks and the list.
 void FreeResultColumns(shTransaction* t);
+// A new empty list of result columns in place of the old one; null (out of
+// memory) with the error set.
+shList* RenewResultColumns(shTransaction* t);
+// A new zeroed result column at the end of the list (none: out of memory);
+// null with the error set.
+shResultColumn* AppendResultColumn(shTransaction* t, shList* list);
 // Fills the details of the described result columns (origin column,
 // identity, not null); false with the error set (column_details.cpp).
 bool ColumnDetails(shTransaction* t);

@@ -594,21 +594,12 @@ bool PgDescribe(shTransaction* t) {
         Fail(t, shDbErrUsage, u"No statement prepared.");
         return false;
     }
-    FreeResultColumns(t);
-    shList* list = shListCreate(t->pool, t->owner);
-    if (!list) {
-        Fail(t, shDbErrMemory, u"Out of memory.");
-        return false;
-    }
-    t->resultColumns = list;
+    shList* list = RenewResultColumns(t);
+    if (!list) return false;
     int n = PQnfields(s->description);
     for (int i = 0; i < n; ++i) {
-        auto* c = static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner));
-        if (!c || !shListAppend(list, c)) {
-            if (c) shPoolFree(t->pool, c);
-            Fail(t, shDbErrMemory, u"Out of memory.");
-            return false;
-        }
+        shResultColumn* c = AppendResultColumn(t, list);
+        if (!c) return false;
         PgDescribeColumn(t, s->description, i, c);
         if (t->status != shDbOk) return false;
     }

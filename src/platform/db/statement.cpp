@@ -76,6 +76,28 @@ void EndStatement(shDbState* s) {
     s->executed = s->rowPending = s->cursorOpen = s->peeked = false;
 }
 
+shList* RenewResultColumns(shTransaction* t) {
+    FreeResultColumns(t);
+    shList* list = shListCreate(t->pool, t->owner);
+    if (!list) {
+        Fail(t, shDbErrMemory, u"Out of memory.");
+        return nullptr;
+    }
+    t->resultColumns = list;
+    return list;
+}
+
+shResultColumn* AppendResultColumn(shTransaction* t, shList* list) {
+    auto* c = list ? static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner))
+                   : nullptr;
+    if (!c || !shListAppend(list, c)) {
+        if (c) shPoolFree(t->pool, c);
+        Fail(t, shDbErrMemory, u"Out of memory.");
+        return nullptr;
+    }
+    return c;
+}
+
 void FreeResultColumns(shTransaction* t) {
     shList* list = t->resultColumns;
     if (!list) return;
@@ -395,22 +417,13 @@ std::vector<int> PeekTypes(shTransaction* t) {
 // With peek off nothing runs: a column without a declared type reads as text.
 bool Describe(shTransaction* t, bool peekFirstRow = true) {
     shDbState* s = t->state;
-    FreeResultColumns(t);
-    shList* list = shListCreate(t->pool, t->owner);
-    if (!list) {
-        Fail(t, shDbErrMemory, u"Out of memory.");
-        return false;
-    }
-    t->resultColumns = list;
+    shList* list = RenewResultColumns(t);
+    if (!list) return false;
     int n = sqlite3_column_count(s->stmt);
     std::vector<int> peek = peekFirstRow ? PeekTypes(t) : std::vector<int>(size_t(n), -1);
     for (int i = 0; i < n; ++i) {
-        auto* c = static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner));
-        if (!c || !shListAppend(list, c)) {
-            if (c) shPoolFree(t->pool, c);
-            Fail(t, shDbErrMemory, u"Out of memory.");
-            return false;
-        }
+        shResultColumn* c = AppendResultColumn(t, list);
+        if (!c) return false;
         DescribeColumn(t, s->stmt, i, c, peek[size_t(i)]);
     }
     return true;
@@ -519,14 +532,8 @@ shResultColumn* shDbAddResultColumn(shTransaction* t, int32_t bindType, int32_t 
     Begin(t);
     if (!CheckRecord(t)) return nullptr;
     if (!t->resultColumns) t->resultColumns = shListCreate(t->pool, t->owner);
-    auto* c = t->resultColumns
-                  ? static_cast<shResultColumn*>(shPoolAllocZero(t->pool, sizeof(shResultColumn), t->owner))
-                  : nullptr;
-    if (!c || !shListAppend(t->resultColumns, c)) {
-        if (c) shPoolFree(t->pool, c);
-        Fail(t, shDbErrMemory, u"Out of memory.");
-        return nullptr;
-    }
+    shResultColumn* c = AppendResultColumn(t, t->resultColumns);
+    if (!c) return nullptr;
     c->bindType = bindType;
     c->bufferLength = bufferLength;
     c->indicatorSize = 4;
