@@ -286,8 +286,12 @@ int32_t LXXHTMLAbsPositionRenderer::RenderNestedReport(GobDefinition* object, in
     // The child posts through the form of the page that holds them all.
     const char16_t* parentName =
         Nested() && settings_->masterObjectName != nullptr ? settings_->masterObjectName : settings_->objectName;
+    const bool xml = XmlMode();
     const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& childSettings) {
         childSettings.masterObjectName = parentName;
+        // On an XML page the child is the row's data, which the browser
+        // inserts without running scripts: it is shown without any.
+        if (xml) childSettings.generateJavaScript = childSettings.inputForm = 0;
     };
     int32_t height = -1;
     xmlNode* fragment = nullptr;

@@ -318,6 +318,17 @@ void LXXHTMLRenderer::WriteNestedReport(GobDefinition* object, CellStyle* style)
     nestedFragments_.erase(kept);
     // The child's page keeps its own identifier (its control's, named by
     // the parent row), by which its script finds its rows.
+    // On an XML page the style sheet makes one template of the first row's
+    // elements: each row's child page becomes that row's data, a markup
+    // cell named by the object that holds the page.
+    const std::u16string box = DomAttr(fragment, u"style");
+    xmlNode* cell = XmlMode() ? DomWrap(fragment, "div") : nullptr;
+    if (cell != nullptr) {
+        DomSetAttr(cell, u"style", box);
+        DomSetAttr(cell, u"id", GetObjectName(object, -1));
+        DomSetAttr(cell, u"valueishtml", u"1");
+        fragment = cell;
+    }
     Writer()->PlaceTemplateElement(fragment, style);
     DomRemove(fragment);
 }

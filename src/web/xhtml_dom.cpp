@@ -78,6 +78,13 @@ void DomRemove(xmlNode* node) {
     xmlFreeNode(node);
 }
 
+xmlNode* DomWrap(xmlNode* node, const char* name) {
+    if (node == nullptr || node->doc == nullptr || name == nullptr) return nullptr;
+    xmlNode* element = xmlNewDocNode(node->doc, nullptr, X(name), nullptr);
+    if (element != nullptr) DomAppend(element, node);
+    return element;
+}
+
 xmlNode* DomCopy(xmlNode* node, xmlDoc* doc, bool deep) {
     if (node == nullptr || doc == nullptr) return nullptr;
     // 2: attributes without children; 1: the whole subtree.

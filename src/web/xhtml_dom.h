@@ -43,6 +43,10 @@ void DomAppend(xmlNode* parent, xmlNode* child);
 void DomInsertBefore(xmlNode* reference, xmlNode* node);
 // Unlinks the node and frees it with its subtree.
 void DomRemove(xmlNode* node);
+// A new element of that (ASCII) name in the node's document holding the
+// node, which is unlinked first; null (the node left as it was) when no
+// element could be made.
+xmlNode* DomWrap(xmlNode* node, const char* name);
 // A copy of node made in doc: without children (attributes kept) or deep.
 xmlNode* DomCopy(xmlNode* node, xmlDoc* doc, bool deep);
 // The value of the first text or CDATA child of a node.

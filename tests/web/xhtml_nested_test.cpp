@@ -4,6 +4,8 @@
 // title when the host names none.
 #include "styles/nested_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
@@ -118,6 +120,47 @@ TEST_F(XhtmlNested, EachRowHoldsItsChildsPageAndTheBandGrowsWithIt) {
         << out;
     EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
     EXPECT_NE(out.find("\"value\":\"object|1,2,3\""), std::string::npos) << out;
+}
+
+// On an XML page the style sheet holds one template for the detail rows:
+// each row's child page is that row's data, shown by xsltproc in the row it
+// belongs to, without scripts (the browser does not run scripts that a
+// transformation inserts).
+TEST_F(XhtmlNested, XmlPagesCarryEachRowsChildAsThatRowsData) {
+    LXInstance* parent = RetrievedParent(kDepartmentsParent, db);
+    ASSERT_NE(parent, nullptr);
+    Destroy destroy{parent};
+    const std::string folder = text16::ToUtf8(dir) + "/pub";
+    std::filesystem::create_directories(folder);
+    XhtmlRunRequest request;
+    request.xmlWeb = 1;
+    const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& a) { a.PlaceFilesIn(folder, u"/r/"); };
+    std::u16string text;
+    ASSERT_TRUE(GenerateXHTML(parent, request, &text, &prepare, nullptr));
+    std::string xsl, xml;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().extension() == ".xsl") xsl = e.path().string();
+        if (e.path().extension() == ".xml") xml = e.path().string();
+    }
+    ASSERT_FALSE(xsl.empty() || xml.empty());
+    const std::string out = folder + "/page.xhtml";
+    ASSERT_EQ(std::system(("xsltproc --nonet -o '" + out + "' '" + xsl + "' '" + xml + "'").c_str()), 0);
+    const std::string page = xml_test::ReadFile(out);
+    for (int d = 1; d <= 3; ++d) {
+        const std::string row = std::to_string(d - 1);
+        const std::string child = "//div[@id=\"webLX_detail_" + row + "\"]/div[@id=\"webLX_staff_" + row +
+                                  "\"]/div[@id=\"staff_" + row + "_lorvantine\"]";
+        SCOPED_TRACE(d);
+        EXPECT_EQ(xml_test::XPath(out, "count(" + child + "//div[starts-with(text(), \"e" + std::to_string(d) +
+                                           "_\")])"),
+                  std::to_string(d))
+            << page;
+    }
+    EXPECT_EQ(xml_test::XPath(out, "count(//div[starts-with(text(), \"e\")])"), "6") << page;
+    EXPECT_EQ(xml_test::XPath(out, "count(//script)"), "0") << page;
+    // Nor events of client objects that nothing makes.
+    EXPECT_EQ(xml_test::XPath(out, "count(//div[@id=\"staff_2_lorvantine\"]//@*[contains(., \"staff_2.\")])"), "0")
+        << page;
 }
 
 // The staff child with a field computed from the name, and the scripting
