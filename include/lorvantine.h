@@ -487,6 +487,14 @@ LV_PUBLIC void lvViewDialogClose(lvViewDialog* dialog);
 // chosen path in path (capacity bytes, NUL included) and the chosen type
 // (1-based) in *filterIndex, or 0 when the user cancelled. Without a
 // chooser every file dialog is cancelled.
+// A list the report adds to its dialog (a save dialog's encodings): its
+// label, its items and the item chosen, which the chooser may change.
+typedef struct lvViewFileChoice {
+    const char* label;
+    const char* const* items;
+    int count;
+    int selected; /* 0-based; -1 none */
+} lvViewFileChoice;
 typedef struct lvViewFileRequest {
     int save;              /* 1 a file to write, 0 one to read */
     const char* title;
@@ -497,6 +505,8 @@ typedef struct lvViewFileRequest {
     const char* extension; /* added to a name typed without one ("" none) */
     int overwritePrompt;   /* ask before replacing an existing file */
     int mustExist;         /* the file must exist */
+    lvViewFileChoice* choices; /* the report's own lists in the dialog */
+    int choiceCount;
 } lvViewFileRequest;
 typedef int (*lvViewFileChooser)(void* context, const lvViewFileRequest* request, char* path, size_t capacity,
                                  int* filterIndex);

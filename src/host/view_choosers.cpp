@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi_config.h"
+#include "platform/win/message.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -40,6 +43,71 @@ size_t TypeCount(const char16_t* filter) {
         ++n;
     }
     return n;
+}
+
+// A list of a file dialog's extension with the label left of it.
+struct ExtensionList {
+    HWND combo;
+    std::string label;
+    std::vector<std::string> items;
+    std::vector<const char*> itemTexts;
+    int selected;
+};
+
+std::u16string WindowText(HWND w) {
+    std::u16string text(size_t(std::max(GetWindowTextLengthW(w), 0)) + 1, u'\0');
+    text.resize(size_t(std::max(GetWindowTextW(w, text.data(), int(text.size())), 0)));
+    return text;
+}
+
+bool IsClass(HWND w, std::u16string_view name) {
+    char16_t buffer[64] = {};
+    int n = GetClassNameW(w, buffer, 64);
+    return n > 0 && text16::EqualNoCase(std::u16string(buffer, size_t(n)), std::u16string(name));
+}
+
+BOOL CollectChild(HWND w, LPARAM lParam) {
+    reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(w);
+    return TRUE;
+}
+
+// The enabled lists of the extension, each with the static text that ends
+// left of it on its line as its label ("&" marks dropped).
+std::vector<ExtensionList> ExtensionLists(HWND extension) {
+    std::vector<ExtensionList> lists;
+    if (extension == nullptr || !IsWindow(extension)) return lists;
+    std::vector<HWND> children;
+    EnumChildWindows(extension, CollectChild, reinterpret_cast<LPARAM>(&children));
+    for (HWND combo : children) {
+        if (GetParent(combo) != extension || !IsClass(combo, u"ComboBox") || !IsWindowEnabled(combo)) continue;
+        RECT at{};
+        GetWindowRect(combo, &at);
+        ExtensionList list{combo, {}, {}, {}, int(SendMessageW(combo, CB_GETCURSEL, 0, 0))};
+        int nearest = INT32_MAX;
+        for (HWND label : children) {
+            RECT r{};
+            GetWindowRect(label, &r);
+            if (GetParent(label) != extension || !IsClass(label, u"Static") || r.right > at.left ||
+                r.bottom <= at.top || r.top >= at.top + 24 || at.left - r.right >= nearest)
+                continue;
+            nearest = at.left - r.right;
+            std::u16string text = WindowText(label);
+            std::erase(text, u'&');
+            list.label = text16::ToUtf8(text);
+        }
+        LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count && i < 1000; ++i) {
+            LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(i), 0);
+            std::u16string item(size_t(std::max<LRESULT>(length, 0)) + 1, u'\0');
+            LRESULT got = SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item.data()));
+            item.resize(size_t(std::max<LRESULT>(got, 0)));
+            list.items.push_back(text16::ToUtf8(item));
+        }
+        if (!list.items.empty()) lists.push_back(std::move(list));
+    }
+    for (ExtensionList& list : lists)
+        for (const std::string& item : list.items) list.itemTexts.push_back(item.c_str());
+    return lists;
 }
 
 // The file a queue's documents are spooled into (a new one for a queue not
@@ -78,8 +146,8 @@ std::string PlainExtension(const char16_t* extension) {
     return e;
 }
 
-bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, const OPENFILENAMEW& ofn, const std::u16string& title,
-                         bool save, std::u16string* path) {
+bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, HWND extension, const OPENFILENAMEW& ofn,
+                         const std::u16string& title, bool save, std::u16string* path) {
     if (c.file == nullptr) return false;
     std::string titleText = text16::ToUtf8(title);
     std::string types = FileTypesText(ofn.lpstrFilter);
@@ -87,7 +155,7 @@ bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, const OPENFILENAMEW& 
     std::string name = ofn.lpstrFile != nullptr ? text16::ToUtf8(std::u16string(
                                                       ofn.lpstrFile, std::find(ofn.lpstrFile, ofn.lpstrFile + ofn.nMaxFile, u'\0')))
                                                 : std::string();
-    std::string extension = PlainExtension(ofn.lpstrDefExt);
+    std::string defaultExtension = PlainExtension(ofn.lpstrDefExt);
     lvViewFileRequest request{};
     request.save = save ? 1 : 0;
     request.title = titleText.c_str();
@@ -95,9 +163,16 @@ bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, const OPENFILENAMEW& 
     request.filterIndex = int(ofn.nFilterIndex);
     request.folder = folder.c_str();
     request.name = name.c_str();
-    request.extension = extension.c_str();
+    request.extension = defaultExtension.c_str();
     request.overwritePrompt = (ofn.Flags & OFN_OVERWRITEPROMPT) != 0 ? 1 : 0;
     request.mustExist = (ofn.Flags & OFN_FILEMUSTEXIST) != 0 ? 1 : 0;
+    std::vector<ExtensionList> lists = ExtensionLists(extension);
+    std::vector<lvViewFileChoice> choices;
+    for (const ExtensionList& list : lists)
+        choices.push_back(lvViewFileChoice{list.label.c_str(), list.itemTexts.data(), int(list.items.size()),
+                                           list.selected});
+    request.choices = choices.empty() ? nullptr : choices.data();
+    request.choiceCount = int(choices.size());
     std::vector<char> chosen(4096, '\0');
     int index = request.filterIndex;
     if (c.file(c.fileContext, &request, chosen.data(), chosen.size(), &index) == 0) return false;
@@ -107,6 +182,19 @@ bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, const OPENFILENAMEW& 
     if (save && fileDialog != nullptr && index >= 1 && size_t(index) <= TypeCount(ofn.lpstrFilter) &&
         DWORD(index) != ofn.nFilterIndex)
         lvSaveFileChooseType(fileDialog, DWORD(index));
+    // The items chosen in the extension's lists, as the user would choose
+    // them (the hook hears of each change).
+    for (size_t i = 0; i < lists.size(); ++i) {
+        HWND combo = lists[i].combo;
+        int chosen = choices[i].selected;
+        if (!IsWindow(combo) || !IsWindowEnabled(combo) || chosen < 0 || chosen >= choices[i].count ||
+            chosen == int(SendMessageW(combo, CB_GETCURSEL, 0, 0)))
+            continue;
+        SendMessageW(combo, CB_SETCURSEL, WPARAM(chosen), 0);
+        if (IsWindow(extension))
+            SendMessageW(extension, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(combo)), CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(combo));
+    }
     return true;
 }
 

@@ -22,9 +22,10 @@ struct ViewChoosers {
 
 // Asks the shell for the file of an open (save false) or save dialog: true
 // with the path. The type chosen in a save dialog is chosen in its window
-// first, so that the caller's hook hears of it.
-bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, const OPENFILENAMEW& ofn, const std::u16string& title,
-                         bool save, std::u16string* path);
+// first, so that the caller's hook hears of it, and then the items chosen
+// in the lists of its extension (null: none).
+bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, HWND extension, const OPENFILENAMEW& ofn,
+                         const std::u16string& title, bool save, std::u16string* path);
 // Asks the shell for the print choices: true with the choice filled in and
 // its printer known to the window system (the chosen queue's, or one that
 // writes the chosen file).

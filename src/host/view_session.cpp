@@ -65,14 +65,14 @@ public:
     ViewChoosers choosers;
     bool RunOpenFile(HWND fileDialog, const OPENFILENAMEW& ofn, const std::u16string& title, const std::u16string&,
                      std::u16string* path) override {
-        return ChooseFileOnDesktop(choosers, fileDialog, ofn, title, false, path);
+        return ChooseFileOnDesktop(choosers, fileDialog, nullptr, ofn, title, false, path);
     }
-    bool RunSaveFile(HWND fileDialog, HWND, std::u16string* path) override {
+    bool RunSaveFile(HWND fileDialog, HWND extension, std::u16string* path) override {
         const OPENFILENAMEW* ofn = lvFileDialogRequest(fileDialog);
         if (ofn == nullptr) return false;
         std::u16string title(size_t(std::max(GetWindowTextLengthW(fileDialog), 0)) + 1, u'\0');
         title.resize(size_t(std::max(GetWindowTextW(fileDialog, title.data(), int(title.size())), 0)));
-        return ChooseFileOnDesktop(choosers, fileDialog, *ofn, title, true, path);
+        return ChooseFileOnDesktop(choosers, fileDialog, extension, *ofn, title, true, path);
     }
     bool ChoosePrint(HWND, lvPrintChoice* choice) override { return ChoosePrintOnDesktop(choosers, choice); }
 };

@@ -721,6 +721,9 @@ struct FileRun {
     std::vector<std::string> types;
     std::string typeWanted;  // the type chosen by its description; empty: cancel
     std::string path;
+    std::string encodingWanted;  // an item of the "Encoding:" list; empty: as offered
+    std::vector<std::string> lists;  // each list: its label and items, "|" between
+    int encodingOffered = -1;
 };
 
 int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size_t capacity, int* filterIndex) {
@@ -736,6 +739,17 @@ int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size
         r->types.push_back(text.substr(at, tab - at));
         at = text.find('\t', tab + 1) + 1;
         if (at == 0) break;
+    }
+    r->lists.clear();
+    for (int i = 0; i < request->choiceCount; ++i) {
+        const lvViewFileChoice& c = request->choices[i];
+        std::string list = c.label;
+        for (int k = 0; k < c.count; ++k) list += std::string("|") + c.items[k];
+        r->lists.push_back(list);
+        if (std::string(c.label) != "Encoding:") continue;
+        r->encodingOffered = c.selected;
+        for (int k = 0; k < c.count; ++k)
+            if (r->encodingWanted == c.items[k]) request->choices[i].selected = k;
     }
     if (r->typeWanted.empty()) return 0;
     auto it = std::find(r->types.begin(), r->types.end(), r->typeWanted);
@@ -758,29 +772,42 @@ protected:
 TEST_F(SaveRowsViewTest, TheRowsGoToTheFileAndTypeChosenInTheSaveDialog) {
     struct Case {
         const char* type;
+        const char* encoding;  // chosen in the dialog's encoding list ("" as offered)
         const char* name;
         const char* line;  // a line the file holds
+        bool utf16;        // the file is UTF-16 (the encoding offered)
     };
     const std::vector<Case> cases = {
-        {"Text", "rows.txt", "2\tPerson 2\t0"},
-        {"CSV", "rows.csv", "2,Person 2,0"},
+        {"Text", "", "rows.txt", "2\tPerson 2\t0", true},
+        {"CSV", "", "rows.csv", "2,Person 2,0", true},
+        {"Text", "UTF8", "rows8.txt", "2\tPerson 2\t0", false},
     };
     // Each press somewhere else on the button: two at one place would be a
     // double click.
-    int x = 310;
+    int x = 305;
     for (const Case& c : cases) {
         FileRun run;
         run.typeWanted = c.type;
+        run.encodingWanted = c.encoding;
         run.path = dir_ + "/" + c.name;
         lvViewSetFileChooser(view_, ChooseFile, &run);
         Click(x, 12);
-        x += 20;
+        x = x == 345 ? 305 : x + 20;
         EXPECT_EQ(run.calls, 1);
         EXPECT_EQ(run.save, 1);
         EXPECT_EQ(run.overwritePrompt, 1);
         EXPECT_EQ(run.title, "Save As");
+        // The extension's list shows with its label and items, the report's
+        // encoding (Unicode LE) offered.
+        ASSERT_EQ(run.lists.size(), 1u);
+        EXPECT_EQ(run.lists[0], "Encoding:|ANSI/DBCS|Unicode LE|Unicode BE|UTF8");
+        EXPECT_EQ(run.encodingOffered, 1);
         std::string text = FileText(run.path);
         EXPECT_NE(text.find(c.line), std::string::npos) << c.type << ": " << text.substr(0, 80);
+        std::ifstream raw(run.path, std::ios::binary);
+        char mark[2] = {};
+        raw.read(mark, 2);
+        EXPECT_EQ(mark[0] == '\xFF' && mark[1] == '\xFE', c.utf16) << c.name;
     }
     // Cancelled: no file.
     FileRun cancel;

@@ -85,6 +85,18 @@ expect_row() {
 wait_dialog() {
   timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null || fail "no '$1' dialog"
 }
+# Presses Enter in a desktop dialog until FILE has been written: an Enter
+# that comes while the dialog still reads a folder or its printers is taken
+# by it, so Enter is pressed again (at most three times) while no file has
+# come.
+enter_until_written() {
+  for _ in 1 2 3; do
+    sleep 0.5
+    xdotool key Return
+    for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
+  done
+  return 1
+}
 cell() {  # cell ROW X: a click on row ROW at x X of the window
   xdotool mousemove --window "$win" "$2" $((24 + 24 * ($1 - 1) + 12)) click 1
 }
@@ -171,9 +183,7 @@ wait_closed
 
 # 5. The report's "Save As" button (x 300 to 380 in the header) opens the
 #    desktop's save dialog, whose name field has the keyboard. The path is
-#    typed whole; Enter saves (an Enter that comes while the dialog still
-#    reads the typed folder is taken by it, so Enter is pressed again while
-#    no file has come).
+#    typed whole; Enter saves.
 "$cli" view "$savereport" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
 view=$!
 find_view "$(basename "$savereport") - Lorvantine"
@@ -181,13 +191,7 @@ xdotool mousemove --window "$win" 340 12 click 1
 save=$(timeout 20 xdotool search --sync --onlyvisible --name "^Save As\$" | head -n1) || fail "no save dialog"
 timeout 10 xdotool windowfocus --sync "$save" || fail "the save dialog took no focus"
 xdotool type --delay 30 "$dir/rows.txt"
-for _ in 1 2 3; do
-  sleep 0.5
-  xdotool key Return
-  for _ in $(seq 50); do [ -s "$dir/rows.txt" ] && break; sleep 0.1; done
-  [ -s "$dir/rows.txt" ] && break
-done
-[ -s "$dir/rows.txt" ] || fail "the rows were not saved through the save dialog"
+enter_until_written "$dir/rows.txt" || fail "the rows were not saved through the save dialog"
 for _ in $(seq 100); do xdotool search --onlyvisible --name "^Save As\$" >/dev/null || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Save As\$" >/dev/null && fail "the save dialog stayed open"
 # Saved as text with the headers (the type the report preselects), in UTF-16.
@@ -201,13 +205,7 @@ xdotool key ctrl+p
 print=$(timeout 20 xdotool search --sync --onlyvisible --name "^Print\$" | head -n1) || fail "no print dialog"
 timeout 10 xdotool windowfocus --sync "$print" || fail "the print dialog took no focus"
 printed="$dir/documents/output.pdf"
-for _ in 1 2 3; do
-  sleep 0.5
-  xdotool key Return
-  for _ in $(seq 50); do [ -s "$printed" ] && break; sleep 0.1; done
-  [ -s "$printed" ] && break
-done
-[ -s "$printed" ] || fail "nothing was printed to $printed"
+enter_until_written "$printed" || fail "nothing was printed to $printed"
 pdftotext "$printed" - | grep -q "Grace Hopper" || fail "the printed file does not show the rows"
 timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+w

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,25 @@ int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size
             g_free(folder);
         }
     }
+    // The report's own lists (a save dialog's encodings) as the chooser's
+    // choices, their items named by number.
+    std::vector<std::vector<std::string>> itemIds(size_t(std::max(request->choiceCount, 0)));
+    for (int i = 0; i < request->choiceCount; ++i) {
+        const lvViewFileChoice& c = request->choices[i];
+        std::vector<std::string>& ids = itemIds[size_t(i)];
+        for (int k = 0; k < c.count; ++k) ids.push_back(std::to_string(k));
+        std::vector<const char*> idTexts, labels;
+        for (int k = 0; k < c.count; ++k) {
+            idTexts.push_back(ids[size_t(k)].c_str());
+            labels.push_back(c.items[k]);
+        }
+        idTexts.push_back(nullptr);
+        labels.push_back(nullptr);
+        std::string id = "list" + std::to_string(i);
+        gtk_file_chooser_add_choice(chooser, id.c_str(), c.label, idTexts.data(), labels.data());
+        if (c.selected >= 0 && c.selected < c.count)
+            gtk_file_chooser_set_choice(chooser, id.c_str(), ids[size_t(c.selected)].c_str());
+    }
     std::string offered = OfferedName(request->name);
     if (save && !offered.empty()) gtk_file_chooser_set_current_name(chooser, offered.c_str());
     int chosen = 0;
@@ -260,6 +280,10 @@ int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size
             GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
             auto at = std::find(filters.begin(), filters.end(), filter);
             if (at != filters.end()) *filterIndex = int(at - filters.begin()) + 1;
+            for (int i = 0; i < request->choiceCount; ++i) {
+                const char* item = gtk_file_chooser_get_choice(chooser, ("list" + std::to_string(i)).c_str());
+                if (item != nullptr) request->choices[i].selected = std::atoi(item);
+            }
             chosen = 1;
         }
     }
