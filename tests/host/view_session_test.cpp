@@ -698,7 +698,7 @@ TEST_F(ViewSessionTest, AQueueThatCannotBeReachedIsSaidSo) {
     Prompted prompted;
     lvViewSetPrompt(view_, RecordPrompt, &prompted);
     lvViewSetPrintChooser(view_, ChoosePrint, &run);
-    lvViewPrint(view_);
+    EXPECT_EQ(lvViewPrint(view_), -1) << "the queue refused the document";
     ASSERT_EQ(prompted.texts.size(), 1u);
     EXPECT_TRUE(prompted.texts[0].starts_with("The report was not printed: ")) << prompted.texts[0];
     // Nothing is sent again later.
