@@ -447,15 +447,17 @@ void ShellPrompts::RunDialog(HWND dialog, uintptr_t) {
 
 // The documents printed for a print queue go to it once printing ended
 // (a print runs within the message that started it); a queue that refuses
-// one is said so.
-void SendPrinted(lvView* v) {
-    if (v->prompts.choosers.spools.empty()) return;
+// one is said so. False when one was refused.
+bool SendPrinted(lvView* v) {
+    if (v->prompts.choosers.spools.empty()) return true;
     const char16_t* name = v->instance->printDocumentName;
     std::string title = name != nullptr && name[0] != 0 ? text16::ToUtf8(name) : std::string("Lorvantine");
-    for (const std::string& why : SendSpooledDocuments(v->prompts.choosers, title)) {
+    const std::vector<std::string> refused = SendSpooledDocuments(v->prompts.choosers, title);
+    for (const std::string& why : refused) {
         std::u16string text = u"The report was not printed: " + text16::FromUtf8(why);
         MessageBoxW(v->window, text.c_str(), u"Print", MB_OK | MB_ICONHAND);
     }
+    return refused.empty();
 }
 
 int Run(lvView* v) {
@@ -816,8 +818,9 @@ extern "C" int lvViewPrint(lvView* view) {
     return Guarded(
         [&] {
             LRESULT rc = SendMessageW(view->window, LXM_PRINT, 0x10, 0);
-            if (IsWindow(view->window)) SendPrinted(view);
-            return rc >= 0 ? 0 : -1;
+            // A document its print queue refused was not printed.
+            const bool sent = !IsWindow(view->window) || SendPrinted(view);
+            return rc >= 0 && sent ? 0 : -1;
         },
         -1);
 }
