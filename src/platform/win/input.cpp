@@ -40,6 +40,7 @@ void Activate(HWND hwnd, WORD how) {
         Window* d = Find(s.desktop);
         std::erase(d->children, hwnd);
         d->children.insert(d->children.begin(), hwnd);
+        KeepOwnedAbove(hwnd);
         (void)w;
     }
     SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0);

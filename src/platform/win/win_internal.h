@@ -239,6 +239,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ComboListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int EditCharFromPoint(HWND hwnd, POINT at);
 POINT EditPosFromChar(HWND hwnd, int at);
+// A top-level window's owned windows (and theirs) stay above it in the
+// z-order: those that lie below it move to just above it.
+void KeepOwnedAbove(HWND owner);
 // Puts the system caret of a focused edit control where its caret shows.
 void PlaceEditCaret(HWND hwnd);
 constexpr ATOM kDialogClassAtom = 0x8002;

@@ -877,6 +877,32 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return wasDisabled ? TRUE : FALSE;
 }
 
+namespace lv::win {
+
+void KeepOwnedAbove(HWND owner) {
+    Window* desktop = Find(S().desktop);
+    if (!desktop || !owner) return;
+    auto& top = desktop->children;
+    auto at = std::find(top.begin(), top.end(), owner);
+    if (at == top.end()) return;
+    // The windows below the owner that it owns, directly or through
+    // windows it owns, in their order.
+    std::vector<HWND> owned;
+    for (auto it = at + 1; it != top.end(); ++it) {
+        for (Window* o = Find(*it); o && o->owner; o = Find(o->owner)) {
+            if (o->owner == owner) {
+                owned.push_back(*it);
+                break;
+            }
+        }
+    }
+    if (owned.empty()) return;
+    std::erase_if(top, [&](HWND h) { return std::find(owned.begin(), owned.end(), h) != owned.end(); });
+    top.insert(std::find(top.begin(), top.end(), owner), owned.begin(), owned.end());
+}
+
+}  // namespace lv::win
+
 namespace {
 
 void Reorder(Window* w, HWND after) {
@@ -892,6 +918,7 @@ void Reorder(Window* w, HWND after) {
         auto it = std::find(sib.begin(), sib.end(), after);
         sib.insert(it == sib.end() ? sib.begin() : it + 1, w->handle);
     }
+    if (w->parent == S().desktop) KeepOwnedAbove(w->handle);
 }
 
 }  // namespace

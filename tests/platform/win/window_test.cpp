@@ -569,4 +569,33 @@ TEST_F(WinTest, TreeNavigationAndEnumeration) {
     EXPECT_EQ(GetParent(top), nullptr);
 }
 
+// A window's owned popups stay above it whatever brings it forward: a popup
+// made before its owner was activated or raised still takes the pointer
+// over the owner, and so does the popup of a popup it owns.
+TEST_F(WinTest, OwnedPopupsStayAboveTheirOwner) {
+    HWND owner = Top(WS_POPUP | WS_VISIBLE, 200, 100);
+    HWND list = CreateWindowExW(0, kLogClass, u"", WS_POPUP | WS_VISIBLE, 20, 30, 40, 40, owner, nullptr, nullptr,
+                                nullptr);
+    HWND inner = CreateWindowExW(0, kLogClass, u"", WS_POPUP | WS_VISIBLE, 25, 35, 10, 10, list, nullptr, nullptr,
+                                 nullptr);
+    HWND other = Top(WS_POPUP | WS_VISIBLE, 200, 100);
+    const POINT onList{22, 32}, onInner{27, 37};
+    struct Case {
+        const char* what;
+        void (*raise)(HWND);
+    } cases[] = {
+        {"activated", [](HWND h) { SetActiveWindow(h); }},
+        {"raised", [](HWND h) { SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }},
+        {"brought to the top", [](HWND h) { BringWindowToTop(h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(WindowFromPoint(onList), other);
+        c.raise(owner);
+        EXPECT_EQ(WindowFromPoint(onList), list);
+        EXPECT_EQ(WindowFromPoint(onInner), inner);
+    }
+}
+
 }  // namespace
