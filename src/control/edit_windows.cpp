@@ -288,6 +288,14 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
             }
         }
         slotOfColumn.erase(column);
+        // The current item has no editor until the new one is placed over it.
+        if (isCurrent) {
+            if (currentEditor != nullptr && IsWindow(currentEditor)) ShowWindow(currentEditor, SW_HIDE);
+            currentSlot = -1;
+            currentEditor = nullptr;
+            hidden = true;
+            lastRect = RECT{-1, -1, -1, -1};
+        }
     }
     const uint32_t flags = EffectiveEditStyle(in, column);
     int alignment = 0;

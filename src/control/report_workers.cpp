@@ -209,6 +209,13 @@ void ReportWorkers::ForgetEditorPosition(LXInstance* instance) {
 void ReportWorkers::CodeTableChanged(LXInstance* instance, int column) {
     if (EditManager* editors = EditManagerOf(instance)) editors->RefillLists(column);
 }
+void ReportWorkers::RecreateEditControl(LXInstance* instance, GobDefinition* column) {
+    EditManager* editors = EditManagerOf(instance);
+    if (editors == nullptr || column == nullptr || column->kind != gobColumn) return;
+    editors->CreateEditWindow(static_cast<ColumnDefinition*>(column), true);
+    // The current item's editor shows again after the next paint.
+    editors->SyncCurrentSlot();
+}
 void ReportWorkers::MakeDropDownChildren(LXInstance* instance) {
     if (instance->window != nullptr) return;
     if (EditManager* editors = EditManagerOf(instance)) editors->CreateEditWindows();

@@ -68,6 +68,9 @@ public:
     // A column's code table changed (an entry set, the table cleared, new
     // values): the drop-down lists showing it are filled again.
     virtual void CodeTableChanged(LXInstance* instance, int column);
+    // A column object's edit style changed (Modify): its editor and list
+    // windows are made anew for the new style.
+    virtual void RecreateEditControl(LXInstance* instance, GobDefinition* column);
     // Gives the column objects of a report without a window their edit
     // slots (without windows) and loads the child reports of its drop-down
     // report columns (a report window does so with its editors).

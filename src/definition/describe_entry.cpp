@@ -16,6 +16,9 @@
 #include "expression/expr_names.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "core/report_workers.h"
+#include "definition/band_definition.h"
+#include "objects/gob.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "styles/label_layout.h"
@@ -84,6 +87,19 @@ char16_t* DescribeInstance(LXInstance* instance, const char16_t* request) {
     return DescribeInstanceEx(instance, request, nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+// Whether the object is still one of the detail band's (a request may have
+// destroyed it).
+bool IsDetailObject(const LXInstance* instance, const GobDefinition* object) {
+    for (const GobDefinition* g = instance->detailBand != nullptr ? instance->detailBand->firstGob : nullptr; g != nullptr;
+         g = g->next)
+        if (g == object) return true;
+    return false;
+}
+
+}  // namespace
+
 char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
     if (instance == nullptr || instance->root == nullptr) return nullptr;
     int32_t firstVisible = instance->tableData != nullptr ? instance->tableData->firstVisibleRow : -1;
@@ -91,6 +107,7 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
     instance->SetFlag2(lxFlag2ModifyRunning, true);
     char16_t* error = nullptr;
     uint32_t flags = 0;
+    std::vector<GobDefinition*> editorsChanged;
     {
         RequestContext context(instance, request, "lxModify");
         if (!context.ok()) {
@@ -104,13 +121,18 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
         if (ExecuteModify(instance->root, &context.ctx) != 0 && context.ctx.HasError())
             error = shPoolStrDup(instance->pool, context.ctx.firstError);
         flags = state.flags;
+        editorsChanged.swap(state.editorsChanged);
     }
     instance->SetFlag2(lxFlag2ModifyRunning, wasRunning);
     // A crosstab whose lists changed calculates again from the source rows
     // of its last retrieve (new columns for the new lists).
     if ((flags & lxModifyRegenerateCrosstab) != 0 && RecalculateCrosstabFromSnapshot(instance))
         flags |= lxModifyGridColumns;
-    // The run time catches up with what the requests changed.
+    // The run time catches up with what the requests changed: a column
+    // whose edit style changed gets its in-place editor anew (one still in
+    // the report: the request may have destroyed objects).
+    for (GobDefinition* column : editorsChanged)
+        if (IsDetailObject(instance, column)) CurrentReportWorkers().RecreateEditControl(instance, column);
     RecalcAggregates(instance);
     if (flags & lxModifyAggregates) RecalcAllAndRegroup(instance);
     // The label copies are made again from their changed sources (once the

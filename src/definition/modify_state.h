@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct LXInstance;
+struct GobDefinition;
 
 enum : uint32_t {
     lxModifyLayoutChanged = 0x01,        // bands must be re-stacked
@@ -21,9 +23,13 @@ enum : uint32_t {
 struct ModifyState {
     uint32_t flags;
     LXInstance* outer;  // the displayed crosstab instance, or null
+    std::vector<GobDefinition*> editorsChanged;  // column objects whose edit style changed
 };
 
 struct SyntaxContext;
 
 // Sets a flag of the context's Modify state, when it has one.
 void NoteModify(SyntaxContext* ctx, uint32_t flag);
+// Notes a column object whose in-place editor is to be made anew for its
+// changed edit style once the request has run.
+void NoteEditorChanged(SyntaxContext* ctx, GobDefinition* column);

@@ -1,5 +1,6 @@
 #include "definition/modify_values.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -46,6 +47,12 @@ void NoteModify(SyntaxContext* ctx, uint32_t flag) {
     if (ctx->modify != nullptr) {
         ctx->modify->flags |= flag;
     }
+}
+
+void NoteEditorChanged(SyntaxContext* ctx, GobDefinition* column) {
+    if (ctx->modify == nullptr || column == nullptr) return;
+    std::vector<GobDefinition*>& changed = ctx->modify->editorsChanged;
+    if (std::find(changed.begin(), changed.end(), column) == changed.end()) changed.push_back(column);
 }
 
 namespace lxmod {

@@ -692,7 +692,10 @@ int LXColumnGob::ModifyAttribute(SyntaxContext* ctx, const char16_t* attribute, 
     if (status < 0) {
         uint32_t before = r->editStyle;
         status = ModifyStyle(ctx, r, id);
-        if (status == kDone && r->editStyle != before) RefreshObjectForRow(instance, r, -1, true);
+        if (status == kDone && r->editStyle != before) {
+            RefreshObjectForRow(instance, r, -1, true);
+            NoteEditorChanged(ctx, r);
+        }
     }
     return status < 0 ? kRefused : status;
 }

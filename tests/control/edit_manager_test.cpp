@@ -245,6 +245,30 @@ TEST_F(EditManagerTest, ListFollowsTheCodeTable) {
     }
 }
 
+// A column whose edit style a Modify request changes gets the editor of
+// its new style, also while it is the current item: the plain edit made a
+// drop-down list shows the new editor over the item, and F4 opens its list.
+TEST_F(EditManagerTest, AnEditStyleChangedByModifyGetsItsEditorAnew) {
+    HWND before = Edit(0, 1);
+    ASSERT_NE(before, nullptr);
+    char16_t* error = ModifyInstance(in_, u"a.ddlb.allowedit=yes a.values='Red~tR/Green~tG/'");
+    ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+    EditSlot* slot = editors_->SlotOf(Column(1));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->flags & colStyleMask, uint32_t(colStyleDdlb));
+    ASSERT_NE(slot->listWindow, nullptr) << "the drop-down list has its list popup";
+    UpdateWindow(window_);
+    HWND editor = editors_->CurrentEditor();
+    EXPECT_EQ(editor, slot->editWindow);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(IsWindowVisible(editor));
+    EXPECT_FALSE(IsWindow(before) && before != editor && IsWindowVisible(before)) << "the old editor is not left shown";
+    SetFocus(editor);
+    SendMessageW(editor, WM_KEYDOWN, VK_F4, 0);
+    EXPECT_TRUE(IsWindowVisible(slot->listWindow));
+    EXPECT_EQ(SendMessageW(slot->listWindow, lbmCount, 0, 0), 2);
+}
+
 // The popup of a drop-down list holds up to eight entries of one text
 // line and a pixel each.
 TEST_F(EditManagerTest, PopupHeights) {
