@@ -19,9 +19,12 @@
 #   6. Ctrl+P: the desktop's print dialog shows with the report's printer
 #      ("Print to File", the only printer: the dialog has the file printer
 #      alone) and its file in the documents folder; Enter prints there.
-#   desktop_edit.sh CLI SQLITE3 REPORT ARGUMENT_REPORT SAVE_REPORT
+#   7. A report that asks for retrieval criteria: the drop-down list of a
+#      criteria cell opens in a popup window of its own over the dialog; an
+#      entry clicked there is the criterion the rows are retrieved with.
+#   desktop_edit.sh CLI SQLITE3 REPORT ARGUMENT_REPORT SAVE_REPORT CRITERIA_REPORT
 set -euo pipefail
-cli=$1 sqlite3=$2 report=$3 argreport=$4 savereport=$5
+cli=$1 sqlite3=$2 report=$3 argreport=$4 savereport=$5 critreport=$6
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "desktop_edit: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
@@ -210,3 +213,34 @@ pdftotext "$printed" - | grep -q "Grace Hopper" || fail "the printed file does n
 timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+w
 wait_closed
+
+# 7. The criteria dialog opens with the keyboard in the "active" column's
+#    criteria cell, a drop-down list of "Inactive" and "Active". F4 opens the
+#    list in a popup window of its own; a click on its first entry picks
+#    "Inactive", OK retrieves the inactive rows newest first: row 2 is the
+#    window's first row (without the criterion it would be row 3). Its name
+#    is edited and saved.
+"$cli" view "$critreport" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
+view=$!
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Specify Retrieval Criteria\$" | head -n1) ||
+  fail "the retrieval-criteria dialog did not show"
+timeout 10 xdotool windowfocus --sync "$dialog" || fail "the dialog took no focus"
+xdotool key F4
+# The list's window has no title of its own: the program's name.
+list=$(timeout 20 xdotool search --sync --onlyvisible --name "^lorvantine\$" | head -n1) ||
+  fail "the criteria cell's list did not open"
+# Its first entry: the entries are a text line high from the top.
+xdotool mousemove --window "$list" 20 6 click 1
+for _ in $(seq 100); do xdotool search --onlyvisible --name "^lorvantine\$" >/dev/null || break; sleep 0.1; done
+xdotool search --onlyvisible --name "^lorvantine\$" >/dev/null && fail "the list stayed open after the click"
+# OK: the dialog's first button at the right (dialog units 266, 4, 40 x 14).
+xdotool mousemove --window "$dialog" 429 18 click 1
+find_view "$(basename "$critreport") - Lorvantine"
+cell 1 100
+xdotool key End
+xdotool type --delay 30 "!"
+xdotool key Tab ctrl+s
+expect_row 2 "Grace Hopper ✓!|0"
+xdotool key ctrl+w
+wait_closed
+[ "$(row 1)|$(row 3)" = "Ada|0|Linus|1" ] || fail "other rows changed: $(row 1) $(row 3)"

@@ -565,6 +565,11 @@ void DialogPane::ShowPopup() {
     if (popup == nullptr) {
         popup = gtk_window_new(GTK_WINDOW_POPUP);
         gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(window));
+        // A group of its own: the modal dialog's grab would keep the
+        // pointer from it.
+        GtkWindowGroup* group = gtk_window_group_new();
+        gtk_window_group_add_window(group, GTK_WINDOW(popup));
+        g_object_unref(group);
         gtk_window_set_type_hint(GTK_WINDOW(popup), GDK_WINDOW_TYPE_HINT_COMBO);
         popupArea = gtk_drawing_area_new();
         gtk_widget_add_events(popupArea, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
