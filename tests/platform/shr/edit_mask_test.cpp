@@ -277,6 +277,12 @@ TEST(EditMask, NumberPicturesReadToTheDigit) {
             EXPECT_EQ(number, c.number);
         }
     }
+    // A whole number past any double in a fraction mask keeps its digits
+    // (it is not read as infinity, nor as zero).
+    const std::u16string huge(400, u'9');
+    std::u16string read;
+    EXPECT_TRUE(shEditMaskNumberText(shEditMaskCompile(shMaskNumber, u"# ?/?"), huge, &read));
+    EXPECT_EQ(read, huge);
     // The separators are the locale's, as the mask showed them.
     shSetDecimalSeparator(u',');
     std::u16string number;
