@@ -160,7 +160,7 @@ bool ReadFraction(std::u16string_view t, const Shape& shape, double* value) {
     if (slash == std::u16string_view::npos) {
         if (shape.fractionWhole == 0 || !AllDigits(t)) return false;
         *value = ToNumber(t);
-        return true;
+        return std::isfinite(*value);
     }
     const std::u16string_view den = Trim(t.substr(slash + 1));
     const std::u16string_view left = Trim(t.substr(0, slash));
