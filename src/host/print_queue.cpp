@@ -49,3 +49,11 @@ bool SendToPrintQueue(const std::string& queue, const std::string& file, const s
     }
     return true;
 }
+
+std::string DefaultPrintQueue() {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest == nullptr) return {};
+    std::string queue = dest->name != nullptr ? dest->name : "";
+    cupsFreeDests(1, dest);
+    return queue;
+}

@@ -10,3 +10,7 @@ bool PrintQueueExists(const std::string& queue, std::string* why);
 // Sends the file as one job with the title; false with the reason when the
 // server refused it (then no job was made).
 bool SendToPrintQueue(const std::string& queue, const std::string& file, const std::string& title, std::string* why);
+// The queue documents go to when none is named: the one the environment
+// (LPDEST, PRINTER) or the user's print options name, else the server's
+// default; empty when there is none or the server does not answer.
+std::string DefaultPrintQueue();

@@ -258,6 +258,20 @@ bool ChoosePrintOnDesktop(ViewChoosers& c, lvPrintChoice* choice) {
     return true;
 }
 
+void UseDefaultPrintQueue(ViewChoosers& c) {
+    const std::string queue = DefaultPrintQueue();
+    PrinterConfig config;
+    if (queue.empty() || !lvGdiGetPrinter(u"", &config)) return;
+    config.name = text16::FromUtf8(queue);
+    config.maxCopies = 1;
+    config.landscape = false;
+    config.defaultOutput = SpoolOf(c, queue);
+    config.defaultPostScript = true;
+    if (config.defaultOutput.empty()) return;
+    lvGdiSetPrinter(config);
+    lvGdiSetDefaultPrinter(config.name);
+}
+
 std::vector<std::string> SendSpooledDocuments(ViewChoosers& c, const std::string& title) {
     std::vector<std::string> refused;
     for (const auto& [queue, path] : c.spools) {

@@ -30,6 +30,10 @@ bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, HWND extension, const
 // its printer known to the window system (the chosen queue's, or one that
 // writes the chosen file).
 bool ChoosePrintOnDesktop(ViewChoosers& c, lvPrintChoice* choice);
+// Makes the desktop's default print queue (when there is one) the printer a
+// print without the dialog goes to, its documents spooled as a chosen
+// queue's are; else the default printer stays as it was.
+void UseDefaultPrintQueue(ViewChoosers& c);
 // Sends every complete document spooled for a queue to it (and empties its
 // file); the reasons of the queues that refused one.
 std::vector<std::string> SendSpooledDocuments(ViewChoosers& c, const std::string& title);

@@ -31,6 +31,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dialog.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
@@ -116,6 +117,7 @@ struct lvView {
     ShellPrompts prompts;
     std::vector<std::pair<int, int>> screenBefore;  // the screen metrics the view replaced
     std::vector<lvViewDialog*> dialogs;             // the dialogs running, innermost last
+    std::u16string printerBefore;                   // the default printer the view replaced
 };
 
 namespace {
@@ -477,6 +479,7 @@ int Run(lvView* v) {
 void Close(lvView* v) {
     lvSetUiHandler(v->prompts.headless);
     RemoveSpools(v->prompts.choosers);
+    if (!v->printerBefore.empty()) lvGdiSetDefaultPrinter(v->printerBefore);
     lvTrackScreenDamage(false);
     if (v->window != nullptr && IsWindow(v->window)) DestroyWindow(v->window);
     RestoreScreenSize(v);
@@ -511,6 +514,10 @@ int Open(const char* source, size_t length, const char* database, const char* co
     instance->hostContext = &v->context;
     gView = v;
     v->prompts.headless = lvSetUiHandler(&v->prompts);
+    // The report's own Print button prints without a dialog: on the desktop
+    // to the default print queue.
+    v->printerBefore = lvGdiDefaultPrinter();
+    UseDefaultPrintQueue(v->prompts.choosers);
     v->prompts.prompt = gNext.prompt;
     v->prompts.context = gNext.promptContext;
     v->prompts.runner = gNext.runner;

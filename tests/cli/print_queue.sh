@@ -4,10 +4,11 @@
 # one raw queue whose backend copies each job into a file. The job must
 # arrive whole as PostScript that Ghostscript reads, with the report's
 # values; an unknown queue and a server that does not answer are refused
-# with exit status 1 and send nothing.
-#   print_queue.sh CLI SQLITE3 SQL REPORT
+# with exit status 1 and send nothing. With the host tests' binary, the
+# desktop view's Print button must print to the server's default queue.
+#   print_queue.sh CLI SQLITE3 SQL REPORT [HOST_TESTS]
 set -euo pipefail
-cli=$1 sqlite3=$2 sql=$3 report=$4
+cli=$1 sqlite3=$2 sql=$3 report=$4 host_tests=${5:-}
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 [ -x "$cupsd" ] || { echo "print_queue: cupsd is not installed (package cups-daemon)" >&2; exit 1; }
 dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-cups-XXXXXX")
@@ -84,6 +85,16 @@ text=$(pdftotext -layout "$dir/job.pdf" -)
 for value in "Orders by sales person" "Daniel Reyes" "154,229.28"; do
   grep -qF "$value" <<<"$text" || { echo "print_queue: '$value' missing from the job" >&2; exit 1; }
 done
+
+# The view's Print button (no dialog): the default queue gets the rows.
+if [ -n "$host_tests" ]; then
+  rm -f "$dir/out/job.ps"
+  LV_TEST_PRINT_JOB="$dir/out/job.ps" "$host_tests" --gtest_also_run_disabled_tests \
+    --gtest_filter='PrintButtonViewTest.DISABLED_ThePrintButtonPrintsToTheDefaultQueue'
+  ps2pdf -dSAFER "$dir/out/job.ps" "$dir/view.pdf"
+  grep -qF "Person 2" <<<"$(pdftotext -layout "$dir/view.pdf" -)" ||
+    { echo "print_queue: the view's job lacks the rows" >&2; exit 1; }
+fi
 
 # The server gone: refused.
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=

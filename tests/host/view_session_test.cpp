@@ -3,6 +3,7 @@
 // come into view are drawn), edited by a click and saved, a refused save
 // keeping its changes, and input the view does not take.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -710,6 +711,31 @@ TEST_F(ViewSessionTest, AQueueThatCannotBeReachedIsSaidSo) {
         setenv("CUPS_SERVER", kept.c_str(), 1);
     else
         unsetenv("CUPS_SERVER");
+}
+
+// The rows with a button in the header that prints them without a dialog.
+const std::string kPrintButtonReport = std::string(kReport) +
+                                       "button(band=header action=\"15\" text=\"Print\" x=\"300\" y=\"2\" "
+                                       "height=\"20\" width=\"60\")\n";
+
+class PrintButtonViewTest : public ViewSessionTest {
+protected:
+    PrintButtonViewTest() { report_ = kPrintButtonReport.c_str(); }
+};
+
+// Needs a print server whose default queue writes its jobs into the file
+// LV_TEST_PRINT_JOB names: the print queue test starts one and runs this.
+TEST_F(PrintButtonViewTest, DISABLED_ThePrintButtonPrintsToTheDefaultQueue) {
+    const char* job = std::getenv("LV_TEST_PRINT_JOB");
+    ASSERT_NE(job, nullptr) << "run by the print queue test";
+    Click(320, 12);
+    Run();
+    std::string text;
+    for (int i = 0; i < 300 && text.empty(); ++i) {
+        text = FileText(job);
+        if (text.empty()) usleep(100 * 1000);
+    }
+    EXPECT_TRUE(text.starts_with("%!PS")) << "no PostScript job arrived in " << job;
 }
 
 // The save dialog the shell shows for the rows saved as a file: the report's
