@@ -55,5 +55,7 @@ function(lv_test name dir)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     PROPERTIES ${LV_GTEST_PROPERTIES}
+    # Tests that need a server of another test's making are run by that test.
+    TEST_FILTER "-*.DISABLED_*"
     DISCOVERY_TIMEOUT 60)
 endfunction()
