@@ -221,8 +221,10 @@ std::vector<CrosstabDescColumn> BuildCrosstabDescription(const CrosstabCalc& cal
                 t.length = 30;
                 t.sourceColumn = valueSources[size_t(a)];
                 std::u16string f = text16::EqualNoCase(function, u"count") ? u"sum" : function;
-                t.compute = u"crosstab" + f + u"(" + CrosstabNumber(a + 1) + u", " + CrosstabNumber(k + 1) + u", ~\"" +
-                            EscapeCrosstabText(EscapeCrosstabText(headerText)) + u"~\")";
+                // The expression as it is evaluated: the header is a string
+                // literal of it; the writer escapes the whole text once more.
+                t.compute = u"crosstab" + f + u"(" + CrosstabNumber(a + 1) + u", " + CrosstabNumber(k + 1) + u", \"" +
+                            EscapeCrosstabText(headerText) + u"\")";
                 out.push_back(std::move(t));
                 isTotal.push_back(true);
             }

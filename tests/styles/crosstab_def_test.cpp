@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/syntax_escape.h"
 #include "data/table_data.h"
 #include "definition/request_text.h"
 #include "definition/syntax_fixture.h"
@@ -155,10 +156,10 @@ TEST(CrosstabDef, SubtotalsCloseEachUpperColumnGroup) {
                   {{"year", "Year", 15, ""},
                    {"amount", "Q1", 15, ""},
                    {"amount_1", "Q2", 15, ""},
-                   {"sum_amount", " ", 30, "crosstabsum(1, 2, ~\"East~\")"},
+                   {"sum_amount", " ", 30, "crosstabsum(1, 2, \"East\")"},
                    {"amount_2", "Q1", 15, ""},
                    {"amount_3", "Q2", 15, ""},
-                   {"sum_amount_1", " ", 30, "crosstabsum(1, 2, ~\"Say ~~~\"hi~~~\"~\")"},
+                   {"sum_amount_1", " ", 30, "crosstabsum(1, 2, \"Say ~\"hi~\"\")"},
                    {"grand_sum_amount", "Grand Total ", 30, "crosstabsum(1)"}});
 
     // A count subtotal sums the counts; names too long become comp<n>.
@@ -172,7 +173,7 @@ TEST(CrosstabDef, SubtotalsCloseEachUpperColumnGroup) {
     EXPECT_EQ(U8(got[1].name), std::string(40, 'a'));
     EXPECT_EQ(U8(got[2].name), "val_1");  // the name plus four passes 40
     EXPECT_EQ(U8(got[3].name), "comp1");
-    EXPECT_EQ(U8(got[3].compute), "crosstabsum(1, 2, ~\"X~\")");
+    EXPECT_EQ(U8(got[3].compute), "crosstabsum(1, 2, \"X\")");
     EXPECT_EQ(U8(got[4].name), "comp2");
 }
 
@@ -248,7 +249,10 @@ TEST(CrosstabDef, GeneratedColumnsCompileIntoAReport) {
     std::u16string computes;
     for (const CrosstabDescColumn& d : columns) {
         if (!d.compute.empty()) {
-            computes += u"compute(band=detail name=" + d.name + u" expression=\"" + d.compute +
+            // Written as the generator writes it: the expression escaped.
+            std::u16string expression;
+            EscapeSyntaxText(&expression, d.compute);
+            computes += u"compute(band=detail name=" + d.name + u" expression=\"" + expression +
                         u"\" x=\"1\" y=\"1\" height=\"10\" width=\"10\")\n";
             continue;
         }
