@@ -123,9 +123,6 @@ private:
     // Kinds whose server does not exist here: the border, and an empty
     // frame where the server would draw.
     int EmptySite(int border);
-    // The column's text for the row (display format, code table, name
-    // display, query criteria) with the format's colour.
-    std::u16string ColumnText(ColumnDefinition* column, int32_t row, uint32_t* formatColor);
     // Rectangles, round rectangles and ellipses: pen, background, brush and
     // the shape (a round rectangle's corners from the two values).
     enum { shapeRectangle, shapeRoundRect, shapeEllipse };

@@ -28,6 +28,7 @@
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
+#include "paint/shown_text.h"
 #include "paint/picture_draw.h"
 #include "platform/shr/image_cache.h"
 #include "platform/win/gdi.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr UINT kJustify = 0x1000;
 constexpr uint32_t kEditAutoHScroll = 0x08000000u;  // edit and ink edit
-constexpr uint32_t kEditCodeTable = 0x00800000u;
 constexpr uint32_t kDdlbAutoHScroll = 0x20000000u;
 constexpr uint32_t kDdlxAutoHScroll = 0x40000000u;
 constexpr uint32_t kMaskSpin = 0x20000000u;
@@ -80,27 +80,6 @@ void PushButtonFace(HDC dc, const RECT& rc, bool up, bool enabled = true) {
 }
 
 }  // namespace
-
-std::u16string LXPainter::ColumnText(ColumnDefinition* r, int32_t row, uint32_t* formatColor) {
-    *formatColor = 0;
-    TableData* t = in_->tableData;
-    const uint32_t kind = r->editStyle & colStyleMask;
-    if (in_->Flag2(lxFlag2ShowDefinition)) {
-        if (r->name != nullptr) return r->name;
-        const char16_t* name = t != nullptr && r->column > 0 && r->column < t->slotCount ? t->columns[r->column].name
-                                                                                          : nullptr;
-        return name != nullptr ? name : u"";
-    }
-    if (in_->Flag2(lxFlag2QueryMode)) return GetItemDisplayText(in_, row, r);
-    if (kind == colStyleDdlx) {
-        // The child report's display value of the item's data value.
-        std::u16string shown;
-        if (CurrentReportWorkers().DropDownDisplayText(in_, row, r, &shown)) return shown;
-    }
-    if (kind == colStyleDdlb || (kind == colStyleEdit && (r->editStyle & kEditCodeTable) != 0))
-        return CodeTableShownText(in_, row, r->column);
-    return FormatColumnValue(in_, r, row, formatColor);
-}
 
 int LXPainter::VisitColumn(LXColumnGob* gob) {
     ColumnDefinition* r = gob->record();
@@ -167,7 +146,7 @@ int LXPainter::VisitColumn(LXColumnGob* gob) {
     }
 
     uint32_t formatColor = 0;
-    const std::u16string text = ColumnText(r, row, &formatColor);
+    const std::u16string text = ShownColumnText(in_, r, row, &formatColor);
     ApplyTextColor(r->color, formatColor, nullptr);
     if (theme != nullptr && border == borderKindLowered && rc.bottom > rc.top) {
         int state = takesNoInput ? 6 : highlighted ? 3 : 1;

@@ -19,6 +19,7 @@
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/picture_draw.h"
+#include "paint/shown_text.h"
 #include "platform/shr/image_cache.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
@@ -100,13 +101,7 @@ int LXPainter::VisitCompute(LXComputeGob* gob) {
     const int32_t lineHeight = SelectedLineHeight(r->font);
     ApplyBackground(&r->background);
     uint32_t formatColor = 0;
-    std::u16string text;
-    if (names) {
-        text = r->expression != nullptr && r->expression->text != nullptr ? r->expression->text : u"";
-    } else if (char16_t* formatted = FormatComputeValue(in_, object_, &formatColor)) {
-        text = formatted;
-        shPoolFree(in_->pool, formatted);
-    }
+    const std::u16string text = ShownComputeText(in_, object_, -1, &formatColor);
     ApplyTextColor(r->color, formatColor, nullptr);
     // '&' shows as typed in a computed field.
     UINT flags = DT_NOPREFIX | DT_WORDBREAK | AlignmentFlags(EvalAttrLong(in_, r->alignment));

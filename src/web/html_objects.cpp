@@ -6,7 +6,6 @@
 
 #include "control/dropdown_helper.h"
 #include "core/instance.h"
-#include "core/report_workers.h"
 #include "core/units.h"
 #include "data/buffer.h"
 #include "platform/shr/code_table_text.h"
@@ -32,7 +31,7 @@
 #include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
-#include "paint/column_value.h"
+#include "paint/shown_text.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/pool.h"
@@ -276,24 +275,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         if (primary == nullptr || itemRow < 0 || itemRow >= primary->rowCount) return;
         const int32_t saved = table->currentRow;
         table->currentRow = itemRow;
-        *text = GetItemDisplayText(in, bufferPrimary, itemRow, c->column);
-        // Styles with a code table show the display value of the data value,
-        // an edit mask the value through its mask.
-        const uint32_t code = c->editStyle & colStyleMask;
-        if (code == colStyleEditMask && !in->Flag2(lxFlag2QueryMode)) *text = FormatColumnValue(in, c, itemRow, nullptr);
-        const bool coded = code == colStyleDdlb || code == colStyleRadioButtons ||
-                           (code == colStyleEdit && (c->editStyle & 0x800000u) != 0);
-        const ColumnDesc* desc = c->column > 0 && c->column < table->slotCount ? &table->columns[c->column] : nullptr;
-        std::u16string shown;
-        if (code == colStyleDdlx && CurrentReportWorkers().DropDownDisplayText(in, itemRow, c, &shown)) *text = shown;
-        if (coded && desc != nullptr && desc->values != nullptr) {
-            for (const CodeTablePair& p : ParseCodeTableText(desc->values)) {
-                if ((p.hasData ? p.data : p.display) == *text) {
-                    *text = p.display;
-                    break;
-                }
-            }
-        }
+        *text = ShownColumnText(in, c, itemRow);
         style->x = X(in, c->x);
         style->y = Y(in, c->y);
         style->width = X(in, c->width);
@@ -326,7 +308,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
     }
     case gobCompute: {
         auto* c = static_cast<ComputeDefinition*>(object);
-        *text = XmlControlValueText(in, object, row < 0 ? 0 : row, false);
+        *text = ShownComputeText(in, object, row < 0 ? 0 : row);
         style->x = X(in, c->x);
         style->y = Y(in, c->y);
         style->width = X(in, c->width);

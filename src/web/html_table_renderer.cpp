@@ -11,6 +11,7 @@
 #include "expression/attr_eval.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "paint/shown_text.h"
 #include "platform/shr/textbuffer.h"
 #include "web/html32_writer.h"
 #include "web/html_gen_args.h"
@@ -143,12 +144,14 @@ void LXHTMLTableRenderer::EndDocument(shTextBuffer* out) {
 }
 
 std::u16string LXHTMLTableRenderer::CellText(GobDefinition* object, int32_t row) {
+    LXInstance* in = LXHTMLRenderer::instance_;
     switch (object->kind & 0xFF) {
-    case gobColumn:
+    case gobColumn: {
         if (row < 0) return std::u16string();
-        return GetItemDisplayText(LXHTMLRenderer::instance_, bufferPrimary, row,
-                                  static_cast<ColumnDefinition*>(object)->column);
-    case gobCompute:
+        auto* column = static_cast<ColumnDefinition*>(object);
+        return ShownColumnText(in, column, row + column->rowInDetail);
+    }
+    case gobCompute: return ShownComputeText(in, object, row < 0 ? 0 : row);
     case gobText:
     case gobButton:
     case gobGroupBox: return XmlControlValueText(LXHTMLRenderer::instance_, object, row < 0 ? 0 : row, false);

@@ -23,6 +23,7 @@
 #include "objects/line.h"
 #include "objects/text.h"
 #include "paint/edit_styles.h"
+#include "paint/shown_text.h"
 #include "platform/shr/files.h"
 #include "platform/shr/path_policy.h"
 #include "platform/shr/pool.h"
@@ -361,7 +362,7 @@ void LXXSLFORenderer::PresentObject(GobDefinition* object, CellStyle* style, std
         if (currentRow_ < 0 || instance_->tableData == nullptr ||
             currentRow_ >= GetRowCount(instance_->tableData, bufferPrimary))
             break;
-        *text = GetItemDisplayText(instance_, bufferPrimary, currentRow_, column->column);
+        *text = ShownColumnText(instance_, column, currentRow_);
         box();
         style->alignment = int16_t(std::min(Eval(instance_, column->alignment), 3));
         FillFont(object, style, *text);
