@@ -23,6 +23,7 @@
 #include "paint/gdi_cache.h"
 #include "paint/grid_lines.h"
 #include "paint/paint_record.h"
+#include "paint/print_cancel.h"
 #include "paint/print_manager.h"
 #include "paint/report_geometry.h"
 #include "paint/sliding.h"
@@ -69,12 +70,18 @@ int LXPainter::VisitReport(LXLorvantine* report) {
         // to its object and to what the parent's band may paint.
         regions.BuildClipRegions();
     }
-    for (LXBand* b = report->firstHeader; b != nullptr; b = b->next)
-        if (b->Accept(this) == 0) break;
-    if (report->detail != nullptr) report->detail->Accept(this);
-    if (report->footer != nullptr) report->footer->Accept(this);
+    // The background band first, under everything; the foreground band
+    // last, over the grid lines too.
+    bool go = report->background == nullptr || report->background->Accept(this) != 0;
+    for (LXBand* b = report->firstHeader; go && b != nullptr; b = b->next) go = b->Accept(this) != 0;
+    if (go && report->detail != nullptr) report->detail->Accept(this);
+    if (go && report->footer != nullptr) report->footer->Accept(this);
+    if (go) {
+        SelectBandClip(nullptr);
+        PaintGridLines(in_, paint_);  // over the band objects
+        if (report->foreground != nullptr) report->foreground->Accept(this);
+    }
     SelectBandClip(nullptr);
-    PaintGridLines(in_, paint_);  // over the band objects
     regions.ReleaseRegions();
     return 1;
 }
@@ -97,14 +104,29 @@ int LXPainter::VisitHeaderBand(LXBand* band) {
 }
 
 int LXPainter::VisitFooterBand(LXBand*) {
+    PaintLastRowBand(in_->footerBand);
+    return 1;
+}
+
+int LXPainter::VisitBackgroundBand(LXBand*) {
+    PaintLastRowBand(in_->backgroundBand);
+    return PrintCancelled() ? 0 : 1;
+}
+
+int LXPainter::VisitForegroundBand(LXBand*) {
+    PaintLastRowBand(in_->foregroundBand);
+    return PrintCancelled() ? 0 : 1;
+}
+
+void LXPainter::PaintLastRowBand(BandDefinition* band) {
+    if (band == nullptr) return;
     int32_t rows = RowCount(in_);
     TableData* t = in_->tableData;
     int32_t last = t != nullptr && t->lastVisibleRow >= 0 ? std::min(t->lastVisibleRow, rows - 1) : rows - 1;
     if (last < 0) last = 0;
-    SelectBandClip(in_->footerBand);
-    if (paint_->clip != nullptr) FillRowBand(in_->footerBand, last, false);
-    PaintBandRow(in_->footerBand, in_->footerBand, last, 0);
-    return 1;
+    SelectBandClip(band);
+    if (paint_->clip != nullptr && t != nullptr) FillRowBand(band, last, false);
+    PaintBandRow(band, band, last, 0);
 }
 
 void LXPainter::PaintBandRow(BandDefinition* band, BandDefinition* windowBand, int32_t row, int32_t bandY) {

@@ -49,6 +49,10 @@ public:
     int VisitFooterBand(LXBand* band) override;
     int VisitDetailBand(LXBand* band) override;
     int VisitSummaryBand(LXBand*) override { return 1; }  // painted after the last row
+    // The background band under every other band, the foreground band over
+    // them: 0 once printing was cancelled.
+    int VisitBackgroundBand(LXBand* band) override;
+    int VisitForegroundBand(LXBand* band) override;
 
     int VisitText(LXTextGob* gob) override;
     int VisitCompute(LXComputeGob* gob) override;
@@ -69,6 +73,9 @@ public:
     int VisitCrosstab(LXCrosstabGob*) override { return 1; }  // its report's columns show it
 
 private:
+    // The footer, foreground or background band: its clip, its colour and
+    // its objects, evaluated for the last visible row.
+    void PaintLastRowBand(BandDefinition* band);
     // Paints the band's visible objects for a row, bandY pixels down the
     // band (window y through windowBand, the band whose position it shares).
     void PaintBandRow(BandDefinition* band, BandDefinition* windowBand, int32_t row, int32_t bandY);
