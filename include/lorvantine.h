@@ -353,39 +353,69 @@ LV_PUBLIC int lvViewOpen(const char* source, size_t length, const char* database
 // Destroys the window and the report; pending changes are dropped.
 LV_PUBLIC void lvViewClose(lvView* view);
 
-/* ---- The web host's reports: a report kept retrieved across requests,
- * served as an editable page that posts its action and context back.
- * Calls on one report must not overlap. ---- */
+/* ---- The web host's reports: each page handed out keeps rows of its own,
+ * retrieved for it, and posts its action and context back to them. Calls on
+ * one report must not overlap. ---- */
 typedef struct lvWebReport lvWebReport;
-// Compiles the report, opens the database for writing (null: the report's
-// own data) and retrieves. name names the page and its form fields (made of
-// letters, digits and "_"). 0 with *report; 1 with a message when the
-// database or the retrieve failed; otherwise the compile's refusal.
+// Compiles the report and checks it: with a database (null: the report's
+// own data) and every retrieval argument given, the rows are retrieved once.
+// name names the page and its form fields (made of letters, digits and
+// "_"). argNames / argValues: the retrieval arguments every page starts
+// from (UTF-8 texts read as the declared types; names the report does not
+// declare are left out, see lvWebDeclares). 0 with *report; 1 with a
+// message when the database, the retrieve or an argument failed;
+// otherwise the compile's refusal. Pages end once idle for [web]
+// PageIdleSeconds (1800); [web] PagesPerClient (100) and Pages (1000)
+// bound how many are kept.
 LV_PUBLIC int lvWebOpen(const char* source, size_t length, const char* database, const char* name,
+                        const char* const* argNames, const char* const* argValues, size_t argCount,
                         lvWebReport** report, char* message, size_t capacity, int* line, int* column);
-// The page (UTF-8 HTML; free it with lvWebFree), showing result as the last
-// post's outcome (INT32_MIN: none); null when no page could be made.
-LV_PUBLIC char* lvWebPage(lvWebReport* report, int result);
-// The page in a form: 0 the report as HTML (lvWebPage), 1 its XHTML form,
-// which the browser transforms from the page's style sheet and data (see
-// lvWebResource). Null for another form or when no page could be made.
-LV_PUBLIC char* lvWebPageForm(lvWebReport* report, int result, int form);
-// What the XHTML form's page loads: "files/NAME", a side file of the
-// report's last XHTML page, or "transformed", that page's report made on the
-// server from the same style sheet and data. The bytes (free them with
-// lvWebFree), their count in *length and their content type in *type (a
-// static text); null when there is none.
-LV_PUBLIC char* lvWebResource(lvWebReport* report, const char* path, size_t* length, const char** type);
-// Applies a posted form (field names and values, UTF-8): the context and the
-// action of the page's fields. The web action's result: 0 success (1 for a
-// saved update, the new row's number for an insert), -2 nothing to edit, -4
-// vetoed, -5 a form, context or action that is refused (also a server text
-// without the server's signature), other negative codes from the report.
-LV_PUBLIC int lvWebPost(lvWebReport* report, const char* const* names, const char* const* values, size_t count);
+// 1 when the report declares the retrieval argument (any case), else 0.
+LV_PUBLIC int lvWebDeclares(const lvWebReport* report, const char* name);
+// One request of a report's page: the arguments of its address (UTF-8,
+// decoded; "form" is html or xhtml, the others retrieval arguments), the
+// posted form's fields, and the client's address (pages are counted per
+// client).
+typedef struct lvWebRequest {
+    const char* const* queryNames;
+    const char* const* queryValues;
+    size_t queryCount;
+    const char* const* fieldNames;
+    const char* const* fieldValues;
+    size_t fieldCount;
+    const char* client;
+} lvWebRequest;
+// The answer: the HTTP status, the body (free it with lvWebAnswerFree), its
+// length and content type (a static text), and for a post the web action's
+// result (INT32_MIN when none was run): 0 success (1 for a saved update,
+// the new row's number for an insert), -2 nothing to edit, -4 vetoed, -5 a
+// post refused (not signed by the page it names, posted from an older step
+// of its page, or naming rows or columns the page does not have or offer),
+// other negative codes from the report (-1 a save the database refused).
+typedef struct lvWebAnswer {
+    int status;
+    int result;
+    char* body;
+    size_t length;
+    const char* type;
+} lvWebAnswer;
+// GET /NAME: a new page with rows of its own, or the form that asks for a
+// missing retrieval argument; 503 when no more pages may be kept.
+LV_PUBLIC int lvWebGet(lvWebReport* report, const lvWebRequest* request, lvWebAnswer* answer);
+// POST /NAME: applies the posted form to the page it names and answers that
+// page's next step; a page that ended answers a new one with the post's
+// changes applied again, for the user to post them once more.
+LV_PUBLIC int lvWebPost(lvWebReport* report, const lvWebRequest* request, lvWebAnswer* answer);
+// GET /NAME/PATH for what a page of the XHTML form loads: "p/ID/files/NAME",
+// a side file of that page's last form, or "p/ID/transformed", its report
+// made on the server from the same style sheet and data; 404 when none.
+LV_PUBLIC int lvWebFile(lvWebReport* report, const char* path, lvWebAnswer* answer);
+LV_PUBLIC void lvWebAnswerFree(lvWebAnswer* answer);
 // The page's name (what lvWebOpen made of its name).
 LV_PUBLIC const char* lvWebName(const lvWebReport* report);
-LV_PUBLIC void lvWebFree(char* text);
-// Closes the report; changes not saved are dropped.
+// How many pages are kept now.
+LV_PUBLIC size_t lvWebPageCount(const lvWebReport* report);
+// Closes the report and its pages; changes not saved are dropped.
 LV_PUBLIC void lvWebClose(lvWebReport* report);
 // The window's new size (at least 1 x 1).
 LV_PUBLIC void lvViewResize(lvView* view, int width, int height);

@@ -95,6 +95,45 @@ bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void**
     }
 }
 
+// The declared argument's value into arg (a list's values separated by
+// commas, or by blanks where the comma is the decimal separator); an empty
+// text, else what is wrong. Values already converted stay in arg.
+std::string ConvertArg(shPool* pool, const TableArgument& d, const char* value, RetrievalArg* out) {
+    RetrievalArg& arg = *out;
+    const std::string name = text16::ToUtf8(d.name);
+    arg.type = uint8_t(d.type);
+    arg.count = -1;
+    std::u16string text = text16::FromUtf8(value);
+    if (d.isList == 0) {
+        if (!ParseArgValue(pool, d.type, text, &arg.value)) return "argument " + name + ": '" + value + "' is not a valid value";
+        return std::string();
+    }
+    std::vector<std::u16string> parts;
+    size_t start = 0;
+    const char16_t separator = shGetDecimalSeparator() == u',' ? u' ' : u',';
+    for (;;) {
+        size_t comma = text.find(separator, start);
+        parts.push_back(text.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start));
+        if (comma == std::u16string::npos) break;
+        start = comma + 1;
+    }
+    // The list's element count is a 16-bit number.
+    if (parts.size() > size_t(kMaxListValues)) {
+        return "argument " + name + ": a list takes at most " + std::to_string(kMaxListValues) + " values, not " +
+               std::to_string(parts.size());
+    }
+    auto** elements = static_cast<void**>(shPoolAllocZero(pool, sizeof(void*) * (parts.size() + 1)));
+    if (elements == nullptr) return "out of memory";
+    arg.value = elements;
+    arg.count = int16_t(parts.size());
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (!ParseArgValue(pool, d.type, parts[k], &elements[k])) {
+            return "argument " + name + ": '" + text16::ToUtf8(parts[k]) + "' is not a valid value";
+        }
+    }
+    return std::string();
+}
+
 }  // namespace
 
 std::string CheckRunArgNames(LXInstance* instance, const char* const* names, size_t count) {
@@ -134,38 +173,7 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
             if (gPrompt != nullptr && PromptArgument(instance, list, a)) continue;
             return "missing --arg " + name + "=VALUE";
         }
-        arg.type = uint8_t(d.type);
-        arg.count = -1;
-        std::u16string text = text16::FromUtf8(value);
-        if (d.isList == 0) {
-            if (!ParseArgValue(pool, d.type, text, &arg.value)) return "argument " + name + ": '" + value + "' is not a valid value";
-            continue;
-        }
-        std::vector<std::u16string> parts;
-        size_t start = 0;
-        // List elements are separated by commas, or by blanks where the comma
-        // is the decimal separator.
-        const char16_t separator = shGetDecimalSeparator() == u',' ? u' ' : u',';
-        for (;;) {
-            size_t comma = text.find(separator, start);
-            parts.push_back(text.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start));
-            if (comma == std::u16string::npos) break;
-            start = comma + 1;
-        }
-        // The list's element count is a 16-bit number.
-        if (parts.size() > size_t(kMaxListValues)) {
-            return "argument " + name + ": a list takes at most " + std::to_string(kMaxListValues) + " values, not " +
-                   std::to_string(parts.size());
-        }
-        auto** elements = static_cast<void**>(shPoolAllocZero(pool, sizeof(void*) * (parts.size() + 1)));
-        if (elements == nullptr) return "out of memory";
-        arg.value = elements;
-        arg.count = int16_t(parts.size());
-        for (size_t k = 0; k < parts.size(); ++k) {
-            if (!ParseArgValue(pool, d.type, parts[k], &elements[k])) {
-                return "argument " + name + ": '" + text16::ToUtf8(parts[k]) + "' is not a valid value";
-            }
-        }
+        if (std::string wrong = ConvertArg(pool, d, value, &arg); !wrong.empty()) return wrong;
     }
     return std::string();
 }
@@ -174,4 +182,23 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
 extern "C" void lvSetArgumentPrompt(lvArgumentPrompt prompt, void* context) {
     gPrompt = prompt;
     gPromptContext = context;
+}
+
+std::string CheckRunArgValue(LXInstance* instance, const char* name, const char* value) {
+    const TableArgumentList& declared = instance->tableData->arguments;
+    for (uint16_t a = 0; a < declared.count; ++a) {
+        if (!text16::EqualNoCase(text16::FromUtf8(name), declared.items[a].name)) continue;
+        auto* list = static_cast<RetrievalArgList*>(shPoolAllocZero(instance->pool, sizeof(RetrievalArgList)));
+        if (list == nullptr) return "out of memory";
+        list->items = static_cast<RetrievalArg*>(shPoolAllocZero(instance->pool, sizeof(RetrievalArg)));
+        if (list->items == nullptr) {
+            FreeRetrievalArgs(instance, list);
+            return "out of memory";
+        }
+        list->count = 1;
+        std::string wrong = ConvertArg(instance->pool, declared.items[a], value, list->items);
+        FreeRetrievalArgs(instance, list);
+        return wrong;
+    }
+    return std::string("the report declares no retrieval argument '") + name + "'";
 }

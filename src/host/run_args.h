@@ -28,3 +28,6 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
                          RetrievalArgList** out);
 // An empty text when the report declares every name, else what is wrong.
 std::string CheckRunArgNames(LXInstance* instance, const char* const* names, size_t count);
+// An empty text when value reads as the declared argument's type, else
+// what is wrong (as BuildRunArgs says it).
+std::string CheckRunArgValue(LXInstance* instance, const char* name, const char* value);

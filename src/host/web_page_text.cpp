@@ -106,15 +106,26 @@ std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::strin
     return s;
 }
 
+namespace {
+
+std::string Head(const std::string& title) {
+    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
+           "</title>\n<style>.lv-error{white-space:pre-wrap}</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
+}
+
+}  // namespace
+
 std::string WebPageText(const WebPageParts& p) {
     const std::string name = Escape(p.name);
-    std::string s;
-    s += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + name + "</title>\n";
-    s += "</head>\n<body>\n";
-    s += "<h1>" + name + "</h1>\n";
+    std::string s = Head(name);
     s += "<p id=\"lv-status\" data-result=\"" + (p.result == INT32_MIN ? std::string() : std::to_string(p.result)) +
-         "\" data-rows=\"" + std::to_string(p.rowCount) + "\" data-first=\"" + std::to_string(p.firstRow) + "\">";
-    if (p.result != INT32_MIN) s += "Result " + std::to_string(p.result) + ". ";
+         "\" data-outcome=\"" + Escape(p.outcome) + "\" data-rows=\"" + std::to_string(p.rowCount) +
+         "\" data-first=\"" + std::to_string(p.firstRow) + "\">";
+    if (p.result != INT32_MIN || !p.message.empty()) {
+        s += "<span class=\"lv-result\">";
+        if (p.result != INT32_MIN) s += "Result " + std::to_string(p.result) + (p.message.empty() ? "." : ": ");
+        s += Escape(p.message) + "</span> ";
+    }
     if (!p.error.empty()) s += "<span class=\"lv-error\">" + Escape(p.error) + "</span> ";
     s += "Rows " + std::to_string(p.shownRows == 0 ? 0 : p.firstRow + 1) + "-" +
          std::to_string(p.shownRows == 0 ? 0 : p.firstRow + p.shownRows) + " of " + std::to_string(p.rowCount) +
@@ -122,11 +133,35 @@ std::string WebPageText(const WebPageParts& p) {
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
     s += "<p id=\"lv-actions\" data-control=\"" + Escape(p.control) + "\" data-signature=\"" + Escape(p.signature) +
          "\">";
-    static const char* const kActions[][2] = {
-        {"PageFirst", "First"}, {"PagePrior", "Prior"},         {"PageNext", "Next"}, {"PageLast", "Last"},
-        {"AppendRow", "Append row"}, {"DeleteRow", "Delete row"}, {"Update", "Save"}, {"Retrieve", "Retrieve"}};
-    for (const auto& b : kActions)
+    static const char* const kActions[][3] = {
+        {"PageFirst", "First", ""},        {"PagePrior", "Prior", ""},           {"PageNext", "Next", ""},
+        {"PageLast", "Last", ""},          {"AppendRow", "Append row", "edit"},  {"DeleteRow", "Delete row", "edit"},
+        {"Update", "Save", "edit"},        {"Retrieve", "Retrieve", ""}};
+    for (const auto& b : kActions) {
+        if (!p.editable && b[2][0] != 0) continue;
         s += std::string("<button type=\"button\" data-action=\"") + b[0] + "\">" + b[1] + "</button> ";
+    }
     s += "</p>\n<script>" + std::string(kControlScript) + "</script>\n</body>\n</html>\n";
+    return s;
+}
+
+std::string WebNoticePage(const std::string& name, const std::string& message, const std::string& link) {
+    return Head(Escape(name)) + "<p id=\"lv-notice\">" + Escape(message) + "</p>\n<p><a href=\"" + Escape(link) +
+           "\">Open the report again</a></p>\n</body>\n</html>\n";
+}
+
+std::string WebArgumentsPage(const std::string& name, const std::string& action, const std::string& form,
+                             const std::vector<WebArgumentField>& fields) {
+    std::string s = Head(Escape(name));
+    s += "<form id=\"lv-arguments\" method=\"GET\" action=\"" + Escape(action) + "\">\n";
+    s += "<p>The report retrieves its rows with these arguments.</p>\n";
+    if (form != "html") s += "<input type=\"hidden\" name=\"form\" value=\"" + Escape(form) + "\">\n";
+    for (const WebArgumentField& f : fields) {
+        s += "<p><label>" + Escape(f.name) + " (" + Escape(f.type) + ") <input type=\"text\" name=\"" +
+             Escape(f.name) + "\" value=\"" + Escape(f.value) + "\"></label>";
+        if (!f.problem.empty()) s += " <span class=\"lv-error\">" + Escape(f.problem) + "</span>";
+        s += "</p>\n";
+    }
+    s += "<p><button type=\"submit\">Show the report</button></p>\n</form>\n</body>\n</html>\n";
     return s;
 }

@@ -5,21 +5,43 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct WebPageParts {
     std::string name;       // the page's name
     std::string report;     // the report's page (HTML, or the XHTML form's text and loader)
-    std::string signature;  // the signature of the server's context text
+    std::string signature;  // what the page posts to prove it is the server's: id, step and signature
     int32_t firstRow = 0;
     int32_t shownRows = 0;  // rows on the page from firstRow on
     int32_t rowCount = 0;
     int result = INT32_MIN;  // the last post's result; INT32_MIN: none
-    std::string error;       // the last database error
+    std::string outcome;     // what became of the last post, in one word ("done", "failed", "refused", ...)
+    std::string message;     // the result in words
+    std::string error;       // the database's own words for a failure
     std::string control;     // the report's page control (its form's fields begin with it)
+    bool editable = true;    // the bar offers to add, delete and save rows
 };
 
 // The whole page as UTF-8.
 std::string WebPageText(const WebPageParts& parts);
+
+// A page that only says something, with a link that opens the report's
+// page again.
+std::string WebNoticePage(const std::string& name, const std::string& message, const std::string& link);
+
+// One retrieval argument the argument form asks for.
+struct WebArgumentField {
+    std::string name;
+    std::string type;     // in words ("datetime", "list of number", ...)
+    std::string value;    // as given so far
+    std::string problem;  // what is wrong with it; empty when nothing
+};
+
+// The form that asks for a report's retrieval arguments: it opens the
+// page's address (action) again with one field per argument and the form
+// of the page (html or xhtml).
+std::string WebArgumentsPage(const std::string& name, const std::string& action, const std::string& form,
+                             const std::vector<WebArgumentField>& fields);
 
 // The XHTML form's report: a division that the page's loader fills by
 // transforming the data with the style sheet in the browser

@@ -1,39 +1,45 @@
-// The web host's report: one report kept retrieved across requests, its
-// page (the report's HTML or XHTML form, editing through the report's own
-// controls) and the posted form applied to it. The text the server writes into the
-// page's context is signed with HMAC-SHA256 under a per-server secret, and
-// a post whose server text does not carry our signature is refused.
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
+// The web host's reports. Every page handed out keeps rows of its own,
+// retrieved for it with its retrieval arguments, and its posts are applied
+// to those rows only: one page's edits, failures and pending changes never
+// reach another page. A post names its page by an id and a step, and the
+// text the server wrote into the page is signed with them (HMAC-SHA256
+// under a per-server secret); a post whose signature does not match is
+// refused, one from an older step of its page (the browser's history)
+// changes nothing, and one from a page that ended (idle too long) gets a
+// new page with its typed changes kept, to be posted again. Posted rows are
+// found by their key values and may change only the columns the page offers
+// for editing; saving compares each changed row's original values with the
+// database, so a row another page changed or deleted in between is a
+// conflict and nothing is written.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "control/control_window.h"
 #include "core/instance.h"
+#include "data/arg_prompt.h"
 #include "data/buffer.h"
+#include "data/data_entries.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
+#include "data/select.h"
 #include "data/table_data.h"
 #include "definition/describe_entry.h"
 #include "definition/web_settings.h"
-#include "host/export.h"
+#include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/utf8_source.h"
+#include "host/web_page_store.h"
 #include "host/web_page_text.h"
+#include "host/web_signature.h"
 #include "lorvantine.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
@@ -43,83 +49,106 @@
 #include "web/html_generate.h"
 #include "web/html_renderer.h"
 #include "web/web_actions.h"
+#include "web/web_context.h"
 #include "web/web_names.h"
 #include "web/xhtml_gen_args.h"
 #include "web/xhtml_renderer.h"
 #include "web/xslt_page.h"
 
+namespace {
+
+struct WebPage;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+WebPageLimits LimitsFromSettings() {
+    WebPageLimits limits;
+    const int32_t idle = shProfileInt(u"web", u"PageIdleSeconds", 1800);
+    const int32_t perClient = shProfileInt(u"web", u"PagesPerClient", 100);
+    const int32_t total = shProfileInt(u"web", u"Pages", 1000);
+    if (idle > 0) limits.idleMs = uint32_t(std::min<int64_t>(int64_t(idle) * 1000, INT32_MAX));
+    if (perClient > 0) limits.perClient = size_t(perClient);
+    if (total > 0) limits.total = size_t(total);
+    return limits;
+}
+
+}  // namespace
+
 struct lvWebReport {
-    LXHostContext context{};
-    LXInstance* instance = nullptr;
-    std::string name;         // the page's object name
-    // The page controls of the pages handed out (one per form); their
-    // forms' fields begin with the name.
-    std::set<std::string> controls;
-    std::string selfLink;     // the address the report's own form posts to
-    std::string dbError;      // the last database error the report raised
-    // Signatures of the pages handed out and not yet posted back, oldest
-    // first: each page's post is taken once, so a page posted again (from
-    // the browser's history) cannot repeat its changes.
-    std::deque<std::string> outstanding;
-    // The side files of the XHTML form's last page (a folder of the
-    // server's own), and their names.
-    std::string sideFolder;
-    std::set<std::string> sideFiles;
-    std::string stylesheet, data;  // the last page's style sheet and data file names
+    lvWebReport() : pages(LimitsFromSettings()) {}
+    ~lvWebReport() {
+        pages.Clear();
+        if (probe != nullptr) DestroyRuntime(probe);
+    }
+    std::string source;
+    std::string database;  // empty: the report's own data
+    std::string name;      // the page's object name
+    Pairs args;            // the retrieval arguments every page starts from
+    struct Declared {
+        std::string name, type;
+    };
+    std::vector<Declared> declared;
+    bool editable = false;  // the report saves rows to an update table
+    // The report compiled once, without rows: what arguments are read by.
+    LXInstance* probe = nullptr;
+    LXHostContext probeContext{};
+    WebPageStore<WebPage> pages;
 };
 
 namespace {
 
-// How many pages handed out may still be posted back (several tabs or
-// windows on one report); older ones are refused like a forged post.
-constexpr size_t kOutstandingPages = 64;
+// One page handed out: the report retrieved for it, and what its next post
+// must carry.
+struct WebPage {
+    lvWebReport* report = nullptr;
+    LXHostContext context{};
+    LXInstance* instance = nullptr;
+    std::string id;
+    uint32_t step = 0;    // the last page made from it
+    int form = 0;         // 0 the HTML form, 1 the XHTML form
+    Pairs args;           // its retrieval arguments
+    std::string link;     // its address: the report's, the form and the arguments
+    std::string selfLink; // what the report's own form posts to, as last set
+    std::string dbError;  // the last database error the report raised
+    // The side files of the XHTML form's last page (a folder of the page's
+    // own), and their names.
+    std::string sideFolder;
+    std::set<std::string> sideFiles;
+    std::string stylesheet, data;
 
-// The server's secret: the [web] ServerSecret setting when it holds at
-// least 16 characters, else 32 random bytes drawn once per process.
-const std::string& ServerSecret() {
-    static std::string secret;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const std::string set = text16::ToUtf8(shProfileString(u"web", u"ServerSecret", u""));
-        if (set.size() >= 16) {
-            secret = set;
-            return;
+    WebPage() = default;
+    WebPage(const WebPage&) = delete;
+    WebPage& operator=(const WebPage&) = delete;
+    ~WebPage() {
+        if (!sideFolder.empty()) {
+            for (const std::string& file : sideFiles) std::remove((sideFolder + "/" + file).c_str());
+            shTempDirRemove(text16::FromUtf8(sideFolder));
         }
-        unsigned char bytes[32];
-        if (RAND_bytes(bytes, sizeof bytes) != 1) return;
-        secret.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    });
-    return secret;
-}
-
-std::string Signature(const std::string& name, std::u16string_view serverText) {
-    const std::string& key = ServerSecret();
-    if (key.empty()) return std::string();
-    const std::string data = name + "\n" + text16::ToUtf8(serverText);
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-             data.size(), mac, &length) == nullptr)
-        return std::string();
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kHex[mac[i] >> 4]);
-        hex.push_back(kHex[mac[i] & 15]);
+        // Ends the report and the instance with it.
+        if (instance != nullptr) DestroyRuntime(instance);
     }
-    return hex;
-}
+};
 
-bool SameSignature(const std::string& a, const std::string& b) {
-    return !a.empty() && a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+// What a request is answered with.
+struct Answer {
+    int status = 200;
+    int result = INT32_MIN;
+    std::string body;
+    const char* type = "text/html; charset=utf-8";
+};
+
+std::string IdleText(uint32_t ms) {
+    const uint32_t seconds = ms / 1000;
+    if (seconds % 60 == 0 && seconds >= 60)
+        return std::to_string(seconds / 60) + (seconds == 60 ? " minute" : " minutes");
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
 LRESULT OnWebEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext* context) {
-    auto* report = reinterpret_cast<lvWebReport*>(context != nullptr ? context->hostData1 : 0);
-    if (report == nullptr || uint16_t(wParam >> 16) != evDbError) return 0;
-    auto word = report->instance->eventArgs.words[1];
-    report->dbError = word != 0 ? text16::ToUtf8(reinterpret_cast<const char16_t*>(word)) : std::string();
-    SetActionCode(report->instance, 1);
+    auto* page = reinterpret_cast<WebPage*>(context != nullptr ? context->hostData1 : 0);
+    if (page == nullptr || uint16_t(wParam >> 16) != evDbError) return 0;
+    auto word = page->instance->eventArgs.words[1];
+    page->dbError = word != 0 ? text16::ToUtf8(reinterpret_cast<const char16_t*>(word)) : std::string();
+    SetActionCode(page->instance, 1);
     return 0;
 }
 
@@ -135,74 +164,153 @@ std::string PageName(const char* name) {
     return out.substr(0, 64);
 }
 
-// The report's own form posts back to the page's address: its name and
-// the form's query (letters, "?" and "=" only).
-bool SetSelfLink(lvWebReport* report, const std::string& query, std::string* why) {
-    const std::string link = "/" + report->name + query;
-    if (link == report->selfLink) return true;
-    const std::u16string modify = u"lorvantine.htmlgen.selfLink='" + text16::FromUtf8(link) + u"'";
-    if (char16_t* error = ModifyInstance(report->instance, modify.c_str())) {
+// A text for an address's query: every character but letters, digits, "-",
+// "_" and "." as %XX (so it also stays plain inside a quoted Modify value).
+std::string Encoded(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.') {
+            out.push_back(char(c));
+        } else {
+            out += '%';
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+// The page's address: the report's, with the form and the arguments.
+std::string PageLink(const lvWebReport* report, int form, const Pairs& args) {
+    std::string query;
+    if (form == 1) query = "form=xhtml";
+    for (const auto& [name, value] : args) query += (query.empty() ? "" : "&") + Encoded(name) + "=" + Encoded(value);
+    return "/" + report->name + (query.empty() ? "" : "?" + query);
+}
+
+// The report's own form posts back to the page's address.
+bool SetSelfLink(WebPage* page, std::string* why) {
+    if (page->link == page->selfLink) return true;
+    const std::u16string modify = u"lorvantine.htmlgen.selfLink='" + text16::FromUtf8(page->link) + u"'";
+    if (char16_t* error = ModifyInstance(page->instance, modify.c_str())) {
         *why = text16::ToUtf8(error);
-        shPoolFree(report->instance->pool, error);
+        shPoolFree(page->instance->pool, error);
         return false;
     }
-    report->selfLink = link;
+    page->selfLink = page->link;
     return true;
 }
 
-void RemoveSideFiles(lvWebReport* report) {
-    for (const std::string& name : report->sideFiles) std::remove((report->sideFolder + "/" + name).c_str());
-    report->sideFiles.clear();
+bool SameName(const std::string& a, const std::string& b) {
+    return text16::EqualNoCase(text16::FromUtf8(a), text16::FromUtf8(b));
 }
 
-void Close(lvWebReport* report) {
-    if (!report->sideFolder.empty()) {
-        RemoveSideFiles(report);
-        shTempDirRemove(text16::FromUtf8(report->sideFolder));
+// The arguments of a page: the report's, each replaced by one of the
+// address of the same name. Fields for the argument form; false when one
+// is missing or does not read as its type.
+bool PageArguments(const lvWebReport* report, const Pairs& given, Pairs* args,
+                   std::vector<WebArgumentField>* fields) {
+    *args = report->args;
+    for (const auto& [name, value] : given) {
+        auto same = std::find_if(args->begin(), args->end(), [&](const auto& a) { return SameName(a.first, name); });
+        if (same != args->end())
+            same->second = value;
+        else
+            args->emplace_back(name, value);
     }
-    if (report->instance != nullptr) {
-        DestroyRuntime(report->instance);
-        lxDestroyInstance(report->instance);
+    bool complete = true;
+    for (const lvWebReport::Declared& d : report->declared) {
+        auto it = std::find_if(args->begin(), args->end(), [&](const auto& a) { return SameName(a.first, d.name); });
+        WebArgumentField field{d.name, d.type, it != args->end() ? it->second : "", ""};
+        if (it == args->end()) {
+            complete = false;
+        } else if (!CheckRunArgValue(report->probe, d.name.c_str(), it->second.c_str()).empty()) {
+            field.problem = "'" + it->second + "' is not a valid " + d.type + ".";
+            complete = false;
+        }
+        fields->push_back(std::move(field));
     }
-    delete report;
+    return complete;
 }
 
-int Open(const char* source, size_t length, const char* database, const char* name, lvWebReport** out,
-         char* message, size_t capacity, int* line, int* column) {
+// Compiles the report for a page (or for the report's own checks) with the
+// settings every page of it has.
+LXInstance* CompileReport(const lvWebReport* report, std::string* why) {
+    char message[1024] = {};
     int id = 0;
-    LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
-    if (instance == nullptr) return id;
-    auto* report = new lvWebReport;
-    report->instance = instance;
-    report->name = PageName(name);
-    report->context.noUserPrompts = 1;
-    report->context.hostData1 = reinterpret_cast<intptr_t>(report);
-    instance->hostContext = &report->context;
-    instance->flags3 |= lxFlag3NoUserPrompts;
-    auto fail = [&](const std::string& why) {
-        CopyOut(why, message, capacity);
-        Close(report);
-        return 1;
-    };
-    if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0)
-        return fail("the report has no table to show");
+    LXInstance* instance = CompileUtf8(report->source.data(), report->source.size(), message, sizeof message, &id,
+                                       nullptr, nullptr);
+    if (instance == nullptr) *why = message;
+    return instance;
+}
+
+// Retrieves the page's rows with its own arguments: the row count, or -1
+// with the reason in the page's database error.
+int RetrievePage(WebPage* page) {
+    std::vector<const char*> names, values;
+    for (const auto& [n, v] : page->args) {
+        names.push_back(n.c_str());
+        values.push_back(v.c_str());
+    }
+    RetrievalArgList* list = nullptr;
+    const std::string wrong =
+        BuildRunArgs(page->instance, names.data(), values.data(), names.size(), &list);
+    int rows = -1;
+    if (wrong.empty()) rows = RetrieveEntry(page->instance, 0, list);
+    FreeRetrievalArgs(page->instance, list);
+    if (!wrong.empty()) page->dbError = wrong;
+    return rows;
+}
+
+// A new page of the report: its own instance, retrieved with the arguments.
+std::unique_ptr<WebPage> MakePage(lvWebReport* report, int form, const Pairs& args, std::string* why) {
+    auto page = std::make_unique<WebPage>();
+    page->report = report;
+    page->form = form;
+    page->args = args;
+    page->link = PageLink(report, form, args);
+    page->instance = CompileReport(report, why);
+    LXInstance* in = page->instance;
+    if (in == nullptr) return nullptr;
+    page->context.noUserPrompts = 1;
+    page->context.hostData1 = reinterpret_cast<intptr_t>(page.get());
+    in->hostContext = &page->context;
+    in->flags3 |= lxFlag3NoUserPrompts;
+    if (in->tableData == nullptr || RunWindowlessSetup(in) == 0) {
+        *why = "the report has no table to show";
+        return nullptr;
+    }
     // The page is the web control's: paged, with its forms and context.
-    instance->htmlLx = 1;
-    instance->notifyCallback = OnWebEvent;
+    in->htmlLx = 1;
+    in->notifyCallback = OnWebEvent;
     const EventEnable e = EventEnableOf(evDbError);
     uint32_t masks[3] = {};
     if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
-    SetEventMasks(instance, masks[1], masks[2]);
-    std::string why;
-    if (!SetSelfLink(report, "", &why)) return fail("the page's address cannot be set: " + why);
-    if (database != nullptr) {
-        std::string why;
-        if (!SetRunDatabase(instance, database, false, &why)) return fail(why.empty() ? "the database cannot be used" : why);
-        if (RetrieveEntry(instance, 0, nullptr) < 0)
-            return fail(report->dbError.empty() ? "the retrieve failed" : report->dbError);
+    SetEventMasks(in, masks[1], masks[2]);
+    auto* gen = static_cast<HTMLGenDefinition*>(EnsureWebSettingsRecord(in, webHTMLGen));
+    // A report that saves nothing shows its rows without edit controls.
+    if (!report->editable && gen != nullptr && gen->runtime != nullptr) gen->runtime->displayOnly = 1;
+    // A save finds each changed row by its key and the original values of
+    // the columns it changes: a row another page changed or deleted since
+    // this one was retrieved is not overwritten.
+    if (in->tableData->updateWhere == 0) in->tableData->updateWhere = 2;
+    if (!SetSelfLink(page.get(), why)) {
+        *why = "the page's address cannot be set: " + *why;
+        return nullptr;
     }
-    *out = report;
-    return 0;
+    if (!report->database.empty()) {
+        if (!SetRunDatabase(in, report->database.c_str(), false, why)) {
+            if (why->empty()) *why = "the database cannot be used";
+            return nullptr;
+        }
+        if (RetrievePage(page.get()) < 0) {
+            *why = page->dbError.empty() ? "the retrieve failed" : page->dbError;
+            return nullptr;
+        }
+    }
+    return page;
 }
 
 // The rows of the page for the status line.
@@ -217,29 +325,33 @@ void GatherRows(LXInstance* in, WebPageParts* parts) {
     parts->shownRows = int32_t(std::min<int64_t>(int64_t(first) + size, rows)) - first;
 }
 
+// Where a page's side files are found: "/NAME/p/ID/".
+std::string PagePrefix(const WebPage* page) { return "/" + page->report->name + "/p/" + page->id + "/"; }
+
 // The report's part of the XHTML form: the page's own text (its scripts,
 // style sheet links and forms), then the division the loader fills.
-bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* context) {
-    LXInstance* in = report->instance;
-    if (report->sideFolder.empty()) {
-        report->sideFolder = text16::ToUtf8(shTempDirCreate(u"lvweb"));
-        if (report->sideFolder.empty()) return false;
+bool XhtmlReport(WebPage* page, WebPageParts* parts, std::u16string* context) {
+    LXInstance* in = page->instance;
+    if (page->sideFolder.empty()) {
+        page->sideFolder = text16::ToUtf8(shTempDirCreate(u"lvweb"));
+        if (page->sideFolder.empty()) return false;
     }
     // The files of the previous page that this one does not name go once
     // it is made (a page's script files are written with its first page).
     std::set<std::string> previous;
-    previous.swap(report->sideFiles);
-    const std::u16string base = text16::FromUtf8("/" + report->name + "/files/");
+    previous.swap(page->sideFiles);
+    const std::string prefix = PagePrefix(page);
+    const std::u16string base = text16::FromUtf8(prefix + "files/");
     XhtmlRunRequest request;
     request.xmlWeb = 1;
     std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
         settings.xmlInline = 0;
         settings.hostTransforms = 1;
-        settings.PlaceFilesIn(report->sideFolder, base);
+        settings.PlaceFilesIn(page->sideFolder, base);
         for (const WebOutputNames& f : settings.files)
-            if (!f.url.empty()) report->sideFiles.insert(text16::ToUtf8(f.url.substr(base.size())));
-        report->stylesheet = text16::ToUtf8(settings.files[int(WebSideFile::Xslt)].url.substr(base.size()));
-        report->data = text16::ToUtf8(settings.files[int(WebSideFile::XmlData)].url.substr(base.size()));
+            if (!f.url.empty()) page->sideFiles.insert(text16::ToUtf8(f.url.substr(base.size())));
+        page->stylesheet = text16::ToUtf8(settings.files[int(WebSideFile::Xslt)].url.substr(base.size()));
+        page->data = text16::ToUtf8(settings.files[int(WebSideFile::XmlData)].url.substr(base.size()));
     };
     std::function<void(LXXHTMLAbsPositionRenderer&)> after = [&](LXXHTMLAbsPositionRenderer& renderer) {
         renderer.WriteContext(context);
@@ -247,30 +359,39 @@ bool XhtmlReport(lvWebReport* report, WebPageParts* parts, std::u16string* conte
         parts->control = text16::ToUtf8(control != nullptr ? control : u"");
         GatherRows(in, parts);
     };
-    std::u16string page;
-    const bool made = GenerateXHTML(in, request, &page, &prepare, &after);
+    std::u16string text;
+    const bool made = GenerateXHTML(in, request, &text, &prepare, &after);
     for (const std::string& name : previous)
-        if (report->sideFiles.count(name) == 0) std::remove((report->sideFolder + "/" + name).c_str());
+        if (page->sideFiles.count(name) == 0) std::remove((page->sideFolder + "/" + name).c_str());
     if (!made) return false;
-    const std::string prefix = "/" + report->name + "/";
-    parts->report = text16::ToUtf8(page) + "\n" +
-                    XhtmlReportMarkup(prefix + "files/" + report->stylesheet, prefix + "files/" + report->data,
+    parts->report = text16::ToUtf8(text) + "\n" +
+                    XhtmlReportMarkup(prefix + "files/" + page->stylesheet, prefix + "files/" + page->data,
                                       prefix + "transformed", nullptr);
     return true;
 }
 
-std::string Page(lvWebReport* report, int result, int form) {
-    LXInstance* in = report->instance;
-    WebPageParts parts;
-    parts.name = report->name;
-    parts.result = result;
-    parts.error = report->dbError;
-    report->dbError.clear();
+std::string FormText(int form) { return form == 1 ? "xhtml" : "html"; }
+
+// What a page's server text is signed with.
+std::string PageSignature(const WebPage* page, uint32_t step, const std::string& control,
+                          std::u16string_view serverText) {
+    return WebSignature({page->report->name, page->id, std::to_string(step), FormText(page->form), control,
+                         text16::ToUtf8(serverText)});
+}
+
+// The page as it is now, as the next step of it; the outcome of the last
+// post in parts. Empty when no page could be made.
+std::string PageText(WebPage* page, WebPageParts parts) {
+    LXInstance* in = page->instance;
+    parts.name = page->report->name;
+    parts.editable = page->report->editable;
+    if (!page->dbError.empty()) parts.error = page->dbError;
+    page->dbError.clear();
     std::u16string title, body, context;
     std::string why;
-    if (!SetSelfLink(report, form == 1 ? "?form=xhtml" : "", &why)) return std::string();
-    if (form == 1) {
-        if (!XhtmlReport(report, &parts, &context)) return std::string();
+    if (!SetSelfLink(page, &why)) return std::string();
+    if (page->form == 1) {
+        if (!XhtmlReport(page, &parts, &context)) return std::string();
     } else {
         std::function<void(LXHTMLRenderer&)> after = [&](LXHTMLRenderer& renderer) {
             renderer.WriteContext(&context);
@@ -283,143 +404,471 @@ std::string Page(lvWebReport* report, int result, int form) {
         if (!GenerateHTMLTable(in, false, false, &title, &body, &after)) return std::string();
         parts.report = text16::ToUtf8(body);
     }
-    if (!parts.control.empty()) report->controls.insert(parts.control);
-    parts.signature = Signature(report->name, context);
-    if (!parts.signature.empty()) {
-        report->outstanding.push_back(parts.signature);
-        if (report->outstanding.size() > kOutstandingPages) report->outstanding.pop_front();
-    }
+    ++page->step;
+    const std::string signature = PageSignature(page, page->step, parts.control, context);
+    if (signature.empty()) return std::string();
+    parts.signature = page->id + "." + std::to_string(page->step) + "." + signature;
     return WebPageText(parts);
 }
 
-int Post(lvWebReport* report, const char* const* names, const char* const* values, size_t count) {
-    // The fields of the report's own form, named after its page control.
-    auto fields = [&](const std::string& prefix, const char** action, const char** context, const char** signature) {
-        for (size_t i = 0; i < count; ++i) {
-            if (names[i] == nullptr || values[i] == nullptr) continue;
-            const std::string field = names[i];
-            if (field == prefix + "action") *action = values[i];
-            if (field == prefix + "context") *context = values[i];
-            if (field == prefix + "signature") *signature = values[i];
-        }
-    };
-    const char* action = nullptr;
-    const char* context = nullptr;
-    const char* signature = nullptr;
-    for (const std::string& control : report->controls)
-        if (action == nullptr && context == nullptr) fields(control + "_", &action, &context, &signature);
-    if (action == nullptr && context == nullptr) return -5;
-    const std::u16string action16 = text16::FromUtf8(action != nullptr ? action : "");
-    const std::u16string context16 = text16::FromUtf8(context != nullptr ? context : "");
-    const std::string posted = signature != nullptr ? signature : "";
-    const std::string name = report->name;
-    auto& outstanding = report->outstanding;
-    WebServerTextCheck check = [&](std::u16string_view serverText) {
-        if (!SameSignature(Signature(name, serverText), posted)) return false;
-        auto page = std::find_if(outstanding.begin(), outstanding.end(),
-                                 [&](const std::string& issued) { return SameSignature(issued, posted); });
-        if (page == outstanding.end()) return false;
-        outstanding.erase(page);
-        return true;
-    };
-    return ApplyWebActionChecked(report->instance, action16.c_str(), context16.c_str(), &check);
+void AnswerPage(WebPage* page, const WebPageParts& parts, Answer* answer) {
+    answer->body = PageText(page, parts);
+    answer->result = parts.result;
+    if (answer->body.empty()) {
+        answer->status = 500;
+        answer->body = WebNoticePage(page->report->name, "The page could not be made.", page->link);
+    }
 }
 
-// "files/NAME": a side file of the last XHTML page, by its plain name;
-// "transformed": that page's report transformed on the server.
-bool Resource(lvWebReport* report, const std::string& path, std::string* body, const char** type) {
-    if (report->sideFolder.empty()) return false;
-    auto read = [&](const std::string& name) {
-        std::ifstream in(report->sideFolder + "/" + name, std::ios::binary);
-        if (!in) return false;
-        body->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return true;
-    };
-    if (path == "transformed") {
-        *type = "text/html; charset=utf-8";
-        return !report->stylesheet.empty() && !report->data.empty() &&
-               ApplyXsltFiles(report->sideFolder + "/" + report->stylesheet, report->sideFolder + "/" + report->data,
-                              body);
+void AnswerNotice(const lvWebReport* report, int status, const std::string& message, const std::string& link,
+                  Answer* answer) {
+    answer->status = status;
+    answer->body = WebNoticePage(report->name, message, link);
+}
+
+std::string ActionName(std::u16string_view action) {
+    const int keyword = FindWebKeyword(action);
+    return keyword >= 0 ? text16::ToUtf8(WebKeywordText(keyword)) : text16::ToUtf8(action);
+}
+
+// The words for a post's result.
+void DescribeResult(int keyword, int result, const std::u16string& refusal, WebPageParts* parts) {
+    parts->result = result;
+    parts->outcome = result < 0 ? (result == -5 ? "refused" : "failed") : "done";
+    switch (result) {
+    case -1:
+        parts->message = keyword == webUpdate
+                             ? "Nothing was saved: the database refused the changes. When another user changed or "
+                               "deleted these rows since this page was made, retrieve to see them as they are now."
+                             : "The action failed.";
+        return;
+    case -2:
+        parts->message = "This report has no rows to edit or save here.";
+        return;
+    case -4:
+        parts->message = "The action was stopped by the report's host.";
+        return;
+    case -5:
+        parts->message = !refusal.empty() ? text16::ToUtf8(refusal)
+                                          : "The post was refused: its action or context is not one this page "
+                                            "makes. Nothing was changed.";
+        return;
+    case -9:
+        parts->message = "The save was stopped before it began. Nothing was saved.";
+        return;
+    default: break;
     }
-    if (path.rfind("files/", 0) != 0) return false;
-    const std::string name = path.substr(6);
-    // Only the files this report's last page wrote.
-    if (report->sideFiles.count(name) == 0) return false;
+    if (result < 0) {
+        parts->message = "The action failed (code " + std::to_string(result) + ").";
+        return;
+    }
+    switch (keyword) {
+    case webUpdate: parts->message = "Saved."; return;
+    case webAppendRow:
+    case webInsertRow: parts->message = "Row " + std::to_string(result) + " added: fill it in and save."; return;
+    case webDeleteRow: parts->message = "Row deleted from the page: save to delete it from the database."; return;
+    case webRetrieve: parts->message = std::to_string(result) + " rows retrieved."; return;
+    default: parts->message = "Done."; return;
+    }
+}
+
+// A post's fields: the action, the context and the signature of one page
+// control ("NAME_action", "NAME_context", "NAME_signature").
+struct PostFields {
+    std::string control, action, context, signature;
+    std::string id;
+    uint32_t step = 0;
+    std::string mac;
+};
+
+bool ReadPostFields(const char* const* names, const char* const* values, size_t count, PostFields* f) {
+    const std::string suffix = "_signature";
+    for (size_t i = 0; i < count; ++i) {
+        if (names[i] == nullptr || values[i] == nullptr) continue;
+        const std::string field = names[i];
+        if (field.size() > suffix.size() && field.compare(field.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            f->control = field.substr(0, field.size() - suffix.size());
+            f->signature = values[i];
+        }
+    }
+    if (f->control.empty()) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (names[i] == nullptr || values[i] == nullptr) continue;
+        const std::string field = names[i];
+        if (field == f->control + "_action") f->action = values[i];
+        if (field == f->control + "_context") f->context = values[i];
+    }
+    // "ID.STEP.SIGNATURE"
+    const size_t a = f->signature.find('.');
+    const size_t b = a == std::string::npos ? a : f->signature.find('.', a + 1);
+    if (b == std::string::npos) return false;
+    f->id = f->signature.substr(0, a);
+    const std::string step = f->signature.substr(a + 1, b - a - 1);
+    f->mac = f->signature.substr(b + 1);
+    if (step.empty() || step.size() > 9 || step.find_first_not_of("0123456789") != std::string::npos) return false;
+    f->step = uint32_t(std::stoul(step));
+    return !f->id.empty() && f->id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Answers with the form that asks for the arguments when one is missing or
+// does not read as its type (then true).
+bool AskForArguments(lvWebReport* report, int form, const Pairs& given, Pairs* args, Answer* answer) {
+    std::vector<WebArgumentField> fields;
+    if (PageArguments(report, given, args, &fields)) return false;
+    bool wrong = false;
+    for (const WebArgumentField& f : fields) wrong = wrong || !f.problem.empty();
+    answer->status = wrong ? 400 : 200;
+    answer->body = WebArgumentsPage(report->name, "/" + report->name, FormText(form), fields);
+    return true;
+}
+
+// A new page kept for the client, or the answer that none could be made.
+WebPage* NewPage(lvWebReport* report, int form, const Pairs& args, const std::string& client, Answer* answer) {
+    std::string why;
+    std::unique_ptr<WebPage> made = MakePage(report, form, args, &why);
+    if (made == nullptr) {
+        AnswerNotice(report, 500, "The report's rows could not be retrieved: " + why, "/" + report->name, answer);
+        return nullptr;
+    }
+    WebPage* page = made.get();
+    const std::string id = report->pages.Add(client, std::move(made));
+    if (id.empty()) {
+        AnswerNotice(report, 503, "Too many pages of this server are open; try again in a while.",
+                     "/" + report->name, answer);
+        return nullptr;
+    }
+    page->id = id;
+    return page;
+}
+
+// The form (0 or 1) an address asks for, and its other arguments; false
+// when it names another form or an argument the report does not declare.
+bool ReadQuery(const lvWebReport* report, const char* const* names, const char* const* values, size_t count,
+               int* form, Pairs* args, std::string* why) {
+    *form = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (names[i] == nullptr) continue;
+        const std::string name = names[i], value = values[i] != nullptr ? values[i] : "";
+        if (name == "form") {
+            if (value == "xhtml") {
+                *form = 1;
+            } else if (value != "html") {
+                *why = "form is html or xhtml";
+                return false;
+            }
+            continue;
+        }
+        const bool declared = std::any_of(report->declared.begin(), report->declared.end(),
+                                          [&](const lvWebReport::Declared& d) { return SameName(d.name, name); });
+        if (!declared) {
+            *why = "the report declares no retrieval argument '" + name + "'";
+            return false;
+        }
+        args->emplace_back(name, value);
+    }
+    return true;
+}
+
+void Get(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
+    int form = 0;
+    Pairs given, args;
+    std::string why;
+    if (!ReadQuery(report, r.queryNames, r.queryValues, r.queryCount, &form, &given, &why)) {
+        AnswerNotice(report, 400, "The address is not one of this report's pages: " + why + ".", "/" + report->name,
+                     answer);
+        return;
+    }
+    if (AskForArguments(report, form, given, &args, answer)) return;
+    WebPage* page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
+    if (page != nullptr) AnswerPage(page, WebPageParts(), answer);
+}
+
+// A post whose page ended: a new page retrieved as that one was, with the
+// post's changes applied again for the user to post them once more.
+void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const PostFields& f, const lvWebRequest& r,
+                     Answer* answer) {
+    Pairs args;
+    if (AskForArguments(report, form, given, &args, answer)) return;
+    WebPage* page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
+    if (page == nullptr) return;
+    const std::string idle = IdleText(report->pages.Limits().idleMs);
+    WebPageParts parts;
+    parts.outcome = "expired";
+    const std::u16string action = text16::FromUtf8(f.action);
+    if (FindWebKeyword(action) == webRetrieve) {
+        parts.message = "This page had ended after " + idle + " without use; it was made again from the database.";
+        AnswerPage(page, parts, answer);
+        return;
+    }
+    WebPostRules rules;
+    rules.strict = true;
+    const std::u16string context = text16::FromUtf8(f.context);
+    const int applied = ApplyWebActionRules(page->instance, u"", context.c_str(), &rules);
+    if (applied == 0) {
+        parts.message = "This page had ended after " + idle +
+                        " without use, so it was made again from the database with your changes kept. Nothing "
+                        "was posted: press " +
+                        ActionName(action) + " again to post them.";
+    } else {
+        // The changes did not fit the rows as they are now: a page of
+        // those rows alone.
+        report->pages.Remove(page->id);
+        page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
+        if (page == nullptr) return;
+        parts.outcome = "expired-refused";
+        parts.message = "This page had ended after " + idle +
+                        " without use, and its changes could not be kept: " + text16::ToUtf8(rules.refusal) +
+                        " It was made again from the database.";
+    }
+    AnswerPage(page, parts, answer);
+}
+
+void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
+    int form = 0;
+    Pairs given;
+    std::string why;
+    const std::string home = "/" + report->name;
+    if (!ReadQuery(report, r.queryNames, r.queryValues, r.queryCount, &form, &given, &why)) {
+        AnswerNotice(report, 400, "The address is not one of this report's pages: " + why + ".", home, answer);
+        return;
+    }
+    PostFields f;
+    WebContext parsed;
+    const bool read = ReadPostFields(r.fieldNames, r.fieldValues, r.fieldCount, &f);
+    const std::u16string posted = text16::FromUtf8(f.context);
+    if (!read || ParseWebContext(posted, &parsed) != 0) {
+        answer->result = -5;
+        AnswerNotice(report, 400, "The post was refused: it is not a form of a page of this report. Nothing was "
+                                  "changed.",
+                     home, answer);
+        return;
+    }
+    // The signature covers the page, its step and what the server wrote.
+    const std::u16string_view serverText = std::u16string_view(posted).substr(0, parsed.serverTextLength);
+    const std::string expected =
+        WebSignature({report->name, f.id, std::to_string(f.step), FormText(form), f.control,
+                      text16::ToUtf8(serverText)});
+    if (!SameWebSignature(expected, f.mac)) {
+        answer->result = -5;
+        AnswerNotice(report, 400, "The post was refused: it does not carry the signature of the page it names. "
+                                  "Nothing was changed.",
+                     home, answer);
+        return;
+    }
+    WebPage* page = report->pages.Find(f.id);
+    if (page == nullptr) {
+        PostToEndedPage(report, form, given, f, r, answer);
+        return;
+    }
+    WebPageParts parts;
+    if (f.step != page->step) {
+        parts.result = -5;
+        parts.outcome = "stale";
+        parts.message = "This page was posted before (from the browser's history, or twice); nothing was changed. "
+                        "The page is shown as it is now.";
+        AnswerPage(page, parts, answer);
+        answer->status = 409;
+        return;
+    }
+    const std::u16string action = text16::FromUtf8(f.action);
+    const int keyword = FindWebKeyword(action);
+    int result = 0;
+    WebPostRules rules;
+    rules.strict = true;
+    if (keyword == webRetrieve) {
+        // Its own arguments, not a prompt.
+        result = RetrievePage(page);
+        if (HTMLGenRuntime* rt = page->instance->htmlGen != nullptr ? page->instance->htmlGen->runtime : nullptr)
+            rt->firstRow = 0;
+    } else {
+        result = ApplyWebActionRules(page->instance, action.c_str(), posted.c_str(), &rules);
+    }
+    DescribeResult(keyword, result, rules.refusal, &parts);
+    AnswerPage(page, parts, answer);
+    if (result == -5) answer->status = 400;
+}
+
+// "p/ID/files/NAME": a side file of the page's last XHTML form, by its plain
+// name; "p/ID/transformed": that page's report transformed on the server.
+bool Resource(lvWebReport* report, const std::string& path, std::string* body, const char** type) {
+    if (path.rfind("p/", 0) != 0) return false;
+    const size_t slash = path.find('/', 2);
+    if (slash == std::string::npos) return false;
+    WebPage* page = report->pages.Find(path.substr(2, slash - 2));
+    if (page == nullptr || page->sideFolder.empty()) return false;
+    const std::string rest = path.substr(slash + 1);
+    if (rest == "transformed") {
+        *type = "text/html; charset=utf-8";
+        return !page->stylesheet.empty() && !page->data.empty() &&
+               ApplyXsltFiles(page->sideFolder + "/" + page->stylesheet, page->sideFolder + "/" + page->data, body);
+    }
+    if (rest.rfind("files/", 0) != 0) return false;
+    const std::string name = rest.substr(6);
+    // Only the files this page's last form wrote.
+    if (page->sideFiles.count(name) == 0) return false;
+    std::ifstream in(page->sideFolder + "/" + name, std::ios::binary);
+    if (!in) return false;
+    body->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const auto dot = name.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
     *type = ext == ".js"    ? "text/javascript; charset=utf-8"
             : ext == ".css" ? "text/css; charset=utf-8"
                             : "application/xml; charset=utf-8";
-    return read(name);
+    return true;
 }
 
-char* Duplicate(const std::string& text) {
-    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-    if (copy != nullptr) std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
+int Open(const char* source, size_t length, const char* database, const char* name, const char* const* argNames,
+         const char* const* argValues, size_t argCount, lvWebReport** out, char* message, size_t capacity,
+         int* line, int* column) {
+    int id = 0;
+    LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
+    if (instance == nullptr) return id;
+    auto report = std::make_unique<lvWebReport>();
+    report->probe = instance;
+    report->source.assign(source, length);
+    report->database = database != nullptr ? database : "";
+    report->name = PageName(name);
+    report->probeContext.noUserPrompts = 1;
+    instance->hostContext = &report->probeContext;
+    instance->flags3 |= lxFlag3NoUserPrompts;
+    if (instance->tableData == nullptr || RunWindowlessSetup(instance) == 0) {
+        CopyOut("the report has no table to show", message, capacity);
+        return 1;
+    }
+    const TableArgumentList& declared = instance->tableData->arguments;
+    for (uint16_t a = 0; a < declared.count; ++a) {
+        const TableArgument& d = declared.items[a];
+        report->declared.push_back({text16::ToUtf8(d.name), text16::ToUtf8(ArgumentTypeText(d.type, d.isList != 0))});
+    }
+    for (size_t i = 0; i < argCount; ++i) {
+        const bool known = std::any_of(report->declared.begin(), report->declared.end(),
+                                       [&](const lvWebReport::Declared& d) { return SameName(d.name, argNames[i]); });
+        if (known) report->args.emplace_back(argNames[i], argValues[i]);
+    }
+    char16_t* table = DescribeInstance(instance, u"lorvantine.table.updatetable");
+    report->editable = table != nullptr && table[0] != u'?' && table[0] != 0 && HasColumnObjects(instance);
+    if (table != nullptr) shPoolFree(instance->pool, table);
+    // A value given that does not read as its type is refused now; when
+    // every argument is given the rows are retrieved once, so that a report
+    // that cannot be served says so at once.
+    Pairs args;
+    std::vector<WebArgumentField> fields;
+    const bool complete = PageArguments(report.get(), Pairs(), &args, &fields);
+    for (const WebArgumentField& f : fields) {
+        if (f.problem.empty()) continue;
+        CopyOut("argument " + f.name + ": " + f.problem, message, capacity);
+        return 1;
+    }
+    if (complete && !report->database.empty()) {
+        std::string why;
+        if (MakePage(report.get(), 0, args, &why) == nullptr) {
+            CopyOut(why, message, capacity);
+            return 1;
+        }
+    }
+    *out = report.release();
+    return 0;
+}
+
+void Take(Answer&& answer, lvWebAnswer* out) {
+    out->status = answer.status;
+    out->result = answer.result;
+    out->type = answer.type;
+    out->length = answer.body.size();
+    out->body = static_cast<char*>(std::malloc(answer.body.size() + 1));
+    if (out->body == nullptr) {
+        out->status = 500;
+        out->length = 0;
+        return;
+    }
+    std::memcpy(out->body, answer.body.data(), answer.body.size());
+    out->body[answer.body.size()] = 0;
+}
+
+template <typename F>
+int Answered(lvWebReport* report, lvWebAnswer* out, F&& make) {
+    if (out == nullptr) return -1;
+    *out = lvWebAnswer{500, INT32_MIN, nullptr, 0, "text/plain; charset=utf-8"};
+    if (report == nullptr) return -1;
+    try {
+        Answer answer;
+        make(&answer);
+        Take(std::move(answer), out);
+        return 0;
+    } catch (...) {
+        Answer answer;
+        answer.status = 500;
+        answer.body = "internal error\n";
+        answer.type = "text/plain; charset=utf-8";
+        Take(std::move(answer), out);
+        return -1;
+    }
 }
 
 }  // namespace
 
 extern "C" int lvWebOpen(const char* source, size_t length, const char* database, const char* name,
+                         const char* const* argNames, const char* const* argValues, size_t argCount,
                          lvWebReport** report, char* message, size_t capacity, int* line, int* column) {
     if (report == nullptr) return -1;
     *report = nullptr;
     try {
-        return Open(source, length, database, name, report, message, capacity, line, column);
+        return Open(source, length, database, name, argNames, argValues, argCount, report, message, capacity, line,
+                    column);
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;
     }
 }
 
-extern "C" char* lvWebPage(lvWebReport* report, int result) { return lvWebPageForm(report, result, 0); }
-
-extern "C" char* lvWebPageForm(lvWebReport* report, int result, int form) {
-    if (report == nullptr || form < 0 || form > 1) return nullptr;
-    try {
-        const std::string page = Page(report, result, form);
-        return page.empty() ? nullptr : Duplicate(page);
-    } catch (...) {
-        return nullptr;
-    }
+extern "C" int lvWebDeclares(const lvWebReport* report, const char* name) {
+    if (report == nullptr || name == nullptr) return 0;
+    return std::any_of(report->declared.begin(), report->declared.end(),
+                       [&](const lvWebReport::Declared& d) { return SameName(d.name, name); })
+               ? 1
+               : 0;
 }
 
-extern "C" int lvWebPost(lvWebReport* report, const char* const* names, const char* const* values, size_t count) {
-    if (report == nullptr) return -5;
-    try {
-        return Post(report, names, values, count);
-    } catch (...) {
-        return -1;
-    }
+extern "C" int lvWebGet(lvWebReport* report, const lvWebRequest* request, lvWebAnswer* answer) {
+    return Answered(report, answer, [&](Answer* a) {
+        if (request != nullptr) Get(report, *request, a);
+    });
 }
 
-extern "C" char* lvWebResource(lvWebReport* report, const char* path, size_t* length, const char** type) {
-    if (report == nullptr || path == nullptr || length == nullptr) return nullptr;
-    try {
-        std::string body;
-        const char* kind = nullptr;
-        if (!Resource(report, path, &body, &kind)) return nullptr;
-        char* copy = static_cast<char*>(std::malloc(body.size() + 1));
-        if (copy == nullptr) return nullptr;
-        std::memcpy(copy, body.data(), body.size());
-        copy[body.size()] = 0;
-        *length = body.size();
-        if (type != nullptr) *type = kind;
-        return copy;
-    } catch (...) {
-        return nullptr;
-    }
+extern "C" int lvWebPost(lvWebReport* report, const lvWebRequest* request, lvWebAnswer* answer) {
+    return Answered(report, answer, [&](Answer* a) {
+        if (request != nullptr) Post(report, *request, a);
+    });
+}
+
+extern "C" int lvWebFile(lvWebReport* report, const char* path, lvWebAnswer* answer) {
+    return Answered(report, answer, [&](Answer* a) {
+        const char* type = nullptr;
+        if (path != nullptr && Resource(report, path, &a->body, &type)) {
+            a->type = type;
+            return;
+        }
+        a->status = 404;
+        a->body = "no such file\n";
+        a->type = "text/plain; charset=utf-8";
+    });
+}
+
+extern "C" void lvWebAnswerFree(lvWebAnswer* answer) {
+    if (answer == nullptr) return;
+    std::free(answer->body);
+    answer->body = nullptr;
+    answer->length = 0;
 }
 
 extern "C" const char* lvWebName(const lvWebReport* report) { return report != nullptr ? report->name.c_str() : ""; }
 
-extern "C" void lvWebFree(char* text) { std::free(text); }
+extern "C" size_t lvWebPageCount(const lvWebReport* report) { return report != nullptr ? report->pages.Count() : 0; }
 
 extern "C" void lvWebClose(lvWebReport* report) {
     if (report == nullptr) return;
     try {
-        Close(report);
+        delete report;
     } catch (...) {
     }
 }

@@ -29,77 +29,10 @@
 #include "platform/win/winconst.h"
 #include "web/web_context.h"
 #include "web/web_eval.h"
+#include "web/web_post_check.h"
+#include "web/web_typed_value.h"
 
 namespace {
-
-// A posted text read as a value of a column type.
-struct TypedValue {
-    int type = 0;
-    std::u16string text;
-    double number = 0;
-    float real = 0;
-    int32_t longValue = 0;
-    uint32_t ulongValue = 0;
-    shDateTime dateTime{};
-    shDecimal decimal{};
-
-    const void* Data() const {
-        switch (type) {
-        case 1: return text.c_str();
-        case 2: return &number;
-        case 3:
-        case 4:
-        case 5: return &dateTime;
-        case 10: return &decimal;
-        case 11: return &real;
-        case 12: return &longValue;
-        case 13: return &ulongValue;
-        default: return nullptr;
-        }
-    }
-};
-
-bool OnlyBlanksFrom(std::u16string_view text, size_t from) {
-    for (size_t i = from; i < text.size(); ++i)
-        if (text[i] != u' ' && text[i] != u'\t') return false;
-    return true;
-}
-
-// 0 converted, 1 a type whose values are not set from posted text, -5 not
-// a value of the type. With whole set, numbers must take the whole text (a
-// key value), else they are read as far as they go.
-int ConvertText(int type, const std::u16string& text, bool whole, TypedValue* v) {
-    v->type = type;
-    size_t end = 0;
-    switch (type) {
-    case 1: v->text = text; return 0;
-    case 2:
-    case 11: {
-        const double d = text16::ToDouble(text, &end);
-        if (whole && (end == 0 || !OnlyBlanksFrom(text, end))) return -5;
-        v->number = d;
-        v->real = float(d);
-        return 0;
-    }
-    case 3:
-    case 4:
-    case 5: {
-        const int kind = type == 3 ? 1 : type == 4 ? 2 : 3;
-        if (shParseDateTime(&v->dateTime, text.c_str(), kind) == 0) return 0;
-        return shCheckDateTime(&v->dateTime, text.c_str(), kind, 1) == 0 ? 0 : -5;
-    }
-    case 10: return shDecimalFromText(&v->decimal, text.c_str()) == shDecimalOk ? 0 : -5;
-    case 12:
-    case 13: {
-        const long long n = text16::ToLong(text, &end);
-        if (whole && (end == 0 || !OnlyBlanksFrom(text, end))) return -5;
-        if (type == 12) v->longValue = int32_t(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
-        else v->ulongValue = uint32_t(std::clamp<long long>(n, 0, UINT32_MAX));
-        return 0;
-    }
-    default: return 1;
-    }
-}
 
 int ColumnType(LXInstance* instance, int column) {
     TableData* t = instance->tableData;
@@ -116,29 +49,13 @@ int SetValue(LXInstance* instance, int32_t row, const WebValueItem& item) {
     if (!item.text) {
         rc = NestedSetItemNull(instance, row, item.column, type, bufferPrimary);
     } else {
-        TypedValue v;
-        rc = ConvertText(type, *item.text, false, &v);
+        WebTypedValue v;
+        rc = ConvertWebText(type, *item.text, false, &v);
         if (rc == 1) return 0;
         if (rc < 0) return rc;
         rc = NestedSetItem(instance, row, item.column, type, bufferPrimary, v.Data());
     }
     return rc < 0 ? rc : 0;
-}
-
-bool SameValue(int type, const void* item, const TypedValue& key) {
-    int null = 0;
-    switch (type) {
-    case 1: return std::u16string_view(static_cast<const char16_t*>(item)) == key.text;
-    case 2: return CompareDoubleValues(static_cast<const double*>(item), &key.number, &null) == 0 && !null;
-    case 3: return CompareDateTimeValues(static_cast<const shDateTime*>(item), &key.dateTime, &null) == 0 && !null;
-    case 4: return CompareDateValues(static_cast<const shDateTime*>(item), &key.dateTime, &null) == 0 && !null;
-    case 5: return CompareTimeValues(static_cast<const shDateTime*>(item), &key.dateTime, &null) == 0 && !null;
-    case 10: return CompareDecimalValues(static_cast<const shDecimal*>(item), &key.decimal, &null) == 0 && !null;
-    case 11: return CompareRealValues(static_cast<const float*>(item), &key.real, &null) == 0 && !null;
-    case 12: return CompareLongValues(static_cast<const int32_t*>(item), &key.longValue, &null) == 0 && !null;
-    case 13: return CompareULongValues(static_cast<const uint32_t*>(item), &key.ulongValue, &null) == 0 && !null;
-    default: return false;
-    }
 }
 
 // Locates the row of a fill or query action (1-based).
@@ -192,14 +109,14 @@ int32_t FindRowByKeyValues(LXInstance* instance, const WebRowAction& action) {
         int column;
         int type;
         bool null;
-        TypedValue value;
+        WebTypedValue value;
     };
     std::vector<Key> keys;
     for (const WebValueItem& k : action.keys) {
         const int type = ColumnType(instance, k.column);
         if (type < 0 || (type >= 6 && type <= 9)) return 0;
         Key key{k.column, type, !k.text, {}};
-        if (k.text && ConvertText(type, *k.text, true, &key.value) != 0) return 0;
+        if (k.text && ConvertWebText(type, *k.text, true, &key.value) != 0) return 0;
         keys.push_back(std::move(key));
     }
     QueryModeLeave leave(instance);
@@ -209,7 +126,7 @@ int32_t FindRowByKeyValues(LXInstance* instance, const WebRowAction& action) {
         for (const Key& k : keys) {
             const int original = RowOriginalSaved(b->Row(row), k.column) ? 1 : 0;
             void* item = b->GetItemOrOriginal(row, k.column, original);
-            match = k.null ? item == nullptr : item != nullptr && SameValue(k.type, item, k.value);
+            match = k.null ? item == nullptr : item != nullptr && SameWebValue(k.type, item, k.value);
             b->ReleaseItemCopy(row, k.column, item);
             if (!match) break;
         }
@@ -282,12 +199,21 @@ int ApplyWebRowAction(LXInstance* instance, WebRowAction* a, const std::vector<W
 
 int ApplyWebContext(LXInstance* instance, std::u16string_view text, WebContextResult* out,
                     const WebServerTextCheck* check) {
+    WebPostRules rules;
+    if (check != nullptr) rules.check = *check;
+    return ApplyWebContextRules(instance, text, out, &rules);
+}
+
+int ApplyWebContextRules(LXInstance* instance, std::u16string_view text, WebContextResult* out, WebPostRules* rules) {
     WebContext c;
     if (ParseWebContext(text, &c) != 0) return -5;
-    if (check != nullptr && *check && !(*check)(text.substr(0, c.serverTextLength))) return -5;
+    if (rules->check && !rules->check(text.substr(0, c.serverTextLength))) return -5;
     HTMLGenRuntime* rt = WebState(instance);
     int result = 0;
     const bool applyServer = c.hasServer && rt != nullptr && c.generationStamp != rt->generationStamp;
+    if (rules->strict && !CheckPostedRows(instance, applyServer ? &c.serverActions : nullptr, c.clientActions,
+                                          &rules->refusal))
+        return -5;
     if (applyServer) {
         for (WebRowAction& a : c.serverActions)
             if ((result = ApplyWebRowAction(instance, &a, nullptr)) != 0) break;
@@ -458,6 +384,12 @@ int PerformAction(LXInstance* instance, int keyword, HTMLGenRuntime* rt, int32_t
 
 int ApplyWebActionChecked(LXInstance* instance, const char16_t* action, const char16_t* context,
                           const WebServerTextCheck* check) {
+    WebPostRules rules;
+    if (check != nullptr) rules.check = *check;
+    return ApplyWebActionRules(instance, action, context, &rules);
+}
+
+int ApplyWebActionRules(LXInstance* instance, const char16_t* action, const char16_t* context, WebPostRules* rules) {
     if (instance == nullptr) return -5;
     HTMLGenRuntime* rt = WebState(instance);
     if (rt == nullptr) return -5;
@@ -472,7 +404,7 @@ int ApplyWebActionChecked(LXInstance* instance, const char16_t* action, const ch
     int result = 0;
     WebContextResult posted;
     if (keyword != webRetrieve && context != nullptr && context[0] != 0) {
-        result = ApplyWebContext(instance, context, &posted, check);
+        result = ApplyWebContextRules(instance, context, &posted, rules);
         if (result == 0) {
             rt->styleStamp = posted.styleStamp;
             rt->pageCounter = posted.pageCounter;

@@ -33,6 +33,17 @@ struct WebContextResult {
 int ApplyWebContext(LXInstance* instance, std::u16string_view text, WebContextResult* out,
                     const WebServerTextCheck* check);
 
+// What a hosted page's post is held to: the check of its server text and,
+// when strict, the strict reading of its rows (web_post_check.h): a post
+// that fails it is refused (-5) before anything is applied, with the
+// reason in refusal.
+struct WebPostRules {
+    WebServerTextCheck check;
+    bool strict = false;
+    std::u16string refusal;
+};
+int ApplyWebContextRules(LXInstance* instance, std::u16string_view text, WebContextResult* out, WebPostRules* rules);
+
 // One row action; server is the server section's actions when it was
 // applied in the same request (rows it inserted or located are found there).
 int ApplyWebRowAction(LXInstance* instance, WebRowAction* action, const std::vector<WebRowAction>* server);
@@ -41,6 +52,7 @@ int ApplyWebRowAction(LXInstance* instance, WebRowAction* action, const std::vec
 // the server section is taken as written).
 int ApplyWebActionChecked(LXInstance* instance, const char16_t* action, const char16_t* context,
                           const WebServerTextCheck* check);
+int ApplyWebActionRules(LXInstance* instance, const char16_t* action, const char16_t* context, WebPostRules* rules);
 
 // The first row of a page (0-based) after paging, from the page's rows P
 // (page size times rows across), the first row F and the row count R.

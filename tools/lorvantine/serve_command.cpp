@@ -1,12 +1,15 @@
-// serve REPORT... --db DB [--listen ADDR:PORT]: the reports as editable web
-// pages over HTTP (libmicrohttpd). GET /NAME shows a report's page; POST
-// /NAME applies the posted context and action (paging, insert, delete,
-// update through the report's update) and answers the next page. With
-// ?form=xhtml the page shows the report's XHTML form, which the browser
-// makes from its style sheet and data (GET /NAME/files/FILE), or the
-// server when the browser cannot (GET /NAME/transformed). Listens on
-// 127.0.0.1 by default, bounds request bodies and connections, and writes
-// one log line per request to standard error.
+// serve REPORT... --db DB [--arg NAME=VALUE]... [--listen ADDR:PORT]: the
+// reports as editable web pages over HTTP (libmicrohttpd). GET /NAME shows
+// a new page of a report, with rows of its own (the address's other
+// arguments are retrieval arguments; a missing one is asked for in a
+// form); POST /NAME applies the posted context and action (paging, insert,
+// delete, update through the report's update) to the page it came from and
+// answers its next step. With ?form=xhtml the page shows the report's XHTML
+// form, which the browser makes from its style sheet and data (GET
+// /NAME/p/ID/files/FILE), or the server when the browser cannot (GET
+// /NAME/p/ID/transformed). Listens on 127.0.0.1 by default, bounds request
+// bodies and connections, and writes one log line per request to standard
+// error.
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
@@ -66,7 +69,7 @@ MHD_Result OnField(void* cls, MHD_ValueKind, const char* key, const char*, const
     return MHD_YES;
 }
 
-MHD_Result Answer(MHD_Connection* connection, Request* request, const char* method, const char* url, unsigned status,
+MHD_Result Reply(MHD_Connection* connection, Request* request, const char* method, const char* url, unsigned status,
                   const std::string& body, const char* type) {
     MHD_Response* response =
         MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
@@ -93,6 +96,30 @@ std::string Index(Server* server) {
     return s + "</ul></body></html>\n";
 }
 
+// Names and values of an address's arguments, decoded.
+struct Values {
+    std::vector<std::string> names, values;
+};
+
+MHD_Result OnQueryValue(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    auto* v = static_cast<Values*>(cls);
+    v->names.emplace_back(key != nullptr ? key : "");
+    v->values.emplace_back(value != nullptr ? value : "");
+    return MHD_YES;
+}
+
+std::string ClientAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    char text[INET6_ADDRSTRLEN] = {};
+    if (info == nullptr || info->client_addr == nullptr) return std::string();
+    const sockaddr* a = info->client_addr;
+    if (a->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+    else if (a->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+    return text;
+}
+
 MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
                      const char* upload, size_t* uploadSize, void** state) {
     auto* server = static_cast<Server*>(cls);
@@ -114,10 +141,10 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     static const char kHtml[] = "text/html; charset=utf-8";
     static const char kText[] = "text/plain; charset=utf-8";
     if (!post && std::strcmp(method, "GET") != 0)
-        return Answer(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or POST\n", kText);
+        return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or POST\n", kText);
     if (request->tooLarge)
-        return Answer(connection, request, method, url, 413, "the form is too large\n", kText);
-    if (std::strcmp(url, "/") == 0 && !post) return Answer(connection, request, method, url, MHD_HTTP_OK, Index(server), kHtml);
+        return Reply(connection, request, method, url, 413, "the form is too large\n", kText);
+    if (std::strcmp(url, "/") == 0 && !post) return Reply(connection, request, method, url, MHD_HTTP_OK, Index(server), kHtml);
     // "/NAME", or "/NAME/PART" for what the XHTML form's page loads.
     const char* slash = url[0] == '/' ? std::strchr(url + 1, '/') : nullptr;
     const std::string page = url[0] != '/'      ? std::string()
@@ -125,44 +152,35 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
                                                 : std::string(url + 1);
     auto found = server->reports.find(page);
     if (url[0] != '/' || found == server->reports.end())
-        return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such report\n", kText);
+        return Reply(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such report\n", kText);
+    lvWebReport* report = found->second;
+    lvWebAnswer answer{};
     if (slash != nullptr) {
-        if (post) return Answer(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET only\n", kText);
+        if (post) return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET only\n", kText);
         std::lock_guard<std::mutex> hold(server->lock);
-        size_t length = 0;
-        const char* type = nullptr;
-        char* bytes = lvWebResource(found->second, slash + 1, &length, &type);
-        if (bytes == nullptr)
-            return Answer(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such file\n", kText);
-        std::string body(bytes, length);
-        lvWebFree(bytes);
-        return Answer(connection, request, method, url, MHD_HTTP_OK, body, type != nullptr ? type : kText);
+        lvWebFile(report, slash + 1, &answer);
+    } else {
+        if (post && request->post == nullptr)
+            return Reply(connection, request, method, url, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "a form is expected\n",
+                         kText);
+        Values query;
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, OnQueryValue, &query);
+        const ArgPointers q = PointersOf(query.names, query.values);
+        const ArgPointers fields = PointersOf(request->names, request->values);
+        const std::string client = ClientAddress(connection);
+        const lvWebRequest r{q.names.data(),      q.values.data(),      q.names.size(), fields.names.data(),
+                             fields.values.data(), fields.names.size(), client.c_str()};
+        std::lock_guard<std::mutex> hold(server->lock);
+        if (post)
+            lvWebPost(report, &r, &answer);
+        else
+            lvWebGet(report, &r, &answer);
     }
-    // ?form=xhtml: the XHTML form of the page, beside the HTML one.
-    const char* formName = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "form");
-    int form = 0;
-    if (formName != nullptr && std::strcmp(formName, "xhtml") == 0) form = 1;
-    else if (formName != nullptr && std::strcmp(formName, "html") != 0)
-        return Answer(connection, request, method, url, MHD_HTTP_BAD_REQUEST, "form is html or xhtml\n", kText);
-    if (post && request->post == nullptr)
-        return Answer(connection, request, method, url, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "a form is expected\n", kText);
-    std::lock_guard<std::mutex> hold(server->lock);
-    int result = INT_MIN;
-    if (post) {
-        std::vector<const char*> names, values;
-        for (size_t i = 0; i < request->names.size(); ++i) {
-            names.push_back(request->names[i].c_str());
-            values.push_back(request->values[i].c_str());
-        }
-        result = lvWebPost(found->second, names.data(), values.data(), names.size());
-    }
-    char* text = lvWebPageForm(found->second, result, form);
-    if (text == nullptr)
-        return Answer(connection, request, method, url, MHD_HTTP_INTERNAL_SERVER_ERROR, "no page\n", kText);
-    std::string body = text;
-    lvWebFree(text);
-    const unsigned status = result == -5 ? MHD_HTTP_BAD_REQUEST : MHD_HTTP_OK;
-    return Answer(connection, request, method, url, status, body, kHtml);
+    const std::string body(answer.body != nullptr ? answer.body : "", answer.length);
+    const std::string type = answer.type != nullptr ? answer.type : kText;
+    const unsigned status = unsigned(answer.status);
+    lvWebAnswerFree(&answer);
+    return Reply(connection, request, method, url, status, body, type.c_str());
 }
 
 void OnCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
@@ -189,16 +207,13 @@ int RunServe(std::span<char*> args) {
     std::vector<const char*> files;
     const char* database = nullptr;
     std::string listen = "127.0.0.1:8080";
+    std::vector<std::string> argNames, argValues;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string a = args[i];
-        if (a == "--db" && i + 1 < args.size()) {
-            database = args[++i];
-            std::string why;
-            if (!CheckDbOption(database, &why)) {
-                std::fprintf(stderr, "lorvantine serve: %s\n", why.c_str());
-                return kExitUsage;
-            }
-        } else if (a == "--listen" && i + 1 < args.size()) {
+        const int taken = TakeDbOrArgOption("serve", args, &i, &database, &argNames, &argValues);
+        if (taken < 0) return kExitUsage;
+        if (taken > 0) continue;
+        if (a == "--listen" && i + 1 < args.size()) {
             listen = args[++i];
         } else if (!a.starts_with("--")) {
             files.push_back(args[i]);
@@ -209,7 +224,8 @@ int RunServe(std::span<char*> args) {
     }
     sockaddr_in address{};
     if (files.empty() || !ParseListen(listen, &address)) {
-        std::fprintf(stderr, "lorvantine serve: expects REPORT... [--db %s] [--listen ADDR:PORT]\n", kDbSynopsis);
+        std::fprintf(stderr, "lorvantine serve: expects REPORT... [--db %s] [--arg NAME=VALUE]... [--listen ADDR:PORT]\n",
+                     kDbSynopsis);
         return kExitUsage;
     }
     Server server;
@@ -229,8 +245,10 @@ int RunServe(std::span<char*> args) {
         char message[1024] = {};
         int line = 0, column = 0;
         lvWebReport* report = nullptr;
-        const int rc = lvWebOpen(source.data(), source.size(), database, stem.c_str(), &report, message,
-                                 sizeof message, &line, &column);
+        const ArgPointers given = PointersOf(argNames, argValues);
+        const int rc = lvWebOpen(source.data(), source.size(), database, stem.c_str(), given.names.data(),
+                                 given.values.data(), given.names.size(), &report, message, sizeof message, &line,
+                                 &column);
         if (rc == 1) {
             std::fprintf(stderr, "lorvantine serve: %s: %s\n", file, message);
             return kExitRefused;
@@ -239,6 +257,15 @@ int RunServe(std::span<char*> args) {
         if (!server.reports.emplace(lvWebName(report), report).second) {
             lvWebClose(report);
             std::fprintf(stderr, "lorvantine serve: two reports are named '%s'\n", stem.c_str());
+            return kExitUsage;
+        }
+    }
+    // Each argument must be one that a report declares.
+    for (const std::string& name : argNames) {
+        bool declared = false;
+        for (const auto& [page, report] : server.reports) declared = declared || lvWebDeclares(report, name.c_str()) != 0;
+        if (!declared) {
+            std::fprintf(stderr, "lorvantine serve: no report declares the retrieval argument '%s'\n", name.c_str());
             return kExitUsage;
         }
     }

@@ -1,0 +1,219 @@
+// Two people on one "lorvantine serve": two headless Chromium pages edit
+// the example employee list over the sample database. Each page keeps the
+// rows it was made with: a save over rows another page changed or deleted
+// in between is a conflict that writes nothing, one page's failed save
+// never blocks another's, posts naming rows or columns a page does not
+// have or offer are refused, and a page ends only by its own idle time,
+// keeping what was typed. The orders report takes its retrieval argument
+// from the command line, the address or a form. The database is read back
+// after each step.
+// Usage: node serve_pages.js CLI EXAMPLES DATABASE READER
+// READER: a JSON array, the command that prints a query's rows with "|"
+// between values (the query is its last argument).
+'use strict';
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { startServer, openBrowser, expectState } = require('./serve_page');
+
+const [cli, examples, database, readerJson] = process.argv.slice(2);
+const reader = JSON.parse(readerJson);
+const report = path.join(examples, 'employee_list.lxs');
+const servers = [];
+let browser = null;
+
+function fail(message) {
+  console.error('serve_pages: ' + message + servers.map(s => '\n' + s.log).join(''));
+  if (browser) browser.close();
+  for (const s of servers) s.stop();
+  process.exit(1);
+}
+
+function check(what, ok, detail) {
+  if (!ok) throw new Error(what + (detail !== undefined ? ': ' + JSON.stringify(detail) : ''));
+}
+
+// The rows a query gives, each as its values.
+function query(sql) {
+  const r = spawnSync(reader[0], [...reader.slice(1), sql], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('reading the database failed: ' + r.stderr);
+  return r.stdout.split('\n').filter(l => l !== '').map(l => l.split('|'));
+}
+
+function employee(id) {
+  const rows = query(`SELECT title, salary FROM employees WHERE emp_id = ${id}`);
+  return rows.length ? { title: rows[0][0], salary: Number(rows[0][1]) } : null;
+}
+
+// Posts a form from the page's own script (as a tampered page would): its
+// context with the given client part after it, under its own signature.
+function forge(page, clientPart) {
+  return page.evaluate(`(async function () {
+    var bar = document.getElementById('lv-actions'), name = bar.getAttribute('data-control');
+    var body = new URLSearchParams();
+    body.set(name + '_action', 'Update');
+    body.set(name + '_context', window[name].context + ${JSON.stringify(clientPart)});
+    body.set(name + '_signature', bar.getAttribute('data-signature'));
+    var r = await fetch(location.pathname + location.search, { method: 'POST', body: body });
+    var text = await r.text();
+    var d = new DOMParser().parseFromString(text, 'text/html');
+    var s = d.getElementById('lv-status');
+    return { status: r.status, result: s && s.getAttribute('data-result'),
+             message: s ? s.textContent : d.body.textContent };
+  })()`);
+}
+
+async function open(server, pathAndQuery) {
+  const page = await browser.newPage();
+  await page.navigate(server.base + pathAndQuery);
+  return page;
+}
+
+// Row 0 is Quinn Adeyemi (403), row 1 Jonas Berg (302), row 2 Ines
+// Carvalho (301), row 4 Noah Fischer (306), row 5 Farid Haddad (203): the
+// list is sorted by last name.
+async function twoPeople(server) {
+  const a = await open(server, '/employee_list'), b = await open(server, '/employee_list');
+  await expectState(a, 'A opens', { rows: '19', firstRow: /^0:Support agent\|2022-11-28\|/ });
+  await expectState(b, 'B opens', { rows: '19', firstRow: /^0:Support agent\|/ });
+
+  // Both change the same row: the first save wins, the second is a
+  // conflict and writes nothing.
+  await a.type(0, 1, 'Lead agent');
+  await a.click('Update');
+  await expectState(a, 'A saves', { result: '1', message: /Saved\./ });
+  await b.type(0, 1, 'Chief agent');
+  await b.click('Update');
+  await expectState(b, 'B saves over it', {
+    result: '-1', outcome: 'failed',
+    message: /Nothing was saved: the database refused the changes[\s\S]*Row changed between retrieve and update/ });
+  check('403 keeps the first save', employee(403).title === 'Lead agent', employee(403));
+
+  // B's failed save is B's alone: A saves another row meanwhile.
+  await a.type(2, 1, 'Head of engineering');
+  await a.click('Update');
+  await expectState(a, 'A saves again', { result: '1' });
+  check('301 saved', employee(301).title === 'Head of engineering', employee(301));
+
+  // B retrieves and sees the rows as they are now.
+  await b.click('Retrieve');
+  await expectState(b, 'B retrieves', { result: '19', message: /19 rows retrieved/, firstRow: /^0:Lead agent\|/ });
+
+  // A deletes Fischer; B, not knowing, edits him: a conflict, and no other
+  // row takes the change.
+  await a.click('DeleteRow', 4);
+  await expectState(a, 'A deletes', { result: '1', rows: '18', message: /save to delete it/ });
+  await a.click('Update');
+  await expectState(a, 'A saves the delete', { result: '1', rows: '18' });
+  check('306 deleted', employee(306) === null);
+  await b.type(4, 1, 'Stale change');
+  await b.click('Update');
+  await expectState(b, 'B saves over the deleted row', { result: '-1', message: /Row changed between retrieve and update/ });
+  check('no row took the stale change', query("SELECT emp_id FROM employees WHERE title = 'Stale change'").length === 0);
+  check('203 untouched', employee(203).title === 'Account executive', employee(203));
+
+  // Posts naming rows or columns the page does not have or offer, under
+  // the page's own signature: refused, nothing written.
+  await b.click('Retrieve');
+  const c = await open(server, '/employee_list');
+  const cases = [
+    ["((ModifyRow 0 ((1 0 '999')) ((4 0 'hacked'))))", /No row has the key emp_id = 999 any more/],
+    ["((ModifyRow 0 ((1 0 '102')) ((1 0 '999'))))", /does not offer the column emp_id/],
+    ["((ModifyRow 0 ((1 0 '102')) ((2 0 'hacked'))))", /does not offer the column first_name/],
+  ];
+  for (const [clientPart, why] of cases) {
+    const r = await forge(c, clientPart);
+    check('refused: ' + clientPart, r.status === 400 && r.result === '-5' && why.test(r.message), r);
+    await c.navigate(server.base + '/employee_list');
+  }
+  check('nothing hacked', query("SELECT emp_id FROM employees WHERE title = 'hacked' OR first_name = 'hacked' " +
+                                'OR emp_id = 999').length === 0);
+  check('102 untouched', employee(102).title === 'Office manager', employee(102));
+
+  // Many page loads by others do not end a page in use.
+  for (let i = 0; i < 70; ++i) {
+    const r = await c.evaluate(`fetch('/employee_list').then(r => r.status)`);
+    check('page load ' + i, r === 200, r);
+  }
+  await b.type(1, 1, 'Principal engineer');
+  await b.click('Update');
+  await expectState(b, 'B saves after 70 page loads', { result: '1' });
+  check('302 saved', employee(302).title === 'Principal engineer', employee(302));
+  for (const p of [a, b, c]) check('no script errors', p.errors.length === 0, p.errors);
+}
+
+// A page that idles past its time: the save says so in words and keeps the
+// typed value, and saving again writes it.
+async function idlePage(server) {
+  const a = await open(server, '/employee_list');
+  await a.type(0, 1, 'Typed before the break');
+  await new Promise(resolve => setTimeout(resolve, 6000));
+  await a.click('Update');
+  await expectState(a, 'save after the page ended', {
+    result: '', outcome: 'expired', message: /This page had ended after 5 seconds without use[\s\S]*press UPDATE again/,
+    firstRow: /^0:Typed before the break\|/ });
+  check('nothing written yet', employee(403).title !== 'Typed before the break', employee(403));
+  await a.click('Update');
+  await expectState(a, 'saved again', { result: '1' });
+  check('written', employee(403).title === 'Typed before the break', employee(403));
+}
+
+// A report with a retrieval argument: taken from the command line, from
+// the address, or asked for in a form; typed, so a text that is no date
+// is refused.
+async function retrievalArguments(server, givenSince) {
+  const count = since => query(`SELECT count(*) FROM orders WHERE order_date >= '${since}'`)[0][0];
+  const p = await open(server, '/orders_by_employee');
+  if (givenSince) {
+    await expectState(p, 'since from the command line', { rows: count(givenSince) });
+    await p.navigate(server.base + '/orders_by_employee?since=2024-01-01');
+    await expectState(p, 'since from the address', { rows: count('2024-01-01') });
+    return;
+  }
+  const asked = await p.evaluate(`document.getElementById('lv-arguments').textContent.replace(/\\s+/g, ' ')`);
+  check('the form asks for since', /since \(datetime\)/i.test(asked), asked);
+  await p.navigating(async () => {
+    await p.mouseClick(`document.querySelector('#lv-arguments input[name="since"]')`);
+    await p.send('Input.insertText', { text: '2024-04-01' });
+    await p.mouseClick(`document.querySelector('#lv-arguments button')`);
+  });
+  await expectState(p, 'since typed into the form', { rows: count('2024-04-01') });
+  await p.click('Retrieve');
+  await expectState(p, 'retrieved with the same since', { result: count('2024-04-01'), rows: count('2024-04-01') });
+  await p.navigate(server.base + "/orders_by_employee?since=2024-01-01' OR '1'='1");
+  const refused = await p.evaluate(`document.body.textContent`);
+  check('a text that is no date is refused', /is not a valid datetime/i.test(refused), refused);
+  await p.navigate(server.base + '/orders_by_employee?until=2024-01-01');
+  const unknown = await p.evaluate(`document.body.textContent`);
+  check('an argument the report does not declare', /declares no retrieval argument 'until'/.test(unknown), unknown);
+}
+
+async function main() {
+  const timer = setTimeout(() => fail('timed out'), 240000);
+  browser = await openBrowser();
+  browser.process.on('error', e => fail(e.message));
+  const orders = path.join(examples, 'orders_by_employee.lxs');
+  const server = await startServer(cli, [report, orders, '--db', database, '--arg', 'since=2024-05-01 00:00:00']);
+  servers.push(server);
+  await twoPeople(server);
+  await retrievalArguments(server, '2024-05-01');
+  server.stop();
+
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-serve-'));
+  fs.writeFileSync(path.join(dir, 'lorvantine.ini'), '[web]\nPageIdleSeconds=5\n');
+  const idle = await startServer(cli, [report, orders, '--db', database],
+                                 { LORVANTINE_INI: path.join(dir, 'lorvantine.ini') });
+  servers.push(idle);
+  await idlePage(idle);
+  await retrievalArguments(idle, null);
+  idle.stop();
+  fs.rmSync(dir, { recursive: true, force: true });
+
+  clearTimeout(timer);
+  browser.close();
+  console.log('done');
+  process.exit(0);
+}
+
+main().catch(e => fail(e.stack || e.message));
