@@ -86,9 +86,10 @@ int ExportPlainText(LXInstance* instance, ExportRequest* request, int32_t rows, 
     return 0;
 }
 
-// XML: the template named by the request becomes the one in use; the
-// reasons of a template that does not parse go into the message.
-int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
+// The XML export template named by the request becomes the one in use (of
+// the XML export and of its schema and DTD); false when there is none of
+// that name.
+bool UseXmlTemplate(LXInstance* instance, ExportRequest* request, char* message, size_t capacity) {
     if (request->xmlTemplate != nullptr && *request->xmlTemplate != 0) {
         CLX_ExportDataXMLTemplateList* list = FindXmlExportSettings(instance);
         shComString* name = shComString::Create(text16::FromUtf8(request->xmlTemplate));
@@ -99,9 +100,16 @@ int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* 
         if (!found) {
             CopyOut(std::string("the report has no XML export template named '") + request->xmlTemplate + "'", message,
                     capacity);
-            return 1;
+            return false;
         }
     }
+    return true;
+}
+
+// XML: the reasons of a template that does not parse, or of an error of
+// the XML writer, go into the message.
+int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
+    if (!UseXmlTemplate(instance, request, message, capacity)) return 1;
     std::u16string errors;
     if (SaveAsXML(instance, request->path, &errors) != 1) {
         std::string why = errors.empty() ? std::string() : ": " + text16::ToUtf8(errors);
@@ -191,6 +199,7 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
         return 0;
     }
     if (request->type == kSchemaFormat || request->type == kDtdFormat) {
+        if (!UseXmlTemplate(instance, request, message, capacity)) return 1;
         if (SaveXmlSchemaFile(instance, request->type == kSchemaFormat ? 1 : 2, request->path) != 1) {
             CopyOut("the " + request->format + " file could not be written", message, capacity);
             return 1;

@@ -227,6 +227,22 @@ xmlNode* LXXML::CreateProcessingInstruction(std::u16string_view target, std::u16
     return xmlNewDocPI(doc_, X(t), d.empty() ? nullptr : X(d));
 }
 
+xmlNode* LXXML::CreateAttribute(std::u16string_view name, std::u16string_view value) {
+    std::string n = XmlUtf8(name), v = XmlUtf8(value);
+    // A value given to the attribute factory would be read for entity
+    // references: the text node is made apart and hung under it.
+    xmlAttrPtr attribute = xmlNewDocProp(doc_, X(n), nullptr);
+    if (attribute == nullptr) return nullptr;
+    xmlNode* text = xmlNewDocTextLen(doc_, X(v), int(v.size()));
+    if (text == nullptr) {
+        xmlFreeProp(attribute);
+        return nullptr;
+    }
+    attribute->children = attribute->last = text;
+    text->parent = reinterpret_cast<xmlNode*>(attribute);
+    return reinterpret_cast<xmlNode*>(attribute);
+}
+
 void LXXML::SetXmlDeclaration(std::u16string_view version, std::u16string_view encoding,
                               std::u16string_view standalone) {
     hasDeclaration_ = true;
@@ -493,6 +509,12 @@ bool LXXML::WriteExpanded(const char* text, size_t size, ByteSink sink, void* co
 
 int32_t LXXML::Save(std::u16string_view encoding, bool includeWhitespace, ByteSink sink, void* context) {
     if (doc_ == nullptr) return xmlFail;
+    XmlErrorTrap trap;
+    const int32_t status = SaveTrapped(encoding, includeWhitespace, sink, context);
+    return trap.Failed() ? xmlFail : status;
+}
+
+int32_t LXXML::SaveTrapped(std::u16string_view encoding, bool includeWhitespace, ByteSink sink, void* context) {
     std::string name = EncodingName(encoding);
     xmlCharEncodingHandlerPtr handler = nullptr;
     std::u16string upper = text16::ToUpper(text16::FromUtf8(name));
@@ -573,6 +595,30 @@ int32_t LXXML::SaveToFile(std::u16string_view path, std::u16string_view encoding
         return status;
     }
     return shFileClose(file) ? xmlOk : xmlFail;
+}
+
+XmlErrorTrap::XmlErrorTrap() : savedContext_(xmlStructuredErrorContext), savedHandler_(xmlStructuredError) {
+    xmlSetStructuredErrorFunc(this, Collect);
+}
+
+XmlErrorTrap::~XmlErrorTrap() {
+    xmlSetStructuredErrorFunc(savedContext_, savedHandler_);
+    // An enclosing trap hears of what this one caught.
+    if (savedHandler_ == Collect && !errors_.empty()) {
+        auto* outer = static_cast<XmlErrorTrap*>(savedContext_);
+        if (!outer->errors_.empty()) outer->errors_ += u"\n";
+        outer->errors_ += errors_;
+    }
+}
+
+void XmlErrorTrap::Collect(void* context, xmlErrorPtr error) {
+    auto* trap = static_cast<XmlErrorTrap*>(context);
+    if (error == nullptr || error->level < XML_ERR_ERROR) return;
+    std::string message = error->message != nullptr ? error->message : "error";
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    if (!trap->errors_.empty()) trap->errors_ += u"\n";
+    trap->errors_ += text16::FromUtf8(message);
 }
 
 std::u16string MakeSchemaFileName(std::u16string_view name, int kind) {

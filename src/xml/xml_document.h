@@ -52,6 +52,9 @@ public:
     xmlNode* CreateCDATASection(std::u16string_view text);
     xmlNode* CreateComment(std::u16string_view text);
     xmlNode* CreateProcessingInstruction(std::u16string_view target, std::u16string_view data);
+    // An attribute node holding the value as it stands (nothing in it is
+    // read as an entity or character reference), not yet on an element.
+    xmlNode* CreateAttribute(std::u16string_view name, std::u16string_view value);
     // The XML declaration: libxml2 keeps it as fields of the document, so
     // the adapter keeps it and writes it first when saving.
     void SetXmlDeclaration(std::u16string_view version, std::u16string_view encoding,
@@ -88,7 +91,7 @@ public:
     // The file is replaced only once the whole document is written.
     int32_t SaveToFile(std::u16string_view path, std::u16string_view encoding, bool includeWhitespace);
     // Writes the document through a byte sink; xmlFail when the encoding is
-    // unknown or the sink fails.
+    // unknown, the sink fails or libxml2 reports an error.
     using ByteSink = bool (*)(void* context, const char* bytes, size_t size);
     int32_t Save(std::u16string_view encoding, bool includeWhitespace, ByteSink sink, void* context);
 
@@ -110,6 +113,7 @@ public:
 
 private:
     int32_t Parse(const std::string& bytes, bool ignoreEncoding);
+    int32_t SaveTrapped(std::u16string_view encoding, bool includeWhitespace, ByteSink sink, void* context);
     struct Range {
         long offset;
         size_t size;
@@ -130,6 +134,25 @@ private:
     long spoolSize_ = 0;
     std::string markerTarget_;
     std::vector<std::vector<Range>> markers_;
+};
+
+// Catches what libxml2 reports while it lives (instead of letting it go to
+// standard error): a writer's error fails the export it happened in.
+class XmlErrorTrap {
+public:
+    XmlErrorTrap();
+    ~XmlErrorTrap();
+    XmlErrorTrap(const XmlErrorTrap&) = delete;
+    XmlErrorTrap& operator=(const XmlErrorTrap&) = delete;
+    bool Failed() const { return !errors_.empty(); }
+    // The errors reported, one a line.
+    const std::u16string& Errors() const { return errors_; }
+
+private:
+    static void Collect(void* context, struct _xmlError* error);
+    void* savedContext_;
+    void (*savedHandler_)(void*, struct _xmlError*);
+    std::u16string errors_;
 };
 
 // The schema file name of a file: the name up to its last "." (at most 260

@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
+
 #include "core/instance.h"
 #include "data/buffer.h"
 #include "data/item_store.h"
@@ -21,6 +23,8 @@
 #include "xml/xml_schema.h"
 
 namespace {
+
+constexpr const char16_t* kInstanceNamespace = u"http://www.w3.org/2001/XMLSchema-instance";
 
 std::u16string Trimmed(std::u16string_view text) {
     size_t first = text.find_first_not_of(u' ');
@@ -141,13 +145,13 @@ const std::vector<RetrieveColumn>& XmlExportContext::DescribedColumns() {
         described_ = true;
         // A nested report's rows are described by no one: its child is
         // retrieved per row of the enclosing report.
-        if (metadataType == 1 && !nested) DescribeRetrieveColumns(instance, &describedColumns_);
+        if (IsoValues() && !nested) DescribeRetrieveColumns(instance, &describedColumns_);
     }
     return describedColumns_;
 }
 
 bool XmlExportContext::TextAcceptsNull(std::u16string_view text) {
-    if (metadataType != 1) return false;
+    if (!IsoValues()) return false;
     const std::vector<RetrieveColumn>& columns = DescribedColumns();
     return !columns.empty() && DescribedAcceptsNull(columns, FindValueControl(instance, text), text);
 }
@@ -291,7 +295,7 @@ bool LXXMLLXTemplateParser::CreateOutputDocument(xmlNode* templateRoot) {
         if (status == xmlOk) {
             xmlNode* data = doc.CreateElement(UsesPrefix() ? QualifiedName(context_.namespacePrefix, t) : t);
             xmlAddChild(root, data);
-            LXXML::SetAttribute(data, u"xmlns:xsi", u"http://www.w3.org/2001/XMLSchema-instance");
+            LXXML::SetAttribute(data, u"xmlns:xsi", kInstanceNamespace);
             if (!context_.namespaceUri.empty()) {
                 LXXML::SetAttribute(data, context_.namespacePrefix.empty() ? u"xmlns" : u"xmlns:" + context_.namespacePrefix,
                                     context_.namespaceUri);
@@ -315,6 +319,9 @@ bool LXXMLLXTemplateParser::CreateOutputDocument(xmlNode* templateRoot) {
         status = doc.CreateDocument({}, t, typeName, publicId_, system, &root);
     } else {
         status = doc.CreateDocument({}, t, typeName, publicId_, systemId_, &root);
+        // Nulls are written as xsi:nil.
+        if (status == xmlOk && root != nullptr && !context_.nested)
+            LXXML::SetAttribute(root, u"xmlns:xsi", kInstanceNamespace);
     }
     if (status != xmlOk || root == nullptr) {
         failed_ = true;
@@ -344,10 +351,10 @@ bool LXXMLLXTemplateParser::CopyAttributes(xmlNode* templateElement, xmlNode* ou
             *detail = *detail || value == u"detail";
         } else if (GobDefinition* control = FindControlByName(instance_, value)) {
             LXXMLLXControlItem item(control, context_.IsoValues(), name);
-            WriteXmlItem(run_, item, output, row);
+            if (!WriteXmlItem(run_, item, output, row)) failed_ = true;
         } else if (SplitExpressionText(value, &expression)) {
             LXXMLLXExprItem item(instance_, xmlItemExprAttribute, expression, context_.IsoValues(), name);
-            WriteXmlItem(run_, item, output, row);
+            if (!WriteXmlItem(run_, item, output, row)) failed_ = true;
         } else {
             LXXML::SetAttribute(output, name, value);
         }
@@ -363,7 +370,8 @@ bool LXXMLLXTemplateParser::WriteLeaf(xmlNode* node, xmlNode* outputParent, std:
     // A null value of a column that accepts nulls: the parent is nil.
     const int type = item->GetType();
     if ((type == xmlItemControl || type == xmlItemExprText) && item->WroteEmptyText() &&
-        outputParent->type == XML_ELEMENT_NODE && context_.TextAcceptsNull(NodeText(node))) {
+        outputParent->type == XML_ELEMENT_NODE && node->prev == nullptr && node->next == nullptr &&
+        context_.TextAcceptsNull(NodeText(node))) {
         LXXML::SetAttribute(outputParent, u"xsi:nil", u"true");
     }
     if (made != nullptr) *made = std::move(item);
@@ -469,21 +477,30 @@ void LXXMLLXTemplateParser::SpoolAfter(xmlNode* parent, xmlNode* before) {
 void LXXMLLXTemplateParser::WriteRows(xmlNode* outputParent) {
     for (int32_t row = 0; row < run_.rowCount && !failed_; ++row) {
         xmlNode* before = outputParent->last;
-        for (auto& item : root_.children) {
-            int32_t r = row;
-            if (!WriteXmlItem(run_, *item, outputParent, r)) failed_ = true;
-        }
+        int32_t r = row;
+        if (!WriteXmlItems(run_, root_.children, outputParent, r)) failed_ = true;
         SpoolAfter(outputParent, before);
     }
 }
 
 void LXXMLLXGroupTemplateParser::WalkContent(xmlNode* templateParent, xmlNode* outputParent) {
     WalkGroupContent(templateParent, outputParent, groupRoot_);
+    if (!marked_ || failed_) return;
+    GenerateGroups();
+    // What follows the path in the root: once, after every group.
+    int32_t last = std::max(run_.rowCount - 1, 0);
+    if (!WriteXmlItems(run_, groupRoot_.after, outputRoot_, last)) failed_ = true;
 }
 
-bool LXXMLLXGroupTemplateParser::WalkGroupContent(xmlNode* templateParent, xmlNode* outputParent,
+void LXXMLLXGroupTemplateParser::WalkGroupContent(xmlNode* templateParent, xmlNode* outputParent,
                                                   LXXMLElementItem& groupParent) {
     for (xmlNode* child = templateParent->children; child != nullptr && !failed_; child = child->next) {
+        if (marked_) {
+            // After the path to the group level: written at the end of each
+            // copy of this element, once its group's rows are in.
+            if (auto item = BuildItem(child, false)) groupParent.after.push_back(std::move(item));
+            continue;
+        }
         if (child->type != XML_ELEMENT_NODE) {
             std::unique_ptr<LXXMLItem> item;
             if (WriteLeaf(child, outputParent, &item) && item != nullptr) groupParent.children.push_back(std::move(item));
@@ -495,23 +512,25 @@ bool LXXMLLXGroupTemplateParser::WalkGroupContent(xmlNode* templateParent, xmlNo
         xmlAddChild(outputParent, copy);
         bool detail = false;
         if (CopyAttributes(child, copy, true, &detail)) {
+            // The first marked element: it and its siblings after it repeat
+            // in the element's copy.
             for (xmlNode* n = child; n != nullptr; n = n->next) {
                 if (auto item = BuildItem(n, true)) root_.children.push_back(std::move(item));
             }
             xmlUnlinkNode(copy);
             xmlFreeNode(copy);
             groupParent.groupContent = true;
-            GenerateGroups(outputParent);
-            groupsWritten_ = true;
-            return true;
+            rowTarget_ = outputParent;
+            marked_ = true;
+            return;
         }
         auto item = std::make_unique<LXXMLElementItem>(UsesPrefix() ? QualifiedName(context_.namespacePrefix, name) : name);
         BuildAttributeItems(*item, child);
         LXXMLElementItem& recorded = *item;
         groupParent.children.push_back(std::move(item));
-        if (WalkGroupContent(child, copy, recorded)) return true;
+        WalkGroupContent(child, copy, recorded);
+        if (marked_ && !recorded.after.empty()) openPath_.push_back({&recorded, copy});
     }
-    return false;
 }
 
 bool LXXMLLXGroupTemplateParser::WriteGroupPath(LXXMLItem& item, xmlNode* parent, int32_t row, xmlNode** container) {
@@ -527,33 +546,45 @@ bool LXXMLLXGroupTemplateParser::WriteGroupPath(LXXMLItem& item, xmlNode* parent
         if (!WriteXmlItem(run_, *attribute, node, row)) return false;
     }
     ApplyXmlNilRule(element, node);
+    if (!element.after.empty()) openPath_.push_back({&element, node});
     return true;
 }
 
-void LXXMLLXGroupTemplateParser::GenerateGroups(xmlNode* outputParent) {
-    xmlNode* target = outputParent;
-    xmlNode* copy = nullptr;  // the copy of the group path written last
+void LXXMLLXGroupTemplateParser::CloseGroupPath(int32_t lastRow) {
+    // Innermost first: each element's closing content follows what it holds.
+    for (const OpenElement& open : openPath_) {
+        int32_t row = lastRow;
+        if (!WriteXmlItems(run_, open.item->after, open.node, row)) failed_ = true;
+    }
+    openPath_.clear();
+}
+
+void LXXMLLXGroupTemplateParser::GenerateGroups() {
+    xmlNode* target = rowTarget_;
+    // The copy of the path written last begins after this node of the
+    // output root (the walk's own copy is never spooled).
+    bool pathCopied = false;
+    xmlNode* pathBefore = nullptr;
     for (int32_t row = 0; row < run_.rowCount && !failed_;) {
         if (row > 0 && XmlRowGroupBreak(instance_, row) == 0) {
-            if (copy != nullptr && !SpoolNode(copy)) failed_ = true;
+            CloseGroupPath(row - 1);
+            if (pathCopied) SpoolAfter(outputRoot_, pathBefore);
             xmlNode* container = nullptr;
-            xmlNode* before = outputRoot_->last;
+            pathBefore = outputRoot_->last;
+            pathCopied = true;
             for (auto& item : groupRoot_.children) {
                 if (!WriteGroupPath(*item, outputRoot_, row, &container)) failed_ = true;
             }
-            copy = before != nullptr ? before->next : outputRoot_->children;
-            if (copy != nullptr && copy->type != XML_ELEMENT_NODE) copy = nullptr;
-            target = container != nullptr ? container : (!groupRoot_.children.empty() ? outputRoot_ : outputParent);
+            target = container != nullptr ? container : (!groupRoot_.children.empty() ? outputRoot_ : rowTarget_);
         }
         int32_t start = row;
         xmlNode* before = target->last;
-        for (auto& item : root_.children) {
-            if (!WriteXmlItem(run_, *item, target, row)) failed_ = true;
-        }
+        if (!WriteXmlItems(run_, root_.children, target, row)) failed_ = true;
         if (row == start) ++row;
         SpoolAfter(target, before);
     }
-    if (copy != nullptr && !SpoolNode(copy)) failed_ = true;
+    CloseGroupPath(std::max(run_.rowCount - 1, 0));
+    if (pathCopied) SpoolAfter(outputRoot_, pathBefore);
 }
 
 int32_t LXXMLRenderer::Render() {

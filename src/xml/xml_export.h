@@ -59,18 +59,23 @@ struct XmlExportContext {
     // A nested report's export: written whole, into a document that is
     // copied into its parent's, so nothing is spooled.
     bool nested = false;
-    // Values are written for an XML Schema: the enclosing report's export
-    // has one (a nested report's own metadata type is 0).
+    // A nested report's values follow the enclosing report's export (its
+    // own metadata type is 0).
     bool schemaValues = false;
-    bool IsoValues() const { return metadataType == 1 || schemaValues; }
+    // Values are written in the XML Schema forms (date-times with "T",
+    // nulls of columns that accept them as xsi:nil), so that the document
+    // agrees with the schema written for it, unless the report describes
+    // its export with a DTD.
+    bool IsoValues() const { return nested ? schemaValues : metadataType != 2; }
     // The reasons a template did not parse.
     std::u16string errorText;
 
     // The retrieve's described columns, asked of the database once (none
-    // without XML Schema metadata: only a schema declares nulls).
+    // when values are not written in the XML Schema forms, and none for a
+    // nested report).
     const std::vector<RetrieveColumn>& DescribedColumns();
-    // Whether the value a template text stands for may be null (XML Schema
-    // metadata only).
+    // Whether the value a template text stands for may be null (values in
+    // the XML Schema forms only).
     bool TextAcceptsNull(std::u16string_view text);
 
 private:
@@ -132,15 +137,25 @@ protected:
     void WalkContent(xmlNode* templateParent, xmlNode* outputParent) override;
 
 private:
-    // Returns true once the first marked element was met and the rows written.
-    bool WalkGroupContent(xmlNode* templateParent, xmlNode* outputParent, LXXMLElementItem& groupParent);
-    void GenerateGroups(xmlNode* outputParent);
+    // Copies the template down to its first marked element, recording the
+    // path's items; that element and its siblings become the repeating items.
+    void WalkGroupContent(xmlNode* templateParent, xmlNode* outputParent, LXXMLElementItem& groupParent);
+    void GenerateGroups();
     // Writes a copy of the group path for the row; *container gets the copy
     // of the element flagged as the group's content.
     bool WriteGroupPath(LXXMLItem& item, xmlNode* parent, int32_t row, xmlNode** container);
+    // Ends the copy of the path whose group's rows are in: what follows the
+    // path in each of its elements, with the group's last row.
+    void CloseGroupPath(int32_t lastRow);
 
+    struct OpenElement {
+        LXXMLElementItem* item;
+        xmlNode* node;
+    };
     LXXMLElementItem groupRoot_{u""};
-    bool groupsWritten_ = false;
+    std::vector<OpenElement> openPath_;  // the open copy's elements that close with content, innermost first
+    xmlNode* rowTarget_ = nullptr;       // the walk's copy of the marked element's parent
+    bool marked_ = false;                // the first marked element was met
 };
 
 // The data renderer: Render writes the document, SaveToFile and SaveToText

@@ -233,10 +233,7 @@ xmlNode* LXXMLElementItem::Write(XmlWriteRun& run, xmlNode*, int32_t&) { return 
 
 xmlNode* LXXMLLiteralItem::Write(XmlWriteRun& run, xmlNode*, int32_t&) {
     switch (type_) {
-    case xmlItemAttribute: {
-        std::string n = XmlUtf8(name_), v = XmlUtf8(value_);
-        return reinterpret_cast<xmlNode*>(xmlNewDocProp(run.document->Doc(), BAD_CAST n.c_str(), BAD_CAST v.c_str()));
-    }
+    case xmlItemAttribute: return run.document->CreateAttribute(name_, value_);
     case xmlItemPI: return run.document->CreateProcessingInstruction(name_, value_);
     case xmlItemCData: return run.document->CreateCDATASection(value_);
     case xmlItemComment: return run.document->CreateComment(value_);
@@ -252,8 +249,7 @@ xmlNode* LXXMLLXControlItem::Write(XmlWriteRun& run, xmlNode*, int32_t& row) {
     std::u16string text = XmlControlValueText(run.instance, control_, row, iso_);
     empty_ = text.empty();
     if (attribute_.empty()) return run.document->CreateTextNode(text);
-    std::string n = XmlUtf8(attribute_), v = XmlUtf8(text);
-    return reinterpret_cast<xmlNode*>(xmlNewDocProp(run.document->Doc(), BAD_CAST n.c_str(), BAD_CAST v.c_str()));
+    return run.document->CreateAttribute(attribute_, text);
 }
 
 LXXMLLXExprItem::LXXMLLXExprItem(LXInstance* instance, int type, std::u16string source, bool iso,
@@ -283,12 +279,18 @@ xmlNode* LXXMLLXExprItem::Write(XmlWriteRun& run, xmlNode*, int32_t& row) {
     empty_ = text.empty();
     switch (type_) {
     case xmlItemExprCData: return run.document->CreateCDATASection(text);
-    case xmlItemExprAttribute: {
-        std::string n = XmlUtf8(attribute_), v = XmlUtf8(text);
-        return reinterpret_cast<xmlNode*>(xmlNewDocProp(run.document->Doc(), BAD_CAST n.c_str(), BAD_CAST v.c_str()));
-    }
+    case xmlItemExprAttribute: return run.document->CreateAttribute(attribute_, text);
     default: return run.document->CreateTextNode(text);
     }
+}
+
+bool LXXMLElementItem::WritesRows() const {
+    if (writesRows_ < 0) {
+        writesRows_ = 0;
+        for (const auto& child : children)
+            if (child->WritesRows()) writesRows_ = 1;
+    }
+    return writesRows_ != 0;
 }
 
 xmlNode* LXXMLGroupDetailItem::Write(XmlWriteRun& run, xmlNode* parent, int32_t& row) {
@@ -300,21 +302,44 @@ xmlNode* LXXMLGroupDetailItem::Write(XmlWriteRun& run, xmlNode* parent, int32_t&
         }
         first = false;
         int32_t start = row;
-        for (auto& child : element_->children) {
-            if (!WriteXmlItem(run, *child, parent, row)) return nullptr;
+        if (!WriteXmlItems(run, element_->children, parent, row)) {
+            run.failed = true;
+            return nullptr;
         }
         if (row == start) ++row;
         // Each completed copy leaves the tree at once when streaming.
         if (run.stream && parent->last != nullptr && parent->last->type == XML_ELEMENT_NODE) {
-            run.document->Spool(parent->last);
+            if (!run.document->Spool(parent->last)) {
+                run.failed = true;
+                return nullptr;
+            }
         }
     }
     return nullptr;
 }
 
+bool WriteXmlItems(XmlWriteRun& run, XmlItemList& items, xmlNode* parent, int32_t& row) {
+    // valueRow: the row whose values the items show; row: the first row
+    // not yet written. They part once an item has written rows.
+    int32_t valueRow = row;
+    for (auto& item : items) {
+        if (item->WritesRows()) {
+            const int32_t start = row;
+            if (!WriteXmlItem(run, *item, parent, row)) return false;
+            if (row > start) valueRow = row - 1;
+        } else {
+            int32_t at = valueRow;
+            if (!WriteXmlItem(run, *item, parent, at)) return false;
+        }
+    }
+    return true;
+}
+
 bool WriteXmlItem(XmlWriteRun& run, LXXMLItem& item, xmlNode* parent, int32_t& row) {
+    // An element's attributes show the row it begins at.
+    const int32_t start = row;
     xmlNode* node = item.Write(run, parent, row);
-    if (item.GetType() == xmlItemGroupDetail) return true;
+    if (item.GetType() == xmlItemGroupDetail) return !run.failed;
     if (node == nullptr) return item.GetType() == xmlItemPI;  // a target the document refused
     if (node->type == XML_ATTRIBUTE_NODE) {
         xmlAttrPtr attribute = reinterpret_cast<xmlAttrPtr>(node);
@@ -336,11 +361,10 @@ bool WriteXmlItem(XmlWriteRun& run, LXXMLItem& item, xmlNode* parent, int32_t& r
     }
     if (item.GetType() != xmlItemElement) return true;
     auto& element = static_cast<LXXMLElementItem&>(item);
-    for (auto& child : element.children) {
-        if (!WriteXmlItem(run, *child, node, row)) return false;
-    }
+    if (!WriteXmlItems(run, element.children, node, row)) return false;
     for (auto& attribute : element.attributes) {
-        if (!WriteXmlItem(run, *attribute, node, row)) return false;
+        int32_t at = start;
+        if (!WriteXmlItem(run, *attribute, node, at)) return false;
     }
     ApplyXmlNilRule(element, node);
     return true;

@@ -54,6 +54,8 @@ struct XmlWriteRun {
     // Dates and times in the XML Schema forms (a nested report's export
     // follows the enclosing one).
     bool isoValues = false;
+    // A group level could not write its rows.
+    bool failed = false;
 };
 
 class LXXMLItem {
@@ -66,6 +68,9 @@ public:
     virtual xmlNode* Write(XmlWriteRun& run, xmlNode* parent, int32_t& row) = 0;
     // The text written last (the xsi:nil rule reads it).
     virtual bool WroteEmptyText() const { return false; }
+    // Whether writing the item writes rows of its own (a group level, or
+    // an element holding one) and so moves the row on.
+    virtual bool WritesRows() const { return false; }
 };
 
 using XmlItemList = std::vector<std::unique_ptr<LXXMLItem>>;
@@ -81,12 +86,19 @@ public:
     explicit LXXMLElementItem(std::u16string name) : name(std::move(name)) {}
     int GetType() const override { return xmlItemElement; }
     xmlNode* Write(XmlWriteRun& run, xmlNode* parent, int32_t& row) override;
+    bool WritesRows() const override;
 
     XmlItemList attributes;
     XmlItemList children;
+    // In a group template's path to the group level: what follows the path
+    // in this element, written into each copy once its group's rows are in.
+    XmlItemList after;
     bool nillable = false;
     bool groupContent = false;  // receives the repeated content of a group template
     std::u16string name;
+
+private:
+    mutable int writesRows_ = -1;  // known once the tree is complete
 };
 
 // A literal attribute, processing instruction, CDATA section or comment.
@@ -151,6 +163,7 @@ public:
         : element_(std::move(element)), level_(level) {}
     int GetType() const override { return xmlItemGroupDetail; }
     xmlNode* Write(XmlWriteRun& run, xmlNode* parent, int32_t& row) override;
+    bool WritesRows() const override { return true; }
 
 private:
     std::unique_ptr<LXXMLElementItem> element_;
@@ -158,9 +171,14 @@ private:
 };
 
 // Writes an item for the row and appends its node to parent; an element's
-// children are written into it, then its attributes, then the xsi:nil rule.
-// False when the document refused a node.
+// children are written into it, then its attributes (with the values of
+// the row it began at), then the xsi:nil rule. False when the document
+// refused a node.
 bool WriteXmlItem(XmlWriteRun& run, LXXMLItem& item, xmlNode* parent, int32_t& row);
+// Writes items in order into parent. An item that follows one that wrote
+// rows shows the last of those rows (what follows a group's rows is its
+// trailer); row ends past every row written.
+bool WriteXmlItems(XmlWriteRun& run, XmlItemList& items, xmlNode* parent, int32_t& row);
 // The xsi:nil rule: "xsi:nil" = "true" on the element's node when the item
 // is nillable and its one child, a control or expression text, wrote an
 // empty value.

@@ -30,10 +30,16 @@ int32_t SaveAsXML(LXInstance* instance, const std::u16string& fileName, std::u16
     }
     const std::u16string bandRoot = context->bandRootName;
     LXXMLRenderer renderer(std::move(context));
+    // Whatever the XML library reports while the document is made fails it.
+    XmlErrorTrap trap;
     int32_t status = RunXmlRenderPass(renderer, instance);
     if (errors != nullptr) *errors = renderer.Context().errorText;
-    if (status < 0) return -1;
-    if (renderer.SaveToFile(fileName, renderer.Context().encoding) < 0) return -1;
+    if (status >= 0 && trap.Failed()) status = xmlFail;
+    if (status >= 0) status = renderer.SaveToFile(fileName, renderer.Context().encoding);
+    if (status < 0) {
+        if (errors != nullptr && errors->empty()) *errors = trap.Errors();
+        return -1;
+    }
     if (!schemaFile) return 1;
     auto schemaContext = std::make_unique<XmlExportContext>(instance);
     schemaContext->metadataType = kind;
@@ -46,6 +52,7 @@ int32_t SaveAsXML(LXInstance* instance, const std::u16string& fileName, std::u16
 bool GenerateXMLText(LXInstance* instance, std::u16string* out) {
     if (instance == nullptr) return false;
     LXXMLRenderer renderer(std::make_unique<XmlExportContext>(instance));
-    if (RunXmlRenderPass(renderer, instance) < 0) return false;
+    XmlErrorTrap trap;
+    if (RunXmlRenderPass(renderer, instance) < 0 || trap.Failed()) return false;
     return renderer.SaveToText(out) >= 0;
 }

@@ -181,17 +181,152 @@ LXXMLSchema::ChildWalk LXXMLSchema::WalkChildren(const xmlNode* element) {
     for (const xmlNode* c = element->children; c != nullptr; c = c->next) {
         if (c->type == XML_ELEMENT_NODE) {
             ++walk.elements;
-            if (HasBandMarker(c)) walk.repeatIndex = walk.elements;
-        } else if (c->type == XML_TEXT_NODE) {
+        } else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
             walk.text = true;
         }
     }
     return walk;
 }
 
-int LXXMLSchema::GroupOccurrence(const xmlNode* element) const {
-    const bool documentElement = element->parent != nullptr && element->parent->type == XML_DOCUMENT_NODE;
-    return instance_->groups != nullptr && context_.headGroups != 0 && documentElement ? 2 : 0;
+namespace {
+
+using Particle = LXXMLSchema::Particle;
+
+Particle Once(const xmlNode* element) {
+    Particle p;
+    p.element = element;
+    return p;
+}
+
+bool IsDetailMarked(const xmlNode* element) {
+    for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next)
+        if (XmlWide(a->name) == u"__qvband" && AttributeValue(a) == u"detail") return true;
+    return false;
+}
+
+// The rows' particle: the repeating element and its siblings after it, the
+// whole repeated, none at all when there are no rows.
+Particle Rows(const xmlNode* first, bool firstRepeats) {
+    Particle rows;
+    rows.optional = rows.repeats = true;
+    for (const xmlNode* c = first; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        Particle p = Once(c);
+        if (c == first) p.optional = p.repeats = firstRepeats;
+        rows.sequence.push_back(p);
+    }
+    if (rows.sequence.size() == 1) {
+        Particle alone = Once(first);
+        alone.optional = alone.repeats = true;
+        return alone;
+    }
+    return rows;
+}
+
+}  // namespace
+
+void LXXMLSchema::ReadTemplate(const xmlNode* root) {
+    if (readRoot_ == root) return;
+    readRoot_ = root;
+    content_.clear();
+    if (root == nullptr) return;
+    if (instance_->groups != nullptr && context_.headGroups != 0) {
+        bool marked = false;
+        WalkGroups(root, true, &marked);
+    } else {
+        WalkPlain(root);
+    }
+}
+
+// The plain parser: an element marked "detail" and the siblings after it
+// repeat per row, what stands inside them once; the walk of their parent
+// ends there.
+void LXXMLSchema::WalkPlain(const xmlNode* element) {
+    std::vector<Particle> model;
+    for (const xmlNode* c = element->children; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (IsDetailMarked(c)) {
+            model.push_back(Rows(c, false));
+            break;
+        }
+        model.push_back(Once(c));
+        WalkPlain(c);
+    }
+    content_[element] = std::move(model);
+}
+
+// The group parser: the path from the root down to the first marked element
+// is written once per group of the report's first level (the root's
+// elements before the path with it), the marked element as often as its
+// level repeats, followed by its siblings; inside the repeating elements
+// every marked element repeats. What follows the path in an element closes
+// each of its copies.
+void LXXMLSchema::WalkGroups(const xmlNode* element, bool root, bool* marked) {
+    std::vector<Particle> before, model;
+    // The elements before the path (or the rows) and the path itself: in the
+    // root they repeat together, once per group of the report's first level.
+    auto take = [&](Particle path) {
+        if (root && !before.empty()) {
+            Particle group;
+            group.repeats = true;
+            group.sequence = std::move(before);
+            group.sequence.push_back(std::move(path));
+            model.push_back(std::move(group));
+        } else {
+            if (root) path.repeats = true;
+            model.insert(model.end(), before.begin(), before.end());
+            model.push_back(std::move(path));
+        }
+        before.clear();
+    };
+    for (const xmlNode* c = element->children; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (*marked) {
+            model.push_back(Once(c));  // after the path: once per copy
+            continue;
+        }
+        if (HasBandMarker(c)) {
+            for (const xmlNode* n = c; n != nullptr; n = n->next)
+                if (n->type == XML_ELEMENT_NODE) MarkGroupItems(n);
+            *marked = true;
+            take(Rows(c, true));
+            break;  // its siblings are in the rows
+        }
+        WalkGroups(c, false, marked);
+        if (*marked) {
+            take(Once(c));
+        } else {
+            before.push_back(Once(c));
+        }
+    }
+    model.insert(model.end(), before.begin(), before.end());
+    content_[element] = std::move(model);
+}
+
+// Inside the repeating elements of a group template: every marked element
+// is a group level of its own and repeats.
+void LXXMLSchema::MarkGroupItems(const xmlNode* element) {
+    std::vector<Particle> model;
+    for (const xmlNode* c = element->children; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        Particle p = Once(c);
+        if (HasBandMarker(c)) p.optional = p.repeats = true;
+        model.push_back(p);
+        MarkGroupItems(c);
+    }
+    content_[element] = std::move(model);
+}
+
+std::vector<LXXMLSchema::Particle> LXXMLSchema::ContentOf(const xmlNode* element) {
+    const xmlNode* root = element;
+    while (root->parent != nullptr && root->parent->type == XML_ELEMENT_NODE) root = root->parent;
+    ReadTemplate(root);
+    auto found = content_.find(element);
+    if (found != content_.end()) return found->second;
+    std::vector<Particle> model;
+    for (const xmlNode* c = element->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) model.push_back(Once(c));
+    return model;
 }
 
 void LXXMLSchema::CollectSimpleElement(xmlNode* element) {
@@ -320,29 +455,25 @@ void LXXMLSchema2001::DeclareContent(xmlNode* element, xmlNode* parent) {
     LXXML::SetAttribute(declaration, u"name", NameOf(element));
     xmlNode* complexType = Append(declaration, u"xs:complexType");
     if (walk.text) LXXML::SetAttribute(complexType, u"mixed", u"true");
-    xmlNode* sequence = Append(complexType, u"xs:sequence");
-    xmlNode* repeating = nullptr;
-    const int t = walk.repeatIndex;
-    int j = 0;
-    for (xmlNode* c = element->children; c != nullptr; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE) continue;
-        ++j;
-        const std::u16string name = NameOf(c);
-        if (t == 0 || j < t) {
-            DeclareChildElement(c, sequence, name, GroupOccurrence(element));
-        } else if (t == walk.elements) {
-            DeclareChildElement(c, sequence, name, 2);
-        } else {
-            if (j == t) {
-                repeating = Append(sequence, u"xs:sequence");
-                LXXML::SetAttribute(repeating, u"minOccurs", u"0");
-                LXXML::SetAttribute(repeating, u"maxOccurs", u"unbounded");
-            }
-            DeclareChildElement(c, repeating, name, 0);
-        }
-        DeclareContent(c, parent);
-    }
+    DeclareParticles(ContentOf(element), Append(complexType, u"xs:sequence"));
+    for (xmlNode* c = element->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) DeclareContent(c, parent);
     DeclareAttributes(element, complexType);
+}
+
+void LXXMLSchema2001::DeclareParticles(const std::vector<Particle>& particles, xmlNode* sequence) {
+    for (const Particle& p : particles) {
+        const int occurrence = p.repeats ? (p.optional ? 2 : 3) : (p.optional ? 1 : 0);
+        if (p.element != nullptr) {
+            xmlNode* child = const_cast<xmlNode*>(p.element);
+            DeclareChildElement(child, sequence, NameOf(child), occurrence);
+            continue;
+        }
+        xmlNode* inner = Append(sequence, u"xs:sequence");
+        if (p.optional) LXXML::SetAttribute(inner, u"minOccurs", u"0");
+        if (p.repeats) LXXML::SetAttribute(inner, u"maxOccurs", u"unbounded");
+        DeclareParticles(p.sequence, inner);
+    }
 }
 
 bool LXXMLSchema2001::DeclareNestedReport(xmlNode* element, xmlNode* parent) {
@@ -414,10 +545,9 @@ void LXXMLSchema2001::DeclareChildElement(xmlNode* child, xmlNode* parent, std::
         if (DescribedAcceptsNull(context_.DescribedColumns(), FindValueControl(instance_, text), text))
             LXXML::SetAttribute(d, u"nillable", u"true");
     }
-    if (occurrence == 2 || occurrence == 3) {
-        LXXML::SetAttribute(d, u"minOccurs", occurrence == 2 ? u"0" : u"1");
-        LXXML::SetAttribute(d, u"maxOccurs", u"unbounded");
-    }
+    if (occurrence == 1 || occurrence == 2) LXXML::SetAttribute(d, u"minOccurs", u"0");
+    if (occurrence == 3) LXXML::SetAttribute(d, u"minOccurs", u"1");
+    if (occurrence == 2 || occurrence == 3) LXXML::SetAttribute(d, u"maxOccurs", u"unbounded");
     if (xmlAddChild(parent, d) == nullptr) {
         xmlFreeNode(d);
         throw std::bad_alloc();
@@ -481,16 +611,35 @@ void LXXMLDTD::DeclareContent(xmlNode* element) {
     }
     Element record;
     record.name = NameOf(element);
-    record.mixed = walk.text;
-    record.repeatIndex = walk.repeatIndex;
-    for (xmlNode* c = element->children; c != nullptr; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE) continue;
-        record.children.push_back({NameOf(c), GroupOccurrence(element)});
-        DeclareContent(c);
+    if (walk.text) {
+        // Mixed content names each element once.
+        std::vector<std::u16string> names;
+        for (const xmlNode* c = element->children; c != nullptr; c = c->next) {
+            if (c->type == XML_ELEMENT_NODE && std::find(names.begin(), names.end(), NameOf(c)) == names.end())
+                names.push_back(NameOf(c));
+        }
+        record.content = u"(#PCDATA";
+        for (const std::u16string& name : names) record.content += u" | " + name;
+        record.content += u")*";
+    } else {
+        record.content = ContentModel(ContentOf(element));
     }
+    for (xmlNode* c = element->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) DeclareContent(c);
     for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next)
         if (!IsMarker(a)) record.attributes.push_back(XmlWide(a->name));
     elements_.insert(elements_.begin(), std::move(record));
+}
+
+std::u16string LXXMLDTD::ContentModel(const std::vector<Particle>& particles) {
+    std::u16string out = u"(";
+    for (size_t i = 0; i < particles.size(); ++i) {
+        const Particle& p = particles[i];
+        if (i > 0) out += u", ";
+        out += p.element != nullptr ? NameOf(p.element) : ContentModel(p.sequence);
+        out += p.repeats ? (p.optional ? u"*" : u"+") : (p.optional ? u"?" : u"");
+    }
+    return out + u")";
 }
 
 void LXXMLDTD::WriteAttributes(std::u16string* out, const std::u16string& name,
@@ -507,50 +656,34 @@ void LXXMLDTD::WriteAttributes(std::u16string* out, const std::u16string& name,
 int32_t LXXMLDTD::GenerateFromTemplate(LXXML& tmpl, xmlNode*, int, std::u16string* text) {
     if (tmpl.Root() == nullptr) return xmlFail;
     try {
-        static const char16_t* const kOccurrence[] = {u"", u"?", u"*", u"+"};
+        // The document element declares the namespace of xsi:nil, which a
+        // simple element may carry for a null (in lists of their own, beside
+        // the template's attributes).
+        const std::u16string rootName = NameOf(tmpl.Root());
+        auto declareInstance = [&](std::u16string* out, const std::u16string& name, bool simple) {
+            if (name == rootName && !context_.nested) {
+                *out += u"<!ATTLIST " + name + u" xmlns:xsi CDATA #FIXED \"" + std::u16string(kInstanceNamespace) +
+                        u"\">\r\n";
+            }
+            if (simple) *out += u"<!ATTLIST " + name + u" xsi:nil (true|false) #IMPLIED>\r\n";
+        };
         DeclareContent(tmpl.Root());
         std::u16string out;
         for (const Element& e : elements_) {
-            const size_t n = e.children.size();
             if (e.name.empty()) {
                 out += e.nestedText;
                 continue;
             }
             if (!FirstDeclaration(e.name)) continue;
-            if (e.mixed) {
-                out += u"<!ELEMENT " + e.name + u" (#PCDATA";
-                for (const Child& c : e.children) out += u" | " + c.name;
-                out += u")*>\r\n";
-            } else if (e.repeatIndex == 0) {
-                if (n > 0) {
-                    out += u"<!ELEMENT " + e.name + u" (";
-                    for (size_t i = 0; i < n; ++i) {
-                        if (i > 0) out += u", ";
-                        const int o = e.children[i].occurrence;
-                        out += e.children[i].name + kOccurrence[o >= 0 && o <= 3 ? o : 0];
-                    }
-                    out += u")>\r\n";
-                }
-            } else {
-                out += u"<!ELEMENT " + e.name + u" (";
-                if (n == 1) {
-                    out += e.children[0].name + u"*)>";
-                } else {
-                    for (size_t i = 0; i < n; ++i) {
-                        if (i > 0) out += u", ";
-                        if (int(i) + 1 == e.repeatIndex) out += u"(";
-                        out += e.children[i].name;
-                    }
-                    out += u")*)>";
-                }
-                out += u"\r\n";
-            }
+            out += u"<!ELEMENT " + e.name + u" " + e.content + u">\r\n";
             WriteAttributes(&out, e.name, e.attributes);
+            declareInstance(&out, e.name, false);
         }
         for (const SimpleElement& s : simple_) {
             if (!FirstDeclaration(s.name)) continue;
             out += u"<!ELEMENT " + s.name + u" (#PCDATA)>\r\n";
             WriteAttributes(&out, s.name, s.attributes);
+            declareInstance(&out, s.name, true);
         }
         if (text != nullptr) *text = std::move(out);
         return xmlOk;

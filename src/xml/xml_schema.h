@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,22 +44,29 @@ public:
     };
     const std::vector<SimpleElement>& SimpleElements() const { return simple_; }
 
+    // How the element children of a template element occur in the document
+    // the template makes: an element, or a sequence of them; once, optional
+    // or repeated. Worked out from the template as the export's parser
+    // reads it (plain, or nested by the report's groups).
+    struct Particle {
+        const xmlNode* element = nullptr;  // else a sequence
+        std::vector<Particle> sequence;
+        bool optional = false;
+        bool repeats = false;
+    };
     static bool HasBandMarker(const xmlNode* element);
     static int CountNonBandAttributes(const xmlNode* element);
 
 protected:
     void CollectSimpleElement(xmlNode* element);
-    // The walk of an element's children: element count, the 1-based position
-    // of the last marked element child, whether a text child exists.
+    // The walk of an element's children: element count, whether a text
+    // child exists.
     struct ChildWalk {
         int elements = 0;
-        int repeatIndex = 0;
         bool text = false;
     };
     static ChildWalk WalkChildren(const xmlNode* element);
-    // Occurrence of a child of element when the report's groups repeat the
-    // document element's children.
-    int GroupOccurrence(const xmlNode* element) const;
+    std::vector<Particle> ContentOf(const xmlNode* element);
     // The report object a text child of an element without element
     // children names, when it is a nested report; else null.
     GobDefinition* NestedReportOf(const xmlNode* element) const;
@@ -72,6 +80,13 @@ protected:
     std::vector<SimpleElement> simple_;
 
 private:
+    void ReadTemplate(const xmlNode* root);
+    void WalkPlain(const xmlNode* element);
+    void WalkGroups(const xmlNode* element, bool root, bool* marked);
+    void MarkGroupItems(const xmlNode* element);
+
+    const xmlNode* readRoot_ = nullptr;
+    std::map<const xmlNode*, std::vector<Particle>> content_;
     std::set<std::u16string> ownDeclared_;
     std::set<std::u16string>* declared_ = &ownDeclared_;
 };
@@ -106,7 +121,9 @@ private:
     // child to declare.
     bool DeclareNestedReport(xmlNode* element, xmlNode* parent);
     void DeclareAttributes(xmlNode* element, xmlNode* complexType);
+    // occurrence: 0 once, 1 optional, 2 optional and repeated, 3 repeated.
     void DeclareChildElement(xmlNode* child, xmlNode* parent, std::u16string_view name, int occurrence);
+    void DeclareParticles(const std::vector<Particle>& particles, xmlNode* sequence);
     void DeclareSimpleContentType(xmlNode* schema, std::u16string_view typeName, std::u16string_view base,
                                   const SimpleElement& element);
     void DeclareAttributeOnlyType(xmlNode* element, xmlNode* declaration);
@@ -126,15 +143,9 @@ public:
     int32_t MarkSchemaLocation(xmlNode*, std::u16string_view) override;
 
 private:
-    struct Child {
-        std::u16string name;
-        int occurrence;  // 0 none, 1 "?", 2 "*", 3 "+"
-    };
     struct Element {
         std::u16string name;
-        bool mixed = false;
-        int repeatIndex = 0;
-        std::vector<Child> children;
+        std::u16string content;  // the content model, parentheses included
         std::vector<std::u16string> attributes;  // CDATA #REQUIRED
         std::u16string nestedText;  // a nested report's declarations, written as they stand
     };
@@ -142,6 +153,8 @@ private:
     bool DeclareNestedReport(xmlNode* element);
     static void WriteAttributes(std::u16string* out, const std::u16string& name,
                                 const std::vector<std::u16string>& attributes);
+    // "(a, b*, (c, d)*)" of the particles.
+    static std::u16string ContentModel(const std::vector<Particle>& particles);
 
     std::vector<Element> elements_;  // the head first
 };

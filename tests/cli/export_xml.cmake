@@ -47,7 +47,7 @@ expect_xpath("${file}" "string(/values/values_row[2]/price)" "-0.01")
 expect_xpath("${file}" "string(/values/values_row[4]/name)" "Zoë €")
 expect_xpath("${file}" "string(/values/values_row[4]/note)" "=1+1")
 expect_xpath("${file}" "string(/values/values_row[1]/day)" "2024-02-29")
-expect_xpath("${file}" "string(/values/values_row[1]/at)" "2024-01-31 10:20:30")
+expect_xpath("${file}" "string(/values/values_row[1]/at)" "2024-01-31T10:20:30")
 expect_xpath("${file}" "string-length(/values/values_row[5]/name)" "0")
 
 # A template of the report chosen by name.

@@ -184,6 +184,48 @@ TEST(XmlDocument, SavedInTheEncodingAskedFor) {
     EXPECT_EQ(doc.SaveToFile(text16::FromUtf8(file.path), u"no-such-encoding", false), xmlFail);
 }
 
+// Attribute values are kept as they stand: nothing in them is read as a
+// reference, and every character comes back from the saved text.
+TEST(XmlDocument, AttributeValuesAreNeverReadAsReferences) {
+    const char16_t* values[] = {u"Cedar & Pine", u"&amp;", u"&#65;", u"<>&\"' ]]>", u"&", u"a\tb\nc"};
+    LXXML doc;
+    xmlNode* root = nullptr;
+    ASSERT_EQ(doc.CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
+    for (const char16_t* value : values) {
+        xmlNode* row = doc.CreateElement(u"row");
+        xmlAddChild(root, row);
+        xmlNode* attribute = doc.CreateAttribute(u"v", value);
+        ASSERT_NE(attribute, nullptr);
+        xmlAttrPtr a = reinterpret_cast<xmlAttrPtr>(attribute);
+        a->parent = row;
+        row->properties = a;
+    }
+    TempFile file("attributes.xml");
+    ASSERT_EQ(doc.SaveToFile(text16::FromUtf8(file.path), u"UTF-8", false), xmlOk);
+    for (size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(XPath(file.path, "string(/r/row[" + std::to_string(i + 1) + "]/@v)"), text16::ToUtf8(values[i]));
+    }
+}
+
+// What the XML library reports while it writes a document fails the save,
+// and the file is not made.
+TEST(XmlDocument, AnErrorOfTheWriterFailsTheSave) {
+    LXXML doc;
+    xmlNode* root = nullptr;
+    ASSERT_EQ(doc.CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
+    // Bytes that are no UTF-8, put in past the adapter (which never makes
+    // them), in a document that does not say it holds UTF-8: the library
+    // complains as it writes them and goes on.
+    xmlSetProp(root, BAD_CAST "a", BAD_CAST "\xFF\xFE bad");
+    xmlFree(const_cast<xmlChar*>(doc.Doc()->encoding));
+    doc.Doc()->encoding = nullptr;
+    TempFile file("refused.xml");
+    XmlErrorTrap trap;
+    EXPECT_EQ(doc.SaveToFile(text16::FromUtf8(file.path), u"UTF-8", false), xmlFail);
+    EXPECT_TRUE(ReadFile(file.path).empty());
+    EXPECT_TRUE(trap.Failed());  // and it was not left to standard error
+}
+
 TEST(XmlDocument, NameHelpers) {
     EXPECT_EQ(MakeSchemaFileName(u"/a/b/out.xml", 1), u"/a/b/out.xsd");
     EXPECT_EQ(MakeSchemaFileName(u"out", 2), u"out.dtd");

@@ -64,8 +64,10 @@ TEST(XmlExport, BandExportWithoutGroups) {
     EXPECT_EQ(XPath(file.path, "string(/data/data_row[3]/id)"), "3");
     EXPECT_EQ(XPath(file.path, "count(/data/data_row[4]/name)"), "1");
     EXPECT_EQ(XPath(file.path, "string(/data/data_row[4]/name)"), "");
-    EXPECT_EQ(XPath(file.path, "string(/data/data_row[1]/seen)"), "2006-03-05 14:07:09.000120");
-    EXPECT_EQ(XPath(file.path, "string(/data/data_row[3]/seen)"), "2006-03-05 14:07:09");
+    // Date-times in the XML Schema form, as the schema written for the
+    // export declares them.
+    EXPECT_EQ(XPath(file.path, "string(/data/data_row[1]/seen)"), "2006-03-05T14:07:09.000120");
+    EXPECT_EQ(XPath(file.path, "string(/data/data_row[3]/seen)"), "2006-03-05T14:07:09");
     EXPECT_EQ(XPath(file.path, "count(//@__qvband)"), "0");
 }
 
