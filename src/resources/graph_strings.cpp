@@ -1,0 +1,142 @@
+#include "resources/graph_strings.h"
+
+#include <cstdint>
+
+namespace {
+
+struct Entry {
+    uint16_t id;
+    const char16_t* text;
+};
+
+const Entry kStrings[] = {
+    {1006, u"[General]"},
+    {1008, u"(None)"},
+    {1009, u"#,##0"},
+    // Graph types.
+    {2400, u"Area"},
+    {2401, u"Bar"},
+    {2402, u"3D Bar"},
+    {2403, u"Bar with 3D Objects"},
+    {2404, u"Stacked Bar"},
+    {2405, u"Stacked Bar with 3D Objects"},
+    {2406, u"Column"},
+    {2407, u"3D Column"},
+    {2408, u"Column with 3D Objects"},
+    {2409, u"Stacked Column"},
+    {2410, u"Stacked Column with 3D Objects"},
+    {2411, u"Line"},
+    {2412, u"Pie"},
+    {2413, u"Scatter"},
+    {2414, u"3D Pie"},
+    {2415, u"3D Area"},
+    {2416, u"3D Line"},
+    {2417, u"Invalid"},
+    // Columns and display fields of the hidden text report.
+    {3301, u"title"},
+    {3302, u"seriesaxislabel"},
+    {3303, u"categoryaxislabel"},
+    {3304, u"valuesaxislabel"},
+    {3305, u"series"},
+    {3306, u"category"},
+    {3307, u"value"},
+    {3308, u"sumforgraph"},
+    {3309, u"sumforseries"},
+    {3310, u"sumforcategory"},
+    {3311, u"percentofgraph"},
+    {3312, u"percentofseries"},
+    {3313, u"percentofcategory"},
+    {3314, u"seriespercentofgraph"},
+    {3315, u"categorypercentofgraph"},
+    {3316, u"seriescount"},
+    {3317, u"categorycount"},
+    {3318, u"graphtype"},
+    {3319, u"seriesnumber"},
+    {3320, u"categorynumber"},
+    {3321, u"displaytitle"},
+    {3322, u"displayseriesLabel"},
+    {3323, u"displaycategoryLabel"},
+    {3324, u"displayvaluesLabel"},
+    {3325, u"displayseries"},
+    {3326, u"displaycategory"},
+    {3327, u"displayvalues"},
+    {3328, u"displaylegend"},
+    {3329, u"displaypie"},
+    // Default display expressions of the graph texts.
+    {3501, u"title"},
+    {3502, u"seriesaxislabel"},
+    {3503, u"categoryaxislabel"},
+    {3504, u"valuesaxislabel"},
+    {3505, u"series"},
+    {3506, u"category"},
+    {3507, u"value"},
+    {3508, u"series"},
+    {3509, u"if(seriescount > 1, series,string(percentofseries,\"0.00%\"))"},
+    {3510, u"category"},
+    // Column types of the hidden text report by value kind, sample series.
+    {3601, u"char(255)"},
+    {3602, u"number"},
+    {3603, u"datetime"},
+    {3604, u"date"},
+    {3605, u"time"},
+    {3606, u"Entry '%s' not valid!"},
+    {3607, u"Graph"},
+    {3608, u"Series 1"},
+    {3609, u"Series 2"},
+    {3610, u"Series 3"},
+    // Axes and texts.
+    {4001, u"Series Axis"},
+    {4002, u"Category Axis"},
+    {4003, u"Value Axis"},
+    {4500, u"Graph"},
+    {4501, u"Title"},
+    {4502, u"Series Axis Label"},
+    {4503, u"Category Axis Label"},
+    {4504, u"Value Axis Label"},
+    {4505, u"Series Axis Text"},
+    {4506, u"Category Axis Text"},
+    {4507, u"Value Axis Text"},
+    {4508, u"Legend"},
+    {4509, u"Pie Graph Labels"},
+    // Default format and face of graph texts.
+    {5191, u"[General]"},
+    {5192, u"Tahoma"},
+    // Alignments, rotations and line styles of the graph dialogs.
+    {5200, u"Left"},
+    {5201, u"Center"},
+    {5202, u"Right"},
+    {5300, u"(None)"},
+    {5301, u"45 Degrees Left"},
+    {5302, u"90 Degrees Left"},
+    {5303, u"45 Degrees Right"},
+    {5304, u"90 Degrees Right"},
+    {5700, u"Solid"},
+    {5701, u"Dash"},
+    {5702, u"Dot"},
+    {5703, u"Dash-Dot"},
+    {5704, u"Dash-Dot-Dot"},
+    {5705, u"(None)"},
+};
+
+}  // namespace
+
+const char16_t* GraphString(unsigned id) {
+    for (const Entry& e : kStrings) {
+        if (e.id == id) return e.text;
+    }
+    return nullptr;
+}
+
+size_t GraphLoadString(unsigned id, char16_t* buffer, size_t capacity) {
+    if (buffer == nullptr || capacity == 0) return 0;
+    buffer[0] = 0;
+    const char16_t* text = GraphString(id);
+    if (text == nullptr) return 0;
+    size_t n = 0;
+    while (text[n] != 0 && n + 1 < capacity) {
+        buffer[n] = text[n];
+        ++n;
+    }
+    buffer[n] = 0;
+    return n;
+}
