@@ -194,6 +194,16 @@ void GraphAttributeHolder::UseSet(GraphAttributeSet* set, bool owned) {
     if (set != nullptr) list_ = set->displayList();
 }
 
+void GraphAttributeHolder::Rehome(GraphDisplayList* list) {
+    list_ = list;
+    if (set_ == nullptr || set_->displayList() == list) return;
+    GraphAttributeSet* copy = HeapNewLike<GraphAttributeSet>(this, *set_, list);
+    if (copy == nullptr) return;
+    if (ownsSet_ != 0) HeapDelete(set_);
+    set_ = copy;
+    ownsSet_ = 1;
+}
+
 int GraphAttributeHolder::ApplyAttributes(GraphAttributeSet* set) {
     if (set == nullptr) return 0;
     if (ownsSet_ == 0) {

@@ -109,6 +109,9 @@ public:
     // Makes the holder use the set (owned when owned is true), releasing a
     // set it owned before.
     void UseSet(GraphAttributeSet* set, bool owned);
+    // Moves the holder to another display list: a set serving another list
+    // is replaced by a private copy serving this one.
+    void Rehome(GraphDisplayList* list);
 
     // Not owning its set: takes a private copy of the given one. Owning it:
     // copies the given set's resolved colours and pattern into its own.

@@ -3,10 +3,20 @@
 #include <mutex>
 #include <new>
 
+#include "platform/win/gdi.h"
+
 namespace {
 
 std::mutex gLock;
 std::u16string* gText = nullptr;  // null: the clipboard holds nothing
+HBITMAP gBitmap = nullptr;
+bool gOpen = false;
+HWND gOpener = nullptr;
+
+void DropBitmap() {
+    if (gBitmap != nullptr) DeleteObject(gBitmap);
+    gBitmap = nullptr;
+}
 
 }  // namespace
 
@@ -37,4 +47,42 @@ void shClipboardClear() {
     std::lock_guard<std::mutex> lock(gLock);
     delete gText;
     gText = nullptr;
+}
+
+BOOL OpenClipboard(HWND owner) {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (gOpen && gOpener != owner) return FALSE;
+    gOpen = true;
+    gOpener = owner;
+    return TRUE;
+}
+
+BOOL CloseClipboard() {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (!gOpen) return FALSE;
+    gOpen = false;
+    gOpener = nullptr;
+    return TRUE;
+}
+
+BOOL EmptyClipboard() {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (!gOpen) return FALSE;
+    delete gText;
+    gText = nullptr;
+    DropBitmap();
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data) {
+    std::lock_guard<std::mutex> lock(gLock);
+    if (!gOpen || format != CF_BITMAP) return nullptr;
+    if (data != gBitmap) DropBitmap();
+    gBitmap = static_cast<HBITMAP>(data);
+    return data;
+}
+
+HANDLE GetClipboardData(UINT format) {
+    std::lock_guard<std::mutex> lock(gLock);
+    return format == CF_BITMAP ? gBitmap : nullptr;
 }

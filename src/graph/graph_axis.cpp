@@ -1,0 +1,518 @@
+#include "graph/graph_axis.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "graph/graph_color.h"
+#include "graph/graph_model.h"
+#include "graph/graph_series.h"
+#include "graph/graph_text.h"
+#include "graph/graph_value.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+double Round7(double x) {
+    return std::floor(x * 10000000.0 + 0.5) * 0.0000001;
+}
+
+double NumberOf(const GraphValue* value) {
+    double n = 0;
+    if (value != nullptr) value->GetNumber(&n);
+    return n;
+}
+
+// The seconds from a to b (dates and times together).
+double SecondsBetween(const shDateTime& a, const shDateTime& b) {
+    double s = 0;
+    if (a.year != shDateNullYear && b.year != shDateNullYear) s += double(shDateDiffDays(a, b)) * 86400.0;
+    if (a.hour != shTimeNullHour && b.hour != shTimeNullHour) {
+        s += (b.hour - a.hour) * 3600.0 + (b.minute - a.minute) * 60.0 + (b.second - a.second) +
+             (b.fraction - a.fraction) / 1e6;
+    }
+    return s;
+}
+
+}  // namespace
+
+void GraphRangeDigits(double range, int places, int* g, int* p) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", places, std::fabs(range));
+    const char* point = std::strchr(text, '.');
+    const size_t pointAt = point != nullptr ? size_t(point - text) : std::strlen(text);
+    *g = 0;
+    *p = 0;
+    for (size_t i = 0; text[i] != 0; ++i) {
+        if (text[i] < '1' || text[i] > '9') continue;
+        *g = text[i] - '0';
+        // Digits before the point from this one on, or minus the zeros
+        // between the point and this digit.
+        *p = i < pointAt ? int(pointAt - i) : -int(i - pointAt - 1);
+        return;
+    }
+}
+
+GraphAxis::GraphAxis(GraphModel* g, int axisKind, GraphAttributeSet* set, const GraphText& baseText)
+    : GraphAttributeHolder(set), graph(g), kind(axisKind) {
+    valueText = HeapNewLike<GraphText>(this, baseText, set);
+    ownsValueText = valueText != nullptr ? 1 : 0;
+    if (valueText != nullptr) valueText->SetBackColor(graphColorTransparent);
+    label = HeapNewLike<GraphLabel>(this, const_cast<GraphText*>(&baseText), nullptr);
+    if (label != nullptr) {
+        if (GraphText* own = label->OwnText()) {
+            own->ApplyAttributes(set);
+            own->SetBackColor(graphColorTransparent);
+        }
+    }
+    ApplyTypeDefaults();
+    ApplyNewAxisDefaults();
+}
+
+GraphAxis::GraphAxis(GraphModel* g, const GraphAxis& source, GraphAttributeSet* set)
+    : GraphAttributeHolder(source, set), graph(g), kind(source.kind), autoscale(source.autoscale),
+      minimumValue(source.minimumValue), maximumValue(source.maximumValue), majorStep(source.majorStep),
+      minorStep(source.minorStep), roundTo(source.roundTo), majorDivisions(source.majorDivisions),
+      minorDivisions(source.minorDivisions), scaleValue(source.scaleValue), scaleType(source.scaleType),
+      frame(source.frame), primaryLine(source.primaryLine), secondaryLine(source.secondaryLine),
+      majorGridLine(source.majorGridLine), minorGridLine(source.minorGridLine), dropLines(source.dropLines),
+      originLine(source.originLine), majorTic(source.majorTic), minorTic(source.minorTic),
+      shadeBackEdge(source.shadeBackEdge), dataType(source.dataType),
+      displayEveryNLabels(source.displayEveryNLabels), roundToUnit(source.roundToUnit) {
+    if (source.minValDateTime != nullptr) minValDateTime = source.minValDateTime->CloneTo(this);
+    if (source.maxValDateTime != nullptr) maxValDateTime = source.maxValDateTime->CloneTo(this);
+    if (source.valueText != nullptr) {
+        valueText = HeapNewLike<GraphText>(this, *source.valueText, set);
+        ownsValueText = valueText != nullptr ? 1 : 0;
+        if (valueText != nullptr) valueText->ApplyAttributes(set);
+    }
+    if (source.label != nullptr) {
+        label = static_cast<GraphLabel*>(source.label->CloneTo(this));
+        if (label != nullptr) {
+            if (GraphText* own = label->OwnText()) own->ApplyAttributes(set);
+        }
+    }
+}
+
+GraphAxis::~GraphAxis() {
+    HeapDelete(label);
+    if (ownsValueText != 0) HeapDelete(valueText);
+    HeapDelete(minValDateTime);
+    HeapDelete(maxValDateTime);
+    HeapDelete(labelCursor);
+    HeapDelete(labelValue);
+}
+
+void GraphAxis::ApplyNewAxisDefaults() {
+    autoscale = 1;
+    minimumValue = 0;
+    maximumValue = kind == graphAxisIdValue ? 100.0 : 0;
+    roundTo = 0;
+    roundToUnit = 0;
+    majorDivisions = minorDivisions = 0;
+    scaleValue = scaleType = 0;
+    frame = primaryLine = 0;
+    secondaryLine = majorGridLine = minorGridLine = dropLines = 5;
+    originLine = kind == graphAxisIdValue ? 0 : 5;
+    majorTic = 2;
+    minorTic = 0;
+    shadeBackEdge = kind == graphAxisIdCategory ? 1 : 0;
+    dataType = kind == graphAxisIdValue ? 2 : 1;
+    displayEveryNLabels = 0;
+}
+
+bool GraphAxis::IsScaleAxis() const {
+    return kind == graphAxisIdValue || (kind == graphAxisIdCategory && graph->baseType == graphBaseScatter);
+}
+
+bool GraphAxis::IsNumeric() const {
+    return dataType == graphKindNumber && IsScaleAxis();
+}
+
+void GraphAxis::ApplyTypeDefaults() {
+    GraphText* labelText = label != nullptr ? label->text() : nullptr;
+    auto place = [](GraphText* t, int h, int v, int escapement) {
+        if (t == nullptr) return;
+        t->SetAlignment(h, v);
+        if (escapement >= 0) t->font().lfEscapement = escapement;
+    };
+    auto recompile = [this](int type) {
+        if (valueText != nullptr) valueText->SetDisplayFormat(valueText->format().text(), type, false);
+    };
+    const bool bar = graph->baseType == graphBaseBar;
+    if (kind == graphAxisIdSeries) {
+        place(labelText, 1, 0, 0);
+        place(valueText, 0, 2, -1);
+        recompile(graphKindText);
+    } else if (kind == graphAxisIdCategory) {
+        if (graph->baseType == graphBaseScatter) {
+            dataType = graphKindNumber;
+            maximumValue = 100.0;
+            majorDivisions = 0;
+            originLine = 0;
+        } else {
+            dataType = graphKindText;
+        }
+        recompile(dataType);
+        place(labelText, 1, bar ? 2 : 0, bar ? 900 : 0);
+        place(valueText, bar ? 2 : 1, bar ? 2 : 0, -1);
+    } else {
+        dataType = graphKindNumber;
+        recompile(graphKindNumber);
+        place(labelText, 1, bar ? 0 : 2, bar ? 0 : 900);
+        place(valueText, bar ? 1 : 2, bar ? 0 : 2, -1);
+    }
+}
+
+int GraphAxis::SetDataType(int type) {
+    if (type == dataType) return 1;
+    if (kind == graphAxisIdSeries) {
+        if (type != 0 && type != graphKindText) return -1;
+        type = graphKindText;
+        GraphReset(graph, 1);
+    } else if (kind == graphAxisIdCategory) {
+        const bool scatter = graph->baseType == graphBaseScatter;
+        if (type == 0) type = scatter ? graphKindNumber : graphKindText;
+        if (type < graphKindText || type > graphKindTime || (scatter && type == graphKindText)) return -1;
+        GraphReset(graph, 2);
+    } else {
+        if (type == 0) type = graphKindNumber;
+        if (type < graphKindNumber || type > graphKindTime) return -1;
+        if ((graph->baseType == graphBasePie || graph->stacked != 0) && type != graphKindNumber) return -1;
+        GraphReset(graph, 3);
+    }
+    dataType = type;
+    roundToUnit = type == graphKindText ? 9 : type == graphKindNumber ? 8 : 0;
+    if (valueText != nullptr) {
+        const HeapString& format = valueText->format();
+        if (type == graphKindTime && format.text() != nullptr && text16::EqualNoCase(format.view(), u"[general]")) {
+            valueText->SetDisplayFormat(u"[TIME]", type, true);
+        } else if (type != graphKindTime && format.text() != nullptr &&
+                   text16::EqualNoCase(format.view(), u"[time]")) {
+            valueText->SetDisplayFormat(u"[General]", type, true);
+        } else {
+            valueText->SetDisplayFormat(format.text() != nullptr ? format.text() : u"[General]", type, false);
+        }
+    }
+    GraphRefreshSampleData(graph);
+    return 0;
+}
+
+int GraphAxis::SetRoundToUnit(int unit) {
+    bool ok = unit == 0;
+    switch (dataType) {
+    case graphKindText: ok = ok || unit == 9; break;
+    case graphKindNumber: ok = ok || unit == 8; break;
+    case graphKindDateTime: ok = ok || (unit >= 1 && unit <= 7); break;
+    case graphKindDate: ok = ok || (unit >= 1 && unit <= 3); break;
+    case graphKindTime: ok = ok || (unit >= 4 && unit <= 7); break;
+    default: break;
+    }
+    if (!ok) return -1;
+    roundToUnit = unit;
+    return 0;
+}
+
+int GraphAxis::SetMinimum(double value) {
+    if (dataType != graphKindNumber) return 1;
+    if (!(value < maximumValue)) return -1;
+    minimumValue = value;
+    return 0;
+}
+
+int GraphAxis::SetMaximum(double value) {
+    if (dataType != graphKindNumber) return 1;
+    if (!(value > minimumValue)) return -1;
+    maximumValue = value;
+    return 0;
+}
+
+int GraphAxis::SetRange(double minimum, double maximum) {
+    if (dataType != graphKindNumber) return 1;
+    if (!(minimum < maximum)) return -1;
+    minimumValue = minimum;
+    maximumValue = maximum;
+    return 0;
+}
+
+void GraphAxis::ReplaceValue(GraphValue*& slot, GraphValue* value) {
+    if (slot != value) HeapDelete(slot);
+    slot = value;
+}
+
+namespace {
+
+// A date-time value sharing the axis's tick text (a private one with the
+// date-time default format when that text is not of kind 3).
+GraphDateTimeValue* AxisDateTime(GraphAxis* axis, const shDateTime& record) {
+    GraphDateTimeValue* v = HeapNewLike<GraphDateTimeValue>(axis, axis->valueText, nullptr);
+    if (v == nullptr) return nullptr;
+    if (axis->valueText != nullptr && axis->valueText->formatKind() != graphKindDateTime) {
+        v->SetDisplayFormat(u"[General]", true);
+    }
+    v->SetDateTime(record);
+    return v;
+}
+
+}  // namespace
+
+int GraphAxis::SetMinimumDateTime(const shDateTime& value) {
+    GraphDateTimeValue* v = AxisDateTime(this, value);
+    if (v == nullptr) return -2;
+    if (maxValDateTime != nullptr && maxValDateTime->Compare(*v) <= 0) {
+        HeapDelete(v);
+        return -3;
+    }
+    ReplaceValue(minValDateTime, v);
+    return 0;
+}
+
+int GraphAxis::SetMaximumDateTime(const shDateTime& value) {
+    if (minValDateTime == nullptr) return -1;
+    GraphDateTimeValue* v = AxisDateTime(this, value);
+    if (v == nullptr) return -3;
+    if (v->Compare(*minValDateTime) <= 0) {
+        HeapDelete(v);
+        return -4;
+    }
+    ReplaceValue(maxValDateTime, v);
+    return 0;
+}
+
+int GraphAxis::SetDateTimeRange(const shDateTime& minimum, const shDateTime& maximum) {
+    GraphDateTimeValue* lo = AxisDateTime(this, minimum);
+    GraphDateTimeValue* hi = AxisDateTime(this, maximum);
+    if (lo == nullptr || hi == nullptr) {
+        HeapDelete(lo);
+        HeapDelete(hi);
+        return -6;
+    }
+    if (hi->Compare(*lo) <= 0) {
+        HeapDelete(lo);
+        HeapDelete(hi);
+        return -3;
+    }
+    ReplaceValue(minValDateTime, lo);
+    ReplaceValue(maxValDateTime, hi);
+    return 0;
+}
+
+int GraphAxis::SetLabelText(const char16_t* text) {
+    return label != nullptr ? label->SetText(text) : -1;
+}
+
+// ---- scaling ----
+
+double GraphAxis::ToScale(double value) const {
+    if (scaleType == 1) return value > 0 ? std::log10(value) : 0;
+    if (scaleType == 2) return value > 0 ? std::log(value) : 0;
+    return value;
+}
+
+double GraphAxis::FromScale(double value) const {
+    switch (scaleType) {
+    case 0: return value;
+    case 1: return std::pow(10.0, value);
+    case 2: return std::exp(value);
+    default: return 0;
+    }
+}
+
+int GraphAxis::Scale(const GraphValue* minimum, const GraphValue* maximum) {
+    if (autoscale == 1) {
+        if (minimum == nullptr || maximum == nullptr) return 1;
+        ReplaceValue(minValDateTime, nullptr);
+        ReplaceValue(maxValDateTime, nullptr);
+    }
+    if (IsScaleAxis()) {
+        if (dataType == graphKindNumber) return AutoscaleNumber(minimum, maximum);
+        if (dataType >= graphKindDateTime && dataType <= graphKindTime) {
+            // Date and time scales: the data's own ends until calendar
+            // scaling chooses better ones.
+            if (autoscale == 1) {
+                ReplaceValue(minValDateTime, minimum->CloneTo(this));
+                ReplaceValue(maxValDateTime, maximum->CloneTo(this));
+            }
+            return 0;
+        }
+        return -1;
+    }
+    if (kind == graphAxisIdCategory) {
+        if (graph->categories == nullptr) return -3;
+        const GraphValue* first = graph->categories->At(1);
+        if (first == nullptr) return -4;
+        GraphValue* copy = first->CloneTo(this);
+        if (copy != nullptr) copy->ShareText(valueText);
+        ReplaceValue(minValDateTime, copy);
+        return 0;
+    }
+    const GraphSeries* first = graph->Series(1);
+    if (first == nullptr) return -2;
+    if (first->nameLabel == nullptr) return -3;
+    GraphValue* copy = first->nameLabel->CloneTo(this);
+    if (copy != nullptr) copy->ShareText(valueText);
+    ReplaceValue(minValDateTime, copy);
+    return 0;
+}
+
+int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maximum) {
+    double lo = 0, hi = 0;
+    if (autoscale == 1) {
+        lo = ToScale(NumberOf(minimum));
+        hi = ToScale(NumberOf(maximum));
+        if (lo > 0) lo = 0;
+        if (hi < 0) hi = 0;
+        if (lo == hi) {
+            lo *= 0.5;
+            hi *= 2;
+        }
+        if (lo == 0 && hi == 0) hi = scaleType == 0 ? 10.0 : 1.0;
+    } else {
+        lo = ToScale(minimumValue);
+        hi = ToScale(maximumValue);
+    }
+    double range = hi - lo;
+    double e = 1.0;
+    if (scaleType != 1) {
+        int g = 0, p = 0;
+        GraphRangeDigits(range, 7, &g, &p);
+        if (p >= 1) e = std::pow(10.0, p - 1);
+        else if (p <= -2) e = std::pow(10.0, p + 1);
+        if (scaleType == 0) {
+            if (p < 1) {
+                if (g == 1) e *= 0.1;
+                else if (g == 2) e *= 0.2;
+                else if (g == 3) e *= 0.5;
+            } else if (g < 4) {
+                e *= 0.5;
+            }
+        }
+    }
+    if (roundTo > 0 && autoscale == 1) {
+        const double t = ToScale(roundTo);
+        e = t != 0 ? t : roundTo;
+    }
+    if (autoscale == 1) {
+        hi = std::trunc(hi / e + 0.99999) * e;
+        lo = std::trunc(lo / e - 0.99999) * e;
+        if (lo == 0 && hi == 0) hi = ToScale(100.0);
+        range = hi - lo;
+    }
+    int d = 0;
+    if (majorDivisions > 0) {
+        d = majorDivisions;
+    } else {
+        d = int(std::trunc(range / e + 0.5));
+        if (d == 1) d = 4;
+        while (d > 7) {
+            if (d % 2 == 0) d /= 2;
+            else if (d % 3 == 0) d /= 3;
+            else if (d % 5 == 0) d /= 5;
+            else if (d % 7 == 0) d /= 7;
+            else d = 5;
+            while (2 * d < 5) d *= 2;
+        }
+    }
+    divisions = int16_t(d);
+    if (autoscale != 1) {
+        const int n = divisions > 0 ? divisions : 5;
+        majorStep = Round7(range / n + 1e-12);
+    } else {
+        if (lo < 0 && hi > 0) {
+            if (divisions < 2) divisions = 2;
+            const int N = divisions;
+            const double x = N / range * hi;
+            const int k = int(std::trunc(x + 0.5));
+            if (k == N) {
+                majorStep = hi / (N - 1);
+                lo = -majorStep;
+            } else if (k == 0) {
+                majorStep = -lo / (N - 1);
+                hi = majorStep;
+            } else if (k < x) {
+                majorStep = hi / k;
+                lo = -(N - k) * majorStep;
+            } else {
+                majorStep = -lo / (N - k);
+                hi = majorStep * k;
+            }
+        } else {
+            majorStep = divisions <= 0 ? 0 : Round7(range / divisions + 1e-12);
+        }
+        maximumValue = FromScale(hi);
+        minimumValue = FromScale(lo);
+    }
+    minorStep = minorDivisions <= 0 ? 0 : Round7(majorStep / minorDivisions + 1e-12);
+    return 0;
+}
+
+int32_t GraphAxis::Position(int32_t start, int32_t end, double value) const {
+    if (scaleType != 0 && value <= 0) {
+        const int32_t zero = ZeroPosition(start, end);
+        return zero == -1 ? start : zero;
+    }
+    double z = ToScale(value);
+    const double lo = ToScale(minimumValue), hi = ToScale(maximumValue);
+    if (hi - lo == 0) return start;
+    if (z < lo) z = lo;
+    if (z > hi) z = hi;
+    const double offset = double(end - start) * (z - lo) / (hi - lo);
+    return start + int32_t(std::trunc(offset + (end < start ? -0.5 : 0.5)));
+}
+
+double GraphAxis::PositionExact(int32_t start, int32_t end, double value) const {
+    double z = ToScale(value);
+    const double lo = ToScale(minimumValue), hi = ToScale(maximumValue);
+    if (hi - lo == 0) return start;
+    if (z < lo) z = lo;
+    if (z > hi) z = hi;
+    return start + (z - lo) / (hi - lo) * (end - start);
+}
+
+int32_t GraphAxis::ZeroPosition(int32_t start, int32_t end) const {
+    if (ToScale(minimumValue) > 0 || ToScale(maximumValue) < 0) return -1;
+    return Position(start, end, FromScale(0));
+}
+
+double GraphAxis::ZeroPositionExact(int32_t start, int32_t end) const {
+    if (ToScale(minimumValue) > 0 || ToScale(maximumValue) < 0) return -1;
+    return PositionExact(start, end, FromScale(0));
+}
+
+int32_t GraphAxis::ValuePosition(int32_t start, int32_t end, const GraphValue* value) const {
+    if (value == nullptr) return start;
+    double n = 0;
+    if (value->GetNumber(&n) == 0) return Position(start, end, n);
+    shDateTime at{};
+    if (value->GetDateTime(&at) != 0 || minValDateTime == nullptr) return start;
+    if (value->Compare(*minValDateTime) < 0) return start;
+    if (maxValDateTime == nullptr) return start;
+    if (value->Compare(*maxValDateTime) > 0) return end;
+    shDateTime lo{}, hi{};
+    minValDateTime->GetDateTime(&lo);
+    maxValDateTime->GetDateTime(&hi);
+    const double whole = SecondsBetween(lo, hi);
+    if (whole <= 0) return start;
+    const double offset = double(end - start) * SecondsBetween(lo, at) / whole;
+    return start + int32_t(std::trunc(offset + (end < start ? -0.5 : 0.5)));
+}
+
+int32_t GraphAxis::LogTickPosition(int32_t start, int32_t end, int index) const {
+    static constexpr double kLog[10] = {0, 0, 0.301029995, 0.477121254, 0.602059991,
+                                        0.698970004, 0.77815125, 0.84509804, 0.903089987, 0.95424509};
+    if (index < 2) return start;
+    if (index > 9) return end;
+    const double offset = (end - start) * kLog[index];
+    return start + int32_t(std::trunc(offset + (offset < 0 ? -0.5 : 0.5)));
+}
+
+void GraphAxis::SetTextHeight(int height) {
+    GraphText* labelText = label != nullptr ? label->text() : nullptr;
+    if (labelText != nullptr && labelText->autosize()) labelText->SetFontHeight(height);
+    if (valueText != nullptr && valueText->autosize()) valueText->SetFontHeight(height);
+}
+
+void GraphAxis::ScaleTextHeight(double factor) {
+    if (valueText == nullptr || !valueText->autosize()) return;
+    valueText->SetFontHeight(int(valueText->font().lfHeight * factor + 0.5));
+}

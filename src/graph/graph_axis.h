@@ -1,0 +1,136 @@
+// The axes of a chart: 0 the series (depth) axis, 1 the category axis, 2 the
+// value axis. An axis holds its settings (the "series.", "category." and
+// "values." attributes of a graph object), its data type, its title label
+// and the text of its tick labels, and the scale computed for every
+// rendering: the transforms, automatic scaling of number axes and the
+// mapping of values to device positions. Also the tick label cursor that
+// walks an axis's labels and the measuring of labels and title.
+#pragma once
+
+#include <cstdint>
+
+#include "graph/graph_attributes.h"
+#include "platform/shr/datetime.h"
+#include "platform/win/types.h"
+
+class GraphLabel;
+class GraphModel;
+class GraphText;
+class GraphValue;
+
+enum : int { graphAxisIdSeries = 0, graphAxisIdCategory = 1, graphAxisIdValue = 2 };
+
+class GraphAxis : public GraphAttributeHolder {
+public:
+    // The label and tick label texts copied from the base text, then the
+    // chart type's defaults and the defaults of a new axis.
+    GraphAxis(GraphModel* graph, int kind, GraphAttributeSet* set, const GraphText& baseText);
+    GraphAxis(GraphModel* graph, const GraphAxis& source, GraphAttributeSet* set);
+    ~GraphAxis() override;
+
+    // 9 series, 10 category, 11 value axis.
+    int ObjectType() const override { return 9 + kind; }
+
+    // True for a number axis: data type 2 on the value axis or on the
+    // category axis of a Scatter chart.
+    bool IsNumeric() const;
+    // True when the axis's values are positions on a scale (the value axis,
+    // the category axis of a Scatter chart).
+    bool IsScaleAxis() const;
+    // The defaults a chart type gives (alignment, rotation, data type).
+    void ApplyTypeDefaults();
+    // 1 unchanged, 0 changed (discarding the chart's affected data), -1
+    // refused.
+    int SetDataType(int type);
+    int SetRoundToUnit(int unit);
+    // Number axes only (else 1): 0 stored, -1 when the range would be empty.
+    int SetMinimum(double value);
+    int SetMaximum(double value);
+    int SetRange(double minimum, double maximum);
+    // Date-time ends: 0 stored, negative when refused.
+    int SetMinimumDateTime(const shDateTime& value);
+    int SetMaximumDateTime(const shDateTime& value);
+    int SetDateTimeRange(const shDateTime& minimum, const shDateTime& maximum);
+    // The axis title.
+    int SetLabelText(const char16_t* text);
+
+    // The scale for one rendering from the data's smallest and largest
+    // values (either may be null: 1, the previous scale kept).
+    int Scale(const GraphValue* minimum, const GraphValue* maximum);
+    int AutoscaleNumber(const GraphValue* minimum, const GraphValue* maximum);
+    double ToScale(double value) const;
+    double FromScale(double value) const;
+    int32_t Position(int32_t start, int32_t end, double value) const;
+    double PositionExact(int32_t start, int32_t end, double value) const;
+    int32_t ZeroPosition(int32_t start, int32_t end) const;
+    double ZeroPositionExact(int32_t start, int32_t end) const;
+    int32_t ValuePosition(int32_t start, int32_t end, const GraphValue* value) const;
+    int32_t LogTickPosition(int32_t start, int32_t end, int index) const;
+
+    // Font heights of automatically sized texts.
+    void SetTextHeight(int height);
+    void ScaleTextHeight(double factor);
+
+    // The tick label cursor: 0 or a negative code.
+    int FirstLabel();
+    int NextLabel();
+    int PreviousLabel();
+    // The largest tick label: 0, or 1 when the axis is hidden.
+    int MeasureLabels(HDC dc, int* width, int* height);
+    // The axis title's display text measured: 0, or negative.
+    int MeasureTitle(HDC dc, int* width, int* height);
+    // Takes the current display value away from the cursor (the caller owns
+    // it from then on); null without one.
+    GraphValue* TakeLabelCursor();
+
+    GraphModel* graph;
+    int32_t kind;
+    GraphLabel* label = nullptr;
+    int32_t autoscale = 1;
+    double minimumValue = 0;
+    double maximumValue = 0;
+    double majorStep = 0;
+    double minorStep = 0;
+    double roundTo = 0;
+    int16_t majorDivisions = 0;
+    int16_t minorDivisions = 0;
+    int16_t divisions = 0;
+    int32_t scaleValue = 0;
+    int32_t scaleType = 0;
+    int32_t frame = 0;
+    int32_t primaryLine = 0;
+    int32_t secondaryLine = 5;
+    int32_t majorGridLine = 5;
+    int32_t minorGridLine = 5;
+    int32_t dropLines = 5;
+    int32_t originLine = 5;
+    int32_t majorTic = 2;
+    int32_t minorTic = 0;
+    int32_t majorTicLength = 0;
+    int32_t minorTicLength = 0;
+    int32_t shadeBackEdge = 0;
+    int32_t dataType = 1;
+    GraphText* valueText = nullptr;
+    int32_t ownsValueText = 0;
+    GraphValue* labelCursor = nullptr;
+    GraphValue* labelValue = nullptr;
+    int16_t textId = 0;
+    int16_t textColumn = 0;
+    int32_t labelIndex = 0;
+    GraphValue* minValDateTime = nullptr;
+    GraphValue* maxValDateTime = nullptr;
+    int16_t displayEveryNLabels = 0;
+    int32_t roundToUnit = 0;
+    int32_t tickUnit = 0;
+
+private:
+    void ApplyNewAxisDefaults();
+    void ReplaceValue(GraphValue*& slot, GraphValue* value);
+    // Stores labelValue, loads a fresh cursor copy: 0 or -1.
+    int RefreshCursor();
+};
+
+// The decimal form of a range rounded to places digits: its first
+// significant digit g and the position p of its decimal point relative to
+// that digit (digits before the point, or minus the zeros after it).
+void GraphRangeDigits(double range, int places, int* g, int* p);

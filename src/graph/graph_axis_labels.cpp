@@ -1,0 +1,218 @@
+// The tick label cursor of an axis: the first label, the next and (on
+// number axes) the previous one, each with its value stored into the
+// text report's row and its display value read back. After every step the
+// cursor of the previous label belongs to the caller, who hands it to a
+// text element or deletes it.
+#include <cmath>
+
+#include "graph/graph_axis.h"
+#include "graph/graph_model.h"
+#include "graph/graph_series.h"
+#include "graph/graph_text.h"
+#include "graph/graph_text_columns.h"
+#include "graph/graph_text_report.h"
+#include "graph/graph_value.h"
+
+namespace {
+
+// A value within 0.0000015 of a multiple of 0.001 becomes that multiple.
+double Snap(double x) {
+    double e = std::floor(x * 10000000.0) * 0.0001;
+    const double i = std::trunc(e);
+    const double f = std::fabs(e - i);
+    if (f > 0.9985) e = e < 0 ? i - 1 : i + 1;
+    else if (f > 0 && f < 0.0015) e = i;
+    return e * 0.001;
+}
+
+}  // namespace
+
+GraphValue* GraphAxis::TakeLabelCursor() {
+    GraphValue* cursor = labelCursor;
+    labelCursor = nullptr;
+    return cursor;
+}
+
+int GraphAxis::RefreshCursor() {
+    GraphValue* copy = labelCursor->CloneTo(this);
+    if (copy == nullptr) {
+        labelCursor = nullptr;
+        return -1;
+    }
+    copy->ShareText(valueText);
+    labelCursor = copy;
+    labelValue->StoreToReportItem(graph->textReport, 1, textId);
+    labelCursor->LoadFromReportItem(graph->textReport, 1, textColumn);
+    return 0;
+}
+
+int GraphAxis::FirstLabel() {
+    HeapDelete(labelValue);
+    labelValue = nullptr;
+    if (IsNumeric()) {
+        if (!(majorStep > 0) || !(minimumValue < maximumValue)) return -1;
+        double start = 0;
+        if (minimumValue > 0) start = minimumValue;
+        if (maximumValue < 0) start = maximumValue;
+        labelValue = HeapNewLike<GraphNumberValue>(this, valueText, start);
+        if (labelValue == nullptr) return -1;
+        labelValue->ShareText(valueText);
+    } else {
+        if (minValDateTime == nullptr) return -1;
+        labelValue = minValDateTime->CloneTo(this);
+        if (labelValue == nullptr) return -1;
+        labelValue->ShareText(valueText);
+    }
+    labelIndex = 1;
+    if (GraphEnsureTextReport(graph) != 0) return -2;
+    if (kind == graphAxisIdSeries) {
+        if (graph->SeriesCount() < 1) return -1;
+        GraphUpdateSeriesColumns(graph, 1);
+        textId = 5;
+    } else if (kind == graphAxisIdCategory) {
+        textId = 6;
+        if (graph->baseType != graphBaseScatter) {
+            if (graph->categories->Count() < 1) return -1;
+            GraphUpdateCategoryColumns(graph, 1);
+        }
+    } else {
+        textId = 7;
+    }
+    textColumn = int16_t(GraphDisplayColumn(graph, textId));
+    GraphValue* cursor = nullptr;
+    GraphValueFromReportItem(this, valueText, graph->textReport, 1, textColumn, &cursor);
+    if (cursor == nullptr) return -1;
+    cursor->ShareText(valueText);
+    labelCursor = cursor;
+    labelValue->StoreToReportItem(graph->textReport, 1, textId);
+    labelCursor->LoadFromReportItem(graph->textReport, 1, textColumn);
+    return 0;
+}
+
+int GraphAxis::NextLabel() {
+    if (labelCursor == nullptr) return -1;
+    if (graph->textReport == nullptr) {
+        labelCursor = nullptr;
+        return -2;
+    }
+    ++labelIndex;
+    int result = 0;
+    if (kind == graphAxisIdSeries) {
+        const GraphSeries* s = graph->Series(labelIndex);
+        if (s == nullptr || s->name.text() == nullptr) {
+            result = -1;
+        } else {
+            GraphUpdateSeriesColumns(graph, labelIndex);
+            result = labelValue->SetText(s->name.text()) < 0 ? -1 : 0;
+        }
+    } else if (kind == graphAxisIdCategory && graph->baseType != graphBaseScatter) {
+        const GraphValue* category = graph->categories->At(labelIndex);
+        if (category == nullptr) {
+            result = -1;
+        } else {
+            GraphUpdateCategoryColumns(graph, labelIndex);
+            if (labelValue->Assign(*category) != 0) {
+                GraphValue* copy = category->CloneTo(this);
+                if (copy == nullptr) {
+                    result = -1;
+                } else {
+                    copy->ShareText(valueText);
+                    HeapDelete(labelValue);
+                    labelValue = copy;
+                }
+            }
+        }
+    } else if (!IsNumeric()) {
+        // Date and time steps come with calendar scaling.
+        result = -1;
+    } else {
+        double n = 0;
+        labelValue->GetNumber(&n);
+        const double x = FromScale(Snap(ToScale(n) + majorStep));
+        const double m = maximumValue;
+        const bool beyond = m >= 0 ? (m - x) / m < -0.00001 : (x - m) / m < -0.00001;
+        if (beyond) result = -1;
+        else labelValue->SetNumber(x);
+    }
+    if (result != 0) {
+        labelCursor = nullptr;
+        return result;
+    }
+    return RefreshCursor();
+}
+
+int GraphAxis::PreviousLabel() {
+    if (labelCursor == nullptr) return -2;
+    if (!IsNumeric()) {
+        labelCursor = nullptr;
+        return kind == graphAxisIdCategory && graph->baseType != graphBaseScatter ? -4 : -3;
+    }
+    if (graph->textReport == nullptr) {
+        labelCursor = nullptr;
+        return -5;
+    }
+    double n = 0;
+    labelValue->GetNumber(&n);
+    const double x = FromScale(Snap(ToScale(n) - majorStep));
+    const double m = minimumValue;
+    const bool below = m == 0 || (m < 0 ? (m - x) / m < -0.00001 : (x - m) / m < -0.00001);
+    if (below) {
+        labelCursor = nullptr;
+        return -1;
+    }
+    labelValue->SetNumber(x);
+    return RefreshCursor();
+}
+
+int GraphAxis::MeasureLabels(HDC dc, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    if (primaryLine == 5) return 1;
+    if (FirstLabel() != 0) {
+        HeapDelete(TakeLabelCursor());
+        return 0;
+    }
+    bool upward = true;
+    for (;;) {
+        GraphValue* shown = labelCursor;
+        int w = 0, h = 0;
+        if (shown != nullptr && shown->MeasureText(dc, &w, &h) == 0) {
+            if (w > *width) *width = w;
+            if (h > *height) *height = h;
+        }
+        int step = 0;
+        if (upward) {
+            step = NextLabel();
+            if (step != 0) {
+                HeapDelete(shown);
+                upward = false;
+                if (FirstLabel() != 0) {
+                    HeapDelete(TakeLabelCursor());
+                    break;
+                }
+                GraphValue* first = labelCursor;
+                step = PreviousLabel();
+                HeapDelete(first);
+                if (step != 0) break;
+                continue;
+            }
+        } else {
+            step = PreviousLabel();
+        }
+        HeapDelete(shown);
+        if (step != 0) break;
+    }
+    return 0;
+}
+
+int GraphAxis::MeasureTitle(HDC dc, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    const int id = kind == graphAxisIdSeries ? 2 : kind == graphAxisIdCategory ? 3 : kind == graphAxisIdValue ? 4 : 0;
+    if (id == 0 || label == nullptr) return -1;
+    GraphValue* value = GraphDisplayValue(graph, id, this);
+    if (value == nullptr) return -1;
+    const int result = value->MeasureText(dc, width, height);
+    HeapDelete(value);
+    return result;
+}

@@ -1,0 +1,186 @@
+#include "graph/graph_builders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "graph/graph_axis.h"
+#include "graph/graph_elements.h"
+#include "graph/graph_layout.h"
+#include "graph/graph_model.h"
+#include "graph/graph_series.h"
+#include "graph/graph_value.h"
+
+namespace {
+
+constexpr int32_t kBarLayer = 75010;
+constexpr int32_t kStackLayer = 75000;
+
+struct Plot {
+    int left, top, right, bottom;
+};
+
+Plot PlotOf(const GraphModel* graph) {
+    const GraphLayout* L = graph->layout;
+    const int left = L->left[graphRectPlot], top = L->top[graphRectPlot];
+    return {left, top, left + L->width[graphRectPlot], top + L->height[graphRectPlot]};
+}
+
+bool Drawable(const GraphSeries* s, int32_t i) {
+    const GraphDataPoint* p = s->Point(i);
+    return p != nullptr && p->null == 0;
+}
+
+// The bar baseline between the value-side edges (from the minimum's edge
+// to the maximum's): the origin, else the edge the data lies against.
+int Baseline(const GraphAxis* value, int minimumEdge, int maximumEdge) {
+    const int zero = value->ZeroPosition(minimumEdge, maximumEdge);
+    if (zero != -1) return zero;
+    return value->maximumValue < 0 ? maximumEdge : minimumEdge;
+}
+
+GraphElementCodes PointCodes(GraphSeries* series, int32_t point, int32_t layer) {
+    GraphElementCodes c;
+    c.objectType = c.subType = 2;
+    c.series = series;
+    c.point = point;
+    c.layer = layer;
+    return c;
+}
+
+// Columns (vertical) and bars (horizontal) side by side per category.
+int BuildBars(GraphModel* graph, bool vertical) {
+    const int32_t positions = GraphCategoryPositions(graph);
+    if (positions == 0) return -1;
+    if (graph->SeriesCount() == 0) return -2;
+    const Plot plot = PlotOf(graph);
+    const double e = vertical ? plot.right - plot.left : plot.bottom - plot.top;
+    const int32_t w = int32_t(GraphBarWidth(graph, e));
+    const double overlap = graph->solid != 0 ? 0 : graph->overlap;
+    const int32_t offset = int32_t(std::ceil((1 - overlap) * w));
+    const double pitch = GraphGroupPitch(graph, e);
+    const double gap = GraphGroupGap(graph, e);
+    const int32_t k = GraphLeadingOverlayCount(graph);
+    const GraphAxis* value = graph->valueAxis;
+    const int baseline = vertical ? Baseline(value, plot.bottom, plot.top) : Baseline(value, plot.left, plot.right);
+    const bool solid = graph->solid != 0;
+    int32_t layer = kBarLayer;
+    for (int32_t n = graph->SeriesCount(); n >= 1; --n) {
+        GraphSeries* s = graph->Series(n);
+        if (s == nullptr || s->overlay != 0) continue;
+        double at = vertical ? plot.left + gap : plot.bottom - gap;
+        const double shift = n > 1 ? double(offset) * (n - k - 1) : 0;
+        at += vertical ? shift : -shift;
+        for (int32_t i = 1; i <= s->PointCount(); ++i) {
+            GraphDataPoint* p = s->Point(i);
+            const bool drawable = Drawable(s, i);
+            if (drawable) {
+                const GraphElementCodes codes = PointCodes(s, i, layer);
+                if (vertical) {
+                    const int vy = value->ValuePosition(plot.bottom, plot.top, p->y);
+                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, int32_t(at + 0.5),
+                                                 std::min(vy, baseline), w, std::abs(vy - baseline), w, solid);
+                } else {
+                    const int vx = value->ValuePosition(plot.left, plot.right, p->y);
+                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, std::min(vx, baseline),
+                                                 int32_t(at + 0.5) - w, std::abs(vx - baseline), w, w, solid);
+                }
+            }
+            if (vertical || drawable) layer += solid ? 3 : -3;
+            at += vertical ? pitch : -pitch;
+        }
+    }
+    return 0;
+}
+
+// Stacked segments: positive values upward (rightward) from the baseline,
+// negative ones downward (leftward), per category position.
+int BuildStacked(GraphModel* graph, bool vertical) {
+    const int32_t positions = GraphCategoryPositions(graph);
+    if (positions == 0) return -1;
+    const Plot plot = PlotOf(graph);
+    const double e = vertical ? plot.right - plot.left : plot.bottom - plot.top;
+    const int32_t w = int32_t(GraphBarWidth(graph, e));
+    const double pitch = GraphGroupPitch(graph, e);
+    const double gap = GraphGroupGap(graph, e);
+    const GraphAxis* value = graph->valueAxis;
+    const int minimumEdge = vertical ? plot.bottom : plot.left;
+    const int maximumEdge = vertical ? plot.top : plot.right;
+    const int baseline = Baseline(value, minimumEdge, maximumEdge);
+    const bool solid = graph->solid != 0;
+    double at = vertical ? plot.left + gap : plot.bottom - gap;
+    for (int32_t i = 0; i < positions; ++i) {
+        double positive = 0, negative = 0;
+        int positiveEdge = baseline, negativeEdge = baseline;
+        int32_t positiveLayer = kStackLayer, negativeLayer = kStackLayer;
+        for (int32_t n = 1; n <= graph->SeriesCount(); ++n) {
+            GraphSeries* s = graph->Series(n);
+            if (s == nullptr || s->overlay != 0 || !Drawable(s, i + 1)) continue;
+            GraphDataPoint* p = s->Point(i + 1);
+            const double v = s->PointValue(i + 1);
+            if (v < 0 && value->scaleType == 0) {
+                negative += v;
+                const int edge = value->Position(minimumEdge, maximumEdge, negative);
+                negativeLayer += 4;
+                const GraphElementCodes codes = PointCodes(s, i + 1, negativeLayer);
+                if (vertical) {
+                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, int32_t(at), negativeEdge, w,
+                                                 edge - negativeEdge, w, solid);
+                } else {
+                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, edge, int32_t(at) - w,
+                                                 negativeEdge - edge, w, w, solid);
+                }
+                negativeEdge = edge;
+            } else if (v > 0) {
+                positive += v;
+                const int edge = value->Position(minimumEdge, maximumEdge, positive);
+                positiveLayer -= 4;
+                const GraphElementCodes codes = PointCodes(s, i + 1, positiveLayer);
+                if (vertical) {
+                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, int32_t(at), edge, w,
+                                                 positiveEdge - edge, w, solid);
+                } else {
+                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, positiveEdge, int32_t(at) - w,
+                                                 edge - positiveEdge, w, w, solid);
+                }
+                positiveEdge = edge;
+            }
+        }
+        at += vertical ? pitch : -pitch;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int GraphBuildColumn(GraphModel* graph) {
+    return BuildBars(graph, true);
+}
+
+int GraphBuildBar(GraphModel* graph) {
+    return BuildBars(graph, false);
+}
+
+int GraphBuildStackedColumn(GraphModel* graph) {
+    return BuildStacked(graph, true);
+}
+
+int GraphBuildStackedBar(GraphModel* graph) {
+    return BuildStacked(graph, false);
+}
+
+int GraphBuildData(GraphModel* graph) {
+    if (graph->is3D != 0) return 1;
+    switch (graph->baseType) {
+    case graphBaseColumn:
+        if (graph->stacked != 0) GraphBuildStackedColumn(graph);
+        else GraphBuildColumn(graph);
+        return 0;
+    case graphBaseBar:
+        if (graph->stacked != 0) GraphBuildStackedBar(graph);
+        else GraphBuildBar(graph);
+        return 0;
+    default:
+        return 1;
+    }
+}

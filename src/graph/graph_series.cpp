@@ -1,0 +1,688 @@
+#include "graph/graph_series.h"
+
+#include <string_view>
+
+#include "graph/graph_axis.h"
+#include "graph/graph_color.h"
+#include "graph/graph_display_list.h"
+#include "graph/graph_model.h"
+#include "graph/graph_text.h"
+#include "graph/graph_value.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+constexpr std::u16string_view kOverlayPrefix = u"@OVERLAY\t";
+
+// The name without an overlay prefix; *overlay tells whether it had one.
+std::u16string_view WithoutOverlay(const char16_t* name, bool* overlay) {
+    const std::u16string_view text = name != nullptr ? std::u16string_view(name) : std::u16string_view(u"");
+    const bool has = text.size() >= kOverlayPrefix.size() &&
+                     text16::EqualNoCase(text.substr(0, kOverlayPrefix.size()), kOverlayPrefix);
+    if (overlay != nullptr) *overlay = has;
+    return has ? text.substr(kOverlayPrefix.size()) : text;
+}
+
+void DeleteValue(GraphValue*& value) {
+    HeapDelete(value);
+    value = nullptr;
+}
+
+}  // namespace
+
+int GraphValidSymbol(int32_t position) {
+    if (position < 1) return 1;
+    return position <= 13 ? position : (position - 1) % 13 + 1;
+}
+
+// ---- points ----
+
+GraphDataPoint::GraphDataPoint(GraphAttributeSet* set) : GraphAttributeHolder(set) {}
+
+GraphDataPoint::GraphDataPoint(const GraphDataPoint& source, GraphAttributeSet* set)
+    : GraphAttributeHolder(source, set), null(source.null), explode(source.explode), symbol(source.symbol),
+      lineStyle(source.lineStyle) {
+    if (source.x != nullptr) x = source.x->CloneTo(this);
+    if (source.y != nullptr) y = source.y->CloneTo(this);
+}
+
+GraphDataPoint::~GraphDataPoint() {
+    DeleteValue(x);
+    DeleteValue(y);
+}
+
+void GraphDataPoint::SetX(const GraphValue* value) {
+    GraphValue* copy = value != nullptr ? value->CloneTo(this) : nullptr;
+    DeleteValue(x);
+    x = copy;
+    if (copy != nullptr) null = 0;
+}
+
+void GraphDataPoint::SetY(const GraphValue* value) {
+    GraphValue* copy = value != nullptr ? value->CloneTo(this) : nullptr;
+    DeleteValue(y);
+    y = copy;
+    if (copy != nullptr) null = 0;
+}
+
+void GraphDataPoint::Clear() {
+    DeleteValue(x);
+    DeleteValue(y);
+    null = 1;
+}
+
+// ---- series ----
+
+GraphSeries::GraphSeries(GraphModel* g, const char16_t* text, int32_t index)
+    : GraphAttributeHolder(g->set()), graph(g) {
+    bool isOverlay = false;
+    const std::u16string_view plain = WithoutOverlay(text, &isOverlay);
+    name.Append(plain);
+    name.GetBuffer();
+    nameLabel = HeapNewLike<GraphLabel>(this, g->defaultText, name.text());
+    if (nameLabel != nullptr) {
+        if (GraphText* own = nameLabel->OwnText()) own->SetAlignment(0, 1);
+    }
+    valueText = HeapNewLike<GraphText>(this, *g->defaultText, g->set());
+    ApplyTypeDefaults(index);
+    if (isOverlay) SetOverlay(1);
+}
+
+GraphSeries::GraphSeries(GraphModel* g, const GraphSeries& source)
+    : GraphAttributeHolder(source, g->set()), graph(g), symbol(source.symbol), lineStyle(source.lineStyle),
+      overlay(source.overlay) {
+    name.AssignString(source.name);
+    if (source.nameLabel != nullptr) nameLabel = static_cast<GraphLabel*>(source.nameLabel->CloneTo(this));
+    if (source.valueText != nullptr) valueText = HeapNewLike<GraphText>(this, *source.valueText, g->set());
+    if (source.lineSet != nullptr) {
+        // A copy serving the new chart's list, whether the source shared it.
+        lineSet = HeapNewLike<GraphAttributeSet>(this, *source.lineSet, g->displayList);
+        ownsLineSet = lineSet != nullptr ? 1 : 0;
+    }
+    for (int32_t i = 1; i <= source.points.count(); ++i) {
+        const GraphDataPoint* p = source.Point(i);
+        if (p != nullptr) points.SetAt(i, HeapNewLike<GraphDataPoint>(this, *p, set()));
+        else if (points.count() < i) points.SetAt(i, nullptr);
+    }
+}
+
+GraphSeries::~GraphSeries() {
+    ClearPoints();
+    HeapDelete(nameLabel);
+    HeapDelete(valueText);
+    if (ownsLineSet != 0) HeapDelete(lineSet);
+}
+
+GraphDataPoint* GraphSeries::PointAt(int32_t index) {
+    if (index < 1) return nullptr;
+    if (GraphDataPoint* p = Point(index)) return p;
+    GraphDataPoint* p = HeapNewLike<GraphDataPoint>(this, set());
+    if (p == nullptr) return nullptr;
+    if (points.SetAt(index, p) != index) {
+        HeapDelete(p);
+        return nullptr;
+    }
+    return p;
+}
+
+void GraphSeries::ApplyTypeDefaults(int32_t index) {
+    const int base = graph->baseType;
+    lineStyle = base == graphBaseLine ? 0 : 5;
+    if (symbol != 77) {
+        symbol = base == graphBaseLine || base == graphBaseScatter ? GraphValidSymbol(index) : 0;
+    }
+    SetOverlay(overlay);
+}
+
+int GraphSeries::SetOverlay(int on) {
+    if (on == 0) {
+        overlay = 0;
+        return 0;
+    }
+    const int base = graph->baseType;
+    if (base == graphBaseLine || base == graphBasePie || base == graphBaseScatter) return -1;
+    overlay = 1;
+    lineStyle = 0;
+    int32_t position = 1;
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        if (graph->Series(i) == this) position = i;
+    }
+    if (symbol != 77) symbol = GraphValidSymbol(position);
+    return 0;
+}
+
+int GraphSeries::SetData(int32_t index, const GraphValue* category, const GraphValue* yValue) {
+    if (index < 0) return -1;
+    const bool scatter = graph->baseType == graphBaseScatter;
+    int32_t i = index;
+    GraphDataPoint* p = nullptr;
+    if (!scatter && category != nullptr) {
+        if (index == 0) {
+            i = graph->categories->Insert(category, 0, true);
+        } else {
+            const int32_t found = graph->categories->Find(category);
+            i = found >= 1 ? found : graph->categories->SetAt(index, category);
+        }
+        if (i < 1) return -1;
+        p = PointAt(i);
+    } else {
+        if (index == 0) i = PointCount() + 1;
+        p = PointAt(i);
+        if (p != nullptr && category != nullptr) p->SetX(category);
+    }
+    if (p == nullptr) return -1;
+    if (yValue != nullptr) p->SetY(yValue);
+    GraphMarkDirty(graph);
+    return i;
+}
+
+int GraphSeries::InsertData(int32_t index, const GraphValue* category, const GraphValue* yValue) {
+    if (index < 0) return -1;
+    if (index > PointCount()) return SetData(index, category, yValue);
+    int32_t i = index;
+    if (graph->baseType == graphBaseScatter) {
+        if (category == nullptr) return -1;
+        GraphDataPoint* p = HeapNewLike<GraphDataPoint>(this, set());
+        if (p == nullptr) return -1;
+        i = points.Insert(p, index);
+        if (i < 1) {
+            HeapDelete(p);
+            return -1;
+        }
+        p->SetX(category);
+    } else if (category != nullptr) {
+        i = graph->categories->Insert(category, index, true);
+        if (i < 1) return -1;
+    } else if (index != 0) {
+        InsertEmptyPoint(index);
+    } else {
+        i = PointCount() + 1;
+    }
+    GraphDataPoint* p = PointAt(i);
+    if (p == nullptr) return -1;
+    if (yValue != nullptr) p->SetY(yValue);
+    GraphMarkDirty(graph);
+    return i;
+}
+
+int GraphSeries::Store(int32_t index, const GraphValue* xValue, const GraphValue* yValue, bool setX) {
+    GraphDataPoint* p = PointAt(index);
+    if (p == nullptr) return -1;
+    if (setX) p->SetX(xValue);
+    if (yValue != nullptr) p->SetY(yValue);
+    GraphMarkDirty(graph);
+    return index;
+}
+
+int GraphSeries::SetDataByText(int32_t index, const char16_t* category, double yNumber) {
+    if (graph->baseType == graphBaseScatter || index < 0) return -1;
+    int32_t i = index;
+    if (category != nullptr && category[0] != 0) {
+        if (index == 0) {
+            i = graph->categories->InsertText(category, 0, true);
+        } else {
+            const int32_t found = graph->categories->FindText(category);
+            i = found >= 1 ? found : graph->categories->SetText(index, category);
+        }
+        if (i < 1) return -1;
+    } else if (index == 0) {
+        i = PointCount() + 1;
+    }
+    GraphDataPoint* p = PointAt(i);
+    if (p == nullptr) return -1;
+    double present = 0;
+    if (p->y != nullptr && p->y->GetNumber(&present) == 0) {
+        p->y->SetNumber(yNumber);
+        p->null = 0;
+    } else {
+        HeapDelete(p->y);
+        p->y = HeapNewLike<GraphNumberValue>(p, valueText, yNumber);
+        if (p->y != nullptr) p->null = 0;
+    }
+    GraphMarkDirty(graph);
+    return i;
+}
+
+int GraphSeries::InsertDataByText(int32_t index, const char16_t* category, double yNumber) {
+    if (index < 0) return -1;
+    const bool text = category != nullptr && category[0] != 0;
+    if (index == 0) return text ? SetDataByText(0, category, yNumber) : SetDataByText(PointCount() + 1, nullptr, yNumber);
+    if (!text) {
+        if (InsertEmptyPoint(index) < 0) return -1;
+        return SetDataByText(index, nullptr, yNumber);
+    }
+    if (graph->categories->InsertText(category, index, true) < 1) return -1;
+    return SetDataByText(0, category, yNumber);
+}
+
+int GraphSeries::SetDataXY(int32_t index, double xNumber, double yNumber) {
+    if (index < 1) return -1;
+    GraphNumberValue* xv = HeapNewLike<GraphNumberValue>(this, valueText, xNumber);
+    GraphNumberValue* yv = HeapNewLike<GraphNumberValue>(this, valueText, yNumber);
+    const int result = xv != nullptr && yv != nullptr ? Store(index, xv, yv, true) : -1;
+    HeapDelete(xv);
+    HeapDelete(yv);
+    return result;
+}
+
+int GraphSeries::InsertDataXY(int32_t index, double xNumber, double yNumber) {
+    if (index < 0) return -1;
+    if (index == 0) return SetDataXY(PointCount() + 1, xNumber, yNumber);
+    if (index > PointCount()) return SetDataXY(index, xNumber, yNumber);
+    if (InsertEmptyPoint(index) < 0) return -1;
+    return SetDataXY(index, xNumber, yNumber);
+}
+
+namespace {
+
+// Converts the records and runs the setter: x for kind 2, then y.
+template <class Setter>
+int FromHost(GraphSeries* series, int32_t index, const GraphHostValue* records, int kind, Setter set) {
+    if (index < 0) return -1;
+    if ((kind != 1 && kind != 2) || records == nullptr) return -2;
+    if ((records[0].flags & 1) != 0 || (kind == 2 && (records[1].flags & 1) != 0)) return series->ClearPoint(index);
+    GraphModel* graph = series->graph;
+    GraphValue* first = nullptr;
+    if (GraphConvertHostValue(series, series->valueText, &records[0], &first) != 0) return -3;
+    GraphValue* second = nullptr;
+    int result = 0;
+    if (kind == 2) {
+        if (GraphConvertHostValue(series, series->valueText, &records[1], &second) != 0) {
+            result = -4;
+        } else if (GraphCheckAxisKinds(graph, first->Kind(), second->Kind()) != 0) {
+            result = -5;
+        } else {
+            result = set(index, first, second);
+        }
+    } else if (GraphCheckAxisKind(graph, graphAxisIdValue, first->Kind()) != 0) {
+        result = -5;
+    } else {
+        result = set(index, nullptr, first);
+    }
+    HeapDelete(first);
+    HeapDelete(second);
+    return result;
+}
+
+}  // namespace
+
+int GraphSeries::SetDataFromHost(int32_t index, const GraphHostValue* records, int kind) {
+    return FromHost(this, index, records, kind,
+                    [this](int32_t i, const GraphValue* x, const GraphValue* y) { return SetData(i, x, y); });
+}
+
+int GraphSeries::InsertDataFromHost(int32_t index, const GraphHostValue* records, int kind) {
+    return FromHost(this, index, records, kind,
+                    [this](int32_t i, const GraphValue* x, const GraphValue* y) { return InsertData(i, x, y); });
+}
+
+int GraphSeries::ClearPoint(int32_t index) {
+    if (index < 1) return -1;
+    GraphDataPoint* p = Point(index);
+    if (p == nullptr) return 0;
+    p->Clear();
+    GraphMarkDirty(graph);
+    return 0;
+}
+
+int GraphSeries::DeletePoint(int32_t index) {
+    GraphDataPoint* p = Point(index);
+    if (p == nullptr) return -1;
+    points.RemoveAt(index);
+    HeapDelete(p);
+    return 0;
+}
+
+void GraphSeries::ClearPoints() {
+    for (int32_t i = points.count(); i >= 1; --i) HeapDelete(Point(i));
+    points.Clear();
+}
+
+int GraphSeries::InsertEmptyPoint(int32_t index) {
+    GraphDataPoint* p = HeapNewLike<GraphDataPoint>(this, set());
+    if (p == nullptr) return -1;
+    const int32_t at = points.Insert(p, index);
+    if (at < 1) {
+        HeapDelete(p);
+        return -1;
+    }
+    return at;
+}
+
+int GraphSeries::SetName(const char16_t* text) {
+    if (text == nullptr) return -1;
+    name.Assign(text);
+    return 0;
+}
+
+int GraphSeries::SetLabel(const char16_t* text) {
+    if (nameLabel == nullptr) return -1;
+    const int result = nameLabel->SetText(text);
+    GraphMarkDirty(graph);
+    return result;
+}
+
+double GraphSeries::PointValue(int32_t index) const {
+    const GraphDataPoint* p = Point(index);
+    if (p == nullptr || p->y == nullptr) return 0;
+    double v = 0;
+    return p->y->GetNumber(&v) == 0 ? v : double(index);
+}
+
+double GraphSeries::Sum() const {
+    double s = 0;
+    for (int32_t i = 1; i <= PointCount(); ++i) s += PointValue(i);
+    return s;
+}
+
+double GraphSeries::NegativeSum() const {
+    double s = 0;
+    for (int32_t i = 1; i <= PointCount(); ++i) {
+        const double v = PointValue(i);
+        if (v < 0) s += v;
+    }
+    return s;
+}
+
+double GraphSeries::PositiveSum() const {
+    double s = 0;
+    for (int32_t i = 1; i <= PointCount(); ++i) {
+        const double v = PointValue(i);
+        if (v > 0) s += v;
+    }
+    return s;
+}
+
+namespace {
+
+bool NegativeNumber(const GraphValue* v) {
+    double n = 0;
+    return v->GetNumber(&n) == 0 && n < 0;
+}
+
+// The extreme of the x (or y) values of the points by Compare.
+const GraphValue* Extreme(const GraphSeries& s, bool useX, bool smallest, bool nonNegative) {
+    const GraphValue* best = nullptr;
+    for (int32_t i = 1; i <= s.PointCount(); ++i) {
+        const GraphDataPoint* p = s.Point(i);
+        const GraphValue* v = p == nullptr ? nullptr : useX ? p->x : p->y;
+        if (v == nullptr || (nonNegative && NegativeNumber(v))) continue;
+        if (best == nullptr) {
+            best = v;
+            continue;
+        }
+        const int c = v->Compare(*best);
+        if (smallest ? c < 0 : c > 0) best = v;
+    }
+    return best;
+}
+
+}  // namespace
+
+const GraphValue* GraphSeries::MinY(bool nonNegative) const {
+    return Extreme(*this, false, true, nonNegative);
+}
+const GraphValue* GraphSeries::MaxY() const {
+    return Extreme(*this, false, false, false);
+}
+const GraphValue* GraphSeries::MinX(bool nonNegative) const {
+    return Extreme(*this, true, true, nonNegative);
+}
+const GraphValue* GraphSeries::MaxX() const {
+    return Extreme(*this, true, false, false);
+}
+
+// ---- the graph's series list ----
+
+namespace {
+
+// Colours of series position i: the palette's, its half as shade, the
+// chart's colour for outlines; then the type's defaults.
+void ColourSeries(GraphModel* graph, GraphSeries* s, int32_t i) {
+    const uint32_t color = DefaultPaletteColor(i);
+    s->SetColor(color);
+    s->SetShadeColor(HalfColor(color));
+    s->SetBackColor(graph->Color());
+    s->ApplyTypeDefaults(i);
+}
+
+}  // namespace
+
+int GraphFindSeries(const GraphModel* graph, const char16_t* name) {
+    const std::u16string_view key = WithoutOverlay(name, nullptr);
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        const GraphSeries* s = graph->Series(i);
+        if (s != nullptr && WithoutOverlay(s->name.text(), nullptr) == key) return i;
+    }
+    return -1;
+}
+
+int GraphAddSeries(GraphModel* graph, const char16_t* name, int32_t position) {
+    if (position < 0) return -1;
+    if (name == nullptr) name = u"";
+    const int existing = GraphFindSeries(graph, name);
+    if (existing >= 1) return existing;
+    const int32_t count = graph->SeriesCount();
+    if (position > count) position = count + 1;
+    if (graph->seriesSort == 1 || graph->seriesSort == 2) {
+        const std::u16string_view plain = WithoutOverlay(name, nullptr);
+        const std::u16string key(plain);
+        auto labelOf = [graph](int32_t i) -> const char16_t* {
+            const GraphSeries* s = graph->Series(i);
+            return s != nullptr && s->nameLabel != nullptr && s->nameLabel->label().text() != nullptr
+                       ? s->nameLabel->label().text()
+                       : u"";
+        };
+        if (count == 0) {
+            position = 1;
+        } else if (graph->seriesSort == 1) {
+            position = count + 1;
+            for (int32_t i = 1; i <= count; ++i) {
+                if (HeapTextGreater(labelOf(i), key.c_str())) {
+                    position = i;
+                    break;
+                }
+            }
+        } else {
+            position = 1;
+            for (int32_t i = count; i >= 1; --i) {
+                if (HeapTextGreater(labelOf(i), key.c_str())) {
+                    position = i + 1;
+                    break;
+                }
+            }
+        }
+    } else if (position == 0) {
+        position = count + 1;
+    }
+    GraphSeries* s = HeapNewLike<GraphSeries>(graph, graph, name, position);
+    if (s == nullptr) return -1;
+    const int32_t at = graph->seriesList->Insert(s, position);
+    if (at < 1) {
+        HeapDelete(s);
+        return -1;
+    }
+    if (at != graph->SeriesCount()) GraphRecolorSeries(graph);
+    else ColourSeries(graph, s, at);
+    GraphMarkDirty(graph);
+    return at;
+}
+
+int GraphDeleteSeries(GraphModel* graph, int32_t index) {
+    GraphSeries* s = graph->Series(index);
+    if (s == nullptr) return -1;
+    graph->seriesList->RemoveAt(index);
+    HeapDelete(s);
+    GraphRecolorSeries(graph);
+    return 0;
+}
+
+void GraphRecolorSeries(GraphModel* graph) {
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        if (GraphSeries* s = graph->Series(i)) ColourSeries(graph, s, i);
+    }
+    GraphMarkDirty(graph);
+}
+
+int32_t GraphLeadingOverlayCount(const GraphModel* graph) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        const GraphSeries* s = graph->Series(i);
+        if (s == nullptr || s->overlay == 0) break;
+        ++n;
+    }
+    return n;
+}
+
+int32_t GraphMaxPointCount(const GraphModel* graph) {
+    int32_t n = graph->categories != nullptr ? graph->categories->Count() : 0;
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        const GraphSeries* s = graph->Series(i);
+        if (s != nullptr && s->PointCount() > n) n = s->PointCount();
+    }
+    return n;
+}
+
+int GraphReset(GraphModel* graph, int selector) {
+    if (selector < 0 || selector > 3) return -1;
+    if (graph->displayList != nullptr) graph->displayList->Clear();
+    for (int32_t i = graph->SeriesCount(); i >= 1; --i) {
+        GraphSeries* s = graph->Series(i);
+        if (selector <= 1) {
+            graph->seriesList->RemoveAt(i);
+            HeapDelete(s);
+        } else if (s != nullptr) {
+            s->ClearPoints();
+        }
+    }
+    if ((selector == 0 || selector == 2) && graph->categories != nullptr) graph->categories->Clear();
+    GraphMarkDirty(graph);
+    return 0;
+}
+
+int GraphCheckAxisKind(GraphModel* graph, int axis, int kind) {
+    switch (axis) {
+    case graphAxisIdSeries:
+        return kind == graphKindText ? 0 : -1;
+    case graphAxisIdCategory:
+        if (kind == graphKindText && graph->baseType == graphBaseScatter) return -1;
+        if (kind != graph->categoryAxis->dataType) {
+            GraphReset(graph, 2);
+            graph->categoryAxis->dataType = kind;
+        }
+        return 0;
+    case graphAxisIdValue:
+        if (kind == graphKindText) return -1;
+        if ((graph->baseType == graphBasePie || graph->stacked != 0) && kind != graphKindNumber) return -1;
+        if (kind != graph->valueAxis->dataType) {
+            GraphReset(graph, 3);
+            graph->valueAxis->dataType = kind;
+        }
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int GraphCheckAxisKinds(GraphModel* graph, int xKind, int yKind) {
+    if (xKind == graph->categoryAxis->dataType && yKind == graph->valueAxis->dataType) return 0;
+    if (GraphCheckAxisKind(graph, graphAxisIdCategory, xKind) != 0) return -1;
+    return GraphCheckAxisKind(graph, graphAxisIdValue, yKind);
+}
+
+double GraphCategorySum(const GraphModel* graph, int32_t index) {
+    double s = 0;
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        if (const GraphSeries* series = graph->Series(i)) s += series->PointValue(index);
+    }
+    return s;
+}
+
+double GraphTotalSum(const GraphModel* graph) {
+    double s = 0;
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        if (const GraphSeries* series = graph->Series(i)) s += series->Sum();
+    }
+    return s;
+}
+
+int GraphSetDataRanges(GraphModel* graph) {
+    const bool valueLog = graph->valueAxis->scaleType != 0;
+    // Value axis.
+    if (graph->stacked != 0) {
+        double lowest = 0, highest = 0;
+        const int32_t positions = GraphMaxPointCount(graph);
+        for (int32_t p = 1; p <= positions; ++p) {
+            double negative = 0, positive = 0;
+            for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+                const GraphSeries* s = graph->Series(i);
+                if (s == nullptr || s->overlay != 0) continue;
+                const double v = s->PointValue(p);
+                if (v < 0) negative += v;
+                else positive += v;
+            }
+            if (negative < lowest) lowest = negative;
+            if (positive > highest) highest = positive;
+        }
+        GraphNumberValue* lo = HeapNewLike<GraphNumberValue>(graph, graph->valueAxis->valueText, lowest);
+        GraphNumberValue* hi = HeapNewLike<GraphNumberValue>(graph, graph->valueAxis->valueText, highest);
+        graph->valueAxis->Scale(lo, hi);
+        HeapDelete(lo);
+        HeapDelete(hi);
+    } else {
+        const GraphValue* lo = nullptr;
+        const GraphValue* hi = nullptr;
+        for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+            const GraphSeries* s = graph->Series(i);
+            if (s == nullptr) continue;
+            const GraphValue* a = s->MinY(valueLog);
+            const GraphValue* b = s->MaxY();
+            if (a != nullptr && (lo == nullptr || a->Compare(*lo) < 0)) lo = a;
+            if (b != nullptr && (hi == nullptr || b->Compare(*hi) > 0)) hi = b;
+        }
+        graph->valueAxis->Scale(lo, hi);
+    }
+    // Category axis.
+    if (graph->baseType == graphBaseScatter) {
+        const GraphValue* lo = nullptr;
+        const GraphValue* hi = nullptr;
+        for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+            const GraphSeries* s = graph->Series(i);
+            if (s == nullptr) continue;
+            const GraphValue* a = s->MinX(valueLog);
+            const GraphValue* b = s->MaxX();
+            if (a != nullptr && (lo == nullptr || a->Compare(*lo) < 0)) lo = a;
+            if (b != nullptr && (hi == nullptr || b->Compare(*hi) > 0)) hi = b;
+        }
+        graph->categoryAxis->Scale(lo, hi);
+    } else {
+        const int32_t n = graph->categories->Count();
+        graph->categoryAxis->Scale(graph->categories->At(1), graph->categories->At(n));
+    }
+    // Series axis of 3D charts.
+    if (graph->is3D != 0) {
+        const GraphSeries* first = graph->Series(1);
+        const GraphSeries* last = graph->Series(graph->SeriesCount());
+        graph->seriesAxis->Scale(first != nullptr ? first->nameLabel : nullptr,
+                                 last != nullptr ? last->nameLabel : nullptr);
+    }
+    return 0;
+}
+
+int GraphSetSeriesSort(GraphModel* graph, int order) {
+    if (order == graph->seriesSort) return 1;
+    graph->seriesSort = order;
+    GraphMarkDirty(graph);
+    if (GraphRefreshSampleData(graph) == 1 && (order == 1 || order == 2) && graph->SeriesCount() > 1) {
+        graph->seriesList->SortWithContext(&order, [](const void* a, const void* b, void* context) {
+            const auto* sa = static_cast<const GraphSeries*>(a);
+            const auto* sb = static_cast<const GraphSeries*>(b);
+            const char16_t* la = sa->nameLabel != nullptr ? sa->nameLabel->label().text() : nullptr;
+            const char16_t* lb = sb->nameLabel != nullptr ? sb->nameLabel->label().text() : nullptr;
+            int c = HeapTextLess(la, lb) ? -1 : HeapTextEqual(la, lb) ? 0 : 1;
+            return *static_cast<int*>(context) == 2 ? -c : c;
+        });
+        GraphRecolorSeries(graph);
+    }
+    return 0;
+}

@@ -1,0 +1,191 @@
+// Axes: automatic scaling of number axes, the position mapping, the tick
+// label sequence and the setters' refusals.
+#include "graph_fixture.h"
+
+#include <cmath>
+
+#include "graph/graph_axis.h"
+#include "graph/graph_text_columns.h"
+#include "graph/graph_types.h"
+
+namespace {
+
+using namespace graphtest;
+
+class AxisTest : public ChartTest {
+protected:
+    void SetUp() override {
+        ChartTest::SetUp();
+        Make(400, 300);
+        axis = graph->valueAxis;
+    }
+    void Scale(double lo, double hi) {
+        GraphNumberValue* a = HeapNewLike<GraphNumberValue>(graph, axis->valueText, lo);
+        GraphNumberValue* b = HeapNewLike<GraphNumberValue>(graph, axis->valueText, hi);
+        axis->Scale(a, b);
+        HeapDelete(a);
+        HeapDelete(b);
+    }
+    // The tick values in the order the cursor gives them: upward from the
+    // start, then downward.
+    std::vector<double> Labels() {
+        std::vector<double> out;
+        GraphEnsureTextReport(graph);
+        if (axis->FirstLabel() != 0) return out;
+        auto take = [&] {
+            double v = 0;
+            axis->labelValue->GetNumber(&v);
+            out.push_back(v);
+        };
+        take();
+        for (;;) {
+            GraphValue* shown = axis->labelCursor;
+            const int step = axis->NextLabel();
+            HeapDelete(shown);
+            if (step != 0) break;
+            take();
+        }
+        if (axis->FirstLabel() == 0) {
+            for (;;) {
+                GraphValue* shown = axis->labelCursor;
+                const int step = axis->PreviousLabel();
+                HeapDelete(shown);
+                if (step != 0) break;
+                take();
+            }
+        }
+        GraphDestroyTextReport(graph);
+        return out;
+    }
+    GraphAxis* axis = nullptr;
+};
+
+TEST_F(AxisTest, AutomaticScalingOfNumbers) {
+    struct Case {
+        double lo, hi;
+        int scaleType;
+        int autoscale;
+        int majorDivisions;
+        double minimum, maximum, step;
+        int divisions;
+    } cases[] = {
+        {3, 87, 0, 1, 0, 0, 90, 30, 3},
+        {-12, 47, 0, 1, 0, -20, 50, 10, 7},
+        {5, 5, 0, 1, 0, 0, 5, 1, 5},
+        {0, 0, 0, 1, 0, 0, 10, 5, 2},
+        {0, 0, 1, 1, 0, 1, 10, 0.25, 4},
+        {0.2, 0.35, 0, 1, 0, 0, 0.5, 0.125, 4},
+        {0, 100, 0, 0, 0, 0, 100, 50, 2},
+        {1, 100, 0, 1, 12, 0, 100, 100.0 / 12, 12},
+        {0, 1000, 0, 1, 0, 0, 1000, 500, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.lo) + ".." + std::to_string(c.hi);
+        axis->scaleType = c.scaleType;
+        axis->autoscale = c.autoscale;
+        axis->majorDivisions = int16_t(c.majorDivisions);
+        if (c.autoscale == 0) axis->SetRange(c.lo, c.hi);
+        Scale(c.lo, c.hi);
+        EXPECT_NEAR(axis->minimumValue, c.minimum, 1e-9) << label;
+        EXPECT_NEAR(axis->maximumValue, c.maximum, 1e-9) << label;
+        EXPECT_NEAR(axis->majorStep, c.step, 1e-7) << label;
+        EXPECT_EQ(axis->divisions, c.divisions) << label;
+    }
+}
+
+TEST_F(AxisTest, NullExtremesKeepThePreviousScale) {
+    Scale(3, 87);
+    GraphNumberValue* only = HeapNewLike<GraphNumberValue>(graph, axis->valueText, 1000);
+    EXPECT_EQ(axis->Scale(only, nullptr), 1);
+    EXPECT_EQ(axis->maximumValue, 90);
+    HeapDelete(only);
+}
+
+TEST_F(AxisTest, PositionsRoundHalfAwayFromZero) {
+    axis->minimumValue = 0;
+    axis->maximumValue = 100;
+    EXPECT_EQ(axis->Position(200, 0, 25), 150);
+    EXPECT_EQ(axis->Position(0, 200, 25), 50);
+    EXPECT_EQ(axis->Position(0, 3, 50), 2) << "1.5 rounds up";
+    EXPECT_EQ(axis->Position(3, 0, 50), 1) << "and away from zero downward";
+    EXPECT_EQ(axis->Position(0, 200, 150), 200) << "clamped to the scale";
+    EXPECT_EQ(axis->ZeroPosition(200, 0), 200);
+    axis->minimumValue = 10;
+    EXPECT_EQ(axis->ZeroPosition(200, 0), -1);
+    // A logarithmic axis puts 0 and negative values at the transformed
+    // origin (1), or at the start when 1 is off the scale.
+    axis->scaleType = 1;
+    axis->minimumValue = 1;
+    axis->maximumValue = 1000;
+    EXPECT_EQ(axis->Position(0, 300, -5), 0);
+    EXPECT_EQ(axis->Position(0, 300, 100), 200);
+    axis->minimumValue = 10;
+    EXPECT_EQ(axis->Position(0, 300, 0), 0);
+    EXPECT_EQ(axis->LogTickPosition(0, 100, 2), 30);
+    EXPECT_EQ(axis->LogTickPosition(0, 100, 1), 0);
+    EXPECT_EQ(axis->LogTickPosition(0, 100, 10), 100);
+}
+
+TEST_F(AxisTest, TickLabelsFromTheOriginUpThenDown) {
+    Scale(-12, 47);
+    EXPECT_EQ(Labels(), (std::vector<double>{0, 10, 20, 30, 40, 50, -10, -20}));
+    axis->autoscale = 0;
+    axis->SetRange(0, 1);
+    axis->majorDivisions = 10;
+    Scale(0, 1);
+    const std::vector<double> tenths = Labels();
+    ASSERT_EQ(tenths.size(), 11u);
+    EXPECT_EQ(tenths[3], 0.3) << "snapped, not 0.30000000000000004";
+    EXPECT_EQ(tenths[10], 1.0);
+    axis->autoscale = 1;
+    axis->majorDivisions = 0;
+    axis->scaleType = 1;
+    Scale(1, 1000);
+    EXPECT_EQ(Labels(), (std::vector<double>{1, 10, 100, 1000}));
+}
+
+TEST_F(AxisTest, CategoryLabelsOnePerCategory) {
+    axis = graph->categoryAxis;
+    EXPECT_TRUE(Labels().empty());
+    GraphAddSeries(graph, u"s", 0);
+    for (const char16_t* c : {u"x", u"y", u"z"}) graph->Series(1)->SetDataByText(0, c, 1);
+    axis->Scale(graph->categories->At(1), graph->categories->At(3));
+    GraphEnsureTextReport(graph);
+    ASSERT_EQ(axis->FirstLabel(), 0);
+    int count = 1;
+    for (;;) {
+        GraphValue* shown = axis->labelCursor;
+        const int step = axis->NextLabel();
+        HeapDelete(shown);
+        if (step != 0) break;
+        ++count;
+    }
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(axis->PreviousLabel(), -2) << "the cursor went with the last label";
+    GraphDestroyTextReport(graph);
+    axis = graph->seriesAxis;
+    GraphReset(graph, 0);
+    axis->Scale(nullptr, nullptr);
+    GraphEnsureTextReport(graph);
+    EXPECT_EQ(axis->FirstLabel(), -1) << "a series axis without series has no labels";
+}
+
+TEST_F(AxisTest, SettersRefuse) {
+    axis->minimumValue = 0;
+    axis->maximumValue = 5;
+    EXPECT_EQ(axis->SetMinimum(5), -1);
+    EXPECT_EQ(axis->SetMaximum(0), -1);
+    EXPECT_EQ(axis->SetMinimum(1), 0);
+    EXPECT_EQ(graph->categoryAxis->SetMinimum(1), 1) << "not a number axis";
+    EXPECT_EQ(axis->SetDataType(1), -1);
+    EXPECT_EQ(axis->SetDataType(4), 0);
+    EXPECT_EQ(axis->SetRoundToUnit(4), -1) << "hours do not suit dates";
+    EXPECT_EQ(axis->SetRoundToUnit(2), 0);
+    EXPECT_EQ(axis->SetRoundToUnit(0), 0);
+    EXPECT_EQ(axis->SetDataType(4), 1) << "unchanged";
+    GraphSetType(graph, 13, false);
+    EXPECT_EQ(graph->categoryAxis->dataType, 2) << "a Scatter chart's category axis takes numbers";
+    EXPECT_EQ(graph->categoryAxis->SetDataType(1), -1);
+}
+
+}  // namespace
