@@ -1,8 +1,8 @@
-// What graph objects ask of the business graph engine: a chart (Graph) that
-// they create, fill with series and data points, configure and destroy. The
-// drawing engine plugs in through SetGraphFactory; until one is installed
-// every chart is a RecordingGraph (graph/graph_recorder.h), which keeps what
-// it was handed.
+// What graph objects and hosts ask of the business graph engine: a chart
+// (Graph) that they create, fill with series and data points, configure,
+// paint and destroy. Charts are the engine's (graph/graph_chart.h) unless a
+// factory is installed through SetGraphFactory (tests install charts that
+// record what they were handed, graph/graph_recorder.h).
 #pragma once
 
 #include <cstdint>
@@ -161,12 +161,17 @@ public:
     virtual void SetTextAttributes(int text, const GraphTextAttributes& attributes) = 0;
     virtual void SetTextFontHeight(int text, int32_t height) = 0;
 
-    // Draws the chart into the target's rectangle, its texts measured on
-    // the measuring device context (the target itself on screen, the
-    // printer's while printing). A chart that cannot draw leaves the
-    // rectangle as it is.
+    // Draws the chart into the target's rectangle from its kept picture of
+    // itself (made again when the chart changed or its size did), its texts
+    // measured on the measuring device context. A chart that cannot draw
+    // leaves the rectangle as it is.
     virtual void Paint(HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height) {
         (void)measure, (void)target, (void)x, (void)y, (void)width, (void)height;
+    }
+    // Draws the chart straight into the target (printing and metafiles),
+    // measured on the measuring context (the printer's while printing).
+    virtual void PaintDirect(HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height) {
+        Paint(measure, target, x, y, width, height);
     }
 };
 
@@ -182,9 +187,9 @@ void GraphPaint(Graph* graph, HDC dc, int32_t x, int32_t y, int32_t width, int32
 // metafiles), measuring on one device context and drawing on another.
 void GraphPaintDirect(Graph* graph, HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// Installs the engine's factory; null goes back to recording charts.
+// Installs a factory of charts; null goes back to the engine's charts.
 void SetGraphFactory(GraphFactory factory);
-// A new chart from the installed factory (a RecordingGraph without one).
+// A new chart from the installed factory (the engine's without one).
 Graph* GraphCreateForObject(LXInstance* owner, HWND window, int32_t width, int32_t height);
 // Destroys a chart and everything it owns; null is ignored.
 void GraphDestroy(Graph* graph);

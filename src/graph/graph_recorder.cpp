@@ -6,35 +6,14 @@
 
 namespace {
 
-GraphFactory gFactory = nullptr;
-
 std::string Utf8(std::u16string_view text) {
     return text16::ToUtf8(std::u16string(text));
 }
 
 }  // namespace
 
-void SetGraphFactory(GraphFactory factory) {
-    gFactory = factory;
-}
-
-Graph* GraphCreateForObject(LXInstance* owner, HWND window, int32_t width, int32_t height) {
-    if (gFactory != nullptr) {
-        return gFactory(owner, window, width, height);
-    }
+Graph* MakeRecordingGraph(LXInstance*, HWND, int32_t width, int32_t height) {
     return new RecordingGraph(width, height);
-}
-
-void GraphDestroy(Graph* graph) {
-    delete graph;
-}
-
-void GraphPaint(Graph* graph, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (graph != nullptr) graph->Paint(dc, dc, x, y, width, height);
-}
-
-void GraphPaintDirect(Graph* graph, HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (graph != nullptr) graph->Paint(measure != nullptr ? measure : target, target, x, y, width, height);
 }
 
 std::string GraphNumberText(double value) {

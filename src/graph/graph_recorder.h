@@ -1,7 +1,7 @@
-// RecordingGraph: the least chart that graph objects can work with. It keeps
-// every setting it is handed as one line of a call log ("SetAxisFrame 2 5")
-// and keeps series and data points as texts, so that tests and the
-// command-line host can show what a graph object handed to the engine.
+// RecordingGraph: a chart that draws nothing and keeps every setting it is
+// handed as one line of a call log ("SetAxisFrame 2 5") and its series and
+// data points as texts, so that tests can show what a graph object hands to
+// the engine (installed with SetGraphFactory(MakeRecordingGraph)).
 #pragma once
 
 #include <string>
@@ -78,10 +78,6 @@ public:
     void SetTextAttributes(int text, const GraphTextAttributes& a) override;
     void SetTextFontHeight(int text, int32_t height) override;
 
-    // Without a graph engine the chart shows where it is: its frame, its
-    // title at the top and a note in the middle that no engine draws it.
-    void Paint(HDC measure, HDC target, int32_t x, int32_t y, int32_t width, int32_t height) override;
-
     // The settings lines since the chart was made, in call order.
     std::vector<std::string> calls;
     std::vector<Series> series;
@@ -100,6 +96,9 @@ private:
     void Log(const char* name, long long v);
     void LogAxis(const char* name, int axis, long long v);
 };
+
+// The factory of recording charts.
+Graph* MakeRecordingGraph(LXInstance* owner, HWND window, int32_t width, int32_t height);
 
 // The text form of a host value: a double with %g, the text, a date-time as
 // "yyyy-mm-dd hh:mm:ss" (a date alone as "yyyy-mm-dd", a time alone as

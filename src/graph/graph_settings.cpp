@@ -166,7 +166,8 @@ void ApplyTextAttributes(LXInstance* instance, Graph* graph, const GraphDispReco
     }
     GraphTextAttributes a{};
     a.textColor = Color(instance, d->textColor, false);
-    a.backColor = Color(instance, d->backColor, true);
+    // Without a background colour a chart text shows what lies behind it.
+    a.backColor = d->backColor != nullptr ? Color(instance, d->backColor, true) : kTransparent;
     a.autosize = Long(instance, d->autosize);
     a.alignment = MapTextAlignment(Long(instance, d->alignment));
     const char16_t* format = d->format != nullptr ? EvalAttrString(instance, d->format) : nullptr;
@@ -280,9 +281,11 @@ void ApplyChartSettings(LXInstance* instance, GraphDefinition* r, Graph* g, HDC 
     int type = MapGraphType(Long(instance, r->graphType));
     g->SetType(type);
     g->SetHostOption(0);
-    g->SetColor(Color(instance, r->color, false));
-    g->SetBackColor(Color(instance, r->backColor, true));
-    g->SetShadeColor(Color(instance, r->shadeColor, true));
+    // A colour the graph object does not give keeps the chart's own (black
+    // on white, a grey shade) rather than turning into black.
+    if (r->color != nullptr) g->SetColor(Color(instance, r->color, false));
+    if (r->backColor != nullptr) g->SetBackColor(Color(instance, r->backColor, true));
+    if (r->shadeColor != nullptr) g->SetShadeColor(Color(instance, r->shadeColor, true));
     if (r->perspective != nullptr) g->SetPerspective(int16_t(Long(instance, r->perspective)));
     if (r->rotation != nullptr) g->SetRotation(int16_t(Long(instance, r->rotation)));
     if (r->depth != nullptr) g->SetDepth(int16_t(Long(instance, r->depth)));

@@ -98,9 +98,12 @@ TEST(GraphSettings, GlobalSettingsInOrder) {
     for (const std::string& c : calls)
         if (c.rfind("SetTextAttributes", 0) == 0) texts.push_back(c.substr(0, 19));
     EXPECT_EQ(texts, (std::vector<std::string>{"SetTextAttributes 1", "SetTextAttributes 8", "SetTextAttributes 9"}));
-    // Missing values: bar chart, no 3-D settings, no legend, no null data.
+    // Missing values: bar chart, the chart's own colours, no 3-D settings,
+    // no legend, no null data, chart texts without a background.
     std::vector<std::string> bare = Settings("");
     EXPECT_EQ(bare[0], "SetType 1");
+    EXPECT_EQ(Matching(bare, "SetColor") + Matching(bare, "SetBackColor") + Matching(bare, "SetShadeColor"), "");
+    EXPECT_NE(Matching(bare, "SetTextAttributes 1").find(" back=536870912 "), std::string::npos);
     EXPECT_EQ(Matching(bare, "SetPerspective"), "");
     EXPECT_EQ(Matching(bare, "SetLegendLocation"), "");
     EXPECT_EQ(Matching(bare, "SetPlotNullData"), "SetPlotNullData 0");

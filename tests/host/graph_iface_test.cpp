@@ -9,11 +9,14 @@
 
 #include "definition/band_definition.h"
 #include "fake_chart.h"
+#include "graph/graph_recorder.h"
 #include "graph/graph_engine.h"
 #include "host/graph_values.h"
 #include "objects/graph.h"
 #include "platform/shr/text16.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/paint.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ void Validate(HWND window) {
     ValidateRect(window, nullptr);
 }
 
-TEST(GraphFactories, WithoutTheEngineThereIsNoStandAloneChart) {
+TEST(GraphFactories, AChartThatServesNoHostGivesNoStandAloneChart) {
+    SetGraphFactory(MakeRecordingGraph);
     lvGraphFunctions* chart = reinterpret_cast<lvGraphFunctions*>(1);
     EXPECT_EQ(CreateGraphFunctions(&chart), 0);
     EXPECT_EQ(chart, nullptr);
@@ -39,6 +43,43 @@ TEST(GraphFactories, WithoutTheEngineThereIsNoStandAloneChart) {
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->slots->Release(report), 1);
     EXPECT_EQ(LX_CreateGraphFunctions(nullptr), 0);
+    SetGraphFactory(nullptr);
+}
+
+// The engine's own chart behind the stand-alone interface: data in through
+// the slots, columns out through the paint slot and through the chart
+// window the host attaches.
+TEST(GraphFactories, TheEngineChartDrawsWhatTheHostHandsIt) {
+    lvGraphFunctions* chart = nullptr;
+    ASSERT_EQ(CreateGraphFunctions(&chart), 1);
+    const lvGraphFunctionsSlots& s = *chart->slots;
+    int32_t out = 0;
+    ASSERT_EQ(s.AddSeries(chart, u"North", &out), 1);
+    EXPECT_EQ(out, 1);
+    // The value first, then its category.
+    ASSERT_EQ(s.AddDataNumberString(chart, 1, 40.0, u"Q1", &out), 1);
+    ASSERT_EQ(s.AddDataNumberString(chart, 1, 80.0, u"Q2", &out), 1);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(s.SetTitle(chart, u"Sales"), 1);
+    HDC dc = lvCreateRecordingDC(200, 150, true);
+    EXPECT_EQ(s.Paint(chart, dc, 0, 0, 200, 150), 0);
+    int red = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) red += GetPixel(dc, x, y) == RGB(255, 0, 0);
+    EXPECT_GT(red, 100) << "the series' columns in the first palette colour";
+    DeleteDC(dc);
+    // The chart window class paints the attached chart.
+    EXPECT_EQ(s.IsGraphClassRegistered(chart), 1);
+    HWND window = CreateWindowExW(0, u"QVGraph", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(s.AttachWindow(chart, window, nullptr), 1);
+    UpdateWindow(window);
+    int shown = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) shown += lvWindowPixel(window, x, y) == RGB(255, 0, 0);
+    EXPECT_EQ(shown, red) << "the same columns in the window";
+    DestroyWindow(window);
+    EXPECT_EQ(s.Release(chart), 1);
 }
 
 class ChartTest : public IfaceTest {
@@ -125,7 +166,7 @@ TEST_F(ChartTest, PropertiesGoToTheChartAndSettersRepaint) {
     const char16_t* title = nullptr;
     EXPECT_EQ(S().GetTitle(chart, &title), 1);
     EXPECT_EQ(U8(title), "Sales");
-    EXPECT_EQ(S().IsGraphClassRegistered(chart), 0);
+    EXPECT_EQ(S().IsGraphClassRegistered(chart), 1);  // registered at start-up
     EXPECT_EQ(S().Reserved38(chart), 1);
     EXPECT_EQ(S().LoadSampleData(chart), 7);
     EXPECT_EQ(S().Paint(chart, nullptr, 0, 0, 10, 10), 3);

@@ -32,6 +32,11 @@ const char16_t* const kSalesHead =
 
 class GraphData : public DbTest {
 protected:
+    // The charts record what the graph object hands them.
+    void SetUp() override {
+        DbTest::SetUp();
+        SetGraphFactory(MakeRecordingGraph);
+    }
     // The report with the graph elements (in the summary band unless they
     // name another), retrieved: rows in region order, the null region first.
     void Open(const std::string& graphs) {
@@ -52,6 +57,7 @@ protected:
     }
     void TearDown() override {
         if (report != nullptr) lxDestroyInstance(report);
+        SetGraphFactory(nullptr);
         DbTest::TearDown();
     }
     // The chart of the n-th graph of a band, built for the current row.

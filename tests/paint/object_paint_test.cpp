@@ -324,7 +324,7 @@ TEST_F(Pictures, StretchedTiledKeyedAndMissing) {
 
 using Placeholders = FixedFont;
 
-TEST_F(Placeholders, GraphsWithoutAnEngineAndObjectsWithoutAServer) {
+TEST_F(Placeholders, GraphsDrawTheirChartAndObjectsWithoutAServerTheirFrame) {
     const std::u16string source =
         u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=40)\nsummary(height=120)\n"
         u"table(column=(type=long key=yes name=id dbname=\"t.id\")\n"
@@ -337,24 +337,33 @@ TEST_F(Placeholders, GraphsWithoutAnEngineAndObjectsWithoutAServer) {
         u"title=\"Counts\" category=\"id\" values=\"count(id for graph)\")\n";
     InlineRowsReport r(source, {{u"1"}, {u"2"}});
     ASSERT_NE(r.instance, nullptr);
-    HDC dc = PaintView(r.instance, 300, 250, false);
+    HDC dc = PaintView(r.instance, 300, 250, true);
     std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
-    DeleteDC(dc);
     // One frame per row for each blob object, where its server would draw.
     int frames = 0;
     for (const LvDrawOp& op : ops)
         if (op.name == "FrameRect" && (op.args[0] == 4 || op.args[0] == 60) && op.args[2] - op.args[0] == 50) ++frames;
     EXPECT_EQ(frames, 2 * 2);
-    // The graph: its title at the top and the note in the middle, inside
-    // its rectangle.
-    const LvDrawOp* title = TextOp(ops, u"Counts");
-    const LvDrawOp* note = TextOp(ops, u"No graph engine");
-    ASSERT_NE(title, nullptr);
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->args[3], title->args[1] + 100 - 4);  // down to the graph's bottom
-    EXPECT_LT(title->args[1], note->args[1] + 40);
-    EXPECT_GE(title->args[0], 4);
-    EXPECT_LE(title->args[2], 204);
+    // The graph: the chart's picture copied into the object's rectangle,
+    // with a column per category in the first series colour and nothing
+    // outside the rectangle.
+    const LvDrawOp* copy = nullptr;
+    for (const LvDrawOp& op : ops)
+        if (op.name == "BitBlt" && op.args[2] - op.args[0] == 200 && op.args[3] - op.args[1] == 100) copy = &op;
+    ASSERT_NE(copy, nullptr);
+    const int left = copy->args[0], top = copy->args[1];
+    int red = 0, outside = 0;
+    for (int y = 0; y < 250; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            if (GetPixel(dc, x, y) != RGB(255, 0, 0)) continue;
+            const bool in = x >= left && x < left + 200 && y >= top && y < top + 100;
+            (in ? red : outside) += 1;
+        }
+    }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(TextOp(ops, u"No graph engine"), nullptr);
+    DeleteDC(dc);
 }
 
 }  // namespace

@@ -148,11 +148,15 @@ struct Page {
             break;
         }
         case gobGraph: {
-            const RECT inside{r.left, r.top, r.right, r.bottom};
-            bool note = false;
+            // The chart's picture copied inside the border (the copy's
+            // left, top, right and bottom), and no placeholder anywhere.
+            bool copied = false;
             for (const LvDrawOp& op : ops)
-                note |= op.text == u"No graph engine" && op.args[0] >= inside.left && op.args[3] <= inside.bottom;
-            Expect(note, "graph", o, row, r);
+                copied |= op.name == "BitBlt" && op.args.size() >= 4 && op.args[0] >= r.left && op.args[1] >= r.top &&
+                          op.args[2] <= r.right && op.args[3] <= r.bottom &&
+                          op.args[2] - op.args[0] > (r.right - r.left) / 2;
+            for (const LvDrawOp& op : ops) EXPECT_NE(op.text, u"No graph engine");
+            Expect(copied, "graph", o, row, r);
             break;
         }
         case gobTableBlob: Expect(Has("FrameRect", r.left, r.top), "table blob", o, row, r); break;

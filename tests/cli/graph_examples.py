@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""The charts of the example reports, checked from the pixels of what the
+command line writes: "render" PNG pages, read back by the PNG reader below,
+and "print" PDF files, turned into pictures by pdftoppm and into text by
+pdftotext.
+
+- The salary graph of salary_by_department.lxs draws one column per
+  department, each as high as the department's salaries (the database's own
+  GROUP BY), in the first series colour, red; printed to PDF it shows the
+  same columns and its titles, and no placeholder.
+- The badges example's graph draws its five columns on its page.
+- A graph of three or more series draws each category's columns side by
+  side in the palette's order: red, green, blue (a port that swapped the
+  channels would show blue first).
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+RED, GREEN, BLUE = (255, 0, 0), (0, 255, 0), (0, 0, 255)
+
+
+def read_png(path):
+    """The pixels of an 8-bit RGB or RGBA PNG as rows of (r, g, b)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + " is not a PNG")
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or color not in (2, 6) or interlace != 0:
+                raise ValueError("%s: unexpected PNG form %d/%d/%d" % (path, depth, color, interlace))
+            channels = 3 if color == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return rows
+
+
+def count(rows, color):
+    return sum(row.count(color) for row in rows)
+
+
+def columns(rows, color):
+    """The columns of one colour: (left, right, top, bottom) of each run of
+    columns of pixels that hold the colour, left to right."""
+    width = len(rows[0])
+    found, current = [], None
+    for x in range(width):
+        ys = [y for y in range(len(rows)) if rows[y][x] == color]
+        if ys:
+            if current is None:
+                current = [x, x, min(ys), max(ys)]
+            else:
+                current[1], current[2], current[3] = x, min(current[2], min(ys)), max(current[3], max(ys))
+        elif current is not None:
+            found.append(tuple(current))
+            current = None
+    if current is not None:
+        found.append(tuple(current))
+    return found
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def run(args, **kw):
+    result = subprocess.run(args, capture_output=True, text=True, **kw)
+    if result.returncode != 0:
+        fail("%s: exit %d\n%s%s" % (" ".join(args), result.returncode, result.stdout, result.stderr))
+    return result.stdout
+
+
+def reddest_page(folder):
+    pages = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".png"))
+    best = max(pages, key=lambda p: count(read_png(p), RED))
+    return read_png(best)
+
+
+def check_heights(found, sums, what):
+    """Taller columns for larger sums, in the database's order."""
+    if len(found) != len(sums):
+        fail("%s: %d columns, %d departments: %s" % (what, len(found), len(sums), found))
+    heights = [c[3] - c[2] for c in found]
+    top = max(sums.values())
+    for (name, value), height in zip(sums.items(), heights):
+        expected = value / top * max(heights)
+        if abs(height - expected) > max(3, 0.04 * max(heights)):
+            fail("%s: the column of %s is %d high, %.1f expected from %s" % (what, name, height, expected, value))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    for name in ("cli", "sqlite3", "sql", "work", "salary", "badges", "series", "ini"):
+        p.add_argument("--" + name, required=True)
+    a = p.parse_args()
+    shutil.rmtree(a.work, ignore_errors=True)
+    os.makedirs(a.work)
+    db = os.path.join(a.work, "sample.db")
+    with open(a.sql) as sql:
+        subprocess.run([a.sqlite3, db], stdin=sql, check=True)
+    query = ("SELECT d.name, SUM(e.salary) FROM departments d JOIN employees e ON e.dept_id = d.dept_id "
+             "GROUP BY d.name ORDER BY d.name")
+    sums = {}
+    for line in run([a.sqlite3, "-separator", "\t", db, query]).splitlines():
+        name, total = line.split("\t")
+        sums[name] = float(total)
+
+    # The salary graph rendered as PNG pages.
+    folder = os.path.join(a.work, "salary")
+    run([a.cli, "render", a.salary, "--db", "sqlite:" + db, "--png", folder])
+    rows = reddest_page(folder)
+    check_heights(columns(rows, RED), sums, "salary render")
+
+    # Printed to PDF: the same columns, its titles, no placeholder.
+    pdf = os.path.join(a.work, "salary.pdf")
+    run([a.cli, "print", a.salary, "--db", "sqlite:" + db, "--pdf", pdf])
+    text = run(["pdftotext", pdf, "-"])
+    for wanted in ("Department", "Salaries", "Administr"):
+        if wanted not in text:
+            fail("the printed graph has no text %r:\n%s" % (wanted, text))
+    if "No graph engine" in text:
+        fail("the printed graph shows the placeholder")
+    run(["pdftoppm", "-r", "96", "-png", pdf, os.path.join(a.work, "salary-pdf")])
+    printed = reddest_page(a.work)
+    check_heights(columns(printed, RED), sums, "salary print")
+
+    # The badges example (its pictures read from the examples' folder); the
+    # employee without a department has no column.
+    folder = os.path.join(a.work, "badges")
+    env = dict(os.environ, LORVANTINE_INI=a.ini)
+    run([a.cli, "render", a.badges, "--db", "sqlite:" + db, "--png", folder], env=env,
+        cwd=os.path.dirname(os.path.dirname(os.path.abspath(a.badges))))
+    badge = reddest_page(folder)
+    by_id = {}
+    for line in run([a.sqlite3, "-separator", "\t", db,
+                     "SELECT dept_id, SUM(salary) FROM employees WHERE dept_id IS NOT NULL "
+                     "GROUP BY dept_id ORDER BY dept_id"]).splitlines():
+        key, total = line.split("\t")
+        by_id[key] = float(total)
+    check_heights(columns(badge, RED), by_id, "badges render")
+
+    # Several series: red, green, blue side by side in the first category.
+    folder = os.path.join(a.work, "series")
+    run([a.cli, "render", a.series, "--db", "sqlite:" + db, "--png", folder])
+    rows = read_png(os.path.join(folder, "page-1.png"))
+    firsts = {}
+    for name, color in (("red", RED), ("green", GREEN), ("blue", BLUE)):
+        found = columns(rows, color)
+        # The legend's boxes lie below the plot: keep the columns above it.
+        bars = [c for c in found if c[3] - c[2] > 5]
+        if not bars:
+            fail("no %s columns in the series graph" % name)
+        firsts[name] = bars[0][0]
+    if not firsts["red"] < firsts["green"] < firsts["blue"]:
+        fail("the first category's columns are not red, green, blue from the left: %s" % firsts)
+    print("graph examples: OK")
+
+
+if __name__ == "__main__":
+    main()
