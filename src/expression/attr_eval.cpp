@@ -10,6 +10,7 @@
 #include "expression/eval.h"
 #include "expression/eval_items.h"
 #include "expression/expr_node.h"
+#include "expression/page_marks.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "objects/compute.h"
@@ -312,8 +313,8 @@ char16_t* FormatComputeValue(LXInstance* instance, GobDefinition* object, uint32
 
     if (instance->Flag4(lxFlag4XslFoOutput) && kind == opHolderNumber && holder->tree != nullptr) {
         switch (holder->tree->opcode) {
-        case 168: case 276: out = u"<fo:page-number/>"; kind = -2; break;
-        case 169: out = u"<fo:page-count/>"; kind = -2; break;
+        case 168: case 276: out = kXslFoPageNumberText; kind = -2; break;
+        case 169: out = kXslFoPageCountText; kind = -2; break;
         default: break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "expression/eval_internal.h"
 #include "expression/expr_names.h"
+#include "expression/page_marks.h"
 #include "core/instance.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -108,8 +109,8 @@ uint32_t LowBits(double v, unsigned bits) {
 const char16_t* XslFoPageText(const EvalContext& ctx, const ExprNode* node, bool withPageCount) {
     if (!node || !ctx.instance || !ctx.instance->Flag4(lxFlag4XslFoOutput)) return nullptr;
     switch (node->opcode) {
-    case 168: case 276: return u"<fo:page-number/>";           // page(), pageabs()
-    case 169: return withPageCount ? u"<fo:page-count/>" : nullptr;  // pagecount()
+    case 168: case 276: return kXslFoPageNumberText;                // page(), pageabs()
+    case 169: return withPageCount ? kXslFoPageCountText : nullptr;  // pagecount()
     default: return nullptr;
     }
 }

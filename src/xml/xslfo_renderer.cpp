@@ -13,6 +13,7 @@
 #include "definition/group.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
+#include "expression/page_marks.h"
 #include "objects/bitmap.h"
 #include "objects/button.h"
 #include "objects/column.h"
@@ -57,21 +58,28 @@ const char16_t* FamilyOf(std::u16string_view face, int32_t family) {
 }
 
 // A label's text: "&&" is an ampersand, "&nbsp;" a non-breaking space; any
-// other ampersand marks a mnemonic and is dropped.
+// other ampersand marks a mnemonic and is dropped. The writer escapes what
+// is left.
 std::u16string FilterAmpersands(const std::u16string& text) {
     std::u16string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != u'&') {
             out.push_back(text[i]);
         } else if (text.compare(i, 2, u"&&") == 0) {
-            out.append(u"&amp;");
+            out.push_back(u'&');
             ++i;
         } else if (text.compare(i, 6, u"&nbsp;") == 0) {
-            out.append(u"&nbsp;");
+            out.push_back(u'\u00A0');
             i += 5;
         }
     }
     return out;
+}
+
+// A value of the rows is text, never a page mark.
+void KeepAsText(std::u16string* text) {
+    for (char16_t& c : *text)
+        if (c == kXslFoPageNumberMark || c == kXslFoPageCountMark) c = u'\uFFFD';
 }
 
 // A region: one band written at a row.
@@ -97,7 +105,7 @@ void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t endRow) {
         w->PageBreak();
         ++r->pageCount_;
         r->position = r->headerHeight;
-        r->flowOffset = r->position;
+        r->flowOffset = 0;
         return;
     }
     const int32_t height = r->BandHeight(band_);
@@ -123,7 +131,9 @@ void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t endRow) {
         style.Reset();
         std::u16string text;
         r->PresentObject(object, &style, &text);
-        if (kind_ != after && style.y != -1) style.y += r->position;
+        // The body's region begins below the page header's.
+        if (kind_ == body && style.y != -1) style.y += r->position - r->headerHeight;
+        if (kind_ == before && style.y != -1) style.y += r->position;
         if (style.x != -1 && style.width != -1) r->pageWidth = std::max(r->pageWidth, style.x + style.width);
         w->WriteEscapedText(u"     ", 1252, 0);
         if (r->IsObjectRendered(object)) r->RenderObject(object, &style, text);
@@ -174,8 +184,14 @@ void LXXSLFORenderer::BeginRow(int32_t row, int pageSection) {
 }
 
 int32_t LXXSLFORenderer::BandHeight(const BandDefinition* band) const {
-    return band != nullptr ? UnitsToPixelsY(instance_, band->height) : 0;
+    return band != nullptr ? LengthY(band->height) : 0;
 }
+
+int32_t LXXSLFORenderer::FromPixels(int32_t value, bool horizontal) const {
+    return instance_->units == 1 ? writer_->ToThousandths(value, horizontal) : value;
+}
+
+int32_t LXXSLFORenderer::LengthY(int32_t value) const { return FromPixels(UnitsToPixelsY(instance_, value), false); }
 
 void LXXSLFORenderer::RenderBand(BandDefinition* band, int32_t row, int headerCell) {
     LXXSLFOAbsPositionRegion::Kind kind = LXXSLFOAbsPositionRegion::body;
@@ -208,7 +224,7 @@ void LXXSLFORenderer::BeginDetailRow() {
     h += position;
     if (h < kPageHeight) return;
     writer_->PageBreak();
-    flowOffset = headerHeight;
+    flowOffset = 0;
     ++pageCount_;
     position = headerHeight;
     // The enclosing groups' headers again, down to the first that starts
@@ -223,7 +239,7 @@ void LXXSLFORenderer::BeginDetailRow() {
 
 void LXXSLFORenderer::EndDocument(shTextBuffer* out) {
     std::u16string text;
-    writer_->WriteProlog(&text, pageWidth, paging_ ? 10000 : totalHeight, footerHeight);
+    writer_->WriteProlog(&text, pageWidth, paging_ ? 10000 : totalHeight, footerHeight, headerHeight);
     writer_->AppendStaticContent(&text);
     writer_->CloseDocument(&text);
     text += u"\r\n";
@@ -283,7 +299,7 @@ void LXXSLFORenderer::FillFont(GobDefinition* object, CellStyle* style, const st
         style->fontWeight = int16_t(font->weight != nullptr ? EvalAttrLongRaw(instance_, font->weight) : 400);
         const int32_t h = EvalAttrLongRaw(instance_, font->height);
         // Negative heights are points; positive ones report units.
-        points = h < 0 ? -h : h > 0 ? std::max(1, UnitsToPixelsY(instance_, h) * 72 / 1000) : 10;
+        points = h < 0 ? -h : h > 0 ? std::max(1, LengthY(h) * 72 / 1000) : 10;
         face = EvalText(instance_, font->face);
         family = EvalAttrLongRaw(instance_, font->family);
     }
@@ -341,11 +357,12 @@ void LXXSLFORenderer::PresentObject(GobDefinition* object, CellStyle* style, std
     const int kind = object->kind & 0xFF;
     std::unique_ptr<LXGob> gob(NewGobForDefinition(instance_, object));
     GobAttrSlots slots = gob != nullptr ? gob->Slots() : GobAttrSlots{};
+    // Positions and sizes in thousandths of an inch, whatever the report's units.
     auto box = [&]() {
-        if (slots.x != nullptr) style->x = Eval(instance_, *slots.x);
-        if (slots.y != nullptr) style->y = Eval(instance_, *slots.y);
-        if (slots.width != nullptr) style->width = Eval(instance_, *slots.width);
-        if (slots.height != nullptr) style->height = Eval(instance_, *slots.height);
+        if (slots.x != nullptr) style->x = FromPixels(Eval(instance_, *slots.x), true);
+        if (slots.y != nullptr) style->y = FromPixels(Eval(instance_, *slots.y), false);
+        if (slots.width != nullptr) style->width = FromPixels(Eval(instance_, *slots.width), true);
+        if (slots.height != nullptr) style->height = FromPixels(Eval(instance_, *slots.height), false);
         if (slots.border != nullptr) style->borderStyle = int16_t(Eval(instance_, *slots.border));
     };
     const bool autosize = instance_->detailBand != nullptr && instance_->detailBand->autosize != 0;
@@ -363,6 +380,7 @@ void LXXSLFORenderer::PresentObject(GobDefinition* object, CellStyle* style, std
             currentRow_ >= GetRowCount(instance_->tableData, bufferPrimary))
             break;
         *text = ShownColumnText(instance_, column, currentRow_);
+        KeepAsText(text);
         box();
         style->alignment = int16_t(std::min(Eval(instance_, column->alignment), 3));
         FillFont(object, style, *text);
@@ -406,10 +424,10 @@ void LXXSLFORenderer::PresentObject(GobDefinition* object, CellStyle* style, std
         break;
     case gobLine: {
         auto* line = static_cast<LineDefinition*>(object);
-        style->x = Eval(instance_, line->x1);
-        style->y = Eval(instance_, line->y1);
-        style->width = Eval(instance_, line->x2) - style->x;
-        style->height = Eval(instance_, line->y2) - style->y;
+        style->x = FromPixels(Eval(instance_, line->x1), true);
+        style->y = FromPixels(Eval(instance_, line->y1), false);
+        style->width = FromPixels(Eval(instance_, line->x2), true) - style->x;
+        style->height = FromPixels(Eval(instance_, line->y2), false) - style->y;
         break;
     }
     case gobEllipse: case gobRectangle: case gobRoundRectangle: box(); break;
@@ -582,6 +600,7 @@ private:
 bool NeedsUnicodeOutput(std::u16string_view text) {
     for (char16_t c : text) {
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) continue;
+        if (c == kXslFoPageNumberMark || c == kXslFoPageCountMark) continue;  // written as digits
         const std::string ansi = text16::ToAnsi(std::u16string(1, c));
         if (ansi.size() != 1 || ansi == "?") return true;
     }

@@ -61,7 +61,7 @@ public:
     int32_t pageWidth = 0;
     int32_t totalHeight = 0;
     int32_t position = 0;
-    int32_t flowOffset = 0;
+    int32_t flowOffset = 0;  // in the body's region: where the last picture ended
     int32_t footerHeight = 0;
     int32_t headerHeight = 0;
     int32_t pageCount_ = 1;
@@ -69,6 +69,12 @@ public:
     // The band's height in thousandths of an inch (its auto-size height
     // when it sizes itself).
     int32_t BandHeight(const BandDefinition* band) const;
+    // Pages break and lengths are written in thousandths of an inch. A
+    // position or size evaluated from the report (in thousandths already,
+    // or in pixels for a report in pixels), and a vertical length in the
+    // report's own units, in thousandths.
+    int32_t FromPixels(int32_t value, bool horizontal) const;
+    int32_t LengthY(int32_t value) const;
 
 private:
     void WriteStaticText(GobDefinition* object, CellStyle* style, std::u16string text, bool ampersands);

@@ -1,11 +1,14 @@
 #include "xml/xslfo_writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "core/instance.h"
+#include "expression/page_marks.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/text16.h"
 #include "web/html32_writer.h"
@@ -147,21 +150,24 @@ std::u16string& LXXSLFO::Current() {
 
 void LXXSLFO::Ascii(const char* text) { Current().append(AsciiText(text)); }
 
-std::u16string LXXSLFO::FormatLength(int32_t value, int32_t units) {
-    if (units == 1) return Format("%ld", static_cast<long>(value));
+std::u16string LXXSLFO::FormatLength(int32_t value) {
     const bool negative = value < 0;
-    const std::u16string digits = Format("%04ld", static_cast<long>(negative ? -int64_t(value) : value));
+    const std::u16string digits = Format("%04lld", negative ? -static_cast<long long>(value) : static_cast<long long>(value));
     std::u16string out = negative ? u"-" : u"";
     out += digits.substr(0, digits.size() - 3) + u"." + digits.substr(digits.size() - 3) + u"in";
     return out;
 }
 
-std::u16string LXXSLFO::FormatLength(int32_t value) const {
-    return FormatLength(value, instance_ != nullptr ? instance_->units : 0);
+int32_t LXXSLFO::ToThousandths(int32_t pixels, bool horizontal) const {
+    int32_t dpi = saved_[horizontal ? 1 : 3];
+    if (dpi <= 0) dpi = 96;
+    const long long v = static_cast<long long>(pixels) * 1000;
+    const long long t = (v >= 0 ? v + dpi / 2 : v - dpi / 2) / dpi;
+    return static_cast<int32_t>(std::clamp<long long>(t, INT32_MIN, INT32_MAX));
 }
 
 void LXXSLFO::WriteMasters(std::u16string* out, const char* name, const std::u16string& width,
-                           const std::u16string& height, int32_t footerExtent) const {
+                           const std::u16string& height, int32_t footerExtent, int32_t headerExtent) const {
     out->append(u"<fo:simple-page-master\r\nmargin-right=\"0.25in\" margin-left=\"0.25in\"");
     if (footerExtent == 0) out->append(u" margin-bottom=\"0.25in\"");
     out->append(u" margin-top=\"0.25in\"\r\npage-width=\"" + width + u"\" page-height=\"" + height +
@@ -172,20 +178,26 @@ void LXXSLFO::WriteMasters(std::u16string* out, const char* name, const std::u16
                                                      : ColorText(ResolveColorCode(background) & 0xFFFFFFu));
     const std::u16string extent = FormatLength(footerExtent);
     if (footerExtent != 0) out->append(u"\" margin-bottom=\"" + extent);
+    // The page header has a region of its own above the body's, which would
+    // otherwise paint its background over it.
+    const std::u16string top = FormatLength(headerExtent);
+    if (headerExtent > 0) out->append(u"\" margin-top=\"" + top);
     // The regions in the order the page master's content takes them: the
     // body, the before region, the after region.
-    out->append(u"\"/>\r\n<fo:region-before/>\r\n");
+    out->append(u"\"/>\r\n");
+    out->append(headerExtent > 0 ? u"<fo:region-before extent=\"" + top + u"\"/>\r\n" : u"<fo:region-before/>\r\n");
     if (footerExtent != 0) out->append(u"<fo:region-after extent=\"" + extent + u"\"/>\r\n");
     out->append(u"</fo:simple-page-master>\r\n");
 }
 
-void LXXSLFO::WriteProlog(std::u16string* out, int32_t pageWidth, int32_t pageHeight, int32_t footerExtent) {
+void LXXSLFO::WriteProlog(std::u16string* out, int32_t pageWidth, int32_t pageHeight, int32_t footerExtent,
+                          int32_t headerExtent) {
     out->append(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n");
     out->append(u"<fo:root xmlns:fo=\"" + std::u16string(kFoNamespace) + u"\">\r\n<fo:layout-master-set>\r\n");
     const std::u16string width = pageWidth > 8000 ? FormatLength(pageWidth + 500) : u"8.5in";
     const std::u16string height = pageHeight > 10000 ? FormatLength(pageHeight + 1000) : u"11in";
-    WriteMasters(out, "first", width, height, footerExtent);
-    WriteMasters(out, "rest", width, height, footerExtent);
+    WriteMasters(out, "first", width, height, footerExtent, headerExtent);
+    WriteMasters(out, "rest", width, height, footerExtent, headerExtent);
     out->append(
         u"<fo:page-sequence-master master-name=\"psmLX\">\r\n"
         u"<fo:repeatable-page-master-alternatives>\r\n"
@@ -580,38 +592,17 @@ void LXXSLFO::Inline(const char16_t* text, CellStyle* style, int lineMode) {
 void LXXSLFO::AppendEscaped(std::u16string* out, std::u16string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        const std::u16string_view rest = text.substr(i);
         switch (c) {
         case u'\n': out->push_back(c); break;
         case u'\r': break;
         case u'"': out->append(u"&quot;"); break;
         case u'>': out->append(u"&gt;"); break;
-        case u'&':
-            if (rest.substr(0, 5) == u"&amp;") {
-                out->append(u"&amp;");
-                i += 4;
-            } else if (rest.substr(0, 6) == u"&nbsp;") {
-                // The document has no DTD to name the entity: its number.
-                out->append(u"&#160;");
-                i += 5;
-            } else {
-                out->append(u"&amp;");
-            }
-            break;
-        case u'<': {
-            bool copied = false;
-            for (std::u16string_view element : {std::u16string_view(u"<fo:page-number/>"),
-                                                std::u16string_view(u"<fo:page-count/>")}) {
-                if (rest.substr(0, element.size()) == element) {
-                    out->append(element);
-                    i += element.size() - 1;
-                    copied = true;
-                    break;
-                }
-            }
-            if (!copied) out->append(u"&lt;");
-            break;
-        }
+        case u'&': out->append(u"&amp;"); break;
+        case u'<': out->append(u"&lt;"); break;
+        // The page marks of page() and pagecount() are the only markup a
+        // text ever makes.
+        case kXslFoPageNumberMark: out->append(u"<fo:page-number/>"); break;
+        case kXslFoPageCountMark: out->append(u"<fo:page-count/>"); break;
         case 0x80: out->append(u"&#x20AC;"); break;
         case 0xA3:
             if (i + 1 < text.size() && text[i + 1] == 0xA4) {

@@ -3,7 +3,8 @@
 // the constructs go into the body flow, the header (region-before) or the
 // footer (region-after), which are assembled behind the prolog at the end.
 // While a writer exists the report is held at 1000 units per inch, so that
-// positions and sizes read from it are thousandths of an inch.
+// positions and sizes read from it are thousandths of an inch (a report in
+// pixels keeps pixels, which the renderer converts).
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,9 @@ public:
     LXXSLFO(const LXXSLFO&) = delete;
     LXXSLFO& operator=(const LXXSLFO&) = delete;
 
-    void WriteProlog(std::u16string* out, int32_t pageWidth, int32_t pageHeight, int32_t footerExtent);
+    // headerExtent: the height of the page header's region, 0 for none.
+    void WriteProlog(std::u16string* out, int32_t pageWidth, int32_t pageHeight, int32_t footerExtent,
+                     int32_t headerExtent = 0);
     void BeginBody();
     void BeginFooter();
     void EndFooter();
@@ -71,10 +74,11 @@ public:
     void AppendStaticContent(std::u16string* out) const;
     void CloseDocument(std::u16string* out);
 
-    // A length in thousandths of an inch ("8.500in"), or a bare number for
-    // a report in pixels.
-    std::u16string FormatLength(int32_t value) const;
-    static std::u16string FormatLength(int32_t value, int32_t units);
+    // A length in thousandths of an inch, in inches ("8.500in").
+    static std::u16string FormatLength(int32_t value);
+    // A length of a report in pixels (its units held while the writer
+    // exists) in thousandths of an inch, by the screen's resolution.
+    int32_t ToThousandths(int32_t pixels, bool horizontal) const;
     // The text that replaces a fresh-page marker: a new page sequence with
     // the static content.
     std::u16string BuildFreshPageText() const;
@@ -100,7 +104,7 @@ private:
     void ClosePlacement(bool opened);
     void TextField(std::u16string_view content, CellStyle* style);
     void WriteMasters(std::u16string* out, const char* name, const std::u16string& width,
-                      const std::u16string& height, int32_t footerExtent) const;
+                      const std::u16string& height, int32_t footerExtent, int32_t headerExtent) const;
 
     LXInstance* instance_;
     bool gridStyle_;

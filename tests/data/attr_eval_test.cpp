@@ -191,10 +191,11 @@ TEST_F(AttrEvalTest, ComputeObjectsAreFormattedWithTheirDisplayFormat) {
     EXPECT_EQ(Formatted(u"total", 1), "");
     EXPECT_EQ(Formatted(u"label", 0), "(Ann)");
     EXPECT_EQ(Formatted(u"pg", 0), "1");
-    // Rendering XSL-FO: page numbers become their elements.
+    // Rendering XSL-FO: page numbers become the marks the writer writes as
+    // its elements (U+FDD0 and U+FDD1).
     report->SetFlag4(lxFlag4XslFoOutput, true);
-    EXPECT_EQ(Formatted(u"pg", 0), "<fo:page-number/>");
-    EXPECT_EQ(Formatted(u"pgc", 0), "<fo:page-count/>");
+    EXPECT_EQ(Formatted(u"pg", 0), "\xEF\xB7\x90");
+    EXPECT_EQ(Formatted(u"pgc", 0), "\xEF\xB7\x91");
     EXPECT_EQ(Formatted(u"total", 0), "25.00");
     report->SetFlag4(lxFlag4XslFoOutput, false);
     EXPECT_EQ(FormatComputeValue(report, nullptr, nullptr), nullptr);

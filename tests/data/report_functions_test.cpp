@@ -148,9 +148,9 @@ TEST_F(ReportFunctionsTest, OutputModesPageTheirOwnWay) {
     EXPECT_EQ(Value(u"pagecount()", 0), "1");
     Geometry(3)->pageNumber = 7;
     EXPECT_EQ(Value(u"pagecount()", 0), "7");
-    EXPECT_EQ(Value(u"string(page())", 0), "<fo:page-number/>");
-    EXPECT_EQ(Value(u"'Page ' + string(page()) + ' of ' + pagecount()", 0),
-              "Page <fo:page-number/> of <fo:page-count/>");
+    // page() and pagecount() as the marks of the writer's elements.
+    EXPECT_EQ(Value(u"string(page())", 0), "\xEF\xB7\x90");
+    EXPECT_EQ(Value(u"'Page ' + string(page()) + ' of ' + pagecount()", 0), "Page \xEF\xB7\x90 of \xEF\xB7\x91");
     report->SetFlag4(lxFlag4XslFoOutput, false);
     // Printing: the print job's pages, by newspaper columns.
     report->SetFlag2(lxFlag2Printing, true);

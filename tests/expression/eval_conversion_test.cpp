@@ -79,11 +79,13 @@ TEST_F(EvalConversionTest, DateFormatThatDoesNotCompileFallsBackByKind) {
 TEST_F(EvalConversionTest, PageNumbersInXslFoRendering) {
     EXPECT_EQ(Eval(u"string(page())"), "string:1");  // a report without pages is on page 1
     instance->SetFlag4(lxFlag4XslFoOutput, true);
+    // The marks the XSL-FO writer writes as its page-number and page-count
+    // elements (U+FDD0 and U+FDD1).
     Check({
-        {u"string(page())", "string:<fo:page-number/>"},
-        {u"string(pageabs())", "string:<fo:page-number/>"},
-        {u"'p' + page()", "string:p<fo:page-number/>"},
-        {u"'of ' + pagecount()", "string:of <fo:page-count/>"},
+        {u"string(page())", "string:\xEF\xB7\x90"},
+        {u"string(pageabs())", "string:\xEF\xB7\x90"},
+        {u"'p' + page()", "string:p\xEF\xB7\x90"},
+        {u"'of ' + pagecount()", "string:of \xEF\xB7\x91"},
     });
 }
 

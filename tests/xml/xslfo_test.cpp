@@ -62,14 +62,11 @@ std::string Rows(int count) {
 TEST(XslFoWriter, FormatLength) {
     const struct {
         int32_t value;
-        int32_t units;
         const char* text;
     } cases[] = {
-        {8500, 2, "8.500in"}, {250, 2, "0.250in"}, {5, 2, "0.005in"}, {0, 2, "0.000in"},
-        {12345, 0, "12.345in"}, {250, 1, "250"}, {8500, 1, "8500"}, {-250, 2, "-0.250in"},
+        {8500, "8.500in"}, {250, "0.250in"}, {5, "0.005in"}, {0, "0.000in"}, {12345, "12.345in"}, {-250, "-0.250in"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Utf8(LXXSLFO::FormatLength(c.value, c.units)), c.text) << c.value << " " << c.units;
+    for (const auto& c : cases) EXPECT_EQ(Utf8(LXXSLFO::FormatLength(c.value)), c.text) << c.value;
 }
 
 TEST(XslFoWriter, PageMastersBySizeAndFooter) {
@@ -85,6 +82,14 @@ TEST(XslFoWriter, PageMastersBySizeAndFooter) {
     EXPECT_NE(w.find("page-width=\"9.500in\" page-height=\"13.000in\""), std::string::npos) << w;
     EXPECT_NE(w.find("<fo:region-body background-color=\"#ffffff\" margin-bottom=\"0.500in\"/>"), std::string::npos) << w;
     EXPECT_NE(w.find("<fo:region-after extent=\"0.500in\"/>"), std::string::npos);
+    EXPECT_NE(s.find("<fo:region-before/>"), std::string::npos);
+    // A page header's region lies above the body's, so that the body's
+    // background does not cover it.
+    std::u16string headed;
+    writer.WriteProlog(&headed, 7000, 9000, 0, 1000);
+    const std::string h = Utf8(headed);
+    EXPECT_NE(h.find("<fo:region-body background-color=\"#ffffff\" margin-top=\"1.000in\"/>"), std::string::npos) << h;
+    EXPECT_NE(h.find("<fo:region-before extent=\"1.000in\"/>"), std::string::npos) << h;
 }
 
 TEST(XslFoWriter, EscapingKeepsTheDocumentWellFormed) {
@@ -93,9 +98,12 @@ TEST(XslFoWriter, EscapingKeepsTheDocumentWellFormed) {
         const char* written;
     } cases[] = {
         {u"a < b & c", "a &lt; b &amp; c"},
-        {u"&amp; stays", "&amp; stays"},
-        {u"no&nbsp;break", "no&#160;break"},
-        {u"p <fo:page-number/> of <fo:page-count/>", "p <fo:page-number/> of <fo:page-count/>"},
+        // Text that looks like markup is text.
+        {u"&amp; &#65; &nbsp;", "&amp;amp; &amp;#65; &amp;nbsp;"},
+        {u"p <fo:page-number/> of <fo:page-count/>", "p &lt;fo:page-number/&gt; of &lt;fo:page-count/&gt;"},
+        {u"<>&\"' ]]>", "&lt;&gt;&amp;&quot;' ]]&gt;"},
+        // The marks of page() and pagecount() are the elements.
+        {u"p \uFDD0 of \uFDD1", "p <fo:page-number/> of <fo:page-count/>"},
         {u"say \"hi\" >", "say &quot;hi&quot; &gt;"},
         {u"cr\r\nlf", "cr\nlf"},
         {u"bell\x07", "bell\xEF\xBF\xBD"},
@@ -171,6 +179,40 @@ TEST(XslFoWriter, PicturesArePlacedInATableOnlyWithAPlacement) {
     EXPECT_EQ(body.rfind("<fo:table>", 0), 0u) << body;
     EXPECT_NE(body.find("</fo:table>\r\n<fo:block><fo:external-graphic src=\"/pictures/b.png\"/>"), std::string::npos)
         << body;
+}
+
+// A report in pixels: every length is written in inches, converted at the
+// screen's 96 pixels per inch (the page takes the last column, 800 pixels
+// and a half inch), and its pages break by those lengths (20
+// pixels a row under a 96-pixel header: (10001 - 1000) / 208 = 43 rows a
+// page, 7 pages for 300 rows, every row there).
+TEST(XslFoRenderer, PixelReportsAreWrittenAndPagedInInches) {
+    std::string rows = "data(";
+    for (int i = 1; i <= 300; ++i) rows += (i > 1 ? ", " : "") + std::to_string(i) + ", \"Name " + std::to_string(i) + "\"";
+    Report report(
+        "release 10;\nlorvantine(units=1 processing=0 color=16777215)\nheader(height=96)\ndetail(height=20)\n"
+        "table(column=(type=long name=id dbname=\"t.id\")\n column=(type=char(20) name=name dbname=\"t.name\"))\n"
+        "text(band=header text=\"Pages\" x=\"0\" y=\"0\" height=\"20\" width=\"96\" name=title)\n"
+        "compute(band=header expression=\"'Page ' + page() + ' of ' + pagecount()\" x=\"100\" y=\"0\" height=\"20\""
+        " width=\"200\" name=pages)\n"
+        "column(band=detail id=1 x=\"8\" y=\"2\" height=\"16\" width=\"60\" name=id)\n"
+        "column(band=detail id=2 x=\"700\" y=\"2\" height=\"16\" width=\"100\" name=name)\n" + rows + ")\n");
+    std::u16string text;
+    ASSERT_TRUE(GenerateXSLFOText(report.instance, &text));
+    TempFile file("pixels.fo");
+    WriteUtf8Document(file.path, text);
+    ASSERT_TRUE(WellFormed(file.path));
+    const std::string lengths = "//@*[local-name()=\"left\" or local-name()=\"top\" or local-name()=\"width\""
+                                " or local-name()=\"height\" or local-name()=\"page-width\" or local-name()=\"page-height\"]";
+    EXPECT_NE(XPath(file.path, "count(" + lengths + ")"), "0");
+    EXPECT_EQ(XPath(file.path, "count(" + lengths + "[not(substring(., string-length(.) - 1) = \"in\")])"), "0");
+    EXPECT_EQ(XPath(file.path, "string((//*[@left][.//text()=\"Name 1\"])[1]/@left)"), "7.292in");
+    EXPECT_EQ(XPath(file.path, "string((//*[@width][.//text()=\"Name 1\"])[1]/@width)"), "1.042in");
+    // Wider than 8 inches with its last column: the page takes it.
+    EXPECT_EQ(XPath(file.path, "string((//*[local-name()=\"simple-page-master\"])[1]/@page-width)"), "8.834in");
+    EXPECT_EQ(XPath(file.path, "count(//*[local-name()=\"block\"][@break-before=\"page\"])"), "6");
+    EXPECT_NE(Utf8(text).find(">Name 300</fo:block>"), std::string::npos);
+    EXPECT_NE(Utf8(text).find(" of 7</fo:block>"), std::string::npos);
 }
 
 // 40 rows of 0.3 inch under a 1 inch header: the page breaks before the row
