@@ -7,10 +7,11 @@
 # (--schema) and the DTD (--dtdvalid) that --as xsd and --as dtd write for it.
 import argparse
 import os
-import sqlite3
 import subprocess
 import sys
 from decimal import Decimal
+
+from fresh_db import fresh_database
 
 NIL = "@*[local-name()='nil']='true'"
 
@@ -88,13 +89,7 @@ def main():
     a = parser.parse_args()
     os.makedirs(a.work, exist_ok=True)
     db = os.path.join(a.work, "orders.db")
-    if os.path.exists(db):
-        os.remove(db)
-    con = sqlite3.connect(db)
-    for script in (a.sample, a.markup):
-        with open(script, encoding="utf-8") as f:
-            con.executescript(f.read())
-    con.commit()
+    con = fresh_database(db, a.sample, a.markup)
     exporter = Exporter(a.cli, db)
     people = "SELECT e.first_name || ' ' || e.last_name AS who, o.order_id, o.status, o.customer, o.amount," \
              " o.shipped_date FROM orders o JOIN employees e ON e.emp_id = o.emp_id"
@@ -155,12 +150,7 @@ def main():
     for template in ("orders", "people", "book", "list", None):
         validate(a.xmllint, exporter, a.work, a.report, "valid_" + (template or "bands"), template)
     values = os.path.join(a.work, "values.db")
-    if os.path.exists(values):
-        os.remove(values)
-    con2 = sqlite3.connect(values)
-    with open(a.values_sql, encoding="utf-8") as f:
-        con2.executescript(f.read())
-    con2.commit()
+    fresh_database(values, a.values_sql)
     plain = Exporter(a.cli, values)
     for template in ("short", "people", None):
         validate(a.xmllint, plain, a.work, a.template_report, "plain_" + (template or "bands"), template)

@@ -8,10 +8,11 @@
 import argparse
 import os
 import re
-import sqlite3
 import subprocess
 import sys
 from decimal import Decimal
+
+from fresh_db import fresh_database
 
 
 def fail(message):
@@ -52,13 +53,7 @@ def main():
     a = parser.parse_args()
     os.makedirs(a.work, exist_ok=True)
     db = os.path.join(a.work, "orders.db")
-    if os.path.exists(db):
-        os.remove(db)
-    con = sqlite3.connect(db)
-    for script in (a.sample, a.markup):
-        with open(script, encoding="utf-8") as f:
-            con.executescript(f.read())
-    con.commit()
+    con = fresh_database(db, a.sample, a.markup)
     since = ("--arg", "since=2024-01-01")
 
     # The XSL-FO text: well-formed, every length with its unit, data as text.
@@ -110,9 +105,7 @@ def main():
 
     # A report in pixels: 300 rows on as many pages as print makes, all there.
     many = os.path.join(a.work, "many.db")
-    if os.path.exists(many):
-        os.remove(many)
-    m = sqlite3.connect(many)
+    m = fresh_database(many)
     m.execute("CREATE TABLE t (n INTEGER, s TEXT)")
     m.executemany("INSERT INTO t VALUES (?, ?)", [(n, "row %d" % n) for n in range(1, 301)])
     m.commit()
