@@ -126,8 +126,9 @@ public:
 private:
     void ApplyNewAxisDefaults();
     void ReplaceValue(GraphValue*& slot, GraphValue* value);
-    // Stores labelValue, loads a fresh cursor copy: 0 or -1.
-    int RefreshCursor();
+    // Makes the cursor the current one and loads it with the display value of
+    // labelValue: 0, or -1 without a cursor.
+    int UseCursor(GraphValue* cursor);
 };
 
 // The decimal form of a range rounded to places digits: its first

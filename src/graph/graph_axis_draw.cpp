@@ -68,6 +68,8 @@ private:
     void AxisLines();
     void TickSpan(int code, int length, int* from, int* to) const;
     void Ticks(int q, double pitch, bool scale);
+    // The ticks at q, and across the other axis's origin line.
+    void TicksWithOrigin(int q, double pitch, bool scale, const GraphAxis* other);
     void Grid(int q, double pitch, bool scale);
     void OriginLine();
     void Labels();
@@ -150,6 +152,17 @@ void AxisDrawer::Ticks(int q, double pitch, bool scale) {
         if (vertical_ ? position < top_ : position > right_) break;
         Across(position, from, to + 1, 0, -1);
     }
+}
+
+void AxisDrawer::TicksWithOrigin(int q, double pitch, bool scale, const GraphAxis* other) {
+    Ticks(q, pitch, scale);
+    // Again across the other axis's origin line, where it has one inside.
+    const int zero = vertical_ ? other->ZeroPosition(left_, right_) : other->ZeroPosition(bottom_, top_);
+    if (other->originLine == 5 || zero <= 0 || zero == o_) return;
+    const int saved = a_;
+    a_ = zero;
+    Ticks(q, pitch, scale);
+    a_ = saved;
 }
 
 void AxisDrawer::Grid(int q, double pitch, bool scale) {
@@ -370,16 +383,7 @@ void AxisDrawer::CategoryLoop() {
         GraphValue* cursor = axis_->labelCursor;
         const int32_t index = axis_->labelIndex;
         const bool show = every_ == 1 || (index - 1) % every_ == 0;
-        if (axis_->majorTic != 0 && show) {
-            Ticks(q, pitch, false);
-            int zero = vertical_ ? value->ZeroPosition(left_, right_) : value->ZeroPosition(bottom_, top_);
-            if (value->originLine != 5 && zero > 0 && zero != o_) {
-                const int saved = a_;
-                a_ = zero;
-                Ticks(q, pitch, false);
-                a_ = saved;
-            }
-        }
+        if (axis_->majorTic != 0 && show) TicksWithOrigin(q, pitch, false, value);
         if (axis_->majorGridLine != 5 || axis_->minorGridLine != 5) Grid(q, pitch, false);
         const int step = axis_->NextLabel();
         Label(cursor, index, q, show, pitch);
@@ -407,32 +411,13 @@ void AxisDrawer::ScaleLoop() {
     bool upward = axis_->maximumValue >= 0;
     double position = origin;
     bool restarted = !upward;
-    if (!upward) {
-        // The walk starts at the top of an all-negative scale, downward.
-        GraphValue* first = axis_->labelCursor;
-        const int q = int(position + 0.5);
-        if (axis_->majorTic != 0) Ticks(q, pitch, true);
-        if (axis_->majorGridLine != 5 || axis_->minorGridLine != 5) Grid(q, pitch, true);
-        const int step = axis_->PreviousLabel();
-        Label(first, axis_->labelIndex, q, true, pitch);
-        if (step != 0) return;
-        position -= up;
-    }
+    // An all-negative scale starts at its top and walks downward only.
     for (;;) {
         const int q = int(position + 0.5);
         GraphValue* cursor = axis_->labelCursor;
         const int32_t index = axis_->labelIndex;
         const bool show = !upward || every_ == 1 || (index - 1) % every_ == 0;
-        if (axis_->majorTic != 0) {
-            Ticks(q, pitch, true);
-            const int zero = vertical_ ? other->ZeroPosition(left_, right_) : other->ZeroPosition(bottom_, top_);
-            if (other->originLine != 5 && zero > 0 && zero != o_) {
-                const int saved = a_;
-                a_ = zero;
-                Ticks(q, pitch, true);
-                a_ = saved;
-            }
-        }
+        if (axis_->majorTic != 0) TicksWithOrigin(q, pitch, true, other);
         if (axis_->majorGridLine != 5 || axis_->minorGridLine != 5) Grid(q, pitch, true);
         if (upward) {
             const int step = axis_->NextLabel();

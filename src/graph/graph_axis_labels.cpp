@@ -33,16 +33,12 @@ GraphValue* GraphAxis::TakeLabelCursor() {
     return cursor;
 }
 
-int GraphAxis::RefreshCursor() {
-    GraphValue* copy = labelCursor->CloneTo(this);
-    if (copy == nullptr) {
-        labelCursor = nullptr;
-        return -1;
-    }
-    copy->ShareText(valueText);
-    labelCursor = copy;
+int GraphAxis::UseCursor(GraphValue* cursor) {
+    labelCursor = cursor;
+    if (cursor == nullptr) return -1;
+    cursor->ShareText(valueText);
     labelValue->StoreToReportItem(graph->textReport, 1, textId);
-    labelCursor->LoadFromReportItem(graph->textReport, 1, textColumn);
+    cursor->LoadFromReportItem(graph->textReport, 1, textColumn);
     return 0;
 }
 
@@ -55,14 +51,12 @@ int GraphAxis::FirstLabel() {
         if (minimumValue > 0) start = minimumValue;
         if (maximumValue < 0) start = maximumValue;
         labelValue = HeapNewLike<GraphNumberValue>(this, valueText, start);
-        if (labelValue == nullptr) return -1;
-        labelValue->ShareText(valueText);
     } else {
         if (minValDateTime == nullptr) return -1;
         labelValue = minValDateTime->CloneTo(this);
-        if (labelValue == nullptr) return -1;
-        labelValue->ShareText(valueText);
     }
+    if (labelValue == nullptr) return -1;
+    labelValue->ShareText(valueText);
     labelIndex = 1;
     if (GraphEnsureTextReport(graph) != 0) return -2;
     if (kind == graphAxisIdSeries) {
@@ -81,12 +75,7 @@ int GraphAxis::FirstLabel() {
     textColumn = int16_t(GraphDisplayColumn(graph, textId));
     GraphValue* cursor = nullptr;
     GraphValueFromReportItem(this, valueText, graph->textReport, 1, textColumn, &cursor);
-    if (cursor == nullptr) return -1;
-    cursor->ShareText(valueText);
-    labelCursor = cursor;
-    labelValue->StoreToReportItem(graph->textReport, 1, textId);
-    labelCursor->LoadFromReportItem(graph->textReport, 1, textColumn);
-    return 0;
+    return UseCursor(cursor);
 }
 
 int GraphAxis::NextLabel() {
@@ -138,7 +127,7 @@ int GraphAxis::NextLabel() {
         labelCursor = nullptr;
         return result;
     }
-    return RefreshCursor();
+    return UseCursor(labelCursor->CloneTo(this));
 }
 
 int GraphAxis::PreviousLabel() {
@@ -161,7 +150,7 @@ int GraphAxis::PreviousLabel() {
         return -1;
     }
     labelValue->SetNumber(x);
-    return RefreshCursor();
+    return UseCursor(labelCursor->CloneTo(this));
 }
 
 int GraphAxis::MeasureLabels(HDC dc, int* width, int* height) {

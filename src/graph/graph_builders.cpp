@@ -109,42 +109,35 @@ int BuildStacked(GraphModel* graph, bool vertical) {
     const int baseline = Baseline(value, minimumEdge, maximumEdge);
     const bool solid = graph->solid != 0;
     double at = vertical ? plot.left + gap : plot.bottom - gap;
+    // The running total, edge and layer of one direction of a stack.
+    struct Stack {
+        double sum;
+        int edge;
+        int32_t layer;
+        int32_t layerStep;
+    };
     for (int32_t i = 0; i < positions; ++i) {
-        double positive = 0, negative = 0;
-        int positiveEdge = baseline, negativeEdge = baseline;
-        int32_t positiveLayer = kStackLayer, negativeLayer = kStackLayer;
+        Stack up{0, baseline, kStackLayer, -4}, down{0, baseline, kStackLayer, 4};
         for (int32_t n = 1; n <= graph->SeriesCount(); ++n) {
             GraphSeries* s = graph->Series(n);
             if (s == nullptr || s->overlay != 0 || !Drawable(s, i + 1)) continue;
-            GraphDataPoint* p = s->Point(i + 1);
             const double v = s->PointValue(i + 1);
-            if (v < 0 && value->scaleType == 0) {
-                negative += v;
-                const int edge = value->Position(minimumEdge, maximumEdge, negative);
-                negativeLayer += 4;
-                const GraphElementCodes codes = PointCodes(s, i + 1, negativeLayer);
-                if (vertical) {
-                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, int32_t(at), negativeEdge, w,
-                                                 edge - negativeEdge, w, solid);
-                } else {
-                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, edge, int32_t(at) - w,
-                                                 negativeEdge - edge, w, w, solid);
-                }
-                negativeEdge = edge;
-            } else if (v > 0) {
-                positive += v;
-                const int edge = value->Position(minimumEdge, maximumEdge, positive);
-                positiveLayer -= 4;
-                const GraphElementCodes codes = PointCodes(s, i + 1, positiveLayer);
-                if (vertical) {
-                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, int32_t(at), edge, w,
-                                                 positiveEdge - edge, w, solid);
-                } else {
-                    HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, positiveEdge, int32_t(at) - w,
-                                                 edge - positiveEdge, w, w, solid);
-                }
-                positiveEdge = edge;
+            // Negative values of a logarithmic axis and zeros add nothing.
+            if (v == 0 || (v < 0 && value->scaleType != 0)) continue;
+            Stack& stack = v > 0 ? up : down;
+            stack.sum += v;
+            const int edge = value->Position(minimumEdge, maximumEdge, stack.sum);
+            stack.layer += stack.layerStep;
+            const GraphElementCodes codes = PointCodes(s, i + 1, stack.layer);
+            const int from = std::min(edge, stack.edge), extent = std::abs(edge - stack.edge);
+            if (vertical) {
+                HeapNewLike<GraphBarElement>(graph, graph->displayList, s->Point(i + 1), codes, int32_t(at), from, w,
+                                             extent, w, solid);
+            } else {
+                HeapNewLike<GraphBarElement>(graph, graph->displayList, s->Point(i + 1), codes, from,
+                                             int32_t(at) - w, extent, w, w, solid);
             }
+            stack.edge = edge;
         }
         at += vertical ? pitch : -pitch;
     }

@@ -35,16 +35,18 @@ Graph* MakeEngineChart(LXInstance* owner, HWND window, int32_t width, int32_t he
 
 namespace {
 
-GraphAxis* AxisOf(GraphModel* graph, int axis) {
-    return graph->Axis(axis);
-}
-
-// A line style or tick code stored into an axis field.
-void SetField(GraphModel* graph, int axis, int32_t GraphAxis::*field, int32_t value) {
-    if (GraphAxis* a = AxisOf(graph, axis)) {
-        a->*field = value;
+// Changes one axis (nothing for another id) and marks the chart dirty.
+template <class Change>
+void OnAxis(GraphModel* graph, int axis, Change change) {
+    if (GraphAxis* a = graph->Axis(axis)) {
+        change(*a);
         GraphMarkDirty(graph);
     }
+}
+
+// A line style, tick code or flag stored into an axis field.
+void SetField(GraphModel* graph, int axis, int32_t GraphAxis::*field, int32_t value) {
+    OnAxis(graph, axis, [&](GraphAxis& a) { a.*field = value; });
 }
 
 }  // namespace
@@ -195,78 +197,52 @@ void EngineChart::SetAxisLabel(int axis, std::u16string_view label) {
 }
 
 void EngineChart::SetAxisMajorDivisions(int axis, int32_t value) {
-    if (GraphAxis* a = AxisOf(graph_, axis)) {
-        a->majorDivisions = int16_t(value);
-        GraphMarkDirty(graph_);
-    }
+    OnAxis(graph_, axis, [&](GraphAxis& a) { a.majorDivisions = int16_t(value); });
 }
 
 void EngineChart::SetAxisMinorDivisions(int axis, int32_t value) {
-    if (GraphAxis* a = AxisOf(graph_, axis)) {
-        a->minorDivisions = int16_t(value);
-        GraphMarkDirty(graph_);
-    }
+    OnAxis(graph_, axis, [&](GraphAxis& a) { a.minorDivisions = int16_t(value); });
 }
 
 void EngineChart::SetAxisLabelEvery(int axis, int32_t value) {
-    // Changes only which labels the next rendering shows.
-    if (GraphAxis* a = AxisOf(graph_, axis)) a->displayEveryNLabels = int16_t(value);
+    // Changes only which labels the next rendering shows: not dirty.
+    if (GraphAxis* a = graph_->Axis(axis)) a->displayEveryNLabels = int16_t(value);
 }
 
 void EngineChart::SetAxisRoundTo(int axis, double value) {
-    if (GraphAxis* a = AxisOf(graph_, axis)) {
-        a->roundTo = value;
-        GraphMarkDirty(graph_);
-    }
+    OnAxis(graph_, axis, [&](GraphAxis& a) { a.roundTo = value; });
 }
 
 void EngineChart::SetAxisRoundToUnit(int axis, int unit) {
-    if (GraphAxis* a = AxisOf(graph_, axis)) {
-        a->SetRoundToUnit(unit);
-        GraphMarkDirty(graph_);
-    }
+    OnAxis(graph_, axis, [&](GraphAxis& a) { a.SetRoundToUnit(unit); });
 }
 
 void EngineChart::SetAxisMaximum(int axis, const double* value) {
-    GraphAxis* a = AxisOf(graph_, axis);
-    if (a == nullptr || value == nullptr) return;
-    a->SetMaximum(*value);
-    GraphMarkDirty(graph_);
+    if (value != nullptr) OnAxis(graph_, axis, [&](GraphAxis& a) { a.SetMaximum(*value); });
 }
 
 void EngineChart::SetAxisMinimum(int axis, const double* value) {
-    GraphAxis* a = AxisOf(graph_, axis);
-    if (a == nullptr || value == nullptr) return;
-    a->SetMinimum(*value);
-    GraphMarkDirty(graph_);
+    if (value != nullptr) OnAxis(graph_, axis, [&](GraphAxis& a) { a.SetMinimum(*value); });
 }
 
 void EngineChart::SetAxisRange(int axis, const double* minimum, const double* maximum) {
-    GraphAxis* a = AxisOf(graph_, axis);
-    if (a == nullptr || minimum == nullptr || maximum == nullptr) return;
-    a->SetRange(*minimum, *maximum);
-    GraphMarkDirty(graph_);
+    if (minimum != nullptr && maximum != nullptr) {
+        OnAxis(graph_, axis, [&](GraphAxis& a) { a.SetRange(*minimum, *maximum); });
+    }
 }
 
 void EngineChart::SetAxisMaximumDateTime(int axis, const shDateTime* value) {
-    GraphAxis* a = AxisOf(graph_, axis);
-    if (a == nullptr || value == nullptr) return;
-    a->SetMaximumDateTime(*value);
-    GraphMarkDirty(graph_);
+    if (value != nullptr) OnAxis(graph_, axis, [&](GraphAxis& a) { a.SetMaximumDateTime(*value); });
 }
 
 void EngineChart::SetAxisMinimumDateTime(int axis, const shDateTime* value) {
-    GraphAxis* a = AxisOf(graph_, axis);
-    if (a == nullptr || value == nullptr) return;
-    a->SetMinimumDateTime(*value);
-    GraphMarkDirty(graph_);
+    if (value != nullptr) OnAxis(graph_, axis, [&](GraphAxis& a) { a.SetMinimumDateTime(*value); });
 }
 
 void EngineChart::SetAxisDateTimeRange(int axis, const shDateTime* minimum, const shDateTime* maximum) {
-    GraphAxis* a = AxisOf(graph_, axis);
-    if (a == nullptr || minimum == nullptr || maximum == nullptr) return;
-    a->SetDateTimeRange(*minimum, *maximum);
-    GraphMarkDirty(graph_);
+    if (minimum != nullptr && maximum != nullptr) {
+        OnAxis(graph_, axis, [&](GraphAxis& a) { a.SetDateTimeRange(*minimum, *maximum); });
+    }
 }
 
 void EngineChart::SetTextAttributes(int text, const GraphTextAttributes& a) {

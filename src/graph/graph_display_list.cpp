@@ -4,20 +4,27 @@
 
 // ---- vertices and edges ----
 
+template <class Node>
+void GraphDisplayList::LinkAtHead(Node*& head, Node* node) {
+    node->next_ = head;
+    if (head != nullptr) head->previous_ = node;
+    head = node;
+}
+
+template <class Node>
+void GraphDisplayList::Unlink(Node*& head, Node* node) {
+    if (node->previous_ != nullptr) node->previous_->next_ = node->next_;
+    else if (head == node) head = node->next_;
+    if (node->next_ != nullptr) node->next_->previous_ = node->previous_;
+}
+
 GraphVertex::GraphVertex(GraphDisplayList* list, int32_t x, int32_t y, int32_t z)
     : model{x, y, z}, projected{x, y, z}, list_(list) {
-    if (list_ != nullptr) {
-        next_ = list_->vertices_;
-        if (next_ != nullptr) next_->previous_ = this;
-        list_->vertices_ = this;
-    }
+    if (list_ != nullptr) GraphDisplayList::LinkAtHead(list_->vertices_, this);
 }
 
 GraphVertex::~GraphVertex() {
-    if (list_ == nullptr) return;
-    if (previous_ != nullptr) previous_->next_ = next_;
-    else if (list_->vertices_ == this) list_->vertices_ = next_;
-    if (next_ != nullptr) next_->previous_ = previous_;
+    if (list_ != nullptr) GraphDisplayList::Unlink(list_->vertices_, this);
 }
 
 void GraphVertex::Release() {
@@ -90,22 +97,14 @@ void GraphExtent::Merge(const GraphExtent& other) {
 GraphElement::GraphElement(GraphDisplayList* list, GraphAttributeHolder* holder, int code, int secondCode,
                            bool hidden, int32_t layer)
     : list_(list), code_(code), secondCode_(secondCode), holder_(holder), hidden_(hidden ? 1 : 0), layer_(layer) {
-    if (list_ != nullptr) {
-        next_ = list_->elements_;
-        if (next_ != nullptr) next_->previous_ = this;
-        list_->elements_ = this;
-    }
+    if (list_ != nullptr) GraphDisplayList::LinkAtHead(list_->elements_, this);
     if (holder_ != nullptr) holder_->AppendElement(this);
 }
 
 GraphElement::~GraphElement() {
     DeleteShapes();
     if (holder_ != nullptr) holder_->RemoveElement(this);
-    if (list_ != nullptr) {
-        if (previous_ != nullptr) previous_->next_ = next_;
-        else if (list_->elements_ == this) list_->elements_ = next_;
-        if (next_ != nullptr) next_->previous_ = previous_;
-    }
+    if (list_ != nullptr) GraphDisplayList::Unlink(list_->elements_, this);
 }
 
 int GraphElement::ObjectType() const {
@@ -163,19 +162,13 @@ GraphShape::GraphShape(GraphElement* element, int fillKind, GraphAttributeSet* s
     : list_(element != nullptr ? element->list() : nullptr), element_(element), fillKind_(fillKind), set_(set),
       hidden_(element != nullptr && element->hidden() ? 1 : 0),
       layer_(element != nullptr ? element->layer() : graphNoLayer) {
-    if (list_ != nullptr) {
-        next_ = list_->shapes_;
-        if (next_ != nullptr) next_->previous_ = this;
-        list_->shapes_ = this;
-    }
+    if (list_ != nullptr) GraphDisplayList::LinkAtHead(list_->shapes_, this);
 }
 
 GraphShape::~GraphShape() {
     if (list_ == nullptr) return;
     list_->Unorder(this);
-    if (previous_ != nullptr) previous_->next_ = next_;
-    else if (list_->shapes_ == this) list_->shapes_ = next_;
-    if (next_ != nullptr) next_->previous_ = previous_;
+    GraphDisplayList::Unlink(list_->shapes_, this);
 }
 
 void GraphShape::Transform(const GraphView3D&) {}

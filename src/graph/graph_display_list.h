@@ -257,6 +257,11 @@ private:
     friend class GraphElement;
     friend class GraphShape;
 
+    // The element, shape and vertex lists: new nodes at the head.
+    template <class Node>
+    static void LinkAtHead(Node*& head, Node* node);
+    template <class Node>
+    static void Unlink(Node*& head, Node* node);
     bool DepthBefore(const GraphShape* shape, const GraphShape* node) const;
     void InsertBefore(GraphShape*& head, GraphShape*& tail, GraphShape* shape, GraphShape* node, int which);
 

@@ -20,44 +20,50 @@ int32_t CountOf(const Entry* head) {
 
 }  // namespace
 
-GraphBrushEntry* GraphGdiCache::GetBrush(COLORREF color, int32_t pattern) {
-    color &= 0x00FFFFFFu;
-    for (GraphBrushEntry* e = brushes_; e != nullptr; e = e->next) {
-        if (e->color == color && e->pattern == pattern) {
+namespace {
+
+// The entry the test finds (one more reference), or a new one made at the
+// head of the list; null when memory is short.
+template <class Entry, class Matches, class Make>
+Entry* Lookup(const HeapObject* cache, Entry*& head, Matches matches, Make make) {
+    for (Entry* e = head; e != nullptr; e = e->next) {
+        if (matches(*e)) {
             ++e->references;
             return e;
         }
     }
-    auto* e = static_cast<GraphBrushEntry*>(AllocZeroed(sizeof(GraphBrushEntry)));
+    auto* e = static_cast<Entry*>(cache->AllocZeroed(sizeof(Entry)));
     if (e == nullptr) return nullptr;
     e->references = 1;
-    e->color = color;
-    e->pattern = pattern;
-    e->brush = pattern == 0 ? CreateSolidBrush(color) : CreateHatchBrush(pattern - 1, color);
-    e->next = brushes_;
-    if (brushes_ != nullptr) brushes_->previous = e;
-    brushes_ = e;
+    make(*e);
+    e->next = head;
+    if (head != nullptr) head->previous = e;
+    head = e;
     return e;
+}
+
+}  // namespace
+
+GraphBrushEntry* GraphGdiCache::GetBrush(COLORREF color, int32_t pattern) {
+    color &= 0x00FFFFFFu;
+    return Lookup(
+        this, brushes_, [&](const GraphBrushEntry& e) { return e.color == color && e.pattern == pattern; },
+        [&](GraphBrushEntry& e) {
+            e.color = color;
+            e.pattern = pattern;
+            e.brush = pattern == 0 ? CreateSolidBrush(color) : CreateHatchBrush(pattern - 1, color);
+        });
 }
 
 GraphPenEntry* GraphGdiCache::GetPen(COLORREF color, uint32_t style) {
     color &= 0x00FFFFFFu;
-    for (GraphPenEntry* e = pens_; e != nullptr; e = e->next) {
-        if (e->color == color && e->style == style) {
-            ++e->references;
-            return e;
-        }
-    }
-    auto* e = static_cast<GraphPenEntry*>(AllocZeroed(sizeof(GraphPenEntry)));
-    if (e == nullptr) return nullptr;
-    e->references = 1;
-    e->color = color;
-    e->style = style;
-    e->pen = CreatePen(int(style & 0xFF), int(int16_t(uint16_t(style >> 8))), color);
-    e->next = pens_;
-    if (pens_ != nullptr) pens_->previous = e;
-    pens_ = e;
-    return e;
+    return Lookup(
+        this, pens_, [&](const GraphPenEntry& e) { return e.color == color && e.style == style; },
+        [&](GraphPenEntry& e) {
+            e.color = color;
+            e.style = style;
+            e.pen = CreatePen(int(style & 0xFF), int(int16_t(uint16_t(style >> 8))), color);
+        });
 }
 
 void GraphGdiCache::Release(GraphBrushEntry* entry) {

@@ -21,6 +21,18 @@ GraphAttributeHolder* HolderOf(GraphModel* graph, int series, int point) {
     return point == 0 ? static_cast<GraphAttributeHolder*>(s) : s->Point(point);
 }
 
+// The style field (line style or symbol) of a series (point 0) or of one
+// of its points: null when there is no such series or point.
+template <class Field>
+Field* StyleOf(GraphModel* graph, int series, int point, Field GraphSeries::*ofSeries,
+               Field GraphDataPoint::*ofPoint) {
+    GraphSeries* s = graph->Series(series);
+    if (s == nullptr) return nullptr;
+    if (point == 0) return &(s->*ofSeries);
+    GraphDataPoint* p = s->Point(point);
+    return p != nullptr ? &(p->*ofPoint) : nullptr;
+}
+
 }  // namespace
 
 int EngineServices::LoadSampleData(int withSeries) {
@@ -387,28 +399,16 @@ int EngineServices::SetColor(int series, int point, int kind, uint32_t color) {
 }
 
 int EngineServices::GetLineStyle(int series, int point, uint16_t* word) {
-    GraphSeries* s = graph_->Series(series);
-    if (s == nullptr || word == nullptr) return -1;
-    if (point == 0) {
-        *word = uint16_t(s->lineStyle);
-        return 0;
-    }
-    const GraphDataPoint* p = s->Point(point);
-    if (p == nullptr) return -1;
-    *word = uint16_t(p->lineStyle);
+    const uint32_t* style = StyleOf(graph_, series, point, &GraphSeries::lineStyle, &GraphDataPoint::lineStyle);
+    if (style == nullptr || word == nullptr) return -1;
+    *word = uint16_t(*style);
     return 0;
 }
 
 int EngineServices::SetLineStyle(int series, int point, uint16_t word) {
-    GraphSeries* s = graph_->Series(series);
-    if (s == nullptr) return -1;
-    if (point == 0) {
-        s->lineStyle = word;
-    } else {
-        GraphDataPoint* p = s->Point(point);
-        if (p == nullptr) return -1;
-        p->lineStyle = word;
-    }
+    uint32_t* style = StyleOf(graph_, series, point, &GraphSeries::lineStyle, &GraphDataPoint::lineStyle);
+    if (style == nullptr) return -1;
+    *style = word;
     GraphMarkDirty(graph_);
     return 0;
 }
@@ -429,28 +429,16 @@ int EngineServices::SetFillPattern(int series, int point, int16_t pattern) {
 }
 
 int EngineServices::GetSymbol(int series, int point, int16_t* symbol) {
-    GraphSeries* s = graph_->Series(series);
-    if (s == nullptr || symbol == nullptr) return -1;
-    if (point == 0) {
-        *symbol = int16_t(s->symbol);
-        return 0;
-    }
-    const GraphDataPoint* p = s->Point(point);
-    if (p == nullptr) return -1;
-    *symbol = int16_t(p->symbol);
+    const int32_t* code = StyleOf(graph_, series, point, &GraphSeries::symbol, &GraphDataPoint::symbol);
+    if (code == nullptr || symbol == nullptr) return -1;
+    *symbol = int16_t(*code);
     return 0;
 }
 
 int EngineServices::SetSymbol(int series, int point, int16_t symbol) {
-    GraphSeries* s = graph_->Series(series);
-    if (s == nullptr || symbol == 77) return -1;
-    if (point == 0) {
-        s->symbol = symbol;
-    } else {
-        GraphDataPoint* p = s->Point(point);
-        if (p == nullptr) return -1;
-        p->symbol = symbol;
-    }
+    int32_t* code = StyleOf(graph_, series, point, &GraphSeries::symbol, &GraphDataPoint::symbol);
+    if (code == nullptr || symbol == 77) return -1;
+    *code = symbol;
     GraphMarkDirty(graph_);
     return 0;
 }

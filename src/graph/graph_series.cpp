@@ -606,6 +606,26 @@ double GraphTotalSum(const GraphModel* graph) {
     return s;
 }
 
+namespace {
+
+// Scales an axis from the smallest and largest x (or y) values of all
+// series.
+void ScaleFromExtremes(GraphModel* graph, GraphAxis* axis, bool useX, bool nonNegative) {
+    const GraphValue* lo = nullptr;
+    const GraphValue* hi = nullptr;
+    for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+        const GraphSeries* s = graph->Series(i);
+        if (s == nullptr) continue;
+        const GraphValue* a = useX ? s->MinX(nonNegative) : s->MinY(nonNegative);
+        const GraphValue* b = useX ? s->MaxX() : s->MaxY();
+        if (a != nullptr && (lo == nullptr || a->Compare(*lo) < 0)) lo = a;
+        if (b != nullptr && (hi == nullptr || b->Compare(*hi) > 0)) hi = b;
+    }
+    axis->Scale(lo, hi);
+}
+
+}  // namespace
+
 int GraphSetDataRanges(GraphModel* graph) {
     const bool valueLog = graph->valueAxis->scaleType != 0;
     // Value axis.
@@ -630,31 +650,11 @@ int GraphSetDataRanges(GraphModel* graph) {
         HeapDelete(lo);
         HeapDelete(hi);
     } else {
-        const GraphValue* lo = nullptr;
-        const GraphValue* hi = nullptr;
-        for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
-            const GraphSeries* s = graph->Series(i);
-            if (s == nullptr) continue;
-            const GraphValue* a = s->MinY(valueLog);
-            const GraphValue* b = s->MaxY();
-            if (a != nullptr && (lo == nullptr || a->Compare(*lo) < 0)) lo = a;
-            if (b != nullptr && (hi == nullptr || b->Compare(*hi) > 0)) hi = b;
-        }
-        graph->valueAxis->Scale(lo, hi);
+        ScaleFromExtremes(graph, graph->valueAxis, false, valueLog);
     }
     // Category axis.
     if (graph->baseType == graphBaseScatter) {
-        const GraphValue* lo = nullptr;
-        const GraphValue* hi = nullptr;
-        for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
-            const GraphSeries* s = graph->Series(i);
-            if (s == nullptr) continue;
-            const GraphValue* a = s->MinX(valueLog);
-            const GraphValue* b = s->MaxX();
-            if (a != nullptr && (lo == nullptr || a->Compare(*lo) < 0)) lo = a;
-            if (b != nullptr && (hi == nullptr || b->Compare(*hi) > 0)) hi = b;
-        }
-        graph->categoryAxis->Scale(lo, hi);
+        ScaleFromExtremes(graph, graph->categoryAxis, true, valueLog);
     } else {
         const int32_t n = graph->categories->Count();
         graph->categoryAxis->Scale(graph->categories->At(1), graph->categories->At(n));

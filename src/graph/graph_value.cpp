@@ -42,6 +42,22 @@ int Sign(long long v) {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
+// A copy of a value on another object's heap, its text object matched to
+// its kind.
+template <class Value>
+GraphValue* CloneOnto(const Value& value, const HeapObject* owner) {
+    Value* copy = HeapNewLike<Value>(owner, value);
+    if (copy != nullptr) copy->MatchTextKind();
+    return copy;
+}
+
+// The kind a date-time record gives: a time without date, a date without
+// time, else a date-time.
+int KindOfRecord(const shDateTime& d) {
+    const bool date = HasDate(d), time = HasTime(d);
+    return !date && time ? graphKindTime : date && !time ? graphKindDate : graphKindDateTime;
+}
+
 }  // namespace
 
 shDateTime GraphEmptyDateTime() {
@@ -278,9 +294,7 @@ int GraphLabel::GetText(const char16_t** text) {
 }
 
 GraphValue* GraphLabel::CloneTo(const HeapObject* owner) const {
-    GraphLabel* copy = HeapNewLike<GraphLabel>(owner, *this);
-    if (copy != nullptr) copy->MatchTextKind();
-    return copy;
+    return CloneOnto(*this, owner);
 }
 
 // ---- GraphNumberValue ----
@@ -348,17 +362,14 @@ int GraphNumberValue::GetNumber(double* value) const {
 }
 
 GraphValue* GraphNumberValue::CloneTo(const HeapObject* owner) const {
-    GraphNumberValue* copy = HeapNewLike<GraphNumberValue>(owner, *this);
-    if (copy != nullptr) copy->MatchTextKind();
-    return copy;
+    return CloneOnto(*this, owner);
 }
 
 // ---- GraphDateTimeValue ----
 
 GraphDateTimeValue::GraphDateTimeValue(GraphText* text, const shDateTime* record)
-    : GraphValue(text, false), record_(record != nullptr ? *record : GraphEmptyDateTime()) {
-    const bool date = HasDate(record_), time = HasTime(record_);
-    kind_ = !date && time ? graphKindTime : date && !time ? graphKindDate : graphKindDateTime;
+    : GraphValue(text, false), record_(record != nullptr ? *record : GraphEmptyDateTime()),
+      kind_(KindOfRecord(record_)) {
     MatchTextKind();
     Recompute();
 }
@@ -367,8 +378,7 @@ GraphDateTimeValue::GraphDateTimeValue(const GraphDateTimeValue& source)
     : GraphValue(source), record_(source.record_), kind_(source.kind_) {}
 
 void GraphDateTimeValue::Recompute() {
-    const bool date = HasDate(record_), time = HasTime(record_);
-    kind_ = !date && time ? graphKindTime : date && !time ? graphKindDate : graphKindDateTime;
+    kind_ = KindOfRecord(record_);
     GraphText* t = text();
     if (t == nullptr) return;
     const HeapString& format = t->format();
@@ -468,9 +478,7 @@ int GraphDateTimeValue::GetDateTime(shDateTime* record) const {
 }
 
 GraphValue* GraphDateTimeValue::CloneTo(const HeapObject* owner) const {
-    GraphDateTimeValue* copy = HeapNewLike<GraphDateTimeValue>(owner, *this);
-    if (copy != nullptr) copy->MatchTextKind();
-    return copy;
+    return CloneOnto(*this, owner);
 }
 
 int GraphDateTimeValue::AddYears(int n) {

@@ -79,10 +79,11 @@ public:
     // Draws the value's lines; withOrientation turns the glyphs too.
     int DrawText(HDC reference, HDC dc, const GraphTextLayout& layout, bool withOrientation);
 
-protected:
     // The own-text rule: a text object whose format kind is not the
     // value's kind is replaced by a private copy with the default format.
     void MatchTextKind();
+
+protected:
     // Makes a new text object the value's private one.
     void AdoptText(GraphText* text);
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "graph_fixture.h"
+
 #include "graph/graph_attributes.h"
 #include "graph/graph_color.h"
 #include "graph/graph_display_list.h"
@@ -15,21 +17,11 @@
 
 namespace {
 
-class ColorTest : public ::testing::Test {
+class ColorTest : public graphtest::ListTest {
 protected:
-    void SetUp() override {
-        pool = shPoolCreateSized("graph colour test");
-        list = HeapNew<GraphDisplayList>(HeapPlace{pool, nullptr}, nullptr);
-    }
-    void TearDown() override {
-        HeapDelete(list);
-        shPoolDestroy(pool);
-    }
     GraphAttributeSet* NewSet(uint32_t color, uint32_t back, uint32_t shade, int32_t pattern = 0) {
         return HeapNewLike<GraphAttributeSet>(list, list, color, back, shade, pattern);
     }
-    shPool* pool = nullptr;
-    GraphDisplayList* list = nullptr;
 };
 
 LOGBRUSH BrushOf(HBRUSH brush) {

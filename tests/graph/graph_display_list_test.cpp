@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graph_fixture.h"
+
 #include "graph/graph_attributes.h"
 #include "graph/graph_display_list.h"
 #include "graph/graph_shapes.h"
@@ -36,11 +38,10 @@ private:
     std::vector<RECT> squares_;
 };
 
-class DisplayListTest : public ::testing::Test {
+class DisplayListTest : public graphtest::ListTest {
 protected:
     void SetUp() override {
-        pool = shPoolCreateSized("graph display list test");
-        list = HeapNew<GraphDisplayList>(HeapPlace{pool, nullptr}, nullptr);
+        ListTest::SetUp();
         dc = lvCreateRecordingDC(100, 100, true);
         list->SetContexts(dc, dc);
     }
@@ -48,9 +49,8 @@ protected:
         list->Clear();
         for (GraphAttributeHolder* h : holders) HeapDelete(h);
         for (GraphAttributeSet* s : sets) HeapDelete(s);
-        HeapDelete(list);
         DeleteDC(dc);
-        shPoolDestroy(pool);
+        ListTest::TearDown();
     }
     // A model object filled (and outlined) in one colour.
     GraphAttributeHolder* Holder(COLORREF color) {
@@ -89,8 +89,6 @@ protected:
         return e;
     }
 
-    shPool* pool = nullptr;
-    GraphDisplayList* list = nullptr;
     HDC dc = nullptr;
     std::vector<GraphAttributeHolder*> holders;
     std::vector<GraphAttributeSet*> sets;

@@ -7,15 +7,51 @@
 #include <string>
 #include <vector>
 
+#include "graph/graph_attributes.h"
+#include "graph/graph_display_list.h"
 #include "graph/graph_model.h"
 #include "graph/graph_render.h"
 #include "graph/graph_series.h"
+#include "graph/graph_text.h"
 #include "graph/graph_value.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 
 namespace graphtest {
+
+// A display list of no chart in a pool of its own (for pens, brushes and
+// the objects of the graph model).
+class ListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pool = shPoolCreateSized("graph list test");
+        list = HeapNew<GraphDisplayList>(HeapPlace{pool, nullptr}, nullptr);
+    }
+    void TearDown() override {
+        HeapDelete(list);
+        shPoolDestroy(pool);
+    }
+    shPool* pool = nullptr;
+    GraphDisplayList* list = nullptr;
+};
+
+// A text object of the defaults over a set of black on white.
+class TextObjectTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        set = HeapNewLike<GraphAttributeSet>(list, list, 0x000000, 0xFFFFFF, 0x7F7F7F, 0);
+        text = HeapNewLike<GraphText>(list, set);
+    }
+    void TearDown() override {
+        HeapDelete(text);
+        HeapDelete(set);
+        ListTest::TearDown();
+    }
+    GraphAttributeSet* set = nullptr;
+    GraphText* text = nullptr;
+};
 
 class ChartTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "graph_fixture.h"
+
 #include "graph/graph_attributes.h"
 #include "graph/graph_display_list.h"
 #include "graph/graph_text.h"
@@ -31,13 +33,10 @@ TEST(GraphTextEscapes, Table) {
     for (const Case& c : cases) EXPECT_EQ(Expand(c.in), std::u16string(c.out)) << Expand(c.in).size();
 }
 
-class TextTest : public ::testing::Test {
+class TextTest : public graphtest::TextObjectTest {
 protected:
     void SetUp() override {
-        pool = shPoolCreateSized("graph text test");
-        list = HeapNew<GraphDisplayList>(HeapPlace{pool, nullptr}, nullptr);
-        set = HeapNewLike<GraphAttributeSet>(list, list, 0x000000, 0xFFFFFF, 0x7F7F7F, 0);
-        text = HeapNewLike<GraphText>(list, set);
+        TextObjectTest::SetUp();
         // Measured texts use a pinned face and size.
         LOGFONTW& lf = text->font();
         lf.lfHeight = 20;
@@ -47,15 +46,8 @@ protected:
     }
     void TearDown() override {
         DeleteDC(dc);
-        HeapDelete(text);
-        HeapDelete(set);
-        HeapDelete(list);
-        shPoolDestroy(pool);
+        TextObjectTest::TearDown();
     }
-    shPool* pool = nullptr;
-    GraphDisplayList* list = nullptr;
-    GraphAttributeSet* set = nullptr;
-    GraphText* text = nullptr;
     HDC dc = nullptr;
 };
 

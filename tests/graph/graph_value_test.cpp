@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "graph_fixture.h"
+
 #include "graph/graph_attributes.h"
 #include "graph/graph_display_list.h"
 #include "graph/graph_text.h"
@@ -14,20 +16,8 @@
 
 namespace {
 
-class ValueTest : public ::testing::Test {
+class ValueTest : public graphtest::TextObjectTest {
 protected:
-    void SetUp() override {
-        pool = shPoolCreateSized("graph value test");
-        list = HeapNew<GraphDisplayList>(HeapPlace{pool, nullptr}, nullptr);
-        set = HeapNewLike<GraphAttributeSet>(list, list, 0, 0xFFFFFF, 0x7F7F7F, 0);
-        text = HeapNewLike<GraphText>(list, set);
-    }
-    void TearDown() override {
-        HeapDelete(text);
-        HeapDelete(set);
-        HeapDelete(list);
-        shPoolDestroy(pool);
-    }
     GraphNumberValue* Number(double v) { return HeapNewLike<GraphNumberValue>(list, text, v); }
     GraphLabel* Label(const char16_t* v) { return HeapNewLike<GraphLabel>(list, text, v); }
     GraphDateTimeValue* DateTime(int year, int month, int day, int hour, int minute = 0) {
@@ -49,11 +39,6 @@ protected:
         v->Format(buffer, 128, nullptr);
         return buffer;
     }
-
-    shPool* pool = nullptr;
-    GraphDisplayList* list = nullptr;
-    GraphAttributeSet* set = nullptr;
-    GraphText* text = nullptr;
 };
 
 TEST_F(ValueTest, CompareWithinAndAcrossKinds) {
