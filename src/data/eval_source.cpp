@@ -139,6 +139,9 @@ bool ListValues(const RetrievalArg& a, EvalArgument* out) {
     return true;
 }
 
+// Per thread: a host may validate rows of different reports at once.
+thread_local const CandidateItemScope* gCandidate = nullptr;
+
 class DataItemSource final : public EvalItemSource {
 public:
     bool ReadItem(const EvalContext& ctx, int32_t row, int column, bool original, EvalItem* item) override {
@@ -156,6 +159,11 @@ public:
         // In query mode every item is the criteria text typed for the column.
         bool criteria = b->instance != nullptr && b->instance->Flag2(lxFlag2QueryMode);
         if (criteria) type = itemString;
+        if (!original && gCandidate != nullptr && gCandidate->rowBlock == r && gCandidate->column == column &&
+            !criteria) {
+            FillItem(item, type, gCandidate->value);
+            return true;
+        }
         if (original && RowOriginalSaved(r, column)) {
             // Saved originals are memory blocks in either store mode.
             FillItem(item, type, reinterpret_cast<const void*>(RowOriginal(r, column)));
@@ -298,6 +306,13 @@ private:
 };
 
 }  // namespace
+
+CandidateItemScope::CandidateItemScope(const void* block, int c, const void* v)
+    : rowBlock(block), column(c), value(v), outer_(gCandidate) {
+    gCandidate = this;
+}
+
+CandidateItemScope::~CandidateItemScope() { gCandidate = outer_; }
 
 EvalItemSource* DataEvalSource() {
     static DataItemSource source;

@@ -15,3 +15,23 @@ EvalItemSource* DataEvalSource();
 // one (only when the data-layer source is the installed one).
 void InstallDataEvalSource();
 void UninstallDataEvalSource();
+
+// While it lives, the item of `column` in a row (its item block, the same
+// in every report that shows the row) reads as `value` (a value block of the
+// item store's formats; null for null) in every expression: a column's
+// validation rule and its message judge the value being accepted, not the
+// one the row still holds. Scopes nest; the innermost holds.
+class CandidateItemScope {
+public:
+    CandidateItemScope(const void* rowBlock, int column, const void* value);
+    ~CandidateItemScope();
+    CandidateItemScope(const CandidateItemScope&) = delete;
+    CandidateItemScope& operator=(const CandidateItemScope&) = delete;
+
+    const void* rowBlock;
+    int column;
+    const void* value;
+
+private:
+    const CandidateItemScope* outer_;
+};

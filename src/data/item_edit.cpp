@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "data/buffer.h"
@@ -11,6 +12,8 @@
 #include "data/current_item.h"
 #include "data/db_context.h"
 #include "data/entry.h"
+#include "data/eval_source.h"
+#include "data/group_compute.h"
 #include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/items.h"
@@ -221,15 +224,25 @@ char16_t* ItemErrorMessage(LXInstance* instance, const char16_t* text, int32_t r
                                                                                 : c.validationMsg->text;
             if (constant != nullptr && constant[0] != 0) return shPoolStrDup(instance->pool, constant);
         } else {
+            // Worded for the value typed, as the rule judged it.
             PendingText pending(instance, text);
-            EvalContext ctx{instance, table, row};
-            ExprString* s = EvalExprString(c.validationMsg->tree, ctx);
-            if (s != nullptr) {
-                char16_t* message = shPoolStrDup(instance->pool, ExprStringText(s));
-                ReleaseEvalString(ctx, s);
-                if (message != nullptr && message[0] != 0) return message;
-                if (message != nullptr) shPoolFree(instance->pool, message);
+            LXDataBuffer* rows = ItemOwnerTable(instance)->primaryBuffer;
+            void* typed = nullptr;
+            bool convertible = text == nullptr || NewItemFromText(instance, column, text, &typed) == 0;
+            char16_t* message = nullptr;
+            {
+                std::optional<CandidateItemScope> candidate;
+                if (convertible && rows != nullptr && row >= 0 && row < rows->rowCount)
+                    candidate.emplace(rows->rows[row], column, typed);
+                EvalContext ctx{instance, table, row};
+                if (ExprString* s = EvalExprString(c.validationMsg->tree, ctx)) {
+                    message = shPoolStrDup(instance->pool, ExprStringText(s));
+                    ReleaseEvalString(ctx, s);
+                }
             }
+            FreeItemValue(instance, typed);
+            if (message != nullptr && message[0] != 0) return message;
+            if (message != nullptr) shPoolFree(instance->pool, message);
         }
     } else if (c.validationMsgText != nullptr && c.validationMsgText[0] != 0) {
         return shPoolStrDup(instance->pool, c.validationMsgText);
@@ -280,7 +293,9 @@ void* ValidateItemText(LXInstance* instance, const char16_t* text, int32_t row, 
         }
     }
     if (valid && c.validation != nullptr) {
+        // The rule judges the value typed: the column reads as it there.
         PendingText pending(instance, text);
+        CandidateItemScope candidate(table->primaryBuffer->rows[row], column, value);
         valid = RulePasses(instance, c.validation, row);
     }
     if (!valid) {

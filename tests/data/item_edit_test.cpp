@@ -18,7 +18,10 @@ constexpr const char16_t* kEditSource =
     u" column=(type=date name=day dbname=\"e.day\" update=yes)\n"
     u" column=(type=char(3) name=code dbname=\"e.code\" update=yes values=\"Alpha\tA/Beta\tB/\")\n"
     u" column=(type=char(10) name=note dbname=\"e.note\" update=yes)\n"
-    u" retrieve=\"SELECT id, name, amount, qty, day, code, note FROM e\" update=\"e\")\n"
+    u" column=(type=decimal(2) name=pay dbname=\"e.pay\" update=yes validation=\"pay > 0 and pay > qty\""
+    u" validationmsg=\"'Pay ' + string(pay) + ' is below ' + string(qty)\")\n"
+    u" column=(type=date name=hired dbname=\"e.hired\" update=yes validation=\"hired <= today()\")\n"
+    u" retrieve=\"SELECT id, name, amount, qty, day, code, note, pay, hired FROM e\" update=\"e\")\n"
     u"column(band=detail id=2 x=\"0\" y=\"0\" height=\"16\" width=\"40\" edit.required=yes)\n"
     u"column(band=detail id=4 x=\"50\" y=\"0\" height=\"16\" width=\"40\" edit.nilisnull=yes)\n"
     u"column(band=detail id=6 x=\"100\" y=\"0\" height=\"16\" width=\"40\" edit.validatecode=yes)\n"
@@ -29,8 +32,8 @@ protected:
     void OpenEdit() {
         db = Connect(u"edit.db");
         Exec(db, u"CREATE TABLE e (id INTEGER PRIMARY KEY, name TEXT, amount REAL, qty INTEGER, day DATE,"
-                 u" code TEXT, note TEXT)");
-        Exec(db, u"INSERT INTO e VALUES (1, 'Anna', 12.5, 3, '2024-02-29', 'A', NULL)");
+                 u" code TEXT, note TEXT, pay DECIMAL(10,2), hired DATE)");
+        Exec(db, u"INSERT INTO e VALUES (1, 'Anna', 12.5, 3, '2024-02-29', 'A', NULL, 100, '2020-05-01')");
         report = RetrievedReport(kEditSource, &host, db, 1);
         ASSERT_NE(report, nullptr);
         table = report->tableData;
@@ -97,6 +100,14 @@ const EditCase kEditCases[] = {
     {"code_table_refuses_other", 6, u"C", 0, "Item 'C' does not pass validation test.", "A"},
     {"empty_text_without_nilisnull", 7, u"", 1, "", ""},
     {"null_word_stores_null", 7, u"NULL!", 1, "", "null"},
+    // A rule and message that name their own column judge the typed value;
+    // other columns read the row.
+    {"own_column_rule_refuses_the_typed_value", 8, u"0", 0, "Pay 0 is below 3", "100"},
+    {"own_column_rule_passes_the_typed_value", 8, u"5", 1, "", "5"},
+    {"other_column_is_the_rows", 8, u"2.5", 0, "Pay 2.5 is below 3", "100"},
+    {"date_rule_refuses_a_future_day", 9, u"2999-01-01", 0, "Item '2999-01-01' does not pass validation test.",
+     "5/1/2020"},
+    {"date_rule_passes_a_past_day", 9, u"2001-01-01", 1, "", "1/1/2001"},
 };
 
 TEST_P(ItemEditRules, AcceptOrRefuse) {
