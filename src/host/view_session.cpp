@@ -299,6 +299,18 @@ void MatchModifiers(WPARAM keys) {
     if (changed) SetKeyboardState(state);
 }
 
+// Shift, Ctrl and Alt up, as they are when the keyboard comes back.
+void ReleaseModifiers() {
+    BYTE state[256];
+    GetKeyboardState(state);
+    bool changed = false;
+    for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU}) {
+        changed |= (state[vk] & 0x80) != 0;
+        state[vk] = BYTE(state[vk] & ~0x80);
+    }
+    if (changed) SetKeyboardState(state);
+}
+
 // Where input goes: the view's report window or a dialog, with the point of
 // its client area's corner on the screen.
 struct InputTarget {
@@ -369,10 +381,14 @@ int Input(const InputTarget& t, uint32_t message, uintptr_t wParam, intptr_t lPa
         PostMessageW(GetFocus() != nullptr ? GetFocus() : t.top, WM_SYSCHAR, wParam, lParam);
         return 0;
     case WM_SETFOCUS:
+        ReleaseModifiers();
         SetActiveWindow(t.top);
         FocusTarget(t);
         return 0;
     case WM_KILLFOCUS:
+        // A modifier let go of while another window had the keyboard (Ctrl
+        // of Ctrl+S, when the save opened a box) must not stay held.
+        ReleaseModifiers();
         *t.lastFocus = GetFocus();
         SetFocus(nullptr);
         return 0;
