@@ -96,14 +96,18 @@ int ScrollManager::Move(int action, int argument) {
         else row += across;
         break;
     case movePreviousColumn:
-        if (c < 0) edge = true;
+        // Without a current item the report is entered at its last item.
+        if (c < 0 && tabs > 0) column = tabs - 1;
+        else if (c < 0) edge = true;
         else if (c > 0) column = c - 1;
         else if (row - across >= 0) row -= across, column = tabs - 1;
         else edge = true;
         break;
     case moveNextColumn:
+        // Without a current item the report is entered at its first item.
         if (c < 0) {
-            edge = true;
+            if (tabs > 0) column = 0;
+            else edge = true;
         } else if (c + 1 < tabs) {
             column = c + 1;
         } else {

@@ -72,10 +72,46 @@ bool Contains(const RECT& r, int32_t x, int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+// Shapes, lines and group boxes: drawn, never edited.
+bool IsDrawingKind(const GobDefinition* object) {
+    switch (object->kind) {
+    case gobEllipse: case gobLine: case gobRectangle: case gobRoundRectangle: case gobGroupBox: return true;
+    default: return false;
+    }
+}
+
 int32_t RowOffsetOf(const GobDefinition* object) {
     if (object->kind != gobColumn) return 0;
     int32_t offset = static_cast<const ColumnDefinition*>(object)->rowInDetail;
     return offset > 0 ? offset : 0;
+}
+
+// The first tab stop, in tab order, whose rectangle in the row contains the
+// point (with visibleOnly, shown in that row): its tab index, or -1.
+int TabStopAt(LXInstance* instance, int32_t row, int32_t x, int32_t y, bool rightPane, bool visibleOnly) {
+    TableData* table = instance->tableData;
+    for (int i = 0; table->tabObjects != nullptr && i < table->tabObjectCount; ++i) {
+        GobDefinition* object = table->tabObjects[i];
+        if (object == nullptr || object->kind != gobColumn) continue;
+        if (static_cast<const ColumnDefinition*>(object)->tabSequence == kNoTabStop) continue;
+        RECT r{};
+        if (GetObjectRectInRow(instance, &r, row, object, rightPane) == 0 || !Contains(r, x, y)) continue;
+        if (visibleOnly && object->visible != nullptr) {
+            EvalRowScope evaluation(instance, row + RowOffsetOf(object));
+            if (EvalAttrLong(instance, object->visible) == 0) continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+// A protected item takes the focus only where the editor already is.
+bool ItemTakesFocus(LXInstance* instance, const ColumnDefinition* column, int32_t row) {
+    if (column->protect == nullptr) return true;
+    EvalRowScope evaluation(instance, row + RowOffsetOf(column));
+    if (EvalAttrLong(instance, column->protect) == 0) return true;
+    const TableData* table = instance->tableData;
+    return table->currentRow == row && table->currentColumn == column->column;
 }
 
 }  // namespace
@@ -350,27 +386,13 @@ int HitTestItem(LXInstance* instance, int32_t x, int32_t y, int32_t* row, int* t
     }
     if (hit < 0) return 0;
     bool rightPane = instance->hSplitPosition > 0 && x >= instance->hSplitPosition;
-    for (int i = 0; i < table->tabObjectCount; ++i) {
-        GobDefinition* object = table->tabObjects[i];
-        if (object == nullptr || object->kind != gobColumn) continue;
-        const auto* column = static_cast<const ColumnDefinition*>(object);
-        if (column->tabSequence == kNoTabStop) continue;
-        RECT r{};
-        if (GetObjectRectInRow(instance, &r, hit, object, rightPane) == 0 || !Contains(r, x, y)) continue;
-        int32_t itemRow = hit + RowOffsetOf(object);
-        if (itemRow >= count) return 0;
-        if (column->protect != nullptr) {
-            EvalRowScope evaluation(instance, itemRow);
-            if (EvalAttrLong(instance, column->protect) != 0) {
-                // A protected item is hit only where the editor already is.
-                if (table->currentRow != hit || table->currentColumn != column->column) return 0;
-            }
-        }
-        *row = hit;
-        *tabIndex = i;
-        return 1;
-    }
-    return 0;
+    int i = TabStopAt(instance, hit, x, y, rightPane, false);
+    if (i < 0) return 0;
+    const auto* column = static_cast<const ColumnDefinition*>(table->tabObjects[i]);
+    if (hit + RowOffsetOf(column) >= count || !ItemTakesFocus(instance, column, hit)) return 0;
+    *row = hit;
+    *tabIndex = i;
+    return 1;
 }
 
 GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y) {
@@ -403,19 +425,30 @@ GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y) {
     instance->clickedRow = hit + 1;
     int32_t savedLast = table->lastVisibleRow;
     table->lastVisibleRow = std::max(savedLast, hit);
+    // An item that can take the focus wins, the first in tab order; then
+    // any object in band order, drawing objects (which never take the
+    // focus) after all others.
     GobDefinition* found = nullptr;
+    int tab = TabStopAt(instance, hit, x, y, false, true);
+    if (tab >= 0 && ItemTakesFocus(instance, static_cast<const ColumnDefinition*>(table->tabObjects[tab]), hit))
+        found = table->tabObjects[tab];
     BandDefinition* band = instance->detailBand;
-    for (GobDefinition* g = band != nullptr ? band->firstGob : nullptr; g != nullptr && found == nullptr; g = g->next) {
-        RECT r{};
-        if (!IsItemObjectKind(g)) {
-            EvalRowScope evaluation(instance, hit);
-            int32_t top = ObjectYToWindow(instance, band, RowY(instance, hit) + ObjectY(instance, g), false);
-            int32_t left = ObjectXToWindow(instance, false, ObjectX(instance, g), false);
-            r = RECT{left, top, left + ObjectWidth(instance, g), top + ObjectHeight(instance, g, nullptr, hit, true)};
-        } else if (GetObjectRectInRow(instance, &r, hit, g, false) == 0) {
-            continue;
+    for (int pass = 0; pass < 2 && found == nullptr; ++pass) {
+        for (GobDefinition* g = band != nullptr ? band->firstGob : nullptr; g != nullptr && found == nullptr;
+             g = g->next) {
+            if (IsDrawingKind(g) != (pass == 1)) continue;
+            RECT r{};
+            if (!IsItemObjectKind(g)) {
+                EvalRowScope evaluation(instance, hit);
+                int32_t top = ObjectYToWindow(instance, band, RowY(instance, hit) + ObjectY(instance, g), false);
+                int32_t left = ObjectXToWindow(instance, false, ObjectX(instance, g), false);
+                r = RECT{left, top, left + ObjectWidth(instance, g),
+                         top + ObjectHeight(instance, g, nullptr, hit, true)};
+            } else if (GetObjectRectInRow(instance, &r, hit, g, false) == 0) {
+                continue;
+            }
+            if (Contains(r, x, y)) found = g;
         }
-        if (Contains(r, x, y)) found = g;
     }
     table->lastVisibleRow = savedLast;
     if (found != nullptr && instance->presentationStyle != lxStyleLabel) instance->clickedRow += RowOffsetOf(found);

@@ -34,7 +34,7 @@ protected:
             std::u16string sql = u"INSERT INTO g VALUES (" + text16::FromUtf8(std::to_string(i)) + u", 'n')";
             Exec(db, sql.c_str());
         }
-        report = RetrievedReport(kGeometrySource, &host, db, 10);
+        report = RetrievedReport(source_, &host, db, 10);
         ASSERT_NE(report, nullptr);
         table = report->tableData;
         report->clientWidth = 400;
@@ -48,6 +48,7 @@ protected:
     }
     RowGeometry* G(int32_t row) { return RowGeometryOf(table->primaryBuffer->rows[row], table->geometrySlot); }
 
+    const char16_t* source_ = kGeometrySource;
     LXHostContext host{};
     shTransaction* db = nullptr;
     LXInstance* report = nullptr;
@@ -160,6 +161,47 @@ TEST_F(RowGeometryTest, HitTests) {
     EXPECT_EQ(HitTestRowAndObject(report, textX, base + 1000), nullptr);
     EXPECT_EQ(report->clickedRow, 0);
     EXPECT_EQ(report->clickedObject, nullptr);
+}
+
+// Columns inside a card's rounded rectangle and a group box, the second
+// listed first in tab order and overlapping the first, and a text.
+constexpr const char16_t* kDrawnOverSource =
+    u"release 10;\n"
+    u"lorvantine(units=1 processing=0)\n"
+    u"detail(height=40)\n"
+    u"table(column=(type=long name=id dbname=\"g.id\")\n"
+    u" column=(type=char(10) name=name dbname=\"g.name\")\n"
+    u" retrieve=\"SELECT id, name FROM g ORDER BY id\")\n"
+    u"roundrectangle(band=detail x=\"0\" y=\"0\" height=\"40\" width=\"400\" name=card)\n"
+    u"groupbox(band=detail x=\"5\" y=\"1\" height=\"38\" width=\"300\" text=\"\" name=box)\n"
+    u"column(band=detail id=1 x=\"10\" y=\"5\" height=\"16\" width=\"100\" tabsequence=20 name=id_c)\n"
+    u"column(band=detail id=2 x=\"60\" y=\"5\" height=\"16\" width=\"100\" tabsequence=10 name=name_c)\n"
+    u"text(band=detail x=\"170\" y=\"22\" height=\"16\" width=\"50\" text=\"t\" name=label_t)\n";
+
+class DrawnOverTest : public RowGeometryTest {
+protected:
+    DrawnOverTest() { source_ = kDrawnOverSource; }
+};
+
+// A click finds the item that can take the focus, the first in tab order;
+// elsewhere the objects in band order, drawings after all others.
+TEST_F(DrawnOverTest, ItemsUnderDrawingsTakeTheClickInTabOrder) {
+    UpdateVisibleRowRange(report);
+    struct Case {
+        int x, y;  // report pixels within row 1
+        const char* object;
+    } cases[] = {
+        {20, 10, "id_c"},     // inside the card and the group box
+        {80, 10, "name_c"},   // where the two columns overlap: the first in tab order
+        {190, 30, "label_t"},
+        {350, 10, "card"},    // nothing but the card
+    };
+    for (const Case& c : cases) {
+        GobDefinition* hit = HitTestRowAndObject(report, ObjectXToWindow(report, false, c.x, false), base + 40 + c.y);
+        ASSERT_NE(hit, nullptr) << c.object;
+        EXPECT_EQ(text16::ToUtf8(hit->name), c.object);
+        EXPECT_EQ(report->clickedRow, 2) << c.object;
+    }
 }
 
 TEST_F(RowGeometryTest, ProtectedItemIsHitOnlyAsTheCurrentItem) {
