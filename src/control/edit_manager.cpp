@@ -100,6 +100,18 @@ EditSlot* EditManager::CurrentSlot() {
     return currentSlot >= 0 && currentSlot < int(slots.size()) ? &slots[size_t(currentSlot)] : nullptr;
 }
 
+namespace {
+
+// Hidden, and moved by minus its size so that no click can reach it.
+void HideEditorWindow(HWND editor) {
+    RECT client{};
+    GetClientRect(editor, &client);
+    ShowWindow(editor, SW_HIDE);
+    SetWindowPos(editor, nullptr, -client.right, -client.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 void EditManager::HideAndForget() {
     hidden = true;
     Hide();
@@ -175,7 +187,15 @@ void EditManager::SyncCurrentSlot() {
         editor = nullptr;
         lastRect = kNoRect;
     }
-    if (editor != currentEditor) lastRect = kNoRect;
+    if (editor != currentEditor) {
+        // The editor of the item left goes out of sight with it, whoever
+        // changed the current item.
+        if (currentEditor != nullptr && IsWindow(currentEditor) && IsWindowVisible(currentEditor)) {
+            HideEditorWindow(currentEditor);
+            hidden = true;
+        }
+        lastRect = kNoRect;
+    }
     currentEditor = editor;
 }
 
@@ -500,13 +520,7 @@ void EditManager::Hide() {
         if ((DropDownStyle::ListFlags(column) & dropDownUseAsBorder) == 0 && lastRect.left != -1)
             InvalidateRect(in->window, &lastRect, FALSE);
     }
-    if (currentEditor != nullptr && IsWindow(currentEditor)) {
-        RECT client{};
-        GetClientRect(currentEditor, &client);
-        ShowWindow(currentEditor, SW_HIDE);
-        SetWindowPos(currentEditor, nullptr, -client.right, -client.bottom, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    if (currentEditor != nullptr && IsWindow(currentEditor)) HideEditorWindow(currentEditor);
 }
 
 bool EditManager::WantsEnterKey() {
