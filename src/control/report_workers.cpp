@@ -19,6 +19,7 @@
 #include "control/sizing_drag.h"
 #include "control/sort_dialog.h"
 #include "control/wheel_helper.h"
+#include "data/group_compute.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
 #include "data/data_services.h"
@@ -103,7 +104,9 @@ bool ReportWorkers::HasGroupAggregates(LXInstance*) {
     return false;
 }
 void ReportWorkers::RecalcGroups(LXInstance*) {}
-void ReportWorkers::RegroupAndRefresh(LXInstance*) {}
+void ReportWorkers::RegroupAndRefresh(LXInstance* instance) {
+    ::RegroupAndRefresh(instance);
+}
 void ReportWorkers::ComputeRowLayout(LXInstance* instance, bool force) {
     ::ComputeRowLayout(instance, force);
 }

@@ -191,6 +191,8 @@ int StoreAccepted(LXInstance* instance, const ColumnDefinition* object, int32_t 
         return 1;
     }
     if (table->primaryBuffer->SetItem(row, column, value) == 0) return 0;
+    // Totals and groups follow the new value, and what shows them repaints.
+    RegroupAndRefresh(instance);
     if (c.displayObjects != nullptr) RefreshColumnDependents(instance, c.displayObjects, row);
     ClearChanged(instance);
     return 1;

@@ -2,6 +2,7 @@
 // into the evaluators through the handlers of eval_internal.h.
 #include "expression/report_functions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -91,15 +92,35 @@ int32_t BlockRows(const LXInstance* in) {
 
 bool SummaryHasObjects(const LXInstance* in) { return in->summaryBand != nullptr && in->summaryBand->firstGob != nullptr; }
 
+// The height of a page on screen: the layout's page height, else in a
+// report window the space its rows show in, between the header and the
+// footer (a page is one window of rows); 0 when the rows are not paged.
+int32_t ScreenPageHeight(const LXInstance* in) {
+    const int32_t laidOut = PagingOf(in).pageHeight;
+    if (laidOut > 0) return laidOut;
+    const BandDefinition* detail = in->detailBand;
+    if (in->window == nullptr || detail == nullptr) return 0;
+    const BandDefinition* footer = in->footerBand;
+    const int32_t bottom = footer != nullptr && footer->windowBottom > footer->windowTop ? footer->windowTop
+                                                                                         : in->clientHeight;
+    return std::max(bottom - detail->windowTop, 0);
+}
+
+// The page a row stands on, for a page height of its own: the number the
+// layout stored while it paged the rows, else by the row's y.
+int32_t PageOfY(const LXInstance* in, const RowGeometry* g, int32_t y, int32_t extra) {
+    if (PagingOf(in).pageHeight > 0 && g->pageNumber != 0) return g->pageNumber;
+    return y / ScreenPageHeight(in) + extra;
+}
+
 int32_t ScreenPageOfRow(const EvalContext& ctx, int32_t row, bool forCount) {
     const LXPagingState& paging = PagingOf(ctx.instance);
     RowGeometry* g = GeometryOf(ctx, row);
-    if (g == nullptr || paging.pageHeight <= 0) return 1;
-    if (g->pageNumber != 0) return g->pageNumber;
+    if (g == nullptr || ScreenPageHeight(ctx.instance) <= 0) return 1;
     int32_t y = g->y;
     if (forCount && row == RowCountOf(ctx) - 1 && SummaryHasObjects(ctx.instance) && paging.summaryY >= 0)
         y = paging.summaryY;
-    return y / paging.pageHeight + 1;
+    return PageOfY(ctx.instance, g, y, 1);
 }
 
 // The report whose values the across functions use: the parent of a nested
@@ -139,7 +160,8 @@ int32_t ReportPageCount(const EvalContext& ctx) {
         return g != nullptr && g->pageNumber > 0 ? g->pageNumber : 1;
     }
     const LXPagingState& paging = PagingOf(in);
-    int32_t end = paging.pageHeight > 0 ? SegmentEndRow(ctx) : -1;
+    const int32_t pageHeight = ScreenPageHeight(in);
+    int32_t end = pageHeight > 0 ? SegmentEndRow(ctx) : -1;
     if (PrintingOrPreviewing(in)) {
         int32_t pages = 1;
         if (end >= 0) {
@@ -151,7 +173,7 @@ int32_t ReportPageCount(const EvalContext& ctx) {
         return ByPrintColumns(in, pages);
     }
     if (in->Flag2(lxFlag2RowPerPage)) return count > 0 ? count : 1;
-    if (count == 0 || paging.pageHeight <= 0) return 1;
+    if (count == 0 || pageHeight <= 0) return 1;
     int32_t pages = ScreenPageOfRow(ctx, end >= 0 ? end : count - 1, true);
     return pages < 1 ? 1 : pages;
 }
@@ -171,17 +193,12 @@ int32_t ReportPage(const EvalContext& ctx) {
         page = ByPrintColumns(in, paging.printPage + 1);
     } else if (in->Flag2(lxFlag2RowPerPage)) {
         page = paging.rowPageCounter + 1;
-    } else if (!RowInBuffer(ctx, ctx.row) || paging.pageHeight <= 0) {
+    } else if (!RowInBuffer(ctx, ctx.row) || ScreenPageHeight(in) <= 0) {
         page = 1;
     } else {
         RowGeometry* g = GeometryOf(ctx, ctx.row);
-        if (g != nullptr && g->pageNumber != 0) {
-            page = g->pageNumber;
-        } else {
-            int32_t y = g != nullptr ? g->y : 0;
-            bool beyond = ctx.row == count - 1 && paging.rowPageCounter == count;
-            page = y / paging.pageHeight + (beyond ? 2 : 1);
-        }
+        bool beyond = ctx.row == count - 1 && paging.rowPageCounter == count;
+        page = g != nullptr ? PageOfY(in, g, g->y, beyond ? 2 : 1) : 1;
     }
     int32_t last = ReportPageCount(ctx);
     if (page > last) page = last;

@@ -124,6 +124,17 @@ void LXPainter::PaintLastRowBand(BandDefinition* band) {
     TableData* t = in_->tableData;
     int32_t last = t != nullptr && t->lastVisibleRow >= 0 ? std::min(t->lastVisibleRow, rows - 1) : rows - 1;
     if (last < 0) last = 0;
+    // On screen the footer speaks for the last row shown above it, not for
+    // one that the footer itself hides.
+    if (band == in_->footerBand && t != nullptr && !in_->Flag2(lxFlag2Printing) &&
+        !in_->Flag2(lxFlag2PrintPreview) && in_->detailBand != nullptr) {
+        const int32_t first = std::max(t->firstVisibleRow, 0);
+        auto top = [&](int32_t row) {
+            const RowGeometry* g = RowGeometryOf(t->primaryBuffer->rows[row], t->geometrySlot);
+            return ObjectYToWindow(in_, in_->detailBand, g != nullptr ? g->y : 0, false);
+        };
+        while (last > first && top(last) >= band->windowTop) --last;
+    }
     SelectBandClip(band);
     if (paint_->clip != nullptr && t != nullptr) FillRowBand(band, last, false);
     PaintBandRow(band, band, last, 0);
