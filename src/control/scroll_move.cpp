@@ -245,9 +245,11 @@ int ScrollManager::Move(int action, int argument) {
     const int32_t top = ScrollRowY(in, itemRow);
     const int32_t bottom = top + ScrollRowHeight(in, itemRow);
     int32_t newV = pos;
+    // Moving up, the headers of the groups the row begins come into view
+    // with it.
     if (action == moveFirstRow) newV = 0;
-    else if (pageMove) newV = top;
-    else if (top < pos) newV = top;
+    else if (pageMove) newV = ScrollRowBlockTop(in, itemRow);
+    else if (top < pos) newV = ScrollRowBlockTop(in, itemRow);
     else if (bottom > pos + area) newV = std::min(top, bottom - area);
     newV = std::clamp<int32_t>(newV, 0, vMaximum);
     if (newV != pos) ScrollContent(in->hScrollPosition, newV, 0, newV - pos, 1);

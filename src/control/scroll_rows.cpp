@@ -2,6 +2,7 @@
 
 #include "core/instance.h"
 #include "data/buffer.h"
+#include "data/group_compute.h"
 #include "data/table_data.h"
 
 namespace {
@@ -27,4 +28,10 @@ int32_t ScrollRowY(const LXInstance* instance, int32_t row) {
 int32_t ScrollRowHeight(const LXInstance* instance, int32_t row) {
     const RowGeometry* g = Geometry(instance, row);
     return g != nullptr ? g->height : 0;
+}
+
+int32_t ScrollRowBlockTop(LXInstance* instance, int32_t row) {
+    const int32_t top = ScrollRowY(instance, row);
+    const GroupBreakRecord* breaks = Geometry(instance, row) != nullptr ? RowGroupBreaks(instance, row) : nullptr;
+    return breaks != nullptr && breaks->firstBegins != nullptr && breaks->headerY < top ? breaks->headerY : top;
 }

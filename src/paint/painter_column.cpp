@@ -185,7 +185,8 @@ int LXPainter::VisitColumn(LXColumnGob* gob) {
                 PushButtonFace(paint_->dc, RECT{button.left, button.top, button.right, middle}, true);
                 PushButtonFace(paint_->dc, RECT{button.left, middle, button.right, button.bottom}, false);
             }
-            textRect.right = button.left - (theme == nullptr ? 2 : 0);
+            // The spin's text keeps a gap; a date runs up to the calendar button.
+            textRect.right = button.left - (theme == nullptr && !calendar ? 2 : 0);
         }
     }
 

@@ -281,7 +281,10 @@ void shDbConnect(shTransaction* t, const char16_t* database, const char16_t* use
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, s->busyTimeoutMs);
         // Reading the schema makes a file that is not a database fail here.
+        // A file another connection holds locked is a database: the
+        // statement that needs the lock reports it.
         rc = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) == SQLITE_BUSY) rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) {
         if (db) {

@@ -35,8 +35,10 @@ struct Layout {
     int lineHeight = 1, scrollX = 0, firstLine = 0, top = 0;
     bool multiline = false;
     int LineX(HDC dc, size_t i, const RECT& client, DWORD style) const {
+        // Each line takes the control's alignment, unless the view is
+        // scrolled sideways to show the caret.
         int x = kMargin - scrollX;
-        if (multiline || scrollX != 0) return x;
+        if (scrollX != 0) return x;
         int width = TextWidth(dc, text, lines[i].first, lines[i].second);
         if (style & ES_RIGHT) return client.right - kMargin - width;
         if (style & ES_CENTER) return (client.right - width) / 2;

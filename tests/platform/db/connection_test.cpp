@@ -50,6 +50,28 @@ TEST_F(DbTest, FileThatIsNotADatabaseFailsAtConnect) {
     EXPECT_NE(Error(t).find("not a database"), std::string::npos) << Error(t);
 }
 
+// A file that another connection holds locked is a database all the same:
+// the connection is made, and the statement that needs the lock says the
+// database is locked; once the lock is gone it runs.
+TEST_F(DbTest, ALockedFileConnectsAndItsStatementsSayItIsLocked) {
+    shTransaction* holder = Connect(u"locked.db", u"Create=yes;BusyTimeout=0", u"exclusive");
+    ASSERT_EQ(holder->status, 0) << Error(holder);
+    Exec(holder, u"create table t(a int)");
+    shDbBeginWork(holder);
+    Exec(holder, u"insert into t values (1)");  // the exclusive lock is taken
+    shTransaction* t = Connect(u"locked.db", u"BusyTimeout=50");
+    ASSERT_EQ(t->status, 0) << Error(t);
+    EXPECT_NE(t->connection, nullptr);
+    shDbPrepare(t, u"select count(*) from t", 0);
+    if (t->status == 0) shDbExecute(t, 0, nullptr);
+    EXPECT_EQ(t->status2 & 0xFF, 5);  // SQLITE_BUSY
+    EXPECT_EQ(Error(t), "database is locked");
+    shDbCommit(holder);
+    ASSERT_EQ(holder->status, 0) << Error(holder);
+    shDbPrepare(t, u"select count(*) from t", 0);
+    EXPECT_EQ(t->status, 0) << Error(t);
+}
+
 struct BadCreate {
     const char16_t* dbms;
     const char16_t* parm;
