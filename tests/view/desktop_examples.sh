@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The example reports in the view command's desktop window on a virtual
+# display, over the sample database, edited with keys and clicks sent by
+# xdotool; the rows are read back from the database.
+#   1. The employee form: a hire date in the future and a salary of 0 are
+#      refused with the column's message when the item is left (Tab) and
+#      when the form is saved (Ctrl+S); the database keeps its values. The
+#      values typed again are saved.
+#   2. The employee badges: a click on a column inside the card and its
+#      group boxes puts the editor there, and Tab enters the report at its
+#      first item; what is typed is saved into the column.
+#   3. The employee form: the hire date left for the last name and clicked
+#      again takes the typing (no editor stays behind over the item left).
+#   4. The employee form saved while another program holds the database
+#      locked: the error says that the database is locked (not that it
+#      cannot connect) and the change stays; saved again once the lock is
+#      gone.
+#   desktop_examples.sh CLI SQLITE3 EXAMPLES_FOLDER
+set -euo pipefail
+cli=$1 sqlite3=$2 examples=$3
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "desktop_examples: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-examples-XXXXXX")
+xvfb= view= locker=
+cleanup() {
+  [ -n "$locker" ] && kill "$locker" 2>/dev/null && wait "$locker" 2>/dev/null
+  [ -n "$view" ] && kill "$view" 2>/dev/null && wait "$view" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "desktop_examples: $*" >&2; [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2; exit 1; }
+
+db=$dir/sample.db
+"$sqlite3" "$db" <"$examples/sample.sql"
+# The badges' pictures come from the examples' folder; a lock is waited for
+# a tenth of a second.
+printf '[Lorvantine]\nPictureFolders=%s/pictures\n[Database]\nSQLiteBusyTimeout=100\n' "$examples" >"$dir/lorvantine.ini"
+export LORVANTINE_INI="$dir/lorvantine.ini"
+
+# A display of our own; Xvfb writes its number once it is ready. It ends with
+# this script even when the script is killed (a test timeout skips the trap).
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
+export DISPLAY=":$(cat "$dir/display")"
+export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$dir/config"
+mkdir -p "$dir/config"
+
+# start_view REPORT WIDTHxHEIGHT [--arg ...]: the window, with the keyboard.
+start_view() {
+  local report=$1 size=$2
+  shift 2
+  # The pictures' names are relative to the project folder. The messages
+  # are appended, so that the file can be emptied meanwhile.
+  : >"$dir/view.err"
+  (cd "$examples/.." && exec "$cli" view "$examples/$report" --db "sqlite:$db" --size "$size" "$@") 2>>"$dir/view.err" &
+  view=$!
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$report - Lorvantine\$" | head -n1) ||
+    fail "the window of $report did not show"
+  timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+}
+# Waits until the view has ended; its exit status must be 0.
+wait_closed() {
+  for _ in $(seq 100); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$view" 2>/dev/null && fail "the window did not close"
+  wait "$view" || fail "the view ended with status $?"
+  view=
+}
+close_view() {
+  timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+  xdotool key ctrl+w
+  wait_closed
+}
+value() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT $1 FROM employees WHERE emp_id = ${2:-101}"; }
+expect_value() {  # expect_value EXPRESSION EXPECTED: waits for the database to read so
+  for _ in $(seq 100); do [ "$(value "$1")" = "$2" ] && return 0; sleep 0.1; done
+  fail "$1 reads '$(value "$1")', expected '$2'"
+}
+# Waits for the report's message box that says TEXT: the view writes each
+# box's caption and text to its standard error as it shows it. Enter closes
+# the box.
+answer_message() {
+  local caption=
+  for _ in $(seq 100); do
+    caption=$({ grep -aF -- ": $1" "$dir/view.err" || true; } | tail -n1 |
+      sed -n 's/^lorvantine view: \([^:]*\): .*/\1/p')
+    [ -n "$caption" ] && break
+    sleep 0.1
+  done
+  [ -n "$caption" ] || fail "no message saying '$1'"
+  close_box "$caption"
+}
+# Waits for the desktop's error dialog of a refused save, which says why
+# (on standard error too); Enter closes it.
+answer_save_error() {
+  for _ in $(seq 100); do grep -aq "the changes were not saved" "$dir/view.err" && break; sleep 0.1; done
+  close_box "Database error"
+}
+close_box() {
+  local box
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "no '$1' box"
+  timeout 10 xdotool windowfocus --sync "$box" || fail "the '$1' box took no focus"
+  xdotool key Return
+  for _ in $(seq 100); do xdotool search --onlyvisible --name "^$1\$" >/dev/null || break; sleep 0.1; done
+  xdotool search --onlyvisible --name "^$1\$" >/dev/null && fail "the '$1' box stayed open"
+  : >"$dir/view.err"
+}
+click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.3; }
+retype() { xdotool key Home shift+End; xdotool type --delay 30 "$1"; }
+
+# 1. The employee form (600 x 360, a 36-pixel header): the hire date at
+#    (160, 168), the salary at (170, 196).
+start_view employee_form.lxs 600x360 --arg emp=101
+click 160 168
+retype 20300101
+xdotool key Tab
+answer_message "The hire date cannot lie in the future."
+[ "$(value hire_date)" = "2011-03-14" ] || fail "the refused hire date reached the database"
+xdotool key ctrl+s
+answer_message "The hire date cannot lie in the future."
+answer_save_error
+[ "$(value hire_date)" = "2011-03-14" ] || fail "the refused hire date was saved"
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+retype 20190121
+xdotool key Tab
+click 170 196
+retype 0
+xdotool key ctrl+s
+answer_message "Item '0' does not pass validation test."
+answer_save_error
+[ "$(value "printf('%.2f', salary)")" = "98000.00" ] || fail "the refused salary was saved"
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+retype 61000
+xdotool key Tab ctrl+s
+expect_value "hire_date || '|' || printf('%.2f', salary)" "2019-01-21|61000.00"
+close_view
+
+# 2. The employee badges (820 x 600, a 72-pixel header): the last name at
+#    (300, 162) inside the card and the "Person" group box; Tab twice from
+#    no current item reaches it too (the first name comes first).
+start_view employee_badges.lxs 820x600
+click 300 162
+retype Marceau
+xdotool key Tab ctrl+s
+expect_value "first_name || '|' || last_name" "Alice|Marceau"
+close_view
+start_view employee_badges.lxs 820x600
+xdotool key Tab Tab
+retype Martin
+xdotool key Tab ctrl+s
+expect_value "first_name || '|' || last_name" "Alice|Martin"
+close_view
+
+# 3. The hire date, the last name at (200, 84), the hire date again; the
+#    last name keeps what step 2 saved.
+start_view employee_form.lxs 600x360 --arg emp=101
+click 160 168
+click 200 84
+click 160 168
+retype 20190314
+xdotool key Tab ctrl+s
+expect_value "hire_date || '|' || last_name" "2019-03-14|Martin"
+close_view
+
+# 4. Another program holds the database locked while the form saves.
+start_view employee_form.lxs 600x360 --arg emp=101
+click 200 140
+retype Chief
+xdotool key Tab
+mkfifo "$dir/lock"
+"$sqlite3" "$db" <"$dir/lock" >"$dir/lock.out" 2>&1 &
+locker=$!
+exec 4>"$dir/lock"
+printf 'BEGIN EXCLUSIVE;\nSELECT '"'"'locked'"'"';\n' >&4
+for _ in $(seq 100); do grep -q locked "$dir/lock.out" && break; sleep 0.1; done
+grep -q locked "$dir/lock.out" || fail "the database could not be locked: $(cat "$dir/lock.out")"
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool key ctrl+s
+for _ in $(seq 100); do grep -aq "not saved" "$dir/view.err" && break; sleep 0.1; done
+grep -aq "the changes were not saved: database is locked" "$dir/view.err" ||
+  fail "the refused save did not say that the database is locked"
+grep -aq "Cannot connect" "$dir/view.err" && fail "a locked database was reported as a failed connection"
+answer_save_error
+printf 'COMMIT;\n' >&4
+exec 4>&-
+wait "$locker" || true
+locker=
+[ "$(value title)" = "Director" ] || fail "the title changed while the database was locked"
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool key ctrl+s
+expect_value title Chief
+close_view
