@@ -21,6 +21,7 @@
 #include "platform/db/transaction.h"
 #include "platform/shr/format.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -130,26 +131,57 @@ struct Counts {
     int32_t deleted = 0;
 };
 
-// Pass 1 (delete buffer) and passes 2 and 3 (rows whose key changed).
-bool DeletePass(UpdateContext* ctx, int code, bool keyChangedOnly, Counts* counts, int* statements) {
-    LXDataBuffer* b = GetBuffer(ctx->table, code);
-    ctx->eventBuffer = code;
+// A row whose key changed is written in place: an UPDATE that sets the new
+// key where the old one was. (Deleting the row and inserting it again
+// would write only the columns the report holds, losing the table's
+// others.) A key column the report does not update cannot be set, so such
+// a change is refused before anything is written.
+bool CheckKeyChanges(UpdateContext* ctx) {
+    TableData* table = ctx->table;
+    for (int code : {bufferPrimary, bufferFilter}) {
+        LXDataBuffer* b = GetBuffer(table, code);
+        for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
+            ItemSlot* row = b->rows[i];
+            const uint16_t status = RowHeaderOf(row)->status;
+            if (RowIsNew(row) || (status & rowStatusModified) == 0 || (status & rowStatusKeyChanged) == 0) continue;
+            for (uint16_t k = 0; k < table->keyCount; ++k) {
+                const int column = table->keyColumns[k];
+                if (column < 1 || column >= table->slotCount || !RowOriginalSaved(row, column)) continue;
+                const ColumnDesc& c = table->columns[column];
+                if ((c.flags & colFlagUpdate) != 0 && !ctx->columnNames[size_t(column)].empty()) continue;
+                ctx->eventBuffer = code;
+                ctx->eventRow = i + 1;
+                ctx->statement.clear();
+                shDbSetError(ctx->t, shDbEngineText,
+                             u"The key column " + std::u16string(c.name != nullptr ? c.name : u"") + u" of row " +
+                                 text16::FromUtf8(std::to_string(i + 1)) +
+                                 u" was changed, but the report does not update that column.");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Pass 1: the rows of the delete buffer.
+bool DeletePass(UpdateContext* ctx, Counts* counts, int* statements) {
+    LXDataBuffer* b = GetBuffer(ctx->table, bufferDelete);
+    ctx->eventBuffer = bufferDelete;
     for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
         ItemSlot* row = b->rows[i];
         if (RowIsNew(row)) continue;
-        if (keyChangedOnly && (RowHeaderOf(row)->status & rowStatusKeyChanged) == 0) continue;
         ctx->eventRow = i + 1;
         bool reusable = false;
         ++*statements;
         if (DeleteRowSql(ctx, row, &reusable) == 0) return false;
-        if (!keyChangedOnly) ++counts->deleted;
+        ++counts->deleted;
         RowHeaderOf(row)->status |= rowStatusProcessed;
         if (Binds(ctx) && reusable) ctx->reuse = true;
     }
     return true;
 }
 
-// Passes 4 and 5: inserts and updates.
+// Passes 2 and 3: inserts and updates.
 bool ChangePass(UpdateContext* ctx, int code, Counts* counts, int* statements) {
     LXDataBuffer* b = GetBuffer(ctx->table, code);
     ctx->eventBuffer = code;
@@ -162,15 +194,14 @@ bool ChangePass(UpdateContext* ctx, int code, Counts* counts, int* statements) {
         ctx->eventRow = i + 1;
         ++*statements;
         bool isNew = (status & rowStatusNew) != 0;
-        bool reinsert = !isNew && (status & rowStatusKeyChanged) != 0 && !ctx->keyInPlace;
-        if (isNew || reinsert) {
+        if (isNew) {
             if (lastWasInsert && Binds(ctx) && ctx->timestampColumn == 0) {
                 ctx->reuse = true;
             } else if (ctx->reuse) {
                 EndReuse(ctx);
             }
             if (InsertRowSql(ctx, row) == 0) return false;
-            ++(isNew ? counts->inserted : counts->updated);
+            ++counts->inserted;
             lastWasInsert = true;
         } else {
             if (ctx->reuse) EndReuse(ctx);
@@ -180,7 +211,7 @@ bool ChangePass(UpdateContext* ctx, int code, Counts* counts, int* statements) {
         }
         // The row's changed blobs follow its statement.
         std::u16string blobStatement;
-        if (UpdateChangedBlobs(ctx->instance, ctx->t, b, i, isNew || reinsert, &blobStatement) == 0) {
+        if (UpdateChangedBlobs(ctx->instance, ctx->t, b, i, isNew, &blobStatement) == 0) {
             ctx->statement = blobStatement;
             return false;
         }
@@ -315,7 +346,6 @@ int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
     }
     shTransaction* t = db.transaction;
     if (state != nullptr) state->inUse = t;
-    ctx.keyInPlace = table->updateKeyInPlace != 0 || TableFlag(table, tableFlagUpdateKeyInPlace);
     ctx.whereMode = table->updateWhere;
     ctx.traits.dateTimeNotInWhere = shDbAsk(t, shReqDateTimeNotInWhere);
     ctx.traits.timeNotInWhere = shDbAsk(t, shReqTimeNotInWhere);
@@ -332,7 +362,8 @@ int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
     InitUpdateContext(&ctx, instance, t);
     if (table->updateTable == nullptr) table->updateTable = shPoolStrDup(instance->pool, u"Procedure");
     ok = PrepareUpdateContext(&ctx) != 0;
-    // Passes 1 to 5; after each, a statement kept prepared for reuse ends.
+    ok = ok && CheckKeyChanges(&ctx);
+    // Passes 1 to 3; after each, a statement kept prepared for reuse ends.
     auto pass = [&](auto&& run) {
         if (!ok) return;
         int statements = 0;
@@ -345,11 +376,7 @@ int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
             if (!ok) shDbSetError(t, status, error);
         }
     };
-    pass([&](int* n) { return DeletePass(&ctx, bufferDelete, false, &counts, n); });
-    if (!ctx.keyInPlace) {
-        pass([&](int* n) { return DeletePass(&ctx, bufferPrimary, true, &counts, n); });
-        pass([&](int* n) { return DeletePass(&ctx, bufferFilter, true, &counts, n); });
-    }
+    pass([&](int* n) { return DeletePass(&ctx, &counts, n); });
     pass([&](int* n) { return ChangePass(&ctx, bufferPrimary, &counts, n); });
     pass([&](int* n) { return ChangePass(&ctx, bufferFilter, &counts, n); });
     if (ok && db.ownConnection) ok = CommitOwnConnection(&db) != 0;
@@ -386,16 +413,14 @@ int ResetUpdate(LXInstance* instance) {
         FreeRows(instance, deleted->rows, 0, deleted->rowCount - 1);
         deleted->Clear();
     }
-    bool keyInPlace = table->updateKeyInPlace != 0 || TableFlag(table, tableFlagUpdateKeyInPlace);
     for (int code : {bufferPrimary, bufferFilter}) {
         LXDataBuffer* b = GetBuffer(table, code);
         for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
             ItemSlot* row = b->rows[i];
             // The database now holds what the row wrote: the engine's values
-            // of a row inserted (again), of each column set otherwise.
+            // of a row inserted, of each column set otherwise.
             uint16_t status = RowHeaderOf(row)->status;
-            if ((status & rowStatusModified) != 0 &&
-                ((status & rowStatusNew) != 0 || ((status & rowStatusKeyChanged) != 0 && !keyInPlace))) {
+            if ((status & rowStatusModified) != 0 && (status & rowStatusNew) != 0) {
                 DropDbForms(table, row);
             } else {
                 for (int c = 1; RowHasOriginals(row) && c < table->slotCount; ++c) {

@@ -62,7 +62,6 @@ struct UpdateContext {
     shList* binds = nullptr;  // BoundParam records, in the transaction's pool
     int32_t nextParam = 0;    // 1 at the start of a bound statement, else 0
 
-    bool keyInPlace = false;
     int whereMode = 0;
     char16_t decimalSeparator = 0;  // 0 for "."
     char16_t exponentFormat[64] = {};

@@ -19,7 +19,6 @@ struct SqlCase {
     int bindStyle;
     UpdateTraits traits;
     char16_t separator;  // 0: "."
-    bool keyInPlace;
     const char* sql;     // "" when no statement is built
 };
 
@@ -53,45 +52,45 @@ void NewEmptyRow(UpdateTest* t) { t->AppendNew({}); }
 void NullName(UpdateTest* t) { t->Set(2, 2, u"Bo"); }
 
 const SqlCase kCases[] = {
-    {"update_key_mode_literal", Rename, 0, 'U', 0, 0, Traits(), 0, false,
+    {"update_key_mode_literal", Rename, 0, 'U', 0, 0, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = 'O''Brien' WHERE \"id\" = 1 "},
-    {"update_updatable_mode", Rename, 0, 'U', 1, 0, Traits(), 0, false,
+    {"update_updatable_mode", Rename, 0, 'U', 1, 0, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = 'O''Brien' WHERE \"id\" = 1 AND \"name\" = 'Anna' AND \"amount\" = 12.5 "
      "AND \"day\" = '2024-02-29' AND \"at\" = '2024-02-29 10:30:00' AND \"price\" = 1234.5 "},
-    {"update_updatable_mode_no_datetime_trait", Rename, 0, 'U', 1, 0, Traits(1), 0, false,
+    {"update_updatable_mode_no_datetime_trait", Rename, 0, 'U', 1, 0, Traits(1), 0,
      "UPDATE \"t\" SET \"name\" = 'O''Brien' WHERE \"id\" = 1 AND \"name\" = 'Anna' AND \"amount\" = 12.5 "
      "AND \"day\" = '2024-02-29' AND \"price\" = 1234.5 "},
-    {"update_modified_mode", Rename, 0, 'U', 2, 0, Traits(), 0, false,
+    {"update_modified_mode", Rename, 0, 'U', 2, 0, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = 'O''Brien' WHERE \"id\" = 1 AND \"name\" = 'Anna' "},
-    {"update_null_original_is_null", NullName, 1, 'U', 2, 0, Traits(), 0, false,
+    {"update_null_original_is_null", NullName, 1, 'U', 2, 0, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = 'Bo' WHERE \"id\" = 2 AND \"name\" IS NULL "},
-    {"update_colon_markers", Rename, 0, 'U', 2, 1, Traits(), 0, false,
+    {"update_colon_markers", Rename, 0, 'U', 2, 1, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = :1 WHERE \"id\" = :2 AND \"name\" = :3 "},
-    {"update_question_markers", Rename, 0, 'U', 2, 2, Traits(), 0, false,
+    {"update_question_markers", Rename, 0, 'U', 2, 2, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = ? WHERE \"id\" = ? AND \"name\" = ? "},
-    {"update_parm_markers", Rename, 0, 'U', 2, 3, Traits(), 0, false,
+    {"update_parm_markers", Rename, 0, 'U', 2, 3, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = @Parm1 WHERE \"id\" = @Parm2 AND \"name\" = @Parm3 "},
-    {"update_unknown_style_writes_literals", Rename, 0, 'U', 0, 7, Traits(), 0, false,
+    {"update_unknown_style_writes_literals", Rename, 0, 'U', 0, 7, Traits(), 0,
      "UPDATE \"t\" SET \"name\" = 'O''Brien' WHERE \"id\" = 1 "},
-    {"update_exponent_number", NewAmount, 0, 'U', 0, 0, Traits(), 0, false,
+    {"update_exponent_number", NewAmount, 0, 'U', 0, 0, Traits(), 0,
      "UPDATE \"t\" SET \"amount\" = 1.0e+12 WHERE \"id\" = 1 "},
-    {"update_comma_separator", NewAmount, 0, 'U', 2, 0, Traits(), u',', false,
+    {"update_comma_separator", NewAmount, 0, 'U', 2, 0, Traits(), u',',
      "UPDATE \"t\" SET \"amount\" = 1.0e+12 WHERE \"id\" = 1 AND \"amount\" = 12.5 "},
-    {"update_only_read_only_column", CodeOnly, 0, 'U', 0, 0, Traits(), 0, false, ""},
-    {"update_unchanged_row", Nothing, 0, 'U', 0, 0, Traits(), 0, false, ""},
-    {"update_key_in_place", NewKey, 0, 'U', 0, 0, Traits(), 0, true,
+    {"update_only_read_only_column", CodeOnly, 0, 'U', 0, 0, Traits(), 0, ""},
+    {"update_unchanged_row", Nothing, 0, 'U', 0, 0, Traits(), 0, ""},
+    {"update_key_in_place", NewKey, 0, 'U', 0, 0, Traits(), 0,
      "UPDATE \"t\" SET \"id\" = 9 WHERE \"id\" = 1 "},
-    {"delete_key_mode", Nothing, 0, 'D', 0, 0, Traits(), 0, false, "DELETE FROM \"t\" WHERE \"id\" = 1 "},
-    {"delete_changed_key_uses_original", NewKey, 0, 'D', 0, 2, Traits(), 0, false,
+    {"delete_key_mode", Nothing, 0, 'D', 0, 0, Traits(), 0, "DELETE FROM \"t\" WHERE \"id\" = 1 "},
+    {"delete_changed_key_uses_original", NewKey, 0, 'D', 0, 2, Traits(), 0,
      "DELETE FROM \"t\" WHERE \"id\" = ? "},
-    {"delete_all_null_row_mode_1", Nothing, 1, 'D', 1, 0, Traits(), 0, false,
+    {"delete_all_null_row_mode_1", Nothing, 1, 'D', 1, 0, Traits(), 0,
      "DELETE FROM \"t\" WHERE \"id\" = 2 AND \"name\" IS NULL AND \"amount\" IS NULL AND \"day\" IS NULL "
      "AND \"at\" IS NULL AND \"price\" IS NULL "},
-    {"insert_literals_skip_nulls", NewRow, 3, 'I', 0, 0, Traits(), 0, false,
+    {"insert_literals_skip_nulls", NewRow, 3, 'I', 0, 0, Traits(), 0,
      "INSERT INTO \"t\" ( \"id\", \"name\", \"day\", \"price\" ) VALUES ( 4, 'Dee', '2020-01-02', 3.5 )"},
-    {"insert_markers_take_every_column", NewRow, 3, 'I', 0, 1, Traits(), 0, false,
+    {"insert_markers_take_every_column", NewRow, 3, 'I', 0, 1, Traits(), 0,
      "INSERT INTO \"t\" ( \"id\", \"name\", \"amount\", \"day\", \"at\", \"price\" ) VALUES ( :1, :2, :3, :4, :5, :6 )"},
-    {"insert_all_null_literal", NewEmptyRow, 3, 'I', 0, 0, Traits(), 0, false, ""},
+    {"insert_all_null_literal", NewEmptyRow, 3, 'I', 0, 0, Traits(), 0, ""},
 };
 
 TEST_P(UpdateSqlTest, GoldenText) {
@@ -101,7 +100,6 @@ TEST_P(UpdateSqlTest, GoldenText) {
     Open();
     c.change(this);
     UpdateContext ctx = Context(c.whereMode, c.bindStyle, c.traits);
-    ctx.keyInPlace = c.keyInPlace;
     ItemSlot* row = table->primaryBuffer->rows[c.row];
     bool reusable = false;
     int built = c.kind == 'D' ? BuildDeleteSql(&ctx, row, &reusable)
