@@ -7,15 +7,17 @@
 // answers its next step. With ?form=xhtml the page shows the report's XHTML
 // form, which the browser makes from its style sheet and data (GET
 // /NAME/p/ID/files/FILE), or the server when the browser cannot (GET
-// /NAME/p/ID/transformed). Listens on 127.0.0.1 by default, bounds request
-// bodies and connections, and writes one log line per request to standard
-// error.
+// /NAME/p/ID/transformed). Listens on 127.0.0.1 by default; connections
+// pass a door (serve_gate.h) that bounds them per client address and in all
+// and lets none in before its request's header has arrived. Bounds request
+// bodies, and writes one log line per request to standard error.
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
@@ -31,14 +33,15 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "serve_gate.h"
 #include "source_file.h"
 
 namespace lvcli {
 
 namespace {
 
-constexpr size_t kMaxBody = 4u << 20;     // bytes of one posted form
-constexpr unsigned kMaxConnections = 32;  // open connections at once
+constexpr size_t kMaxBody = 4u << 20;  // bytes of one posted form
+// Idle seconds while a request's body or its answer moves.
 constexpr unsigned kTimeoutSeconds = 30;
 
 struct Server {
@@ -76,6 +79,8 @@ MHD_Result Reply(MHD_Connection* connection, Request* request, const char* metho
     MHD_add_response_header(response, "Content-Type", type);
     MHD_add_response_header(response, "Cache-Control", "no-store");
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+    // One request per connection: every request's header passes the door.
+    MHD_add_response_header(response, "Connection", "close");
     const MHD_Result queued = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -110,14 +115,7 @@ MHD_Result OnQueryValue(void* cls, MHD_ValueKind, const char* key, const char* v
 
 std::string ClientAddress(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    char text[INET6_ADDRSTRLEN] = {};
-    if (info == nullptr || info->client_addr == nullptr) return std::string();
-    const sockaddr* a = info->client_addr;
-    if (a->sa_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
-    else if (a->sa_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
-    return text;
+    return info != nullptr ? ServeGate::AddressText(info->client_addr) : std::string();
 }
 
 MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
@@ -186,6 +184,26 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
 void OnCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
     delete static_cast<Request*>(*state);
     *state = nullptr;
+}
+
+// The server's connections as they open and close: the door counts them.
+void OnConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+    if (code != MHD_CONNECTION_NOTIFY_CLOSED) return;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info != nullptr) static_cast<ServeGate*>(cls)->Closed(info->connect_fd);
+}
+
+// The listening socket, or -1.
+int Listen(const sockaddr_in& address) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1024) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool ParseListen(const std::string& text, sockaddr_in* address) {
@@ -275,24 +293,48 @@ int RunServe(std::span<char*> args) {
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    MHD_Daemon* daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ERROR_LOG, 0, nullptr, nullptr, OnRequest, &server,
-        MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_CONNECTION_TIMEOUT, kTimeoutSeconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(256 * 1024), MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr,
-        MHD_OPTION_END);
-    if (daemon == nullptr) {
+    const int listener = Listen(address);
+    if (listener < 0) {
         std::fprintf(stderr, "lorvantine serve: cannot listen on %s\n", listen.c_str());
         return kExitRefused;
     }
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
+    const GateLimits limits;
+    MHD_Daemon* daemon = nullptr;
+    ServeGate gate(
+        listener, limits,
+        [&](int fd, const sockaddr* a, unsigned length) {
+            return MHD_add_connection(daemon, fd, a, socklen_t(length)) == MHD_YES;
+        },
+        [](const std::string& client, int status, const char* why) {
+            std::fprintf(stderr, "- %s %d %s\n", client.c_str(), status, why);
+            std::fflush(stderr);
+        });
+    // The door counts the connections the server has; it never gives it more
+    // than it takes.
+    daemon = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC | MHD_USE_ERROR_LOG,
+        0, nullptr, nullptr, OnRequest, &server, MHD_OPTION_CONNECTION_LIMIT, unsigned(limits.serving + 8),
+        MHD_OPTION_CONNECTION_TIMEOUT, kTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(256 * 1024),
+        MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &gate,
+        MHD_OPTION_END);
+    if (daemon == nullptr || !gate.Start()) {
+        if (daemon != nullptr) MHD_stop_daemon(daemon);
+        close(listener);
+        std::fprintf(stderr, "lorvantine serve: cannot listen on %s\n", listen.c_str());
+        return kExitRefused;
+    }
+    sockaddr_in bound{};
+    socklen_t boundLength = sizeof bound;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &boundLength);
     char host[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &address.sin_addr, host, sizeof host);
-    std::printf("listening on http://%s:%u/\n", host, info != nullptr ? unsigned(info->port) : 0u);
+    std::printf("listening on http://%s:%u/\n", host, unsigned(ntohs(bound.sin_port)));
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stop, &signal);
+    gate.Stop();
     MHD_stop_daemon(daemon);
+    close(listener);
     return kExitOk;
 }
 

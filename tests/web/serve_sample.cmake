@@ -1,6 +1,7 @@
-# Two browser pages on one "lorvantine serve" over the sample database: loads
-# examples/sample.sql into a fresh SQLite file or PostgreSQL schema and lets
-# serve_pages.js drive the example reports, reading the tables back itself.
+# "lorvantine serve" over the sample database: loads examples/sample.sql into
+# a fresh SQLite file or PostgreSQL schema and runs a driver (serve_pages.js,
+# serve_probe.js) over the example reports with CLI EXAMPLES DATABASE READER
+# WORK; READER is the command that prints a query's rows.
 # Variables: CLI, NODE, DRIVER, EXAMPLES, WORK; SQLITE3 for SQLite, or PSQL,
 # CONNINFO_FILE and SCHEMA for PostgreSQL.
 file(REMOVE_RECURSE "${WORK}")
@@ -41,9 +42,9 @@ else()
   set(database "sqlite:${WORK}/sample.db")
   set(reader "[\"${SQLITE3}\", \"${WORK}/sample.db\"]")
 endif()
-execute_process(COMMAND "${NODE}" "${DRIVER}" "${CLI}" "${EXAMPLES}" "${database}" "${reader}"
+execute_process(COMMAND "${NODE}" "${DRIVER}" "${CLI}" "${EXAMPLES}" "${database}" "${reader}" "${WORK}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 message("${out}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "done\n$")
-  message(FATAL_ERROR "the browser run failed (${rc}):\n${err}")
+  message(FATAL_ERROR "the run failed (${rc}):\n${err}")
 endif()
