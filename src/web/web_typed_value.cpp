@@ -50,7 +50,15 @@ int ConvertWebText(int type, const std::u16string& text, bool whole, WebTypedVal
     case 5: {
         const int kind = type == 3 ? 1 : type == 4 ? 2 : 3;
         if (shParseDateTime(&v->dateTime, text.c_str(), kind) == 0) return 0;
-        return shCheckDateTime(&v->dateTime, text.c_str(), kind, 1) == 0 ? 0 : -5;
+        if (shCheckDateTime(&v->dateTime, text.c_str(), kind, 1) == 0) return 0;
+        // A page's date values carry a time of day, midnight for a date.
+        shDateTime full{};
+        if (type != 4 || shParseDateTime(&full, text.c_str(), 1) != 0 || full.hour != 0 || full.minute != 0 ||
+            full.second != 0 || full.fraction != 0)
+            return -5;
+        v->dateTime = full;
+        v->dateTime.hour = shTimeNullHour;
+        return 0;
     }
     case 10: return shDecimalFromText(&v->decimal, text.c_str()) == shDecimalOk ? 0 : -5;
     case 12:

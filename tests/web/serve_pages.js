@@ -2,7 +2,8 @@
 // the example employee list over the sample database. Each page keeps the
 // rows it was made with: a save over rows another page changed or deleted
 // in between is a conflict that writes nothing, one page's failed save
-// never blocks another's, posts naming rows or columns a page does not
+// never blocks another's, the list's dates and salaries are typed as
+// shown, posts naming rows or columns a page does not
 // have or offer are refused, and a page ends only by its own idle time,
 // keeping what was typed. The orders report takes its retrieval argument
 // from the command line, the address or a form. The database is read back
@@ -15,7 +16,7 @@ const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startServer, openBrowser, expectState } = require('./serve_page');
+const { startServer, openBrowser, expectState, kControls } = require('./serve_page');
 
 const [cli, examples, database, readerJson] = process.argv.slice(2);
 const reader = JSON.parse(readerJson);
@@ -143,6 +144,33 @@ async function twoPeople(server) {
   for (const p of [a, b, c]) check('no script errors', p.errors.length === 0, p.errors);
 }
 
+// The example list edited as a person would: a date typed and Tab, through
+// the salary shown in its edit form and unchanged, and on; a salary of
+// five whole digits under the edit format "0.00"; both saved.
+async function editTheList(server) {
+  // Farid Haddad (203), in the list's order by last name.
+  const row = Number(query("SELECT count(*) FROM employees WHERE last_name < 'Haddad'")[0][0]);
+  const p = await open(server, '/employee_list');
+  const focused = () => p.evaluate('document.activeElement && document.activeElement.name');
+  await p.mouseClick(`(${kControls})(${row})[1]`);
+  await p.evaluate('document.activeElement.select(), true');
+  await p.send('Input.insertText', { text: '2019-01-07' });
+  await p.key('Tab', 'Tab', 9);
+  check('the Tab after the date reaches the salary', (await focused()) === 'salary_' + row, await focused());
+  await p.key('Tab', 'Tab', 9);
+  await new Promise(resolve => setTimeout(resolve, 200));
+  check('the unchanged salary lets the focus go', (await focused()) !== 'salary_' + row, await focused());
+  check('the date is kept', (await p.control(row, 'hire_date')) === '2019-01-07', await p.control(row, 'hire_date'));
+  await p.type(row, 3, '61250');
+  check('no message boxes', p.dialogs.length === 0, p.dialogs);
+  await p.click('Update');
+  const saved = await expectState(p, 'date and salary saved', { result: '1' });
+  check('the row shows them', /^[0-9]+:[^|]*\|2019-01-07\|61,250\.00\|/.test(saved.shown[row]), saved.shown[row]);
+  const rows = query('SELECT hire_date, salary FROM employees WHERE emp_id = 203');
+  check('203 written', rows[0][0] === '2019-01-07' && Number(rows[0][1]) === 61250, rows);
+  check('no message boxes', p.dialogs.length === 0, p.dialogs);
+}
+
 // A page that idles past its time: the save says so in words and keeps the
 // typed value, and saving again writes it.
 async function idlePage(server) {
@@ -197,6 +225,7 @@ async function main() {
   const server = await startServer(cli, [report, orders, '--db', database, '--arg', 'since=2024-05-01 00:00:00']);
   servers.push(server);
   await twoPeople(server);
+  await editTheList(server);
   await retrievalArguments(server, '2024-05-01');
   server.stop();
 
