@@ -70,7 +70,7 @@ void LXHTML32::BlankAnd(const char16_t* text) {
 
 void LXHTML32::Quoted(std::u16string_view text) {
     body_.push_back(u'"');
-    EscapeHtmlText(&body_, text, false, false);
+    EscapeHtmlAttribute(&body_, text);
     body_.push_back(u'"');
 }
 

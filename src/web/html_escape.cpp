@@ -3,18 +3,26 @@
 
 #include <cstdio>
 
-void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLineBreaks, bool blanksNonBreaking) {
+namespace {
+
+enum class LineBreaks { Br, Kept, References };
+
+void EscapeMarkup(std::u16string* out, std::u16string_view text, LineBreaks breaks, bool blanksNonBreaking) {
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
         switch (c) {
         case u'\n':
-            out->append(keepLineBreaks ? u"\n" : u"<BR>");
+            out->append(breaks == LineBreaks::Kept ? u"\n" : breaks == LineBreaks::Br ? u"<BR>" : u"&#10;");
             break;
         case u'\r': {
+            if (breaks == LineBreaks::References) {
+                out->append(u"&#13;");
+                break;
+            }
             const bool nextLf = i + 1 < n && text[i + 1] == u'\n';
             const bool prevLf = i > 0 && text[i - 1] == u'\n';
-            if (!nextLf && !prevLf) out->append(keepLineBreaks ? u"\r" : u"<BR>");
+            if (!nextLf && !prevLf) out->append(breaks == LineBreaks::Kept ? u"\r" : u"<BR>");
             break;
         }
         case u'"':
@@ -44,6 +52,16 @@ void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLine
             out->push_back(c);
         }
     }
+}
+
+}  // namespace
+
+void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLineBreaks, bool blanksNonBreaking) {
+    EscapeMarkup(out, text, keepLineBreaks ? LineBreaks::Kept : LineBreaks::Br, blanksNonBreaking);
+}
+
+void EscapeHtmlAttribute(std::u16string* out, std::u16string_view text) {
+    EscapeMarkup(out, text, LineBreaks::References, false);
 }
 
 void UrlEncodeText(std::u16string* out, std::u16string_view text) {

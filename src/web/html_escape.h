@@ -10,6 +10,9 @@
 // ampersands ("&amp;" and "&nbsp;" pass); line breaks as "<BR>" unless kept;
 // blanks as "&nbsp;" when asked.
 void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLineBreaks, bool blanksNonBreaking);
+// The same for a quoted attribute value: its line breaks stay line breaks
+// of the value ("&#13;", "&#10;"), never markup.
+void EscapeHtmlAttribute(std::u16string* out, std::u16string_view text);
 // Percent-encodes the 22 characters that carry meaning in a URL.
 void UrlEncodeText(std::u16string* out, std::u16string_view text);
 // Appends the query of a button's action link, each part URL-encoded:

@@ -6,7 +6,8 @@
 // shown, posts naming rows or columns a page does not
 // have or offer are refused, and a page ends only by its own idle time,
 // keeping what was typed. The orders report takes its retrieval argument
-// from the command line, the address or a form. The database is read back
+// from the command line, the address or a form; a report that saves
+// nothing offers no edit controls. The database is read back
 // after each step.
 // Usage: node serve_pages.js CLI EXAMPLES DATABASE READER
 // READER: a JSON array, the command that prints a query's rows with "|"
@@ -171,6 +172,33 @@ async function editTheList(server) {
   check('no message boxes', p.dialogs.length === 0, p.dialogs);
 }
 
+// A report without an update table: both forms show its rows without edit
+// controls and offer no save; a data link to another host is written as
+// it is. In an edit control of a report that saves, a value's line break
+// stays a line break of the value, never markup.
+async function readOnlyAndLineBreaks(server) {
+  for (const form of ['', '?form=xhtml']) {
+    const p = await open(server, '/serve_departments' + form);
+    const found = await p.evaluate(`(function () {
+      var report = document.getElementById('lv-report');
+      var links = Array.prototype.filter.call(report.querySelectorAll('a'),
+                                              function (a) { return /host/.test(a.getAttribute('href') || ''); });
+      return { inputs: report.querySelectorAll('input[type=text], textarea, select').length,
+               save: !!document.querySelector('#lv-actions button[data-action=Update]'),
+               href: links.length ? links[0].getAttribute('href') : null, text: report.innerText };
+    })()`);
+    check('no edit controls ' + form, found.inputs === 0 && !found.save, found);
+    check('the link as written ' + form, found.href === '//host.example/10', found);
+    check('the places shown ' + form, /Administration\s+Boston/.test(found.text), found.text);
+  }
+  const newline = /psql/.test(reader[0]) ? 'chr(10)' : 'char(10)';
+  query(`UPDATE employees SET title = 'Line one' || ${newline} || 'line two' WHERE emp_id = 101`);
+  const row = Number(query("SELECT count(*) FROM employees WHERE last_name < 'Moreau'")[0][0]);
+  const p = await open(server, '/employee_list');
+  const value = await p.evaluate(`(${kControls})(${row}, 'title')[0].getAttribute('value')`);
+  check('a line break in an edit control\'s value', value === 'Line one\nline two', value);
+}
+
 // A page that idles past its time: the save says so in words and keeps the
 // typed value, and saving again writes it.
 async function idlePage(server) {
@@ -222,11 +250,14 @@ async function main() {
   browser = await openBrowser();
   browser.process.on('error', e => fail(e.message));
   const orders = path.join(examples, 'orders_by_employee.lxs');
-  const server = await startServer(cli, [report, orders, '--db', database, '--arg', 'since=2024-05-01 00:00:00']);
+  const departments = path.join(__dirname, 'serve_departments.lxs');
+  const server = await startServer(cli, [report, orders, departments, '--db', database,
+                                         '--arg', 'since=2024-05-01 00:00:00']);
   servers.push(server);
   await twoPeople(server);
   await editTheList(server);
   await retrievalArguments(server, '2024-05-01');
+  await readOnlyAndLineBreaks(server);
   server.stop();
 
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-serve-'));

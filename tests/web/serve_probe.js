@@ -98,8 +98,10 @@ async function slowClients(port) {
   console.log('40 slow clients: others served, each answered 408');
 }
 
+// The list of reports, so that the time goes to the connections (a page of
+// a report is made afresh for every GET).
 async function manyGets(port) {
-  const answers = await Promise.all(Array.from({ length: 200 }, () => get(port, '127.0.0.1')));
+  const answers = await Promise.all(Array.from({ length: 200 }, () => get(port, '127.0.0.1', '/')));
   const statuses = {};
   for (const a of answers) statuses[a.status || a.error] = (statuses[a.status || a.error] || 0) + 1;
   check('200 GETs at once are all served', statuses[200] === 200, statuses);
