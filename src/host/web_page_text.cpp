@@ -21,11 +21,11 @@ std::string Escape(const std::string& text) {
 
 // The report edits through its own controls: the report's script keeps
 // the rows, writes the context and posts the report's form; the host adds
-// the page's signature to that form, and its bar's buttons are pressed as
-// the report's own buttons outside the rows are (the typed text is
-// accepted first; a delete takes the row last focused). The XHTML form's
-// controls come with its transformation, after the report's script looked
-// for their form: the control is given it now.
+// the page's signature and the originals of its rows to that form, and
+// its bar's buttons are pressed as the report's own buttons outside the
+// rows are (the typed text is accepted first; a delete takes the row last
+// focused). The XHTML form's controls come with its transformation, after
+// the report's script looked for their form: the control is given it now.
 const char kControlScript[] = R"JS(
 (function () {
   var bar = document.getElementById('lv-actions');
@@ -34,11 +34,13 @@ const char kControlScript[] = R"JS(
   var form = document.forms[name + '_submitForm'];
   if (lx && !lx.dataForm) lx.dataForm = document.forms[name + '_dataForm'] || null;
   if (form) {
-    var signature = document.createElement('input');
-    signature.type = 'hidden';
-    signature.name = name + '_signature';
-    signature.value = bar.getAttribute('data-signature');
-    form.appendChild(signature);
+    ['signature', 'originals'].forEach(function (what) {
+      var field = document.createElement('input');
+      field.type = 'hidden';
+      field.name = name + '_' + what;
+      field.value = bar.getAttribute('data-' + what);
+      form.appendChild(field);
+    });
   }
   bar.addEventListener('click', function (e) {
     var b = e.target.closest('button[data-action]');
@@ -132,7 +134,7 @@ std::string WebPageText(const WebPageParts& p) {
          ".</p>\n";
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
     s += "<p id=\"lv-actions\" data-control=\"" + Escape(p.control) + "\" data-signature=\"" + Escape(p.signature) +
-         "\">";
+         "\" data-originals=\"" + Escape(p.originals) + "\">";
     static const char* const kActions[][3] = {
         {"PageFirst", "First", ""},        {"PagePrior", "Prior", ""},           {"PageNext", "Next", ""},
         {"PageLast", "Last", ""},          {"AppendRow", "Append row", "edit"},  {"DeleteRow", "Delete row", "edit"},

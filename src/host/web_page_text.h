@@ -11,6 +11,7 @@ struct WebPageParts {
     std::string name;       // the page's name
     std::string report;     // the report's page (HTML, or the XHTML form's text and loader)
     std::string signature;  // what the page posts to prove it is the server's: id, step and signature
+    std::string originals;  // what the page showed of its rows (signed with it)
     int32_t firstRow = 0;
     int32_t shownRows = 0;  // rows on the page from firstRow on
     int32_t rowCount = 0;

@@ -39,6 +39,7 @@
 #include "host/utf8_source.h"
 #include "host/web_page_store.h"
 #include "host/web_page_text.h"
+#include "host/web_row_originals.h"
 #include "host/web_signature.h"
 #include "lorvantine.h"
 #include "platform/shr/files.h"
@@ -372,11 +373,11 @@ bool XhtmlReport(WebPage* page, WebPageParts* parts, std::u16string* context) {
 
 std::string FormText(int form) { return form == 1 ? "xhtml" : "html"; }
 
-// What a page's server text is signed with.
-std::string PageSignature(const WebPage* page, uint32_t step, const std::string& control,
-                          std::u16string_view serverText) {
-    return WebSignature({page->report->name, page->id, std::to_string(step), FormText(page->form), control,
-                         text16::ToUtf8(serverText)});
+// What a page carries back is signed with the page, its step and form, its
+// control, the originals of its rows and the server's text.
+std::string PageSignature(const std::string& report, const std::string& id, uint32_t step, const std::string& form,
+                          const std::string& control, const std::string& originals, std::u16string_view serverText) {
+    return WebSignature({report, id, std::to_string(step), form, control, originals, text16::ToUtf8(serverText)});
 }
 
 // The page as it is now, as the next step of it; the outcome of the last
@@ -405,7 +406,9 @@ std::string PageText(WebPage* page, WebPageParts parts) {
         parts.report = text16::ToUtf8(body);
     }
     ++page->step;
-    const std::string signature = PageSignature(page, page->step, parts.control, context);
+    parts.originals = WebRowOriginals(in, parts.firstRow, parts.shownRows);
+    const std::string signature = PageSignature(page->report->name, page->id, page->step, FormText(page->form),
+                                                parts.control, parts.originals, context);
     if (signature.empty()) return std::string();
     parts.signature = page->id + "." + std::to_string(page->step) + "." + signature;
     return WebPageText(parts);
@@ -475,7 +478,7 @@ void DescribeResult(int keyword, int result, const std::u16string& refusal, WebP
 // A post's fields: the action, the context and the signature of one page
 // control ("NAME_action", "NAME_context", "NAME_signature").
 struct PostFields {
-    std::string control, action, context, signature;
+    std::string control, action, context, signature, originals;
     std::string id;
     uint32_t step = 0;
     std::string mac;
@@ -497,6 +500,7 @@ bool ReadPostFields(const char* const* names, const char* const* values, size_t 
         const std::string field = names[i];
         if (field == f->control + "_action") f->action = values[i];
         if (field == f->control + "_context") f->context = values[i];
+        if (field == f->control + "_originals") f->originals = values[i];
     }
     // "ID.STEP.SIGNATURE"
     const size_t a = f->signature.find('.');
@@ -585,8 +589,8 @@ void Get(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
 
 // A post whose page ended: a new page retrieved as that one was, with the
 // post's changes applied again for the user to post them once more.
-void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const PostFields& f, const lvWebRequest& r,
-                     Answer* answer) {
+void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const PostFields& f, const WebContext& posted,
+                     const lvWebRequest& r, Answer* answer) {
     Pairs args;
     if (AskForArguments(report, form, given, &args, answer)) return;
     WebPage* page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
@@ -602,8 +606,13 @@ void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const Po
     }
     WebPostRules rules;
     rules.strict = true;
+    // The rows it changes must still hold what the ended page showed.
+    std::vector<WebRowAction> changes = posted.serverActions;
+    changes.insert(changes.end(), posted.clientActions.begin(), posted.clientActions.end());
     const std::u16string context = text16::FromUtf8(f.context);
-    const int applied = ApplyWebActionRules(page->instance, u"", context.c_str(), &rules);
+    const int applied = SameRowOriginals(page->instance, changes, f.originals, &rules.refusal)
+                            ? ApplyWebActionRules(page->instance, u"", context.c_str(), &rules)
+                            : -5;
     if (applied == 0) {
         parts.message = "This page had ended after " + idle +
                         " without use, so it was made again from the database with your changes kept. Nothing "
@@ -646,8 +655,7 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
     // The signature covers the page, its step and what the server wrote.
     const std::u16string_view serverText = std::u16string_view(posted).substr(0, parsed.serverTextLength);
     const std::string expected =
-        WebSignature({report->name, f.id, std::to_string(f.step), FormText(form), f.control,
-                      text16::ToUtf8(serverText)});
+        PageSignature(report->name, f.id, f.step, FormText(form), f.control, f.originals, serverText);
     if (!SameWebSignature(expected, f.mac)) {
         answer->result = -5;
         AnswerNotice(report, 400, "The post was refused: it does not carry the signature of the page it names. "
@@ -657,7 +665,7 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
     }
     WebPage* page = report->pages.Find(f.id);
     if (page == nullptr) {
-        PostToEndedPage(report, form, given, f, r, answer);
+        PostToEndedPage(report, form, given, f, parsed, r, answer);
         return;
     }
     WebPageParts parts;

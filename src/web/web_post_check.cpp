@@ -76,16 +76,6 @@ std::u16string ColumnName(LXInstance* in, int column) {
     return t->columns[column].name;
 }
 
-// "emp_id = 102, dept = 4" for the page's messages.
-std::u16string KeyText(LXInstance* in, const WebRowAction& a) {
-    std::u16string s;
-    for (const WebValueItem& k : a.keys) {
-        if (!s.empty()) s += u", ";
-        s += ColumnName(in, k.column) + u" = " + (k.text ? *k.text : std::u16string(u"null"));
-    }
-    return s;
-}
-
 int ColumnTypeOf(LXInstance* in, int column) {
     TableData* t = in->tableData;
     return column >= 1 && column < t->slotCount ? t->columns[column].type : -1;
@@ -144,7 +134,7 @@ private:
         }
         const int32_t found = FindRowByKeyValues(in_, a);
         if (found <= 0)
-            return Refuse(u"No row has the key " + KeyText(in_, a) +
+            return Refuse(u"No row has the key " + WebKeyText(in_, a) +
                           u" any more: it was deleted, or its key was changed, since the page was made.");
         *row = found - 1;
         return true;
@@ -176,6 +166,15 @@ private:
 };
 
 }  // namespace
+
+std::u16string WebKeyText(LXInstance* in, const WebRowAction& a) {
+    std::u16string s;
+    for (const WebValueItem& k : a.keys) {
+        if (!s.empty()) s += u", ";
+        s += ColumnName(in, k.column) + u" = " + (k.text ? *k.text : std::u16string(u"null"));
+    }
+    return s;
+}
 
 bool WebColumnOffered(LXInstance* in, int column, int32_t row) {
     TableData* table = in != nullptr ? in->tableData : nullptr;

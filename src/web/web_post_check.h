@@ -18,6 +18,9 @@ struct WebRowAction;
 // it is written as an input control that is neither read-only nor disabled.
 bool WebColumnOffered(LXInstance* instance, int column, int32_t row);
 
+// "emp_id = 102, dept = 4": the key values an action names, for messages.
+std::u16string WebKeyText(LXInstance* instance, const WebRowAction& action);
+
 // Checks the row actions a post would apply (server: the signed server
 // section's, taken as written apart from finding their rows; client: the
 // client's); false with the reason in *why (a sentence for the page).

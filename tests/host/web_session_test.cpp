@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ std::string ScriptContext(const std::string& page, const std::string& control = 
     return out;
 }
 
-// An attribute's value as written (the signature needs no unescaping).
+// An attribute's value as written (the signature and the originals need
+// no unescaping).
 std::string Attribute(const std::string& page, const std::string& name) {
     const size_t at = page.find(name + "=\"");
     if (at == std::string::npos) return "<none>";
@@ -118,7 +120,8 @@ struct Web {
         return Call(true, query,
                     {{control + "_action", action},
                      {control + "_context", ScriptContext(page, control) + clientPart},
-                     {control + "_signature", Attribute(page, "data-signature")}},
+                     {control + "_signature", Attribute(page, "data-signature")},
+                     {control + "_originals", Attribute(page, "data-originals")}},
                     "10.0.0.1");
     }
     lvWebReport* report = nullptr;
@@ -143,18 +146,33 @@ TEST(WebSession, SignedServerTextAndForgedPosts) {
     // Refused, each changing nothing: a server section the server did not
     // write (another stamp and a row deleted) under the genuine signature;
     // no signature; a signature of other text; the page's signature naming
-    // another page; fields of no page control.
+    // another page; originals of the rows other than the page's; fields of
+    // no page control.
     const size_t open = context.find(")(");
     ASSERT_NE(open, std::string::npos) << context;
     const std::string forged = context.substr(0, open + 2) + "99 (DeleteRow ((1 0 '1'))))";
     const std::string otherPage = std::string(32, 'a') + signature.substr(signature.find('.'));
+    const std::string originals = Attribute(page.body, "data-originals");
+    ASSERT_TRUE(std::regex_match(originals, std::regex("[0-9a-f]{32}:[0-9a-f]{32}( [0-9a-f]{32}:[0-9a-f]{32})*")))
+        << originals;
     const std::vector<Fields> refused = {
-        {{"htmllx_action", "PageNext"}, {"htmllx_context", forged}, {"htmllx_signature", signature}},
-        {{"htmllx_action", "PageNext"}, {"htmllx_context", context}},
+        {{"htmllx_action", "PageNext"},
+         {"htmllx_context", forged},
+         {"htmllx_signature", signature},
+         {"htmllx_originals", originals}},
+        {{"htmllx_action", "PageNext"}, {"htmllx_context", context}, {"htmllx_originals", originals}},
         {{"htmllx_action", "PageNext"},
          {"htmllx_context", context},
-         {"htmllx_signature", signature.substr(0, signature.rfind('.') + 1) + std::string(64, '0')}},
-        {{"htmllx_action", "PageNext"}, {"htmllx_context", context}, {"htmllx_signature", otherPage}},
+         {"htmllx_signature", signature.substr(0, signature.rfind('.') + 1) + std::string(64, '0')},
+         {"htmllx_originals", originals}},
+        {{"htmllx_action", "PageNext"},
+         {"htmllx_context", context},
+         {"htmllx_signature", otherPage},
+         {"htmllx_originals", originals}},
+        {{"htmllx_action", "PageNext"},
+         {"htmllx_context", context},
+         {"htmllx_signature", signature},
+         {"htmllx_originals", originals.substr(0, 33) + std::string(32, '0') + originals.substr(65)}},
         {{"other_action", "PageNext"}},
     };
     for (const Fields& fields : refused) {
@@ -362,7 +380,8 @@ TEST(WebSession, XhtmlFormEditsThroughItsOwnControlsAndLoadsItsSideFiles) {
     const Answer changed = web.Call(true, {{"form", "xhtml"}},
                                     {{"webLX_action", "PageFirst"},
                                      {"webLX_context", context + "((ModifyRow 1 ((1 0 '2')) ((2 0 'O~'Brien'))))"},
-                                     {"webLX_signature", signature}},
+                                     {"webLX_signature", signature},
+                                     {"webLX_originals", Attribute(page.body, "data-originals")}},
                                     "10.0.0.1");
     EXPECT_EQ(changed.result, 0) << changed.body;
     EXPECT_NE(changed.body.find("data-result=\"0\""), std::string::npos) << changed.body;

@@ -57,6 +57,7 @@ function forge(page, clientPart) {
     body.set(name + '_action', 'Update');
     body.set(name + '_context', window[name].context + ${JSON.stringify(clientPart)});
     body.set(name + '_signature', bar.getAttribute('data-signature'));
+    body.set(name + '_originals', bar.getAttribute('data-originals'));
     var r = await fetch(location.pathname + location.search, { method: 'POST', body: body });
     var text = await r.text();
     var d = new DOMParser().parseFromString(text, 'text/html');
@@ -199,17 +200,28 @@ async function readOnlyAndLineBreaks(server) {
   check('a line break in an edit control\'s value', value === 'Line one\nline two', value);
 }
 
-// A page that idles past its time: the save says so in words and keeps the
-// typed value, and saving again writes it.
+// A page that idles past its time: a save says so in words and keeps the
+// typed value, and saving again writes it; unless the row was changed
+// meanwhile, which the save says and keeps the other change.
 async function idlePage(server) {
   const a = await open(server, '/employee_list');
+  await a.type(0, 1, 'Lost in the break');
+  await new Promise(resolve => setTimeout(resolve, 6000));
+  query("UPDATE employees SET title = 'Changed meanwhile' WHERE emp_id = 403");
+  await a.click('Update');
+  await expectState(a, 'save after the page ended, its row changed', {
+    result: '', outcome: 'expired-refused',
+    message: /could not be kept: The row with the key emp_id = 403 was changed by someone else/,
+    firstRow: /^0:Changed meanwhile\|/ });
+  check('the other change kept', employee(403).title === 'Changed meanwhile', employee(403));
+
   await a.type(0, 1, 'Typed before the break');
   await new Promise(resolve => setTimeout(resolve, 6000));
   await a.click('Update');
   await expectState(a, 'save after the page ended', {
     result: '', outcome: 'expired', message: /This page had ended after 5 seconds without use[\s\S]*press UPDATE again/,
     firstRow: /^0:Typed before the break\|/ });
-  check('nothing written yet', employee(403).title !== 'Typed before the break', employee(403));
+  check('nothing written yet', employee(403).title === 'Changed meanwhile', employee(403));
   await a.click('Update');
   await expectState(a, 'saved again', { result: '1' });
   check('written', employee(403).title === 'Typed before the break', employee(403));

@@ -1,0 +1,104 @@
+#include "host/web_row_originals.h"
+
+#include <openssl/evp.h>
+
+#include <map>
+#include <set>
+
+#include "data/buffer.h"
+#include "data/changed_rows.h"
+#include "data/table_data.h"
+#include "core/instance.h"
+#include "platform/shr/text16.h"
+#include "web/page_context.h"
+#include "web/web_actions.h"
+#include "web/web_context.h"
+#include "web/web_post_check.h"
+
+namespace {
+
+// The first 16 bytes of text's SHA-256, in hex.
+std::string Hash(const std::u16string& text) {
+    const std::string bytes = text16::ToUtf8(text);
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), hash, &length, EVP_sha256(), nullptr) != 1) return std::string();
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length && i < 16; ++i) {
+        hex.push_back(kHex[hash[i] >> 4]);
+        hex.push_back(kHex[hash[i] & 15]);
+    }
+    return hex;
+}
+
+// The row's values as retrieved (its saved originals where it has them),
+// in the context's literal form, hashed.
+std::string Digest(LXInstance* in, int buffer, int32_t row) {
+    TableData* t = in->tableData;
+    LXDataBuffer* b = GetBuffer(t, buffer);
+    const WebContextWriter writer(in, nullptr);
+    std::u16string text;
+    for (int c = 1; c < t->slotCount; ++c) {
+        if (t->columns[c].compute != nullptr || t->columns[c].computeText != nullptr) continue;
+        const int original = RowOriginalSaved(b->Row(row), c) ? 1 : 0;
+        void* value = b->GetItemOrOriginal(row, c, original);
+        writer.WriteContextItem(&text, c, value);
+        b->ReleaseItemCopy(row, c, value);
+    }
+    return Hash(text);
+}
+
+// The row's key values, hashed.
+std::string Key(LXInstance* in, int buffer, int32_t row) {
+    std::u16string key;
+    WebContextWriter(in, nullptr).WriteRowKeyValues(&key, buffer, row);
+    return Hash(key);
+}
+
+}  // namespace
+
+std::string WebRowOriginals(LXInstance* in, int32_t first, int32_t count) {
+    TableData* t = in != nullptr ? in->tableData : nullptr;
+    if (t == nullptr || t->keyCount == 0) return std::string();
+    std::string out;
+    auto add = [&](int buffer, int32_t row) {
+        LXDataBuffer* b = GetBuffer(t, buffer);
+        if (b == nullptr || row < 0 || row >= b->rowCount || RowIsNew(b->Row(row))) return;
+        if (!out.empty()) out += ' ';
+        out += Key(in, buffer, row) + ":" + Digest(in, buffer, row);
+    };
+    std::set<int32_t> primary;
+    for (int32_t row = std::max(first, 0); row < first + count; ++row) primary.insert(row);
+    for (int32_t row : RowsWithMarks(t, bufferPrimary, kRowChangeMarks)) primary.insert(row);
+    for (int32_t row : primary) add(bufferPrimary, row);
+    for (int32_t row : RowsWithMarks(t, bufferDelete, kRowChangeMarks)) add(bufferDelete, row);
+    return out;
+}
+
+bool SameRowOriginals(LXInstance* in, const std::vector<WebRowAction>& actions, const std::string& originals,
+                      std::u16string* why) {
+    std::map<std::string, std::string> shown;
+    for (size_t at = 0; at < originals.size();) {
+        size_t end = originals.find(' ', at);
+        if (end == std::string::npos) end = originals.size();
+        const std::string entry = originals.substr(at, end - at);
+        const size_t colon = entry.find(':');
+        if (colon != std::string::npos) shown[entry.substr(0, colon)] = entry.substr(colon + 1);
+        at = end + 1;
+    }
+    for (const WebRowAction& a : actions) {
+        if (a.kind != webFillLocated && a.kind != webDeleteByKey) continue;
+        if (a.keys.empty() || !a.keys.front().text) continue;  // a new row
+        const int32_t row = FindRowByKeyValues(in, a) - 1;
+        if (row < 0) continue;  // the strict reading says so
+        const std::string key = Key(in, bufferPrimary, row);
+        auto it = shown.find(key);
+        if (it == shown.end() || it->second != Digest(in, bufferPrimary, row)) {
+            *why = u"The row with the key " + WebKeyText(in, a) +
+                   u" was changed by someone else while the page was unused.";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+// What a served page showed of its rows, so that its changes can still be
+// checked once the page itself has ended: for each row it shows or holds
+// changes of, a digest of the row's key values and one of the values it
+// was retrieved with (hex only, so that a form carries it unchanged). A
+// post from an ended page is applied to the rows as they are now only
+// where each row it changes still has those values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LXInstance;
+struct WebRowAction;
+
+// "KEY:VALUES KEY:VALUES ...", one entry a row: the rows from first
+// (0-based) on, count of them, and every row with a pending change or
+// delete.
+std::string WebRowOriginals(LXInstance* instance, int32_t first, int32_t count);
+
+// True when every row the actions change or delete (found by key in the
+// rows as they are now) is listed in originals with the same digest; else
+// false with the reason.
+bool SameRowOriginals(LXInstance* instance, const std::vector<WebRowAction>& actions, const std::string& originals,
+                      std::u16string* why);
