@@ -2,40 +2,15 @@
 # "lorvantine run" (or "lorvantine edit" with SCRIPT) over it and checks the
 # exit code, when EXPECTED names a file the exact output and, when ROWS
 # names a file, the rows QUERY gives afterwards as psql -A -t prints them.
-# SQLite's PRAGMA lines are left out and its DATETIME type reads as TIMESTAMP.
 # With GENERATE_SELECT the report is the one "lorvantine generate" writes for
 # that select (GENERATE_ARGS, "|"-separated, added to its command line).
 # Variables: CLI, PSQL, CONNINFO_FILE, SQL, SCHEMA, REPORT, ARGS ("|"-separated),
 # EXPECT_RC, EXPECTED, SCRIPT, QUERY and ROWS (optional); FIRST_SCRIPT and
 # FIRST_EXPECTED (optional): an edit run before the checked one, both run in
 # DIR (made afresh, DAMAGED copied into it).
-file(STRINGS "${CONNINFO_FILE}" base LIMIT_COUNT 1)
-if(NOT base)
-  message(FATAL_ERROR "no PostgreSQL test server (${CONNINFO_FILE})")
-endif()
-set(conninfo "${base} options='-csearch_path=${SCHEMA}'")
-execute_process(COMMAND "${PSQL}" "${base}" -q -v ON_ERROR_STOP=1
-                        -c "DROP SCHEMA IF EXISTS ${SCHEMA} CASCADE" -c "CREATE SCHEMA ${SCHEMA}"
-                RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "making the schema failed: ${rc}")
-endif()
-file(STRINGS "${SQL}" lines)
-set(text "")
-foreach(line IN LISTS lines)
-  if(NOT line MATCHES "^PRAGMA")
-    string(REGEX REPLACE "DATETIME" "TIMESTAMP" line "${line}")
-    string(APPEND text "${line}\n")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../platform/pg/pg_schema.cmake")
 string(MAKE_C_IDENTIFIER "${SCHEMA}" tag)
-set(loaded "${CMAKE_CURRENT_BINARY_DIR}/${tag}.sql")
-file(WRITE "${loaded}" "${text}")
-execute_process(COMMAND "${PSQL}" "${conninfo}" -q -v ON_ERROR_STOP=1 -f "${loaded}" RESULT_VARIABLE rc
-                OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "loading ${SQL} failed: ${rc}")
-endif()
+lv_pg_load_schema("${PSQL}" "${CONNINFO_FILE}" "${SCHEMA}" "${SQL}" "${CMAKE_CURRENT_BINARY_DIR}/${tag}.sql" conninfo)
 string(REPLACE "|" ";" args "${ARGS}")
 if(GENERATE_SELECT)
   # The report is generated for the select over the loaded tables first.
@@ -72,6 +47,7 @@ execute_process(COMMAND "${CLI}" ${command} "${REPORT}" --db "postgresql:${conni
 if(ROWS)
   execute_process(COMMAND "${PSQL}" "${conninfo}" -q -A -t -c "${QUERY}" OUTPUT_VARIABLE rows RESULT_VARIABLE rowsRc)
 endif()
+file(STRINGS "${CONNINFO_FILE}" base LIMIT_COUNT 1)
 execute_process(COMMAND "${PSQL}" "${base}" -q -c "DROP SCHEMA IF EXISTS ${SCHEMA} CASCADE" OUTPUT_QUIET)
 message("${out}${err}")
 if(NOT rc EQUAL "${EXPECT_RC}")
