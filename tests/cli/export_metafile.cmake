@@ -4,7 +4,7 @@
 # the Windows metafile 2.54 times larger, as its bytes say), and libwmf's
 # wmf2svg reads the Windows metafile. A report taller than 32,767 pixels is
 # refused and leaves no file.
-# Variables: CLI, SQLITE3, SQL, PICTURE_REPORT, SOFFICE, WMF2SVG, PYTHON, WORK.
+# Variables: CLI, SQLITE3, SQL, PICTURE_REPORT, WIDE_REPORT, SOFFICE, WMF2SVG, PYTHON, WORK.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/profile")
 set(db "${WORK}/values.db")
@@ -81,5 +81,27 @@ if(WMF2SVG)
   file(READ "${WORK}/rows.svg" svg)
   if(NOT rc EQUAL 0 OR NOT svg MATCHES "<image" )
     message(FATAL_ERROR "wmf2svg: exit ${rc} ${err}\n${svg}")
+  endif()
+  # A report wider than 32,767 hundredths of a millimetre (about 1,240
+  # pixels): the Windows metafile keeps the picture's proportions, as
+  # wmf2svg reads them, those of the enhanced metafile's bounds.
+  foreach(kind emf wmf)
+    execute_process(COMMAND "${CLI}" export "${WIDE_REPORT}" --as ${kind} --out "${WORK}/wide.${kind}"
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "export --as ${kind} of a wide report: exit ${rc}\n${out}${err}")
+    endif()
+  endforeach()
+  execute_process(COMMAND "${WMF2SVG}" -o "${WORK}/wide.svg" "${WORK}/wide.wmf" RESULT_VARIABLE rc ERROR_VARIABLE err)
+  execute_process(COMMAND "${PYTHON}" -c
+    "import re,struct,sys
+l,t,r,b=struct.unpack_from('<4i',open(sys.argv[1],'rb').read(),8)
+svg=open(sys.argv[2]).read()
+w,h=(float(v) for v in re.search(r'<svg width=\"([0-9.]+)\" height=\"([0-9.]+)\"',svg).groups())
+picture=(r-l+1)/(b-t+1)
+print('%.3f %.3f' % (picture, w/h), end='' if abs(w/h-picture) <= 0.02*picture else ' differ')"
+    "${WORK}/wide.emf" "${WORK}/wide.svg" OUTPUT_VARIABLE ratios RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR ratios MATCHES "differ")
+    message(FATAL_ERROR "the wide Windows metafile's proportions (picture, as read): ${ratios} ${err}")
   endif()
 endif()

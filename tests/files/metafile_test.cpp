@@ -39,8 +39,13 @@ TEST(MetafileBits, PlaceableHeaderBytesAndChecksum) {
     } cases[] = {
         // key, handle, left, top, right, bottom, 1000 per inch, reserved, checksum
         {2540, 1270, "d7cdc69a 0000 0000 0000 ec09 f604 e803 00000000 e359"},
-        {-1, 40000, "d7cdc69a 0000 0000 0000 ff7f ff7f e803 00000000 f954"},
-        {32767, 32768, "d7cdc69a 0000 0000 0000 ff7f ff7f e803 00000000 f954"},
+        // A side past 32,767 scales the whole box down (the proportions
+        // stay); a negative side counts as 32,767.
+        {-1, 40000, "d7cdc69a 0000 0000 0000 da68 ff7f e803 00000000 dc43"},
+        {32767, 32768, "d7cdc69a 0000 0000 0000 fe7f ff7f e803 00000000 f854"},
+        {65534, 20000, "d7cdc69a 0000 0000 0000 ff7f 1027 e803 00000000 160c"},
+        {20000, 65534, "d7cdc69a 0000 0000 0000 1027 ff7f e803 00000000 160c"},
+        {32767, 32767, "d7cdc69a 0000 0000 0000 ff7f ff7f e803 00000000 f954"},
         {0, 0, "d7cdc69a 0000 0000 0000 0000 0000 e803 00000000 f954"},
     };
     for (const Case& c : cases) {
@@ -123,9 +128,10 @@ TEST(MetafileOutput, AHundredRowsAsBothTypes) {
     for (size_t i = 0; i < 20; i += 2) sum ^= Word(wmf, i);
     EXPECT_EQ(Word(wmf, 20), sum);
     // The picture is 2,024 pixels high or more: its height in 0.01 mm is
-    // past 32,767, which the bounding box then holds.
-    EXPECT_EQ(Word(wmf, 10), ((ReportWidthPixels(report.instance) + 8) * 2540 + 48) / 96);
+    // past 32,767, so the bounding box is scaled down to a height of 32,767
+    // and a width of the picture's proportions.
     EXPECT_EQ(Word(wmf, 12), 32767);
+    const double pictureWidth = ReportWidthPixels(report.instance) + 8;
     EXPECT_EQ(Word(wmf, 22), 1);                 // the metafile's own header follows
     EXPECT_EQ(Long(wmf, 22 + 6) * 2, wmf.size() - 22);  // its size in words
     ASSERT_EQ(SaveAs(report.instance, 21, dir.File("rows.emf")), 100);
@@ -135,6 +141,7 @@ TEST(MetafileOutput, AHundredRowsAsBothTypes) {
     // few pixels below the last row.
     EXPECT_GE(Long(emf, 20) + 1, 24u + 2000u);  // bounds bottom
     EXPECT_LE(Long(emf, 20) + 1, 24u + 2000u + 8u);
+    EXPECT_NEAR(Word(wmf, 10), 32767.0 * pictureWidth / (Long(emf, 20) + 1), 1.0);
     // The report is back in print preview with its own layout.
     EXPECT_TRUE(report.instance->Flag2(lxFlag2PrintPreview));
     EXPECT_FALSE(report.instance->Flag3(lxFlag3MetafileCopy));

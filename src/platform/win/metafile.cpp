@@ -57,8 +57,19 @@ size_t DibBytes(const MetafilePicture& p) {
     return 40 + RowBytes(p.width) * size_t(p.height);
 }
 
-int16_t Clamped(int32_t v) {
-    return int16_t(v < 0 || v > 32767 ? 32767 : v);
+// The placeable bounding box of a frame: a negative side counts as 32,767,
+// and a frame with a side past 32,767 is scaled down as a whole, so that
+// the picture keeps its proportions.
+struct Box {
+    int16_t width, height;
+};
+
+Box PlaceableBox(const MetafileFrame& frame) {
+    const int64_t w = frame.width < 0 ? 32767 : frame.width, h = frame.height < 0 ? 32767 : frame.height;
+    const int64_t larger = std::max(w, h);
+    if (larger <= 32767) return {int16_t(w), int16_t(h)};
+    auto scaled = [&](int64_t v) { return int16_t((v * 32767 + larger / 2) / larger); };
+    return {scaled(w), scaled(h)};
 }
 
 }  // namespace
@@ -131,8 +142,9 @@ std::string PlaceableMetafileHeader(const MetafileFrame& frame) {
     Put16(out, 0);  // handle
     Put16(out, 0);  // left
     Put16(out, 0);  // top
-    Put16(out, uint16_t(Clamped(frame.width)));
-    Put16(out, uint16_t(Clamped(frame.height)));
+    const Box box = PlaceableBox(frame);
+    Put16(out, uint16_t(box.width));
+    Put16(out, uint16_t(box.height));
     Put16(out, 1000);  // units per inch
     Put32(out, 0);
     uint16_t sum = 0;
@@ -142,7 +154,8 @@ std::string PlaceableMetafileHeader(const MetafileFrame& frame) {
 }
 
 std::string WinMetafileBits(const MetafilePicture& p, const MetafileFrame& frame) {
-    const int16_t extX = Clamped(frame.width), extY = Clamped(frame.height);
+    const Box box = PlaceableBox(frame);
+    const int16_t extX = box.width, extY = box.height;
     const size_t dib = DibBytes(p);
     const size_t stretchWords = (28 + dib) / 2;
     const size_t totalWords = 9 + 5 + 5 + stretchWords + 3;

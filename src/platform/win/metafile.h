@@ -34,9 +34,10 @@ MetafileFrame MetafileFrameOf(const MetafilePicture& picture);
 std::string EnhMetafileBits(const MetafilePicture& picture, std::u16string_view description);
 
 // The 22 bytes before a Windows metafile: the key 0x9AC6CDD7, handle 0,
-// the bounding box (0, 0, frame width, frame height; each 32,767 when
-// negative or above 32,767), 1000 units per inch, reserved 0, and the
-// exclusive or of the ten 16-bit words before it.
+// the bounding box (0, 0, frame width, frame height; a negative side
+// counts as 32,767, and a frame with a side above 32,767 is scaled down
+// whole until its larger side is 32,767), 1000 units per inch, reserved 0,
+// and the exclusive or of the ten 16-bit words before it.
 std::string PlaceableMetafileHeader(const MetafileFrame& frame);
 
 // The Windows metafile in the anisotropic mapping mode: window origin 0,0
