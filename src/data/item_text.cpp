@@ -113,7 +113,15 @@ size_t FormatItemValueInto(LXInstance* instance, const void* value, int type, co
     if (value == nullptr) return 0;
     const char16_t* numbers = format != nullptr ? format : instance->numberFormat;
     switch (type) {
-    case 2: shFormatNumber(out, kItemTextRoom, numbers, *static_cast<const double*>(value), 0); break;
+    case 2:
+        // The general form shows every digit the value needs: the text reads
+        // back as the same double.
+        if (shFormatShowsGeneral(numbers)) {
+            shFormatNumberExact(out, kItemTextRoom, *static_cast<const double*>(value));
+        } else {
+            shFormatNumber(out, kItemTextRoom, numbers, *static_cast<const double*>(value), 0);
+        }
+        break;
     case 10: shFormatDecimal(out, kItemTextRoom, numbers, static_cast<const shDecimal*>(value), 0); break;
     case 11: shFormatReal(out, kItemTextRoom, numbers, *static_cast<const float*>(value), 0); break;
     case 12: shFormatNumber(out, kItemTextRoom, numbers, *static_cast<const int32_t*>(value), 0); break;
@@ -232,7 +240,12 @@ std::u16string ItemValueAsText(LXInstance* instance, const void* value, int type
     switch (type) {
     case 1:
     case 6: text = static_cast<const char16_t*>(value); break;
-    case 2: text = Number(instance->numberFormat, *static_cast<const double*>(value)); break;
+    case 2: {
+        char16_t buf[kItemTextRoom];
+        shFormatNumberExact(buf, kItemTextRoom, *static_cast<const double*>(value));
+        text = buf;
+        break;
+    }
     case 12: text = Number(instance->numberFormat, *static_cast<const int32_t*>(value)); break;
     case 13: text = Number(instance->numberFormat, *static_cast<const uint32_t*>(value)); break;
     case 10:

@@ -16,6 +16,7 @@
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_plain.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
@@ -109,7 +110,11 @@ struct Builder {
         if (!std::isfinite(v)) return false;
         const char16_t* fmt = option295 != 0 && std::fabs(v) > 2147483647.0 ? exponentFormat : instance->numberFormat;
         char16_t buf[40];
-        shFormatNumber(buf, 36, fmt, v, 0);
+        if (shFormatShowsGeneral(fmt)) {
+            shFormatNumberExact(buf, 36, v);  // every digit the value needs
+        } else {
+            shFormatNumber(buf, 36, fmt, v, 0);
+        }
         return shSqlValueText(t, buf, separator, option250, text);
     }
     bool DecimalText(const shDecimal& d, std::u16string* text) {

@@ -16,6 +16,7 @@
 #include "objects/compute.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_plain.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
@@ -328,6 +329,8 @@ char16_t* FormatComputeValue(LXInstance* instance, GobDefinition* object, uint32
     case opHolderNumber: case opHolderLong: {
         double v = EvalExprDouble(node, ctx);
         colour = shFormatNumber(buffer.data(), buffer.size(), format, v, IsNullNumber(v) ? 1 : 0);
+        // The general form shows every digit the value needs.
+        if (!IsNullNumber(v) && shFormatShowsGeneral(format)) shFormatNumberExact(buffer.data(), buffer.size(), v);
         finish();
         break;
     }

@@ -126,9 +126,10 @@ const Pairing kPairings[] = {
     {"number a,long b,decimal(2) c", "SELECT digits, digits, digits FROM n WHERE id = 1", "42\t42\t42\n"},
     {"number a,decimal(2) b", "SELECT digits, digits FROM n WHERE id = 2", "-7.25\t-7.25\n"},
     // 64-bit integers: exact as text and as a decimal; a number column holds
-    // a double, shown with 15 significant digits.
+    // a double, shown with the digits that read back as it (2^53 + 1 has
+    // no double: the nearest, 2^53).
     {"char(30) a,decimal(0) b,number c", "SELECT big, big, big FROM n ORDER BY id",
-     "9007199254740993\t9007199254740993\t9.00719925474099e+15\n-4294967296\t-4294967296\t-4294967296\n"},
+     "9007199254740993\t9007199254740993\t9.007199254740992e+15\n-4294967296\t-4294967296\t-4294967296\n"},
     // Numbers and date-times into char columns, as text.
     {"char(20) a,char(20) b,char(30) c", "SELECT id, r, stamp FROM n ORDER BY id",
      "1\t2.5\t2024-01-05 10:30:15\n2\t-0.125\t1999-12-31\n"},

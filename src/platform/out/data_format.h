@@ -45,6 +45,18 @@ public:
     virtual bool Finish() = 0;
     // The output is left unfinished: nothing is put in place.
     virtual void Abandon() = 0;
+    // Why the last Cell failed when its value is one the format cannot hold
+    // (empty when a write failed instead).
+    const std::u16string& Refusal() const { return refusal_; }
+
+protected:
+    bool Refuse(std::u16string why) {
+        refusal_ = std::move(why);
+        return false;
+    }
+
+private:
+    std::u16string refusal_;
 };
 
 // The formats (one function per family).

@@ -3,7 +3,9 @@
 // packs the workbook when it closes. Texts are text cells (at most 32,767
 // characters), numbers and decimals number cells, date-times, dates and
 // times date cells with the formats "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd" and
-// "hh:mm:ss". The header row, when asked for, is row 0.
+// "hh:mm:ss". The header row, when asked for, is row 0. A number whose
+// text the library would shorten gets its every digit once the workbook is
+// packed (workbook_numbers.h).
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "platform/out/data_format.h"
 #include "platform/out/data_writer.h"
+#include "platform/out/workbook_numbers.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/files.h"
@@ -65,12 +68,10 @@ public:
         case dataKindText:
             return Text(at, column, static_cast<const char16_t*>(value));
         case dataKindNumber:
-            return worksheet_write_number(sheet1_, at, col, *static_cast<const double*>(value), nullptr) ==
-                   LXW_NO_ERROR;
+            if (!std::isfinite(*static_cast<const double*>(value))) return Refuse(u"the number is not finite");
+            return Number(at, col, *static_cast<const double*>(value), nullptr);
         case dataKindDecimal:
-            return worksheet_write_number(sheet1_, at, col,
-                                          shDecimalToDouble(*static_cast<const shDecimal*>(value)), nullptr) ==
-                   LXW_NO_ERROR;
+            return Number(at, col, shDecimalToDouble(*static_cast<const shDecimal*>(value)), nullptr);
         default:
             return DateCell(at, column, kind, *static_cast<const shDateTime*>(value));
         }
@@ -79,6 +80,7 @@ public:
     bool Finish() override {
         bool ok = book_ != nullptr && workbook_close(book_) == LXW_NO_ERROR;
         book_ = nullptr;
+        ok = ok && RewriteWorkbookNumbers(temporary_, numbers_);
         bool placed = shFileReplaceEnd(temporary_, sheet_->fileName, ok);
         temporary_.clear();
         return placed;
@@ -100,6 +102,11 @@ private:
         return format;
     }
 
+    bool Number(lxw_row_t row, lxw_col_t column, double value, lxw_format* format) {
+        if (!WorkbookPrintsExactly(value)) numbers_.push_back({row, column, value});
+        return worksheet_write_number(sheet1_, row, column, value, format) == LXW_NO_ERROR;
+    }
+
     bool Text(lxw_row_t row, int column, std::u16string_view text) {
         if (text.size() > kCellTextMax) text = text.substr(0, kCellTextMax);
         std::string utf8 = text16::ToUtf8(text);
@@ -112,7 +119,7 @@ private:
         lxw_format* format = kind == dataKindDate ? date_ : kind == dataKindTime ? time_ : dateTime_;
         if (kind == dataKindTime) {
             double day = DayPart(0, (d.hour % 24) * 3600.0 + d.minute * 60.0 + seconds);
-            return worksheet_write_number(sheet1_, row, lxw_col_t(column), day, format) == LXW_NO_ERROR;
+            return Number(row, lxw_col_t(column), day, format);
         }
         int year = d.year + 1900;
         if (shDateIsNull(d) || year < 1900 || year > 9999) {
@@ -123,7 +130,7 @@ private:
         double days = lxw_datetime_to_excel_datetime(&date);
         bool withTime = kind == dataKindDateTime && !shTimeIsNull(d);
         double serial = withTime ? DayPart(days, d.hour * 3600.0 + d.minute * 60.0 + seconds) : days;
-        return worksheet_write_number(sheet1_, row, lxw_col_t(column), serial, format) == LXW_NO_ERROR;
+        return Number(row, lxw_col_t(column), serial, format);
     }
 
     // The serial number of a time of day after a whole day number. Readers
@@ -146,6 +153,7 @@ private:
     lxw_format* dateTime_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* time_ = nullptr;
+    std::vector<WorkbookNumber> numbers_;  // cells whose text the library shortens
 };
 
 }  // namespace

@@ -68,6 +68,10 @@ uint32_t shFormatNumber(char16_t* out, size_t capacity, const char16_t* format, 
                         int isNull);
 uint32_t shFormatReal(char16_t* out, size_t capacity, const char16_t* format, float value,
                       int isNull);
+// The general form of a double with the shortest digits that read back as
+// the same double ("[GENERAL]" keeps fifteen significant digits): a value
+// shown without a display format of its own, or written as data.
+void shFormatNumberExact(char16_t* out, size_t capacity, double value);
 uint32_t shFormatDecimal(char16_t* out, size_t capacity, const char16_t* format,
                          const shDecimal* value, int isNull);
 uint32_t shFormatDateTime(char16_t* out, size_t capacity, const char16_t* format,

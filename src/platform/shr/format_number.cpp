@@ -206,8 +206,10 @@ bool GeneralShort(Out& o, double v, bool withSign, char16_t sep) {
     return true;
 }
 
-// "[GENERAL]" text of |value| (withSign adds "-" for negatives).
-void General(Out& o, const Value& v, bool withSign) {
+// "[GENERAL]" text of |value| (withSign adds "-" for negatives): a double
+// to fifteen significant digits, or with exact to the shortest digits that
+// read back as the same double.
+void General(Out& o, const Value& v, bool withSign, bool exact = false) {
     const char16_t sep = shGetDecimalSeparator();
     if (v.kind == Kind::Decimal) {
         Digits g;
@@ -241,7 +243,7 @@ void General(Out& o, const Value& v, bool withSign) {
     Digits g;
     if (v.kind == Kind::Float) FromFloat(g, v.fv);
     else FromDouble(g, v.dv);
-    KeepDigits(g, 15);
+    if (!exact) KeepDigits(g, 15);
     if (g.n == 0) {
         o.Put(u'0');
         return;
@@ -579,6 +581,13 @@ uint32_t shFormatNumber(char16_t* out, size_t capacity, const char16_t* format, 
                         int isNull) {
     if (!out || capacity == 0) return 0;
     return FormatValue(out, capacity, format, Value{Kind::Double, value, 0, nullptr}, isNull != 0);
+}
+
+void shFormatNumberExact(char16_t* out, size_t capacity, double value) {
+    if (!out || capacity == 0) return;
+    Out o(out, capacity);
+    General(o, Value{Kind::Double, value, 0, nullptr}, true, true);
+    o.Finish();
 }
 
 uint32_t shFormatReal(char16_t* out, size_t capacity, const char16_t* format, float value,

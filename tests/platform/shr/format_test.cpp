@@ -185,6 +185,38 @@ TEST(FormatNumber, RealAndDecimalValues) {
     EXPECT_EQ(std::u16string(out), u"79,228,162,514,264,337,593,543,950,335.00");
 }
 
+// The exact general form reads back as the very double it shows, with no
+// more digits than that needs; "[GENERAL]" keeps fifteen.
+TEST(FormatNumber, ExactGeneralReadsBackAsTheSameDouble) {
+    const struct {
+        double value;
+        const char16_t* text;  // null: only read back
+    } cases[] = {
+        {3.141592653589793, u"3.141592653589793"},
+        {0.1 + 0.2, u"0.30000000000000004"},
+        {1e15 + 1, nullptr},
+        {1.7976931348623157e308, nullptr},
+        {-5e-324, nullptr},
+        {2.2250738585072014e-308, nullptr},
+        {0.1, u"0.1"},
+        {-2.5, u"-2.5"},
+        {0, u"0"},
+        {123456789012345680000.0, nullptr},
+    };
+    char16_t out[64];
+    for (const auto& c : cases) {
+        shFormatNumberExact(out, 64, c.value);
+        const std::string text = text16::ToUtf8(out);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
+        if (c.text != nullptr) {
+            EXPECT_EQ(std::u16string(out), c.text);
+        }
+    }
+    const std::u16string gen = Compile(shFormatCompileNumber, u"[GENERAL]");
+    shFormatNumber(out, 64, gen.c_str(), 3.141592653589793, 0);
+    EXPECT_EQ(std::u16string(out), u"3.14159265358979");
+}
+
 TEST(FormatNumber, OutputIsCutToCapacity) {
     const std::u16string f = Compile(shFormatCompileNumber, u"0");
     char16_t out[5] = {u'x', u'x', u'x', u'x', u'x'};
