@@ -253,12 +253,18 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
 // "pdf", "wmf" and "emf" are known but not written by this build. headers
 // non-zero writes a header
 // row of the column names; encoding is that of the text formats (2 ANSI,
-// 4 UTF-8, 8 UTF-16LE, 9 UTF-16BE). The file is written beside path and
+// 4 UTF-8, 8 UTF-16LE, 9 UTF-16BE; any other value the format's own:
+// UTF-8, but the ANSI code page for "dif", which its readers take). The
+// file is written beside path and
 // put in its place once complete; memory holds the retrieved rows and no
-// copy of the output. 0 with *rows the rows written; 1 with a message when
-// the format is unknown or not available, the rows do not fit the format,
-// the retrieve failed or the file could not be written; otherwise the
-// refusal as lvRunReport gives it.
+// copy of the output. 0 with *rows the rows written, and in message a
+// warning (empty when none): how many characters of texts the format or
+// the ANSI code page cannot carry were written as '?', and where the first
+// was; 1 with a message when the format is unknown or not available, the
+// rows do not fit the format, the retrieve failed, a value is one the
+// format cannot hold (the message names its column, its row and why) or
+// the file could not be written; otherwise the refusal as lvRunReport
+// gives it.
 LV_PUBLIC int lvExportReport(const char* source, size_t length, const char* database, const char* const* argNames,
                              const char* const* argValues, size_t argCount, const char* format, const char* path,
                              int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
@@ -267,8 +273,8 @@ LV_PUBLIC int lvExportReport(const char* source, size_t length, const char* data
 // The layout of plain text: the separator written after every field, the
 // quote written before and after every field's value, the line end written
 // after every line (each null for none, UTF-8 otherwise), and whether
-// carriage returns and line feeds inside values are kept (0: each line
-// break becomes one blank).
+// carriage returns, line feeds and tabs inside values are kept (0: each
+// line break and each tab becomes one blank).
 typedef struct lvTextLayout {
     const char* separator;
     const char* quote;
@@ -280,7 +286,8 @@ typedef struct lvTextLayout {
 // would print, as plain text: each band one line per row of its objects'
 // grid, each object one field, in the columns the objects share across the
 // report. layout null: a tab after each field, no quote, CR LF, line breaks
-// as blanks. Results as lvExportReport's.
+// and tabs as blanks. Results as lvExportReport's (the warning names the
+// object and, in the detail band, the row).
 LV_PUBLIC int lvExportPlainText(const char* source, size_t length, const char* database,
                                 const char* const* argNames, const char* const* argValues, size_t argCount,
                                 const char* path, const lvTextLayout* layout, int encoding, int32_t* rows,

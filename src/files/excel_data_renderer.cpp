@@ -115,7 +115,10 @@ int32_t RenderExcelData(SaveAsOptions& options) {
             out.U8(uint8_t(i));
             out.U8(uint8_t(i));
             out.U16(uint16_t(width * 256));
-            if (headers) out.Label(0, uint16_t(i), options.headerName, true);
+            if (headers) {
+                options.CountAnsiLoss(options.headerName, -1, i);
+                out.Label(0, uint16_t(i), options.headerName, true);
+            }
         }
         std::u16string text;
         uint16_t first = headers ? 1 : 0;
@@ -130,6 +133,7 @@ int32_t RenderExcelData(SaveAsOptions& options) {
                     } else if (kind == dataKindDecimal) {
                         out.Number(row, uint16_t(i), shDecimalToDouble(*static_cast<const shDecimal*>(options.value)));
                     } else if (kind >= dataKindText && kind <= dataKindTime && shDataValueText(kind, options.value, &text)) {
+                        if (kind == dataKindText) options.CountAnsiLoss(text, r, i);
                         out.Label(row, uint16_t(i), text, false);
                     } else {
                         throw LXSaveAsColumnException();

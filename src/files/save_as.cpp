@@ -114,10 +114,17 @@ int32_t SaveAsDataFormat(SaveAsOptions& options) {
         out = ok ? shDataWriterOpen(writer, options.fileName.c_str(), rows, n, options.flags, options.encoding)
                  : nullptr;
         ok = out != nullptr;
+        // Texts in the ANSI code page lose the characters it lacks: they
+        // are counted (a dBASE table's header names are field names).
+        const int format = WriterFormat(options.type);
+        const bool ansi = shDataFormatWritesAnsi(format, options.encoding);
+        const bool headerText = ansi && (options.flags & saveWithHeaders) != 0 && format != dataFormatDbase2 &&
+                                format != dataFormatDbase3;
         std::vector<int> kinds;
         for (int32_t i = 0; ok && i < n; ++i) {
             options.SelectColumn(i);
             kinds.push_back(options.kind);
+            if (headerText) options.CountAnsiLoss(options.headerName, -1, i);
             ok = shDataWriterHeader(out, options.headerName.c_str(), options.width, options.kind) != 0;
         }
         std::u16string text;
@@ -126,12 +133,22 @@ int32_t SaveAsDataFormat(SaveAsOptions& options) {
                 options.FetchValue(r, i);
                 const void* value = options.value;
                 int kind = kinds[size_t(i)];
+                if (ansi && kind == dataKindText && value != nullptr)
+                    options.CountAnsiLoss(static_cast<const char16_t*>(value), r, i);
                 // SQL takes date-times, dates and times as text.
                 if (sql && value != nullptr && kind >= dataKindDateTime && kind <= dataKindTime) {
                     text = SqlDateText(kind, *static_cast<const shDateTime*>(value));
                     value = text.c_str();
                 }
                 ok = shDataWriterValue(out, value) != 0;
+                if (!ok) {
+                    const std::u16string why = shDataWriterRefusal(out);
+                    if (!why.empty()) {
+                        options.SelectColumn(i);
+                        options.failure = u"column " + options.headerName + u", row " +
+                                          text16::FromUtf8(std::to_string(r + 1)) + u": " + why;
+                    }
+                }
                 options.ReleaseValue();
             }
         }

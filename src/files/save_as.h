@@ -63,6 +63,22 @@ struct SaveAsOptions {
     double converted = 0;
     bool queryModeWasOn = false;
 
+    // Why the writer failed, when a value is one its format cannot hold:
+    // "column NAME, row N: reason" (empty otherwise).
+    std::u16string failure;
+    // Characters of texts the output's code page cannot carry (written as
+    // '?'): how many, and where the first was (0-based data row, -1 the
+    // header row; the column's header name).
+    int64_t lostCharacters = 0;
+    int32_t lostRow = -1;
+    std::u16string lostColumn;
+    // Counts the characters of a text of written column i (selected or
+    // fetched) for a row (-1 the header row) that the code page lacks.
+    void CountAnsiLoss(std::u16string_view text, int32_t row, int32_t i);
+    // The warning for the characters lost, naming the format ("dbase3");
+    // empty when none was.
+    std::u16string LossWarning(const std::u16string& format) const;
+
     // Leaves query mode and accepts the pending edit (throws the query or
     // edit exception); EndWrite enters query mode again.
     void BeginWrite();

@@ -12,6 +12,7 @@
 #include "files/save_as.h"
 #include "platform/out/data_writer.h"
 #include "platform/shr/files.h"
+#include "platform/shr/text16.h"
 
 std::u16string SaveAsHeaderName(const ColumnDesc& column, int32_t number) {
     const char16_t* given = column.dbName != nullptr && column.dbName[0] != 0 ? column.dbName
@@ -123,6 +124,27 @@ void SaveAsOptions::ReleaseValue() {
     if (fetched != nullptr) instance->tableData->primaryBuffer->ReleaseItemCopy(0, fetchedColumn, fetched);
     fetched = nullptr;
     value = nullptr;
+}
+
+void SaveAsOptions::CountAnsiLoss(std::u16string_view text, int32_t row, int32_t i) {
+    const size_t lost = text16::AnsiLostCharacters(text);
+    if (lost == 0) return;
+    if (lostCharacters == 0) {
+        lostRow = row;
+        const TableData* table = instance->tableData;
+        const int c = i >= 0 && size_t(i) < columnMap.size() ? columnMap[size_t(i)] : 0;
+        lostColumn = c > 0 && c < table->slotCount ? SaveAsHeaderName(table->columns[c], c) : std::u16string();
+    }
+    lostCharacters += int64_t(lost);
+}
+
+std::u16string SaveAsOptions::LossWarning(const std::u16string& format) const {
+    if (lostCharacters == 0) return {};
+    auto number = [](int64_t n) { return text16::FromUtf8(std::to_string(n)); };
+    std::u16string where = lostRow < 0 ? u"the header row" : u"row " + number(lostRow + 1);
+    return number(lostCharacters) + (lostCharacters == 1 ? u" character" : u" characters") + u" that the " + format +
+           u" file cannot carry " + (lostCharacters == 1 ? u"was" : u"were") + u" written as '?'; the first in column " +
+           lostColumn + u", " + where;
 }
 
 int32_t RunEngineWriter(SaveAsOptions& options, const std::function<int32_t(shFile** file)>& body) {

@@ -30,12 +30,14 @@ int32_t RenderTextData(SaveAsOptions& options) {
         *file = shFileOpenWrite(options.fileName);
         if (*file == nullptr) throw LXSaveAsOpenException();
         int encoding = OutputEncoding(options.encoding);
+        const bool ansi = encoding == shEncAnsi;
         std::vector<int> kinds;
         std::u16string line;
         for (int32_t i = 0; i < n; ++i) {
             options.SelectColumn(i);
             kinds.push_back(options.kind);
             if ((options.flags & saveWithHeaders) != 0) {
+                if (ansi) options.CountAnsiLoss(options.headerName, -1, i);
                 line += options.headerName;
                 line += i + 1 < n ? u"\t" : u"\r\n";
             }
@@ -48,6 +50,7 @@ int32_t RenderTextData(SaveAsOptions& options) {
                 if (kind < dataKindText || kind > dataKindDecimal) throw LXSaveAsColumnException();
                 if (!shDataValueText(kind, options.value, &text)) throw LXSaveAsColumnException();
                 if (kind == dataKindText) {
+                    if (ansi) options.CountAnsiLoss(text, r, i);
                     shAppendTabField(&line, text);
                 } else {
                     line += text;

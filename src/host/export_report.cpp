@@ -76,12 +76,14 @@ int ExportPlainText(LXInstance* instance, ExportRequest* request, int32_t rows, 
     const lvTextLayout& l = request->layout != nullptr ? *request->layout : kDefault;
     auto text = [](const char* utf8) { return utf8 != nullptr ? text16::FromUtf8(utf8) : std::u16string(); };
     const std::u16string separator = text(l.separator), quote = text(l.quote), lineEnd = text(l.lineEnd);
+    std::u16string warning;
     if (SaveAsPlainText(instance, request->path, l.separator != nullptr ? separator.c_str() : nullptr,
                         l.quote != nullptr ? quote.c_str() : nullptr, l.lineEnd != nullptr ? lineEnd.c_str() : nullptr,
-                        l.keepLineBreaks, request->encoding) != 1) {
+                        l.keepLineBreaks, request->encoding, &warning) != 1) {
         CopyOut("the text file could not be written", message, capacity);
         return 1;
     }
+    if (!warning.empty()) CopyOut(text16::ToUtf8(warning), message, capacity);
     if (request->rows != nullptr) *request->rows = rows;
     return 0;
 }
@@ -215,9 +217,12 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
     options.encoding = request->encoding;
     int32_t written = SaveAsDispatch(options);
     if (written < 0 || (written == 0 && rows > 0)) {
-        CopyOut("the " + request->format + " file could not be written", message, capacity);
+        const std::string why = options.failure.empty() ? std::string() : ": " + text16::ToUtf8(options.failure);
+        CopyOut("the " + request->format + " file could not be written" + why, message, capacity);
         return 1;
     }
+    const std::u16string warning = options.LossWarning(text16::FromUtf8(request->format));
+    if (!warning.empty()) CopyOut(text16::ToUtf8(warning), message, capacity);
     if (request->rows != nullptr) *request->rows = written;
     return 0;
 }
@@ -231,6 +236,7 @@ int Export(const char* source, size_t length, const char* database, const char* 
            int encoding, const char* xmlTemplate, const lvTextLayout* layout, int32_t* rows, char* message,
            size_t capacity, int* line, int* column) {
     if (rows != nullptr) *rows = 0;
+    if (message != nullptr && capacity > 0) message[0] = '\0';
     try {
         int32_t type = TypeOfFormat(format);
         if (type == 0) {

@@ -12,6 +12,7 @@
 #include "objects/gob_runtime.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/files.h"
+#include "platform/shr/text16.h"
 #include "web/text_render_pass.h"
 
 namespace {
@@ -67,7 +68,9 @@ void LXASCIIRegion::Render(int32_t row, int headerCell, int32_t) {
             // A slot without a cell in a band written whole is an empty field.
             if (quote != nullptr) renderer_->AppendText(quote);
             if (cell) {
-                const std::u16string text = renderer_->CellText(reinterpret_cast<TableCell*>(slot)->object, row);
+                GobDefinition* object = reinterpret_cast<TableCell*>(slot)->object;
+                const std::u16string text = renderer_->CellText(object, row);
+                renderer_->CountLoss(text, object, band_ == instance_->detailBand ? row : -1);
                 renderer_->AppendValue(text.c_str());
             }
             if (quote != nullptr) renderer_->AppendText(quote);
@@ -155,12 +158,36 @@ LXTextRegion* LXASCIIRenderer::CreateRegion(BandDefinition* band) {
     return new LXASCIIRegion(report_, this, band, ColumnCount());
 }
 
+void LXASCIIRenderer::CountLoss(std::u16string_view value, const GobDefinition* object, int32_t row) {
+    if (encoding_ != shEncAnsi) return;
+    const size_t lost = text16::AnsiLostCharacters(value);
+    if (lost == 0) return;
+    if (lost_ == 0) {
+        lostObject_ = object != nullptr && object->name != nullptr ? object->name : u"";
+        lostRow_ = row;
+    }
+    lost_ += int64_t(lost);
+}
+
+std::u16string LXASCIIRenderer::LossWarning() const {
+    if (lost_ == 0) return {};
+    auto number = [](int64_t n) { return text16::FromUtf8(std::to_string(n)); };
+    return number(lost_) + (lost_ == 1 ? u" character" : u" characters") +
+           u" that the ANSI code page cannot carry " + (lost_ == 1 ? u"was" : u"were") +
+           u" written as '?'; the first in " + lostObject_ + (lostRow_ >= 0 ? u", row " + number(lostRow_ + 1) : u"");
+}
+
 void LXASCIIRenderer::AppendValue(const char16_t* value) {
     if (value == nullptr) return;
     for (const char16_t* p = value; *p != 0; ++p) {
         const char16_t c = *p;
-        if (keepLineBreaks_ || (c != u'\r' && c != u'\n')) {
+        if (keepLineBreaks_ || (c != u'\r' && c != u'\n' && c != u'\t')) {
             line_.push_back(c);
+            continue;
+        }
+        // A tab, as a line break, would split the field.
+        if (c == u'\t') {
+            line_.push_back(u' ');
             continue;
         }
         // CR LF and LF CR are one line break: one blank.
@@ -181,7 +208,11 @@ bool LXASCIIRenderer::FlushLine() {
 }
 
 int32_t SaveAsPlainText(LXInstance* instance, const std::u16string& fileName, const char16_t* separator,
-                        const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding) {
+                        const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding,
+                        std::u16string* warning) {
+    if (warning != nullptr) warning->clear();
+    // An encoding the file writer does not name: UTF-8.
+    if (encoding != shEncAnsi && encoding != shEncUtf16LE && encoding != shEncUtf16BE) encoding = shEncUtf8;
     if (instance == nullptr) return -1;
     const bool was = instance->Flag4(kPlainTextOutputFlag);
     instance->SetFlag4(kPlainTextOutputFlag, true);
@@ -195,6 +226,7 @@ int32_t SaveAsPlainText(LXInstance* instance, const std::u16string& fileName, co
         LXASCIIRenderer renderer(instance, file, separator, quote, lineEnd, keepLineBreaks, encoding);
         TextRenderPass(&renderer, instance).Run(nullptr, 1);
         failed = renderer.WriteFailed();
+        if (warning != nullptr) *warning = renderer.LossWarning();
     }
     // A failed write leaves the file that was there before, untouched.
     if (failed)

@@ -3,8 +3,8 @@
 // field in the order of the table grid's columns (8 per inch across, 6 per
 // inch down: one grid unit is one character cell of a line printer). Each
 // field is the quote text, the value, the quote text and the separator;
-// each line ends with the line-end text. Carriage returns and line feeds
-// inside values become blanks unless kept.
+// each line ends with the line-end text. Carriage returns, line feeds and
+// tabs inside values become blanks unless line breaks are kept.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,12 @@ public:
     // Writes the line with its end; false when the write failed.
     bool FlushLine();
     bool WriteFailed() const { return writeFailed_; }
+    // Counts the characters of a value of the object (for a row of the
+    // detail band; -1 in another band) that the output's code page cannot
+    // carry, when it writes the ANSI code page.
+    void CountLoss(std::u16string_view value, const GobDefinition* object, int32_t row);
+    // The warning for the characters lost (empty when none was).
+    std::u16string LossWarning() const;
     const char16_t* Separator() const { return separator_; }
     const char16_t* Quote() const { return quote_; }
 
@@ -51,6 +57,9 @@ private:
     int32_t keepLineBreaks_;
     LXInstance* report_;
     int32_t encoding_;
+    int64_t lost_ = 0;
+    std::u16string lostObject_;
+    int32_t lostRow_ = -1;
 };
 
 // The plain-text placement of a band's written cells (in band order) on a
@@ -64,6 +73,9 @@ std::vector<uintptr_t> PlacePlainTextCells(const std::vector<TableCell*>& cells,
                                            int32_t* gridColumns, int32_t* lastColumn);
 
 // Writes the report as plain text into the file (replaced only once
-// complete): 1, or -1 when the file cannot be written.
+// complete): 1, or -1 when the file cannot be written. warning (may be
+// null) gets what was written differently: characters the ANSI code page
+// lacks, written as '?' (empty when nothing was).
 int32_t SaveAsPlainText(LXInstance* instance, const std::u16string& fileName, const char16_t* separator,
-                        const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding);
+                        const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding,
+                        std::u16string* warning = nullptr);

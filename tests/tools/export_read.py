@@ -29,7 +29,7 @@ LIBREOFFICE = {
     "sylk": ("slk", "SYLK"),
     "wks": ("wks", "Lotus:ANSI"),
     "wk1": ("wk1", "Lotus:ANSI"),
-    "dif": ("dif", "DIF:UTF8"),
+    "dif": ("dif", None),  # the ANSI code page, which LibreOffice takes by default
     "dbase3": ("dbf", "dBase:ANSI"),
 }
 # CSV out of LibreOffice: comma, quote, UTF-8, from row 1, the cell values

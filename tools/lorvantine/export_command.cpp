@@ -55,7 +55,7 @@ int RunExport(std::span<char*> args) {
     bool hasQuote = false;
     bool layoutGiven = false;
     lvTextLayout layout{};
-    int encoding = 4;
+    int encoding = -1;  // the format's own: UTF-8, but the ANSI code page for DIF
     std::vector<std::string> pairs;
     std::vector<std::string> values;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -140,6 +140,7 @@ int RunExport(std::span<char*> args) {
         return kExitRefused;
     }
     if (rc != 0) return ReportRefusal("export", rc, message, line, column);
+    if (message[0] != '\0') std::fprintf(stderr, "lorvantine export: warning: %s\n", message);
     std::printf("%d rows written to %s\n", int(rows), out);
     return kExitOk;
 }

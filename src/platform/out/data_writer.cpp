@@ -25,6 +25,7 @@ struct shDataOutput {
     int column = 0;      // column of the next value
     bool begun = false;
     bool failed = false;
+    std::u16string refusal;  // of the last value
 };
 
 namespace {
@@ -135,8 +136,14 @@ int shDataWriterHeader(shDataOutput* out, const char16_t* name, int32_t width, i
 
 int shDataWriterValue(shDataOutput* out, const void* value) {
     if (out == nullptr || !Begin(out) || out->row >= out->sheet.rows) return 0;
+    out->refusal.clear();
     if (!out->format->Cell(out->row, out->column, value)) {
         out->failed = true;
+        out->refusal = out->format->Refusal();
+        const int kind = out->sheet.columns[size_t(out->column)].kind;
+        if (out->refusal.empty() && value != nullptr && kind == dataKindNumber &&
+            !std::isfinite(*static_cast<const double*>(value)))
+            out->refusal = u"the number is not finite";
         return 0;
     }
     if (++out->column == out->declaredColumns) {
@@ -148,6 +155,18 @@ int shDataWriterValue(shDataOutput* out, const void* value) {
         ++out->row;
     }
     return 1;
+}
+
+std::u16string shDataWriterRefusal(const shDataOutput* out) { return out != nullptr ? out->refusal : std::u16string(); }
+
+bool shDataFormatWritesAnsi(int format, int32_t encoding) {
+    switch (format) {
+    case dataFormatWks: case dataFormatWk1: case dataFormatDbase2: case dataFormatDbase3: case dataFormatExcel5:
+        return true;
+    case dataFormatDif: return encoding != shEncUtf8;
+    case dataFormatCsv: case dataFormatSylk: case dataFormatSql: return encoding == shEncAnsi;
+    default: return false;
+    }
 }
 
 int shDataWriterClose(shDataOutput* out) {

@@ -68,7 +68,8 @@ int32_t shDataFormatColumnLimit(int format);
 // made, the format takes no such number of rows (with the header row) or
 // columns, or the format needs a file and none is named. encoding: the text
 // encodings of the text formats (2 ANSI, 4 UTF-8, 8 UTF-16LE, 9 UTF-16BE;
-// others UTF-8); the binary formats keep their own.
+// others UTF-8, but DIF the ANSI code page, which its readers take); the
+// binary formats keep their own.
 shDataOutput* shDataWriterOpen(shDataWriter* writer, const char16_t* fileName, int32_t rows, int32_t columns,
                                int32_t flags, int32_t encoding);
 // The next column's header: non-zero on success; 0 for a kind other than
@@ -77,6 +78,14 @@ int shDataWriterHeader(shDataOutput* output, const char16_t* name, int32_t width
 // The next value: non-zero on success; 0 when it cannot be written (a write
 // failed, a value the format cannot hold, more values than rows x columns).
 int shDataWriterValue(shDataOutput* output, const void* value);
+// Why the last value was refused: a value the format cannot hold (a
+// number too wide for a dBASE field, a NUL character in SQL text), as a
+// phrase ("the number is not finite"); empty when it was written or a write
+// failed.
+std::u16string shDataWriterRefusal(const shDataOutput* output);
+// Whether a format writes its texts in the ANSI code page (its characters
+// outside the code page become '?') for an encoding asked for.
+bool shDataFormatWritesAnsi(int format, int32_t encoding);
 // Ends the output and frees it: non-zero when every row was written and the
 // file is in place (the clipboard filled); 0 otherwise, and the file is not
 // put in place.

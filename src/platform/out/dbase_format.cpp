@@ -85,7 +85,14 @@ public:
         size_t at = 1;
         for (int c = 0; c < column; ++c) at += size_t(fields_[size_t(c)].length);
         std::string text;
-        if (value != nullptr && !FieldText(sheet_->columns[size_t(column)].kind, f, value, &text)) return false;
+        const int kind = sheet_->columns[size_t(column)].kind;
+        if (value != nullptr && !FieldText(kind, f, value, &text)) {
+            std::u16string shown;
+            if (kind != dataKindNumber && kind != dataKindDecimal) return Refuse(u"the value cannot be written");
+            if (!ValueText(kind, value, &shown)) return Refuse(u"the number is not finite");
+            return Refuse(u"the number " + shown + u" does not fit a field of " + AsciiText(std::to_string(f.length)) +
+                          u" characters with " + AsciiText(std::to_string(f.decimals)) + u" decimals");
+        }
         std::memset(&record_[at], ' ', size_t(f.length));
         std::memcpy(&record_[at], text.data(), std::min(text.size(), size_t(f.length)));
         return true;

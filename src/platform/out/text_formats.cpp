@@ -96,6 +96,9 @@ class CsvFormat final : public LineFormat {
 // quoted text; every row starts with "-1,0" and "BOT", the data ends with
 // "-1,0" and "EOS".
 class DifFormat final : public LineFormat {
+    // The file names no character set; its readers take the ANSI code page
+    // unless told otherwise. UTF-8 when asked for.
+    int Encoding(int32_t requested) const override { return requested == shEncUtf8 ? shEncUtf8 : shEncAnsi; }
     bool Start() override {
         int32_t tuples = sheet_->rows + (sheet_->WithHeaders() ? 1 : 0);
         line_ = u"TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0," + AsciiText(std::to_string(sheet_->columns.size())) +
@@ -232,7 +235,7 @@ class SqlFormat final : public LineFormat {
         line_.push_back(u'\'');
         for (const char16_t* p = text; *p != 0; ++p) {
             // The mark a NUL byte of a database value stands as.
-            if (*p == 0xDC00) return false;
+            if (*p == 0xDC00) return Refuse(u"the text holds a NUL character, which SQL text cannot hold");
             if (*p == u'\'') line_.push_back(u'\'');
             line_.push_back(*p);
         }

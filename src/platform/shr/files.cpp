@@ -90,10 +90,20 @@ std::string Encode(std::u16string_view text, int encoding) {
     case shEncUtf8:
         return text16::ToUtf8(text);
     default: {
+        // A surrogate without its other half (a byte mark of a database
+        // value, say) is no character: U+FFFD, as the UTF-8 path writes.
         bool big = encoding == shEncUtf16BE;
         std::string out(text.size() * 2, '\0');
         for (size_t i = 0; i < text.size(); ++i) {
-            char lo = char(text[i] & 0xFF), hi = char(text[i] >> 8);
+            char16_t c = text[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                // A pair: both halves as they are.
+            } else if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) {
+                // The second half of a pair.
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD;
+            }
+            char lo = char(c & 0xFF), hi = char(c >> 8);
             out[2 * i] = big ? hi : lo;
             out[2 * i + 1] = big ? lo : hi;
         }

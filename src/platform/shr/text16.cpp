@@ -396,6 +396,43 @@ std::string ToAnsi(std::u16string_view s) {
     return FromUnicodeWith(a.conv, s);
 }
 
+namespace {
+
+// The substitution of characters the code page lacks, counted.
+void CountedSubstitute(const void* context, UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
+                       UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* err) {
+    if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR)
+        ++*static_cast<size_t*>(const_cast<void*>(context));
+    UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, err);
+}
+
+}  // namespace
+
+std::string ToAnsi(std::u16string_view s, size_t* lost) {
+    AnsiState& a = Ansi();
+    std::lock_guard<std::mutex> guard(a.lock);
+    size_t count = 0;
+    UConverterFromUCallback previous = nullptr;
+    const void* previousContext = nullptr;
+    UErrorCode err = U_ZERO_ERROR;
+    if (a.conv != nullptr) ucnv_setFromUCallBack(a.conv, CountedSubstitute, &count, &previous, &previousContext, &err);
+    std::string out = FromUnicodeWith(a.conv, s);
+    err = U_ZERO_ERROR;
+    if (a.conv != nullptr) ucnv_setFromUCallBack(a.conv, previous, previousContext, nullptr, nullptr, &err);
+    if (lost != nullptr) *lost = count;
+    return out;
+}
+
+size_t AnsiLostCharacters(std::u16string_view s) {
+    for (char16_t c : s)
+        if (c >= 0x80) {
+            size_t lost = 0;
+            ToAnsi(s, &lost);
+            return lost;
+        }
+    return 0;  // ASCII: every code page carries it
+}
+
 std::u16string FromAnsi(std::string_view s) {
     AnsiState& a = Ansi();
     std::lock_guard<std::mutex> guard(a.lock);

@@ -62,6 +62,11 @@ long long ToLong(std::u16string_view s, size_t* end = nullptr, int base = 10);
 // bytes become U+0081, U+008D, U+008F, U+0090, U+009D and back). Bad UTF-8
 // and lone surrogates become U+FFFD.
 std::string ToAnsi(std::u16string_view s);
+// ToAnsi, with *lost the number of characters written as '?' because the
+// code page lacks them (lone surrogates counted too).
+std::string ToAnsi(std::u16string_view s, size_t* lost);
+// The characters of the text that the ANSI code page cannot carry.
+size_t AnsiLostCharacters(std::u16string_view s);
 std::u16string FromAnsi(std::string_view s);
 bool SetAnsiCodePage(const char* icuName);
 std::string ToUtf8(std::u16string_view s);
