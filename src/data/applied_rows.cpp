@@ -79,25 +79,39 @@ PlacedRows PlaceAppliedRows(LXInstance* instance, const std::unordered_set<const
         if (before.count(row) == 0 || RowHeaderOf(row)->status != 0) continue;
         retrieved[RowKey(instance, bufferPrimary, i + 1, columns, 0)].push_back(i);
     }
-    std::vector<const ItemSlot*> replaced;
+    // The applied rows that stand for database rows, with the values they
+    // were read with, all taken before any row moves: a sorted report may
+    // hold an applied row before the retrieved row it replaces.
+    struct Applied {
+        int code;
+        int32_t at;
+        std::u16string key;
+    };
+    std::vector<Applied> applied;
     for (int code : {bufferPrimary, bufferDelete, bufferFilter}) {
         LXDataBuffer* buffer = GetBuffer(table, code);
         for (int32_t i = 0; buffer != nullptr && i < buffer->rowCount; ++i) {
-            ItemSlot* row = buffer->rows[i];
+            const ItemSlot* row = buffer->rows[i];
             if (before.count(row) != 0 || RowIsNew(row)) continue;
-            auto found = retrieved.find(RowKey(instance, code, i + 1, columns, 1));
-            if (found == retrieved.end() || found->second.empty()) {
-                ++result.unmatched;
-                continue;
-            }
-            int32_t at = found->second.back();  // the first of equal rows
-            found->second.pop_back();
-            ++result.placed;
-            replaced.push_back(primary->rows[at]);
-            // The database's own values of the retrieved row find this row too.
-            MoveDbForms(table, primary->rows[at], row);
-            if (code == bufferPrimary) std::swap(primary->rows[at], primary->rows[i]);
+            applied.push_back(Applied{code, i, RowKey(instance, code, i + 1, columns, 1)});
         }
+    }
+    std::vector<const ItemSlot*> replaced;
+    for (const Applied& a : applied) {
+        auto found = retrieved.find(a.key);
+        if (found == retrieved.end() || found->second.empty()) {
+            ++result.unmatched;
+            continue;
+        }
+        int32_t at = found->second.back();  // the first of equal rows
+        found->second.pop_back();
+        ++result.placed;
+        replaced.push_back(primary->rows[at]);
+        // The database's own values of the retrieved row find this row too.
+        // Swaps exchange an applied row's place with a retrieved row's, so
+        // the places of the rows still to come stay as they were taken.
+        MoveDbForms(table, primary->rows[at], GetBuffer(table, a.code)->rows[a.at]);
+        if (a.code == bufferPrimary) std::swap(primary->rows[at], primary->rows[a.at]);
     }
     // The retrieved rows that were replaced go without a trace, last first.
     std::vector<int32_t> positions;

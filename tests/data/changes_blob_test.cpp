@@ -1,6 +1,7 @@
 // The changes blob between two reports over one SQLite table: what it
 // carries, a round trip that leaves the receiver with the sender's rows,
 // states and originals, and damaged blobs refused with nothing applied.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "data/row_moves.h"
 #include "data/update.h"
 #include "data/row_states.h"
+#include "data/sort_spec.h"
 #include "data/table_data.h"
 #include "core/instance.h"
 #include "platform/shr/byteorder.h"
@@ -130,6 +132,11 @@ protected:
             if (r.compare(1, 3, ":0|") != 0) out.push_back(r);
         }
         return out;
+    }
+
+    static std::vector<std::string> Sorted(std::vector<std::string> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
 
     LXHostContext host{1};
@@ -266,6 +273,23 @@ TEST_F(ChangesBlobTest, AppliedRowsTakeThePlacesOfTheRetrievedRowsTheyStandFor) 
     EXPECT_EQ(placed.placed, 3);  // the changed, the deleted and the filtered row
     EXPECT_EQ(placed.unmatched, 0);
     EXPECT_EQ(RowState(viewer), RowState(sender));
+    lxDestroyInstance(viewer);
+
+    // The viewer sorted its rows first, so that the changed row arrives
+    // before the retrieved row it stands for: each applied row is placed
+    // once, where the retrieved row was.
+    viewer = RetrievedReport(kSource, &host, db, 4);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(SetSortSpec(viewer, u"name D"), 1);
+    SortPrimaryRows(viewer, nullptr);
+    ASSERT_EQ(ColumnOneIds(viewer, bufferPrimary), (std::vector<int32_t>{4, 3, 2, 1}));
+    held = HeldRows(viewer);
+    ASSERT_EQ(SetChanges(viewer, blob.data(), int32_t(blob.size())), changesOk);
+    placed = PlaceAppliedRows(viewer, held);
+    EXPECT_EQ(placed.placed, 3);
+    EXPECT_EQ(placed.unmatched, 0);
+    EXPECT_EQ(ColumnOneIds(viewer, bufferPrimary), (std::vector<int32_t>{4, 9, 1}));
+    EXPECT_EQ(Sorted(Changed(RowState(viewer))), Sorted(Changed(RowState(sender))));
     lxDestroyInstance(viewer);
 
     // A row the report does not hold stays appended and is counted.
