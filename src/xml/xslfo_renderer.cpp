@@ -1,6 +1,7 @@
 #include "xml/xslfo_renderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "core/instance.h"
@@ -39,6 +40,10 @@ namespace {
 constexpr uint32_t kTransparentBit = 0x20000000u;
 // The page's usable height: a detail row that would reach it starts a page.
 constexpr int32_t kPageHeight = 10001;
+
+// Lengths add up past the int range for objects at its edge (x="2147483647"):
+// sums stop at its ends.
+int32_t Sum(int64_t a, int64_t b) { return int32_t(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
 
 int32_t Eval(LXInstance* instance, AttrExpr* holder) { return holder != nullptr ? EvalAttrLong(instance, holder) : 0; }
 
@@ -132,9 +137,9 @@ void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t endRow) {
         std::u16string text;
         r->PresentObject(object, &style, &text);
         // The body's region begins below the page header's.
-        if (kind_ == body && style.y != -1) style.y += r->position - r->headerHeight;
-        if (kind_ == before && style.y != -1) style.y += r->position;
-        if (style.x != -1 && style.width != -1) r->pageWidth = std::max(r->pageWidth, style.x + style.width);
+        if (kind_ == body && style.y != -1) style.y = Sum(Sum(style.y, r->position), -int64_t(r->headerHeight));
+        if (kind_ == before && style.y != -1) style.y = Sum(style.y, r->position);
+        if (style.x != -1 && style.width != -1) r->pageWidth = std::max(r->pageWidth, Sum(style.x, style.width));
         w->WriteEscapedText(u"     ", 1252, 0);
         if (r->IsObjectRendered(object)) r->RenderObject(object, &style, text);
         w->NewLine();
@@ -146,8 +151,8 @@ void LXXSLFOAbsPositionRegion::Render(int32_t row, int, int32_t endRow) {
         w->EndFooter();
         return;
     }
-    r->totalHeight += advance;
-    r->position += advance;
+    r->totalHeight = Sum(r->totalHeight, advance);
+    r->position = Sum(r->position, advance);
     if (kind_ == before) {
         r->headerHeight = r->position;
         w->EndHeader();
@@ -208,7 +213,7 @@ LXTextRegion* LXXSLFORenderer::CreateRegion(BandDefinition* band) {
 void LXXSLFORenderer::BeginDetailRow() {
     if (!paging_ || currentRow_ < 0) return;
     const int32_t row = currentRow_;
-    int32_t h = BandHeight(instance_->detailBand);
+    int64_t h = BandHeight(instance_->detailBand);
     GroupBreakRecord* brk = RowGroupBreaks(instance_, row);
     bool from = false;
     for (GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) {
@@ -467,11 +472,11 @@ void LXXSLFORenderer::WriteBitmap(GobDefinition*, CellStyle* style, const std::u
     const std::string allowed = file.empty() ? std::string() : shAllowedFilePath(shPathUse::PictureFile, file);
     const int32_t top = style->y;
     if (!allowed.empty()) {
-        if (style->y != -1) style->y -= flowOffset;
+        if (style->y != -1) style->y = Sum(style->y, -int64_t(flowOffset));
         writer_->Picture(text16::FromUtf8(allowed), style->height, style->width, style);
     }
     const int style_ = instance_->presentationStyle;
-    flowOffset = top + std::max(style->height, 0) + (style_ == 1 || style_ == 4 || style_ == 9 ? 40 : 0);
+    flowOffset = Sum(Sum(top, std::max(style->height, 0)), style_ == 1 || style_ == 4 || style_ == 9 ? 40 : 0);
 }
 
 void LXXSLFORenderer::WriteButton(GobDefinition* object, CellStyle* style, const std::u16string& text) {
@@ -522,7 +527,7 @@ void LXXSLFORenderer::WriteRadioButtons(GobDefinition* object, CellStyle* style)
     const bool tick = (flags & 0x40000000u) != 0, fontSize = (flags & 0x20000000u) != 0;
     const bool leftText = (flags & 0x80000000u) != 0;
     const int32_t m = writer_->MarkSize(style, tick, fontSize);
-    const int32_t step = m + 100;
+    const int32_t step = Sum(m, 100);
     const std::vector<CodeTableEntry> entries = CodeTableEntries(instance_, column->column);
     const std::u16string value = ItemValueText(instance_, currentRow_, column->column);
     const std::u16string name = GetObjectName(object);
@@ -539,10 +544,10 @@ void LXXSLFORenderer::WriteRadioButtons(GobDefinition* object, CellStyle* style)
                 writer_->Block(FilterAmpersands(entries[i].display).c_str(), style, endsLine ? 2 : 0);
             }
             writer_->EndBlockContainer();
-            if (endsLine && style->y != -1) style->y += step;
+            if (endsLine && style->y != -1) style->y = Sum(style->y, step);
         }
         if (pass == 0) {
-            if (style->x != -1) style->x += leftText ? style->width - m - 100 : m + 100;
+            if (style->x != -1) style->x = Sum(style->x, leftText ? int64_t(style->width) - m - 100 : int64_t(m) + 100);
             style->y = top;
         }
     }
@@ -567,7 +572,8 @@ void LXXSLFORenderer::WriteCheckBox(GobDefinition* object, CellStyle* style) {
             writer_->Block(label.c_str(), style, 0);
         }
         writer_->EndBlockContainer();
-        if (part == 0 && style->x != -1) style->x += leftText ? style->width - m - 100 : m + 100;
+        if (part == 0 && style->x != -1)
+            style->x = Sum(style->x, leftText ? int64_t(style->width) - m - 100 : int64_t(m) + 100);
     }
     writer_->NewLine();
 }

@@ -1,6 +1,7 @@
 #include "xml/xslfo_writer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -194,8 +195,10 @@ void LXXSLFO::WriteProlog(std::u16string* out, int32_t pageWidth, int32_t pageHe
                           int32_t headerExtent) {
     out->append(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\r\n");
     out->append(u"<fo:root xmlns:fo=\"" + std::u16string(kFoNamespace) + u"\">\r\n<fo:layout-master-set>\r\n");
-    const std::u16string width = pageWidth > 8000 ? FormatLength(pageWidth + 500) : u"8.5in";
-    const std::u16string height = pageHeight > 10000 ? FormatLength(pageHeight + 1000) : u"11in";
+    // The margins added, at most the largest length.
+    const std::u16string width = pageWidth > 8000 ? FormatLength(std::min(pageWidth, INT32_MAX - 500) + 500) : u"8.5in";
+    const std::u16string height =
+        pageHeight > 10000 ? FormatLength(std::min(pageHeight, INT32_MAX - 1000) + 1000) : u"11in";
     WriteMasters(out, "first", width, height, footerExtent, headerExtent);
     WriteMasters(out, "rest", width, height, footerExtent, headerExtent);
     out->append(

@@ -281,6 +281,25 @@ TEST(XslFoRenderer, CheckBoxesAndRadioButtons) {
     EXPECT_NE(Utf8(text).find(">Small</fo:block>"), std::string::npos);
 }
 
+// Objects at the edges of the coordinate range: the page grows to the
+// largest length it can name and no length turns negative.
+TEST(XslFoRenderer, ObjectsAtTheEdgeOfTheRangeKeepTheirLengths) {
+    Report report(
+        "release 10;\nlorvantine(units=2 processing=0)\nheader(height=2147483647)\ndetail(height=300)\n"
+        "table(column=(type=long name=id dbname=\"t.id\"))\n"
+        "text(band=header name=t_far text=\"far\" x=\"2147483647\" y=\"2147483647\" height=\"240\" width=\"200\")\n"
+        "text(band=detail name=t_low text=\"low\" x=\"100\" y=\"2147483600\" height=\"240\" width=\"200\")\n"
+        "data(1, 2)\n");
+    std::u16string text;
+    ASSERT_TRUE(GenerateXSLFOText(report.instance, &text));
+    TempFile file("edges.fo");
+    WriteUtf8Document(file.path, text);
+    ASSERT_TRUE(WellFormed(file.path));
+    const std::string master = "//*[local-name()=\"simple-page-master\"][1]";
+    EXPECT_EQ(XPath(file.path, "string(" + master + "/@page-width)"), "2147483.647in");
+    EXPECT_EQ(XPath(file.path, "count(//@*[starts-with(., \"-\")])"), "0") << Utf8(text).substr(0, 3000);
+}
+
 TEST(XslFoRenderer, SaveAsWritesUtf16BehindItsMark) {
     Report report(std::string(kInches) + Rows(3));
     TempFile file("rows.fo");
