@@ -1,6 +1,7 @@
 #include "definition/compute_cycles.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,13 +50,17 @@ std::vector<std::u16string> WordsOf(const char16_t* text) {
     return words;
 }
 
-void CollectBand(const BandDefinition* band, const std::unordered_map<const AttrExpr*, const DeferredValue*>& left,
-                 std::vector<Field>* fields) {
+// The text a field's expression stands for in the check; null leaves the
+// field out.
+using TextOf = std::function<const char16_t*(const ComputeDefinition*, int32_t* line, int32_t* column)>;
+
+void CollectBand(const BandDefinition* band, const TextOf& textOf, std::vector<Field>* fields) {
     for (const GobDefinition* r = band != nullptr ? band->firstGob : nullptr; r != nullptr; r = r->next) {
         if (r->kind != gobCompute || r->name == nullptr) continue;
-        auto it = left.find(static_cast<const ComputeDefinition*>(r)->expression);
-        if (it == left.end() || it->first->text == nullptr) continue;
-        fields->push_back(Field{r->name, it->first->text, it->second->line, it->second->column, {}});
+        int32_t line = 0, column = 0;
+        const char16_t* text = textOf(static_cast<const ComputeDefinition*>(r), &line, &column);
+        if (text == nullptr) continue;
+        fields->push_back(Field{r->name, text, line, column, {}});
     }
 }
 
@@ -74,6 +79,39 @@ bool OnCycle(const std::vector<Field>& fields, size_t i) {
     return false;
 }
 
+// The fields of every band, in the order the report walks them, that name
+// each other in a cycle.
+std::vector<Field> FieldsOnCycles(const LXInstance* instance, const TextOf& textOf) {
+    std::vector<Field> fields;
+    for (const BandDefinition* b = instance->headerBands; b != nullptr; b = b->next) CollectBand(b, textOf, &fields);
+    for (const BandDefinition* b : {instance->detailBand, instance->footerBand, instance->summaryBand,
+                                    instance->backgroundBand, instance->foregroundBand}) {
+        CollectBand(b, textOf, &fields);
+    }
+    for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
+        CollectBand(g->header, textOf, &fields);
+        CollectBand(g->trailer, textOf, &fields);
+    }
+    std::unordered_map<std::u16string, size_t> byName;
+    for (size_t i = 0; i < fields.size(); ++i) byName.emplace(text16::ToLower(fields[i].name), i);
+    for (Field& field : fields) {
+        for (const std::u16string& word : WordsOf(field.text)) {
+            auto it = byName.find(word);
+            if (it != byName.end()) field.names.push_back(it->second);
+        }
+    }
+    std::vector<Field> cycle;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (OnCycle(fields, i)) cycle.push_back(fields[i]);
+    return cycle;
+}
+
+std::u16string CycleText(const std::vector<Field>& cycle) {
+    std::u16string names;
+    for (const Field& f : cycle) names += (names.empty() ? u"" : u", ") + f.name;
+    return u"computed fields refer to each other in a cycle: " + names + u".";
+}
+
 }  // namespace
 
 bool RefuseComputedFieldCycles(SyntaxContext* ctx) {
@@ -83,43 +121,37 @@ bool RefuseComputedFieldCycles(SyntaxContext* ctx) {
         const auto* entry = static_cast<const DeferredValue*>(item);
         left.emplace(entry->holder, entry);
     }
-    LXInstance* instance = ctx->instance;
-    std::vector<Field> fields;
-    for (const BandDefinition* b = instance->headerBands; b != nullptr; b = b->next) CollectBand(b, left, &fields);
-    for (const BandDefinition* b : {instance->detailBand, instance->footerBand, instance->summaryBand,
-                                    instance->backgroundBand, instance->foregroundBand}) {
-        CollectBand(b, left, &fields);
-    }
-    for (const GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
-        CollectBand(g->header, left, &fields);
-        CollectBand(g->trailer, left, &fields);
-    }
-    std::unordered_map<std::u16string, size_t> byName;
-    for (size_t i = 0; i < fields.size(); ++i) byName.emplace(fields[i].name, i);
-    for (Field& field : fields) {
-        for (const std::u16string& word : WordsOf(field.text)) {
-            auto it = byName.find(word);
-            if (it != byName.end()) field.names.push_back(it->second);
-        }
-    }
-    std::vector<const Field*> cycle;
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (OnCycle(fields, i)) cycle.push_back(&fields[i]);
+    // Only the fields still waiting for their expression: the others were
+    // compiled, so nothing they name waits for them.
+    std::vector<Field> cycle =
+        FieldsOnCycles(ctx->instance, [&](const ComputeDefinition* r, int32_t* line, int32_t* column) {
+            auto it = left.find(r->expression);
+            if (it == left.end() || it->first->text == nullptr) return static_cast<const char16_t*>(nullptr);
+            *line = it->second->line;
+            *column = it->second->column;
+            return static_cast<const char16_t*>(it->first->text);
+        });
     if (cycle.empty()) return false;
-    std::stable_sort(cycle.begin(), cycle.end(), [](const Field* a, const Field* b) {
-        return a->line != b->line ? a->line < b->line : a->column < b->column;
+    std::stable_sort(cycle.begin(), cycle.end(), [](const Field& a, const Field& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
-    std::u16string names;
-    for (const Field* f : cycle) names += (names.empty() ? u"" : u", ") + f->name;
-    const int32_t line = std::max(cycle[0]->line, 1);
-    const int32_t column = std::max(cycle[0]->column, 1);
+    const int32_t line = std::max(cycle[0].line, 1);
+    const int32_t column = std::max(cycle[0].column, 1);
     std::u16string text = u"Line " + text16::FromUtf8(std::to_string(line)) + u"  Column " +
-                          text16::FromUtf8(std::to_string(column)) +
-                          u": computed fields refer to each other in a cycle: " + names + u".";
+                          text16::FromUtf8(std::to_string(column)) + u": " + CycleText(cycle);
     size_t n = std::min(text.size(), size_t(lxFirstErrorCapacity - 1));
     text.copy(ctx->firstError, n);
     ctx->firstError[n] = 0;
     ctx->errorLine = line;
     ctx->errorColumn = column;
     return true;
+}
+
+std::u16string ComputedFieldCycle(const LXInstance* instance, const ComputeDefinition* field, const AttrExpr* expression) {
+    if (instance == nullptr) return std::u16string();
+    std::vector<Field> cycle = FieldsOnCycles(instance, [&](const ComputeDefinition* r, int32_t*, int32_t*) {
+        const AttrExpr* e = r == field ? expression : r->expression;
+        return e != nullptr ? static_cast<const char16_t*>(e->text) : nullptr;
+    });
+    return cycle.empty() ? std::u16string() : CycleText(cycle);
 }

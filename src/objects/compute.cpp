@@ -3,6 +3,7 @@
 #include "definition/modify_state.h"
 
 #include "definition/attr_values.h"
+#include "definition/compute_cycles.h"
 #include "definition/keyword_table.h"
 #include "definition/richtext_settings.h"
 #include "definition/syntax_context.h"
@@ -355,9 +356,20 @@ int LXComputeGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     }
     case cAlignment: return ReplaceValue(ctx, &r->alignment, opHolderLong);
     case cExpression: {
-        if (ReplaceValue(ctx, &r->expression, opHolderAny) != 0) {
+        AttrExpr* value = ParseAttributeValue(ctx, opHolderAny);
+        if (value == nullptr) {
             return 1;
         }
+        // A field that would reach itself through others never gets a value:
+        // refused as the compile refuses it, the old expression kept.
+        const std::u16string cycle = ComputedFieldCycle(instance, r, value);
+        if (!cycle.empty()) {
+            FreeExpression(ctx, value);
+            ReportModifyError(ctx, cycle);
+            return 1;
+        }
+        FreeExpression(ctx, r->expression);
+        r->expression = value;
         // The new expression's aggregates join the report's lists and are
         // computed when the Modify ends.
         RegisterGobForRunningReport(instance, r);

@@ -330,6 +330,53 @@ TEST(ComputeCompile, FieldsInACycleAreRefusedByName) {
     }
 }
 
+// A Modify that would close a cycle is refused as the compile refuses it:
+// the field keeps its expression and the written report still compiles.
+TEST(ComputeModify, AnExpressionThatClosesACycleIsRefused) {
+    auto field = [](const char* name, const char* expression) {
+        return std::string("compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" name=") + name +
+               " expression=\"" + expression + "\")\n";
+    };
+    const struct {
+        std::string objects;
+        int modified;  // the field's place in the detail band
+        const char16_t* expression;
+        const char* names;  // null: the Modify is taken
+    } cases[] = {
+        {field("c1", "id + 1") + field("c2", "c1 + 1"), 0, u"'c2 + 1'", "c1, c2"},
+        {field("c1", "id"), 0, u"'c1 * 2'", "c1"},
+        // Through an aggregate over all rows, as a total of a field would.
+        {field("full_name", "name") + field("c_payroll", "sum(salary for all)"), 0, u"'c_payroll + 1'", nullptr},
+        {field("full_name", "c_payroll + 1") + field("c_payroll", "sum(salary for all)"), 1,
+         u"'sum(full_name for all)'", "full_name, c_payroll"},
+        {field("a", "b") + field("b", "c + id") + field("c", "id") + field("d", "a + 1"), 2, u"'string(d)'",
+         "a, b, c, d"},
+        // A name inside a string is no reference.
+        {field("c1", "c2 + 1") + field("c2", "id"), 1, u"'\"c1\" + string(id)'", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.objects + text16::ToUtf8(c.expression));
+        Compiled report(ObjectsReport(c.objects.c_str()));
+        ASSERT_TRUE(report.ok()) << report.Error();
+        report.instance->root->PrepareForUse();  // computed names resolve as a Modify finds them
+        LXComputeGob gob(report.instance, NthGob(report.instance->detailBand, c.modified));
+        ObjectRequest request(report.instance);
+        const std::string before = request.Describe(&gob, u"expression");
+        const int result = request.Modify(&gob, u"expression", c.expression);
+        if (c.names == nullptr) {
+            EXPECT_EQ(result, 0) << request.Error();
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_NE(request.Error().find(std::string("refer to each other in a cycle: ") + c.names + "."),
+                      std::string::npos)
+                << request.Error();
+            EXPECT_EQ(request.Describe(&gob, u"expression"), before);
+        }
+        Compiled again(report.Syntax());
+        EXPECT_TRUE(again.ok()) << again.Error();
+    }
+}
+
 TEST(ComputeCompile, NamesResolveAfterPreparationForUse) {
     Compiled report(ObjectsReport(
         "compute(band=detail x=\"1\" y=\"1\" height=\"16\" width=\"60\" expression=\"salary * 2\" name=c1)"));

@@ -74,6 +74,8 @@ public:
         ctx_.lexer = shLexerCreate(ctx_.pool, ctx_.owner, value);
         return gob->Modify(&ctx_, attribute);
     }
+    // The first error of the requests so far, "" when none.
+    std::string Error() const { return text16::ToUtf8(ctx_.firstError); }
     std::string Write(LXGob* gob) {
         Reset();
         gob->WriteSyntax(&ctx_);
