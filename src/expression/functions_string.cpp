@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "expression/eval_internal.h"
+#include "expression/match_pass.h"
 #include "platform/shr/pattern.h"
 #include "platform/shr/text16.h"
 
@@ -289,9 +290,15 @@ int16_t Match(const ExprNode* node, const EvalContext& ctx) {
     StrArg pattern(Operand(node, 1), ctx);
     if (s.IsNull() || pattern.IsNull()) return 0;
     // Compiled once per pattern text (a per-thread cache), not once per row;
-    // an invalid pattern, or a match that runs out of steps, is false.
+    // an invalid pattern is false. A match that runs out of steps has no
+    // answer: null, and noted for the host to report.
     std::u16string_view p = pattern.View(), t = s.View();
-    return shPatternMatchText(p.data(), p.size(), t.data(), t.size()) > 0 ? 1 : 0;
+    const int matched = shPatternMatchText(p.data(), p.size(), t.data(), t.size());
+    if (matched == shPatternOutOfSteps) {
+        NoteMatchOutOfSteps(p, ctx.row);
+        return -1;
+    }
+    return matched > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -29,6 +29,20 @@ void MatchPass::Record(const char* what, const char16_t* text16) {
                (cut ? "..." : "");
 }
 
+void NoteMatchOutOfSteps(std::u16string_view pattern, int32_t row) {
+    if (shPatternBudget::Current() != nullptr || !tOverrun.empty()) return;
+    try {
+        bool cut = pattern.size() > kShownUnits;
+        if (cut) pattern = pattern.substr(0, kShownUnits);
+        tOverrun = "matching ran out of steps in match() with the pattern \"" + text16::ToUtf8(pattern) +
+                   (cut ? "...\"" : "\"") + (row >= 0 ? " on row " + std::to_string(int64_t(row) + 1) : std::string());
+    } catch (...) {
+        tOverrun = "matching ran out of steps";
+    }
+}
+
+bool MatchOverrunPending() { return !tOverrun.empty(); }
+
 std::string TakeMatchOverrun() {
     std::string message;
     message.swap(tOverrun);

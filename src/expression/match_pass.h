@@ -5,7 +5,9 @@
 // message.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/shr/pattern.h"
 
@@ -26,7 +28,17 @@ private:
     const char16_t* text_;
 };
 
-// The message about the first pass on this thread that ran out since the
-// last call, e.g. `matching ran out of steps in the filter match(s,"\w+@")`,
-// and forgets it; empty when none ran out.
+// A match() outside every pass (a computed field, an attribute, a
+// validation rule) that ran out of the steps of one match: noted with its
+// pattern and the row, e.g. `matching ran out of steps in match() with the
+// pattern "\w+@" on row 3`, unless something ran out before. Inside a pass
+// the pass tells.
+void NoteMatchOutOfSteps(std::u16string_view pattern, int32_t row);
+
+// The message about the first pass (or match outside a pass) on this thread
+// that ran out since the last call, e.g. `matching ran out of steps in the
+// filter match(s,"\w+@")`, and forgets it; empty when none ran out.
 std::string TakeMatchOverrun();
+// Whether a message waits for TakeMatchOverrun (for hosts that stop their
+// output at the row where matching ran out).
+bool MatchOverrunPending();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expression/match_pass.h"
 #include "data/item_edit.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
@@ -163,6 +164,7 @@ int EditReport(const char* source, size_t length, const char* database, const ch
         CopyOut(session.dbError.empty() ? "the retrieve failed" : session.dbError, message, capacity);
         return 1;
     }
+    TakeMatchOverrun();
     for (const ScriptLine& line : lines) {
         // A command that fails unexpectedly fails alone: the script goes on.
         try {
@@ -171,6 +173,13 @@ int EditReport(const char* source, size_t length, const char* database, const ch
             throw;
         } catch (const std::exception&) {
             session.Print(std::string(line.verb->name) + ": failed: internal error");
+            session.failed = true;
+        }
+        // A match that ran out of steps (in a computed column, a validation
+        // rule) gave no answer: the command did not do what it was asked.
+        const std::string overrun = TakeMatchOverrun();
+        if (!overrun.empty()) {
+            session.Print(std::string(line.verb->name) + ": failed: " + overrun);
             session.failed = true;
         }
         if (output.stopped) break;

@@ -2,6 +2,7 @@
 // from a database opened read-only and hands each row to the host as a line
 // of text while the retrieve runs (or after it, when the report needs every
 // row first).
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ struct RowOutput {
     void* context;
     std::string line;
     bool stopped = false;  // the writer refused a line
+    bool overrun = false;  // a match of the row ran out of steps
     LXInstance* nestedParent = nullptr;  // set: each row's child rows follow it
 
     bool Put(const std::string& text) {
@@ -77,11 +79,23 @@ struct RowOutput {
     bool Write(int32_t row) {
         line.clear();
         rows->AppendRow(row, &line);
+        // A value whose matching ran out of steps is no value: the run stops
+        // before its row.
+        if (MatchOverrunPending()) {
+            overrun = true;
+            return false;
+        }
         if (!Put(line)) return false;
         if (nestedParent != nullptr) {
             return WriteNestedRows(nestedParent, row, 1, [this](const std::string& text) { return Put(text); });
         }
         return true;
+    }
+    // The run's failure once a Write failed: 1 with the message.
+    int Failure(char* message, size_t capacity) {
+        std::string overrunText = overrun ? TakeMatchOverrun() : std::string();
+        CopyOut(overrunText.empty() ? std::string("the output could not be written") : overrunText, message, capacity);
+        return 1;
     }
 };
 
@@ -125,6 +139,20 @@ bool MatchOverrun(char* message, size_t capacity) {
     return true;
 }
 
+// A result of 0 turned into 1, with the message and no answer, when a match
+// ran out of steps meanwhile; the note is taken either way.
+int FailOnOverrun(int rc, char** answer, char* message, size_t capacity) {
+    if (rc == 0 && MatchOverrun(message, capacity)) {
+        if (answer != nullptr && *answer != nullptr) {
+            std::free(*answer);
+            *answer = nullptr;
+        }
+        return 1;
+    }
+    TakeMatchOverrun();
+    return rc;
+}
+
 // What a run does besides retrieving: Modify texts applied after the
 // compile, and Describe requests answered instead of writing the rows.
 struct RunExtras {
@@ -146,11 +174,10 @@ struct RunExtras {
     bool window = false;  // the report gets a window of its own (hidden from the desktop)
 };
 
-int RunReport(const char* source, size_t length, const char* database, const char* const* argNames,
-              const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
-              char* message, size_t capacity, const RunExtras& extras = RunExtras()) {
+int RunReportOnce(const char* source, size_t length, const char* database, const char* const* argNames,
+                  const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
+                  char* message, size_t capacity, const RunExtras& extras) {
     int id = 0;
-    TakeMatchOverrun();
     LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, extras.line, extras.column);
     if (instance == nullptr) return id;
     id = ApplyHostModifies(instance, extras.modifies, extras.modifyCount, message, capacity, extras.line,
@@ -234,10 +261,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         RowOutput output{&rows, writer, writerContext, {}};
         if (HasDetailReportObjects(instance)) output.nestedParent = instance;
         for (int32_t r = 0; r < GetRowCount(instance->tableData, bufferPrimary); ++r) {
-            if (!output.Write(r)) {
-                CopyOut("the output could not be written", message, capacity);
-                return 1;
-            }
+            if (!output.Write(r)) return output.Failure(message, capacity);
         }
         return 0;
     }
@@ -279,10 +303,7 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         if (!context.error.empty()) n = -1;
     }
     SetRowFetchedHook(instance, nullptr, nullptr);
-    if (output.stopped) {
-        CopyOut("the output could not be written", message, capacity);
-        return 1;
-    }
+    if (output.stopped || output.overrun) return output.Failure(message, capacity);
     if (n < 0) {
         CopyOut(OneLine(context.error), message, capacity);
         return 1;
@@ -297,13 +318,22 @@ int RunReport(const char* source, size_t length, const char* database, const cha
         RowTextWriter retrieved(instance);
         if (crosstab) output.rows = &retrieved;
         for (int32_t r = 0; r < GetRowCount(table, bufferPrimary); ++r) {
-            if (!output.Write(r)) {
-                CopyOut("the output could not be written", message, capacity);
-                return 1;
-            }
+            if (!output.Write(r)) return output.Failure(message, capacity);
         }
     }
     return 0;
+}
+
+// A run whose matching ran out of steps anywhere (a computed field, an
+// attribute, what the callback wrote or answered) fails with the message:
+// its output holds a value that is no answer.
+int RunReport(const char* source, size_t length, const char* database, const char* const* argNames,
+              const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
+              char* message, size_t capacity, const RunExtras& extras = RunExtras()) {
+    TakeMatchOverrun();
+    return FailOnOverrun(RunReportOnce(source, length, database, argNames, argValues, argCount, writer,
+                                       writerContext, message, capacity, extras),
+                         extras.answer, message, capacity);
 }
 
 }  // namespace
@@ -451,7 +481,9 @@ extern "C" int lvDescribeReport(const char* source, size_t length, const char* d
         if (id != 0) return id;
         instance->flags3 |= lxFlag3NoUserPrompts;
         RunWindowlessSetup(instance);
-        return HostDescribe(instance, extras.requests, extras.requestCount, answer, message, capacity);
+        TakeMatchOverrun();
+        return FailOnOverrun(HostDescribe(instance, extras.requests, extras.requestCount, answer, message, capacity),
+                             answer, message, capacity);
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

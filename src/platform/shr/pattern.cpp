@@ -16,6 +16,9 @@
 
 namespace {
 
+// The bound of a match outside any pass (tests make it small).
+std::atomic<uint64_t> gCallSteps{shPatternCallSteps};
+
 constexpr char16_t kMarker = 0x0001;
 using Word = uint64_t;
 
@@ -270,7 +273,7 @@ const Word* MaskOf(const Program& p, char32_t c, std::vector<Word>& scratch) {
 // Draws steps from the thread's pass budget, or from the call's own bound.
 struct Meter {
     shPatternBudget* pass = shPatternBudget::Current();
-    uint64_t left = shPatternCallSteps;
+    uint64_t left = gCallSteps.load();
     bool Spend(uint64_t steps) {
         if (pass) return pass->Spend(steps);
         if (steps > left) return false;
@@ -281,7 +284,7 @@ struct Meter {
 
 constexpr size_t kChunk = 256;  // characters paid for at a time
 
-// 1 match, 0 none or out of steps.
+// 1 match, 0 none, shPatternOutOfSteps out of steps.
 int Run(const Program& p, const char16_t* text, size_t length) {
     const size_t W = p.words;
     const size_t m = p.places - 1;
@@ -296,7 +299,7 @@ int Run(const Program& p, const char16_t* text, size_t length) {
     for (size_t i = 0; i < length;) {
         if (i >= paidUntil) {
             const size_t n = std::min(kChunk, length - i);
-            if (!meter.Spend(uint64_t(n) * (W + p.wideSteps))) return 0;
+            if (!meter.Spend(uint64_t(n) * (W + p.wideSteps))) return shPatternOutOfSteps;
             paidUntil = i + n;
         }
         char32_t c = text[i++];
@@ -379,6 +382,8 @@ std::atomic<uint64_t> gPassSteps{shPatternPassSteps};
 }  // namespace
 
 uint64_t shPatternSetPassSteps(uint64_t steps) { return gPassSteps.exchange(steps); }
+
+uint64_t shPatternSetCallSteps(uint64_t steps) { return gCallSteps.exchange(steps); }
 
 shPatternBudget::shPatternBudget() : shPatternBudget(gPassSteps.load()) {}
 

@@ -26,15 +26,18 @@
 // bounded by steps (one step: one character against one word of the
 // pattern). A pass that matches over many rows (a filter, a find, a sort)
 // opens a shPatternBudget: every match in it draws from that one budget, and
-// once it is spent every further match of the pass is no match and the
+// once it is spent every further match of the pass runs out at once and the
 // budget reports that it ran out. A match outside any budget has a bound of
-// its own.
+// its own. A match that runs out of steps answers shPatternOutOfSteps, never
+// a match or no match.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 enum : int { shPatternOk = 0, shPatternTooSmall = 1, shPatternInvalid = 2 };
+// The answer of a match that ran out of steps.
+constexpr int shPatternOutOfSteps = -2;
 
 // The capacity (units with the terminator) the compiled form of pattern
 // needs; 0 when the pattern is invalid. Linear in the pattern's length.
@@ -42,15 +45,15 @@ size_t shPatternCompiledSize(const char16_t* pattern);
 // Compiles into out (capacity units with the terminator). On
 // shPatternTooSmall the caller asks shPatternCompiledSize and calls again.
 int shPatternCompile(char16_t* out, size_t capacity, const char16_t* pattern);
-// 1 when the compiled pattern matches somewhere in text, 0 when not (or the
-// match ran out of steps), -1 when the compiled form is not one (null or
-// damaged).
+// 1 when the compiled pattern matches somewhere in text, 0 when not,
+// shPatternOutOfSteps when the match ran out of steps, -1 when the compiled
+// form is not one (null or damaged).
 int shPatternMatch(const char16_t* compiled, const char16_t* text);
 
 // Compiles pattern (patternLength units) through a per-thread cache of
 // compiled patterns keyed by the pattern text, and matches text
-// (textLength units) with it: 1 match, 0 no match or out of steps, -1 an
-// invalid pattern. For callers that match one pattern against many rows.
+// (textLength units) with it: 1 match, 0 no match, shPatternOutOfSteps out
+// of steps, -1 an invalid pattern. For callers that match one pattern against many rows.
 int shPatternMatchText(const char16_t* pattern, size_t patternLength, const char16_t* text,
                        size_t textLength);
 
@@ -66,6 +69,9 @@ constexpr uint64_t shPatternCallSteps = uint64_t(1) << 26;
 // The steps of the budgets passes open from now on (shPatternPassSteps at
 // start; tests make it small); answers the previous value.
 uint64_t shPatternSetPassSteps(uint64_t steps);
+// The same for the bound of a match outside any pass (shPatternCallSteps at
+// start).
+uint64_t shPatternSetCallSteps(uint64_t steps);
 
 // The matching budget of one pass on this thread, from construction to
 // destruction. Passes nest: an inner pass has its own budget while it runs.

@@ -209,6 +209,19 @@ TEST(Pattern, HostilePatternsAndTextsTakeLinearSteps) {
     EXPECT_EQ(shPatternParses() - before, 2u);
 }
 
+// A match outside every pass that runs out of its own bound has no answer
+// (a pass's budget: PassBudgets below).
+TEST(Pattern, RunningOutOfStepsIsNoAnswer) {
+    const std::u16string text(100000, u'a');
+    const std::vector<char16_t> b = Compile(u"b");
+    const uint64_t saved = shPatternSetCallSteps(1000);
+    EXPECT_EQ(MatchText(u"b", text), shPatternOutOfSteps);
+    EXPECT_EQ(shPatternMatch(b.data(), text.c_str()), shPatternOutOfSteps);
+    EXPECT_EQ(MatchText(u"b", u"ab"), 1);  // within the bound
+    shPatternSetCallSteps(saved);
+    EXPECT_EQ(MatchText(u"b", text), 0);
+}
+
 TEST(Pattern, OnePatternManyRowsIsParsedOnce) {
     // A million short rows against one pattern: parsed for the first row,
     // then taken from the cache.
@@ -278,9 +291,9 @@ TEST(Pattern, PassBudgets) {
         EXPECT_EQ(MatchText(u"a$", text), 1);
         EXPECT_EQ(MatchText(u"a$", text), 1);
         EXPECT_FALSE(pass.RanOut());
-        EXPECT_EQ(MatchText(u"a$", text), 0);  // a third text of 1000 does not fit
+        EXPECT_EQ(MatchText(u"a$", text), shPatternOutOfSteps);  // a third text of 1000 does not fit
         EXPECT_TRUE(pass.RanOut());
-        EXPECT_EQ(MatchText(u"^a", u"a"), 0);  // spent stays spent
+        EXPECT_EQ(MatchText(u"^a", u"a"), shPatternOutOfSteps);  // spent stays spent
         {
             shPatternBudget inner(100);
             EXPECT_EQ(MatchText(u"^a", u"a"), 1);
