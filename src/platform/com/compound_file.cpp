@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -232,10 +233,23 @@ HRESULT CompoundStreamData::Load() {
 
 HRESULT WriteCompoundTree(ComStorage* root, const std::string& path, std::vector<uint8_t>* out) {
     QuietCompoundLibrary();
-    GError* error = nullptr;
-    GsfOutput* sink = out != nullptr ? gsf_output_memory_new() : gsf_output_stdio_new(path.c_str(), &error);
-    if (error != nullptr) g_error_free(error);
-    if (sink == nullptr) return stgWriteFault;
+    // A file is written as a new file that takes the path's place once
+    // complete (through a stream of our own: the library's own way would
+    // leave a temporary of its making on a kill).
+    std::string temporary;
+    GsfOutput* sink = nullptr;
+    if (out != nullptr) {
+        sink = gsf_output_memory_new();
+    } else {
+        temporary = shFileReplaceBegin(text16::FromUtf8(path));
+        std::FILE* stream = temporary.empty() ? nullptr : std::fopen(temporary.c_str(), "wb");
+        sink = stream != nullptr ? gsf_output_stdio_new_FILE(path.c_str(), stream, FALSE) : nullptr;
+        if (sink == nullptr && stream != nullptr) std::fclose(stream);
+    }
+    if (sink == nullptr) {
+        if (!temporary.empty()) shFileReplaceEnd(temporary, text16::FromUtf8(path), false);
+        return stgWriteFault;
+    }
     GsfOutfile* outfile = gsf_outfile_msole_new(sink);
     bool ok = outfile != nullptr && WriteChildren(outfile, root);
     if (outfile != nullptr) {
@@ -253,6 +267,7 @@ HRESULT WriteCompoundTree(ComStorage* root, const std::string& path, std::vector
         }
     }
     g_object_unref(sink);
+    if (out == nullptr) ok = shFileReplaceEnd(temporary, text16::FromUtf8(path), ok) && ok;
     return ok ? comOk : stgWriteFault;
 }
 

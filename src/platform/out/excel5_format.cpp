@@ -8,6 +8,7 @@
 #include <gsf/gsf-outfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,10 +84,14 @@ public:
         first_ = sheet.WithHeaders() ? 1 : 0;
         temporary_ = shFileReplaceBegin(sheet.fileName);
         if (temporary_.empty()) return false;
-        GError* error = nullptr;
-        sink_ = gsf_output_stdio_new(temporary_.c_str(), &error);
-        if (error != nullptr) g_error_free(error);
-        if (sink_ == nullptr) return false;
+        // Written through a stream of our own: the library's own way of
+        // replacing a file would leave a temporary of its making on a kill.
+        std::FILE* stream = std::fopen(temporary_.c_str(), "wb");
+        sink_ = stream != nullptr ? gsf_output_stdio_new_FILE(temporary_.c_str(), stream, FALSE) : nullptr;
+        if (sink_ == nullptr) {
+            if (stream != nullptr) std::fclose(stream);
+            return false;
+        }
         outfile_ = gsf_outfile_msole_new(sink_);
         book_ = outfile_ != nullptr ? gsf_outfile_new_child(outfile_, "Book", FALSE) : nullptr;
         if (book_ == nullptr) return false;

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <random>
 #include <vector>
@@ -204,23 +206,65 @@ bool ReplacedFile(const std::string& path, std::string* target, mode_t* mode, bo
     return true;
 }
 
-// A new file beside target ("." + its name + "." and six random letters),
-// created exclusively with the mode (less the umask); -1 on failure.
-int CreateBeside(const std::string& target, mode_t mode, std::string* name) {
+// The folder part of a path ("" for a bare name).
+std::string FolderOf(const std::string& target) {
     size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+}
+
+// A new name beside target: "." + its name + "." and six random letters.
+std::string NameBeside(const std::string& target) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+    size_t slash = target.rfind('/');
+    return FolderOf(target) + "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + "." + suffix;
+}
+
+// A new file named beside target, created exclusively with the mode (less
+// the umask); -1 on failure.
+int CreateNamedBeside(const std::string& target, mode_t mode, std::string* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
-        *name = folder + "." + base + "." + suffix;
+        *name = NameBeside(target);
         int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
+
+// A new file for target, created with the mode (less the umask); -1 on
+// failure. Where the file system allows it the file has no name while it is
+// written (*name is then empty), so that a process killed before the file
+// is complete leaves nothing behind; elsewhere it is named beside target.
+int CreateBeside(const std::string& target, mode_t mode, std::string* name) {
+    name->clear();
+    const std::string folder = FolderOf(target);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // EISDIR: a kernel without unnamed files; EOPNOTSUPP: a file system without.
+    if (fd >= 0 || (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL)) return fd;
+    return CreateNamedBeside(target, mode, name);
+}
+
+// Gives the unnamed file open as fd a name beside target, once it is
+// complete; false (errno set) when it cannot be linked.
+bool NameUnnamed(int fd, const std::string& target, std::string* name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = NameBeside(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        // Without /proc the descriptor itself is linked (a right root has).
+        if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name->c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    name->clear();
+    return false;
+}
+
+// The unnamed files of shFileReplaceBegin, open until shFileReplaceEnd,
+// by the name handed out for them (their /proc/self/fd path).
+std::mutex gUnnamedLock;
+std::map<std::string, int> gUnnamed;
 
 }  // namespace
 
@@ -341,11 +385,41 @@ std::string shFileReplaceBegin(std::u16string_view path) {
     int fd = CreateBeside(target, mode, &temp);
     if (fd < 0) return {};
     if (exists) (void)::fchmod(fd, mode);
+    if (temp.empty()) {
+        // An unnamed file stays open; the writer opens it by its /proc path
+        // (without /proc it is made named instead).
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::access(self.c_str(), W_OK) == 0) {
+            std::lock_guard<std::mutex> hold(gUnnamedLock);
+            gUnnamed[self] = fd;
+            return self;
+        }
+        ::close(fd);
+        fd = CreateNamedBeside(target, mode, &temp);
+        if (fd < 0) return {};
+        if (exists) (void)::fchmod(fd, mode);
+    }
     ::close(fd);
     return temp;
 }
 
 bool shFileReplaceEnd(const std::string& temporary, std::u16string_view path, bool keep) {
+    int unnamed = -1;
+    {
+        std::lock_guard<std::mutex> hold(gUnnamedLock);
+        auto it = gUnnamed.find(temporary);
+        if (it != gUnnamed.end()) {
+            unnamed = it->second;
+            gUnnamed.erase(it);
+        }
+    }
+    // Whatever happens below, the unnamed file's descriptor closes with it.
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{unnamed};
     std::string native;
     if (temporary.empty() || !NativePath(path, &native)) return false;
     if (temporary == native) return keep;  // written directly
@@ -353,13 +427,15 @@ bool shFileReplaceEnd(const std::string& temporary, std::u16string_view path, bo
     mode_t mode = 0666;
     bool exists = false;
     bool ok = keep && ReplacedFile(native, &target, &mode, &exists);
+    std::string named = unnamed >= 0 ? std::string() : temporary;
     if (ok) {
-        int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = unnamed >= 0 ? unnamed : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
+        if (ok && unnamed >= 0) ok = NameUnnamed(unnamed, target, &named);
+        if (fd >= 0 && fd != unnamed) ::close(fd);
     }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temporary.c_str());
+    if (ok && ::rename(named.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok && !named.empty()) ::unlink(named.c_str());
     return ok;
 }
 
@@ -367,11 +443,13 @@ bool shFileClose(shFile* file) {
     if (!file) return false;
     bool ok = Flush(file);
     if (!file->replaces.empty() && ok && ::fsync(file->fd) != 0) ok = false;
+    // A complete unnamed file gets its name beside the target first.
+    if (!file->replaces.empty() && ok && file->nativePath.empty()) ok = NameUnnamed(file->fd, file->replaces, &file->nativePath);
     if (::close(file->fd) != 0) ok = false;
     if (file->deleteOnClose) ::unlink(file->nativePath.c_str());
     if (!file->replaces.empty()) {
         if (ok && ::rename(file->nativePath.c_str(), file->replaces.c_str()) != 0) ok = false;
-        if (!ok) ::unlink(file->nativePath.c_str());
+        if (!ok && !file->nativePath.empty()) ::unlink(file->nativePath.c_str());
     }
     delete file;
     return ok;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -323,32 +324,17 @@ bool MakeDirs(const std::string& dir) {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Writes the file to a fresh temporary beside it and renames it into place.
+// Writes the file as a whole: a new file that takes its place once complete.
 bool ReplaceFile(const std::string& path, const std::string& data) {
     size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    if (slash != std::string::npos && !MakeDirs(dir)) return false;
-    std::string tmpl = (slash == std::string::npos ? std::string("./") : dir + "/") + ".lorvantine-registry.XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
-    return ok;
+    if (slash != std::string::npos && slash > 0 && !MakeDirs(path.substr(0, slash))) return false;
+    shFile* file = shFileOpenWrite(text16::FromUtf8(path));
+    if (file == nullptr) return false;
+    if (shFileWrite(file, data.data(), data.size()) != data.size()) {
+        shFileDiscard(file);
+        return false;
+    }
+    return shFileClose(file);
 }
 
 std::string Serialize(const IniFile& ini) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
@@ -145,6 +147,58 @@ TEST_F(FilesTest, WritingReplacesTheFileOnlyWhenComplete) {
     EXPECT_FALSE(closed);
     EXPECT_EQ(Slurp(path), "new");
     EXPECT_EQ(Names(dir), std::set<std::string>{"out.bin"});
+    shFileDelete(path);
+}
+
+// A writer killed before its file is complete leaves nothing behind: the
+// new file has no name until it takes the path's place, whether written
+// through an open file or by a library that opens the name it is given.
+TEST_F(FilesTest, AWriterKilledMidwayLeavesNothingBehind) {
+    const std::u16string path = dir + u"/out.csv";
+    Put(path, "the earlier file");
+    const std::string big(1 << 20, 'x');
+    // The two ways of writing, each killed before the end; the parent sees
+    // the folder as it was.
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (way == 0) {
+                shFile* f = shFileOpenWrite(path);
+                if (f != nullptr) shFileWrite(f, big.data(), big.size());
+            } else {
+                const std::string name = shFileReplaceBegin(path);
+                if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
+                    std::fwrite(big.data(), 1, big.size(), f);
+                    std::fflush(f);
+                }
+            }
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Names(dir), std::set<std::string>{"out.csv"});
+        EXPECT_EQ(Slurp(path), "the earlier file");
+    }
+    // Finished, the library's file takes the path's place; while it is
+    // written the folder shows nothing new.
+    const std::string name = shFileReplaceBegin(path);
+    ASSERT_FALSE(name.empty());
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("the new file", f);
+    ASSERT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"out.csv"});
+    EXPECT_TRUE(shFileReplaceEnd(name, path, true));
+    EXPECT_EQ(Slurp(path), "the new file");
+    // Given up, it is gone and the path keeps what it held.
+    const std::string dropped = shFileReplaceBegin(path);
+    ASSERT_FALSE(dropped.empty());
+    EXPECT_FALSE(shFileReplaceEnd(dropped, path, false));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"out.csv"});
+    EXPECT_EQ(Slurp(path), "the new file");
     shFileDelete(path);
 }
 
