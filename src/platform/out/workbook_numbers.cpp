@@ -8,12 +8,17 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/shr/files.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -161,6 +166,37 @@ bool CopyFolder(GsfInfile* in, GsfOutfile* out, const std::string& prefix, const
     return true;
 }
 
+
+// A file with no name in the temporary folder, gone when it is closed (or
+// the process dies).
+std::FILE* ScratchFile() {
+    std::string folder = text16::ToUtf8(shTempDirectory());
+    if (folder.empty()) folder = "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string name = folder + "/lorvantine-numbers-XXXXXX";
+        fd = ::mkstemp(name.data());
+        if (fd < 0) return nullptr;
+        ::unlink(name.c_str());
+    }
+    std::FILE* stream = ::fdopen(fd, "w+b");
+    if (stream == nullptr) ::close(fd);
+    return stream;
+}
+
+// The scratch file's bytes in place of the file at path.
+bool CopyBack(std::FILE* scratch, const std::string& path) {
+    if (std::fflush(scratch) != 0 || std::fseek(scratch, 0, SEEK_SET) != 0) return false;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    char buffer[1 << 16];
+    bool ok = true;
+    size_t got;
+    while (ok && (got = std::fread(buffer, 1, sizeof buffer, scratch)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
+    ok = ok && !std::ferror(scratch);
+    return (std::fclose(out) == 0) && ok;
+}
+
 }  // namespace
 
 bool WorkbookPrintsExactly(double value) {
@@ -171,11 +207,15 @@ bool WorkbookPrintsExactly(double value) {
 
 bool RewriteWorkbookNumbers(const std::string& path, const std::vector<WorkbookNumber>& cells) {
     if (cells.empty()) return true;
-    const std::string rewritten = path + ".numbers";
+    // The workbook being written may have no name of its own (it is opened
+    // by its descriptor's path), so the rewritten archive is made in an
+    // unnamed scratch file and copied back over it.
+    std::FILE* scratch = ScratchFile();
+    if (scratch == nullptr) return false;
     GError* error = nullptr;
     GsfInput* input = gsf_input_stdio_new(path.c_str(), &error);
     GsfInfile* archive = input != nullptr ? gsf_infile_zip_new(input, &error) : nullptr;
-    GsfOutput* sink = archive != nullptr ? gsf_output_stdio_new(rewritten.c_str(), &error) : nullptr;
+    GsfOutput* sink = archive != nullptr ? gsf_output_stdio_new_FILE(path.c_str(), scratch, TRUE) : nullptr;
     GsfOutfile* packed = sink != nullptr ? gsf_outfile_zip_new(sink, &error) : nullptr;
     if (error != nullptr) g_error_free(error);
     bool ok = packed != nullptr && CopyFolder(archive, packed, "", cells);
@@ -189,7 +229,7 @@ bool RewriteWorkbookNumbers(const std::string& path, const std::vector<WorkbookN
     }
     if (archive != nullptr) g_object_unref(archive);
     if (input != nullptr) g_object_unref(input);
-    if (ok) ok = std::rename(rewritten.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(rewritten.c_str());
+    ok = ok && CopyBack(scratch, path);
+    std::fclose(scratch);
     return ok;
 }
