@@ -206,7 +206,7 @@ async function readOnlyAndLineBreaks(server) {
 async function idlePage(server) {
   const a = await open(server, '/employee_list');
   await a.type(0, 1, 'Lost in the break');
-  await new Promise(resolve => setTimeout(resolve, 6000));
+  await new Promise(resolve => setTimeout(resolve, 16000));
   query("UPDATE employees SET title = 'Changed meanwhile' WHERE emp_id = 403");
   await a.click('Update');
   await expectState(a, 'save after the page ended, its row changed', {
@@ -216,10 +216,10 @@ async function idlePage(server) {
   check('the other change kept', employee(403).title === 'Changed meanwhile', employee(403));
 
   await a.type(0, 1, 'Typed before the break');
-  await new Promise(resolve => setTimeout(resolve, 6000));
+  await new Promise(resolve => setTimeout(resolve, 16000));
   await a.click('Update');
   await expectState(a, 'save after the page ended', {
-    result: '', outcome: 'expired', message: /This page had ended after 5 seconds without use[\s\S]*press UPDATE again/,
+    result: '', outcome: 'expired', message: /This page had ended after 15 seconds without use[\s\S]*press UPDATE again/,
     firstRow: /^0:Typed before the break\|/ });
   check('nothing written yet', employee(403).title === 'Changed meanwhile', employee(403));
   await a.click('Update');
@@ -258,7 +258,7 @@ async function retrievalArguments(server, givenSince) {
 }
 
 async function main() {
-  const timer = setTimeout(() => fail('timed out'), 240000);
+  const timer = setTimeout(() => fail('timed out'), 300000);
   browser = await openBrowser();
   browser.process.on('error', e => fail(e.message));
   const orders = path.join(examples, 'orders_by_employee.lxs');
@@ -273,7 +273,7 @@ async function main() {
   server.stop();
 
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-serve-'));
-  fs.writeFileSync(path.join(dir, 'lorvantine.ini'), '[web]\nPageIdleSeconds=5\n');
+  fs.writeFileSync(path.join(dir, 'lorvantine.ini'), '[web]\nPageIdleSeconds=15\n');
   const idle = await startServer(cli, [report, orders, '--db', database],
                                  { LORVANTINE_INI: path.join(dir, 'lorvantine.ini') });
   servers.push(idle);
