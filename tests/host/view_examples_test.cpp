@@ -354,6 +354,29 @@ TEST_F(ExampleViewTest, TheItemLeftShowsItsValueWithoutAnEditor) {
     }
 }
 
+// A save the database refuses keeps the change in the row; the item left
+// afterwards shows that value, as a form over a row that holds it does, and
+// typing goes into the item clicked.
+TEST_F(ExampleViewTest, AfterARefusedSaveTheItemLeftShowsTheRowsValue) {
+    Open("employee_form.lxs", {{"emp", "101"}}, 600, 360,
+         ChangedCopy("dated.db", "UPDATE employees SET hire_date = '2019-01-21' WHERE emp_id = 101"));
+    const std::string dated = Area(Grown(kHired, 3));
+    const std::string refusing = ChangedCopy("refusing.db", "CREATE TRIGGER no_updates BEFORE UPDATE ON employees "
+                                                            "BEGIN SELECT RAISE(ABORT, 'updates are refused'); END");
+    Open("employee_form.lxs", {{"emp", "101"}}, 600, 360, refusing);
+    ASSERT_NE(Area(Grown(kHired, 3)), dated);
+    Click(MiddleX(kHired), MiddleY(kHired));
+    Retype(u"20190121");
+    std::string message;
+    ASSERT_EQ(Save(&message), 1);
+    EXPECT_NE(message.find("updates are refused"), std::string::npos) << message;
+    Click(MiddleX(kLastName), MiddleY(kLastName));
+    EXPECT_EQ(Area(Grown(kHired, 3)), dated);
+    const Caret caret = CaretNow();
+    EXPECT_TRUE(caret.shown == 1 && kLastName.Holds(caret.x, caret.y + 1)) << caret.x << "," << caret.y;
+    EXPECT_EQ(Query("SELECT hire_date FROM employees WHERE emp_id = 101", refusing), "2011-03-14");
+}
+
 // Tab through editors of every kind (edit, a column without an editor of
 // its own, drop-down lists and a drop-down report, edit masks) leaves each
 // item as it was shown.
