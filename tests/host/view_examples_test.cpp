@@ -146,6 +146,11 @@ protected:
         Run();
         return rc;
     }
+    // A save that must go through: its message is the failure's text.
+    void ExpectSaved() {
+        std::string message;
+        EXPECT_EQ(Save(&message), 0) << message;
+    }
     Caret CaretNow() {
         Caret c;
         c.shown = lvViewCaret(view_, &c.x, &c.y, &c.width, &c.height);
@@ -254,8 +259,7 @@ TEST_F(ExampleViewTest, ValuesTheRulesAcceptAreSaved) {
     Key(VK_TAB);
     Retype(u"61000");
     Key(VK_TAB);
-    std::string message;
-    EXPECT_EQ(Save(&message), 0) << message;
+    ExpectSaved();
     EXPECT_TRUE(prompts_.empty());
     EXPECT_EQ(Query("SELECT hire_date || '|' || printf('%.2f', salary) FROM employees WHERE emp_id = 101"),
               "2019-01-21|61000.00");
@@ -281,8 +285,7 @@ TEST_F(ExampleViewTest, ColumnsInsideShapesAndGroupBoxesTakeTheClick) {
     Click(MiddleX(kBadgeFirst), MiddleY(kBadgeFirst));
     Retype(u"Alicia");
     Key(VK_TAB);
-    std::string message;
-    EXPECT_EQ(Save(&message), 0) << message;
+    ExpectSaved();
     EXPECT_EQ(Query("SELECT first_name FROM employees WHERE emp_id = 101"), "Alicia");
 }
 
@@ -307,8 +310,7 @@ TEST_F(ExampleViewTest, TabEntersTheReportAtItsFirstItem) {
     Key(VK_TAB, VK_SHIFT);
     Retype(u"x");
     Key(VK_TAB, VK_SHIFT);
-    std::string message;
-    EXPECT_EQ(Save(&message), 0) << message;
+    ExpectSaved();
     EXPECT_EQ(Query("SELECT email FROM employees WHERE emp_id = 101"), "x");
 }
 
@@ -401,8 +403,7 @@ TEST_F(ExampleViewTest, AnItemEnteredAgainTakesTheTyping) {
     Click(MiddleX(kHired), MiddleY(kHired));
     Retype(u"20190314");
     Key(VK_TAB);
-    std::string message;
-    EXPECT_EQ(Save(&message), 0) << message;
+    ExpectSaved();
     EXPECT_EQ(Query("SELECT hire_date || '|' || last_name FROM employees WHERE emp_id = 101"), "2019-03-14|Moreau");
 }
 
