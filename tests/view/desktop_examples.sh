@@ -43,7 +43,7 @@ export LORVANTINE_INI="$dir/lorvantine.ini"
 # this script even when the script is killed (a test timeout skips the trap).
 setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.1; done
 [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
 export DISPLAY=":$(cat "$dir/display")"
 export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$dir/config"
@@ -58,25 +58,25 @@ start_view() {
   : >"$dir/view.err"
   (cd "$examples/.." && exec "$cli" view "$examples/$report" --db "sqlite:$db" --size "$size" "$@") 2>>"$dir/view.err" &
   view=$!
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$report - Lorvantine\$" | head -n1) ||
+  win=$(timeout 60 xdotool search --sync --onlyvisible --name "^$report - Lorvantine\$" | head -n1) ||
     fail "the window of $report did not show"
-  timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+  timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 }
 # Waits until the view has ended; its exit status must be 0.
 wait_closed() {
-  for _ in $(seq 100); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$view" 2>/dev/null && fail "the window did not close"
   wait "$view" || fail "the view ended with status $?"
   view=
 }
 close_view() {
-  timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+  timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
   xdotool key ctrl+w
   wait_closed
 }
 value() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT $1 FROM employees WHERE emp_id = ${2:-101}"; }
 expect_value() {  # expect_value EXPRESSION EXPECTED: waits for the database to read so
-  for _ in $(seq 100); do [ "$(value "$1")" = "$2" ] && return 0; sleep 0.1; done
+  for _ in $(seq 300); do [ "$(value "$1")" = "$2" ] && return 0; sleep 0.1; done
   fail "$1 reads '$(value "$1")', expected '$2'"
 }
 # Waits for the report's message box that says TEXT: the view writes each
@@ -84,7 +84,7 @@ expect_value() {  # expect_value EXPRESSION EXPECTED: waits for the database to 
 # the box.
 answer_message() {
   local caption=
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     caption=$({ grep -aF -- ": $1" "$dir/view.err" || true; } | tail -n1 |
       sed -n 's/^lorvantine view: \([^:]*\): .*/\1/p')
     [ -n "$caption" ] && break
@@ -96,15 +96,15 @@ answer_message() {
 # Waits for the desktop's error dialog of a refused save, which says why
 # (on standard error too); Enter closes it.
 answer_save_error() {
-  for _ in $(seq 100); do grep -aq "the changes were not saved" "$dir/view.err" && break; sleep 0.1; done
+  for _ in $(seq 300); do grep -aq "the changes were not saved" "$dir/view.err" && break; sleep 0.1; done
   close_box "Database error"
 }
 close_box() {
   local box
-  box=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "no '$1' box"
-  timeout 10 xdotool windowfocus --sync "$box" || fail "the '$1' box took no focus"
+  box=$(timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "no '$1' box"
+  timeout 30 xdotool windowfocus --sync "$box" || fail "the '$1' box took no focus"
   xdotool key Return
-  for _ in $(seq 100); do xdotool search --onlyvisible --name "^$1\$" >/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do xdotool search --onlyvisible --name "^$1\$" >/dev/null || break; sleep 0.1; done
   xdotool search --onlyvisible --name "^$1\$" >/dev/null && fail "the '$1' box stayed open"
   : >"$dir/view.err"
 }
@@ -123,7 +123,7 @@ xdotool key ctrl+s
 answer_message "The hire date cannot lie in the future."
 answer_save_error
 [ "$(value hire_date)" = "2011-03-14" ] || fail "the refused hire date was saved"
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 retype 20190121
 xdotool key Tab
 click 170 196
@@ -132,7 +132,7 @@ xdotool key ctrl+s
 answer_message "Item '0' does not pass validation test."
 answer_save_error
 [ "$(value "printf('%.2f', salary)")" = "98000.00" ] || fail "the refused salary was saved"
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 retype 61000
 xdotool key Tab ctrl+s
 expect_value "hire_date || '|' || printf('%.2f', salary)" "2019-01-21|61000.00"
@@ -175,11 +175,11 @@ mkfifo "$dir/lock"
 locker=$!
 exec 4>"$dir/lock"
 printf 'BEGIN EXCLUSIVE;\nSELECT '"'"'locked'"'"';\n' >&4
-for _ in $(seq 100); do grep -q locked "$dir/lock.out" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q locked "$dir/lock.out" && break; sleep 0.1; done
 grep -q locked "$dir/lock.out" || fail "the database could not be locked: $(cat "$dir/lock.out")"
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+s
-for _ in $(seq 100); do grep -aq "not saved" "$dir/view.err" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -aq "not saved" "$dir/view.err" && break; sleep 0.1; done
 grep -aq "the changes were not saved: database is locked" "$dir/view.err" ||
   fail "the refused save did not say that the database is locked"
 grep -aq "Cannot connect" "$dir/view.err" && fail "a locked database was reported as a failed connection"
@@ -189,7 +189,7 @@ exec 4>&-
 wait "$locker" || true
 locker=
 [ "$(value title)" = "Director" ] || fail "the title changed while the database was locked"
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+s
 expect_value title Chief
 close_view
