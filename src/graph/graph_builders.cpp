@@ -5,31 +5,15 @@
 #include <cstdlib>
 
 #include "graph/graph_axis.h"
-#include "graph/graph_elements.h"
-#include "graph/graph_layout.h"
-#include "graph/graph_model.h"
-#include "graph/graph_series.h"
+#include "graph/graph_builder_common.h"
 #include "graph/graph_value.h"
+
+using namespace graph_build;
 
 namespace {
 
 constexpr int32_t kBarLayer = 75010;
 constexpr int32_t kStackLayer = 75000;
-
-struct Plot {
-    int left, top, right, bottom;
-};
-
-Plot PlotOf(const GraphModel* graph) {
-    const GraphLayout* L = graph->layout;
-    const int left = L->left[graphRectPlot], top = L->top[graphRectPlot];
-    return {left, top, left + L->width[graphRectPlot], top + L->height[graphRectPlot]};
-}
-
-bool Drawable(const GraphSeries* s, int32_t i) {
-    const GraphDataPoint* p = s->Point(i);
-    return p != nullptr && p->null == 0;
-}
 
 // The bar baseline between the value-side edges (from the minimum's edge
 // to the maximum's): the origin, else the edge the data lies against.
@@ -37,15 +21,6 @@ int Baseline(const GraphAxis* value, int minimumEdge, int maximumEdge) {
     const int zero = value->ZeroPosition(minimumEdge, maximumEdge);
     if (zero != -1) return zero;
     return value->maximumValue < 0 ? maximumEdge : minimumEdge;
-}
-
-GraphElementCodes PointCodes(GraphSeries* series, int32_t point, int32_t layer) {
-    GraphElementCodes c;
-    c.objectType = c.subType = 2;
-    c.series = series;
-    c.point = point;
-    c.layer = layer;
-    return c;
 }
 
 // Columns (vertical) and bars (horizontal) side by side per category.
@@ -165,13 +140,28 @@ int GraphBuildStackedBar(GraphModel* graph) {
 int GraphBuildData(GraphModel* graph) {
     if (graph->is3D != 0) return 1;
     switch (graph->baseType) {
+    case graphBaseArea:
+        GraphBuildArea(graph);
+        GraphBuildLine(graph, 1);
+        return 0;
     case graphBaseColumn:
         if (graph->stacked != 0) GraphBuildStackedColumn(graph);
         else GraphBuildColumn(graph);
+        GraphBuildLine(graph, 1);
         return 0;
     case graphBaseBar:
         if (graph->stacked != 0) GraphBuildStackedBar(graph);
         else GraphBuildBar(graph);
+        GraphBuildBarOverlay(graph);
+        return 0;
+    case graphBaseLine:
+        GraphBuildLine(graph, 0);
+        return 0;
+    case graphBasePie:
+        GraphBuildPie(graph);
+        return 0;
+    case graphBaseScatter:
+        GraphBuildScatter(graph);
         return 0;
     default:
         return 1;

@@ -11,6 +11,21 @@ int GraphBuildColumn(GraphModel* graph);
 int GraphBuildBar(GraphModel* graph);
 int GraphBuildStackedColumn(GraphModel* graph);
 int GraphBuildStackedBar(GraphModel* graph);
-// Runs the builder of the chart's base type and flags (nothing for the
-// types whose builders are not here); 0 when one ran, 1 otherwise.
+// The lines of the series whose overlay flag is the mode (0 a Line chart's
+// series, 1 the overlay series of Area and Column charts); 1 when there is
+// nothing to draw, else 0.
+int GraphBuildLine(GraphModel* graph, int overlay);
+// The overlay series of a Bar chart as lines across the bars: 1 when there
+// is nothing to draw, else 0.
+int GraphBuildBarOverlay(GraphModel* graph);
+// -1 without category positions, else 0.
+int GraphBuildArea(GraphModel* graph);
+int GraphBuildScatter(GraphModel* graph);
+// 1 without series, else 0.
+int GraphBuildPie(GraphModel* graph);
+// The pie radius that leaves room for the most exploded slice of each ring
+// (radius * radius / (radius + c)); 1 for a radius of 0 or less.
+double GraphPieRadius(const GraphModel* graph, double radius);
+// Runs the builder of the chart's base type and flags, then its overlay
+// series (nothing yet for 3D charts); 0 when one ran, 1 otherwise.
 int GraphBuildData(GraphModel* graph);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "graph/graph_symbols.h"
+
 // ---- vertices and edges ----
 
 template <class Node>
@@ -186,6 +188,7 @@ GraphDisplayList::GraphDisplayList(GraphModel* graph) : graph_(graph) {
 
 GraphDisplayList::~GraphDisplayList() {
     Clear();
+    while (symbols_ != nullptr) HeapDelete(symbols_);
     HeapDelete(cache_);
     HeapDelete(view_);
 }

@@ -18,6 +18,7 @@
 class GraphDisplayList;
 class GraphModel;
 class GraphShape;
+class SymbolBitmap;
 
 // The layer that means "none".
 constexpr int32_t graphNoLayer = -99999;
@@ -175,6 +176,8 @@ public:
     virtual bool HitTest(POINT point) const;
 
     GraphElement* element() const { return element_; }
+    // The next shape of the list (older), and of the element's chain.
+    GraphShape* next() const { return next_; }
     GraphShape* chainNext() const { return chainNext_; }
     int fillKind() const { return fillKind_; }
     GraphAttributeSet* set() const { return set_; }
@@ -215,6 +218,8 @@ public:
 
     GraphModel* graph() const { return graph_; }
     GraphGdiCache* cache() const { return cache_; }
+    // The head of the symbol bitmap cache (graph/graph_symbols.h).
+    SymbolBitmap** symbolCache() { return &symbols_; }
     GraphView3D* view() const { return view_; }
     HDC reference() const { return reference_; }
     HDC drawing() const { return drawing_; }
@@ -270,6 +275,7 @@ private:
     HDC drawing_ = nullptr;
     GraphView3D* view_ = nullptr;
     GraphGdiCache* cache_ = nullptr;
+    SymbolBitmap* symbols_ = nullptr;
     GraphVertex* vertices_ = nullptr;
     GraphElement* elements_ = nullptr;
     GraphShape* shapes_ = nullptr;

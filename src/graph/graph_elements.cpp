@@ -18,6 +18,22 @@ GraphSetElement::~GraphSetElement() {
     HeapDelete(set_);
 }
 
+// ---- symbols ----
+
+GraphSymbolElement::GraphSymbolElement(GraphDisplayList* list, GraphAttributeHolder* holder,
+                                       const GraphElementCodes& codes, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, GraphSymbolObject* symbol, GraphAttributeSet* set,
+                                       int fillKind)
+    : GraphSetElement(list, holder, codes, set), x_(x), y_(y), width_(width), height_(height), symbol_(symbol),
+      fillKind_(fillKind) {}
+
+int GraphSymbolElement::Build(bool redraw) {
+    DeleteShapes();
+    AddShape(HeapNewLike<GraphSymbolShape>(this, this, fillKind_, set(), x_, y_, width_, height_, symbol_));
+    if (redraw) Redraw();
+    return 0;
+}
+
 // ---- bars ----
 
 GraphBarElement::GraphBarElement(GraphDisplayList* list, GraphAttributeHolder* holder,
@@ -123,13 +139,14 @@ int GraphPieSliceElement::Build(bool redraw) {
     auto at = [this](double a) {
         return POINT{x_ - int32_t(radius_ * std::cos(a) - 0.5), y_ - int32_t(radius_ * std::sin(a) - 0.5)};
     };
-    std::vector<POINT> points(size_t(n) + 2);
+    // n segments: n + 1 points along the arc, the centre, the first again.
+    std::vector<POINT> points(size_t(n) + 3);
     points[0] = at(start_);
-    for (int i = 1; i <= n - 2; ++i) points[size_t(i)] = at(start_ + i * step);
-    points[size_t(n) - 1] = at(end_);
-    points[size_t(n)] = POINT{x_, y_};
-    points[size_t(n) + 1] = points[0];
-    AddShape(HeapNewLike<GraphPolygon>(this, this, graphFillColor, set(), points.data(), n + 2));
+    for (int i = 1; i < n; ++i) points[size_t(i)] = at(start_ + i * step);
+    points[size_t(n)] = at(end_);
+    points[size_t(n) + 1] = POINT{x_, y_};
+    points[size_t(n) + 2] = points[0];
+    AddShape(HeapNewLike<GraphPolygon>(this, this, graphFillColor, set(), points.data(), n + 3));
     if (redraw) Redraw();
     return 0;
 }

@@ -45,6 +45,22 @@ private:
     GraphAttributeSet* set_;
 };
 
+// A symbol centred on a point (line, scatter and overlay points, legend
+// entries).
+class GraphSymbolElement : public GraphSetElement {
+public:
+    GraphSymbolElement(GraphDisplayList* list, GraphAttributeHolder* holder, const GraphElementCodes& codes,
+                       int32_t x, int32_t y, int32_t width, int32_t height, GraphSymbolObject* symbol,
+                       GraphAttributeSet* set = nullptr, int fillKind = graphFillColor);
+    int Build(bool redraw) override;
+    int ClassCode() const override { return graphElementSymbol; }
+
+private:
+    int32_t x_, y_, width_, height_;
+    GraphSymbolObject* symbol_;
+    int fillKind_;
+};
+
 // A bar or column: the front rectangle and, with 3D objects, the top and
 // the side faces offset obliquely.
 class GraphBarElement : public GraphSetElement {

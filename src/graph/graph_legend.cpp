@@ -8,6 +8,7 @@
 #include "graph/graph_layout.h"
 #include "graph/graph_model.h"
 #include "graph/graph_series.h"
+#include "graph/graph_symbols.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
 #include "graph/graph_text_report.h"
@@ -153,8 +154,15 @@ int GraphLegend::Build() {
                 c.objectType = 1;
                 c.subType = 8;
                 c.series = s;
-                const bool box = (pass == 1 && graph->type != 11 && graph->type != 13) || s->lineStyle == 5;
-                if (box) {
+                SymbolBitmap* symbol = s->SeriesSymbol();
+                const bool box = pass == 1 && graph->type != 11 && graph->type != 13;
+                if (!box && symbol != nullptr) {
+                    c.objectType = c.subType = 1;
+                    c.layer = -1;
+                    const int side = std::min(sw, sh);
+                    HeapNewLike<GraphSymbolElement>(graph, list, this, c, entryX + sw / 2, baseline - sh / 2, side,
+                                                    side, symbol, own);
+                } else if (box || s->lineStyle == 5) {
                     c.layer = graphNoLayer;
                     HeapNewLike<GraphLegendSymbolElement>(graph, list, this, c, entryX, baseline - sh, sw, sh, own);
                 } else {

@@ -6,6 +6,7 @@
 #include "graph/graph_layout.h"
 #include "graph/graph_legend.h"
 #include "graph/graph_series.h"
+#include "graph/graph_symbols.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
 #include "graph/graph_text_report.h"
@@ -313,6 +314,7 @@ int GraphFreeImages(GraphModel* graph) {
 int GraphDestroy(GraphModel* graph) {
     if (graph == nullptr) return -1;
     GraphFreeImages(graph);
+    if (graph->displayList != nullptr) SymbolBitmapFreeAll(graph->displayList->symbolCache());
     delete graph->textReport;
     graph->textReport = nullptr;
     if (gLastCreated == graph) gLastCreated = nullptr;

@@ -6,6 +6,8 @@
 #include "graph/graph_color.h"
 #include "graph/graph_display_list.h"
 #include "graph/graph_model.h"
+#include "graph/graph_names.h"
+#include "graph/graph_symbols.h"
 #include "graph/graph_text.h"
 #include "graph/graph_value.h"
 #include "platform/shr/text16.h"
@@ -30,11 +32,6 @@ void DeleteValue(GraphValue*& value) {
 
 }  // namespace
 
-int GraphValidSymbol(int32_t position) {
-    if (position < 1) return 1;
-    return position <= 13 ? position : (position - 1) % 13 + 1;
-}
-
 // ---- points ----
 
 GraphDataPoint::GraphDataPoint(GraphAttributeSet* set) : GraphAttributeHolder(set) {}
@@ -49,6 +46,7 @@ GraphDataPoint::GraphDataPoint(const GraphDataPoint& source, GraphAttributeSet* 
 GraphDataPoint::~GraphDataPoint() {
     DeleteValue(x);
     DeleteValue(y);
+    HeapDelete(symbolHolder);
 }
 
 void GraphDataPoint::SetX(const GraphValue* value) {
@@ -70,6 +68,28 @@ void GraphDataPoint::Clear() {
     DeleteValue(y);
     null = 1;
 }
+
+namespace {
+
+// The bitmap of a symbol code through a holder kept for that code (made
+// again when the code changed); null for no symbol or a missing picture.
+SymbolBitmap* HeldSymbol(GraphModel* graph, HeapObject* owner, SymbolBitmapHolder*& holder, int32_t& held,
+                         int32_t code) {
+    if (code < 1 || code > 13) return nullptr;
+    if (holder == nullptr || held != code) {
+        HeapDelete(holder);
+        holder = nullptr;
+        held = 0;
+        const char16_t* name = GraphSymbolName(code);
+        if (name == nullptr || graph->displayList == nullptr) return nullptr;
+        holder = HeapNewLike<SymbolBitmapHolder>(owner, graph->displayList->symbolCache(), name);
+        if (holder == nullptr) return nullptr;
+        held = code;
+    }
+    return holder->entry();
+}
+
+}  // namespace
 
 // ---- series ----
 
@@ -108,6 +128,7 @@ GraphSeries::GraphSeries(GraphModel* g, const GraphSeries& source)
 
 GraphSeries::~GraphSeries() {
     ClearPoints();
+    HeapDelete(symbolHolder);
     HeapDelete(nameLabel);
     HeapDelete(valueText);
     if (ownsLineSet != 0) HeapDelete(lineSet);
@@ -129,7 +150,7 @@ void GraphSeries::ApplyTypeDefaults(int32_t index) {
     const int base = graph->baseType;
     lineStyle = base == graphBaseLine ? 0 : 5;
     if (symbol != 77) {
-        symbol = base == graphBaseLine || base == graphBaseScatter ? GraphValidSymbol(index) : 0;
+        symbol = base == graphBaseLine || base == graphBaseScatter ? GraphValidSymbol(index > 0 ? index : 1) : 0;
     }
     SetOverlay(overlay);
 }
@@ -360,6 +381,28 @@ int GraphSeries::SetLabel(const char16_t* text) {
     const int result = nameLabel->SetText(text);
     GraphMarkDirty(graph);
     return result;
+}
+
+SymbolBitmap* GraphSeries::SymbolObject(int32_t index) {
+    GraphDataPoint* p = Point(index);
+    if (p == nullptr || p->symbol == 99) return nullptr;
+    if (p->symbol == 88) return SeriesSymbol();
+    return HeldSymbol(graph, p, p->symbolHolder, p->heldSymbol, p->symbol);
+}
+
+SymbolBitmap* GraphSeries::SeriesSymbol() {
+    return HeldSymbol(graph, this, symbolHolder, heldSymbol, symbol);
+}
+
+uint32_t GraphSeries::PointLineStyle(int32_t index) const {
+    const GraphDataPoint* p = Point(index);
+    return p == nullptr || p->lineStyle == 88 ? lineStyle : p->lineStyle;
+}
+
+GraphAttributeSet* GraphSeries::PointLineSet(int32_t index) const {
+    const GraphDataPoint* p = Point(index);
+    if (p != nullptr && p->set() != nullptr && p->set() != set()) return p->set();
+    return lineSet != nullptr ? lineSet : set();
 }
 
 double GraphSeries::PointValue(int32_t index) const {

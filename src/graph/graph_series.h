@@ -15,6 +15,8 @@
 
 class GraphLabel;
 class GraphModel;
+class SymbolBitmap;
+class SymbolBitmapHolder;
 class GraphText;
 class GraphValue;
 
@@ -40,6 +42,9 @@ public:
     int32_t explode = 0;
     int32_t symbol = 88;     // 88 the series' symbol, 99 none
     uint32_t lineStyle = 88;  // 88 the series' line style
+    // The bitmap of the point's own symbol and the code it was taken for.
+    SymbolBitmapHolder* symbolHolder = nullptr;
+    int32_t heldSymbol = 0;
 };
 
 class GraphSeries : public GraphAttributeHolder {
@@ -78,6 +83,17 @@ public:
     // Accepted only where the chart type keeps overlays: 0, or -1.
     int SetOverlay(int on);
 
+    // The symbol bitmap a point shows (its own symbol, or the series' for
+    // 88; none for 0 and 99), taken from the chart's cache; null for none.
+    SymbolBitmap* SymbolObject(int32_t index);
+    // The bitmap of the series' own symbol, or null.
+    SymbolBitmap* SeriesSymbol();
+    // The line style of a point (88: the series').
+    uint32_t PointLineStyle(int32_t index) const;
+    // The set a point's lines and symbols are drawn with: the point's own
+    // set, else the series' line set, else the series' set.
+    GraphAttributeSet* PointLineSet(int32_t index) const;
+
     // A point's numeric value: its y number, its index when the y is no
     // number, 0 for a missing point or y.
     double PointValue(int32_t index) const;
@@ -99,6 +115,8 @@ public:
     int32_t ownsLineSet = 0;
     int32_t overlay = 0;
     HeapPtrList points{place(), 25};
+    SymbolBitmapHolder* symbolHolder = nullptr;
+    int32_t heldSymbol = 0;
 
 private:
     int Store(int32_t index, const GraphValue* x, const GraphValue* y, bool setX);
@@ -153,5 +171,3 @@ int GraphSetSeriesSort(GraphModel* graph, int order);
 double GraphCategorySum(const GraphModel* graph, int32_t index);
 // The total of all series sums.
 double GraphTotalSum(const GraphModel* graph);
-// The position of the series' symbol (1..13, repeating).
-int GraphValidSymbol(int32_t position);

@@ -229,7 +229,7 @@ GraphSymbolShape::GraphSymbolShape(GraphElement* element, int fillKind, GraphAtt
     : GraphShape(element, fillKind, set), x_(centreX), y_(centreY), width_(width), height_(height),
       symbol_(symbol) {}
 
-int GraphSymbolShape::Draw(HDC, HDC dc, GraphPaintState*) {
+int GraphSymbolShape::Draw(HDC reference, HDC dc, GraphPaintState*) {
     if (symbol_ == nullptr) return 0;
     uint32_t color = 0;
     if (set() != nullptr) {
@@ -238,7 +238,7 @@ int GraphSymbolShape::Draw(HDC, HDC dc, GraphPaintState*) {
     } else if (holder() != nullptr && holder()->set() != nullptr) {
         color = holder()->Color();
     }
-    symbol_->Draw(dc, x_, y_, width_, height_, color & 0x00FFFFFFu);
+    symbol_->Draw(reference != nullptr ? reference : dc, dc, x_, y_, width_, height_, color & 0x00FFFFFFu);
     return 0;
 }
 

@@ -25,7 +25,8 @@ enum : int {
 class GraphSymbolObject {
 public:
     virtual ~GraphSymbolObject() = default;
-    virtual void Draw(HDC dc, int centreX, int centreY, int width, int height, COLORREF color) = 0;
+    // Colour -1 takes the reference context's text colour.
+    virtual void Draw(HDC reference, HDC dc, int centreX, int centreY, int width, int height, COLORREF color) = 0;
 };
 
 // A point array in a pool block (a flat shape's own copy).

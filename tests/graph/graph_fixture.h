@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,13 @@ protected:
         surfaceHeight = height;
     }
     COLORREF Pixel(int x, int y) const { return GetPixel(dc, x, y); }
+    // Writes the surface to $LV_GRAPH_TEST_PNG_DIR/name.png when that is set
+    // (to look at what a failing test painted).
+    void Keep(const char* name) const {
+        if (const char* folder = std::getenv("LV_GRAPH_TEST_PNG_DIR")) {
+            lvDcWritePng(dc, (std::string(folder) + "/" + name + ".png").c_str());
+        }
+    }
     // The box of the pixels of one colour (right and bottom exclusive).
     RECT Box(COLORREF color) const {
         RECT box{surfaceWidth, surfaceHeight, 0, 0};

@@ -1,0 +1,65 @@
+// What the chart builders share: the plot rectangle, the drawable test of
+// a point, the codes of the elements that show one point or a whole
+// series, and private copies of attribute sets for elements.
+#pragma once
+
+#include <cstdint>
+
+#include "graph/graph_attributes.h"
+#include "graph/graph_color.h"
+#include "graph/graph_elements.h"
+#include "graph/graph_layout.h"
+#include "graph/graph_model.h"
+#include "graph/graph_series.h"
+
+namespace graph_build {
+
+struct Plot {
+    int left, top, right, bottom, width, height;
+};
+
+inline Plot PlotOf(const GraphModel* graph) {
+    const GraphLayout* L = graph->layout;
+    const int left = L->left[graphRectPlot], top = L->top[graphRectPlot];
+    const int width = L->width[graphRectPlot], height = L->height[graphRectPlot];
+    return {left, top, left + width, top + height, width, height};
+}
+
+// A point is drawn when the series has it and it is not null.
+inline bool Drawable(const GraphSeries* s, int32_t i) {
+    const GraphDataPoint* p = s->Point(i);
+    return p != nullptr && p->null == 0;
+}
+
+// Codes of an element that shows one point (2, 2) or a whole series (1, 1).
+inline GraphElementCodes PointCodes(GraphSeries* series, int32_t point, int32_t layer) {
+    GraphElementCodes c;
+    c.objectType = c.subType = 2;
+    c.series = series;
+    c.point = point;
+    c.layer = layer;
+    return c;
+}
+
+inline GraphElementCodes SeriesCodes(GraphSeries* series, int32_t point, int32_t layer) {
+    GraphElementCodes c = PointCodes(series, point, layer);
+    c.objectType = c.subType = 1;
+    return c;
+}
+
+// A private copy of a set for an element to own (null for null).
+inline GraphAttributeSet* CopySet(const GraphModel* graph, const GraphAttributeSet* set) {
+    return set != nullptr ? HeapNewLike<GraphAttributeSet>(graph, *set) : nullptr;
+}
+
+// The side of a data point's symbol: (width + height) / 100.
+inline int32_t SymbolSize(const GraphModel* graph) {
+    return (graph->width + graph->height) / 100;
+}
+
+// Truncation toward zero of x + 0.5 ("round" of the builders).
+inline int32_t Round(double x) {
+    return int32_t(x + 0.5);
+}
+
+}  // namespace graph_build

@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Graph objects of each flat chart type, rendered to PNG pages by the
+command line and checked from the pixels: where the columns, bars, slices
+and symbols are and what colour they are (series 1 red, series 2 green).
+
+- Column, two series: each category's red column left of its green one,
+  their heights in the ratio of the values.
+- Stacked bar: the second series' green segment continues the red one to
+  the right, as long as its value says.
+- Line with symbols: series 1 shows hollow red boxes, series 2 green
+  crosses, one on each point, higher for larger values.
+- Scatter: the boxes sit at their x and y, in the ratios of the values.
+- Pie of 1 and 3: a red quarter from 12 to 3 o'clock, the rest green.
+"""
+import argparse
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+
+from png_reader import read_png
+
+RED, GREEN, WHITE = (255, 0, 0), (0, 255, 0), (255, 255, 255)
+
+ROWS = [
+    # chart, category, series, x, y
+    ("column", "A", "s1", 0, 40), ("column", "A", "s2", 0, 60),
+    ("column", "B", "s1", 0, 80), ("column", "B", "s2", 0, 20),
+    ("stacked", "A", "s1", 0, 20), ("stacked", "A", "s2", 0, 30),
+    ("line", "A", "s1", 0, 10), ("line", "B", "s1", 0, 50), ("line", "C", "s1", 0, 30),
+    ("line", "A", "s2", 0, 40), ("line", "B", "s2", 0, 20), ("line", "C", "s2", 0, 60),
+    ("scatter", "", "s1", 10, 10), ("scatter", "", "s1", 80, 40), ("scatter", "", "s1", 40, 80),
+    ("pie", "A", "s1", 0, 1), ("pie", "B", "s1", 0, 3),
+]
+
+REPORT = """release 10;
+lorvantine(units=1 color=16777215 processing=0)
+header(height=10)
+detail(height=1)
+summary(height=330)
+footer(height=10)
+table(column=(type=char(10) name=cat dbname="points.cat")
+ column=(type=char(10) name=ser dbname="points.ser")
+ column=(type=number name=x dbname="points.x")
+ column=(type=number name=y dbname="points.y")
+ retrieve="SELECT cat, ser, x, y FROM points WHERE chart = '{chart}' ORDER BY ser, cat, x")
+graph(band=summary name=g x="10" y="10" height="300" width="400" graphtype="{type}" title="{chart}" {data} legend="0")
+"""
+
+# Report graph types: 5 stacked bar, 7 column, 12 line, 13 pie, 14 scatter.
+CHARTS = {
+    "column": ("7", 'category="cat" series="ser" values="sum(y for graph)"'),
+    "stacked": ("5", 'category="cat" series="ser" values="sum(y for graph)"'),
+    "line": ("12", 'category="cat" series="ser" values="sum(y for graph)"'),
+    "scatter": ("14", 'category="x" series="ser" values="sum(y for graph)"'),
+    "pie": ("13", 'category="cat" values="sum(y for graph)"'),
+}
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def render(cli, work, db, chart):
+    kind, data = CHARTS[chart]
+    source = os.path.join(work, chart + ".lxs")
+    with open(source, "w") as f:
+        f.write(REPORT.format(chart=chart, type=kind, data=data))
+    folder = os.path.join(work, chart)
+    result = subprocess.run([cli, "render", source, "--db", "sqlite:" + db, "--png", folder],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        fail("render %s: exit %d\n%s%s" % (chart, result.returncode, result.stdout, result.stderr))
+    return read_png(os.path.join(folder, "page-1.png"))
+
+
+def runs(rows, y, color):
+    """The runs of a colour along row y: (first x, last x)."""
+    found, start = [], None
+    for x, pixel in enumerate(rows[y] + [None]):
+        if pixel == color and start is None:
+            start = x
+        elif pixel != color and start is not None:
+            found.append((start, x - 1))
+            start = None
+    return found
+
+
+def columns(rows, color):
+    """Columns of a colour taller than 5 pixels: (left, right, top, bottom)."""
+    width, found, current = len(rows[0]), [], None
+    for x in range(width + 1):
+        ys = [y for y in range(len(rows)) if x < width and rows[y][x] == color]
+        if ys and max(ys) - min(ys) > 5:
+            current = [x, x, min(ys), max(ys)] if current is None else [current[0], x, min(current[2], min(ys)),
+                                                                        max(current[3], max(ys))]
+        elif current is not None:
+            found.append(tuple(current))
+            current = None
+    return found
+
+
+def hollow_boxes(rows, color, side=7):
+    """Centres of side x side squares whose outline is the colour."""
+    h, w, r = len(rows), len(rows[0]), side // 2
+    found = []
+    for y in range(r, h - r):
+        for x in range(r, w - r):
+            edge = [(x + k, y - r) for k in range(-r, r + 1)] + [(x + k, y + r) for k in range(-r, r + 1)] + \
+                   [(x - r, y + k) for k in range(-r, r + 1)] + [(x + r, y + k) for k in range(-r, r + 1)]
+            if all(rows[py][px] == color for px, py in edge):
+                found.append((x, y))
+    return found
+
+
+def crosses(rows, color, side=7):
+    """Centres of X marks of the colour: both diagonals through the centre."""
+    h, w, r = len(rows), len(rows[0]), side // 2
+    found = []
+    for y in range(r, h - r):
+        for x in range(r, w - r):
+            if all(rows[y + k][x + k] == color and rows[y - k][x + k] == color for k in range(-r, r + 1)):
+                found.append((x, y))
+    return found
+
+
+def check_column(rows):
+    red, green = columns(rows, RED), columns(rows, GREEN)
+    if len(red) != 2 or len(green) != 2:
+        fail("column: %d red and %d green columns: %s %s" % (len(red), len(green), red, green))
+    for (r, g) in zip(red, green):
+        if not r[1] < g[0]:
+            fail("column: a red column is not left of its green one: %s %s" % (r, g))
+    bottom = red[0][3]
+    heights = [bottom - c[2] for c in (red[0], green[0], red[1], green[1])]
+    for value, height in zip((40, 60, 80, 20), heights):
+        if abs(height - value / 80 * heights[2]) > 3:
+            fail("column: heights %s do not follow 40, 60, 80, 20" % heights)
+
+
+def check_stacked(rows):
+    red = columns(rows, RED)
+    if len(red) < 1:
+        fail("stacked: no red bar")
+    y = (red[0][2] + red[0][3]) // 2
+    r, g = runs(rows, y, RED), runs(rows, y, GREEN)
+    if len(r) != 1 or len(g) != 1:
+        fail("stacked: row %d has red %s and green %s" % (y, r, g))
+    (r0, r1), (g0, g1) = r[0], g[0]
+    if not 0 < g0 - r1 <= 3:
+        fail("stacked: green (%d..%d) does not continue red (%d..%d)" % (g0, g1, r0, r1))
+    if abs((g1 - g0 + 1) / (r1 - r0 + 1) - 1.5) > 0.08:
+        fail("stacked: segments of 20 and 30 are %d and %d wide" % (r1 - r0 + 1, g1 - g0 + 1))
+
+
+def check_line(rows):
+    boxes, marks = hollow_boxes(rows, RED), crosses(rows, GREEN)
+    if len(boxes) != 3 or len(marks) != 3:
+        fail("line: %d red boxes and %d green crosses: %s %s" % (len(boxes), len(marks), boxes, marks))
+    boxes.sort()
+    marks.sort()
+    for b, m in zip(boxes, marks):
+        if b[0] != m[0]:
+            fail("line: the symbols of a category are not above each other: %s %s" % (b, m))
+    # Screen y grows downward: 50 above 30 above 10; 60 above 40 above 20.
+    if not boxes[1][1] < boxes[2][1] < boxes[0][1]:
+        fail("line: the red boxes are not at 10, 50, 30: %s" % boxes)
+    if not marks[2][1] < marks[0][1] < marks[1][1]:
+        fail("line: the green crosses are not at 40, 20, 60: %s" % marks)
+    span = boxes[0][1] - boxes[1][1]
+    if abs((boxes[0][1] - boxes[2][1]) / span - 0.5) > 0.03:
+        fail("line: 30 does not lie halfway between 10 and 50: %s" % boxes)
+
+
+def check_scatter(rows):
+    boxes = hollow_boxes(rows, RED)
+    if len(boxes) != 3:
+        fail("scatter: %d red boxes: %s" % (len(boxes), boxes))
+    boxes.sort()
+    (x10, y10), (x40, y80), (x80, y40) = boxes
+    if abs((x40 - x10) / (x80 - x10) - 30 / 70) > 0.03:
+        fail("scatter: x positions %s are not at 10, 40, 80" % boxes)
+    if abs((y10 - y40) / (y10 - y80) - 30 / 70) > 0.03:
+        fail("scatter: y positions %s are not at 10, 40, 80" % boxes)
+
+
+def check_pie(rows):
+    pts = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if p in (RED, GREEN)]
+    if not pts:
+        fail("pie: no slices")
+    left, right = min(p[0] for p in pts), max(p[0] for p in pts)
+    top, bottom = min(p[1] for p in pts), max(p[1] for p in pts)
+    cx, cy, d = (left + right) // 2, (top + bottom) // 2, (right - left) // 4
+    expected = {(cx + d, cy - d): RED, (cx - d, cy - d): GREEN, (cx - d, cy + d): GREEN, (cx + d, cy + d): GREEN,
+                (cx + 3, cy - d): RED, (cx - 3, cy - d): GREEN, (cx + d, cy - 3): RED, (cx + d, cy + 3): GREEN}
+    for (x, y), color in expected.items():
+        if rows[y][x] != color:
+            fail("pie: at %d,%d (centre %d,%d) the colour is %s, not %s" % (x, y, cx, cy, rows[y][x], color))
+    reds = sum(1 for x, y in pts if rows[y][x] == RED)
+    if abs(reds / (len(pts) - reds) - 1 / 3) > 0.03:
+        fail("pie: %d red and %d green pixels are not 1 to 3" % (reds, len(pts) - reds))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--cli", required=True)
+    p.add_argument("--work", required=True)
+    a = p.parse_args()
+    shutil.rmtree(a.work, ignore_errors=True)
+    os.makedirs(a.work)
+    db = os.path.join(a.work, "points.db")
+    con = sqlite3.connect(db)
+    con.execute("CREATE TABLE points (chart TEXT, cat TEXT, ser TEXT, x REAL, y REAL)")
+    con.executemany("INSERT INTO points VALUES (?, ?, ?, ?, ?)", ROWS)
+    con.commit()
+    con.close()
+    checks = {"column": check_column, "stacked": check_stacked, "line": check_line, "scatter": check_scatter,
+              "pie": check_pie}
+    for chart, check in checks.items():
+        check(render(a.cli, a.work, db, chart))
+    print("graph types: OK")
+
+
+if __name__ == "__main__":
+    main()
