@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "graph/graph_attributes.h"
+#include "graph/graph_text.h"
 #include "platform/shr/datetime.h"
 #include "platform/win/types.h"
 
@@ -19,6 +20,38 @@ class GraphText;
 class GraphValue;
 
 enum : int { graphAxisIdSeries = 0, graphAxisIdCategory = 1, graphAxisIdValue = 2 };
+
+// The host's record of one axis: its settings, the styles of its tick
+// labels and title, and its own ends (number or date-time) when it does not
+// scale itself. The tick lengths and the computed scale are not part of it.
+struct GraphAxisRecord {
+    const char16_t* label;  // on reading, the axis's own title text
+    int32_t autoscale;
+    double minimum;  // number axes without automatic scaling, else 0
+    double maximum;
+    double roundTo;
+    int16_t majorDivisions;
+    int16_t minorDivisions;
+    int32_t scaleValue;
+    int32_t scaleType;
+    int32_t frame;
+    int32_t primaryLine;
+    int32_t secondaryLine;
+    int32_t majorGridLine;
+    int32_t minorGridLine;
+    int32_t dropLines;
+    int32_t originLine;
+    int32_t majorTic;
+    int32_t minorTic;
+    int32_t shadeBackEdge;
+    GraphTextRecord valueText;
+    GraphTextRecord labelText;
+    int32_t dataType;  // on writing, 0 keeps or chooses the default
+    int32_t roundToUnit;
+    int16_t displayEveryNLabels;
+    shDateTime minimumDateTime;  // date-time axes without automatic scaling
+    shDateTime maximumDateTime;
+};
 
 class GraphAxis : public GraphAttributeHolder {
 public:
@@ -53,6 +86,9 @@ public:
     int SetDateTimeRange(const shDateTime& minimum, const shDateTime& maximum);
     // The axis title.
     int SetLabelText(const char16_t* text);
+    // The host's record: 0.
+    int GetAttributes(GraphAxisRecord* record);
+    int SetAttributes(const GraphAxisRecord& record);
 
     // The scale for one rendering from the data's smallest and largest
     // values (either may be null: 1, the previous scale kept).

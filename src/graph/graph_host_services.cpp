@@ -201,12 +201,18 @@ void EngineServices::SetTextAttributes(int text, const void* attributes) {
     if (attributes != nullptr) GraphSetTextAttributes(graph_, text, *static_cast<const GraphTextRecord*>(attributes));
 }
 
-int EngineServices::GetAxisAttributes(int, void*) {
-    // The axis record is exchanged once axes take their whole settings.
-    return -1;
+int EngineServices::GetAxisAttributes(int axis, void* attributes) {
+    GraphAxis* a = graph_->Axis(axis);
+    if (a == nullptr || attributes == nullptr) return -1;
+    return a->GetAttributes(static_cast<GraphAxisRecord*>(attributes));
 }
 
-void EngineServices::SetAxisAttributes(int, const void*) {}
+void EngineServices::SetAxisAttributes(int axis, const void* attributes) {
+    GraphAxis* a = graph_->Axis(axis);
+    if (a == nullptr || attributes == nullptr) return;
+    GraphMarkDirty(graph_);
+    a->SetAttributes(*static_cast<const GraphAxisRecord*>(attributes));
+}
 
 GraphValue* EngineServices::CategoryValue(const GraphHostValue* value) {
     GraphValue* v = nullptr;

@@ -81,6 +81,8 @@ public:
     virtual int SetPlotNullData(int on) = 0;
     virtual int GetLegendLocation() = 0;
     virtual void SetLegendLocation(int location) = 0;
+    // Records: a GraphTextRecord (graph/graph_text.h) per text, a
+    // GraphAxisRecord (graph/graph_axis.h) per axis.
     virtual int GetTextAttributes(int text, void* attributes) = 0;
     virtual void SetTextAttributes(int text, const void* attributes) = 0;
     virtual int GetAxisAttributes(int axis, void* attributes) = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graph/graph_axis.h"
+#include "graph/graph_layout.h"
 #include "graph/graph_text_columns.h"
 #include "graph/graph_types.h"
 
@@ -186,6 +187,65 @@ TEST_F(AxisTest, SettersRefuse) {
     GraphSetType(graph, 13, false);
     EXPECT_EQ(graph->categoryAxis->dataType, 2) << "a Scatter chart's category axis takes numbers";
     EXPECT_EQ(graph->categoryAxis->SetDataType(1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graphtest;
+
+// The host's axis record: what it reads back, and a manual scale, styles
+// and titles set through it drawn by the next rendering.
+TEST_F(ChartTest, AxisRecordRoundTrip) {
+    Make(400, 300);
+    AddSeries(u"a", {10, 20});
+    GraphAxis* value = graph->valueAxis;
+    GraphAxisRecord record{};
+    ASSERT_EQ(value->GetAttributes(&record), 0);
+    EXPECT_EQ(record.autoscale, 1);
+    EXPECT_EQ(record.maximum, 0) << "a scaled axis hands no ends";
+    EXPECT_EQ(record.originLine, 0);
+    EXPECT_EQ(record.majorTic, 2);
+    EXPECT_EQ(record.dataType, 2);
+    EXPECT_EQ(record.roundToUnit, 0);
+    record.autoscale = 0;
+    record.minimum = 0;
+    record.maximum = 50;
+    record.majorGridLine = 0;
+    record.dataType = 2;     // the same type keeps the data
+    record.roundToUnit = 4;  // refused for a number axis: the old unit stays
+    record.label = u"Amount";
+    record.valueText.alignment = 2;
+    ASSERT_EQ(value->SetAttributes(record), 0);
+    GraphAxisRecord back{};
+    value->GetAttributes(&back);
+    EXPECT_EQ(back.autoscale, 0);
+    EXPECT_EQ(back.minimum, 0);
+    EXPECT_EQ(back.maximum, 50);
+    EXPECT_EQ(back.majorGridLine, 0);
+    EXPECT_EQ(back.roundToUnit, 0);
+    EXPECT_EQ(std::u16string(back.label), u"Amount");
+    EXPECT_EQ(value->ownsValueText, 1);
+    // A manual range of a number axis is refused when empty.
+    record.minimum = 60;
+    value->SetAttributes(record);
+    value->GetAttributes(&back);
+    EXPECT_EQ(back.maximum, 0) << "an empty range stores nothing";
+    record.minimum = 0;
+    value->SetAttributes(record);
+    Paint();
+    EXPECT_EQ(value->maximumValue, 50);
+    // Value 20 of 50 stands at two fifths of the plot; grid lines cross it.
+    const GraphLayout* L = graph->layout;
+    const int bottom = L->top[graphRectPlot] + L->height[graphRectPlot];
+    const int y20 = value->Position(bottom, L->top[graphRectPlot], 20);
+    EXPECT_NEAR(bottom - y20, L->height[graphRectPlot] * 2 / 5, 1);
+    int gridPixels = 0;
+    for (int y = L->top[graphRectPlot]; y < bottom - 2; ++y) {
+        gridPixels += Pixel(L->left[graphRectPlot] + L->width[graphRectPlot] - 3, y) == 0x000000;
+    }
+    EXPECT_GE(gridPixels, 4) << "major grid lines across the plot";
 }
 
 }  // namespace
