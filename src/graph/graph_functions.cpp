@@ -7,6 +7,7 @@
 #include "graph/graph_layout.h"
 #include "graph/graph_legend.h"
 #include "graph/graph_model.h"
+#include "graph/graph_names.h"
 #include "graph/graph_series.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
@@ -83,6 +84,48 @@ int GraphSetLegendLocation(GraphModel* graph, int location) {
     return 0;
 }
 
+int GraphSetLegendLocationByName(GraphModel* graph, const char16_t* name) {
+    const int location = GraphLegendLocationByName(name);
+    if (location == graphInvalidCode) return -1;
+    return GraphSetLegendLocation(graph, location) < 0 ? -1 : 0;
+}
+
+int GraphSet3D(GraphModel* graph, int on) {
+    const int t = graph->type;
+    const bool threeD = t == 2 || t == 7 || t == 14 || t == 15 || t == 16;
+    if (!threeD && on != 0) return -1;
+    graph->is3D = on;
+    GraphMarkDirty(graph);
+    return 0;
+}
+
+int GraphSetSolid(GraphModel* graph, int on) {
+    graph->solid = on;
+    GraphMarkDirty(graph);
+    return 0;
+}
+
+int GraphSetStacked(GraphModel* graph, int on) {
+    graph->stacked = on;
+    GraphMarkDirty(graph);
+    return 0;
+}
+
+int GraphSetBorder(GraphModel* graph, int on) {
+    graph->border = on;
+    GraphMarkDirty(graph);
+    return 0;
+}
+
+int GraphSetPattern(GraphModel* graph, int32_t pattern) {
+    return graph->SetPattern(pattern);
+}
+
+int GraphSetDataTypeChangeAllowed(GraphModel* graph, int on) {
+    graph->dataTypeChangeAllowed = on;
+    return 0;
+}
+
 int GraphSetExtraValue(GraphModel* graph, int32_t value) {
     graph->extraValue = value;
     GraphMarkDirty(graph);
@@ -147,6 +190,20 @@ int GraphSetTextFontHeight(GraphModel* graph, int text, int height) {
     t->SetFontHeight(int16_t(height));
     GraphMarkDirty(graph);
     return 0;
+}
+
+int32_t GraphGetTextFontHeight(GraphModel* graph, int text) {
+    GraphText* t = text >= 0 && text <= 9 ? graph->TextById(text) : nullptr;
+    if (t == nullptr) return 0xFFFF;
+    return int32_t(uint16_t(t->font().lfHeight));
+}
+
+int GraphGetTextItemNumber(const GraphModel* graph, int text) {
+    return GraphDisplayColumn(graph, text);
+}
+
+int GraphHitElement(GraphModel* graph, POINT point, int* element) {
+    return GraphHitTest(graph, point, element, nullptr, nullptr);
 }
 
 int GraphHitTest(GraphModel* graph, POINT point, int* element, int* series, int* dataPoint) {

@@ -712,11 +712,10 @@ int GraphSetDataRanges(GraphModel* graph) {
     return 0;
 }
 
-int GraphSetSeriesSort(GraphModel* graph, int order) {
-    if (order == graph->seriesSort) return 1;
-    graph->seriesSort = order;
-    GraphMarkDirty(graph);
-    if (GraphRefreshSampleData(graph) == 1 && (order == 1 || order == 2) && graph->SeriesCount() > 1) {
+int GraphSortSeries(GraphModel* graph) {
+    int order = graph->seriesSort;
+    if (order != 1 && order != 2) return -1;
+    if (graph->SeriesCount() > 1) {
         graph->seriesList->SortWithContext(&order, [](const void* a, const void* b, void* context) {
             const auto* sa = static_cast<const GraphSeries*>(a);
             const auto* sb = static_cast<const GraphSeries*>(b);
@@ -727,5 +726,13 @@ int GraphSetSeriesSort(GraphModel* graph, int order) {
         });
         GraphRecolorSeries(graph);
     }
+    return 0;
+}
+
+int GraphSetSeriesSort(GraphModel* graph, int order) {
+    if (order == graph->seriesSort) return 0;
+    graph->seriesSort = order;
+    GraphMarkDirty(graph);
+    if (GraphRefreshSampleData(graph) == 1) GraphSortSeries(graph);
     return 0;
 }

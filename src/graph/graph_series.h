@@ -165,8 +165,11 @@ int GraphCheckAxisKind(GraphModel* graph, int axis, int kind);
 int GraphCheckAxisKinds(GraphModel* graph, int xKind, int yKind);
 // Hands the data ranges to the axes.
 int GraphSetDataRanges(GraphModel* graph);
-// The series sort order (re-sorting the series) and the category sort.
+// The series sort order (re-sorting the series of real data): 0.
 int GraphSetSeriesSort(GraphModel* graph, int order);
+// Sorts the series by name in the chart's order: 0, or -1 when the order is
+// not 1 or 2.
+int GraphSortSeries(GraphModel* graph);
 // The numeric value of point index (categories) summed over all series.
 double GraphCategorySum(const GraphModel* graph, int32_t index);
 // The total of all series sums.
