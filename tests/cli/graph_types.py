@@ -11,6 +11,10 @@ and symbols are and what colour they are (series 1 red, series 2 green).
   crosses, one on each point, higher for larger values.
 - Scatter: the boxes sit at their x and y, in the ratios of the values.
 - Pie of 1 and 3: a red quarter from 12 to 3 o'clock, the rest green.
+- The line chart again with category drop lines, dotted value grid lines
+  and a manual scale of 0 to 100: a solid line drops from each point to
+  the category axis, a dotted one crosses the plot at 50, where the
+  second point lies.
 """
 import argparse
 import os
@@ -55,6 +59,8 @@ CHARTS = {
     "line": ("12", 'category="cat" series="ser" values="sum(y for graph)"'),
     "scatter": ("14", 'category="x" series="ser" values="sum(y for graph)"'),
     "pie": ("13", 'category="cat" values="sum(y for graph)"'),
+    "styled": ("12", 'category="cat" series="ser" values="sum(y for graph)" category.droplines="1" '
+                     'values.majorgridline="3" values.autoscale="0" values.maximumvalue="100"'),
 }
 
 
@@ -65,9 +71,10 @@ def fail(message):
 
 def render(cli, work, db, chart):
     kind, data = CHARTS[chart]
+    table = "line" if chart == "styled" else chart
     source = os.path.join(work, chart + ".lxs")
     with open(source, "w") as f:
-        f.write(REPORT.format(chart=chart, type=kind, data=data))
+        f.write(REPORT.format(chart=table, type=kind, data=data))
     folder = os.path.join(work, chart)
     result = subprocess.run([cli, "render", source, "--db", "sqlite:" + db, "--png", folder],
                             capture_output=True, text=True)
@@ -203,6 +210,25 @@ def check_pie(rows):
         fail("pie: %d red and %d green pixels are not 1 to 3" % (reds, len(pts) - reds))
 
 
+def check_styled(rows):
+    BLACK = (0, 0, 0)
+    boxes = sorted(hollow_boxes(rows, RED))
+    if len(boxes) != 3:
+        fail("styled: %d red boxes: %s" % (len(boxes), boxes))
+    (xa, ya), (xb, yb), (xc, yc) = boxes
+    # 30 lies at 0.3 of the axis's 0..100, 50 at half of it.
+    axis = ya + (ya - yb) * 10 / 40  # the y of 0 from the boxes at 10 and 50
+    if abs((axis - yc) / (axis - yb) - 30 / 50) > 0.03:
+        fail("styled: the boxes %s are not at 10, 50, 30 on a scale to 100" % boxes)
+    below = [rows[y][xb] for y in range(yb + 5, int(axis) - 1)]
+    if below.count(BLACK) < 0.9 * len(below):
+        fail("styled: no drop line below the second point (%d of %d black)" % (below.count(BLACK), len(below)))
+    grid = [rows[yb][x] for x in range(xa + 5, xb - 5)] + [rows[yb][x] for x in range(xb + 5, xc - 5)]
+    dark = sum(1 for p in grid if p == BLACK)
+    if not 0.25 * len(grid) < dark < 0.8 * len(grid):
+        fail("styled: the row of 50 has %d black pixels of %d, no dotted grid line" % (dark, len(grid)))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--cli", required=True)
@@ -217,7 +243,7 @@ def main():
     con.commit()
     con.close()
     checks = {"column": check_column, "stacked": check_stacked, "line": check_line, "scatter": check_scatter,
-              "pie": check_pie}
+              "pie": check_pie, "styled": check_styled}
     for chart, check in checks.items():
         check(render(a.cli, a.work, db, chart))
     print("graph types: OK")
