@@ -23,6 +23,13 @@ int Clamped(GraphModel* graph, T& field, V value, V low, V high) {
     return result;
 }
 
+// Stores a flag of the chart and marks it: 0.
+int SetFlag(GraphModel* graph, int32_t& field, int on) {
+    field = on;
+    GraphMarkDirty(graph);
+    return 0;
+}
+
 int Percent(double fraction) {
     return int(fraction * 100 + 0.5);
 }
@@ -94,27 +101,19 @@ int GraphSet3D(GraphModel* graph, int on) {
     const int t = graph->type;
     const bool threeD = t == 2 || t == 7 || t == 14 || t == 15 || t == 16;
     if (!threeD && on != 0) return -1;
-    graph->is3D = on;
-    GraphMarkDirty(graph);
-    return 0;
+    return SetFlag(graph, graph->is3D, on);
 }
 
 int GraphSetSolid(GraphModel* graph, int on) {
-    graph->solid = on;
-    GraphMarkDirty(graph);
-    return 0;
+    return SetFlag(graph, graph->solid, on);
 }
 
 int GraphSetStacked(GraphModel* graph, int on) {
-    graph->stacked = on;
-    GraphMarkDirty(graph);
-    return 0;
+    return SetFlag(graph, graph->stacked, on);
 }
 
 int GraphSetBorder(GraphModel* graph, int on) {
-    graph->border = on;
-    GraphMarkDirty(graph);
-    return 0;
+    return SetFlag(graph, graph->border, on);
 }
 
 int GraphSetPattern(GraphModel* graph, int32_t pattern) {

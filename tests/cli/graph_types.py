@@ -109,28 +109,26 @@ def columns(rows, color):
     return found
 
 
-def hollow_boxes(rows, color, side=7):
-    """Centres of side x side squares whose outline is the colour."""
+def centres(rows, side, marked):
+    """Centres (x, y) of the side x side squares for which marked(x, y, r)
+    holds, r being half the side."""
     h, w, r = len(rows), len(rows[0]), side // 2
-    found = []
-    for y in range(r, h - r):
-        for x in range(r, w - r):
-            edge = [(x + k, y - r) for k in range(-r, r + 1)] + [(x + k, y + r) for k in range(-r, r + 1)] + \
-                   [(x - r, y + k) for k in range(-r, r + 1)] + [(x + r, y + k) for k in range(-r, r + 1)]
-            if all(rows[py][px] == color for px, py in edge):
-                found.append((x, y))
-    return found
+    return [(x, y) for y in range(r, h - r) for x in range(r, w - r) if marked(x, y, r)]
+
+
+def hollow_boxes(rows, color, side=7):
+    """Centres of squares whose outline is the colour."""
+    def marked(x, y, r):
+        edge = [(x + k, y - r) for k in range(-r, r + 1)] + [(x + k, y + r) for k in range(-r, r + 1)] + \
+               [(x - r, y + k) for k in range(-r, r + 1)] + [(x + r, y + k) for k in range(-r, r + 1)]
+        return all(rows[py][px] == color for px, py in edge)
+    return centres(rows, side, marked)
 
 
 def crosses(rows, color, side=7):
     """Centres of X marks of the colour: both diagonals through the centre."""
-    h, w, r = len(rows), len(rows[0]), side // 2
-    found = []
-    for y in range(r, h - r):
-        for x in range(r, w - r):
-            if all(rows[y + k][x + k] == color and rows[y - k][x + k] == color for k in range(-r, r + 1)):
-                found.append((x, y))
-    return found
+    return centres(rows, side, lambda x, y, r: all(
+        rows[y + k][x + k] == color and rows[y - k][x + k] == color for k in range(-r, r + 1)))
 
 
 def check_column(rows):
