@@ -233,6 +233,7 @@ EditManager::~EditManager() {
     for (auto& entry : fonts_) {
         if (entry.second != nullptr) DeleteObject(entry.second);
     }
+    for (HFONT font : retiredFonts_) DeleteObject(font);
 }
 
 EditSlot* EditManager::SlotOf(const ColumnDefinition* column) {
@@ -261,6 +262,38 @@ void EditManager::CreateEditWindows() {
     }
 }
 
+void EditManager::ReleaseSlot(const ColumnDefinition* column) {
+    const bool isCurrent = instance->tableData != nullptr && instance->tableData->currentColumn == column->column;
+    if (EditSlot* old = SlotOf(column)) {
+        if (--old->users <= 0) {
+            if (old->brush != nullptr) DeleteObject(old->brush);
+            if (old->listWindow != nullptr) DestroyWindow(old->listWindow);
+            DestroyDropDownChild(old);
+            if (old->editWindow != nullptr) DestroyWindow(old->editWindow);
+            *old = EditSlot{};
+        } else if (old->cachedColumn == column) {
+            old->cachedText.reset();
+            old->cachedColumn = nullptr;
+            old->cachedRow = -1;
+        }
+    }
+    slotOfColumn.erase(column);
+    // An editor may still show in the column's font: it goes with the
+    // manager.
+    if (auto font = fonts_.find(column); font != fonts_.end()) {
+        if (font->second != nullptr) retiredFonts_.push_back(font->second);
+        fonts_.erase(font);
+    }
+    // The current item has no editor until a new one is placed over it.
+    if (isCurrent) {
+        if (currentEditor != nullptr && IsWindow(currentEditor)) ShowWindow(currentEditor, SW_HIDE);
+        currentSlot = -1;
+        currentEditor = nullptr;
+        hidden = true;
+        lastRect = RECT{-1, -1, -1, -1};
+    }
+}
+
 void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     LXInstance* in = instance;
     if (column == nullptr || (column->editStyle & colStyleMask) == colStyleInkEdit) return;
@@ -268,34 +301,13 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     const bool isCurrent = in->tableData != nullptr && in->tableData->currentColumn == column->column;
     std::u16string keptText;
     if (recreate) {
-        if (EditSlot* old = SlotOf(column)) {
-            if (old->editWindow != nullptr && isCurrent) {
-                int n = GetWindowTextLengthW(old->editWindow);
-                keptText.resize(size_t(n) + 1);
-                GetWindowTextW(old->editWindow, keptText.data(), n + 1);
-                keptText.resize(size_t(n));
-            }
-            if (--old->users <= 0) {
-                old->users = 0;
-                old->flags = 0;
-                old->colour = 0;
-                if (old->brush != nullptr) DeleteObject(old->brush);
-                old->brush = nullptr;
-                if (old->listWindow != nullptr) DestroyWindow(old->listWindow);
-                DestroyDropDownChild(old);
-                if (old->editWindow != nullptr) DestroyWindow(old->editWindow);
-                *old = EditSlot{};
-            }
+        if (EditSlot* old = SlotOf(column); old != nullptr && old->editWindow != nullptr && isCurrent) {
+            int n = GetWindowTextLengthW(old->editWindow);
+            keptText.resize(size_t(n) + 1);
+            GetWindowTextW(old->editWindow, keptText.data(), n + 1);
+            keptText.resize(size_t(n));
         }
-        slotOfColumn.erase(column);
-        // The current item has no editor until the new one is placed over it.
-        if (isCurrent) {
-            if (currentEditor != nullptr && IsWindow(currentEditor)) ShowWindow(currentEditor, SW_HIDE);
-            currentSlot = -1;
-            currentEditor = nullptr;
-            hidden = true;
-            lastRect = RECT{-1, -1, -1, -1};
-        }
+        ReleaseSlot(column);
     }
     const uint32_t flags = EffectiveEditStyle(in, column);
     int alignment = 0;

@@ -81,6 +81,9 @@ public:
     void CreateEditWindow(ColumnDefinition* column, bool recreate);
     // Every column object of the report that has none yet.
     void CreateEditWindows();
+    // The column object gives back its slot (its windows go with the last
+    // user) and is forgotten: before it is destroyed, or made anew.
+    void ReleaseSlot(const ColumnDefinition* column);
     // The slot of a column object, or null.
     EditSlot* SlotOf(const ColumnDefinition* column);
 
@@ -182,6 +185,7 @@ private:
     // value; a picture that is no value as it shows).
     std::optional<std::u16string> MaskValueText(const ColumnDefinition* column, const EditMaskValue& value, bool valid);
     std::unordered_map<const ColumnDefinition*, HFONT> fonts_;
+    std::vector<HFONT> retiredFonts_;  // fonts of column objects that are gone
 };
 
 // The report's edit manager (null when its window run time is not made).

@@ -219,6 +219,11 @@ void ReportWorkers::RecreateEditControl(LXInstance* instance, GobDefinition* col
     // The current item's editor shows again after the next paint.
     editors->SyncCurrentSlot();
 }
+void ReportWorkers::ForgetEditControl(LXInstance* instance, GobDefinition* column) {
+    EditManager* editors = EditManagerOf(instance);
+    if (editors == nullptr || column == nullptr || column->kind != gobColumn) return;
+    editors->ReleaseSlot(static_cast<ColumnDefinition*>(column));
+}
 void ReportWorkers::MakeDropDownChildren(LXInstance* instance) {
     if (instance->window != nullptr) return;
     if (EditManager* editors = EditManagerOf(instance)) editors->CreateEditWindows();

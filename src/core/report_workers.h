@@ -71,6 +71,8 @@ public:
     // A column object's edit style changed (Modify): its editor and list
     // windows are made anew for the new style.
     virtual void RecreateEditControl(LXInstance* instance, GobDefinition* column);
+    // A column object is about to be destroyed: its editor lets go of it.
+    virtual void ForgetEditControl(LXInstance* instance, GobDefinition* column);
     // Gives the column objects of a report without a window their edit
     // slots (without windows) and loads the child reports of its drop-down
     // report columns (a report window does so with its editors).

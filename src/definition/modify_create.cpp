@@ -30,6 +30,7 @@
 #include "expression/expr_names.h"
 #include "expression/expr_tree.h"
 #include "core/instance.h"
+#include "core/report_workers.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
@@ -160,6 +161,7 @@ void DestroyGob(LXLorvantine* root, SyntaxContext* ctx, LXGob* gob) {
         if (instance->pressedButton == record) instance->pressedButton = nullptr;
         ForgetSelectedObject(instance, record);
         bool column = record->kind == gobColumn;
+        if (column) CurrentReportWorkers().ForgetEditControl(instance, record);
         if (TableData* table = instance->tableData) {
             if (table->editObject == record) table->editObject = nullptr;
             for (int c = 1; c < table->slotCount; ++c) {

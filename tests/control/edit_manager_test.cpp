@@ -26,6 +26,7 @@
 #include "data/notify.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "definition/band_definition.h"
 #include "objects/column.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -267,6 +268,37 @@ TEST_F(EditManagerTest, AnEditStyleChangedByModifyGetsItsEditorAnew) {
     SendMessageW(editor, WM_KEYDOWN, VK_F4, 0);
     EXPECT_TRUE(IsWindowVisible(slot->listWindow));
     EXPECT_EQ(SendMessageW(slot->listWindow, lbmCount, 0, 0), 2);
+}
+
+// A column object destroyed by Modify takes its editor and list popup along
+// and leaves no slot behind for a later object to be taken for it; the
+// objects that shared a slot with it keep theirs.
+TEST_F(EditManagerTest, ADestroyedColumnObjectLeavesNoEditorBehind) {
+    ASSERT_NE(Edit(0, 2), nullptr);
+    const EditSlot* list = editors_->SlotOf(Column(2));
+    ASSERT_NE(list, nullptr);
+    const HWND listEditor = list->editWindow;
+    const HWND listPopup = list->listWindow;
+    ASSERT_NE(listPopup, nullptr);
+    const HWND shared = editors_->SlotOf(Column(1))->editWindow;
+    ASSERT_EQ(editors_->SlotOf(Column(3))->editWindow, shared) << "a and c share one editor";
+    const ColumnDefinition* a = Column(1);
+
+    char16_t* error = ModifyInstance(in_, u"destroy b destroy c");
+    ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+    EXPECT_FALSE(IsWindow(listEditor));
+    EXPECT_FALSE(IsWindow(listPopup));
+    EXPECT_EQ(editors_->CurrentEditor(), nullptr);
+    EXPECT_TRUE(IsWindow(shared)) << "a still uses the editor it shared with c";
+    EXPECT_EQ(editors_->SlotOf(a)->editWindow, shared);
+    for (const auto& [column, slot] : editors_->slotOfColumn) {
+        bool live = false;
+        for (GobDefinition* o = in_->detailBand->firstGob; o != nullptr; o = o->next) live |= o == column;
+        EXPECT_TRUE(live) << "slot " << slot << " is kept for a destroyed object";
+    }
+    EXPECT_EQ(editors_->slotOfColumn.size(), 4u);
+    // Editing goes on in the objects that are left.
+    EXPECT_EQ(Edit(0, 1), shared);
 }
 
 // The popup of a drop-down list holds up to eight entries of one text

@@ -13,11 +13,14 @@
 #include "../platform/db/db_fixture.h"
 #include "definition/request_text.h"
 
+#include "control/edit_windows.h"
 #include "data/buffer.h"
 #include "data/items.h"
 #include "data/table_data.h"
+#include "definition/band_definition.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "objects/column.h"
 #include "objects/crosstab.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
@@ -118,6 +121,18 @@ protected:
         return text16::ToUtf8(t->crosstabData[level]);
     }
     static std::string Syntax(LXInstance* r) { return Describe(r, u"lorvantine.syntax"); }
+    // The column objects the report's editors keep slots for that are no
+    // longer in its detail band.
+    static int EditorsOfGoneColumns(LXInstance* r) {
+        const EditManager* editors = EditManagerOf(r);
+        int gone = 0;
+        for (const auto& entry : editors != nullptr ? editors->slotOfColumn : decltype(editors->slotOfColumn){}) {
+            bool live = false;
+            for (GobDefinition* o = r->detailBand->firstGob; o != nullptr; o = o->next) live |= o == entry.first;
+            gone += live ? 0 : 1;
+        }
+        return gone;
+    }
 
     LXHostContext host{1};
     shTransaction* db = nullptr;
@@ -261,6 +276,10 @@ TEST_F(CrosstabGenerateTest, DynamicCrosstabTakesTheColumnGroupsOfEachRetrieve) 
     EXPECT_EQ(Rows(run), (std::vector<std::string>{"east|5|2|~", "north|~|4|~", "south|~|~|3", "west|11.5|7|~"}));
     EXPECT_EQ(Describe(run, u"#4.name"), "amount_2");
     EXPECT_EQ(HeaderData(run, 0), "Q1\tQ2\tQ3");
+    // The rebuild destroyed the columns the editors knew: they are forgotten.
+    ASSERT_NE(EditManagerOf(run), nullptr);
+    EXPECT_FALSE(EditManagerOf(run)->slotOfColumn.empty());
+    EXPECT_EQ(EditorsOfGoneColumns(run), 0);
     // Still dynamic, and read back from its source it calculates the same.
     std::string again = Syntax(run);
     EXPECT_NE(again.find("crosstab.dynamic"), std::string::npos);
