@@ -300,7 +300,8 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     HWND report = in->window;
     const bool isCurrent = in->tableData != nullptr && in->tableData->currentColumn == column->column;
     std::u16string keptText;
-    if (recreate) {
+    // A column object made by Modify has no slot to give back yet.
+    if (recreate && slotOfColumn.count(column) != 0) {
         if (EditSlot* old = SlotOf(column); old != nullptr && old->editWindow != nullptr && isCurrent) {
             int n = GetWindowTextLengthW(old->editWindow);
             keptText.resize(size_t(n) + 1);

@@ -123,6 +123,8 @@ int CreateElement(LXLorvantine* root, SyntaxContext* ctx) {
         if (record->kind == gobColumn) {
             RebuildTabObjectList(instance);
             NoteModify(ctx, lxModifyGridColumns);
+            // The new column object gets its editor once the request is done.
+            NoteEditorChanged(ctx, record);
         } else if (record->kind == gobCompute) {
             if (HasAggregate(static_cast<ComputeDefinition*>(record)->expression))
                 NoteModify(ctx, lxModifyAggregates);

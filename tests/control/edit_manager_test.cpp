@@ -280,6 +280,9 @@ TEST_F(EditManagerTest, ADestroyedColumnObjectLeavesNoEditorBehind) {
     const HWND listEditor = list->editWindow;
     const HWND listPopup = list->listWindow;
     ASSERT_NE(listPopup, nullptr);
+    // c, made null when empty as a is, shares a's editor.
+    char16_t* shareError = ModifyInstance(in_, u"c.edit.nilisnull=yes");
+    ASSERT_EQ(shareError, nullptr) << text16::ToUtf8(shareError);
     const HWND shared = editors_->SlotOf(Column(1))->editWindow;
     ASSERT_EQ(editors_->SlotOf(Column(3))->editWindow, shared) << "a and c share one editor";
     const ColumnDefinition* a = Column(1);
@@ -299,6 +302,29 @@ TEST_F(EditManagerTest, ADestroyedColumnObjectLeavesNoEditorBehind) {
     EXPECT_EQ(editors_->slotOfColumn.size(), 4u);
     // Editing goes on in the objects that are left.
     EXPECT_EQ(Edit(0, 1), shared);
+}
+
+// A column object made by Modify gets an editor of its own style, and the
+// current item keeps its editor meanwhile.
+TEST_F(EditManagerTest, AColumnObjectMadeByModifyGetsItsEditor) {
+    const HWND current = Edit(0, 1);
+    ASSERT_NE(current, nullptr);
+    char16_t* error = ModifyInstance(in_, u"create column(band=detail id=2 x=\"2\" y=\"20\" width=\"50\" height=\"16\""
+                                          u" name=b2 tabsequence=60 ddlb.allowedit=no ddlb.limit=0)");
+    ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+    const ColumnDefinition* made = nullptr;
+    for (GobDefinition* o = in_->detailBand->firstGob; o != nullptr; o = o->next)
+        if (o->name != nullptr && std::u16string_view(o->name) == u"b2") made = static_cast<const ColumnDefinition*>(o);
+    ASSERT_NE(made, nullptr);
+    const EditSlot* slot = editors_->SlotOf(made);
+    ASSERT_NE(slot, nullptr) << "the new column object has no editor";
+    EXPECT_TRUE(IsWindow(slot->editWindow));
+    ASSERT_TRUE(IsWindow(slot->listWindow));
+    const EditSlot* original = editors_->SlotOf(Column(2));
+    ASSERT_NE(original, nullptr);
+    EXPECT_NE(slot, original) << "a drop-down list has a slot of its own";
+    EXPECT_EQ(SendMessageW(slot->listWindow, lbmCount, 0, 0), SendMessageW(original->listWindow, lbmCount, 0, 0));
+    EXPECT_EQ(editors_->CurrentEditor(), current);
 }
 
 // The popup of a drop-down list holds up to eight entries of one text
