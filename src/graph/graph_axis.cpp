@@ -23,17 +23,6 @@ double NumberOf(const GraphValue* value) {
     return n;
 }
 
-// The seconds from a to b (dates and times together).
-double SecondsBetween(const shDateTime& a, const shDateTime& b) {
-    double s = 0;
-    if (a.year != shDateNullYear && b.year != shDateNullYear) s += double(shDateDiffDays(a, b)) * 86400.0;
-    if (a.hour != shTimeNullHour && b.hour != shTimeNullHour) {
-        s += (b.hour - a.hour) * 3600.0 + (b.minute - a.minute) * 60.0 + (b.second - a.second) +
-             (b.fraction - a.fraction) / 1e6;
-    }
-    return s;
-}
-
 }  // namespace
 
 void GraphRangeDigits(double range, int places, int* g, int* p) {
@@ -78,7 +67,8 @@ GraphAxis::GraphAxis(GraphModel* g, const GraphAxis& source, GraphAttributeSet* 
       majorGridLine(source.majorGridLine), minorGridLine(source.minorGridLine), dropLines(source.dropLines),
       originLine(source.originLine), majorTic(source.majorTic), minorTic(source.minorTic),
       shadeBackEdge(source.shadeBackEdge), dataType(source.dataType),
-      displayEveryNLabels(source.displayEveryNLabels), roundToUnit(source.roundToUnit) {
+      displayEveryNLabels(source.displayEveryNLabels), roundToUnit(source.roundToUnit),
+      tickUnit(source.tickUnit) {
     if (source.minValDateTime != nullptr) minValDateTime = source.minValDateTime->CloneTo(this);
     if (source.maxValDateTime != nullptr) maxValDateTime = source.maxValDateTime->CloneTo(this);
     if (source.valueText != nullptr) {
@@ -319,23 +309,15 @@ double GraphAxis::FromScale(double value) const {
 }
 
 int GraphAxis::Scale(const GraphValue* minimum, const GraphValue* maximum) {
-    if (autoscale == 1) {
-        if (minimum == nullptr || maximum == nullptr) return 1;
-        ReplaceValue(minValDateTime, nullptr);
-        ReplaceValue(maxValDateTime, nullptr);
-    }
+    if (autoscale == 1 && (minimum == nullptr || maximum == nullptr)) return 1;
     if (IsScaleAxis()) {
         if (dataType == graphKindNumber) return AutoscaleNumber(minimum, maximum);
-        if (dataType >= graphKindDateTime && dataType <= graphKindTime) {
-            // Date and time scales: the data's own ends until calendar
-            // scaling chooses better ones.
-            if (autoscale == 1) {
-                ReplaceValue(minValDateTime, minimum->CloneTo(this));
-                ReplaceValue(maxValDateTime, maximum->CloneTo(this));
-            }
-            return 0;
-        }
+        if (dataType >= graphKindDateTime && dataType <= graphKindTime) return AutoscaleDateTime(minimum, maximum);
         return -1;
+    }
+    if (autoscale == 1) {
+        ReplaceValue(minValDateTime, nullptr);
+        ReplaceValue(maxValDateTime, nullptr);
     }
     if (kind == graphAxisIdCategory) {
         if (graph->categories == nullptr) return -3;
@@ -488,13 +470,7 @@ int32_t GraphAxis::ValuePosition(int32_t start, int32_t end, const GraphValue* v
     if (value->Compare(*minValDateTime) < 0) return start;
     if (maxValDateTime == nullptr) return start;
     if (value->Compare(*maxValDateTime) > 0) return end;
-    shDateTime lo{}, hi{};
-    minValDateTime->GetDateTime(&lo);
-    maxValDateTime->GetDateTime(&hi);
-    const double whole = SecondsBetween(lo, hi);
-    if (whole <= 0) return start;
-    const double offset = double(end - start) * SecondsBetween(lo, at) / whole;
-    return start + int32_t(std::trunc(offset + (end < start ? -0.5 : 0.5)));
+    return DateTimePosition(start, end, value);
 }
 
 int32_t GraphAxis::LogTickPosition(int32_t start, int32_t end, int index) const {

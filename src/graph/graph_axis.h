@@ -94,6 +94,15 @@ public:
     // values (either may be null: 1, the previous scale kept).
     int Scale(const GraphValue* minimum, const GraphValue* maximum);
     int AutoscaleNumber(const GraphValue* minimum, const GraphValue* maximum);
+    // Calendar scaling of a date, time or date-time axis: the unit and step,
+    // the ends aligned to whole steps, the divisions. 0, or 1 when an end
+    // is missing (nothing changes).
+    int AutoscaleDateTime(const GraphValue* minimum, const GraphValue* maximum);
+    // The device position of a date-time value between the ends.
+    int32_t DateTimePosition(int32_t start, int32_t end, const GraphValue* value) const;
+    // Moves a tick value one major step on: 0, or -1 past the maximum or
+    // for a unit that does not step.
+    int StepDateTime(GraphValue* value) const;
     double ToScale(double value) const;
     double FromScale(double value) const;
     int32_t Position(int32_t start, int32_t end, double value) const;

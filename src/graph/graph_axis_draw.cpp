@@ -399,7 +399,9 @@ void AxisDrawer::ScaleLoop() {
                                     : graph_->layout->width[graphRectHorizontalValues]) /
                          double(n);
     double origin = 0;
-    if (axis_->minimumValue > 0) origin = vertical_ ? bottom_ : left_;
+    // Date and time scales start at their minimum and walk upward only.
+    const bool numeric = axis_->IsNumeric();
+    if (!numeric || axis_->minimumValue > 0) origin = vertical_ ? bottom_ : left_;
     else if (axis_->maximumValue < 0) origin = vertical_ ? top_ : right_;
     else origin = vertical_ ? axis_->ZeroPositionExact(bottom_, top_) : axis_->ZeroPositionExact(left_, right_);
     if (axis_->FirstLabel() != 0) {
@@ -408,7 +410,7 @@ void AxisDrawer::ScaleLoop() {
     }
     const GraphAxis* other = axis_ == graph_->valueAxis ? graph_->categoryAxis : graph_->valueAxis;
     const double up = vertical_ ? -pitch : pitch;
-    bool upward = axis_->maximumValue >= 0;
+    bool upward = !numeric || axis_->maximumValue >= 0;
     double position = origin;
     bool restarted = !upward;
     // An all-negative scale starts at its top and walks downward only.

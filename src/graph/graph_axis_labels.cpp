@@ -112,8 +112,7 @@ int GraphAxis::NextLabel() {
             }
         }
     } else if (!IsNumeric()) {
-        // Date and time steps come with calendar scaling.
-        result = -1;
+        result = StepDateTime(labelValue);
     } else {
         double n = 0;
         labelValue->GetNumber(&n);

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""A scatter graph of the sample orders, amount by order date, whose x axis
+is a date scale: printed to PDF, pdftotext reads the tick labels the scale
+chose, and the rendered PNG shows each order's symbol at its date.
+
+- All orders (2024-01-08 .. 2024-10-07, 273 days): whole months in steps of
+  two, from 2024-01-01 to 2024-11-01.
+- The orders of February and March (2024-02-02 16:45 .. 2024-03-22 14:05,
+  49 days): weeks from 2024-02-02 to 2024-03-29 (the afternoon of the last
+  order moves the end past 2024-03-22), and the symbols lie at their order
+  times between those ends.
+"""
+import argparse
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+
+from png_reader import read_png
+
+RED = (255, 0, 0)
+
+REPORT = """release 10;
+lorvantine(units=1 color=16777215 processing=0)
+header(height=10)
+detail(height=1)
+summary(height=330)
+footer(height=10)
+table(column=(type=datetime name=order_date dbname="orders.order_date")
+ column=(type=number name=amount dbname="orders.amount")
+ retrieve="SELECT order_date, amount FROM orders {where} ORDER BY order_date")
+graph(band=summary name=g x="10" y="10" height="300" width="700" graphtype="14" title="Orders by date"
+ category="order_date" values="amount" category.dispattr.format="{format}" legend="0")
+"""
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def run(args):
+    result = subprocess.run(args, capture_output=True, text=True)
+    if result.returncode != 0:
+        fail("%s: exit %d\n%s%s" % (" ".join(args), result.returncode, result.stdout, result.stderr))
+    return result.stdout
+
+
+def symbols(rows, color):
+    """Centres (x, y) of the connected groups of pixels of the colour."""
+    seen, found = set(), []
+    for y, row in enumerate(rows):
+        for x, pixel in enumerate(row):
+            if pixel != color or (x, y) in seen:
+                continue
+            group, todo = [], [(x, y)]
+            seen.add((x, y))
+            while todo:
+                px, py = todo.pop()
+                group.append((px, py))
+                for nx, ny in ((px + 1, py), (px - 1, py), (px, py + 1), (px, py - 1)):
+                    if 0 <= ny < len(rows) and 0 <= nx < len(rows[ny]) and (nx, ny) not in seen and \
+                            rows[ny][nx] == color:
+                        seen.add((nx, ny))
+                        todo.append((nx, ny))
+            xs, ys = [g[0] for g in group], [g[1] for g in group]
+            found.append(((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2))
+    return found
+
+
+def labels(text, pattern):
+    """The dates of the pattern that pdftotext finds, in reading order."""
+    found = []
+    for word in text.split():
+        try:
+            datetime.datetime.strptime(word, pattern)
+            found.append(word)
+        except ValueError:
+            pass
+    return found
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--cli", required=True)
+    p.add_argument("--sqlite3", required=True)
+    p.add_argument("--sql", required=True)
+    p.add_argument("--work", required=True)
+    a = p.parse_args()
+    shutil.rmtree(a.work, ignore_errors=True)
+    os.makedirs(a.work)
+    db = os.path.join(a.work, "sample.db")
+    with open(a.sql) as sql:
+        subprocess.run([a.sqlite3, db], stdin=sql, check=True)
+
+    def report(name, where, form, pattern):
+        path = os.path.join(a.work, name + ".lxs")
+        with open(path, "w") as f:
+            f.write(REPORT.format(where=where, format=form))
+        pdf = os.path.join(a.work, name + ".pdf")
+        run([a.cli, "print", path, "--db", "sqlite:" + db, "--pdf", pdf])
+        run([a.cli, "render", path, "--db", "sqlite:" + db, "--png", os.path.join(a.work, name)])
+        return labels(run(["pdftotext", "-layout", pdf, "-"]), pattern), read_png(os.path.join(a.work, name, "page-1.png"))
+
+    months, _ = report("all", "", "yyyy-mm-dd", "%Y-%m-%d")
+    expected = ["2024-01-01", "2024-03-01", "2024-05-01", "2024-07-01", "2024-09-01", "2024-11-01"]
+    if months != expected:
+        fail("all orders: the date axis shows %s, not %s" % (months, expected))
+
+    # Labels of a week's width: month and day.
+    weeks, rows = report("spring", "WHERE order_date >= '2024-02-01' AND order_date < '2024-04-01'", "mm-dd",
+                         "%m-%d")
+    start = datetime.datetime(2024, 2, 2)
+    expected = [(start + datetime.timedelta(days=7 * i)).strftime("%m-%d") for i in range(9)]
+    if weeks != expected:
+        fail("February and March: the date axis shows %s, not %s" % (weeks, expected))
+    # The symbols at their order times on the scale from 02-02 to 03-29.
+    times = [datetime.datetime(2024, 2, 2, 16, 45), datetime.datetime(2024, 2, 14, 8, 30),
+             datetime.datetime(2024, 3, 1, 13, 20), datetime.datetime(2024, 3, 11, 10, 0),
+             datetime.datetime(2024, 3, 22, 14, 5)]
+    boxes = sorted(symbols(rows, RED))
+    if len(boxes) != len(times):
+        fail("February and March: %d red boxes: %s" % (len(boxes), boxes))
+    end = datetime.datetime(2024, 3, 29)
+    fractions = [(t - start) / (end - start) for t in times]
+    # The axis's device span from the first and last symbol.
+    span = (boxes[-1][0] - boxes[0][0]) / (fractions[-1] - fractions[0])
+    left = boxes[0][0] - fractions[0] * span
+    for (x, _), f in zip(boxes, fractions):
+        if abs(left + f * span - x) > 1.5:
+            fail("February and March: the symbols %s do not lie at their times %s" % (boxes, fractions))
+    if not 0.55 < (fractions[-1] - fractions[0]) < 0.95 or span < 400:
+        fail("February and March: the axis spans %.0f pixels" % span)
+    print("graph dates: OK")
+
+
+if __name__ == "__main__":
+    main()
