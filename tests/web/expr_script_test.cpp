@@ -146,7 +146,7 @@ TEST_F(ExprScript, WhatCannotBeTranslated) {
         {"string(count(name for all))", kScriptString, true, false},
         {"first(name for all)", kScriptString, true, false},
         {"case(id when 1 then 2 else 3)", kScriptNumber, true, false},
-        {"describe(\"datawindow.units\")", kScriptString, true, false},
+        {"describe(\"lorvantine.units\")", kScriptString, true, false},
         {"lookupdisplay(name)", kScriptString, true, false},
         {"pageabs()", kScriptNumber, true, false},
         {"asc(name)", kScriptNumber, false, false},
