@@ -186,16 +186,24 @@ LV_PUBLIC int lvRenderPreview(const char* source, size_t length, const char* dat
 // with the report's print settings (margins, orientation, paper, columns,
 // document name), the page range pageRange (null: the report's
 // PRINT.PAGE.RANGE; "" every page) and copies (0: the report's
-// PRINT.COPIES). The destination is always the caller's: the report's
-// PRINT.FILENAME is not used. A queue is checked before the report is
-// retrieved and gets the document only once it is complete (nothing of a
-// cancelled or failed job is sent). *pages gets the number of sheets
-// printed. 0 on success, 1 when the destination, the retrieve or the
-// printing failed (message says why), otherwise the compile refusal.
+// PRINT.COPIES). A page range is page numbers from 1 and ranges FROM-TO
+// (FROM <= TO) separated by commas. The destination is always the
+// caller's: the report's PRINT.FILENAME is not used. A file is written
+// beside its name and takes the place of a file of that name only once the
+// document is complete. A queue is checked before the report is retrieved
+// and gets the document only once it is complete (nothing of a cancelled or
+// failed job is sent). *pages gets the number of the report's pages
+// printed (copies counted) and *sheets (may be null) the number of sheets,
+// more than the pages when a page is wider than the paper. 0 on success,
+// 1 when the destination, the retrieve or the printing failed (message
+// says why, naming the file), LV_PRINT_PAGES_REFUSED when pageRange is no
+// page range or selects none of the report's pages (nothing is written),
+// otherwise the compile refusal.
+#define LV_PRINT_PAGES_REFUSED (-4)
 LV_PUBLIC int lvPrintReport(const char* source, size_t length, const char* database, const char* const* argNames,
                             const char* const* argValues, size_t argCount, int target, const char* destination,
-                            const char* pageRange, int copies, int32_t* pages, char* message, size_t capacity,
-                            int* line, int* column);
+                            const char* pageRange, int copies, int32_t* pages, int32_t* sheets, char* message,
+                            size_t capacity, int* line, int* column);
 // Compiles the report, applies the Modify texts, retrieves as lvRunReport
 // does when database is given (null: the report keeps no rows) and answers
 // the Describe requests (joined by blanks into one request text) in *answer

@@ -1,6 +1,8 @@
 #include "files/pdf_output.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/shr/settings.h"
 #include "platform/shr/spawn.h"
 #include "platform/shr/text16.h"
+#include "platform/win/gdi_config.h"
 #include "xml/xslfo_renderer.h"
 
 namespace {
@@ -50,17 +53,25 @@ std::string Setting(const char16_t* key, const char* fallback) {
 }
 
 // Copies the finished file over the target, which keeps what it held when
-// the copy fails.
-bool PutInPlace(const std::string& made, const std::u16string& target) {
+// the copy fails; *message gets the reason.
+bool PutInPlace(const std::string& made, const std::u16string& target, std::u16string* message) {
     std::string bytes;
-    if (shFileReadWhole(made, size_t(1) << 31, &bytes) != shReadOk || bytes.empty()) return false;
-    shFile* file = shFileOpenWrite(target);
-    if (file == nullptr) return false;
-    if (shFileWrite(file, bytes.data(), bytes.size()) != bytes.size()) {
-        shFileDiscard(file);
+    int error = 0;
+    if (shFileReadWhole(made, size_t(1) << 31, &bytes) != shReadOk || bytes.empty()) {
+        if (message != nullptr) *message = u"the made PDF file could not be read";
         return false;
     }
-    return shFileClose(file);
+    shFile* file = shFileOpenWrite(target);
+    if (file == nullptr) {
+        error = errno;
+    } else if (shFileWrite(file, bytes.data(), bytes.size()) != bytes.size()) {
+        error = shFileError(file);
+        shFileDiscard(file);
+    } else if (shFileClose(file, &error)) {
+        return true;
+    }
+    if (message != nullptr) *message = text16::FromUtf8(std::strerror(error != 0 ? error : EIO));
+    return false;
 }
 
 class TempFolder {
@@ -180,10 +191,7 @@ int32_t ExportPDFWithFop(LXInstance* instance, const std::u16string& fileName, s
         if (message != nullptr) *message = Reason(rc < 0 ? "the XSL-FO formatter could not be started" : "the XSL-FO formatter failed", errors);
         return -1;
     }
-    if (!PutInPlace(arguments.pdfFile, fileName)) {
-        if (message != nullptr) *message = u"the PDF file could not be written";
-        return -1;
-    }
+    if (!PutInPlace(arguments.pdfFile, fileName, message)) return -1;
     return RowCount(instance);
 }
 
@@ -194,19 +202,25 @@ int32_t ExportPDFWithDistiller(LXInstance* instance, const std::u16string& fileN
     const bool postScript =
         properties != nullptr &&
         SettingValue(instance, list->CustomPostScript(), properties->GetCustomPostScriptNumber()) != 0;
+    // Printed straight onto the PDF surface, the file is written beside the
+    // named one and takes its place once complete.
+    auto print = [&](const std::u16string& path, PrintOutput kind) {
+        PrintManager manager(instance);
+        manager.SetOutputFile(path, kind);
+        if (manager.PrintReport(false, nullptr, false) == 0) return true;
+        if (message != nullptr) {
+            const std::string why = lvGdiDocumentError();
+            *message = text16::FromUtf8(why.empty() ? "the report could not be printed" : why);
+        }
+        return false;
+    };
+    if (!postScript) return print(fileName, PrintOutput::Pdf) ? RowCount(instance) : -1;
     TempFolder folder;
     if (folder.Path().empty() || folder.Path()[0] != '/') return -1;
     const std::string pdf = folder.Path() + "/report.pdf";
-    const std::string printed = postScript ? folder.Path() + "/report.ps" : pdf;
+    const std::string printed = folder.Path() + "/report.ps";
+    if (!print(text16::FromUtf8(printed), PrintOutput::PostScript)) return -1;
     {
-        PrintManager manager(instance);
-        manager.SetOutputFile(text16::FromUtf8(printed), postScript ? PrintOutput::PostScript : PrintOutput::Pdf);
-        if (manager.PrintReport(false, nullptr, false) != 0) {
-            if (message != nullptr) *message = u"the report could not be printed";
-            return -1;
-        }
-    }
-    if (postScript) {
         std::string errors;
         const std::string gs = Setting(u"GhostscriptProgram", "/usr/bin/gs");
         // "%" in the output name would be a page-number format.
@@ -220,9 +234,6 @@ int32_t ExportPDFWithDistiller(LXInstance* instance, const std::u16string& fileN
             return -1;
         }
     }
-    if (!PutInPlace(pdf, fileName)) {
-        if (message != nullptr) *message = u"the PDF file could not be written";
-        return -1;
-    }
+    if (!PutInPlace(pdf, fileName, message)) return -1;
     return RowCount(instance);
 }

@@ -68,6 +68,9 @@ struct ExportRequest {
     const char* xmlTemplate;
     int32_t* rows;
     const lvTextLayout* layout = nullptr;
+    const char* name = nullptr;  // the report's
+
+    std::string Path() const { return text16::ToUtf8(path); }
 };
 
 // Plain text: the report's layout as lines of fields.
@@ -80,7 +83,7 @@ int ExportPlainText(LXInstance* instance, ExportRequest* request, int32_t rows, 
     if (SaveAsPlainText(instance, request->path, l.separator != nullptr ? separator.c_str() : nullptr,
                         l.quote != nullptr ? quote.c_str() : nullptr, l.lineEnd != nullptr ? lineEnd.c_str() : nullptr,
                         l.keepLineBreaks, request->encoding, &warning) != 1) {
-        CopyOut("the text file could not be written", message, capacity);
+        CopyOut(WriteFailure(request->Path(), "the text file could not be written"), message, capacity);
         return 1;
     }
     if (!warning.empty()) CopyOut(text16::ToUtf8(warning), message, capacity);
@@ -115,7 +118,7 @@ int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* 
     std::u16string errors;
     if (SaveAsXML(instance, request->path, &errors) != 1) {
         std::string why = errors.empty() ? std::string() : ": " + text16::ToUtf8(errors);
-        CopyOut("the xml file could not be written" + why, message, capacity);
+        CopyOut(WriteFailure(request->Path(), "the xml file could not be written" + why), message, capacity);
         return 1;
     }
     if (request->rows != nullptr) *request->rows = rows;
@@ -177,6 +180,7 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
 
 int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<ExportRequest*>(context);
+    shFileClearLastError();
     int32_t rows = instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
     int32_t limit = SaveAsRowLimit(request->type);
     if (int64_t(rows) + (request->headers ? 1 : 0) > limit) {
@@ -193,7 +197,8 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
         std::u16string why;
         const int32_t written = ExportPDF(instance, request->path, &why);
         if (written < 0) {
-            CopyOut("the pdf file could not be written" + (why.empty() ? std::string() : ": " + text16::ToUtf8(why)),
+            CopyOut(why.empty() ? WriteFailure(request->Path(), "the pdf file could not be written")
+                                : "cannot write '" + request->Path() + "': " + text16::ToUtf8(why),
                     message, capacity);
             return 1;
         }
@@ -203,7 +208,8 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
     if (request->type == kSchemaFormat || request->type == kDtdFormat) {
         if (!UseXmlTemplate(instance, request, message, capacity)) return 1;
         if (SaveXmlSchemaFile(instance, request->type == kSchemaFormat ? 1 : 2, request->path) != 1) {
-            CopyOut("the " + request->format + " file could not be written", message, capacity);
+            CopyOut(WriteFailure(request->Path(), "the " + request->format + " file could not be written"), message,
+                    capacity);
             return 1;
         }
         if (request->rows != nullptr) *request->rows = rows;
@@ -217,8 +223,12 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
     options.encoding = request->encoding;
     int32_t written = SaveAsDispatch(options);
     if (written < 0 || (written == 0 && rows > 0)) {
-        const std::string why = options.failure.empty() ? std::string() : ": " + text16::ToUtf8(options.failure);
-        CopyOut("the " + request->format + " file could not be written" + why, message, capacity);
+        if (!options.failure.empty())
+            CopyOut("the " + request->format + " file could not be written: " + text16::ToUtf8(options.failure),
+                    message, capacity);
+        else
+            CopyOut(WriteFailure(request->Path(), "the " + request->format + " file could not be written"), message,
+                    capacity);
         return 1;
     }
     const std::u16string warning = options.LossWarning(text16::FromUtf8(request->format));

@@ -15,6 +15,7 @@
 #include "host/source_text.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
+#include "platform/shr/files.h"
 #include "platform/shr/messages.h"
 #include "platform/shr/text16.h"
 
@@ -29,6 +30,12 @@ void CopyOut(const std::string& text, char* out, size_t capacity) {
     }
     std::memcpy(out, text.data(), n);
     out[n] = 0;
+}
+
+std::string WriteFailure(const std::string& path, const std::string& otherwise) {
+    const int error = shFileLastError();
+    if (error != 0) return "cannot write '" + path + "': " + std::strerror(error);
+    return otherwise + " ('" + path + "')";
 }
 
 extern "C" const char* lvLibraryVersion() {

@@ -2,7 +2,10 @@
 // from a database opened read-only and hands each row to the host as a line
 // of text while the retrieve runs (or after it, when the report needs every
 // row first).
+#include <sys/stat.h>
+
 #include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@
 #include "platform/db/transaction.h"
 #include "host/utf8_source.h"
 #include "expression/match_pass.h"
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
@@ -584,9 +588,16 @@ struct SaveRequest {
 
 int SaveRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<SaveRequest*>(context);
+    shFileClearLastError();
     int32_t rows = SaveReportToFile(instance, request->path.c_str(), request->portable);
     if (rows < 0) {
-        CopyOut(rows == -8 ? "the file could not be written" : "the report's definition could not be written",
+        const std::string path = text16::ToUtf8(request->path);
+        struct stat st {};
+        // A compound file is written in place of a regular file only.
+        const bool device = !request->portable && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+        CopyOut(rows != -8 ? "the report's definition could not be written"
+                : device   ? "cannot write '" + path + "': it is not a regular file"
+                           : WriteFailure(path, "the file could not be written"),
                 message, capacity);
         return 1;
     }

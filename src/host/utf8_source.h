@@ -11,6 +11,11 @@ struct UncompiledValue;
 // Copies text into out (capacity bytes, always terminated when capacity > 0),
 // cut on a character boundary.
 void CopyOut(const std::string& text, char* out, size_t capacity);
+// The message of an output file that could not be written: its path and
+// the system's reason when a write failed since the last
+// shFileClearLastError ("cannot write 'out.csv': No space left on
+// device"), else what is given with the path.
+std::string WriteFailure(const std::string& path, const std::string& otherwise);
 
 // Compiles UTF-8 source (invalid sequences become U+FFFD; a byte-order mark
 // is dropped), or loads a report stored as a compiled object or a

@@ -103,7 +103,8 @@ private:
     int32_t columns_ = 1;
     int32_t columnStep_ = 0;
     int32_t acrossExtent_ = 0;
-    int32_t printed_ = 0;
+    int32_t printed_ = 0;  // sheets
+    int32_t reportPagesPrinted_ = 0;
     bool refused_ = false;  // StartDoc or EndPage failed
     bool completed_ = false;  // the page loop ran to its end (not unwound)
     PrintMargins margins_;
@@ -311,6 +312,8 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
     // One job at a time in the process: the cancel state is the process's.
     if (PrintJobActive() || in_->Flag2(lxFlag2Printing) || (in_->stateFlags & kStatePrintOpen) != 0) return -1;
     if (in_->root == nullptr) return -1;
+    manager_->pagesPrinted_ = manager_->reportPagesPrinted_ = manager_->reportPages_ = 0;
+    manager_->noPageSelected_ = false;
     paging_ = EnsurePagingState(in_);
     if (paging_ == nullptr) return -1;
     SetPrintJobActive(true);
@@ -337,6 +340,16 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
     }
     LayOut();
     ranges_ = ParsePageRange(in_->printPageRange);
+    manager_->reportPages_ = pages_;
+    // A range that selects none of the report's pages prints nothing: no
+    // document is started (it would be an empty one).
+    bool selected = false;
+    for (int32_t page = 1; page <= pages_ && !selected; ++page)
+        selected = PagePrinted(ranges_, in_->printPageRangeInclude, page);
+    if (!selected) {
+        manager_->noPageSelected_ = true;
+        return -1;
+    }
     if (showCancelDialog && !in_->NoUserPrompts()) {
         std::u16string device = manager_->device_;
         std::u16string port = manager_->OutputFile();
@@ -385,13 +398,21 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
                 if (refused_) SetPrintCancelled(true);
                 break;
             }
+            ++reportPagesPrinted_;
         }
     }
     completed_ = true;
     manager_->pagesPrinted_ = printed_;
+    manager_->reportPagesPrinted_ = reportPagesPrinted_;
     Notify(evPrintEnd, {printed_});
     paging_->printPage = 0;
-    return PrintCancelled() ? -1 : 0;
+    // The document ends here rather than with the job, so that a document
+    // whose file could not be written whole fails the job.
+    if (docStarted_ && !PrintCancelled() && !refused_) {
+        docStarted_ = false;
+        if (EndDoc(dc_) <= 0) refused_ = true;
+    }
+    return PrintCancelled() || refused_ ? -1 : 0;
 }
 
 int PrintManager::PrintReport(bool showCancelDialog, HDC callerDc, bool useDialog) {

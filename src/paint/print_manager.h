@@ -131,6 +131,15 @@ public:
 
     // The sheets the last job sent to the printer.
     int32_t PagesPrinted() const { return pagesPrinted_; }
+    // The report's pages the last job printed (copies counted; a page
+    // printed as several sheets across counts once), and the pages its
+    // layout had.
+    int32_t ReportPagesPrinted() const { return reportPagesPrinted_; }
+    int32_t ReportPages() const { return reportPages_; }
+    // The last job printed nothing because its page range (with the
+    // even/odd choice) selects none of the report's pages: it started no
+    // document and returned -1.
+    bool NoPageSelected() const { return noPageSelected_; }
     // Set while a device mode asked the printer for the copies.
     bool PrinterMakesCopies() const { return printerCopies_; }
     LXInstance* Instance() const { return instance_; }
@@ -224,6 +233,9 @@ private:
     std::u16string device_;  // the printer the last device context was made for
     bool printerCopies_ = false;
     int32_t pagesPrinted_ = 0;
+    int32_t reportPagesPrinted_ = 0;
+    int32_t reportPages_ = 0;
+    bool noPageSelected_ = false;
     PreviewGeometry preview_;
     int dragKind_ = 0;  // 11 left, 12 right, 13 top, 14 bottom margin; 0 none
     int32_t dragSheet_ = 0;  // the sheet whose margin is dragged (sheets side by side)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/shr/files.h"
@@ -423,7 +424,10 @@ namespace {
 
 bool LXXML::AppendToSpool(void* context, const char* bytes, size_t size) {
     auto* self = static_cast<LXXML*>(context);
-    if (std::fwrite(bytes, 1, size, self->spool_) != size) return false;
+    if (std::fwrite(bytes, 1, size, self->spool_) != size) {
+        shFileNoteError(errno);  // the rows cannot be kept: why
+        return false;
+    }
     self->spoolSize_ += long(size);
     return true;
 }
@@ -461,7 +465,10 @@ bool LXXML::Spool(xmlNode* node) {
 }
 
 bool LXXML::WriteSpooled(size_t marker, ByteSink sink, void* context) {
-    if (std::fflush(spool_) != 0) return false;
+    if (std::fflush(spool_) != 0) {
+        shFileNoteError(errno);
+        return false;
+    }
     std::vector<char> chunk(1 << 16);
     for (const Range& range : markers_[marker]) {
         off_t at = range.offset;

@@ -71,12 +71,30 @@ endif()
 pdf_pages("${OUT}/from_ps.pdf" 2)
 pdf_has("${OUT}/from_ps.pdf" "Daniel Reyes" "154,229.28")
 
-# A page range (page 1 is two sheets across) and copies.
-print_ok(--pdf "${OUT}/first.pdf" --pages 1)
+# A page range (page 1 is two sheets across) and copies: the count said is
+# of the report's pages, with the sheets where they differ.
+function(print_says expected)
+  execute_process(COMMAND "${CLI}" print ${common} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "${expected}\n")
+    message(FATAL_ERROR "print ${ARGN}: exit ${rc}: '${out}', expected '${expected}'\n${err}")
+  endif()
+endfunction()
+print_says("${OUT}/first.pdf: 1 page (2 sheets)" --pdf "${OUT}/first.pdf" --pages 1)
 pdf_pages("${OUT}/first.pdf" 2)
 pdf_has("${OUT}/first.pdf" "Northwind Traders")
-print_ok(--pdf "${OUT}/copies.pdf" --copies 3)
+print_says("${OUT}/some.pdf: 1 page (2 sheets)" --pdf "${OUT}/some.pdf" --pages "1, 4-9")
+pdf_pages("${OUT}/some.pdf" 2)
+print_says("${OUT}/copies.pdf: 3 pages (6 sheets)" --pdf "${OUT}/copies.pdf" --copies 3)
 pdf_pages("${OUT}/copies.pdf" 6)
+# A range that does not parse, or selects none of the report's pages, is a
+# usage error and writes nothing.
+foreach(range "2" "9" "0" "3-2" "abc" "1," "-1" "1-x")
+  execute_process(COMMAND "${CLI}" print ${common} --pdf "${OUT}/none.pdf" --pages "${range}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 2 OR EXISTS "${OUT}/none.pdf" OR NOT err MATCHES "--pages: the page range '")
+    message(FATAL_ERROR "--pages '${range}': exit ${rc}, expected 2 and no file: ${out}${err}")
+  endif()
+endforeach()
 
 # A print queue on a server that is not there: refused, nothing written.
 set(ENV{CUPS_SERVER} "${OUT}/no-such-server.sock")

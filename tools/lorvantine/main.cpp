@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "commands.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
         PrintHelp(stderr);
         return lvcli::kExitUsage;
     }
+    // A write past the file size limit fails with EFBIG, which the command
+    // reports, instead of killing the process and leaving a file cut short.
+    signal(SIGXFSZ, SIG_IGN);
     std::string_view first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         PrintHelp(stdout);

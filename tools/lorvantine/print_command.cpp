@@ -78,14 +78,19 @@ int RunPrint(std::span<char*> args) {
     int line = 0;
     int column = 0;
     int32_t printed = 0;
+    int32_t sheets = 0;
     int rc = lvPrintReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
-                           target, destination, pages, copies, &printed, message, sizeof message, &line, &column);
-    if (rc == 1) {
-        std::fprintf(stderr, "lorvantine print: %s\n", message);
-        return kExitRefused;
+                           target, destination, pages, copies, &printed, &sheets, message, sizeof message, &line,
+                           &column);
+    if (rc == 1 || rc == LV_PRINT_PAGES_REFUSED) {
+        std::fprintf(stderr, "lorvantine print: %s%s\n", rc == LV_PRINT_PAGES_REFUSED ? "--pages: " : "", message);
+        return rc == 1 ? kExitRefused : kExitUsage;
     }
     if (rc != 0) return ReportRefusal("print", rc, message, line, column);
-    std::printf("%s: %d page%s\n", destination, int(printed), printed == 1 ? "" : "s");
+    // The report's pages, and the sheets where a page took several.
+    std::printf("%s: %d page%s", destination, int(printed), printed == 1 ? "" : "s");
+    if (sheets != printed) std::printf(" (%d sheet%s)", int(sheets), sheets == 1 ? "" : "s");
+    std::printf("\n");
     return kExitOk;
 }
 

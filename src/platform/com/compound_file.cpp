@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -257,6 +258,7 @@ HRESULT WriteCompoundTree(ComStorage* root, const std::string& path, std::vector
         g_object_unref(outfile);
     }
     if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+    if (!ok) shFileNoteError(errno);  // a write that failed: its reason
     if (ok && out != nullptr) {
         const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
         gsf_off_t size = gsf_output_size(sink);

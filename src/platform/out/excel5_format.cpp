@@ -8,6 +8,7 @@
 #include <gsf/gsf-outfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -155,6 +156,7 @@ public:
         records_.Begin(recEof, 0);
         bool ok = records_.WriteTo(book_);
         ok = Close() && ok;
+        if (!ok) shFileNoteError(errno);  // a write that failed: its reason
         bool placed = shFileReplaceEnd(temporary_, sheet_->fileName, ok);
         temporary_.clear();
         return placed;

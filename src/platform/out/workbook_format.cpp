@@ -9,7 +9,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -78,7 +80,14 @@ public:
     }
 
     bool Finish() override {
-        bool ok = book_ != nullptr && workbook_close(book_) == LXW_NO_ERROR;
+        // The rows went to the sheet's temporary file, whose writes the
+        // library does not check: a failed one (a full disk, the file size
+        // limit) would pack a sheet cut short.
+        const bool kept = book_ != nullptr && RowsKept();
+        const int keptError = errno;
+        const bool closed = book_ != nullptr && workbook_close(book_) == LXW_NO_ERROR;
+        shFileNoteError(!kept ? keptError : closed ? 0 : errno);  // a write that failed: its reason
+        bool ok = kept && closed;
         book_ = nullptr;
         ok = ok && RewriteWorkbookNumbers(temporary_, numbers_);
         bool placed = shFileReplaceEnd(temporary_, sheet_->fileName, ok);
@@ -96,6 +105,13 @@ public:
     }
 
 private:
+    bool RowsKept() {
+        std::FILE* rows = sheet1_ != nullptr ? sheet1_->optimize_tmpfile : nullptr;
+        if (rows == nullptr) return true;
+        errno = 0;
+        return std::fflush(rows) == 0 && std::ferror(rows) == 0;
+    }
+
     lxw_format* NumberFormat(const char* text) {
         lxw_format* format = workbook_add_format(book_);
         if (format != nullptr) format_set_num_format(format, text);

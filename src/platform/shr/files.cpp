@@ -26,6 +26,7 @@ struct shFile {
     std::vector<char> pending;  // buffered writes
     uint64_t written = 0;       // bytes accepted by shFileWrite so far
     bool failed = false;
+    int error = 0;  // the system's error number of the first failure
     bool deleteOnClose = false;
     std::string replaces;  // the file that the written one replaces on close (native), or empty
 };
@@ -55,6 +56,7 @@ bool WriteAll(int fd, const char* data, size_t n) {
     while (n) {
         ssize_t w = ::write(fd, data, n);
         if (w < 0 && errno == EINTR) continue;
+        if (w == 0) errno = EIO;
         if (w <= 0) return false;
         data += w;
         n -= size_t(w);
@@ -62,16 +64,31 @@ bool WriteAll(int fd, const char* data, size_t n) {
     return true;
 }
 
+thread_local int gLastError = 0;
+
+// Remembers the first failure of a file and the system's reason for it.
+void Fail(shFile* f, int error) {
+    if (!f->failed) f->error = error != 0 ? error : EIO;
+    f->failed = true;
+    gLastError = f->error;
+}
+
+// A failure to make or place a file: its reason (never 0).
+void NoteFailure(int error) { gLastError = error != 0 ? error : EIO; }
+
 bool Flush(shFile* f) {
     if (f->pending.empty()) return !f->failed;
-    if (!WriteAll(f->fd, f->pending.data(), f->pending.size())) f->failed = true;
+    if (!WriteAll(f->fd, f->pending.data(), f->pending.size())) Fail(f, errno);
     f->pending.clear();
     return !f->failed;
 }
 
 shFile* OpenWith(std::u16string_view path, int flags, mode_t mode) {
     std::string native;
-    if (!NativePath(path, &native)) return nullptr;
+    if (!NativePath(path, &native)) {
+        errno = EINVAL;
+        return nullptr;
+    }
     int fd = ::open(native.c_str(), flags | O_CLOEXEC, mode);
     if (fd < 0) return nullptr;
     auto* f = new (std::nothrow) shFile;
@@ -274,10 +291,17 @@ shFile* shFileOpenWrite(std::u16string_view path) {
     std::string target;
     mode_t mode = 0666;
     bool exists = false;
-    if (!ReplacedFile(native, &target, &mode, &exists)) return OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!ReplacedFile(native, &target, &mode, &exists)) {
+        shFile* direct = OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (direct == nullptr) NoteFailure(errno);
+        return direct;
+    }
     std::string temp;
     int fd = CreateBeside(target, mode, &temp);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        NoteFailure(errno);
+        return nullptr;
+    }
     // The replaced file's permissions exactly, not less the umask.
     if (exists) (void)::fchmod(fd, mode);
     auto* f = new (std::nothrow) shFile;
@@ -316,7 +340,7 @@ size_t shFileWrite(shFile* file, const void* data, size_t bytes) {
         if (!Flush(file)) return 0;
         if (bytes >= kWriteBuffer) {
             if (!WriteAll(file->fd, p, bytes)) {
-                file->failed = true;
+                Fail(file, errno);
                 return 0;
             }
             file->written += bytes;
@@ -326,6 +350,16 @@ size_t shFileWrite(shFile* file, const void* data, size_t bytes) {
     file->pending.insert(file->pending.end(), p, p + bytes);
     file->written += bytes;
     return bytes;
+}
+
+int shFileError(const shFile* file) { return file != nullptr && file->failed ? file->error : 0; }
+
+int shFileLastError() { return gLastError; }
+
+void shFileClearLastError() { gLastError = 0; }
+
+void shFileNoteError(int error) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO || error == EROFS) gLastError = error;
 }
 
 int64_t shFileSize(shFile* file) {
@@ -383,7 +417,10 @@ std::string shFileReplaceBegin(std::u16string_view path) {
     if (!ReplacedFile(native, &target, &mode, &exists)) return native;
     std::string temp;
     int fd = CreateBeside(target, mode, &temp);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        NoteFailure(errno);
+        return {};
+    }
     if (exists) (void)::fchmod(fd, mode);
     if (temp.empty()) {
         // An unnamed file stays open; the writer opens it by its /proc path
@@ -396,7 +433,10 @@ std::string shFileReplaceBegin(std::u16string_view path) {
         }
         ::close(fd);
         fd = CreateNamedBeside(target, mode, &temp);
-        if (fd < 0) return {};
+        if (fd < 0) {
+            NoteFailure(errno);
+            return {};
+        }
         if (exists) (void)::fchmod(fd, mode);
     }
     ::close(fd);
@@ -431,26 +471,41 @@ bool shFileReplaceEnd(const std::string& temporary, std::u16string_view path, bo
     if (ok) {
         int fd = unnamed >= 0 ? unnamed : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
-        if (ok && unnamed >= 0) ok = NameUnnamed(unnamed, target, &named);
+        if (!ok) NoteFailure(errno);
+        if (ok && unnamed >= 0) {
+            ok = NameUnnamed(unnamed, target, &named);
+            if (!ok) NoteFailure(errno);
+        }
         if (fd >= 0 && fd != unnamed) ::close(fd);
     }
-    if (ok && ::rename(named.c_str(), target.c_str()) != 0) ok = false;
+    if (ok && ::rename(named.c_str(), target.c_str()) != 0) {
+        NoteFailure(errno);
+        ok = false;
+    }
     if (!ok && !named.empty()) ::unlink(named.c_str());
     return ok;
 }
 
-bool shFileClose(shFile* file) {
+bool shFileClose(shFile* file, int* error) {
+    if (error != nullptr) *error = 0;
     if (!file) return false;
     bool ok = Flush(file);
-    if (!file->replaces.empty() && ok && ::fsync(file->fd) != 0) ok = false;
+    if (!file->replaces.empty() && ok && ::fsync(file->fd) != 0) Fail(file, errno);
     // A complete unnamed file gets its name beside the target first.
-    if (!file->replaces.empty() && ok && file->nativePath.empty()) ok = NameUnnamed(file->fd, file->replaces, &file->nativePath);
-    if (::close(file->fd) != 0) ok = false;
+    if (!file->replaces.empty() && !file->failed && file->nativePath.empty() &&
+        !NameUnnamed(file->fd, file->replaces, &file->nativePath))
+        Fail(file, errno);
+    if (::close(file->fd) != 0) Fail(file, errno);
+    ok = !file->failed;
     if (file->deleteOnClose) ::unlink(file->nativePath.c_str());
     if (!file->replaces.empty()) {
-        if (ok && ::rename(file->nativePath.c_str(), file->replaces.c_str()) != 0) ok = false;
+        if (ok && ::rename(file->nativePath.c_str(), file->replaces.c_str()) != 0) {
+            Fail(file, errno);
+            ok = false;
+        }
         if (!ok && !file->nativePath.empty()) ::unlink(file->nativePath.c_str());
     }
+    if (error != nullptr && !ok) *error = file->error;
     delete file;
     return ok;
 }

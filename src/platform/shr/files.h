@@ -47,6 +47,20 @@ int shFileReadWhole(const std::string& nativePath, size_t limit, std::string* by
 // on failure; the file then remembers the failure). Writes are buffered.
 size_t shFileRead(shFile* file, void* buffer, size_t bytes);
 size_t shFileWrite(shFile* file, const void* data, size_t bytes);
+// The system's error number of the file's first failed write; 0 while
+// none failed.
+int shFileError(const shFile* file);
+// The system's error number of this thread's last failure to write a file:
+// opening it for writing, a write, the close, or putting the new file in
+// place (also through shFileReplaceBegin and shFileReplaceEnd); 0 after
+// shFileClearLastError. A writer built on a library of its own notes the
+// reason of its failure with shFileNoteError, which keeps only the reasons
+// that name a failed write (a full disk or quota, the file size limit, an
+// input/output error, a read-only file system). Messages name the reason
+// with it.
+int shFileLastError();
+void shFileClearLastError();
+void shFileNoteError(int error);
 // Size in bytes, -1 on failure.
 int64_t shFileSize(shFile* file);
 // Moves the position to a byte offset from the start (pending writes go out
@@ -65,8 +79,10 @@ size_t shFileWriteText(shFile* file, std::u16string_view text, int encoding, boo
 size_t shFileWriteEncoded(shFile* file, std::u16string_view text, int encoding);
 // Flushes and closes; true when every write and the close succeeded (for
 // shFileOpenWrite: and the new file took the path's place). A temporary
-// file made with delete-on-close is removed. Null is ignored.
-bool shFileClose(shFile* file);
+// file made with delete-on-close is removed. Null is ignored. On failure
+// *error (when given) is the system's error number of the first failure
+// (ENOSPC for a full disk, EFBIG past the file size limit), else 0.
+bool shFileClose(shFile* file, int* error = nullptr);
 // Closes a file of shFileOpenWrite without putting it in place: the path
 // keeps what it held. Other files are closed as shFileClose does.
 void shFileDiscard(shFile* file);

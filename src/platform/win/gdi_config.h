@@ -46,6 +46,14 @@ std::u16string lvGdiDefaultPrinter();
 // Looks a printer up by name (the default one for an empty name).
 bool lvGdiGetPrinter(const std::u16string& name, PrinterConfig* out);
 
+// Why the last document of a printer could not be written to its file (the
+// system's reason: "No space left on device", "File too large", ...), set
+// when StartDocW, EndPage or EndDoc fails on it; empty after a document
+// that was written. A document's file takes the place of a file of that
+// name only once it is complete: until then, and when the document fails
+// or is aborted, that file keeps what it held.
+std::string lvGdiDocumentError();
+
 // The document log of the printers: while on, every printer device context
 // adds a line for its creation ("CreateDC NAME copies=N orientation=O
 // paper=WxH"), StartDocW ("StartDoc NAME"), each StartPage and EndPage

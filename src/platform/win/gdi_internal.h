@@ -260,7 +260,9 @@ void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char
                 const int* advances, double angle);
 
 // Printers (printer.cpp).
-void printerFinish(DcObj* dc, bool abort);
+// Ends the document (abort: drops it; its file keeps what it held): true
+// when the document is complete and its file in place.
+bool printerFinish(DcObj* dc, bool abort);
 struct PrinterJobView {
     int physWidth = 0, physHeight = 0, offsetX = 0, offsetY = 0;
     bool color = true;

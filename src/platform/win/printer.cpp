@@ -6,9 +6,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
@@ -20,8 +23,16 @@ struct PrinterJob {
     bool raster = false;  // PNG: one image a page, written to path with the page's number for "%d"
     cairo_surface_t* page = nullptr;
     std::string path;  // empty: pages are drawn and discarded
+    // The document's file: a new file beside path that takes its place
+    // once the document is complete (a device is written directly).
+    shFile* file = nullptr;
     bool pageOpen = false;
     int pages = 0;
+    ~PrinterJob() {
+        if (surface != nullptr) cairo_surface_destroy(surface);
+        if (page != nullptr) cairo_surface_destroy(page);
+        shFileDiscard(file);
+    }
 };
 
 namespace {
@@ -57,6 +68,31 @@ struct PrinterLog {
 PrinterLog& printerLog() {
     static auto* log = new PrinterLog;
     return *log;
+}
+
+// Why the last document's file could not be written; empty when it was.
+std::string& documentError() {
+    static auto* text = new std::string;
+    return *text;
+}
+
+void setDocumentError(int error) {
+    documentError() = std::strerror(error != 0 ? error : EIO);
+}
+
+// Why a surface failed: the failed write of the document's file, else the
+// system's reason for a write of the surface's own (PostScript pages go
+// through a temporary file of cairo's), else cairo's.
+void setSurfaceError(cairo_status_t status, int systemError, const shFile* file) {
+    int error = shFileError(file);
+    if (error == 0 && status == CAIRO_STATUS_WRITE_ERROR &&
+        (systemError == ENOSPC || systemError == EFBIG || systemError == EIO || systemError == EDQUOT ||
+         systemError == EROFS || systemError == EACCES))
+        error = systemError;
+    if (error != 0)
+        setDocumentError(error);
+    else
+        documentError() = cairo_status_to_string(status);
 }
 
 void logLine(const std::string& line) {
@@ -102,6 +138,12 @@ const PrinterConfig* findPrinter(const std::u16string& name) {
 int toPixels(int tenthsMm, int dpi) { return int(std::lround(tenthsMm * dpi / 254.0)); }
 
 cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
+
+cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
+    if (length == 0) return CAIRO_STATUS_SUCCESS;
+    return shFileWrite(static_cast<shFile*>(closure), data, length) == length ? CAIRO_STATUS_SUCCESS
+                                                                              : CAIRO_STATUS_WRITE_ERROR;
+}
 
 bool endsWithPs(const std::string& p) {
     if (p.size() < 3) return false;
@@ -154,19 +196,37 @@ HDC createPrinterDc(const char16_t* device, const DEVMODEW* devmode) {
     return static_cast<HDC>(addObject(dc));
 }
 
-void printerFinish(DcObj* dc, bool abort) {
-    if (!dc->job) return;
+bool printerFinish(DcObj* dc, bool abort) {
+    if (!dc->job) return false;
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job = std::move(dc->job);
     logLine(abort ? "AbortDoc" : "EndDoc");
     selectSurface(dc, nullptr, dc->width, dc->height, false);
-    if (job->raster) {
-        if (job->page != nullptr) cairo_surface_destroy(job->page);
-        return;
-    }
+    if (job->raster) return !abort;
+    errno = 0;
     if (!abort && job->pageOpen) cairo_surface_show_page(job->surface);
     cairo_surface_finish(job->surface);
+    int systemError = errno;
+    cairo_status_t status = cairo_surface_status(job->surface);
     cairo_surface_destroy(job->surface);
-    if (abort && !job->path.empty()) std::remove(job->path.c_str());
+    job->surface = nullptr;
+    shFile* file = job->file;
+    job->file = nullptr;
+    if (abort || file == nullptr) {
+        shFileDiscard(file);
+        return !abort && status == CAIRO_STATUS_SUCCESS;
+    }
+    // The file takes the path's place only when every byte was written.
+    if (status != CAIRO_STATUS_SUCCESS) {
+        setSurfaceError(status, systemError, file);
+        shFileDiscard(file);
+        return false;
+    }
+    int error = 0;
+    if (!shFileClose(file, &error)) {
+        setDocumentError(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace lv::gdi
@@ -186,6 +246,8 @@ void lvGdiSetPrinter(const PrinterConfig& cfg) {
         }
     p.list.push_back(cfg);
 }
+
+std::string lvGdiDocumentError() { return documentError(); }
 
 void lvGdiSetPrinterLog(bool on) {
     printerLog().on = on;
@@ -242,14 +304,20 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
         static int rasterIds = 0;
         return ++rasterIds;
     }
-    if (job->path.empty())
-        job->surface = cairo_pdf_surface_create_for_stream(discard, nullptr, wpt, hpt);
-    else if (postScript)
-        job->surface = cairo_ps_surface_create(job->path.c_str(), wpt, hpt);
-    else
-        job->surface = cairo_pdf_surface_create(job->path.c_str(), wpt, hpt);
+    documentError().clear();
+    cairo_write_func_t write = discard;
+    if (!job->path.empty()) {
+        job->file = shFileOpenWrite(text16::FromUtf8(job->path));
+        if (job->file == nullptr) {
+            setDocumentError(errno);
+            return SP_ERROR;
+        }
+        write = writeToFile;
+    }
+    job->surface = postScript ? cairo_ps_surface_create_for_stream(write, job->file, wpt, hpt)
+                              : cairo_pdf_surface_create_for_stream(write, job->file, wpt, hpt);
     if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(job->surface);
+        documentError() = cairo_status_to_string(cairo_surface_status(job->surface));
         return SP_ERROR;
     }
     if (di->lpszDocName && cairo_surface_get_type(job->surface) == CAIRO_SURFACE_TYPE_PDF)
@@ -297,6 +365,7 @@ int EndPage(HDC hdc) {
         size_t at = path.find("%d");
         if (at != std::string::npos) path.replace(at, 2, std::to_string(dc->job->pages + 1));
         cairo_status_t written = cairo_surface_write_to_png(dc->job->page, path.c_str());
+        if (written != CAIRO_STATUS_SUCCESS) documentError() = cairo_status_to_string(written);
         selectSurface(dc, nullptr, dc->width, dc->height, false);
         cairo_surface_destroy(dc->job->page);
         dc->job->page = nullptr;
@@ -307,22 +376,29 @@ int EndPage(HDC hdc) {
         logLine("EndPage " + std::to_string(dc->job->pages));
         return 1;
     }
+    errno = 0;
     cairo_show_page(beginDraw(dc));
+    int systemError = errno;
     dc->job->pageOpen = false;
     dc->job->pages++;
     selectSurface(dc, nullptr, dc->width, dc->height, false);
     record(dc, "EndPage", {dc->job->pages});
     logLine("EndPage " + std::to_string(dc->job->pages));
+    // A page the document's file could not take ends the job.
+    cairo_status_t status = cairo_surface_status(dc->job->surface);
+    if (status != CAIRO_STATUS_SUCCESS || shFileError(dc->job->file) != 0) {
+        setSurfaceError(status, systemError, dc->job->file);
+        return SP_ERROR;
+    }
     return 1;
 }
 
 int EndDoc(HDC hdc) {
     DcObj* dc = lookupDc(hdc);
     if (!dc || !dc->job) return SP_ERROR;
-    if (dc->job->pageOpen) EndPage(hdc);
+    bool pageWritten = !dc->job->pageOpen || EndPage(hdc) > 0;
     record(dc, "EndDoc", {});
-    printerFinish(dc, false);
-    return 1;
+    return printerFinish(dc, !pageWritten) && pageWritten ? 1 : SP_ERROR;
 }
 
 int AbortDoc(HDC hdc) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -68,7 +69,9 @@ TEST_F(FilesTest, WriteReadRoundTrip) {
 
 TEST_F(FilesTest, FailuresAreReported) {
     EXPECT_EQ(shFileOpenRead(dir + u"/missing"), nullptr);
+    shFileClearLastError();
     EXPECT_EQ(shFileOpenWrite(dir + u"/no/such/dir/x"), nullptr);
+    EXPECT_EQ(shFileLastError(), ENOENT);  // the reason, for messages
     EXPECT_EQ(shFileOpenWrite(std::u16string(u"a\0b", 3)), nullptr);
     EXPECT_EQ(shFileOpenRead(u""), nullptr);
     EXPECT_FALSE(shFileDelete(dir + u"/missing"));
@@ -80,8 +83,18 @@ TEST_F(FilesTest, FailuresAreReported) {
         shFile* f = shFileOpenWrite(u"/dev/full");
         ASSERT_NE(f, nullptr);
         shFileWrite(f, "abc", 3);  // buffered
-        EXPECT_FALSE(shFileClose(f));
+        shFileClearLastError();
+        int error = 0;
+        EXPECT_FALSE(shFileClose(f, &error));
+        EXPECT_EQ(error, ENOSPC);
+        EXPECT_EQ(shFileLastError(), ENOSPC);
     }
+    // A library's failure keeps only a reason that names a failed write.
+    shFileClearLastError();
+    shFileNoteError(ENOENT);
+    EXPECT_EQ(shFileLastError(), 0);
+    shFileNoteError(EFBIG);
+    EXPECT_EQ(shFileLastError(), EFBIG);
 }
 
 // The names in a folder.
@@ -141,10 +154,13 @@ TEST_F(FilesTest, WritingReplacesTheFileOnlyWhenComplete) {
     ASSERT_NE(f, nullptr);
     std::string big(100000, 'z');
     shFileWrite(f, big.data(), big.size());
-    bool closed = shFileClose(f);
+    EXPECT_EQ(shFileError(f), EFBIG);
+    int error = 0;
+    bool closed = shFileClose(f, &error);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_FALSE(closed);
+    EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(Slurp(path), "new");
     EXPECT_EQ(Names(dir), std::set<std::string>{"out.bin"});
     shFileDelete(path);

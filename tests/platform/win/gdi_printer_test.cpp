@@ -112,6 +112,56 @@ TEST(GdiPrinter, AbortDocRemovesThePartialFile) {
     DeleteDC(dc);
 }
 
+// A document replaces the file of its name only once it is complete; one
+// that cannot be written whole fails at its end with the system's reason
+// and leaves that file as it was.
+TEST(GdiPrinter, DocumentThatCannotBeWrittenKeepsTheFileThatWasThere) {
+    std::string path = tempFile("gdi_printer_kept.pdf");
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("the file that was there", f);
+        std::fclose(f);
+    }
+    auto content = [&] {
+        std::string bytes;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        for (int c; f != nullptr && (c = std::fgetc(f)) != EOF;) bytes += char(c);
+        if (f != nullptr) std::fclose(f);
+        return bytes;
+    };
+    struct Case {
+        const char16_t* output;
+        bool end;  // EndDoc, else AbortDoc
+        bool written;
+        const char* reason;
+    } const cases[] = {
+        {u"", false, false, ""},                                // aborted
+        {u"/dev/full", true, false, "No space left on device"},  // the device takes nothing
+        {u"", true, true, ""},                                  // complete: in place
+    };
+    for (const Case& c : cases) {
+        HDC dc = CreateDCW(nullptr, u"Lorvantine PDF Printer", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        std::u16string out = c.output[0] != 0 ? std::u16string(c.output) : text16::FromUtf8(path);
+        DOCINFOW di{sizeof(DOCINFOW), u"Kept", out.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &di), 0);
+        StartPage(dc);
+        drawPage(dc, 1);
+        EndPage(dc);
+        EXPECT_EQ(content(), "the file that was there");  // not touched while printing
+        int ended = c.end ? EndDoc(dc) : AbortDoc(dc);
+        EXPECT_EQ(ended > 0, c.written || !c.end) << text16::ToUtf8(out);
+        EXPECT_EQ(lvGdiDocumentError(), c.reason);
+        if (!c.written) {
+            EXPECT_EQ(content(), "the file that was there");
+        }
+        DeleteDC(dc);
+    }
+    EXPECT_NE(pdfinfo(path).find("Pages:"), std::string::npos);
+    std::remove(path.c_str());
+}
+
 TEST(GdiPrinter, OrderErrorsAndBadOutput) {
     HDC dc = CreateDCW(nullptr, u"Lorvantine PDF Printer", nullptr, nullptr);
     EXPECT_EQ(StartPage(dc), SP_ERROR);
