@@ -1,5 +1,6 @@
 // The entries of liblorvantine.so behind the host's library command: list
 // a library's entries, add a report, take an entry out, delete one.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,16 +9,59 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "files/compiled_object.h"
+#include "files/qmr_file.h"
+#include "files/storage_wrappers.h"
 #include "host/host_api.h"
 #include "host/library_listing.h"
+#include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "platform/com/object_library.h"
 #include "platform/shr/text16.h"
 
 namespace {
 
+// What a file that is no library is, said with its name; empty for a
+// library or a name with no file (where adding makes a library).
+std::string NotALibrary(const char* library) {
+    const std::string quoted = "'" + std::string(library) + "'";
+    const std::u16string path = text16::FromUtf8(library);
+    switch (shLibExamine(path)) {
+    case shLibFileDirectory:
+        return quoted + " is a folder, not a library";
+    case shLibFileNotRegular:
+        return quoted + " is not a regular file, so not a library";
+    case shLibFileOtherCompound: {
+        LXStorage* root = nullptr;
+        LXQMRFile* variant = nullptr;
+        const bool saved = OpenStorageFile(path.c_str(), nullptr, stgmRead | stgmShareDenyWrite, nullptr, 0, &root) >= 0 &&
+                           ChooseQMRFileVariant(root, &variant) >= 0;
+        if (variant != nullptr) variant->Release();
+        if (root != nullptr) root->Release();
+        return quoted + (saved ? " is a saved-report file, not a library" : " is a compound file but not a library");
+    }
+    case shLibFileNotCompound: {
+        char head[8] = {};
+        std::FILE* file = std::fopen(library, "rb");
+        const size_t n = file != nullptr ? std::fread(head, 1, sizeof head, file) : 0;
+        if (file != nullptr) std::fclose(file);
+        if (n >= 3 && std::memcmp(head, "QLX", 3) == 0) return quoted + " is a compiled report, not a library";
+        if (IsStoredReport(head, n)) return quoted + " is a saved-report file in the portable form, not a library";
+        return quoted + " is not a library: it is no compound file";
+    }
+    default:
+        return std::string();
+    }
+}
+
 // The library opened as the entries need it, or a message.
 shLibrary* OpenLibrary(const char* library, int mode, char* message, size_t capacity) {
+    if (library != nullptr) {
+        std::string what = NotALibrary(library);
+        if (!what.empty()) {
+            CopyOut(what, message, capacity);
+            return nullptr;
+        }
+    }
     shLibrary* lib = library != nullptr ? shLibOpen(text16::FromUtf8(library), mode) : nullptr;
     if (lib == nullptr) {
         CopyOut(mode == shLibRead ? "the library cannot be read (missing, or not a library)"
@@ -65,6 +109,11 @@ extern "C" int lvLibraryAdd(const char* library, const char* source, size_t leng
     try {
         if (library == nullptr || name == nullptr || *name == '\0') {
             CopyOut("no library or no name", message, capacity);
+            return 1;
+        }
+        std::string what = NotALibrary(library);
+        if (!what.empty()) {
+            CopyOut(what, message, capacity);
             return 1;
         }
         int id = 0;

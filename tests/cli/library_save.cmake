@@ -113,3 +113,33 @@ if(NOT err MATCHES "not a usable saved-report file")
   message(FATAL_ERROR "a cut file: ${err}")
 endif()
 run(2 save "${REPORT}")
+
+# A file that is no library is never changed by the library command: the
+# message names the file and says what it is.
+run(0 export "${REPORT}" --as excel5 --out "${WORK}/sheet.xls")
+run(0 image "${REPORT}" "${WORK}/compiled.lxc")
+set(not_libraries
+  "${WORK}/saved.qmr" "is a saved-report file, not a library"
+  "${WORK}/portable.qmr" "is a saved-report file in the portable form, not a library"
+  "${WORK}/sheet.xls" "is a compound file but not a library"
+  "${WORK}/compiled.lxc" "is a compiled report, not a library"
+  "${REPORT}" "is not a library: it is no compound file")
+list(LENGTH not_libraries count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 2)
+  math(EXPR j "${i} + 1")
+  list(GET not_libraries ${i} file)
+  list(GET not_libraries ${j} what)
+  file(READ "${file}" before HEX)
+  foreach(verb "add;${REPORT}" "delete;other" "list")
+    run(1 library "${file}" ${verb})
+    string(FIND "${err}" "'${file}' ${what}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "library ${verb} on ${file}: expected '${what}', got: ${err}")
+    endif()
+  endforeach()
+  file(READ "${file}" after HEX)
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "library add changed ${file}, which is no library")
+  endif()
+endforeach()

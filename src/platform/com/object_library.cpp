@@ -61,6 +61,28 @@ bool EntryName(std::u16string_view name) {
     return !name.empty() && name[0] >= 0x20;
 }
 
+// Whether a compound file's root is a library's: it holds the catalog, or
+// nothing but streams named as entries are (a name and an extension). A
+// file that holds anything else is some other compound file.
+bool IsLibraryRoot(IStorage* root) {
+    IEnumStatStg* list = nullptr;
+    if (root->EnumElements(0, nullptr, 0, &list) < 0) return false;
+    bool catalog = false;
+    bool other = false;
+    ComStatStg stat{};
+    uint32_t got = 0;
+    while (list->Next(1, &stat, &got) == comOk && got == 1) {
+        std::u16string_view name = stat.name != nullptr ? stat.name : u"";
+        if (stat.type == stgtyStream && name == kCatalog)
+            catalog = true;
+        else if (stat.type != stgtyStream || !EntryName(name) || name.find(u'.') == name.npos)
+            other = true;
+        ComTaskFree(stat.name);
+    }
+    list->Release();
+    return catalog || !other;
+}
+
 std::vector<uint8_t> ReadAll(IStream* stream) {
     std::vector<uint8_t> bytes;
     ComStatStg stat{};
@@ -164,7 +186,8 @@ shLibrary* shLibOpen(std::u16string_view file, int mode) {
             }
         }
     }
-    if (hr < 0 || library->root == nullptr) {
+    if (hr < 0 || library->root == nullptr || !IsLibraryRoot(library->root)) {
+        if (library->root != nullptr) library->root->Release();
         delete library;
         return nullptr;
     }
@@ -174,6 +197,22 @@ shLibrary* shLibOpen(std::u16string_view file, int mode) {
         library->catalog.clear();
     }
     return library;
+}
+
+int shLibExamine(std::u16string_view file) {
+    std::string path = text16::ToUtf8(file);
+    struct stat st {};
+    if (file.empty() || file.find(u'\0') != file.npos || ::stat(path.c_str(), &st) != 0) return shLibFileAbsent;
+    if (S_ISDIR(st.st_mode)) return shLibFileDirectory;
+    if (!S_ISREG(st.st_mode)) return shLibFileNotRegular;
+    std::u16string name(file);
+    if (StgIsStorageFile(name.c_str()) != comOk) return shLibFileNotCompound;
+    IStorage* root = nullptr;
+    if (StgOpenStorage(name.c_str(), nullptr, stgmRead | stgmShareDenyWrite, nullptr, 0, &root) < 0)
+        return shLibFileNotCompound;
+    bool library = IsLibraryRoot(root);
+    root->Release();
+    return library ? shLibFileLibrary : shLibFileOtherCompound;
 }
 
 shLibrary* shLibOpenBytes(const uint8_t* bytes, size_t size) {

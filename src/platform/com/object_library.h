@@ -32,8 +32,20 @@ enum : int {
 };
 
 // Opens a library for reading (it must be a compound file) or writing;
-// null when it cannot be.
+// null when it cannot be. A compound file that is no library (one that
+// holds storages, or streams that are neither the catalog nor named as
+// entries are, "NAME.EXT") is neither read nor written as one.
 shLibrary* shLibOpen(std::u16string_view file, int mode);
+// What a file is, for the messages of the commands that take a library.
+enum : int {
+    shLibFileAbsent = 0,         // nothing of that name (a library is made there)
+    shLibFileLibrary = 1,
+    shLibFileDirectory = 2,
+    shLibFileNotRegular = 3,     // a device, a pipe, a socket
+    shLibFileNotCompound = 4,    // a file that is no compound file
+    shLibFileOtherCompound = 5,  // a compound file that is no library
+};
+int shLibExamine(std::u16string_view file);
 // A library read from the bytes of its file (read only); null when they are
 // not a compound file.
 shLibrary* shLibOpenBytes(const uint8_t* bytes, size_t size);
