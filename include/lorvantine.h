@@ -93,7 +93,9 @@ typedef int (*lvRowWriter)(void* context, const char* line, size_t bytes);
 // change the database is refused. database names the database:
 // "sqlite:PATH" (an existing SQLite file) or "postgresql:CONNINFO" (the
 // server a libpq connection text names); a null database writes the rows of
-// the report's inline data element instead. In each line a backslash, tab,
+// the report's inline data element instead, or for a saved-report file the
+// rows it holds (the primary rows; its filtered and deleted rows and the
+// original values come back with them). In each line a backslash, tab,
 // line feed and carriage return inside a value are written "\\", "\t",
 // "\n" and "\r" (PostgreSQL's COPY text format); a null value is empty.
 // The rows of a report object's child report follow their parent row, each
@@ -205,7 +207,8 @@ LV_PUBLIC int lvPrintReport(const char* source, size_t length, const char* datab
                             const char* pageRange, int copies, int32_t* pages, int32_t* sheets, char* message,
                             size_t capacity, int* line, int* column);
 // Compiles the report, applies the Modify texts, retrieves as lvRunReport
-// does when database is given (null: the report keeps no rows) and answers
+// does when database is given (null: the report's inline rows, or a
+// saved-report file's) and answers
 // the Describe requests (joined by blanks into one request text) in *answer
 // (free it with lvFreeText): one answer a line, "!" after the last when a
 // request failed. 0 when every request was answered, 1 when one was refused
@@ -218,7 +221,8 @@ LV_PUBLIC int lvDescribeReport(const char* source, size_t length, const char* da
                                int* column);
 
 // Compiles the report, retrieves its rows from the database (opened for
-// writing) as lvRunReport does, and runs an edit script against them: one
+// writing) as lvRunReport does (null: the report's inline rows, or a
+// saved-report file's; an update then has no database), and runs an edit script against them: one
 // command a line ("set ROW COLUMN VALUE", "insert", "delete ROW", "update",
 // "rows"; a line starting with "#" is a comment), each handing its outcome
 // to writer as lines: accepted edits, refused items with their messages,
@@ -234,7 +238,7 @@ LV_PUBLIC int lvEditReport(const char* source, size_t length, const char* databa
                            lvRowWriter writer, void* context, char* message, size_t capacity);
 
 // Retrieves as lvRunReport does (without a database: the report's inline
-// rows) and writes the report with its rows as a saved-report file at path:
+// rows, or a saved-report file's) and writes the report with its rows as a saved-report file at path:
 // a compound file, or with portable non-zero the engine's portable storage
 // form. An existing file of that name is replaced only once the new one is
 // complete. 0 with *rows the number of rows of the report; 1 with a message
@@ -245,7 +249,7 @@ LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* databa
                            int32_t* rows, char* message, size_t capacity, int* line, int* column);
 
 // Retrieves as lvRunReport does (without a database: the report's inline
-// rows) and writes the rows in a save-as format at path: format names
+// rows, or a saved-report file's) and writes the rows in a save-as format at path: format names
 // "text" (the report's layout as plain text, as lvExportPlainText writes it
 // with a tab after each field and CR LF after each line), "tsv"
 // (tab-separated data), "csv", "excel" (BIFF2 .xls), "excel5", "xlsx",
@@ -359,7 +363,8 @@ LV_PUBLIC int lvLibraryDelete(const char* library, const char* name, char* messa
 typedef struct lvView lvView;
 // Compiles the report (or loads a stored one), opens the database for
 // writing as lvEditReport does, makes the report's window width x height
-// pixels and retrieves the rows into it. 0 with *view; 1 with a message
+// pixels and retrieves the rows into it (a null database: the report's
+// inline rows, or a saved-report file's). 0 with *view; 1 with a message
 // when the database or the retrieve failed; otherwise the compile's
 // refusal as lvRunReport gives it.
 LV_PUBLIC int lvViewOpen(const char* source, size_t length, const char* database, const char* const* argNames,
@@ -373,7 +378,8 @@ LV_PUBLIC void lvViewClose(lvView* view);
  * one report must not overlap. ---- */
 typedef struct lvWebReport lvWebReport;
 // Compiles the report and checks it: with a database (null: the report's
-// own data) and every retrieval argument given, the rows are retrieved once.
+// own data, or a saved-report file's rows) and every retrieval argument
+// given, the rows are retrieved once.
 // name names the page and its form fields (made of letters, digits and
 // "_"). argNames / argValues: the retrieval arguments every page starts
 // from (UTF-8 texts read as the declared types; names the report does not

@@ -19,6 +19,7 @@
 #include "core/instance.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
+#include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -142,9 +143,14 @@ int EditReport(const char* source, size_t length, const char* database, const ch
     }
     RetrievalArgList* args = nullptr;
     wrong = BuildRunArgs(instance, argNames, argValues, argCount, &args);
-    if (wrong.empty() && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty()) {
+    if (wrong.empty() && database != nullptr && !SetRunDatabase(instance, database, false, &wrong) &&
+        wrong.empty()) {
         wrong = "the database cannot be used";
     }
+    // Without a database the rows are the report's own, or those of a
+    // saved-report file.
+    if (wrong.empty() && database == nullptr && LoadStoredRows(instance, source, length, &wrong) < 0 && wrong.empty())
+        wrong = "the saved rows cannot be read";
     if (!wrong.empty()) {
         FreeRetrievalArgs(instance, args);
         CopyOut(wrong, message, capacity);
@@ -158,7 +164,7 @@ int EditReport(const char* source, size_t length, const char* database, const ch
         if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
     }
     SetEventMasks(instance, masks[1], masks[2]);
-    int n = RetrieveEntry(instance, 0, args);
+    int n = database != nullptr ? RetrieveEntry(instance, 0, args) : 0;
     FreeRetrievalArgs(instance, args);
     if (n < 0) {
         CopyOut(session.dbError.empty() ? "the retrieve failed" : session.dbError, message, capacity);

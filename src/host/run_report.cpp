@@ -32,6 +32,7 @@
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/run_nested.h"
+#include "host/stored_report.h"
 #include "data/db_context.h"
 #include "platform/db/transaction.h"
 #include "host/utf8_source.h"
@@ -254,8 +255,17 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
             return 1;
         }
     }
+    if (database == nullptr && extras.importFile == nullptr) {
+        // A saved-report file brings its rows.
+        std::string why;
+        if (LoadStoredRows(instance, source, length, &why) < 0) {
+            CopyOut(why, message, capacity);
+            return 1;
+        }
+    }
     if (database == nullptr) {
-        // No database: the rows are the report's own inline data.
+        // No database: the rows are the report's own inline data (or the
+        // saved ones).
         if (MatchOverrun(message, capacity)) return 1;
         if (extras.requests != nullptr) {
             return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);
@@ -484,7 +494,13 @@ extern "C" int lvDescribeReport(const char* source, size_t length, const char* d
         id = ApplyHostModifies(instance, modifies, modifyCount, message, capacity, line, column);
         if (id != 0) return id;
         instance->flags3 |= lxFlag3NoUserPrompts;
-        RunWindowlessSetup(instance);
+        if (RunWindowlessSetup(instance) != 0) {
+            std::string why;
+            if (LoadStoredRows(instance, source, length, &why) < 0) {
+                CopyOut(why, message, capacity);
+                return 1;
+            }
+        }
         TakeMatchOverrun();
         return FailOnOverrun(HostDescribe(instance, extras.requests, extras.requestCount, answer, message, capacity),
                              answer, message, capacity);

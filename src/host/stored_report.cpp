@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/instance.h"
 #include "definition/definition_image.h"
+#include "files/data_stream.h"
 #include "files/portable_storage.h"
 #include "files/saved_report.h"
 #include "platform/com/storage.h"
@@ -46,4 +48,25 @@ LXInstance* LoadStoredReport(const char* bytes, size_t length, std::string* why)
                       : "not a usable saved-report file: it holds no report that loads";
     }
     return instance;
+}
+
+int LoadStoredRows(LXInstance* instance, const char* bytes, size_t length, std::string* why) {
+    if (instance == nullptr || instance->tableData == nullptr || bytes == nullptr) return 0;
+    const bool compound = IsCompoundFileSignature(Bytes(bytes), length);
+    if (!compound && !IsPortableForm(bytes, length)) return 0;
+    IStorage* root = nullptr;
+    HRESULT hr = compound ? StgOpenStorageOnBytes(Bytes(bytes), length, &root)
+                          : LoadPortableStorage(Bytes(bytes), length, &root);
+    if (hr < 0 || root == nullptr) return 0;
+    IStream* data = nullptr;
+    int result = 0;
+    if (root->OpenStream(u"data", nullptr, stgmRead | stgmShareExclusive, 0, &data) >= 0) {
+        data->Release();
+        // A saved-report file keeps no row states: the rows come back as
+        // retrieved, with their original values.
+        result = lxLoadQMRData(root, instance, 0) == 0 ? 1 : -1;
+        if (result < 0) *why = "the rows of the saved-report file are damaged or do not fit the report";
+    }
+    root->Release();
+    return result;
 }

@@ -24,6 +24,7 @@
 #include "data/table_data.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
+#include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "host/view_choosers.h"
 #include "lorvantine.h"
@@ -573,8 +574,12 @@ int Open(const char* source, size_t length, const char* database, const char* co
     RetrievalArgList* args = nullptr;
     std::string wrong = ask ? CheckRunArgNames(instance, argNames, argCount)
                             : BuildRunArgs(instance, argNames, argValues, argCount, &args);
-    if (wrong.empty() && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty())
+    if (wrong.empty() && database != nullptr && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty())
         wrong = "the database cannot be used";
+    // Without a database the window shows the report's own rows, or those
+    // of a saved-report file.
+    if (wrong.empty() && database == nullptr && LoadStoredRows(instance, source, length, &wrong) < 0 && wrong.empty())
+        wrong = "the saved rows cannot be read";
     if (!wrong.empty()) {
         FreeRetrievalArgs(instance, args);
         return fail(wrong);
@@ -595,7 +600,7 @@ int Open(const char* source, size_t length, const char* database, const char* co
         }
     };
     int rows = 0;
-    {
+    if (database != nullptr) {
         AskScope scope(ask, givenTexts.data());
         rows = RetrieveEntry(instance, 0, args);
     }

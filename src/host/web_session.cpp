@@ -36,6 +36,7 @@
 #include "definition/web_settings.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
+#include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "host/web_page_store.h"
 #include "host/web_page_text.h"
@@ -310,6 +311,8 @@ std::unique_ptr<WebPage> MakePage(lvWebReport* report, int form, const Pairs& ar
             *why = page->dbError.empty() ? "the retrieve failed" : page->dbError;
             return nullptr;
         }
+    } else if (LoadStoredRows(in, report->source.data(), report->source.size(), why) < 0) {
+        return nullptr;  // a saved-report file's rows that do not read
     }
     return page;
 }

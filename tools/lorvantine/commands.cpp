@@ -367,7 +367,7 @@ const Command kCommands[] = {
      "answer Describe requests, after retrieving when a database is given (--modify TEXT on run, syntax and"
      " describe applies Modify first)",
      RunDescribe},
-    {"edit", "REPORT --db DB [--arg NAME=VALUE]... --script FILE|-",
+    {"edit", "REPORT [--db DB] [--arg NAME=VALUE]... --script FILE|-",
      "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW,"
      " sort, filter, rows, import FILE, update, changes save|apply FILE) and print what happened",
      RunEdit},

@@ -1,5 +1,6 @@
-// The edit command: retrieves a report's rows from a database, runs an edit
-// script against them and prints what happened, line by line.
+// The edit command: retrieves a report's rows from a database (without one:
+// its own rows, or those of a saved-report file), runs an edit script
+// against them and prints what happened, line by line.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ namespace lvcli {
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "lorvantine edit: expects REPORT --db %s [--arg NAME=VALUE]... --script FILE|-\n",
+    std::fprintf(stderr, "lorvantine edit: expects REPORT [--db %s] [--arg NAME=VALUE]... --script FILE|-\n",
                  kDbSynopsis);
     return kExitUsage;
 }
@@ -60,7 +61,7 @@ int RunEdit(std::span<char*> args) {
             return Usage();
         }
     }
-    if (report == nullptr || database == nullptr || scriptName == nullptr) return Usage();
+    if (report == nullptr || scriptName == nullptr) return Usage();
     std::string source;
     std::string script;
     std::string why;
