@@ -36,7 +36,9 @@ LV_PUBLIC const char* lvLibraryVersion(void);
 // takes it (such a value would stay a constant, as an expression written
 // without its constant part and "~t" does) is refused with the expression
 // compiler's message number (25 "Expecting NUMBER expression.", ...) at
-// the value's position.
+// the value's position. A report that compiles may leave warnings in
+// message (one a line), such as a picture that no folder of the picture
+// settings holds.
 LV_PUBLIC int lvCheckSource(const char* source, size_t length, char* message, size_t capacity);
 
 // lvCheckSource that also gives the position of the refusal: the line and

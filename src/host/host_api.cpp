@@ -12,6 +12,7 @@
 #include "definition/uncompiled_values.h"
 #include "control/control_window.h"
 #include "core/instance.h"
+#include "host/host_warnings.h"
 #include "host/source_text.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
@@ -132,11 +133,13 @@ extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message,
     try {
         int id = 0;
         UncompiledValue uncompiled;
+        WarningCollector warnings;
         LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column, &uncompiled);
         if (instance != nullptr) {
             lxDestroyInstance(instance);
             if (!uncompiled.text.empty()) id = RefuseUncompiled(uncompiled, message, capacity, line, column);
         }
+        if (id == 0) CopyOut(warnings.Text(), message, capacity);
         return id;
     } catch (...) {
         CopyOut("internal error", message, capacity);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/instance.h"
+#include "host/host_warnings.h"
 #include "host/print_queue.h"
 #include "host/render_pages.h"
 #include "host/utf8_source.h"
@@ -173,8 +174,10 @@ extern "C" int lvPrintReport(const char* source, size_t length, const char* data
             return 1;
         }
         PrintRequest request{target, destination, pageRange, copies};
+        WarningCollector warnings;
         int rc = RunRetrievedReport(source, length, database, argNames, argValues, argCount, PrintRetrieved, &request,
                                     message, capacity, line, column);
+        if (rc == 0) CopyOut(warnings.Text(), message, capacity);
         if (pages != nullptr) *pages = request.pages;
         if (sheets != nullptr) *sheets = request.sheets;
         return rc;

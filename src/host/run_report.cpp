@@ -25,6 +25,7 @@
 #include "control/control_window.h"
 #include "host/host_api.h"
 #include "host/host_modify.h"
+#include "host/host_warnings.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "host/preview_pages.h"
@@ -567,9 +568,12 @@ int RenderEntry(const char* source, size_t length, const char* database, const c
             return 1;
         }
         RenderRequest request{dir, zoom, writer, context, preview};
+        WarningCollector warnings;
         // The preview is the report window's own.
-        return RunRetrievedReport(source, length, database, argNames, argValues, argCount, RenderRetrieved, &request,
-                                  message, capacity, line, column, preview);
+        int rc = RunRetrievedReport(source, length, database, argNames, argValues, argCount, RenderRetrieved, &request,
+                                    message, capacity, line, column, preview);
+        if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
+        return rc;
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

@@ -1,7 +1,5 @@
 #include "objects/bitmap.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "definition/attr_values.h"
@@ -11,6 +9,7 @@
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
+#include "core/diagnostic_warning.h"
 #include "core/instance.h"
 #include "objects/gob_attrs.h"
 #include "platform/shr/path_policy.h"
@@ -67,11 +66,19 @@ AttrExpr** OwnSlot(BitmapDefinition* r, int id, int* kind) {
 }
 
 // A constant file name may be checked when the report is read; an
-// expression only when the painter evaluates it for a row.
+// expression only when the painter evaluates it for a row. A name the
+// picture folders do not hold is taken (the picture shows its empty frame)
+// with a warning that is the same whether or not such a file exists, so
+// that a report tells nothing of files outside those folders.
 bool ConstantNameAccepted(const AttrExpr* value) {
     if (value == nullptr || value->tree != nullptr) return true;
     const char16_t* name = value->textConstant != nullptr ? value->textConstant : value->text;
-    return name == nullptr || name[0] == 0 || BitmapNameAccepted(name);
+    if (name == nullptr || name[0] == 0) return true;
+    if (!BitmapNameAccepted(name)) return false;
+    if (shAllowedFilePath(shPathUse::PictureFile, name).empty())
+        SendDiagnosticWarning(u"the picture '" + std::u16string(name) +
+                              u"' is no file in a folder of [Lorvantine] PictureFolders: it shows its empty frame");
+    return true;
 }
 
 int ReadOwn(SyntaxContext* ctx, int id, void* own) {
@@ -88,12 +95,9 @@ int ReadOwn(SyntaxContext* ctx, int id, void* own) {
 }  // namespace
 
 bool BitmapNameAccepted(const char16_t* name) {
-    if (name == nullptr || !shPictureNameUsable(name)) return false;
-    // A file that is not there yet is not refused: it may come later into
-    // an allowed folder; one that is there must lie in one.
-    struct stat st{};
-    if (::stat(text16::ToUtf8(name).c_str(), &st) != 0) return true;
-    return !shAllowedFilePath(shPathUse::PictureFile, name).empty();
+    // Whether the file is there, and where, is the picture's business when
+    // it is drawn: only a name that is no file at all is refused here.
+    return name != nullptr && shPictureNameUsable(name);
 }
 
 void ReleaseBitmapPicture(LXInstance* instance, BitmapDefinition* r) {

@@ -34,8 +34,9 @@ struct BitmapDefinition : GobDefinition {
 
 // The element parser: the lexer stands after "bitmap(". 0 with the linked
 // record (when out is given), or 1. A constant file name that is a URL, a
-// device or process file, or an existing file outside the picture folders
-// fails the parse.
+// network share or a device or process file fails the parse. One that names
+// no file in the picture folders (missing or elsewhere alike) is taken with
+// a diagnostic warning naming the setting; the picture draws its frame.
 int ParseBitmapElement(SyntaxContext* ctx, GobDefinition** out);
 // True when a picture name may stand in a report as a constant (see above).
 bool BitmapNameAccepted(const char16_t* name);

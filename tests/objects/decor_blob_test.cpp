@@ -19,6 +19,7 @@
 #include "objects/groupbox.h"
 #include "objects_fixture.h"
 #include "platform/shr/files.h"
+#include "platform/shr/services.h"
 #include "platform/shr/settings.h"
 
 namespace {
@@ -186,8 +187,10 @@ TEST_F(PictureFolders, ParseFailures) {
         {"bitmap(band=header" + place + " filename=\"" + dir_ + "/allowed/a.png\")", true},
         {"bitmap(band=header" + place + " filename=\"" + dir_ + "/allowed/later.png\")", true},  // not there yet
         {"bitmap(band=header" + place + " filename=\"label + '.png'\")", true},  // checked when painted
-        {"bitmap(band=header" + place + " filename=\"" + dir_ + "/other/b.png\")", false},
-        {"bitmap(band=header" + place + " filename=\"" + dir_ + "/allowed/../other/b.png\")", false},
+        // A file outside the picture folders compiles as a missing one does
+        // (it draws its empty frame): the report tells nothing of it.
+        {"bitmap(band=header" + place + " filename=\"" + dir_ + "/other/b.png\")", true},
+        {"bitmap(band=header" + place + " filename=\"" + dir_ + "/allowed/../other/b.png\")", true},
         {"bitmap(band=header" + place + " filename=\"http://example.com/a.png\")", false},
         {"bitmap(band=header" + place + " filename=\"/dev/zero\")", false},
         {"bitmap(band=header" + place + " filename=\"/proc/self/environ\")", false},
@@ -226,6 +229,35 @@ TEST_F(PictureFolders, ParseFailures) {
         Compiled report(BlobReport(c.element));
         EXPECT_EQ(report.ok(), c.ok) << c.element << " " << report.Error();
     }
+}
+
+// The diagnostic warnings sent while it lives.
+struct Warnings : shDiagnosticService {
+    std::vector<std::string> texts;
+    shService* previous;
+    Warnings() { previous = shSetService(shServiceDiagnostic, this); }
+    ~Warnings() override { shSetService(shServiceDiagnostic, previous); }
+    int32_t Active() override { return 1; }
+    void ShowWarning(const char16_t*, const char16_t* text) override { texts.push_back(text16::ToUtf8(text)); }
+};
+
+// A picture no folder of the setting holds is taken with a warning naming
+// the setting, the same whether a file of that name exists elsewhere or
+// not at all; one the folders hold is taken without a word.
+TEST_F(PictureFolders, APictureNoFolderHoldsIsTakenWithTheSameWarning) {
+    const std::string place = " x=\"1\" y=\"2\" height=\"3\" width=\"4\"";
+    auto warning = [&](const std::string& file) {
+        Warnings warnings;
+        Compiled report(BlobReport("bitmap(band=header" + place + " filename=\"" + file + "\")"));
+        EXPECT_TRUE(report.ok()) << file << " " << report.Error();
+        std::string all;
+        for (const std::string& text : warnings.texts) all += text;
+        return all;
+    };
+    EXPECT_EQ(warning(dir_ + "/allowed/a.png"), "");
+    const std::string expected = "is no file in a folder of [Lorvantine] PictureFolders: it shows its empty frame";
+    for (const std::string& file : {dir_ + "/other/b.png", dir_ + "/other/none.png", dir_ + "/allowed/later.png"})
+        EXPECT_EQ(warning(file), "the picture '" + file + "' " + expected);
 }
 
 // Describe and Modify of one object of a compiled report.

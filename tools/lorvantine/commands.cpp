@@ -53,6 +53,7 @@ int RunCheck(std::span<char*> args) {
     int id = lvCheckSourceAt(source.data(), source.size(), message, sizeof message, &line, &column);
     if (id == 0) {
         std::printf("%s: compiled\n", args[0]);
+        if (message[0] != 0) std::fprintf(stderr, "lorvantine check: warning: %s\n", message);
         return kExitOk;
     }
     return ReportRefusal("check", id, message, line, column);

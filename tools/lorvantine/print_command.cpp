@@ -91,6 +91,7 @@ int RunPrint(std::span<char*> args) {
     std::printf("%s: %d page%s", destination, int(printed), printed == 1 ? "" : "s");
     if (sheets != printed) std::printf(" (%d sheet%s)", int(sheets), sheets == 1 ? "" : "s");
     std::printf("\n");
+    if (message[0] != 0) std::fprintf(stderr, "lorvantine print: warning: %s\n", message);
     return kExitOk;
 }
 

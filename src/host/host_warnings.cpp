@@ -1,0 +1,29 @@
+#include "host/host_warnings.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/shr/services.h"
+#include "platform/shr/text16.h"
+
+struct WarningCollector::Service final : shDiagnosticService {
+    std::vector<std::string> texts;
+
+    int32_t Active() override { return 1; }
+    void ShowWarning(const char16_t*, const char16_t* text) override {
+        std::string line = text16::ToUtf8(text != nullptr ? text : u"");
+        if (!line.empty() && std::find(texts.begin(), texts.end(), line) == texts.end()) texts.push_back(line);
+    }
+};
+
+WarningCollector::WarningCollector() : service_(std::make_unique<Service>()) {
+    previous_ = shSetService(shServiceDiagnostic, service_.get());
+}
+
+WarningCollector::~WarningCollector() { shSetService(shServiceDiagnostic, previous_); }
+
+std::string WarningCollector::Text() const {
+    std::string all;
+    for (const std::string& text : service_->texts) all += (all.empty() ? "" : "\n") + text;
+    return all;
+}
