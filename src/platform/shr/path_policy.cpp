@@ -1,6 +1,7 @@
 #include "platform/shr/path_policy.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -68,6 +69,26 @@ bool InsideAny(const std::string& path, const std::vector<std::string>& folders,
     return false;
 }
 
+// A name whose last part is a symbolic link to something that is not there
+// (yet): the name the link leads to, links after links followed; a write
+// through it would make that file. Empty for a loop of links.
+std::string FollowDanglingLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(PATH_MAX + 1);
+        ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
+        if (n <= 0) return {};
+        std::string next(target.data(), size_t(n));
+        if (next.front() != '/') {
+            size_t slash = path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+        }
+        path = next;
+    }
+    return {};
+}
+
 bool UsableName(std::u16string_view name) {
     return !name.empty() && name.find(u'\0') == std::u16string_view::npos;
 }
@@ -96,6 +117,9 @@ std::string shAllowedOutputPath(shPathUse use, std::u16string_view name) {
         if (path.empty() || !S_ISREG(st.st_mode)) return {};
         return InsideAny(path, folders, false) ? path : std::string();
     }
+    // A link to a file not there yet counts where it leads.
+    utf8 = FollowDanglingLinks(utf8);
+    if (utf8.empty()) return {};
     size_t slash = utf8.rfind('/');
     std::string folder = Canonical(slash == std::string::npos ? "." : slash == 0 ? "/" : utf8.substr(0, slash));
     std::string leaf = slash == std::string::npos ? utf8 : utf8.substr(slash + 1);

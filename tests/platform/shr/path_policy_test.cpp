@@ -90,6 +90,13 @@ TEST_F(PathPolicyTest, OnlyFilesInsideTheFoldersOfTheirUseAreAllowed) {
 
 TEST_F(PathPolicyTest, OutputFilesAndPublishFoldersStayInsideTheirFolders) {
     Settings("[Lorvantine]\nTraceFolders=" + dir + "/cursors\nPublishFolders=" + dir + "/cursors\n");
+    // Links to files that are not there yet: a write through them makes the
+    // file where they lead.
+    ASSERT_EQ(symlink((dir + "/other/made.log").c_str(), (dir + "/cursors/out.log").c_str()), 0);
+    ASSERT_EQ(symlink("../other/made.log", (dir + "/cursors/rel.log").c_str()), 0);
+    ASSERT_EQ(symlink("rel.log", (dir + "/cursors/chain.log").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/cursors/sub/made.log").c_str(), (dir + "/cursors/in.log").c_str()), 0);
+    ASSERT_EQ(symlink("loop.log", (dir + "/cursors/loop.log").c_str()), 0);
     auto output = [&](shPathUse use, const std::string& name) {
         std::string path = shAllowedOutputPath(use, text16::FromUtf8(name));
         return path.empty() ? std::string("-") : path.substr(dir.size());
@@ -109,6 +116,11 @@ TEST_F(PathPolicyTest, OutputFilesAndPublishFoldersStayInsideTheirFolders) {
         {dir + "/cursors/../other/new.log", "-", "-"},           // climbs out
         {dir + "/cursors/linkdir/new.log", "-", "-"},            // a linked folder elsewhere
         {dir + "/cursors/link.cur", "-", "-"},                   // an existing link to elsewhere
+        {dir + "/cursors/out.log", "-", "-"},                    // a link to a new file elsewhere
+        {dir + "/cursors/rel.log", "-", "-"},                    // the same, relative
+        {dir + "/cursors/chain.log", "-", "-"},                  // through another link
+        {dir + "/cursors/in.log", "/cursors/sub/made.log", "-"}, // a link that stays inside
+        {dir + "/cursors/loop.log", "-", "-"},
         {dir + "/cursors/a.cur", "/cursors/a.cur", "-"},          // an existing file may be overwritten
         {dir + "/cursors/sub", "-", "/cursors/sub"},             // a folder is no output file
         {dir + "/cursors", "-", "/cursors"},
