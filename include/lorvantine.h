@@ -283,6 +283,15 @@ LV_PUBLIC int lvExportReport(const char* source, size_t length, const char* data
                              const char* const* argValues, size_t argCount, const char* format, const char* path,
                              int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
                              size_t capacity, int* line, int* column);
+// lvExportReport with the report's name (its file's name without the
+// extension), after which an output that is named after the report is
+// named and titled: the XHTML page NAME.html. Null (as lvExportReport
+// gives) or a name that cannot name a file: "report".
+LV_PUBLIC int lvExportReportNamed(const char* source, size_t length, const char* name, const char* database,
+                                  const char* const* argNames, const char* const* argValues, size_t argCount,
+                                  const char* format, const char* path, int headers, int encoding,
+                                  const char* xmlTemplate, int32_t* rows, char* message, size_t capacity, int* line,
+                                  int* column);
 
 // The layout of plain text: the separator written after every field, the
 // quote written before and after every field's value, the line end written

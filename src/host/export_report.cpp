@@ -138,8 +138,9 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
         CopyOut("the folder " + folder + " cannot be made", message, capacity);
         return 1;
     }
-    const std::string name = instance->reportName != nullptr && IsPlainPublishName(instance->reportName)
-                                 ? text16::ToUtf8(instance->reportName)
+    const std::u16string given = text16::FromUtf8(request->name != nullptr ? request->name : "");
+    const std::string name = IsPlainPublishName(given) && given.find(u':') == std::u16string::npos
+                                 ? text16::ToUtf8(given)
                                  : std::string("report");
     XhtmlRunRequest run;
     run.xmlWeb = 1;
@@ -165,13 +166,20 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
         CopyOut("the xhtml page's style sheet could not be applied to its data", message, capacity);
         return 1;
     }
-    std::string text = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + name +
-                       "</title>\n</head>\n<body>\n" + text16::ToUtf8(page) + "\n" +
+    // XHTML: well-formed XML that a browser also reads as HTML.
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+                       "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" +
+                       MarkupText(name) + "</title>\n</head>\n<body>\n" + text16::ToUtf8(page) + "\n" +
                        XhtmlReportMarkup(stylesheet, data, std::string(), &transformed) + "</body>\n</html>\n";
-    shFile* file = shFileOpenWrite(text16::FromUtf8(folder + "/" + name + ".html"));
-    if (file == nullptr || shFileWrite(file, text.data(), text.size()) != text.size() || !shFileClose(file)) {
-        if (file != nullptr) shFileDiscard(file);
-        CopyOut("the xhtml page could not be written", message, capacity);
+    const std::string pagePath = folder + "/" + name + ".html";
+    shFile* file = shFileOpenWrite(text16::FromUtf8(pagePath));
+    bool written = file != nullptr && shFileWrite(file, text.data(), text.size()) == text.size();
+    if (file != nullptr && !written)
+        shFileDiscard(file);
+    else if (file != nullptr)
+        written = shFileClose(file);
+    if (!written) {
+        CopyOut(WriteFailure(pagePath, "the xhtml page could not be written"), message, capacity);
         return 1;
     }
     if (request->rows != nullptr) *request->rows = rows;
@@ -241,7 +249,7 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
 
 namespace {
 
-int Export(const char* source, size_t length, const char* database, const char* const* argNames,
+int Export(const char* source, size_t length, const char* name, const char* database, const char* const* argNames,
            const char* const* argValues, size_t argCount, const char* format, const char* path, int headers,
            int encoding, const char* xmlTemplate, const lvTextLayout* layout, int32_t* rows, char* message,
            size_t capacity, int* line, int* column) {
@@ -261,7 +269,8 @@ int Export(const char* source, size_t length, const char* database, const char* 
             CopyOut("no file to write", message, capacity);
             return 1;
         }
-        ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, xmlTemplate, rows, layout};
+        ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, xmlTemplate, rows, layout,
+                              name};
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, ExportRetrieved, &request,
                                   message, capacity, line, column);
     } catch (...) {
@@ -276,7 +285,16 @@ extern "C" int lvExportReport(const char* source, size_t length, const char* dat
                               const char* const* argValues, size_t argCount, const char* format, const char* path,
                               int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
                               size_t capacity, int* line, int* column) {
-    return Export(source, length, database, argNames, argValues, argCount, format, path, headers, encoding,
+    return Export(source, length, nullptr, database, argNames, argValues, argCount, format, path, headers, encoding,
+                  xmlTemplate, nullptr, rows, message, capacity, line, column);
+}
+
+extern "C" int lvExportReportNamed(const char* source, size_t length, const char* name, const char* database,
+                                   const char* const* argNames, const char* const* argValues, size_t argCount,
+                                   const char* format, const char* path, int headers, int encoding,
+                                   const char* xmlTemplate, int32_t* rows, char* message, size_t capacity, int* line,
+                                   int* column) {
+    return Export(source, length, name, database, argNames, argValues, argCount, format, path, headers, encoding,
                   xmlTemplate, nullptr, rows, message, capacity, line, column);
 }
 
@@ -284,6 +302,6 @@ extern "C" int lvExportPlainText(const char* source, size_t length, const char* 
                                  const char* const* argNames, const char* const* argValues, size_t argCount,
                                  const char* path, const lvTextLayout* layout, int encoding, int32_t* rows,
                                  char* message, size_t capacity, int* line, int* column) {
-    return Export(source, length, database, argNames, argValues, argCount, "text", path, 0, encoding, nullptr, layout,
-                  rows, message, capacity, line, column);
+    return Export(source, length, nullptr, database, argNames, argValues, argCount, "text", path, 0, encoding, nullptr,
+                  layout, rows, message, capacity, line, column);
 }

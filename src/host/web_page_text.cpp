@@ -103,8 +103,10 @@ std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::strin
         // A template's content is parsed but neither shown nor run.
         s += "<template id=\"lv-xhtml-server\">" + *serverResult + "</template>\n";
     }
+    // The script is character data where the page is read as XHTML.
     s += "<div id=\"lv-xhtml\" data-xsl=\"" + Escape(stylesheetUrl) + "\" data-xml=\"" + Escape(dataUrl) +
-         "\" data-server=\"" + Escape(serverUrl) + "\"></div>\n<script>" + kXhtmlLoader + "</script>\n";
+         "\" data-server=\"" + Escape(serverUrl) + "\"></div>\n<script>//<![CDATA[" + kXhtmlLoader +
+         "//]]></script>\n";
     return s;
 }
 
@@ -116,6 +118,8 @@ std::string Head(const std::string& title) {
 }
 
 }  // namespace
+
+std::string MarkupText(const std::string& text) { return Escape(text); }
 
 std::string WebPageText(const WebPageParts& p) {
     const std::string name = Escape(p.name);

@@ -44,6 +44,10 @@ struct WebArgumentField {
 std::string WebArgumentsPage(const std::string& name, const std::string& action, const std::string& form,
                              const std::vector<WebArgumentField>& fields);
 
+// Text as markup text or an attribute value: every character that means
+// something there written as a reference.
+std::string MarkupText(const std::string& text);
+
 // The XHTML form's report: a division that the page's loader fills by
 // transforming the data with the style sheet in the browser
 // (XSLTProcessor); where the browser cannot, it shows the server's

@@ -131,9 +131,10 @@ int RunExport(std::span<char*> args) {
         rc = lvExportPlainText(source.data(), source.size(), database, a.names.data(), a.values.data(),
                                a.names.size(), out, &layout, encoding, &rows, message, sizeof message, &line, &column);
     } else {
-        rc = lvExportReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
-                            format, out, headers ? 1 : 0, encoding, xmlTemplate, &rows, message, sizeof message, &line,
-                            &column);
+        const std::string name = ReportName(report);
+        rc = lvExportReportNamed(source.data(), source.size(), name.c_str(), database, a.names.data(),
+                                 a.values.data(), a.names.size(), format, out, headers ? 1 : 0, encoding, xmlTemplate,
+                                 &rows, message, sizeof message, &line, &column);
     }
     if (rc == 1) {
         std::fprintf(stderr, "lorvantine export: %s\n", message);

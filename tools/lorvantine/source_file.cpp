@@ -41,6 +41,15 @@ bool ReadLibraryEntry(const std::string& library, const std::string& name, std::
 
 }  // namespace
 
+std::string ReportName(const char* path) {
+    std::string text = path != nullptr ? path : "";
+    std::string library;
+    std::string name;
+    struct stat st {};
+    if (::stat(text.c_str(), &st) != 0 && SplitLibraryReference(text, &library, &name)) text = name;
+    return std::filesystem::path(text).stem().string();
+}
+
 bool ReadSourceFile(const char* path, std::string* source, std::string* why) {
     source->clear();
     // Non-blocking open: opening a FIFO without a writer must not wait.

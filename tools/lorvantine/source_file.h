@@ -17,5 +17,8 @@ constexpr size_t kMaxSourceBytes = 16u * 1024u * 1024u;
 // "is not a regular file", "is larger than 16 MiB", the library's message,
 // or the system's message) when the file cannot be used.
 bool ReadSourceFile(const char* path, std::string* source, std::string* why);
+// The report's name: the file's name without its extension, or the entry's
+// for "LIB(NAME)" ("employee_list" for "reports.lib(employee_list.lxo)").
+std::string ReportName(const char* path);
 
 }  // namespace lvcli
