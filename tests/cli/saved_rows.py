@@ -11,6 +11,8 @@ import os
 import subprocess
 import sys
 
+from fresh_db import fresh_database
+
 HOSTILE = "O'Neil <b>&amp; \"q\" ]]>"
 
 
@@ -20,17 +22,14 @@ def fail(text):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("cli", "sqlite3", "sql", "report", "work"):
+    for name in ("cli", "sql", "report", "work"):
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     os.makedirs(a.work, exist_ok=True)
     db = os.path.join(a.work, "sample.db")
-    if os.path.exists(db):
-        os.remove(db)
-    with open(a.sql, "rb") as sql:
-        subprocess.run([a.sqlite3, db], stdin=sql, check=True)
-    subprocess.run([a.sqlite3, db, "UPDATE employees SET last_name = '%s' WHERE emp_id = 304"
-                    % HOSTILE.replace("'", "''")], check=True)
+    con = fresh_database(db, a.sql)
+    con.execute("UPDATE employees SET last_name = ? WHERE emp_id = 304", (HOSTILE,))
+    con.commit()
 
     def lv(*args, expect=0, stdin=None):
         done = subprocess.run([a.cli] + list(args), capture_output=True, text=True, input=stdin)
@@ -52,7 +51,10 @@ def main():
     lv("save", a.report, "--db", "sqlite:" + db, "--portable", "--out", files["portable"])
     lv("export", a.report, "--db", "sqlite:" + db, "--as", "report", "--out", files["export"])
     # The rows now live in the files only.
-    subprocess.run([a.sqlite3, db, "DELETE FROM employees"], check=True)
+    con.execute("PRAGMA foreign_keys = OFF")
+    con.execute("DELETE FROM employees")
+    con.commit()
+    con.close()
 
     for kind, saved in files.items():
         def check(what, ok):

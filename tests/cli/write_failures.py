@@ -15,6 +15,8 @@ import subprocess
 import sys
 import time
 
+from fresh_db import fresh_database
+
 SINCE = "since=2024-01-01 00:00:00"
 
 
@@ -43,7 +45,7 @@ def pdf_text(path):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("cli", "sqlite3", "sql", "orders", "employees", "work"):
+    for name in ("cli", "sql", "orders", "employees", "work"):
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     os.makedirs(a.work, exist_ok=True)
@@ -56,14 +58,14 @@ def main():
     env = dict(os.environ, TMPDIR=tmp)
 
     db = os.path.join(a.work, "sample.db")
-    with open(a.sql, "rb") as sql:
-        subprocess.run([a.sqlite3, db], stdin=sql, check=True)
+    con = fresh_database(db, a.sql)
     # Enough orders that a print takes a while; customers with the hostile
     # texts of the sample's own.
-    subprocess.run([a.sqlite3, db,
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                    "INSERT INTO orders SELECT 100000 + i, 201 + i % 5, 'Cedar & Pine <' || i || '> \"O''Neil\"', "
-                    "'2024-05-01 10:00:00', NULL, i * 1.25, 'O' FROM n"], check=True)
+    con.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                "INSERT INTO orders SELECT 100000 + i, 201 + i % 5, 'Cedar & Pine <' || i || '> \"O''Neil\"', "
+                "'2024-05-01 10:00:00', NULL, i * 1.25, 'O' FROM n")
+    con.commit()
+    con.close()
     orders = [a.orders, "--db", "sqlite:" + db, "--arg", SINCE]
     employees = [a.employees, "--db", "sqlite:" + db]
 
