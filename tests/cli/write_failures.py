@@ -43,6 +43,26 @@ def pdf_text(path):
     return done.stdout
 
 
+def writing_into(pid, folder, besides):
+    """Whether the process has written to a file of the folder it holds
+    open, other than the files named besides; the file being written may
+    have no name yet."""
+    try:
+        names = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return False
+    for name in names:
+        fd = "/proc/%d/fd/%s" % (pid, name)
+        try:
+            link = os.readlink(fd)
+            if (os.path.dirname(link) == folder and os.path.basename(link) not in besides and
+                    os.stat(fd).st_size > 0):
+                return True
+        except OSError:
+            continue
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ("cli", "sql", "orders", "employees", "work"):
@@ -143,7 +163,7 @@ def main():
                              preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     started = time.monotonic()
     while child.poll() is None and time.monotonic() - started < 60:
-        if any(n.startswith(".orders.pdf.") and os.path.getsize(w(n)) > 0 for n in os.listdir(a.work)):
+        if writing_into(child.pid, os.path.realpath(a.work), ("sample.db", "sample.db-journal")):
             break
         time.sleep(0.01)
     if child.poll() is not None:
