@@ -192,7 +192,9 @@ LRESULT LXStaticCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         UpdateWindow(window);
         return 0;
     case stmSetRightToLeft: rightToLeft_ = lParam != 0; return 0;
-    case WM_DESTROY:
+    case WM_NCDESTROY:
+        // The last message of the window, which even an editor whose report
+        // is gone passes on (the other messages it may keep to itself).
         SetWindowLongPtrW(window, 0, 0);
         delete this;
         return 0;
