@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/instance.h"
+#include "core/units.h"
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
 #include "data/data_services.h"
@@ -14,6 +15,7 @@
 #include "definition/lorvantine.h"
 #include "objects/crosstab.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -42,7 +44,27 @@ TableData* TakeSnapshot(LXInstance* instance) {
     return source;
 }
 
+// Why the last calculation of a report could not make its rows.
+std::unordered_map<const LXInstance*, std::u16string>& Failures() {
+    static std::unordered_map<const LXInstance*, std::u16string> failures;
+    return failures;
+}
+
 }  // namespace
+
+void SetCrosstabFailure(LXInstance* instance, std::u16string_view why) {
+    std::lock_guard<std::mutex> guard(SnapshotLock());
+    Failures()[instance] = std::u16string(why);
+}
+
+std::u16string TakeCrosstabFailure(LXInstance* instance) {
+    std::lock_guard<std::mutex> guard(SnapshotLock());
+    auto found = Failures().find(instance);
+    if (found == Failures().end()) return {};
+    std::u16string why = std::move(found->second);
+    Failures().erase(found);
+    return why;
+}
 
 bool RetrievesAsCrosstab(LXInstance* instance) {
     return instance != nullptr && instance->presentationStyle == lxStyleCrosstab &&
@@ -56,6 +78,7 @@ TableData* BeginCrosstabSource(LXInstance* instance, shTransaction* t) {
     TableData* own = instance->tableData;
     TableData* source = BuildResultSetTableData(instance, t, 1);
     if (source == nullptr) return nullptr;
+    NameCrosstabSourceColumns(instance, source);
     // One run state serves both tables: the retrieve pairs and fetches
     // through whichever is current.
     shPoolFree(instance->pool, source->dbRun);
@@ -71,20 +94,23 @@ TableData* BeginCrosstabSource(LXInstance* instance, shTransaction* t) {
     return source;
 }
 
-void EndCrosstabSource(LXInstance* instance, TableData* own, TableData* source, bool calculate) {
-    if (source == nullptr) return;
+std::u16string EndCrosstabSource(LXInstance* instance, TableData* own, TableData* source, bool calculate) {
+    if (source == nullptr) return {};
     instance->tableData = source;
     // The calculation makes the crosstab's table current (a dynamic
     // crosstab's is a new one).
+    TakeCrosstabFailure(instance);
     if (calculate) instance->root->Calculate(reinterpret_cast<intptr_t>(own));
     if (!calculate || instance->tableData == source) instance->tableData = own;
     source->dbRun = nullptr;
     if (!calculate) {
         FreeResultSetTableData(instance, source);
-        return;
+        return {};
     }
+    std::u16string failure = TakeCrosstabFailure(instance);
     ReleaseCrosstabSnapshot(instance);
     KeepSnapshot(instance, source);
+    return failure;
 }
 
 bool RecalculateCrosstabFromSnapshot(LXInstance* instance) {
@@ -94,8 +120,11 @@ bool RecalculateCrosstabFromSnapshot(LXInstance* instance) {
         return false;
     TableData* own = instance->tableData;
     instance->tableData = source;
+    TakeCrosstabFailure(instance);
     instance->root->Calculate(reinterpret_cast<intptr_t>(own));
     if (instance->tableData == source) instance->tableData = own;
+    std::u16string failure = TakeCrosstabFailure(instance);
+    if (!failure.empty()) ShowDbErrorBox(instance, failure.c_str(), false);
     // Sorted, filtered and summed as a retrieve leaves the rows.
     TableData* table = instance->tableData;
     if (table->sort != nullptr) SortPrimaryRows(instance, nullptr);
@@ -112,6 +141,34 @@ TableData* CrosstabSnapshot(const LXInstance* instance) {
 }
 
 void ReleaseCrosstabSnapshot(LXInstance* instance) {
+    TakeCrosstabFailure(instance);
     TableData* source = instance != nullptr ? TakeSnapshot(instance) : nullptr;
     if (source != nullptr) FreeResultSetTableData(instance, source);
+}
+
+void NameCrosstabSourceColumns(LXInstance* instance, TableData* source) {
+    if (instance == nullptr || source == nullptr) return;
+    std::vector<std::u16string> names;
+    if (!CollectCrosstabSourceNames(instance, &names) || names.size() + 1 != size_t(source->slotCount)) {
+        names.clear();
+        for (int c = 1; c < source->slotCount; ++c) {
+            char16_t* clean = CleanObjectName(instance->pool, nullptr, source->columns[c].name);
+            std::u16string name = clean != nullptr ? clean : u"column_" + text16::FromUtf8(std::to_string(c));
+            if (clean != nullptr) shPoolFree(instance->pool, clean);
+            auto taken = [&](const std::u16string& n) {
+                for (const std::u16string& other : names)
+                    if (text16::EqualNoCase(other, n)) return true;
+                return false;
+            };
+            const std::u16string base = name;
+            for (int k = 1; taken(name); ++k) name = base + u"_" + text16::FromUtf8(std::to_string(k));
+            names.push_back(std::move(name));
+        }
+    }
+    for (int c = 1; c < source->slotCount; ++c) {
+        char16_t* copy = shPoolStrDup(instance->pool, names[size_t(c - 1)]);
+        if (copy == nullptr) return;
+        shPoolFree(instance->pool, source->columns[c].name);
+        source->columns[c].name = copy;
+    }
 }

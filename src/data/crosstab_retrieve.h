@@ -3,6 +3,9 @@
 // calculates its own rows from them once the rows are in.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct LXInstance;
 struct TableData;
 struct shTransaction;
@@ -17,16 +20,32 @@ bool RetrievesAsCrosstab(LXInstance* instance);
 // current, when the statement cannot be described or memory ran out.
 TableData* BeginCrosstabSource(LXInstance* instance, shTransaction* t);
 
+// Names the columns of a table of the select's result (not the report's
+// own table) as the crosstab's lists know them: by the source names when
+// there is one for every column, else each column's database name made a
+// valid report name ("the k" becomes the_k), repeated names numbered.
+void NameCrosstabSourceColumns(LXInstance* instance, TableData* source);
+
 // With calculate, the report's root calculates the crosstab from the
 // source's rows into own (a dynamic crosstab replaces own by a table of the
 // data's columns); the crosstab's table is current afterwards. The source
 // with its rows is kept as the report's crosstab snapshot after a
-// calculation, else freed.
-void EndCrosstabSource(LXInstance* instance, TableData* own, TableData* source, bool calculate);
+// calculation, else freed. Empty, or why the calculation could not make the
+// crosstab's rows (the retrieve then fails with that text).
+std::u16string EndCrosstabSource(LXInstance* instance, TableData* own, TableData* source, bool calculate);
+
+// The calculation's word that it could not make the crosstab's rows from
+// the retrieved ones (its lists do not fit the select's columns, or the
+// report's columns do not fit the data); the last word counts.
+void SetCrosstabFailure(LXInstance* instance, std::u16string_view why);
+// The word left by the last calculation (empty: none), taken.
+std::u16string TakeCrosstabFailure(LXInstance* instance);
 
 // Calculates the crosstab again from the kept snapshot's rows into the
 // report's current table (a change of the crosstab's lists). False, with
-// nothing changed, without a snapshot that holds rows.
+// nothing changed, without a snapshot that holds rows; a calculation that
+// could not make the rows says why in a message box, unless prompts are
+// off.
 bool RecalculateCrosstabFromSnapshot(LXInstance* instance);
 
 // The kept snapshot (the source table with its rows), or null.

@@ -411,16 +411,17 @@ LXInstance* DbErrorEventTarget(LXInstance* instance) {
 
 int ReportDatabaseError(DbContext* context, int messageId) {
     LXInstance* instance = context->instance;
+    shTransaction* t = context->cursor != nullptr ? context->cursor : context->transaction;
+    if (messageId == 48 && t != nullptr) {
+        return ReportRetrieveError(context, t->status, FormatMessageById(instance->pool, nullptr, 48, {t->errorText}));
+    }
+    return ReportRetrieveError(context, 0, FormatMessageById(instance->pool, nullptr, uint16_t(messageId)));
+}
+
+int ReportRetrieveError(DbContext* context, int32_t code, char16_t* text) {
+    LXInstance* instance = context->instance;
     DbRunState* state = DbRunStateOf(instance);
     shTransaction* t = context->cursor != nullptr ? context->cursor : context->transaction;
-    int32_t code = 0;
-    char16_t* text = nullptr;
-    if (messageId == 48 && t != nullptr) {
-        code = t->status;
-        text = FormatMessageById(instance->pool, nullptr, 48, {t->errorText});
-    } else {
-        text = FormatMessageById(instance->pool, nullptr, uint16_t(messageId));
-    }
     SetLastDbError(instance, code, text);
     // The statement stands in the preview slot for the time of the event.
     char16_t* saved = state->sqlPreview;
@@ -772,7 +773,15 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
         SetTableFlag(table, tableFlagStatementOpen, false);
         CloseRetrieveContext(instance, state);
     }
-    EndCrosstabSource(instance, table, source, result == 1);
+    // A crosstab makes its rows from the fetched ones (a dynamic one makes
+    // its table anew, so the statement's state is gone by then); a crosstab
+    // that cannot is a failed retrieve.
+    std::u16string failure = EndCrosstabSource(instance, table, source, result == 1);
+    if (!failure.empty() && result == 1) {
+        DbContext calculated{};
+        calculated.instance = instance;
+        result = ReportRetrieveError(&calculated, 0, shPoolStrDup(instance->pool, failure));
+    }
     return result;
 }
 

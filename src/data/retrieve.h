@@ -83,6 +83,8 @@ void ReleaseRetrieveState(LXInstance* instance);
 // the table's last error, offered to the host by event 0x600, shown in a
 // warning box unless the host answered non-zero. Returns 0.
 int ReportDatabaseError(DbContext* context, int messageId);
+// The same with the code and the text (a report pool text, freed here).
+int ReportRetrieveError(DbContext* context, int32_t code, char16_t* text);
 // The report that receives a database-error event of this one: the owning
 // report for a drop-down child, else the report itself.
 LXInstance* DbErrorEventTarget(LXInstance* instance);

@@ -10,8 +10,27 @@
 #include "definition/report_walk.h"
 #include "objects/gob_attrs.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 
 namespace {
+
+// Source names are examined up to this many characters.
+constexpr size_t kSourceNameLimit = 261;
+
+bool IsReservedSourceName(std::u16string_view name) {
+    return text16::EqualNoCase(name, u"column") || text16::EqualNoCase(name, u"lorvantine") ||
+           text16::EqualNoCase(name, u"data");
+}
+
+bool IsValidSourceName(std::u16string_view name) {
+    if (name.empty() || !text16::IsAlpha(name[0])) return false;
+    std::u16string_view examined = name.substr(0, kSourceNameLimit);
+    for (char16_t c : examined) {
+        if (!text16::IsAlnum(c) && c != u'_' && c != u'$') return false;
+    }
+    return !IsReservedSourceName(name);
+}
+
 
 enum : uint16_t {
     ctAccessibleDescription = 0,
@@ -150,4 +169,34 @@ int LXCrosstabGob::WriteSyntax(SyntaxContext* ctx) {
 
 int LXCrosstabGob::Accept(LXVisitor* visitor) {
     return visitor != nullptr ? visitor->VisitCrosstab(this) : 1;
+}
+
+bool AreCrosstabSourceNames(const std::vector<std::u16string>& names) {
+    std::vector<std::u16string> lowered;
+    for (const std::u16string& name : names) {
+        std::u16string lower = text16::ToLower(name);
+        for (const std::u16string& seen : lowered)
+            if (seen == lower) return false;
+        if (!IsValidSourceName(name)) return false;
+        lowered.push_back(std::move(lower));
+    }
+    return !names.empty();
+}
+
+bool CollectCrosstabSourceNames(LXInstance* instance, std::vector<std::u16string>* names) {
+    names->clear();
+    CrosstabDefinition* crosstab = FindCrosstabObject(instance);
+    if (crosstab == nullptr || crosstab->sourceNames == nullptr) return false;
+    std::u16string_view text = crosstab->sourceNames;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = text.find(u',', start);
+        names->emplace_back(
+            text.substr(start, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start));
+        if (comma == std::u16string_view::npos) break;
+        start = comma + 1;
+        while (start < text.size() && text[start] == u' ') ++start;
+    }
+    if (!AreCrosstabSourceNames(*names)) names->clear();
+    return !names->empty();
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "objects/gob.h"
 
@@ -33,6 +35,17 @@ int ParseCrosstabElement(SyntaxContext* ctx, GobDefinition** out);
 // The report's first crosstab object (bands in ForEachBandObject's order,
 // the foreground first); null when it has none.
 CrosstabDefinition* FindCrosstabObject(LXInstance* instance);
+
+// The source names of the report's first crosstab object, split at commas
+// (blanks after a comma skipped), in their written case. False (and *names
+// emptied) when there are none or when a name is empty, holds a character
+// other than letters, digits, "_" and "$" or does not start with a letter,
+// is "column", "lorvantine" or "data", or repeats another name (any case).
+bool CollectCrosstabSourceNames(LXInstance* instance, std::vector<std::u16string>* names);
+// Whether the names may be a crosstab's source names: at least one, each
+// valid as above, none repeating another (any case).
+bool AreCrosstabSourceNames(const std::vector<std::u16string>& names);
+
 
 class LXCrosstabGob final : public LXGob {
 public:

@@ -7,6 +7,7 @@
 
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/crosstab_retrieve.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
 #include "data/group_compute.h"
@@ -22,6 +23,7 @@
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_compute.h"
 #include "styles/crosstab_dynamic.h"
+#include "styles/crosstab_lists.h"
 #include "styles/crosstab_texts.h"
 
 namespace {
@@ -141,6 +143,8 @@ CrosstabOutcome CalculateCrosstab(LXInstance* instance, TableData* own) {
     BuildExprNameTable(instance);
     CrosstabCalc* calc = BeginCrosstabCalc(instance, crosstab, crosstabModeCells, columns, rows, values);
     CrosstabOutcome outcome = crosstabRefresh;
+    std::u16string failure;
+    if (calc == nullptr) failure = CrosstabListsProblem(instance, columns, rows, values);
     if (calc != nullptr) {
         LXDataBuffer* buffer = source->primaryBuffer;
         std::vector<ItemSlot*> copy(buffer->rows, buffer->rows + buffer->rowCount);
@@ -166,7 +170,8 @@ CrosstabOutcome CalculateCrosstab(LXInstance* instance, TableData* own) {
         RecalcAggregates(instance);
         RecalcGroups(instance);
     }
-    if (outcome == crosstabRefresh) Warn(instance, kMessageRefresh);
+    // The retrieve (or the Modify) that asked says why no rows were made.
+    if (outcome == crosstabRefresh) SetCrosstabFailure(instance, failure.empty() ? MessageString(kMessageRefresh) : failure);
     if (outcome == crosstabTooManyColumns) Warn(instance, kMessageTooManyColumns);
     return outcome;
 }

@@ -21,6 +21,8 @@
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_compute.h"
 #include "styles/crosstab_def.h"
+#include "styles/crosstab_lists.h"
+#include "styles/crosstab_source.h"
 #include "styles/crosstab_texts.h"
 #include "styles/gen_entries.h"
 
@@ -250,7 +252,8 @@ CrosstabCalc* BeginDefinition(LXInstance* source, CrosstabDefinition** crosstab,
     CrosstabCalc* calc = BeginCrosstabCalc(source, x, crosstabModeColumns, x->columns->text, x->rows->text,
                                            x->values->text);
     if (calc == nullptr) {
-        Say(why, u"a crosstab list does not compile over the source or is empty");
+        std::u16string problem = CrosstabListsProblem(source, x->columns->text, x->rows->text, x->values->text);
+        Say(why, problem.empty() ? u"a crosstab list does not compile over the source or is empty" : problem);
         return nullptr;
     }
     if (!AddCrosstabRowKeyColumns(calc)) {
@@ -323,7 +326,8 @@ std::u16string CrosstabReportSource(CrosstabCalc* calc, LXInstance* source, bool
     style.columnsText = CrosstabText(calc->columnKeys_ != nullptr ? calc->columnKeys_->text : nullptr);
     style.rowsText = CrosstabText(calc->rowKeys_ != nullptr ? calc->rowKeys_->text : nullptr);
     style.valuesText = CrosstabText(calc->values_ != nullptr ? calc->values_->text : nullptr);
-    CollectCrosstabSourceNames(source, &style.sourceNames);
+    // The new report's lists name the select's columns as the source does.
+    style.sourceNames = CrosstabSourceNames(source);
     style.valueTexts = values;
 
     GenRequest request;

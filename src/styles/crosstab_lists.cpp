@@ -217,6 +217,41 @@ CrosstabListChange* SetCrosstabLists(LXInstance* templ, const char16_t* columns,
     return change;
 }
 
+std::u16string CrosstabListProblem(LXInstance* instance, const char16_t* text, std::u16string_view which) {
+    std::u16string list = text != nullptr ? std::u16string(text) : std::u16string();
+    std::u16string said = u"The crosstab's " + std::u16string(which) + u" list '" + list + u"' ";
+    if (list.find_first_not_of(u' ') == std::u16string::npos)
+        return u"The crosstab's " + std::u16string(which) + u" list is empty.";
+    ExprNameTable* names = instance != nullptr ? BuildExprNameTable(instance) : nullptr;
+    if (names == nullptr) return said + u"cannot be compiled.";
+    char16_t error[kExprErrorChars] = {};
+    const char16_t* saved = names->text;
+    names->text = list.c_str();
+    AttrExpr* compiled = CompileExpression(names, opHolderList, false, error);
+    names->text = saved;
+    if (compiled != nullptr) {
+        bool empty = ListHolderCount(compiled) == 0;
+        FreeExprTree(instance->pool, compiled);
+        return empty ? u"The crosstab's " + std::u16string(which) + u" list is empty." : std::u16string();
+    }
+    std::u16string columns;
+    TableData* table = instance->tableData;
+    for (int c = 1; table != nullptr && c < table->slotCount; ++c) {
+        if ((table->columns[c].flags & colFlagDeleted) != 0 || table->columns[c].name == nullptr) continue;
+        columns += (columns.empty() ? u"" : u", ") + std::u16string(table->columns[c].name);
+    }
+    return said + u"does not fit the select's columns (" + columns + u"): " +
+           (error[0] != 0 ? std::u16string(error) : std::u16string(u"it cannot be compiled."));
+}
+
+std::u16string CrosstabListsProblem(LXInstance* instance, const char16_t* columns, const char16_t* rows,
+                                    const char16_t* values) {
+    std::u16string problem = CrosstabListProblem(instance, columns, u"columns");
+    if (problem.empty()) problem = CrosstabListProblem(instance, rows, u"rows");
+    if (problem.empty()) problem = CrosstabListProblem(instance, values, u"values");
+    return problem;
+}
+
 void FreeCrosstabListChange(LXInstance* templ, CrosstabListChange* change) {
     if (templ == nullptr || change == nullptr) return;
     FreeList(templ, change->columns);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CrosstabListChange;
@@ -22,6 +23,15 @@ struct TableData;
 CrosstabListChange* SetCrosstabLists(LXInstance* templateInstance, const char16_t* columns, const char16_t* rows,
                                      const char16_t* values, TableData* table, LXInstance* other);
 void FreeCrosstabListChange(LXInstance* templateInstance, CrosstabListChange* change);
+
+// Why a crosstab list text does not fit the instance's current table (the
+// select's columns): it is empty, or it does not compile, said with the
+// compiler's message and the names of the table's columns. Empty when it
+// fits. which: "columns", "rows" or "values".
+std::u16string CrosstabListProblem(LXInstance* instance, const char16_t* text, std::u16string_view which);
+// The first problem of the columns, rows and values texts, in that order.
+std::u16string CrosstabListsProblem(LXInstance* instance, const char16_t* columns, const char16_t* rows,
+                                    const char16_t* values);
 
 // Report Modify: "crosstab.columns", "crosstab.rows" or "crosstab.values"
 // (which: the attribute id) to a new list text; "crosstab.dynamic" yes;

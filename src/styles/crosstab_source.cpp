@@ -5,10 +5,12 @@
 
 #include "core/instance.h"
 #include "core/select_top.h"
+#include "data/crosstab_retrieve.h"
 #include "data/db_context.h"
 #include "data/result_table.h"
 #include "data/table_data.h"
 #include "definition/describe_helpers.h"
+#include "objects/crosstab.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/pool.h"
@@ -71,5 +73,25 @@ TableData* GetCrosstabSourceColumns(LXInstance* instance) {
     shPoolFree(instance->pool, prepared);
     TableData* columns = t->status == shDbOk ? BuildResultSetTableData(instance, t, 1) : nullptr;
     shDbCloseCursor(t);
+    NameCrosstabSourceColumns(instance, columns);
     return columns;
+}
+
+std::vector<std::u16string> CrosstabSourceNames(LXInstance* instance) {
+    std::vector<std::u16string> names;
+    if (CollectCrosstabSourceNames(instance, &names)) return names;
+    // A report that reads the select itself (not a crosstab report, whose
+    // own columns are the crosstab's) names its columns.
+    const CrosstabDefinition* crosstab = FindCrosstabObject(instance);
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (crosstab == nullptr || crosstab->crosstabOnly != 0 || table == nullptr || table->selectText == nullptr)
+        return {};
+    for (int c = 1; c < table->slotCount; ++c) {
+        const ColumnDesc& column = table->columns[c];
+        if ((column.flags & colFlagDeleted) != 0 || column.computeText != nullptr || column.compute != nullptr)
+            continue;
+        names.emplace_back(column.name != nullptr ? column.name : u"");
+    }
+    if (!AreCrosstabSourceNames(names)) names.clear();
+    return names;
 }

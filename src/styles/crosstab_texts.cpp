@@ -43,20 +43,6 @@ char16_t** NewHeaders(LXInstance* instance, ColumnDesc& column, uint16_t n) {
     return column.crosstabHeaders;
 }
 
-bool IsReservedSourceName(std::u16string_view name) {
-    return text16::EqualNoCase(name, u"column") || text16::EqualNoCase(name, u"lorvantine") ||
-           text16::EqualNoCase(name, u"data");
-}
-
-bool IsValidSourceName(std::u16string_view name) {
-    if (name.empty() || !text16::IsAlpha(name[0])) return false;
-    std::u16string_view examined = name.substr(0, kNameLimit);
-    for (char16_t c : examined) {
-        if (!text16::IsAlnum(c) && c != u'_' && c != u'$') return false;
-    }
-    return !IsReservedSourceName(name);
-}
-
 }  // namespace
 
 bool IsValidCrosstabName(std::u16string_view name) {
@@ -179,33 +165,6 @@ void FreeCrosstabHeaders(LXInstance* instance, TableData* table) {
         column.crosstabHeaders = nullptr;
         column.crosstabHeaderCount = 0;
     }
-}
-
-bool CollectCrosstabSourceNames(LXInstance* instance, std::vector<std::u16string>* names) {
-    names->clear();
-    CrosstabDefinition* crosstab = FindCrosstabObject(instance);
-    if (crosstab == nullptr || crosstab->sourceNames == nullptr) return false;
-    std::vector<std::u16string> lowered;
-    std::u16string_view text = crosstab->sourceNames;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = text.find(u',', start);
-        std::u16string_view name =
-            text.substr(start, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start);
-        std::u16string lower = text16::ToLower(name);
-        bool repeated = false;
-        for (const std::u16string& seen : lowered) repeated = repeated || seen == lower;
-        if (!IsValidSourceName(name) || repeated) {
-            names->clear();
-            return false;
-        }
-        names->emplace_back(name);
-        lowered.push_back(std::move(lower));
-        if (comma == std::u16string_view::npos) break;
-        start = comma + 1;
-        while (start < text.size() && text[start] == u' ') ++start;
-    }
-    return !names->empty();
 }
 
 std::u16string FillCrosstabPlaceholders(std::u16string_view text, const std::vector<std::u16string>& fills) {

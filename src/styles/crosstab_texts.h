@@ -41,13 +41,6 @@ void SetDynamicHeaderTexts(LXInstance* instance, const CrosstabCalc& calc);
 // Frees the header texts of every column of the table.
 void FreeCrosstabHeaders(LXInstance* instance, TableData* table);
 
-// The source names of the report's first crosstab object, split at commas
-// (blanks after a comma skipped), in their written case. False (and *names
-// emptied) when there are none or when a name is empty, holds a character
-// other than letters, digits, "_" and "$" or does not start with a letter,
-// is "column", "lorvantine" or "data", or repeats another name (any case).
-bool CollectCrosstabSourceNames(LXInstance* instance, std::vector<std::u16string>* names);
-
 // Every character with code 1 of the text replaced by the next text of the
 // list, in order (nothing once the list is used up).
 std::u16string FillCrosstabPlaceholders(std::u16string_view text, const std::vector<std::u16string>& fills);

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 # Crosstabs with two column keys against sqlite3's own pivots: the reports
 # that "generate --style crosstab" writes (static and dynamic) over the
-# sample sales table and over a table of 200,000 rows are exported as text,
-# and every cell, every subtotal of a column group, every row's grand total
-# and the summary row's totals must equal the sums sqlite3 computes with
-# GROUP BY over the same rows.
+# sample sales table, over a table of 200,000 rows and over a table whose
+# column names hold blanks (keyed by their report names) are exported as
+# text, and every cell, every subtotal of a column group, every row's grand
+# total and the summary row's totals must equal the sums sqlite3 computes
+# with GROUP BY over the same rows. A crosstab whose keys name no column of
+# the select stops the run with a message that says which list.
 import argparse
 import subprocess
 import sys
@@ -18,10 +20,18 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)
 INSERT INTO big SELECT i, printf('R%02d', (i * 37) % 40), 'Q' || (1 + (i / 7) % 4), 'P' || ((i * 13) % 6),
        ((i * 7919) % 100000) / 100.0
 FROM n WHERE NOT ((i * 37) % 40 % 9 = 4 AND (i / 7) % 4 = 1 AND (i * 13) % 6 = 2);
+CREATE TABLE "spaced sales"("the region" TEXT, "the quarter" TEXT, "the product" TEXT, "the amount" REAL);
+INSERT INTO "spaced sales" SELECT region, quarter, product, amount FROM sales;
 """
 
-SUBTOTAL_SUFFIX = " Sum Of Amount"
-
+# Each table: its name in SQL, the SQL names of its region, quarter, product
+# and amount columns, and the report names the crosstab's lists use.
+TABLES = [
+    ("sales", ("region", "quarter", "product", "amount"), ("region", "quarter", "product", "amount")),
+    ("big", ("region", "quarter", "product", "amount"), ("region", "quarter", "product", "amount")),
+    ('"spaced sales"', ('"the region"', '"the quarter"', '"the product"', '"the amount"'),
+     ("the_region", "the_quarter", "the_product", "the_amount")),
+]
 
 def run(command, **kw):
     done = subprocess.run(command, capture_output=True, text=True, **kw)
@@ -34,28 +44,29 @@ def sqlite_rows(sqlite3, db, query):
     return [line.split("\t") for line in run([sqlite3, "-separator", "\t", db, query]).splitlines()]
 
 
-def pivots(sqlite3, db, table, rows_key, column_keys):
+def pivots(sqlite3, db, table, columns):
     """What each place of the crosstab must hold, computed by sqlite3."""
-    outer, inner = column_keys
+    region, outer, inner, amount = columns
+    total = "SUM(%s)" % amount
     want = {}
-    for r, o, i, s in sqlite_rows(sqlite3, db, "SELECT %s, %s, %s, SUM(amount) FROM %s GROUP BY 1, 2, 3"
-                                  % (rows_key, outer, inner, table)):
+    for r, o, i, s in sqlite_rows(sqlite3, db, "SELECT %s, %s, %s, %s FROM %s GROUP BY 1, 2, 3"
+                                  % (region, outer, inner, total, table)):
         want[("cell", r, o, i)] = Decimal(s)
-    for r, o, s in sqlite_rows(sqlite3, db, "SELECT %s, %s, SUM(amount) FROM %s GROUP BY 1, 2"
-                               % (rows_key, outer, table)):
+    for r, o, s in sqlite_rows(sqlite3, db, "SELECT %s, %s, %s FROM %s GROUP BY 1, 2"
+                               % (region, outer, total, table)):
         want[("subtotal", r, o)] = Decimal(s)
-    for r, s in sqlite_rows(sqlite3, db, "SELECT %s, SUM(amount) FROM %s GROUP BY 1" % (rows_key, table)):
+    for r, s in sqlite_rows(sqlite3, db, "SELECT %s, %s FROM %s GROUP BY 1" % (region, total, table)):
         want[("row total", r)] = Decimal(s)
-    for o, i, s in sqlite_rows(sqlite3, db, "SELECT %s, %s, SUM(amount) FROM %s GROUP BY 1, 2"
-                               % (outer, inner, table)):
+    for o, i, s in sqlite_rows(sqlite3, db, "SELECT %s, %s, %s FROM %s GROUP BY 1, 2"
+                               % (outer, inner, total, table)):
         want[("column total", o, i)] = Decimal(s)
-    for o, s in sqlite_rows(sqlite3, db, "SELECT %s, SUM(amount) FROM %s GROUP BY 1" % (outer, table)):
+    for o, s in sqlite_rows(sqlite3, db, "SELECT %s, %s FROM %s GROUP BY 1" % (outer, total, table)):
         want[("subtotal total", o)] = Decimal(s)
-    want[("grand total",)] = Decimal(sqlite_rows(sqlite3, db, "SELECT SUM(amount) FROM %s" % table)[0][0])
+    want[("grand total",)] = Decimal(sqlite_rows(sqlite3, db, "SELECT %s FROM %s" % (total, table))[0][0])
     return want
 
 
-def crosstab_places(text, row_heading):
+def crosstab_places(text, row_heading, subtotal_suffix):
     """The exported crosstab read back: the header lines say which outer
     key, inner key, subtotal or grand total each field stands under."""
     lines = text.split("\n")
@@ -67,8 +78,8 @@ def crosstab_places(text, row_heading):
     outer = None
     for k in range(1, len(inners)):
         top = outers[k] if k < len(outers) else ""
-        if top.endswith(SUBTOTAL_SUFFIX):
-            kinds.append(("subtotal", top[:-len(SUBTOTAL_SUFFIX)]))
+        if top.endswith(subtotal_suffix):
+            kinds.append(("subtotal", top[:-len(subtotal_suffix)]))
         elif inners[k].strip() == "Grand Total":
             kinds.append(("grand",))
         elif inners[k] != "":
@@ -133,21 +144,35 @@ def main():
     with open(a.sql, encoding="utf-8") as f:
         run([a.sqlite3, db], input=f.read() + BIG_TABLE)
     database = "sqlite:" + db
-    for table in ("sales", "big"):
-        want = pivots(a.sqlite3, db, table, "region", ("quarter", "product"))
+    for table, columns, names in TABLES:
+        want = pivots(a.sqlite3, db, table, columns)
+        heading = names[0].replace("_", " ").title()
+        subtotal = " Sum Of " + names[3].replace("_", " ").title()
+        tag = table.strip('"').replace(" ", "_")
         for kind in ("static", "dynamic"):
-            name = "%s %s" % (table, kind)
-            report = "%s/totals_%s_%s.lxs" % (a.work, table, kind)
+            name = "%s %s" % (tag, kind)
+            report = "%s/totals_%s_%s.lxs" % (a.work, tag, kind)
             run([a.cli, "generate", "--db", database, "--select",
-                 "SELECT region, quarter, product, amount FROM %s" % table, "--style", "crosstab",
-                 "--columns", "quarter, product", "--rows", "region", "--values", "sum(amount for crosstab)",
-                 "--out", report] + (["--dynamic"] if kind == "dynamic" else []))
-            exported = "%s/totals_%s_%s.txt" % (a.work, table, kind)
+                 "SELECT %s FROM %s" % (", ".join(columns), table), "--style", "crosstab",
+                 "--columns", "%s, %s" % names[1:3], "--rows", names[0],
+                 "--values", "sum(%s for crosstab)" % names[3], "--out", report]
+                + (["--dynamic"] if kind == "dynamic" else []))
+            exported = "%s/totals_%s_%s.txt" % (a.work, tag, kind)
             run([a.cli, "export", report, "--db", database, "--as", "text", "--line-end", "\\n",
                  "--out", exported])
             with open(exported, encoding="utf-8") as f:
-                compare(name, crosstab_places(f.read(), "Region"), dict(want))
+                compare(name, crosstab_places(f.read(), heading, subtotal), dict(want))
 
+    # Keys that name no column of the select: the run says which list.
+    with open("%s/totals_spaced_sales_static.lxs" % a.work, encoding="utf-8") as f:
+        text = f.read()
+    wrong = "%s/totals_wrong_key.lxs" % a.work
+    with open(wrong, "w", encoding="utf-8") as f:
+        f.write(text.replace('rows="the_region"', 'rows="the region"'))
+    done = subprocess.run([a.cli, "run", wrong, "--db", database], capture_output=True, text=True)
+    if done.returncode != 1 or done.stdout != "" or "rows list 'the region'" not in done.stderr:
+        sys.exit("a crosstab keyed on no column: exit %d\n%s%s" % (done.returncode, done.stdout, done.stderr))
+    print("a key of no column:", done.stderr.strip())
 
 if __name__ == "__main__":
     main()

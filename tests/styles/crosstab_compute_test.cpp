@@ -9,6 +9,7 @@
 #include "../platform/db/db_fixture.h"
 
 #include "data/buffer.h"
+#include "data/crosstab_retrieve.h"
 #include "data/items.h"
 #include "data/notify.h"
 #include "data/table_data.h"
@@ -411,19 +412,30 @@ TEST_F(CrosstabCalculateTest, DefinitionsThatDoNotFitTheDataAskForARefresh) {
         // Header data whose spans do not cover the value columns.
         {kYearColumns, u" crosstabdata=\"2023~t2024\" crosstabdata(1)=\"x 5\"", u""},
     };
-    for (const Case& c : cases) {
-        if (crosstab != nullptr) lxDestroyInstance(crosstab);
-        crosstab = nullptr;
-        EXPECT_EQ(Calculate(CrosstabSource(c.columns, c.data, c.extra)), crosstabRefresh) << text16::ToUtf8(c.data);
-        EXPECT_EQ(Warnings(), (std::vector<std::string>{"Please refresh your crosstab definition."}));
-        EXPECT_EQ(GetRowCount(crosstab->tableData, bufferPrimary), 0);
+    // The calculation shows nothing itself: the retrieve (or Modify) that
+    // asked for it says why, also when the report shows no prompts.
+    for (int prompts : {0, 1}) {
+        prompting.noUserPrompts = prompts;
+        for (const Case& c : cases) {
+            if (crosstab != nullptr) lxDestroyInstance(crosstab);
+            crosstab = nullptr;
+            EXPECT_EQ(Calculate(CrosstabSource(c.columns, c.data, c.extra)), crosstabRefresh)
+                << text16::ToUtf8(c.data);
+            EXPECT_EQ(text16::ToUtf8(TakeCrosstabFailure(crosstab)), "Please refresh your crosstab definition.");
+            EXPECT_TRUE(Warnings().empty());
+            EXPECT_EQ(GetRowCount(crosstab->tableData, bufferPrimary), 0);
+        }
     }
-    // A report without prompts shows nothing.
+    // Lists that name no column of the source say which list and why.
     lxDestroyInstance(crosstab);
     crosstab = nullptr;
-    prompting.noUserPrompts = 1;
-    EXPECT_EQ(Calculate(CrosstabSource(kYearColumns, u"")), crosstabRefresh);
-    EXPECT_TRUE(Warnings().empty());
+    std::u16string wrongKey = CrosstabSource(kYearColumns, u" crosstabdata=\"2023~t2024\"");
+    wrongKey.replace(wrongKey.find(u"rows=\"region\""), 14, u"rows=\"regio\"");
+    EXPECT_EQ(Calculate(wrongKey), crosstabRefresh);
+    std::string why = text16::ToUtf8(TakeCrosstabFailure(crosstab));
+    EXPECT_NE(why.find("The crosstab's rows list 'regio' does not fit the select's columns ("), std::string::npos)
+        << why;
+    EXPECT_NE(why.find("region"), std::string::npos) << why;
 }
 
 TEST_F(CrosstabCalculateTest, NoSourceRowsLeaveTheCrosstabAlone) {
