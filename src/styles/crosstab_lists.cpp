@@ -97,6 +97,9 @@ public:
     explicit CrosstabDataSet(LXInstance* instance) : instance_(instance) {
         table_ = CrosstabSnapshot(instance);
         if (table_ == nullptr) table_ = described_ = GetCrosstabSourceColumns(instance);
+        const CrosstabDefinition* crosstab = FindCrosstabObject(instance);
+        // A report the crosstab is defined on reads the select itself.
+        known_ = table_ != nullptr || (crosstab != nullptr && crosstab->crosstabOnly == 0);
         if (table_ == nullptr) table_ = instance->tableData;
     }
     ~CrosstabDataSet() {
@@ -105,11 +108,15 @@ public:
     CrosstabDataSet(const CrosstabDataSet&) = delete;
     CrosstabDataSet& operator=(const CrosstabDataSet&) = delete;
     TableData* table() const { return table_; }
+    // False while the select's columns are not known (no rows retrieved
+    // yet and no connection to describe the select).
+    bool known() const { return known_; }
 
 private:
     LXInstance* instance_;
     TableData* table_ = nullptr;
     TableData* described_ = nullptr;
+    bool known_ = false;
 };
 
 AttrExpr** ListOf(CrosstabDefinition* crosstab, int32_t which) {
@@ -268,7 +275,30 @@ int ModifyCrosstabList(SyntaxContext* ctx, const char16_t* text, int32_t which) 
     if (slot == nullptr || in->tableData == nullptr) return 1;
     CrosstabDataSet dataSet(in);
     AttrExpr* fresh = CompileList(in, text, dataSet.table());
-    if (fresh == nullptr) return 1;
+    if (fresh == nullptr) {
+        std::u16string_view list = which == 89 ? u"columns" : which == 90 ? u"rows" : u"values";
+        std::u16string problem;
+        {
+            CurrentTable current(in, dataSet.table());
+            problem = CrosstabListProblem(in, text, list);
+        }
+        // Without the select's columns the list is kept as written: the
+        // next retrieve calculates with it, or says why it cannot.
+        if (!dataSet.known() && text != nullptr && std::u16string_view(text).find_first_not_of(u' ') != std::u16string_view::npos) {
+            ExprNameTable* names = BuildExprNameTable(in);
+            if (names != nullptr) {
+                const char16_t* saved = names->text;
+                names->text = text;
+                fresh = NewConstantAttrExpr(names, opHolderList);
+                names->text = saved;
+            }
+        }
+        if (fresh == nullptr) {
+            ReportModifyError(ctx, problem.empty() ? u"the crosstab's " + std::u16string(list) + u" list is not valid"
+                                                   : problem);
+            return 1;
+        }
+    }
     FreeExpression(ctx, *slot);
     *slot = fresh;
     RecompileLists(in, crosstab, dataSet.table(), slot);

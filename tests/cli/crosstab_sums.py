@@ -13,6 +13,8 @@ from decimal import Decimal
 SELECT = "SELECT region, quarter, amount FROM sales"
 GROUP_BY = "SELECT region, quarter, SUM(amount), COUNT(amount) FROM sales GROUP BY region, quarter"
 TWO_VALUES = "lorvantine.crosstab.values='sum(amount for crosstab), count(amount for crosstab)'"
+# Rows and columns swapped: the column key becomes the row key.
+SWAPPED = "lorvantine.crosstab.rows='quarter' lorvantine.crosstab.columns='region'"
 
 
 def run(command, **kw):
@@ -55,6 +57,20 @@ def dynamic_cells(cli, report, db):
         for quarter, text in zip(quarters, fields[1:]):
             if text != "":
                 cells[(fields[0], quarter)] = Decimal(text.replace(",", ""))
+    return cells
+
+
+def swapped_cells(cli, report, db):
+    """The example with its rows and columns swapped by a Modify: a row per
+    quarter, a column per region (the header data after the retrieve)."""
+    regions = run([cli, "describe", report, "lorvantine.table.crosstabdata", "--db", db,
+                   "--modify", SWAPPED]).strip().split("\t")
+    cells = {}
+    for line in run([cli, "run", report, "--db", db, "--modify", SWAPPED]).splitlines():
+        fields = line.split("\t")
+        for region, text in zip(regions, fields[1:]):
+            if text != "":
+                cells[(region, fields[0])] = Decimal(text.replace(",", ""))
     return cells
 
 
@@ -131,6 +147,7 @@ def main():
         sums, counts = two_value_cells(a.cli, a.report, db)
         compare("example with counts: sums", sums, want)
         compare("example with counts: counts", counts, want_counts)
+        compare("example with rows and columns swapped", swapped_cells(a.cli, a.report, db), want)
         for kind in ("static", "dynamic"):
             generated = "%s/crosstab_%s_%s.lxs" % (a.work, kind, "sqlite" if a.sqlite3 else a.schema)
             run([a.cli, "generate", "--db", db, "--select", SELECT, "--style", "crosstab", "--columns", "quarter",

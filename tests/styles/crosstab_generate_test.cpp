@@ -16,6 +16,7 @@
 #include "control/edit_windows.h"
 #include "data/buffer.h"
 #include "data/items.h"
+#include "data/retrieve.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "core/instance.h"
@@ -325,6 +326,9 @@ TEST_F(CrosstabGenerateTest, ChangedListsRegenerateFromTheRetrievedRows) {
          {"east|ink|5|~", "east|pens|~|2", "north|pens|~|4", "west|ink|1.5|7", "west|pens|10|~"}, "Q1\tQ2"},
         {u"lorvantine.crosstab.columns='quarter, product'", true,
          {"east|5|~|~|2", "north|~|~|~|4", "west|1.5|10|7|~"}, "ink\tpens\tink\tpens"},
+        // Rows and columns swapped: the column key becomes the row key.
+        {u"lorvantine.crosstab.rows='quarter' lorvantine.crosstab.columns='region'", true,
+         {"Q1|5|~|11.5", "Q2|2|4|7"}, "east\tnorth\twest"},
         {u"lorvantine.crosstab.dynamic=yes", true, before, "Q1\tQ2"},
         {u"lorvantine.crosstab.columns='nosuch'", false, before, "Q1\tQ2"},
         {u"lorvantine.crosstab.values='sum(amount for crosstab'", false, before, "Q1\tQ2"},
@@ -333,10 +337,18 @@ TEST_F(CrosstabGenerateTest, ChangedListsRegenerateFromTheRetrievedRows) {
         SCOPED_TRACE(text16::ToUtf8(c.request));
         LXInstance* run = Keep(RetrievedReport(syntax.c_str(), &host, db, 3));
         ASSERT_NE(run, nullptr);
-        EXPECT_EQ(Modify(run, c.request).empty(), c.accepted);
+        std::string refused = Modify(run, c.request);
+        EXPECT_EQ(refused.empty(), c.accepted);
         EXPECT_EQ(Rows(run), c.rows);
         EXPECT_EQ(HeaderData(run, 0), c.headers);
-        if (!c.accepted) continue;
+        if (!c.accepted) {
+            // The refusal says which list and why, with the select's columns.
+            EXPECT_NE(refused.find(" list '"), std::string::npos) << refused;
+            EXPECT_NE(refused.find("does not fit the select's columns (id, region, quarter, product, amount)"),
+                      std::string::npos)
+                << refused;
+            continue;
+        }
         // The next retrieve makes the same, and so does the report read back
         // from what it writes.
         EXPECT_EQ(RetrieveEntry(run, 0, nullptr), int(c.rows.size()));
@@ -372,13 +384,34 @@ TEST_F(CrosstabGenerateTest, ThreeListsAppliedAtOnce) {
 TEST_F(CrosstabGenerateTest, ListsOfAReportNotRetrievedNameTheSelectsColumns) {
     LXInstance* report = QuarterByRegion();
     ASSERT_NE(report, nullptr);
-    // Without a transaction only the crosstab's own columns are known.
-    EXPECT_NE(Modify(report, u"lorvantine.crosstab.columns='product'"), "");
-    SetTransObject(report, db);
+    const std::u16string syntax = text16::FromUtf8(Syntax(report));
+    auto another = [&] {
+        char16_t error[256] = {};
+        return Keep(lxCompile(syntax.c_str(), error, &host, 0));
+    };
+    // Without a transaction the select's columns are not known yet: a list
+    // naming one of them is kept as written, and the retrieve uses it.
     EXPECT_EQ(Modify(report, u"lorvantine.crosstab.columns='product'"), "");
+    SetTransObject(report, db);
     EXPECT_EQ(RetrieveEntry(report, 0, nullptr), 3);
     EXPECT_EQ(Rows(report), (std::vector<std::string>{"east|5|2", "north|~|4", "west|8.5|10"}));
     EXPECT_EQ(HeaderData(report, 0), "ink\tpens");
+    // With one, the select is described: a list of no column is refused.
+    LXInstance* described = another();
+    ASSERT_NE(described, nullptr);
+    SetTransObject(described, db);
+    EXPECT_NE(Modify(described, u"lorvantine.crosstab.columns='nosuch'").find("columns list 'nosuch'"),
+              std::string::npos);
+    EXPECT_EQ(Modify(described, u"lorvantine.crosstab.columns='product'"), "");
+    // A list kept without knowing the select that names none of its columns
+    // fails the retrieve with the reason, and no rows are shown.
+    LXInstance* kept = another();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Modify(kept, u"lorvantine.crosstab.columns='nosuch'"), "");
+    SetTransObject(kept, db);
+    EXPECT_LT(RetrieveEntry(kept, 0, nullptr), 0);
+    EXPECT_NE(text16::ToUtf8(GetLastDbErrorText(kept)).find("The crosstab's columns list 'nosuch' does not fit"),
+              std::string::npos);
 }
 
 // A crosstab shown in a report window changes its lists as one without a
