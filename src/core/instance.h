@@ -303,6 +303,9 @@ struct LXInstance {
     int16_t nextObjectNumber; // starts at 1000
     int16_t gridLines;
     char16_t* messageTitle;
+    // A warning no box showed (the report or its host suppresses them),
+    // kept for the host to say (report pool); null: none.
+    char16_t* pendingWarning;
 
     char16_t* helpFile;
     char16_t* helpTypeIds[9];

@@ -88,6 +88,28 @@ void ShowDbErrorBox(LXInstance* instance, const char16_t* text, bool exclamation
     }
 }
 
+void ShowReportWarning(LXInstance* instance, const char16_t* text) {
+    if (instance == nullptr || text == nullptr) return;
+    bool suppressed = instance->NoUserPrompts() ||
+                      (instance->hostContext != nullptr && instance->hostContext->noUserPrompts != 0);
+    if (!suppressed) {
+        ShowDbErrorBox(instance, text, false);
+        return;
+    }
+    char16_t* kept = shPoolStrDup(instance->pool, std::u16string_view(text));
+    if (kept == nullptr) return;
+    shPoolFree(instance->pool, instance->pendingWarning);
+    instance->pendingWarning = kept;
+}
+
+std::u16string TakeReportWarning(LXInstance* instance) {
+    if (instance == nullptr || instance->pendingWarning == nullptr) return {};
+    std::u16string text = instance->pendingWarning;
+    shPoolFree(instance->pool, instance->pendingWarning);
+    instance->pendingWarning = nullptr;
+    return text;
+}
+
 namespace {
 
 bool Present(const char16_t* text) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct LXInstance;
 struct TableData;
@@ -85,5 +86,11 @@ int BindResultColumns(LXInstance* instance, shTransaction* transaction, int firs
 // report's message title or "Lorvantine Error", unless the report or its
 // host suppresses error boxes.
 void ShowDbErrorBox(LXInstance* instance, const char16_t* text, bool exclamation);
+// A warning about the report's rows (columns left out, ...): shown as
+// ShowDbErrorBox shows it, or, where boxes are suppressed, kept for the
+// host, which takes it with TakeReportWarning and says it its own way.
+void ShowReportWarning(LXInstance* instance, const char16_t* text);
+// The warning kept since the last take (empty: none), taken.
+std::u16string TakeReportWarning(LXInstance* instance);
 // Keeps an error as the table's last database error (text copied).
 void SetLastDbError(LXInstance* instance, int32_t code, const char16_t* text);

@@ -184,6 +184,7 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
                   const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
                   char* message, size_t capacity, const RunExtras& extras) {
     int id = 0;
+    CopyOut(std::string(), message, capacity);
     LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, extras.line, extras.column);
     if (instance == nullptr) return id;
     id = ApplyHostModifies(instance, extras.modifies, extras.modifyCount, message, capacity, extras.line,
@@ -324,6 +325,9 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
         return 1;
     }
     if (MatchOverrun(message, capacity)) return 1;
+    // A warning about the rows (a crosstab's columns left out) goes back
+    // with them.
+    CopyOut(text16::ToUtf8(TakeReportWarning(instance)), message, capacity);
     if (extras.retrieved != nullptr) return extras.retrieved(instance, extras.retrievedContext, message, capacity);
     if (describing) {
         return HostDescribe(instance, extras.requests, extras.requestCount, extras.answer, message, capacity);

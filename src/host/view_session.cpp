@@ -17,6 +17,7 @@
 #include "core/report_workers.h"
 #include "core/window_codes.h"
 #include "data/arg_prompt.h"
+#include "data/db_context.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -608,6 +609,10 @@ int Open(const char* source, size_t length, const char* database, const char* co
     if (rows < 0 && ask && v->dbError.empty()) return fail("the retrieval arguments were not given");
     if (rows < 0) return fail(v->dbError.empty() ? "the retrieve failed" : v->dbError);
     v->dbError.clear();
+    // What the retrieve warned of (a crosstab's columns left out) is said
+    // in a box on the desktop, also for a report that shows no boxes itself.
+    std::u16string warning = TakeReportWarning(instance);
+    if (!warning.empty()) MessageBoxW(v->window, warning.c_str(), u"Lorvantine", MB_OK | MB_ICONWARNING);
     // The rows are laid out for the window and its bars set, as after a
     // resize.
     ComputeRowLayout(instance, true);

@@ -37,9 +37,12 @@ const char16_t* ListText(const AttrExpr* list) {
     return list != nullptr ? list->text : nullptr;
 }
 
+// Said in a box, or kept for the host where boxes are suppressed (a
+// generated crosstab shows none), so the run, the export and the window
+// say it too.
 void Warn(LXInstance* instance, uint16_t id) {
     std::u16string text = MessageString(id);
-    ShowDbErrorBox(instance, text.c_str(), false);
+    ShowReportWarning(instance, text.c_str());
 }
 
 int32_t PrimaryRows(const TableData* table) {
@@ -171,7 +174,8 @@ CrosstabOutcome CalculateCrosstab(LXInstance* instance, TableData* own) {
         RecalcGroups(instance);
     }
     // The retrieve (or the Modify) that asked says why no rows were made.
-    if (outcome == crosstabRefresh) SetCrosstabFailure(instance, failure.empty() ? MessageString(kMessageRefresh) : failure);
+    if (outcome == crosstabRefresh)
+        SetCrosstabFailure(instance, failure.empty() ? MessageString(kMessageRefresh) : failure);
     if (outcome == crosstabTooManyColumns) Warn(instance, kMessageTooManyColumns);
     return outcome;
 }

@@ -6,7 +6,8 @@
 # text, and every cell, every subtotal of a column group, every row's grand
 # total and the summary row's totals must equal the sums sqlite3 computes
 # with GROUP BY over the same rows. A crosstab whose keys name no column of
-# the select stops the run with a message that says which list.
+# the select stops the run with a message that says which list; one whose
+# data have more column groups than it holds says so wherever it is cut.
 import argparse
 import subprocess
 import sys
@@ -22,7 +23,12 @@ INSERT INTO big SELECT i, printf('R%02d', (i * 37) % 40), 'Q' || (1 + (i / 7) % 
 FROM n WHERE NOT ((i * 37) % 40 % 9 = 4 AND (i / 7) % 4 = 1 AND (i * 13) % 6 = 2);
 CREATE TABLE "spaced sales"("the region" TEXT, "the quarter" TEXT, "the product" TEXT, "the amount" REAL);
 INSERT INTO "spaced sales" SELECT region, quarter, product, amount FROM sales;
+CREATE TABLE wide(r TEXT, c INTEGER, v REAL);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1400)
+INSERT INTO wide SELECT 'r' || (i % 4), i % 350, i FROM n;
 """
+
+LIMIT_WARNING = "warning: Warning: Crosstab can hold up to 300 columns only."
 
 # Each table: its name in SQL, the SQL names of its region, quarter, product
 # and amount columns, and the report names the crosstab's lists use.
@@ -173,6 +179,29 @@ def main():
     if done.returncode != 1 or done.stdout != "" or "rows list 'the region'" not in done.stderr:
         sys.exit("a crosstab keyed on no column: exit %d\n%s%s" % (done.returncode, done.stdout, done.stderr))
     print("a key of no column:", done.stderr.strip())
+
+    # 350 column groups: generate (of a static crosstab, which keeps the
+    # groups it found), run and export each say that the columns past the
+    # limit are left out, and still give the rows.
+    for kind in ("static", "dynamic"):
+        report = "%s/wide_%s.lxs" % (a.work, kind)
+        steps = [
+            ("generate", [a.cli, "generate", "--db", database, "--select", "SELECT r, c, v FROM wide", "--style",
+                          "crosstab", "--columns", "c", "--rows", "r", "--values", "sum(v for crosstab)",
+                          "--out", report] + (["--dynamic"] if kind == "dynamic" else []), None),
+            ("run", [a.cli, "run", report, "--db", database], 4),
+            ("export", [a.cli, "export", report, "--db", database, "--as", "csv", "--out",
+                        "%s/wide_%s.csv" % (a.work, kind)], None),
+        ]
+        for step, command, lines in steps:
+            done = subprocess.run(command, capture_output=True, text=True)
+            said = LIMIT_WARNING in done.stderr or (step == "generate" and kind == "dynamic")
+            if done.returncode != 0 or not said:
+                sys.exit("%s crosstab, %s: exit %d, no word of the column limit:\n%s"
+                         % (kind, step, done.returncode, done.stderr))
+            if lines is not None and len(done.stdout.splitlines()) != lines:
+                sys.exit("%s crosstab, %s: %d rows" % (kind, step, len(done.stdout.splitlines())))
+        print("%s crosstab of 350 column groups: generate, run and export say the limit" % kind)
 
 if __name__ == "__main__":
     main()

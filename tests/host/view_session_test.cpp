@@ -713,6 +713,34 @@ TEST_F(ViewSessionTest, AQueueThatCannotBeReachedIsSaidSo) {
         unsetenv("CUPS_SERVER");
 }
 
+class WideCrosstabViewTest : public ViewSessionTest {
+protected:
+    WideCrosstabViewTest() { openAtOnce_ = false; }
+};
+
+// A crosstab whose data have more column groups than it holds keeps the
+// first 300 columns and says so on the desktop, although the report it was
+// generated as shows no message boxes of its own.
+TEST_F(WideCrosstabViewTest, ColumnsLeftOutAreSaidOnTheDesktop) {
+    std::string database = "sqlite:" + dir_ + "/people.db";
+    char message[256] = {};
+    char* text = nullptr;
+    ASSERT_EQ(lvGenerateCrosstab(database.c_str(), "SELECT id, active FROM people", "id", "active",
+                                 "sum(id for crosstab)", 1, &text, message, sizeof message),
+              0)
+        << message;
+    std::string crosstab = text;
+    lvFreeText(text);
+    ASSERT_NE(crosstab.find("nouserprompt=yes"), std::string::npos);
+    report_ = crosstab.c_str();
+    Prompted prompted;
+    lvViewSetPrompt(nullptr, RecordPrompt, &prompted);
+    std::string why;
+    ASSERT_EQ(Open(&why), 0) << why;
+    EXPECT_EQ(prompted.texts, (std::vector<std::string>{"Warning: Crosstab can hold up to 300 columns only."}));
+    lvViewSetPrompt(view_, nullptr, nullptr);
+}
+
 // The rows with a button in the header that prints them without a dialog.
 const std::string kPrintButtonReport = std::string(kReport) +
                                        "button(band=header action=\"15\" text=\"Print\" x=\"300\" y=\"2\" "

@@ -205,7 +205,7 @@ int RunRun(std::span<char*> all) {
         names.push_back(pairs[i].c_str());
         v.push_back(values[i].c_str());
     }
-    char message[1024];
+    char message[1024] = {};
     int writeError = 0;
     int line = 0;
     int column = 0;
@@ -238,6 +238,7 @@ int RunRun(std::span<char*> all) {
         std::fprintf(stderr, "lorvantine run: %s\n", message);
         return kExitRefused;
     }
+    SayWarning("run", message);
     return kExitOk;
 }
 
@@ -302,7 +303,7 @@ int RunRender(std::span<char*> args) {
         return kExitRefused;
     }
     if (rc != 0) return ReportRefusal("render", rc, message, line, column);
-    if (message[0] != 0) std::fprintf(stderr, "lorvantine render: warning: %s\n", message);
+    SayWarning("render", message);
     return kExitOk;
 }
 
@@ -444,6 +445,10 @@ int ReportRefusal(const char* command, int id, const char* message, int line, in
     }
     std::printf("%d:%d: %s (%d)\n", line, column, message, id);
     return kExitRefused;
+}
+
+void SayWarning(const char* command, const char* message) {
+    if (message != nullptr && message[0] != '\0') std::fprintf(stderr, "lorvantine %s: warning: %s\n", command, message);
 }
 
 std::span<const Command> AllCommands() {

@@ -49,5 +49,9 @@ bool WriteWholeFile(const char* path, const void* bytes, size_t size);
 // "lorvantine COMMAND: message" on standard error for a refusal without a
 // number (id < 0). Returns the refusal exit code.
 int ReportRefusal(const char* command, int id, const char* message, int line, int column);
+// Prints "lorvantine COMMAND: warning: message" on standard error when a
+// command that succeeded handed back a message (a crosstab's columns left
+// out, a style string that did not parse, ...).
+void SayWarning(const char* command, const char* message);
 
 }  // namespace lvcli

@@ -86,7 +86,7 @@ int RunDescribe(std::span<char*> args) {
         n.push_back(names[i].c_str());
         v.push_back(values[i].c_str());
     }
-    char message[1024];
+    char message[1024] = {};
     int line = 0;
     int column = 0;
     char* answer = nullptr;
@@ -97,7 +97,10 @@ int RunDescribe(std::span<char*> args) {
         std::printf("%s\n", answer);
         lvFreeText(answer);
     }
-    if (rc == 0) return kExitOk;
+    if (rc == 0) {
+        SayWarning("describe", message);
+        return kExitOk;
+    }
     if (rc == kModifyRefused) return ReportModifyRefusal("describe", modifies, message, line, column);
     std::fprintf(stderr, "lorvantine describe: %s\n", message);
     return kExitRefused;

@@ -141,7 +141,7 @@ int RunExport(std::span<char*> args) {
         return kExitRefused;
     }
     if (rc != 0) return ReportRefusal("export", rc, message, line, column);
-    if (message[0] != '\0') std::fprintf(stderr, "lorvantine export: warning: %s\n", message);
+    SayWarning("export", message);
     std::printf("%d rows written to %s\n", int(rows), out);
     return kExitOk;
 }

@@ -81,7 +81,7 @@ int RunGenerate(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine generate: %s\n", message);
         return kExitRefused;
     }
-    if (message[0] != '\0') std::fprintf(stderr, "lorvantine generate: warning: %s\n", message);
+    SayWarning("generate", message);
     size_t length = std::strlen(text);
     bool written = false;
     if (out != nullptr) {

@@ -87,11 +87,11 @@ int RunPrint(std::span<char*> args) {
         return rc == 1 ? kExitRefused : kExitUsage;
     }
     if (rc != 0) return ReportRefusal("print", rc, message, line, column);
+    SayWarning("print", message);
     // The report's pages, and the sheets where a page took several.
     std::printf("%s: %d page%s", destination, int(printed), printed == 1 ? "" : "s");
     if (sheets != printed) std::printf(" (%d sheet%s)", int(sheets), sheets == 1 ? "" : "s");
     std::printf("\n");
-    if (message[0] != 0) std::fprintf(stderr, "lorvantine print: warning: %s\n", message);
     return kExitOk;
 }
 
