@@ -135,7 +135,7 @@ TEST_F(RetrieveTest, EveryColumnTypeIncludingNull) {
     EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 5)), "2024-02-29");
     EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 6)), "2024-03-01 13:05:09:000000");
     EXPECT_EQ(text16::ToUtf8(GetItemRawText(report, 0, 7)), "08:30:00:000000");
-    EXPECT_EQ(Text(1, 8), "00FF10");
+    EXPECT_EQ(Text(1, 8), "0x00FF10");
     EXPECT_EQ(Text(2, 8), "");
     EXPECT_FALSE(IsNull(2, 8));  // an empty blob is not null
     for (int c = 2; c <= 8; ++c) EXPECT_TRUE(IsNull(3, c)) << c;

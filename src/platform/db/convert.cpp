@@ -284,14 +284,20 @@ bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, 
 
 bool StoreHexText(shTransaction* t, shResultColumn* c, const unsigned char* b, size_t n) {
     static const char16_t kHex[] = u"0123456789ABCDEF";
-    if (!EnsureArea(t, c, (2 * n + 1) * 2)) return Bad(t, c, "the value is longer than its buffer.");
+    // "0x" and two digits a byte; empty data is empty text.
+    const size_t units = n > 0 ? 2 + 2 * n : 0;
+    if (!EnsureArea(t, c, (units + 1) * 2)) return Bad(t, c, "the value is longer than its buffer.");
     char16_t* out = static_cast<char16_t*>(c->value);
-    for (size_t k = 0; k < n; ++k) {
-        out[2 * k] = kHex[b[k] >> 4];
-        out[2 * k + 1] = kHex[b[k] & 15];
+    if (n > 0) {
+        out[0] = u'0';
+        out[1] = u'x';
+        for (size_t k = 0; k < n; ++k) {
+            out[2 + 2 * k] = kHex[b[k] >> 4];
+            out[3 + 2 * k] = kHex[b[k] & 15];
+        }
     }
-    out[2 * n] = 0;
-    SetIndicator(c, int32_t(4 * n));
+    out[units] = 0;
+    SetIndicator(c, int32_t(2 * units));
     return true;
 }
 
@@ -840,7 +846,15 @@ bool DateTimeStorageText(const shDateTime& d, int32_t dbType, char* out, size_t 
     return true;
 }
 
-bool HexToBytes(const char16_t* s, size_t n, std::string* out) {
+std::u16string_view HexDigitsOf(std::u16string_view text) {
+    if (text.size() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) text.remove_prefix(2);
+    return text;
+}
+
+bool HexToBytes(const char16_t* text, size_t length, std::string* out) {
+    std::u16string_view digits = HexDigitsOf(std::u16string_view(text, length));
+    const char16_t* s = digits.data();
+    const size_t n = digits.size();
     if (n % 2) return false;
     out->clear();
     out->reserve(n / 2);

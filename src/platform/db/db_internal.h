@@ -205,7 +205,15 @@ inline void ClearForm(shResultColumn* c) {
 // After an SQLite value v (of storage class type) was stored into c's area:
 // keeps v's form in c when the stored value, bound again, would not be v.
 bool NoteSqliteForm(shTransaction* t, shResultColumn* c, sqlite3_value* v, int type);
-// Hex digits to bytes; false for an odd count or a non-hex digit.
+// Binary data in a binaryhex text column (second type shDbSecondBinaryHex)
+// has one form, shown, accepted and written: "0x" and two upper-case digits
+// a byte ("0x00FF10"); empty data is empty text. Digits are read in either
+// case, with or without the "0x".
+// The hexadecimal digits of a binaryhex text: the text without its leading
+// "0x" or "0X".
+std::u16string_view HexDigitsOf(std::u16string_view text);
+// A binaryhex text (with or without its "0x") to bytes; false for an odd
+// count of digits or a character that is not one.
 bool HexToBytes(const char16_t* s, size_t n, std::string* out);
 // Length of the quoted text ('', "", ``, []) or comment (--, /* */) that
 // starts at s[i]; 0 when none starts there. An unclosed one runs to the end.

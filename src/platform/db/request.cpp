@@ -65,15 +65,14 @@ void BinaryHexLiteral(shTransaction* t, std::u16string_view open) {
         Fail(t, shDbErrUsage, u"Binary literal: missing text or output.");
         return;
     }
-    std::u16string_view h(hex);
     std::string bytes;
-    if (!HexToBytes(h.data(), h.size(), &bytes)) {
+    if (!HexToBytes(hex, std::u16string_view(hex).size(), &bytes)) {
         Fail(t, shDbErrConvert, u"Binary literal: the text is not hexadecimal digits.");
         return;
     }
     size_t k = 0;
     for (char16_t c : open) out[k++] = c;
-    for (char16_t c : h) out[k++] = c;
+    for (char16_t c : HexDigitsOf(hex)) out[k++] = c;
     out[k++] = u'\'';
     out[k] = 0;
 }
