@@ -1,10 +1,14 @@
 #include "styles/gen_database.h"
 
+#include "platform/db/describe_rows.h"
 #include "platform/db/sqltext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
 
 namespace {
+
+// Rows read to type and size the columns a database leaves open.
+constexpr int kSampleRows = 1000;
 
 std::u16string Text(const char16_t* p) {
     return p != nullptr ? std::u16string(p) : std::u16string();
@@ -51,13 +55,27 @@ bool TransactionGenDatabase::DescribeSelect(std::u16string_view sql, std::vector
                                             std::u16string* error) {
     std::u16string text(sql);
     shDbPrepare(t_, text.c_str(), 0);
+    // A report's select reads rows, as its retrieve will: a statement that
+    // would change something is refused before anything is written.
+    if (t_->status == shDbOk && shDbStatementWrites(t_) > 0) {
+        *error = u"A report's select only reads. " + Text(t_->errorText);
+        return false;
+    }
+    // Some rows are read, so a column without a declared type or length is
+    // typed and sized by its values.
     shList* list = nullptr;
-    if (t_->status == shDbOk) shDbDescribeOnly(t_, &list);
+    std::vector<int32_t> lengths;
+    if (t_->status == shDbOk) shDbDescribeFromRows(t_, kSampleRows, &list, &lengths);
     if (t_->status != shDbOk) {
         *error = t_->errorText;
         return false;
     }
+    if (list == nullptr || shListCount(list) == 0) {
+        *error = u"A report's select only reads. The statement returns no rows.";
+        return false;
+    }
     *out = FromList(list);
+    for (size_t i = 0; i < out->size() && i < lengths.size(); ++i) (*out)[i].sampledLength = lengths[i];
     return true;
 }
 

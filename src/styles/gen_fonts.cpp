@@ -46,6 +46,14 @@ LOGFONTW Choose(const SyntaxGenContext& ctx, const LOGFONTW& styleFont, const LO
     return f;
 }
 
+// Characters of a text column of no declared length: from the longest
+// value read, between the minimum and the maximum; without values, the
+// default.
+constexpr int32_t kOpenLength = 32767;
+constexpr int32_t kOpenMinimum = 8;
+constexpr int32_t kOpenMaximum = 40;
+constexpr int32_t kOpenDefault = 20;
+
 }  // namespace
 
 void SetupGenFonts(SyntaxGenContext& ctx, int textFontChoice) {
@@ -61,6 +69,11 @@ int32_t ColumnDisplayWidth(SyntaxGenContext& ctx, const DbResultColumn& column) 
         width = GenPixelsToUnitsX(ctx, column.displayWidth * ctx.charWidth * 2 / 64);
     } else {
         int32_t chars = column.length != 0 ? column.length : 8;
+        // Text or binary data of no declared length (32,766 characters) is
+        // as wide as the longest value its rows showed, within bounds.
+        bool text = column.type == 1 || column.type == 2 || column.type == 14;
+        if (text && column.length >= kOpenLength)
+            chars = column.sampledLength > 0 ? std::clamp(column.sampledLength, kOpenMinimum, kOpenMaximum) : kOpenDefault;
         switch (column.type) {
         case 3: case 4: case 5: case 6: case 7: case 11: case 16: case 17:
         case 19: case 20: case 21: case 22: case 23: case 25: chars = 12; break;

@@ -10,6 +10,7 @@
 #include "styles/gen_layouts.h"
 #include "styles/gen_names.h"
 #include "styles/gen_table.h"
+#include "styles/gen_tabular.h"
 
 namespace {
 
@@ -243,6 +244,12 @@ void GroupFromDesc(SyntaxGenContext& ctx) {
 bool WriteGroupFromSQL(SyntaxGenContext& ctx) {
     if (!WriteTableFromSQL(ctx)) return false;
     SetupGenFonts(ctx, 0);
+    // Every group named a column the select does not have: the rows are
+    // written as a tabular report.
+    if (ctx.style.layoutType != 6) {
+        WriteTabularLayout(ctx);
+        return true;
+    }
     GroupFromSQL(ctx);
     return true;
 }

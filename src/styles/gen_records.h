@@ -41,6 +41,9 @@ struct DbResultColumn {
     int32_t caseCode = 0;        // 27 upper, 28 lower
     int32_t height = 0;          // report units of the database's attributes
     int32_t displayWidth = 0;    // characters
+    // Characters of the longest value among the rows read when the select
+    // was described (0: none read).
+    int32_t sampledLength = 0;
     std::u16string validationKey;
     std::optional<std::u16string> initial;
     bool computed = false;

@@ -547,8 +547,9 @@ private:
                 else if (text16::EqualNoCase(word, u"RESETPAGECOUNT")) style_.groupResetPageCount = true;
                 else return false;
             } else if (type == shTokInteger || type == shTokPunct || type == shTokOpen) {
+                // Result columns count from 1.
                 int32_t column = 0;
-                if (!Integer(&column)) return false;
+                if (!Integer(&column) || column < 1) return false;
                 style_.groupColumns.push_back(column);
             } else {
                 return true;
@@ -571,8 +572,10 @@ private:
 std::optional<int32_t> PrescanStyleUnits(std::u16string_view style) {
     size_t at = style.find(u"units=");
     if (at == std::u16string_view::npos || at + 6 >= style.size()) return std::nullopt;
+    // Only the units the report clause accepts; any other digit fails the
+    // clause, and the geometry keeps the source report's units.
     char16_t c = style[at + 6];
-    if (c < u'0' || c > u'9') return std::nullopt;
+    if (c < u'0' || c > u'3') return std::nullopt;
     return int32_t(c - u'0');
 }
 

@@ -3,6 +3,8 @@
 // update table when the table's key columns are all in the result.
 #include "styles/gen_table.h"
 
+#include <algorithm>
+
 #include "core/select_top.h"
 #include "core/units.h"
 #include "platform/db/sqltext.h"
@@ -163,6 +165,19 @@ void WriteColumn(SyntaxGenContext& ctx, DbResultColumn& c, int n, const std::u16
     ctx.Append(u"\")");
 }
 
+// Groups name result columns by number: a number beyond them is dropped
+// with the style string's warning, so the report written compiles; a group
+// style left without a group is written tabular, as a style string without
+// groups is.
+void DropGroupsBeyondColumns(SyntaxGenContext& ctx) {
+    std::vector<int32_t>& groups = ctx.style.groupColumns;
+    auto beyond = [&](int32_t number) { return number > ctx.columnCount; };
+    if (std::none_of(groups.begin(), groups.end(), beyond)) return;
+    groups.erase(std::remove_if(groups.begin(), groups.end(), beyond), groups.end());
+    if (ctx.error.empty()) ctx.Fail(98, {ctx.styleString});
+    if (groups.empty() && ctx.style.layoutType == 6 && !ctx.style.tree) ctx.style.layoutType = 1;
+}
+
 void WriteGroupSort(SyntaxGenContext& ctx) {
     ctx.Append(u" sort=\"");
     for (int32_t number : ctx.style.groupColumns) {
@@ -212,6 +227,7 @@ bool WriteTableFromSQL(SyntaxGenContext& ctx) {
         return false;
     }
     ctx.columnCount = int32_t(ctx.columns.size());
+    DropGroupsBeyondColumns(ctx);
     std::vector<std::u16string> types;
     for (DbResultColumn& c : ctx.columns) {
         std::optional<std::u16string> type = ResultColumnType(c);

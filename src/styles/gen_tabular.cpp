@@ -85,9 +85,13 @@ private:
 
 }  // namespace
 
+void WriteTabularLayout(SyntaxGenContext& ctx) {
+    TabularWriter(ctx).Write();
+}
+
 bool WriteTabularFromSQL(SyntaxGenContext& ctx) {
     if (!WriteTableFromSQL(ctx)) return false;
     SetupGenFonts(ctx, 0);
-    TabularWriter(ctx).Write();
+    WriteTabularLayout(ctx);
     return true;
 }

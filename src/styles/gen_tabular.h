@@ -10,3 +10,6 @@
 bool WriteTabularFromSQL(SyntaxGenContext& ctx);
 // From the context's description; false when the table element failed.
 bool WriteTabularFromDesc(SyntaxGenContext& ctx);
+// The header and detail bands over the table element already written (its
+// fonts set up).
+void WriteTabularLayout(SyntaxGenContext& ctx);

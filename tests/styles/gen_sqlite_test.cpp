@@ -68,9 +68,10 @@ TEST_F(GenSqlite, HostileNamesReadBackUnchanged) {
     ExpectHostileNamesReadBack(&db);
 }
 
-// The statement is described, never run: a select that would never end
-// is generated at once (the layer is never asked to let others in while
-// it steps a statement).
+// The statement is described from the rows it gives within a moment: a
+// select that would never end is generated all the same (the layer is
+// never asked to let others in while it reads them), its column of no
+// declared type, without a value read, as text.
 TEST_F(GenSqlite, DescribedWithoutRunning) {
     shTransaction* t = Connect(u"r.db");
     ASSERT_EQ(t->status, 0) << Error(t);
@@ -90,6 +91,25 @@ TEST_F(GenSqlite, DescribedWithoutRunning) {
     EXPECT_NE(g.text.find(u"column=(type=char(32766) updatewhereclause = yes name=compute_0001  dbname=\"compute_0001\")"),
               std::u16string::npos)
         << U8(g.text);
+}
+
+// A result column without a declared type takes the type of the values
+// the select gives: integers and reals mixed are numbers, a text among
+// numbers makes text, integers wider than 32 bits are numbers, a column of
+// nulls stays text.
+TEST_F(GenSqlite, ColumnsWithoutATypeTakeTheirValuesType) {
+    shTransaction* t = Connect(u"v.db");
+    ASSERT_EQ(t->status, 0) << Error(t);
+    TransactionGenDatabase db(t);
+    GenOutcome g = GenerateSql(&db, u"SELECT 1 AS a, 'x' AS b, 7 AS c, NULL AS d, 2 AS e "
+                                    u"UNION ALL SELECT 2.5, 3, 5000000000, NULL, 3");
+    ASSERT_TRUE(g.ok) << U8(g.error);
+    const char* want[] = {"number", "char(32766)", "number", "char(32766)", "long"};
+    for (int i = 0; i < 5; ++i) {
+        std::u16string name = u"compute_000" + std::u16string(1, char16_t(u'1' + i));
+        std::u16string column = u"column=(type=" + text16::FromUtf8(want[i]) + u" updatewhereclause = yes name=" + name;
+        EXPECT_NE(g.text.find(column), std::u16string::npos) << want[i] << "\n" << U8(g.text);
+    }
 }
 
 TEST_F(GenSqlite, RefusedStatements) {

@@ -1,13 +1,16 @@
 // Statements over SQLite: prepare (with bound parameters), describe, execute,
 // fetch, rows affected, cursor close and the read-backs. PostgreSQL records
 // go to pg_statement.cpp.
+#include "platform/db/describe_rows.h"
 #include "platform/db/pg_internal.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -414,13 +417,87 @@ std::vector<int> PeekTypes(shTransaction* t) {
     return types;
 }
 
-// With peek off nothing runs: a column without a declared type reads as text.
-bool Describe(shTransaction* t, bool peekFirstRow = true) {
+// What sample rows tell of each result column: the value type of a column
+// without a declared type (-1: no value read) and the characters of its
+// longest value as shown (0: none read).
+struct ColumnSample {
+    int type = -1;
+    int32_t longest = 0;
+};
+
+// The shown length of a value: characters of text, "0x" and two digits a
+// byte of binary data, the digits of a number.
+int32_t ShownLength(sqlite3_stmt* stmt, int i, int type) {
+    if (type == SQLITE_BLOB) {
+        int bytes = sqlite3_column_bytes(stmt, i);
+        return bytes > 0 ? 2 + 2 * bytes : 0;
+    }
+    const unsigned char* p = sqlite3_column_text(stmt, i);
+    int bytes = sqlite3_column_bytes(stmt, i);
+    int32_t characters = 0;
+    for (int k = 0; p != nullptr && k < bytes; ++k)
+        if ((p[k] & 0xC0) != 0x80) ++characters;
+    return characters;
+}
+
+// How long the sample rows may take: a select slower than this is
+// described from the rows it gave by then (none: as without rows).
+constexpr auto kSampleTime = std::chrono::seconds(2);
+
+int SampleTimeUp(void* deadline) {
+    return std::chrono::steady_clock::now() > *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
+}
+
+// Reads up to `rows` rows of a statement that only reads, for two seconds
+// at the most, and tells what they hold, then resets it (nothing is kept
+// for the execute). A column's type is that of its values: integers (wide
+// when one leaves 32 bits), reals when integers and reals mix, text or
+// binary when any value is.
+std::vector<ColumnSample> SampleRows(shTransaction* t, int rows) {
+    shDbState* s = t->state;
+    int n = sqlite3_column_count(s->stmt);
+    std::vector<ColumnSample> out(static_cast<size_t>(n));
+    if (s->cursorOpen || !sqlite3_stmt_readonly(s->stmt)) return out;
+    if (s->executed || s->peeked) sqlite3_reset(s->stmt);
+    s->executed = s->peeked = false;
+    sqlite3* db = s->conn->db;
+    auto deadline = std::chrono::steady_clock::now() + kSampleTime;
+    sqlite3_progress_handler(db, 1000, SampleTimeUp, &deadline);
+    for (int row = 0; row < rows && sqlite3_step(s->stmt) == SQLITE_ROW; ++row) {
+        for (int i = 0; i < n; ++i) {
+            ColumnSample& c = out[size_t(i)];
+            int type = sqlite3_column_type(s->stmt, i);
+            if (type == SQLITE_NULL) continue;
+            c.longest = std::max(c.longest, ShownLength(s->stmt, i, type));
+            if (type == SQLITE_INTEGER) {
+                int64_t v = sqlite3_column_int64(s->stmt, i);
+                if (v < INT32_MIN || v > INT32_MAX) type = SQLITE_INTEGER + 100;
+            }
+            int& kept = c.type;
+            bool keptInteger = kept == SQLITE_INTEGER || kept == SQLITE_INTEGER + 100;
+            bool integer = type == SQLITE_INTEGER || type == SQLITE_INTEGER + 100;
+            if (kept == -1) kept = type;
+            else if (kept == SQLITE_TEXT || kept == SQLITE_BLOB) continue;
+            else if (type == SQLITE_TEXT || type == SQLITE_BLOB) kept = type;
+            else if (keptInteger && integer) kept = std::max(kept, type);
+            else kept = SQLITE_FLOAT;
+        }
+    }
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    sqlite3_reset(s->stmt);
+    return out;
+}
+
+// With peek off nothing runs: a column without a declared type reads as
+// text. With sample rows, such a column takes the type of its values.
+bool Describe(shTransaction* t, bool peekFirstRow = true, const std::vector<ColumnSample>* sample = nullptr) {
     shDbState* s = t->state;
     shList* list = RenewResultColumns(t);
     if (!list) return false;
     int n = sqlite3_column_count(s->stmt);
     std::vector<int> peek = peekFirstRow ? PeekTypes(t) : std::vector<int>(size_t(n), -1);
+    if (sample != nullptr)
+        for (size_t i = 0; i < peek.size() && i < sample->size(); ++i) peek[i] = (*sample)[i].type;
     for (int i = 0; i < n; ++i) {
         shResultColumn* c = AppendResultColumn(t, list);
         if (!c) return false;
@@ -556,6 +633,20 @@ void shDbDescribeOnly(shTransaction* t, shList** out) {
     Begin(t);
     bool ok = IsPg(t) ? PgDescribe(t) && PgColumnDetails(t) : NeedStatement(t) && Describe(t, false) && ColumnDetails(t);
     if (ok && out) *out = t->resultColumns;
+}
+
+void shDbDescribeFromRows(shTransaction* t, int rows, shList** out, std::vector<int32_t>* sampledLengths) {
+    if (out) *out = nullptr;
+    if (sampledLengths) sampledLengths->clear();
+    if (!t) return;
+    Begin(t);
+    if (IsPg(t)) return shDbDescribeOnly(t, out);
+    if (!NeedStatement(t)) return;
+    std::vector<ColumnSample> sample = SampleRows(t, rows);
+    bool ok = Describe(t, false, &sample) && ColumnDetails(t);
+    if (ok && out) *out = t->resultColumns;
+    if (ok && sampledLengths)
+        for (const ColumnSample& c : sample) sampledLengths->push_back(c.longest);
 }
 
 int shDbResultTableCount(shTransaction* t) {
