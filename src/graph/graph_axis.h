@@ -124,6 +124,11 @@ public:
     int MeasureLabels(HDC dc, int* width, int* height);
     // The axis title's display text measured: 0, or negative.
     int MeasureTitle(HDC dc, int* width, int* height);
+    // The number format that suits the axis: the tick label text's own
+    // format when it has one other than the shared default, else "#,##0"
+    // with as many decimals as the range needs (two for a range below 10,
+    // three below 1, ...). Copied into the buffer (capacity characters).
+    char16_t* DefaultNumberFormat(char16_t* buffer, int capacity) const;
     // Takes the current display value away from the cursor (the caller owns
     // it from then on); null without one.
     GraphValue* TakeLabelCursor();

@@ -3,7 +3,9 @@
 // text report's row and its display value read back. After every step the
 // cursor of the previous label belongs to the caller, who hands it to a
 // text element or deletes it.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "graph/graph_axis.h"
 #include "graph/graph_model.h"
@@ -12,6 +14,8 @@
 #include "graph/graph_text_columns.h"
 #include "graph/graph_text_report.h"
 #include "graph/graph_value.h"
+#include "platform/shr/text16.h"
+#include "resources/graph_strings.h"
 
 namespace {
 
@@ -203,4 +207,24 @@ int GraphAxis::MeasureTitle(HDC dc, int* width, int* height) {
     const int result = value->MeasureText(dc, width, height);
     HeapDelete(value);
     return result;
+}
+
+char16_t* GraphAxis::DefaultNumberFormat(char16_t* buffer, int capacity) const {
+    if (buffer == nullptr || capacity < 1) return buffer;
+    std::u16string format;
+    const char16_t* own = valueText != nullptr ? valueText->format().text() : nullptr;
+    const char16_t* shared = GraphDefaultFormat();
+    if (own != nullptr && (shared == nullptr || text16::Compare(own, shared) != 0)) {
+        format = own;
+    } else {
+        format = GraphString(1009);
+        format.resize(std::min<size_t>(format.size(), 31));
+        int g = 0, p = 0;
+        GraphRangeDigits(maximumValue - minimumValue, 5, &g, &p);
+        if (p < 2) format += u".0" + std::u16string(size_t(2 - p), u'0');
+    }
+    const size_t n = std::min(format.size(), size_t(capacity - 1));
+    format.copy(buffer, n);
+    buffer[n] = 0;
+    return buffer;
 }

@@ -171,6 +171,26 @@ TEST_F(AxisTest, CategoryLabelsOnePerCategory) {
     EXPECT_EQ(axis->FirstLabel(), -1) << "a series axis without series has no labels";
 }
 
+TEST_F(AxisTest, DefaultNumberFormatFollowsTheRange) {
+    struct Case {
+        double lo, hi;
+        const char16_t* expected;
+    } cases[] = {
+        {0, 100, u"#,##0"}, {0, 10, u"#,##0"}, {0, 5, u"#,##0.00"}, {-2, 2, u"#,##0.00"},
+        {0, 0.5, u"#,##0.000"}, {0, 0.05, u"#,##0.0000"},
+    };
+    char16_t buffer[32];
+    for (const Case& c : cases) {
+        axis->minimumValue = c.lo;
+        axis->maximumValue = c.hi;
+        EXPECT_EQ(std::u16string(axis->DefaultNumberFormat(buffer, 32)), c.expected) << c.lo << ".." << c.hi;
+    }
+    // A format of the axis's own wins.
+    axis->valueText->SetDisplayFormat(u"0.0%", graphKindNumber, true);
+    EXPECT_EQ(std::u16string(axis->DefaultNumberFormat(buffer, 32)), u"0.0%");
+    EXPECT_EQ(std::u16string(axis->DefaultNumberFormat(buffer, 3)), u"0.");
+}
+
 TEST_F(AxisTest, SettersRefuse) {
     axis->minimumValue = 0;
     axis->maximumValue = 5;
