@@ -6,9 +6,8 @@
 // reads it through the item operations below, by row and column number as
 // the window-handle item functions do.
 //
-// A chart gets its report from the installed maker; without one it gets
-// the built-in evaluator (graph_text_evaluator.h), which knows a column
-// name as an expression and the default pie label expression.
+// A chart gets its report from the installed maker; without one it gets the
+// hidden report compiled by the engine (graph_hidden_report.h).
 #pragma once
 
 #include <cstdint>
@@ -75,6 +74,6 @@ public:
 // errors are reported.
 struct LXInstance;
 using GraphTextReportMaker = GraphTextReport* (*)(LXInstance* owner, const GraphTextReportSpec& spec);
-// Installs the maker; null goes back to the built-in evaluator.
+// Installs the maker; null goes back to the hidden report.
 void SetGraphTextReportMaker(GraphTextReportMaker maker);
 GraphTextReport* MakeGraphTextReport(LXInstance* owner, const GraphTextReportSpec& spec);

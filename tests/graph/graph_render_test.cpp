@@ -9,7 +9,7 @@
 #include "graph/graph_legend.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
-#include "graph/graph_text_evaluator.h"
+#include "graph/graph_hidden_report.h"
 #include "platform/win/clipboard.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite 
 int gReportsMade = 0;
 GraphTextReport* CountingMaker(LXInstance*, const GraphTextReportSpec& spec) {
     ++gReportsMade;
-    return new GraphTextEvaluator(spec);
+    return MakeHiddenTextReport(nullptr, spec);
 }
 
 TEST_F(ChartTest, FixedPointsOf400By300) {

@@ -1,16 +1,17 @@
 // Graph values: comparison across kinds, formatting with and without a
 // display format, parsing, the host's value records, date-time stepping,
-// and the round trip through the built-in text report.
+// and the round trip through the hidden text report.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "graph_fixture.h"
 
 #include "graph/graph_attributes.h"
 #include "graph/graph_display_list.h"
+#include "graph/graph_hidden_report.h"
 #include "graph/graph_text.h"
-#include "graph/graph_text_evaluator.h"
 #include "graph/graph_value.h"
 #include "platform/shr/decimal.h"
 
@@ -213,37 +214,40 @@ TEST_F(ValueTest, RoundTripThroughTheTextReport) {
     spec.categoryKind = graphKindNumber;
     const char16_t* expressions[10] = {nullptr,    u"title", u"seriesaxislabel", u"categoryaxislabel",
                                        u"valuesaxislabel", u"series", u"Category", u"value",
-                                       u"sumforseries / 2",
+                                       u"series + \" (\" + string(sumforseries / 2) + \")\"",
                                        u"if(seriescount > 1, series,string(percentofseries,\"0.00%\"))"};
     for (int i = 0; i < 10; ++i) spec.expressions[i] = expressions[i];
-    GraphTextEvaluator report(spec);
-    const int pie = report.ColumnNumber(u"displaypie");
-    const int legend = report.ColumnNumber(u"DISPLAYLEGEND");
-    const int category = report.ColumnNumber(u"displaycategory");
+    GraphTextReport* made = MakeHiddenTextReport(nullptr, spec);
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<GraphTextReport> report(made);
+    const int pie = report->ColumnNumber(u"displaypie");
+    const int legend = report->ColumnNumber(u"DISPLAYLEGEND");
+    const int category = report->ColumnNumber(u"displaycategory");
     EXPECT_EQ(pie, 1009);
-    EXPECT_EQ(report.ColumnNumber(u"categorynumber"), 20);
-    EXPECT_EQ(report.ColumnNumber(u"nothing"), 0);
-    EXPECT_EQ(report.ColumnType(category), graphKindNumber);
-    EXPECT_EQ(report.ColumnType(pie), graphKindText);
+    EXPECT_EQ(report->ColumnNumber(u"categorynumber"), 20);
+    EXPECT_EQ(report->ColumnNumber(u"nothing"), 0);
+    EXPECT_EQ(report->ColumnType(category), graphKindNumber);
+    EXPECT_EQ(report->ColumnType(pie), graphKindText);
 
     GraphLabel* series = Label(u"North");
-    series->StoreToReportItem(&report, 1, 5);
-    Number(42)->StoreToReportItem(&report, 1, 6);
-    report.SetItemNumber(1, 16, 1);
-    report.SetItemNumber(1, 12, 0.25);
+    series->StoreToReportItem(report.get(), 1, 5);
+    Number(42)->StoreToReportItem(report.get(), 1, 6);
+    report->SetItemNumber(1, 16, 1);
+    report->SetItemNumber(1, 12, 0.25);
+    report->SetItemNumber(1, 9, 7);
     GraphValue* shown = nullptr;
-    ASSERT_EQ(GraphValueFromReportItem(list, text, &report, 1, pie, &shown), 0);
+    ASSERT_EQ(GraphValueFromReportItem(list, text, report.get(), 1, pie, &shown), 0);
     EXPECT_EQ(Shown(shown), u"25.00%");
-    report.SetItemNumber(1, 16, 2);
-    shown->LoadFromReportItem(&report, 1, pie);
+    report->SetItemNumber(1, 16, 2);
+    shown->LoadFromReportItem(report.get(), 1, pie);
     EXPECT_EQ(Shown(shown), u"North");
-    ASSERT_EQ(GraphValueFromReportItem(list, text, &report, 1, category, &shown), 0);
+    ASSERT_EQ(GraphValueFromReportItem(list, text, report.get(), 1, category, &shown), 0);
     EXPECT_EQ(shown->Kind(), graphKindNumber);
     EXPECT_EQ(Shown(shown), u"42");
-    // An expression the evaluator does not know shows the default's text.
-    ASSERT_EQ(GraphValueFromReportItem(list, text, &report, 1, legend, &shown), 0);
-    EXPECT_EQ(Shown(shown), u"North");
-    EXPECT_EQ(GraphValueFromReportItem(list, text, &report, 1, 99, &shown), -4);
+    // Any expression of the language, quotes included.
+    ASSERT_EQ(GraphValueFromReportItem(list, text, report.get(), 1, legend, &shown), 0);
+    EXPECT_EQ(Shown(shown), u"North (3.5)");
+    EXPECT_EQ(GraphValueFromReportItem(list, text, report.get(), 1, 99, &shown), -4);
 }
 
 }  // namespace
