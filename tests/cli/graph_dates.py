@@ -10,13 +10,10 @@ chose, and the rendered PNG shows each order's symbol at its date.
   order moves the end past 2024-03-22), and the symbols lie at their order
   times between those ends.
 """
-import argparse
 import datetime
 import os
-import shutil
-import subprocess
-import sys
 
+from graph_cli import fail, run, sample_database
 from png_reader import read_png
 
 RED = (255, 0, 0)
@@ -33,18 +30,6 @@ table(column=(type=datetime name=order_date dbname="orders.order_date")
 graph(band=summary name=g x="10" y="10" height="300" width="700" graphtype="14" title="Orders by date"
  category="order_date" values="amount" category.dispattr.format="{format}" legend="0")
 """
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def run(args):
-    result = subprocess.run(args, capture_output=True, text=True)
-    if result.returncode != 0:
-        fail("%s: exit %d\n%s%s" % (" ".join(args), result.returncode, result.stdout, result.stderr))
-    return result.stdout
 
 
 def symbols(rows, color):
@@ -82,17 +67,7 @@ def labels(text, pattern):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--sqlite3", required=True)
-    p.add_argument("--sql", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
-    db = os.path.join(a.work, "sample.db")
-    with open(a.sql) as sql:
-        subprocess.run([a.sqlite3, db], stdin=sql, check=True)
+    a, db = sample_database()
 
     def report(name, where, form, pattern):
         path = os.path.join(a.work, name + ".lxs")

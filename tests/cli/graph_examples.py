@@ -13,12 +13,9 @@ pdftotext.
   side in the palette's order: red, green, blue (a port that swapped the
   channels would show blue first).
 """
-import argparse
 import os
-import shutil
-import subprocess
-import sys
 
+from graph_cli import fail, run, sample_database
 from png_reader import read_png
 
 RED, GREEN, BLUE = (255, 0, 0), (0, 255, 0), (0, 0, 255)
@@ -48,18 +45,6 @@ def columns(rows, color):
     return found
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def run(args, **kw):
-    result = subprocess.run(args, capture_output=True, text=True, **kw)
-    if result.returncode != 0:
-        fail("%s: exit %d\n%s%s" % (" ".join(args), result.returncode, result.stdout, result.stderr))
-    return result.stdout
-
-
 def reddest_page(folder):
     pages = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".png"))
     best = max(pages, key=lambda p: count(read_png(p), RED))
@@ -79,15 +64,7 @@ def check_heights(found, sums, what):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    for name in ("cli", "sqlite3", "sql", "work", "salary", "badges", "series", "ini"):
-        p.add_argument("--" + name, required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
-    db = os.path.join(a.work, "sample.db")
-    with open(a.sql) as sql:
-        subprocess.run([a.sqlite3, db], stdin=sql, check=True)
+    a, db = sample_database("salary", "badges", "series", "ini")
     query = ("SELECT d.name, SUM(e.salary) FROM departments d JOIN employees e ON e.dept_id = d.dept_id "
              "GROUP BY d.name ORDER BY d.name")
     sums = {}

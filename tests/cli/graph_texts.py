@@ -11,13 +11,10 @@ category).
 - Rendered to PNG, the title's row holds the longer evaluated text: several
   times the ink of the plain title "Orders".
 """
-import argparse
 import os
-import shutil
 import sqlite3
-import subprocess
-import sys
 
+from graph_cli import fail, run, sample_database
 from png_reader import read_png
 
 REPORT = """release 10;
@@ -40,18 +37,6 @@ TEXTS = ("title=\"Orders~t'Orders: ' + string(rowcount())\" "
          "~\"Open~\", ~\"Cancelled~\"))\"")
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def run(args):
-    result = subprocess.run(args, capture_output=True, text=True)
-    if result.returncode != 0:
-        fail("%s: exit %d\n%s%s" % (" ".join(args), result.returncode, result.stdout, result.stderr))
-    return result.stdout
-
-
 def title_ink(rows):
     """Dark pixels in the first 12 rows that hold any: the title's line."""
     dark = [sum(1 for p in row if max(p) < 128) for row in rows]
@@ -60,17 +45,7 @@ def title_ink(rows):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--sqlite3", required=True)
-    p.add_argument("--sql", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
-    db = os.path.join(a.work, "sample.db")
-    with open(a.sql) as sql:
-        subprocess.run([a.sqlite3, db], stdin=sql, check=True)
+    a, db = sample_database()
     con = sqlite3.connect(db)
     count, total = con.execute("SELECT count(*), sum(amount) FROM orders").fetchone()
     con.close()
