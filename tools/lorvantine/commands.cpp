@@ -388,8 +388,9 @@ const Command kCommands[] = {
      RunRender},
     {"print", "REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]"
               " [--copies N]",
-     "retrieve a report's rows and print it on US Letter paper to a PDF or PostScript file or to a CUPS print queue"
-     " (--pages 1,3-4: those pages only)",
+     "retrieve a report's rows and print it on the report's paper (print.paper.size: A4, A3, A5, Legal, a custom"
+     " size; US Letter when it names none) to a PDF or PostScript file or to a CUPS print queue (--pages 1,3-4:"
+     " those pages only)",
      RunPrint},
     {"save", "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE [--portable]",
      "retrieve a report's rows and write the report with them as a saved-report file (a compound file; with"
