@@ -90,6 +90,10 @@ int32_t DetailAreaHeight(const LXInstance* in, int32_t height) {
     return detail;
 }
 
+int32_t LayoutAreaBottom(const LXInstance* in) {
+    return in->clientHeight + (Printing(in) ? in->pageTopOffset : 0);
+}
+
 void LXRegion::Layout(int32_t width, int32_t height) {
     LXInstance* in = instance_;
     if (in == nullptr) {

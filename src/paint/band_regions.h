@@ -38,6 +38,11 @@ private:
     LXInstance* instance_;
 };
 
+// The bottom edge of the area bands are laid out in, in the coordinates
+// objects are drawn at: the client height, below the top margin when
+// printing (the printed page's bands sit below it, the layout's height does
+// not count it).
+int32_t LayoutAreaBottom(const LXInstance* instance);
 // The visible detail area of a client area height: what the header bands
 // (one pixel apart) and the footer leave, in whole detail rows when the
 // rows are all one height and there are no groups.

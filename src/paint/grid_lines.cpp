@@ -124,7 +124,7 @@ void PaintGridLines(LXInstance* in, PaintRecord* paint) {
     for (int32_t r = first; detail != nullptr && r < rows; ++r) {
         RowGeometry* g = GeometryAt(in, r);
         if (g == nullptr) continue;
-        if (ObjectYToWindow(in, detail, g->y, false) > in->clientHeight) break;
+        if (ObjectYToWindow(in, detail, g->y, false) > LayoutAreaBottom(in)) break;
         auto* brk = static_cast<GroupBreakRecord*>(g->groupBreaks);
         if (brk != nullptr && brk->firstBegins != nullptr) {
             int32_t y = brk->headerY;
@@ -172,7 +172,7 @@ void PaintGridLines(LXInstance* in, PaintRecord* paint) {
     if (tree && !paged && in->footerBand != nullptr && in->footerBand->windowTop > 0) {
         bottom = std::min<int32_t>(bottom, in->footerBand->windowTop);
     }
-    bottom = std::min<int32_t>(bottom, in->clientHeight);
+    bottom = std::min<int32_t>(bottom, LayoutAreaBottom(in));
 
     // Vertical lines at every column's right edge: the last one from the
     // very top, the others through the rows and the first header band.

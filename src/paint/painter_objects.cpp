@@ -12,6 +12,7 @@
 #include "paint/draw_helpers.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
+#include "paint/band_regions.h"
 #include "paint/painter.h"
 #include "paint/rendering_engine.h"
 #include "paint/text_services.h"
@@ -27,7 +28,7 @@ bool LXPainter::Culled(const RECT& rc, int border) const {
     RECT outer = LXPaintAccentHelper::BorderOuterRect(in_, border, rc);
     if (paint_->updateRegion != nullptr) return RectInRegion(paint_->updateRegion, &outer) == FALSE;
     if (in_->clientWidth <= 0 || in_->clientHeight <= 0) return false;
-    return outer.bottom < 0 || outer.top > in_->clientHeight || outer.right < 0 || outer.left > in_->clientWidth;
+    return outer.bottom < 0 || outer.top > LayoutAreaBottom(in_) || outer.right < 0 || outer.left > in_->clientWidth;
 }
 
 void LXPainter::DrawBorderOf(const RECT& rc, int border, const RECT* exclusion) {

@@ -140,7 +140,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
         // row down to the window's bottom.
         for (last = first; last + 1 < rows; ++last) {
             RowGeometry* next = GeometryAt(in_, last + 1);
-            if (next == nullptr || ObjectYToWindow(in_, detail, next->y, false) > in_->clientHeight) break;
+            if (next == nullptr || ObjectYToWindow(in_, detail, next->y, false) > LayoutAreaBottom(in_)) break;
         }
     }
     last = std::clamp(last, first, rows - 1);
