@@ -42,18 +42,14 @@ bool PromptArgument(LXInstance* instance, RetrievalArgList* list, uint16_t index
     return false;
 }
 
-// One value of a declared argument from its text; false when it does not
-// read as that type.
-bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void** out) {
-    *out = nullptr;
-    std::u16string s(text);
+// The text of a value (in the neutral number form) as the declared type.
+bool ParseArgText(shPool* pool, uint16_t type, std::u16string& s, void** out) {
     switch (type) {
     case argString:
         *out = shPoolStrDup(pool, s);
         return *out != nullptr;
     case argNumber: {
         size_t end = 0;
-        shNumberTextNormalize(s.data());  // the locale decimal separator reads as "."
         double v = text16::ToDouble(s, &end);
         if (s.empty() || end != s.size()) return false;
         auto* p = static_cast<double*>(shPoolAlloc(pool, sizeof(double)));
@@ -81,7 +77,6 @@ bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void**
         return true;
     }
     case argDecimal: {
-        shNumberTextNormalize(s.data());
         shDecimal d;
         if (shDecimalFromText(&d, s.c_str()) != shDecimalOk) return false;
         auto* p = static_cast<shDecimal*>(shPoolAlloc(pool, sizeof d));
@@ -95,6 +90,38 @@ bool ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void**
     }
 }
 
+// What ParseArgValue found wrong with a text.
+enum class ArgFault { none, invalid, ambiguous };
+
+// One value of a declared argument from its text: numbers in the locale's
+// form (a text that reads as two numbers under it is refused as ambiguous),
+// dates in ISO form or the short date pattern's order and separator.
+ArgFault ParseArgValue(shPool* pool, uint16_t type, std::u16string_view text, void** out) {
+    *out = nullptr;
+    std::u16string s(text);
+    if (type == argNumber || type == argDecimal) {
+        if (shNumberTextFromLocale(s.data()) == shNumberTextAmbiguous) return ArgFault::ambiguous;
+        s.resize(std::char_traits<char16_t>::length(s.c_str()));  // group separators went
+    }
+    return ParseArgText(pool, type, s, out) ? ArgFault::none : ArgFault::invalid;
+}
+
+// The complaint about the text of argument name, empty when it read.
+std::string ArgComplaint(ArgFault fault, const std::string& name, const std::string& text) {
+    if (fault == ArgFault::none) return std::string();
+    if (fault == ArgFault::invalid) return "argument " + name + ": '" + text + "' is not a valid value";
+    // Both readings, as the user would write each unambiguously.
+    std::string decimal = text16::ToUtf8(std::u16string(1, shGetDecimalSeparator()));
+    std::string whole, fraction;
+    for (char c : text) {
+        if (c != '.') whole += c;
+        if (c == '.') fraction += decimal;
+        else fraction += c;
+    }
+    return "argument " + name + ": '" + text + "' is ambiguous where '" + decimal + "' is the decimal separator: write " +
+           whole + " or " + fraction;
+}
+
 // The declared argument's value into arg (a list's values separated by
 // commas, or by blanks where the comma is the decimal separator); an empty
 // text, else what is wrong. Values already converted stay in arg.
@@ -105,8 +132,7 @@ std::string ConvertArg(shPool* pool, const TableArgument& d, const char* value, 
     arg.count = -1;
     std::u16string text = text16::FromUtf8(value);
     if (d.isList == 0) {
-        if (!ParseArgValue(pool, d.type, text, &arg.value)) return "argument " + name + ": '" + value + "' is not a valid value";
-        return std::string();
+        return ArgComplaint(ParseArgValue(pool, d.type, text, &arg.value), name, value);
     }
     std::vector<std::u16string> parts;
     size_t start = 0;
@@ -127,9 +153,9 @@ std::string ConvertArg(shPool* pool, const TableArgument& d, const char* value, 
     arg.value = elements;
     arg.count = int16_t(parts.size());
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (!ParseArgValue(pool, d.type, parts[k], &elements[k])) {
-            return "argument " + name + ": '" + text16::ToUtf8(parts[k]) + "' is not a valid value";
-        }
+        std::string wrong = ArgComplaint(ParseArgValue(pool, d.type, parts[k], &elements[k]), name,
+                                         text16::ToUtf8(parts[k]));
+        if (!wrong.empty()) return wrong;
     }
     return std::string();
 }

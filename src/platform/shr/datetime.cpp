@@ -10,6 +10,7 @@
 namespace {
 
 std::atomic<int> g_dateOrder{shDateOrderMDY};
+std::atomic<char16_t> g_dateSeparator{u'/'};
 
 const char16_t* const kWeekdays[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                       u"Thursday", u"Friday", u"Saturday"};
@@ -142,7 +143,9 @@ bool StrictDate(Cursor& c, Parts& p) {
     Cursor s = c;
     int a = 0, b = 0, y = 0;
     // ISO year-first.
-    if (s.Number(4, 4, &y) && (s.Take(u'-') || (g_dateOrder == shDateOrderYMD && s.Take(u'/')))) {
+    const char16_t local = g_dateSeparator;
+    auto takeSeparator = [local](Cursor& k) { return k.Take(u'/') || (local != u'/' && k.Take(local)); };
+    if (s.Number(4, 4, &y) && (s.Take(u'-') || (g_dateOrder == shDateOrderYMD && takeSeparator(s)))) {
         const char16_t sep = s.p[-1];
         if (s.Number(1, 2, &a) && s.Take(sep) && s.Number(1, 2, &b)) {
             p.year = y; p.month = a; p.day = b;
@@ -154,7 +157,10 @@ bool StrictDate(Cursor& c, Parts& p) {
     s = c;
     const int order = g_dateOrder;
     if (order == shDateOrderYMD) return false;
-    if (!s.Number(1, 2, &a) || !s.Take(u'/') || !s.Number(1, 2, &b) || !s.Take(u'/')) return false;
+    // "/" or the short date pattern's separator, the same one twice.
+    if (!s.Number(1, 2, &a) || !takeSeparator(s)) return false;
+    const char16_t sep = s.p[-1];
+    if (!s.Number(1, 2, &b) || !s.Take(sep)) return false;
     const int yd = s.Number(2, 4, &y);
     if (yd != 2 && yd != 4) return false;
     if (yd == 2) y = TwoDigitYear(y);
@@ -461,6 +467,11 @@ void shSetDateOrder(int order) {
     if (order >= shDateOrderMDY && order <= shDateOrderYMD) g_dateOrder = order;
 }
 int shGetDateOrder() { return g_dateOrder; }
+
+void shSetDateSeparator(char16_t separator) {
+    g_dateSeparator = separator == u'.' || separator == u'-' ? separator : u'/';
+}
+char16_t shGetDateSeparator() { return g_dateSeparator; }
 
 int shParseDateTimeN(shDateTime* d, const char16_t* text, size_t length, int kind) {
     if (!d || !text) return 1;

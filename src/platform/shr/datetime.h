@@ -68,12 +68,18 @@ const char16_t* shMonthShortName(int month0);
 enum : int { shDateOrderMDY = 0, shDateOrderDMY = 1, shDateOrderYMD = 2 };
 void shSetDateOrder(int order);
 int shGetDateOrder();
+// The separator of the short date pattern ("." of "dd.MM.yyyy"): numeric
+// dates may use it in place of "/". Only "." and "-" change anything; any
+// other character sets "/".
+void shSetDateSeparator(char16_t separator);
+char16_t shGetDateSeparator();
 
 // Parses text of a kind (1 datetime, 2 date, 3 time). Answers 0 when the
 // whole text is a valid value of that kind and fills the record; non-zero
 // otherwise, the record then unchanged. The strict forms:
 //   date:     yyyy-mm-dd, or the numeric date order with "/" ("m/d/yyyy",
-//             two-digit years taken as 1930-2029)
+//             two-digit years taken as 1930-2029) or with the short date
+//             pattern's separator ("d.m.yyyy"), the same separator twice
 //   time:     h:mm, h:mm:ss, h:mm:ss.ffffff or h:mm:ss:ffffff, optionally
 //             followed by AM/PM (then h is 1-12)
 //   datetime: a date, a blank or "T", and a time

@@ -588,6 +588,19 @@ int OrderOf(const char16_t* p) {
     return shDateOrderMDY;
 }
 
+// The separator of a short date pattern: the first character after its
+// first run of d, m or y that is none of them ("." of "dd.MM.yyyy").
+char16_t SeparatorOf(const char16_t* p) {
+    bool field = false;
+    for (; *p; ++p) {
+        const char16_t c = Lower(*p);
+        const bool letter = c == u'd' || c == u'm' || c == u'y';
+        if (letter) field = true;
+        else if (field) return *p;
+    }
+    return u'/';
+}
+
 }  // namespace
 
 int shFormatCompileNumber(char16_t* out, size_t capacity, const char16_t* text) {
@@ -704,6 +717,7 @@ int shFormatSetDatePatterns(const char16_t* shortDate, const char16_t* longDate,
     if (shortDate) {
         dp.shortDate = shortDate;
         shSetDateOrder(OrderOf(shortDate));
+        shSetDateSeparator(SeparatorOf(shortDate));
     }
     if (longDate) dp.longDate = longDate;
     if (time) dp.time = time;

@@ -73,3 +73,47 @@ void shNumberTextNormalize2(char16_t* text) {
     }
     *o = 0;
 }
+
+int shNumberTextFromLocale(char16_t* text) {
+    if (!text) return shNumberTextRead;
+    const char16_t sep = g_decimal;
+    if (sep == u'.') return shNumberTextRead;
+    const char16_t group = shGetGroupSeparator();
+    // The whole part: after blanks and a sign, up to the separator, an
+    // exponent or the end.
+    char16_t* p = text;
+    while (IsBlank(*p)) ++p;
+    if (*p == u'+' || *p == u'-') ++p;
+    char16_t* whole = p;
+    int groups = 0, lead = 0, run = 0;
+    bool grouped = true;  // every group separator follows 1-3 digits, then whole groups of three
+    for (; IsDigit(*p) || *p == group; ++p) {
+        if (*p == group) {
+            if (groups == 0) lead = run;
+            else if (run != 3) grouped = false;
+            ++groups;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    if (groups > 0 && run != 3) grouped = false;
+    if (groups > 0 && (lead < 1 || lead > 3)) grouped = false;
+    const bool hasSeparator = *p == sep;
+    if (groups == 1 && !hasSeparator && group == u'.' && grouped) return shNumberTextAmbiguous;
+    if (groups == 1 && !hasSeparator && group == u'.') {
+        // "3.5": no group separator can stand there, so it is the point.
+        return shNumberTextRead;
+    }
+    if (groups > 0 && grouped) {
+        char16_t* o = whole;
+        for (char16_t* q = whole; q < p; ++q)
+            if (*q != group) *o++ = *q;
+        char16_t* rest = p;
+        while ((*o++ = *rest++) != 0) {}
+        p = whole;
+        while (IsDigit(*p)) ++p;
+    }
+    if (*p == sep) *p = u'.';
+    return shNumberTextRead;
+}

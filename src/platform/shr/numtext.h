@@ -27,3 +27,14 @@ void shNumberTextNormalize(char16_t* text);
 // separator becomes "." and group separators are dropped. Used before
 // integer and decimal conversions.
 void shNumberTextNormalize2(char16_t* text);
+
+// Reads a number typed by a user in the locale's form and rewrites it in
+// place in the neutral form. With "." as decimal separator nothing changes.
+// Otherwise the locale separator becomes "." and group separators between
+// whole groups of three digits are dropped ("1.234,5" -> "1234.5" with a
+// decimal comma); a "." where no group separator can stand ("3.5") is a
+// decimal point. Answers shNumberTextAmbiguous, changing nothing, for a
+// text that reads as two different numbers ("3.420": 3.42 or 3420 with a
+// decimal comma), else shNumberTextRead (the text may still be no number).
+enum : int { shNumberTextRead = 0, shNumberTextAmbiguous = 1 };
+int shNumberTextFromLocale(char16_t* text);

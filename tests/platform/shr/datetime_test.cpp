@@ -153,6 +153,31 @@ TEST(DateTimeParse, DayFirstOrder) {
     shSetDateOrder(shDateOrderMDY);
 }
 
+// The short date pattern's separator stands for "/" in numeric dates, the
+// same separator twice; ISO dates still read.
+TEST(DateTimeParse, ShortDatePatternSeparator) {
+    shSetDateOrder(shDateOrderDMY);
+    shSetDateSeparator(u'.');
+    shDateTime d;
+    EXPECT_EQ(shParseDateTime(&d, u"08.01.2024", 2), 0);
+    EXPECT_TRUE(Same(Read(d), Fields{2024, 1, 8, -1, 0, 0, 0}));
+    EXPECT_EQ(shParseDateTime(&d, u"08.01.2024 10:30:15.5", 1), 0);
+    EXPECT_TRUE(Same(Read(d), Fields{2024, 1, 8, 10, 30, 15, 500000}));
+    EXPECT_EQ(shParseDateTime(&d, u"08/01/2024", 2), 0);
+    EXPECT_EQ(shParseDateTime(&d, u"2024-01-08", 2), 0);
+    EXPECT_NE(shParseDateTime(&d, u"08.01/2024", 2), 0);
+    EXPECT_NE(shParseDateTime(&d, u"31.02.2024", 2), 0);
+    EXPECT_NE(shParseDateTime(&d, u"08-01-2024", 2), 0);
+    shSetDateOrder(shDateOrderYMD);
+    EXPECT_EQ(shParseDateTime(&d, u"2024.01.08", 2), 0);
+    EXPECT_TRUE(Same(Read(d), Fields{2024, 1, 8, -1, 0, 0, 0}));
+    shSetDateSeparator(u'x');
+    EXPECT_EQ(shGetDateSeparator(), u'/');
+    EXPECT_NE(shParseDateTime(&d, u"2024.01.08", 2), 0);
+    shSetDateSeparator(u'/');
+    shSetDateOrder(shDateOrderMDY);
+}
+
 TEST(DateTime, CalendarArithmetic) {
     const shDateTime dec31 = MakeDateTime(2023, 12, 31);
     const shDateTime jan1 = MakeDateTime(2024, 1, 1);

@@ -61,3 +61,40 @@ TEST(NumberText, DotLocaleNormalisers) {
 }
 
 }  // namespace
+
+// A number typed in the locale's form: with a decimal comma "." separates
+// thousands where whole groups of three follow it, else it is the point;
+// one group of three after a single "." reads two ways and is refused.
+TEST(NumberText, FromLocaleForm) {
+    SeparatorGuard guard(u',');
+    const struct {
+        const char16_t* text;
+        int answer;
+        const char16_t* neutral;
+    } cases[] = {
+        {u"3,42", shNumberTextRead, u"3.42"},
+        {u"-3,42e2", shNumberTextRead, u"-3.42e2"},
+        {u"3.420", shNumberTextAmbiguous, u"3.420"},
+        {u"-12.345", shNumberTextAmbiguous, u"-12.345"},
+        {u"3.5", shNumberTextRead, u"3.5"},
+        {u".5", shNumberTextRead, u".5"},
+        {u"1234.5678", shNumberTextRead, u"1234.5678"},
+        {u"1.234,5", shNumberTextRead, u"1234.5"},
+        {u"1.234.567", shNumberTextRead, u"1234567"},
+        {u"1.234.56", shNumberTextRead, u"1.234.56"},  // no number: the conversion refuses it
+        {u"1,5,2", shNumberTextRead, u"1.5,2"},
+        {u"42", shNumberTextRead, u"42"},
+    };
+    for (const auto& c : cases) {
+        std::u16string text = c.text;
+        EXPECT_EQ(shNumberTextFromLocale(text.data()), c.answer)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(std::u16string(text.c_str()), c.neutral);
+    }
+}
+
+TEST(NumberText, FromLocaleFormWithADot) {
+    char16_t a[] = u"3.420";
+    EXPECT_EQ(shNumberTextFromLocale(a), shNumberTextRead);
+    EXPECT_EQ(std::u16string(a), u"3.420");
+}
