@@ -16,6 +16,7 @@
 #include "graph/graph_services.h"
 #include "ole/ole_services.h"
 #include "platform/shr/format.h"
+#include "platform/shr/format_compile.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/settings.h"
 #include "platform/win/gdi.h"
@@ -80,15 +81,22 @@ void ReadLayoutSettings() {
 }
 
 // The user's locale settings for the shared library's number texts and
-// display formats: the decimal separator, and the short and long date
-// patterns when the settings name them (a pattern that does not compile is
-// left at its default). The host's own C locale is not touched.
+// display formats: the decimal separator, the short and long date patterns
+// and the time pattern when the settings name them (a pattern that does not
+// compile is left at its default), and the AM/PM designators. The host's
+// own C locale is not touched.
 static void ApplyLocaleSettings(char16_t decimalSeparator) {
     shSetDecimalSeparator(decimalSeparator);
     std::u16string shortDate = shProfileString(u"intl", u"sShortDate", u"");
     std::u16string longDate = shProfileString(u"intl", u"sLongDate", u"");
     if (!shortDate.empty()) shFormatSetDatePatterns(shortDate.c_str(), nullptr, nullptr);
     if (!longDate.empty()) shFormatSetDatePatterns(nullptr, longDate.c_str(), nullptr);
+    std::u16string time;
+    if (shFormatFromLocaleTime(shProfileString(u"intl", u"sTimeFormat", u"").c_str(), &time))
+        shFormatSetDatePatterns(nullptr, nullptr, time.c_str());
+    std::u16string am = shProfileString(u"intl", u"s1159", u"");
+    std::u16string pm = shProfileString(u"intl", u"s2359", u"");
+    shFormatSetTimeDesignators(am.c_str(), pm.c_str());
 }
 
 int OnProcessAttach(HINSTANCE module) {

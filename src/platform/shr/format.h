@@ -95,6 +95,11 @@ uint32_t shFormatDateTimeExact(char16_t* out, size_t capacity, const char16_t* f
 int shFormatSetDatePatterns(const char16_t* shortDate, const char16_t* longDate,
                             const char16_t* time);
 
+// The texts the AM/PM marks write for the hours before and after noon
+// ("AM/PM" the texts, "am/pm" them in lower case, "A/P" and "a/p" their
+// first character). Null or empty texts give the plain "AM" and "PM".
+void shFormatSetTimeDesignators(const char16_t* am, const char16_t* pm);
+
 // Turns off (and back on) the formatters' short cuts for common values:
 // general numbers whose shortest digits need no rounding or exponent, and
 // date-time sections of numbers, plain characters and AM/PM marks. Their

@@ -8,6 +8,7 @@
 
 #include "platform/shr/datetime.h"
 #include "platform/shr/format.h"
+#include "platform/shr/text16.h"
 #include "platform/shr/format_compile.h"
 #include "platform/shr/format_internal.h"
 
@@ -726,6 +727,78 @@ int shFormatSetDatePatterns(const char16_t* shortDate, const char16_t* longDate,
 }
 
 unsigned shfmt::PatternGeneration() { return Patterns().generation; }
+
+namespace {
+std::atomic<const shfmt::TimeDesignators*> gDesignators{nullptr};
+}  // namespace
+
+const shfmt::TimeDesignators* shfmt::CustomDesignators() { return gDesignators.load(std::memory_order_acquire); }
+
+void shFormatSetTimeDesignators(const char16_t* am, const char16_t* pm) {
+    if (am == nullptr || pm == nullptr || *am == 0 || *pm == 0) {
+        gDesignators.store(nullptr, std::memory_order_release);
+        return;
+    }
+    // Kept for the process's life: a formatter may still hold the last one.
+    auto* d = new shfmt::TimeDesignators{am, pm, text16::ToLower(am), text16::ToLower(pm)};
+    gDesignators.store(d, std::memory_order_release);
+}
+
+bool shFormatFromLocaleTime(const char16_t* pattern, std::u16string* out) {
+    if (pattern == nullptr || *pattern == 0) return false;
+    bool hour = false;
+    for (const char16_t* p = pattern; *p; ++p) {
+        if (*p == u'\'') {
+            while (p[1] != 0 && p[1] != u'\'') ++p;
+            if (p[1] == 0) break;
+            ++p;
+        } else if (*p == u'h' || *p == u'H') {
+            hour = true;
+        }
+    }
+    if (!hour) return false;
+    std::u16string f;
+    auto literal = [&f](char16_t c) {
+        if (c == u'"') return;  // a display format cannot quote it
+        if (c == u':' || c == u'.' || c == u' ' || c == u',' || c == u'-' || c == u'/') {
+            f += c;
+        } else {
+            f += u'"';
+            f += c;
+            f += u'"';
+        }
+    };
+    for (const char16_t* p = pattern; *p;) {
+        const char16_t c = *p;
+        size_t n = 1;
+        while (p[n] == c) ++n;
+        if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
+            const size_t digits = n >= 2 ? 2 : 1;
+            f.append(digits, c == u'H' ? u'h' : c);
+        } else if (c == u't') {
+            f += n >= 2 ? u"AM/PM" : u"A/P";
+        } else if (c == u'\'') {
+            // Quoted text; '' inside stands for one quote.
+            n = 1;
+            while (p[n] != 0) {
+                if (p[n] == u'\'' && p[n + 1] == u'\'') {
+                    literal(u'\'');
+                    n += 2;
+                } else if (p[n] == u'\'') {
+                    ++n;
+                    break;
+                } else {
+                    literal(p[n++]);
+                }
+            }
+        } else {
+            for (size_t k = 0; k < n; ++k) literal(c);
+        }
+        p += n;
+    }
+    *out = std::move(f);
+    return true;
+}
 
 namespace {
 std::atomic<bool> gShortCuts{true};

@@ -73,6 +73,22 @@ void RenderGeneral(Out& o, const shDateTime& v, int depth, ExtraFraction* extra)
     if (f.time[0]) Render(o, f.time + 1, v, &c, depth + 1, extra);
 }
 
+// An AM/PM mark (code): "AM"/"PM" or the locale's designators, in lower
+// case for "am/pm", their first character for "A/P" and "a/p".
+void PutMark(Out& o, char16_t code, bool morning) {
+    const TimeDesignators* d = CustomDesignators();
+    if (d == nullptr) {
+        const bool lower = code == kAmPmLower || code == kAPLower;
+        o.Put(morning ? (lower ? u'a' : u'A') : (lower ? u'p' : u'P'));
+        if (code == kAmPmUpper || code == kAmPmLower) o.Put(lower ? u'm' : u'M');
+        return;
+    }
+    const std::u16string& text = code == kAmPmLower || code == kAPLower ? (morning ? d->amLower : d->pmLower)
+                                                                          : (morning ? d->am : d->pm);
+    if (code == kAmPmUpper || code == kAmPmLower) o.Put(text.c_str());
+    else o.Put(text[0]);
+}
+
 // The current date and time as the date-time text form: year, month and day
 // unpadded in the order of the short date pattern, joined by "/", a blank,
 // then hour ":" minute ":" second ":" and the six-digit fraction.
@@ -210,10 +226,16 @@ bool RenderSimple(Out& o, const char16_t* p, const shDateTime& v, ExtraFraction*
                 extraDigits = 0;
             }
             break;
-        case kAmPmUpper: *q++ = hour < 12 ? u'A' : u'P'; *q++ = u'M'; break;
-        case kAmPmLower: *q++ = hour < 12 ? u'a' : u'p'; *q++ = u'm'; break;
-        case kAPUpper: *q++ = hour < 12 ? u'A' : u'P'; break;
-        case kAPLower: *q++ = hour < 12 ? u'a' : u'p'; break;
+        case kAmPmUpper:
+        case kAmPmLower:
+        case kAPUpper:
+        case kAPLower:
+            if (CustomDesignators() != nullptr) return false;  // Render writes the locale's
+            if (u == kAmPmUpper) { *q++ = hour < 12 ? u'A' : u'P'; *q++ = u'M'; }
+            if (u == kAmPmLower) { *q++ = hour < 12 ? u'a' : u'p'; *q++ = u'm'; }
+            if (u == kAPUpper) *q++ = hour < 12 ? u'A' : u'P';
+            if (u == kAPLower) *q++ = hour < 12 ? u'a' : u'p';
+            break;
         case kWeekdayShort: case kWeekdayLong: case kMonthShort: case kMonthLong:
         case kColour: case kGeneral: case kCurrent:
             return false;
@@ -309,10 +331,12 @@ void Render(Out& o, const char16_t* p, const shDateTime& v, uint32_t* colour, in
                 extra->digits = 0;
             }
             break;
-        case kAmPmUpper: o.Put(hour < 12 ? u"AM" : u"PM"); break;
-        case kAmPmLower: o.Put(hour < 12 ? u"am" : u"pm"); break;
-        case kAPUpper: o.Put(hour < 12 ? u'A' : u'P'); break;
-        case kAPLower: o.Put(hour < 12 ? u'a' : u'p'); break;
+        case kAmPmUpper:
+        case kAmPmLower:
+        case kAPUpper:
+        case kAPLower:
+            PutMark(o, u, hour < 12);
+            break;
         default: break;  // kLitEnd, kind units: nothing
         }
     }
@@ -511,10 +535,16 @@ size_t shWritePlainDateTime(const shPlainDateTimeForm& form, const shDateTime& v
         case kMinute2: q = PutDigits(q, v.minute, 2); break;
         case kSecond: q = PutDigits(q, v.second, 1); break;
         case kSecond2: q = PutDigits(q, v.second, 2); break;
-        case kAmPmUpper: *q++ = hour < 12 ? 'A' : 'P'; *q++ = 'M'; break;
-        case kAmPmLower: *q++ = hour < 12 ? 'a' : 'p'; *q++ = 'm'; break;
-        case kAPUpper: *q++ = hour < 12 ? 'A' : 'P'; break;
-        case kAPLower: *q++ = hour < 12 ? 'a' : 'p'; break;
+        case kAmPmUpper:
+        case kAmPmLower:
+        case kAPUpper:
+        case kAPLower:
+            if (CustomDesignators() != nullptr) return 0;  // the formatter writes the locale's
+            if (op == kAmPmUpper) { *q++ = hour < 12 ? 'A' : 'P'; *q++ = 'M'; }
+            if (op == kAmPmLower) { *q++ = hour < 12 ? 'a' : 'p'; *q++ = 'm'; }
+            if (op == kAPUpper) *q++ = hour < 12 ? 'A' : 'P';
+            if (op == kAPLower) *q++ = hour < 12 ? 'a' : 'p';
+            break;
         default: *q++ = char(op); break;
         }
     }

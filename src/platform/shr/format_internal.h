@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace shfmt {
 
@@ -164,6 +165,14 @@ inline uint32_t ColourAt(const char16_t* c) { return Dec(c[1]) | (Dec(c[2]) << 1
 
 // True unless shFormatSetShortCuts turned the short cuts off.
 bool ShortCutsOn();
+
+// The locale's designators for the AM/PM marks, as shFormatSetTimeDesignators
+// set them (the lower-case and one-letter marks from them), or null while the
+// marks are the plain "AM" and "PM". Never freed once set.
+struct TimeDesignators {
+    std::u16string am, pm, amLower, pmLower;
+};
+const TimeDesignators* CustomDesignators();
 
 // Changes whenever the date patterns change (caches of expanded patterns
 // compare it).

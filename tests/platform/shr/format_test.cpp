@@ -1,4 +1,5 @@
 #include "platform/shr/format.h"
+#include "platform/shr/format_compile.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,59 @@ TEST(FormatDateTime, ShortDatePatternSetsTheParseOrder) {
     EXPECT_EQ(parsed.month, 0);
     EXPECT_EQ(parsed.day, 5);
     EXPECT_EQ(shFormatSetDatePatterns(u"[SHORTDATE]", nullptr, nullptr), shFormatInvalid);
+    ASSERT_EQ(shFormatSetDatePatterns(u"m/d/yyyy", nullptr, u"h:mm:ss AM/PM"), shFormatOk);
+}
+
+// The locale's time pattern ([intl] sTimeFormat) as a display format, and
+// the AM/PM designators (s1159, s2359) in every form of the mark, through
+// the formatter and its short cuts alike.
+TEST(FormatDateTime, LocaleTimeSettings) {
+    const struct {
+        const char16_t* pattern;
+        const char16_t* format;  // null: refused
+    } patterns[] = {
+        {u"HH:mm:ss", u"hh:mm:ss"},
+        {u"H:mm", u"h:mm"},
+        {u"h:mm:ss tt", u"h:mm:ss AM/PM"},
+        {u"tt hh.mm", u"AM/PM hh.mm"},
+        {u"h:mm t", u"h:mm A/P"},
+        {u"HH'h'mm", u"hh\"h\"mm"},
+        {u"mm:ss", nullptr},
+        {u"", nullptr},
+    };
+    for (const auto& p : patterns) {
+        std::u16string format = u"unchanged";
+        EXPECT_EQ(shFormatFromLocaleTime(p.pattern, &format), p.format != nullptr) << text16::ToUtf8(p.pattern);
+        EXPECT_EQ(format, p.format != nullptr ? p.format : u"unchanged") << text16::ToUtf8(p.pattern);
+    }
+
+    const shDateTime morning = MakeDateTime(2024, 1, 8, 9, 15, 0, 0);
+    const shDateTime evening = MakeDateTime(2024, 1, 8, 21, 5, 7, 0);
+    auto show = [](const char16_t* text, const shDateTime& v) {
+        const std::u16string f = Compile(shFormatCompileDateTime, text);
+        char16_t out[64];
+        shFormatDateTime(out, 64, f.c_str(), &v, 0);
+        return std::u16string(out);
+    };
+    std::u16string time;
+    ASSERT_TRUE(shFormatFromLocaleTime(u"HH:mm:ss", &time));
+    ASSERT_EQ(shFormatSetDatePatterns(u"dd.MM.yyyy", nullptr, time.c_str()), shFormatOk);
+    EXPECT_EQ(show(u"[SHORTDATE] [TIME]", morning), u"08.01.2024 09:15:00");
+    EXPECT_EQ(show(u"[TIME]", evening), u"21:05:07");
+
+    shFormatSetTimeDesignators(u"vorm.", u"nachm.");
+    for (bool shortCuts : {true, false}) {
+        const bool was = shFormatSetShortCuts(shortCuts);
+        EXPECT_EQ(show(u"h:mm AM/PM", morning), u"9:15 vorm.");
+        EXPECT_EQ(show(u"h:mm AM/PM", evening), u"9:05 nachm.");
+        EXPECT_EQ(show(u"hh:mm am/pm", morning), u"09:15 vorm.");
+        EXPECT_EQ(show(u"h A/P", evening), u"9 n");
+        shFormatSetShortCuts(was);
+    }
+    shFormatSetTimeDesignators(u"AM", u"");  // an empty one: the plain marks
+    EXPECT_EQ(show(u"h:mm am/pm", evening), u"9:05 pm");
+    shFormatSetTimeDesignators(nullptr, nullptr);
+    EXPECT_EQ(show(u"h:mm AM/PM", evening), u"9:05 PM");
     ASSERT_EQ(shFormatSetDatePatterns(u"m/d/yyyy", nullptr, u"h:mm:ss AM/PM"), shFormatOk);
 }
 
