@@ -124,6 +124,10 @@ private:
     // Word break becomes one line below 1.5 line heights (centred
     // vertically while printing).
     UINT FitLines(UINT flags, const RECT& rc, int32_t lineHeight) const;
+    // A number's text as it fits the rectangle in the selected font: the
+    // text itself, or the overflow marks ("#" across the width) when it would
+    // be cut, so that a number never shows with digits missing.
+    std::u16string FitNumberText(const std::u16string& text, const RECT& rc, UINT flags) const;
     // An opaque background fills the rectangle first; the text is then drawn
     // transparently through the report's text output.
     void DrawObjectString(const std::u16string& text, RECT rc, UINT flags, bool fillFirst);

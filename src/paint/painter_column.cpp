@@ -17,6 +17,7 @@
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "expression/attr_eval.h"
+#include "expression/expr_names.h"
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/accent_helper.h"
@@ -146,7 +147,7 @@ int LXPainter::VisitColumn(LXColumnGob* gob) {
     }
 
     uint32_t formatColor = 0;
-    const std::u16string text = ShownColumnText(in_, r, row, &formatColor);
+    std::u16string text = ShownColumnText(in_, r, row, &formatColor);
     ApplyTextColor(r->color, formatColor, nullptr);
     if (theme != nullptr && border == borderKindLowered && rc.bottom > rc.top) {
         int state = takesNoInput ? 6 : highlighted ? 3 : 1;
@@ -198,6 +199,10 @@ int LXPainter::VisitColumn(LXColumnGob* gob) {
         }
         return 1;
     }
+    const uint8_t type = r->column > 0 && r->column < t->slotCount ? t->columns[r->column].type : 0;
+    const bool number = type == colTypeNumber || (type >= colTypeDecimal && type <= colTypeULong);
+    if (number && kind != colStyleDdlb && kind != colStyleDdlx && !in_->Flag2(lxFlag2ShowDefinition))
+        text = FitNumberText(text, textRect, flags);
     DrawObjectString(text, textRect, flags, true);
     return 1;
 }

@@ -86,6 +86,30 @@ UINT LXPainter::FitLines(UINT flags, const RECT& rc, int32_t lineHeight) const {
     return flags;
 }
 
+std::u16string LXPainter::FitNumberText(const std::u16string& text, const RECT& rc, UINT flags) const {
+    const int32_t width = rc.right - rc.left;
+    if (text.empty() || width <= 0 || text.find(u'\n') != std::u16string::npos) return text;
+    HDC dc = paint_->dc;
+    SIZE size{};
+    if (!GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size) || size.cx <= width) return text;
+    // Words that wrap onto lines of their own keep every digit.
+    if ((flags & DT_WORDBREAK) != 0 && (flags & DT_SINGLELINE) == 0 && text.find(u' ') != std::u16string::npos) {
+        bool fits = true;
+        for (size_t start = 0; start <= text.size() && fits;) {
+            size_t end = text.find(u' ', start);
+            if (end == std::u16string::npos) end = text.size();
+            SIZE word{};
+            if (end > start && GetTextExtentPoint32W(dc, text.c_str() + start, int(end - start), &word))
+                fits = word.cx <= width;
+            start = end + 1;
+        }
+        if (fits) return text;
+    }
+    SIZE mark{};
+    if (!GetTextExtentPoint32W(dc, u"#", 1, &mark) || mark.cx <= 0) return std::u16string(1, u'#');
+    return std::u16string(size_t(std::max<int32_t>(width / mark.cx, 1)), u'#');
+}
+
 void LXPainter::DrawObjectString(const std::u16string& text, RECT rc, UINT flags, bool fillFirst) {
     HDC dc = paint_->dc;
     if (fillFirst && paint_->bkMode == OPAQUE) {

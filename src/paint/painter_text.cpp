@@ -101,7 +101,7 @@ int LXPainter::VisitCompute(LXComputeGob* gob) {
     const int32_t lineHeight = SelectedLineHeight(r->font);
     ApplyBackground(&r->background);
     uint32_t formatColor = 0;
-    const std::u16string text = ShownComputeText(in_, object_, -1, &formatColor);
+    std::u16string text = ShownComputeText(in_, object_, -1, &formatColor);
     ApplyTextColor(r->color, formatColor, nullptr);
     // '&' shows as typed in a computed field.
     UINT flags = DT_NOPREFIX | DT_WORDBREAK | AlignmentFlags(EvalAttrLong(in_, r->alignment));
@@ -112,6 +112,10 @@ int LXPainter::VisitCompute(LXComputeGob* gob) {
         ThemedEditFrame(in_, paint_->dc, 6, rc);
     } else {
         DrawBorderOf(rc, border);
+    }
+    if (!names && r->expression != nullptr && r->expression->tree != nullptr) {
+        const ExprType type = ExprResultType(r->expression->tree);
+        if (type == exprNumber || type == exprDecimal) text = FitNumberText(text, rc, flags);
     }
     DrawObjectString(text, rc, flags, true);
     return 1;

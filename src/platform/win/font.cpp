@@ -23,7 +23,8 @@ namespace lv::gdi {
 
 namespace {
 
-// Faces asked for by name, and what stands in for them here.
+// Faces asked for by name, and what stands in for them here: free faces
+// with the same advance widths, so that text sized for the named face fits.
 struct Substitute {
     const char16_t* face;
     const char* family;
@@ -35,13 +36,48 @@ const Substitute kSubstitutes[] = {
     {u"Times", "Liberation Serif"},
     {u"Courier New", "Liberation Mono"},
     {u"Courier", "Liberation Mono"},
-    {u"MS Sans Serif", "DejaVu Sans"},
-    {u"MS Shell Dlg", "DejaVu Sans"},
-    {u"MS Shell Dlg 2", "DejaVu Sans"},
-    {u"Tahoma", "DejaVu Sans"},
-    {u"System", "DejaVu Sans"},
+    {u"MS Sans Serif", "Tahoma"},
+    {u"Microsoft Sans Serif", "Tahoma"},
+    {u"MS Shell Dlg", "Tahoma"},
+    {u"MS Shell Dlg 2", "Tahoma"},
+    {u"System", "Tahoma"},
     {u"Wingdings", "DejaVu Sans"},  // no symbol font here: symbols fall back to DejaVu
 };
+
+// The free Tahoma (same widths as the face it stands in for) ships outside
+// the folders fontconfig searches; the process's font set gets its files.
+const char* const kExtraFontFiles[] = {
+    "/usr/share/wine/fonts/tahoma.ttf",
+    "/usr/share/wine/fonts/tahomabd.ttf",
+};
+
+void addExtraFonts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const char* file : kExtraFontFiles)
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
+    });
+}
+
+// True when fontconfig has a face of that family name (any case).
+bool familyInstalled(const std::string& family) {
+    static std::mutex mu;
+    static std::map<std::string, bool> known;
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = known.find(family);
+    if (it != known.end()) return it->second;
+    addExtraFonts();
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fs = FcFontList(nullptr, pat, os);
+    bool found = fs != nullptr && fs->nfont > 0;
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    known[family] = found;
+    return found;
+}
 
 bool sameFace(const char16_t* a, const char16_t* b) {
     for (; *a && *b; ++a, ++b) {
@@ -59,7 +95,10 @@ std::string familyFor(const LOGFONTW& lf) {
     if (face[0]) {
         for (const Substitute& s : kSubstitutes)
             if (sameFace(face, s.face)) return s.family;
-        return text16::ToUtf8(face);
+        // A face that is not here is drawn with the stand-in of its kind
+        // (by its pitch and family), not with whatever fontconfig's default is.
+        std::string named = text16::ToUtf8(face);
+        if (familyInstalled(named)) return named;
     }
     int family = lf.lfPitchAndFamily & 0xF0;
     if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || family == FF_MODERN) return "Liberation Mono";
@@ -155,6 +194,7 @@ FontCache& cache() {
 }
 
 FaceFile* matchFace(const std::string& family, int weight, bool italic) {
+    addExtraFonts();
     FontCache& c = cache();
     std::string key = family + "|" + std::to_string(weight) + "|" + (italic ? "i" : "r");
     auto it = c.byRequest.find(key);

@@ -46,7 +46,7 @@ struct MetricCase {
 
 TEST_F(GdiText, MetricsOfPinnedFonts) {
     // Liberation Sans stands in for Arial (same metrics: ascent 1854, descent
-    // 434 of 2048 units); DejaVu Sans for Tahoma and MS Sans Serif.
+    // 434 of 2048 units); the free Tahoma for Tahoma and MS Sans Serif.
     const MetricCase cases[] = {
         {u"Liberation Sans", -16, 17, 14, 3},
         {u"Arial", -16, 17, 14, 3},
@@ -76,6 +76,26 @@ TEST_F(GdiText, MetricsOfPinnedFonts) {
     int arial = extent(u"Hello, world");
     use(u"Liberation Sans", -16);
     EXPECT_EQ(extent(u"Hello, world"), arial);
+}
+
+// Faces a report names are drawn with free faces of the same widths, so
+// text sized for them fits: Tahoma's digits are 1118 of 2048 units (6 pixels
+// at 11), MS Sans Serif and the dialog faces take Tahoma's, a face that is
+// not installed takes the stand-in of its kind (Arial's widths for a sans
+// face), never a wider default such as DejaVu Sans (7 pixels a digit).
+TEST_F(GdiText, StandInFacesKeepTheNamedFacesWidths) {
+    const struct {
+        const char16_t* face;
+        int digits;  // the width of "0123456789" at 11 pixels
+    } cases[] = {
+        {u"Tahoma", 60}, {u"MS Sans Serif", 60}, {u"MS Shell Dlg", 60}, {u"System", 60},
+        {u"Arial", 60}, {u"No Such Face Anywhere", 60}, {u"DejaVu Sans", 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face, c.face + std::char_traits<char16_t>::length(c.face)));
+        use(c.face, -11);
+        EXPECT_NEAR(extent(u"0123456789"), c.digits, 1);
+    }
 }
 
 TEST_F(GdiText, ExtentsAddUpCharacterWidths) {
