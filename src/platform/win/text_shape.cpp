@@ -2,10 +2,13 @@
 // the metrics hinting off as for the direct glyph path.
 #include "platform/win/text_shape.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <unicode/uchar.h>
 
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/shr/text16.h"
 
@@ -33,6 +36,34 @@ void setOptions(PangoContext* context) {
     pango_context_set_round_glyph_positions(context, FALSE);
 }
 
+// True when no installed font has a glyph for cp (asked once per character).
+bool noFontHas(char32_t cp) {
+    if (cp < 0x80) return false;
+    static std::mutex mu;
+    static std::unordered_map<char32_t, bool> known;
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = known.find(cp);
+    if (it != known.end()) return it->second;
+    FcCharSet* set = FcCharSetCreate();
+    FcCharSetAddChar(set, FcChar32(cp));
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddCharSet(pat, FC_CHARSET, set);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fs = FcFontList(nullptr, pat, os);
+    const bool none = fs == nullptr || fs->nfont == 0;
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    FcCharSetDestroy(set);
+    known[cp] = none;
+    return none;
+}
+
+// What stands for a character no font has: an empty square drawn by a font
+// at the text's size (the shaper's own stand-in, a box of hexadecimal
+// digits, has a size of its own and overflows the line).
+constexpr char32_t kMissingGlyph = 0x25A1;
+
 // UTF-8 of s with, for each UTF-8 byte offset, the UTF-16 index it starts at.
 std::string toUtf8(const char16_t* s, int n, std::vector<int>* unitAt) {
     std::string out;
@@ -44,6 +75,7 @@ std::string toUtf8(const char16_t* s, int n, std::vector<int>* unitAt) {
         else if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD;  // a lone surrogate half
         if (c == 0) c = 0xFFFD;
+        if (noFontHas(c) && !noFontHas(kMissingGlyph)) c = kMissingGlyph;
         const size_t before = out.size();
         appendUtf8(out, c);
         const int len = int(out.size() - before);
