@@ -280,8 +280,21 @@ TEST_F(ListControlTest, TheOpenListIsAWindowOfItsOwnOverTheParent) {
     EXPECT_EQ(r.left, f.left);
     const int row = int(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
     EXPECT_EQ(r.bottom - r.top, 4 * row + 2) << "as high as its items";
-    for (int i = 0; i < 4; ++i)
-        EXPECT_GT(ink(list, 0, 60, i * row, (i + 1) * row, GetSysColor(COLOR_WINDOW)), 5) << "item " << i;
+    // The selected item's text is drawn on the highlight in the highlight
+    // text colour (a crisp face leaves no blended pixels to count): its ink
+    // is what differs from the highlight inside the item, clear of any frame.
+    auto inkOn = [&](int y0, int y1, COLORREF ground) {
+        int n = 0;
+        for (int x = 2; x < 60; ++x)
+            for (int y = y0 + 2; y < y1 - 2; ++y) n += lvWindowPixel(list, x, y) != ground;
+        return n;
+    };
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2)
+            EXPECT_GT(inkOn(i * row, (i + 1) * row, GetSysColor(COLOR_HIGHLIGHT)), 5) << "item " << i;
+        else
+            EXPECT_GT(ink(list, 0, 60, i * row, (i + 1) * row, GetSysColor(COLOR_WINDOW)), 5) << "item " << i;
+    }
     EXPECT_EQ(lvWindowPixel(list, 100, 2 * row + row / 2), GetSysColor(COLOR_HIGHLIGHT)) << "the selection marked";
 
     // Drawn with its popups, the parent shows the list over itself; drawn
