@@ -293,6 +293,21 @@ LV_PUBLIC int lvExportReportNamed(const char* source, size_t length, const char*
                                   const char* xmlTemplate, int32_t* rows, char* message, size_t capacity, int* line,
                                   int* column);
 
+// Writes the data of the report's graph object graphName (its name without
+// regard to case) as built from the retrieved rows: one row of series,
+// category and value for every point that is not null, series by series.
+// format: "excel" or "xls" (Excel 5), "excel8" (Excel 97), "text" or "tsv"
+// (tab-separated), "csv", "sylk" or "slk", "wks", "wk1", "dif", "dbase2",
+// "dbase3" or "dbf", "sql", "excel5", "xml". headers non-zero writes a
+// header row of the axis titles; encoding as for lvExportReport. 0 when
+// written; 1 with a message when the format is unknown,
+// the report has no such graph or the file could not be written (an older
+// file of that name stays); otherwise the refusal as lvRunReport gives it.
+LV_PUBLIC int lvExportGraph(const char* source, size_t length, const char* database, const char* const* argNames,
+                            const char* const* argValues, size_t argCount, const char* graphName,
+                            const char* format, const char* path, int headers, int encoding, char* message,
+                            size_t capacity, int* line, int* column);
+
 // The layout of plain text: the separator written after every field, the
 // quote written before and after every field's value, the line end written
 // after every line (each null for none, UTF-8 otherwise), and whether

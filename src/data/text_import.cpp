@@ -298,6 +298,41 @@ int ReadSource(const ImportRequest& request, const std::u16string& name, std::st
 
 }  // namespace
 
+int ReadImportSource(int format, const ImportRequest& request, std::vector<ImportRecord>* records, int32_t* badRow) {
+    *badRow = 0;
+    records->clear();
+    std::string bytes;
+    if (format == importDbase) {
+        // A dBASE table is always a file. Dates in the order of the
+        // profile's [intl] iDate, else the one of the short date format.
+        if (shFileReadWhole(request.fileName, kMaxImportBytes, &bytes) != shReadOk) return importCannotOpen;
+        long order = shProfileInt(u"intl", u"iDate", shGetDateOrder());
+        return ReadDbaseRecords(bytes, order >= 0 && order <= 2 ? int(order) : shDateOrderMDY, records, badRow);
+    }
+    if (int rc = ReadSource(request, request.fileName, &bytes); rc != 0) return rc;
+    if (format == importXml) {
+        if (Services().importXmlRecords == nullptr) return importUnknownKind;
+        ImportRequest whole = request;
+        whole.startColumn = 1;
+        whole.endColumn = 0;
+        whole.firstColumn = 1;
+        return Services().importXmlRecords(nullptr, bytes, &whole, records, nullptr);
+    }
+    if (format != importTabText && format != importCsv) return importUnknownKind;
+    std::vector<std::vector<std::u16string>> rows;
+    std::vector<int32_t> lines;
+    if (!SplitDelimitedText(ImportTextAsUtf8(bytes), format == importCsv ? ',' : '\t', &rows, badRow, &lines))
+        return importBadFormat;
+    records->reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        ImportRecord record;
+        record.line = lines[r];
+        for (std::u16string& text : rows[r]) record.fields.push_back({std::move(text), 0});
+        records->push_back(std::move(record));
+    }
+    return 0;
+}
+
 int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow, std::u16string* report) {
     *badRow = 0;
     if (report != nullptr) report->clear();
@@ -332,13 +367,10 @@ int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32
     }
     std::string bytes;
     if (kind == importDbase) {
-        // A dBASE table is always a file.
-        if (shFileReadWhole(name, kMaxImportBytes, &bytes) != shReadOk) return importCannotOpen;
         std::vector<ImportRecord> records;
-        // The order of the profile's [intl] iDate, else the one of the short
-        // date format.
-        long order = shProfileInt(u"intl", u"iDate", shGetDateOrder());
-        int rc = ReadDbaseRecords(bytes, order >= 0 && order <= 2 ? int(order) : shDateOrderMDY, &records, badRow);
+        ImportRequest file = request;
+        file.fileName = name;
+        int rc = ReadImportSource(importDbase, file, &records, badRow);
         if (rc != 0) return rc;
         return ImportRecords(instance, records, request, importDropExtra, badRow);
     }

@@ -116,6 +116,14 @@ int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separ
 // directories, devices and FIFOs.
 constexpr size_t kMaxImportBytes = size_t(256) << 20;
 
+// The records of an import source read without a report: the request's
+// file, its own text (importSourceText) or the clipboard's text
+// (importSourceClipboard) read by the reader of format (importTabText,
+// importCsv, importDbase or importXml, the XML without a template), every
+// field of every record. 0, or a negative result above (*badRow the line
+// or record of the fault).
+int ReadImportSource(int format, const ImportRequest& request, std::vector<ImportRecord>* records, int32_t* badRow);
+
 // Reads the request's file with the reader its kind names: the first of the
 // tab-text, XML, dBASE and CSV bits; importChooseByExtension alone picks by
 // the file's extension (.txt or .tsv tab-separated, .csv, .dbf, .xml,

@@ -2,6 +2,7 @@
 
 #include "graph/graph_axis.h"
 #include "graph/graph_color.h"
+#include "graph/graph_data_files.h"
 #include "graph/graph_functions.h"
 #include "graph/graph_legend.h"
 #include "graph/graph_model.h"
@@ -52,13 +53,12 @@ int EngineServices::Reset(int selector) {
     return GraphReset(graph_, selector);
 }
 
-int EngineServices::SaveAs(const char16_t*, int, int, int) {
-    // Graph data files are not written by the engine yet.
-    return -1;
+int EngineServices::SaveAs(const char16_t* fileName, int format, int formatWithHeaders, int encoding) {
+    return GraphSaveAs(graph_, fileName, format, formatWithHeaders, encoding);
 }
 
-int EngineServices::ImportFile(const GraphImportRequest&) {
-    return -1;
+int EngineServices::ImportFile(const GraphImportRequest& request) {
+    return GraphImportFile(graph_, request);
 }
 
 int EngineServices::HitTest(POINT point, int* element, int* series, int* dataPoint) {

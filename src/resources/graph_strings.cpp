@@ -11,6 +11,12 @@ struct Entry {
 
 const Entry kStrings[] = {
     {1006, u"[General]"},
+    // The graph data save dialog: title and file types.
+    {1500, u"Save Graph Data As"},
+    {1501, u"Excel Spreadsheet (*.xls)|*.xls|Text (*.txt)|*.txt|CSV (*.csv)|*.csv|SYLK (*.slk)|*.slk|"
+           u"WKS (*.wks)|*.wks|WK1 (*.wk1)|*.wk1|DIF (*.dif)|*.dif|dBase 2 (*.dbf)|*.dbf|dBase 3 (*.dbf)|*.dbf|"
+           u"SQL (*.sql)|*.sql|Excel5 (*.xls)|*.xls|XML (*.xml)|*.xml|"
+           u"Excel8 (97 / 2000 / XP / 2003) (*.xls)|*.xls|"},
     {1008, u"(None)"},
     {1009, u"#,##0"},
     // Graph parts (hit-test codes; 50-53 at 1612-1615).

@@ -397,14 +397,16 @@ const Command kCommands[] = {
      " --portable the engine's portable storage form)",
      RunSave},
     {"export", "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC] [--template NAME]"
-               " [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks]",
+               " [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks] [--graph NAME]",
      "retrieve a report's rows and write them as FORMAT: text (the report's layout as lines of fields: --separator"
      " after each field, default a tab, --quote around each value, --line-end after each line, default \\r\\n,"
      " --keep-line-breaks keeps line breaks inside values), tsv (tab-separated data), csv, excel (.xls), excel5, xlsx,"
      " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file), xml, xsd (the XML export's schema),"
      " dtd (its DTD), xslfo, pdf, html or htmlpage; --headers adds a row of"
      " column names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats, --template the XML"
-     " export template to write by",
+     " export template to write by; with --graph NAME the data of the report's graph NAME instead, a row of"
+     " series, category and value per point, as excel, excel5, excel8, text, csv, sylk, wks, wk1, dif, dbase2,"
+     " dbase3, sql or xml",
      RunExport},
     {"generate", "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]  |  --style crosstab"
                  " --columns LIST --rows LIST --values LIST [--dynamic]",

@@ -1,6 +1,8 @@
 // export REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC]
 //        [--template NAME] [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks]
+//        [--graph NAME]
 // With --as xhtml, FILE is a folder that receives the page and its side files.
+// With --graph, FILE receives the data of the report's graph NAME.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +51,7 @@ int RunExport(std::span<char*> args) {
     const char* format = nullptr;
     const char* out = nullptr;
     const char* xmlTemplate = nullptr;
+    const char* graph = nullptr;
     bool headers = false;
     // The plain-text layout: a tab after each field, CR LF after each line.
     std::string separator = "\t", quote, lineEnd = "\r\n";
@@ -67,6 +70,8 @@ int RunExport(std::span<char*> args) {
             format = args[++i];
         } else if (a == "--out" && i + 1 < args.size()) {
             out = args[++i];
+        } else if (a == "--graph" && i + 1 < args.size()) {
+            graph = args[++i];
         } else if (a == "--template" && i + 1 < args.size()) {
             xmlTemplate = args[++i];
         } else if (a == "--separator" && i + 1 < args.size()) {
@@ -104,7 +109,7 @@ int RunExport(std::span<char*> args) {
         std::fprintf(stderr,
                      "lorvantine export: expects REPORT [--db %s] [--arg NAME=VALUE]... --as FORMAT --out FILE"
                      " [--headers] [--encoding ENC] [--template NAME] [--separator TEXT] [--quote TEXT]"
-                     " [--line-end TEXT] [--keep-line-breaks]\n",
+                     " [--line-end TEXT] [--keep-line-breaks] [--graph NAME]\n",
                      kDbSynopsis);
         return kExitUsage;
     }
@@ -123,7 +128,22 @@ int RunExport(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine export: --separator, --quote, --line-end and --keep-line-breaks are for --as text\n");
         return kExitUsage;
     }
+    if (graph != nullptr && (layoutGiven || xmlTemplate != nullptr)) {
+        std::fprintf(stderr, "lorvantine export: --graph takes no text layout and no --template\n");
+        return kExitUsage;
+    }
     int rc = 0;
+    if (graph != nullptr) {
+        rc = lvExportGraph(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
+                           graph, format, out, headers ? 1 : 0, encoding, message, sizeof message, &line, &column);
+        if (rc == 1) {
+            std::fprintf(stderr, "lorvantine export: %s\n", message);
+            return kExitRefused;
+        }
+        if (rc != 0) return ReportRefusal("export", rc, message, line, column);
+        std::printf("graph %s written to %s\n", graph, out);
+        return kExitOk;
+    }
     if (std::strcmp(format, "text") == 0) {
         layout.separator = separator.empty() ? nullptr : separator.c_str();
         layout.quote = hasQuote && !quote.empty() ? quote.c_str() : nullptr;

@@ -60,6 +60,9 @@ private:
 };
 
 // The formats (one function per family).
+std::unique_ptr<DataFormat> NewTabTextFormat();
+std::unique_ptr<DataFormat> NewXmlFormat();
+std::unique_ptr<DataFormat> NewExcel8Format();
 std::unique_ptr<DataFormat> NewCsvFormat();
 std::unique_ptr<DataFormat> NewDifFormat();
 std::unique_ptr<DataFormat> NewSylkFormat();

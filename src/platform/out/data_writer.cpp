@@ -32,9 +32,9 @@ namespace {
 
 bool Known(int format) {
     switch (format) {
-    case dataFormatCsv: case dataFormatSylk: case dataFormatWks: case dataFormatWk1: case dataFormatDif:
-    case dataFormatDbase2: case dataFormatDbase3: case dataFormatSql: case dataFormatExcel5:
-    case dataFormatWorkbook: case dataFormatClipboard:
+    case dataFormatTabText: case dataFormatCsv: case dataFormatSylk: case dataFormatWks: case dataFormatWk1:
+    case dataFormatDif: case dataFormatDbase2: case dataFormatDbase3: case dataFormatSql: case dataFormatExcel5:
+    case dataFormatXml: case dataFormatWorkbook: case dataFormatExcel8: case dataFormatClipboard:
         return true;
     default:
         return false;
@@ -43,6 +43,9 @@ bool Known(int format) {
 
 std::unique_ptr<DataFormat> NewFormat(int format) {
     switch (format) {
+    case dataFormatTabText: return NewTabTextFormat();
+    case dataFormatXml: return NewXmlFormat();
+    case dataFormatExcel8: return NewExcel8Format();
     case dataFormatCsv: return NewCsvFormat();
     case dataFormatSylk: return NewSylkFormat();
     case dataFormatWks: return NewLotusFormat(false);
@@ -84,6 +87,7 @@ int32_t shDataFormatRowLimit(int format) {
     case dataFormatWk1: return 8192;     // release 2
     case dataFormatDbase2: return 65535; // a 16-bit record count
     case dataFormatExcel5: return 16384;
+    case dataFormatExcel8: return 65536;
     case dataFormatWorkbook: return 1048576;
     default: return INT32_MAX;
     }
@@ -91,7 +95,7 @@ int32_t shDataFormatRowLimit(int format) {
 
 int32_t shDataFormatColumnLimit(int format) {
     switch (format) {
-    case dataFormatWks: case dataFormatWk1: case dataFormatExcel5: return 256;
+    case dataFormatWks: case dataFormatWk1: case dataFormatExcel5: case dataFormatExcel8: return 256;
     case dataFormatDbase2: return 32;
     case dataFormatDbase3: return 128;
     case dataFormatWorkbook: return 16384;
@@ -164,7 +168,8 @@ bool shDataFormatWritesAnsi(int format, int32_t encoding) {
     case dataFormatWks: case dataFormatWk1: case dataFormatDbase2: case dataFormatDbase3: case dataFormatExcel5:
         return true;
     case dataFormatDif: return encoding != shEncUtf8;
-    case dataFormatCsv: case dataFormatSylk: case dataFormatSql: return encoding == shEncAnsi;
+    case dataFormatTabText: case dataFormatCsv: case dataFormatSylk: case dataFormatSql: case dataFormatXml:
+        return encoding == shEncAnsi;
     default: return false;
     }
 }

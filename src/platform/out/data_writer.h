@@ -1,6 +1,7 @@
 // The data-format writer: rows of typed values written as one of the data
-// formats other programs read (CSV, SYLK, Lotus worksheets, DIF, dBASE
-// tables, SQL statements, Excel workbooks) or put on the clipboard. One
+// formats other programs read (tab-separated text, CSV, SYLK, Lotus
+// worksheets, DIF, dBASE tables, SQL statements, XML, Excel workbooks) or
+// put on the clipboard. One
 // writer object per format; its four operations are Open, a header per
 // column, the values row by row (column 1 of row 1, column 2 of row 1, ...)
 // and Close.
@@ -21,6 +22,7 @@
 
 // Formats (the writer's format codes).
 enum : int {
+    dataFormatTabText = 2,
     dataFormatCsv = 3,
     dataFormatSylk = 4,
     dataFormatWks = 5,
@@ -30,7 +32,9 @@ enum : int {
     dataFormatDbase3 = 9,
     dataFormatSql = 10,
     dataFormatExcel5 = 11,
+    dataFormatXml = 12,
     dataFormatWorkbook = 13,  // Office Open XML workbook (.xlsx)
+    dataFormatExcel8 = 14,    // Excel 97 workbook (BIFF8 .xls)
     dataFormatClipboard = 15,
 };
 

@@ -3,6 +3,9 @@
 // page, the sheet's entry) come first, then the sheet: BOF, its dimensions,
 // a LABEL per text, date or time (ANSI text, at most 255 bytes), a NUMBER
 // per number or decimal, EOF. The header row, when asked for, is row 0.
+// Excel 97 workbooks are the same records in their BIFF8 form in the
+// stream "Workbook": UTF-16 texts (at most 255 characters a cell), 32-bit
+// row bounds.
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-outfile.h>
@@ -68,16 +71,21 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-void Bof(Records* r, uint16_t type) {
-    r->Begin(recBof, 8);
-    r->U16(0x0500);
+void Bof(Records* r, uint16_t type, bool biff8) {
+    r->Begin(recBof, biff8 ? 16 : 8);
+    r->U16(biff8 ? 0x0600 : 0x0500);
     r->U16(type);
     r->U16(0x096C);  // build
     r->U16(0x07C9);  // year
+    if (biff8) {
+        r->U32(0);       // file history
+        r->U32(0x0600);  // lowest version that reads it
+    }
 }
 
 class Excel5Format final : public DataFormat {
 public:
+    explicit Excel5Format(bool biff8) : biff8_(biff8) {}
     ~Excel5Format() override { Abandon(); }
 
     bool Begin(const DataSheet& sheet) override {
@@ -94,24 +102,31 @@ public:
             return false;
         }
         outfile_ = gsf_outfile_msole_new(sink_);
-        book_ = outfile_ != nullptr ? gsf_outfile_new_child(outfile_, "Book", FALSE) : nullptr;
+        book_ = outfile_ != nullptr ? gsf_outfile_new_child(outfile_, biff8_ ? "Workbook" : "Book", FALSE) : nullptr;
         if (book_ == nullptr) return false;
         // The globals, whose size the sheet's entry needs first.
-        const size_t globals = 12 + 6 + (4 + 7 + sizeof kSheetName - 1) + 4;
-        Bof(&records_, 0x0005);
+        const size_t entry = 4 + 6 + (biff8_ ? 2 : 1) + sizeof kSheetName - 1;
+        const size_t globals = (biff8_ ? 20 : 12) + 6 + entry + 4;
+        Bof(&records_, 0x0005, biff8_);
         records_.Begin(recCodePage, 2);
-        records_.U16(1252);
-        records_.Begin(recBoundSheet, uint16_t(7 + sizeof kSheetName - 1));
+        records_.U16(biff8_ ? 1200 : 1252);
+        records_.Begin(recBoundSheet, uint16_t(entry - 4));
         records_.U32(uint32_t(globals));
         records_.U16(0);
         records_.U8(uint8_t(sizeof kSheetName - 1));
+        if (biff8_) records_.U8(0);  // one byte a character
         records_.Raw(kSheetName);
         records_.Begin(recEof, 0);
         // The sheet.
-        Bof(&records_, 0x0010);
-        records_.Begin(recDimensions, 10);
-        records_.U16(0);
-        records_.U16(uint16_t(sheet.rows + first_));
+        Bof(&records_, 0x0010, biff8_);
+        records_.Begin(recDimensions, biff8_ ? 14 : 10);
+        if (biff8_) {
+            records_.U32(0);
+            records_.U32(uint32_t(sheet.rows + first_));
+        } else {
+            records_.U16(0);
+            records_.U16(uint16_t(sheet.rows + first_));
+        }
         records_.U16(0);
         records_.U16(uint16_t(sheet.columns.size()));
         records_.U16(0);
@@ -119,13 +134,16 @@ public:
             const DataColumn& column = sheet.columns[c];
             int32_t width = column.kind == dataKindText ? column.width : 12;
             if (sheet.WithHeaders()) width = std::max<int32_t>(width, int32_t(column.name.size()));
-            records_.Begin(recColumnInfo, 11);
+            records_.Begin(recColumnInfo, biff8_ ? 12 : 11);
             records_.U16(uint16_t(c));
             records_.U16(uint16_t(c));
             records_.U16(uint16_t(std::clamp<int32_t>(width + 1, 2, 255) * 256));
             records_.U16(0x0F);  // the default cell format
             records_.U16(0);
-            records_.U8(0);
+            if (biff8_)
+                records_.U16(0);
+            else
+                records_.U8(0);
         }
         if (sheet.WithHeaders()) {
             for (size_t c = 0; c < sheet.columns.size(); ++c) Label(0, int(c), sheet.columns[c].name);
@@ -170,6 +188,19 @@ public:
 
 private:
     void Label(int32_t row, int column, std::u16string_view text) {
+        if (biff8_) {
+            // At most 255 characters, a pair of surrogates never split.
+            size_t n = std::min<size_t>(text.size(), 255);
+            if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+            records_.Begin(recLabel, uint16_t(9 + 2 * n));
+            records_.U16(uint16_t(row));
+            records_.U16(uint16_t(column));
+            records_.U16(0x0F);
+            records_.U16(uint16_t(n));
+            records_.U8(1);  // two bytes a character
+            for (size_t i = 0; i < n; ++i) records_.U16(text[i]);
+            return;
+        }
         std::string bytes = text16::ToAnsi(text);
         if (bytes.size() > 255) bytes.resize(255);
         records_.Begin(recLabel, uint16_t(8 + bytes.size()));
@@ -200,6 +231,7 @@ private:
         return ok;
     }
 
+    const bool biff8_;
     const DataSheet* sheet_ = nullptr;
     int32_t first_ = 0;
     std::string temporary_;
@@ -212,4 +244,5 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DataFormat> NewExcel5Format() { return std::make_unique<Excel5Format>(); }
+std::unique_ptr<DataFormat> NewExcel5Format() { return std::make_unique<Excel5Format>(false); }
+std::unique_ptr<DataFormat> NewExcel8Format() { return std::make_unique<Excel5Format>(true); }

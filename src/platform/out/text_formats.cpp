@@ -1,7 +1,9 @@
-// The text data formats: CSV, DIF, SYLK, SQL statements and the
-// tab-separated text put on the clipboard. Lines end with CR LF.
+// The text data formats: tab-separated text, CSV, DIF, SYLK, SQL
+// statements, XML and the tab-separated text put on the clipboard. Lines
+// end with CR LF.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/out/data_format.h"
 #include "platform/out/data_writer.h"
@@ -89,6 +91,92 @@ class CsvFormat final : public LineFormat {
             AppendQuoted(&line_, text);
         }
     }
+};
+
+// Tab-separated text: the header names unquoted when asked for, then the
+// rows, values separated by TAB; a text that starts with a quote or holds a
+// TAB, CR or LF is quoted with its quotes doubled.
+class TabTextFormat final : public LineFormat {
+    bool Start() override {
+        if (!sheet_->WithHeaders()) return true;
+        for (size_t c = 0; c < sheet_->columns.size(); ++c) {
+            if (c > 0) line_.push_back(u'\t');
+            line_ += sheet_->columns[c].name;
+        }
+        line_ += kLineEnd;
+        return Flush();
+    }
+    bool Cell(int32_t, int column, const void* value) override {
+        if (column > 0) line_.push_back(u'\t');
+        if (!ValueText(Column(column).kind, value, &value_)) return false;
+        shAppendTabField(&line_, value_);
+        return true;
+    }
+    bool EndRow(int32_t) override {
+        line_ += kLineEnd;
+        return line_.size() < 32768 || Flush();
+    }
+    bool End() override { return Flush(); }
+};
+
+// XML: a "data" element holding one "row" element per row, each with an
+// element per column named after the column (characters a name cannot
+// hold become "_"; an empty name "col_N"); a value that is none leaves its
+// element out. The declaration names the encoding written; UTF-16 starts
+// with its byte order mark.
+class XmlFormat final : public LineFormat {
+    bool Start() override {
+        for (size_t c = 0; c < sheet_->columns.size(); ++c) names_.push_back(ElementName(sheet_->columns[c].name, c));
+        const int encoding = TextEncoding(sheet_->encoding);
+        if (encoding == shEncUtf16LE || encoding == shEncUtf16BE) line_.push_back(char16_t(0xFEFF));
+        line_ += u"<?xml version=\"1.0\" encoding=\"";
+        line_ += encoding == shEncAnsi ? u"windows-1252" : encoding == shEncUtf8 ? u"UTF-8" : u"UTF-16";
+        line_ += u"\"?>\r\n<data>\r\n";
+        return Flush();
+    }
+    bool Cell(int32_t, int column, const void* value) override {
+        if (column == 0) line_ += u" <row>";
+        if (value == nullptr) return true;
+        if (!ValueText(Column(column).kind, value, &value_)) return false;
+        const std::u16string& name = names_[size_t(column)];
+        line_ += u"<" + name + u">";
+        for (char16_t c : value_) {
+            switch (c) {
+            case u'<': line_ += u"&lt;"; break;
+            case u'>': line_ += u"&gt;"; break;
+            case u'&': line_ += u"&amp;"; break;
+            case u'\r': line_ += u"&#13;"; break;
+            default:
+                // Control characters other than TAB and LF have no place in XML.
+                if (c < 0x20 && c != u'\t' && c != u'\n') return Refuse(u"the text holds a control character, which XML cannot hold");
+                line_.push_back(c);
+            }
+        }
+        line_ += u"</" + name + u">";
+        return true;
+    }
+    bool EndRow(int32_t) override {
+        line_ += u"</row>\r\n";
+        return line_.size() < 32768 || Flush();
+    }
+    bool End() override {
+        line_ += u"</data>\r\n";
+        return Flush();
+    }
+    static std::u16string ElementName(const std::u16string& name, size_t c) {
+        if (name.empty()) return u"col_" + AsciiText(std::to_string(c + 1));
+        std::u16string out;
+        for (char16_t ch : name) {
+            const bool letter = (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || ch == u'_' || ch > 0x7F;
+            const bool digit = (ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'.';
+            out.push_back(letter || (digit && !out.empty()) ? ch : u'_');
+        }
+        // Names starting with "xml" are reserved.
+        if (out.size() >= 3 && (out[0] | 0x20) == u'x' && (out[1] | 0x20) == u'm' && (out[2] | 0x20) == u'l')
+            out.insert(0, 1, u'_');
+        return out;
+    }
+    std::vector<std::u16string> names_;
 };
 
 // DIF: the header section (table, vectors = columns, tuples = rows), then
@@ -309,6 +397,8 @@ void shAppendTabField(std::u16string* line, std::u16string_view text) {
     }
 }
 
+std::unique_ptr<DataFormat> NewTabTextFormat() { return std::make_unique<TabTextFormat>(); }
+std::unique_ptr<DataFormat> NewXmlFormat() { return std::make_unique<XmlFormat>(); }
 std::unique_ptr<DataFormat> NewCsvFormat() { return std::make_unique<CsvFormat>(); }
 std::unique_ptr<DataFormat> NewDifFormat() { return std::make_unique<DifFormat>(); }
 std::unique_ptr<DataFormat> NewSqlFormat() { return std::make_unique<SqlFormat>(); }
