@@ -1,6 +1,8 @@
 // Axis drawing: the axis lines, tick marks, grid lines, the origin line and
 // the tick labels of the horizontal and vertical axes, added to the display
-// list as elements held by the chart (hit testing reports the axis).
+// list as elements held by the chart (hit testing reports the axis); in 3D
+// charts also the walls, the series grid and the series axis, with the
+// axes moved to the sides of the plot box that the view shows.
 #include "graph/graph_axis_draw.h"
 
 #include <algorithm>
@@ -10,8 +12,10 @@
 #include "graph/graph_axis.h"
 #include "graph/graph_color.h"
 #include "graph/graph_elements.h"
+#include "graph/graph_elements_3d.h"
 #include "graph/graph_layout.h"
 #include "graph/graph_model.h"
+#include "graph/graph_regions.h"
 #include "graph/graph_series.h"
 #include "graph/graph_text.h"
 #include "graph/graph_value.h"
@@ -31,21 +35,35 @@ public:
         bottom_ = top_ + L->height[graphRectPlot];
         solid_ = GraphSolidDepth(graph);
         k_ = axis->majorTicLength * 3 / 2;
+        three_ = graph->is3D != 0;
+        depth_ = int(double(right_ - left_) * graph->depth + 0.5);
+        if (three_) scale_ = graph->displayList->view()->scale();
+        // In 3D the axes go to the sides of the plot box the view shows.
+        const bool fromLeft = GraphViewFromLeft(graph) != 0, fromAbove = GraphViewFromAbove(graph) != 0;
+        axisRight_ = three_ && !fromLeft && graph->rotation > 0;
+        axisTop_ = three_ && !fromAbove && graph->elevation < 0;
         if (vertical_) {
-            a_ = left_;
-            o_ = right_;
-            side_ = -1;
+            a_ = axisRight_ ? right_ : left_;
+            o_ = axisRight_ ? left_ : right_;
+            side_ = axisRight_ ? 1 : -1;
             strip_ = L->width[graphRectVerticalValues];
         } else {
-            a_ = bottom_;
-            o_ = top_;
-            side_ = 1;
+            a_ = axisTop_ ? top_ : bottom_;
+            o_ = axisTop_ ? bottom_ : top_;
+            side_ = axisTop_ ? -1 : 1;
             strip_ = L->height[graphRectHorizontalValues];
         }
         every_ = axis->displayEveryNLabels > 1 ? axis->displayEveryNLabels : 1;
     }
 
     void Draw();
+    // The walls of 3D charts.
+    void SideWall();
+    void FloorWall();
+    void BackWall();
+    void SeriesGrid();
+    // The series axis of 3D charts: its ticks and labels along the depth.
+    void SeriesAxis();
 
 private:
     GraphElementCodes Codes(int32_t layer) const {
@@ -54,16 +72,39 @@ private:
         c.layer = layer;
         return c;
     }
-    void Line(int x1, int y1, int x2, int y2, uint32_t style, int32_t layer, const GraphAxis* as = nullptr) {
+    // A line of the axis; in 3D charts a line of the model from depth z1
+    // to z2 (unlayered), else a flat one at the layer.
+    void Line(int x1, int y1, int x2, int y2, uint32_t style, int32_t layer, const GraphAxis* as = nullptr,
+              int z1 = 0, int z2 = 0) {
         if (StyleOf(style) == int(graphLineNone)) return;
-        GraphElementCodes c = Codes(layer);
+        GraphElementCodes c = Codes(three_ ? graphNoLayer : layer);
         if (as != nullptr) c.objectType = c.subType = as->ObjectType();
-        HeapNewLike<GraphLineElement>(graph_, list_, graph_, c, x1, y1, x2, y2, style);
+        if (three_) {
+            HeapNewLike<GraphLine3DElement>(graph_, list_, graph_, c, GraphPoint3{x1, y1, z1}, GraphPoint3{x2, y2, z2},
+                                            style);
+        } else {
+            HeapNewLike<GraphLineElement>(graph_, list_, graph_, c, x1, y1, x2, y2, style);
+        }
+    }
+    void Line3(int x1, int y1, int z1, int x2, int y2, int z2, uint32_t style) {
+        Line(x1, y1, x2, y2, style, 99999, nullptr, z1, z2);
     }
     // A line across the axis from..to at a position along it.
     void Across(int position, int from, int to, uint32_t style, int32_t layer) {
         if (vertical_) Line(from, position, to, position, style, layer);
         else Line(position, from, position, to, style, layer);
+    }
+    // A wall of the axis through four corners, shaded first when the axis
+    // shades its back edge; nothing when the axis or its frame is hidden.
+    void Wall(const GraphPoint3 (&corners)[4]) {
+        if (axis_->primaryLine == 5 || axis_->frame == 5) return;
+        GraphElementCodes c;
+        c.objectType = c.subType = 51;
+        c.layer = graphNoLayer;
+        if (axis_->shadeBackEdge == 1) {
+            HeapNewLike<GraphWallElement>(graph_, list_, axis_, c, corners, true, 0u, graphFillShade);
+        }
+        HeapNewLike<GraphWallElement>(graph_, list_, axis_, c, corners, false, uint32_t(axis_->frame));
     }
     void AxisLines();
     void TickSpan(int code, int length, int* from, int* to) const;
@@ -77,6 +118,12 @@ private:
     void ScaleLoop();
     // Adds the label element of the cursor at q, or deletes the cursor.
     void Label(GraphValue* cursor, int32_t index, int q, bool show, double pitch);
+    // The slanted clip polygon of a turned label's box: 5 points, or 0 when
+    // the box stays a rectangle.
+    int ClipBox(int boxX, int boxY, int boxW, int boxH, POINT box[5]) const;
+    // A label's text element (in the 3D view for 3D charts).
+    void AddText(const GraphElementCodes& codes, GraphValue* value, GraphPoint3 at, int boxX, int boxY, int boxW,
+                 int boxH, const POINT* clip);
     void Rotation();
 
     GraphModel* graph_;
@@ -88,6 +135,10 @@ private:
     int k_ = 0;
     int a_ = 0, o_ = 0, side_ = 1, strip_ = 0;
     int every_ = 1;
+    bool three_ = false;
+    int depth_ = 0;
+    double scale_ = 1.0;
+    bool axisRight_ = false, axisTop_ = false;
     // Label placement from the rotation.
     int align_ = 1, valign_ = 0, h_ = 0, v_ = 0;
     int angle_ = 0;
@@ -104,7 +155,10 @@ void AxisDrawer::AxisLines() {
             Line(a_, top_, a_ + s, top_ - s, primary, 99999);
         }
         Line(a_, bottom_, a_, top_, primary, 99999);
-        if (axis_->secondaryLine != 5) Line(o_ + s, bottom_ - s, o_ + s, top_ - s, secondary, 99999);
+        if (axis_->secondaryLine != 5) {
+            Line(o_ + s, bottom_ - s, o_ + s, top_ - s, secondary, 99999, nullptr, s > 0 ? depth_ : 0,
+                 s > 0 ? depth_ : 0);
+        }
     } else {
         if (s > 0) {
             Line(left_ + s, a_ - s, right_ + s, a_ - s, primary, 99999);
@@ -112,7 +166,10 @@ void AxisDrawer::AxisLines() {
             Line(right_, a_, right_ + s, a_ - s, primary, 99999);
         }
         Line(left_, a_, right_, a_, primary, 99999);
-        if (axis_->secondaryLine != 5) Line(left_ + s, o_ - s, right_ + s, o_ - s, secondary, 99999);
+        if (axis_->secondaryLine != 5) {
+            Line(left_ + s, o_ - s, right_ + s, o_ - s, secondary, 99999, nullptr, s > 0 ? depth_ : 0,
+                 s > 0 ? depth_ : 0);
+        }
     }
 }
 
@@ -167,15 +224,24 @@ void AxisDrawer::TicksWithOrigin(int q, double pitch, bool scale, const GraphAxi
 
 void AxisDrawer::Grid(int q, double pitch, bool scale) {
     const int s = solid_;
-    if (axis_->majorGridLine != 5 && (vertical_ ? q < bottom_ : q > left_)) {
-        const uint32_t style = uint32_t(axis_->majorGridLine);
+    const int D = depth_;
+    // In 3D the grid runs across the back wall (when the series axis frames
+    // it) and along the depth on the axis's own wall (when it is framed).
+    const bool back = !three_ || graph_->seriesAxis->frame != 5;
+    const bool wall = three_ && axis_->frame != 5;
+    auto gridAt = [&](int p, uint32_t style) {
         if (vertical_) {
-            Line(a_ + s, q - s, o_ + s, q - s, style, 99999);
-            if (s > 0) Line(a_, q, a_ + s, q - s, style, 99999);
+            if (back) Line(a_ + s, p - s, o_ + s, p - s, style, 99999, nullptr, D, D);
+            if (back && s > 0) Line(a_, p, a_ + s, p - s, style, 99999, nullptr, D, D);
+            if (wall) Line3(a_, p, 0, a_, p, D, style);
         } else {
-            Line(q + s, a_ - s, q + s, o_ - s, style, 99999);
-            if (s > 0) Line(q, a_, q + s, a_ - s, style, 99999);
+            if (back) Line(p + s, a_ - s, p + s, o_ - s, style, 99999, nullptr, D, D);
+            if (back && s > 0) Line(p, a_, p + s, a_ - s, style, 99999, nullptr, D, D);
+            if (wall) Line3(p, a_, 0, p, a_, D, style);
         }
+    };
+    if (axis_->majorGridLine != 5 && (vertical_ ? q < bottom_ : q > left_)) {
+        gridAt(q, uint32_t(axis_->majorGridLine));
     }
     const bool bar = graph_->baseType == graphBaseBar;
     const bool minorAxis = scale && (vertical_ ? !bar : (bar || graph_->baseType == graphBaseScatter));
@@ -186,8 +252,7 @@ void AxisDrawer::Grid(int q, double pitch, bool scale) {
     for (int i = 1; i < m; ++i) {
         const int p = vertical_ ? int(std::lround(q - i * g)) : int(std::lround(q + i * g));
         if (vertical_ ? p < top_ : p > right_) break;
-        if (vertical_) Line(a_ + s, p - s, o_ + s, p - s, style, 99999);
-        else Line(p + s, a_ - s, p + s, o_ - s, style, 99999);
+        gridAt(p, style);
     }
 }
 
@@ -206,7 +271,7 @@ void AxisDrawer::OriginLine() {
     } else {
         int x0 = axis_->ZeroPosition(left_, right_);
         if (x0 == -1) x0 = axis_->maximumValue < 0 ? right_ : left_;
-        Line(x0, a_, x0, o_, style, -1, other);
+        Line(x0, a_, x0, o_, style, -1, other, depth_, depth_);
     }
 }
 
@@ -216,7 +281,7 @@ void AxisDrawer::Rotation() {
     angle_ = text != nullptr ? (text->font().lfEscapement % 3600 + 3600) % 3600 : 0;
     if (text != nullptr && !vertical_) text->NormalizeEscapement();
     if (vertical_) {
-        int A = 2;
+        int A = axisRight_ ? 0 : 2;
         int V = 0;
         v_ = 0;
         if (angle_ == 900) {
@@ -239,9 +304,9 @@ void AxisDrawer::Rotation() {
         valign_ = V;
         return;
     }
-    const int base = 2;
+    const int base = axisTop_ ? 0 : 2;
     int A = 1;
-    int V = 0;
+    int V = axisTop_ ? 1 : 0;
     h_ = 0;
     if (angle_ == 900) {
         A = base;
@@ -269,7 +334,8 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
         return;
     }
     const bool right = angle_ == 0 || angle_ == 900 || angle_ == 1800 || angle_ == 2700;
-    const int p = int(pitch + 0.5);
+    // In 3D the labels shrink with the view.
+    const int p = int(pitch * scale_ + 0.5);
     const bool category = !axis_->IsScaleAxis();
     int extent = 0;
     if (vertical_) {
@@ -292,19 +358,19 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
     int boxX = 0, boxY = 0, boxW = 0, boxH = 0;
     int x = 0, y = 0;
     if (vertical_) {
-        boxX = a_ - k_ - strip_;
+        boxX = side_ < 0 ? a_ - k_ - strip_ : a_ + k_;
         boxW = strip_;
         boxY = start;
         boxH = extent;
-        x = a_ - k_;
+        x = side_ < 0 ? a_ - k_ : a_ + k_;
         y = q - v_;
     } else {
         boxX = start;
         boxW = extent;
-        boxY = a_ + k_;
+        boxY = side_ < 0 ? a_ - k_ - strip_ : a_ + k_;
         boxH = strip_;
         x = q - h_;
-        y = a_ + k_;
+        y = side_ < 0 ? a_ - k_ : a_ + k_;
     }
     // An unturned label is cut to what fits its box along its reading
     // direction; a turned one is clipped to the box.
@@ -325,36 +391,50 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
             }
         }
     }
-    GraphElementCodes c = Codes(-1);
+    GraphElementCodes c = Codes(three_ ? graphNoLayer : -1);
     c.objectType = 3;
     c.point = index;
-    auto* element = HeapNewLike<GraphTextElement>(graph_, list_, graph_, c, shown, x, y, align_, valign_, boxX,
-                                                  boxY, boxW, boxH);
-    if (element == nullptr) {
-        HeapDelete(shown);
+    POINT clip[5];
+    const int clipped = right ? 0 : ClipBox(boxX, boxY, boxW, boxH, clip);
+    AddText(c, shown, GraphPoint3{x, y, 0}, boxX, boxY, boxW, boxH, clipped > 0 ? clip : nullptr);
+}
+
+int AxisDrawer::ClipBox(int boxX, int boxY, int boxW, int boxH, POINT box[5]) const {
+    const double tangent = angle_ == 450 ? 1 : angle_ == 3150 ? -1 : std::tan(angle_ * kTenthDegree);
+    if (std::fabs(tangent) <= 0.0001) return 0;
+    // The edge farther from the axis line moves along it: forward for labels
+    // left of or above their axis, backward for labels right of or below it.
+    const int shift = int(strip_ * tangent) * (side_ < 0 ? 1 : -1);
+    if (vertical_) {
+        const int far = side_ < 0 ? boxX : boxX + boxW, near = side_ < 0 ? boxX + boxW : boxX;
+        box[0] = {near, boxY};
+        box[1] = {near, boxY + boxH};
+        box[2] = {far, boxY + boxH + shift};
+        box[3] = {far, boxY + shift};
+    } else {
+        const int far = side_ < 0 ? boxY : boxY + boxH, near = side_ < 0 ? boxY + boxH : boxY;
+        box[0] = {boxX, near};
+        box[1] = {boxX + boxW, near};
+        box[2] = {boxX + boxW + shift, far};
+        box[3] = {boxX + shift, far};
+    }
+    box[4] = box[0];
+    return 5;
+}
+
+void AxisDrawer::AddText(const GraphElementCodes& c, GraphValue* value, GraphPoint3 at, int boxX, int boxY,
+                         int boxW, int boxH, const POINT* clip) {
+    if (three_) {
+        auto* element = HeapNewLike<GraphText3DElement>(graph_, list_, graph_, c, value, at, 0, 0, align_, valign_,
+                                                        boxX, boxY, boxW, boxH);
+        if (element == nullptr) HeapDelete(value);
+        else if (clip != nullptr) element->SetClipPolygon(clip, 5);
         return;
     }
-    if (!right) {
-        double tangent = angle_ == 450 ? 1 : angle_ == 3150 ? -1 : std::tan(angle_ * kTenthDegree);
-        if (std::fabs(tangent) > 0.0001) {
-            const int shift = int(strip_ * tangent);
-            POINT box[5];
-            if (vertical_) {
-                // The edge farther from the axis moves along it.
-                box[0] = {boxX + boxW, boxY};
-                box[1] = {boxX + boxW, boxY + boxH};
-                box[2] = {boxX, boxY + boxH + shift};
-                box[3] = {boxX, boxY + shift};
-            } else {
-                box[0] = {boxX, boxY};
-                box[1] = {boxX + boxW, boxY};
-                box[2] = {boxX + boxW - shift, boxY + boxH};
-                box[3] = {boxX - shift, boxY + boxH};
-            }
-            box[4] = box[0];
-            element->SetClipPolygon(box, 5);
-        }
-    }
+    auto* element = HeapNewLike<GraphTextElement>(graph_, list_, graph_, c, value, at.x, at.y, align_, valign_, boxX,
+                                                  boxY, boxW, boxH);
+    if (element == nullptr) HeapDelete(value);
+    else if (clip != nullptr) element->SetClipPolygon(clip, 5);
 }
 
 void AxisDrawer::CategoryLoop() {
@@ -459,9 +539,133 @@ void AxisDrawer::Draw() {
     else CategoryLoop();
 }
 
+// ---- walls and the series axis of 3D charts ----
+
+void AxisDrawer::SideWall() {
+    const int x = axisRight_ ? right_ : left_;
+    Wall({{x, top_, 0}, {x, top_, depth_}, {x, bottom_, depth_}, {x, bottom_, 0}});
+}
+
+void AxisDrawer::FloorWall() {
+    const int y = axisTop_ ? top_ : bottom_;
+    Wall({{left_, y, depth_}, {right_, y, depth_}, {right_, y, 0}, {left_, y, 0}});
+}
+
+void AxisDrawer::BackWall() {
+    Wall({{left_, top_, depth_}, {right_, top_, depth_}, {right_, bottom_, depth_}, {left_, bottom_, depth_}});
+    if (axis_->primaryLine == 5) return;
+    // The series axis line along the depth at the corner the view shows.
+    const int x = axisRight_ ? right_ : left_;
+    const int y = axisTop_ ? top_ : bottom_;
+    Line3(x, y, 0, x, y, depth_, uint32_t(axis_->primaryLine));
+    if (axis_->secondaryLine != 5) {
+        const int other = axisTop_ ? bottom_ : top_;
+        Line3(x, other, 0, x, other, depth_, uint32_t(axis_->secondaryLine));
+    }
+}
+
+void AxisDrawer::SeriesGrid() {
+    if (axis_->majorGridLine == 5) return;
+    const int32_t n = graph_->SeriesCount();
+    if (n < 1 || graph_->baseType == graphBaseScatter) return;
+    const uint32_t style = uint32_t(axis_->majorGridLine);
+    const bool floor = graph_->HorizontalAxis()->frame != 5, wall = graph_->VerticalAxis()->frame != 5;
+    const int y = axisTop_ ? top_ : bottom_, other = axisTop_ ? bottom_ : top_;
+    const int x = axisRight_ ? right_ : left_;
+    const double pitch = double(GraphDepthPixels(graph_)) / (n + 1);
+    double w = pitch;
+    for (int32_t i = 1; i <= n; ++i, w += pitch) {
+        const int z = int(w + 0.5);
+        if (z <= 0 || z > depth_) continue;
+        if (floor) Line3(left_, y, z, right_, y, z, style);
+        if (wall) Line3(x, y, z, x, other, z, style);
+    }
+}
+
+void AxisDrawer::SeriesAxis() {
+    if (axis_->primaryLine == 5) return;
+    HDC dc = list_->reference() != nullptr ? list_->reference() : list_->drawing();
+    axis_->MeasureLabels(dc, &maxWidth_, &maxHeight_);
+    const GraphLayout* L = graph_->layout;
+    strip_ = L->width[graphRectSeriesValues];
+    // Along the floor, its labels beside the plot on the side the view
+    // leaves free.
+    const int y = axisTop_ ? top_ : bottom_;
+    const bool labelsRight = !axisRight_;
+    side_ = labelsRight ? 1 : -1;
+    a_ = labelsRight ? right_ : left_;
+    const int anchorX = labelsRight ? right_ + k_ : left_ - k_;
+    const int boxX = labelsRight ? right_ + k_ : left_ - k_ - strip_;
+    // The label rotation as for a vertical axis.
+    const bool wasVertical = vertical_;
+    vertical_ = true;
+    axisRight_ = labelsRight;
+    Rotation();
+    vertical_ = wasVertical;
+    const int H = maxHeight_;
+    int anchorY = y;
+    int boxY = y;
+    if (angle_ == 0) {
+        anchorY = y - H / 2;
+        boxY = y - H / 2;
+    } else if (angle_ == 900 || angle_ == 2700 || align_ == 1) {
+        boxY = y - H / 2;
+    } else if (valign_ == 1) {
+        boxY = y - H;
+    }
+    const int32_t n = graph_->SeriesCount();
+    const bool scatter = graph_->baseType == graphBaseScatter;
+    const double pitch = scatter ? (n > 0 ? double(GraphDepthPixelsInner(graph_)) / n : 999)
+                                 : double(GraphDepthPixels(graph_)) / (n + 1);
+    double depth = scatter ? 0 : pitch;
+    int32_t shown = 0;
+    const bool overlaysFirst = graph_->baseType != graphBaseLine && !scatter;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0 && !overlaysFirst) continue;
+        if (axis_->FirstLabel() != 0) {
+            HeapDelete(axis_->TakeLabelCursor());
+            return;
+        }
+        for (;;) {
+            GraphValue* cursor = axis_->labelCursor;
+            const int32_t index = axis_->labelIndex;
+            GraphSeries* series = graph_->Series(index);
+            const bool overlay = series != nullptr && series->overlay != 0;
+            const bool here = series != nullptr && overlay == (pass == 0);
+            const int step = axis_->NextLabel();
+            if (here) {
+                const int z = int(depth + 0.5);
+                depth += pitch;
+                const bool show = shown % every_ == 0;
+                ++shown;
+                if (show && cursor != nullptr) {
+                    GraphElementCodes c = Codes(graphNoLayer);
+                    c.objectType = 1;
+                    c.series = series;
+                    c.point = index;
+                    POINT clip[5];
+                    const int clipped = ClipBox(boxX, boxY, strip_, H, clip);
+                    AddText(c, cursor, GraphPoint3{anchorX, anchorY, z}, boxX, boxY, strip_, H,
+                            clipped > 0 ? clip : nullptr);
+                    cursor = nullptr;
+                }
+                if (axis_->majorTic != 0) {
+                    int from = 0, to = 0;
+                    TickSpan(axis_->majorTic, axis_->majorTicLength, &from, &to);
+                    Line3(from, y, z, to, y, z, 0u);
+                }
+            }
+            if (cursor != nullptr) HeapDelete(cursor);
+            if (step != 0) break;
+        }
+    }
+}
+
 }  // namespace
 
 int GraphDrawAxes(GraphModel* graph) {
+    if (graph->baseType == graphBasePie) return 0;
+    if (graph->is3D != 0) AxisDrawer(graph, graph->seriesAxis, false).SeriesAxis();
     switch (graph->baseType) {
     case graphBaseArea:
     case graphBaseColumn:
@@ -481,7 +685,20 @@ int GraphDrawAxes(GraphModel* graph) {
 }
 
 int GraphDrawAxisWalls(GraphModel* graph) {
-    // Walls belong to 3D charts, whose view draws them.
-    (void)graph;
-    return 0;
+    if (graph->is3D == 0) return 0;
+    const bool bar = graph->baseType == graphBaseBar;
+    switch (graph->baseType) {
+    case graphBaseArea:
+    case graphBaseColumn:
+    case graphBaseLine:
+    case graphBaseScatter:
+    case graphBaseBar:
+        AxisDrawer(graph, graph->seriesAxis, false).BackWall();
+        AxisDrawer(graph, bar ? graph->valueAxis : graph->categoryAxis, false).FloorWall();
+        AxisDrawer(graph, bar ? graph->categoryAxis : graph->valueAxis, true).SideWall();
+        AxisDrawer(graph, graph->seriesAxis, false).SeriesGrid();
+        return 0;
+    default:
+        return 0;
+    }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graph/graph_attributes.h"
+#include "graph/graph_axis.h"
 #include "graph/graph_color.h"
 #include "graph/graph_elements.h"
 #include "graph/graph_layout.h"
@@ -60,6 +61,29 @@ inline int32_t SymbolSize(const GraphModel* graph) {
 // Truncation toward zero of x + 0.5 ("round" of the builders).
 inline int32_t Round(double x) {
     return int32_t(x + 0.5);
+}
+
+// The bar baseline between the value-side edges (from the minimum's edge
+// to the maximum's): the origin, else the edge the data lies against.
+inline int Baseline(const GraphAxis* value, int minimumEdge, int maximumEdge) {
+    const int zero = value->ZeroPosition(minimumEdge, maximumEdge);
+    if (zero != -1) return zero;
+    return value->maximumValue < 0 ? maximumEdge : minimumEdge;
+}
+
+// The depth slots of a 3D chart's series over a depth extent: the slot
+// thickness, the step between slots and the z of the series built first
+// (the last one, deepest); each further series lies one step nearer.
+struct DepthSlots {
+    double thickness;
+    int32_t pitch;
+    int32_t first;
+};
+
+inline DepthSlots SlotsOf(const GraphModel* graph, double extent) {
+    const double D = extent * graph->depth;
+    const double s = GraphSeriesSlotWidth(graph, int32_t(D));
+    return {s, GraphSlotPitch(graph, s), int32_t(D - 1 - (s * graph->spacing + 0.5) - s)};
 }
 
 }  // namespace graph_build

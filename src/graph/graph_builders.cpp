@@ -15,14 +15,6 @@ namespace {
 constexpr int32_t kBarLayer = 75010;
 constexpr int32_t kStackLayer = 75000;
 
-// The bar baseline between the value-side edges (from the minimum's edge
-// to the maximum's): the origin, else the edge the data lies against.
-int Baseline(const GraphAxis* value, int minimumEdge, int maximumEdge) {
-    const int zero = value->ZeroPosition(minimumEdge, maximumEdge);
-    if (zero != -1) return zero;
-    return value->maximumValue < 0 ? maximumEdge : minimumEdge;
-}
-
 // Columns (vertical) and bars (horizontal) side by side per category.
 int BuildBars(GraphModel* graph, bool vertical) {
     const int32_t positions = GraphCategoryPositions(graph);
@@ -138,7 +130,30 @@ int GraphBuildStackedBar(GraphModel* graph) {
 }
 
 int GraphBuildData(GraphModel* graph) {
-    if (graph->is3D != 0) return 1;
+    if (graph->is3D != 0) {
+        switch (graph->baseType) {
+        case graphBaseArea:
+            GraphBuildArea3D(graph);
+            GraphBuildLine3D(graph, 1);
+            return 0;
+        case graphBaseColumn:
+            GraphBuildColumn3D(graph);
+            GraphBuildLine3D(graph, 1);
+            return 0;
+        case graphBaseBar:
+            GraphBuildBar3D(graph);
+            GraphBuildBarOverlay3D(graph);
+            return 0;
+        case graphBaseLine:
+            GraphBuildLine3D(graph, 0);
+            return 0;
+        case graphBasePie:
+            GraphBuildPie3D(graph);
+            return 0;
+        default:
+            return 1;
+        }
+    }
     switch (graph->baseType) {
     case graphBaseArea:
         GraphBuildArea(graph);

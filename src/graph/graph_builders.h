@@ -26,6 +26,22 @@ int GraphBuildPie(GraphModel* graph);
 // The pie radius that leaves room for the most exploded slice of each ring
 // (radius * radius / (radius + c)); 1 for a radius of 0 or less.
 double GraphPieRadius(const GraphModel* graph, double radius);
+// The builders of 3D charts: every series in a slot of its own along the
+// depth, the last series deepest, and the nearer parts created later.
+// Boxes of 3D columns and bars: -1 without category positions, -2 without
+// series, else 0.
+int GraphBuildColumn3D(GraphModel* graph);
+int GraphBuildBar3D(GraphModel* graph);
+// Ribbons of the series whose overlay flag is the mode (0 the series of a
+// 3D Line chart, 1 the overlay series of 3D Area and Column charts): 1
+// when there is nothing to draw, else 0.
+int GraphBuildLine3D(GraphModel* graph, int overlay);
+// The overlay series of a 3D Bar chart as ribbons across the bars.
+int GraphBuildBarOverlay3D(GraphModel* graph);
+// Solid areas: -1 without category positions, else 0.
+int GraphBuildArea3D(GraphModel* graph);
+// Pies of a thickness, one ring per series: 1 without series, else 0.
+int GraphBuildPie3D(GraphModel* graph);
 // Runs the builder of the chart's base type and flags, then its overlay
-// series (nothing yet for 3D charts); 0 when one ran, 1 otherwise.
+// series; 0 when one ran, 1 otherwise.
 int GraphBuildData(GraphModel* graph);

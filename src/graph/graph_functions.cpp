@@ -8,6 +8,7 @@
 #include "graph/graph_legend.h"
 #include "graph/graph_model.h"
 #include "graph/graph_names.h"
+#include "graph/graph_regions.h"
 #include "graph/graph_series.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
@@ -224,21 +225,10 @@ int GraphHitTest(GraphModel* graph, POINT point, int* element, int* series, int*
         }
         return 0;
     }
-    // The axis strips of a 2D chart answer when no shape is under the point.
-    if (graph->baseType == graphBasePie || graph->is3D != 0) return -1;
-    const GraphLayout* L = graph->layout;
-    auto inside = [&](int r) {
-        return point.x >= L->left[r] && point.x < L->left[r] + L->width[r] && point.y >= L->top[r] &&
-               point.y < L->top[r] + L->height[r];
-    };
-    const bool bar = graph->baseType == graphBaseBar;
-    if (inside(graphRectHorizontalValues)) {
-        if (element != nullptr) *element = (bar ? graph->valueAxis : graph->categoryAxis)->ObjectType();
-        return 0;
-    }
-    if (inside(graphRectVerticalValues)) {
-        if (element != nullptr) *element = (bar ? graph->categoryAxis : graph->valueAxis)->ObjectType();
-        return 0;
-    }
-    return -1;
+    // The axis strips answer when no shape is under the point.
+    int kind = 0;
+    GraphHitTestAxes(graph, point.x, point.y, &kind);
+    if (kind == 0) return -1;
+    if (element != nullptr) *element = kind;
+    return 0;
 }

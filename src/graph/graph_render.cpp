@@ -9,9 +9,11 @@
 #include "graph/graph_builders.h"
 #include "graph/graph_display_list.h"
 #include "graph/graph_elements.h"
+#include "graph/graph_elements_3d.h"
 #include "graph/graph_layout.h"
 #include "graph/graph_legend.h"
 #include "graph/graph_model.h"
+#include "graph/graph_regions.h"
 #include "graph/graph_series.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
@@ -35,7 +37,34 @@ HDC Measuring(const GraphModel* graph) {
     return list->reference() != nullptr ? list->reference() : list->drawing();
 }
 
-// A text of the chart as a text element laid out in a layout rectangle.
+// The point of the model a 3D chart's axis label hangs from: the edge of
+// its axis's value strip on the side the layout put it (and, for the
+// series label, the back of the floor); the label keeps its offset from it.
+GraphPoint3 LabelAnchor(const GraphModel* graph, int rectangle, int x, int y) {
+    const GraphLayout* L = graph->layout;
+    const bool horizontalAbove = L->top[graphRectHorizontalValues] < L->top[graphRectPlot];
+    const bool swapped = L->left[graphRectVerticalValues] > L->left[graphRectPlot];
+    switch (rectangle) {
+    case graphRectHorizontalLabel: {
+        const int edge =
+            L->top[graphRectHorizontalValues] + (horizontalAbove ? 0 : L->height[graphRectHorizontalValues]);
+        return {x, edge, 0};
+    }
+    case graphRectVerticalLabel: {
+        const int edge = L->left[graphRectVerticalValues] + (swapped ? L->width[graphRectVerticalValues] : 0);
+        return {edge, y, 0};
+    }
+    default: {
+        const int k = graph->seriesAxis->majorTicLength * 3 / 2;
+        const int left = L->left[graphRectSeriesValues];
+        const int edge = swapped ? left + L->width[graphRectSeriesValues] + 2 * k : left;
+        return {edge, y, int32_t(L->width[graphRectHorizontalValues] * graph->depth + 0.5)};
+    }
+    }
+}
+
+// A text of the chart as a text element laid out in a layout rectangle;
+// the axis labels of 3D charts are placed in the 3D view.
 int AddLabel(GraphModel* graph, int code, int text, int rectangle) {
     GraphDisplayList* list = graph->displayList;
     if (GraphElement* old = graph->FindElement(code)) HeapDelete(old);
@@ -50,6 +79,16 @@ int AddLabel(GraphModel* graph, int code, int text, int rectangle) {
     GraphElementCodes c;
     c.objectType = c.subType = code;
     c.layer = graphNoLayer;
+    if (graph->is3D != 0 && rectangle != graphRectTitle) {
+        const GraphPoint3 anchor = LabelAnchor(graph, rectangle, x, y);
+        const int dx = x - anchor.x, dy = y - anchor.y;
+        auto* element = HeapNewLike<GraphText3DElement>(graph, list, graph, c, value, anchor, dx, dy, graphAlignOwn,
+                                                        graphAlignOwn, L->left[rectangle] - dx,
+                                                        L->top[rectangle] - dy, L->width[rectangle],
+                                                        L->height[rectangle]);
+        if (element == nullptr) HeapDelete(value);
+        return element != nullptr ? 0 : -1;
+    }
     auto* element = HeapNewLike<GraphTextElement>(graph, list, graph, c, value, x, y, graphAlignOwn, graphAlignOwn,
                                                   L->left[rectangle], L->top[rectangle], L->width[rectangle],
                                                   L->height[rectangle]);
@@ -75,6 +114,10 @@ int GraphAddHorizontalAxisLabel(GraphModel* graph) {
     const bool bar = graph->baseType == graphBaseBar;
     return AddLabel(graph, bar ? kValueLabelCode : kCategoryLabelCode,
                     bar ? graphTextIdValuesLabel : graphTextIdCategoryLabel, graphRectHorizontalLabel);
+}
+
+int GraphAddSeriesAxisLabel(GraphModel* graph) {
+    return AddLabel(graph, kSeriesLabelCode, graphTextIdSeriesLabel, graphRectSeriesLabel);
 }
 
 int GraphAddVerticalAxisLabel(GraphModel* graph) {
@@ -111,6 +154,7 @@ int GraphRender(GraphModel* graph) {
         if (graph->baseType != graphBasePie) {
             GraphAddHorizontalAxisLabel(graph);
             GraphAddVerticalAxisLabel(graph);
+            if (graph->is3D != 0) GraphAddSeriesAxisLabel(graph);
         }
         const bool axesFirst = (graph->baseType == graphBaseLine && graph->is3D == 0) ||
                                graph->baseType == graphBaseScatter;
@@ -280,22 +324,6 @@ int GraphEraseRect(GraphModel* graph, int rectangle) {
     const GraphLayout* L = graph->layout;
     return GraphFillRect(graph->set(), graph->displayList->drawing(), L->left[rectangle], L->top[rectangle],
                          L->width[rectangle], L->height[rectangle] + 1, false);
-}
-
-int GraphRegionPolygon(GraphModel* graph, int region, int32_t dx, int32_t dy, POINT points[5]) {
-    if (region < 0 || region > 9) return -1;
-    // The regions of 3D charts other than the title and legend lie on the
-    // projected plot box, which the 3D view works out.
-    if (graph->is3D != 0 && region > 1) return -1;
-    const GraphLayout* L = graph->layout;
-    const int32_t x = L->left[region] + dx, y = L->top[region] + dy;
-    const int32_t w = L->width[region], h = L->height[region];
-    points[0] = {x, y};
-    points[1] = {x + w, y};
-    points[2] = {x + w, y + h};
-    points[3] = {x, y + h};
-    points[4] = points[0];
-    return 0;
 }
 
 int GraphInvertPart(GraphModel* graph, HWND window, int32_t x, int32_t y, int part) {

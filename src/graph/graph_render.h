@@ -39,11 +39,10 @@ int GraphReleaseImageDC(GraphModel* graph);
 int GraphInvertPart(GraphModel* graph, HWND window, int32_t x, int32_t y, int part);
 // Fills a layout rectangle (one pixel taller) with the background.
 int GraphEraseRect(GraphModel* graph, int rectangle);
-// The five-point polygon of a layout rectangle moved by (dx, dy): 0, or -1
-// when the region has none.
-int GraphRegionPolygon(GraphModel* graph, int region, int32_t dx, int32_t dy, POINT points[5]);
 
 // The title and the axis labels as text elements in their rectangles.
 int GraphAddTitle(GraphModel* graph);
 int GraphAddHorizontalAxisLabel(GraphModel* graph);
 int GraphAddVerticalAxisLabel(GraphModel* graph);
+// The series axis label of a 3D chart.
+int GraphAddSeriesAxisLabel(GraphModel* graph);

@@ -387,6 +387,10 @@ bool GraphFace3D::HitTest(POINT point) const {
 GraphShapeGroup::GraphShapeGroup(GraphElement* element, int fillKind, GraphAttributeSet* set)
     : GraphShape(element, fillKind, set), members_(place(), 25), edges_(place(), 25) {}
 
+GraphShapeGroup::~GraphShapeGroup() {
+    for (int32_t i = 1; i <= edges_.count(); ++i) HeapDelete(edges_.At<GraphEdge>(i));
+}
+
 void GraphShapeGroup::Compute() {
     extent_.Reset();
     for (int32_t i = 1; i <= members_.count(); ++i) {

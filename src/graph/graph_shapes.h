@@ -164,6 +164,8 @@ private:
 class GraphShapeGroup : public GraphShape {
 public:
     GraphShapeGroup(GraphElement* element, int fillKind, GraphAttributeSet* set);
+    // Deletes the edges it keeps (its faces are the element's shapes).
+    ~GraphShapeGroup() override;
     void AddMember(GraphShape* face) { members_.Insert(face, 0); }
     void AddEdge(GraphEdge* edge) { edges_.Insert(edge, 0); }
     int Draw(HDC, HDC, GraphPaintState*) override { return 0; }
