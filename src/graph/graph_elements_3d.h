@@ -30,6 +30,9 @@ public:
                     int32_t y, int32_t z, int32_t width, int32_t height, int32_t depth, GraphAttributeSet* set = nullptr);
     int Build(bool redraw) override;
     int ClassCode() const override { return graphElementBox; }
+    int32_t x() const { return x_; }
+    int32_t z() const { return z_; }
+    int32_t depth() const { return depth_; }
 
 private:
     int32_t x_, y_, z_, width_, height_, depth_;
@@ -76,6 +79,8 @@ public:
                        GraphAttributeSet* set = nullptr);
     int Build(bool redraw) override;
     int ClassCode() const override { return graphElementRibbon; }
+    int32_t x1() const { return x1_; }
+    int32_t x2() const { return x2_; }
 
 private:
     int32_t x1_, y1_, x2_, y2_, z_, depth_;
@@ -92,6 +97,8 @@ public:
     ~GraphPieSlice3DElement() override;
     int Build(bool redraw) override;
     int ClassCode() const override { return graphElementPieSlice3D; }
+    int32_t radius() const { return radius_; }
+    int32_t z() const { return z_; }
 
 private:
     int32_t x_, y_, z_, thickness_, radius_;
