@@ -290,7 +290,7 @@ int BindResultColumns(LXInstance* instance, shTransaction* t, int first, int lim
                 break;
             }
             if (dbType == shDbTypeDecimal) {
-                r->decimals = c.decimals;
+                r->decimals = DecimalFetchScale(c);
             }
             if (c.type == 1 && (c.flags & colFlagBinaryHex)) {
                 r->secondType = shDbSecondBinaryHex;

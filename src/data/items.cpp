@@ -1,5 +1,6 @@
 #include "data/items.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -471,6 +472,26 @@ bool NeutralNumberText(const char16_t* text, std::u16string* out) {
     return true;
 }
 
+// Whether a number text that is a whole number past 2^53 names a double
+// exactly: a double rounds such a number to another one, which would then
+// be shown and written in its place. Fractions are rounded as typed.
+bool DoubleHoldsWholeText(std::u16string_view text, double d) {
+    size_t i = !text.empty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
+    while (i < text.size() && text[i] == u'0') ++i;
+    std::u16string_view digits = text.substr(i);
+    for (char16_t c : digits)
+        if (c < u'0' || c > u'9') return true;
+    if (digits.size() <= 15) return true;
+    char exact[400];
+    auto r = std::to_chars(exact, exact + sizeof exact, std::fabs(d), std::chars_format::fixed, 0);
+    if (r.ec != std::errc()) return false;
+    std::string_view shown(exact, size_t(r.ptr - exact));
+    if (shown.size() != digits.size()) return false;
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (char16_t(shown[k]) != digits[k]) return false;
+    return true;
+}
+
 bool IsBlank(const char16_t* text) {
     for (; *text != 0; ++text) {
         if (!text16::IsSpace(*text)) return false;
@@ -513,9 +534,12 @@ int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void
     std::u16string number;
     if (!NeutralNumberText(text, &number)) return -4;
     switch (type) {
-    case itemNumber:
-        *value = NewValue(instance, text16::ToDouble(number));
+    case itemNumber: {
+        double d = text16::ToDouble(number);
+        if (!DoubleHoldsWholeText(number, d)) return -4;
+        *value = NewValue(instance, d);
         break;
+    }
     case itemReal:
         *value = NewValue(instance, float(text16::ToDouble(number)));
         break;

@@ -95,7 +95,8 @@ TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int t
         names.push_back(name);
         c.name = shPoolStrDup(pool, name);
         c.type = uint8_t(shDbColumnTypeOfKind(r->dataKind, r->longBinary != 0));
-        if (c.type == 10) c.decimals = uint8_t(r->decimals > 0 ? (r->decimals > 30 ? 30 : r->decimals) : 0);
+        // A numeric without a fixed scale keeps each value's own places.
+        if (c.type == 10) c.decimals = uint8_t(r->decimals < 0 ? 28 : r->decimals > 30 ? 30 : r->decimals);
         c.width = r->dbLength - 1;
         c.flags &= uint16_t(~colFlagUpdate);
     }

@@ -141,6 +141,8 @@ bool BindResultColumnForType(shResultColumn* r, ColumnDesc& c) {
     int32_t len = r->dbLength;
     bool textKind = kind == shDbKindChar || kind == shDbKindVarChar || kind == shDbKindLongText;
     r->secondType = 0;
+    // A value the database cannot compare is left out of where clauses.
+    if (r->noEquality) c.flags |= colFlagNotInWhere;
     switch (c.type) {
     case 1:
         if (kind == shDbKindLongText) c.flags |= colFlagNotInWhere;
@@ -157,7 +159,7 @@ bool BindResultColumnForType(shResultColumn* r, ColumnDesc& c) {
         return true;
     case 10:
         r->bindType = shDbTypeDecimal;
-        r->decimals = c.decimals;
+        r->decimals = DecimalFetchScale(c);
         r->bufferLength = 80;
         return true;
     case 11: case 12: case 13:

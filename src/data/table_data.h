@@ -68,6 +68,12 @@ struct ColumnDesc {
     char16_t** crosstabHeaders;
 };
 
+// The places a decimal column's fetched values are rounded to: its decimals,
+// or -1 (each value as the database holds it) when they reach the most a
+// decimal keeps, so that a column of a numeric without a fixed scale keeps
+// every value exactly and refuses one it cannot hold instead of rounding it.
+inline int32_t DecimalFetchScale(const ColumnDesc& c) { return c.decimals >= 28 ? -1 : c.decimals; }
+
 // A retrieval argument or an SQL parameter of the select text.
 struct TableArgument {
     char16_t* name;

@@ -15,8 +15,9 @@ std::u16string Text(const char16_t* p) {
 }
 
 // The generator's type code of a described column: the layer's data kind,
-// with long binary data as binary text (kind 14, subtype -4) and a decimal
-// without a fixed scale as a number.
+// with long binary data as binary text (kind 14, subtype -4). A decimal
+// without a fixed scale keeps each value's own places (28 decimals: as many
+// as a decimal holds), so that no value passes through a double.
 DbResultColumn FromLayer(const shResultColumn& c) {
     DbResultColumn out;
     out.name = Text(c.name);
@@ -30,10 +31,12 @@ DbResultColumn FromLayer(const shResultColumn& c) {
         out.subtype = -4;
         out.length = 32767;
     } else if (c.dataKind == shDbKindDecimal && c.decimals < 0) {
-        out.type = 3;
+        out.decimals = 28;
     }
     out.computed = c.computed != 0;
     out.identity = c.identity != 0;
+    out.readOnly = c.readOnly != 0;
+    out.noEquality = c.noEquality != 0;
     return out;
 }
 

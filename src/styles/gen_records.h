@@ -27,7 +27,7 @@ struct DbResultColumn {
     std::u16string tag;
     int32_t length = 0;     // characters, the terminator counted
     int32_t subtype = 0;    // -2, -3 or -4: binary data
-    // 1, 2, 14 text; 3, 16 number; 4, 17, 23, 25 decimal; 5, 6, 11, 22 long;
+    // 1, 2, 14 text; 3 number; 4, 16, 17, 23, 25 decimal; 5, 6, 11, 22 long;
     // 19, 20 unsigned long; 21 real; 7 date; 8 time; 9 datetime;
     // 18 timestamp; anything else has no report column type.
     int32_t type = 0;
@@ -50,6 +50,8 @@ struct DbResultColumn {
     bool hasDbColumn = false;    // cancels computed
     bool bitmap = false;
     bool identity = false;
+    bool readOnly = false;       // the database computes it and refuses values written to it
+    bool noEquality = false;     // its type cannot be compared in a where clause
     bool nilIsNull = false;
     std::u16string table;
     std::u16string qualifyTable;

@@ -130,16 +130,16 @@ void WriteColumn(SyntaxGenContext& ctx, DbResultColumn& c, int n, const std::u16
                    u"~\"^0[xX][0-9a-fA-F]+[0-9a-fA-F]+$~\") and mod(len(gettext()), 2) = 0)\" "
                    u"validationmsg=\"'Item ~~'' +  gettext()  + '~~' must be binary hexadecimal data.'\"");
     }
-    if (update) {
-        ctx.Append(u" update=yes");
-        if (c.key) ctx.Append(u" key=yes");
-    }
+    // A column the database computes is never written (an insert or an
+    // update naming it fails); a key stays one.
+    if (update && (!c.readOnly || c.key)) ctx.Append(u" update=yes");
+    if (update && c.key) ctx.Append(u" key=yes");
     if (c.identity) ctx.Append(u" identity=yes");
     if (c.Binary()) {
         ctx.Append(u" binaryhex = yes");
         ctx.Append(ctx.database->BinaryComparable() ? u" updatewhereclause = yes" : u" updatewhereclause = no");
     } else {
-        ctx.Append(c.type == 14 ? u" updatewhereclause = no" : u" updatewhereclause = yes");
+        ctx.Append(c.type == 14 || c.noEquality ? u" updatewhereclause = no" : u" updatewhereclause = yes");
     }
     if (c.initial) {
         ctx.Append(u" initial=\"");
@@ -196,8 +196,9 @@ std::optional<std::u16string> ResultColumnType(DbResultColumn& c) {
     int32_t justify = 23;
     switch (c.type) {
     case 1: case 2: case 14: type = u"char(" + GenNumberText(c.length > 1 ? c.length - 1 : 1) + u")"; break;
-    case 3: case 16: type = u"number"; justify = 24; break;
-    case 4: case 17: case 23: case 25: type = u"decimal(" + GenNumberText(c.decimals) + u")"; justify = 24; break;
+    case 3: type = u"number"; justify = 24; break;
+    // A 64-bit integer is kept whole as a decimal (a double rounds past 2^53).
+    case 4: case 16: case 17: case 23: case 25: type = u"decimal(" + GenNumberText(c.decimals) + u")"; justify = 24; break;
     case 5: case 6: case 11: case 22: type = u"long"; justify = 24; break;
     case 19: case 20: type = u"ulong"; justify = 24; break;
     case 21: type = u"real"; justify = 24; break;

@@ -1,6 +1,6 @@
 // What the database's catalog says about described result columns and their
 // tables: the table column a result reads, whether the database assigns its
-// value, and a table's primary key. Names travel as bound values.
+// value or computes it (a generated column), and a table's primary key. Names travel as bound values.
 #include "platform/db/db_internal.h"
 #include "platform/db/pg_internal.h"
 #include "platform/db/sqltext.h"
@@ -39,6 +39,25 @@ char16_t* SqliteKeyColumns(shTransaction* t, std::u16string_view owner, std::u16
     }
     sqlite3_finalize(stmt);
     return NameList(t, names);
+}
+
+// Whether the table's column is generated (hidden 2 or 3 in the extended
+// table information): SQLite computes it and refuses values written to it.
+bool SqliteGeneratedColumn(sqlite3* db, const char* schema, const char* table, const char* column) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT hidden FROM pragma_table_xinfo(?1, ?2) WHERE name = ?3", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, schema ? schema : "main", -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 3, column, -1, SQLITE_STATIC);
+    bool generated = false;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        int hidden = sqlite3_column_int(stmt, 0);
+        generated = hidden == 2 || hidden == 3;
+    }
+    sqlite3_finalize(stmt);
+    return generated;
 }
 
 }  // namespace
@@ -91,6 +110,7 @@ bool ColumnDetails(shTransaction* t) {
         if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, &notNull, nullptr,
                                           &autoIncrement) == SQLITE_OK) {
             c->identity = autoIncrement ? 1 : 0;
+            c->readOnly = SqliteGeneratedColumn(db, schema, table, origin) ? 1 : 0;
             // A column read through a view names a table the statement does
             // not: the view may join it outwardly.
             if (notNull && !addsNulls && shSqlFindKeyword(FromUtf8(table), sql) >= 0) c->notNull = 1;

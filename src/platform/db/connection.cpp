@@ -168,8 +168,10 @@ int32_t shDbColumnTypeOfKind(int32_t kind, bool longBinary) {
     if (kind == 1 || kind == 2 || kind == 14) return shColString;
     if (longBinary) return shColBlob;
     switch (kind) {
-    case 3: case 16: return shColNumber;
-    case 4: case 17: case 23: case 25: return shColDecimal;
+    case 3: return shColNumber;
+    // A 64-bit integer is kept whole as a decimal: a double would round
+    // what lies past 2^53.
+    case 4: case 16: case 17: case 23: case 25: return shColDecimal;
     case 5: case 6: case 11: case 22: return shColLong;
     case 7: return shColDate;
     case 8: return shColTime;

@@ -602,10 +602,10 @@ void DefaultBinding(shResultColumn* c, int32_t kind, int32_t length) {
         c->bufferLength = (length < 128 ? length : 128) * 2;
         break;
     case shDbKindDouble:
-    case shDbKindBigInt:
         c->bindType = shDbTypeDouble;
         c->bufferLength = 8;
         break;
+    case shDbKindBigInt:  // whole: a double rounds past 2^53
     case shDbKindDecimal:
         c->bindType = shDbTypeDecimal;
         c->bufferLength = 16;

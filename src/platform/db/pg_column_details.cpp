@@ -1,7 +1,8 @@
 // The PostgreSQL catalog's word on described result columns and their
 // tables: the table column each result reads, whether the server assigns its
-// value (an identity column or a sequence default), and a table's primary
-// key. Every name goes to the server as a bound value.
+// value (an identity column or a sequence default) or computes it and takes
+// none written (a generated column, an identity always generated), and a
+// table's primary key. Every name goes to the server as a bound value.
 #include "platform/db/db_internal.h"
 #include "platform/db/pg_internal.h"
 #include "platform/shr/list.h"
@@ -47,7 +48,7 @@ bool PgColumnDetails(shTransaction* t) {
         PGresult* r = PgTry(t,
                             "SELECT a.attname, a.attidentity <> '' OR "
                             "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false), "
-                            "a.attnotnull "
+                            "a.attnotnull, a.attgenerated <> '' OR a.attidentity = 'a' "
                             "FROM pg_catalog.pg_attribute a LEFT JOIN pg_catalog.pg_attrdef d "
                             "ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                             "WHERE a.attrelid = $1 AND a.attnum = $2",
@@ -56,6 +57,7 @@ bool PgColumnDetails(shTransaction* t) {
             c->originName = shPoolStrDup(t->pool, FromUtf8(PQgetvalue(r, 0, 0)), t->owner);
             c->identity = PQgetvalue(r, 0, 1)[0] == 't' ? 1 : 0;
             if (PQgetvalue(r, 0, 2)[0] == 't' && !addsNulls) c->notNull = 1;
+            c->readOnly = PQgetvalue(r, 0, 3)[0] == 't' ? 1 : 0;
         }
         PQclear(r);
         if (!c->originName) {

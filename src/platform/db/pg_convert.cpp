@@ -7,6 +7,7 @@
 #include "platform/shr/pool.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,8 @@ namespace {
 enum : unsigned {
     kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
     kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083,
-    kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700,
+    kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700, kJson = 114, kXml = 142,
+    kPoint = 600,
 };
 
 struct PgType {
@@ -80,6 +82,56 @@ std::u16string TableName(shTransaction* t, Oid table) {
     PQclear(r);
     c->tableNames[table] = name;
     return name;
+}
+
+// Whether values of a type can be compared with "=" (a json, xml or point
+// column cannot: "operator does not exist"). Domains answer for their base
+// type and arrays for their elements (the array comparison fails only when
+// it runs); composite types are taken as not comparable. Anything else is
+// asked of the server itself, by whether it accepts the comparison.
+bool TypeHasEquality(shTransaction* t, Oid type, int depth = 0) {
+    switch (type) {
+    case kBool: case kBytea: case kChar: case kName: case kInt8: case kInt2: case kInt4: case kText: case kOid:
+    case kFloat4: case kFloat8: case kBpchar: case kVarchar: case kDate: case kTime: case kTimestamp:
+    case kTimestamptz: case kTimetz: case kNumeric:
+        return true;
+    case kJson: case kXml: case kPoint:
+        return false;
+    default: break;
+    }
+    PgConnection* c = t->state->pg->conn;
+    auto it = c->typeEquality.find(type);
+    if (it != c->typeEquality.end()) return it->second;
+    bool comparable = false;
+    PgParams p;
+    p.values = {std::to_string(type)};
+    p.isNull = {0};
+    p.types = {kOid};
+    p.formats = {0};
+    PGresult* r = PgTry(t,
+                        "SELECT typtype, typcategory, typelem, typbasetype, pg_catalog.format_type(oid, NULL) "
+                        "FROM pg_catalog.pg_type WHERE oid = $1",
+                        &p);
+    if (r == nullptr) return true;  // not known now (a failed transaction): compared as before
+    if (PQntuples(r) == 1 && depth < 8) {
+        char kind = PQgetvalue(r, 0, 0)[0], category = PQgetvalue(r, 0, 1)[0];
+        Oid element = Oid(std::strtoul(PQgetvalue(r, 0, 2), nullptr, 10));
+        Oid base = Oid(std::strtoul(PQgetvalue(r, 0, 3), nullptr, 10));
+        std::string name = PQgetvalue(r, 0, 4);
+        if (kind == 'd' && base != InvalidOid) {
+            comparable = TypeHasEquality(t, base, depth + 1);
+        } else if (category == 'A' && element != InvalidOid) {
+            comparable = TypeHasEquality(t, element, depth + 1);
+        } else if (kind == 'b' || kind == 'e' || kind == 'r' || kind == 'm') {
+            // The server's own quoted name of its own type.
+            PGresult* q = PgTry(t, "SELECT NULL::" + name + " = NULL::" + name, nullptr);
+            comparable = q != nullptr;
+            PQclear(q);
+        }
+    }
+    PQclear(r);
+    c->typeEquality[type] = comparable;
+    return comparable;
 }
 
 int HexDigit(char c) {
@@ -170,6 +222,7 @@ void PgDescribeColumn(shTransaction* t, const PGresult* d, int i, shResultColumn
     c->decimals = info.decimals;
     c->longBinary = info.longBinary ? 1 : 0;
     c->columnType = info.boolean ? shColBoolean : shDbColumnTypeOfKind(info.kind, info.longBinary);
+    c->noEquality = TypeHasEquality(t, PQftype(d, i)) ? 0 : 1;
     Oid table = PQftable(d, i);
     c->computed = table == InvalidOid ? 1 : 0;
     c->name = shPoolStrDup(t->pool, FromUtf8(PQfname(d, i)), t->owner);

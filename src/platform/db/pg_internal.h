@@ -39,6 +39,7 @@ struct PgConnection {
     uint64_t cursorSeq = 0;
     std::string isolation;      // "" or the isolation level of BEGIN
     std::unordered_map<unsigned, std::u16string> tableNames;  // by table OID
+    std::unordered_map<unsigned, bool> typeEquality;          // by type OID: has "="
 };
 
 // Parameter values in the text (or, for bytea, binary) form libpq sends.

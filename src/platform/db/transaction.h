@@ -232,12 +232,18 @@ struct shResultColumn {
     int32_t columnType;     // suggested engine column type (shCol...)
     uint8_t longBinary;
     uint8_t computed;       // not a plain column of a table
+    // The database has no equality comparison for the column's type (json,
+    // xml, point ...): a WHERE clause cannot compare its values.
+    uint8_t noEquality;
     char16_t* name;         // column name (pool text)
     char16_t* tableName;    // owning table (pool text, empty when computed)
     char16_t* declaredType; // the declared type as written (pool text)
     // Column details (shDbDescribeOnly fills them; null otherwise).
     char16_t* originName;   // the table column the result reads (pool text; null when computed)
     uint8_t identity;       // the database assigns the column's value on insert
+    // The database computes the column's value and refuses one written to
+    // it (a generated column, an identity column always generated).
+    uint8_t readOnly;
     // The result never holds null: 1 only for a table column declared NOT
     // NULL that the statement reads without an outer join or a union (and,
     // with SQLite, from a table the statement names itself, not through a
