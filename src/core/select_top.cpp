@@ -3,15 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/sqltext.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
 namespace {
-
-bool IsNameChar(char16_t c) {
-    return text16::IsAlnum(c) || c == u'_' || c == u'$';
-}
 
 bool IsSelectBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -57,32 +54,16 @@ char16_t* ParseSelectTop(shPool* pool, const char16_t* select, const void*, cons
     if (index != nullptr) *index = -2;
     if (pool == nullptr || select == nullptr) return nullptr;
     std::vector<bool> referenced(arguments != nullptr ? arguments->count : 0, false);
-    std::u16string in(select);
+    std::u16string_view in(select);
     std::u16string out;
     out.reserve(in.size() + 1);
-    enum { normal, quoted } state = normal;
-    for (size_t i = 0; i < in.size(); ++i) {
-        char16_t c = in[i];
-        if (state == quoted) {
-            out += c;
-            if (c == u'\'') {
-                if (i + 1 < in.size() && in[i + 1] == u'\'') out += in[++i];
-                else state = normal;
-            }
-            continue;
-        }
-        if (c == u'\'') {
-            state = quoted;
-            out += c;
-            continue;
-        }
-        if (c != u':' || i + 1 >= in.size() || !text16::IsAlpha(in[i + 1])) {
-            out += c;
-            continue;
-        }
-        size_t end = i + 1;
-        while (end < in.size() && IsNameChar(in[end])) ++end;
-        std::u16string_view name(in.data() + i + 1, end - i - 1);
+    // The markers as the retrieve reads them: never inside quotes, comments
+    // or a type cast ("id::text").
+    size_t pos = 0;
+    shSqlMarker m{};
+    while (shSqlNextMarker(in, pos, &m)) {
+        out.append(in.substr(pos, m.start - pos));
+        std::u16string_view name = in.substr(m.start + 1, m.length - 1);
         if (arguments == nullptr || arguments->items == nullptr) return nullptr;
         int found = -1;
         for (int a = 0; a < arguments->count && found < 0; ++a)
@@ -90,8 +71,9 @@ char16_t* ParseSelectTop(shPool* pool, const char16_t* select, const void*, cons
         if (found < 0) return nullptr;
         referenced[size_t(found)] = true;
         out += DummyValue(arguments->items[found].type);
-        i = end - 1;
+        pos = m.start + m.length;
     }
+    out.append(in.substr(pos));
     int16_t first = -1;
     for (size_t a = 0; a < referenced.size() && first < 0; ++a)
         if (!referenced[a]) first = int16_t(a);

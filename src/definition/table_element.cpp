@@ -784,47 +784,22 @@ std::u16string ExtractSqlParameters(std::u16string_view text, std::u16string* na
     std::u16string out;
     out.reserve(text.size());
     *count = 0;
-    // In SQL text a ":name" inside a string literal, a quoted name or a
-    // comment is no parameter: the statement goes to the database with its
-    // comments removed, and a parameter taken from one would leave every
-    // later argument bound to its neighbour's place. The query form keeps
-    // its SQL parts in double quotes, so there only string literals count.
-    const bool queryForm = text.size() >= 8 && text16::EqualNoCase(text.substr(0, 8), u"QVSELECT");
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (queryForm && c == u'\'') {
-            quoted = !quoted;  // '' inside a run closes and reopens it: the same
-            out.push_back(c);
-            continue;
-        }
-        if (!queryForm) {
-            if (size_t skip = shSqlQuotedLength(text, i)) {
-                out.append(text.substr(i, skip));
-                i += skip - 1;
-                continue;
-            }
-            if (c == u':' && i + 1 < text.size() && text[i + 1] == u':') {
-                out.append(u"::");  // a type cast ("x::int"), not a parameter
-                ++i;
-                continue;
-            }
-        }
-        if (!quoted && c == u':' && i + 1 < text.size() && text16::IsAlpha(text[i + 1]) && *count < 0xFFFF) {
-            size_t end = i + 1;
-            while (end < text.size() && (text16::IsAlpha(text[end]) || text16::IsDigit(text[end]) ||
-                                         text[end] == u'_' || text[end] == u'$')) {
-                ++end;
-            }
-            names->append(text.substr(i, end - i));
-            names->push_back(u'\n');
-            ++*count;
-            out.push_back(char16_t(1));
-            i = end - 1;
-            continue;
-        }
-        out.push_back(c);
+    // The markers as every reader of retrieval arguments finds them: none
+    // inside a string literal, a quoted name, a comment or a type cast (the
+    // statement goes to the database with its comments removed, and a
+    // parameter taken from one would leave every later argument bound to
+    // its neighbour's place).
+    size_t pos = 0;
+    shSqlMarker m{};
+    while (*count < 0xFFFF && shSqlNextMarker(text, pos, &m)) {
+        out.append(text.substr(pos, m.start - pos));
+        names->append(text.substr(m.start, m.length));
+        names->push_back(u'\n');
+        ++*count;
+        out.push_back(char16_t(1));
+        pos = m.start + m.length;
     }
+    out.append(text.substr(pos));
     return out;
 }
 

@@ -166,6 +166,37 @@ size_t shSqlQuotedLength(std::u16string_view text, size_t i) {
     return i < text.size() ? SqlQuotedLength(text, i) : 0;
 }
 
+bool shSqlNextMarker(std::u16string_view text, size_t from, shSqlMarker* out) {
+    const bool queryForm = text.size() >= 8 && text16::EqualNoCase(text.substr(0, 8), u"QVSELECT");
+    for (size_t i = from; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (queryForm) {
+            if (c == u'\'') {  // a string literal ('' inside closes and reopens it)
+                size_t close = text.find(u'\'', i + 1);
+                if (close == std::u16string_view::npos) return false;
+                i = close;
+                continue;
+            }
+        } else {
+            if (size_t skip = SqlQuotedLength(text, i)) {
+                i += skip - 1;
+                continue;
+            }
+            if (c == u':' && i + 1 < text.size() && text[i + 1] == u':') {
+                ++i;  // a type cast, not a marker
+                continue;
+            }
+        }
+        if (c == u':' && i + 1 < text.size() && text16::IsAlpha(text[i + 1])) {
+            size_t end = i + 1;
+            while (end < text.size() && IsWordChar(text[end])) ++end;
+            *out = {i, end - i};
+            return true;
+        }
+    }
+    return false;
+}
+
 size_t lvdb::SqlQuotedLength(std::u16string_view s, size_t i) {
     char16_t c = s[i];
     size_t n = s.size();

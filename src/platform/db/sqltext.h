@@ -37,6 +37,19 @@ bool shDateTimeToText(shTransaction* t, const shDateTime& value, std::u16string*
 // 0 when none starts there. An unclosed one runs to the end of the text.
 // Every reader of statement texts here uses this one rule.
 size_t shSqlQuotedLength(std::u16string_view text, size_t i);
+// A retrieval argument's marker in a select: ":" and a name (a letter, then
+// letters, digits, "_" and "$").
+struct shSqlMarker {
+    size_t start;   // the ":"
+    size_t length;  // the ":" and the name
+};
+// The first marker at or after `from` (a start of the text or the end of a
+// marker found before), false when none is left. Markers are never read
+// inside string literals, quoted names or comments, nor in a type cast
+// ("id::text"). In the query form (a text starting "QVSELECT") the SQL
+// parts stand in double quotes, so only string literals are skipped there.
+// Every reader of retrieval arguments uses this one rule.
+bool shSqlNextMarker(std::u16string_view text, size_t from, shSqlMarker* out);
 // Offset of the keyword (one or more words, matched without case, any white
 // space between words, whole words only) in an SQL text, skipping string
 // literals, quoted identifiers and comments; -1 when not found.
