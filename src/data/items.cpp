@@ -492,6 +492,22 @@ bool DoubleHoldsWholeText(std::u16string_view text, double d) {
     return true;
 }
 
+// Whether a decimal read from a number text kept every place of the text
+// that the column keeps: a decimal holds 29 digits, and a text with more
+// loses its last places to rounding, a different number the column would
+// then show and write.
+bool DecimalKeptPlaces(std::u16string_view text, const shDecimal& d, int decimals) {
+    if (text.find_first_of(u"eE") != std::u16string_view::npos) return true;
+    size_t point = text.find(u'.');
+    if (point == std::u16string_view::npos) return true;
+    size_t end = point + 1;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+    while (end > point + 1 && text[end - 1] == u'0') --end;
+    size_t places = end - point - 1;
+    if (decimals >= 0 && places > size_t(decimals)) places = size_t(decimals);
+    return d.scale >= places;
+}
+
 bool IsBlank(const char16_t* text) {
     for (; *text != 0; ++text) {
         if (!text16::IsSpace(*text)) return false;
@@ -546,6 +562,7 @@ int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void
     case itemDecimal: {
         shDecimal d{};
         if (shDecimalFromTextScaled(&d, number.c_str(), desc.decimals) != shDecimalOk) return -4;
+        if (!DecimalKeptPlaces(number, d, desc.decimals)) return -4;
         *value = NewValue(instance, d);
         break;
     }

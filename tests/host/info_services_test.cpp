@@ -74,6 +74,10 @@ TEST_F(InfoTest, SelectTextsForADescribeOnlyRun) {
         {u"SELECT x FROM t WHERE a=:a_1", 1, "(null)", -2},  // no such argument
         {u"SELECT x FROM t WHERE a = :a", -1, "(null)", -2},  // no argument list
         {u"SELECT 1 FROM t WHERE x = :1", -1, "SELECT 1 FROM t WHERE x = :1", -1},
+        // Casts, quoted names and comments hold no argument, as for the retrieve.
+        {u"SELECT id::text AS x FROM t WHERE y > :b::int", 2, "SELECT id::text AS x FROM t WHERE y > 0::int", 0},
+        {u"SELECT \"x:a\" FROM t -- :nope\nWHERE y = :b /* :c */", 2,
+         "SELECT \"x:a\" FROM t -- :nope\nWHERE y = 0 /* :c */", 0},
     };
     for (const SelectCase& c : cases) {
         SelectArgumentList list{uint16_t(c.argumentCount < 0 ? 0 : c.argumentCount), items};
