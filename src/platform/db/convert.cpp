@@ -734,7 +734,8 @@ bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColu
     case shDbTypeReal: {
         double d;
         if (!DoubleValue(v, type, &d)) return Bad(t, c, "the value is not a number.");
-        if (std::fabs(d) > 3.4028234663852886e38) return Bad(t, c, "the value is out of the range of a real.");
+        if (std::isfinite(d) && std::fabs(d) > 3.4028234663852886e38)
+            return Bad(t, c, "the value is out of the range of a real.");
         float f = float(d);
         return StoreFixed(t, c, &f, 4);
     }

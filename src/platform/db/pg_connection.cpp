@@ -258,10 +258,12 @@ void PgConnect(shTransaction* t, const char16_t* database, const char16_t* userI
     c->isolation = isolation;
     s->conn = c;
     t->connection = c;
-    // The text forms the conversions read.
+    // The text forms the conversions read. Date-times with a zone are read
+    // as UTC and zone-less ones written as UTC, so the session's zone is UTC:
+    // a timestamptz keeps its instant both ways.
     std::string setup =
         "SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'postgres'; SET extra_float_digits = 1; "
-        "SET bytea_output = 'hex'; SET standard_conforming_strings = on";
+        "SET bytea_output = 'hex'; SET standard_conforming_strings = on; SET TimeZone = 'UTC'";
     if (s->readOnly) setup += "; SET default_transaction_read_only = on";
     PGresult* r = PQexec(conn, setup.c_str());
     bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;

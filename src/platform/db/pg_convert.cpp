@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 using namespace lvdb;
@@ -154,15 +155,15 @@ bool ByteaBytes(const char* p, size_t n, std::string* out) {
     return true;
 }
 
-// Length of a date-time text without a trailing zone offset ("+01",
-// "-05:30", "+05:45:12"), which timestamptz and timetz carry.
-size_t WithoutZone(const char* p, size_t n) {
-    size_t k = n;
-    while (k > 0 && ((p[k - 1] >= '0' && p[k - 1] <= '9') || p[k - 1] == ':')) --k;
-    if (k > 0 && k < n && (p[k - 1] == '+' || p[k - 1] == '-') && k >= 2 && p[k - 2] >= '0' && p[k - 2] <= '9' &&
-        n - k >= 2 && std::memchr(p, ':', k) != nullptr)
-        return k - 1;
-    return n;
+// A float's words in the server's text form: "NaN", "Infinity",
+// "-Infinity". False for anything else.
+bool FloatWord(const char* p, size_t n, double* out) {
+    std::string_view w(p, n);
+    if (w == "NaN") *out = std::numeric_limits<double>::quiet_NaN();
+    else if (w == "Infinity") *out = std::numeric_limits<double>::infinity();
+    else if (w == "-Infinity") *out = -std::numeric_limits<double>::infinity();
+    else return false;
+    return true;
 }
 
 bool IsTextOid(unsigned oid) {
@@ -258,9 +259,13 @@ bool StoreServerValue(shTransaction* t, unsigned oid, const char* p, size_t n, s
     case shDbTypeDouble:
     case shDbTypeReal: {
         double d;
-        if (!ParseDoubleText(u, n, &d)) return Bad(t, c, "the value is not a number.");
+        // A float's NaN and infinities are values of their own, shown and
+        // written back as they are.
+        bool word = (oid == kFloat4 || oid == kFloat8 || oid == kNumeric) && FloatWord(p, n, &d);
+        if (!word && !ParseDoubleText(u, n, &d)) return Bad(t, c, "the value is not a number.");
         if (c->bindType == shDbTypeDouble) return StoreFixed(t, c, &d, 8);
-        if (std::fabs(d) > 3.4028234663852886e38) return Bad(t, c, "the value is out of the range of a real.");
+        if (std::isfinite(d) && std::fabs(d) > 3.4028234663852886e38)
+            return Bad(t, c, "the value is out of the range of a real.");
         float f = float(d);
         return StoreFixed(t, c, &f, 4);
     }
@@ -273,8 +278,9 @@ bool StoreServerValue(shTransaction* t, unsigned oid, const char* p, size_t n, s
     case shDbTypeDateTime: {
         shDateTime d;
         bool hasDate = false, hasTime = false;
-        size_t len = (oid == kTimestamptz || oid == kTimetz) ? WithoutZone(p, n) : n;
-        if (!ParseIsoDateTime(u, len, &d, &hasDate, &hasTime) || !DateTimeOfKind(&d, c->bindType, hasDate, hasTime))
+        // A timestamptz or timetz carries its offset ("+05:30"): the value
+        // becomes UTC, the zone the session writes zone-less values in.
+        if (!ParseIsoDateTime(u, n, &d, &hasDate, &hasTime) || !DateTimeOfKind(&d, c->bindType, hasDate, hasTime))
             return Bad(t, c, (std::string("the value is not a ") + TypeName(c->bindType) + ".").c_str());
         return StoreFixed(t, c, &d, 12);
     }
