@@ -151,7 +151,7 @@ TEST_F(TypedTable, DescribeMapsDeclaredTypes) {
         {"ok", shDbKindSmallInt, shColBoolean, shDbTypeLong, 4, 0},
         {"c", shDbKindChar, shColString, shDbTypeText, 5, 0},
         {"txt", shDbKindVarChar, shColString, shDbTypeText, 32767, 0},
-        {"big", shDbKindBigInt, shColNumber, shDbTypeDouble, 8, 0},
+        {"big", shDbKindBigInt, shColDecimal, shDbTypeDecimal, 8, 0},  // whole past 2^53
     };
     shDbPrepare(t, u"select id, s, n, d, dt, da, ti, l, r, b, ok, c, txt, big, 1+1 as two from v", 0);
     shDbDescribeResult(t, 1, nullptr);
@@ -193,7 +193,9 @@ TEST_F(TypedTable, UndeclaredColumnsTakeTheTypeOfTheFirstRow) {
     ASSERT_EQ(t->status, 0) << Error(t);
     EXPECT_EQ(ValueOf<int32_t>(Col(t, 0)), 1);
     EXPECT_EQ(TextOf(Col(t, 2)), u"xy");
-    EXPECT_EQ(ValueOf<double>(Col(t, 3)), 3000000000.0);
+    shDecimal wide = ValueOf<shDecimal>(Col(t, 3)), want{};
+    shDecimalFromInt64(&want, 3000000000);
+    EXPECT_EQ(shDecimalCompare(wide, want), 0);
 }
 
 // The engine changes bindings after describe: values convert between types.

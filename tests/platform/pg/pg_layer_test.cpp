@@ -118,7 +118,8 @@ TEST_F(PgLayer, DescribesColumnsFromTypeOids) {
     const Want want[] = {
         {"a", shDbKindSmallInt, 4, 0, shColLong, shDbTypeLong, false},
         {"b", shDbKindInteger, 4, 0, shColLong, shDbTypeLong, false},
-        {"c", shDbKindBigInt, 8, 0, shColNumber, shDbTypeDouble, false},
+        // A bigint is kept whole as a decimal: a double rounds past 2^53.
+        {"c", shDbKindBigInt, 8, 0, shColDecimal, shDbTypeDecimal, false},
         {"d", shDbKindDecimal, 14, 3, shColDecimal, shDbTypeDecimal, false},
         {"e", shDbKindDecimal, 31, -1, shColDecimal, shDbTypeDecimal, false},
         {"f", shDbKindDouble, 8, 0, shColNumber, shDbTypeDouble, false},
