@@ -51,12 +51,14 @@ VALUES
   'hello', 'v', 'abc', '2024-01-02', '10:11:12', '10:11:12+05:30', '2024-01-02 03:04:05',
   '2024-01-02 03:04:05+02', '1 day 02:03:04',
   'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '{"a": 1}', '{"b": 2}', '<r a="1"/>', '{1,2}', 'ok', '(1,2)'),
- (2, 7, -5, 9223372036854775807, 0.1, 0, 'Infinity', 'NaN',
+ (2, 7, -5, 9223372036854775807, 0.1, 0, 3.25, -0.5,
   'x', 'y', 'z', '1999-12-31', '23:59:59', '00:00+00', '1999-12-31 23:59:59', '1999-12-31 23:30:00-08', '1 mon',
   '00000000-0000-0000-0000-000000000000', 'null', '[1, 2]', '<a>b</a>', '{}', 'sad', '(0,0)'),
- (3, 0, 0, -9223372036854775808, 12345678901234567890.123456789, 99.99, '-Infinity', 1e300,
+ (3, 0, 0, -9223372036854775808, 12345678901234567890.123456789, 99.99, -1e30, 1e300,
   'third', '', 'q', '2000-02-29', '00:00:00', '23:59:59-08', '2000-02-29 12:00:00', '2000-02-29 12:00:00+00',
   '-1 days', '00000000-0000-0000-0000-000000000001', '[1,2]', '[1]', 'text', NULL, 'happy', '(3.5,-4)');
+CREATE TABLE floats (id integer PRIMARY KEY, f4 real, f8 double precision, note text);
+INSERT INTO floats VALUES (1, 'Infinity', 'NaN', 'a'), (2, '-Infinity', 'Infinity', 'b'), (3, 1.5, '-Infinity', 'c');
 """
 
 # The columns whose text the export writes as the server's text form; a
@@ -252,6 +254,19 @@ def main():
             check("done: 0 inserted, 1 updated, 1 deleted" in done.stdout, "json blocked the update: " + done.stdout)
             check(query("SELECT id, tx FROM kinds ORDER BY id") == [["1", "again"], ["4", ""]],
                   "the rows after the hand-written report's update")
+            # A float's NaN and infinities are shown as psql shows them, and
+            # the where clause finds the rows holding them.
+            floats = os.path.join(a.work, "kinds_floats.lxs")
+            run([a.cli, "generate", "--db", db, "--select", "SELECT * FROM floats ORDER BY id", "--out", floats])
+            printed = run([a.cli, "run", floats, "--db", db]).stdout
+            check(printed == "1\tInfinity\tNaN\ta\n2\t-Infinity\tInfinity\tb\n3\t1.5\t-Infinity\tc\n",
+                  "the floats ran as %r" % printed)
+            with open(script, "w", encoding="utf-8") as f:
+                f.write("set 1 note changed\ndelete 2\nupdate\n")
+            done = run([a.cli, "edit", floats, "--db", db, "--script", script])
+            check("done: 0 inserted, 1 updated, 1 deleted" in done.stdout, "the floats' update: " + done.stdout)
+            check(query("SELECT id, f4, f8, note FROM floats ORDER BY id") ==
+                  [["1", "Infinity", "NaN", "changed"], ["3", "1.5", "-Infinity", "c"]], "the floats after the edit")
             # A value no decimal holds stops the retrieve and names its place.
             run([a.psql, conninfo, "-q", "-c", "UPDATE kinds SET n = 123456789012345678901234567890 WHERE id = 4"])
             done = run([a.cli, "run", report, "--db", db], expect=1)
