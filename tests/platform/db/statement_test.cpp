@@ -116,7 +116,7 @@ TEST_F(TypedTable, BindEveryTypeAndFetchItBack) {
     EXPECT_EQ(ValueOf<double>(Col(t, 7)), 1.5);
     EXPECT_EQ(shDbIndicator(*Col(t, 8)), 3);
     EXPECT_EQ(std::memcmp(Col(t, 8)->value, "\x00\x01\xff", 3), 0);
-    EXPECT_EQ(ValueOf<double>(Col(t, 9)), 4000000000.0);
+    EXPECT_EQ(shDecimalToDouble(ValueOf<shDecimal>(Col(t, 9))), 4000000000.0);  // a bigint: a whole decimal
 
     shDbFetch(t);
     ASSERT_EQ(t->status, 0) << Error(t);

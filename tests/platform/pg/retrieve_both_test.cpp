@@ -324,7 +324,7 @@ TEST_F(RetrieveBoth, SameRowsFromSQLiteAndPostgreSQL) {
     shDbDescribeResult(pg, 1, nullptr);
     shDbExecute(pg, 0, nullptr);
     shDbFetch(pg);
-    EXPECT_EQ(ValueOf<double>(Col(pg, 0)), 6);
+    EXPECT_EQ(shDecimalToDouble(ValueOf<shDecimal>(Col(pg, 0))), 6);  // count(*) is a bigint: a whole decimal
 }
 
 TEST_F(RetrieveBoth, ConnectionErrorsComeBackAsMessages) {
