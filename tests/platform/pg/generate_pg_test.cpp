@@ -41,7 +41,7 @@ TEST_F(GenPg, HeaderAndTableOfATable) {
               "\tcolumn=(type=long update=yes updatewhereclause = yes name=flag  dbname=\"items.flag\")\r\n"
               "\tcolumn=(type=number update=yes updatewhereclause = yes name=score  dbname=\"items.score\")\r\n"
               "\tcolumn=(type=char(3) update=yes updatewhereclause = yes name=code  dbname=\"items.code\")\r\n"
-              "\tcolumn=(type=number update=yes updatewhereclause = yes name=amount  dbname=\"items.amount\")\r\n"
+              "\tcolumn=(type=decimal(28) update=yes updatewhereclause = yes name=amount  dbname=\"items.amount\")\r\n"
               "\tretrieve=\"SELECT id, name, price, born, seen, note, pic, flag, score, code, amount FROM items "
               "WHERE born > :since\"\r\n"
               "\tupdate=\"items\" updatewhere=1\r\n"
