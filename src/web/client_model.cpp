@@ -104,8 +104,8 @@ void WebClientModel::WriteColumnCreation(std::u16string* out, int column) {
     case colTypeDateTime:
     case colTypeTimestamp:
         include(u"DatetimeManagement", nullptr);
-        parse = u"LX_DatetimeParse";
-        test = u"LX_IsDatetime";
+        parse = u"LX_DatetimeItemParse";
+        test = u"LX_IsDatetimeItem";
         break;
     case colTypeDate:
         include(u"DatetimeManagement", nullptr);
@@ -195,12 +195,20 @@ void WebClientModel::DefineColumn(std::u16string* out, int dependentColumn, GobD
             if (code == colStyleEdit || code == colStyleEditMask) edit = format(editFormat, u"editformat");
             const bool maskWithoutFormat = code == colStyleEditMask && (style & 0x04000000u) == 0;
             display = maskWithoutFormat ? edit : format(co->format, u"dispformat");
+            // A date-time or time shown in the default display shows as the
+            // server shows it (its fraction of a second; a date-time at
+            // midnight as its date), and without an edit format of its own
+            // it is typed as freely as the server reads it.
+            const bool dateTimeOrTime = type == colTypeDateTime || type == colTypeTimestamp || type == colTypeTime;
+            const bool exact =
+                dateTimeOrTime && (display == u"null" || text16::EqualNoCase(display, QuotedFormat(fallback)));
+            if (exact) function = u"LX_FormatDateExact";
             for (std::u16string* f : {&display, &edit}) {
-                if (*f == u"null" && fallback != nullptr) *f = QuotedFormat(fallback);
+                if (*f == u"null" && fallback != nullptr && !(exact && f == &edit)) *f = QuotedFormat(fallback);
                 if (function == u"LX_FormatString" && IsGeneralFormat(*f)) *f = u"null";
             }
             args_->Init(-1, -1, nullptr, 0);
-            page_->IncludeScriptSection(out, function.c_str());
+            page_->IncludeScriptSection(out, exact ? u"LX_FormatDate" : function.c_str());
         }
         LXHTMLTemplateArgs& a = *args_;
         a.Init(-1, co->column, name, 0);

@@ -21,6 +21,7 @@
 #include "objects/gob.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
+#include "platform/shr/format_compile.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/textbuffer.h"
@@ -54,6 +55,15 @@ std::u16string Number(long value) { return Format("%ld", value); }
 std::u16string_view LoadTemplate(int id) { return id == 400 ? ClientScriptLibrary() : std::u16string_view(); }
 
 }  // namespace
+
+void PageDatePatterns(std::u16string* shortDate, std::u16string* longDate, std::u16string* time) {
+    std::u16string patterns[3];
+    shFormatDatePatterns(&patterns[0], &patterns[1], &patterns[2]);
+    for (std::u16string* out : {shortDate, longDate, time}) out->clear();
+    EscapeScriptString(shortDate, patterns[0]);
+    EscapeScriptString(longDate, patterns[1]);
+    EscapeScriptString(time, patterns[2]);
+}
 
 void IntlCurrencyFormats(int32_t negative, int32_t positive, std::u16string_view symbol, int32_t digits,
                          std::u16string* negativeFormat, std::u16string* positiveFormat) {
@@ -252,10 +262,8 @@ void LXHTMLRenderer::WritePageScript() {
         EscapeScriptString(&out, shProfileString(u"intl", key, absent));
         return out;
     };
-    const std::u16string shortDate = intl(u"sShortDate", u"m/d/yy");
-    const std::u16string longDate = intl(u"sLongDate", u"mmmm d, yyyy");
-    const std::u16string separator = intl(u"sTime", u":");
-    const std::u16string time = u"hh" + separator + u"mm" + separator + u"ss";
+    std::u16string shortDate, longDate, time;
+    PageDatePatterns(&shortDate, &longDate, &time);
     a.Init(-1, -1, nullptr, 0);
     a.action = shortDate.c_str();
     a.body = longDate.c_str();

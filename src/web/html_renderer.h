@@ -204,6 +204,11 @@ protected:
     mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for ownLibrary_
 };
 
+// The patterns the server's display formats give "[SHORTDATE]", "[LONGDATE]"
+// and "[TIME]", escaped for the page's string literals, so that the page's
+// script shows and reads dates and times as the server writes them.
+void PageDatePatterns(std::u16string* shortDate, std::u16string* longDate, std::u16string* time);
+
 // The negative and positive currency patterns of the [intl] settings
 // (iNegCurr 0-7, iCurrency 0-3, sCurrency, iCurrDigits).
 void IntlCurrencyFormats(int32_t negative, int32_t positive, std::u16string_view symbol, int32_t digits,

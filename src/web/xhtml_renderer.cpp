@@ -423,10 +423,8 @@ void LXXHTMLRenderer::WritePageScript() {
         EscapeScriptString(&out, shProfileString(u"intl", key, absent));
         return out;
     };
-    const std::u16string shortDate = intl(u"sShortDate", u"m/d/yy");
-    const std::u16string longDate = intl(u"sLongDate", u"mmmm d, yyyy");
-    const std::u16string separator = intl(u"sTime", u":");
-    const std::u16string time = u"hh" + separator + u"mm" + separator + u"ss";
+    std::u16string shortDate, longDate, time;
+    PageDatePatterns(&shortDate, &longDate, &time);
     args_->Init(-1, -1, nullptr, 0);
     args_->action = shortDate.c_str();
     args_->body = longDate.c_str();

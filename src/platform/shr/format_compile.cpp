@@ -726,6 +726,14 @@ int shFormatSetDatePatterns(const char16_t* shortDate, const char16_t* longDate,
     return shFormatOk;
 }
 
+void shFormatDatePatterns(std::u16string* shortDate, std::u16string* longDate, std::u16string* time) {
+    DatePatterns& dp = Patterns();
+    std::lock_guard<std::mutex> lock(dp.lock);
+    *shortDate = dp.shortDate;
+    *longDate = dp.longDate;
+    *time = dp.time;
+}
+
 unsigned shfmt::PatternGeneration() { return Patterns().generation; }
 
 namespace {

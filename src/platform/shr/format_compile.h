@@ -19,3 +19,8 @@ int shFormatCompileText(shFormatCompiler compile, const char16_t* text, std::u16
 // 12 without a mark becomes one of 24 (a display format has no such hour).
 // False, with out unchanged, for an empty pattern or one without an hour.
 bool shFormatFromLocaleTime(const char16_t* pattern, std::u16string* out);
+
+// The patterns "[SHORTDATE]", "[LONGDATE]" and "[TIME]" stand for now (see
+// shFormatSetDatePatterns), for writers that hand them to another formatter
+// of the same language.
+void shFormatDatePatterns(std::u16string* shortDate, std::u16string* longDate, std::u16string* time);
