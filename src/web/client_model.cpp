@@ -98,7 +98,8 @@ void WebClientModel::WriteColumnCreation(std::u16string* out, int column) {
     case colTypeDecimal:
     case colTypeReal:
         include(u"NumberManagement", u"LX_FormatNumber");
-        parse = u"LX_FloatParse";
+        // A decimal keeps digits a double would change.
+        parse = c.type == colTypeDecimal ? u"LX_DecimalParse" : u"LX_FloatParse";
         test = u"LX_IsNumber";
         break;
     case colTypeDateTime:

@@ -1,6 +1,7 @@
 // Client script literals of report values by column data type.
 #include "web/client_script_values.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,42 @@ void Append(std::u16string* out, const char* format, Args... args) {
     char text[128];
     std::snprintf(text, sizeof text, format, args...);
     for (const char* p = text; *p != 0; ++p) out->push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+}
+
+// NaN and the infinities by their script names.
+void AppendDouble(std::u16string* out, double d, const char* format) {
+    if (std::isnan(d))
+        out->append(u"NaN");
+    else if (std::isinf(d))
+        out->append(d < 0 ? u"-Infinity" : u"Infinity");
+    else
+        Append(out, format, d);
+}
+
+// A decimal as a number when the page's 15 significant digits show it
+// whole, else as an exact decimal that keeps its digits (and its place in
+// a string in double quotes).
+void AppendDecimal(std::u16string* out, std::u16string_view digits) {
+    size_t point = digits.find(u'.');
+    if (point != std::u16string_view::npos) {
+        while (digits.back() == u'0') digits.remove_suffix(1);
+        if (digits.back() == u'.') digits.remove_suffix(1);
+    }
+    int significant = 0;
+    bool leading = true;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9') continue;
+        if (leading && c == u'0') continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant <= 15) {
+        out->append(digits);
+        return;
+    }
+    out->append(u"new LX_DecimalClass('");
+    out->append(digits);
+    out->append(u"')");
 }
 
 }  // namespace
@@ -34,7 +71,7 @@ void WriteScriptValue(std::u16string* out, int columnType, const void* value) {
     case colTypeNumber: {
         double d;
         std::memcpy(&d, value, sizeof d);
-        Append(out, "%.20g", d);
+        AppendDouble(out, d, "%.20g");
         return;
     }
     case colTypeDateTime:
@@ -66,13 +103,13 @@ void WriteScriptValue(std::u16string* out, int columnType, const void* value) {
             out->append(u"null");
             return;
         }
-        out->append(digits);
+        AppendDecimal(out, digits);
         return;
     }
     case colTypeReal: {
         float f;
         std::memcpy(&f, value, sizeof f);
-        Append(out, "%.10g", double(f));
+        AppendDouble(out, double(f), "%.10g");
         return;
     }
     case colTypeLong: {
