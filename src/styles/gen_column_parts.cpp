@@ -65,7 +65,8 @@ void GenWritePosition(SyntaxGenContext& ctx, int32_t x, int32_t y, int32_t heigh
 }
 
 bool GenTakesTabOrder(SyntaxGenContext& ctx, const DbResultColumn& c) {
-    return (!c.identity || ctx.style.query) && c.type != 18 && (!c.Binary() || ctx.database->BinaryComparable());
+    // Values the database computes are not typed into (a query's criteria are).
+    return ((!c.identity && !c.readOnly) || ctx.style.query) && c.type != 18 && (!c.Binary() || ctx.database->BinaryComparable());
 }
 
 void GenWriteTabOrder(SyntaxGenContext& ctx, int32_t* counter) {
