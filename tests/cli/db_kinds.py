@@ -92,16 +92,17 @@ CREATE TABLE kinds (
   n NUMERIC,
   n2 DECIMAL(10,2),
   tx TEXT,
+  d DATE, dt DATETIME, tm TIME,
   g INTEGER GENERATED ALWAYS AS (id * 2) STORED,
   v TEXT AS (upper(tx))
 );
-INSERT INTO kinds (id, big, n, n2, tx) VALUES
- (1, 1234567890123456789, 1.5, 12.34, 'hello'),
- (2, 9223372036854775807, 7, 0, 'x'),
- (3, -9223372036854775808, 0.25, 99.99, 'third');
+INSERT INTO kinds (id, big, n, n2, tx, d, dt, tm) VALUES
+ (1, 1234567890123456789, 1.5, 12.34, 'hello', '2024-01-02', '2024-01-02 03:04:05', '10:11:12'),
+ (2, 9223372036854775807, 7, 0, 'x', '1999-12-31', '1999-12-31 23:59:59.5', '23:59:59'),
+ (3, -9223372036854775808, 0.25, 99.99, 'third', '2000-02-29', '2000-02-29 12:00:00', '00:00:00');
 """
 
-SQLITE_SAME_TEXT = ["id", "big", "n", "n2", "tx", "g", "v"]
+SQLITE_SAME_TEXT = ["id", "big", "n", "n2", "tx", "d", "dt", "tm", "g", "v"]
 
 SQLITE_EDIT = """set 1 big 9007199254740993
 set 1 tx changed
