@@ -92,17 +92,17 @@ CREATE TABLE kinds (
   n NUMERIC,
   n2 DECIMAL(10,2),
   tx TEXT,
-  d DATE, dt DATETIME, tm TIME,
+  d DATE, dt DATETIME, tm TIME, dm DATETIME,
   g INTEGER GENERATED ALWAYS AS (id * 2) STORED,
   v TEXT AS (upper(tx))
 );
-INSERT INTO kinds (id, big, n, n2, tx, d, dt, tm) VALUES
- (1, 1234567890123456789, 1.5, 12.34, 'hello', '2024-01-02', '2024-01-02 03:04:05', '10:11:12'),
- (2, 9223372036854775807, 7, 0, 'x', '1999-12-31', '1999-12-31 23:59:59.5', '23:59:59'),
- (3, -9223372036854775808, 0.25, 99.99, 'third', '2000-02-29', '2000-02-29 12:00:00', '00:00:00');
+INSERT INTO kinds (id, big, n, n2, tx, d, dt, tm, dm) VALUES
+ (1, 1234567890123456789, 1.5, 12.34, 'hello', '2024-01-02', '2024-01-02 03:04:05', '10:11:12', '2024-01-02 03:04:05'),
+ (2, 9223372036854775807, 7, 0, 'x', '1999-12-31', '1999-12-31 23:59:59.5', '23:59:59', '1999-12-31 00:00:00'),
+ (3, -9223372036854775808, 0.25, 99.99, 'third', '2000-02-29', '2000-02-29 12:00:00', '00:00:00', NULL);
 """
 
-SQLITE_SAME_TEXT = ["id", "big", "n", "n2", "tx", "d", "dt", "tm", "g", "v"]
+SQLITE_SAME_TEXT = ["id", "big", "n", "n2", "tx", "d", "dt", "tm", "dm", "g", "v"]
 
 SQLITE_EDIT = """set 1 big 9007199254740993
 set 1 tx changed
@@ -268,6 +268,17 @@ def main():
             check("done: 0 inserted, 1 updated, 1 deleted" in done.stdout, "the floats' update: " + done.stdout)
             check(query("SELECT id, f4, f8, note FROM floats ORDER BY id") ==
                   [["1", "Infinity", "NaN", "changed"], ["3", "1.5", "-Infinity", "c"]], "the floats after the edit")
+            # An infinite timestamp and a date before Christ have no date-time
+            # of a report: the retrieve stops, naming the column, row and value.
+            times = os.path.join(a.work, "kinds_times.lxs")
+            run([a.psql, conninfo, "-q", "-c", "CREATE TABLE times (id integer PRIMARY KEY, ts timestamp, d date)",
+                 "-c", "INSERT INTO times VALUES (1, 'infinity', '2024-01-01'), (2, '2024-01-01', '0044-03-15 BC')"])
+            run([a.cli, "generate", "--db", db, "--select", "SELECT * FROM times ORDER BY id", "--out", times])
+            done = run([a.cli, "run", times, "--db", db], expect=1)
+            check("Column ts, row 1: 'infinity' is not a datetime" in done.stderr, "infinity: " + done.stderr)
+            run([a.psql, conninfo, "-q", "-c", "DELETE FROM times WHERE id = 1"])
+            done = run([a.cli, "run", times, "--db", db], expect=1)
+            check("Column d, row 1: '0044-03-15 BC' is not a date" in done.stderr, "a BC date: " + done.stderr)
             # A value no decimal holds stops the retrieve and names its place.
             run([a.psql, conninfo, "-q", "-c", "UPDATE kinds SET n = 123456789012345678901234567890 WHERE id = 4"])
             done = run([a.cli, "run", report, "--db", db], expect=1)

@@ -6,6 +6,7 @@
 #include "platform/shr/decimal.h"
 #include "platform/shr/pool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -280,8 +281,13 @@ bool StoreServerValue(shTransaction* t, unsigned oid, const char* p, size_t n, s
         bool hasDate = false, hasTime = false;
         // A timestamptz or timetz carries its offset ("+05:30"): the value
         // becomes UTC, the zone the session writes zone-less values in.
-        if (!ParseIsoDateTime(u, n, &d, &hasDate, &hasTime) || !DateTimeOfKind(&d, c->bindType, hasDate, hasTime))
-            return Bad(t, c, (std::string("the value is not a ") + TypeName(c->bindType) + ".").c_str());
+        if (!ParseIsoDateTime(u, n, &d, &hasDate, &hasTime) || !DateTimeOfKind(&d, c->bindType, hasDate, hasTime)) {
+            // The server's infinities and dates before Christ have no
+            // date-time of a report: the message shows the value.
+            std::string shown(p, std::min<size_t>(n, 40));
+            return Bad(t, c, ("'" + shown + "' is not a " + TypeName(c->bindType) +
+                              " a report holds (years 1 to 32767, no infinity).").c_str());
+        }
         return StoreFixed(t, c, &d, 12);
     }
     case shDbTypeLong:
