@@ -133,46 +133,56 @@ def report_columns(text):
     return columns
 
 
-def main():
+def arguments(schema):
+    """The command line of a test of the table of kinds: PostgreSQL with
+    --psql, else SQLite with --sqlite3."""
     p = argparse.ArgumentParser()
     p.add_argument("--cli", required=True)
     p.add_argument("--work", required=True)
     p.add_argument("--psql")
     p.add_argument("--conninfo-file")
-    p.add_argument("--schema", default="cli_kinds")
+    p.add_argument("--schema", default=schema)
     p.add_argument("--sqlite3")
-    a = p.parse_args()
+    return p
+
+
+def load_kinds(a, file_name):
+    """Loads the table of kinds into a fresh schema of the PostgreSQL test
+    server or a fresh SQLite file of the work folder. Answers the engine's
+    database, a query through the database's own client (its rows as
+    texts) and the clean-up."""
+    if a.sqlite3 is not None:
+        path = os.path.join(a.work, file_name)
+        if os.path.exists(path):
+            os.remove(path)
+        run([a.sqlite3, path], input=SQLITE_SCHEMA)
+        return "sqlite:" + path, lambda sql: csv_rows(run([a.sqlite3, "-csv", path, sql]).stdout), lambda: None
+    with open(a.conninfo_file, encoding="utf-8") as f:
+        base = f.readline().strip()
+    conninfo = "%s options='-csearch_path=%s'" % (base, a.schema)
+    run([a.psql, base, "-q", "-v", "ON_ERROR_STOP=1", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema,
+         "-c", "CREATE SCHEMA %s" % a.schema])
+    run([a.psql, conninfo, "-q", "-v", "ON_ERROR_STOP=1"], input=PG_SCHEMA)
+
+    def query(sql):
+        return csv_rows(run([a.psql, conninfo, "-q", "-X", "-v", "ON_ERROR_STOP=1", "--csv", "-t", "-c", sql]).stdout)
+
+    def drop():
+        subprocess.run([a.psql, base, "-q", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema], capture_output=True)
+    # The engine reads and writes UTC whatever zone the connection asks for.
+    return "postgresql:%s options='-csearch_path=%s -cTimeZone=Asia/Kolkata'" % (base, a.schema), query, drop
+
+
+def main():
+    a = arguments("cli_kinds").parse_args()
     os.makedirs(a.work, exist_ok=True)
     pg = a.sqlite3 is None
     tag = a.schema if pg else "sqlite"
     report = os.path.join(a.work, "kinds_%s.lxs" % tag)
-    if pg:
-        with open(a.conninfo_file, encoding="utf-8") as f:
-            base = f.readline().strip()
-        conninfo = "%s options='-csearch_path=%s'" % (base, a.schema)
-        run([a.psql, base, "-q", "-v", "ON_ERROR_STOP=1", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema,
-             "-c", "CREATE SCHEMA %s" % a.schema])
-        run([a.psql, conninfo, "-q", "-v", "ON_ERROR_STOP=1"], input=PG_SCHEMA)
-        db = "postgresql:" + conninfo
-        names = [c.split()[-1] for c in PG_SAME_TEXT]
-        columns = ", ".join(PG_SAME_TEXT)
-        # The engine reads and writes UTC whatever zone the connection asks for.
-        db = "postgresql:%s options='-csearch_path=%s -cTimeZone=Asia/Kolkata'" % (base, a.schema)
-
-        def query(sql):
-            return csv_rows(run([a.psql, conninfo, "-q", "-X", "--csv", "-t", "-c", sql]).stdout)
-    else:
-        path = os.path.join(a.work, "kinds.db")
-        if os.path.exists(path):
-            os.remove(path)
-        run([a.sqlite3, path], input=SQLITE_SCHEMA)
-        db = "sqlite:" + path
-        names = SQLITE_SAME_TEXT
-        columns = ", ".join(SQLITE_SAME_TEXT)
-
-        def query(sql):
-            return csv_rows(run([a.sqlite3, "-csv", path, sql]).stdout)
-
+    db, query, drop = load_kinds(a, "kinds.db")
+    same_text = PG_SAME_TEXT if pg else SQLITE_SAME_TEXT
+    names = [c.split()[-1] for c in same_text]
+    columns = ", ".join(same_text)
     try:
         run([a.cli, "generate", "--db", db, "--select", "SELECT * FROM kinds ORDER BY id", "--out", report])
         with open(report, encoding="utf-8") as f:
@@ -271,16 +281,16 @@ def main():
             # An infinite timestamp and a date before Christ have no date-time
             # of a report: the retrieve stops, naming the column, row and value.
             times = os.path.join(a.work, "kinds_times.lxs")
-            run([a.psql, conninfo, "-q", "-c", "CREATE TABLE times (id integer PRIMARY KEY, ts timestamp, d date)",
-                 "-c", "INSERT INTO times VALUES (1, 'infinity', '2024-01-01'), (2, '2024-01-01', '0044-03-15 BC')"])
+            query("CREATE TABLE times (id integer PRIMARY KEY, ts timestamp, d date); "
+                  "INSERT INTO times VALUES (1, 'infinity', '2024-01-01'), (2, '2024-01-01', '0044-03-15 BC')")
             run([a.cli, "generate", "--db", db, "--select", "SELECT * FROM times ORDER BY id", "--out", times])
             done = run([a.cli, "run", times, "--db", db], expect=1)
             check("Column ts, row 1: 'infinity' is not a datetime" in done.stderr, "infinity: " + done.stderr)
-            run([a.psql, conninfo, "-q", "-c", "DELETE FROM times WHERE id = 1"])
+            query("DELETE FROM times WHERE id = 1")
             done = run([a.cli, "run", times, "--db", db], expect=1)
             check("Column d, row 1: '0044-03-15 BC' is not a date" in done.stderr, "a BC date: " + done.stderr)
             # A value no decimal holds stops the retrieve and names its place.
-            run([a.psql, conninfo, "-q", "-c", "UPDATE kinds SET n = 123456789012345678901234567890 WHERE id = 4"])
+            query("UPDATE kinds SET n = 123456789012345678901234567890 WHERE id = 4")
             done = run([a.cli, "run", report, "--db", db], expect=1)
             check("Column n, row 2" in done.stderr, "the refusal does not name the value: " + done.stderr)
             # Type casts are no retrieval arguments, for generate as for run.
@@ -291,9 +301,7 @@ def main():
             printed = run([a.cli, "run", cast, "--db", db, "--arg", "low=1"]).stdout
             check(printed == "1\t9007199254740993\n4\t-9007199254740993\n", "the cast select gave %r" % printed)
     finally:
-        if pg:
-            subprocess.run([a.psql, base, "-q", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema],
-                           capture_output=True)
+        drop()
     for f in failures:
         print("FAIL:", f)
     sys.exit(1 if failures else 0)

@@ -4,10 +4,8 @@
 # uses), serve_copy_row.js types the text every control of one row shows
 # into another row's controls and saves, and the database's own client then
 # reads the same value in both rows of every column typed.
-import argparse
 import json
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
@@ -15,40 +13,14 @@ import db_kinds  # noqa: E402
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
+    p = db_kinds.arguments("web_kinds")
     p.add_argument("--node", required=True)
-    p.add_argument("--work", required=True)
-    p.add_argument("--psql")
-    p.add_argument("--conninfo-file")
-    p.add_argument("--schema", default="web_kinds")
-    p.add_argument("--sqlite3")
     a = p.parse_args()
     os.makedirs(a.work, exist_ok=True)
     pg = a.sqlite3 is None
     run = db_kinds.run
     report = os.path.join(a.work, "kinds_page_%s.lxs" % ("pg" if pg else "sqlite"))
-    if pg:
-        with open(a.conninfo_file, encoding="utf-8") as f:
-            base = f.readline().strip()
-        conninfo = "%s options='-csearch_path=%s'" % (base, a.schema)
-        run([a.psql, base, "-q", "-v", "ON_ERROR_STOP=1", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema,
-             "-c", "CREATE SCHEMA %s" % a.schema])
-        run([a.psql, conninfo, "-q", "-v", "ON_ERROR_STOP=1"], input=db_kinds.PG_SCHEMA)
-        db = "postgresql:" + conninfo
-
-        def query(sql):
-            return db_kinds.csv_rows(run([a.psql, conninfo, "-q", "-X", "--csv", "-t", "-c", sql]).stdout)
-    else:
-        path = os.path.join(a.work, "kinds_page.db")
-        if os.path.exists(path):
-            os.remove(path)
-        run([a.sqlite3, path], input=db_kinds.SQLITE_SCHEMA)
-        db = "sqlite:" + path
-
-        def query(sql):
-            return db_kinds.csv_rows(run([a.sqlite3, "-csv", path, sql]).stdout)
-
+    db, query, drop = db_kinds.load_kinds(a, "kinds_page.db")
     failures = []
     try:
         run([a.cli, "generate", "--db", db, "--select", "SELECT * FROM kinds ORDER BY id", "--out", report])
@@ -79,9 +51,7 @@ def main():
             if len(rows) != 2 or rows[0] != rows[1]:
                 failures.append("%s typed as %r: the rows hold %s" % (column, copied[column], rows))
     finally:
-        if pg:
-            subprocess.run([a.psql, base, "-q", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % a.schema],
-                           capture_output=True)
+        drop()
     for f in failures:
         print("FAIL:", f)
     sys.exit(1 if failures else 0)
