@@ -95,7 +95,8 @@ TEST_F(GenSqlite, DescribedWithoutRunning) {
 
 // A result column without a declared type takes the type of the values
 // the select gives: integers and reals mixed are numbers, a text among
-// numbers makes text, integers wider than 32 bits are numbers, a column of
+// numbers makes text, integers wider than 32 bits are whole decimals (kept
+// exactly), a column of
 // nulls stays text.
 TEST_F(GenSqlite, ColumnsWithoutATypeTakeTheirValuesType) {
     shTransaction* t = Connect(u"v.db");
@@ -104,7 +105,7 @@ TEST_F(GenSqlite, ColumnsWithoutATypeTakeTheirValuesType) {
     GenOutcome g = GenerateSql(&db, u"SELECT 1 AS a, 'x' AS b, 7 AS c, NULL AS d, 2 AS e "
                                     u"UNION ALL SELECT 2.5, 3, 5000000000, NULL, 3");
     ASSERT_TRUE(g.ok) << U8(g.error);
-    const char* want[] = {"number", "char(32766)", "number", "char(32766)", "long"};
+    const char* want[] = {"number", "char(32766)", "decimal(0)", "char(32766)", "long"};
     for (int i = 0; i < 5; ++i) {
         std::u16string name = u"compute_000" + std::u16string(1, char16_t(u'1' + i));
         std::u16string column = u"column=(type=" + text16::FromUtf8(want[i]) + u" updatewhereclause = yes name=" + name;
