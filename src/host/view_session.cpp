@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iterator>
@@ -29,6 +30,7 @@
 #include "host/utf8_source.h"
 #include "host/view_choosers.h"
 #include "lorvantine.h"
+#include "lorvantine_interfaces.h"
 #include "paint/row_layout.h"
 #include "platform/shr/text16.h"
 #include "platform/win/clipboard.h"
@@ -120,15 +122,33 @@ struct lvView {
     std::vector<std::pair<int, int>> screenBefore;  // the screen metrics the view replaced
     std::vector<lvViewDialog*> dialogs;             // the dialogs running, innermost last
     std::u16string printerBefore;                   // the default printer the view replaced
+    lvReportGraphFunctions* graphs = nullptr;       // asks the report's graphs what a click hit
 };
 
 namespace {
 
 lvView* gView = nullptr;
 
+// A click on a graph of the report: the graph functions tell which part,
+// series and data point lie under the pointer, and the view says so on its
+// error stream ("graph NAME: part P, series S, point N").
+void ReportGraphClick(lvView* v) {
+    const auto word = v->instance->eventArgs.words[3];
+    const char16_t* name = reinterpret_cast<const char16_t*>(word);
+    if (name == nullptr || name[0] == 0) return;
+    if (v->graphs == nullptr && LX_CreateGraphFunctions(&v->graphs) != 1) return;
+    int32_t series = 0, point = 0, part = 0;
+    if (v->graphs->slots->HitTestCursor(v->graphs, v->instance, name, &series, &point, &part) != 1) return;
+    if (part < 0) return;  // no graph of that name
+    std::fprintf(stderr, "graph %s: part %d, series %d, point %d\n", text16::ToUtf8(name).c_str(), int(part),
+                 int(series), int(point));
+    std::fflush(stderr);
+}
+
 LRESULT OnViewEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
     lvView* v = gView;
     if (v == nullptr) return 0;
+    if (uint16_t(wParam >> 16) == evClicked) ReportGraphClick(v);
     if (uint16_t(wParam >> 16) == evDbError) {
         // The text goes to the shell, which shows it; the report shows no box.
         auto word = v->instance->eventArgs.words[1];
@@ -504,6 +524,7 @@ void Close(lvView* v) {
     if (v->instance != nullptr) DestroyRuntime(v->instance);
     if (v->pixels != nullptr) cairo_surface_destroy(v->pixels);
     lvResetQueue();
+    if (v->graphs != nullptr) v->graphs->slots->Release(v->graphs);
     if (gView == v) gView = nullptr;
     delete v;
 }
@@ -554,9 +575,12 @@ int Open(const char* source, size_t length, const char* database, const char* co
                                       width, height, nullptr, nullptr, nullptr, instance);
     if (v->window == nullptr || instance->tableData == nullptr) return fail("the report has no table to show");
     instance->notifyCallback = OnViewEvent;
-    EventEnable e = EventEnableOf(evDbError);
+    // The view hears of database errors and of clicks (on graphs).
     uint32_t masks[3] = {};
-    if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
+    for (uint16_t code : {uint16_t(evDbError), uint16_t(evClicked)}) {
+        const EventEnable e = EventEnableOf(code);
+        if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
+    }
     SetEventMasks(instance, masks[1], masks[2]);
     // With a dialog runner, arguments not given are asked for in the
     // report's own dialog as the retrieve starts.

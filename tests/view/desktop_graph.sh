@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# A graph of a report in the view command's desktop window on a virtual
+# display, clicked with xdotool: each click raises the report's clicked
+# event, whose graph functions tell the part, series and data point under
+# the pointer, and the view writes them out.
+#   1. A sweep of clicks across the columns of a one-series column graph
+#      (values 30, 60 and 90): the data points 1, 2 and 3 of series 1 are hit
+#      in that order, left to right, as part 2 (a data point).
+#   2. Under the second column its category label answers as the axis's
+#      tick label 2 (part 3); between the labels the category axis's strip
+#      answers (part 10), left of the plot the value axis's (part 11).
+#   desktop_graph.sh CLI SQLITE3 REPORT
+set -euo pipefail
+cli=$1 sqlite3=$2 report=$3
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "desktop_graph: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-graph-XXXXXX")
+xvfb= view=
+cleanup() {
+  [ -n "$view" ] && kill "$view" 2>/dev/null && wait "$view" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "desktop_graph: $*" >&2; [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2; exit 1; }
+
+db=$dir/sales.db
+"$sqlite3" "$db" <<'SQL'
+CREATE TABLE sales(cat TEXT, amount REAL);
+INSERT INTO sales VALUES ('A', 30), ('B', 60), ('C', 90);
+SQL
+
+setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
+export DISPLAY=":$(cat "$dir/display")"
+export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$dir/config"
+mkdir -p "$dir/config"
+
+"$cli" view "$report" --db "sqlite:$db" --size 500x400 2>"$dir/view.err" &
+view=$!
+win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$(basename "$report") - Lorvantine\$" | head -n1) ||
+  fail "the window did not show"
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+sleep 0.5
+
+# The answers so far (one line a click on the graph).
+answers() { grep -c '^graph sales_graph: ' "$dir/view.err" || true; }
+# Clicks at a point of the graph (the graph's corner is at 10, 10 of the
+# window) and waits for its answer: "part P, series S, point N".
+click() {
+  local before
+  before=$(answers)
+  xdotool mousemove --window "$win" $((10 + $1)) $((10 + $2)) click 1
+  for _ in $(seq 50); do [ "$(answers)" -gt "$before" ] && break; sleep 0.05; done
+  [ "$(answers)" -gt "$before" ] || fail "no answer for a click at $1,$2"
+  grep '^graph sales_graph: ' "$dir/view.err" | tail -n1 | sed 's/^graph sales_graph: //'
+}
+
+# 1. Across the graph low in the plot, where every column stands.
+hits=() xs=() ends=()
+for x in $(seq 20 6 390); do
+  answer=$(click "$x" 230)
+  case "$answer" in
+    "part 2, series 1, point "*) point=${answer##* }
+      if [ "${#hits[@]}" -eq 0 ] || [ "${hits[-1]}" != "$point" ]; then hits+=("$point"); xs+=("$x"); fi
+      ends[${#hits[@]} - 1]=$x ;;
+  esac
+done
+[ "${hits[*]}" = "1 2 3" ] || fail "the columns answered points '${hits[*]}', not '1 2 3' from left to right"
+
+# 2. Down from the second column: under the plot its category label "B"
+#    (part 3, the axis's tick label 2); down between the first two columns,
+#    the category axis's strip itself (part 10).
+seen=""
+for y in $(seq 262 3 298); do seen="$seen|$(click $(((xs[1] + ends[1]) / 2)) "$y")"; done
+case "$seen" in *"|part 3, series 0, point 2"*) ;; *) fail "no tick label 2 under the second column: $seen" ;; esac
+gap=$(((ends[0] + xs[1]) / 2))
+seen=""
+for y in $(seq 262 3 298); do seen="$seen|$(click "$gap" "$y")"; done
+case "$seen" in *"|part 10, series 0, point "*) ;; *) fail "the category axis did not answer under the plot: $seen" ;; esac
+# Left of the plot, the value axis (its line or its strip, part 11).
+seen=""
+for x in $(seq 20 3 95); do seen="$seen|$(click "$x" 245)"; done
+case "$seen" in *"|part 11, series 0, point "*) ;; *) fail "the value axis did not answer: $seen" ;; esac
+
+xdotool key ctrl+w
+for _ in $(seq 100); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$view" 2>/dev/null && fail "the window did not close"
+wait "$view" || fail "the view ended with status $?"
+view=
+echo ok
