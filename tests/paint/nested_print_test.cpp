@@ -497,16 +497,20 @@ TEST_F(NestedPrintTest, PrintPreviewShowsEachPagesPartOfTheChild) {
     LXInstance* parent = lxCompile(source.c_str(), error, nullptr, 0);
     ASSERT_NE(parent, nullptr) << text16::ToUtf8(error);
     parent->flags3 |= lxFlag3NoUserPrompts;
+    // The window shows the report it is given; the report stays ours.
+    struct Close {
+        LXInstance* report;
+        HWND window = nullptr;
+        ~Close() {
+            if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+            lvResetQueue();
+            lxDestroyInstance(report);
+        }
+    } close{parent};
     HWND window = lxCreateControlWindow(nullptr, u"report", WS_POPUP | WS_VISIBLE, 0, 0, 700, 900, nullptr, nullptr,
                                         nullptr, parent);
     ASSERT_NE(window, nullptr);
-    struct Close {
-        HWND window;
-        ~Close() {
-            if (IsWindow(window)) DestroyWindow(window);
-            lvResetQueue();
-        }
-    } close{window};
+    close.window = window;
     SetTransObject(parent, db);
     ASSERT_GE(RetrieveDriver(parent, 0, nullptr), 0);
     char16_t* refused = ModifyInstance(parent, u"lorvantine.print.preview=yes");
