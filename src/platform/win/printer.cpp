@@ -16,7 +16,38 @@
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace lv::gdi {
+
+namespace {
+
+// Finishing a PostScript document that shows a CFF font (the CJK faces)
+// loses a block inside cairo 1.16 on every job. Nothing of ours is made
+// while a document surface finishes, so leak checking looks away for the
+// call alone (sanitizer builds only).
+void closeDocumentSurface(cairo_surface_t* surface, bool destroy) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    if (destroy) {
+        cairo_surface_destroy(surface);
+    } else {
+        cairo_surface_finish(surface);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
+
+}  // namespace
 
 struct PrinterJob {
     cairo_surface_t* surface = nullptr;
@@ -29,7 +60,7 @@ struct PrinterJob {
     bool pageOpen = false;
     int pages = 0;
     ~PrinterJob() {
-        if (surface != nullptr) cairo_surface_destroy(surface);
+        if (surface != nullptr) closeDocumentSurface(surface, true);
         if (page != nullptr) cairo_surface_destroy(page);
         shFileDiscard(file);
     }
@@ -204,7 +235,7 @@ bool printerFinish(DcObj* dc, bool abort) {
     if (job->raster) return !abort;
     errno = 0;
     if (!abort && job->pageOpen) cairo_surface_show_page(job->surface);
-    cairo_surface_finish(job->surface);
+    closeDocumentSurface(job->surface, false);
     int systemError = errno;
     cairo_status_t status = cairo_surface_status(job->surface);
     cairo_surface_destroy(job->surface);
