@@ -1,7 +1,7 @@
 #include "core/instance_registry.h"
 
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -11,8 +11,9 @@ std::mutex& RegistryLock() {
     return lock;
 }
 
-std::unordered_set<const LXInstance*>& Registry() {
-    static std::unordered_set<const LXInstance*> live;
+// Each live instance with the connection it was last given.
+std::unordered_map<const LXInstance*, const void*>& Registry() {
+    static std::unordered_map<const LXInstance*, const void*> live;
     return live;
 }
 
@@ -23,7 +24,7 @@ void RegisterLiveInstance(const LXInstance* instance) {
         return;
     }
     std::lock_guard<std::mutex> guard(RegistryLock());
-    Registry().insert(instance);
+    Registry().emplace(instance, nullptr);
 }
 
 void UnregisterLiveInstance(const LXInstance* instance) {
@@ -42,6 +43,22 @@ bool IsLiveInstance(const LXInstance* instance) {
 std::vector<LXInstance*> LiveInstances() {
     std::lock_guard<std::mutex> guard(RegistryLock());
     std::vector<LXInstance*> live;
-    for (const LXInstance* instance : Registry()) live.push_back(const_cast<LXInstance*>(instance));
+    for (const auto& entry : Registry()) live.push_back(const_cast<LXInstance*>(entry.first));
     return live;
+}
+
+void SetInstanceConnection(const LXInstance* instance, const void* connection) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    auto it = Registry().find(instance);
+    if (it != Registry().end()) it->second = connection;
+}
+
+std::vector<LXInstance*> InstancesUsingConnection(const void* connection) {
+    std::vector<LXInstance*> users;
+    if (connection == nullptr) return users;
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    for (const auto& [instance, used] : Registry()) {
+        if (used == connection) users.push_back(const_cast<LXInstance*>(instance));
+    }
+    return users;
 }

@@ -6,6 +6,7 @@
 #include "data/notify.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "core/msgtext.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
@@ -29,6 +30,7 @@ int SetTransObject(LXInstance* instance, shTransaction* transaction) {
         return -5;
     }
     state->transaction = transaction;
+    SetInstanceConnection(instance, transaction);
     return 1;
 }
 

@@ -24,7 +24,9 @@
 
 namespace {
 
-RetrievalArgPrompt gPrompt = nullptr;
+// The hook of the calling thread: a host hooks the prompts of the retrieves
+// it runs itself, not those other threads run meanwhile.
+thread_local RetrievalArgPrompt tPrompt = nullptr;
 
 size_t ValueBytes(uint8_t type, const void* value) {
     switch (type) {
@@ -287,7 +289,7 @@ std::u16string CriteriaParamPrefix(const TableArgumentList& arguments) {
 }  // namespace
 
 void SetRetrievalArgPrompt(RetrievalArgPrompt prompt) {
-    gPrompt = prompt;
+    tPrompt = prompt;
 }
 
 RetrievalArgList* PromptRetrievalArgs(LXInstance* instance, int* failed) {
@@ -298,7 +300,7 @@ RetrievalArgList* PromptRetrievalArgs(LXInstance* instance, int* failed) {
         return nullptr;
     }
     // A host hook answers in place of the dialog.
-    return gPrompt != nullptr ? gPrompt(instance, failed) : PromptRetrievalArguments(instance, failed);
+    return tPrompt != nullptr ? tPrompt(instance, failed) : PromptRetrievalArguments(instance, failed);
 }
 
 void FreeRetrievalArgs(LXInstance* instance, RetrievalArgList* args) {

@@ -52,6 +52,7 @@ RetrievalArgList* CopyRetrievalArgs(LXInstance* instance, const RetrievalArgList
 // dialog. Answers a new list in the report's pool (the caller frees it), or
 // null when the user cancelled (*failed 0) or the prompt could not be shown
 // (*failed 1).
+// The hook applies to the retrieves of the thread that installs it.
 using RetrievalArgPrompt = RetrievalArgList* (*)(LXInstance* instance, int* failed);
 void SetRetrievalArgPrompt(RetrievalArgPrompt prompt);
 RetrievalArgList* PromptRetrievalArgs(LXInstance* instance, int* failed);

@@ -39,7 +39,10 @@ void PrintLine(void* context, const std::string& line) {
     if (out->writer(out->context, text.data(), text.size()) != 0) out->stopped = true;
 }
 
-EditSession* gEditSession = nullptr;
+// The host context of an edit run: no prompts, and the run's own session.
+struct EditContext : LXHostContext {
+    EditSession* session = nullptr;
+};
 
 std::string Utf8Word(intptr_t word) {
     return word != 0 ? text16::ToUtf8(reinterpret_cast<const char16_t*>(word)) : std::string();
@@ -47,8 +50,8 @@ std::string Utf8Word(intptr_t word) {
 
 // The host side of the edit: database errors and refused items are kept for
 // the output (no message boxes), statements are printed while an update runs.
-LRESULT OnEditEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
-    EditSession* s = gEditSession;
+LRESULT OnEditEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext* context) {
+    EditSession* s = context != nullptr ? static_cast<EditContext*>(context)->session : nullptr;
     if (s == nullptr) return 0;
     LXInstance* instance = s->instance;
     const intptr_t* w = instance->eventArgs.words;
@@ -112,6 +115,10 @@ std::string ParseScript(const char* script, size_t length, std::vector<ScriptLin
 int EditReport(const char* source, size_t length, const char* database, const char* const* argNames,
                const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
                lvRowWriter writer, void* writerContext, char* message, size_t capacity) {
+    if (std::string unreadable = CheckRunArgArrays(argNames, argValues, argCount); !unreadable.empty()) {
+        CopyOut(unreadable, message, capacity);
+        return 1;
+    }
     std::vector<ScriptLine> lines;
     std::string wrong = ParseScript(script, scriptLength, &lines);
     if (!wrong.empty()) {
@@ -121,7 +128,7 @@ int EditReport(const char* source, size_t length, const char* database, const ch
     int id = 0;
     LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, nullptr, nullptr);
     if (instance == nullptr) return id;
-    LXHostContext context{};
+    EditContext context{};
     context.noUserPrompts = 1;
     instance->hostContext = &context;
     instance->flags3 |= lxFlag3NoUserPrompts;
@@ -133,7 +140,6 @@ int EditReport(const char* source, size_t length, const char* database, const ch
     struct Destroy {
         LXInstance* instance;
         ~Destroy() {
-            gEditSession = nullptr;
             DestroyRuntime(instance);
         }
     } destroy{instance};
@@ -156,7 +162,7 @@ int EditReport(const char* source, size_t length, const char* database, const ch
         CopyOut(wrong, message, capacity);
         return 1;
     }
-    gEditSession = &session;
+    context.session = &session;
     instance->notifyCallback = OnEditEvent;
     uint32_t masks[3] = {};
     for (uint16_t code : {evDbError, evItemError, evSqlPreview, evUpdateEnd}) {

@@ -1,5 +1,6 @@
 #include "host/run_args.h"
 
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -16,13 +17,24 @@
 
 namespace {
 
-lvArgumentPrompt gPrompt = nullptr;
-void* gPromptContext = nullptr;
+// The prompt every run uses for missing arguments: process-wide, so it is
+// set and read under a lock, and each run takes the pair once as it starts.
+struct ArgPrompt {
+    lvArgumentPrompt prompt = nullptr;
+    void* context = nullptr;
+};
+std::mutex gPromptLock;
+ArgPrompt gPrompt;
+
+ArgPrompt InstalledPrompt() {
+    std::lock_guard<std::mutex> hold(gPromptLock);
+    return gPrompt;
+}
 
 // Asks for argument index until its text converts (an empty answer is a
 // null value, as an empty edit of the dialog is); false when the prompt
 // gives no answer.
-bool PromptArgument(LXInstance* instance, RetrievalArgList* list, uint16_t index) {
+bool PromptArgument(const ArgPrompt& ask, LXInstance* instance, RetrievalArgList* list, uint16_t index) {
     const TableArgument& d = instance->tableData->arguments.items[index];
     std::string name = text16::ToUtf8(d.name);
     std::string type = text16::ToUtf8(ArgumentTypeText(d.type, d.isList != 0));
@@ -30,7 +42,7 @@ bool PromptArgument(LXInstance* instance, RetrievalArgList* list, uint16_t index
     char answer[4096];
     for (int tries = 0; tries < 100; ++tries) {
         answer[0] = 0;
-        if (gPrompt(gPromptContext, name.c_str(), type.c_str(), complaint.empty() ? nullptr : complaint.c_str(),
+        if (ask.prompt(ask.context, name.c_str(), type.c_str(), complaint.empty() ? nullptr : complaint.c_str(),
                     answer, sizeof answer) != 1)
             return false;
         answer[sizeof answer - 1] = 0;
@@ -162,8 +174,24 @@ std::string ConvertArg(shPool* pool, const TableArgument& d, const char* value, 
 
 }  // namespace
 
+std::string CheckTextArray(const char* const* texts, size_t count, const char* what) {
+    if (count == 0) return std::string();
+    if (texts == nullptr) return std::string("no ") + what + " for a count of " + std::to_string(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (texts[i] == nullptr) return std::string("no text for ") + what + " " + std::to_string(i + 1);
+    }
+    return std::string();
+}
+
+std::string CheckRunArgArrays(const char* const* names, const char* const* values, size_t count) {
+    std::string wrong = CheckTextArray(names, count, "retrieval argument names");
+    if (wrong.empty()) wrong = CheckTextArray(values, count, "retrieval argument values");
+    return wrong;
+}
+
 std::string CheckRunArgNames(LXInstance* instance, const char* const* names, size_t count) {
     const TableArgumentList& declared = instance->tableData->arguments;
+    if (std::string wrong = CheckTextArray(names, count, "retrieval argument names"); !wrong.empty()) return wrong;
     for (size_t i = 0; i < count; ++i) {
         bool known = false;
         for (uint16_t a = 0; a < declared.count; ++a) {
@@ -179,7 +207,9 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
     *out = nullptr;
     const TableArgumentList& declared = instance->tableData->arguments;
     if (std::string wrong = CheckRunArgNames(instance, names, count); !wrong.empty()) return wrong;
+    if (std::string wrong = CheckTextArray(values, count, "retrieval argument values"); !wrong.empty()) return wrong;
     if (declared.count == 0) return std::string();
+    const ArgPrompt ask = InstalledPrompt();
     shPool* pool = instance->pool;
     auto* list = static_cast<RetrievalArgList*>(shPoolAllocZero(pool, sizeof(RetrievalArgList)));
     if (list == nullptr) return "out of memory";
@@ -196,7 +226,7 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
         RetrievalArg& arg = list->items[a];
         list->count = int16_t(a + 1);
         if (value == nullptr) {
-            if (gPrompt != nullptr && PromptArgument(instance, list, a)) continue;
+            if (ask.prompt != nullptr && PromptArgument(ask, instance, list, a)) continue;
             return "missing --arg " + name + "=VALUE";
         }
         if (std::string wrong = ConvertArg(pool, d, value, &arg); !wrong.empty()) return wrong;
@@ -206,8 +236,8 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
 
 
 extern "C" void lvSetArgumentPrompt(lvArgumentPrompt prompt, void* context) {
-    gPrompt = prompt;
-    gPromptContext = context;
+    std::lock_guard<std::mutex> hold(gPromptLock);
+    gPrompt = ArgPrompt{prompt, context};
 }
 
 std::string CheckRunArgValue(LXInstance* instance, const char* name, const char* value) {

@@ -26,6 +26,13 @@ constexpr int32_t kMaxListValues = 32767;
 // does not read as the type is asked for again.
 std::string BuildRunArgs(LXInstance* instance, const char* const* names, const char* const* values, size_t count,
                          RetrievalArgList** out);
+// An empty text when the caller's NAME and VALUE arrays can be read for
+// count arguments, else what is wrong: an array that is null although
+// count is not 0, or a null name or value in it.
+std::string CheckRunArgArrays(const char* const* names, const char* const* values, size_t count);
+// An empty text when every text of a caller's array of count texts can be
+// read, else what is wrong (what names the texts in the message).
+std::string CheckTextArray(const char* const* texts, size_t count, const char* what);
 // An empty text when the report declares every name, else what is wrong.
 std::string CheckRunArgNames(LXInstance* instance, const char* const* names, size_t count);
 // An empty text when value reads as the declared argument's type, else

@@ -45,21 +45,21 @@
 
 namespace {
 
-// The host context of a command-line run: no prompts, and the text of the
-// last database error event.
+// The host context of a command-line run: no prompts, the run's report and
+// the text of its last database error event. Each run has its own, so runs
+// on different threads never see each other's report or errors.
 struct RunContext : LXHostContext {
+    LXInstance* instance = nullptr;
     std::u16string error;
 };
 
-LXInstance* gRunInstance = nullptr;
-
 LRESULT OnRunEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext* context) {
     uint16_t code = uint16_t(wParam >> 16);
-    if (code == evDbError && gRunInstance != nullptr) {
-        auto* run = static_cast<RunContext*>(context);
-        const auto* text = reinterpret_cast<const char16_t*>(gRunInstance->eventArgs.words[1]);
+    auto* run = static_cast<RunContext*>(context);
+    if (code == evDbError && run != nullptr && run->instance != nullptr) {
+        const auto* text = reinterpret_cast<const char16_t*>(run->instance->eventArgs.words[1]);
         run->error = text != nullptr ? text : u"";
-        SetActionCode(gRunInstance, 1);  // the run reports it: no message box
+        SetActionCode(run->instance, 1);  // the run reports it: no message box
     }
     return 0;
 }
@@ -183,6 +183,12 @@ struct RunExtras {
 int RunReportOnce(const char* source, size_t length, const char* database, const char* const* argNames,
                   const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
                   char* message, size_t capacity, const RunExtras& extras) {
+    std::string unreadable = CheckRunArgArrays(argNames, argValues, argCount);
+    if (unreadable.empty()) unreadable = CheckTextArray(extras.criteria, extras.criteriaCount, "criteria");
+    if (!unreadable.empty()) {
+        CopyOut(unreadable, message, capacity);
+        return 1;
+    }
     int id = 0;
     CopyOut(std::string(), message, capacity);
     LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, extras.line, extras.column);
@@ -216,7 +222,6 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
         LXInstance* instance;
         HWND window = nullptr;
         ~Destroy() {
-            gRunInstance = nullptr;
             if (window != nullptr && IsWindow(window)) DestroyWindow(window);
             if (window == nullptr || IsLiveInstance(instance)) DestroyRuntime(instance);
         }
@@ -295,8 +300,8 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
         CopyOut(wrong, message, capacity);
         return 1;
     }
+    context.instance = instance;
     instance->notifyCallback = OnRunEvent;
-    gRunInstance = instance;
     SetEventMasks(instance, 0x20000000u, 0);  // the database error event only
     RowTextWriter rows(instance);
     RowOutput output{&rows, writer, writerContext, {}};

@@ -112,7 +112,7 @@ int32_t Disconnect(Self* s, lvConnection* connection, lvHostTransaction* host) {
         shDbClosing(t, 1);
         if (host != nullptr) CopyReturnText(host, t);
         // Reports still attached to the connection let go of it.
-        for (LXInstance* report : LiveInstances()) {
+        for (LXInstance* report : InstancesUsingConnection(t)) {
             DbRunState* state = report->tableData != nullptr ? report->tableData->dbRun : nullptr;
             if (state != nullptr && state->transaction == t) SetTransObject(report, nullptr);
         }

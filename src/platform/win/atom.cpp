@@ -151,9 +151,9 @@ ATOM PropAtom(LPCWSTR key, bool add, bool* owns) {
 // The atom of a key without adding it; the lookup leaves the last error as
 // it was.
 ATOM KnownPropAtom(LPCWSTR key) {
-    DWORD saved = S().lastError;
+    DWORD saved = LastError();
     ATOM a = PropAtom(key, false, nullptr);
-    S().lastError = saved;
+    LastError() = saved;
     return a;
 }
 

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/win/gdi_internal.h"
 
@@ -13,8 +14,15 @@ std::vector<BitmapObj*>& dibSections() {
     return *v;
 }
 
+// The DIB sections are one list for every thread.
+std::mutex& dibLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
 BitmapObj::~BitmapObj() {
     if (dib) {
+        std::lock_guard<std::mutex> hold(dibLock());
         auto& v = dibSections();
         for (size_t i = 0; i < v.size(); ++i)
             if (v[i] == this) {
@@ -371,7 +379,10 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
         delete bm;
         return nullptr;
     }
-    dibSections().push_back(bm);
+    {
+        std::lock_guard<std::mutex> hold(dibLock());
+        dibSections().push_back(bm);
+    }
     if (bits) *bits = bm->dibBits;
     return static_cast<HBITMAP>(addObject(bm));
 }
@@ -389,6 +400,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* bih, DWORD init, const v
 }
 
 BOOL GdiFlush() {
+    std::lock_guard<std::mutex> hold(dibLock());
     for (BitmapObj* bm : dibSections()) dibSyncOut(bm);
     return TRUE;
 }

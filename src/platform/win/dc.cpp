@@ -19,8 +19,19 @@ ScreenConfig& screenConfig() {
     return c;
 }
 
+// Each thread's screen DCs draw on a screen of that thread's own, so
+// threads that measure and draw at once never share pixels or a surface's
+// state. A DC holds a reference to its surface: it outlives the thread.
+struct ThreadScreen {
+    cairo_surface_t* surface = nullptr;
+    ~ThreadScreen() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
 cairo_surface_t* screenSurface() {
-    static cairo_surface_t* s = nullptr;
+    thread_local ThreadScreen screen;
+    cairo_surface_t*& s = screen.surface;
     const ScreenConfig& c = screenConfig();
     if (!s || cairo_image_surface_get_width(s) != c.width ||
         cairo_image_surface_get_height(s) != c.height) {
@@ -269,6 +280,7 @@ HDC CreateCompatibleDC(HDC hdc) {
     }
     HDC h = newDc(dc);
     HBITMAP stock = stockBitmap();
+    std::lock_guard<std::recursive_mutex> selecting(selectionLock());
     dc->st.bitmap = stock;
     auto* bm = lookupAs<BitmapObj>(stock, OBJ_BITMAP);
     if (bm) selectSurface(dc, bm->surface, bm->width, bm->height, false);
@@ -308,11 +320,14 @@ BOOL DeleteDC(HDC hdc) {
         held.push_back(s.font);
         held.push_back(s.bitmap);
     };
-    collect(dc->st);
-    for (const DcState& s : dc->saved) collect(s);
-    if (auto* bm = lookupAs<BitmapObj>(dc->st.bitmap, OBJ_BITMAP))
-        if (bm->selectedIn == hdc) bm->selectedIn = nullptr;
-    unregisterDc(dc);
+    {
+        std::lock_guard<std::recursive_mutex> selecting(selectionLock());
+        collect(dc->st);
+        for (const DcState& s : dc->saved) collect(s);
+        if (auto* bm = lookupAs<BitmapObj>(dc->st.bitmap, OBJ_BITMAP))
+            if (bm->selectedIn == hdc) bm->selectedIn = nullptr;
+        unregisterDc(dc);
+    }
     removeObject(hdc);
     for (HGDIOBJ h : held) releasePending(h);
     return TRUE;
@@ -326,6 +341,7 @@ HWND WindowFromDC(HDC hdc) {
 int SaveDC(HDC hdc) {
     DcObj* dc = lookupDc(hdc);
     if (!dc) return 0;
+    std::lock_guard<std::recursive_mutex> selecting(selectionLock());
     dc->saved.push_back(dc->st);
     return int(dc->saved.size());
 }
@@ -333,6 +349,7 @@ int SaveDC(HDC hdc) {
 BOOL RestoreDC(HDC hdc, int level) {
     DcObj* dc = lookupDc(hdc);
     if (!dc) return FALSE;
+    std::unique_lock<std::recursive_mutex> selecting(selectionLock());
     int n = int(dc->saved.size());
     int target = level < 0 ? n + level + 1 : level;
     if (target < 1 || target > n) return FALSE;
@@ -350,6 +367,7 @@ BOOL RestoreDC(HDC hdc, int level) {
         bm->selectedIn = hdc;
         selectSurface(dc, bm->surface, bm->width, bm->height, bm->flipped);
     }
+    selecting.unlock();
     for (HGDIOBJ h : {HGDIOBJ(old.pen), HGDIOBJ(old.brush), HGDIOBJ(old.font), HGDIOBJ(old.bitmap)})
         releasePending(h);
     return TRUE;

@@ -508,6 +508,7 @@ BOOL fillDeviceRects(DcObj* dc, const std::vector<RECT>& rects, HBRUSH hb) {
 void recordBrush(DcObj* dc, HBRUSH hb, const char* name, std::initializer_list<int> args) {
     if (!dc->recording) return;
     // Record with the given brush as the DC's brush.
+    std::lock_guard<std::recursive_mutex> selecting(selectionLock());
     HBRUSH old = dc->st.brush;
     bool isSys = false;
     COLORREF sys = sysColorBrush(hb, &isSys);

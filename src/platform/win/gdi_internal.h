@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,11 @@ void removeObject(HGDIOBJ h);  // deletes the object
 void ensureStock();
 void registerDc(DcObj* dc);
 void unregisterDc(DcObj* dc);
+// What the DCs hold selected (their pens, brushes, fonts and bitmaps, saved
+// states included, and which DC a bitmap is selected in) is read across
+// threads: DeleteObject asks every DC whether it holds the object. Every
+// change of it in a registered DC is made under this lock.
+std::recursive_mutex& selectionLock();
 void releasePending(HGDIOBJ h);
 int selectClip(DcObj* dc, const Region* rgn, int mode);
 

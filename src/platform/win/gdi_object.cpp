@@ -94,13 +94,17 @@ std::vector<DcObj*>& liveDcs() {
     return *v;
 }
 
-std::mutex& liveMutex() {
-    static std::mutex* m = new std::mutex;
+}  // namespace
+
+std::recursive_mutex& selectionLock() {
+    static auto* m = new std::recursive_mutex;
     return *m;
 }
 
+namespace {
+
 bool referenced(HGDIOBJ h) {
-    std::lock_guard<std::mutex> lock(liveMutex());
+    std::lock_guard<std::recursive_mutex> lock(selectionLock());
     for (DcObj* dc : liveDcs()) {
         auto uses = [h](const DcState& s) {
             return s.pen == h || s.brush == h || s.font == h || s.bitmap == h;
@@ -145,11 +149,11 @@ HGDIOBJ makeStockFont(const char16_t* face, int height, int weight, bool fixed) 
 void registerDc(DcObj* dc);
 void unregisterDc(DcObj* dc);
 void registerDc(DcObj* dc) {
-    std::lock_guard<std::mutex> lock(liveMutex());
+    std::lock_guard<std::recursive_mutex> lock(selectionLock());
     liveDcs().push_back(dc);
 }
 void unregisterDc(DcObj* dc) {
-    std::lock_guard<std::mutex> lock(liveMutex());
+    std::lock_guard<std::recursive_mutex> lock(selectionLock());
     auto& v = liveDcs();
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i] == dc) {
@@ -223,6 +227,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     GdiObject* o = lookup(obj);
     if (!dc || !o) return nullptr;
     HGDIOBJ old = nullptr;
+    std::unique_lock<std::recursive_mutex> selecting(selectionLock());
     switch (o->type) {
     case OBJ_PEN:
         old = dc->st.pen;
@@ -237,6 +242,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         dc->st.font = static_cast<HFONT>(obj);
         break;
     case OBJ_REGION: {
+        selecting.unlock();
         int r = selectClip(dc, &static_cast<RegionObj*>(o)->rgn, RGN_COPY);
         return reinterpret_cast<HGDIOBJ>(intptr_t(r));
     }
@@ -258,6 +264,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
     default:
         return nullptr;
     }
+    selecting.unlock();
     if (old != obj) releasePending(old);
     return old;
 }

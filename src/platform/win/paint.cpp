@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,33 +19,56 @@ namespace lv::win {
 
 namespace {
 
-std::unordered_set<HDC>& IssuedDcs() {
-    static std::unordered_set<HDC> dcs;
-    return dcs;
+// The DCs GetDC and GetDCEx handed out and ReleaseDC has not taken back,
+// and the windows whose DCs record what is drawn into them (with the calls
+// of the DCs released so far). Both serve every thread: they change under
+// this lock.
+std::mutex& PaintLock() {
+    static auto* m = new std::mutex;
+    return *m;
 }
 
-// The windows whose DCs record what is drawn into them, with the calls of
-// the DCs released so far.
+std::unordered_set<HDC>& IssuedDcs() {
+    static auto* dcs = new std::unordered_set<HDC>;
+    return *dcs;
+}
+
 std::unordered_map<HWND, std::vector<LvDrawOp>>& RecordedWindows() {
-    static std::unordered_map<HWND, std::vector<LvDrawOp>> windows;
-    return windows;
+    static auto* windows = new std::unordered_map<HWND, std::vector<LvDrawOp>>;
+    return *windows;
 }
 
 void StartRecording(HWND hwnd, HDC dc) {
-    if (dc != nullptr && RecordedWindows().count(hwnd) != 0) lvDcSetRecording(dc, true);
+    if (dc == nullptr) return;
+    std::lock_guard<std::mutex> hold(PaintLock());
+    if (RecordedWindows().count(hwnd) != 0) lvDcSetRecording(dc, true);
 }
 
 void KeepRecording(HWND hwnd, HDC dc) {
+    std::lock_guard<std::mutex> hold(PaintLock());
     auto it = RecordedWindows().find(hwnd);
     if (it == RecordedWindows().end()) return;
     std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
     it->second.insert(it->second.end(), ops.begin(), ops.end());
 }
 
+// The screen a window-less GetDC draws on: one for each thread, so that
+// threads measuring and drawing at once share no pixels. A DC keeps its
+// own reference to the surface.
+struct ThreadScreen {
+    cairo_surface_t* surface = nullptr;
+    ~ThreadScreen() {
+        if (surface != nullptr) cairo_surface_destroy(surface);
+    }
+};
+
 cairo_surface_t* ScreenSurface() {
-    static cairo_surface_t* screen = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    return screen;
+    thread_local ThreadScreen screen;
+    if (screen.surface == nullptr) {
+        screen.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, GetSystemMetrics(SM_CXSCREEN),
+                                                    GetSystemMetrics(SM_CYSCREEN));
+    }
+    return screen.surface;
 }
 
 int ClientW(Window* w) { return w->client.right - w->client.left; }
@@ -161,7 +185,10 @@ void Compose(Window* w, cairo_t* cr) {
 }
 
 HDC Issue(HDC dc) {
-    if (dc) IssuedDcs().insert(dc);
+    if (dc) {
+        std::lock_guard<std::mutex> hold(PaintLock());
+        IssuedDcs().insert(dc);
+    }
     return dc;
 }
 
@@ -331,10 +358,10 @@ HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
 HDC GetWindowDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, DCX_WINDOW); }
 
 int ReleaseDC(HWND hwnd, HDC dc) {
-    auto& dcs = IssuedDcs();
-    auto it = dcs.find(dc);
-    if (it == dcs.end()) return 0;
-    dcs.erase(it);
+    {
+        std::lock_guard<std::mutex> hold(PaintLock());
+        if (IssuedDcs().erase(dc) == 0) return 0;
+    }
     KeepRecording(hwnd, dc);
     lvDcFree(dc);
     if (Window* w = hwnd ? Find(hwnd) : nullptr) DamageWindow(w);
@@ -483,6 +510,7 @@ COLORREF lvWindowPixel(HWND hwnd, int x, int y) {
 }
 
 void lvWindowRecordDrawing(HWND hwnd, bool on) {
+    std::lock_guard<std::mutex> hold(PaintLock());
     if (on) {
         RecordedWindows()[hwnd].clear();
     } else {
@@ -491,6 +519,7 @@ void lvWindowRecordDrawing(HWND hwnd, bool on) {
 }
 
 std::vector<LvDrawOp> lvWindowRecordedOps(HWND hwnd) {
+    std::lock_guard<std::mutex> hold(PaintLock());
     auto it = RecordedWindows().find(hwnd);
     return it != RecordedWindows().end() ? it->second : std::vector<LvDrawOp>{};
 }

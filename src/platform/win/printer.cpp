@@ -6,10 +6,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
@@ -68,6 +71,14 @@ struct PrinterJob {
 
 namespace {
 
+// The printers, the configurations of the printer DCs and the document log
+// are process-wide: reports print on several threads at once, so each is
+// read and changed under this lock.
+std::mutex& printerLock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
 struct Printers {
     std::vector<PrinterConfig> list;
     std::u16string defaultName;
@@ -85,10 +96,18 @@ Printers& printers() {
     return *p;
 }
 
-// A DC's own copy of its printer's configuration, by index into a stable store.
-std::vector<PrinterConfig>& dcConfigs() {
-    static auto* v = new std::vector<PrinterConfig>;
+// A DC's own copy of its printer's configuration, by index into a store
+// whose elements stay where they are as it grows.
+std::deque<PrinterConfig>& dcConfigs() {
+    static auto* v = new std::deque<PrinterConfig>;
     return *v;
+}
+
+// The configuration of a printer DC (its index checked), or null.
+const PrinterConfig* dcConfigOf(const DcObj* dc) {
+    std::lock_guard<std::mutex> hold(printerLock());
+    if (dc->printerIndex < 0 || size_t(dc->printerIndex) >= dcConfigs().size()) return nullptr;
+    return &dcConfigs()[size_t(dc->printerIndex)];
 }
 
 struct PrinterLog {
@@ -101,10 +120,11 @@ PrinterLog& printerLog() {
     return *log;
 }
 
-// Why the last document's file could not be written; empty when it was.
+// Why the calling thread's last document's file could not be written;
+// empty when it was (threads print documents of their own at once).
 std::string& documentError() {
-    static auto* text = new std::string;
-    return *text;
+    thread_local std::string text;
+    return text;
 }
 
 void setDocumentError(int error) {
@@ -127,6 +147,7 @@ void setSurfaceError(cairo_status_t status, int systemError, const shFile* file)
 }
 
 void logLine(const std::string& line) {
+    std::lock_guard<std::mutex> hold(printerLock());
     if (printerLog().on) printerLog().lines.push_back(line);
 }
 
@@ -158,12 +179,17 @@ PrinterConfig withDevMode(PrinterConfig c, const DEVMODEW* dm) {
     return c;
 }
 
-const PrinterConfig* findPrinter(const std::u16string& name) {
+// A copy of the printer of that name (the default one for an empty name).
+bool findPrinter(const std::u16string& name, PrinterConfig* out) {
+    std::lock_guard<std::mutex> hold(printerLock());
     Printers& p = printers();
     const std::u16string& want = name.empty() ? p.defaultName : name;
     for (const PrinterConfig& c : p.list)
-        if (c.name == want) return &c;
-    return nullptr;
+        if (c.name == want) {
+            if (out != nullptr) *out = c;
+            return true;
+        }
+    return false;
 }
 
 int toPixels(int tenthsMm, int dpi) { return int(std::lround(tenthsMm * dpi / 254.0)); }
@@ -189,8 +215,9 @@ void PrinterJobDeleter::operator()(PrinterJob* j) const { delete j; }
 
 PrinterJobView printerView(const DcObj* dc) {
     PrinterJobView v;
-    if (dc->printerIndex < 0 || size_t(dc->printerIndex) >= dcConfigs().size()) return v;
-    const PrinterConfig& c = dcConfigs()[size_t(dc->printerIndex)];
+    const PrinterConfig* config = dcConfigOf(dc);
+    if (config == nullptr) return v;
+    const PrinterConfig& c = *config;
     int pw = toPixels(c.paperWidth, c.dpi), ph = toPixels(c.paperHeight, c.dpi);
     int mx = toPixels(c.marginX, c.dpi), my = toPixels(c.marginY, c.dpi);
     if (c.landscape) {
@@ -206,17 +233,20 @@ PrinterJobView printerView(const DcObj* dc) {
 }
 
 HDC createPrinterDc(const char16_t* device, const DEVMODEW* devmode) {
-    const PrinterConfig* found = findPrinter(device ? std::u16string(device) : std::u16string());
-    if (!found) return nullptr;
-    PrinterConfig config = withDevMode(*found, devmode);
+    PrinterConfig found;
+    if (!findPrinter(device ? std::u16string(device) : std::u16string(), &found)) return nullptr;
+    PrinterConfig config = withDevMode(found, devmode);
     const PrinterConfig* c = &config;
     auto* dc = new DcObj(DcKind::Printer);
     int copies = devmode != nullptr && (devmode->dmFields & DM_COPIES) != 0 ? devmode->dmCopies : 1;
     logLine("CreateDC " + text16::ToUtf8(c->name) + " copies=" + std::to_string(copies) +
             " orientation=" + (c->landscape ? "2" : "1") + " paper=" + std::to_string(c->paperWidth) + "x" +
             std::to_string(c->paperHeight));
-    dcConfigs().push_back(*c);
-    dc->printerIndex = int(dcConfigs().size() - 1);
+    {
+        std::lock_guard<std::mutex> hold(printerLock());
+        dcConfigs().push_back(*c);
+        dc->printerIndex = int(dcConfigs().size() - 1);
+    }
     dc->dpiX = dc->dpiY = c->dpi;
     dc->vector = true;
     PrinterJobView v = printerView(dc);
@@ -269,6 +299,7 @@ void lvGdiSetPrinter(const PrinterConfig& cfg) {
         cfg.marginX < 0 || cfg.marginY < 0 || 2 * cfg.marginX >= cfg.paperWidth ||
         2 * cfg.marginY >= cfg.paperHeight)
         return;
+    std::lock_guard<std::mutex> hold(printerLock());
     Printers& p = printers();
     for (PrinterConfig& c : p.list)
         if (c.name == cfg.name) {
@@ -281,38 +312,45 @@ void lvGdiSetPrinter(const PrinterConfig& cfg) {
 std::string lvGdiDocumentError() { return documentError(); }
 
 void lvGdiSetPrinterLog(bool on) {
+    std::lock_guard<std::mutex> hold(printerLock());
     printerLog().on = on;
     printerLog().lines.clear();
 }
 
-std::vector<std::string> lvGdiPrinterLog() { return printerLog().lines; }
+std::vector<std::string> lvGdiPrinterLog() {
+    std::lock_guard<std::mutex> hold(printerLock());
+    return printerLog().lines;
+}
 
 int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR, const DEVMODEW*) {
-    const PrinterConfig* c = findPrinter(device ? std::u16string(device) : std::u16string());
-    if (c == nullptr) return -1;
-    return capability == DC_COPIES ? std::max(c->maxCopies, 1) : -1;
+    PrinterConfig c;
+    if (!findPrinter(device ? std::u16string(device) : std::u16string(), &c)) return -1;
+    return capability == DC_COPIES ? std::max(c.maxCopies, 1) : -1;
 }
 
 bool lvGdiSetDefaultPrinter(const std::u16string& name) {
-    if (!findPrinter(name) || name.empty()) return false;
+    if (name.empty() || !findPrinter(name, nullptr)) return false;
+    std::lock_guard<std::mutex> hold(printerLock());
     printers().defaultName = name;
     return true;
 }
 
-std::u16string lvGdiDefaultPrinter() { return printers().defaultName; }
+std::u16string lvGdiDefaultPrinter() {
+    std::lock_guard<std::mutex> hold(printerLock());
+    return printers().defaultName;
+}
 
 bool lvGdiGetPrinter(const std::u16string& name, PrinterConfig* out) {
-    const PrinterConfig* c = findPrinter(name);
-    if (!c || !out) return false;
-    *out = *c;
-    return true;
+    return out != nullptr && findPrinter(name, out);
 }
 
 int StartDocW(HDC hdc, const DOCINFOW* di) {
     DcObj* dc = lookupDc(hdc);
     if (!dc || dc->kind != DcKind::Printer || dc->job || !di) return SP_ERROR;
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job(new PrinterJob);
-    const PrinterConfig& c = dcConfigs()[size_t(dc->printerIndex)];
+    const PrinterConfig* config = dcConfigOf(dc);
+    if (config == nullptr) return SP_ERROR;
+    const PrinterConfig& c = *config;
     // The data type chooses the language ("PostScript" or "PDF"); without
     // one a name ending in ".ps" means PostScript, and so does a printer's
     // own output that it writes as PostScript.
@@ -332,7 +370,7 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
         dc->job = std::move(job);
         record(dc, "StartDocW", {}, di->lpszDocName ? std::u16string(di->lpszDocName) : u"");
         logLine("StartDoc " + (di->lpszDocName ? text16::ToUtf8(di->lpszDocName) : std::string()));
-        static int rasterIds = 0;
+        static std::atomic<int> rasterIds{0};
         return ++rasterIds;
     }
     documentError().clear();
@@ -357,7 +395,7 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
     dc->job = std::move(job);
     record(dc, "StartDocW", {}, di->lpszDocName ? std::u16string(di->lpszDocName) : u"");
     logLine("StartDoc " + (di->lpszDocName ? text16::ToUtf8(di->lpszDocName) : std::string()));
-    static int jobIds = 0;
+    static std::atomic<int> jobIds{0};
     return ++jobIds;
 }
 

@@ -135,7 +135,6 @@ struct State {
     AtomTable localAtoms, globalAtoms, classAtoms;
     uintptr_t nextHandle = 0x10000;
     HWND desktop = nullptr;
-    DWORD lastError = 0;
     // Queue
     std::deque<MSG> queue;
     bool quitPosted = false;
@@ -176,6 +175,8 @@ Window* W(HWND hwnd);
 Window* Find(HWND hwnd);
 WndClass* FindClass(LPCWSTR name, HINSTANCE instance);
 void SetError(DWORD code);
+// The calling thread's last error (GetLastError): each thread has its own.
+DWORD& LastError();
 
 // Geometry helpers (window.cpp)
 void ComputeClient(Window* w);

@@ -54,7 +54,12 @@ State& S() {
     return s;
 }
 
-void SetError(DWORD code) { S().lastError = code; }
+DWORD& LastError() {
+    thread_local DWORD code = 0;
+    return code;
+}
+
+void SetError(DWORD code) { LastError() = code; }
 
 Window* Find(HWND hwnd) {
     if (!hwnd) return nullptr;
@@ -161,8 +166,8 @@ void SendSizeAfterFrameChange(HWND hwnd) {
 
 using namespace lv::win;
 
-DWORD GetLastError() { return S().lastError; }
-void SetLastError(DWORD code) { S().lastError = code; }
+DWORD GetLastError() { return LastError(); }
+void SetLastError(DWORD code) { LastError() = code; }
 
 // ---- Classes ---------------------------------------------------------------------
 

@@ -1,0 +1,212 @@
+// The engine embedded in a host that runs reports on several threads at
+// once: each thread compiles, retrieves and renders reports of its own
+// over a SQLite file of its own, through the public entries only. A run
+// must see only its own rows and database errors, and nothing may crash or
+// race (the ThreadSanitizer build runs this same program).
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lorvantine.h"
+
+namespace {
+
+// The rounds each thread runs: LV_THREAD_ROUNDS when set (the
+// ThreadSanitizer test asks for 1,000), else enough to show a race that
+// loses a run's error or its report.
+int Rounds() {
+    const char* text = std::getenv("LV_THREAD_ROUNDS");
+    int rounds = text != nullptr ? std::atoi(text) : 0;
+    return rounds > 0 ? rounds : 100;
+}
+
+std::u16string Utf16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+std::string Utf8(const char16_t* text) {
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) out += char(*text < 0x80 ? *text : '?');
+    return out;
+}
+
+const char kReport[] =
+    "release 10;\n"
+    "lorvantine(units=1 processing=0)\n"
+    "header(height=20)\n"
+    "detail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"items.id\")\n"
+    " column=(type=char(20) name=name dbname=\"items.name\")\n"
+    " column=(type=number name=price dbname=\"items.price\")\n"
+    " retrieve=\"SELECT id, name, price FROM items ORDER BY id\")\n"
+    "text(band=header text=\"Name\" x=\"0\" y=\"0\" height=\"16\" width=\"60\" name=t_name)\n"
+    "column(name=name band=detail id=2 x=\"0\" y=\"0\" height=\"16\" width=\"60\")\n"
+    "column(name=price band=detail id=3 x=\"70\" y=\"0\" height=\"16\" width=\"60\")\n";
+
+// A report whose retrieve the database refuses: its error names the table.
+std::string MissingTableReport(int thread) {
+    return "release 10;\n"
+           "table(column=(type=long name=id dbname=\"items.id\")\n"
+           " retrieve=\"SELECT id FROM missing_" +
+           std::to_string(thread) +
+           "\")\n"
+           "column(name=id band=detail id=1 x=\"0\" y=\"0\" height=\"16\" width=\"60\")\n";
+}
+
+int CountLine(void* context, const char*, size_t) {
+    ++*static_cast<int*>(context);
+    return 0;
+}
+
+class Threads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lvthreadsXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    // Thread t's database: three items whose names carry t.
+    std::string Database(int t) {
+        std::string file = dir + "/items" + std::to_string(t) + ".db";
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE items (id INTEGER, name TEXT, price REAL);"
+                          "INSERT INTO items VALUES (1, 'bolt" + std::to_string(t) + "', 0.25), (2, 'nut" +
+                          std::to_string(t) + "', 0.1), (3, 'gear" + std::to_string(t) + "', 12.5);";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        return file;
+    }
+
+    std::string dir;
+};
+
+// One thread's work: what went wrong, one line a failure (empty: nothing).
+std::string Work(int t, const std::string& file, const std::string& pages, int rounds) {
+    std::string failures;
+    auto fail = [&](int round, const std::string& what) {
+        if (failures.size() < 2000) failures += "round " + std::to_string(round) + ": " + what + "\n";
+    };
+    lvSemanticFunctions* sem = CreateSemanticFunctions();
+    lvExternalFunctions* ext = CreateExternalFunctions();
+    lvTransactionFunctions* tx = nullptr;
+    if (sem == nullptr || ext == nullptr || LX_CreateTransactionFunctions(&tx) != 1) return "no interface objects";
+    const std::u16string source = Utf16(kReport);
+    const std::u16string path = Utf16(file);
+    const std::string database = "sqlite:" + file;
+    const std::string missing = MissingTableReport(t);
+    const std::string own = "nut" + std::to_string(t);
+    const std::string table = "missing_" + std::to_string(t);
+    for (int round = 0; round < rounds; ++round) {
+        // Compile, connect and retrieve through the interface objects.
+        char16_t error[256] = {};
+        LXInstance* report = nullptr;
+        if (sem->slots->Compile(sem, source.c_str(), error, &report) != 1 || report == nullptr) {
+            fail(round, "compile: " + Utf8(error));
+            continue;
+        }
+        ext->slots->InitRuntime(ext, report);
+        lvHostTransaction host{};
+        host.texts[0] = u"SQLite";
+        host.texts[1] = path.c_str();
+        lvConnection* connection = nullptr;
+        int32_t out = 0;
+        if (tx->slots->Connect(tx, &host, &connection) != 1 || connection == nullptr) {
+            fail(round, "connect: " + Utf8(host.errorText));
+        } else {
+            sem->slots->SetTransObject(sem, report, connection, &out);
+            if (sem->slots->Retrieve(sem, report, 0, nullptr, &out) != 1 || out != 3) {
+                fail(round, "retrieve: " + std::to_string(out));
+            }
+            char16_t name[32] = {};
+            sem->slots->GetItemString(sem, report, 2, 2, name, 32, 0, 0, &out);
+            if (Utf8(name) != own) fail(round, "row 2 holds '" + Utf8(name) + "'");
+            sem->slots->SetTransObject(sem, report, nullptr, &out);
+            tx->slots->Disconnect(tx, connection, &host);
+        }
+        ext->slots->DestroyInstance(ext, report);
+
+        // Compile, retrieve and render in one entry.
+        char message[256] = {};
+        int files = 0;
+        int rc = lvRenderReport(kReport, sizeof kReport - 1, database.c_str(), nullptr, nullptr, 0, pages.c_str(), 0,
+                                CountLine, &files, message, sizeof message, nullptr, nullptr);
+        if (rc != 0 || files != 1) fail(round, "render: " + std::to_string(rc) + " " + message);
+
+        // A run the database refuses hears its own error.
+        int rows = 0;
+        rc = lvRunReport(missing.data(), missing.size(), database.c_str(), nullptr, nullptr, 0, CountLine, &rows,
+                         message, sizeof message);
+        if (rc != 1 || std::strstr(message, table.c_str()) == nullptr) {
+            fail(round, "run: " + std::to_string(rc) + " '" + message + "'");
+        }
+    }
+    tx->slots->Release(tx);
+    ext->slots->Release(ext);
+    sem->slots->Release(sem);
+    return failures;
+}
+
+// Compiles back to back: each measures the screen through its device
+// context and sets its report up for running without a window.
+std::string Compiles(int count) {
+    lvSemanticFunctions* sem = CreateSemanticFunctions();
+    lvExternalFunctions* ext = CreateExternalFunctions();
+    if (sem == nullptr || ext == nullptr) return "no interface objects";
+    const std::u16string source = Utf16(kReport);
+    std::string failures;
+    for (int i = 0; i < count && failures.empty(); ++i) {
+        char16_t error[256] = {};
+        LXInstance* report = nullptr;
+        if (sem->slots->Compile(sem, source.c_str(), error, &report) != 1 || report == nullptr) {
+            failures = "compile " + std::to_string(i) + ": " + Utf8(error);
+            break;
+        }
+        ext->slots->InitRuntime(ext, report);
+        ext->slots->DestroyInstance(ext, report);
+    }
+    ext->slots->Release(ext);
+    sem->slots->Release(sem);
+    return failures;
+}
+
+TEST_F(Threads, TwoThreadsCompileAtOnce) {
+    const int count = Rounds() * 30;
+    std::string failures[2];
+    std::thread a([&] { failures[0] = Compiles(count); });
+    std::thread b([&] { failures[1] = Compiles(count); });
+    a.join();
+    b.join();
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "");
+}
+
+TEST_F(Threads, TwoThreadsCompileRetrieveAndRenderTheirOwnReports) {
+    const int rounds = Rounds();
+    std::string files[2] = {Database(0), Database(1)};
+    std::string failures[2];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            failures[t] = Work(t, files[t], dir + "/pages" + std::to_string(t), rounds);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures[0], "");
+    EXPECT_EQ(failures[1], "");
+}
+
+}  // namespace
