@@ -56,6 +56,9 @@ typedef struct shTransaction lvConnection;  /* a database connection */
 #define LV_NO_INSTANCE (-13)
 #define LV_BAD_HANDLE (-5)
 #define LV_NOT_AVAILABLE (-100)
+/* Retrieve's out for a report that is retrieving already: a Retrieve of the
+ * report from inside its own notifications or criteria callback. */
+#define LV_RETRIEVE_BUSY (-10)
 
 /* Called as the report's owner window would be for a notification:
  * (report window, message, wParam, lParam, host context). */

@@ -1,6 +1,8 @@
 #include "data/data_entries.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "core/instance_services.h"
 #include "core/report_workers.h"
@@ -212,8 +214,27 @@ int ReselectRowEntry(LXInstance* instance, int32_t row) {
                     [row](LXInstance* target) { return ReselectRowWorker(target, row); });
 }
 
+namespace {
+
+// The reports retrieving on this thread, innermost last: a report's
+// retrieve runs on the thread that started it, and a report found here is
+// asked to retrieve again from inside its own retrieve.
+thread_local std::vector<const LXInstance*> tRetrieving;
+
+struct RetrievingScope {
+    explicit RetrievingScope(const LXInstance* instance) { tRetrieving.push_back(instance); }
+    ~RetrievingScope() { tRetrieving.pop_back(); }
+    static bool Busy(const LXInstance* instance) {
+        return std::find(tRetrieving.begin(), tRetrieving.end(), instance) != tRetrieving.end();
+    }
+};
+
+}  // namespace
+
 int RetrieveEntry(LXInstance* instance, int interactive, RetrievalArgList* args) {
     return RunEntry(DataEntry::retrieve, instance, [&](LXInstance* target) {
+        if (RetrievingScope::Busy(target)) return kRetrieveBusy;
+        RetrievingScope retrieving(target);
         // A nested child always retrieves interactively and marks its
         // context while it does.
         bool nested = target->HasNestedParent();

@@ -347,7 +347,7 @@ int Dispatch(LXInstance* instance, int buffer, int type, int32_t row, int column
     case 11: return SetItemReal(instance, buffer, row, column, static_cast<const float*>(value));
     case 12: return SetItemLong(instance, buffer, row, column, static_cast<const int32_t*>(value));
     case 13: return SetItemULong(instance, buffer, row, column, static_cast<const uint32_t*>(value));
-    default: return 0;
+    default: return -4;  // no setter takes the type: nothing is stored, and the caller hears so
     }
 }
 
@@ -592,6 +592,13 @@ int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void
 int SetItemFromText(LXInstance* instance, int buffer, int32_t row, int column, const char16_t* text) {
     int type = GetColumnType(instance, column);
     if (type < 0) return type;
+    // A text longer than a char(n) column holds is refused, as the editor
+    // refuses it; criteria texts of query mode are not column values.
+    if (type == itemString && text != nullptr && !instance->Flag2(lxFlag2QueryMode)) {
+        const TableData* table = ItemOwnerTable(instance);
+        int32_t width = table != nullptr ? table->columns[column].width : 0;
+        if (width > 1 && text16::Length(text) > size_t(width - 1)) return -4;
+    }
     void* value = nullptr;
     int rc = NewItemFromText(instance, column, text, &value);
     if (rc != 0) return rc;

@@ -20,7 +20,10 @@ struct shList;
 
 // The host's Retrieve entry: the driver under the entry pattern (the
 // report's destruction during a notification answers -1), run through the
-// entry table (data/data_entries.cpp).
+// entry table (data/data_entries.cpp). A report that is retrieving already
+// (a Retrieve from inside one of its own notifications or its criteria
+// callback) refuses with kRetrieveBusy and keeps its running retrieve.
+constexpr int kRetrieveBusy = -10;
 int RetrieveEntry(LXInstance* instance, int interactive, RetrievalArgList* args);
 
 // Rows in the primary buffer; -9 when the host cancelled at retrieve-start;

@@ -1,8 +1,32 @@
 #include "host/print_queue.h"
 
 #include <cups/cups.h>
+#include <signal.h>
 
 namespace {
+
+// libcups ignores SIGPIPE for the whole process once it starts. The host's
+// handling of the signal is its own: each call into libcups runs with the
+// signal ignored (a print server that hangs up gives an error, not the end
+// of the process) and the host's disposition is put back afterwards.
+class CupsCall {
+public:
+    CupsCall() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        saved_ = sigaction(SIGPIPE, &ignore, &host_) == 0;
+    }
+    ~CupsCall() {
+        if (saved_) sigaction(SIGPIPE, &host_, nullptr);
+    }
+    CupsCall(const CupsCall&) = delete;
+    CupsCall& operator=(const CupsCall&) = delete;
+
+private:
+    struct sigaction host_ {};
+    bool saved_ = false;
+};
 
 std::string LastCupsError() {
     const char* text = cupsLastErrorString();
@@ -26,6 +50,7 @@ bool PrintQueueExists(const std::string& queue, std::string* why) {
         *why = "'" + queue + "' is no print queue name";
         return false;
     }
+    CupsCall call;
     http_t* http = ConnectToServer(why);
     if (http == nullptr) return false;
     cups_dest_t* dest = cupsGetNamedDest(http, queue.c_str(), nullptr);
@@ -39,6 +64,7 @@ bool PrintQueueExists(const std::string& queue, std::string* why) {
 }
 
 bool SendToPrintQueue(const std::string& queue, const std::string& file, const std::string& title, std::string* why) {
+    CupsCall call;
     http_t* http = ConnectToServer(why);
     if (http == nullptr) return false;
     int job = cupsPrintFile2(http, queue.c_str(), file.c_str(), title.c_str(), 0, nullptr);
@@ -51,6 +77,7 @@ bool SendToPrintQueue(const std::string& queue, const std::string& file, const s
 }
 
 std::string DefaultPrintQueue() {
+    CupsCall call;
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (dest == nullptr) return {};
     std::string queue = dest->name != nullptr ? dest->name : "";

@@ -623,6 +623,7 @@ int32_t ReselectRow(Self* s, LXInstance* r, int32_t row, int32_t* out) {
 int32_t ResetTransObject(Self* s, LXInstance* r, int32_t* out) {
     return Frame(s, r, out, ResetTransObjectEntry);
 }
+static_assert(kRetrieveBusy == LV_RETRIEVE_BUSY, "the header names the refusal of a nested retrieve");
 int32_t Retrieve(Self* s, LXInstance* r, int32_t option, void* args, int32_t* out) {
     return FrameRt(s, r, out, {LXM_RETRIEVE, uintptr_t(option), reinterpret_cast<intptr_t>(args), true},
                    [&](LXInstance* x) {

@@ -545,6 +545,10 @@ int Open(const char* source, size_t length, const char* database, const char* co
         CopyOut("a view is open already", message, capacity);
         return 1;
     }
+    if (std::string unreadable = CheckRunArgArrays(argNames, argValues, argCount); !unreadable.empty()) {
+        CopyOut(unreadable, message, capacity);
+        return 1;
+    }
     int id = 0;
     LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, nullptr, nullptr);
     if (instance == nullptr) return id;
@@ -712,6 +716,19 @@ auto Guarded(F f, decltype(f()) failed) {
 
 }  // namespace
 
+namespace {
+
+// The view lvViewOpen handed out and its dialogs while they run: a pointer
+// the library did not hand out, or one closed already, is never read.
+bool IsLiveView(const lvView* view) { return view != nullptr && view == gView; }
+
+bool IsLiveDialog(const lvViewDialog* dialog) {
+    return dialog != nullptr && gView != nullptr &&
+           std::find(gView->dialogs.begin(), gView->dialogs.end(), dialog) != gView->dialogs.end();
+}
+
+}  // namespace
+
 extern "C" int lvViewOpen(const char* source, size_t length, const char* database, const char* const* argNames,
                           const char* const* argValues, size_t argCount, int width, int height, lvView** view,
                           char* message, size_t capacity) {
@@ -726,7 +743,7 @@ extern "C" int lvViewOpen(const char* source, size_t length, const char* databas
 }
 
 extern "C" void lvViewClose(lvView* view) {
-    if (view == nullptr) return;
+    if (!IsLiveView(view)) return;
     Guarded(
         [&] {
             Close(view);
@@ -736,7 +753,7 @@ extern "C" void lvViewClose(lvView* view) {
 }
 
 extern "C" void lvViewResize(lvView* view, int width, int height) {
-    if (view == nullptr) return;
+    if (!IsLiveView(view)) return;
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (width == Width(view) && height == Height(view)) return;
@@ -751,38 +768,38 @@ extern "C" void lvViewResize(lvView* view, int width, int height) {
 }
 
 extern "C" int lvViewInput(lvView* view, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (view == nullptr) return -1;
+    if (!IsLiveView(view)) return -1;
     return Guarded([&] { return Input(ViewTarget(view), message, wParam, lParam); }, -1);
 }
 
 extern "C" int lvViewRun(lvView* view) {
-    if (view == nullptr) return -1;
+    if (!IsLiveView(view)) return -1;
     return Guarded([&] { return Run(view); }, -1);
 }
 
 extern "C" size_t lvViewTakeChanges(lvView* view, int32_t* rects, size_t capacity) {
-    if (view == nullptr) return 0;
+    if (!IsLiveView(view)) return 0;
     return TakeChanges(&view->changed, rects, capacity);
 }
 
 extern "C" const unsigned char* lvViewPixels(lvView* view, int* width, int* height, int* stride) {
-    if (view == nullptr || view->pixels == nullptr) return nullptr;
+    if (!IsLiveView(view) || view->pixels == nullptr) return nullptr;
     return PixelsOf(view->pixels, width, height, stride);
 }
 
 extern "C" int lvViewCursor(lvView* view) {
-    if (view == nullptr) return 0;
+    if (!IsLiveView(view)) return 0;
     return int(lvCursorId(GetCursor()));
 }
 
 extern "C" int lvViewCaret(lvView* view, int* x, int* y, int* width, int* height) {
-    if (view == nullptr) return 0;
+    if (!IsLiveView(view)) return 0;
     // The view's window fills the screen from its corner.
     return Guarded([&] { return CaretIn(view, view->window, POINT{0, 0}, x, y, width, height); }, 0);
 }
 
 extern "C" void lvViewSetClipboard(lvView* view, const char* text) {
-    if (view == nullptr) return;
+    if (!IsLiveView(view)) return;
     Guarded(
         [&] {
             view->clipboard = text16::FromUtf8(text != nullptr ? text : "");
@@ -793,7 +810,7 @@ extern "C" void lvViewSetClipboard(lvView* view, const char* text) {
 }
 
 extern "C" int lvViewTakeClipboard(lvView* view, char** text) {
-    if (view == nullptr || text == nullptr) return 0;
+    if (!IsLiveView(view) || text == nullptr) return 0;
     *text = nullptr;
     return Guarded(
         [&] {
@@ -812,7 +829,7 @@ extern "C" int lvViewTakeClipboard(lvView* view, char** text) {
 }
 
 extern "C" int lvViewPendingChanges(lvView* view) {
-    if (view == nullptr) return 0;
+    if (!IsLiveView(view)) return 0;
     return Guarded(
         [&] {
             if (SendMessageW(view->window, LXM_ACCEPTTEXT, 0, 0) < 0) return -1;
@@ -824,7 +841,7 @@ extern "C" int lvViewPendingChanges(lvView* view) {
 }
 
 extern "C" int lvViewSave(lvView* view, char* message, size_t capacity) {
-    if (view == nullptr) return 1;
+    if (!IsLiveView(view)) return 1;
     return Guarded(
         [&] {
             view->dbError.clear();
@@ -844,6 +861,7 @@ extern "C" void lvViewSetPrompt(lvView* view, lvViewPrompt prompt, void* context
         gNext.promptContext = context;
         return;
     }
+    if (!IsLiveView(view)) return;
     view->prompts.prompt = prompt;
     view->prompts.context = context;
 }
@@ -854,24 +872,25 @@ extern "C" void lvViewSetDialogRunner(lvView* view, lvViewDialogRunner runner, v
         gNext.runnerContext = context;
         return;
     }
+    if (!IsLiveView(view)) return;
     view->prompts.runner = runner;
     view->prompts.runnerContext = context;
 }
 
 extern "C" void lvViewSetFileChooser(lvView* view, lvViewFileChooser chooser, void* context) {
-    if (view == nullptr) return;
+    if (!IsLiveView(view)) return;
     view->prompts.choosers.file = chooser;
     view->prompts.choosers.fileContext = context;
 }
 
 extern "C" void lvViewSetPrintChooser(lvView* view, lvViewPrintChooser chooser, void* context) {
-    if (view == nullptr) return;
+    if (!IsLiveView(view)) return;
     view->prompts.choosers.print = chooser;
     view->prompts.choosers.printContext = context;
 }
 
 extern "C" int lvViewPrint(lvView* view) {
-    if (view == nullptr) return -1;
+    if (!IsLiveView(view)) return -1;
     return Guarded(
         [&] {
             LRESULT rc = SendMessageW(view->window, LXM_PRINT, 0x10, 0);
@@ -883,38 +902,38 @@ extern "C" int lvViewPrint(lvView* view) {
 }
 
 extern "C" const char* lvViewDialogTitle(lvViewDialog* dialog) {
-    return dialog != nullptr ? dialog->title.c_str() : "";
+    return IsLiveDialog(dialog) ? dialog->title.c_str() : "";
 }
 
 extern "C" void lvViewDialogSize(lvViewDialog* dialog, int* width, int* height) {
     RECT client{};
-    if (dialog != nullptr && IsWindow(dialog->window)) GetClientRect(dialog->window, &client);
+    if (IsLiveDialog(dialog) && IsWindow(dialog->window)) GetClientRect(dialog->window, &client);
     if (width != nullptr) *width = std::max<int>(client.right, 1);
     if (height != nullptr) *height = std::max<int>(client.bottom, 1);
 }
 
 extern "C" int lvViewDialogInput(lvViewDialog* dialog, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (dialog == nullptr || lvIsDialogEnded(dialog->window)) return -1;
+    if (!IsLiveDialog(dialog) || lvIsDialogEnded(dialog->window)) return -1;
     return Guarded([&] { return Input(DialogTarget(dialog), message, wParam, lParam); }, -1);
 }
 
 extern "C" int lvViewDialogRun(lvViewDialog* dialog) {
-    if (dialog == nullptr) return -2;
+    if (!IsLiveDialog(dialog)) return -2;
     return Guarded([&] { return RunDialogMessages(dialog); }, -2);
 }
 
 extern "C" size_t lvViewDialogTakeChanges(lvViewDialog* dialog, int32_t* rects, size_t capacity) {
-    if (dialog == nullptr) return 0;
+    if (!IsLiveDialog(dialog)) return 0;
     return TakeChanges(&dialog->changed, rects, capacity);
 }
 
 extern "C" const unsigned char* lvViewDialogPixels(lvViewDialog* dialog, int* width, int* height, int* stride) {
-    if (dialog == nullptr || dialog->pixels == nullptr) return nullptr;
+    if (!IsLiveDialog(dialog) || dialog->pixels == nullptr) return nullptr;
     return PixelsOf(dialog->pixels, width, height, stride);
 }
 
 extern "C" int lvViewDialogPopup(lvViewDialog* dialog, int* x, int* y, int* width, int* height) {
-    if (dialog == nullptr || dialog->popup == nullptr || dialog->popupPixels == nullptr) {
+    if (!IsLiveDialog(dialog) || dialog->popup == nullptr || dialog->popupPixels == nullptr) {
         bool gone = dialog != nullptr && dialog->popupChanged;
         if (dialog != nullptr) dialog->popupChanged = false;
         return gone ? -1 : 0;
@@ -932,7 +951,7 @@ extern "C" int lvViewDialogPopup(lvViewDialog* dialog, int* x, int* y, int* widt
 }
 
 extern "C" int lvViewDialogCaret(lvViewDialog* dialog, int* x, int* y, int* width, int* height) {
-    if (dialog == nullptr || lvIsDialogEnded(dialog->window)) return 0;
+    if (!IsLiveDialog(dialog) || lvIsDialogEnded(dialog->window)) return 0;
     return Guarded(
         [&] {
             POINT origin{0, 0};
@@ -943,14 +962,14 @@ extern "C" int lvViewDialogCaret(lvViewDialog* dialog, int* x, int* y, int* widt
 }
 
 extern "C" const unsigned char* lvViewDialogPopupPixels(lvViewDialog* dialog, int* width, int* height, int* stride) {
-    if (dialog == nullptr || dialog->popupPixels == nullptr) return nullptr;
+    if (!IsLiveDialog(dialog) || dialog->popupPixels == nullptr) return nullptr;
     return PixelsOf(dialog->popupPixels, width, height, stride);
 }
 
 extern "C" int lvViewDialogCursor(lvViewDialog*) { return int(lvCursorId(GetCursor())); }
 
 extern "C" void lvViewDialogClose(lvViewDialog* dialog) {
-    if (dialog == nullptr || lvIsDialogEnded(dialog->window)) return;
+    if (!IsLiveDialog(dialog) || lvIsDialogEnded(dialog->window)) return;
     HWND cancel = GetDlgItem(dialog->window, IDCANCEL);
     PostMessageW(dialog->window, WM_COMMAND, MAKEWPARAM(WORD(IDCANCEL), BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
 }

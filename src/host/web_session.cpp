@@ -19,8 +19,10 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/instance.h"
@@ -728,9 +730,33 @@ bool Resource(lvWebReport* report, const std::string& path, std::string* body, c
     return true;
 }
 
+// The reports lvWebOpen handed out and lvWebClose has not closed: a
+// pointer the library did not hand out is never read or written through.
+std::mutex gOpenLock;
+std::unordered_set<const lvWebReport*> gOpen;
+
+void Remember(const lvWebReport* report) {
+    std::lock_guard<std::mutex> hold(gOpenLock);
+    gOpen.insert(report);
+}
+
+bool IsOpen(const lvWebReport* report) {
+    std::lock_guard<std::mutex> hold(gOpenLock);
+    return report != nullptr && gOpen.count(report) != 0;
+}
+
+bool Forget(const lvWebReport* report) {
+    std::lock_guard<std::mutex> hold(gOpenLock);
+    return report != nullptr && gOpen.erase(report) != 0;
+}
+
 int Open(const char* source, size_t length, const char* database, const char* name, const char* const* argNames,
          const char* const* argValues, size_t argCount, lvWebReport** out, char* message, size_t capacity,
          int* line, int* column) {
+    if (std::string unreadable = CheckRunArgArrays(argNames, argValues, argCount); !unreadable.empty()) {
+        CopyOut(unreadable, message, capacity);
+        return 1;
+    }
     int id = 0;
     LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
     if (instance == nullptr) return id;
@@ -778,6 +804,7 @@ int Open(const char* source, size_t length, const char* database, const char* na
         }
     }
     *out = report.release();
+    Remember(*out);
     return 0;
 }
 
@@ -800,7 +827,7 @@ template <typename F>
 int Answered(lvWebReport* report, lvWebAnswer* out, F&& make) {
     if (out == nullptr) return -1;
     *out = lvWebAnswer{500, INT32_MIN, nullptr, 0, "text/plain; charset=utf-8"};
-    if (report == nullptr) return -1;
+    if (!IsOpen(report)) return -1;
     try {
         Answer answer;
         make(&answer);
@@ -833,7 +860,7 @@ extern "C" int lvWebOpen(const char* source, size_t length, const char* database
 }
 
 extern "C" int lvWebDeclares(const lvWebReport* report, const char* name) {
-    if (report == nullptr || name == nullptr) return 0;
+    if (!IsOpen(report) || name == nullptr) return 0;
     return std::any_of(report->declared.begin(), report->declared.end(),
                        [&](const lvWebReport::Declared& d) { return SameName(d.name, name); })
                ? 1
@@ -872,12 +899,12 @@ extern "C" void lvWebAnswerFree(lvWebAnswer* answer) {
     answer->length = 0;
 }
 
-extern "C" const char* lvWebName(const lvWebReport* report) { return report != nullptr ? report->name.c_str() : ""; }
+extern "C" const char* lvWebName(const lvWebReport* report) { return IsOpen(report) ? report->name.c_str() : ""; }
 
-extern "C" size_t lvWebPageCount(const lvWebReport* report) { return report != nullptr ? report->pages.Count() : 0; }
+extern "C" size_t lvWebPageCount(const lvWebReport* report) { return IsOpen(report) ? report->pages.Count() : 0; }
 
 extern "C" void lvWebClose(lvWebReport* report) {
-    if (report == nullptr) return;
+    if (!Forget(report)) return;
     try {
         delete report;
     } catch (...) {
