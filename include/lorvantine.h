@@ -1,6 +1,28 @@
 /* The public interface of liblorvantine.so: every entry the library
  * exports, and nothing else is exported. Texts of the command-line entries
- * are UTF-8; the interface objects take UTF-16 (lorvantine_interfaces.h). */
+ * are UTF-8; the interface objects take UTF-16 (lorvantine_interfaces.h).
+ *
+ * Threads. Reports are independent of each other: several threads may
+ * compile, retrieve, render, print, export, save and run reports at the
+ * same time, each thread with reports, connections and interface objects
+ * of its own. One report (with its connection) is used by one thread at a
+ * time; a report with a window, and the window, by the thread that made
+ * it. lvSetArgumentPrompt and lvSetReportFolders are process-wide: they
+ * may be called while runs go on, and a run uses those in force when it
+ * starts. Used on one thread only: the desktop view (lvView* and
+ * lvViewDialog* entries, one view at a time in a process), the clipboard
+ * and stand-alone charts. Calls on one web report must not overlap.
+ *
+ * The library changes neither the process's locale nor its signal
+ * handling (SIGPIPE stays as the host set it).
+ *
+ * Results. An entry that takes a pointer it writes through (an out, a
+ * message buffer with a capacity) writes nothing through a null one;
+ * arrays of texts (argument names and values, Modify texts, requests,
+ * criteria) that are null for a non-zero count, or that hold a null
+ * argument name or value, are refused with 1 and the reason in message.
+ * A view, view dialog or web report the library did not hand out, or one
+ * closed already, is never read: the entry answers as for a null one. */
 #ifndef LORVANTINE_H
 #define LORVANTINE_H
 
@@ -632,7 +654,7 @@ LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out);
  * and change bytes, ink data, list arrays: see "Blocks handed out" in
  * lorvantine_interfaces.h). Any other pointer, or one given back already,
  * is looked up and ignored, never read. */
-LV_PUBLIC void lvFreeString(LXInstance* report, char16_t* text);
+LV_PUBLIC void lvFreeString(LXInstance* report, void* block);
 
 #ifdef __cplusplus
 }

@@ -5,8 +5,12 @@
  * Conventions of the slots:
  * - The result is 1 when the call was made (the outcome is then the value
  *   stored through the last argument, "out") and 0 when it was not (a
- *   missing report, a null argument). Slots without an out report by their
- *   result only.
+ *   missing report, a null argument the call needs). Slots without an out
+ *   report by their result only. out itself may be null wherever the
+ *   outcome is a plain number or code: the call is still made and answers
+ *   1, and its outcome is not stored. Where the outcome is a pointer the
+ *   host must take over (a text, a block, a new report or window), a null
+ *   out gives 0 and nothing is made.
  * - A report instance, connection or interface object passed back is used
  *   only while it is alive: a pointer the library did not hand out, or one
  *   that was destroyed, counts as null.
@@ -61,7 +65,25 @@ typedef struct shTransaction lvConnection;  /* a database connection */
 #define LV_RETRIEVE_BUSY (-10)
 
 /* Called as the report's owner window would be for a notification:
- * (report window, message, wParam, lParam, host context). */
+ * (report window, WM_COMMAND (0x111), the notification code in the high
+ * word of wParam, lParam, host context); the report's answer is set with
+ * the external interface's SetActionCode, and SetEventMasks chooses which
+ * codes are sent. A report without a window (window null) sends those of
+ * its data, among them: 0x100 item changed, 0x102 item set, 0x200 item
+ * refused, 0x300/0x301/0x302 retrieve start, end and row, 0x400/0x401
+ * update start and end, 0x600 database error (its text in the event
+ * arguments, GetEventArgs), 0x90f the SQL about to be sent, 0xc00 web
+ * action. Clicks, keys, focus, scrolling and the other codes of the user
+ * interface come from a report window only.
+ *
+ * Describe and Modify texts are those of report source: blank-separated
+ * requests such as "OBJECT.ATTRIBUTE" (a band, object or column name and
+ * the attribute's source name, dotted for nested ones:
+ * "t_name.font.face"), "lorvantine.ATTRIBUTE" for the report element,
+ * "lorvantine.table.select" and "evaluate('EXPRESSION', ROW)"; Modify adds
+ * "OBJECT.ATTRIBUTE=VALUE", "create KIND(...)" and "destroy OBJECT". The
+ * attribute names are those the syntax writer writes (lvSyntaxSource shows
+ * every one a report has). */
 typedef intptr_t (*lvNotifyCallback)(lvWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam,
                                      void* hostContext);
 
@@ -73,6 +95,21 @@ typedef intptr_t (*lvNotifyCallback)(lvWindow window, uint32_t message, uintptr_
  * retrieve. */
 typedef int32_t (*lvCriteriaCallback)(LXInstance* report, const char16_t* statement,
                                       const char16_t** newStatement, void* hostContext);
+
+/* Names the picture of a graph object for a web page: (the graph drawn into
+ * a bitmap, the object's name, the row (1-based), a buffer of capacity
+ * characters). A non-zero answer leaves the picture's address in the
+ * buffer; 0 declines (the page shows no picture). */
+typedef int32_t (*lvGraphImageCallback)(void* bitmap, const char16_t* objectName, int32_t row, char16_t* buffer,
+                                        int32_t capacity);
+
+/* Maps a file or resource name the report uses (a picture, a library) to
+ * the name to open: (the caller's first value, the name, a buffer of
+ * capacity characters, cleared, the first value again, the caller's second
+ * value). A non-zero answer takes the buffer's text as the name; 0 keeps
+ * the name as it is. */
+typedef int32_t (*lvFileNameCallback)(intptr_t first, const char16_t* name, char16_t* buffer, int32_t capacity,
+                                      intptr_t firstAgain, intptr_t second);
 
 /* Retrieval arguments of a SELECT with host variables (":name"). Types:
  * 1 number, 2 number list, 3 string, 4 string list, 5 datetime, 6 datetime
@@ -132,7 +169,11 @@ typedef struct lvSemanticFunctionsSlots {
     int32_t (*Release)(lvSemanticFunctions* self);                                              /* 0 */
     int32_t (*AcceptText)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
     int32_t (*ClearValues)(lvSemanticFunctions* self, LXInstance* report, int32_t column, int32_t* out);
-    /* 3: error buffer null or 256 characters. */
+    /* 3: error buffer null or 256 characters. 1 with the new report in *out
+     * (destroy it with the external interface's DestroyInstance); 1 with
+     * *out null and the refusal in the error buffer when the source does
+     * not compile; an empty or null source compiles to nothing: 1, *out
+     * null and no text (the error buffer stays empty). 0 for a null out. */
     int32_t (*Compile)(lvSemanticFunctions* self, const char16_t* source, char16_t* errorText, LXInstance** out);
     int32_t (*CreateFromResultSet)(lvSemanticFunctions* self, lvWindow window, LXInstance* report,
                                    void* resultSet, LXInstance** newReport, int32_t* out);
@@ -258,11 +299,28 @@ typedef struct lvSemanticFunctionsSlots {
     int32_t (*ReselectRow)(lvSemanticFunctions* self, LXInstance* report, int32_t row, int32_t* out);
     int32_t (*ResetTransObject)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
     /* 89: option 1 lets the library prompt for missing arguments; args is
-     * null or a list made by the external interface's BuildRetrievalArgs. */
+     * null or a list made by the external interface's BuildRetrievalArgs.
+     * out: the rows retrieved; -9 the host cancelled at retrieve-start; -1
+     * the retrieve failed (the database's error went to the
+     * notification callback as 0x600) or the report was destroyed
+     * meanwhile; LV_RETRIEVE_BUSY when the report is retrieving already
+     * (from inside its own callbacks), the running retrieve going on. */
     int32_t (*Retrieve)(lvSemanticFunctions* self, LXInstance* report, int32_t option, void* args, int32_t* out);
     int32_t (*ResetInk)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,
                         int32_t* out);                                                              /* 90 */
     int32_t (*GetRowCount)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
+    /* 92: type 1 Excel (BIFF2), 2 tab-separated text, 3 CSV, 4 SYLK, 5 WKS,
+     * 6 WK1, 7 DIF, 8 dBASE II, 9 dBASE III, 10 SQL statements, 11 the
+     * clipboard (no file), 12 saved-report file (portable form), 13
+     * placeable metafile, 14 HTML table, 15 Excel 5, 16 HTML page, 17 XML,
+     * 18 XSL-FO, 19 PDF, 20 Excel workbook (.xlsx), 21 enhanced metafile;
+     * -n is type n with a header row of the column names; 0 and 999 ask for
+     * the type in the save dialog; other codes write type 2. option is the
+     * text encoding (2 ANSI, 4 UTF-8, 8 UTF-16LE, 9 UTF-16BE; -1 the
+     * format's own). out: the rows written; -1 the file could not be
+     * written (an existing file is left as it was); -2 no file name and no
+     * dialog may be shown; LV_NOT_AVAILABLE a format this build does not
+     * write. */
     int32_t (*SaveAs)(lvSemanticFunctions* self, LXInstance* report, int32_t type, const char16_t* fileName,
                       int32_t option, int32_t* out);
     int32_t (*SaveAsAscii)(lvSemanticFunctions* self, LXInstance* report, const char16_t* fileName, intptr_t a,
@@ -314,7 +372,12 @@ typedef struct lvSemanticFunctionsSlots {
                                       LXInstance* further, intptr_t a, intptr_t b, void** library,
                                       LXInstance** newReport, lvWindow* newWindow, int32_t* out);
     /* 108, 109: item type 1 string, 2 number (double), 3 date-time,
-     * 10 decimal, 11 real, 12 long, 13 unsigned long; value points at it. */
+     * 10 decimal, 11 real, 12 long, 13 unsigned long; value points at it
+     * (null: a null item). out 0 stored; -4 the column does not take the
+     * type, or no type has that code (nothing is stored); -1 no such row;
+     * -2 no such column; -5 no such buffer. 110: the text read as the
+     * column's type; -4 when it does not read as one, or is longer than a
+     * char(n) column holds. */
     int32_t (*SetItemPrimary)(lvSemanticFunctions* self, LXInstance* report, int32_t type, int32_t row,
                               int32_t column, const void* value, int32_t* out);
     int32_t (*SetItem)(lvSemanticFunctions* self, LXInstance* report, int32_t type, int32_t row, int32_t column,
@@ -339,7 +402,13 @@ typedef struct lvSemanticFunctionsSlots {
     int32_t (*SetValue)(lvSemanticFunctions* self, LXInstance* report, int32_t column, const char16_t* entry,
                         int32_t index, int32_t* out);                                               /* 120 */
     int32_t (*Sort)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);
-    int32_t (*Update)(lvSemanticFunctions* self, LXInstance* report, int32_t acceptText, int32_t resetFlags,
+    /* 122: skipAcceptText non-zero leaves the editor's text unaccepted;
+     * keepRowStates non-zero keeps the rows' changed and new flags after a
+     * successful update (0 clears them: the rows are as in the database).
+     * out 0 the changes are in the database; -1 the database refused them
+     * (the rows keep their changes; the error went to the notification
+     * callback as 0x600); -9 the host cancelled at update-start. */
+    int32_t (*Update)(lvSemanticFunctions* self, LXInstance* report, int32_t skipAcceptText, int32_t keepRowStates,
                       int32_t* out);
     int32_t (*SetRowFocusIndicatorPicture)(lvSemanticFunctions* self, LXInstance* report, const char16_t* picture,
                                            intptr_t value, int32_t* out);
@@ -411,7 +480,7 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*OpenReportFile)(lvExternalFunctions* self, const char16_t* fileName, LXInstance* report,
                               LXInstance** out);
     /* 9: error buffer null or 256 characters; hostContext null or the
-     * host's context record. */
+     * host's context record. Results as the semantic interface's Compile. */
     int32_t (*Compile)(lvExternalFunctions* self, const char16_t* source, char16_t* errorText, void* hostContext,
                        intptr_t reserved, LXInstance** out);
     int32_t (*IsInstanceValid)(lvExternalFunctions* self, LXInstance* report, lvWindow window, int32_t* out); /* 10 */
@@ -519,7 +588,7 @@ typedef struct lvExternalFunctionsSlots {
                              int32_t* done);
     int32_t (*GetDataSourceKind)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
     int32_t (*PaintToDC)(lvExternalFunctions* self, LXInstance* report, void* dc, const lvRect* rect);
-    int32_t (*SetGraphImageCallback)(lvExternalFunctions* self, LXInstance* report, void* callback);
+    int32_t (*SetGraphImageCallback)(lvExternalFunctions* self, LXInstance* report, lvGraphImageCallback callback);
     int32_t (*GetColumnCount)(lvExternalFunctions* self, LXInstance* report, int16_t* count, int32_t* out); /* 80 */
     int32_t (*GetColumnName)(lvExternalFunctions* self, LXInstance* report, int16_t column, const char16_t** name,
                              intptr_t unused);
@@ -548,7 +617,7 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*SetReportOption)(lvExternalFunctions* self, LXInstance* report, int32_t value);
     int32_t (*GetShareOwner)(lvExternalFunctions* self, LXInstance* report, LXInstance** out);         /* 90 */
     int32_t (*IsDataOwner)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
-    int32_t (*SetFileNameCallback)(lvExternalFunctions* self, LXInstance* report, void* callback);
+    int32_t (*SetFileNameCallback)(lvExternalFunctions* self, LXInstance* report, lvFileNameCallback callback);
     int32_t (*GetFunctionTemplatesLength)(lvExternalFunctions* self, int32_t scope, int32_t* out);
     int32_t (*GetFunctionTemplates)(lvExternalFunctions* self, int32_t scope, char16_t* text, int32_t capacity);
     /* 95: type code 0-10 picks the kind of expression (11 and others: any). */
@@ -571,8 +640,8 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*GetCrosstabDefinition)(lvExternalFunctions* self, LXInstance* report, int32_t* count1,
                                      char16_t*** list1, int32_t* count2, char16_t*** list2, int32_t* count3,
                                      char16_t*** list3, int32_t* count4, char16_t*** list4, int32_t* out);
-    /* 103: callback is an lvCriteriaCallback, or null. */
-    int32_t (*SetRetrieveCallback)(lvExternalFunctions* self, LXInstance* report, void* callback);
+    /* 103: null removes the callback. */
+    int32_t (*SetRetrieveCallback)(lvExternalFunctions* self, LXInstance* report, lvCriteriaCallback callback);
     int32_t (*IsQueryModeAllowed)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
     int32_t (*GenerateCriteriaSyntax)(lvExternalFunctions* self, LXInstance* report, int32_t flag,
                                       const char16_t* text, char16_t** out);                        /* 105 */

@@ -2,6 +2,7 @@
 // instances, compile, pool memory, lengths, expressions, instance settings).
 // Slots whose operation this build does not carry store LV_NOT_AVAILABLE;
 // output slots answer 0 as for a library that cannot be opened.
+#include <type_traits>
 #include <algorithm>
 #include <new>
 #include <string>
@@ -658,11 +659,11 @@ int32_t PaintToDC(Self* s, LXInstance* r, void* dc, const lvRect* rect) {
 // run-time record (made when the report has none): the pages generated
 // afterwards ask it for each graph's image address. A null callback
 // takes the namer away.
-int32_t SetGraphImageCallback(Self* s, LXInstance* r, void* callback) {
+int32_t SetGraphImageCallback(Self* s, LXInstance* r, lvGraphImageCallback callback) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
     auto* gen = static_cast<HTMLGenDefinition*>(EnsureWebSettingsRecord(r, webHTMLGen));
     if (gen == nullptr || gen->runtime == nullptr) return 0;
-    gen->runtime->callback = callback;
+    gen->runtime->callback = reinterpret_cast<void*>(callback);
     return 1;
 }
 int32_t GetColumnCount(Self* s, LXInstance* r, int16_t* count, int32_t* out) {
@@ -778,9 +779,10 @@ int32_t IsDataOwner(Self* s, LXInstance* r, int32_t* out) {
     Put(out, r->tableData != nullptr && SharesOtherData(r->tableData) ? 0 : 1);
     return 1;
 }
-int32_t SetFileNameCallback(Self* s, LXInstance* r, void* callback) {
+static_assert(std::is_same_v<lvFileNameCallback, LXFileNameCallback>, "the header's callback is the engine's");
+int32_t SetFileNameCallback(Self* s, LXInstance* r, lvFileNameCallback callback) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
-    r->fileNameCallback = reinterpret_cast<LXFileNameCallback>(callback);
+    r->fileNameCallback = callback;
     return 1;
 }
 int32_t GetFunctionTemplatesLength(Self* s, int32_t scope, int32_t* out) {
@@ -918,7 +920,7 @@ int32_t GetCrosstabDefinition(Self* s, LXInstance* r, int32_t* c1, char16_t*** l
 }
 // The callback that takes the place of the retrieval-criteria dialog
 // (lvCriteriaCallback).
-int32_t SetRetrieveCallback(Self* s, LXInstance* r, void* callback) {
+int32_t SetRetrieveCallback(Self* s, LXInstance* r, lvCriteriaCallback callback) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
     r->criteriaCallback = reinterpret_cast<LXCriteriaCallback>(callback);
     return 1;

@@ -52,11 +52,11 @@ LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out) {
     return *out != nullptr ? 1 : 0;
 }
 
-LV_PUBLIC void lvFreeString(LXInstance* report, char16_t* text) {
-    // Only a text the report handed out is freed; any other pointer is
+LV_PUBLIC void lvFreeString(LXInstance* report, void* block) {
+    // Only a block the report handed out is freed; any other pointer is
     // neither read nor freed.
-    if (text == nullptr || !IsLiveInstance(report)) return;
-    shPoolTakeBack(report->pool, text);
+    if (block == nullptr || !IsLiveInstance(report)) return;
+    shPoolTakeBack(report->pool, block);
 }
 
 }

@@ -108,7 +108,7 @@ TEST_F(Entries, RetrieveFromInsideItsOwnRetrieveIsRefused) {
     Open(kItems);
     Nested nested{sem};
     gNested = &nested;
-    ASSERT_EQ(ext->slots->SetRetrieveCallback(ext, report, reinterpret_cast<void*>(&RetrieveAgain)), 1);
+    ASSERT_EQ(ext->slots->SetRetrieveCallback(ext, report, &RetrieveAgain), 1);
     int32_t rows = 0;
     EXPECT_EQ(sem->slots->Retrieve(sem, report, 0, nullptr, &rows), 1);
     EXPECT_EQ(rows, 3);

@@ -328,9 +328,9 @@ TEST_F(ExternalTest, GraphImageCallbackNamesTheGraphsOfGeneratedPages) {
         " values=\"sum(id for graph)\")\n"
         "htmlgen(htmlVersion=\"4.0\")\ndata(1, \"Ann\", 2, \"Bob\")\n");
     ASSERT_NE(r.instance, nullptr);
-    EXPECT_EQ(S().SetGraphImageCallback(ext, Foreign(), reinterpret_cast<void*>(&NameChartImage)), 0);
-    EXPECT_EQ(S().SetGraphImageCallback(ext, nullptr, reinterpret_cast<void*>(&NameChartImage)), 0);
-    ASSERT_EQ(S().SetGraphImageCallback(ext, r.instance, reinterpret_cast<void*>(&NameChartImage)), 1);
+    EXPECT_EQ(S().SetGraphImageCallback(ext, Foreign(), &NameChartImage), 0);
+    EXPECT_EQ(S().SetGraphImageCallback(ext, nullptr, &NameChartImage), 0);
+    ASSERT_EQ(S().SetGraphImageCallback(ext, r.instance, &NameChartImage), 1);
     ASSERT_NE(r.instance->htmlGen, nullptr);
     ASSERT_NE(r.instance->htmlGen->runtime, nullptr);
     r.instance->htmlGen->runtime->renderGraph = 1;
