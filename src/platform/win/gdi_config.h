@@ -46,7 +46,7 @@ std::u16string lvGdiDefaultPrinter();
 // Looks a printer up by name (the default one for an empty name).
 bool lvGdiGetPrinter(const std::u16string& name, PrinterConfig* out);
 
-// Why the last document of a printer could not be written to its file (the
+// Why the calling thread's last document could not be written to its file (the
 // system's reason: "No space left on device", "File too large", ...), set
 // when StartDocW, EndPage or EndDoc fails on it; empty after a document
 // that was written. A document's file takes the place of a file of that
