@@ -160,7 +160,7 @@ TEST_F(ItemsTest, SetItemByTypeNotifiesEvenAfterAFailure) {
     EXPECT_EQ(gEventRow, 0);
     EXPECT_EQ(SetItemByType(report, 0, 2, 1, 2, &d), 0);
     EXPECT_EQ(gSetByTypeEvents, 2);
-    EXPECT_EQ(SetItemByType(report, 0, 99, 1, 2, &d), 0);  // unknown type: nothing set
+    EXPECT_EQ(SetItemByType(report, 0, 99, 1, 2, &d), -4);  // unknown type: refused, nothing set
     EXPECT_EQ(SetItemNull(report, 0, 2, 1, 2), 0);
     EXPECT_EQ(gSetByTypeEvents, 3);
 }
