@@ -50,6 +50,7 @@ struct ObjectTimerRecord;
 struct FontCacheEntry;
 struct BrushCacheEntry;
 struct PenCacheEntry;
+struct OleContainerRecord;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -454,6 +455,10 @@ struct LXInstance {
     // The window's band layout (control/band_regions.h).
     int16_t hScrollStep;       // pixels of one horizontal scroll line
     int32_t detailAreaHeight;  // the visible detail area, pixels
+    // OLE objects (ole/): the record shared with the host (report pool, made
+    // on first use) and whether an object of the report is UI-active.
+    OleContainerRecord* oleContainer;
+    bool oleUiActive;
 
     // Readers.
     bool HasPresentationStyle(int16_t style) const { return presentationStyle == style; }

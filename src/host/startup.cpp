@@ -14,7 +14,7 @@
 #include "control/control_services.h"
 #include "data/eval_source.h"
 #include "graph/graph_services.h"
-#include "ole/ole_services.h"
+#include "ole/ole_thread.h"
 #include "platform/shr/format.h"
 #include "platform/shr/format_compile.h"
 #include "platform/shr/numtext.h"

@@ -2,7 +2,10 @@
 
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 
 namespace {
@@ -85,4 +88,18 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 HANDLE GetClipboardData(UINT format) {
     std::lock_guard<std::mutex> lock(gLock);
     return format == CF_BITMAP ? gBitmap : nullptr;
+}
+
+UINT RegisterClipboardFormatW(LPCWSTR name) {
+    static std::mutex lock;
+    static auto* names = new std::vector<std::u16string>();
+    if (name == nullptr || *name == 0) return 0;
+    std::u16string_view wanted(name);
+    std::lock_guard<std::mutex> guard(lock);
+    for (size_t i = 0; i < names->size(); ++i) {
+        if (text16::CompareNoCase((*names)[i], wanted) == 0) return UINT(0xC000 + i);
+    }
+    if (names->size() >= 0x3FFF) return 0;
+    names->emplace_back(wanted);
+    return UINT(0xC000 + names->size() - 1);
 }

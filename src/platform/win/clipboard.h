@@ -29,3 +29,7 @@ BOOL EmptyClipboard();
 HANDLE SetClipboardData(UINT format, HANDLE data);
 // The bitmap on the clipboard; null without one or for another format.
 HANDLE GetClipboardData(UINT format);
+
+// Formats registered by name: the same name (compared without case) always
+// gives the same id, from 0xC000 up; 0 for a null or empty name.
+UINT RegisterClipboardFormatW(LPCWSTR name);
