@@ -490,5 +490,6 @@ void GraphAxis::SetTextHeight(int height) {
 
 void GraphAxis::ScaleTextHeight(double factor) {
     if (valueText == nullptr || !valueText->autosize()) return;
-    valueText->SetFontHeight(int(valueText->font().lfHeight * factor + 0.5));
+    // Kept to 16 bits, as the font record holds it.
+    valueText->SetFontHeight(int16_t(int(valueText->font().lfHeight * factor + 0.5)));
 }

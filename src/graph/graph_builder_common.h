@@ -71,6 +71,15 @@ inline int Baseline(const GraphAxis* value, int minimumEdge, int maximumEdge) {
     return value->maximumValue < 0 ? maximumEdge : minimumEdge;
 }
 
+// The base line of areas between the value edges: 0, or the end of the
+// scale nearest to it when 0 lies outside.
+inline int32_t AreaBase(const GraphAxis* value, int32_t low, int32_t high) {
+    const double base = value->maximumValue < 0   ? value->maximumValue
+                        : value->minimumValue > 0 ? value->minimumValue
+                                                  : 0;
+    return value->Position(low, high, base);
+}
+
 // The depth slots of a 3D chart's series over a depth extent: the slot
 // thickness, the step between slots and the z of the series built first
 // (the last one, deepest); each further series lies one step nearer.

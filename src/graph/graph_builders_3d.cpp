@@ -35,19 +35,25 @@ void AddLine3D(GraphModel* graph, GraphAttributeHolder* holder, const GraphEleme
 
 }  // namespace
 
-int GraphBuildColumn3D(GraphModel* graph) {
+namespace {
+
+// Boxes of 3D columns (vertical) or bars, one slot along the depth per
+// series. Columns turned to the right are made from right to left, bars
+// seen from below from the top down, so that nearer boxes come later.
+int BuildBoxes(GraphModel* graph, bool vertical) {
     const int32_t positions = GraphCategoryPositions(graph);
     if (positions == 0) return -1;
     if (graph->SeriesCount() == 0) return -2;
     const Plot plot = PlotOf(graph);
-    const double e = plot.width;
+    const double e = vertical ? plot.width : plot.height;
     const int32_t w = int32_t(GraphBarWidth(graph, e));
     const double pitch = GraphGroupPitch(graph, e), gap = GraphGroupGap(graph, e);
-    const DepthSlots slots = SlotsOf(graph, graph->layout->width[graphRectHorizontalValues] - 2);
+    const DepthSlots slots =
+        SlotsOf(graph, vertical ? graph->layout->width[graphRectHorizontalValues] - 2 : plot.width);
     const GraphAxis* value = graph->valueAxis;
-    const int baseline = Baseline(value, plot.bottom, plot.top);
-    // Turned to the right, the columns are made from right to left.
-    const bool backward = graph->rotation >= 1;
+    const int baseline = vertical ? Baseline(value, plot.bottom, plot.top) : Baseline(value, plot.left, plot.right);
+    const bool backward = vertical ? graph->rotation >= 1 : graph->elevation < 0;
+    const int32_t depth = int32_t(slots.thickness);
     int32_t layer = kLayer;
     int32_t z = slots.first;
     for (int32_t n = graph->SeriesCount(); n >= 1; --n) {
@@ -55,11 +61,19 @@ int GraphBuildColumn3D(GraphModel* graph) {
         if (s == nullptr || s->overlay != 0) continue;
         for (int32_t i : Order(positions, backward)) {
             if (!Drawable(s, i)) continue;
-            const int32_t x = Round(plot.left + gap + (i - 1) * pitch);
-            const int vy = value->ValuePosition(plot.bottom, plot.top, s->Point(i)->y);
-            HeapNewLike<GraphBoxElement>(graph, graph->displayList, s->Point(i), PointCodes(s, i, layer), x,
-                                         std::max(vy, baseline), z, w, std::abs(vy - baseline),
-                                         int32_t(slots.thickness), nullptr);
+            const GraphElementCodes codes = PointCodes(s, i, layer);
+            if (vertical) {
+                const int32_t x = Round(plot.left + gap + (i - 1) * pitch);
+                const int vy = value->ValuePosition(plot.bottom, plot.top, s->Point(i)->y);
+                HeapNewLike<GraphBoxElement>(graph, graph->displayList, s->Point(i), codes, x, std::max(vy, baseline),
+                                             z, w, std::abs(vy - baseline), depth, nullptr);
+            } else {
+                // The bar's lower edge.
+                const int32_t y = w + Round(plot.top + plot.height - pitch - (i - 1) * pitch);
+                const int vx = value->ValuePosition(plot.left, plot.right, s->Point(i)->y);
+                HeapNewLike<GraphBoxElement>(graph, graph->displayList, s->Point(i), codes, std::min(vx, baseline), y,
+                                             z, std::abs(vx - baseline), w, depth, nullptr);
+            }
             layer -= 6;
         }
         z -= slots.pitch;
@@ -67,37 +81,14 @@ int GraphBuildColumn3D(GraphModel* graph) {
     return 0;
 }
 
+}  // namespace
+
+int GraphBuildColumn3D(GraphModel* graph) {
+    return BuildBoxes(graph, true);
+}
+
 int GraphBuildBar3D(GraphModel* graph) {
-    const int32_t positions = GraphCategoryPositions(graph);
-    if (positions == 0) return -1;
-    if (graph->SeriesCount() == 0) return -2;
-    const Plot plot = PlotOf(graph);
-    const double e = plot.height;
-    const int32_t w = int32_t(GraphBarWidth(graph, e));
-    const double pitch = GraphGroupPitch(graph, e);
-    const DepthSlots slots = SlotsOf(graph, plot.width);
-    const GraphAxis* value = graph->valueAxis;
-    const int baseline = Baseline(value, plot.left, plot.right);
-    // Seen from below, the bars are made from the top down.
-    const bool backward = graph->elevation < 0;
-    int32_t layer = kLayer;
-    int32_t z = slots.first;
-    for (int32_t n = graph->SeriesCount(); n >= 1; --n) {
-        GraphSeries* s = graph->Series(n);
-        if (s == nullptr || s->overlay != 0) continue;
-        for (int32_t i : Order(positions, backward)) {
-            if (!Drawable(s, i)) continue;
-            // The bar's lower edge.
-            const int32_t y = w + Round(plot.top + plot.height - pitch - (i - 1) * pitch);
-            const int vx = value->ValuePosition(plot.left, plot.right, s->Point(i)->y);
-            HeapNewLike<GraphBoxElement>(graph, graph->displayList, s->Point(i), PointCodes(s, i, layer),
-                                         std::min(vx, baseline), y, z, std::abs(vx - baseline), w,
-                                         int32_t(slots.thickness), nullptr);
-            layer -= 6;
-        }
-        z -= slots.pitch;
-    }
-    return 0;
+    return BuildBoxes(graph, false);
 }
 
 namespace {
@@ -242,10 +233,7 @@ int GraphBuildArea3D(GraphModel* graph) {
     const int32_t rangeWidth = graph->layout->width[graphRectHorizontalValues];
     const double step = positions > 1 ? double(rangeWidth) / (positions - 1) : rangeWidth;
     const int32_t low = plot.top + plot.height, high = plot.top + 1;
-    const double baseValue = value->maximumValue < 0 ? value->maximumValue
-                             : value->minimumValue > 0 ? value->minimumValue
-                                                       : 0;
-    const int32_t base = value->Position(low, high, baseValue);
+    const int32_t base = AreaBase(value, low, high);
     const int32_t h = int32_t(step * 0.2);
     const DepthSlots slots = SlotsOf(graph, rangeWidth - 2);
     const int32_t depth = int32_t(slots.thickness);

@@ -169,10 +169,7 @@ int GraphBuildArea(GraphModel* graph) {
     const int32_t rangeWidth = graph->layout->width[graphRectHorizontalValues];
     const double s = positions < 2 ? rangeWidth - 1 : double(rangeWidth - 1) / (positions - 1);
     const int32_t low = plot.top + plot.height - 1, high = plot.top + 1;
-    const double baseValue = value->maximumValue < 0 ? value->maximumValue
-                             : value->minimumValue > 0 ? value->minimumValue
-                                                       : 0;
-    const int32_t base = value->Position(low, high, baseValue);
+    const int32_t base = AreaBase(value, low, high);
     std::vector<int32_t> xs(static_cast<size_t>(positions)), ys(static_cast<size_t>(positions));
     for (int32_t i = 0; i < positions; ++i) xs[size_t(i)] = plot.left + Round(i * s);
     int32_t layer = 75000;

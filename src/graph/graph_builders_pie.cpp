@@ -106,6 +106,42 @@ GraphAttributeSet* SliceColors(GraphModel* graph, GraphSeries* s, int32_t u) {
     return colors;
 }
 
+// One slice of a series: its point, its start, end and middle angles, and
+// the centre moved out by the point's explosion over a radius.
+struct Slice {
+    int32_t point;
+    GraphDataPoint* data;
+    double start, end, middle;
+    int32_t x, y;
+    GraphAttributeSet* colors;
+};
+
+// Walks the slices of series n (positive drawable values, clockwise from
+// 12 o'clock), the text report's row updated to each point.
+template <class Visit>
+void ForEachSlice(GraphModel* graph, int32_t n, double explodeRadius, Visit visit) {
+    GraphSeries* s = graph->Series(n);
+    const double total = s->PositiveSum();
+    if (!(total > 0)) return;
+    double fraction = 0, angle = kTop;
+    for (int32_t u = 1; u <= s->PointCount(); ++u) {
+        const double v = s->PointValue(u);
+        if (!Drawable(s, u) || !(v > 0)) continue;
+        GraphDataPoint* p = s->Point(u);
+        GraphUpdatePointColumns(graph, n, u);
+        Slice slice{u, p, angle, 0, 0, 0, 0, nullptr};
+        fraction += v / total;
+        slice.end = fraction * kTurn + kTop;
+        slice.middle = (slice.start + slice.end) / 2;
+        angle = slice.end;
+        const double e = p->explode * 0.01;
+        slice.x = graph->centreX - T(e * explodeRadius * std::cos(slice.middle));
+        slice.y = graph->centreY - T(e * explodeRadius * std::sin(slice.middle));
+        slice.colors = SliceColors(graph, s, u);
+        visit(slice);
+    }
+}
+
 }  // namespace
 
 double GraphPieRadius(const GraphModel* graph, double radius) {
@@ -134,32 +170,18 @@ int GraphBuildPie(GraphModel* graph) {
         GraphUpdateSeriesColumns(graph, n);
         const int32_t r = Round(Re * n / count);
         const double rm = (r + Round(Re * (n - 1) / count)) / 2.0;
-        const double total = s->PositiveSum();
-        if (total > 0) {
-            double fraction = 0, angle = kTop;
-            for (int32_t u = 1; u <= s->PointCount(); ++u) {
-                const double v = s->PointValue(u);
-                if (!Drawable(s, u) || !(v > 0)) continue;
-                GraphDataPoint* p = s->Point(u);
-                GraphUpdatePointColumns(graph, n, u);
-                const double a0 = angle;
-                fraction += v / total;
-                const double a1 = fraction * kTurn + kTop;
-                const double am = (a0 + a1) / 2;
-                angle = a1;
-                const double e = p->explode * 0.01;
-                const int32_t sx = cx - T(e * r * std::cos(am)), sy = cy - T(e * r * std::sin(am));
-                GraphAttributeSet* colors = SliceColors(graph, s, u);
-                auto* slice = HeapNewLike<GraphPieSliceElement>(graph, graph->displayList, p, PointCodes(s, u, 99999),
-                                                                sx, sy, r, a1, a0, colors);
-                if (slice == nullptr) HeapDelete(colors);
-                if (count == 1) {
-                    const POINT inner{sx - T(rm * std::cos(am) - 0.5), sy - T(rm * std::sin(am) - 0.5)};
-                    const POINT outer{cx - T(1.1 * R * std::cos(am) - 0.5), cy - T(1.1 * R * std::sin(am) - 0.5)};
-                    AddLabel(graph, s, u, 2, inner, outer);
-                }
+        ForEachSlice(graph, n, r, [&](const Slice& c) {
+            auto* slice = HeapNewLike<GraphPieSliceElement>(graph, graph->displayList, c.data,
+                                                            PointCodes(s, c.point, 99999), c.x, c.y, r, c.end,
+                                                            c.start, c.colors);
+            if (slice == nullptr) HeapDelete(c.colors);
+            if (count == 1) {
+                const double am = c.middle;
+                const POINT inner{c.x - T(rm * std::cos(am) - 0.5), c.y - T(rm * std::sin(am) - 0.5)};
+                const POINT outer{cx - T(1.1 * R * std::cos(am) - 0.5), cy - T(1.1 * R * std::sin(am) - 0.5)};
+                AddLabel(graph, s, c.point, 2, inner, outer);
             }
-        }
+        });
         if (count > 1) {
             const double as = double(n) / (count + 1) * 3.141592 + kTop;
             const POINT inner{cx - T(std::cos(as) * rm - 0.5), cy - T(std::sin(as) * rm - 0.5)};
@@ -189,33 +211,19 @@ int GraphBuildPie3D(GraphModel* graph) {
         const double outer = Re * std::sqrt(double(n) / count);
         const double inner = Re * std::sqrt(double(n - 1) / count);
         const int32_t r = Round(outer);
-        const double total = s->PositiveSum();
-        if (total > 0) {
-            double fraction = 0, angle = kTop;
-            for (int32_t u = 1; u <= s->PointCount(); ++u) {
-                const double v = s->PointValue(u);
-                if (!Drawable(s, u) || !(v > 0)) continue;
-                GraphDataPoint* p = s->Point(u);
-                GraphUpdatePointColumns(graph, n, u);
-                const double a0 = angle;
-                fraction += v / total;
-                const double a1 = fraction * kTurn + kTop;
-                const double am = (a0 + a1) / 2;
-                angle = a1;
-                const double e = p->explode * 0.01;
-                const int32_t sx = cx - T(e * std::cos(am) * outer), sy = cy - T(e * std::sin(am) * outer);
-                GraphAttributeSet* colors = SliceColors(graph, s, u);
-                auto* slice = HeapNewLike<GraphPieSlice3DElement>(graph, graph->displayList, p, PointCodes(s, u, z),
-                                                                  sx, sy, z, thickness, r, a0, a1, colors);
-                if (slice == nullptr) HeapDelete(colors);
-                if (count == 1) {
-                    const POINT at{sx - T(r * std::cos(am)), sy - T(r * std::sin(am))};
-                    const GraphPoint3 half{sx - T((r * std::cos(am) + 1) / 2), sy - T((r * std::sin(am) + 1) / 2),
-                                           z - 1};
-                    AddLabel3D(graph, s, u, 2, at, half, z - 1);
-                }
+        ForEachSlice(graph, n, outer, [&](const Slice& c) {
+            auto* slice = HeapNewLike<GraphPieSlice3DElement>(graph, graph->displayList, c.data,
+                                                              PointCodes(s, c.point, z), c.x, c.y, z, thickness, r,
+                                                              c.start, c.end, c.colors);
+            if (slice == nullptr) HeapDelete(c.colors);
+            if (count == 1) {
+                const double am = c.middle;
+                const POINT at{c.x - T(r * std::cos(am)), c.y - T(r * std::sin(am))};
+                const GraphPoint3 half{c.x - T((r * std::cos(am) + 1) / 2), c.y - T((r * std::sin(am) + 1) / 2),
+                                       z - 1};
+                AddLabel3D(graph, s, c.point, 2, at, half, z - 1);
             }
-        }
+        });
         if (count > 1) {
             const double as = double(n) / (count + 1) * 3.141592 + kTop;
             const double middle = (inner + outer) / 2;

@@ -17,6 +17,7 @@
 #include "graph/graph_series.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
+#include "graph/graph_types.h"
 #include "graph/graph_value.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/gdi.h"
@@ -140,10 +141,7 @@ int GraphRender(GraphModel* graph) {
     const int laid = GraphLayoutPlot(graph);
     list->view()->Compute(graph);
     GraphAdjust3DLayout(graph);
-    if (graph->is3D != 0) {
-        const double factor = (list->view()->scale() + 2) / 3;
-        for (GraphAxis* axis : {graph->seriesAxis, graph->categoryAxis, graph->valueAxis}) axis->ScaleTextHeight(factor);
-    }
+    GraphScale3DAxisTexts(graph);
     if (list->drawing() != nullptr) {
         GraphFillBackground(graph->set(), list->drawing(), graph->width, graph->height, graph->border != 0);
     }

@@ -175,3 +175,12 @@ int GraphLoadFixedSampleData(GraphModel* graph) {
     if (result == 0) graph->sampleMode = 1;
     return result;
 }
+
+int GraphScale3DAxisTexts(GraphModel* graph) {
+    if (graph->is3D == 0) return 0;
+    const double factor = (graph->displayList->view()->scale() + 2) / 3;
+    for (GraphAxis* axis : {graph->seriesAxis, graph->categoryAxis, graph->valueAxis}) {
+        if (axis != nullptr) axis->ScaleTextHeight(factor);
+    }
+    return 0;
+}

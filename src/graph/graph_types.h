@@ -21,3 +21,6 @@ int GraphBaseTypeOf(int type);
 int GraphLoadSampleData(GraphModel* graph, bool threeSeries);
 // The fixed-names sample (one series for pies).
 int GraphLoadFixedSampleData(GraphModel* graph);
+// A 3D chart's axis tick texts that size themselves scaled with the 3D
+// view: their font heights times (the view's scale + 2) / 3. 0.
+int GraphScale3DAxisTexts(GraphModel* graph);

@@ -22,9 +22,8 @@ import argparse
 import os
 import shutil
 import sqlite3
-import subprocess
-import sys
 
+from graph_cli import fail, run
 from png_reader import read_png
 
 RED, GREEN = (255, 0, 0), (0, 255, 0)
@@ -65,21 +64,13 @@ CHARTS = {
 }
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
 def render(cli, work, db, chart):
     kind, rows, data = CHARTS[chart]
     source = os.path.join(work, chart + ".lxs")
     with open(source, "w") as f:
         f.write(REPORT.format(rows=rows, type=kind, data=data))
     folder = os.path.join(work, chart)
-    result = subprocess.run([cli, "render", source, "--db", "sqlite:" + db, "--png", folder],
-                            capture_output=True, text=True)
-    if result.returncode != 0:
-        fail("render %s: exit %d\n%s%s" % (chart, result.returncode, result.stdout, result.stderr))
+    run([cli, "render", source, "--db", "sqlite:" + db, "--png", folder])
     return read_png(os.path.join(folder, "page-1.png"))
 
 

@@ -15,8 +15,16 @@ and symbols are and what colour they are (series 1 red, series 2 green).
   and a manual scale of 0 to 100: a solid line drops from each point to
   the category axis, a dotted one crosses the plot at 50, where the
   second point lies.
+- Area: the higher series' area shows on top at each category.
+- Bar, two series: every bar starts at the value axis, as long as its
+  value says.
+- Bars and columns with 3D objects (grouped and stacked): the side face
+  beside a front is as wide as the oblique offset of the front's width,
+  trunc(sqrt(w * w / 2)) / 2; stacked columns, with and without 3D
+  objects, put the second segment on the first, 30 against 20.
 """
 import argparse
+import math
 import os
 import shutil
 import sqlite3
@@ -53,6 +61,7 @@ graph(band=summary name=g x="10" y="10" height="300" width="400" graphtype="{typ
 """
 
 # Report graph types: 5 stacked bar, 7 column, 12 line, 13 pie, 14 scatter.
+SERIES = 'category="cat" series="ser" values="sum(y for graph)"'
 CHARTS = {
     "column": ("7", 'category="cat" series="ser" values="sum(y for graph)"'),
     "stacked": ("5", 'category="cat" series="ser" values="sum(y for graph)"'),
@@ -61,7 +70,21 @@ CHARTS = {
     "pie": ("13", 'category="cat" values="sum(y for graph)"'),
     "styled": ("12", 'category="cat" series="ser" values="sum(y for graph)" category.droplines="1" '
                      'values.majorgridline="3" values.autoscale="0" values.maximumvalue="100"'),
+    # 1 area, 2 bar, 4 bar with 3D objects, 6 stacked bar with 3D objects,
+    # 9 column with 3D objects, 10 stacked column, 11 stacked column with 3D
+    # objects.
+    "area": ("1", SERIES),
+    "bar": ("2", SERIES),
+    "solidbar": ("4", SERIES),
+    "solidstackedbar": ("6", SERIES),
+    "solidcolumn": ("9", SERIES),
+    "stackedcolumn": ("10", SERIES),
+    "solidstackedcolumn": ("11", SERIES),
 }
+# The rows each chart draws (its own by default).
+TABLE = {"styled": "line", "area": "line", "bar": "column", "solidbar": "column", "solidcolumn": "column",
+         "solidstackedbar": "stacked", "stackedcolumn": "stacked", "solidstackedcolumn": "stacked"}
+DARK_GREEN = (0, 127, 0)
 
 
 def fail(message):
@@ -71,7 +94,7 @@ def fail(message):
 
 def render(cli, work, db, chart):
     kind, data = CHARTS[chart]
-    table = "line" if chart == "styled" else chart
+    table = TABLE.get(chart, chart)
     source = os.path.join(work, chart + ".lxs")
     with open(source, "w") as f:
         f.write(REPORT.format(chart=table, type=kind, data=data))
@@ -227,6 +250,93 @@ def check_styled(rows):
         fail("styled: the row of 50 has %d black pixels of %d, no dotted grid line" % (dark, len(grid)))
 
 
+def check_area(rows):
+    # Series 1 (red) 10, 50, 30 and series 2 (green) 40, 20, 60: the higher
+    # area shows on top at each category.
+    pts = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if p in (RED, GREEN)]
+    if not pts:
+        fail("area: no areas")
+    left, right = min(p[0] for p in pts), max(p[0] for p in pts)
+    for x, color in ((left + 2, GREEN), ((left + right) // 2, RED), (right - 2, GREEN)):
+        top = next((rows[y][x] for y in range(len(rows)) if rows[y][x] in (RED, GREEN)), None)
+        if top != color:
+            fail("area: the top at x %d is %s, not %s" % (x, top, color))
+
+
+def bar_runs(rows, color, min_length=6):
+    """Horizontal bars of a colour: (first row, last row, left, right) of
+    rows holding one run of it."""
+    bars, current = [], None
+    for y, row in enumerate(rows + [[]]):
+        xs = [x for x, p in enumerate(row) if p == color]
+        if len(xs) >= min_length:
+            current = [y, y, min(xs), max(xs)] if current is None else [current[0], y, current[2], current[3]]
+        elif current is not None:
+            bars.append(tuple(current))
+            current = None
+    return bars
+
+
+def check_bar(rows):
+    red, green = bar_runs(rows, RED), bar_runs(rows, GREEN)
+    if len(red) != 2 or len(green) != 2:
+        fail("bar: %d red and %d green bars: %s %s" % (len(red), len(green), red, green))
+    starts = {b[2] for b in red + green}
+    if max(starts) - min(starts) > 1:
+        fail("bar: the bars do not start at the value axis: %s %s" % (red, green))
+    # From the bottom up: category A (40 red, 60 green), then B (80, 20).
+    lengths = {(c, i): b[3] - b[2] for c, bars in (("r", red), ("g", green)) for i, b in enumerate(sorted(bars, reverse=True))}
+    if abs(lengths["r", 0] / lengths["r", 1] - 0.5) > 0.04 or abs(lengths["g", 0] / lengths["g", 1] - 3) > 0.25:
+        fail("bar: lengths %s do not follow 40, 80 and 60, 20" % lengths)
+
+
+def oblique_side(rows, vertical, color, dark):
+    """The width of the shaded side face right of the first front face of
+    a colour (its middle row) and the oblique offset its front's width asks
+    for."""
+    if vertical:
+        left, right, top, bottom = columns(rows, color)[0]
+        y = (top + bottom) // 2
+        xs = [x for x in range(left, right + 1) if rows[y][x] == color]
+        width = max(xs) - min(xs) + 2  # the front with its outline
+    else:
+        # The tallest red run is a front face (top faces are thin).
+        y0, y1, left, right = max(bar_runs(rows, color), key=lambda b: b[1] - b[0])
+        ys = [y for y in range(y0, y1 + 1) if rows[y][left + 3] == color]
+        width = max(ys) - min(ys) + 2
+        y = (min(ys) + max(ys)) // 2
+        xs = [x for x, p in enumerate(rows[y]) if p == color]
+    x = max(xs) + 1
+    while x < max(xs) + 4 and rows[y][x] != dark:
+        x += 1
+    side = 0
+    while x + side < len(rows[y]) and rows[y][x + side] == dark:
+        side += 1
+    return side, int(math.sqrt(width * width / 2)) // 2
+
+
+def check_solid(rows, vertical, stacked):
+    # The second series (green) shows its side whole: the first one's is
+    # behind it in a stack or beside it in a group.
+    side, expected = oblique_side(rows, vertical, GREEN, DARK_GREEN)
+    if abs(side - expected) > 2:
+        fail("3D objects: the shaded side is %d pixels wide, not the oblique offset %d" % (side, expected))
+    if stacked:
+        check_stacked_column(rows) if vertical else check_stacked(rows)
+
+
+def check_stacked_column(rows):
+    red = columns(rows, RED)
+    # Near the left edge, where a top face of 3D objects adds little.
+    x = red[0][0] + 3
+    r = [y for y in range(len(rows)) if rows[y][x] == RED]
+    g = [y for y in range(len(rows)) if rows[y][x] == GREEN]
+    if not r or not g or not 0 < min(r) - max(g) <= 3:
+        fail("stacked column: green does not sit on red at x %d" % x)
+    if abs((max(g) - min(g)) / (max(r) - min(r)) - 1.5) > 0.12:
+        fail("stacked column: segments of 20 and 30 are %d and %d tall" % (max(r) - min(r), max(g) - min(g)))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--cli", required=True)
@@ -241,7 +351,12 @@ def main():
     con.commit()
     con.close()
     checks = {"column": check_column, "stacked": check_stacked, "line": check_line, "scatter": check_scatter,
-              "pie": check_pie, "styled": check_styled}
+              "pie": check_pie, "styled": check_styled, "area": check_area, "bar": check_bar,
+              "solidbar": lambda rows: check_solid(rows, False, False),
+              "solidstackedbar": lambda rows: check_solid(rows, False, True),
+              "solidcolumn": lambda rows: check_solid(rows, True, False),
+              "stackedcolumn": check_stacked_column,
+              "solidstackedcolumn": lambda rows: check_solid(rows, True, True)}
     for chart, check in checks.items():
         check(render(a.cli, a.work, db, chart))
     print("graph types: OK")

@@ -21,14 +21,6 @@ using namespace graphtest;
 
 class View3DTest : public ChartTest {
 protected:
-    // A rendered chart of a type without sample data.
-    void MakeTyped(int type, int width = 400, int height = 300) {
-        Make(width, height);
-        GraphSetType(graph, type, false);
-        GraphReset(graph, 0);
-        graph->seriesSort = 0;
-        GraphSetLegendLocation(graph, 0);
-    }
     void Render() {
         Paint();
         Keep(::testing::UnitTest::GetInstance()->current_test_info()->name());

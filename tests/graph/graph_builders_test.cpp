@@ -26,14 +26,6 @@ constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite 
 
 class BuilderTest : public ChartTest {
 protected:
-    // A chart of a type without data (the sample removed).
-    void MakeTyped(int type, int width = 400, int height = 300) {
-        Make(width, height);
-        GraphSetType(graph, type, false);
-        GraphReset(graph, 0);
-        graph->seriesSort = 0;
-        GraphSetLegendLocation(graph, 0);
-    }
     // Paints, and keeps the picture when asked to (graph_fixture.h).
     void Paint() {
         ChartTest::Paint();

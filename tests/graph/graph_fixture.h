@@ -10,10 +10,12 @@
 
 #include "graph/graph_attributes.h"
 #include "graph/graph_display_list.h"
+#include "graph/graph_functions.h"
 #include "graph/graph_model.h"
 #include "graph/graph_render.h"
 #include "graph/graph_series.h"
 #include "graph/graph_text.h"
+#include "graph/graph_types.h"
 #include "graph/graph_value.h"
 #include "platform/shr/pool.h"
 #include "platform/win/gdi.h"
@@ -65,6 +67,16 @@ protected:
     // A report graph object's chart of the size.
     GraphModel* Make(int width, int height) {
         graph = GraphCreateForObject(nullptr, pool, nullptr, width, height);
+        return graph;
+    }
+    // A chart of a type without data (the sample removed), series kept in
+    // the order they are added, no legend.
+    GraphModel* MakeTyped(int type, int width = 400, int height = 300) {
+        Make(width, height);
+        GraphSetType(graph, type, false);
+        GraphReset(graph, 0);
+        graph->seriesSort = 0;
+        GraphSetLegendLocation(graph, 0);
         return graph;
     }
     // Adds a series with one number per category ("A", "B", ...).

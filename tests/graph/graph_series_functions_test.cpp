@@ -16,12 +16,6 @@ using namespace graphtest;
 
 class SeriesFunctionsTest : public ChartTest {
 protected:
-    void MakeTyped(int type) {
-        Make(400, 300);
-        GraphSetType(graph, type, false);
-        GraphReset(graph, 0);
-        graph->seriesSort = 0;
-    }
     // Clears the dirty flag as a rendering would.
     void Clean() { graph->dirty = 0; }
 };
