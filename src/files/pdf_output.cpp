@@ -20,6 +20,7 @@
 #include "platform/shr/spawn.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi_config.h"
+#include "web/graph_image.h"
 #include "xml/xslfo_renderer.h"
 
 namespace {
@@ -154,8 +155,13 @@ int32_t ExportPDF(LXInstance* instance, const std::u16string& fileName, std::u16
 
 int32_t ExportPDFWithFop(LXInstance* instance, const std::u16string& fileName, std::u16string* message) {
     if (instance == nullptr) return -1;
+    TempFolder folder;
+    if (folder.Path().empty() || folder.Path()[0] != '/') return -1;
     std::u16string text;
     try {
+        // The graphs are images in the formatter's folder, named by their
+        // full paths there.
+        WebGraphImageScope graphs(GraphImageFiles(folder.Path(), folder.Path() + "/", "report"));
         if (!GenerateXSLFOText(instance, &text) || text.empty()) {
             if (message != nullptr) *message = u"the report gives no XSL-FO";
             return -1;
@@ -163,8 +169,6 @@ int32_t ExportPDFWithFop(LXInstance* instance, const std::u16string& fileName, s
     } catch (...) {
         return -1;
     }
-    TempFolder folder;
-    if (folder.Path().empty() || folder.Path()[0] != '/') return -1;
     FopArguments arguments;
     arguments.foFile = folder.Path() + "/report.fo";
     arguments.pdfFile = folder.Path() + "/report.pdf";

@@ -18,6 +18,7 @@
 #include "platform/out/data_writer.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/text16.h"
+#include "web/graph_image.h"
 #include "web/html_generate.h"
 #include "xml/xml_save_as.h"
 #include "xml/xslfo_renderer.h"
@@ -187,10 +188,15 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
         return SaveAsXML(options.instance, options.fileName);
     case 13: case 21:
         return SaveAsMetafile(options);
-    case 14: case 16:
+    case 14: case 16: case 18: {
+        // The page's graphs are drawn as images beside it, unless the host
+        // names them.
+        std::string folder, stem;
+        SplitOutputPath(options.fileName, &folder, &stem);
+        WebGraphImageScope graphs(GraphImageFiles(folder, "", stem));
+        if (options.type == 18) return SaveAsXSLFO(options.instance, options.fileName);
         return SaveAsHTML(options.instance, options.fileName, options.type == 16, options.encoding);
-    case 18:
-        return SaveAsXSLFO(options.instance, options.fileName);
+    }
     case 19:
         return ExportPDF(options.instance, options.fileName);
     default:

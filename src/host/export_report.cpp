@@ -18,6 +18,7 @@
 #include "host/render_pages.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
+#include "web/graph_image.h"
 #include "web/html_generate.h"
 #include "web/web_names.h"
 #include "web/xhtml_gen_args.h"
@@ -157,6 +158,8 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
         data = text16::ToUtf8(settings.files[int(WebSideFile::XmlData)].url);
     };
     std::u16string page;
+    // The graphs are images in the folder, named after the page.
+    WebGraphImageScope graphs(GraphImageFiles(folder, "", name));
     if (!GenerateXHTML(instance, run, &page, &prepare, nullptr) || stylesheet.empty()) {
         CopyOut("the xhtml page could not be made", message, capacity);
         return 1;
@@ -198,6 +201,8 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
                 message, capacity);
         return 1;
     }
+    // Pages show the report's graphs as images.
+    if (request->type == 14 || request->type == 16 || request->type == kXhtmlFolder) WebShowGraphs(instance);
     if (request->type == 17) return ExportXml(instance, request, rows, message, capacity);
     if (request->type == kXhtmlFolder) return ExportXhtml(instance, request, rows, message, capacity);
     if (request->type == kPlainText) return ExportPlainText(instance, request, rows, message, capacity);

@@ -49,6 +49,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
+#include "web/graph_image.h"
 #include "web/html_gen_args.h"
 #include "web/html_generate.h"
 #include "web/html_renderer.h"
@@ -294,6 +295,8 @@ std::unique_ptr<WebPage> MakePage(lvWebReport* report, int form, const Pairs& ar
     if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
     SetEventMasks(in, masks[1], masks[2]);
     auto* gen = static_cast<HTMLGenDefinition*>(EnsureWebSettingsRecord(in, webHTMLGen));
+    // Its graphs are images among the page's files.
+    WebShowGraphs(in);
     // A report that saves nothing shows its rows without edit controls.
     if (!report->editable && gen != nullptr && gen->runtime != nullptr) gen->runtime->displayOnly = 1;
     // A save finds each changed row by its key and the original values of
@@ -366,6 +369,7 @@ bool XhtmlReport(WebPage* page, WebPageParts* parts, std::u16string* context) {
         GatherRows(in, parts);
     };
     std::u16string text;
+    WebGraphImageScope graphs(GraphImageFiles(page->sideFolder, prefix + "files/", "graph", &page->sideFiles));
     const bool made = GenerateXHTML(in, request, &text, &prepare, &after);
     for (const std::string& name : previous)
         if (page->sideFiles.count(name) == 0) std::remove((page->sideFolder + "/" + name).c_str());
@@ -406,8 +410,21 @@ std::string PageText(WebPage* page, WebPageParts parts) {
             GatherRows(in, &parts);
         };
         // The page edits through the report's own controls and posts its
-        // own form.
-        if (!GenerateHTMLTable(in, false, false, &title, &body, &after)) return std::string();
+        // own form; its graphs are images among its files (those of its
+        // previous step that it does not show again go).
+        if (page->sideFolder.empty()) page->sideFolder = text16::ToUtf8(shTempDirCreate(u"lvweb"));
+        if (page->sideFolder.empty()) return std::string();
+        std::set<std::string> previous;
+        previous.swap(page->sideFiles);
+        bool made = false;
+        {
+            WebGraphImageScope graphs(
+                GraphImageFiles(page->sideFolder, PagePrefix(page) + "files/", "graph", &page->sideFiles));
+            made = GenerateHTMLTable(in, false, false, &title, &body, &after);
+        }
+        for (const std::string& name : previous)
+            if (page->sideFiles.count(name) == 0) std::remove((page->sideFolder + "/" + name).c_str());
+        if (!made) return std::string();
         parts.report = text16::ToUtf8(body);
     }
     ++page->step;
@@ -701,8 +718,8 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
     if (result == -5) answer->status = 400;
 }
 
-// "p/ID/files/NAME": a side file of the page's last XHTML form, by its plain
-// name; "p/ID/transformed": that page's report transformed on the server.
+// "p/ID/files/NAME": a side file of the page's last form (its graph images,
+// the XHTML form's scripts, style sheets and data), by its plain name; "p/ID/transformed": that page's report transformed on the server.
 bool Resource(lvWebReport* report, const std::string& path, std::string* body, const char** type) {
     if (path.rfind("p/", 0) != 0) return false;
     const size_t slash = path.find('/', 2);
@@ -726,6 +743,7 @@ bool Resource(lvWebReport* report, const std::string& path, std::string* body, c
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
     *type = ext == ".js"    ? "text/javascript; charset=utf-8"
             : ext == ".css" ? "text/css; charset=utf-8"
+            : ext == ".png" ? "image/png"
                             : "application/xml; charset=utf-8";
     return true;
 }

@@ -4,10 +4,77 @@
 #include "core/instance.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
+#include "definition/report_walk.h"
 #include "definition/web_settings.h"
 #include "objects/graph.h"
+#include "platform/shr/files.h"
+#include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/paint.h"
+
+namespace {
+
+thread_local WebGraphImageWriter tWriter;
+
+}  // namespace
+
+WebGraphImageScope::WebGraphImageScope(WebGraphImageWriter writer) : previous_(std::move(tWriter)) {
+    tWriter = std::move(writer);
+}
+
+WebGraphImageScope::~WebGraphImageScope() { tWriter = std::move(previous_); }
+
+bool WebGraphImageWriterInForce() { return static_cast<bool>(tWriter); }
+
+namespace {
+
+std::string PlainName(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        out.push_back(ok ? c : '_');
+    }
+    return out.empty() ? std::string("graph") : out.substr(0, 64);
+}
+
+}  // namespace
+
+WebGraphImageWriter GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
+                                    std::set<std::string>* written) {
+    return [=](HBITMAP bitmap, std::u16string_view object, int32_t row) -> std::u16string {
+        std::string png;
+        if (!lvBitmapPngBytes(bitmap, &png)) return std::u16string();
+        const std::string name = PlainName(stem) + "_" + PlainName(text16::ToUtf8(object)) +
+                                 (row >= 0 ? "_" + std::to_string(row + 1) : std::string()) + ".png";
+        shFile* file = shFileOpenWrite(text16::FromUtf8(folder + "/" + name));
+        bool ok = file != nullptr && shFileWrite(file, png.data(), png.size()) == png.size();
+        if (file != nullptr && !ok)
+            shFileDiscard(file);
+        else if (file != nullptr)
+            ok = shFileClose(file);
+        if (!ok) return std::u16string();
+        if (written != nullptr) written->insert(name);
+        return text16::FromUtf8(prefix + name);
+    };
+}
+
+void WebShowGraphs(LXInstance* instance) {
+    if (instance == nullptr) return;
+    auto any = [](LXInstance*, GobDefinition*, void*) { return 1; };
+    if (ForEachBandObject(instance, nullptr, any, gobGraph) == nullptr) return;
+    auto* gen = static_cast<HTMLGenDefinition*>(EnsureWebSettingsRecord(instance, webHTMLGen));
+    if (gen != nullptr && gen->runtime != nullptr) gen->runtime->renderGraph = 1;
+}
+
+void SplitOutputPath(const std::u16string& path, std::string* folder, std::string* stem) {
+    const std::string text = text16::ToUtf8(path);
+    const size_t slash = text.rfind('/');
+    *folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : text.substr(0, slash);
+    std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    *stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 std::u16string WebGraphImageSource(LXInstance* in, GobDefinition* object, int32_t row, int32_t width, int32_t height,
                                    bool freeData) {
@@ -39,9 +106,13 @@ std::u16string WebGraphImageSource(LXInstance* in, GobDefinition* object, int32_
         SelectObject(memory, previous);
         char16_t buffer[1024] = {};
         const std::u16string name = object->name != nullptr ? object->name : u"";
-        if (callback != nullptr && callback(bitmap, name.c_str(), row, buffer, 1024) != 0) {
-            buffer[1023] = 0;
-            source = buffer;
+        if (callback != nullptr) {
+            if (callback(bitmap, name.c_str(), row, buffer, 1024) != 0) {
+                buffer[1023] = 0;
+                source = buffer;
+            }
+        } else if (tWriter) {
+            source = tWriter(bitmap, name, row);
         }
         if (freeData) FreeGraphData(in, g, false);
     }

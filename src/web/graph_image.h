@@ -3,7 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
+
+#include "platform/win/types.h"
 
 struct GobDefinition;
 struct LXInstance;
@@ -14,9 +19,46 @@ struct LXInstance;
 using LXGraphImageCallback = int32_t (*)(void* bitmap, const char16_t* objectName, int32_t row, char16_t* buffer,
                                          int32_t capacity);
 
+// Where a page's graph images go when the report's host names none: the
+// generating host's writer of the drawn bitmap (with the object's name and
+// the row), which answers the image's address (empty: none). One writer is
+// in force on a thread from the making of a scope until its end.
+using WebGraphImageWriter = std::function<std::u16string(HBITMAP bitmap, std::u16string_view objectName, int32_t row)>;
+class WebGraphImageScope {
+public:
+    explicit WebGraphImageScope(WebGraphImageWriter writer);
+    ~WebGraphImageScope();
+    WebGraphImageScope(const WebGraphImageScope&) = delete;
+    WebGraphImageScope& operator=(const WebGraphImageScope&) = delete;
+
+private:
+    WebGraphImageWriter previous_;
+};
+
+// Whether a writer is in force on this thread (the outputs that show a
+// graph only as an image draw graphs only then).
+bool WebGraphImageWriterInForce();
+
+// A writer of graph images as PNG files: each image goes to
+// folder/STEM_OBJECT[_ROW].png (the object's name in letters, digits and
+// "_"; the row from 1 for a graph drawn for a row), replacing an older file
+// only once complete; its address is prefix + that name. The names written
+// go to *written (may be null). An image that cannot be written gets no
+// address.
+WebGraphImageWriter GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
+                                    std::set<std::string>* written = nullptr);
+// The folder and the name without extension of an output file's path.
+void SplitOutputPath(const std::u16string& path, std::string* folder, std::string* stem);
+
+// Makes the report's generated pages show its graphs (the run-time
+// setting RENDERGRAPH on) when it has graph objects; a report without any
+// keeps its settings as they are.
+void WebShowGraphs(LXInstance* instance);
+
 // The graph object drawn for the row (-1: the current one) into a bitmap of
 // width x height screen pixels on white and handed to the report's graph
-// image callback: the address it answers, or empty (no callback, it
-// declines, nothing to draw). freeData lets the graph's data go afterwards.
+// image callback, else to the writer in force: the address it answers, or
+// empty (neither, it declines, nothing to draw). freeData lets the graph's
+// data go afterwards.
 std::u16string WebGraphImageSource(LXInstance* instance, GobDefinition* object, int32_t row, int32_t width,
                                    int32_t height, bool freeData);

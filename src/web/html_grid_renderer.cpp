@@ -256,8 +256,11 @@ bool LXHTMLGridRenderer::GridLinesShown() const {
 }
 
 int LXHTMLGridRenderer::IncludesObject(GobDefinition* object) {
-    if (!enhanced_) return LXSGMLTableRenderer::IncludesObject(object);
+    if (!enhanced_) return LXHTMLTableRenderer::IncludesObject(object);
     switch (object->kind & 0xFF) {
+    case gobGraph:
+        if (LXHTMLTableRenderer::IncludesObject(object) == 0) return 0;
+        break;
     case gobBitmap:
     case gobCompute:
     case gobRectangle:

@@ -92,6 +92,11 @@ void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
     }
 }
 
+int LXHTMLTableRenderer::IncludesObject(GobDefinition* object) {
+    if ((object->kind & 0xFF) == gobGraph) return Settings() != nullptr && Settings()->renderGraph ? 1 : 0;
+    return LXSGMLTableRenderer::IncludesObject(object);
+}
+
 LXHTMLTableRenderer::LXHTMLTableRenderer(LXHTMLGenArgs* settings, int32_t firstColumn, int32_t lastColumn,
                                          int16_t resolutionX, int16_t resolutionY, int32_t resolveOverlaps)
     : LXSGMLTableRenderer(firstColumn, lastColumn, resolutionX, resolutionY, resolveOverlaps),

@@ -15,6 +15,9 @@ public:
     LXHTMLTableRenderer(LXHTMLGenArgs* settings, int32_t firstColumn, int32_t lastColumn, int16_t resolutionX,
                         int16_t resolutionY, int32_t resolveOverlaps);
 
+    // The table grid's objects, and a graph when the page shows graphs (its
+    // image a cell of its box).
+    int IncludesObject(GobDefinition* object) override;
     void Attach(LXInstance* instance) override;
     void BeginDocument() override;
     void RenderBand(BandDefinition* band, int32_t row, int headerCell) override;

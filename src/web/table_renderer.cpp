@@ -14,6 +14,7 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
+#include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/rect.h"
 #include "objects/text.h"
@@ -49,6 +50,7 @@ BoxAttrs ObjectBox(GobDefinition* object) {
     case gobButton: return BoxOf<ButtonDefinition>(object);
     case gobBitmap: return BoxOf<BitmapDefinition>(object);
     case gobRectangle: return BoxOf<RectDefinition>(object);
+    case gobGraph: return BoxOf<GraphDefinition>(object);
     default: return {};
     }
 }

@@ -29,8 +29,10 @@
 #include "platform/shr/files.h"
 #include "platform/shr/path_policy.h"
 #include "platform/shr/pool.h"
+#include "objects/graph.h"
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
+#include "web/graph_image.h"
 #include "web/html32_writer.h"
 #include "web/text_render_pass.h"
 #include "xml/xslfo_writer.h"
@@ -260,8 +262,12 @@ void LXXSLFORenderer::EndDocument(shTextBuffer* out) {
 
 bool LXXSLFORenderer::IsObjectRendered(GobDefinition* object) {
     switch (object->kind & 0xFF) {
-    case gobEllipse: case gobRectangle: case gobRoundRectangle: case gobTableBlob: case gobGraph:
-    case gobCrosstab: case gobReport: case gobOle: case gobGroupBox: case gobInkPicture: return false;
+    case gobEllipse: case gobRectangle: case gobRoundRectangle: case gobTableBlob: case gobCrosstab:
+    case gobReport: case gobOle: case gobGroupBox: case gobInkPicture: return false;
+    case gobGraph:
+        // A graph is an image: written only when its images go somewhere.
+        if (!WebGraphImageWriterInForce()) return false;
+        break;
     case gobButton: {
         const int32_t action = Eval(instance_, static_cast<ButtonDefinition*>(object)->action);
         if (action == 3 || (action >= 8 && action <= 20)) return false;
@@ -435,6 +441,15 @@ void LXXSLFORenderer::PresentObject(GobDefinition* object, CellStyle* style, std
         style->height = FromPixels(Eval(instance_, line->y2), false) - style->y;
         break;
     }
+    case gobGraph: {
+        auto* g = static_cast<GraphDefinition*>(object);
+        if (g->x != nullptr) style->x = FromPixels(Eval(instance_, g->x), true);
+        if (g->y != nullptr) style->y = FromPixels(Eval(instance_, g->y), false);
+        if (g->width != nullptr) style->width = FromPixels(Eval(instance_, g->width), true);
+        if (g->height != nullptr) style->height = FromPixels(Eval(instance_, g->height), false);
+        style->borderStyle = -1;
+        break;
+    }
     case gobEllipse: case gobRectangle: case gobRoundRectangle: box(); break;
     default: break;
     }
@@ -450,8 +465,17 @@ void LXXSLFORenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     case gobText: WriteStaticText(object, style, text, true); break;
     case gobButton: WriteButton(object, style, text); break;
     case gobLine: WriteLine(style); break;
+    case gobGraph: WriteGraph(object, style); break;
     default: break;
     }
+}
+
+// A graph: drawn for the current row at its size in screen pixels, its
+// image placed as a picture of its box.
+void LXXSLFORenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
+    const int32_t width = int32_t((int64_t(std::max(style->width, 0)) * 96 + 500) / 1000);
+    const int32_t height = int32_t((int64_t(std::max(style->height, 0)) * 96 + 500) / 1000);
+    PlacePicture(style, WebGraphImageSource(instance_, object, currentRow_, width, height, true));
 }
 
 void LXXSLFORenderer::WriteStaticText(GobDefinition*, CellStyle* style, std::u16string text, bool ampersands) {
@@ -470,10 +494,16 @@ void LXXSLFORenderer::WriteStaticText(GobDefinition*, CellStyle* style, std::u16
 void LXXSLFORenderer::WriteBitmap(GobDefinition*, CellStyle* style, const std::u16string& file) {
     // Only a file in the host's picture folders; never a URL or other path.
     const std::string allowed = file.empty() ? std::string() : shAllowedFilePath(shPathUse::PictureFile, file);
+    PlacePicture(style, text16::FromUtf8(allowed));
+}
+
+// A picture of the box (none for an empty source); the flow continues
+// below the box.
+void LXXSLFORenderer::PlacePicture(CellStyle* style, const std::u16string& source) {
     const int32_t top = style->y;
-    if (!allowed.empty()) {
+    if (!source.empty()) {
         if (style->y != -1) style->y = Sum(style->y, -int64_t(flowOffset));
-        writer_->Picture(text16::FromUtf8(allowed), style->height, style->width, style);
+        writer_->Picture(source, style->height, style->width, style);
     }
     const int style_ = instance_->presentationStyle;
     flowOffset = Sum(Sum(top, std::max(style->height, 0)), style_ == 1 || style_ == 4 || style_ == 9 ? 40 : 0);

@@ -79,6 +79,8 @@ public:
 private:
     void WriteStaticText(GobDefinition* object, CellStyle* style, std::u16string text, bool ampersands);
     void WriteBitmap(GobDefinition* object, CellStyle* style, const std::u16string& file);
+    void WriteGraph(GobDefinition* object, CellStyle* style);
+    void PlacePicture(CellStyle* style, const std::u16string& source);
     void WriteButton(GobDefinition* object, CellStyle* style, const std::u16string& text);
     void WriteLine(CellStyle* style);
     // A column by its edit style: radio buttons, a check box, else text.

@@ -108,3 +108,6 @@ void lvDcClearRecording(HDC dc);
 // Writes the pixels of a DC's surface (window, memory bitmap, screen or
 // recording DC) to a PNG file.
 BOOL lvDcWritePng(HDC dc, const char* path);
+// The pixels of a bitmap (not selected into a DC while this runs) as the
+// bytes of a PNG file.
+BOOL lvBitmapPngBytes(HBITMAP bitmap, std::string* bytes);

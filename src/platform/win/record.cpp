@@ -116,6 +116,19 @@ void lvDcClearRecording(HDC hdc) {
     if (DcObj* dc = lookupDc(hdc)) dc->ops.clear();
 }
 
+BOOL lvBitmapPngBytes(HBITMAP bitmap, std::string* bytes) {
+    auto* bm = lookupAs<BitmapObj>(bitmap, OBJ_BITMAP);
+    if (bm == nullptr || bytes == nullptr || bm->surface == nullptr) return FALSE;
+    if (bm->dib) dibSyncIn(bm);
+    cairo_surface_flush(bm->surface);
+    bytes->clear();
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return cairo_surface_write_to_png_stream(bm->surface, append, bytes) == CAIRO_STATUS_SUCCESS ? TRUE : FALSE;
+}
+
 BOOL lvDcWritePng(HDC hdc, const char* path) {
     DcObj* dc = lookupDc(hdc);
     if (!dc || !path || !dc->surface ||
