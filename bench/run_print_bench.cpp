@@ -6,7 +6,9 @@
 // shell's markup of the same rows: its HTML table mode). Both run as
 // programs with their output going to /dev/null, timed by the wall clock,
 // with the peak memory of each process. Each round runs the shell and then
-// the host, so that a ratio compares runs under the same load. Counters:
+// the host, so that a ratio compares runs under the same load. Also a column
+// graph of the amounts summed per qty (1,000 categories) drawn to a PNG page
+// by `render`, beside the shell's GROUP BY over the same rows. Counters:
 // rows per second, the host's peak bytes per row, the shell's median time,
 // the median of the rounds' wall-time ratios (time_vs_sqlite3) and of their
 // CPU-time ratios (cpu_vs_sqlite3: user plus system time of each process),
@@ -40,12 +42,13 @@ const char* const kQuery = "SELECT id, name, qty, amount, stamp FROM p";
 
 struct PrintDb {
     std::u16string dir;
-    std::string path, report, grouped;
+    std::string path, report, grouped, graph;
     PrintDb() {
         dir = shTempDirCreate(u"lvrunbench");
         path = text16::ToUtf8(dir) + "/print.db";
         report = text16::ToUtf8(dir) + "/print.lxs";
         grouped = text16::ToUtf8(dir) + "/grouped.lxs";
+        graph = text16::ToUtf8(dir) + "/graph.lxs";
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
@@ -96,6 +99,16 @@ struct PrintDb {
                      " expression=\"sum(amount for group 1)\")\n"
                      "compute(name=yearsum band=trailer.2 x=\"0\" y=\"0\" height=\"16\" width=\"40\""
                      " expression=\"sum(amount for group 2)\")\n");
+        std::fclose(f);
+        // A graph report: one column graph filling the page, the amounts
+        // summed per qty.
+        f = std::fopen(graph.c_str(), "w");
+        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=3)\ndetail(height=0)\n"
+                        "table(column=(type=long name=qty dbname=\"p.qty\")\n"
+                        " column=(type=number name=amount dbname=\"p.amount\")\n"
+                        " retrieve=\"SELECT qty, amount FROM p\")\n"
+                        "graph(band=background x=\"1\" y=\"1\" height=\"1\" width=\"1\" graphtype=\"7\""
+                        " sizetodisplay=1 name=g category=\"qty\" values=\"sum(amount for graph)\" legend=\"0\")\n");
         std::fclose(f);
     }
     ~PrintDb() { shTempDirRemove(dir); }
@@ -224,6 +237,14 @@ void BM_ExportXml_LorvantineExport(benchmark::State& state) {
             Host({"export", Db().report, "--as", "xml", "--out", "/dev/null"}));
 }
 
+// A column graph over the rows grouped into 1,000 categories, drawn to a
+// PNG page, beside the shell's GROUP BY of the same sums.
+void BM_ColumnGraphPng_LorvantineRender(benchmark::State& state) {
+    const std::string pages = text16::ToUtf8(Db().dir) + "/graph_pages";
+    Compare(state, Shell("SELECT qty, sum(amount) FROM p GROUP BY qty"),
+            Host({"render", Db().graph, "--png", pages}));
+}
+
 #define LV_PROGRAM_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds)
 LV_PROGRAM_BENCH(BM_PrintRows_LorvantineRun);
 LV_PROGRAM_BENCH(BM_SortByText_LorvantineRun);
@@ -231,5 +252,6 @@ LV_PROGRAM_BENCH(BM_Filter_LorvantineRun);
 LV_PROGRAM_BENCH(BM_TwoLevelGroupSums_LorvantineDescribe);
 LV_PROGRAM_BENCH(BM_ExportCsv_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportXml_LorvantineExport);
+LV_PROGRAM_BENCH(BM_ColumnGraphPng_LorvantineRender);
 
 }  // namespace
