@@ -21,6 +21,7 @@
 #include "control/wheel_helper.h"
 #include "data/group_compute.h"
 #include "data/buffer.h"
+#include "data/column_props.h"
 #include "data/data_entries.h"
 #include "data/data_services.h"
 #include "data/edit_text.h"
@@ -435,11 +436,11 @@ int ReportWorkers::SyncNested(LXInstance* instance) {
 int ReportWorkers::ReselectRow(LXInstance* instance, int32_t row) {
     return ReselectRowEntry(instance, row);
 }
-int ReportWorkers::GetBorderStyle(LXInstance*, int) {
-    return -2;
+int ReportWorkers::GetBorderStyle(LXInstance* instance, int column) {
+    return GetColumnBorderStyle(instance, column);
 }
-int ReportWorkers::SetBorderStyle(LXInstance*, int, int) {
-    return -2;
+int ReportWorkers::SetBorderStyle(LXInstance* instance, int column, int style) {
+    return SetColumnBorderStyle(instance, column, style);
 }
 int ReportWorkers::SetBackgroundImage(LXInstance*, int, LPARAM) {
     return kNotAvailable;

@@ -12,12 +12,15 @@
 #include "data/buffer.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "definition/compile_report.h"
+#include "definition/describe_entry.h"
 #include "definition/lorvantine.h"
 #include "core/instance_registry.h"
 #include "core/recovery.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
+#include "platform/shr/pool.h"
 #include "lorvantine_interfaces.h"
 
 namespace {
@@ -406,7 +409,7 @@ TEST_F(ReportWindowTest, BuiltInOperationsAnswerFromTheReportsRows) {
     EXPECT_EQ(Send(LXM_SAVEAS, 1, 0), -2);
     EXPECT_EQ(Send(LXM_GETEDITWINDOW), 0);
     EXPECT_EQ(Send(LXM_SETSORT, 0, 0), -1);  // the sort dialog
-    EXPECT_EQ(Send(LXM_GETBORDERSTYLE, 1), -2);
+    EXPECT_EQ(Send(LXM_GETBORDERSTYLE, 1), -4);  // the column has no object
 }
 
 // The import message reads the host's request, or, without a file name,
@@ -433,6 +436,47 @@ TEST_F(ReportWindowTest, ImportFileMessageImportsTheNamedOrThePickedFile) {
     EXPECT_EQ(Send(LXM_MODIFIEDCOUNT), 4);  // imported rows are new rows to insert
     lvResetUi();
     std::remove(path.c_str());
+}
+
+// The border style messages read and change the border of a column's
+// object, as the semantic slots do.
+TEST(ReportWindowBorderStyle, MessagesReadAndChangeTheColumnObjectsBorder) {
+    SetReportWorkers(nullptr);
+    const char16_t* source =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=16)\n"
+        u"table(column=(type=long name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\"))\n"
+        u"column(band=detail id=1 x=\"2\" y=\"0\" width=\"60\" height=\"16\" name=a border=\"2\")\n";
+    char16_t error[256] = {};
+    LXInstance* in = lxCompile(source, error, nullptr, 0);
+    ASSERT_NE(in, nullptr) << text16::ToUtf8(error);
+    HWND window = lxCreateControlWindow(nullptr, u"report", WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, in);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        UINT message;
+        WPARAM column;
+        LPARAM style;
+        LRESULT answer;
+    } cases[] = {
+        {LXM_GETBORDERSTYLE, 1, 0, 2},
+        {LXM_SETBORDERSTYLE, 1, 5, 0},
+        {LXM_GETBORDERSTYLE, 1, 0, 5},
+        {LXM_SETBORDERSTYLE, 1, 7, -5},  // no such style
+        {LXM_GETBORDERSTYLE, 1, 0, 5},
+        {LXM_GETBORDERSTYLE, 2, 0, -4},  // b has no object
+        {LXM_SETBORDERSTYLE, 2, 1, -4},
+        {LXM_GETBORDERSTYLE, 3, 0, -2},  // no such column
+        {LXM_SETBORDERSTYLE, 0, 1, -2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SendMessageW(window, c.message, c.column, c.style), c.answer)
+            << c.message << " (" << c.column << ", " << c.style << ")";
+    }
+    char16_t* border = DescribeInstance(in, u"a.border");
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(text16::ToUtf8(border), "5");
+    shPoolFree(in->pool, border);
+    DestroyWindow(window);
+    DestroyRuntime(in);
 }
 
 }  // namespace
