@@ -50,9 +50,13 @@ constexpr int32_t initialEntries = 50;
 constexpr auto lockWait = std::chrono::milliseconds(20000);
 
 // Waits at most 20 seconds for the table's mutex and goes on either way.
+// The deadline is on the system clock: that wait is a plain timed lock, which
+// the thread checker of the threads test follows (a steady-clock wait is not).
 class TableGuard {
 public:
-    TableGuard() : locked_(TheTable().made && TheTable().mutex.try_lock_for(lockWait)) {}
+    TableGuard()
+        : locked_(TheTable().made &&
+                  TheTable().mutex.try_lock_until(std::chrono::system_clock::now() + lockWait)) {}
     ~TableGuard() {
         if (locked_) TheTable().mutex.unlock();
     }
