@@ -57,19 +57,22 @@ int ExportRetrievedGraph(LXInstance* instance, void* context, char* message, siz
     }
     Graph* chart = gob->BuildGraphData(UnitsToPixelsY(instance, gob->GetHeight()), gob->GetPixelWidth(), nullptr);
     GraphServices* services = chart != nullptr ? chart->HostServices() : nullptr;
+    int written = 0;
+    if (services != nullptr) {
+        const int flags = request->type | (request->headers != 0 ? graphSaveHeaders : 0);
+        written = services->SaveAs(request->path.c_str(), request->type, flags, request->encoding);
+    }
+    // The graph's data is let go on every path, the chart's built or not.
+    FreeGraphData(instance, gob->record(), false);
     if (services == nullptr) {
         CopyOut("the graph '" + request->name + "' has no chart to write", message, capacity);
         return 1;
     }
-    const int flags = request->type | (request->headers != 0 ? graphSaveHeaders : 0);
-    const int written = services->SaveAs(request->path.c_str(), request->type, flags, request->encoding);
     if (written != 1) {
         CopyOut(WriteFailure(text16::ToUtf8(request->path), "the " + request->format + " file could not be written"),
                 message, capacity);
-        FreeGraphData(instance, gob->record(), false);
         return 1;
     }
-    FreeGraphData(instance, gob->record(), false);
     return 0;
 }
 

@@ -275,10 +275,11 @@ HRESULT OleClipboardDataObject::GetDataHere(const FORMATETC* format, STGMEDIUM* 
         size_t have = GlobalSize(descriptor_);
         void* to = GlobalLock(medium->hGlobal);
         void* from = GlobalLock(descriptor_);
-        if (to != nullptr && from != nullptr) std::memcpy(to, from, size < have ? size : have);
-        GlobalUnlock(descriptor_);
-        GlobalUnlock(medium->hGlobal);
-        return comOk;
+        const bool copied = to != nullptr && from != nullptr;
+        if (copied) std::memcpy(to, from, size < have ? size : have);
+        if (from != nullptr) GlobalUnlock(descriptor_);
+        if (to != nullptr) GlobalUnlock(medium->hGlobal);
+        return copied ? comOk : comFail;
     }
     case 3: {
         if (medium->hGlobal == nullptr) return comFail;
