@@ -18,6 +18,7 @@
 #include "core/units.h"
 #include "objects/bitmap.h"
 #include "objects/blob_objects.h"
+#include "objects/ole_gob.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -280,6 +281,11 @@ void WalkKindValues(DependencyWalk& walk, const GobDefinition* object) {
     case gobInkPicture: {
         auto* r = static_cast<const InkPicDefinition*>(object);
         for (const AttrExpr* v : {r->x, r->y, r->height, r->width, r->border, r->backImage}) walk.Walk(v);
+        break;
+    }
+    case gobOle: {
+        auto* r = static_cast<const OleGobDefinition*>(object);
+        for (const AttrExpr* v : {r->x, r->y, r->height, r->width, r->border, r->groupBy, r->target}) walk.Walk(v);
         break;
     }
     case gobColumn: {

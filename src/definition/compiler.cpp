@@ -18,6 +18,7 @@
 #include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/line.h"
+#include "objects/ole_gob.h"
 #include "objects/rect.h"
 #include "objects/report_gob.h"
 #include "objects/text.h"
@@ -149,6 +150,8 @@ int ParseGobElement(SyntaxContext* ctx, int id, GobDefinition** out) {
         return ParseTableBlobElement(ctx, out);
     case lxElemInkPicture:
         return ParseInkPicElement(ctx, out);
+    case lxElemOle:
+        return ParseOleElement(ctx, out);
     case lxElemCrosstab:
         return ParseCrosstabElement(ctx, out);
     case lxElemReport:

@@ -20,6 +20,7 @@ enum : uint16_t {
     lxElemGroupBox = 17,
     lxElemInkPicture = 22,
     lxElemLine = 24,
+    lxElemOle = 25,
     lxElemRectangle = 26,
     lxElemReport = 27,
     lxElemRoundRectangle = 28,

@@ -13,6 +13,7 @@
 #include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/line.h"
+#include "objects/ole_gob.h"
 #include "objects/rect.h"
 #include "objects/report_gob.h"
 #include "objects/text.h"
@@ -48,6 +49,8 @@ LXGob* NewGobForDefinition(LXInstance* instance, GobDefinition* definition) {
         return new LXTableBlobGob(instance, definition);
     case gobInkPicture:
         return new LXInkPicGob(instance, definition);
+    case gobOle:
+        return new LXOleGob(instance, definition);
     case gobCrosstab:
         return new LXCrosstabGob(instance, definition);
     case gobReport:

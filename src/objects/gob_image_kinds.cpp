@@ -3,8 +3,9 @@
 // gob_image.cpp): text (104 bytes), compute (124), column (176, with its
 // edit-style and ink settings records), graph (1192), line (80), rectangle
 // (96), round rectangle (104), button (128), group box (92), ellipse (96),
-// bitmap (104), table blob (116), ink picture (188) and crosstab (76). Run-time fields
-// (cached pictures, pens, brushes, charts, edit states) are written as 0.
+// bitmap (104), table blob (116), ink picture (188), OLE object (164) and
+// crosstab (76). Run-time fields (cached pictures, pens, brushes, charts,
+// edit states, OLE data and sites) are written as 0.
 // Kinds not listed here have no image form yet.
 #include "definition/image_records.h"
 #include "objects/bitmap.h"
@@ -16,6 +17,7 @@
 #include "objects/crosstab.h"
 #include "objects/graph.h"
 #include "objects/line.h"
+#include "objects/ole_gob.h"
 #include "objects/rect.h"
 #include "objects/report_gob.h"
 #include "objects/text.h"
@@ -467,6 +469,49 @@ void InkPicFields(ImageFields& f, InkPicDefinition& r) {
     f.I32(160, r.accessibleRole);
 }
 
+void OleLinkFields(ImageFields& f, OleLinkRecord& r) {
+    f.Text(0, r.text1);
+    f.Text(4, r.text2);
+    f.Text(8, r.text3);
+    f.I32(12, r.value);
+}
+
+const ImageRecordKind kOleLinkKind = FixedImageKind<OleLinkRecord, OleLinkFields>("OLE link", 16);
+
+// The object's data, sites and run-time marks are the running report's: the
+// stored record has none, and only the mark that its data number is set.
+void OleFields(ImageFields& f, OleGobDefinition& r) {
+    f.Value(36, r.x);
+    f.Value(40, r.y);
+    f.Value(44, r.height);
+    f.Value(48, r.width);
+    f.Value(52, r.border);
+    f.ValueList(56, r.groupBy);
+    f.ValueList(60, r.target);
+    f.I32(76, r.activation);
+    f.I32(80, r.displayType);
+    f.I32(84, r.contentsAllowed);
+    f.I32(88, r.linkUpdateOptions);
+    f.I32(92, r.binaryIndex);
+    f.I16(112, r.range);
+    uint16_t flags = uint16_t(r.oleFlags & oleGobBinaryIndexSet);
+    f.U16(114, flags);
+    f.Text(116, r.clientName);
+    f.I16(124, r.type);
+    // The link is carried only for a linked object (type 1).
+    if (f.Reading() || r.type == 1) f.RecordOf(120, r.link, kOleLinkKind);
+    f.Value(128, r.accessibleName);
+    f.Value(132, r.accessibleDescription);
+    f.I32(136, r.accessibleRole);
+    if (f.Reading()) {
+        r.oleFlags = uint16_t(flags & oleGobBinaryIndexSet);
+        r.objectData = nullptr;
+        r.siteCount = 0;
+        r.sites = nullptr;
+    }
+}
+
+const ImageRecordKind kOleKind = FixedImageKind<OleGobDefinition, OleFields>("OLE object", 164);
 const ImageRecordKind kGroupBoxKind = FixedImageKind<GroupBoxDefinition, GroupBoxFields>("group box object", 92);
 const ImageRecordKind kEllipseKind = FixedImageKind<EllipseDefinition, EllipseFields>("ellipse object", 96);
 const ImageRecordKind kBitmapKind = FixedImageKind<BitmapDefinition, BitmapFields>("bitmap object", 104);
@@ -501,6 +546,7 @@ const ImageRecordKind* GobImageKind(int kind) {
     case gobBitmap: return &kBitmapKind;
     case gobTableBlob: return &kTableBlobKind;
     case gobInkPicture: return &kInkPicKind;
+    case gobOle: return &kOleKind;
     case gobCrosstab: return &kCrosstabKind;
     case gobReport: return &kReportGobKind;
     default: return nullptr;

@@ -46,12 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"header[x](height=3)", 2, 8}, LoopCase{"header[2(height=3)", 2, 9},
         // Stray punctuation after the keyword is dropped.
         LoopCase{"summary=(height=3) table(column=(type=long dbname=\"a\"))", 0, 0},
-        // Unknown keywords, TABLECOLUMN, and elements built later are refused.
+        // Unknown keywords and TABLECOLUMN are refused.
         LoopCase{"nothing(x=1)", 2, 8}, LoopCase{"tablecolumn(name=a)", 2, 12},
-        LoopCase{"ole(band=detail)", 2, 4},
-        // A graph or an ellipse without its position and size, a line
-        // without its end points: the end of its element.
-        LoopCase{"graph(band=detail)", 2, 18}, LoopCase{"line(band=detail)", 2, 17},
+        // A graph, an OLE object or an ellipse without its position and
+        // size, a line without its end points: the end of its element.
+        LoopCase{"graph(band=detail)", 2, 18}, LoopCase{"ole(band=detail)", 2, 16},
+        LoopCase{"line(band=detail)", 2, 17},
         LoopCase{"ellipse(band=detail)", 2, 20},
         // A settings value that is not a string is refused where it stands.
         LoopCase{"htmltable(border=1)", 2, 18},

@@ -86,9 +86,7 @@ TEST(GenLayouts, GoldenTextFromASelectPerStyle) {
         {"group", u"style(type=group) group(2 newpage) title(\"Staff ~~ by ~\"dept~\"\")", true},
         {"label", u"style(type=label)", true},
         {"graph", u"style(type=graph)", true},
-        // The OLE object kind is not there yet: the compiler refuses its
-        // element.
-        {"ole", u"style(type=ole)", false},
+        {"ole", u"style(type=ole)", true},
         {"tree", u"style(type=tree) group(2)", true},
         {"gridtree", u"style(type=gridtree) group(2)", true},
     };
