@@ -9,6 +9,7 @@
 #include "definition/definition_image.h"
 #include "definition/report_syntax.h"
 #include "files/stream_io.h"
+#include "objects/ole_gob.h"
 #include "platform/com/object_library.h"
 #include "platform/shr/byteorder.h"
 
@@ -161,10 +162,15 @@ LXInstance* lxLoadLibrary(const char16_t* const* libraries, int32_t count, const
     if (libraries == nullptr || count <= 0 || object == nullptr) return nullptr;
     LibraryObject found;
     if (LoadCompiledObjectFromLibrary(libraries, count, object, hostContext, &found) == 0) return nullptr;
-    // The OLE data are handed to the report's OLE objects as those load; a
-    // report without them has no use for the companion's blobs.
     LXInstance* instance = ReadDefinitionImage(found.object.data(), found.object.size(), hostContext);
     if (instance == nullptr) return nullptr;
+    // Each OLE object takes the companion's blob of its number; the chain is
+    // in the compiled object's byte order.
+    if (!found.oleData.empty() &&
+        !AttachOleImageData(instance, found.oleData.data(), found.oleData.size(), found.object[7] != 0)) {
+        lxDestroyInstance(instance);
+        return nullptr;
+    }
     if (!SetReportName(instance, object) || lxSetLibraryList(instance, libraries, count) != 0) {
         lxDestroyInstance(instance);
         return nullptr;
