@@ -13,6 +13,8 @@
 #include "platform/win/gdi_config.h"
 #include "platform/win/paint.h"
 
+#include <cstdio>
+
 namespace {
 
 thread_local WebGraphImageWriter tWriter;
@@ -29,13 +31,26 @@ bool WebGraphImageWriterInForce() { return static_cast<bool>(tWriter); }
 
 namespace {
 
+// A file name made of the letters, digits and underscores of a report's or
+// graph's name. A name that loses characters on the way (say "g$1" beside
+// "g#1", or letters outside ASCII) or is cut short gets a hash of the whole
+// name, so two graphs of one page never write the same file.
 std::string PlainName(std::string_view text) {
+    constexpr size_t kLongest = 64;
     std::string out;
+    bool changed = false;
     for (char c : text) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         out.push_back(ok ? c : '_');
+        changed |= !ok;
     }
-    return out.empty() ? std::string("graph") : out.substr(0, 64);
+    if (out.empty()) return "graph";
+    if (!changed && out.size() <= kLongest) return out;
+    uint32_t hash = 2166136261u;  // FNV-1a over the name's bytes
+    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+    char suffix[10];
+    std::snprintf(suffix, sizeof suffix, "_%08x", static_cast<unsigned>(hash));
+    return out.substr(0, kLongest - 9) + suffix;
 }
 
 }  // namespace

@@ -97,6 +97,23 @@ def main():
         fail("pdfimages lists %r" % listed)
     run(["pdfimages", "-png", pdf, os.path.join(a.work, "pdf")])
     check_image("pdf", os.path.join(a.work, "pdf-000.png"), departments)
+
+    # Two graphs side by side whose names differ only in characters a file
+    # name leaves out: the page shows two images of their own, not one twice.
+    graph = next(l for l in report_text.splitlines() if l.startswith("graph("))
+    twins = report_text.replace(graph, "%s\n%s" % (graph.replace("name=g_salaries", "name=g$1"),
+                                                   graph.replace("name=g_salaries", "name=g#1")
+                                                   .replace('x="24"', 'x="520"')))
+    twin_report = os.path.join(a.work, "twins.lxs")
+    with open(twin_report, "w", encoding="utf-8") as f:
+        f.write(twins)
+    page = os.path.join(a.work, "twins.html")
+    run([a.cli, "export", twin_report, *source, "--as", "htmlpage", "--out", page])
+    images = graph_images(page)
+    if len(images) != 2 or images[0] == images[1]:
+        fail("the page of two graphs shows %r" % images)
+    for image in images:
+        check_image("twin", os.path.join(a.work, image), departments)
     print("ok")
 
 
