@@ -25,9 +25,8 @@
 #   desktop_edit.sh CLI SQLITE3 REPORT ARGUMENT_REPORT SAVE_REPORT CRITERIA_REPORT
 set -euo pipefail
 cli=$1 sqlite3=$2 report=$3 argreport=$4 savereport=$5 critreport=$6
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "desktop_edit: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/virtual_display.sh"
+need_tools desktop_edit Xvfb xdotool
 dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-view-XXXXXX")
 xvfb= view=
 cleanup() {
@@ -46,16 +45,9 @@ CREATE TRIGGER third_is_locked BEFORE UPDATE ON people WHEN OLD.id = 3
 BEGIN SELECT RAISE(ABORT, 'row 3 is locked'); END;
 SQL
 
-# A display of our own; Xvfb writes its number once it is ready. It ends with
-# this script even when the script is killed (a test timeout skips the trap).
-setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
-export DISPLAY=":$(cat "$dir/display")"
-# The toolkit's settings of our own: no settings service, printing to files
-# only (no print server is asked), documents in a folder of the test's.
-export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$dir/config"
+start_display "$dir"
+# Printing to files only (no print server is asked), documents in a folder of
+# the test's.
 mkdir -p "$dir/config/gtk-3.0" "$dir/documents"
 printf '[Settings]\ngtk-print-backends=file\n' >"$dir/config/gtk-3.0/settings.ini"
 printf 'XDG_DOCUMENTS_DIR="%s"\n' "$dir/documents" >"$dir/config/user-dirs.dirs"

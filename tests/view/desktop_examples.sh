@@ -18,9 +18,8 @@
 #   desktop_examples.sh CLI SQLITE3 EXAMPLES_FOLDER
 set -euo pipefail
 cli=$1 sqlite3=$2 examples=$3
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "desktop_examples: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/virtual_display.sh"
+need_tools desktop_examples Xvfb xdotool
 dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-examples-XXXXXX")
 xvfb= view= locker=
 cleanup() {
@@ -39,15 +38,7 @@ db=$dir/sample.db
 printf '[Lorvantine]\nPictureFolders=%s/pictures\n[Database]\nSQLiteBusyTimeout=100\n' "$examples" >"$dir/lorvantine.ini"
 export LORVANTINE_INI="$dir/lorvantine.ini"
 
-# A display of our own; Xvfb writes its number once it is ready. It ends with
-# this script even when the script is killed (a test timeout skips the trap).
-setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
-export DISPLAY=":$(cat "$dir/display")"
-export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$dir/config"
-mkdir -p "$dir/config"
+start_display "$dir"
 
 # start_view REPORT WIDTHxHEIGHT [--arg ...]: the window, with the keyboard.
 start_view() {

@@ -12,9 +12,8 @@
 #   desktop_graph.sh CLI SQLITE3 REPORT
 set -euo pipefail
 cli=$1 sqlite3=$2 report=$3
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "desktop_graph: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/virtual_display.sh"
+need_tools desktop_graph Xvfb xdotool
 dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-graph-XXXXXX")
 xvfb= view=
 cleanup() {
@@ -31,13 +30,7 @@ CREATE TABLE sales(cat TEXT, amount REAL);
 INSERT INTO sales VALUES ('A', 30), ('B', 60), ('C', 90);
 SQL
 
-setpriv --pdeathsig TERM -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.err" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.err")"
-export DISPLAY=":$(cat "$dir/display")"
-export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$dir/config"
-mkdir -p "$dir/config"
+start_display "$dir"
 
 "$cli" view "$report" --db "sqlite:$db" --size 500x400 2>"$dir/view.err" &
 view=$!
