@@ -314,6 +314,22 @@ int32_t AggregateCount(const LXInstance* instance) {
     return instance->objectAggregates != nullptr ? instance->objectAggregates->count : 0;
 }
 
+// Every value slot but the three lists, and every display record's values:
+// what is evaluated once a chart rather than once a data point.
+template <typename F>
+void ForEachGraphSetting(GraphDefinition* r, F visit) {
+    ForEachGraphValue(r, [&](AttrExpr** slot) {
+        if (slot != &r->series && slot != &r->category && slot != &r->values) visit(slot);
+    });
+    ForEachGraphDisp(r, [&](GraphDispRecord* record) { ForEachGraphDispValue(record, visit); });
+}
+
+void RegisterGraphSettingAggregates(LXInstance* instance, GraphDefinition* r) {
+    ForEachGraphSetting(r, [instance](AttrExpr** slot) {
+        if (*slot != nullptr && ExprHasAggregate(*slot) != 0) RegisterReportAggregates(instance, *slot);
+    });
+}
+
 // A list that did not compile when it was read, compiled again now that
 // every name of the report is known.
 void RetryList(LXInstance* instance, AttrExpr** slot) {
@@ -350,7 +366,21 @@ void RegisterGraphAggregates(LXInstance* instance, GraphDefinition* r) {
         // A list holder is never itself an aggregate: the root stays.
         RegisterReportAggregates(instance, r->values);
     }
+    // The chart's settings and texts (title, axis labels, styles) are
+    // evaluated once a chart, as any object's values: their aggregates
+    // range over the report's rows, a group or the page, and "for graph"
+    // over the rows of the whole chart.
+    RegisterGraphSettingAggregates(instance, r);
     r->lastAggregate = AggregateCount(instance);
+}
+
+bool GraphSettingsHaveAggregates(GraphDefinition* r) {
+    bool found = false;
+    auto look = [&found](AttrExpr** slot) {
+        if (!found && *slot != nullptr && ExprHasAggregate(*slot) != 0) found = true;
+    };
+    ForEachGraphSetting(r, look);
+    return found;
 }
 
 int FreeGraphData(LXInstance* instance, GraphDefinition* r, bool force) {
@@ -584,6 +614,18 @@ int LXGraphGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         } else {
             r->firstAggregate = r->lastAggregate = 0;
         }
+    }
+    if (id != gValues && id != gSeries && id != gCategory && ExprHasAggregate(value) != 0) {
+        // A setting's aggregates join the report's lists as at compile time;
+        // when this graph's object aggregates are the last ones, "for graph"
+        // ones join its range.
+        NoteModify(ctx, lxModifyAggregates);
+        int32_t before = AggregateCount(instance);
+        bool last = r->lastAggregate == before || r->firstAggregate == r->lastAggregate;
+        if (r->firstAggregate == r->lastAggregate) r->firstAggregate = before;
+        RegisterReportAggregates(instance, value);
+        if (last) r->lastAggregate = AggregateCount(instance);
+        instance->SetFlag2(lxFlag2AggregatesPending, true);
     }
     FreeExpression(ctx, *v.slot);
     *v.slot = value;

@@ -92,6 +92,9 @@ AttrExpr* GraphListItem(const AttrExpr* list, int index);
 // Enters the aggregates of the values list into the report's object list
 // and notes the range of indexes they got.
 void RegisterGraphAggregates(LXInstance* instance, GraphDefinition* record);
+// Whether a setting or text of the chart (anything but the three lists)
+// holds an aggregate.
+bool GraphSettingsHaveAggregates(GraphDefinition* record);
 // Destroys the record's charts; nothing while the painter holds it busy
 // unless force is set. Returns 0.
 int FreeGraphData(LXInstance* instance, GraphDefinition* record, bool force = false);

@@ -4,6 +4,7 @@
 // with the record's expression lists (one point per distinct series and
 // category, with the graph's aggregates computed over the point's rows).
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/notify.h"
+#include "data/row_sort.h"
 #include "data/table_data.h"
 #include "definition/group.h"
 #include "expression/attr_eval.h"
@@ -99,36 +101,44 @@ int32_t GraphCode(LXInstance* instance, GraphDefinition* r) {
     return r->graphType != nullptr ? EvalAttrLong(instance, r->graphType) : 0;
 }
 
-// What the rows of one series are compared by.
-struct GraphRowCompare {
-    LXInstance* instance;
-    const AttrExpr* series;    // null without a series list
-    const AttrExpr* category;
-    bool scatter;              // every row its own point
-    bool seriesChanged = false;
+// The order words of the keys a series' rows are grouped by (its series
+// value, then its category value), read once for every row: rows whose
+// words are equal compare equal, and the words' order is the comparison's
+// (nulls first, texts by collation). A key the comparison cannot read
+// compares equal for every row.
+class GroupWords {
+public:
+    GroupWords(LXInstance* instance, const AttrExpr* series, const AttrExpr* category, ItemSlot* const* rows,
+               int32_t count) {
+        if (series != nullptr) Read(instance, series, rows, count);
+        seriesEnd_ = parts_.size();
+        Read(instance, category, rows, count);
+    }
+    // The stable order of the rows by series, then category: order[i] is
+    // the row that goes to i.
+    std::vector<uint32_t> Order(size_t count) const {
+        std::vector<std::vector<uint64_t>> parts = parts_;
+        return StableOrderByWords(parts, count);
+    }
+    bool SameSeries(uint32_t a, uint32_t b) const { return Same(0, seriesEnd_, a, b); }
+    bool SameCategory(uint32_t a, uint32_t b) const { return Same(seriesEnd_, parts_.size(), a, b); }
 
-    int16_t Key(const AttrExpr* key, ItemSlot* a, ItemSlot* b) const {
-        int null = 0;
-        RowCompareRequest request{instance, instance->tableData, key, a, b, &null, false};
-        return CompareRowsByExpr(request);
-    }
-    // -1, 0 or 1 by the series value, then the category value.
-    int Order(ItemSlot* a, ItemSlot* b) {
-        seriesChanged = false;
-        if (series != nullptr) {
-            int16_t c = Key(series, a, b);
-            if (c != 0) {
-                seriesChanged = true;
-                return c;
-            }
+private:
+    void Read(LXInstance* instance, const AttrExpr* key, ItemSlot* const* rows, int32_t count) {
+        if (!ReadKeyOrderWords(instance, instance->tableData, const_cast<AttrExpr*>(key), false, rows, count,
+                               parts_)) {
+            parts_.emplace_back(size_t(count), 0);
         }
-        return Key(category, a, b);
     }
-    // The walk's comparison: in a scatter chart equal rows still differ.
-    int Walk(ItemSlot* a, ItemSlot* b) {
-        int c = Order(a, b);
-        return c == 0 && scatter ? -1 : c;
+    bool Same(size_t from, size_t to, uint32_t a, uint32_t b) const {
+        for (size_t p = from; p < to; ++p) {
+            if (parts_[p][a] != parts_[p][b]) return false;
+        }
+        return true;
     }
+
+    std::vector<std::vector<uint64_t>> parts_;
+    size_t seriesEnd_ = 0;
 };
 
 // One host value of a point, evaluated at a row by the expression's type.
@@ -209,7 +219,11 @@ int AddNamedSeries(LXInstance* instance, Graph* graph, const AttrExpr* series, i
 }
 
 // Gathers series i over the rows shown as the primary buffer (rows is that
-// array: sorting it reorders what the row indexes address).
+// array: sorting it reorders what the row indexes address). With an
+// aggregate among the values the rows are ordered by series and category
+// and each run of equal ones is a point whose aggregates cover the run;
+// otherwise each run of equal neighbours is a point, and without a series
+// list every row is one. A scatter chart makes every row its own point.
 void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, std::vector<ItemSlot*>& rows, int i) {
     int32_t count = int32_t(rows.size());
     int categories = GraphListCount(r->category);
@@ -218,20 +232,26 @@ void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, std::
     const AttrExpr* value = GraphListItem(r->values, std::min(i, values - 1));
     if (category == nullptr || value == nullptr || count == 0) return;
     const AttrExpr* series = GraphListItem(r->series, i);
-    GraphRowCompare compare{instance, series, category, MapGraphType(GraphCode(instance, r)) == graphTypeScatter};
-    bool aggregate = ExprHasAggregate(value) != 0;
-    bool everyRow = !aggregate && GraphListCount(r->series) == 0;
-    if (aggregate) {
-        // Equal rows keep their order; the scatter rule is the walk's only
-        // (a sort needs a consistent order).
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](ItemSlot* a, ItemSlot* b) { return compare.Order(a, b) < 0; });
+    const bool scatter = MapGraphType(GraphCode(instance, r)) == graphTypeScatter;
+    const bool aggregate = ExprHasAggregate(value) != 0;
+    const bool everyRow = !aggregate && GraphListCount(r->series) == 0;
+    std::optional<GroupWords> words;
+    if (!everyRow) words.emplace(instance, series, category, rows.data(), count);
+    // key[k]: the row (as read into the words) that stands at k.
+    std::vector<uint32_t> key;
+    if (aggregate && words) {
+        key = words->Order(size_t(count));
+        std::vector<ItemSlot*> sorted(rows.size());
+        for (size_t k = 0; k < sorted.size(); ++k) sorted[k] = rows[key[k]];
+        // In place: the primary buffer shows this very array.
+        std::copy(sorted.begin(), sorted.end(), rows.begin());
     }
+    auto at = [&key](int32_t k) { return key.empty() ? uint32_t(k) : key[size_t(k)]; };
     PointValue x(instance, category);
     PointValue y(instance, value);
     int number = AddNamedSeries(instance, graph, series, 0);
     auto point = [&](int32_t first, int32_t end) {
-        ComputeObjectAggregates(instance, r->firstAggregate, r->lastAggregate, first, end);
+        if (aggregate) ComputeObjectAggregates(instance, r->firstAggregate, r->lastAggregate, first, end);
         instance->tableData->currentRow = first;
         GraphHostValue pair[2] = {x.Evaluate(first), y.Evaluate(first)};
         int index = graph->InsertData(number, 0, pair, 2);
@@ -239,11 +259,16 @@ void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, std::
     };
     int32_t g = 0;
     for (int32_t k = 1; k < count; ++k) {
-        compare.seriesChanged = false;
-        if (!everyRow && compare.Walk(rows[size_t(k) - 1], rows[size_t(k)]) == 0) continue;
+        bool seriesChanged = false;
+        if (!everyRow) {
+            const uint32_t a = at(k - 1), b = at(k);
+            seriesChanged = !words->SameSeries(a, b);
+            // In a scatter chart equal rows are points of their own.
+            if (!seriesChanged && !scatter && words->SameCategory(a, b)) continue;
+        }
         point(g, k);
         g = k;
-        if (compare.seriesChanged) number = AddNamedSeries(instance, graph, series, k);
+        if (seriesChanged) number = AddNamedSeries(instance, graph, series, k);
     }
     point(g, count);
 }
@@ -333,6 +358,11 @@ Graph* LXGraphGob::BuildGraphData(int32_t height, int32_t width, HDC dc) {
         created = true;
     }
 
+    if (end > first && r->lastAggregate > r->firstAggregate && GraphSettingsHaveAggregates(r)) {
+        // The settings' "for graph" aggregates cover the chart's rows; the
+        // points compute theirs again over their own rows.
+        ComputeObjectAggregates(instance, r->firstAggregate, r->lastAggregate, first, end);
+    }
     ApplyChartSettings(instance, r, graph, dc);
     if (ShowsSampleData(instance)) {
         graph->LoadSampleData(GraphListCount(r->series) > 0 ? 1 : 0);

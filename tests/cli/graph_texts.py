@@ -10,6 +10,9 @@ category).
   instead of the status codes.
 - Rendered to PNG, the title's row holds the longer evaluated text: several
   times the ink of the plain title "Orders".
+- Aggregates in the graph's own texts range as in any other object: a title
+  over all rows (count, sum) and an axis label over the graph's rows ("for
+  graph") show their values in the printed PDF.
 """
 import os
 import sqlite3
@@ -37,6 +40,17 @@ TEXTS = ("title=\"Orders~t'Orders: ' + string(rowcount())\" "
          "~\"Open~\", ~\"Cancelled~\"))\"")
 
 
+# Graph texts with aggregates, and what the printed page must show for each
+# (filled in from the database: count, total, largest amount).
+AGGREGATES = (
+    ("title=\"~t'Orders: ' + string(count(amount for all)) + ' total ' + string(sum(amount for all), '0.00')\"",
+     "Orders: {count} total {total:.2f}"),
+    ("title=\"~t'Largest ' + string(max(amount for graph), '0.00')\"", "Largest {largest:.2f}"),
+    ("title=\"Status\" category.label=\"~t'Of ' + string(count(status for graph)) + ' orders'\"",
+     "Of {count} orders"),
+)
+
+
 def title_ink(rows):
     """Dark pixels in the first 12 rows that hold any: the title's line."""
     dark = [sum(1 for p in row if max(p) < 128) for row in rows]
@@ -47,7 +61,7 @@ def title_ink(rows):
 def main():
     a, db = sample_database()
     con = sqlite3.connect(db)
-    count, total = con.execute("SELECT count(*), sum(amount) FROM orders").fetchone()
+    count, total, largest = con.execute("SELECT count(*), sum(amount), max(amount) FROM orders").fetchone()
     con.close()
 
     def report(name, texts):
@@ -71,6 +85,11 @@ def main():
         fail("the plain graph shows:\n%s" % plain)
     if title_ink(rows) < 3 * title_ink(plain_rows):
         fail("the rendered title has %d dark pixels, the plain one %d" % (title_ink(rows), title_ink(plain_rows)))
+    for i, (texts, want) in enumerate(AGGREGATES):
+        shown = report("aggregates%d" % i, texts)[0]
+        want = want.format(count=count, total=total, largest=largest)
+        if want not in " ".join(shown.split()):
+            fail("the graph with %s shows no %r:\n%s" % (texts, want, shown))
     print("graph texts: OK")
 
 
