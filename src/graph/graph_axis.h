@@ -84,6 +84,30 @@ public:
     int SetMinimumDateTime(const shDateTime& value);
     int SetMaximumDateTime(const shDateTime& value);
     int SetDateTimeRange(const shDateTime& minimum, const shDateTime& maximum);
+    // The ends and the rounding given as text (graph_axis_texts.cpp). A
+    // number axis parses a number; a date, time or date-time axis a
+    // date-time value sharing the tick text. SetMinimumText and
+    // SetMaximumText: 0 stored, -1 unreadable, -2 the range would be empty,
+    // -8 no value could be made, 1 another data type. SetRangeText: 0, -1
+    // or -2 the first or second end unreadable, -3 an empty range, -1
+    // another data type, -8..-11 no value could be made.
+    int SetMinimumText(const char16_t* text);
+    int SetMaximumText(const char16_t* text);
+    int SetRangeText(const char16_t* minimum, const char16_t* maximum);
+    // The number parser's result (0, -1 no number, -2 trailing characters,
+    // -3 out of range); roundto changes only on 0.
+    int SetRoundToText(const char16_t* text);
+    // The ends as text into the buffer: a number axis's with "[General]",
+    // a date-time axis's with its text (empty without an end); null for
+    // another data type.
+    char16_t* MinimumText(char16_t* buffer, int capacity) const;
+    char16_t* MaximumText(char16_t* buffer, int capacity) const;
+    // The column of row 1 the axis's tick values go to: 5, 6 or 7 by kind,
+    // 0 for another kind.
+    int TextId() const;
+    // Lets go of the tick label cursor (a text element owns it by then) and
+    // deletes the current tick value.
+    void ClearLabels();
     // The axis title.
     int SetLabelText(const char16_t* text);
     // The host's record: 0.

@@ -11,8 +11,11 @@
 #include "data/column_props.h"
 #include "data/nested_items.h"
 #include "data/runtime.h"
+#include "definition/attr_values.h"
 #include "definition/compile_report.h"
+#include "definition/describe_entry.h"
 #include "graph/graph_value.h"
+#include "platform/shr/pool.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
@@ -24,15 +27,13 @@ constexpr size_t kExpressionLimit = 8192;
 constexpr int kNull = -6;
 GraphTextReportMaker gMaker = nullptr;
 
-// The text with a tilde before every double quote.
+// The text (at most limit characters of it) as a quoted attribute value of
+// report source holds it: escaped as the report writer escapes its texts,
+// so quotes, tildes and backslashes come back as they were.
 std::u16string Escaped(const char16_t* text, size_t limit) {
-    std::u16string out;
-    if (text == nullptr) return out;
-    for (size_t i = 0; text[i] != 0 && i < limit; ++i) {
-        if (text[i] == u'"') out.push_back(u'~');
-        out.push_back(text[i]);
-    }
-    return out;
+    if (text == nullptr) return {};
+    std::u16string_view view(text);
+    return QuoteSyntaxText(view.substr(0, std::min(view.size(), limit)));
 }
 
 const char16_t* Res(unsigned id) {
@@ -57,6 +58,7 @@ class HiddenTextReport final : public GraphTextReport {
 public:
     HiddenTextReport(HWND window, LXInstance* instance) : window_(window), instance_(instance) {}
     ~HiddenTextReport() override {
+        if (handedOver_) return;
         if (IsWindow(window_)) DestroyWindow(window_);
         if (IsLiveInstance(instance_)) DestroyRuntime(instance_);
     }
@@ -104,11 +106,22 @@ public:
         return Live() ? NestedGetColumnType(instance_, column) : -2;
     }
 
+    HWND Window() override { return IsWindow(window_) ? window_ : nullptr; }
+    void HandOver() override { handedOver_ = true; }
+    int Modify(const char16_t* request) override {
+        if (!Live() || request == nullptr) return -1;
+        char16_t* error = ModifyInstance(instance_, request);
+        if (error == nullptr) return 0;
+        shPoolFree(instance_->pool, error);
+        return -1;
+    }
+
 private:
     bool Live() const { return IsLiveInstance(instance_); }
 
     HWND window_;
     LXInstance* instance_;
+    bool handedOver_ = false;
 };
 
 }  // namespace

@@ -10,9 +10,10 @@
 
 #include "graph/graph_text_report.h"
 
-// The source text of the hidden report. Double quotes inside an expression
-// or a display format are written with a tilde before them, and an
-// expression is cut to 8192 characters.
+// The source text of the hidden report. An expression (cut to 8192
+// characters) and a display format are written escaped as the report
+// writer escapes texts: a tilde before every double quote, tilde and
+// backslash.
 std::u16string GraphTextReportSource(const GraphTextReportSpec& spec);
 
 // Compiles the source (a refusal is reported as for any report compiled

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/shr/datetime.h"
+#include "platform/win/types.h"
 
 // The columns of row 1.
 enum : int {
@@ -67,6 +68,13 @@ public:
     virtual int ColumnNumber(const char16_t* name) = 0;
     // The value kind of a column, -2 for a bad column.
     virtual int ColumnType(int column) = 0;
+    // The report's window; null when it has none.
+    virtual HWND Window() { return nullptr; }
+    // Hands the window (and the report in it) to the host: deleting this
+    // object leaves both alone from then on.
+    virtual void HandOver() {}
+    // Applies a Modify request to the report: 0 taken, -1 refused.
+    virtual int Modify(const char16_t*) { return -1; }
 };
 
 // Makes the text report of a chart with one empty row; null when it cannot

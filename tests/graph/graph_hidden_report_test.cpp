@@ -3,6 +3,7 @@
 // series, category and point about to be drawn.
 #include "graph_fixture.h"
 
+#include "graph/graph_axis.h"
 #include "graph/graph_hidden_report.h"
 #include "graph/graph_legend.h"
 #include "graph/graph_text_columns.h"
@@ -83,6 +84,22 @@ TEST_F(ChartTest, TextsAreTheirExpressionsEvaluated) {
     EXPECT_EQ(DisplayText(graph, 1), u"Sales of 2 regions");
     GraphUpdateSeriesColumns(graph, 2);
     EXPECT_EQ(DisplayText(graph, 8), u"SOUTH: 60%");
+    GraphDestroyTextReport(graph);
+}
+
+TEST_F(ChartTest, TildesAndBackslashesInExpressionsAndFormats) {
+    // Each comes back from the hidden report as written: a tilde at the end
+    // of a string used to swallow the quote that closed the attribute, so
+    // no text showed at all.
+    Make(400, 300);
+    AddSeries(u"North", {10, 30});
+    AddSeries(u"South", {20, 40});
+    GraphSetTitle(graph, u"Sales");
+    graph->title->text()->SetDisplayExpression(u"title + \" ~~\\ \" + string(seriescount) + \"~~\"");
+    graph->valueAxis->valueText->SetDisplayFormat(u"0.0 \"~\"", graphKindNumber, true);
+    ASSERT_EQ(GraphCreateTextReport(graph), 0);
+    GraphUpdateGraphColumns(graph);
+    EXPECT_EQ(DisplayText(graph, 1), u"Sales ~\\ 2~");
     GraphDestroyTextReport(graph);
 }
 
