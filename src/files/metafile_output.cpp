@@ -11,7 +11,9 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
+#include "definition/report_walk.h"
 #include "files/save_as.h"
+#include "objects/gob.h"
 #include "paint/band_regions.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
@@ -22,6 +24,8 @@
 #include "platform/win/dc_surface.h"
 #include "platform/win/gdi.h"
 #include "platform/win/metafile.h"
+#include "platform/win/sysmetrics.h"
+#include "platform/win/winconst.h"
 
 const std::u16string_view kEnhMetafileDescription{u"Quintalvaris Lorvantine Enhanced Metafile\0\0\0", 44};
 
@@ -94,6 +98,11 @@ int32_t LayOut(LXInstance* in, int32_t width, int32_t height) {
     return in->detailAreaHeight;
 }
 
+bool HasGraphSizedToDisplay(LXInstance* in) {
+    auto sized = [](LXInstance*, GobDefinition* g, void*) { return (g->flags & gobFlagSizeToDisplay) != 0 ? 1 : 0; };
+    return ForEachBandObject(in, nullptr, sized, gobGraph) != nullptr;
+}
+
 }  // namespace
 
 bool RenderReportPicture(LXInstance* in, int32_t width, int32_t height,
@@ -112,6 +121,12 @@ bool RenderReportPicture(LXInstance* in, int32_t width, int32_t height,
     if (width != 0 && height != 0) {
         w = width;
         h = height;
+    } else if (HasGraphSizedToDisplay(in)) {
+        // A graph that fills the display (the graph style's) is drawn on a
+        // picture of the screen's size, the display the report would fill;
+        // its own position and size are placeholders.
+        w = GetSystemMetrics(SM_CXSCREEN);
+        h = GetSystemMetrics(SM_CYSCREEN);
     }
     if (w < 1 || h < 1 || std::max<int64_t>(w, h) > kMetafileMaxPixels) return false;
     LayOut(in, w, int32_t(h));
