@@ -611,17 +611,25 @@ bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder,
     std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, byCode, false, rows, count);
     if (key == nullptr) return false;
     const size_t n = size_t(count);
-    std::vector<SortItem> items = FirstItems(n);
     if (!key->OrderOnly()) {
-        // The key's own words, a part per level.
+        // The key's own words, a part per level, read through items a
+        // stretch of rows at a time (the words depend on the row alone).
+        constexpr size_t kStretch = 4096;
+        std::vector<SortItem> items(std::min(n, kStretch));
         for (size_t level = 0;; ++level) {
-            key->Fill(level, items.data(), items.data() + n);
             std::vector<uint64_t> words(n);
-            for (const SortItem& it : items) words[it.Row()] = it.Present() ? it.Word() : 0;
+            for (size_t from = 0; from < n; from += kStretch) {
+                const size_t to = std::min(n, from + kStretch);
+                for (size_t i = from; i < to; ++i) items[i - from] = SortItem{0, 0, uint32_t(i) | 0x80000000u};
+                key->Fill(level, items.data(), items.data() + (to - from));
+                for (size_t i = 0; i < to - from; ++i)
+                    words[items[i].Row()] = items[i].Present() ? items[i].Word() : 0;
+            }
             parts.push_back(std::move(words));
-            if (n == 0 || !key->More(level, items.data(), items.data() + n)) return true;
+            if (n == 0 || !key->More(level, items.data(), items.data() + items.size())) return true;
         }
     }
+    std::vector<SortItem> items = FirstItems(n);
     // Texts become their rank among the key's distinct texts.
     std::vector<std::unique_ptr<KeyOrder>> keys;
     keys.push_back(std::move(key));

@@ -5,6 +5,7 @@
 // category, with the graph's aggregates computed over the point's rows).
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ public:
     // The stable order of the rows by series, then category: order[i] is
     // the row that goes to i.
     std::vector<uint32_t> Order(size_t count) const {
+        std::vector<uint32_t> order;
+        if (parts_.size() == 1 && CountingOrder(parts_[0], count, &order)) return order;
         std::vector<std::vector<uint64_t>> parts = parts_;
         return StableOrderByWords(parts, count);
     }
@@ -124,6 +127,39 @@ public:
     bool SameCategory(uint32_t a, uint32_t b) const { return Same(seriesEnd_, parts_.size(), a, b); }
 
 private:
+    // One key of few distinct values (a chart's categories): the rows
+    // counted into a bucket per value and laid out bucket after bucket in
+    // the values' order, each in row order. False (nothing made) when the
+    // values are too many for buckets to pay.
+    static bool CountingOrder(const std::vector<uint64_t>& words, size_t count, std::vector<uint32_t>* order) {
+        const size_t most = count / 8 + 64;
+        std::unordered_map<uint64_t, uint32_t> bucketOf;
+        std::vector<uint64_t> values;
+        std::vector<uint32_t> bucket(count);
+        for (size_t i = 0; i < count; ++i) {
+            auto [at, added] = bucketOf.try_emplace(words[i], uint32_t(values.size()));
+            if (added) {
+                if (values.size() == most) return false;
+                values.push_back(words[i]);
+            }
+            bucket[i] = at->second;
+        }
+        std::vector<uint32_t> byValue(values.size());
+        for (size_t b = 0; b < byValue.size(); ++b) byValue[b] = uint32_t(b);
+        std::sort(byValue.begin(), byValue.end(), [&](uint32_t a, uint32_t b) { return values[a] < values[b]; });
+        // start[b]: where bucket b's rows begin.
+        std::vector<uint32_t> size(values.size(), 0), start(values.size(), 0);
+        for (uint32_t b : bucket) ++size[b];
+        uint32_t at = 0;
+        for (uint32_t b : byValue) {
+            start[b] = at;
+            at += size[b];
+        }
+        order->assign(count, 0);
+        for (size_t i = 0; i < count; ++i) (*order)[start[bucket[i]]++] = uint32_t(i);
+        return true;
+    }
+
     void Read(LXInstance* instance, const AttrExpr* key, ItemSlot* const* rows, int32_t count) {
         if (!ReadKeyOrderWords(instance, instance->tableData, const_cast<AttrExpr*>(key), false, rows, count,
                                parts_)) {
