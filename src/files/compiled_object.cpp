@@ -10,6 +10,7 @@
 #include "definition/report_syntax.h"
 #include "files/stream_io.h"
 #include "objects/ole_gob.h"
+#include "ole/ole_gob_sites.h"
 #include "platform/com/object_library.h"
 #include "platform/shr/byteorder.h"
 
@@ -190,6 +191,31 @@ LXInstance* lxLoadMemory(const uint8_t* image, size_t size) {
     return ReadDefinitionImage(copy.data(), copy.size(), nullptr);
 }
 
+namespace {
+
+// The chain of blobs of the report's OLE objects, numbered by their object
+// numbers (a number no object uses gets an empty blob); empty when no
+// object has data.
+std::vector<uint8_t> OleChainOf(LXInstance* instance, bool bigEndian) {
+    std::vector<std::vector<uint8_t>> blobs;
+    std::vector<uint8_t> bytes;
+    for (OleGobDefinition* record : ReportOleObjects(instance)) {
+        if (record->binaryIndex <= 0 || !OleGobSavedBytes(record, &bytes)) continue;
+        if (blobs.size() < size_t(record->binaryIndex)) blobs.resize(size_t(record->binaryIndex));
+        blobs[size_t(record->binaryIndex) - 1] = bytes;
+    }
+    std::vector<uint8_t> chain;
+    for (const std::vector<uint8_t>& blob : blobs) {
+        uint8_t length[4];
+        bigEndian ? shWriteBE32(length, uint32_t(blob.size())) : shWriteLE32(length, uint32_t(blob.size()));
+        chain.insert(chain.end(), length, length + 4);
+        chain.insert(chain.end(), blob.begin(), blob.end());
+    }
+    return chain;
+}
+
+}  // namespace
+
 int16_t lxSaveLibrary(LXInstance* instance, const char16_t* library, const char16_t* entry) {
     if (instance == nullptr || library == nullptr || entry == nullptr) return 0;
     LXInstance* written = instance;
@@ -201,5 +227,16 @@ int16_t lxSaveLibrary(LXInstance* instance, const char16_t* library, const char1
     std::vector<uint8_t> bytes = WriteDefinitionImage(written);
     if (written != instance) lxDestroyInstance(written);
     if (bytes.empty()) return 0;
-    return int16_t(WriteLibraryEntry(bytes, library, entry));
+    if (WriteLibraryEntry(bytes, library, entry) != 1) return 0;
+    // The OLE objects' data goes into the companion entry, so that a report
+    // read from a library and saved into one keeps its objects; without any,
+    // a companion left from an earlier report of that name goes.
+    std::vector<uint8_t> chain = OleChainOf(instance, bytes[7] != 0);
+    const std::u16string companion = CompanionEntryName(entry);
+    if (!chain.empty()) return int16_t(WriteLibraryEntry(chain, library, companion.c_str()));
+    if (shLibrary* lib = shLibOpen(library, shLibWrite)) {
+        bool had = shLibEntryDelete(lib, companion);
+        if (!shLibClose(lib) && had) return 0;
+    }
+    return 1;
 }

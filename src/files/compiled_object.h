@@ -9,8 +9,9 @@
 // holds a "." is used as it is); a companion entry named like it, with
 // everything from its first "." replaced by ".bin", holds the OLE data of
 // its objects, a chain of blobs (each a 32-bit length in the compiled
-// object's byte order and that many bytes). The engine reads the companion
-// and never writes one.
+// object's byte order and that many bytes). Saving a report into a library
+// writes the companion when its OLE objects have data (and removes one left
+// from before when they have none).
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include "files/compiled_object.h"
 #include "files/qmr_file.h"
 #include "files/saved_report.h"
+#include "files/saved_report_ole.h"
 #include "files/storage_wrappers.h"
 
 namespace {
@@ -51,7 +52,9 @@ LXInstance* LoadFileBlob(LXHostContext* hostContext, LXStorage* root, LXQMRFile*
     if (instance == nullptr) return nullptr;
     instance->hostContext = hostContext;
     if (hostContext != nullptr && hostContext->noUserPrompts != 0) instance->SetFlag3(lxFlag3NoUserPrompts, true);
-    // OLE objects load their data from "olestg" with the OLE container.
+    // The OLE objects take their data from "olestg"; a damaged stream leaves
+    // its object as the definition has it.
+    LoadOleObjectStreams(root, instance, 0);
     if (!HasElement(root, u"lxstg", true)) return instance;
     SavedReportHolder* record = SavedFileRecordOf(instance, true);
     if (record == nullptr) return instance;
@@ -124,6 +127,7 @@ LXInstance* LoadLX(LXInstance* parent, const char16_t* name) {
         auto found = record->lookup.find(name);
         if (found != record->lookup.end() && found->second > 0) {
             child = ReadDefinition(lxstg, record->file, parent->hostContext, found->second, false);
+            if (child != nullptr) LoadOleObjectStreams(root, child, found->second);
         }
         lxstg->Release();
     }

@@ -17,6 +17,7 @@
 #include "files/portable_storage.h"
 #include "files/qmr_file.h"
 #include "files/saved_report.h"
+#include "files/saved_report_ole.h"
 #include "files/storage_wrappers.h"
 #include "files/stream_io.h"
 #include "files/mem_storage.h"
@@ -89,6 +90,7 @@ LXInstance* FreshDefinition(LXInstance* instance, std::u16string* source) {
 
 struct ChildWriter {
     LXStorage* lxstg;
+    LXStorage* olestg;  // the objects of children go beside the report's, or null
     const ChildReportWalk& walk;
     std::map<std::u16string, uint16_t> numbers;
     std::vector<std::u16string> order;
@@ -122,6 +124,9 @@ struct ChildWriter {
         ok = WriteText(lxstg, NumberedName(u"source", number), source) &&
              WriteObject(lxstg, NumberedName(u"object", number), fresh) && ok;
         lxDestroyInstance(fresh);
+        // A fresh definition holds no object data: the running child's
+        // objects give theirs.
+        if (olestg != nullptr) SaveOleObjectStreams(olestg, child.instance, number);
         return true;
     }
 
@@ -181,10 +186,15 @@ std::vector<ChildReport> CollectChildReports(LXInstance* instance) {
 int SaveChildReports(LXStorage* root, LXInstance* instance, const ChildReportWalk& walk) {
     LXStorage* lxstg = nullptr;
     if (root->CreateStorage(u"lxstg", kCreate, 0, 0, &lxstg) < 0) return 0;
-    ChildWriter writer{lxstg, walk, {}, {}, {}, true};
+    LXStorage* olestg = nullptr;
+    if (root->OpenStorage(u"olestg", nullptr, stgmReadWrite | stgmShareExclusive, nullptr, 0, &olestg) < 0) {
+        olestg = nullptr;
+    }
+    ChildWriter writer{lxstg, olestg, walk, {}, {}, {}, true};
     writer.Walk(instance);
     bool ok = writer.WriteLookup() && writer.ok;
     lxstg->Release();
+    if (olestg != nullptr) olestg->Release();
     return ok ? 1 : 0;
 }
 
@@ -198,7 +208,13 @@ int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int rowState) {
     if (written != 1) return -1;
     // The running report's counters in place of the fresh definition's.
     WriteStateCounters(root, instance);
-    // OLE objects come with the OLE container, whose sites keep their data.
+    // The data of the report's OLE objects, then its child reports (with
+    // theirs); neither changes the result.
+    LXStorage* olestg = nullptr;
+    if (root->OpenStorage(u"olestg", nullptr, stgmReadWrite | stgmShareExclusive, nullptr, 0, &olestg) >= 0) {
+        SaveOleObjectStreams(olestg, instance, 0);
+        olestg->Release();
+    }
     SaveChildReports(root, instance);
     // The rows; like the child reports, they do not change the result.
     if (instance->tableData != nullptr) WriteAllData(root, instance, rowState != 0);

@@ -14,6 +14,7 @@
 #include "control/control_services.h"
 #include "data/eval_source.h"
 #include "graph/graph_services.h"
+#include "ole/ole_gob_sites.h"
 #include "ole/ole_thread.h"
 #include "platform/shr/format.h"
 #include "platform/shr/format_compile.h"
@@ -153,6 +154,9 @@ int OnProcessAttach(HINSTANCE module) {
     // style and its painter.
     InstallNestedReportServices();
     InstallNestedFileServices();
+    // OLE objects reach their sites, and the painter draws them, through
+    // the OLE layer.
+    InstallOleGobSites();
     // Web generation runs make their HTML writers through the built-in ones.
     InstallHtmlWriters();
     InstallXhtmlWriters();

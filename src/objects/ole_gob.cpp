@@ -179,6 +179,10 @@ void CloseOleGobSites(LXInstance* instance, OleGobDefinition* record, int flag) 
     }
 }
 
+bool PaintOleGob(LXInstance* instance, OleGobDefinition* record, int32_t row, const RECT& rc, HDC dc) {
+    return record != nullptr && gServices.paint != nullptr && gServices.paint(instance, record, row, rc, dc);
+}
+
 int ParseOleElement(SyntaxContext* ctx, GobDefinition** out) {
     if (out != nullptr) *out = nullptr;
     OleGobDefinition v{};

@@ -78,15 +78,19 @@ enum : uint32_t { lxStateHasOleObjects = 0x400 };
 // record (when out is given), or 1.
 int ParseOleElement(SyntaxContext* ctx, GobDefinition** out);
 
-// What the OLE layer lends the definition: closing an object's sites (flag
-// 1 releases them, 0 only marks the object for a refresh) and giving a new
-// site the object's name.
+// What the OLE layer lends the definition and the painter: closing an
+// object's sites (flag 1 releases them, 0 only marks the object for a
+// refresh), giving a new site the object's name, and painting the object
+// for a row into its rectangle (false when nothing was drawn).
 struct OleGobServices {
     void (*closeSites)(LXInstance* instance, OleGobDefinition* record, int flag);
     void (*siteNameChanged)(OleGobDefinition* record);
+    bool (*paint)(LXInstance* instance, OleGobDefinition* record, int32_t row, const RECT& rc, HDC dc);
 };
 void InstallOleGobServices(const OleGobServices& services);
 void CloseOleGobSites(LXInstance* instance, OleGobDefinition* record, int flag);
+// The painter's call: false without the OLE layer or when nothing was drawn.
+bool PaintOleGob(LXInstance* instance, OleGobDefinition* record, int32_t row, const RECT& rc, HDC dc);
 
 // Gives every OLE object of the report whose binary index is set its stored
 // data from a chain of blobs (each a 32-bit length in the chain's byte

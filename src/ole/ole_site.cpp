@@ -1,12 +1,19 @@
 #include "ole/ole_site.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ole/ole_app_state.h"
 #include "ole/ole_codes.h"
+#include "ole/ole_stored_object.h"
 #include "ole/ole_thread.h"
 #include "platform/com/ole_runtime.h"
 #include "platform/com/storage.h"
+#include "platform/shr/files.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdiconst.h"
 #include "platform/win/window.h"
 
 // The interfaces the site's blocks answer (the customary identifiers).
@@ -286,7 +293,10 @@ void OleSite::SetControlSite(IROIControlSite* site) {
 
 int32_t OleSite::HasObject(int32_t* out) const {
     if (out != nullptr) {
-        *out = object != nullptr || link != nullptr || storage != nullptr || controlStorage != nullptr ? 1 : 0;
+        *out = object != nullptr || link != nullptr || storage != nullptr || controlStorage != nullptr ||
+                       stored_ != nullptr
+                   ? 1
+                   : 0;
     }
     return 0;
 }
@@ -331,6 +341,13 @@ void OleSite::ReleaseAll() {
     }
     ::ComRelease(storage);
     ::ComRelease(controlStorage);
+    stored_.reset();
+    if (cachedBitmap != nullptr) {
+        DeleteObject(cachedBitmap);
+        cachedBitmap = nullptr;
+    }
+    cachedWidth = cachedHeight = 0;
+    presentationDirty = 1;
     inPlaceActive = 0;
     uiActive = 0;
     releasing = 0;
@@ -411,10 +428,47 @@ int32_t OleSite::InsertInkPicture() {
 
 // ---- Verbs and in-place state ----------------------------------------------------------------
 
+int32_t OleVerbOfSelector(int32_t selector, int16_t verb) {
+    switch (selector) {
+    case 0: return oleVerbOpen;
+    case 1: return oleVerbShow;
+    case 2: return oleVerbHide;
+    case 3: return oleVerbUiActivate;
+    case 5: return oleVerbInPlaceActivate;
+    case 6: return verb;
+    default: return oleVerbPrimary;  // 4 and 7
+    }
+}
+
 int32_t OleSite::DoVerb(const OleDoVerbRequest* request) {
     if (request == nullptr || object == nullptr) return oleNoObject;
-    if (request->selector > 8) return oleBadVerbSelector;
+    if (request->selector > 8 || request->selector < 0) return oleBadVerbSelector;
     if (request->selector == 8) return InPlaceDeactivate(false);
+    const int32_t verb = isControl != 0 ? oleVerbProperties : OleVerbOfSelector(request->selector, request->verb);
+    // The rectangle comes in 0.1 mm; the object takes screen pixels.
+    auto pixels = [](int32_t tenths) { return int32_t(int64_t(tenths) * 96 / 254); };
+    RECT rc{pixels(request->rect.left), pixels(request->rect.top), pixels(request->rect.right),
+            pixels(request->rect.bottom)};
+    HRESULT hr = comUnexpected;
+    try {
+        hr = object->DoVerb(verb, request->message, static_cast<IUnknown*>(Block(oleBlockClientSite)), -1,
+                            request->parent, &rc.left);
+    } catch (...) {
+        hr = comUnexpected;
+    }
+    if (ComSucceeded(hr)) {
+        if (verb == oleVerbProperties) {
+            int32_t status = 1;
+            if (controlSite != nullptr) controlSite->OnPropertiesShown(8, &status);
+        }
+        return 0;
+    }
+    if (hr == comNotImplemented) return oleVerbNotImplemented;
+    if (hr == dvBadIndex) return oleVerbBadIndex;
+    if (hr == oleObjNoVerbs) return oleVerbNoVerbs;
+    // A link of another class would be bound to its source again; binding
+    // needs a bind context, which nothing here makes.
+    if (hr == oleClassDiff && link != nullptr) return -6118;
     return oleVerbFailed;
 }
 
@@ -451,22 +505,126 @@ int32_t OleSite::GetDataObject(IDataObject** out) {
 }
 
 int32_t OleSite::Draw(const OleDrawRequest* request) {
-    if (request == nullptr || uiActive != 0 || busyDrawing != 0) return 0;
-    // Nothing to draw without the object's view.
+    if (request == nullptr || request->dc == nullptr || uiActive != 0 || busyDrawing != 0) return 0;
+    // Only a kept object has something to show: its cached presentation.
+    if (stored_ == nullptr) return 0;
+    busyDrawing = 1;
+    HDC dc = request->dc;
+    const RECT& rc = request->rect;
+    std::u16string fallback = u"Unknown Type";
+    const int technology = GetDeviceCaps(dc, TECHNOLOGY);
+    if (technology == DT_RASPRINTER || technology == DT_METAFILE) {
+        // Printers and metafiles get the picture at full fidelity.
+        stored_->Draw(dc, rc, uint32_t(drawAspect), fallback);
+        busyDrawing = 0;
+        return 0;
+    }
+    // The screen: drawn once into a bitmap, copied on every later paint
+    // until the size changes or the presentation is marked dirty.
+    const int32_t width = rc.right - rc.left;
+    const int32_t height = rc.bottom - rc.top;
+    if (presentationDirty != 0 || width != cachedWidth || height != cachedHeight) {
+        cachedWidth = width;
+        cachedHeight = height;
+        if (cachedBitmap != nullptr) DeleteObject(cachedBitmap);
+        cachedBitmap = nullptr;
+        presentationDirty = 0;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    if (memory != nullptr && cachedBitmap == nullptr && width > 0 && height > 0) {
+        // One pixel more each way: the copy below starts at 1,1, so the
+        // picture is drawn one pixel in and comes out whole.
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, width + 1, height + 1);
+        if (bitmap != nullptr) {
+            HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+            HBRUSH background = CreateSolidBrush(GetBkColor(dc));
+            HGDIOBJ oldBrush = SelectObject(memory, background);
+            Rectangle(memory, 0, 0, width + 10, height + 10);
+            stored_->Draw(memory, RECT{1, 1, width + 1, height + 1}, uint32_t(drawAspect), fallback);
+            ++bitmapDraws;
+            SelectObject(memory, oldBrush);
+            DeleteObject(background);
+            SelectObject(memory, oldBitmap);
+            cachedBitmap = bitmap;
+        }
+    }
+    if (memory != nullptr && cachedBitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, cachedBitmap);
+        BitBlt(dc, rc.left, rc.top, cachedWidth, cachedHeight, memory, 1, 1, SRCCOPY);
+        SelectObject(memory, old);
+    }
+    if (memory != nullptr) DeleteDC(memory);
+    busyDrawing = 0;
     return 0;
 }
 
 // ---- Saving and loading --------------------------------------------------------------------
 
 int32_t OleSite::Save(int32_t) {
-    return 0;  // no object: nothing to save
+    // A kept object is its bytes: nothing in it can have changed, so there
+    // is nothing to write.
+    return 0;
 }
 
 int32_t OleSite::SaveToGlobal(HGLOBAL* memory) {
-    if (memory != nullptr) *memory = nullptr;
-    int32_t has = 0;
-    HasObject(&has);
-    return has != 0 ? Save(0) : oleNoObject;
+    if (memory == nullptr) return oleNullRecord;
+    if (stored_ == nullptr) {
+        int32_t has = 0;
+        HasObject(&has);
+        return has != 0 ? Save(0) : oleNoObject;
+    }
+    const std::vector<uint8_t>& bytes = stored_->bytes();
+    if (*memory != nullptr) {
+        // The caller's block takes the bytes.
+        if (GlobalReAlloc(*memory, bytes.size(), GMEM_MOVEABLE) == nullptr) return -6132;
+        void* at = GlobalLock(*memory);
+        if (at == nullptr && !bytes.empty()) return -6132;
+        if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        GlobalUnlock(*memory);
+        return 0;
+    }
+    *memory = GlobalFromBytes(bytes.data(), bytes.size());
+    return *memory != nullptr ? 0 : -6132;
+}
+
+int32_t OleSite::SaveToBlock(shPool* pool, OleSiteBlock** out) {
+    if (out == nullptr) return oleNullRecord;
+    *out = nullptr;
+    HGLOBAL memory = nullptr;
+    int32_t code = SaveToGlobal(&memory);
+    if (code != 0) {
+        if (memory != nullptr) GlobalFree(memory);
+        return code;
+    }
+    const size_t size = GlobalSize(memory);
+    const void* bytes = GlobalLock(memory);
+    if (bytes == nullptr && size > 0) {
+        GlobalFree(memory);
+        return -6134;
+    }
+    auto* block = size <= size_t(INT32_MAX) - 8 ? static_cast<OleSiteBlock*>(shPoolAlloc(pool, size + 5)) : nullptr;
+    if (block != nullptr) {
+        block->count = int32_t(size);
+        if (size > 0) std::memcpy(block->bytes, bytes, size);
+        block->bytes[size] = 0;
+    }
+    GlobalUnlock(memory);
+    GlobalFree(memory);
+    if (block == nullptr) return -6134;
+    *out = block;
+    return 0;
+}
+
+int32_t OleSite::KeepStored(std::unique_ptr<OleStoredObject> kept) {
+    AskDesignMode(nullptr);
+    linkFlag = 0;
+    isControl = kept->isControl() ? 1 : 0;
+    stored_ = std::move(kept);
+    presentationDirty = 1;
+    RequestRepaint();
+    int32_t status = 1;
+    if (controlSite != nullptr) controlSite->OnObjectReplaced(&status);
+    return 0;
 }
 
 int32_t OleSite::LoadFromGlobal(HGLOBAL memory) {
@@ -474,17 +632,33 @@ int32_t OleSite::LoadFromGlobal(HGLOBAL memory) {
     size_t size = GlobalSize(memory);
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
     if (bytes == nullptr) return -6129;
-    bool compound = IsCompoundFileSignature(bytes, size);
-    IStorage* opened = nullptr;
-    HRESULT hr = compound ? StgOpenStorageOnBytes(bytes, size, &opened) : comFail;
+    if (!IsCompoundFileSignature(bytes, size)) {
+        GlobalUnlock(memory);
+        return oleNotStorageBytes;
+    }
+    std::unique_ptr<OleStoredObject> kept = OleStoredObject::FromBytes(bytes, size);
     GlobalUnlock(memory);
-    if (!compound) return oleNotStorageBytes;
-    if (!ComSucceeded(hr)) return -6131;
-    AskDesignMode(nullptr);
-    linkFlag = 0;
-    // Loading the object needs its server; there are none.
-    opened->Release();
-    return oleLoadFailed;
+    if (kept == nullptr) return -6131;
+    // Loading the object would need its server, which does not exist here:
+    // the object stays the bytes it came as.
+    return KeepStored(std::move(kept));
+}
+
+int32_t OleSite::LoadOle1Bytes(const uint8_t* bytes, size_t size) {
+    // The temporary directory's name must leave room for the file's.
+    if (shTempDirectory().size() > 128) return oleOle1NotConverted;
+    std::u16string path = shTempFileName(u"QVO");
+    if (path.empty()) return oleOle1NotConverted;
+    int32_t code = oleOle1NotConverted;
+    if (shFile* file = shFileOpenWrite(path)) {
+        bool written = shFileWrite(file, bytes, size) == size;
+        written = shFileClose(file) && written;
+        // Converting needs the conversion of the first linking protocol's
+        // streams into a storage, which this platform does not have.
+        if (written) code = oleOle1NotConverted;
+    }
+    shFileDelete(path);
+    return code;
 }
 
 int32_t OleSite::LoadFromBlock(const OleSiteBlock* block) {
@@ -494,15 +668,75 @@ int32_t OleSite::LoadFromBlock(const OleSiteBlock* block) {
     if (memory == nullptr) return -6125;
     int32_t code = LoadFromGlobal(memory);
     GlobalFree(memory);
-    // Bytes that are no compound file would be an OLE 1 object, which
-    // nothing here converts.
-    if (code == oleNotStorageBytes) code = oleOle1NotConverted;
+    // Bytes that are no compound file are tried as an object of the first
+    // linking protocol.
+    if (code != 0) code = LoadOle1Bytes(block->bytes, size_t(block->count));
+    if (code == 0) SetHostNames();
     return code;
+}
+
+int32_t OleSite::SetStorageName(const OleStorageNameRecord* record) {
+    if (record == nullptr) return oleNullRecord;
+    storageName->Assign(record->name != nullptr ? record->name : u"");
+    if (record->document != nullptr) return -6064;  // no document here has a storage
+    if (record->name == nullptr || record->name[0] == 0) return -6069;
+    if (stored_ == nullptr) return oleNoObject;
+    // The object moves into a compound file of that name: its bytes, written
+    // whole before they replace a file of that name.
+    const std::string temporary = shFileReplaceBegin(record->name);
+    if (temporary.empty()) return -6069;
+    bool written = false;
+    if (shFile* file = shFileOpenWrite(text16::FromUtf8(temporary))) {
+        const std::vector<uint8_t>& bytes = stored_->bytes();
+        written = shFileWrite(file, bytes.data(), bytes.size()) == bytes.size();
+        written = shFileClose(file) && written;
+    }
+    if (!shFileReplaceEnd(temporary, record->name, written)) return written ? -6071 : -6070;
+    openedFile = record->name;
+    return Save(0);
+}
+
+int32_t OleSite::GetDataBlock(uint32_t, shPool*, OleSiteBlock** out) {
+    if (out != nullptr) *out = nullptr;
+    return -6193;  // the object never runs: it has no data object
+}
+
+int32_t OleSite::SetData(uint32_t, const OleSiteBlock*) {
+    return -6185;
+}
+
+int32_t OleSite::SetDataText(uint32_t format, const char16_t* text) {
+    // The text goes with its terminator: ANSI for the text format, wide for
+    // every other.
+    std::u16string_view view(text != nullptr ? text : u"");
+    std::string bytes;
+    if (format == cfText) {
+        bytes = text16::ToAnsi(view);
+        bytes.push_back('\0');
+    } else {
+        for (char16_t c : view) {
+            bytes.push_back(char(c & 0xFF));
+            bytes.push_back(char(c >> 8));
+        }
+        bytes.append(2, '\0');
+    }
+    std::vector<uint8_t> block(4 + bytes.size() + 1);
+    auto* b = reinterpret_cast<OleSiteBlock*>(block.data());
+    b->count = int32_t(bytes.size());
+    std::memcpy(b->bytes, bytes.data(), bytes.size());
+    return SetData(format, b);
 }
 
 int32_t OleSite::GetUserTypeName(char16_t* buffer, int32_t length) {
     if (buffer != nullptr && length > 0) buffer[0] = 0;
-    return object == nullptr ? -6123 : 0;
+    if (stored_ == nullptr) return object == nullptr ? -6123 : 0;
+    std::u16string name = stored_->userType().empty() ? u"Unknown Type" : stored_->userType();
+    if (buffer != nullptr && length > 0) {
+        size_t n = std::min(name.size(), size_t(length - 1));
+        std::memcpy(buffer, name.data(), n * sizeof(char16_t));
+        buffer[n] = 0;
+    }
+    return 0;
 }
 
 intptr_t OleSite::CallOwner(OleOwnerRequest* request) {

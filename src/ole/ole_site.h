@@ -3,11 +3,15 @@
 // in-place state, and carries the small interface blocks an object talks
 // back to. The report side never sees it as an object: it holds the handle
 // and uses the flat API (ole_site_api.h). No object server exists on this
-// platform, so a site stays empty; every operation answers what the
-// container answers for a site without an object.
+// platform, so nothing ever runs in a site: an object loaded from bytes is
+// kept as those bytes (ole_stored_object.h), saved back unchanged and drawn
+// from what it cached for presentation; everything that would need the
+// running object answers what the container answers without one.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "graph/graph_heap.h"
 #include "ole/ole_control_site.h"
@@ -16,6 +20,8 @@
 #include "platform/com/ole_object.h"
 
 class OleAppState;
+class OleStoredObject;
+struct shPool;
 
 // What the creator of a site keeps: a block that holds the counter of the
 // thread attaches made for its sites.
@@ -40,6 +46,21 @@ struct OleNewObjectRecord {
     void* document;
     const char16_t* storageName;
 };
+
+// The object's standard verbs.
+enum : int32_t {
+    oleVerbPrimary = 0,
+    oleVerbShow = -1,
+    oleVerbOpen = -2,
+    oleVerbHide = -3,
+    oleVerbUiActivate = -4,
+    oleVerbInPlaceActivate = -5,
+    oleVerbProperties = -7,
+};
+// The verb a request's selector runs: 0 open, 1 show, 2 hide, 3 activate
+// its user interface, 5 activate in place, 6 the request's numbered verb,
+// 4 and 7 (and any other) the primary verb; 8 leaves in-place activation.
+int32_t OleVerbOfSelector(int32_t selector, int16_t verb);
 
 // A verb run on the object (selector 0..8; selector 6 runs verb).
 struct OleDoVerbRequest {
@@ -71,6 +92,13 @@ struct OleDrawRequest {
 struct OleSiteBlock {
     int32_t count;
     uint8_t bytes[1];
+};
+
+// Where a site's object moves: a document's storage (none exist on this
+// platform) or a compound file of that name.
+struct OleStorageNameRecord {
+    void* document;
+    const char16_t* name;
 };
 
 // Construction status of a site.
@@ -161,8 +189,18 @@ public:
     int32_t Draw(const OleDrawRequest* request);
     int32_t Save(int32_t flag);
     int32_t SaveToGlobal(HGLOBAL* memory);
+    // The saved object as a block {count, bytes} of the pool.
+    int32_t SaveToBlock(shPool* pool, OleSiteBlock** out);
     int32_t LoadFromBlock(const OleSiteBlock* block);
     int32_t LoadFromGlobal(HGLOBAL memory);
+    int32_t SetStorageName(const OleStorageNameRecord* record);
+    // Data of the running object in a clipboard format, and data given to
+    // it: no object ever runs here.
+    int32_t GetDataBlock(uint32_t format, shPool* pool, OleSiteBlock** out);
+    int32_t SetData(uint32_t format, const OleSiteBlock* block);
+    int32_t SetDataText(uint32_t format, const char16_t* text);
+    // The object kept as its bytes, or null.
+    const OleStoredObject* Stored() const { return stored_.get(); }
     int32_t GetUserTypeName(char16_t* buffer, int32_t length);
     intptr_t CallOwner(OleOwnerRequest* request);
     int32_t CanPaste(int32_t which, int32_t* out) const;
@@ -210,8 +248,20 @@ public:
     int32_t inkBusy = 0;
     int32_t inkCell[2] = {0, 0};
     RECT objectRect{0, 0, 0, 0};
+    // The presentation cache of screen drawing.
+    HBITMAP cachedBitmap = nullptr;
+    int32_t cachedWidth = 0;
+    int32_t cachedHeight = 0;
+    int32_t bitmapDraws = 0;  // times the cache was drawn into (tests)
+    std::u16string openedFile;
 
 private:
+    // Keeps the bytes of an object whose server does not exist here.
+    int32_t KeepStored(std::unique_ptr<OleStoredObject> object);
+    // The retry of bytes that are no compound file as an object of the first
+    // linking protocol, through a private temporary file.
+    int32_t LoadOle1Bytes(const uint8_t* bytes, size_t size);
+    std::unique_ptr<OleStoredObject> stored_;
     OleInterfaceBlock blocks_[oleBlockCount];
     HWND listWindow_ = nullptr;
     bool listed_ = false;

@@ -9,8 +9,9 @@
 // fields and columns their text (columns through their edit style's
 // presenter), lines and shapes their outline and fill, buttons their face,
 // picture and caption, group boxes their frame and caption, bitmaps their
-// picture, graphs their chart, and the objects whose OLE server or ink
-// control does not exist here (table blobs, ink pictures) an empty frame;
+// picture, graphs their chart, OLE objects what they stored to show, and
+// the objects whose OLE server or ink control does not exist here (table
+// blobs, ink pictures) an empty frame;
 // each draws its border around its rectangle.
 #pragma once
 
@@ -66,7 +67,8 @@ public:
     int VisitGraph(LXGraphGob* gob) override;
     // The child report of the row, drawn into the object (painter_nested.cpp).
     int VisitReportGob(LXReportGob* gob) override;
-    int VisitOle(LXOleGob*) override { return EmptySite(0); }
+    // The object's stored presentation, drawn through its site.
+    int VisitOle(LXOleGob* gob) override;
     int VisitButton(LXButtonGob* gob) override;
     int VisitGroupBox(LXGroupBoxGob* gob) override;
     int VisitInkPic(LXInkPicGob* gob) override;

@@ -1,5 +1,6 @@
-// The painter's graphs and the objects of blob columns: a graph draws its
-// border and its chart built from the rows; a table blob or an ink picture
+// The painter's graphs, OLE objects and the objects of blob columns: a
+// graph draws its border and its chart built from the rows; an OLE object
+// its border and what its site shows; a table blob or an ink picture
 // draws its border and, because no OLE server or ink control exists here,
 // an empty frame where the server would draw the row's object.
 #include "core/instance.h"
@@ -7,6 +8,7 @@
 #include "objects/blob_objects.h"
 #include "objects/gob.h"
 #include "objects/graph.h"
+#include "objects/ole_gob.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "data/eval_row_scope.h"
@@ -28,6 +30,18 @@ int LXPainter::VisitGraph(LXGraphGob* gob) {
     Graph* chart = gob->BuildGraphData(rc.bottom - rc.top, rc.right - rc.left, direct ? measure : nullptr);
     if (chart != nullptr) LXGraphGob::PaintChart(chart, measure, paint_->dc, rc, direct);
     r->runtimeFlags &= uint16_t(~graphFlagBusy);
+    return 1;
+}
+
+int LXPainter::VisitOle(LXOleGob* gob) {
+    OleGobDefinition* r = gob->record();
+    if (r == nullptr || object_ == nullptr) return 0;
+    RECT rc = ObjectWindowRect();
+    const int border = EvalAttrLong(in_, r->border);
+    if (Culled(rc, border)) return 1;
+    DrawBorderOf(rc, border);
+    EvalRowScope scope(in_, row_);
+    PaintOleGob(in_, r, row_, rc, paint_->dc);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "definition/report_walk.h"
 #include "definition/web_settings.h"
 #include "objects/graph.h"
+#include "objects/ole_gob.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
@@ -74,10 +75,25 @@ WebGraphImageWriter GraphImageFiles(const std::string& folder, const std::string
     };
 }
 
+PictureBox PictureBoxOf(const GobDefinition* object) {
+    if (object == nullptr) return {};
+    if (object->kind == gobGraph) {
+        auto* g = static_cast<const GraphDefinition*>(object);
+        return PictureBox{g->x, g->y, g->width, g->height};
+    }
+    if (object->kind == gobOle) {
+        auto* o = static_cast<const OleGobDefinition*>(object);
+        return PictureBox{o->x, o->y, o->width, o->height};
+    }
+    return {};
+}
+
 void WebShowGraphs(LXInstance* instance) {
     if (instance == nullptr) return;
     auto any = [](LXInstance*, GobDefinition*, void*) { return 1; };
-    if (ForEachBandObject(instance, nullptr, any, gobGraph) == nullptr) return;
+    if (ForEachBandObject(instance, nullptr, any, gobGraph) == nullptr &&
+        ForEachBandObject(instance, nullptr, any, gobOle) == nullptr)
+        return;
     auto* gen = static_cast<HTMLGenDefinition*>(EnsureWebSettingsRecord(instance, webHTMLGen));
     if (gen != nullptr && gen->runtime != nullptr) gen->runtime->renderGraph = 1;
 }
@@ -95,15 +111,16 @@ std::u16string WebGraphImageSource(LXInstance* in, GobDefinition* object, int32_
                                    bool freeData) {
     std::u16string source;
     if (in == nullptr || object == nullptr) return source;
+    const bool ole = object->kind == gobOle;
     auto* g = static_cast<GraphDefinition*>(object);
-    auto* gob = in->root != nullptr ? dynamic_cast<LXGraphGob*>(in->root->FindGob(object)) : nullptr;
+    auto* gob = !ole && in->root != nullptr ? dynamic_cast<LXGraphGob*>(in->root->FindGob(object)) : nullptr;
     HTMLGenRuntime* runtime = in->htmlGen != nullptr ? in->htmlGen->runtime : nullptr;
     auto callback = runtime != nullptr ? reinterpret_cast<LXGraphImageCallback>(runtime->callback) : nullptr;
     HDC screen = GetDC(nullptr);
     HDC memory = screen != nullptr ? CreateCompatibleDC(screen) : nullptr;
     HBITMAP bitmap =
         memory != nullptr && width > 0 && height > 0 ? CreateCompatibleBitmap(screen, width, height) : nullptr;
-    if (gob != nullptr && bitmap != nullptr) {
+    if ((gob != nullptr || ole) && bitmap != nullptr) {
         HGDIOBJ previous = SelectObject(memory, bitmap);
         RECT area{0, 0, width, height};
         HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
@@ -114,14 +131,20 @@ std::u16string WebGraphImageSource(LXInstance* in, GobDefinition* object, int32_
         in->SetFlag2(lxFlag2RedrawOff, true);
         const int32_t saved = in->tableData != nullptr ? in->tableData->currentRow : -1;
         if (in->tableData != nullptr && row >= 0) in->tableData->currentRow = row;
-        if (Graph* chart = gob->BuildGraphData(height, width, memory))
+        bool drawn = true;
+        if (ole) {
+            drawn = PaintOleGob(in, static_cast<OleGobDefinition*>(object), row, area, memory);
+        } else if (Graph* chart = gob->BuildGraphData(height, width, memory)) {
             LXGraphGob::PaintChart(chart, memory, memory, area, true);
+        }
         if (in->tableData != nullptr) in->tableData->currentRow = saved;
         in->SetFlag2(lxFlag2RedrawOff, redrawOff);
         SelectObject(memory, previous);
         char16_t buffer[1024] = {};
         const std::u16string name = object->name != nullptr ? object->name : u"";
-        if (callback != nullptr) {
+        if (!drawn) {
+            // Nothing to show: no image.
+        } else if (callback != nullptr) {
             if (callback(bitmap, name.c_str(), row, buffer, 1024) != 0) {
                 buffer[1023] = 0;
                 source = buffer;
@@ -129,7 +152,7 @@ std::u16string WebGraphImageSource(LXInstance* in, GobDefinition* object, int32_
         } else if (tWriter) {
             source = tWriter(bitmap, name, row);
         }
-        if (freeData) FreeGraphData(in, g, false);
+        if (freeData && !ole) FreeGraphData(in, g, false);
     }
     if (bitmap != nullptr) DeleteObject(bitmap);
     if (memory != nullptr) DeleteDC(memory);

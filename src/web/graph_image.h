@@ -1,5 +1,6 @@
-// A graph of a generated page as an image: drawn for a row into a bitmap
-// and handed to the host, which answers with the image's address.
+// A graph or an OLE object of a generated page as an image: drawn for a row
+// into a bitmap and handed to the host, which answers with the image's
+// address.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,19 @@
 
 #include "platform/win/types.h"
 
+struct AttrExpr;
 struct GobDefinition;
 struct LXInstance;
+
+// Where an object shown as an image sits: the position and size
+// expressions of a graph or an OLE object (all null for other kinds).
+struct PictureBox {
+    AttrExpr* x = nullptr;
+    AttrExpr* y = nullptr;
+    AttrExpr* width = nullptr;
+    AttrExpr* height = nullptr;
+};
+PictureBox PictureBoxOf(const GobDefinition* object);
 
 // The host's namer of graph images: the graph drawn into a bitmap, the
 // object's name, the row and a buffer of the capacity; a non-zero answer
@@ -50,8 +62,8 @@ WebGraphImageWriter GraphImageFiles(const std::string& folder, const std::string
 // The folder and the name without extension of an output file's path.
 void SplitOutputPath(const std::u16string& path, std::string* folder, std::string* stem);
 
-// Makes the report's generated pages show its graphs (the run-time
-// setting RENDERGRAPH on) when it has graph objects; a report without any
+// Makes the report's generated pages show its graphs and OLE objects (the
+// run-time setting RENDERGRAPH on) when it has any; a report without them
 // keeps its settings as they are.
 void WebShowGraphs(LXInstance* instance);
 
@@ -59,6 +71,7 @@ void WebShowGraphs(LXInstance* instance);
 // width x height screen pixels on white and handed to the report's graph
 // image callback, else to the writer in force: the address it answers, or
 // empty (neither, it declines, nothing to draw). freeData lets the graph's
-// data go afterwards.
+// data go afterwards. An OLE object is drawn as its site shows it (what it
+// stored for presentation); one with nothing to show gives no image.
 std::u16string WebGraphImageSource(LXInstance* instance, GobDefinition* object, int32_t row, int32_t width,
                                    int32_t height, bool freeData);

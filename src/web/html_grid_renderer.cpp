@@ -259,6 +259,7 @@ int LXHTMLGridRenderer::IncludesObject(GobDefinition* object) {
     if (!enhanced_) return LXHTMLTableRenderer::IncludesObject(object);
     switch (object->kind & 0xFF) {
     case gobGraph:
+    case gobOle:
         if (LXHTMLTableRenderer::IncludesObject(object) == 0) return 0;
         break;
     case gobBitmap:

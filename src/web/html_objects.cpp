@@ -366,13 +366,14 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         std::copy_n(u"DUMMY", 6, style->font);
         return;
     }
-    case gobGraph: {
-        auto* g = static_cast<GraphDefinition*>(object);
-        style->x = X(in, g->x);
-        style->y = Y(in, g->y);
+    case gobGraph:
+    case gobOle: {
+        const PictureBox box = PictureBoxOf(object);
+        style->x = X(in, box.x);
+        style->y = Y(in, box.y);
         if (!DisplaySizeOfGraph(in, object, &style->width, &style->height)) {
-            style->width = X(in, g->width);
-            style->height = Y(in, g->height);
+            style->width = X(in, box.width);
+            style->height = Y(in, box.height);
         }
         return;
     }
@@ -427,6 +428,7 @@ int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyl
         if (objectStyle != nullptr && objectStyle->height == 0) return 0;
         break;
     case gobGraph:
+    case gobOle:
         if (settings == nullptr || !settings->renderGraph) return 0;
         break;
     case gobButton: {
@@ -481,7 +483,7 @@ void LXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, const
         return;
     }
     case gobButton: WriteButton(object, style, value); return;
-    case gobGraph: WriteGraph(object, style); return;
+    case gobGraph: case gobOle: WriteGraph(object, style); return;
     case gobGroupBox: WriteGroupBox(object, style, value); return;
     default: return;
     }
@@ -535,13 +537,13 @@ void LXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, co
 void LXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
     LXInstance* in = instance_;
     LXHTML32* w = Writer();
-    auto* g = static_cast<GraphDefinition*>(object);
+    const PictureBox g = PictureBoxOf(object);
     // Pixels of the screen, whatever the writer measures in.
     int32_t width = 0, height = 0;
     if (!DisplaySizeOfGraph(in, object, &width, &height)) {
         w->EndFineUnits();
-        width = g->width != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, g->width)) : 0;
-        height = g->height != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, g->height)) : 0;
+        width = g.width != nullptr ? UnitsToPixelsX(in, EvalAttrLong(in, g.width)) : 0;
+        height = g.height != nullptr ? UnitsToPixelsY(in, EvalAttrLong(in, g.height)) : 0;
         w->BeginFineUnits();
     }
     const std::u16string source = WebGraphImageSource(in, object, currentRow_, width, height, useReportWindow_ != 0);

@@ -93,7 +93,7 @@ void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
 }
 
 int LXHTMLTableRenderer::IncludesObject(GobDefinition* object) {
-    if ((object->kind & 0xFF) == gobGraph) return Settings() != nullptr && Settings()->renderGraph ? 1 : 0;
+    if ((object->kind & 0xFF) == gobGraph || (object->kind & 0xFF) == gobOle) return Settings() != nullptr && Settings()->renderGraph ? 1 : 0;
     return LXSGMLTableRenderer::IncludesObject(object);
 }
 

@@ -15,6 +15,7 @@
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
 #include "objects/graph.h"
+#include "objects/ole_gob.h"
 #include "objects/groupbox.h"
 #include "objects/rect.h"
 #include "objects/text.h"
@@ -51,6 +52,7 @@ BoxAttrs ObjectBox(GobDefinition* object) {
     case gobBitmap: return BoxOf<BitmapDefinition>(object);
     case gobRectangle: return BoxOf<RectDefinition>(object);
     case gobGraph: return BoxOf<GraphDefinition>(object);
+    case gobOle: return BoxOf<OleGobDefinition>(object);
     default: return {};
     }
 }

@@ -129,7 +129,7 @@ void LXXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     }
     case gobButton: WriteButton(object, style, value); break;
     case gobGroupBox: WriteGroupBox(object, style, value); break;
-    case gobGraph: WriteGraph(object, style); break;
+    case gobGraph: case gobOle: WriteGraph(object, style); break;
     case gobReport: WriteNestedReport(object, style); break;
     default: break;
     }
@@ -335,11 +335,11 @@ void LXXHTMLRenderer::WriteNestedReport(GobDefinition* object, CellStyle* style)
 
 void LXXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
     LXXHTML10* w = Writer();
-    auto* g = static_cast<GraphDefinition*>(object);
+    const PictureBox g = PictureBoxOf(object);
     // The bitmap is sized in screen pixels.
     w->EndFineUnits();
-    const int32_t width = g->width != nullptr ? UnitsToPixelsX(instance_, EvalAttrLong(instance_, g->width)) : 0;
-    const int32_t height = g->height != nullptr ? UnitsToPixelsY(instance_, EvalAttrLong(instance_, g->height)) : 0;
+    const int32_t width = g.width != nullptr ? UnitsToPixelsX(instance_, EvalAttrLong(instance_, g.width)) : 0;
+    const int32_t height = g.height != nullptr ? UnitsToPixelsY(instance_, EvalAttrLong(instance_, g.height)) : 0;
     w->BeginFineUnits();
     const std::u16string source = WebGraphImageSource(instance_, object, currentRow_, width, height, true);
     const std::u16string id = GetObjectName(object, -1);
@@ -350,8 +350,11 @@ void LXXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
                  attrs.c_str(), style);
         return;
     }
-    // Without an image from the host the graph shows its frame and title.
-    const char16_t* title = g->title != nullptr ? EvalWebText(instance_, g->title) : nullptr;
+    // Without an image from the host the graph shows its frame and title
+    // (an OLE object its frame).
+    auto* graph = object->kind == gobGraph ? static_cast<GraphDefinition*>(object) : nullptr;
+    const char16_t* title =
+        graph != nullptr && graph->title != nullptr ? EvalWebText(instance_, graph->title) : nullptr;
     const std::u16string kept = title != nullptr ? title : u"";
     if (style->font[0] == 0) std::copy_n(u"10pt sans-serif", 16, style->font);
     style->borderStyle = 2;

@@ -263,8 +263,8 @@ void LXXSLFORenderer::EndDocument(shTextBuffer* out) {
 bool LXXSLFORenderer::IsObjectRendered(GobDefinition* object) {
     switch (object->kind & 0xFF) {
     case gobEllipse: case gobRectangle: case gobRoundRectangle: case gobTableBlob: case gobCrosstab:
-    case gobReport: case gobOle: case gobGroupBox: case gobInkPicture: return false;
-    case gobGraph:
+    case gobReport: case gobGroupBox: case gobInkPicture: return false;
+    case gobGraph: case gobOle:
         // A graph is an image: written only when its images go somewhere.
         if (!WebGraphImageWriterInForce()) return false;
         break;
@@ -441,12 +441,13 @@ void LXXSLFORenderer::PresentObject(GobDefinition* object, CellStyle* style, std
         style->height = FromPixels(Eval(instance_, line->y2), false) - style->y;
         break;
     }
-    case gobGraph: {
-        auto* g = static_cast<GraphDefinition*>(object);
-        if (g->x != nullptr) style->x = FromPixels(Eval(instance_, g->x), true);
-        if (g->y != nullptr) style->y = FromPixels(Eval(instance_, g->y), false);
-        if (g->width != nullptr) style->width = FromPixels(Eval(instance_, g->width), true);
-        if (g->height != nullptr) style->height = FromPixels(Eval(instance_, g->height), false);
+    case gobGraph:
+    case gobOle: {
+        const PictureBox g = PictureBoxOf(object);
+        if (g.x != nullptr) style->x = FromPixels(Eval(instance_, g.x), true);
+        if (g.y != nullptr) style->y = FromPixels(Eval(instance_, g.y), false);
+        if (g.width != nullptr) style->width = FromPixels(Eval(instance_, g.width), true);
+        if (g.height != nullptr) style->height = FromPixels(Eval(instance_, g.height), false);
         style->borderStyle = -1;
         break;
     }
@@ -465,7 +466,7 @@ void LXXSLFORenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     case gobText: WriteStaticText(object, style, text, true); break;
     case gobButton: WriteButton(object, style, text); break;
     case gobLine: WriteLine(style); break;
-    case gobGraph: WriteGraph(object, style); break;
+    case gobGraph: case gobOle: WriteGraph(object, style); break;
     default: break;
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ole/ole_thread.h"
 #include "platform/com/ole_runtime.h"
 #include "platform/com/storage.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 
 namespace {
@@ -424,9 +426,14 @@ TEST_F(SiteApiTest, RegisteredNameWithoutServerFailsToCreate) {
     rmdir(dir);
 }
 
-// Saved bytes: an object's compound file still needs its server; other
-// bytes would be an OLE 1 object, which nothing converts here.
-TEST_F(SiteApiTest, LoadingSavedBytesTakesTheFailurePath) {
+// Saved bytes: an object whose server does not exist here is kept as the
+// compound file it came as, and every save hands the same bytes back; other
+// bytes are tried as an OLE 1 object through a private temporary file,
+// which nothing converts here and which is gone afterwards.
+TEST_F(SiteApiTest, SavedBytesAreKeptAndHandedBackUnchanged) {
+    char dir[] = "/tmp/lv-ole-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    setenv("TMPDIR", dir, 1);
     RecordingControlSite controlSite;
     OleSiteCreateRecord record = Record();
     record.controlSite = &controlSite;
@@ -435,6 +442,10 @@ TEST_F(SiteApiTest, LoadingSavedBytesTakesTheFailurePath) {
 
     IStorage* made = nullptr;
     ASSERT_TRUE(ComSucceeded(StgCreateDocfile(nullptr, stgmReadWrite | stgmCreate, 0, &made)));
+    IStream* stream = nullptr;
+    ASSERT_TRUE(ComSucceeded(made->CreateStream(u"CONTENTS", stgmReadWrite | stgmCreate, 0, 0, &stream)));
+    ASSERT_TRUE(ComSucceeded(stream->Write("native", 6, nullptr)));
+    stream->Release();
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ComSucceeded(StgWriteBytes(made, &bytes)));
     made->Release();
@@ -442,11 +453,34 @@ TEST_F(SiteApiTest, LoadingSavedBytesTakesTheFailurePath) {
     int32_t count = int32_t(bytes.size());
     std::memcpy(block.data(), &count, 4);
     std::memcpy(block.data() + 4, bytes.data(), bytes.size());
-    EXPECT_EQ(OleSiteLoad(site, reinterpret_cast<const OleSiteBlock*>(block.data())), -6165);
+    EXPECT_EQ(OleSiteLoad(site, reinterpret_cast<const OleSiteBlock*>(block.data())), 0);
+    EXPECT_TRUE(controlSite.Called("OnObjectReplaced"));
+    int32_t has = 0;
+    OleSiteHasObject(site, &has);
+    EXPECT_EQ(has, 1);
+    EXPECT_EQ(OleSiteSave(site, 0), 0);
+    OleSiteData data{};
+    ASSERT_EQ(OleSiteGetData(site, &data), 0);
+    EXPECT_EQ(std::vector<uint8_t>(data.data, data.data + data.size), bytes);
+    EXPECT_EQ(OleSiteFreeData(site, &data), 0);
+    shPool* pool = shPoolCreateSized("ole test");
+    OleSiteBlock* saved = nullptr;
+    ASSERT_EQ(site->SaveToBlock(pool, &saved), 0);
+    EXPECT_EQ(std::vector<uint8_t>(saved->bytes, saved->bytes + saved->count), bytes);
+    shPoolDestroy(pool);
+    char16_t name[32];
+    EXPECT_EQ(OleSiteGetUserTypeName(site, name, 32), 0);
+    EXPECT_EQ(std::u16string(name), u"Unknown Type");  // it stored no name of its kind
 
     const uint8_t junk[] = {5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
     EXPECT_EQ(OleSiteLoad(site, reinterpret_cast<const OleSiteBlock*>(junk)), -4058);
-    int32_t has = 1;
+    OleSiteHasObject(site, &has);
+    EXPECT_EQ(has, 0);
+    EXPECT_EQ(rmdir(dir), 0);  // empty: the temporary file went
+    unsetenv("TMPDIR");
+    OleSiteBlock empty{0, {0}};
+    EXPECT_EQ(OleSiteLoad(site, reinterpret_cast<const OleSiteBlock*>(block.data())), 0);
+    EXPECT_EQ(OleSiteLoad(site, &empty), 0);
     OleSiteHasObject(site, &has);
     EXPECT_EQ(has, 0);
     EXPECT_EQ(OleSiteRelease(site), 0);

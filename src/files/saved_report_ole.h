@@ -1,0 +1,19 @@
+// The OLE objects of a saved-report file: the "olestg" storage holds one
+// stream per object with an object number, "ole_N" for the report itself
+// and "ole_N_C" for the objects of child report C, each a 32-bit length and
+// that many bytes of the object's saved form (a compound file). The bytes
+// come from the object's site when it holds an object, else from the data
+// the object keeps since it was loaded, so an object whose server does not
+// exist here is written back exactly as it was read.
+#pragma once
+
+class LXStorage;
+struct LXInstance;
+
+// Writes the streams of the report's objects into the open "olestg"
+// (child 0: the report itself). False when a stream could not be written.
+bool SaveOleObjectStreams(LXStorage* olestg, LXInstance* instance, int child);
+// Reads the streams of the report's objects from the root's "olestg" into
+// the objects and their sites; a missing stream leaves its object as it
+// was. False when a stream is damaged (its object is left as it was).
+bool LoadOleObjectStreams(LXStorage* root, LXInstance* instance, int child);
