@@ -14,6 +14,7 @@
 #include "core/library.h"
 #include "definition/template_release.h"
 #include "objects/graph.h"
+#include "objects/ole_gob.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_services.h"
 #include "platform/com/live.h"
@@ -115,8 +116,10 @@ int lxDestroyInstance(LXInstance* instance) {
         instance->screenRenderer = nullptr;
     }
     FreeGridColumns(instance);
-    // Charts belong to the graph engine, not to the report's pool.
+    // Charts belong to the graph engine, not to the report's pool; so do the
+    // sites of OLE objects, which belong to the thread's OLE state.
     FreeReportGraphData(instance, true);
+    for (OleGobDefinition* record : ReportOleObjects(instance)) CloseOleGobSites(instance, record, 1);
     delete instance->root;
     instance->root = nullptr;
     DestroyControlObject(instance->ctrl);

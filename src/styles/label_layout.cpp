@@ -32,6 +32,7 @@
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
 #include "objects/graph.h"
+#include "objects/ole_gob.h"
 #include "objects/line.h"
 #include "paint/paint_record.h"
 #include "platform/shr/image_cache.h"
@@ -67,13 +68,12 @@ bool IsLine(const GobDefinition* object) {
 // The kinds that are copied. A chart copy draws a chart of its own; a
 // nested report's copy draws its source's child for its own label's row; a
 // table blob's or an ink picture's copy draws its frame and border for its
-// own label's row. The crosstab object is the report's crosstab definition
-// and is never drawn; an OLE object's record holds the site of its server,
-// which a copy cannot share: it stays as it is, once per block.
+// own label's row; an OLE object's copy shows its source's stored object
+// through a site of its own. The crosstab object is the report's crosstab
+// definition and is never drawn.
 bool CopiedKind(int kind) {
     switch (kind) {
-    case gobCrosstab:
-    case gobOle: return false;
+    case gobCrosstab: return false;
     default: return kind >= gobBitmap && kind <= gobInkPicture;
     }
 }
@@ -271,6 +271,13 @@ GobDefinition* MakeLabelCopy(LXLabelLX* root, GobDefinition* source, int32_t slo
     } else if (copy->kind == gobReport) {
         // Kept to its label: the child is cut at the label's edges.
         copy->flags &= uint16_t(~gobFlagHeightAutosize);
+    } else if (copy->kind == gobOle) {
+        // Its own sites, made when it is first drawn; the stored data stays
+        // its source's.
+        auto* o = static_cast<OleGobDefinition*>(copy);
+        o->sites = nullptr;
+        o->siteCount = 0;
+        o->oleFlags &= uint16_t(~(oleGobClosing | oleGobPainting | oleGobRefreshPending));
     }
     AppendRecord(band, copy);
     if (GobRuntime* runtime = root->EnsureObjectRuntime(copy)) {
@@ -369,6 +376,8 @@ void LXLabelLX::LabelSlot18() {
             shImageRelease(static_cast<shImageHandle>(b->cachedPicture));
         } else if (r->kind == gobGraph) {
             FreeGraphData(in, static_cast<GraphDefinition*>(r), true);
+        } else if (r->kind == gobOle) {
+            CloseOleGobSites(in, static_cast<OleGobDefinition*>(r), 1);
         }
         if (bandObject != nullptr) bandObject->RemoveGobByDefinition(r);
         UnlinkGobFromBand(r);

@@ -3,6 +3,7 @@
 // edge), the source text written back and a rebuild after a Modify.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include "objects/gob.h"
 #include "objects/graph.h"
 #include "objects/line.h"
+#include "objects/ole_gob.h"
 #include "objects/text.h"
+#include "platform/com/storage.h"
 #include "platform/shr/pool.h"
 #include "paint/band_regions.h"
 #include "paint/paint_record.h"
@@ -34,6 +37,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
+#include "platform/win/paint.h"
 #include "styles/label_layout.h"
 
 namespace {
@@ -420,4 +424,63 @@ TEST(LabelLayoutBlobTest, EveryLabelDrawsTheFrameAndBorderOfItsOwnRow) {
         if (op.name == "FrameRect" && op.args.size() >= 4 && op.args[2] - op.args[0] == 40) ++frames;
     DeleteDC(dc);
     EXPECT_EQ(frames, 2 * 7);
+}
+
+// An OLE object of the detail band is copied into every label like the
+// other kinds: each copy shows its source's stored object through a site of
+// its own, and a rebuild lets the old copies' sites go.
+TEST(LabelLayoutOleTest, EveryLabelShowsTheStoredObjectThroughItsOwnSite) {
+    const std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=2 label.width=100 label.height=50 label.rows=2"
+        u" label.rows.spacing=5 label.columns=3 label.columns.spacing=10 label.topdown=no label.shape=rectangle)\n"
+        u"detail(height=50)\n"
+        u"table(column=(type=long name=n dbname=\"t.n\"))\n"
+        u"ole(band=detail name=pic x=\"2\" y=\"2\" height=\"40\" width=\"40\" binaryindex=1)\n"
+        u"data(1, 2, 3, 4, 5, 6, 7)\n";
+    char16_t error[256] = {};
+    LXInstance* in = lxCompile(source.c_str(), error, nullptr, 0);
+    ASSERT_NE(in, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(in), 0);
+    auto objects = [&](bool copies) {
+        std::vector<OleGobDefinition*> out;
+        for (GobDefinition* r = in->detailBand->firstGob; r != nullptr; r = r->next)
+            if (r->kind == gobOle && ((r->flags & gobFlagLabelCopy) != 0) == copies)
+                out.push_back(static_cast<OleGobDefinition*>(r));
+        return out;
+    };
+    ASSERT_EQ(objects(false).size(), 1u);
+    EXPECT_EQ(objects(true).size(), 6u);
+    // The source takes a stored object (an empty compound file) and the
+    // copies are made again, now sharing it.
+    IStorage* made = nullptr;
+    ASSERT_TRUE(ComSucceeded(StgCreateDocfile(nullptr, stgmReadWrite | stgmCreate, 0, &made)));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ComSucceeded(StgWriteBytes(made, &bytes)));
+    made->Release();
+    ASSERT_TRUE(SetOleObjectData(in, objects(false)[0], bytes.data(), bytes.size()));
+    char16_t* failed = ModifyInstance(in, u"lorvantine.label.columns=2");
+    EXPECT_EQ(failed, nullptr);
+    std::vector<OleGobDefinition*> copies = objects(true);
+    ASSERT_EQ(copies.size(), 4u);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 200);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<OleSite*> sites;
+    for (OleGobDefinition* copy : copies) {
+        EXPECT_EQ(copy->objectData, objects(false)[0]->objectData);
+        EXPECT_TRUE(PaintOleGob(in, copy, 0, RECT{0, 0, 40, 40}, dc));
+        ASSERT_EQ(copy->siteCount, 1);
+        sites.push_back(copy->sites[0]->site);
+    }
+    std::sort(sites.begin(), sites.end());
+    EXPECT_EQ(std::unique(sites.begin(), sites.end()), sites.end());
+    failed = ModifyInstance(in, u"lorvantine.label.columns=3");
+    EXPECT_EQ(failed, nullptr);
+    for (OleGobDefinition* copy : objects(true)) EXPECT_EQ(copy->siteCount, 0);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyRuntime(in);
 }
