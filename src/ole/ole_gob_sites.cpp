@@ -6,12 +6,15 @@
 #include "core/instance.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
+#include "data/notify.h"
 #include "data/table_data.h"
 #include "definition/group.h"
 #include "ole/ole_codes.h"
 #include "ole/ole_control_site_owners.h"
 #include "ole/ole_site_api.h"
 #include "platform/shr/pool.h"
+#include "platform/win/paint.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -157,7 +160,9 @@ OleSite* DrawOleGobObject(LXInstance* instance, OleGobDefinition* record, int32_
     int32_t from = 0;
     int32_t end = 0;
     if (record->target == nullptr || (record->range == 0 && SharesParentRows(instance))) {
-        if (first != nullptr && !refresh) {
+        // A record still without a site gets one once the object has data
+        // (data loaded after the first painting would otherwise never show).
+        if (first != nullptr && !refresh && (first->site != nullptr || record->objectData == nullptr)) {
             if (first->site != nullptr) first->rect = rc;
             SyncBinding(record);
             return first->site;
@@ -174,7 +179,7 @@ OleSite* DrawOleGobObject(LXInstance* instance, OleGobDefinition* record, int32_
             if (record->target != nullptr) {
                 CloseOleGobObjects(instance, record, 1);
                 closed = true;
-            } else {
+            } else if (first->site != nullptr || record->objectData == nullptr) {
                 first->rect = rc;
                 SyncBinding(record);
                 return first->site;
@@ -230,6 +235,38 @@ void CloseOleGobObjects(LXInstance* instance, OleGobDefinition* record, int flag
 
 void CloseReportOleObjects(LXInstance* instance, int flag) {
     for (OleGobDefinition* record : ReportOleObjects(instance)) CloseOleGobObjects(instance, record, flag);
+}
+
+void CloseOleObjects(HWND window, int flag) {
+    LXInstance* instance = window != nullptr ? ReportOfWindow(window) : nullptr;
+    if (instance == nullptr || (instance->stateFlags & lxStateHasOleObjects) == 0) return;
+    CloseReportOleObjects(instance, flag);
+    if (flag != 0) instance->stateFlags &= ~uint32_t(lxStateHasOleObjects);
+}
+
+bool ActivateOleObject(LXInstance* instance, OleGobDefinition* record, const RECT& rowRect) {
+    OleSite* site = OleGobFirstSite(record);
+    if (instance == nullptr || site == nullptr) return false;
+    NotifyOwner(instance, evOleObjectEvent);
+    RECT rc = rowRect;
+    HWND parent = instance->window != nullptr ? GetParent(instance->window) : nullptr;
+    if (instance->window != nullptr && parent != nullptr) MapWindowPoints(instance->window, parent, reinterpret_cast<POINT*>(&rc), 2);
+    // The verb request measures in 0.1 mm.
+    auto tenths = [](int32_t pixels) { return int32_t(int64_t(pixels) * 254 / 96); };
+    OleDoVerbRequest request{5, 0, parent, {tenths(rc.left), tenths(rc.top), tenths(rc.right), tenths(rc.bottom)},
+                             nullptr};
+    if (OleSiteDoObjectVerb(site, &request) != 0) return false;
+    if (instance->window != nullptr) {
+        InvalidateRect(instance->window, nullptr, TRUE);
+        UpdateWindow(instance->window);
+    }
+    return true;
+}
+
+int32_t IsPointOutsideActiveOle(LXInstance* instance, int32_t x, int32_t y) {
+    OleContainerRecord* c = instance != nullptr ? instance->oleContainer : nullptr;
+    if (c == nullptr || c->activeSite == nullptr || c->activeSite->inPlaceActive == 0) return 0;
+    return OleSiteContainsPoint(c->activeSite, x, y) == 0 ? 1 : 0;
 }
 
 bool PaintOleGobObject(LXInstance* instance, OleGobDefinition* record, int32_t row, const RECT& rc, HDC dc) {

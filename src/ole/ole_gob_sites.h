@@ -24,6 +24,18 @@ OleSite* DrawOleGobObject(LXInstance* instance, OleGobDefinition* record, int32_
 void CloseOleGobObjects(LXInstance* instance, OleGobDefinition* record, int flag);
 // Every OLE object of the report.
 void CloseReportOleObjects(LXInstance* instance, int flag);
+// The same for a report window whose OLE objects are open: a non-zero flag
+// closes their sites at once and then clears the report's open flag, 0 only
+// marks each object for a later close. Nothing for another window.
+void CloseOleObjects(HWND window, int flag);
+// In-place activation of the object on a double click (event 0x930 first):
+// its site runs the in-place verb in the rectangle of the current row, in
+// the coordinates of the report window's parent. False when nothing was
+// activated (no site, or its object does not run: none does here).
+bool ActivateOleObject(LXInstance* instance, OleGobDefinition* record, const RECT& rowRect);
+// 1 when the report has an in-place active object and the point lies
+// outside it, else 0.
+int32_t IsPointOutsideActiveOle(LXInstance* instance, int32_t x, int32_t y);
 // The painter's visit: places the object and draws its site into the
 // device context. False when nothing was drawn.
 bool PaintOleGobObject(LXInstance* instance, OleGobDefinition* record, int32_t row, const RECT& rc, HDC dc);
