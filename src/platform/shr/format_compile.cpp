@@ -2,6 +2,7 @@
 // format_number.cpp and format_datetime.cpp walk.
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -747,8 +748,16 @@ void shFormatSetTimeDesignators(const char16_t* am, const char16_t* pm) {
         gDesignators.store(nullptr, std::memory_order_release);
         return;
     }
-    // Kept for the process's life: a formatter may still hold the last one.
-    auto* d = new shfmt::TimeDesignators{am, pm, text16::ToLower(am), text16::ToLower(pm)};
+    // Every pair set is kept for the process's life (a formatter may still
+    // hold an earlier one), once: setting a pair again takes the kept one.
+    static std::mutex lock;
+    static auto* kept = new std::deque<shfmt::TimeDesignators>;
+    std::lock_guard<std::mutex> hold(lock);
+    const shfmt::TimeDesignators* d = nullptr;
+    for (const shfmt::TimeDesignators& k : *kept) {
+        if (k.am == am && k.pm == pm) d = &k;
+    }
+    if (d == nullptr) d = &kept->emplace_back(shfmt::TimeDesignators{am, pm, text16::ToLower(am), text16::ToLower(pm)});
     gDesignators.store(d, std::memory_order_release);
 }
 
