@@ -531,6 +531,10 @@ LV_PUBLIC int lvViewPendingChanges(lvView* view);
 // in the database, 1 with the database's error in message when it refused
 // them (the rows keep their changes for another try).
 LV_PUBLIC int lvViewSave(lvView* view, char* message, size_t capacity);
+// Saves the data of the graph clicked last (else the report's first named
+// graph) through its "Save Graph As" dialog, which the shell's file chooser
+// answers: 0 written or cancelled, 1 with the reason in message.
+LV_PUBLIC int lvViewSaveGraph(lvView* view, char* message, size_t capacity);
 // Asks the shell what the report's message boxes answer: text and caption
 // in UTF-8, type the message box's MB_ flags; the answer is an ID value
 // (IDOK, IDYES, ...). Without one, each box gets its cancelling answer.

@@ -24,6 +24,7 @@
 #include "data/runtime.h"
 #include "data/select.h"
 #include "data/table_data.h"
+#include "definition/report_walk.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/stored_report.h"
@@ -31,6 +32,7 @@
 #include "host/view_choosers.h"
 #include "lorvantine.h"
 #include "lorvantine_interfaces.h"
+#include "objects/gob.h"
 #include "paint/row_layout.h"
 #include "platform/shr/text16.h"
 #include "platform/win/clipboard.h"
@@ -123,6 +125,7 @@ struct lvView {
     std::vector<lvViewDialog*> dialogs;             // the dialogs running, innermost last
     std::u16string printerBefore;                   // the default printer the view replaced
     lvReportGraphFunctions* graphs = nullptr;       // asks the report's graphs what a click hit
+    std::u16string lastGraph;                       // the graph clicked last
 };
 
 namespace {
@@ -140,6 +143,7 @@ void ReportGraphClick(lvView* v) {
     int32_t series = 0, point = 0, part = 0;
     if (v->graphs->slots->HitTestCursor(v->graphs, v->instance, name, &series, &point, &part) != 1) return;
     if (part < 0) return;  // no graph of that name
+    v->lastGraph = name;
     std::fprintf(stderr, "graph %s: part %d, series %d, point %d\n", text16::ToUtf8(name).c_str(), int(part),
                  int(series), int(point));
     std::fflush(stderr);
@@ -851,6 +855,42 @@ extern "C" int lvViewSave(lvView* view, char* message, size_t capacity) {
             }
             CopyOut(view->dbError.empty() ? "the changes were not written" : view->dbError, message, capacity);
             return 1;
+        },
+        1);
+}
+
+extern "C" int lvViewSaveGraph(lvView* view, char* message, size_t capacity) {
+    if (!IsLiveView(view)) return 1;
+    return Guarded(
+        [&] {
+            std::u16string name = view->lastGraph;
+            if (name.empty()) {
+                GobDefinition* first = ForEachBandObject(
+                    view->instance, nullptr, [](LXInstance*, GobDefinition* g, void*) { return g->name != nullptr ? 1 : 0; },
+                    gobGraph);
+                if (first != nullptr) name = first->name;
+            }
+            if (name.empty()) {
+                CopyOut("the report has no graph", message, capacity);
+                return 1;
+            }
+            if (view->graphs == nullptr && LX_CreateGraphFunctions(&view->graphs) != 1) {
+                CopyOut("the graph functions are not available", message, capacity);
+                return 1;
+            }
+            // No file name: the chart asks for file, type, header row and
+            // encoding in its "Save Graph As" dialog, which the shell shows as
+            // the desktop's file chooser. Cancelling writes nothing.
+            int32_t written = 0;
+            constexpr int32_t kText = 2, kUtf16 = 8;
+            if (view->graphs->slots->SaveAs(view->graphs, view->instance, name.c_str(), u"", kText, 1, kUtf16,
+                                            &written) != 1 ||
+                written != 1) {
+                CopyOut("the data of the graph '" + text16::ToUtf8(name) + "' could not be written", message, capacity);
+                return 1;
+            }
+            CopyOut("", message, capacity);
+            return 0;
         },
         1);
 }

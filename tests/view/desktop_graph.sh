@@ -9,6 +9,10 @@
 #   2. Under the second column its category label answers as the axis's
 #      tick label 2 (part 3); between the labels the category axis's strip
 #      answers (part 10), left of the plot the value axis's (part 11).
+#   3. Ctrl+G saves the clicked graph's data: its "Save Graph Data As"
+#      dialog is the desktop's file chooser, and the file named there holds
+#      one line per column (category and value) as UTF-16 text with a
+#      header line; Escape in the chooser writes nothing.
 #   desktop_graph.sh CLI SQLITE3 REPORT
 set -euo pipefail
 cli=$1 sqlite3=$2 report=$3
@@ -78,6 +82,40 @@ case "$seen" in *"|part 10, series 0, point "*) ;; *) fail "the category axis di
 seen=""
 for x in $(seq 20 3 95); do seen="$seen|$(click "$x" 245)"; done
 case "$seen" in *"|part 11, series 0, point "*) ;; *) fail "the value axis did not answer: $seen" ;; esac
+
+# 3. The graph's data through the desktop's file chooser.
+chooser() {
+  timeout 30 xdotool search --sync --onlyvisible --name '^Save Graph Data As$' | head -n1 ||
+    fail "no file chooser showed for Ctrl+G"
+}
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool key ctrl+g
+dialog=$(chooser)
+sleep 0.5
+timeout 10 xdotool windowfocus --sync "$dialog" || true
+xdotool key Escape
+sleep 1
+[ -z "$(ls "$dir"/*.txt 2>/dev/null)" ] || fail "a cancelled chooser wrote $(ls "$dir"/*.txt)"
+timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool key ctrl+g
+dialog=$(chooser)
+sleep 0.5
+timeout 10 xdotool windowfocus --sync "$dialog" || true
+# A name no file of the folder begins like, so that the chooser's completion
+# offers nothing; it settles before Return.
+xdotool type --delay 20 "$dir/points.txt"
+sleep 1
+xdotool key Return
+for _ in $(seq 100); do [ -s "$dir/points.txt" ] && break; sleep 0.1; done
+[ -s "$dir/points.txt" ] || fail "the chooser's file was not written"
+python3 - "$dir/points.txt" <<'PY' || fail "the saved data is wrong"
+import sys
+text = open(sys.argv[1], "rb").read().decode("utf-16-le").lstrip("\ufeff")
+rows = [line.split("\t") for line in text.splitlines() if line]
+data = [(r[1], float(r[2])) for r in rows[1:]]
+if len(rows) != 4 or data != [("A", 30.0), ("B", 60.0), ("C", 90.0)]:
+    sys.exit("the file reads %r" % rows)
+PY
 
 xdotool key ctrl+w
 for _ in $(seq 100); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done

@@ -201,6 +201,26 @@ bool Save(Shell* s) {
     return false;
 }
 
+// Saves the data of the graph clicked last (or the report's first graph)
+// in the file the desktop's chooser names.
+void SaveGraph(Shell* s) {
+    if (s->busy > 0) return;
+    s->Pump();
+    char message[2048];
+    ++s->busy;
+    int rc = lvViewSaveGraph(s->view, message, sizeof message);
+    --s->busy;
+    s->Pump();
+    if (rc == 0) return;
+    std::fprintf(stderr, "lorvantine view: the graph's data was not saved: %s\n", message);
+    GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(s->window), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                          GTK_BUTTONS_CLOSE, "The graph's data was not saved.");
+    gtk_window_set_title(GTK_WINDOW(d), "Save Graph As");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", message);
+    gtk_dialog_run(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
+}
+
 // Prints the report after the print dialog.
 void Print(Shell* s) {
     if (s->busy > 0) return;
@@ -404,8 +424,8 @@ void OnCommit(GtkIMContext*, const gchar* text, gpointer data) {
     SendAndPump(p, MapCommittedText(text));
 }
 
-// The shell's own keys: Ctrl+S saves, Ctrl+P prints, Ctrl+W and Ctrl+Q
-// close.
+// The shell's own keys: Ctrl+S saves, Ctrl+G saves a graph's data ("Save
+// Graph As"), Ctrl+P prints, Ctrl+W and Ctrl+Q close.
 bool Shell::OwnKey(const GdkEventKey& key) {
     if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) != GDK_CONTROL_MASK) return false;
     guint k = gdk_keyval_to_lower(key.keyval);
@@ -415,6 +435,10 @@ bool Shell::OwnKey(const GdkEventKey& key) {
     }
     if (k == GDK_KEY_p) {
         Print(this);
+        return true;
+    }
+    if (k == GDK_KEY_g) {
+        SaveGraph(this);
         return true;
     }
     if (k == GDK_KEY_w || k == GDK_KEY_q) {
