@@ -4,6 +4,7 @@
 #include "host/host_api.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -65,6 +66,17 @@ LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t
         if (line != nullptr) *line = decoded.nulLine;
         if (column != nullptr) *column = decoded.nulColumn;
         CopyOut(text16::ToUtf8(shFormatMessage(93, {decoded.nulLine, decoded.nulColumn})), message, capacity);
+        return nullptr;
+    }
+    if (decoded.badLine != 0) {
+        // A replacement character would silently change a name or a text.
+        *id = 93;
+        if (line != nullptr) *line = decoded.badLine;
+        if (column != nullptr) *column = decoded.badColumn;
+        char text[128];
+        std::snprintf(text, sizeof text, "Line %d  Column %d: the byte 0x%02X is not UTF-8 text.",
+                      int(decoded.badLine), int(decoded.badColumn), unsigned(decoded.badByte));
+        CopyOut(text, message, capacity);
         return nullptr;
     }
     char16_t error[lxErrorTextCapacity] = {};

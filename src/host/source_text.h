@@ -13,6 +13,12 @@ struct SourceText {
     // is none: the text after it would be lost, so such a source is refused.
     int32_t nulLine = 0;
     int32_t nulColumn = 0;
+    // Where UTF-8 source first holds a byte that is not UTF-8, and that
+    // byte; line 0 when all of it is. Such a source is refused rather than
+    // compiled with a replacement character in its place.
+    int32_t badLine = 0;
+    int32_t badColumn = 0;
+    unsigned char badByte = 0;
 };
 
 SourceText DecodeSourceBytes(std::string_view bytes);

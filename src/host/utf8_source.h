@@ -17,7 +17,7 @@ void CopyOut(const std::string& text, char* out, size_t capacity);
 // device"), else what is given with the path.
 std::string WriteFailure(const std::string& path, const std::string& otherwise);
 
-// Compiles UTF-8 source (invalid sequences become U+FFFD; a byte-order mark
+// Compiles UTF-8 source (refused at the first byte that is not UTF-8; a byte-order mark
 // is dropped), or loads a report stored as a compiled object or a
 // saved-report file (host/stored_report.h): the instance, or null with the
 // refusal filled in: *id the refusing message number (-1 when the engine

@@ -239,3 +239,32 @@ TEST(RoundTrip, EverySettingSourceSetsEverySetting) {
 }
 
 }  // namespace
+
+// Bytes that are not UTF-8 are found where they stand, never replaced in
+// silence; the characters UTF-8 does carry (the replacement character too)
+// are not taken for them.
+TEST(SourceBytes, TheFirstByteThatIsNotUtf8IsFoundWithItsPlace) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t line, column;
+        unsigned char byte;
+    };
+    const Case cases[] = {
+        {"Latin-1 letter", "a\nt=\"caf\xe9\"", 2, 7, 0xE9},
+        {"after a byte-order mark and CR LF", "\xef\xbb\xbfx\r\n\xff", 2, 1, 0xFF},
+        {"overlong slash", "ab\xc0\xaf", 1, 3, 0xC0},
+        {"surrogate", "\xed\xa0\x80", 1, 1, 0xED},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", 1, 1, 0xF4},
+        {"cut short at the end", "\xe2\x82", 1, 1, 0xE2},
+        {"a four-byte letter first", "\xf0\x9f\x98\x80\x80", 1, 2, 0x80},
+        {"all UTF-8, replacement character too", "\xef\xbf\xbd \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SourceText decoded = DecodeSourceBytes(c.bytes);
+        EXPECT_EQ(decoded.badLine, c.line);
+        EXPECT_EQ(decoded.badColumn, c.column);
+        EXPECT_EQ(decoded.badByte, c.byte);
+    }
+}
