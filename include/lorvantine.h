@@ -330,6 +330,12 @@ LV_PUBLIC int lvExportGraph(const char* source, size_t length, const char* datab
                             const char* format, const char* path, int headers, int encoding, char* message,
                             size_t capacity, int* line, int* column);
 
+// The format names lvExportReport takes, by index from 0 (synonyms such as
+// "xls" for "excel" included); null past the last.
+LV_PUBLIC const char* lvExportFormatName(size_t index);
+// The format names lvExportGraph takes, in the same way.
+LV_PUBLIC const char* lvExportGraphFormatName(size_t index);
+
 // The layout of plain text: the separator written after every field, the
 // quote written before and after every field's value, the line end written
 // after every line (each null for none, UTF-8 otherwise), and whether

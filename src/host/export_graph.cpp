@@ -1,6 +1,7 @@
 // The graph export entry of liblorvantine.so: the data of one graph object
 // of a retrieved report written as a graph data file.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/instance.h"
@@ -104,4 +105,8 @@ extern "C" int lvExportGraph(const char* source, size_t length, const char* data
         CopyOut("internal error", message, capacity);
         return -1;
     }
+}
+
+extern "C" const char* lvExportGraphFormatName(size_t index) {
+    return index < std::size(kGraphFormats) ? kGraphFormats[index].name : nullptr;
 }

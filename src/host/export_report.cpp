@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "core/instance.h"
@@ -309,4 +310,8 @@ extern "C" int lvExportPlainText(const char* source, size_t length, const char* 
                                  char* message, size_t capacity, int* line, int* column) {
     return Export(source, length, nullptr, database, argNames, argValues, argCount, "text", path, 0, encoding, nullptr,
                   layout, rows, message, capacity, line, column);
+}
+
+extern "C" const char* lvExportFormatName(size_t index) {
+    return index < std::size(kFormats) ? kFormats[index].name : nullptr;
 }

@@ -66,8 +66,8 @@ if(NOT bare MATCHES "^1,\"O'Neil, Jr.\",2.5,")
   message(FATAL_ERROR "a CSV file without headers:\n${bare}")
 endif()
 
-# An unknown format is refused, and no file is made.
-export(1 "${REPORT}" --db "sqlite:${db}" --as nosuch --out "${WORK}/no.file")
+# An unknown format is a usage error, and no file is made.
+export(2 "${REPORT}" --db "sqlite:${db}" --as nosuch --out "${WORK}/no.file")
 if(NOT err MATCHES "unknown format 'nosuch'")
   message(FATAL_ERROR "an unknown format: ${err}")
 endif()

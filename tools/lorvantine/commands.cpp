@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -56,7 +57,7 @@ int RunCheck(std::span<char*> args) {
         if (message[0] != 0) std::fprintf(stderr, "lorvantine check: warning: %s\n", message);
         return kExitOk;
     }
-    return ReportRefusal("check", id, message, line, column);
+    return ReportRefusal("check", args[0], id, message, line, column);
 }
 
 int RunSyntax(std::span<char*> args) {
@@ -90,7 +91,7 @@ int RunSyntax(std::span<char*> args) {
         return ReportModifyRefusal("syntax", modifies, message, line, column);
     }
     if (id != 0) {
-        return ReportRefusal("syntax", id, message, line, column);
+        return ReportRefusal("syntax", files[0], id, message, line, column);
     }
     std::fputs(text, stdout);
     lvFreeText(text);
@@ -124,7 +125,7 @@ int RunImage(std::span<char*> args) {
     int id = lvCompileImage(source.data(), source.size(), bigEndian ? 1 : 0, &image, &size, message, sizeof message,
                             &line, &column);
     if (id != 0) {
-        return ReportRefusal("image", id, message, line, column);
+        return ReportRefusal("image", files[0], id, message, line, column);
     }
     bool written = WriteWholeFile(files[1], image, size);
     lvFreeImage(image);
@@ -234,6 +235,7 @@ int RunRun(std::span<char*> all) {
         std::fprintf(stderr, "lorvantine run: cannot write the rows: %s\n", std::strerror(writeError));
         return kExitRefused;
     }
+    if (rc > 1 && line > 0) return ReportRefusal("run", report, rc, message, line, column);
     if (rc != 0) {
         std::fprintf(stderr, "lorvantine run: %s\n", message);
         return kExitRefused;
@@ -302,7 +304,7 @@ int RunRender(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine render: %s\n", message);
         return kExitRefused;
     }
-    if (rc != 0) return ReportRefusal("render", rc, message, line, column);
+    if (rc != 0) return ReportRefusal("render", report, rc, message, line, column);
     SayWarning("render", message);
     return kExitOk;
 }
@@ -350,70 +352,86 @@ int RunSave(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine save: %s\n", message);
         return kExitRefused;
     }
-    if (rc != 0) return ReportRefusal("save", rc, message, line, column);
+    if (rc != 0) return ReportRefusal("save", file[0], rc, message, line, column);
     return kExitOk;
 }
 
 const Command kCommands[] = {
-    {"version", "", "print the engine's version", RunVersion},
-    {"check", "FILE", "compile a report source and report its refusal", RunCheck},
-    {"syntax", "FILE [--modify TEXT]...",
+    {"version", "print the engine's version",
+     "", "print the engine's version", RunVersion},
+    {"check", "compile a report source and say whether it compiles",
+     "FILE", "compile a report source and report its refusal", RunCheck},
+    {"syntax", "print a report as the engine writes it back",
+     "FILE [--modify TEXT]...",
      "compile a report source (or load a compiled report) and print it as the engine writes it back", RunSyntax},
-    {"image", "REPORT OUT [--big-endian]", "compile a report source and write its compiled form to OUT", RunImage},
-    {"run", "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]"
+    {"image", "write a report's compiled form",
+     "REPORT OUT [--big-endian]", "compile a report source and write its compiled form to OUT", RunImage},
+    {"run", "retrieve a report's rows and print them",
+     "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]"
             " [--find EXPR] [--criteria COLUMN=TEXT]... [--import FILE]",
      "retrieve a report's rows from a database (read-only; without --db the report's inline data rows) and print"
      " them as they arrive, tab-separated; with --find the number of the first row where EXPR is true, or 0",
      RunRun},
-    {"describe", "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]...",
+    {"describe", "answer Describe requests about a report",
+     "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]...",
      "answer Describe requests, after retrieving when a database is given (--modify TEXT on run, syntax and"
      " describe applies Modify first)",
      RunDescribe},
-    {"edit", "REPORT [--db DB] [--arg NAME=VALUE]... --script FILE|-",
+    {"edit", "change a report's rows by a script and update the database",
+     "REPORT [--db DB] [--arg NAME=VALUE]... --script FILE|-",
      "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW,"
      " sort, filter, rows, import FILE, update, changes save|apply FILE) and print what happened",
      RunEdit},
-    {"view", "REPORT [--db DB] [--arg NAME=VALUE]... [--size WIDTHxHEIGHT]",
+    {"view", "open a report in a desktop window",
+     "REPORT [--db DB] [--arg NAME=VALUE]... [--size WIDTHxHEIGHT]",
      "open the report's window on the desktop (GTK): scroll, edit in place, Ctrl+S saves through the report's"
      " update; closing with unsaved changes asks whether to save",
      RunView},
-    {"serve", "REPORT... [--db DB] [--listen ADDR:PORT]",
+    {"serve", "serve reports as editable web pages",
+     "REPORT... [--db DB] [--listen ADDR:PORT]",
      "serve the reports as editable web pages over HTTP (127.0.0.1:8080 unless --listen says otherwise; port 0"
      " picks a free one): GET /NAME shows a page, its buttons page, insert, delete and save through the report's"
      " update; one log line per request on standard error",
      RunServe},
-    {"render", "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]",
+    {"render", "draw a report's pages as PNG images",
+     "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]",
      "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png; with --preview"
      " each printed page on its sheet of paper as the print preview shows it",
      RunRender},
-    {"print", "REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]"
+    {"print", "print a report to a PDF or PostScript file or a print queue",
+     "REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]"
               " [--copies N]",
      "retrieve a report's rows and print it on the report's paper (print.paper.size: A4, A3, A5, Legal, a custom"
      " size; US Letter when it names none) to a PDF or PostScript file or to a CUPS print queue (--pages 1,3-4:"
      " those pages only)",
      RunPrint},
-    {"save", "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE [--portable]",
+    {"save", "write a report with its rows as a saved-report file",
+     "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE [--portable]",
      "retrieve a report's rows and write the report with them as a saved-report file (a compound file; with"
      " --portable the engine's portable storage form)",
      RunSave},
-    {"export", "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC] [--template NAME]"
+    {"export", "write a report's rows (or a graph's data) in another format",
+     "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC] [--template NAME]"
                " [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks] [--graph NAME]",
      "retrieve a report's rows and write them as FORMAT: text (the report's layout as lines of fields: --separator"
      " after each field, default a tab, --quote around each value, --line-end after each line, default \\r\\n,"
      " --keep-line-breaks keeps line breaks inside values), tsv (tab-separated data), csv, excel (.xls), excel5, xlsx,"
      " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file), xml, xsd (the XML export's schema),"
-     " dtd (its DTD), xslfo, pdf, html or htmlpage; --headers adds a row of"
+     " dtd (its DTD), xslfo, pdf, html, htmlpage, xhtml (FILE is a folder for the page and its files), wmf or"
+     " emf; --headers adds a row of"
      " column names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats, --template the XML"
      " export template to write by; with --graph NAME the data of the report's graph NAME instead, a row of"
      " series, category and value per point, as excel, excel5, excel8, text, csv, sylk, wks, wk1, dif, dbase2,"
      " dbase3, sql or xml",
      RunExport},
-    {"generate", "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]  |  --style crosstab"
+    {"generate", "write report source for a SELECT, or a crosstab report",
+     "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]  |  --style crosstab"
                  " --columns LIST --rows LIST --values LIST [--dynamic]",
      "write report source for a SELECT the database describes (without running it): its columns, the table it"
      " updates through its key, and a tabular layout; or a crosstab report over the select's rows",
      RunGenerate},
-    {"library", "LIB (list | add REPORT [NAME] | extract NAME OUT | delete NAME)",
+    {"library", "list, add, extract or delete an object library's entries",
+     "LIB (list | add REPORT [NAME] | extract NAME OUT | delete NAME)",
      "list the entries of an object library, add a report to it (as NAME.lxo; NAME defaults to the report's"
      " file name), write an entry's bytes to OUT, delete an entry",
      RunLibrary},
@@ -441,12 +459,22 @@ bool WriteWholeFile(const char* path, const void* bytes, size_t size) {
     return written;
 }
 
-int ReportRefusal(const char* command, int id, const char* message, int line, int column) {
-    if (id < 0) {
-        std::fprintf(stderr, "lorvantine %s: %s\n", command, message);
+std::string_view WithoutPosition(std::string_view message) {
+    // "Line 7  Column 20: incorrect syntax." says where once more.
+    if (!message.starts_with("Line ")) return message;
+    const size_t column = message.find("Column ");
+    const size_t colon = message.find(": ", column == std::string_view::npos ? 0 : column);
+    if (column == std::string_view::npos || colon == std::string_view::npos) return message;
+    return message.substr(colon + 2);
+}
+
+int ReportRefusal(const char* command, const char* file, int id, const char* message, int line, int column) {
+    if (id < 0 || line <= 0) {
+        std::fprintf(stderr, "lorvantine %s: %s: %s\n", command, file, message);
         return kExitRefused;
     }
-    std::printf("%d:%d: %s (%d)\n", line, column, message, id);
+    const std::string_view text = WithoutPosition(message);
+    std::fprintf(stderr, "%s:%d:%d: %.*s (%d)\n", file, line, column, int(text.size()), text.data(), id);
     return kExitRefused;
 }
 

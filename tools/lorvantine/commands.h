@@ -16,8 +16,9 @@ enum Exit : int {
 
 struct Command {
     std::string_view name;
-    std::string_view args;     // argument synopsis shown by --help
-    std::string_view summary;  // one line shown by --help
+    std::string_view brief;    // what it does, in a few words (lorvantine --help)
+    std::string_view args;     // argument synopsis (lorvantine COMMAND --help)
+    std::string_view summary;  // what it does and how (lorvantine COMMAND --help)
     int (*run)(std::span<char*> args);
 };
 
@@ -45,10 +46,12 @@ int RunGenerate(std::span<char*> args);
 // replaces it once complete, so a failed write (a full disk) leaves a file
 // already there as it was. False with errno set on failure.
 bool WriteWholeFile(const char* path, const void* bytes, size_t size);
-// Prints a refusal: "line:column: message (number)" on standard output, or
-// "lorvantine COMMAND: message" on standard error for a refusal without a
-// number (id < 0). Returns the refusal exit code.
-int ReportRefusal(const char* command, int id, const char* message, int line, int column);
+// A compiler message without the "Line N  Column M: " it starts with.
+std::string_view WithoutPosition(std::string_view message);
+// Prints a refusal on standard error: "FILE:LINE:COLUMN: message (number)"
+// for a refusal at a place of the source, else "lorvantine COMMAND: FILE:
+// message". Returns the refusal exit code.
+int ReportRefusal(const char* command, const char* file, int id, const char* message, int line, int column);
 // Prints "lorvantine COMMAND: warning: message" on standard error when a
 // command that succeeded handed back a message (a crosstab's columns left
 // out, a style string that did not parse, ...).

@@ -35,8 +35,9 @@ int ReportModifyRefusal(const char* command, const std::vector<const char*>& mod
     // every text is named.
     std::string texts;
     for (const char* m : modifies) texts += std::string(texts.empty() ? "" : ", ") + "'" + m + "'";
-    std::fprintf(stderr, "lorvantine %s: --modify %s refused: %d:%d: %s\n", command, texts.c_str(), line, column,
-                 message);
+    const std::string_view text = WithoutPosition(message);
+    std::fprintf(stderr, "lorvantine %s: --modify %s refused: %d:%d: %.*s\n", command, texts.c_str(), line, column,
+                 int(text.size()), text.data());
     return kExitRefused;
 }
 
@@ -102,6 +103,7 @@ int RunDescribe(std::span<char*> args) {
         return kExitOk;
     }
     if (rc == kModifyRefused) return ReportModifyRefusal("describe", modifies, message, line, column);
+    if (rc > 1 && line > 0) return ReportRefusal("describe", report, rc, message, line, column);
     std::fprintf(stderr, "lorvantine describe: %s\n", message);
     return kExitRefused;
 }

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
 #include "db_option.h"
+#include "help.h"
 #include "lorvantine.h"
 #include "source_file.h"
 
@@ -41,6 +43,28 @@ std::string Unescaped(const char* text) {
         }
     }
     return out;
+}
+
+// A format the library writes; otherwise a usage error that names the
+// nearest one.
+bool KnownFormat(const char* format, bool graph) {
+    std::vector<std::string_view> names;
+    for (size_t i = 0;; ++i) {
+        const char* name = graph ? lvExportGraphFormatName(i) : lvExportFormatName(i);
+        if (name == nullptr) break;
+        if (std::strcmp(name, format) == 0) return true;
+        names.push_back(name);
+    }
+    const char* what = graph ? "graph data format" : "format";
+    const std::string_view nearest = NearestName(names, format);
+    if (!nearest.empty()) {
+        std::fprintf(stderr, "lorvantine export: unknown %s '%s'; did you mean '%.*s'?\n", what, format,
+                     int(nearest.size()), nearest.data());
+    } else {
+        std::fprintf(stderr, "lorvantine export: unknown %s '%s' (lorvantine export --help lists them)\n", what,
+                     format);
+    }
+    return false;
 }
 
 }  // namespace
@@ -113,6 +137,7 @@ int RunExport(std::span<char*> args) {
                      kDbSynopsis);
         return kExitUsage;
     }
+    if (!KnownFormat(format, graph != nullptr)) return kExitUsage;
     std::string source;
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {
@@ -140,7 +165,7 @@ int RunExport(std::span<char*> args) {
             std::fprintf(stderr, "lorvantine export: %s\n", message);
             return kExitRefused;
         }
-        if (rc != 0) return ReportRefusal("export", rc, message, line, column);
+        if (rc != 0) return ReportRefusal("export", report, rc, message, line, column);
         std::printf("graph %s written to %s\n", graph, out);
         return kExitOk;
     }
@@ -160,7 +185,7 @@ int RunExport(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine export: %s\n", message);
         return kExitRefused;
     }
-    if (rc != 0) return ReportRefusal("export", rc, message, line, column);
+    if (rc != 0) return ReportRefusal("export", report, rc, message, line, column);
     SayWarning("export", message);
     std::printf("%d rows written to %s\n", int(rows), out);
     return kExitOk;

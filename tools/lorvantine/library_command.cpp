@@ -63,7 +63,7 @@ int Add(const char* library, const char* report, const std::string& name) {
                           &column);
     if (rc == 0) return kExitOk;
     if (rc == 1) return Failed(message);
-    return ReportRefusal("library", rc, message, line, column);
+    return ReportRefusal("library", report, rc, message, line, column);
 }
 
 int Extract(const char* library, const char* name, const char* out) {

@@ -1,37 +1,49 @@
 // lorvantine: the command-line host of the Lorvantine report engine.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include "commands.h"
+#include "help.h"
 #include "lorvantine.h"
 
 namespace {
 
-void PrintHelp(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: lorvantine [--help | --version] COMMAND [ARGS...]\n"
-                 "\n"
-                 "commands:\n");
-    for (const lvcli::Command& c : lvcli::AllCommands()) {
-        std::fprintf(out, "  %-10.*s %-28.*s %.*s\n", int(c.name.size()), c.name.data(),
-                     int(c.args.size()), c.args.data(), int(c.summary.size()), c.summary.data());
+// A command's own help: --help anywhere among its arguments, or -h first.
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || (i == 2 && std::strcmp(argv[i], "-h") == 0)) return true;
     }
-    std::fprintf(out,
-                 "\n"
-                 "exit codes: 0 success, 1 the report or the data was refused, 2 usage error\n");
+    return false;
+}
+
+// A settings file named by LORVANTINE_INI must be there: a misspelt name
+// would otherwise run every command with no settings at all.
+bool SettingsFileReadable() {
+    const char* path = std::getenv("LORVANTINE_INI");
+    if (path == nullptr || *path == '\0') return true;
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        std::fprintf(stderr, "lorvantine: LORVANTINE_INI names '%s': %s\n", path, std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        PrintHelp(stderr);
+        lvcli::PrintMainHelp(stderr);
         return lvcli::kExitUsage;
     }
     // A write past the file size limit fails with EFBIG, which the command
@@ -39,7 +51,7 @@ int main(int argc, char** argv) {
     signal(SIGXFSZ, SIG_IGN);
     std::string_view first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
-        PrintHelp(stdout);
+        lvcli::PrintMainHelp(stdout);
         return lvcli::kExitOk;
     }
     if (first == "--version") {
@@ -48,6 +60,11 @@ int main(int argc, char** argv) {
     }
     for (const lvcli::Command& c : lvcli::AllCommands()) {
         if (c.name != first) continue;
+        if (AsksForHelp(argc, argv)) {
+            lvcli::PrintCommandHelp(stdout, c);
+            return lvcli::kExitOk;
+        }
+        if (!SettingsFileReadable()) return lvcli::kExitUsage;
         // Rows go to a file or a pipe in large writes; a terminal sees each line.
         static char outBuffer[1 << 16];
         if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
@@ -61,6 +78,14 @@ int main(int argc, char** argv) {
         }
         return lvcli::kExitRefused;
     }
-    std::fprintf(stderr, "lorvantine: unknown command '%s' (try --help)\n", argv[1]);
+    std::vector<std::string_view> names;
+    for (const lvcli::Command& c : lvcli::AllCommands()) names.push_back(c.name);
+    const std::string_view nearest = lvcli::NearestName(names, first);
+    if (!nearest.empty()) {
+        std::fprintf(stderr, "lorvantine: unknown command '%s'; did you mean '%.*s'?\n", argv[1], int(nearest.size()),
+                     nearest.data());
+    } else {
+        std::fprintf(stderr, "lorvantine: unknown command '%s' (lorvantine --help lists them)\n", argv[1]);
+    }
     return lvcli::kExitUsage;
 }

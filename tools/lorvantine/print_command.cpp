@@ -86,7 +86,7 @@ int RunPrint(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine print: %s%s\n", rc == LV_PRINT_PAGES_REFUSED ? "--pages: " : "", message);
         return rc == 1 ? kExitRefused : kExitUsage;
     }
-    if (rc != 0) return ReportRefusal("print", rc, message, line, column);
+    if (rc != 0) return ReportRefusal("print", report, rc, message, line, column);
     SayWarning("print", message);
     // The report's pages, and the sheets where a page took several.
     std::printf("%s: %d page%s", destination, int(printed), printed == 1 ? "" : "s");

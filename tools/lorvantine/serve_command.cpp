@@ -271,7 +271,7 @@ int RunServe(std::span<char*> args) {
             std::fprintf(stderr, "lorvantine serve: %s: %s\n", file, message);
             return kExitRefused;
         }
-        if (rc != 0) return ReportRefusal("serve", rc, message, line, column);
+        if (rc != 0) return ReportRefusal("serve", file, rc, message, line, column);
         if (!server.reports.emplace(lvWebName(report), report).second) {
             lvWebClose(report);
             std::fprintf(stderr, "lorvantine serve: two reports are named '%s'\n", stem.c_str());
