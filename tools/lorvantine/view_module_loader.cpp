@@ -1,4 +1,5 @@
-// Loads the desktop module from the folder of the running executable.
+// Loads the desktop module from the folder of the running executable, or
+// from the folder the installation gives it.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -16,9 +17,12 @@ bool LoadDesktopModule(DesktopModule* module, std::string* why) {
         *why = "cannot find the executable's folder";
         return false;
     }
-    std::string path(exe, size_t(n));
-    path.resize(path.rfind('/') + 1);
-    path += "lorvantine-desktop.so";
+    std::string folder(exe, size_t(n));
+    folder.resize(folder.rfind('/') + 1);
+    // Beside the executable in the build tree; in its own folder once
+    // installed.
+    std::string path = folder + "lorvantine-desktop.so";
+    if (access(path.c_str(), F_OK) != 0) path = folder + LV_DESKTOP_MODULE_DIR "/lorvantine-desktop.so";
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* e = dlerror();
