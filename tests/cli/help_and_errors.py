@@ -75,6 +75,24 @@ def main():
             fail("%s: exit %d\nstdout: %r\nstderr: %r" % (" ".join(args), r.returncode, r.stdout, r.stderr))
         if args[0] != "library" and any(os.path.exists(p) for p in (out + ".lxc", out + ".pdf", out + ".lxr")):
             fail("%s wrote a file for a refused report" % args[0])
+    # --out - writes to standard output, and says how many rows on standard
+    # error; nothing is left in the temporary folder.
+    tmp = os.path.join(a.work, "tmp")
+    os.makedirs(tmp)
+    env = dict(os.environ, TMPDIR=tmp)
+    r = subprocess.run([a.cli, "export", good, "--db", "sqlite:" + db, "--as", "csv", "--headers", "--out", "-"],
+                       capture_output=True, env=env)
+    if r.returncode != 0 or r.stdout != b"a\r\n1\r\n" and r.stdout != b"a\n1\n" or b"1 rows written" not in r.stderr:
+        fail("export --out -: exit %d, %r, %r" % (r.returncode, r.stdout, r.stderr))
+    r = subprocess.run([a.cli, "save", good, "--db", "sqlite:" + db, "--out", "-"], capture_output=True, env=env)
+    if r.returncode != 0 or not r.stdout.startswith(b"\xd0\xcf\x11\xe0"):
+        fail("save --out -: exit %d, %r, %r" % (r.returncode, r.stdout[:16], r.stderr))
+    r = subprocess.run([a.cli, "export", good, "--as", "xhtml", "--out", "-"], capture_output=True, env=env)
+    if r.returncode != 2:
+        fail("export --as xhtml --out -: exit %d" % r.returncode)
+    if os.listdir(tmp):
+        fail("left behind: %r" % os.listdir(tmp))
+
     # Source that is not UTF-8 is refused where the first such byte stands.
     latin = os.path.join(a.work, "latin1.lxs")
     with open(latin, "wb") as f:

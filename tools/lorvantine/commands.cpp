@@ -16,6 +16,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "source_file.h"
+#include "stdout_file.h"
 
 namespace lvcli {
 namespace {
@@ -346,6 +347,14 @@ int RunSave(std::span<char*> args) {
     int line = 0;
     int column = 0;
     int32_t rows = 0;
+    // --out -: written whole to a private file, then copied.
+    StdoutFile toStdout;
+    std::string why;
+    const bool piped = IsStdout(out);
+    if (piped && *(out = toStdout.Open(&why).c_str()) == '\0') {
+        std::fprintf(stderr, "lorvantine save: %s\n", why.c_str());
+        return kExitRefused;
+    }
     int rc = lvSaveReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
                           out, portable ? 1 : 0, &rows, message, sizeof message, &line, &column);
     if (rc == 1) {
@@ -353,6 +362,10 @@ int RunSave(std::span<char*> args) {
         return kExitRefused;
     }
     if (rc != 0) return ReportRefusal("save", file[0], rc, message, line, column);
+    if (piped && !toStdout.CopyOut(&why)) {
+        std::fprintf(stderr, "lorvantine save: %s\n", why.c_str());
+        return kExitRefused;
+    }
     return kExitOk;
 }
 
@@ -406,12 +419,12 @@ const Command kCommands[] = {
      " those pages only)",
      RunPrint},
     {"save", "write a report with its rows as a saved-report file",
-     "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE [--portable]",
+     "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE|- [--portable]",
      "retrieve a report's rows and write the report with them as a saved-report file (a compound file; with"
      " --portable the engine's portable storage form)",
      RunSave},
     {"export", "write a report's rows (or a graph's data) in another format",
-     "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE [--headers] [--encoding ENC] [--template NAME]"
+     "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE|- [--headers] [--encoding ENC] [--template NAME]"
                " [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks] [--graph NAME]",
      "retrieve a report's rows and write them as FORMAT: text (the report's layout as lines of fields: --separator"
      " after each field, default a tab, --quote around each value, --line-end after each line, default \\r\\n,"

@@ -14,6 +14,7 @@
 #include "help.h"
 #include "lorvantine.h"
 #include "source_file.h"
+#include "stdout_file.h"
 
 namespace lvcli {
 
@@ -157,6 +158,30 @@ int RunExport(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine export: --graph takes no text layout and no --template\n");
         return kExitUsage;
     }
+    // --out -: written whole to a private file, then copied to standard
+    // output; what the command says goes to standard error then.
+    StdoutFile toStdout;
+    const bool piped = IsStdout(out);
+    if (piped) {
+        if (std::strcmp(format, "xhtml") == 0) {
+            std::fprintf(stderr, "lorvantine export: --as xhtml writes a folder, not standard output\n");
+            return kExitUsage;
+        }
+        std::string why;
+        out = toStdout.Open(&why).c_str();
+        if (*out == '\0') {
+            std::fprintf(stderr, "lorvantine export: %s\n", why.c_str());
+            return kExitRefused;
+        }
+    }
+    std::FILE* said = piped ? stderr : stdout;
+    const char* shownOut = piped ? "standard output" : out;
+    auto copied = [&]() {
+        std::string why;
+        if (!piped || toStdout.CopyOut(&why)) return true;
+        std::fprintf(stderr, "lorvantine export: %s\n", why.c_str());
+        return false;
+    };
     int rc = 0;
     if (graph != nullptr) {
         rc = lvExportGraph(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
@@ -166,7 +191,8 @@ int RunExport(std::span<char*> args) {
             return kExitRefused;
         }
         if (rc != 0) return ReportRefusal("export", report, rc, message, line, column);
-        std::printf("graph %s written to %s\n", graph, out);
+        if (!copied()) return kExitRefused;
+        std::fprintf(said, "graph %s written to %s\n", graph, shownOut);
         return kExitOk;
     }
     if (std::strcmp(format, "text") == 0) {
@@ -187,7 +213,8 @@ int RunExport(std::span<char*> args) {
     }
     if (rc != 0) return ReportRefusal("export", report, rc, message, line, column);
     SayWarning("export", message);
-    std::printf("%d rows written to %s\n", int(rows), out);
+    if (!copied()) return kExitRefused;
+    std::fprintf(said, "%d rows written to %s\n", int(rows), shownOut);
     return kExitOk;
 }
 
