@@ -252,6 +252,36 @@ GroupBreakRecord* RowGroupBreaks(LXInstance* instance, int32_t row) {
     return g != nullptr ? static_cast<GroupBreakRecord*>(g->groupBreaks) : nullptr;
 }
 
+namespace {
+
+// The level (from 0) of the outermost group that begins at the row; a row
+// where no group begins gives a level past every group's.
+int32_t BreakLevel(LXInstance* instance, int32_t row) {
+    constexpr int32_t kNoGroupStart = 0x7FFF;
+    GroupBreakRecord* breaks = RowGroupBreaks(instance, row);
+    return breaks != nullptr && breaks->firstBegins != nullptr ? breaks->firstBegins->level : kNoGroupStart;
+}
+
+}  // namespace
+
+void GroupRowsAroundCurrent(LXInstance* instance, int n, int32_t rows, int32_t* first, int32_t* end) {
+    const int32_t current = std::clamp(instance->tableData->currentRow, int32_t(0), rows - 1);
+    *first = 0;
+    for (int32_t k = current; k >= 1; --k) {
+        if (BreakLevel(instance, k) <= n - 1) {
+            *first = k;
+            break;
+        }
+    }
+    *end = rows;
+    for (int32_t k = current + 1; k < rows; ++k) {
+        if (BreakLevel(instance, k) <= n - 1) {
+            *end = k;
+            break;
+        }
+    }
+}
+
 AggregateValues* RowGroupValuesAt(LXInstance* instance, int32_t row, int level) {
     GroupDefinition* group = instance != nullptr ? instance->groups : nullptr;
     while (group != nullptr && group->level != level) group = group->next;

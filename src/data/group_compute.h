@@ -31,6 +31,10 @@ struct GroupBreakRecord {
 // The break record of a row of the primary buffer in this report's view;
 // null when none.
 GroupBreakRecord* RowGroupBreaks(LXInstance* instance, int32_t row);
+// The rows [first, end) of the group of level n (1-based) around the
+// current row of the primary buffer's `rows` rows; a current row outside the
+// buffer is clamped into it.
+void GroupRowsAroundCurrent(LXInstance* instance, int n, int32_t rows, int32_t* first, int32_t* end);
 // The values of group level at a row (this report's view); null when none.
 AggregateValues* RowGroupValuesAt(LXInstance* instance, int32_t row, int level);
 

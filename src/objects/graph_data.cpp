@@ -69,35 +69,6 @@ private:
     std::vector<ItemSlot*> copy_;
 };
 
-constexpr int32_t kNoGroupStart = 0x7FFF;
-
-// The level (from 0) of the outermost group that begins at the row; a row
-// where no group begins gives kNoGroupStart.
-int32_t BreakLevel(LXInstance* instance, int32_t row) {
-    GroupBreakRecord* breaks = RowGroupBreaks(instance, row);
-    return breaks != nullptr && breaks->firstBegins != nullptr ? breaks->firstBegins->level : kNoGroupStart;
-}
-
-// The rows [first, end) of the group of level n (1-based) around the
-// current row. A current row outside the buffer is clamped into it.
-void GroupRange(LXInstance* instance, int n, int32_t rows, int32_t* first, int32_t* end) {
-    int32_t current = std::clamp(instance->tableData->currentRow, int32_t(0), rows - 1);
-    *first = 0;
-    for (int32_t k = current; k >= 1; --k) {
-        if (BreakLevel(instance, k) <= n - 1) {
-            *first = k;
-            break;
-        }
-    }
-    *end = rows;
-    for (int32_t k = current + 1; k < rows; ++k) {
-        if (BreakLevel(instance, k) <= n - 1) {
-            *end = k;
-            break;
-        }
-    }
-}
-
 int32_t GraphCode(LXInstance* instance, GraphDefinition* r) {
     return r->graphType != nullptr ? EvalAttrLong(instance, r->graphType) : 0;
 }
@@ -362,7 +333,7 @@ Graph* LXGraphGob::BuildGraphData(int32_t height, int32_t width, HDC dc) {
             first = std::max(table->firstVisibleRow, int32_t(0));
             end = table->firstVisibleRow < 0 ? 0 : std::min(table->lastVisibleRow + 1, rows);
         } else if (r->range > 0 && rows > 0) {
-            GroupRange(instance, r->range, rows, &first, &end);
+            GroupRowsAroundCurrent(instance, r->range, rows, &first, &end);
         }
     }
     if (end < first) end = first;

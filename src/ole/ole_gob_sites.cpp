@@ -60,14 +60,6 @@ bool EnsureFirstRecord(LXInstance* instance, OleGobDefinition* record) {
     return true;
 }
 
-constexpr int32_t kNoGroupStart = 0x7FFF;
-
-// The level (from 0) of the outermost group that begins at the row.
-int32_t BreakLevel(LXInstance* instance, int32_t row) {
-    GroupBreakRecord* breaks = RowGroupBreaks(instance, row);
-    return breaks != nullptr && breaks->firstBegins != nullptr ? breaks->firstBegins->level : kNoGroupStart;
-}
-
 bool SharesParentRows(const LXInstance* instance) {
     if (!instance->Flag3(lxFlag3NestedInstance)) return true;
     const LXInstance* parent = instance->parentInstance;
@@ -135,21 +127,7 @@ void OleGobRowRange(LXInstance* instance, const OleGobDefinition* record, int32_
         *first = row;
         *end = row + 1;
     } else if (record->range > 0 && rows > 0) {
-        const int32_t n = record->range;
-        const int32_t current = std::clamp(table->currentRow, int32_t(0), rows - 1);
-        for (int32_t k = current; k >= 1; --k) {
-            if (BreakLevel(instance, k) <= n - 1) {
-                *first = k;
-                break;
-            }
-        }
-        *end = rows;
-        for (int32_t k = current + 1; k < rows; ++k) {
-            if (BreakLevel(instance, k) <= n - 1) {
-                *end = k;
-                break;
-            }
-        }
+        GroupRowsAroundCurrent(instance, record->range, rows, first, end);
     }
 }
 
