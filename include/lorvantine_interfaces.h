@@ -283,6 +283,12 @@ typedef struct lvSemanticFunctionsSlots {
                                int32_t height, int32_t* out);
     int32_t (*PerformWebAction)(lvSemanticFunctions* self, LXInstance* report, const char16_t* action,
                                 const char16_t* context, int32_t* out);
+    /* 78, 79, 131: print the report on its printer (print.printername,
+     * else the default one). Print prints straight away (option 1 shows the
+     * cancel dialog while it prints); PrintWithProxy and PrintSimple ask
+     * the print dialog first (showDialog 1 also shows the cancel dialog).
+     * out: 0 printed; -1 the printer refused, the dialog or the job was
+     * cancelled, or the report is a nested child. */
     int32_t (*Print)(lvSemanticFunctions* self, LXInstance* report, int32_t option, int32_t* out);
     int32_t (*PrintWithProxy)(lvSemanticFunctions* self, LXInstance* report, int32_t showDialog, int32_t* out);
     int32_t (*CancelPrint)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);           /* 80 */
@@ -323,6 +329,12 @@ typedef struct lvSemanticFunctionsSlots {
      * write. */
     int32_t (*SaveAs)(lvSemanticFunctions* self, LXInstance* report, int32_t type, const char16_t* fileName,
                       int32_t option, int32_t* out);
+    /* 93, 94: the report laid out as it prints, written as lines of text:
+     * a, b and c are the separator, quote and line-end texts (const
+     * char16_t*, null: none), d non-zero keeps line breaks inside values;
+     * SaveAsAscii writes the ANSI code page, SaveAsAsciiEx the encoding mode
+     * (codes as SaveAs's option). out: 1, or -1 when the file cannot be
+     * written (an existing file is left as it was). */
     int32_t (*SaveAsAscii)(lvSemanticFunctions* self, LXInstance* report, const char16_t* fileName, intptr_t a,
                            intptr_t b, intptr_t c, intptr_t d, int32_t* out);
     int32_t (*SaveAsAsciiEx)(lvSemanticFunctions* self, LXInstance* report, const char16_t* fileName,

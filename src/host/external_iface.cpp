@@ -1,7 +1,6 @@
 // The external interface: reports as objects for the host's tools (windows,
 // instances, compile, pool memory, lengths, expressions, instance settings).
-// Slots whose operation this build does not carry store LV_NOT_AVAILABLE;
-// output slots answer 0 as for a library that cannot be opened.
+// Output slots answer 0 as for a library that cannot be opened.
 #include <type_traits>
 #include <algorithm>
 #include <new>
@@ -52,6 +51,7 @@
 #include "objects/graph.h"
 #include "host/library_listing.h"
 #include "host/window_api.h"
+#include "objects/column.h"
 #include "objects/gob.h"
 #include "platform/com/storage.h"
 #include "platform/db/transaction.h"
@@ -63,6 +63,8 @@
 #include "platform/win/message.h"
 #include "styles/crosstab_lists.h"
 #include "styles/gen_entries.h"
+#include "styles/nested_lookup.h"
+#include "web/html_generate.h"
 #include "web/script_library_writer.h"
 #include "web/web_services.h"
 
@@ -762,7 +764,17 @@ int32_t SetGraphSampleData(Self* s, LXInstance* r, int32_t flag) {
     return 1;
 }
 int32_t RunSharedService(Self* s) { return Live(s) ? 1 : 0; }
-int32_t GenerateHTMLTable(Self* s, LXInstance*) { return Live(s) ? 1 : 0; }
+// Runs the report's HTML table generation (the web generator's state, such
+// as the page of rows it wrote, follows); the texts are not kept.
+int32_t GenerateHTMLTable(Self* s, LXInstance* r) {
+    if (!Live(s)) return 0;
+    if (LiveReport(r) == nullptr) return 1;
+    return Guarded(1, [&] {
+        std::u16string title, body;
+        ::GenerateHTMLTable(r, false, false, &title, &body);
+        return 1;
+    });
+}
 int32_t SetReportOption(Self* s, LXInstance* r, int32_t value) {
     if (!Live(s)) return 0;
     if (LiveReport(r) != nullptr) r->root->reportOption = value;
@@ -871,19 +883,30 @@ int32_t FreeRetrievalArgsSlot(Self* s, LXInstance* r, void* args) {
     }
     return 1;
 }
-int32_t GetChildAt(Self* s, LXInstance* r, const char16_t*, int32_t, LXInstance** child, HWND* window) {
+// The nested child of a named report object for a row (1-based).
+int32_t GetChildAt(Self* s, LXInstance* r, const char16_t* name, int32_t row, LXInstance** child, HWND* window) {
     if (!Live(s) || LiveReport(r) == nullptr) return 0;
-    Put(child, nullptr);  // nested reports are not carried by this build
+    Put(child, nullptr);
     Put(window, nullptr);
-    return 1;
+    return Guarded(1, [&] {
+        LXInstance* found = NestedChildByName(r, name, row);
+        Put(child, found);
+        Put(window, found != nullptr ? found->window : nullptr);
+        return 1;
+    });
 }
-// The child of a drop-down report column by the column's object name.
+// The child of a drop-down report column by the column's object name, or of
+// a nested report object (for the first row) in a nested report.
 int32_t GetChild(Self* s, LXInstance* r, const char16_t* name, LXInstance** child, HWND* window) {
     if (!Live(s) || LiveReport(r) == nullptr) return 0;
-    LXInstance* found = name != nullptr ? DropDownChildNamed(r, name) : nullptr;
-    Put(child, found);
-    Put(window, found != nullptr ? found->window : nullptr);
-    return 1;
+    Put(child, nullptr);
+    Put(window, nullptr);
+    return Guarded(1, [&] {
+        LXInstance* found = ChildByName(r, name);
+        Put(child, found);
+        Put(window, found != nullptr ? found->window : nullptr);
+        return 1;
+    });
 }
 // A list of texts handed to the host: an array of the report's pool whose
 // items are texts of the pool, every block given back on its own.
@@ -964,15 +987,37 @@ int32_t SetItemFromText(Self* s, LXInstance* r, int32_t row, int32_t column, con
     });
 }
 // Drop-down report children: no column holds a child report in this build.
+// The drop-down report columns that hold a child report, in band order:
+// how many, their children and their object names (at most capacity).
 int32_t CountDropDownChildren(Self* s, LXInstance* r, int16_t* out) {
     Put(out, 0);
-    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    return Guarded(0, [&] {
+        Put(out, int16_t(std::min<size_t>(DropDownColumnsOf(r).size(), INT16_MAX)));
+        return 1;
+    });
 }
-int32_t ListDropDownChildren(Self* s, LXInstance* r, LXInstance**, int32_t) {
-    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;
+int32_t ListDropDownChildren(Self* s, LXInstance* r, LXInstance** children, int32_t capacity) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    return Guarded(0, [&] {
+        int32_t i = 0;
+        for (const DropDownColumn& entry : DropDownColumnsOf(r)) {
+            if (children == nullptr || i >= capacity) break;
+            children[i++] = entry.child;
+        }
+        return 1;
+    });
 }
-int32_t ListDropDownChildNames(Self* s, LXInstance* r, const char16_t**, int32_t) {
-    return Live(s) && LiveInstance(r) != nullptr ? 1 : 0;
+int32_t ListDropDownChildNames(Self* s, LXInstance* r, const char16_t** names, int32_t capacity) {
+    if (!Live(s) || LiveInstance(r) == nullptr) return 0;
+    return Guarded(0, [&] {
+        int32_t i = 0;
+        for (const DropDownColumn& entry : DropDownColumnsOf(r)) {
+            if (names == nullptr || i >= capacity) break;
+            names[i++] = entry.column->name;
+        }
+        return 1;
+    });
 }
 int32_t GetBandHeight(Self* s, LXInstance* r, const char16_t* band, int32_t row, int32_t* out) {
     if (!Live(s)) return 0;

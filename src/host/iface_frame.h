@@ -17,6 +17,10 @@
 LXInstance* LiveReport(LXInstance* instance);
 // The live report of a window (window long 0), or null.
 LXInstance* LiveWindowReport(HWND window);
+// The child report a host names: the child of the drop-down report column
+// of that object name, else, in a nested report, the child of the report
+// object of that name for the first row; null when there is none.
+LXInstance* ChildByName(LXInstance* report, const char16_t* name);
 
 // A block of the report's pool given to the host, which may give it back
 // through lvFreeString or the PoolFree slot (else it goes with the report).

@@ -1,6 +1,5 @@
 // The semantic interface: the report control's script methods, one slot
-// each, over the report's entries. Slots whose operation this build does not
-// carry store LV_NOT_AVAILABLE.
+// each, over the report's entries.
 #include <algorithm>
 #include <cstddef>
 #include <climits>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "control/report_window.h"
+#include "core/report_workers.h"
 #include "control/crosstab_dialog.h"
 #include "control/dropdown_helper.h"
 #include "control/root_forwarders.h"
@@ -62,6 +62,7 @@
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "platform/shr/decimal.h"
+#include "platform/shr/files.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -69,16 +70,13 @@
 #include "platform/win/winconst.h"
 #include "platform/win/window.h"
 #include "styles/tree_entries.h"
+#include "xml/plain_text_renderer.h"
 
 namespace {
 
 using Self = lvSemanticFunctions;
 constexpr ComLiveKind kKind = ComLiveKind::semanticFunctions;
 constexpr int32_t kNoReport = LV_NO_INSTANCE;
-
-int NotAvailable(LXInstance*) {
-    return LV_NOT_AVAILABLE;
-}
 
 // The common frame: -13 and 0 without a report.
 template <class F>
@@ -93,11 +91,6 @@ int32_t FrameRt(Self* self, LXInstance* report, int32_t* out, RichTextMessage rt
     LXInstance* live = LiveReport(report);
     if (live != nullptr && RedirectRichText(live, rt, out)) return 1;
     return SlotFrame(kKind, self, report, out, kNoReport, call);
-}
-
-// A slot that only stores "not available" for a report.
-int32_t Unbuilt(Self* self, LXInstance* report, int32_t* out) {
-    return Frame(self, report, out, NotAvailable);
 }
 
 // A text of the report's pool handed to the host.
@@ -262,10 +255,14 @@ int32_t GetObjectAtPointer(Self* s, HWND window, char16_t* text, int32_t capacit
 }
 int32_t GetChild(Self* s, LXInstance* r, const char16_t* name, LXInstance** child, HWND* childWindow) {
     if (!ComIsLive(kKind, s) || LiveReport(r) == nullptr) return 0;
-    LXInstance* found = name != nullptr ? DropDownChildNamed(r, name) : nullptr;
-    Put(child, found);
-    Put(childWindow, found != nullptr ? found->window : nullptr);
-    return 1;
+    Put(child, nullptr);
+    Put(childWindow, nullptr);
+    return Guarded(1, [&] {
+        LXInstance* found = ChildByName(r, name);
+        Put(child, found);
+        Put(childWindow, found != nullptr ? found->window : nullptr);
+        return 1;
+    });
 }
 int32_t GetItemStatusSlot(Self* s, LXInstance* r, int32_t row, int32_t column, int32_t buffer, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return GetItemStatus(x, buffer, row, column); });
@@ -580,11 +577,15 @@ int32_t SetDetailHeight(Self* s, LXInstance* r, int32_t start, int32_t end, int3
 int32_t PerformWebAction(Self* s, LXInstance* r, const char16_t* action, const char16_t* context, int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) { return ApplyWebAction(x, action, context); });
 }
+// Printing runs the report's print job: straight to the report's printer,
+// or through the print dialog first (a cancelled dialog prints nothing).
 int32_t Print(Self* s, LXInstance* r, int32_t option, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(option), 0, true}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(option), 0, true},
+                   [&](LXInstance* x) { return CurrentReportWorkers().PrintDirect(x, option, 0); });
 }
 int32_t PrintWithProxy(Self* s, LXInstance* r, int32_t showDialog, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(showDialog != 0 ? 17 : 16), 0, true}, NotAvailable);
+    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(showDialog != 0 ? 17 : 16), 0, true},
+                   [&](LXInstance* x) { return CurrentReportWorkers().PrintWithDialog(x, showDialog, 0); });
 }
 int32_t CancelPrint(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_CANCELPRINT, 0, 0}, [](LXInstance*) { return 0; });
@@ -673,12 +674,22 @@ int32_t SaveAs(Self* s, LXInstance* r, int32_t type, const char16_t* fileName, i
     return FrameRt(s, r, out, {LXM_SAVEAS, 0, reinterpret_cast<intptr_t>(&request)},
                    [&](LXInstance* x) { return SaveAsEntry(x, &request); });
 }
-int32_t SaveAsAscii(Self* s, LXInstance* r, const char16_t*, intptr_t, intptr_t, intptr_t, intptr_t, int32_t* out) {
-    return Unbuilt(s, r, out);
+// The report laid out as it prints, written as lines of text: the four
+// options are the separator, quote and line-end texts (null: none) and the
+// keep-line-breaks flag; mode is the output encoding (the ANSI code page for
+// SaveAsAscii). 1, or -1 when the file cannot be written.
+int32_t SaveAsAsciiEx(Self* s, LXInstance* r, const char16_t* fileName, intptr_t separator, intptr_t quote,
+                      intptr_t lineEnd, intptr_t keepLineBreaks, int32_t mode, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) {
+        if (fileName == nullptr || fileName[0] == 0) return -1;
+        return int(SaveAsPlainText(x, fileName, reinterpret_cast<const char16_t*>(separator),
+                                   reinterpret_cast<const char16_t*>(quote), reinterpret_cast<const char16_t*>(lineEnd),
+                                   int32_t(keepLineBreaks != 0), mode));
+    });
 }
-int32_t SaveAsAsciiEx(Self* s, LXInstance* r, const char16_t*, intptr_t, intptr_t, intptr_t, intptr_t, int32_t,
-                      int32_t* out) {
-    return Unbuilt(s, r, out);
+int32_t SaveAsAscii(Self* s, LXInstance* r, const char16_t* fileName, intptr_t separator, intptr_t quote,
+                    intptr_t lineEnd, intptr_t keepLineBreaks, int32_t* out) {
+    return SaveAsAsciiEx(s, r, fileName, separator, quote, lineEnd, keepLineBreaks, shEncAnsi, out);
 }
 int32_t SaveInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t* fileName, int32_t format,
                 int32_t, int32_t* out) {
@@ -973,7 +984,9 @@ int32_t SetItemDecimalSlot(Self* s, LXInstance* r, int32_t row, int32_t column, 
         return SetItemDecimal(x, buffer, row, column, &d);
     });
 }
-int32_t PrintSimple(Self* s, LXInstance* r, int32_t, int32_t* out) { return Unbuilt(s, r, out); }
+int32_t PrintSimple(Self* s, LXInstance* r, int32_t showDialog, int32_t* out) {
+    return Frame(s, r, out, [&](LXInstance* x) { return CurrentReportWorkers().PrintWithDialog(x, showDialog, 0); });
+}
 int32_t Expand(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* out) {
     return TreeSlot(s, r, out, [&](LXInstance* x) { return ExpandTreeNode(x, row, level); });
 }

@@ -281,8 +281,8 @@ std::vector<Slot> SemanticSlots() {
          }},
         {SEM(SetDetailHeight), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SetDetailHeight(w.sem, w.report, 1, 1, 30, o); }); }},
         {SEM(PerformWebAction), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PerformWebAction(w.sem, w.report, u"retrieve", u"", o); }); }},
-        {SEM(Print), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).Print(w.sem, w.report, 0, o); }); }, 53},
-        {SEM(PrintWithProxy), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PrintWithProxy(w.sem, w.report, 0, o); }); }, 53},
+        {SEM(Print), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).Print(w.sem, w.report, 0, o); }); }},
+        {SEM(PrintWithProxy), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PrintWithProxy(w.sem, w.report, 0, o); }); }},
         {SEM(CancelPrint), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).CancelPrint(w.sem, w.report, o); }); }},
         {SEM(RowsCopyMove), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).RowsCopyMove(w.sem, w.report, 1, 1, 0, w.report, 0, 0, 0, o); }); }},
         {SEM(RowsDiscardByHandle), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).RowsDiscardByHandle(w.sem, w.window, 1, 1, 0, o); }); }},
@@ -297,10 +297,8 @@ std::vector<Slot> SemanticSlots() {
         {SEM(GetRowCount), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).GetRowCount(w.sem, w.report, o); }); }},
         {SEM(SaveAs), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAs(w.sem, w.report, 2, nullptr, 0, o); }); }},
         // The plain-text save runs the plain-text renderer.
-        {SEM(SaveAsAscii), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAsAscii(w.sem, w.report, nullptr, 0, 0, 0, 0, o); }); },
-         67},
-        {SEM(SaveAsAsciiEx), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAsAsciiEx(w.sem, w.report, nullptr, 0, 0, 0, 0, 2, o); }); },
-         67},
+        {SEM(SaveAsAscii), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAsAscii(w.sem, w.report, nullptr, 0, 0, 0, 0, o); }); }},
+        {SEM(SaveAsAsciiEx), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveAsAsciiEx(w.sem, w.report, nullptr, 0, 0, 0, 0, 2, o); }); }},
         {SEM(SaveInk), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SaveInk(w.sem, w.report, u"ink", 1, nullptr, 0, 0, o); }); }},
         {SEM(GetInkData), [](Walk& w) {
              void* data = nullptr;
@@ -373,7 +371,7 @@ std::vector<Slot> SemanticSlots() {
              return WithOut(w, [&](int32_t* o) { return Sem(w).GetTabOrder(w.sem, w.report, u"id_obj", &order, o); });
          }},
         {SEM(SetItemDecimal), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).SetItemDecimal(w.sem, w.report, 1, 3, u"1.5", 0, o); }); }},
-        {SEM(PrintSimple), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PrintSimple(w.sem, w.report, 0, o); }); }, 53},
+        {SEM(PrintSimple), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).PrintSimple(w.sem, w.report, 0, o); }); }},
         {SEM(Expand), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).Expand(w.sem, w.report, 1, 1, o); }); }},
         {SEM(Collapse), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).Collapse(w.sem, w.report, 1, 1, o); }); }},
         {SEM(ExpandAll), [](Walk& w) { return WithOut(w, [&](int32_t* o) { return Sem(w).ExpandAll(w.sem, w.report, o); }); }},
