@@ -20,6 +20,8 @@
 #include "control/sort_dialog.h"
 #include "control/wheel_helper.h"
 #include "data/group_compute.h"
+#include "data/aggregate_values.h"
+#include "definition/group.h"
 #include "data/buffer.h"
 #include "data/column_props.h"
 #include "data/data_entries.h"
@@ -98,13 +100,20 @@ void ReportWorkers::PrepareRows(LXInstance* instance) {
     if (instance->tableData->filterExpression != nullptr) {
         ApplyFilter(instance, 0, 0);
     }
-    // Aggregates and groups are recomputed here once the grouping exists.
+    // The rows a report came with have their groups and totals.
+    if (instance->groups != nullptr) ::RecalcGroups(instance);
+    RecalcAggregates(instance);
 }
 
-bool ReportWorkers::HasGroupAggregates(LXInstance*) {
+bool ReportWorkers::HasGroupAggregates(LXInstance* instance) {
+    for (GroupDefinition* g = instance != nullptr ? instance->groups : nullptr; g != nullptr; g = g->next) {
+        if (g->aggregates != nullptr) return true;
+    }
     return false;
 }
-void ReportWorkers::RecalcGroups(LXInstance*) {}
+void ReportWorkers::RecalcGroups(LXInstance* instance) {
+    ::RecalcGroups(instance);
+}
 void ReportWorkers::RegroupAndRefresh(LXInstance* instance) {
     ::RegroupAndRefresh(instance);
 }

@@ -4,6 +4,7 @@
 
 #include "data/data_services.h"
 #include "data/nested_context.h"
+#include "data/share_data.h"
 #include "data/table_data.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
@@ -65,9 +66,14 @@ NestedContextGuard::~NestedContextGuard() {
     if (activated_ && gNestedHooks.release != nullptr) gNestedHooks.release(target_);
 }
 
-void NestedContextGuard::NotifyRowChange(int) {}
+// The reports that show the resolved report's rows follow its buffers.
+void NestedContextGuard::NotifyRowChange(int keepPosition) {
+    if (HasSharers(target_)) ResyncSharedViews(target_, keepPosition != 0);
+}
 
-void NestedContextGuard::NotifyReset() {}
+void NestedContextGuard::NotifyReset() {
+    if (HasSharers(target_)) SyncSharedBuffers(target_);
+}
 
 void NestedContextGuard::SyncNested() {
     if (activated_ && gNestedHooks.writeBack != nullptr) gNestedHooks.writeBack(target_);

@@ -76,8 +76,10 @@ LXDataBuffer* ViewBuffer(LXInstance* view, int code) {
     }
 }
 
-// The view's buffers take the source table's counts and row arrays.
-void MirrorBuffersIntoView(LXInstance* view, TableData* source) {
+// The view's buffers take the source table's counts and row arrays; with
+// keepPosition the view's current row stays where it was while the rows
+// still reach it.
+void MirrorBuffersIntoView(LXInstance* view, TableData* source, bool keepPosition = false) {
     for (int code : {bufferPrimary, bufferDelete, bufferFilter}) {
         LXDataBuffer* from = GetBuffer(source, code);
         if (from == nullptr && code != bufferPrimary) continue;
@@ -89,7 +91,8 @@ void MirrorBuffersIntoView(LXInstance* view, TableData* source) {
             to->Assign(*from);
         }
     }
-    view->tableData->currentRow = -1;
+    int32_t& current = view->tableData->currentRow;
+    if (!keepPosition || current >= GetRowCount(view->tableData, bufferPrimary)) current = -1;
     RecalcAggregates(view);
 }
 
@@ -99,13 +102,22 @@ bool IsViewOf(LXInstance* owner, LXInstance* view) {
 
 }  // namespace
 
-void ResyncSharedViews(LXInstance* owner) {
+void ResyncSharedViews(LXInstance* owner, bool keepPosition) {
     TableData* table = owner != nullptr ? owner->tableData : nullptr;
     if (table == nullptr || table->sharers == nullptr) return;
     for (int32_t i = 0; i < table->sharers->count; ++i) {
         LXInstance* view = table->sharers->items[i];
-        if (IsViewOf(owner, view)) MirrorBuffersIntoView(view, table);
+        if (IsViewOf(owner, view)) MirrorBuffersIntoView(view, table, keepPosition);
     }
+}
+
+void SyncSharedBuffers(LXInstance* owner) {
+    ResyncSharedViews(owner, true);
+}
+
+bool HasSharers(const LXInstance* owner) {
+    return owner != nullptr && owner->tableData != nullptr && owner->tableData->sharers != nullptr &&
+           owner->tableData->sharers->count > 0;
 }
 
 void DetachSharer(LXInstance* owner, LXInstance* secondary) {

@@ -22,5 +22,12 @@ void DetachSharer(LXInstance* owner, LXInstance* secondary);
 
 // Copies the owner's buffer states into every secondary (making their
 // delete and filter buffers when missing) after rows were added, removed,
-// filtered or moved.
-void ResyncSharedViews(LXInstance* owner);
+// filtered or moved. The secondaries' current rows go back to none unless
+// keepPosition keeps those the rows still reach.
+void ResyncSharedViews(LXInstance* owner, bool keepPosition = false);
+// After the owner's buffers were emptied or replaced (an update or its
+// reset let the deleted rows go): every secondary's buffers point at the
+// owner's rows again, current rows kept where they still exist.
+void SyncSharedBuffers(LXInstance* owner);
+// True when other reports show this report's rows.
+bool HasSharers(const LXInstance* owner);
