@@ -25,6 +25,7 @@
 #include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/winconst.h"
+#include "styles/tree_entries.h"
 
 namespace {
 
@@ -176,6 +177,14 @@ int FocusColumnByAccelerator(LXInstance* in, char16_t character) {
     return 0;
 }
 
+// A plain arrow key moves through the nodes of a tree with a current node.
+static bool TreeKey(LXInstance* in, WPARAM key) {
+    if (KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL) || KeyDown(VK_MENU)) return false;
+    TreeArrow arrow = key == VK_UP ? TreeArrow::up : key == VK_DOWN ? TreeArrow::down
+                      : key == VK_LEFT ? TreeArrow::left : TreeArrow::right;
+    return TreeArrowKey(in, arrow);
+}
+
 LRESULT ReportKeyDown(LXInstance* in, WPARAM key) {
     ReportWorkers& workers = CurrentReportWorkers();
     auto navigate = [&]() {
@@ -192,10 +201,12 @@ LRESULT ReportKeyDown(LXInstance* in, WPARAM key) {
         return navigate();
     case VK_LEFT:
     case VK_RIGHT:
+        if (TreeKey(in, key)) return 0;
         if (StepRadio(in, key == VK_RIGHT)) return 0;
         return navigate();
     case VK_UP:
     case VK_DOWN:
+        if (TreeKey(in, key)) return 0;
         if (PrimaryRowCount(in) == 1 && StepRadio(in, key == VK_DOWN)) return 0;
         return navigate();
     case VK_ESCAPE:

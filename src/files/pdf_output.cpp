@@ -11,6 +11,7 @@
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "definition/export_settings.h"
+#include "files/postscript_printer.h"
 #include "definition/template_lists.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
@@ -127,6 +128,11 @@ std::u16string Reason(const std::string& what, const std::string& errors) {
     return text16::FromUtf8(text);
 }
 
+// The XSL-FO of a run formatted as PostScript beside it and handed to the
+// print queue; false with the reason.
+bool PrintFormattedObjects(LXInstance* instance, const FopArguments& run, const std::string& fop,
+                           std::u16string* message);
+
 }  // namespace
 
 bool FopQuiet() {
@@ -196,6 +202,13 @@ int32_t ExportPDFWithFop(LXInstance* instance, const std::u16string& fileName, s
         return -1;
     }
     if (!PutInPlace(arguments.pdfFile, fileName, message)) return -1;
+    // With xslfop.print the formatter also makes PostScript of the same
+    // XSL-FO, which goes to the print queue as one job.
+    ILX_ExportDataPDFProperties* properties = PdfProperties(instance);
+    auto* list = static_cast<CLX_ExportDataPDF*>(ExportSettingsList(instance, exPDF));
+    const bool print = properties != nullptr && list != nullptr &&
+                       SettingValue(instance, list->XslFopPrint(), properties->GetXslFopPrintNumber()) != 0;
+    if (print && !PrintFormattedObjects(instance, arguments, fop, message)) return -1;
     return RowCount(instance);
 }
 
@@ -241,3 +254,31 @@ int32_t ExportPDFWithDistiller(LXInstance* instance, const std::u16string& fileN
     if (!PutInPlace(pdf, fileName, message)) return -1;
     return RowCount(instance);
 }
+
+namespace {
+
+bool PrintFormattedObjects(LXInstance* instance, const FopArguments& run, const std::string& fop,
+                           std::u16string* message) {
+    std::vector<std::string> args = {"-r"};
+    if (run.quiet) args.push_back("-q");
+    if (!run.configFile.empty()) args.insert(args.end(), {"-c", run.configFile});
+    const std::string postScript = run.foFile.substr(0, run.foFile.size() - 3) + ".ps";
+    args.insert(args.end(), {"-fo", run.foFile, "-ps", postScript});
+    std::string errors;
+    const int rc = shRunProgram(fop, args, &errors);
+    if (rc != 0) {
+        if (message != nullptr)
+            *message = Reason(rc < 0 ? "the XSL-FO formatter could not be started to print"
+                                     : "the XSL-FO formatter could not make the printed pages",
+                              errors);
+        return false;
+    }
+    const char16_t* name = instance->printDocumentName;
+    const std::string title = name != nullptr && name[0] != 0 ? text16::ToUtf8(name) : std::string("report");
+    std::string why;
+    if (PrintPostScriptFile(instance, postScript, title, &why)) return true;
+    if (message != nullptr) *message = text16::FromUtf8("the PDF was written, but it could not be printed: " + why);
+    return false;
+}
+
+}  // namespace

@@ -5,7 +5,10 @@
 // surface and distilled by Ghostscript). Helper programs are started with
 // their arguments as a vector, never through a shell; their files live in a
 // private temporary folder; the PDF replaces the named file only once it is
-// complete.
+// complete. With the settings' xslfop.print the XSL-FO is also formatted as
+// PostScript and printed on the print queue (the report's printer when the
+// print server knows it, else the default queue); a print that fails makes
+// the save fail with the reason, the PDF written.
 //
 // Settings ([Lorvantine]): FopProgram (default /usr/bin/fop),
 // GhostscriptProgram (default /usr/bin/gs), FopConfig (a FOP configuration

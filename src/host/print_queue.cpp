@@ -3,6 +3,9 @@
 #include <cups/cups.h>
 #include <signal.h>
 
+#include "core/instance.h"
+#include "platform/shr/text16.h"
+
 namespace {
 
 // libcups ignores SIGPIPE for the whole process once it starts. The host's
@@ -83,4 +86,23 @@ std::string DefaultPrintQueue() {
     std::string queue = dest->name != nullptr ? dest->name : "";
     cupsFreeDests(1, dest);
     return queue;
+}
+
+bool PrintPostScriptToQueue(LXInstance* instance, const std::string& file, const std::string& title,
+                            std::string* why) {
+    std::string ignored;
+    std::string queue;
+    if (instance != nullptr && instance->printerName != nullptr && instance->printerName[0] != 0) {
+        queue = text16::ToUtf8(instance->printerName);
+        if (!PrintQueueExists(queue, &ignored)) queue.clear();
+    }
+    if (queue.empty()) queue = DefaultPrintQueue();
+    if (queue.empty()) {
+        if (why != nullptr) *why = "there is no print queue to print to";
+        return false;
+    }
+    std::string reason;
+    if (SendToPrintQueue(queue, file, title, &reason)) return true;
+    if (why != nullptr) *why = reason;
+    return false;
 }

@@ -14,3 +14,10 @@ bool SendToPrintQueue(const std::string& queue, const std::string& file, const s
 // (LPDEST, PRINTER) or the user's print options name, else the server's
 // default; empty when there is none or the server does not answer.
 std::string DefaultPrintQueue();
+
+struct LXInstance;
+// The engine's PostScript print service: the report's printer when it names
+// a queue of the print server, else the default queue; false with the
+// reason when there is none or the job was refused.
+bool PrintPostScriptToQueue(LXInstance* instance, const std::string& file, const std::string& title,
+                            std::string* why);

@@ -1,4 +1,8 @@
 #include "host/startup.h"
+#include "host/print_queue.h"
+#include "control/selection_list.h"
+#include "files/postscript_printer.h"
+#include "styles/grid_header_select.h"
 
 #include "paint/painter.h"
 #include "host/wep.h"
@@ -144,6 +148,10 @@ int OnProcessAttach(HINSTANCE module) {
     services.editorText = ReportEditorText;
     services.putEditorText = PutReportEditorText;
     InstallInstanceServices(services);
+    // PDF made through XSL-FO prints on the print queue; a press on a grid
+    // header selects its column in the selection list.
+    SetPostScriptPrinter(PrintPostScriptToQueue);
+    SetGridHeaderSelect(SelectGridColumnByHeader);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.
     InstallDataEvalSource();

@@ -692,8 +692,11 @@ int LXColumnGob::ModifyAttribute(SyntaxContext* ctx, const char16_t* attribute, 
     if (status < 0) {
         uint32_t before = r->editStyle;
         status = ModifyStyle(ctx, r, id);
-        if (status == kDone && r->editStyle != before) {
-            RefreshObjectForRow(instance, r, -1, true);
+        // The in-place editor is made anew from the changed settings also
+        // when the style word stays (a spin increment or range, the
+        // calendar's colours, a limit): the live control takes them all.
+        if (status == kDone) {
+            if (r->editStyle != before) RefreshObjectForRow(instance, r, -1, true);
             NoteEditorChanged(ctx, r);
         }
     }

@@ -1,12 +1,17 @@
 #include "paint/tree_decorations.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/instance.h"
 #include "core/units.h"
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
+#include "data/eval_row_scope.h"
+#include "expression/attr_eval.h"
 #include "paint/paint_record.h"
+#include "paint/picture_draw.h"
+#include "platform/shr/image_cache.h"
 #include "platform/win/gdi.h"
 #include "styles/tree.h"
 
@@ -28,6 +33,7 @@ public:
                 if (n->level == leaves && n->height == 0) break;
                 Lines(n);
                 if (n->level < leaves) Box(n);
+                if (def_ != nullptr && def_->showNodeIcon != 0) Icon(n);
             }
         }
         // A node above the painted rows whose next sibling comes after them
@@ -81,6 +87,39 @@ private:
                    SRCCOPY);
         SelectObject(source, old);
         DeleteDC(source);
+    }
+
+    // The level's icon for the node's state (its name evaluated at the
+    // node's row), in the 16-pixel box right of the expand box; its key
+    // colour, when the level sets one, is left out.
+    void Icon(const TreeLevelNode* n) {
+        const TreeLevelSettings* level = def_->firstLevel;
+        for (int32_t i = 0; level != nullptr && i < n->level; ++i) level = level->next;
+        if (level == nullptr) return;
+        const bool collapsed = n->collapsed != 0 && n->level < tree_->GetLevelCount();
+        AttrExpr* nameExpr = collapsed && level->collapsedIcon != nullptr ? level->collapsedIcon : level->expandedIcon;
+        AttrExpr* keyExpr = collapsed ? level->collapsedTransparentColor : level->expandedTransparentColor;
+        if (nameExpr == nullptr) return;
+        std::u16string name;
+        int32_t key = -1;
+        {
+            EvalRowScope scope(in_, n->row);
+            const char16_t* text = EvalAttrString(in_, nameExpr);
+            if (text == nullptr || text[0] == 0) return;
+            name = text;
+            if (keyExpr != nullptr) key = EvalAttrLongRaw(in_, keyExpr);
+        }
+        shImageHandle image = shImageLoad(name);
+        if (image == nullptr) return;
+        const int32_t size = TreeIndentPixels(in_, 16);
+        POINT c = Centre(n);
+        const int32_t left = c.x + box_ / 2 + TreeIndentPixels(in_, 4);
+        RECT rect{left, c.y - size / 2, left + size, c.y - size / 2 + size};
+        PictureLook look;
+        look.keyed = key >= 0;
+        look.key = COLORREF(key >= 0 ? key : 0);
+        DrawPicture(dc_, *image, rect, look);
+        shImageRelease(image);
     }
 
     void Vertical(int32_t x, int32_t y0, int32_t y1) {

@@ -1,7 +1,8 @@
 // The decorations of a tree-style report drawn over its rows: the lines
 // that connect each node to its parent (dotted on the screen, solid on
-// paper, grey 0x7A7A7A), and the expand box of every node above the leaves,
-// at the node's level times the tree's indent.
+// paper, grey 0x7A7A7A), the expand box of every node above the leaves,
+// at the node's level times the tree's indent, and with showtreenodeicon the
+// level's expanded or collapsed icon beside it.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "definition/lorvantine.h"
 #include "expression/attr_eval.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "core/units.h"
 #include "objects/column.h"
 #include "objects/gob.h"
@@ -26,6 +27,7 @@
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
 #include "styles/grid_columns.h"
+#include "styles/grid_header_select.h"
 
 namespace {
 
@@ -325,8 +327,14 @@ void TrackGridColumnDrag(LXInstance* in, int x, bool eraseOnly) {
     GridColumnList* list = ListOf(in);
     if (x < 0 || list == nullptr) return;
     bool moving = list->moving != 0;
-    // A header click selects the whole column once the object selection
-    // list exists; until then the click only starts the move.
+    // The press on a column's header (nothing drawn yet) selects the whole
+    // column.
+    if (moving && list->feedbackX < 0) {
+        if (GobDefinition* column = list->DragColumnObject()) {
+            SelectGridColumnOfHeader(in, column);
+            if (!IsLiveInstance(in)) return;
+        }
+    }
     if (moving && !eraseOnly && GridDropSlotAtX(in, x, true) == list->dropSlot) return;
     HWND window = in->window;
     HDC dc = window != nullptr ? GetDC(window) : nullptr;

@@ -166,3 +166,27 @@ int SelectNextTreeNode(LXInstance* in) {
 int SelectPreviousTreeNode(LXInstance* in) {
     return MoveSelection(in, false);
 }
+
+bool TreeArrowKey(LXInstance* in, TreeArrow arrow) {
+    LXTree* tree = TreeOf(in);
+    TreeLevelNode* node = tree != nullptr ? tree->CurrentNode() : nullptr;
+    if (node == nullptr) return false;
+    const bool leaf = node->level == tree->GetLevelCount();
+    switch (arrow) {
+    case TreeArrow::up: SelectPreviousTreeNode(in); break;
+    case TreeArrow::down: SelectNextTreeNode(in); break;
+    case TreeArrow::right:
+        if (!leaf && node->collapsed != 0)
+            ExpandTreeNode(in, node->row + 1, node->level + 1);
+        else
+            SelectNextTreeNode(in);
+        break;
+    case TreeArrow::left:
+        if (!leaf && node->collapsed == 0)
+            CollapseTreeNode(in, node->row + 1, node->level + 1);
+        else if (node->parent != nullptr)
+            SelectTreeNode(in, node->parent->row + 1, node->parent->level + 1, true);
+        break;
+    }
+    return true;
+}

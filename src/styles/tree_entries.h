@@ -29,3 +29,12 @@ int SelectTreeNode(LXInstance* instance, int32_t row, int32_t level, bool select
 // there is no current node, no such node, or the host refused.
 int SelectNextTreeNode(LXInstance* instance);
 int SelectPreviousTreeNode(LXInstance* instance);
+
+// The arrow keys on a tree with a current node (selected by the mouse or
+// the host): Up and Down select the previous and next visible node; Right
+// expands the current node when it is collapsed, else moves to the next
+// node; Left collapses it when it is expanded, else selects its parent.
+// False when the report has no tree or no node is current (the key then
+// moves as in any report).
+enum class TreeArrow { up, down, left, right };
+bool TreeArrowKey(LXInstance* instance, TreeArrow arrow);

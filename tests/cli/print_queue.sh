@@ -86,6 +86,27 @@ for value in "Orders by sales person" "Daniel Reyes" "154,229.28"; do
   grep -qF "$value" <<<"$text" || { echo "print_queue: '$value' missing from the job" >&2; exit 1; }
 done
 
+# A PDF made through XSL-FO with xslfop.print: the PDF is written and the
+# same pages, formatted as PostScript, reach the default queue as one job.
+rm -f "$dir/out/job.ps"
+{ cat "$report"; printf '\nexport.pdf(method=1 xslfop.print=\"1\")\n'; } > "$dir/fo_print.lxs"
+"$cli" export "$dir/fo_print.lxs" --db "sqlite:$dir/sample.db" --arg "since=2024-01-01 00:00:00" \
+  --as pdf --out "$dir/fo_print.pdf"
+grep -qF "Daniel Reyes" <<<"$(pdftotext -layout "$dir/fo_print.pdf" -)" ||
+  { echo "print_queue: the XSL-FO PDF lacks the rows" >&2; exit 1; }
+for _ in $(seq 1 100); do [ -f "$dir/out/job.ps" ] && break; sleep 0.1; done
+[ -f "$dir/out/job.ps" ] || { cat "$dir/log/error_log" >&2; echo "print_queue: the XSL-FO print job did not arrive" >&2; exit 1; }
+ps2pdf -dSAFER "$dir/out/job.ps" "$dir/fo_job.pdf"
+grep -qF "Daniel Reyes" <<<"$(pdftotext -layout "$dir/fo_job.pdf" -)" ||
+  { echo "print_queue: the XSL-FO print job lacks the rows" >&2; exit 1; }
+# Without xslfop.print nothing is printed.
+rm -f "$dir/out/job.ps"
+{ cat "$report"; printf '\nexport.pdf(method=1 xslfop.print=\"0\")\n'; } > "$dir/fo_only.lxs"
+"$cli" export "$dir/fo_only.lxs" --db "sqlite:$dir/sample.db" --arg "since=2024-01-01 00:00:00" \
+  --as pdf --out "$dir/fo_only.pdf"
+sleep 1
+[ ! -f "$dir/out/job.ps" ] || { echo "print_queue: a PDF without xslfop.print was printed" >&2; exit 1; }
+
 # The view's Print button (no dialog): the default queue gets the rows.
 if [ -n "$host_tests" ]; then
   rm -f "$dir/out/job.ps"

@@ -22,6 +22,7 @@
 #include "data/notify.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "definition/describe_entry.h"
 #include "objects/column.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/text16.h"
@@ -308,6 +309,48 @@ TEST_F(EditMaskTest, SpinAndCalendarPicksEndInTheRow) {
     EXPECT_EQ(Text(level), u"20");
     Tab(level);
     EXPECT_EQ(Item(0, 7), u"20");
+}
+
+// Modify of a live editor's settings reaches the editor on the screen: a
+// new spin increment and range, the calendar switched on (the spin goes),
+// the spin switched on again.
+TEST_F(EditMaskTest, ModifyChangesTheLiveSpinAndCalendar) {
+    auto modify = [&](const char16_t* request) {
+        char16_t* error = ModifyInstance(in_, request);
+        EXPECT_EQ(error, nullptr) << text16::ToUtf8(request) << ": " << (error ? text16::ToUtf8(error) : "");
+        lvPumpMessages();
+    };
+    modify(u"qty.editmask.spinincr=2 qty.editmask.spinrange=\"0~~13\"");
+    HWND qty = Edit(0, 5);
+    ASSERT_NE(qty, nullptr);
+    EXPECT_EQ(Text(qty), u"10");
+    SendMessageW(qty, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(Text(qty), u"12");
+    SendMessageW(qty, WM_KEYDOWN, VK_UP, 0);
+    SendMessageW(qty, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(Text(qty), u"13") << "the new range stops it";
+    Tab(qty);
+
+    // The plain masked date gets its calendar button.
+    HWND day = Edit(0, 2);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(shEditMaskButtonWidth(day), 0);
+    modify(u"day.editmask.ddcalendar=yes");
+    day = Edit(0, 2);
+    ASSERT_NE(day, nullptr);
+    EXPECT_GT(shEditMaskButtonWidth(day), 0);
+    shEditMaskDropCalendar(day);
+    EXPECT_NE(shEditMaskCalendar(day), nullptr);
+    Tab(day);
+
+    // The spin switched off takes its buttons away.
+    qty = Edit(1, 5);
+    ASSERT_NE(qty, nullptr);
+    EXPECT_GT(shEditMaskButtonWidth(qty), 0);
+    modify(u"qty.editmask.spin=no");
+    qty = Edit(1, 5);
+    ASSERT_NE(qty, nullptr);
+    EXPECT_EQ(shEditMaskButtonWidth(qty), 0);
 }
 
 // A report without windows keeps the masked editor's text in the slot:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "control/report_window.h"
+#include "control/selection_list.h"
 #include "control_fixture.h"
 #include "data/notify.h"
 #include "data/runtime.h"
@@ -186,6 +187,28 @@ TEST_F(GridInteractionTest, AHiddenColumnIsPulledOpenFromTheRightOfItsBoundary) 
     EXPECT_EQ(list->dragIndex, 1);
     Drag(64, 84);
     EXPECT_EQ(Columns(), "a:2+60 b:64+20 c:84+40");
+}
+
+TEST_F(GridInteractionTest, AClickOnAHeaderSelectsTheWholeColumn) {
+    Open(GridSource("grid.lines=0") + u"data(1, 2, 3, 4, 5, 6, 7, 8, 9)\n");
+    auto click = [&](int x, int key = 0) {
+        if (key != 0) lvInjectKey(key, true);
+        Mouse(WM_MOUSEMOVE, x);
+        Mouse(WM_LBUTTONDOWN, x);
+        Mouse(WM_LBUTTONUP, x);
+        if (key != 0) {
+            lvInjectKey(key, false);
+            lvPumpMessages();
+        }
+        return text16::ToUtf8(GetSelectionListText(in_));
+    };
+    EXPECT_EQ(click(84), "1/3/b");
+    EXPECT_EQ(click(30), "1/3/a") << "a plain click selects that column alone";
+    EXPECT_EQ(click(126, VK_CONTROL), "1/3/a/c") << "Ctrl adds the column (the same rows: one range)";
+    EXPECT_EQ(click(84), "1/3/b");
+    EXPECT_EQ(click(126, VK_SHIFT), "1/3/b/c") << "Shift selects the run from the first selected column";
+    // The columns stay where they were.
+    EXPECT_EQ(Columns(), "a:2+60 b:64+40 c:106+40");
 }
 
 TEST_F(GridInteractionTest, TreeStyleFirstColumnKeepsTwoPixels) {
