@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "control/report_paint.h"
 #include "core/instance.h"
@@ -23,9 +24,11 @@
 #include "platform/shr/files.h"
 #include "platform/win/dc_surface.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/metafile.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
+#include "platform/win/metafile_records.h"
 
 const std::u16string_view kEnhMetafileDescription{u"Quintalvaris Lorvantine Enhanced Metafile\0\0\0", 44};
 
@@ -98,6 +101,13 @@ int32_t LayOut(LXInstance* in, int32_t width, int32_t height) {
     return in->detailAreaHeight;
 }
 
+// A graph draws on its own surface, which no record carries: a report with
+// one keeps the picture as its painted pixels.
+bool HasGraph(LXInstance* in) {
+    auto any = [](LXInstance*, GobDefinition*, void*) { return 1; };
+    return ForEachBandObject(in, nullptr, any, gobGraph) != nullptr;
+}
+
 bool HasGraphSizedToDisplay(LXInstance* in) {
     auto sized = [](LXInstance*, GobDefinition* g, void*) { return (g->flags & gobFlagSizeToDisplay) != 0 ? 1 : 0; };
     return ForEachBandObject(in, nullptr, sized, gobGraph) != nullptr;
@@ -106,7 +116,8 @@ bool HasGraphSizedToDisplay(LXInstance* in) {
 }  // namespace
 
 bool RenderReportPicture(LXInstance* in, int32_t width, int32_t height,
-                         bool (*sink)(const MetafilePicture& picture, void* context), void* context) {
+                         bool (*sink)(const MetafilePicture& picture, const std::vector<LvDrawOp>& ops, void* context),
+                         void* context) {
     if (in == nullptr || in->tableData == nullptr || in->root == nullptr) return false;
     SavedLayout saved(in);
     in->SetFlag2(lxFlag2PrintPreview, false);
@@ -139,6 +150,10 @@ bool RenderReportPicture(LXInstance* in, int32_t width, int32_t height,
         return false;
     }
     HDC dc = lvDcCreateForSurface(surface, nullptr);
+    // The drawing calls are kept as they are made, each text run where it
+    // is drawn.
+    lvDcSetRecording(dc, true);
+    lvDcSetRecordTextRuns(dc, true);
     RECT all{0, 0, w, int32_t(h)};
     FillWithBackground(in, dc, all);
     PaintRecord paint;
@@ -147,6 +162,7 @@ bool RenderReportPicture(LXInstance* in, int32_t width, int32_t height,
         LXPainter painter(in, &paint);
         in->root->Accept(&painter);
     }
+    std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
     lvDcFree(dc);
     cairo_surface_flush(surface);
     MetafilePicture picture;
@@ -154,7 +170,7 @@ bool RenderReportPicture(LXInstance* in, int32_t width, int32_t height,
     picture.stride = cairo_image_surface_get_stride(surface);
     picture.width = w;
     picture.height = int(h);
-    bool ok = sink(picture, context);
+    bool ok = sink(picture, ops, context);
     cairo_surface_destroy(surface);
     return ok;
 }
@@ -164,17 +180,22 @@ namespace {
 struct MetafileWrite {
     int32_t type;
     std::u16string fileName;
+    bool pixels = false;  // the picture as one bitmap, not as records
     bool written = false;
 };
 
-bool WriteMetafile(const MetafilePicture& picture, void* context) {
+// The picture as the records of its drawing calls: texts as text, shapes
+// as shapes, pictures as bitmaps.
+bool WriteMetafile(const MetafilePicture& picture, const std::vector<LvDrawOp>& ops, void* context) {
     auto* write = static_cast<MetafileWrite*>(context);
     std::string bytes;
+    const MetafileFrame frame = MetafileFrameOf(picture);
     if (write->type == 21) {
-        bytes = EnhMetafileBits(picture, kEnhMetafileDescription);
+        bytes = write->pixels ? EnhMetafileBits(picture, kEnhMetafileDescription)
+                              : EnhMetafileRecords(picture, ops, kEnhMetafileDescription);
     } else {
-        MetafileFrame frame = MetafileFrameOf(picture);
-        bytes = PlaceableMetafileHeader(frame) + WinMetafileBits(picture, frame);
+        bytes = PlaceableMetafileHeader(frame) +
+                (write->pixels ? WinMetafileBits(picture, frame) : WinMetafileRecords(picture, ops));
     }
     shFile* file = shFileOpenWrite(write->fileName);
     if (file == nullptr) return false;
@@ -191,7 +212,7 @@ bool WriteMetafile(const MetafilePicture& picture, void* context) {
 int32_t SaveAsMetafile(SaveAsOptions& options) {
     LXInstance* in = options.instance;
     if (in == nullptr || in->tableData == nullptr || options.fileName.empty()) return -1;
-    MetafileWrite write{options.type == 21 ? 21 : 13, options.fileName};
+    MetafileWrite write{options.type == 21 ? 21 : 13, options.fileName, HasGraph(in)};
     if (!RenderReportPicture(in, 0, 0, WriteMetafile, &write) || !write.written) return -1;
     return GetRowCount(in->tableData, bufferPrimary);
 }

@@ -1,5 +1,7 @@
 # lorvantine export --as emf and --as wmf, each picture read by a real
-# reader: LibreOffice Draw converts both to PNG, whose size must be the
+# reader: both are small and keep their texts as text (LibreOffice's PDF of
+# the enhanced metafile and libwmf's SVG of the Windows metafile show the
+# rows' values as text); LibreOffice Draw converts both to PNG, whose size must be the
 # picture's (the placeable header's 1000 units per inch over 0.01 mm makes
 # the Windows metafile 2.54 times larger, as its bytes say), and libwmf's
 # wmf2svg reads the Windows metafile. A report taller than 32,767 pixels is
@@ -66,20 +68,38 @@ print(e[0],e[1],m[0],m[1],end='')")
   endif()
   list(GET boxes 0 emfWidth)
   list(GET boxes 1 emfHeight)
-  list(GET boxes 2 wmfWidth)
-  # The rows' text is drawn a little narrower than the picture; the
-  # Windows metafile's is larger.
+  # The rows' text is drawn a little narrower than the picture (the Windows
+  # metafile's texts are checked through LibreOffice's PDF above).
   math(EXPR emfMin "${width} / 2")
-  math(EXPR wmfMin "${emfWidth} * 3 / 2")
-  if(emfWidth LESS emfMin OR emfWidth GREATER width OR emfHeight LESS 50 OR wmfWidth LESS wmfMin)
-    message(FATAL_ERROR "what LibreOffice drew: emf ${emfWidth} x ${emfHeight}, wmf ${wmfWidth} (picture ${width} x ${height})")
+  if(emfWidth LESS emfMin OR emfWidth GREATER width OR emfHeight LESS 50)
+    message(FATAL_ERROR "what LibreOffice drew: emf ${emfWidth} x ${emfHeight} (picture ${width} x ${height})")
   endif()
+endif()
+
+# The pictures hold the drawing as records: small, with the texts as text.
+foreach(kind emf wmf)
+  file(SIZE "${WORK}/rows.${kind}" bytes)
+  if(bytes GREATER 65536)
+    message(FATAL_ERROR "rows.${kind} is ${bytes} bytes: the drawing was not kept as records")
+  endif()
+endforeach()
+if(SOFFICE)
+  # LibreOffice reads the enhanced metafile's texts as text: its PDF has them.
+  foreach(kind emf wmf)
+    execute_process(COMMAND "${SOFFICE}" "-env:UserInstallation=file://${WORK}/profile/user" --headless
+                    --convert-to pdf --outdir "${WORK}/pdf_${kind}" "${WORK}/rows.${kind}"
+                    OUTPUT_QUIET ERROR_QUIET TIMEOUT 240)
+    execute_process(COMMAND pdftotext "${WORK}/pdf_${kind}/rows.pdf" - OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT text MATCHES "Values" OR NOT text MATCHES "Neil, Jr[.]")
+      message(FATAL_ERROR "the texts LibreOffice read from rows.${kind}: ${rc}\n${text}")
+    endif()
+  endforeach()
 endif()
 
 if(WMF2SVG)
   execute_process(COMMAND "${WMF2SVG}" -o "${WORK}/rows.svg" "${WORK}/rows.wmf" RESULT_VARIABLE rc ERROR_VARIABLE err)
   file(READ "${WORK}/rows.svg" svg)
-  if(NOT rc EQUAL 0 OR NOT svg MATCHES "<image" )
+  if(NOT rc EQUAL 0 OR NOT svg MATCHES "<text" OR NOT svg MATCHES "Values" OR NOT svg MATCHES "Neil, Jr")
     message(FATAL_ERROR "wmf2svg: exit ${rc} ${err}\n${svg}")
   endif()
   # A report wider than 32,767 hundredths of a millimetre (about 1,240

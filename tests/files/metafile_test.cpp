@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "core/instance.h"
@@ -146,6 +148,77 @@ TEST(MetafileOutput, AHundredRowsAsBothTypes) {
     EXPECT_TRUE(report.instance->Flag2(lxFlag2PrintPreview));
     EXPECT_FALSE(report.instance->Flag3(lxFlag3MetafileCopy));
     EXPECT_EQ(report.instance->clientWidth, width);
+}
+
+// The records of an enhanced metafile by type, and the texts of its
+// EMR_EXTTEXTOUTW records with their reference points.
+struct EmfText {
+    std::string text;
+    int32_t x, y;
+};
+std::vector<EmfText> EmfTexts(const std::string& emf, std::map<uint32_t, int>* types) {
+    std::vector<EmfText> texts;
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        const uint32_t type = Long(emf, at), size = Long(emf, at + 4);
+        if (size < 8 || at + size > emf.size()) break;
+        ++(*types)[type];
+        if (type == 84) {
+            const uint32_t count = Long(emf, at + 44), offset = Long(emf, at + 48);
+            std::string text;
+            for (uint32_t i = 0; i < count && offset + 2 * i + 1 < size; ++i)
+                text.push_back(char(Word(emf, at + offset + 2 * i)));
+            texts.push_back({text, int32_t(Long(emf, at + 36)), int32_t(Long(emf, at + 40))});
+        }
+        at += size;
+    }
+    return texts;
+}
+
+TEST(MetafileOutput, TheDrawingIsKeptAsRecordsWithTheTextsAsText) {
+    TempFolder dir;
+    Report report(Rows(19, 20));
+    ASSERT_EQ(RunWindowlessSetup(report.instance), 1);
+    ASSERT_EQ(SaveAs(report.instance, 21, dir.File("rows.emf")), 19);
+    const std::string emf = ReadFile(dir.File("rows.emf"));
+    EXPECT_LT(emf.size(), 32768u) << "a picture of records, not of pixels";
+    std::map<uint32_t, int> types;
+    std::vector<EmfText> texts = EmfTexts(emf, &types);
+    EXPECT_EQ(types[81], 0) << "no bitmap: the report has no picture";
+    EXPECT_GE(types[82], 1) << "a font";
+    // The title and every row's two items, each where its row is.
+    ASSERT_EQ(texts.size(), 1u + 2u * 19u);
+    EXPECT_EQ(texts[0].text, "Rows");
+    int32_t lastY = texts[0].y;
+    for (int row = 1; row <= 19; ++row) {
+        const EmfText& id = texts[size_t(2 * row - 1)];
+        const EmfText& name = texts[size_t(2 * row)];
+        EXPECT_EQ(id.text, std::to_string(row));
+        EXPECT_EQ(name.text, "row " + std::to_string(row));
+        EXPECT_EQ(id.y, name.y);
+        EXPECT_GT(name.x, id.x);
+        EXPECT_EQ(id.y - lastY, row == 1 ? id.y - lastY : 20) << row;
+        lastY = id.y;
+    }
+    // The Windows metafile: its text records carry the same texts.
+    ASSERT_EQ(SaveAs(report.instance, 13, dir.File("rows.wmf")), 19);
+    const std::string wmf = ReadFile(dir.File("rows.wmf"));
+    EXPECT_LT(wmf.size(), 32768u);
+    int textRecords = 0;
+    bool sawRow19 = false;
+    for (size_t at = 22 + 18; at + 6 <= wmf.size();) {
+        const uint32_t words = Long(wmf, at);
+        const uint16_t function = Word(wmf, at + 4);
+        if (words < 3 || at + 2 * words > wmf.size()) break;
+        if (function == 0x0A32) {
+            ++textRecords;
+            const uint16_t count = Word(wmf, at + 10);
+            const std::string text = wmf.substr(at + 6 + 8 + 8, count);
+            sawRow19 = sawRow19 || text == "row 19";
+        }
+        at += 2 * words;
+    }
+    EXPECT_EQ(textRecords, 1 + 2 * 19);
+    EXPECT_TRUE(sawRow19);
 }
 
 TEST(MetafileOutput, MoreThan32767PixelsIsRefused) {

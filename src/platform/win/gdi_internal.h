@@ -162,6 +162,7 @@ struct DcObj : GdiObject {
     std::vector<DcState> saved;
     bool recording = false;
     bool recordRuns = false;  // also record the font runs of shaped text
+    bool recordTextRuns = false;  // also record every text run as drawn (TextRun)
     std::vector<RecordedOp> ops;
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job;
     int printerIndex = -1;

@@ -79,7 +79,7 @@ MetafileFrame MetafileFrameOf(const MetafilePicture& p) {
     return {hundredths(p.width, p.dpiX), hundredths(p.height, p.dpiY)};
 }
 
-std::string EnhMetafileBits(const MetafilePicture& p, std::u16string_view description) {
+std::string EnhMetafileHeader(const MetafilePicture& p, std::u16string_view description) {
     const MetafileFrame frame = MetafileFrameOf(p);
     std::string out;
     // Header: 108 bytes, then the description, padded to 4 bytes.
@@ -91,9 +91,9 @@ std::string EnhMetafileBits(const MetafilePicture& p, std::u16string_view descri
     for (int32_t v : {0, 0, frame.width, frame.height}) Put32(out, uint32_t(v));  // frame, 0.01 mm
     Put32(out, 0x464D4520);  // " EMF"
     Put32(out, 0x10000);
-    Put32(out, 0);  // bytes, set below
-    Put32(out, 3);  // records: header, bits, end
-    Put16(out, 1);  // handles
+    Put32(out, 0);  // bytes, set when finished
+    Put32(out, 0);  // records, set when finished
+    Put16(out, 1);  // handles, set when finished
     Put16(out, 0);
     Put32(out, uint32_t(description.size()));
     Put32(out, description.empty() ? 0 : 108);
@@ -109,7 +109,30 @@ std::string EnhMetafileBits(const MetafilePicture& p, std::u16string_view descri
     Put32(out, uint32_t(mmH * 1000));
     for (char16_t c : description) Put16(out, c);
     out.resize(headerSize, '\0');
+    return out;
+}
 
+void FinishEnhMetafile(std::string& emf, uint32_t records, uint16_t handles) {
+    // EMR_EOF.
+    Put32(emf, 14);
+    Put32(emf, 20);
+    Put32(emf, 0);
+    Put32(emf, 16);
+    Put32(emf, 20);
+    Set32(emf, 48, uint32_t(emf.size()));
+    Set32(emf, 52, records + 2);  // with the header and the end
+    emf[56] = char(handles & 0xFF);
+    emf[57] = char(handles >> 8);
+}
+
+std::string MetafileDib(const MetafilePicture& p) {
+    std::string out;
+    PutDib(out, p);
+    return out;
+}
+
+std::string EnhMetafileBits(const MetafilePicture& p, std::u16string_view description) {
+    std::string out = EnhMetafileHeader(p, description);
     // EMR_STRETCHDIBITS: the bitmap stretched over the whole picture.
     const size_t dib = DibBytes(p);
     const size_t recordSize = 80 + dib;
@@ -126,13 +149,7 @@ std::string EnhMetafileBits(const MetafilePicture& p, std::u16string_view descri
     Put32(out, uint32_t(p.width));
     Put32(out, uint32_t(p.height));
     PutDib(out, p);
-    // EMR_EOF.
-    Put32(out, 14);
-    Put32(out, 20);
-    Put32(out, 0);
-    Put32(out, 16);
-    Put32(out, 20);
-    Set32(out, 48, uint32_t(out.size()));
+    FinishEnhMetafile(out, 1, 1);
     return out;
 }
 

@@ -32,6 +32,13 @@ MetafileFrame MetafileFrameOf(const MetafilePicture& picture);
 // reference screen at the picture's resolution, the description text),
 // one stretch-bits record and the end record.
 std::string EnhMetafileBits(const MetafilePicture& picture, std::u16string_view description);
+// Its parts: the header record (sizes and counts set by FinishEnhMetafile,
+// which also appends the end record, counting the header and the end with
+// the given records), and a picture as a device-independent bitmap
+// (BITMAPINFOHEADER, then the rows bottom-up, 24 bits a pixel, over white).
+std::string EnhMetafileHeader(const MetafilePicture& picture, std::u16string_view description);
+void FinishEnhMetafile(std::string& emf, uint32_t records, uint16_t handles);
+std::string MetafileDib(const MetafilePicture& picture);
 
 // The 22 bytes before a Windows metafile: the key 0x9AC6CDD7, handle 0,
 // the bounding box (0, 0, frame width, frame height; a negative side

@@ -7,6 +7,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
+#include "platform/win/metafile_records.h"
 
 namespace lv::gdi {
 
@@ -96,6 +97,13 @@ BOOL lvDcSetRecording(HDC hdc, bool on) {
     if (!dc) return FALSE;
     dc->recording = on;
     dc->recordRuns = on;
+    return TRUE;
+}
+
+BOOL lvDcSetRecordTextRuns(HDC hdc, bool on) {
+    DcObj* dc = lookupDc(hdc);
+    if (!dc) return FALSE;
+    dc->recordTextRuns = on;
     return TRUE;
 }
 

@@ -46,6 +46,23 @@ void outputText(DcObj* dc, const ResolvedFont* f, POINT origin, const char16_t* 
     double bx = origin.x + along * ca + across * sa;
     double by = origin.y - along * sa + across * ca;
     if (endX) *endX = int(std::lround(origin.x + (along + total) * ca));
+    if (dc->recordTextRuns && n > 0) {
+        // The run where it is drawn: its baseline start, width, the font's
+        // size, weight, italic, underline and strike-out, its escapement,
+        // the options, then the advance of each unit.
+        FontObj* fo = fontOf(dc);
+        const bool was = dc->recording;
+        dc->recording = true;
+        record(dc, "TextRun",
+               {int(std::lround(bx)), int(std::lround(by)), total, int(std::lround(m.emPixels)), m.weight,
+                fo != nullptr && fo->lf.lfItalic ? 1 : 0, fo != nullptr && fo->lf.lfUnderline ? 1 : 0,
+                fo != nullptr && fo->lf.lfStrikeOut ? 1 : 0, fo != nullptr ? int(fo->lf.lfEscapement) : 0,
+                int(options)},
+               std::u16string(s, size_t(n)));
+        std::vector<int>& args = dc->ops.back().args;
+        args.insert(args.end(), adv.begin(), adv.end());
+        dc->recording = was;
+    }
     cairo_t* cr = beginDraw(dc);
     if (!cr) return;
     if (devRect && (options & ETO_CLIPPED)) {
