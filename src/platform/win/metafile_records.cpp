@@ -7,18 +7,9 @@
 
 #include "platform/shr/text16.h"
 #include "platform/win/gdiconst.h"
+#include "platform/win/metafile_bytes.h"
 
 namespace {
-
-void Put16(std::string& out, uint32_t v) {
-    out.push_back(char(v & 0xFF));
-    out.push_back(char((v >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 int Clamp16(int v) {
     return std::clamp(v, -32768, 32767);
