@@ -35,7 +35,15 @@ bool SettingsFileReadable() {
         std::fprintf(stderr, "lorvantine: LORVANTINE_INI names '%s': %s\n", path, std::strerror(errno));
         return false;
     }
+    // A folder opens but reads nothing.
+    errno = 0;
+    std::fgetc(file);
+    const int error = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
+    if (error != 0) {
+        std::fprintf(stderr, "lorvantine: LORVANTINE_INI names '%s': %s\n", path, std::strerror(error));
+        return false;
+    }
     return true;
 }
 

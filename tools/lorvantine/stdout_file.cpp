@@ -36,6 +36,7 @@ bool StdoutFile::CopyOut(std::string* why) {
     char buffer[1 << 16];
     size_t n = 0;
     bool ok = true;
+    errno = 0;
     while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
         ok = std::fwrite(buffer, 1, n, stdout) == n;
     }
