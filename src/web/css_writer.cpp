@@ -45,7 +45,9 @@ void AppendFirstValue(std::string* out, const xmlNode* node) {
     if (first->content != nullptr) out->append(reinterpret_cast<const char*>(first->content));
 }
 
-void AppendRule(std::string* out, const xmlNode* rule) {
+}  // namespace
+
+void AppendCssRule(std::string* out, const xmlNode* rule) {
     bool any = false;
     for (const xmlNode* c = rule->children; c != nullptr; c = c->next) {
         if (!Named(c, "selector")) continue;
@@ -70,6 +72,8 @@ void AppendRule(std::string* out, const xmlNode* rule) {
     out->append("}\r\n");
 }
 
+namespace {
+
 std::string PathBytes(const char16_t* path) {
     return path != nullptr ? text16::ToUtf8(path) : std::string();
 }
@@ -82,12 +86,17 @@ std::string CssRulesText(const LXXML* styles) {
     if (root == nullptr) return out;
     // libxml2 keeps texts as UTF-8, the encoding the sheet is written in.
     for (const xmlNode* c = root->children; c != nullptr; c = c->next)
-        if (Named(c, "rule")) AppendRule(&out, c);
+        if (Named(c, "rule")) AppendCssRule(&out, c);
     return out;
 }
 
 int32_t LXCSSWriter::Write(const LXXML* styles, const char16_t* firstPath, const char16_t* secondPath,
                            int32_t* split) {
+    return WriteText(CssRulesText(styles), firstPath, secondPath, split);
+}
+
+int32_t LXCSSWriter::WriteText(const std::string& text, const char16_t* firstPath, const char16_t* secondPath,
+                               int32_t* split) {
     const std::string path = PathBytes(firstPath);
     File file;
     if (!path.empty()) file.f = std::fopen(path.c_str(), "wb");
@@ -98,7 +107,6 @@ int32_t LXCSSWriter::Write(const LXXML* styles, const char16_t* firstPath, const
     bool failed = false;
     long size = 0;
     try {
-        const std::string text = CssRulesText(styles);
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.f) != text.size())
             throw LXCSSException{kCssCannotWrite};
         if (std::fflush(file.f) != 0) throw LXCSSException{kCssCannotWrite};

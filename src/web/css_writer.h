@@ -8,6 +8,7 @@
 #include <string>
 
 class LXXML;
+typedef struct _xmlNode xmlNode;
 struct LXInstance;
 
 // Error codes the page writer reports after a failed Write.
@@ -21,6 +22,9 @@ constexpr long kCssSplitSize = 0x2C000;
 // the selectors joined by ",", "{", "name:value;" per declaration, "}" and
 // CR LF. Texts are written in UTF-8.
 std::string CssRulesText(const LXXML* styles);
+// Appends one rule element of the style document as CSS text (nothing for a
+// rule without selectors).
+void AppendCssRule(std::string* out, const xmlNode* rule);
 
 class LXCSSWriter {
 public:
@@ -30,6 +34,9 @@ public:
     // keeps about its first third there and the rest goes to secondPath
     // (*split set to 1). 0 on success, E_FAIL otherwise (errorCode says why).
     int32_t Write(const LXXML* styles, const char16_t* firstPath, const char16_t* secondPath, int32_t* split);
+    // The same with the rules' text given.
+    int32_t WriteText(const std::string& text, const char16_t* firstPath, const char16_t* secondPath,
+                      int32_t* split);
     // Cuts firstPath just after the first line feed at or after start: the
     // tail goes to secondPath. 0 when cut, 1 when no line feed follows the
     // start (second file left empty), E_FAIL on failure.

@@ -145,14 +145,18 @@ void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
     LXXHTML10* w = Writer();
     if (w == nullptr) return;
     shTextBuffer text{};
-    w->ExpandSection(library_.c_str(), section, args_.get(), &text);
+    w->ExpandSection(std::u16string_view(library_), section, args_.get(), &text);
     out->append(shTextBufferView(&text));
     shTextBufferFree(&text);
 }
 
+// Asked for every row and control: each name is looked up once.
 bool LXXHTMLRenderer::HasSection(const char16_t* section) const {
+    auto it = sectionsPresent_.find(section);
+    if (it != sectionsPresent_.end()) return it->second;
     bool found = false;
     FindTemplateSection(library_, section, &found);
+    sectionsPresent_.emplace(section, found);
     return found;
 }
 
@@ -579,8 +583,8 @@ bool LXXHTMLRenderer::WriteStyleFiles(LXXHTML10* w, const WebOutputNames& first,
     LXCSSWriter writer(instance_);
     int32_t cut = 0;
     const std::u16string firstPath = Path16(first.path), secondPath = Path16(second.path);
-    if (writer.Write(w->StyleDocument(), firstPath.c_str(), secondPath.empty() ? nullptr : secondPath.c_str(), &cut) <
-        0) {
+    if (writer.WriteText(w->StyleRulesText(), firstPath.c_str(), secondPath.empty() ? nullptr : secondPath.c_str(),
+                         &cut) < 0) {
         w->ReportError(unsigned(writer.errorCode != 0 ? writer.errorCode : kCssCannotWrite));
         return false;
     }
@@ -607,7 +611,7 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
         const WebOutputNames& css = s->files[int(WebSideFile::StyleSheet)];
         const WebOutputNames& css2 = s->files[int(WebSideFile::SecondStyleSheet)];
         bool second = false;
-        if (styles && !css.path.empty() && w->StyleDocument() != nullptr)
+        if (styles && !css.path.empty() && w->HasStyleDocument())
             sideFiles_.styleSheet = WriteStyleFiles(w, css, css2, &second);
         if (second) w->StyleSheetLink(css2.url.c_str(), (std::u16string(s->objectName) + u"_stylesheet1").c_str());
         if (!nested && !css.url.empty())
@@ -646,7 +650,7 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
             args_->Init(-1, -1, nullptr, 0);
             args_->action = s->files[int(WebSideFile::Xslt)].url.c_str();
             args_->body = s->xmlInline ? escaped.c_str() : s->files[int(WebSideFile::XmlData)].url.c_str();
-            w->ExpandSection(library_.c_str(), section, args_.get(), nullptr);
+            w->ExpandSection(std::u16string_view(library_), section, args_.get(), nullptr);
             sideFiles_.transform = section;
         } else if (s->xmlPagingMethod == 1 && out != nullptr && !(ok && transform)) {
             // A callback answer: the data document carries the rows script

@@ -77,7 +77,10 @@ public:
                                 const char16_t* text, int outsideDetail);
     void RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text, int outsideDetail);
 
-    void SetScriptLibrary(std::u16string library) { library_ = std::move(library); }
+    void SetScriptLibrary(std::u16string library) {
+        library_ = std::move(library);
+        sectionsPresent_.clear();
+    }
     LXXHTMLGenArgs* Settings() const { return settings_; }
     LXXHTML10* Writer() const;
     const std::u16string& DataFormName() const { return dataFormName_; }
@@ -139,6 +142,7 @@ protected:
     LXXHTMLGenArgs* settings_;
     std::unique_ptr<LXHTMLTemplateArgs> args_;
     std::u16string library_;
+    mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for library_
     int32_t currentRow_ = -1;
     int32_t outsideDetail_ = 0;
     int32_t firstRow_ = -1;

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "core/instance.h"
+#include "platform/shr/text16.h"
+#include "web/css_writer.h"
 #include "web/html32_writer.h"
 #include "web/html_stylesheet_writer.h"
 #include "web/text_renderer.h"
@@ -64,6 +66,7 @@ int32_t LXXHTML10::CreateStyleDocument() {
     if (omitItemScript_) return xhOk;
     if (!sharedStyles_) {
         currentStyle_ = nullptr;
+        ForgetPositionRules();
         ownStyles_.reset();
         styles_ = nullptr;
         if (engine_ == nullptr) {
@@ -176,12 +179,22 @@ xmlNode* LXXHTML10::FindRuleByKey(std::u16string_view key) const {
     return nullptr;
 }
 
-void LXXHTML10::AddSelectorBefore(xmlNode* rule, std::u16string_view text) {
+void LXXHTML10::AddSelectorBefore(xmlNode* rule, std::u16string_view text, xmlNode** last) {
     xmlNode* selector = NewStyleElement("selector");
     if (selector == nullptr || rule == nullptr) return;
     styles_->AppendText(selector, text);
-    xmlNode* before = rule->children;
-    while (before != nullptr && DomName(before) == u"selector") before = before->next;
+    auto isSelector = [](const xmlNode* n) {
+        return DomIsElement(n) && xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("selector"));
+    };
+    xmlNode* hint = last != nullptr ? *last : nullptr;
+    xmlNode* before = nullptr;
+    if (hint != nullptr && hint->parent == rule && isSelector(hint) && !isSelector(hint->next)) {
+        before = hint->next;
+    } else {
+        before = rule->children;
+        while (isSelector(before)) before = before->next;
+    }
+    if (last != nullptr) *last = selector;
     if (before != nullptr)
         DomInsertBefore(before, selector);
     else
@@ -260,7 +273,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
             *selectorPresent = true;
             return xhOk;
         }
-        AddSelectorBefore(entry.rule, selector);
+        AddSelectorBefore(entry.rule, selector, &entry.lastSelector);
         return xhOk;
     }
 
@@ -378,28 +391,128 @@ int32_t LXXHTML10::WriteCursorDeclaration(int32_t cursor) {
 int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view name, bool byId) {
     if (styles_ == nullptr || styles_->Root() == nullptr) return xhFail;
     xmlNode* root = styles_->Root();
-    xmlNode* rule = NewStyleElement("rule");
-    if (rule == nullptr) return xhFail;
-    DomAppend(root, rule);
-    currentStyle_ = rule;
     const int32_t units = instance_ != nullptr ? instance_->units : 1;
-    AddStyleNode(u"selector", nullptr);
-    AddStyleNode(nullptr, (byId ? u"#" + std::u16string(name) : u"." + std::u16string(name)).c_str());
-    AddStyleNode(u"declarations", nullptr);
-    Declare("position", s.absolute ? u"absolute" : u"relative");
-    if (s.x != -1) Declare("left", FormatLength(s.x, units));
-    if (s.y != -1) Declare("top", FormatLength(s.y, units));
+    std::u16string width;
     if (s.width != -1) {
-        std::u16string width;
         if (s.widthPercent)
             AppendFormat(&width, "%ld%%", static_cast<unsigned long>(s.width));
         else
             width = FormatLength(s.width, units);
-        Declare("width", width);
     }
-    if (s.height != -1) Declare("height", FormatLength(s.height, units));
-    currentStyle_ = root;
+    const std::u16string selector = (byId ? u"#" : u".") + std::u16string(name);
+    if (pending_ != nullptr || sharedStyles_) {
+        // Template declarations may change the rule, and a nested run writes
+        // into its outer page's document: the rule is made as a document
+        // rule, after the ones kept as text.
+        FlushPositionRules();
+        xmlNode* rule = NewStyleElement("rule");
+        if (rule == nullptr) return xhFail;
+        DomAppend(root, rule);
+        currentStyle_ = rule;
+        AddStyleNode(u"selector", nullptr);
+        AddStyleNode(nullptr, selector.c_str());
+        AddStyleNode(u"declarations", nullptr);
+        Declare("position", s.absolute ? u"absolute" : u"relative");
+        if (s.x != -1) Declare("left", FormatLength(s.x, units));
+        if (s.y != -1) Declare("top", FormatLength(s.y, units));
+        if (s.width != -1) Declare("width", width);
+        if (s.height != -1) Declare("height", FormatLength(s.height, units));
+        currentStyle_ = root;
+        return xhOk;
+    }
+    // The rule as the CSS writer prints it, kept as text.
+    if (positionRuns_.empty() || root->last != positionRuns_.back().placeholder) {
+        xmlNode* placeholder = NewStyleElement("positions");
+        if (placeholder == nullptr) return xhFail;
+        DomAppend(root, placeholder);
+        positionRuns_.push_back({placeholder, positionLines_.size(), positionLines_.size()});
+    }
+    const size_t start = positionCss_.size();
+    positionCss_ += XmlUtf8(selector);
+    positionLines_.push_back({start, positionCss_.size() - start});
+    positionCss_ += '{';
+    auto declare = [&](const char* property, std::u16string_view value) {
+        positionCss_ += property;
+        positionCss_ += ':';
+        positionCss_ += XmlUtf8(value);
+        positionCss_ += ';';
+    };
+    declare("position", s.absolute ? u"absolute" : u"relative");
+    if (s.x != -1) declare("left", FormatLength(s.x, units));
+    if (s.y != -1) declare("top", FormatLength(s.y, units));
+    if (s.width != -1) declare("width", width);
+    if (s.height != -1) declare("height", FormatLength(s.height, units));
+    positionCss_ += "}\r\n";
+    positionRuns_.back().endLine = positionLines_.size();
     return xhOk;
+}
+
+void LXXHTML10::FlushPositionRules() {
+    if (positionRuns_.empty()) return;
+    xmlNode* const keep = currentStyle_;
+    // The rules' own declarations, not the template's of the rule being
+    // written.
+    std::unique_ptr<XhtmlDeclarations> pending = std::move(pending_);
+    for (const PositionRun& run : positionRuns_) {
+        for (size_t i = run.firstLine; i < run.endLine; ++i) {
+            const size_t start = positionLines_[i].start;
+            const size_t end = i + 1 < positionLines_.size() ? positionLines_[i + 1].start : positionCss_.size();
+            const std::string_view line(positionCss_.data() + start, end - start);
+            xmlNode* rule = NewStyleElement("rule");
+            if (rule == nullptr) break;
+            DomInsertBefore(run.placeholder, rule);
+            currentStyle_ = rule;
+            AddStyleNode(u"selector", nullptr);
+            AddStyleNode(nullptr, text16::FromUtf8(line.substr(0, positionLines_[i].selectorBytes)).c_str());
+            AddStyleNode(u"declarations", nullptr);
+            // "{name:value;...}" CR LF after the selector.
+            std::string_view body = line.substr(positionLines_[i].selectorBytes + 1);
+            body.remove_suffix(3);
+            while (!body.empty()) {
+                const size_t colon = body.find(':');
+                const size_t semicolon = body.find(';');
+                if (colon == std::string_view::npos || semicolon == std::string_view::npos) break;
+                const std::string property(body.substr(0, colon));
+                Declare(property.c_str(), text16::FromUtf8(body.substr(colon + 1, semicolon - colon - 1)));
+                body.remove_prefix(semicolon + 1);
+            }
+        }
+        DomRemove(run.placeholder);
+    }
+    currentStyle_ = keep;
+    pending_ = std::move(pending);
+    ForgetPositionRules();
+}
+
+void LXXHTML10::ForgetPositionRules() {
+    positionRuns_.clear();
+    positionLines_.clear();
+    positionCss_.clear();
+    positionCss_.shrink_to_fit();
+}
+
+LXXML* LXXHTML10::StyleDocument() {
+    FlushPositionRules();
+    return styles_;
+}
+
+std::string LXXHTML10::StyleRulesText() const {
+    std::string out;
+    const xmlNode* root = styles_ != nullptr ? styles_->Root() : nullptr;
+    if (root == nullptr) return out;
+    size_t run = 0;
+    for (const xmlNode* c = root->children; c != nullptr; c = c->next) {
+        if (run < positionRuns_.size() && c == positionRuns_[run].placeholder) {
+            const PositionRun& r = positionRuns_[run++];
+            if (r.firstLine == r.endLine) continue;
+            const size_t start = positionLines_[r.firstLine].start;
+            const size_t end = r.endLine < positionLines_.size() ? positionLines_[r.endLine].start : positionCss_.size();
+            out.append(positionCss_, start, end - start);
+        } else if (DomIsElement(c) && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>("rule"))) {
+            AppendCssRule(&out, c);
+        }
+    }
+    return out;
 }
 
 int32_t LXXHTML10::VerticalRule(uint32_t index, CellStyle* style, uint32_t nesting) {
@@ -415,6 +528,8 @@ int32_t LXXHTML10::VerticalRule(uint32_t index, CellStyle* style, uint32_t nesti
         if (parser_ != nullptr) parser_->SetCurrentControl(name, false, 0);
     }
     const bool placed = !sharedStyles_ && TemplatePlaces();
+    if (!positionRuns_.empty() && styles_ != nullptr && styles_->Root()->children == positionRuns_.front().placeholder)
+        FlushPositionRules();
     if (!omitItemScript_ && !placed && styles_ != nullptr && styles_->Root() != nullptr)
         AddSelectorBefore(styles_->Root()->children, u"." + name);
     if (!omitItemScript_ && style != nullptr) {
@@ -449,6 +564,7 @@ int32_t LXXHTML10::VerticalRuleSelectors(int32_t height, uint32_t count, uint32_
         }
         AddStyleNode(u"declarations", nullptr);
     } else {
+        if (!positionRuns_.empty() && root->children == positionRuns_.front().placeholder) FlushPositionRules();
         xmlNode* first = root->children;
         xmlNode* declarations = first != nullptr ? first->last : nullptr;
         if (DomName(declarations) != u"declarations") return xhFail;

@@ -9,6 +9,12 @@
 // are the declarations (element name = property, text = value). Looks that
 // repeat share one rule with one selector per class.
 //
+// Position rules (one per placed element, so one per element of every row)
+// are kept as their CSS text until something asks for the style document:
+// they follow every rule of the document, in the order written, and become
+// rule elements there when the document is handed out (StyleDocument); the
+// CSS writer takes them as text (StyleRulesText) without building them.
+//
 // Values reach the document as text nodes and attributes, which the
 // document escapes once when serialised: callers pass plain text.
 #pragma once
@@ -18,6 +24,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "web/fine_units.h"
 #include "web/template_expander.h"
@@ -39,6 +46,9 @@ struct XhtmlStyleKey {
     uint32_t id = 0;
     xmlNode* rule = nullptr;
     std::unordered_set<std::u16string> selectors;
+    // The selector added last to the rule: the next one follows it, so
+    // adding a selector does not walk the ones before.
+    xmlNode* lastSelector = nullptr;
 };
 using XhtmlStyleKeys = std::unordered_map<std::u16string, XhtmlStyleKey>;
 
@@ -57,7 +67,12 @@ public:
     // keeps the outer one).
     int32_t CreateStyleDocument();
     LXXML* PageDocument() const { return page_.get(); }
-    LXXML* StyleDocument() const { return styles_; }
+    // The style document with every rule written so far in it.
+    LXXML* StyleDocument();
+    bool HasStyleDocument() const { return styles_ != nullptr; }
+    // The CSS text of every rule written so far (the document's rules, then
+    // the position rules not in it), as the CSS writer prints it.
+    std::string StyleRulesText() const;
     XhtmlStyleKeys* StyleKeys() const { return keys_; }
     xmlNode* CurrentElement() const { return current_; }
     xmlNode* CurrentStyleNode() const { return currentStyle_; }
@@ -162,6 +177,10 @@ public:
     virtual int32_t WriteMarkupText(const char16_t* text, bool markAsHtml);
     virtual void ExpandSection(const char16_t* library, const char16_t* section, SH_TEMPLATE_ARGS* args,
                                shTextBuffer* target);
+    // The same over a library whose length is known (a long library is not
+    // measured again for every section).
+    void ExpandSection(std::u16string_view library, const char16_t* section, SH_TEMPLATE_ARGS* args,
+                       shTextBuffer* target);
     virtual void ExpandTemplate(const char16_t* templateText, SH_TEMPLATE_ARGS* args, shTextBuffer* target);
     virtual void UrlEncode(shTextBuffer* out, const char16_t* text);
     virtual void ScriptStringEncode(shTextBuffer* out, const char16_t* text);
@@ -207,11 +226,17 @@ protected:
 
     int32_t WriteStyleRule(xmlNode* element, CellStyle* style, const char16_t* className, bool* selectorPresent);
     int32_t WritePositionRule(const CellStyle& style, std::u16string_view name, bool byId);
+    // Puts the position rules kept as text into the style document in place
+    // of their placeholders.
+    void FlushPositionRules();
+    // Forgets the position rules kept as text (the style document is made
+    // anew).
+    void ForgetPositionRules();
     int32_t WriteDeclarations(xmlNode* element, const CellStyle& style);
     int32_t Declare(const char* name, std::u16string_view value);
     int32_t DeclareColor(const char* name, uint32_t color);
     xmlNode* NewStyleElement(const char* name);
-    void AddSelectorBefore(xmlNode* rule, std::u16string_view text);
+    void AddSelectorBefore(xmlNode* rule, std::u16string_view text, xmlNode** last = nullptr);
     bool TemplatePlaces();
 
     LXInstance* instance_;
@@ -240,6 +265,22 @@ protected:
     std::unique_ptr<XhtmlDeclarations> pending_;
     // The last script element was begun in the text section.
     bool scriptInText_ = false;
+    // Position rules not yet in the style document: their CSS lines one
+    // after the other, where each line starts and how long its selector is,
+    // and the runs of lines written one after the other, each standing in
+    // the document as an empty placeholder element where its rules belong.
+    std::string positionCss_;
+    struct PositionLine {
+        size_t start;
+        size_t selectorBytes;
+    };
+    std::vector<PositionLine> positionLines_;
+    struct PositionRun {
+        xmlNode* placeholder;
+        size_t firstLine;
+        size_t endLine;
+    };
+    std::vector<PositionRun> positionRuns_;
 
     friend class XhtmlFactory;
 };

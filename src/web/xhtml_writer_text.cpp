@@ -248,8 +248,13 @@ int32_t LXXHTML10::ScriptEndText(const char16_t* scriptText, const char16_t* fil
 
 void LXXHTML10::ExpandSection(const char16_t* library, const char16_t* section, SH_TEMPLATE_ARGS* args,
                               shTextBuffer* target) {
+    ExpandSection(std::u16string_view(TextOrEmpty(library)), section, args, target);
+}
+
+void LXXHTML10::ExpandSection(std::u16string_view library, const char16_t* section, SH_TEMPLATE_ARGS* args,
+                              shTextBuffer* target) {
     std::u16string out;
-    expander_.ExpandSection(TextOrEmpty(library), TextOrEmpty(section), &out, args);
+    expander_.ExpandSection(library, TextOrEmpty(section), &out, args);
     if (target != nullptr)
         shTextBufferAppend(target, out);
     else
