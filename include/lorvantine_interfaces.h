@@ -125,6 +125,14 @@ typedef struct lvSelectArgumentList {
     const lvSelectArgument* items;
 } lvSelectArgumentList;
 
+/* A list of texts a slot hands out (ListReportDependencies): count texts
+ * in items, each terminated. The list, its array and its texts are one
+ * block of the connection's pool: give it back once with HeapFree. */
+typedef struct lvTextList {
+    int32_t count;
+    const char16_t* const* items;
+} lvTextList;
+
 /* An import request (the ImportFile slot, and lParam of the report window's
  * message 1328): the file (null: the user picks it in the import open
  * dialog); the kind flags 0x0100 tab-separated text, 0x0800 CSV, 0x0200
@@ -529,9 +537,13 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*SyntaxFromSQL)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d,
                              intptr_t e, intptr_t f, intptr_t g, char16_t** out);
     int32_t (*SetControlStyle)(lvExternalFunctions* self, lvWindow window, uint32_t style);              /* 25 */
-    /* 26: the list is made in the connection's pool (owner not used). */
+    /* 26: the files a report object of a library needs (picture files,
+     * "name.lxo" for its drop-down and nested reports, "name.fun" for each
+     * host function it calls; a name may come more than once), as a text
+     * list in the connection's pool (owner not used; free it with
+     * HeapFree); an empty list when the object cannot be loaded. */
     int32_t (*ListReportDependencies)(lvExternalFunctions* self, lvConnection* pool, void* owner,
-                                      const char16_t* library, const char16_t* object, void** out);
+                                      const char16_t* library, const char16_t* object, lvTextList** out);
     int32_t (*Reserved27)(lvExternalFunctions* self, intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e);
     int32_t (*Reserved28)(lvExternalFunctions* self, intptr_t a, intptr_t b);
     /* 29: stores the SELECT ready for a describe-only run (a block of the

@@ -3,6 +3,7 @@
 // Output slots answer 0 as for a library that cannot be opened.
 #include <type_traits>
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "control/dropdown_helper.h"
 #include "control/report_paint.h"
 #include "host/iface_frame.h"
+#include "platform/shr/list.h"
 #include "host/iface_objects.h"
 #include "host/info_services.h"
 #include "data/filter_verify.h"
@@ -315,14 +317,41 @@ int32_t SetControlStyle(Self* s, HWND window, uint32_t style) {
     if (!Live(s)) return 0;
     return Guarded(0, [&] { return lxChangeStyle(window, style) == 0 ? 1 : 0; });
 }
+// The texts of a list as one block of the pool: the list record, the
+// array of pointers, then the texts (each pool text of the list freed).
+lvTextList* TextListBlock(shPool* pool, shList* list) {
+    std::vector<char16_t*> texts;
+    for (void* text = list != nullptr ? shListFirst(list) : nullptr; text != nullptr; text = shListNext(list))
+        texts.push_back(static_cast<char16_t*>(text));
+    size_t characters = 0;
+    for (char16_t* text : texts) characters += std::char_traits<char16_t>::length(text) + 1;
+    size_t head = sizeof(lvTextList) + texts.size() * sizeof(char16_t*);
+    auto* block = static_cast<uint8_t*>(shPoolAlloc(pool, head + characters * sizeof(char16_t)));
+    if (block != nullptr) {
+        auto* result = reinterpret_cast<lvTextList*>(block);
+        auto** items = reinterpret_cast<const char16_t**>(block + sizeof(lvTextList));
+        auto* at = reinterpret_cast<char16_t*>(block + head);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            size_t n = std::char_traits<char16_t>::length(texts[i]) + 1;
+            std::memcpy(at, texts[i], n * sizeof(char16_t));
+            items[i] = at;
+            at += n;
+        }
+        result->count = int32_t(texts.size());
+        result->items = items;
+    }
+    for (char16_t* text : texts) shPoolFree(pool, text);
+    if (list != nullptr) shListDestroy(list);
+    return block != nullptr ? static_cast<lvTextList*>(shPoolHandOut(pool, block)) : nullptr;
+}
 int32_t ListReportDependencies(Self* s, lvConnection* pool, void*, const char16_t* library, const char16_t* object,
-                               void** out) {
+                               lvTextList** out) {
     shTransaction* t = Live(s) ? LiveConnection(pool) : nullptr;
     Put(out, nullptr);
-    if (t == nullptr) return 0;
+    if (t == nullptr || out == nullptr) return 0;
     return Guarded(0, [&] {
-        Put(out, ::ListReportDependencies(t->pool, nullptr, library, object));
-        return 1;
+        *out = TextListBlock(t->pool, ::ListReportDependencies(t->pool, nullptr, library, object));
+        return *out != nullptr ? 1 : 0;
     });
 }
 int32_t Reserved27(Self*, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }

@@ -202,12 +202,12 @@ TEST_F(InfoTest, ExternalSlotsOfTheTools) {
     EXPECT_EQ(s.ParseSelectTop(ext, nullptr, u"SELECT 1", nullptr, nullptr, &index, &text), 0);
     EXPECT_EQ(text, nullptr);
 
-    // Object libraries are not read: an empty list.
-    void* dependencies = reinterpret_cast<void*>(1);
+    // A library that is not there: an empty list, given back with HeapFree.
+    lvTextList* dependencies = reinterpret_cast<lvTextList*>(1);
     EXPECT_EQ(s.ListReportDependencies(ext, db, nullptr, u"lib.lxl", u"d_x", &dependencies), 1);
     ASSERT_NE(dependencies, nullptr);
-    EXPECT_EQ(shListCount(static_cast<shList*>(dependencies)), 0u);
-    shListDestroy(static_cast<shList*>(dependencies));
+    EXPECT_EQ(dependencies->count, 0);
+    EXPECT_EQ(s.HeapFree(ext, db, dependencies), 1);
     ComUnregisterLive(ComLiveKind::connection, db);
     s.Release(ext);
 }
@@ -255,4 +255,24 @@ TEST_F(DependencyTest, FilesOfALibraryObject) {
     };
     EXPECT_EQ(names(u"sales"), (std::vector<std::string>{"d_dept.lxo"}));
     EXPECT_TRUE(names(u"other").empty());
+
+    // Through the external interface: a list the host walks and gives back.
+    lvExternalFunctions* ext = CreateExternalFunctions();
+    ASSERT_NE(ext, nullptr);
+    ComRegisterLive(ComLiveKind::connection, db);
+    for (const char16_t* object : {u"sales", u"other"}) {
+        lvTextList* list = nullptr;
+        ASSERT_EQ(ext->slots->ListReportDependencies(ext, db, nullptr, library.c_str(), object, &list), 1);
+        ASSERT_NE(list, nullptr);
+        std::vector<std::string> got;
+        for (int32_t i = 0; i < list->count; ++i) got.push_back(U8(list->items[i]));
+        EXPECT_EQ(got, names(object));
+        EXPECT_EQ(ext->slots->HeapFree(ext, db, list), 1);
+        EXPECT_EQ(ext->slots->HeapFree(ext, db, list), 1);  // given back twice: ignored
+    }
+    lvTextList* none = reinterpret_cast<lvTextList*>(1);
+    EXPECT_EQ(ext->slots->ListReportDependencies(ext, nullptr, nullptr, library.c_str(), u"sales", &none), 0);
+    EXPECT_EQ(none, nullptr);
+    ComUnregisterLive(ComLiveKind::connection, db);
+    ext->slots->Release(ext);
 }

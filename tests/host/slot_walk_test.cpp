@@ -475,7 +475,7 @@ std::vector<Slot> ExternalSlots() {
          }},
         {EXT(SetControlStyle), [](Walk& w) { return Ext(w).SetControlStyle(w.ext, w.window, 0x100000); }},
         {EXT(ListReportDependencies), [](Walk& w) {
-             void* list = nullptr;
+             lvTextList* list = nullptr;
              return Ext(w).ListReportDependencies(w.ext, nullptr, nullptr, u"r.lxl", u"r", &list);
          }},
         {EXT(Reserved27), [](Walk& w) { return Ext(w).Reserved27(w.ext, 0, 0, 0, 0, 0); }},
