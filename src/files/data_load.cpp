@@ -15,6 +15,7 @@
 #include "data/table_data.h"
 #include "files/data_stream.h"
 #include "files/dropdown_data.h"
+#include "files/nested_data.h"
 #include "files/qmr_file.h"
 #include "files/storage_wrappers.h"
 #include "files/stream_io.h"
@@ -137,6 +138,9 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
     if (result == 0) result = ReadOriginalsStream(root, u"original_data_deleted", instance, bufferDelete, options);
     SavedReportHolder* record = SavedFileRecordOf(instance, false);
     if (record != nullptr) record->rowStatesLoaded = rowStates;
+    // The children of every row, deleted and filtered ones too, come from
+    // the file now: they follow their rows wherever those move.
+    if (result == 0 && record != nullptr) LoadNestedDataOfAllRows(instance);
     Rebuild(instance, rowStates, record != nullptr);
     return result;
 }

@@ -212,11 +212,15 @@ int16_t WriteBufferStreams(LXStorage* root, LXInstance* instance, int code, cons
     LXStorage* nest = nullptr;
     int16_t result = root->CreateStorage(nestName, kCreate, 0, 0, &nest) >= 0 ? 0 : -8;
     if (result == 0) {
-        // The rows of nested children belong to primary rows only.
+        // Each buffer's rows keep the rows of their nested children in the
+        // buffer's own nested-data storage; while a deleted or filtered
+        // row's children are written, its buffer stands in for the primary.
         DataStreamOptions withNest = options;
-        if (code == bufferPrimary && instance->Flag3(lxFlag3NestedReport)) withNest.nest = nest;
-        result = WriteData(stream, instance, buffer != nullptr ? buffer->rows : nullptr,
-                           buffer != nullptr ? buffer->rowCount : 0, code, withNest);
+        if (instance->Flag3(lxFlag3NestedReport)) withNest.nest = nest;
+        ItemSlot** rows = buffer != nullptr ? buffer->rows : nullptr;
+        int32_t count = buffer != nullptr ? buffer->rowCount : 0;
+        BufferAsPrimary swap(instance, withNest.nest != nullptr ? code : int(bufferPrimary));
+        result = WriteData(stream, instance, rows, count, code, withNest);
         // The rows of the drop-down report children go with the primary rows.
         if (result == 0 && code == bufferPrimary) result = WriteDropDownData(nest, instance, options);
     }
@@ -245,7 +249,7 @@ int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32
     bool arguments = primary && instance->tableData->arguments.count > 0;
     DataWriter writer(stream->Inner(), instance);
     bool ok = writer.Header(arguments) && (!primary || writer.Columns()) &&
-              writer.Rows(rows, rowCount, primary ? options : DataStreamOptions{options.rowStates, options.ansi, nullptr}) && (!arguments || writer.Arguments()) && writer.Flush();
+              writer.Rows(rows, rowCount, options) && (!arguments || writer.Arguments()) && writer.Flush();
     return ok ? 0 : -8;
 }
 

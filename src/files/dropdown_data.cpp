@@ -16,6 +16,7 @@
 #include "files/storage_wrappers.h"
 #include "objects/column.h"
 #include "platform/shr/text16.h"
+#include "styles/nested_child.h"
 
 namespace {
 
@@ -24,19 +25,25 @@ constexpr uint32_t kOpen = stgmShareExclusive;
 
 }  // namespace
 
-std::u16string DropDownDataStreamName(const ColumnDefinition* column) {
-    // Drop-down children are kept only for reports that are not nested.
-    return u"dataddlx_0_" + text16::FromUtf8(std::to_string(int(column->column))) + u"_" +
-           text16::FromUtf8(std::to_string(long(column->rowInDetail)));
+std::u16string DropDownDataStreamName(LXInstance* instance, const ColumnDefinition* column) {
+    int depth = GetNestingDepth(instance, 0);
+    std::u16string name = u"dataddlx_" + text16::FromUtf8(std::to_string(depth)) + u"_" +
+                          text16::FromUtf8(std::to_string(int(column->column))) + u"_" +
+                          text16::FromUtf8(std::to_string(long(column->rowInDetail)));
+    if (depth > 0) {
+        std::u16string path = BuildNestedInstancePath(instance);
+        if (!path.empty()) name += u"_" + path;
+    }
+    return name;
 }
 
 int16_t WriteDropDownData(LXStorage* nest, LXInstance* instance, const DataStreamOptions& options) {
-    if (nest == nullptr || instance == nullptr || instance->Flag3(lxFlag3NestedInstance)) return 0;
+    if (nest == nullptr || instance == nullptr) return 0;
     for (const DropDownColumn& entry : DropDownColumnsOf(instance)) {
         LXInstance* child = entry.child;
         if (child->tableData == nullptr) continue;
         LXStream* stream = nullptr;
-        if (nest->CreateStream(DropDownDataStreamName(entry.column).c_str(), kCreate, 0, 0, &stream) < 0) return -8;
+        if (nest->CreateStream(DropDownDataStreamName(instance, entry.column).c_str(), kCreate, 0, 0, &stream) < 0) return -8;
         LXDataBuffer* primary = child->tableData->primaryBuffer;
         DataStreamOptions own{options.rowStates, false, nullptr};
         int16_t result = WriteData(stream, child, primary != nullptr ? primary->rows : nullptr,
@@ -48,15 +55,20 @@ int16_t WriteDropDownData(LXStorage* nest, LXInstance* instance, const DataStrea
 }
 
 int16_t ReadDropDownData(LXStorage* root, LXInstance* instance, const DataStreamOptions& options) {
-    if (root == nullptr || instance == nullptr || instance->Flag3(lxFlag3NestedInstance)) return 0;
-    const std::vector<DropDownColumn> columns = DropDownColumnsOf(instance);
-    if (columns.empty()) return 0;
+    if (root == nullptr || instance == nullptr || DropDownColumnsOf(instance).empty()) return 0;
     LXStorage* nest = nullptr;
     if (root->OpenStorage(u"neststg", nullptr, kOpen, nullptr, 0, &nest) < 0) return 0;
+    int16_t result = ReadDropDownDataFrom(nest, instance, options);
+    nest->Release();
+    return result;
+}
+
+int16_t ReadDropDownDataFrom(LXStorage* nest, LXInstance* instance, const DataStreamOptions& options) {
+    if (nest == nullptr || instance == nullptr) return 0;
     int16_t result = 0;
-    for (const DropDownColumn& entry : columns) {
+    for (const DropDownColumn& entry : DropDownColumnsOf(instance)) {
         LXInstance* child = entry.child;
-        LXStream* stream = OpenDataStream(nest, DropDownDataStreamName(entry.column).c_str());
+        LXStream* stream = OpenDataStream(nest, DropDownDataStreamName(instance, entry.column).c_str());
         if (stream == nullptr || child->tableData == nullptr) {
             if (stream != nullptr) stream->Release();
             continue;
@@ -70,6 +82,5 @@ int16_t ReadDropDownData(LXStorage* root, LXInstance* instance, const DataStream
         ComputeGroups(child, false);
         RecalcAggregates(child);
     }
-    nest->Release();
     return result != 0 ? int16_t(-8) : int16_t(0);
 }

@@ -7,6 +7,7 @@
 #include "data/group_compute.h"
 #include "data/table_data.h"
 #include "files/data_stream.h"
+#include "files/dropdown_data.h"
 #include "files/qmr_file.h"
 #include "files/saved_report.h"
 #include "files/storage_wrappers.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr uint32_t kCreate = stgmCreate | stgmReadWrite | stgmShareExclusive;
 constexpr uint32_t kOpen = stgmShareExclusive;
 constexpr uint32_t kLoad = stgmRead | stgmShareDenyWrite;
+
+// The nested-data storage the file's rows of nested children are read from:
+// that of the buffer whose rows are being given their children.
+thread_local int gReadBuffer = bufferPrimary;
 
 // The key of a parent row: its id when rows carry their states and the
 // report is not composite, else its number.
@@ -46,6 +51,14 @@ LXStorage* OpenRootStorage(LXInstance* root) {
     return hr >= 0 ? storage : nullptr;
 }
 
+// True when the report has a saved-report file to read children from.
+bool OpenRootStorageOf(LXInstance* root) {
+    LXStorage* storage = OpenRootStorage(root);
+    if (storage == nullptr) return false;
+    storage->Release();
+    return true;
+}
+
 // The row's rows from the file into the child (its buffers live and empty):
 // 1, also when the file holds none for the row.
 int RowsFromFile(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row) {
@@ -55,15 +68,17 @@ int RowsFromFile(LXInstance* parent, LXInstance* child, ReportGobDefinition* obj
     // Row ids name the streams when the rows came with them.
     bool rowStates = SavedFileRecordOf(top, false)->rowStatesLoaded;
     LXStorage* nest = nullptr;
-    if (root->OpenStorage(u"neststg", nullptr, kOpen, nullptr, 0, &nest) >= 0) {
+    if (root->OpenStorage(NestedStorageName(gReadBuffer), nullptr, kOpen, nullptr, 0, &nest) >= 0) {
         std::u16string name = NestedDataStreamName(parent, child, object, row, rowStates);
         LXStream* stream = OpenDataStream(nest, name.c_str());
+        DataStreamOptions options;
+        options.rowStates = rowStates;  // written as the parent's rows were
         if (stream != nullptr) {
-            DataStreamOptions options;
-            options.rowStates = rowStates;  // written as the parent's rows were
             ReadData(stream, child, 0, options);
             stream->Release();
         }
+        // The child's drop-down children keep their rows beside its own.
+        ReadDropDownDataFrom(nest, child, options);
         nest->Release();
     }
     root->Release();
@@ -101,6 +116,7 @@ bool WriteNestedChildData(LXStorage* nest, LXInstance* parent, int32_t row, cons
         int16_t result = WriteData(stream, child, primary != nullptr ? primary->rows : nullptr,
                                    primary != nullptr ? primary->rowCount : 0, 0, options);
         stream->Release();
+        if (result == 0) result = WriteDropDownData(nest, child, options);
         if (result != 0) return false;
     }
     return true;
@@ -111,4 +127,88 @@ void InstallNestedFileServices() {
     services.childFromFile = ChildFromFile;
     services.rowsFromFile = RowsFromFile;
     SetNestedFileServices(services);
+}
+
+BufferAsPrimary::BufferAsPrimary(LXInstance* instance, int bufferCode) {
+    if (bufferCode == bufferPrimary || instance == nullptr || instance->tableData == nullptr) return;
+    primary_ = instance->tableData->primaryBuffer;
+    other_ = GetBuffer(instance->tableData, bufferCode);
+    if (primary_ == nullptr || other_ == nullptr) {
+        primary_ = other_ = nullptr;
+        return;
+    }
+    Swap();
+}
+
+BufferAsPrimary::~BufferAsPrimary() {
+    if (primary_ != nullptr) Swap();
+}
+
+void BufferAsPrimary::Swap() {
+    std::swap(primary_->rows, other_->rows);
+    std::swap(primary_->rowCount, other_->rowCount);
+    std::swap(primary_->capacity, other_->capacity);
+}
+
+const char16_t* NestedStorageName(int bufferCode) {
+    switch (bufferCode) {
+    case bufferDelete: return u"nestdata_deleted";
+    case bufferFilter: return u"nestdata_filtered";
+    default: return u"neststg";
+    }
+}
+
+namespace {
+
+// The children of a child's row from the file, then theirs.
+void LoadChildRows(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth);
+
+void LoadGrandchildren(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth) {
+    NestedChildRecord* record = NestedRecordOf(parent, object, row);
+    if (record == nullptr || record->child == nullptr || (record->flags & nestedRecordFromFile) == 0) return;
+    LXNestedReport activator(true);
+    LXInstance* child = activator.Activate(parent, int(object->objectIndex) - 1, row, object->band, object);
+    if (child == nullptr || child->tableData == nullptr) return;
+    for (ReportGobDefinition* inner : ReportObjectsOf(child)) {
+        if (inner->dataobject == nullptr) continue;
+        for (int32_t r = 0; r < GetRowCount(child->tableData, bufferPrimary); ++r) LoadChildRows(child, inner, r, depth + 1);
+    }
+}
+
+void LoadChildRows(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth) {
+    if (depth > 32 || RetrieveNestedChild(parent, object, row, true) == 0) return;
+    LoadGrandchildren(parent, object, row, depth);
+}
+
+struct ReadBufferScope {
+    int saved;
+    explicit ReadBufferScope(int code) : saved(gReadBuffer) { gReadBuffer = code; }
+    ~ReadBufferScope() { gReadBuffer = saved; }
+};
+
+}  // namespace
+
+void LoadNestedDataOfAllRows(LXInstance* instance) {
+    if (instance == nullptr || instance->tableData == nullptr || IsNestedChildReport(instance)) return;
+    if (ReportObjectsOf(instance).empty() || !OpenRootStorageOf(instance)) return;
+    for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
+        if (object->dataobject == nullptr) continue;
+        // One child serves every row of the object: the record that made it
+        // is handed on, since the rows of the other buffers stand in the
+        // primary buffer only for a while.
+        int32_t owningRow = object->owningRow;
+        NestedChildRecord* owner = nullptr;
+        for (int code : {int(bufferPrimary), int(bufferFilter), int(bufferDelete)}) {
+            BufferAsPrimary swap(instance, code);
+            ReadBufferScope scope(code);
+            for (int32_t r = 0; r < GetRowCount(instance->tableData, bufferPrimary); ++r) {
+                if (RetrieveNestedChildOwnedBy(instance, object, r, true, owner, code != bufferPrimary) == 0) continue;
+                NestedChildRecord* record = NestedRecordOf(instance, object, r);
+                if (owner == nullptr && record != nullptr && record->child != nullptr) owner = record;
+                LoadGrandchildren(instance, object, r, 0);
+            }
+            if (code == bufferPrimary) owningRow = object->owningRow;
+        }
+        object->owningRow = owningRow;
+    }
 }

@@ -25,3 +25,30 @@ bool WriteNestedChildData(LXStorage* nest, LXInstance* parent, int32_t row, cons
 // Installs the nested-report services that read children from a saved-report
 // file.
 void InstallNestedFileServices();
+
+// The rows of the delete or filter buffer stand in the primary buffer's
+// place while the nested data of those rows is written or read: the nested
+// children hang in the rows themselves and are found by the row's place in
+// the primary buffer. Only the row array moves; the two are put back at
+// the end of the scope.
+class BufferAsPrimary {
+public:
+    BufferAsPrimary(LXInstance* instance, int bufferCode);
+    ~BufferAsPrimary();
+    BufferAsPrimary(const BufferAsPrimary&) = delete;
+    BufferAsPrimary& operator=(const BufferAsPrimary&) = delete;
+
+private:
+    void Swap();
+    struct LXDataBuffer* primary_ = nullptr;
+    struct LXDataBuffer* other_ = nullptr;
+};
+
+// The nested-data storage of the rows of a buffer: "neststg" (primary),
+// "nestdata_deleted", "nestdata_filtered".
+const char16_t* NestedStorageName(int bufferCode);
+// A report read from a saved-report file takes the nested children of every
+// row of its three buffers, with their rows and their own children, from
+// the file at once, so that rows that were deleted or filtered keep theirs
+// wherever they move and a later save writes every one of them again.
+void LoadNestedDataOfAllRows(LXInstance* instance);

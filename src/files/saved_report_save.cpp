@@ -17,6 +17,7 @@
 #include "files/portable_storage.h"
 #include "files/qmr_file.h"
 #include "files/saved_report.h"
+#include "files/nested_data.h"
 #include "files/saved_report_ole.h"
 #include "files/storage_wrappers.h"
 #include "files/stream_io.h"
@@ -169,16 +170,20 @@ std::vector<ChildReport> CollectChildReports(LXInstance* instance) {
     if (instance == nullptr || instance->tableData == nullptr) return children;
     for (const DropDownColumn& column : DropDownColumnsOf(instance))
         children.push_back({column.name, column.child});
-    int32_t rows = GetRowCount(instance->tableData, bufferPrimary);
     for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
         if (object->dataobject == nullptr) continue;
-        for (int32_t row = 0; row < rows; ++row) {
-            NestedChildRecord* record = NestedRecordOf(instance, object, row);
-            if (record != nullptr && record->child != nullptr) {
-                children.push_back({object->dataobject, record->child});
-                break;
+        // Deleted and filtered rows may be the only ones with a child.
+        LXInstance* child = nullptr;
+        for (int code : {int(bufferPrimary), int(bufferFilter), int(bufferDelete)}) {
+            BufferAsPrimary swap(instance, code);
+            int32_t rows = GetRowCount(instance->tableData, bufferPrimary);
+            for (int32_t row = 0; row < rows && child == nullptr; ++row) {
+                NestedChildRecord* record = NestedRecordOf(instance, object, row);
+                if (record != nullptr) child = record->child;
             }
+            if (child != nullptr) break;
         }
+        if (child != nullptr) children.push_back({object->dataobject, child});
     }
     return children;
 }

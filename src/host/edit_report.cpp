@@ -7,6 +7,7 @@
 
 #include "expression/match_pass.h"
 #include "data/item_edit.h"
+#include "data/db_context.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -21,6 +22,7 @@
 #include "host/run_database.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
+#include "platform/db/transaction.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -137,6 +139,14 @@ int EditReport(const char* source, size_t length, const char* database, const ch
     session.instance = instance;
     session.print = PrintLine;
     session.printContext = &output;
+    // A report with child reports shares one connection with them (they
+    // use it by reference); it outlives the report.
+    struct SharedConnection {
+        shTransaction* transaction = nullptr;
+        ~SharedConnection() {
+            if (transaction != nullptr) shDbRelease(transaction);
+        }
+    } shared;
     struct Destroy {
         LXInstance* instance;
         ~Destroy() {
@@ -149,8 +159,12 @@ int EditReport(const char* source, size_t length, const char* database, const ch
     }
     RetrievalArgList* args = nullptr;
     wrong = BuildRunArgs(instance, argNames, argValues, argCount, &args);
-    if (wrong.empty() && database != nullptr && !SetRunDatabase(instance, database, false, &wrong) &&
-        wrong.empty()) {
+    if (wrong.empty() && database != nullptr && instance->Flag3(lxFlag3NestedReport)) {
+        shared.transaction = OpenRunDatabase(database, false, &wrong);
+        if (shared.transaction != nullptr) SetTransObject(instance, shared.transaction);
+        session.connection = shared.transaction;
+    } else if (wrong.empty() && database != nullptr && !SetRunDatabase(instance, database, false, &wrong) &&
+               wrong.empty()) {
         wrong = "the database cannot be used";
     }
     // Without a database the rows are the report's own, or those of a

@@ -22,8 +22,11 @@
 #include "data/table_data.h"
 #include "data/update.h"
 #include "expression/match_pass.h"
+#include "files/saved_report.h"
 #include "host/import_file.h"
+#include "host/run_nested.h"
 #include "core/instance.h"
+#include "platform/db/transaction.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -298,6 +301,18 @@ void RunUpdate(EditSession& s, std::string_view) {
     s.showStatements = true;
     int result = UpdateEntry(s.instance, 0, 0);
     s.showStatements = false;
+    if (s.connection != nullptr) {
+        if (result == 0) {
+            shDbCommit(s.connection);
+            if (s.connection->status != shDbOk) {
+                s.Print("update: failed: " + OneLine(text16::ToUtf8(s.connection->errorText)));
+                s.failed = true;
+                return;
+            }
+        } else {
+            shDbRollback(s.connection);
+        }
+    }
     if (result == 0) {
         s.Print("update: done: " + std::to_string(s.updateCounts[0]) + " inserted, " +
                 std::to_string(s.updateCounts[1]) + " updated, " + std::to_string(s.updateCounts[2]) + " deleted");
@@ -325,12 +340,37 @@ void RunImport(EditSession& s, std::string_view args) {
 void RunRows(EditSession& s, std::string_view) {
     RowTextWriter writer(s.instance);
     std::string line;
+    // Rows of child reports follow their parent row, indented, as the run
+    // writes them.
+    bool nested = HasDetailReportObjects(s.instance);
+    auto print = [&](const std::string& text) {
+        std::string shown = text;
+        if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+        s.Print(shown);
+        return true;
+    };
     for (int32_t r = 0; r < GetRowCount(s.instance->tableData, bufferPrimary); ++r) {
         line.clear();
         writer.AppendRow(r, &line);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        s.Print(line);
+        print(line);
+        if (nested) WriteNestedRows(s.instance, r, 1, print);
     }
+}
+
+// save FILE: the report with all its rows, deleted and filtered ones and
+// the rows of every row's child reports included, as a saved-report file
+// (a file of that name is replaced only once the new one is complete).
+void RunSave(EditSession& s, std::string_view args) {
+    std::string line = "save " + Text(args);
+    // The compound file is written beside the name and takes its place
+    // once complete.
+    int32_t rows = SaveReportToFile(s.instance, text16::FromUtf8(args).c_str(), false);
+    if (rows < 0) {
+        s.Print(line + ": failed: the file cannot be written");
+        s.failed = true;
+        return;
+    }
+    s.Print(line + ": " + std::to_string(rows) + " rows saved");
 }
 
 const EditVerb kVerbs[] = {
@@ -343,6 +383,7 @@ const EditVerb kVerbs[] = {
     {"changes", "save FILE | apply FILE", CheckChanges, RunChanges},
     {"import", "FILE", NeedsText, RunImport},
     {"rows", "", NoArguments, RunRows},
+    {"save", "FILE", NeedsText, RunSave},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct LXInstance;
+struct shTransaction;
 
 // What the verbs of one script work on and report to.
 struct EditSession {
@@ -23,6 +24,10 @@ struct EditSession {
     std::string dbError;            // the text of the last database error event
     bool showStatements = false;    // print each statement of an update
     int32_t updateCounts[3] = {};   // inserted, updated, deleted of the last update
+    // The connection the session holds for a report with child reports
+    // (null: the report connects by itself): an update ends by committing
+    // it, or rolling it back when it failed.
+    shTransaction* connection = nullptr;
 
     void Print(const std::string& line) const { print(printContext, line); }
 };

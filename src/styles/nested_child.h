@@ -163,6 +163,12 @@ void ReleaseNestingChain(LXInstance* instance);
 // child instance for the first row, reusing it for the others) and, with
 // retrieve, fills it with that row's data: 1, or 0 after a message.
 int RetrieveNestedChild(LXInstance* parent, ReportGobDefinition* object, int32_t row, bool retrieve);
+// The same with the record whose child the other rows share given by the
+// caller (ownerGiven; null: none yet) instead of found by the object's
+// owning row: for rows that stand in the primary buffer for a while
+// (deleted and filtered rows read from a file).
+int RetrieveNestedChildOwnedBy(LXInstance* parent, ReportGobDefinition* object, int32_t row, bool retrieve,
+                               NestedChildRecord* owner, bool ownerGiven);
 // Destroys the object's children; with removeRecords the rows' records go,
 // else they stay empty, marked not to retrieve again.
 void DestroyNestedChildren(LXInstance* parent, ReportGobDefinition* object, bool removeRecords);

@@ -337,6 +337,11 @@ NestedChildRecord* MakeRecord(LXInstance* parent, ReportGobDefinition* object, i
 }  // namespace
 
 int RetrieveNestedChild(LXInstance* parent, ReportGobDefinition* object, int32_t row, bool retrieve) {
+    return RetrieveNestedChildOwnedBy(parent, object, row, retrieve, nullptr, false);
+}
+
+int RetrieveNestedChildOwnedBy(LXInstance* parent, ReportGobDefinition* object, int32_t row, bool retrieve,
+                               NestedChildRecord* owner, bool ownerGiven) {
     if (parent == nullptr || object == nullptr || object->kind != gobReport || parent->tableData == nullptr) return 0;
     if (row < 0 || row >= GetRowCount(parent->tableData, bufferPrimary)) return 0;
     LXInstance* root = NestedRootOf(parent);
@@ -349,8 +354,10 @@ int RetrieveNestedChild(LXInstance* parent, ReportGobDefinition* object, int32_t
     record->object = object;
     record->parentRow = row;
     record->bandCode = NestedBandCode(parent, object->band);
-    NestedChildRecord* owning = nullptr;
-    if (object->owningRow >= 0 && object->owningRow != row) owning = NestedRecordOf(parent, object, object->owningRow);
+    NestedChildRecord* owning = owner;
+    if (!ownerGiven && object->owningRow >= 0 && object->owningRow != row)
+        owning = NestedRecordOf(parent, object, object->owningRow);
+    if (owning == record) owning = nullptr;
     if (owning != nullptr &&
         (owning->flags & (nestedRecordUnusable | nestedRecordLoadFailed | nestedRecordNoCriteria)) != 0)
         return 0;
