@@ -383,6 +383,24 @@ void ReportSyntaxErrorAt(SyntaxContext* ctx, int line, int column) {
     RecordError(ctx, shFormatMessage(93, {shMsgArg(line), shMsgArg(column)}), line, column);
 }
 
+void ReportSyntaxReason(SyntaxContext* ctx, std::u16string_view reason) {
+    ReportSyntaxReasonAt(ctx, ctx->lexer != nullptr ? shLexerLine(ctx->lexer) : 1,
+                         ctx->lexer != nullptr ? shLexerColumn(ctx->lexer) : 1, reason);
+}
+
+void ReportSyntaxReasonAt(SyntaxContext* ctx, int line, int column, std::u16string_view reason) {
+    if (ctx->HasError()) return;
+    std::u16string text = shFormatMessage(93, {shMsgArg(line), shMsgArg(column)});
+    if (!text.empty() && text.back() == u'.') text.pop_back();
+    RecordError(ctx, text + u": " + std::u16string(reason) + u".", line, column);
+}
+
+void ReportUnknownWord(SyntaxContext* ctx, std::u16string_view what, std::u16string_view word) {
+    std::u16string reason = ctx->element != nullptr ? std::u16string(ctx->element) + u" " : std::u16string();
+    reason += std::u16string(what) + u" \"" + std::u16string(word) + u"\"";
+    ReportSyntaxReason(ctx, reason);
+}
+
 void ReportModifyError(SyntaxContext* ctx, std::u16string_view reason) {
     if (ctx->HasError()) return;
     int line = ctx->lexer != nullptr ? shLexerLine(ctx->lexer) : 1;

@@ -86,6 +86,16 @@ int32_t CountChar(const char16_t* text, char16_t ch);
 void ReportSyntaxError(SyntaxContext* ctx);
 // The same at a place the caller names.
 void ReportSyntaxErrorAt(SyntaxContext* ctx, int line, int column);
+// Message 93 with what was wrong after it ("...: incorrect syntax: column
+// has no attribute "widht".") at the token stream's place, unless an error
+// is already recorded. Unlike ReportModifyError the source is still badly
+// written: callers that tell the two apart see a syntax error.
+void ReportSyntaxReason(SyntaxContext* ctx, std::u16string_view reason);
+void ReportSyntaxReasonAt(SyntaxContext* ctx, int line, int column, std::u16string_view reason);
+// The reason for a word that is none of those an element takes:
+// `what` "has no attribute", `word` "widht" gives
+// `column has no attribute "widht"` with the element being compiled.
+void ReportUnknownWord(SyntaxContext* ctx, std::u16string_view what, std::u16string_view word);
 // Records "Line L  Column C: " and the reason as the first error of a
 // request that is well written but cannot be carried out, unless an error
 // is already recorded.

@@ -65,6 +65,7 @@ int ParseBandAttributes(SyntaxContext* ctx, BandDefinition* band, int kind) {
             return 0;
         }
         int attr = AttrOf(kind, LookUp(kind, shTokenText(word)));
+        if (attr < 0) ReportUnknownWord(ctx, u"has no attribute", shTokenText(word));
         shTokenRelease(ctx->pool, word);
         if (attr < 0 || !ParseEquals(ctx)) {
             return 1;
@@ -223,6 +224,7 @@ BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err) {
     }
     std::u16string name = text16::ToLower(shTokenText(word));
     shTokenRelease(ctx->pool, word);
+    const int line = shLexerLine(ctx->lexer), column = shLexerColumn(ctx->lexer);
     int32_t number = 0;
     bool bracketed = false;
     if (ParsePunct(ctx, u"[")) {
@@ -235,6 +237,10 @@ BandDefinition* ParseBandName(SyntaxContext* ctx, int16_t* err) {
     BandDefinition* band = FindBandOfName(ctx->instance, name, bracketed, number, duringCompile);
     if (band == nullptr) {
         *err = 1;
+        if (bracketed) name += u"[" + text16::FromUtf8(std::to_string(number)) + u"]";
+        ReportSyntaxReasonAt(ctx, line, column, u"the report has no band \"" + name +
+                                    u"\" (header, detail, summary, footer, background, foreground, or header.N "
+                                    u"and trailer.N of a group level N)");
     }
     return band;
 }

@@ -269,9 +269,11 @@ int CompileElements(SyntaxContext* ctx) {
             shTokenRelease(ctx->pool, keyword);
             return Fail(ctx);
         }
-        int32_t id = FindKeyword(shTokenText(keyword), kElements, KeywordCount(kElements));
+        const std::u16string element = text16::ToLower(shTokenText(keyword));
+        int32_t id = FindKeyword(element, kElements, KeywordCount(kElements));
         shTokenRelease(ctx->pool, keyword);
         if (int16_t(id) < 0) {
+            ReportSyntaxReason(ctx, u"\"" + element + u"\" is not an element");
             return Fail(ctx);
         }
         if (!shLexerPeekType(ctx->lexer, shTokOpen)) {
@@ -283,7 +285,9 @@ int CompileElements(SyntaxContext* ctx) {
         if (id == kElemTableColumn) {
             return Fail(ctx);
         }
+        ctx->element = element.c_str();
         int result = ParseElement(ctx, id, headerNumber);
+        ctx->element = nullptr;
         if (result != 0) {
             return Fail(ctx, result);
         }

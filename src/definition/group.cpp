@@ -269,6 +269,7 @@ int ParseGroupElement(SyntaxContext* ctx) {
             break;
         }
         int32_t id = FindKeyword(shTokenText(word), kGroupAttrs, KeywordCount(kGroupAttrs));
+        if (int16_t(id) < 0) ReportUnknownWord(ctx, u"has no attribute", shTokenText(word));
         shTokenRelease(ctx->pool, word);
         if (int16_t(id) < 0 || !ParseEquals(ctx) || ReadGroupAttribute(ctx, v, id) != 0) {
             return 1;

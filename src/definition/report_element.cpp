@@ -315,6 +315,7 @@ int ParseLorvantineElement(SyntaxContext* ctx) {
             break;
         }
         int32_t id = FindKeyword(shTokenText(word), table, count);
+        if (int16_t(id) < 0 || id >= 152) ReportUnknownWord(ctx, u"has no attribute", shTokenText(word));
         shTokenRelease(ctx->pool, word);
         if (int16_t(id) < 0 || id >= 152 || !ParseEquals(ctx) || ReadReportAttribute(ctx, v, id) != 0) {
             return 1;

@@ -34,6 +34,7 @@ struct SyntaxContext {
     int32_t errorLine;         // position of the first error (0 while none)
     int32_t errorColumn;
     bool errorHasReason;       // the first error says why, not only where (ReportModifyError)
+    const char16_t* element;   // the element being compiled, for error reasons ("column"); may be null
 
     // Output of the syntax writers and of Describe (a StrBuf's three values,
     // in the pool under the owner).

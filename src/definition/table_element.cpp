@@ -178,7 +178,14 @@ bool ParseTypeNumber(SyntaxContext* ctx, int32_t* n) {
 }
 
 int ParseColumnType(SyntaxContext* ctx, ColumnDesc* column) {
-    int32_t type = TakeKeyword(ctx, kColumnTypes, KeywordCount(kColumnTypes));
+    shToken* word = shLexerTake(ctx->lexer, shTokWord);
+    int32_t type = word != nullptr ? FindKeyword(shTokenText(word), kColumnTypes, KeywordCount(kColumnTypes))
+                                   : kKeywordAbsent;
+    if (word != nullptr && Absent(type))
+        ReportSyntaxReason(ctx, u"\"" + std::u16string(shTokenText(word)) +
+                                    u"\" is not a column type (char(n), decimal(n), long, ulong, number, real, "
+                                    u"date, datetime, time, timestamp or blob)");
+    if (word != nullptr) shTokenRelease(ctx->pool, word);
     if (Absent(type)) {
         return 1;
     }
@@ -228,9 +235,18 @@ void SetFlag(ColumnDesc* column, uint16_t bit, int on) {
 int ParseColumnAttributes(SyntaxContext* ctx, ColumnDesc* column, bool* typed);
 
 // A parsed description needs a type and a dbname, or a compute text.
-bool IsCompleteColumnDesc(const ColumnDesc* column, bool typed) {
+// Says what is missing when it is not.
+bool IsCompleteColumnDesc(SyntaxContext* ctx, const ColumnDesc* column, bool typed) {
     bool computed = column->computeText != nullptr;
-    return (typed || computed) && (column->dbName != nullptr || computed);
+    if (!typed && !computed) {
+        ReportSyntaxReason(ctx, u"a table column needs its type (type=...)");
+        return false;
+    }
+    if (column->dbName == nullptr && !computed) {
+        ReportSyntaxReason(ctx, u"a table column needs the database column it reads (dbname=\"...\")");
+        return false;
+    }
+    return true;
 }
 
 int ParseColumnDesc(SyntaxContext* ctx, ColumnDesc* column) {
@@ -242,7 +258,7 @@ int ParseColumnDesc(SyntaxContext* ctx, ColumnDesc* column) {
     if (ParseColumnAttributes(ctx, column, &typed) != 0 || !shLexerPeekType(ctx->lexer, shTokClose)) {
         return 1;
     }
-    return IsCompleteColumnDesc(column, typed) ? 0 : 1;
+    return IsCompleteColumnDesc(ctx, column, typed) ? 0 : 1;
 }
 
 int ParseColumnAttributes(SyntaxContext* ctx, ColumnDesc* column, bool* typedOut) {
@@ -253,6 +269,8 @@ int ParseColumnAttributes(SyntaxContext* ctx, ColumnDesc* column, bool* typedOut
             break;
         }
         int32_t id = FindKeyword(shTokenText(word), kColumnAttrs, KeywordCount(kColumnAttrs));
+        if (Absent(id))
+            ReportSyntaxReason(ctx, u"a table column has no attribute \"" + std::u16string(shTokenText(word)) + u"\"");
         shTokenRelease(ctx->pool, word);
         if (Absent(id) || !ParseEquals(ctx)) {
             return 1;
@@ -809,7 +827,7 @@ int ParseColumnDescAttributes(SyntaxContext* ctx, ColumnDesc* column) {
     if (ParseColumnAttributes(ctx, column, &typed) != 0) {
         return 1;
     }
-    return IsCompleteColumnDesc(column, typed) ? 0 : 1;
+    return IsCompleteColumnDesc(ctx, column, typed) ? 0 : 1;
 }
 
 int ParseTableElement(SyntaxContext* ctx) {
@@ -820,6 +838,7 @@ int ParseTableElement(SyntaxContext* ctx) {
             break;
         }
         int32_t id = FindKeyword(shTokenText(word), kTableAttrs, KeywordCount(kTableAttrs));
+        if (Absent(id)) ReportUnknownWord(ctx, u"has no attribute", shTokenText(word));
         shTokenRelease(ctx->pool, word);
         if (Absent(id)) {
             return 1;

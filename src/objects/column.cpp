@@ -674,6 +674,7 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out) {
             break;
         }
         int32_t id = FindKeyword(shTokenText(word), table, count);
+        if (int16_t(id) < 0) ReportUnknownWord(ctx, u"has no attribute", shTokenText(word));
         shTokenRelease(ctx->pool, word);
         if (int16_t(id) < 0 || !ParseEquals(ctx) || ReadColumnValue(ctx, id, &v) != 0) {
             return 1;
@@ -682,11 +683,19 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out) {
     LXInstance* instance = ctx->instance;
     TableData* t = instance->tableData;
     // Every check comes before anything is made.
-    if (t == nullptr || t->columns == nullptr || v.id < 1 || v.id >= t->slotCount) {
+    if (t == nullptr || t->columns == nullptr) {
+        ReportSyntaxReason(ctx, u"a column object comes after the table element it shows");
+        return 1;
+    }
+    if (v.id < 1 || v.id >= t->slotCount) {
+        ReportSyntaxReason(ctx, u"column id=" + text16::FromUtf8(std::to_string(v.id)) +
+                                    u" is not a column of the table (its columns are 1 to " +
+                                    text16::FromUtf8(std::to_string(t->slotCount - 1)) + u", in the table's order)");
         return 1;
     }
     bool rich = instance->presentationStyle == lxStyleRichText;
     if (!rich && (v.x == nullptr || v.y == nullptr || v.height == nullptr || v.width == nullptr)) {
+        ReportSyntaxReason(ctx, u"a column object needs x, y, width and height");
         return 1;
     }
     uint8_t style = ChosenStyle(v.claimed);

@@ -189,6 +189,7 @@ int ParseGobAttributes(SyntaxContext* ctx, const KeywordEntry* table, uint16_t c
         std::u16string_view text = shTokenText(word);
         int32_t id = FindKeyword(text, table, count);
         int shared = int16_t(id) < 0 ? -1 : GobAttrOf(text);
+        if (int16_t(id) < 0) ReportUnknownWord(ctx, u"has no attribute", text);
         shTokenRelease(ctx->pool, word);
         if (int16_t(id) < 0 || !ParseEquals(ctx)) return 1;
         int result = ParseGobAttribute(ctx, slots, shared, values);

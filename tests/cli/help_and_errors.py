@@ -59,7 +59,7 @@ def main():
         if r.returncode != 2 or said not in r.stderr:
             fail("%s: exit %d, said %r" % (" ".join(args), r.returncode, r.stderr))
 
-    where = report + ":4:69: incorrect syntax. (93)"
+    where = report + ':4:69: incorrect syntax: text has no attribute "nosuch". (93)'
     out = os.path.join(a.work, "out")
     database = ["--db", "sqlite:" + db]
     takers = [

@@ -27,8 +27,9 @@ TEST_P(ElementLoop, CompilesOrGivesTheFirstErrorPosition) {
     EXPECT_EQ(r.messageId, 93);
     EXPECT_EQ(r.line, c.line) << c.source;
     EXPECT_EQ(r.column, c.column) << c.source;
-    EXPECT_EQ(r.Error(), "Line " + std::to_string(c.line) + "  Column " + std::to_string(c.column) +
-                             ": incorrect syntax.");
+    EXPECT_TRUE(r.Error().starts_with("Line " + std::to_string(c.line) + "  Column " +
+                                      std::to_string(c.column) + ": incorrect syntax"))
+        << r.Error();
 }
 
 INSTANTIATE_TEST_SUITE_P(

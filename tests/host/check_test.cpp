@@ -73,9 +73,11 @@ TEST(CheckSource, PositionsEncodingsAndRefusals) {
         EXPECT_EQ(line, c.line) << c.name;
         EXPECT_EQ(column, c.column) << c.name;
         if (c.id == 93) {
+            // The place once, then what was wrong where the compiler knows.
             std::string want = "Line " + std::to_string(c.line) + "  Column " + std::to_string(c.column) +
-                               ": incorrect syntax.";
-            EXPECT_EQ(std::string(message), want) << c.name;
+                               ": incorrect syntax";
+            EXPECT_TRUE(std::string(message).starts_with(want)) << c.name << ": " << message;
+            EXPECT_TRUE(std::string(message).ends_with(".")) << c.name << ": " << message;
         }
     }
 }

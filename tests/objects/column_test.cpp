@@ -96,7 +96,7 @@ TEST(ColumnParse, ElementTable) {
         Compiled report(OneColumn(c.attributes));
         ASSERT_EQ(report.ok(), c.ok) << report.Error();
         if (!c.ok) {
-            EXPECT_NE(report.Error().find(": incorrect syntax."), std::string::npos) << report.Error();
+            EXPECT_NE(report.Error().find(": incorrect syntax"), std::string::npos) << report.Error();
             continue;
         }
         auto* r = static_cast<ColumnDefinition*>(report.instance->detailBand->firstGob);
