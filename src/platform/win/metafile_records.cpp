@@ -275,18 +275,23 @@ std::string WmfFont(const FontKey& f) {
     return p;
 }
 
-}  // namespace
+// The drawing walked once for both formats: the walk keeps the pen, brush,
+// font and text colours last selected and tells the writer only what
+// changes, then hands it the call itself.
+class RecordWriter {
+public:
+    virtual ~RecordWriter() = default;
+    // `replacing`: an earlier pen (brush, font) is selected and goes.
+    virtual void Pen(const PenKey& pen, bool replacing) = 0;
+    virtual void Brush(const BrushKey& brush, bool replacing) = 0;
+    virtual void Font(const FontKey& font, bool replacing) = 0;
+    virtual void TextColor(COLORREF color) = 0;
+    virtual void BkMode(int mode) = 0;
+    virtual void BkColor(COLORREF color) = 0;
+    virtual void Draw(Kind kind, const LvDrawOp& op) = 0;
+};
 
-std::string EnhMetafileRecords(const MetafilePicture& picture, const std::vector<LvDrawOp>& ops,
-                               std::u16string_view description) {
-    std::string out = EnhMetafileHeader(picture, description);
-    EmfWriter w(&out);
-    w.Record(22, {TA_BASELINE | TA_LEFT});  // EMR_SETTEXTALIGN
-    if (NeedsPixels(ops)) {
-        RECT at{};
-        if (std::optional<MetafilePicture> all = Cut(picture, {0, 0, picture.width, picture.height}, &at))
-            w.Raw(EmfBitmap(*all, at));
-    }
+void WalkDrawing(const std::vector<LvDrawOp>& ops, RecordWriter& writer) {
     std::optional<PenKey> pen;
     std::optional<BrushKey> brush;
     std::optional<FontKey> font;
@@ -295,60 +300,78 @@ std::string EnhMetafileRecords(const MetafilePicture& picture, const std::vector
     for (const LvDrawOp& op : ops) {
         const Kind k = KindOf(op);
         if (k == Kind::none) continue;
-        const std::vector<int>& a = op.args;
         if (UsesPen(k) || UsesBrush(k)) {
-            PenKey p = PenOf(op, k);
-            if (pen != p) {
-                w.Record(37, {kEmfStock | 8});  // NULL_PEN selected before the old pen goes
-                if (pen) w.Record(40, {kEmfPen});
-                if (p.style != PS_NULL) {
-                    w.Record(38, {kEmfPen, uint32_t(p.style), uint32_t(p.width), 0, p.color});
-                    w.Record(37, {kEmfPen});
-                }
+            if (PenKey p = PenOf(op, k); pen != p) {
+                writer.Pen(p, pen.has_value());
                 pen = p;
             }
-            BrushKey b = BrushOf(op, k);
-            if (brush != b) {
-                w.Record(37, {kEmfStock | 5});  // NULL_BRUSH
-                if (brush) w.Record(40, {kEmfBrush});
-                if (b.style != BS_NULL) {
-                    w.Record(39, {kEmfBrush, b.style, b.color, uint32_t(b.hatch)});
-                    w.Record(37, {kEmfBrush});
-                }
+            if (BrushKey b = BrushOf(op, k); brush != b) {
+                writer.Brush(b, brush.has_value());
                 brush = b;
             }
         }
-        switch (k) {
-        case Kind::text: {
-            FontKey f = FontOf(op);
-            if (font != f) {
-                if (font) {
-                    w.Record(37, {kEmfStock | 13});  // SYSTEM_FONT
-                    w.Record(40, {kEmfFont});
-                }
-                w.Raw(EmfFont(f));
-                w.Record(37, {kEmfFont});
+        if (k == Kind::text) {
+            if (FontKey f = FontOf(op); font != f) {
+                writer.Font(f, font.has_value());
                 font = f;
             }
             if (textColor != (op.textColor & 0xFFFFFF)) {
                 textColor = op.textColor & 0xFFFFFF;
-                w.Record(24, {*textColor});
+                writer.TextColor(*textColor);
             }
             const int mode = op.bkMode == OPAQUE ? OPAQUE : TRANSPARENT;
             if (bkMode != mode) {
                 bkMode = mode;
-                w.Record(18, {uint32_t(mode)});
+                writer.BkMode(mode);
             }
             if (mode == OPAQUE && bkColor != (op.bkColor & 0xFFFFFF)) {
                 bkColor = op.bkColor & 0xFFFFFF;
-                w.Record(25, {*bkColor});
+                writer.BkColor(*bkColor);
             }
-            w.Raw(EmfText(op));
-            break;
         }
+        writer.Draw(k, op);
+    }
+}
+
+class EmfRecords final : public RecordWriter {
+public:
+    EmfRecords(const MetafilePicture& picture, EmfWriter* w) : picture_(picture), w_(*w) {}
+
+    void Pen(const PenKey& p, bool replacing) override {
+        w_.Record(37, {kEmfStock | 8});  // NULL_PEN selected before the old pen goes
+        if (replacing) w_.Record(40, {kEmfPen});
+        if (p.style != PS_NULL) {
+            w_.Record(38, {kEmfPen, uint32_t(p.style), uint32_t(p.width), 0, p.color});
+            w_.Record(37, {kEmfPen});
+        }
+    }
+    void Brush(const BrushKey& b, bool replacing) override {
+        w_.Record(37, {kEmfStock | 5});  // NULL_BRUSH
+        if (replacing) w_.Record(40, {kEmfBrush});
+        if (b.style != BS_NULL) {
+            w_.Record(39, {kEmfBrush, b.style, b.color, uint32_t(b.hatch)});
+            w_.Record(37, {kEmfBrush});
+        }
+    }
+    void Font(const FontKey& f, bool replacing) override {
+        if (replacing) {
+            w_.Record(37, {kEmfStock | 13});  // SYSTEM_FONT
+            w_.Record(40, {kEmfFont});
+        }
+        w_.Raw(EmfFont(f));
+        w_.Record(37, {kEmfFont});
+    }
+    void TextColor(COLORREF c) override { w_.Record(24, {c}); }
+    void BkMode(int mode) override { w_.Record(18, {uint32_t(mode)}); }
+    void BkColor(COLORREF c) override { w_.Record(25, {c}); }
+
+    void Draw(Kind k, const LvDrawOp& op) override {
+        const std::vector<int>& a = op.args;
+        switch (k) {
+        case Kind::text: w_.Raw(EmfText(op)); break;
         case Kind::line:
-            w.Record(27, {uint32_t(a[0]), uint32_t(a[1])});  // EMR_MOVETOEX
-            w.Record(54, {uint32_t(a[2]), uint32_t(a[3])});  // EMR_LINETO
+            w_.Record(27, {uint32_t(a[0]), uint32_t(a[1])});  // EMR_MOVETOEX
+            w_.Record(54, {uint32_t(a[2]), uint32_t(a[3])});  // EMR_LINETO
             break;
         case Kind::polyline: {
             std::string r;
@@ -368,131 +391,69 @@ std::string EnhMetafileRecords(const MetafilePicture& picture, const std::vector
                 Put32(r, uint32_t(a[i]));
                 Put32(r, uint32_t(a[i + 1]));
             }
-            w.Raw(r);
+            w_.Raw(r);
             break;
         }
-        case Kind::rectangle: w.Record(43, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3])}); break;
+        case Kind::rectangle: w_.Record(43, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3])}); break;
         case Kind::fill:
             // Without a pen the right and bottom edges stay out: one more.
-            w.Record(43, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2] + 1), uint32_t(a[3] + 1)});
+            w_.Record(43, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2] + 1), uint32_t(a[3] + 1)});
             break;
-        case Kind::ellipse: w.Record(42, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3])}); break;
+        case Kind::ellipse: w_.Record(42, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3])}); break;
         case Kind::roundRect:
-            w.Record(44, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3]), uint32_t(a[4]),
-                          uint32_t(a[5])});
+            w_.Record(44, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3]), uint32_t(a[4]),
+                           uint32_t(a[5])});
             break;
         case Kind::pixel: {
             COLORREF c = a.size() >= 3 ? COLORREF(a[2]) & 0xFFFFFF : op.penColor & 0xFFFFFF;
-            w.Record(15, {uint32_t(a[0]), uint32_t(a[1]), c});  // EMR_SETPIXELV
+            w_.Record(15, {uint32_t(a[0]), uint32_t(a[1]), c});  // EMR_SETPIXELV
             break;
         }
         case Kind::bitmap: {
             RECT at{};
-            if (std::optional<MetafilePicture> part = Cut(picture, a, &at)) w.Raw(EmfBitmap(*part, at));
+            if (std::optional<MetafilePicture> part = Cut(picture_, a, &at)) w_.Raw(EmfBitmap(*part, at));
             break;
         }
         case Kind::none: break;
         }
     }
-    FinishEnhMetafile(out, w.records, 4);
-    return out;
-}
 
-std::string WinMetafileRecords(const MetafilePicture& picture, const std::vector<LvDrawOp>& ops) {
-    std::string body;
-    WmfWriter w(&body);
-    w.Record(0x020B, {0, 0});                                           // META_SETWINDOWORG
-    w.Record(0x020C, {Clamp16(picture.height), Clamp16(picture.width)});  // META_SETWINDOWEXT
-    w.Record(0x012E, {TA_BASELINE | TA_LEFT});                          // META_SETTEXTALIGN
-    if (NeedsPixels(ops)) {
-        std::string p;
-        Put32(p, 0x00CC0020);  // SRCCOPY
-        Put16(p, 0);           // DIB_RGB_COLORS
-        for (int v : {picture.height, picture.width, 0, 0, picture.height, picture.width, 0, 0})
-            Put16(p, uint16_t(Clamp16(v)));
-        p += MetafileDib(picture);
-        w.Raw(0x0F43, p);  // META_STRETCHDIB
+private:
+    const MetafilePicture& picture_;
+    EmfWriter& w_;
+};
+
+class WmfRecords final : public RecordWriter {
+public:
+    WmfRecords(const MetafilePicture& picture, WmfWriter* w) : picture_(picture), w_(*w) {}
+
+    // The new object is selected before the old one goes.
+    void Pen(const PenKey& p, bool) override {
+        int index = w_.Create();
+        w_.Record(0x02FA, {p.style, Clamp16(p.width), 0, int(p.color & 0xFFFF), int(p.color >> 16)});
+        Select(index, &penIndex_);
     }
-    int penIndex = -1, brushIndex = -1, fontIndex = -1;
-    std::optional<PenKey> pen;
-    std::optional<BrushKey> brush;
-    std::optional<FontKey> font;
-    std::optional<COLORREF> textColor, bkColor;
-    std::optional<int> bkMode;
-    for (const LvDrawOp& op : ops) {
-        const Kind k = KindOf(op);
-        if (k == Kind::none) continue;
+    void Brush(const BrushKey& b, bool) override {
+        int index = w_.Create();
+        w_.Record(0x02FC, {int(b.style), int(b.color & 0xFFFF), int(b.color >> 16), b.hatch});
+        Select(index, &brushIndex_);
+    }
+    void Font(const FontKey& f, bool) override {
+        int index = w_.Create();
+        w_.Raw(0x02FB, WmfFont(f));
+        Select(index, &fontIndex_);
+    }
+    void TextColor(COLORREF c) override { Colour(0x0209, c); }
+    void BkMode(int mode) override { w_.Record(0x0102, {mode}); }
+    void BkColor(COLORREF c) override { Colour(0x0201, c); }
+
+    void Draw(Kind k, const LvDrawOp& op) override {
         const std::vector<int>& a = op.args;
-        if (UsesPen(k) || UsesBrush(k)) {
-            PenKey p = PenOf(op, k);
-            if (pen != p) {
-                // The new object is selected before the old one goes.
-                int index = w.Create();
-                w.Record(0x02FA, {p.style, Clamp16(p.width), 0, int(p.color & 0xFFFF), int(p.color >> 16)});
-                w.Record(0x012D, {index});
-                w.Delete(penIndex);
-                penIndex = index;
-                pen = p;
-            }
-            BrushKey b = BrushOf(op, k);
-            if (brush != b) {
-                int index = w.Create();
-                w.Record(0x02FC, {int(b.style), int(b.color & 0xFFFF), int(b.color >> 16), b.hatch});
-                w.Record(0x012D, {index});
-                w.Delete(brushIndex);
-                brushIndex = index;
-                brush = b;
-            }
-        }
-        // Rectangles go bottom, right, top, left.
-        auto box = [&](uint16_t function, int l, int t, int r, int b) {
-            w.Record(function, {Clamp16(b), Clamp16(r), Clamp16(t), Clamp16(l)});
-        };
-        auto colour = [&](uint16_t function, COLORREF c) { w.Record(function, {int(c & 0xFFFF), int(c >> 16)}); };
         switch (k) {
-        case Kind::text: {
-            FontKey f = FontOf(op);
-            if (font != f) {
-                int index = w.Create();
-                w.Raw(0x02FB, WmfFont(f));
-                w.Record(0x012D, {index});
-                w.Delete(fontIndex);
-                fontIndex = index;
-                font = f;
-            }
-            if (textColor != (op.textColor & 0xFFFFFF)) {
-                textColor = op.textColor & 0xFFFFFF;
-                colour(0x0209, *textColor);
-            }
-            const int mode = op.bkMode == OPAQUE ? OPAQUE : TRANSPARENT;
-            if (bkMode != mode) {
-                bkMode = mode;
-                w.Record(0x0102, {mode});
-            }
-            if (mode == OPAQUE && bkColor != (op.bkColor & 0xFFFFFF)) {
-                bkColor = op.bkColor & 0xFFFFFF;
-                colour(0x0201, *bkColor);
-            }
-            std::string bytes;
-            std::vector<int> dx;
-            AnsiRun(op.text, a, &bytes, &dx);
-            std::string p;
-            Put16(p, uint16_t(Clamp16(a[1])));
-            Put16(p, uint16_t(Clamp16(a[0])));
-            Put16(p, uint16_t(bytes.size()));
-            Put16(p, ETO_CLIPPED);
-            for (LONG v : {op.clip.left, op.clip.top, op.clip.right, op.clip.bottom}) Put16(p, uint16_t(Clamp16(int(v))));
-            p += bytes;
-            if (bytes.size() % 2 != 0) p.push_back('\0');
-            // Without advances: readers of this older format keep a run
-            // whole (with them some draw each character on its own).
-            (void)dx;
-            w.Raw(0x0A32, p);  // META_EXTTEXTOUT
-            break;
-        }
+        case Kind::text: Text(op); break;
         case Kind::line:
-            w.Record(0x0214, {Clamp16(a[1]), Clamp16(a[0])});  // META_MOVETO
-            w.Record(0x0213, {Clamp16(a[3]), Clamp16(a[2])});  // META_LINETO
+            w_.Record(0x0214, {Clamp16(a[1]), Clamp16(a[0])});  // META_MOVETO
+            w_.Record(0x0213, {Clamp16(a[3]), Clamp16(a[2])});  // META_LINETO
             break;
         case Kind::polyline: {
             std::string p;
@@ -501,37 +462,106 @@ std::string WinMetafileRecords(const MetafilePicture& picture, const std::vector
                 Put16(p, uint16_t(Clamp16(a[i])));
                 Put16(p, uint16_t(Clamp16(a[i + 1])));
             }
-            w.Raw(0x0325, p);  // META_POLYLINE
+            w_.Raw(0x0325, p);  // META_POLYLINE
             break;
         }
-        case Kind::rectangle: box(0x041B, a[0], a[1], a[2], a[3]); break;
-        case Kind::fill: box(0x041B, a[0], a[1], a[2] + 1, a[3] + 1); break;
-        case Kind::ellipse: box(0x0418, a[0], a[1], a[2], a[3]); break;
+        case Kind::rectangle: Box(0x041B, a[0], a[1], a[2], a[3]); break;
+        case Kind::fill: Box(0x041B, a[0], a[1], a[2] + 1, a[3] + 1); break;
+        case Kind::ellipse: Box(0x0418, a[0], a[1], a[2], a[3]); break;
         case Kind::roundRect:
-            w.Record(0x061C, {Clamp16(a[5]), Clamp16(a[4]), Clamp16(a[3]), Clamp16(a[2]), Clamp16(a[1]), Clamp16(a[0])});
+            w_.Record(0x061C,
+                      {Clamp16(a[5]), Clamp16(a[4]), Clamp16(a[3]), Clamp16(a[2]), Clamp16(a[1]), Clamp16(a[0])});
             break;
         case Kind::pixel: {
             COLORREF c = a.size() >= 3 ? COLORREF(a[2]) & 0xFFFFFF : op.penColor & 0xFFFFFF;
-            w.Record(0x041F, {int(c & 0xFFFF), int(c >> 16), Clamp16(a[1]), Clamp16(a[0])});  // META_SETPIXEL
+            w_.Record(0x041F, {int(c & 0xFFFF), int(c >> 16), Clamp16(a[1]), Clamp16(a[0])});  // META_SETPIXEL
             break;
         }
         case Kind::bitmap: {
             RECT at{};
-            std::optional<MetafilePicture> part = Cut(picture, a, &at);
+            std::optional<MetafilePicture> part = Cut(picture_, a, &at);
             if (!part) break;
-            std::string p;
-            Put32(p, 0x00CC0020);  // SRCCOPY
-            Put16(p, 0);           // DIB_RGB_COLORS
-            for (int v : {part->height, part->width, 0, 0, int(at.bottom - at.top), int(at.right - at.left),
-                          int(at.top), int(at.left)})
-                Put16(p, uint16_t(Clamp16(v)));
-            p += MetafileDib(*part);
-            w.Raw(0x0F43, p);  // META_STRETCHDIB
+            StretchDib(*part, {part->height, part->width, 0, 0, int(at.bottom - at.top), int(at.right - at.left),
+                               int(at.top), int(at.left)});
             break;
         }
         case Kind::none: break;
         }
     }
+
+    // META_STRETCHDIB of a picture: source and destination boxes as the
+    // record lists them (height, width, y, x of each).
+    void StretchDib(const MetafilePicture& part, std::initializer_list<int> boxes) {
+        std::string p;
+        Put32(p, 0x00CC0020);  // SRCCOPY
+        Put16(p, 0);           // DIB_RGB_COLORS
+        for (int v : boxes) Put16(p, uint16_t(Clamp16(v)));
+        p += MetafileDib(part);
+        w_.Raw(0x0F43, p);
+    }
+
+private:
+    void Select(int index, int* held) {
+        w_.Record(0x012D, {index});
+        w_.Delete(*held);
+        *held = index;
+    }
+    void Colour(uint16_t function, COLORREF c) { w_.Record(function, {int(c & 0xFFFF), int(c >> 16)}); }
+    // Rectangles go bottom, right, top, left.
+    void Box(uint16_t function, int l, int t, int r, int b) {
+        w_.Record(function, {Clamp16(b), Clamp16(r), Clamp16(t), Clamp16(l)});
+    }
+    void Text(const LvDrawOp& op) {
+        const std::vector<int>& a = op.args;
+        std::string bytes;
+        std::vector<int> dx;
+        AnsiRun(op.text, a, &bytes, &dx);
+        std::string p;
+        Put16(p, uint16_t(Clamp16(a[1])));
+        Put16(p, uint16_t(Clamp16(a[0])));
+        Put16(p, uint16_t(bytes.size()));
+        Put16(p, ETO_CLIPPED);
+        for (LONG v : {op.clip.left, op.clip.top, op.clip.right, op.clip.bottom}) Put16(p, uint16_t(Clamp16(int(v))));
+        p += bytes;
+        if (bytes.size() % 2 != 0) p.push_back('\0');
+        // Without advances: readers of this older format keep a run whole
+        // (with them some draw each character on its own).
+        w_.Raw(0x0A32, p);  // META_EXTTEXTOUT
+    }
+
+    const MetafilePicture& picture_;
+    WmfWriter& w_;
+    int penIndex_ = -1, brushIndex_ = -1, fontIndex_ = -1;
+};
+
+}  // namespace
+
+std::string EnhMetafileRecords(const MetafilePicture& picture, const std::vector<LvDrawOp>& ops,
+                               std::u16string_view description) {
+    std::string out = EnhMetafileHeader(picture, description);
+    EmfWriter w(&out);
+    w.Record(22, {TA_BASELINE | TA_LEFT});  // EMR_SETTEXTALIGN
+    if (NeedsPixels(ops)) {
+        RECT at{};
+        if (std::optional<MetafilePicture> all = Cut(picture, {0, 0, picture.width, picture.height}, &at))
+            w.Raw(EmfBitmap(*all, at));
+    }
+    EmfRecords records(picture, &w);
+    WalkDrawing(ops, records);
+    FinishEnhMetafile(out, w.records, 4);
+    return out;
+}
+
+std::string WinMetafileRecords(const MetafilePicture& picture, const std::vector<LvDrawOp>& ops) {
+    std::string body;
+    WmfWriter w(&body);
+    w.Record(0x020B, {0, 0});                                             // META_SETWINDOWORG
+    w.Record(0x020C, {Clamp16(picture.height), Clamp16(picture.width)});  // META_SETWINDOWEXT
+    w.Record(0x012E, {TA_BASELINE | TA_LEFT});                            // META_SETTEXTALIGN
+    WmfRecords records(picture, &w);
+    if (NeedsPixels(ops))
+        records.StretchDib(picture, {picture.height, picture.width, 0, 0, picture.height, picture.width, 0, 0});
+    WalkDrawing(ops, records);
     w.Record(0x0000, {});  // META_EOF
     std::string out;
     Put16(out, 1);  // in memory
