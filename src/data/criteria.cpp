@@ -93,8 +93,36 @@ public:
         cell_->push_back(std::move(token));
     }
 
+    bool IsParentReference() {
+        std::u16string colon;
+        return lx_.Peek(&colon) == shTokPunct && colon == u":";
+    }
+
+    // ":name" and the end of the text: a nested child's reference to its
+    // parent row's column (any class).
+    bool ParentReference() {
+        std::u16string colon;
+        if (lx_.Peek(&colon) != shTokPunct || colon != u":") return false;
+        std::u16string rest = lx_.Rest();
+        std::u16string_view name(rest);
+        name.remove_prefix(1);
+        while (!name.empty() && text16::IsSpace(name.back())) name.remove_suffix(1);
+        bool word = !name.empty();
+        for (char16_t c : name)
+            if (!(text16::IsAlnum(c) || c == u'_' || c == u'$' || c == u'#')) word = false;
+        if (!word) {
+            // Any other text after ":" is a plain value where text is one.
+            if (cls_ == criteriaNumeric) return false;
+            Add(criteriaValue, rest);
+            return true;
+        }
+        Add(criteriaValue, u":" + std::u16string(name), criteriaParentValue);
+        return true;
+    }
+
     // A value read by the column's class; it must end the text.
     bool Value() {
+        if (IsParentReference()) return ParentReference();
         if (cls_ == criteriaNumeric) {
             // Only a number: a word, a sub-select or anything after the
             // number would otherwise reach the statement unquoted.
@@ -185,6 +213,10 @@ public:
                     Add(criteriaOperator, text);
                     return Value();
                 }
+            }
+            if (text == u":") {
+                Add(criteriaOperator, u"=", 1);
+                return IsParentReference() && ParentReference();
             }
             if (text != u"-" && text != u"+") return false;
         } else if (type == shTokOpen || type == shTokClose || type == shTokPeriod) {
@@ -386,9 +418,19 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
         bool newRow = true;
         for (size_t c = 0; c < row.size() && c < grid.columns.size(); ++c) {
             const CriteriaColumnRef& column = grid.columns[c];
-            for (const CriteriaToken& token : row[c]) {
+            const CriteriaCell& cell = row[c];
+            for (size_t k = 0; k < cell.size(); ++k) {
+                const CriteriaToken& token = cell[k];
                 if (token.kind == criteriaOperator) {
                     if (!IsOperatorText(token.text)) return Fail(out, values);
+                    // A parent item that is null: "is" takes the operator's place.
+                    bool nullParent = false;
+                    if (k + 1 < cell.size() && cell[k + 1].extra == criteriaParentValue && grid.parentValue) {
+                        std::u16string text;
+                        int found = grid.parentValue(std::u16string_view(cell[k + 1].text).substr(1), &text);
+                        if (found < 0) return Fail(out, values);
+                        nullParent = found == 0;
+                    }
                     if (!afterConnector) {
                         if (newRow) {
                             if (!first) out->push_back(u')');
@@ -401,8 +443,8 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
                     if (newRow) out->push_back(u'(');
                     *out += u"(" + column.reference;
                     first = newRow = afterConnector = false;
-                    *out += u" " + token.text + u" ";
-                    list = text16::EqualNoCase(token.text, u"in");
+                    *out += nullParent ? std::u16string(u" is ") : u" " + token.text + u" ";
+                    list = !nullParent && text16::EqualNoCase(token.text, u"in");
                 } else if (token.kind == criteriaConnector) {
                     // Nothing stands before a first criterion to connect to.
                     if (first) continue;
@@ -413,6 +455,18 @@ bool BuildCriteriaWhereSql(shTransaction* t, const CriteriaGrid& grid, std::u16s
                     *out += token.text + u" ";
                 } else if (token.kind == criteriaValue) {
                     if (first) continue;  // a value without its operator
+                    if (token.extra == criteriaParentValue && grid.parentValue) {
+                        CriteriaToken parent = token;
+                        parent.extra = 0;
+                        int found = grid.parentValue(std::u16string_view(token.text).substr(1), &parent.text);
+                        if (found < 0) return Fail(out, values);
+                        if (found == 0) {
+                            *out += u" NULL )";
+                            continue;
+                        }
+                        if (!ValueSql(writer, parent, list, column, out)) return Fail(out, values);
+                        continue;
+                    }
                     if (!ValueSql(writer, token, list, column, out)) return Fail(out, values);
                 }
             }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,9 @@ enum : uint8_t { criteriaOperator = 1, criteriaConnector = 2, criteriaValue = 3 
 struct CriteriaToken {
     uint8_t kind = 0;
     std::u16string text;
-    uint8_t extra = 0;  // 1: an "=" the parser supplied
+    // 1: an "=" the parser supplied; on a value, criteriaParentValue: the
+    // value ":name" names a column of a nested report's parent row.
+    uint8_t extra = 0;
     // The items of an "in" list (string items unquoted); text then shows
     // the list as "(item,item)" with string items in single quotes.
     std::vector<std::u16string> items;
@@ -48,12 +51,24 @@ struct CriteriaColumnRef {
 
 // Criteria rows: rows[r][c] is the cell of column c in row r (a row may be
 // shorter than the column list).
+constexpr uint8_t criteriaParentValue = 2;
+
+// The item of the parent row's column of that name, for a nested report's
+// criteria: 1 with its text, 0 for a null item, -1 when there is none.
+using CriteriaParentLookup = std::function<int(std::u16string_view name, std::u16string* text)>;
+
 struct CriteriaGrid {
     std::vector<CriteriaColumnRef> columns;
     std::vector<std::vector<CriteriaCell>> rows;
+    // Set for a nested report's child: ":name" values take the parent row's
+    // items. Without it such a value stands for itself.
+    CriteriaParentLookup parentValue;
 };
 
-// The SQL condition of all cells, "(((c >  5)))" for one cell "> 5".
+// The SQL condition of all cells, "(((c >  5)))" for one cell "> 5". A
+// ":name" value of a nested child is the parent row's item of that column
+// (bound as any value); a null item makes the criterion "column is NULL";
+// a name the parent does not have refuses the condition.
 // False (and an empty text) when no cell holds tokens, or when a value
 // cannot be written safely (a list item or text the database cannot quote).
 // Without values, every value is written as its SQL literal (the condition

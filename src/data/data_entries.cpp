@@ -7,6 +7,7 @@
 #include "core/instance_services.h"
 #include "core/report_workers.h"
 #include "data/buffer.h"
+#include "data/data_array.h"
 #include "data/data_services.h"
 #include "data/db_context.h"
 #include "data/detail_height.h"
@@ -61,7 +62,7 @@ constexpr DataEntryRule kRules[] = {
     {DataEntry::groupCalc, "GroupCalc", G::readOnly, false, false, 0, lxBadInstance, 0, true, 0},
     {DataEntry::importFile, "ImportFile", G::followShare, false, true, lxWrongStyle, lxNoGuardInstance,
      kRows | kSync, true, 0},
-    {DataEntry::setDataArray, "SetDataArray", G::followShare, false, false, 0, 0, kRows | kSync, false, 0},
+    {DataEntry::setDataArray, "SetDataArray", G::followShare, false, false, 0, 0, kRows | kSync, true, 0},
     {DataEntry::saveAs, "SaveAsGuarded", G::readOnly, false, false, 0, 0, 0, true, 0},
     {DataEntry::rowsDiscard, "RowsDiscard", G::followShare, false, false, 0, lxBadInstance, 0, true, 0},
     {DataEntry::resetUpdate, "ResetUpdate", G::followShare, false, false, 0, 0, kReset | kSync, true, 0},
@@ -309,8 +310,11 @@ int ImportFileEntry(LXInstance* instance, const ImportRequest* request, int32_t*
     });
 }
 
-int SetDataArrayEntry(LXInstance* instance, const void*) {
-    return RunEntry(DataEntry::setDataArray, instance, [](LXInstance*) { return 0; });
+int SetDataArrayEntry(LXInstance* instance, const LXDataArray* array, int32_t* badRow) {
+    if (badRow != nullptr) *badRow = 0;
+    return RunEntry(DataEntry::setDataArray, instance, [&](LXInstance* target) -> int {
+        return int16_t(ImportDataArray(target, array, badRow));
+    });
 }
 
 int SaveAsEntry(LXInstance* instance, const SaveAsRequest* request) {

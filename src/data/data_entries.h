@@ -12,6 +12,7 @@
 struct LXInstance;
 struct RetrievalArgList;
 struct ImportRequest;
+struct LXDataArray;
 struct SaveAsRequest;
 struct shTransaction;
 
@@ -108,7 +109,9 @@ int GroupCalcEntry(LXInstance* instance);
 // cancelled). The rows imported or the reader's code; -13 crosstab, -14 no
 // report.
 int ImportFileEntry(LXInstance* instance, const ImportRequest* request, int32_t* badRow);
-int SetDataArrayEntry(LXInstance* instance, const void* array);
+// Adds the rows of a host's data array (data/data_array.h): the rows
+// added, dataArrayWrongColumns, dataArrayBadCell (*badRow its row), or 0.
+int SetDataArrayEntry(LXInstance* instance, const LXDataArray* array, int32_t* badRow = nullptr);
 // The save-as dispatcher under the nested-report guard.
 int SaveAsEntry(LXInstance* instance, const SaveAsRequest* request);
 int RowsDiscardEntry(LXInstance* instance, int32_t start, int32_t end, int buffer);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct LXInstance;
 struct NestingLink;
@@ -32,6 +34,11 @@ struct NestedDataHooks {
     void (*writeBack)(LXInstance* child);
     // The report's end: every nested child of its rows goes.
     void (*destroyAll)(LXInstance* parent);
+    // A child's ":name" criteria value: the item of the parent row it is
+    // made for (the parent's column of that name) as text; 1, 0 for a null
+    // item, -1 when the child has no parent row or the parent no such
+    // column.
+    int (*parentItemText)(LXInstance* child, std::u16string_view name, std::u16string* text);
 };
 void InstallNestedDataHooks(const NestedDataHooks& hooks);
 const NestedDataHooks& NestedHooks();

@@ -6,6 +6,7 @@
 #include "data/buffer.h"
 #include "data/item_store.h"
 #include "data/query_mode.h"
+#include "data/nested_context.h"
 #include "data/select.h"
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
@@ -340,6 +341,12 @@ bool QueryCriteriaGrid(LXInstance* instance, std::u16string_view sql, CriteriaGr
             grid->rows[size_t(r)].resize(index + 1);
             grid->rows[size_t(r)][index] = column->cells[first + r];
         }
+    }
+    // A nested child's ":name" values read its parent row.
+    if (any && instance->Flag3(lxFlag3NestedInstance) && NestedHooks().parentItemText != nullptr) {
+        grid->parentValue = [instance](std::u16string_view name, std::u16string* text) {
+            return NestedHooks().parentItemText(instance, name, text);
+        };
     }
     return any;
 }

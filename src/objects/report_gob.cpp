@@ -9,6 +9,7 @@
 #include "definition/column_dependencies.h"
 #include "definition/group.h"
 #include "definition/keyword_table.h"
+#include "definition/modify_state.h"
 #include "definition/modify_values.h"
 #include "definition/syntax_context.h"
 #include "definition/visitor.h"
@@ -18,6 +19,7 @@
 #include "objects/gob_runtime.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -359,7 +361,18 @@ int LXReportGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     std::u16string_view name = attribute != nullptr ? attribute : u"";
     int32_t id = -1;
     int shared = ModifyGobAttribute(this, ctx, Slots(), kReport, name, &id);
-    if (shared >= 0) return shared;
+    if (shared >= 0) {
+        // x, y, width and border move or resize the children: the rows are
+        // laid out again and every child is measured again (height alone
+        // does neither).
+        bool geometry = false;
+        for (const char16_t* g : {u"x", u"y", u"width", u"border"}) geometry = geometry || text16::EqualNoCase(name, g);
+        if (shared == 0 && geometry) {
+            NoteModify(ctx, lxModifyLayoutChanged);
+            if (gServices.invalidateBandObjects != nullptr) gServices.invalidateBandObjects(instance);
+        }
+        return shared;
+    }
     LXInstance* in = instance;
     switch (id) {
     case rgCriteria: {

@@ -94,6 +94,9 @@ struct NestedObjectServices {
     void (*destroyChildren)(LXInstance* parent, ReportGobDefinition* object, bool removeRecords);
     // True when a report of that object name can be loaded for the parent.
     bool (*canLoad)(LXInstance* parent, const char16_t* name);
+    // Marks the children of the detail band's report objects for measuring
+    // again (an object's geometry changed).
+    void (*invalidateBandObjects)(LXInstance* parent);
 };
 void InstallNestedObjectServices(const NestedObjectServices& services);
 const NestedObjectServices& NestedServices();

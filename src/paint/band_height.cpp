@@ -17,7 +17,7 @@
 namespace {
 
 bool HonoursAutoSize(uint16_t kind) {
-    return kind != gobButton && kind != gobGroupBox && kind != gobOle;
+    return kind != gobButton && kind != gobGroupBox && kind != gobOle && kind != gobLine;
 }
 
 bool VisibleAtRow(LXInstance* instance, GobDefinition* object) {

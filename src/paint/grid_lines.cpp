@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "paint/band_regions.h"
 #include "core/window_codes.h"
@@ -14,10 +15,13 @@
 #include "definition/group.h"
 #include "definition/lorvantine.h"
 #include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
 #include "paint/draw_helpers.h"
 #include "core/instance.h"
 #include "core/units.h"
+#include "objects/crosstab.h"
 #include "objects/gob.h"
+#include "objects/text.h"
 #include "paint/paint_record.h"
 #include "paint/row_indicator.h"
 #include "paint/suppress.h"
@@ -43,6 +47,75 @@ COLORREF DetailBackground(LXInstance* in) {
         if ((band & kTransparentBit) == 0) color = band;
     }
     return ResolveColor(color);
+}
+
+// The number of items of a list text: commas outside parentheses and
+// quotes separate them; an empty text has none.
+int CountListItems(const char16_t* text) {
+    if (text == nullptr) return 0;
+    int items = 0, depth = 0;
+    bool any = false;
+    char16_t quote = 0;
+    for (const char16_t* p = text; *p != 0; ++p) {
+        char16_t c = *p;
+        if (quote != 0) {
+            if (c == u'~' && p[1] != 0) {
+                ++p;
+            } else if (c == quote) {
+                quote = 0;
+            }
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+            any = true;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (depth > 0) --depth;
+        } else if (c == u',' && depth == 0) {
+            if (any) ++items;
+            any = false;
+            continue;
+        }
+        if (c != u' ' && c != u'\t') any = true;
+    }
+    return any ? items + 1 : items;
+}
+
+// A crosstab's row-header columns: the first grid columns, one per row key.
+int RowHeaderColumns(LXInstance* in) {
+    if (in->presentationStyle != lxStyleCrosstab) return 0;
+    CrosstabDefinition* crosstab = FindCrosstabObject(in);
+    if (crosstab == nullptr || crosstab->rows == nullptr) return 0;
+    return CountListItems(crosstab->rows->text);
+}
+
+// The text a grid column shows in a header band (its text member there),
+// or null when it shows none.
+const char16_t* HeaderText(LXInstance* in, GridColumnList* list, int index, const BandDefinition* band) {
+    for (GobDefinition* m = list->FirstMember(index); m != nullptr; m = list->NextMember(index)) {
+        if (m->band != band || m->kind != gobText) continue;
+        auto* text = static_cast<TextDefinition*>(m);
+        return text->text != nullptr ? EvalAttrString(in, text->text) : u"";
+    }
+    return nullptr;
+}
+
+// Whether the column's right edge divides a header band below the first
+// (one of several): for a computed field, a column before one, the last
+// column and a column whose header text there differs from the next
+// one's; a heading that spans several columns stays whole.
+bool DividesHeaderBand(LXInstance* in, GridColumnList* list, int index, const BandDefinition* band) {
+    if (index + 1 >= list->count) return true;
+    GobDefinition* column = list->At(index);
+    GobDefinition* next = list->At(index + 1);
+    if (column == nullptr || next == nullptr) return true;
+    if (column->kind == gobCompute || next->kind == gobCompute) return true;
+    const char16_t* mine = HeaderText(in, list, index, band);
+    const char16_t* theirs = HeaderText(in, list, index + 1, band);
+    if (mine == nullptr || theirs == nullptr) return mine != theirs;
+    return std::u16string_view(mine) != std::u16string_view(theirs);
 }
 
 }  // namespace
@@ -174,19 +247,29 @@ void PaintGridLines(LXInstance* in, PaintRecord* paint) {
     }
     bottom = std::min<int32_t>(bottom, LayoutAreaBottom(in));
 
-    // Vertical lines at every column's right edge: the last one from the
-    // very top, the others through the rows and the first header band.
+    // Vertical lines at every column's right edge: the last one and a
+    // crosstab's row-header columns from the very top, the others through
+    // the rows and the first header band, and through a later header band
+    // where the column's heading ends there.
+    int rowHeaders = RowHeaderColumns(in);
     for (int i = 0; i < list->count; ++i) {
         int32_t width = GetGridColumnWidth(in, list->At(i));
         if (width <= 0) continue;
         int32_t x = GridColumnWindowX(in, i, rightPane) + width - 1;
         if (x < 0 || x > in->clientWidth) continue;
-        if (i == list->count - 1) {
+        if (i == list->count - 1 || i < rowHeaders) {
             DrawGridLine(in, dc, x, headerTop, x, bottom, color, false);
             continue;
         }
         DrawGridLine(in, dc, x, verticalTop, x, bottom, color, false);
-        if (multiRow) DrawGridLine(in, dc, x, headerTop, x, firstHeaderBottom, color, false);
+        if (!multiRow) continue;
+        DrawGridLine(in, dc, x, headerTop, x, firstHeaderBottom, color, false);
+        int32_t bandTop = firstHeaderBottom + 1;
+        for (const BandDefinition* b = in->headerBands->next; b != nullptr && b->next != nullptr; b = b->next) {
+            int32_t bandBottom = bandTop + BandPixelHeight(in, b);
+            if (DividesHeaderBand(in, list, i, b)) DrawGridLine(in, dc, x, bandTop, x, bandBottom, color, false);
+            bandTop = bandBottom + 1;
+        }
     }
     if (paged) DrawGridLine(in, dc, left, headerTop, left, bottom, color, false);
     // The focus frame of the current row goes over the lines.

@@ -320,6 +320,10 @@ void SetNestedChildHeightLookup(NestedChildHeightLookup lookup) {
     gNestedChildHeight = lookup;
 }
 
+NestedChildHeightLookup NestedChildHeightLookupOf() {
+    return gNestedChildHeight;
+}
+
 GobDefinition* HitTestBandObjects(GobDefinition* first, LXInstance* in, const BandDefinition* band, int32_t x,
                                   int32_t y, bool rightPane, int32_t yOffset, int32_t row) {
     if (in == nullptr) return nullptr;

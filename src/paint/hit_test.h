@@ -52,6 +52,7 @@ GobDefinition* HitTestBandObjects(GobDefinition* first, LXInstance* instance, co
 using NestedChildHeightLookup = bool (*)(LXInstance* instance, const GobDefinition* object, int32_t row,
                                          int32_t* height);
 void SetNestedChildHeightLookup(NestedChildHeightLookup lookup);
+NestedChildHeightLookup NestedChildHeightLookupOf();
 
 // Appends to list every grid column object whose cell meets the rectangle
 // (report pixels: x from the report's left, y within the detail area) in

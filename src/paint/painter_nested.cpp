@@ -174,7 +174,10 @@ int32_t ChildHeight(LXInstance* parent, ReportGobDefinition* object, PaintRecord
     int32_t height = LayOutNestedChild(parent, child, ObjectWidthPixels(parent, object), record);
     link->flags &= uint16_t(~nestingMeasuring);
     link->height = height;
-    if (record != nullptr) record->height = height;
+    if (record != nullptr) {
+        record->height = height;
+        record->flags &= uint16_t(~nestedRecordRemeasure);
+    }
     return height;
 }
 
@@ -185,6 +188,11 @@ bool HeightLookup(LXInstance* parent, const GobDefinition* object, int32_t row, 
     if (record == nullptr || record->child == nullptr) return false;
     NestingLink* link = NestingLinkOf(record->child);
     if (link != nullptr && (link->flags & nestingBuffersLive) != 0) return false;
+    // The object's geometry changed since the child was measured.
+    if ((record->flags & nestedRecordRemeasure) != 0 && link != nullptr && link->useCount == 0) {
+        int32_t measured = ChildHeight(parent, const_cast<ReportGobDefinition*>(r), nullptr, row);
+        if (measured < 0) return false;
+    }
     *height = record->height;
     return true;
 }
@@ -395,6 +403,7 @@ void InstallNestedReportServices() {
     services.autoHeight = ChildHeight;
     services.destroyChildren = DestroyChildren;
     services.canLoad = CanLoad;
+    services.invalidateBandObjects = InvalidateBandObjects;
     InstallNestedObjectServices(services);
     InstallNestedDataServices();
     SetNestedChildHeightLookup(HeightLookup);

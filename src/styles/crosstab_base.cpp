@@ -1,5 +1,7 @@
 #include "styles/crosstab_base.h"
 
+#include <unordered_map>
+
 #include "definition/lorvantine.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
@@ -16,7 +18,19 @@ void DeleteBaseFile(LXInstance* instance, CrosstabBaseRecord* base) {
     }
 }
 
+// The crosstab's own table while a regeneration runs with a base table
+// current, by report (reports run on their own threads).
+thread_local std::unordered_map<const LXInstance*, TableData*> tTargets;
+std::unordered_map<const LXInstance*, TableData*>& RegenerationTargets() {
+    return tTargets;
+}
+
 }  // namespace
+
+TableData* CrosstabRegenerationTarget(const LXInstance* instance) {
+    auto found = tTargets.find(instance);
+    return found != tTargets.end() ? found->second : nullptr;
+}
 
 bool KeepCrosstabBase(LXInstance* instance, TableData* table, char16_t* tempFileName) {
     if (instance == nullptr) {
@@ -47,17 +61,16 @@ bool RegenerateFromCrosstabBase(LXInstance* instance) {
     instance->crosstabBase = nullptr;
     DeleteBaseFile(instance, base);
     if (instance->root != nullptr) {
-        // The report's own table record is current again however the
-        // regeneration ends (unless it ended the report).
-        struct CurrentTable {
-            LXInstance* instance;
-            TableData* own;
-            ~CurrentTable() {
-                if (IsLiveInstance(instance)) instance->tableData = own;
-            }
-        } current{instance, instance->tableData};
+        // The crosstab's own table is where a crosstab root rebuilds its
+        // rows; it is current again afterwards unless the regeneration made
+        // a new one current (a dynamic crosstab replaces its table).
+        TableData* own = instance->tableData;
+        RegenerationTargets()[instance] = own;
         instance->tableData = base->table;
         instance->root->Regenerate();
+        RegenerationTargets().erase(instance);
+        if (!IsLiveInstance(instance)) return true;
+        if (instance->tableData == base->table) instance->tableData = own;
     }
     shPoolFree(instance->pool, base);
     return true;

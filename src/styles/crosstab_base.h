@@ -14,7 +14,11 @@ bool KeepCrosstabBase(LXInstance* instance, TableData* table, char16_t* tempFile
 // Regenerates the crosstab from the kept base record, once: deletes the
 // base's temporary file, runs the report root's Regenerate with the base
 // table record made current (the instance's own table record is current
-// again afterwards) and frees the record. False when no record is kept.
+// again afterwards, unless the regeneration made a new one of its own
+// current) and frees the record. False when no record is kept.
 bool RegenerateFromCrosstabBase(LXInstance* instance);
+// While RegenerateFromCrosstabBase runs the root's Regenerate: the
+// crosstab's own table (the base table is current then); else null.
+TableData* CrosstabRegenerationTarget(const LXInstance* instance);
 // Deletes the kept record's file and frees the record (nothing without one).
 void ReleaseCrosstabBase(LXInstance* instance);

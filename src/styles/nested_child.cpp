@@ -90,6 +90,9 @@ LXInstance* NestedRootOf(LXInstance* instance) {
 
 NestedChildList* NestedListForRow(LXInstance* parent, const BandDefinition* band, int32_t row, bool create) {
     if (parent == nullptr || parent->tableData == nullptr || band == nullptr) return nullptr;
+    // A band of another report has no slot here (the band-kind code falls
+    // back to the detail kind for it).
+    if (NestedBandCode(parent, band) == nestedBandDetail && band != parent->detailBand) return nullptr;
     LXDataBuffer* primary = parent->tableData->primaryBuffer;
     if (primary == nullptr || row < 0 || row >= primary->rowCount || primary->rows == nullptr) return nullptr;
     RowGeometry* g = RowGeometryOf(primary->Row(row), 0);
@@ -106,6 +109,27 @@ NestedChildList* NestedListForRow(LXInstance* parent, const BandDefinition* band
         list = static_cast<NestedChildList*>(shPoolAllocZero(parent->pool, sizeof(NestedChildList)));
     }
     return list;
+}
+
+int GetCellState(LXInstance* parent, const BandDefinition* band, int32_t row, NestedChildList** out, bool create) {
+    NestedChildList* list = NestedListForRow(parent, band, row, create);
+    if (out != nullptr) *out = list;
+    return list != nullptr ? 1 : 0;
+}
+
+void InvalidateBandObjects(LXInstance* parent) {
+    if (parent == nullptr || parent->detailBand == nullptr || parent->tableData == nullptr) return;
+    LXDataBuffer* primary = parent->tableData->primaryBuffer;
+    if (primary == nullptr || primary->rows == nullptr) return;
+    for (GobDefinition* g = parent->detailBand->firstGob; g != nullptr; g = g->next) {
+        if (g->kind != gobReport) continue;
+        auto* object = static_cast<ReportGobDefinition*>(g);
+        // Only rows whose state exists already: nothing is made here.
+        for (int32_t row = 0; row < primary->rowCount; ++row) {
+            NestedChildRecord* record = NestedRecordOf(parent, object, row);
+            if (record != nullptr) record->flags |= nestedRecordRemeasure;
+        }
+    }
 }
 
 NestedChildRecord* GetNestedChildForRow(LXInstance* parent, int index0, int32_t row, const BandDefinition* band) {

@@ -105,8 +105,18 @@ bool IsNestedChildReport(const LXInstance* instance);
 // The outermost parent (the instance itself when it is no nested child).
 LXInstance* NestedRootOf(LXInstance* instance);
 
-// The row's list for the band (made with create); null without one.
+// The row's list for the band (made with create); null without one, for a
+// row outside the primary buffer and for a band that is not the report's.
+// A row's nine band slots (detail, header, footer, group header, group
+// trailer, foreground, background, unused, summary) are made on first
+// request.
 NestedChildList* NestedListForRow(LXInstance* parent, const BandDefinition* band, int32_t row, bool create);
+// The same as the report's cell state: 1 with the list through out, else 0
+// and a null list.
+int GetCellState(LXInstance* parent, const BandDefinition* band, int32_t row, NestedChildList** out, bool create);
+// Marks the record of every detail-band report object, in every row that
+// has one already, for measuring again (the object's geometry changed).
+void InvalidateBandObjects(LXInstance* parent);
 // The row's record for the object (index0 = its 1-based index - 1), or
 // null; nothing is made.
 NestedChildRecord* GetNestedChildForRow(LXInstance* parent, int index0, int32_t row, const BandDefinition* band);

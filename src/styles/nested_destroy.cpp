@@ -1,9 +1,12 @@
 // The end of nested children (an object's, when its dataobject changes or
-// it is deleted; every one of a report's, at its end) and the answers the
-// data layer's entry guard gets for a composite report's child.
+// it is deleted; every one of a report's, at its end), the answers the
+// data layer's entry guard gets for a composite report's child, and the
+// parent row's items a child's criteria refer to.
 #include "core/instance.h"
 #include "core/instance_services.h"
 #include "data/buffer.h"
+#include "data/column_props.h"
+#include "data/items.h"
 #include "data/nested_context.h"
 #include "data/table_data.h"
 #include "objects/report_gob.h"
@@ -91,6 +94,30 @@ LXInstance* ActivateForRowZero(LXInstance* child) {
     return ActivateNestedChild(link->parent, link->object, 0);
 }
 
+int ParentItemText(LXInstance* child, std::u16string_view name, std::u16string* text) {
+    NestingLink* link = NestingLinkOf(child);
+    LXInstance* parent = link != nullptr ? link->parent : nullptr;
+    if (parent == nullptr || parent->tableData == nullptr) return -1;
+    // The row being made, else the row the child was last activated for.
+    int32_t row = parent->nestedContext != nullptr ? parent->nestedContext->currentNestedRow : -1;
+    if (row < 0) row = link->row;
+    if (row < 0 || row >= GetRowCount(parent->tableData, bufferPrimary)) return -1;
+    std::u16string column(name);
+    int number = GetColumnNumberOfName(parent, column.c_str());
+    if (number < 1 || number >= parent->tableData->slotCount) return -1;
+    int isNull = 0;
+    if (IsItemNull(parent, bufferPrimary, row + 1, number, 0, &isNull) != 0) return -1;
+    if (isNull != 0) return 0;
+    char16_t* value = nullptr;
+    int32_t length = 0;
+    if (GetItemString(parent, bufferPrimary, row + 1, number, &value, 0, 0, &length, parent->pool, nullptr) != 0 ||
+        value == nullptr)
+        return -1;
+    text->assign(value);
+    shPoolFree(parent->pool, value);
+    return 1;
+}
+
 }  // namespace
 
 void InstallNestedDataServices() {
@@ -99,5 +126,6 @@ void InstallNestedDataServices() {
     hooks.release = ReleaseNestedInstance;
     hooks.writeBack = WriteBackNestedData;
     hooks.destroyAll = DestroyAllNestedChildren;
+    hooks.parentItemText = ParentItemText;
     InstallNestedDataHooks(hooks);
 }

@@ -8,6 +8,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "data/buffer.h"
+#include "data/column_props.h"
 #include "platform/shr/code_table_text.h"
 #include "data/item_text.h"
 #include "data/query_mode.h"
@@ -35,6 +36,7 @@
 #include "paint/report_geometry.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
 #include "platform/win/gdi.h"
 #include "platform/win/paint.h"
@@ -890,7 +892,10 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
             std::any_of(entries.begin(), entries.end(), [](const DropDownEntry& e) { return e.display.empty(); });
         const bool nullable = (s & 0x80000000u) != 0 && (s & 0x800000u) != 0;
         const bool firstArray = frames && dropDownArrays_.insert(gob).second;
-        if (firstArray) WriteDropDownOptions(gob, entries, !emptyRow && (text[0] == 0 || nullable));
+        if (firstArray) {
+            WriteDropDownOptions(gob, entries, !emptyRow && (text[0] == 0 || nullable));
+            if (settings_->shareDataRendering) WriteSharedDropDown(c, gob);
+        }
         wrapBegin();
         PrepareSelection(style);
         w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style, htmlText, idText);
@@ -1043,6 +1048,32 @@ void LXHTMLRenderer::WriteQuerySortColumn(GobDefinition* object, CellStyle* styl
         w->FormEnd();
         w->SpanEnd();
     }
+}
+
+// A page that shares its data: the drop-down's client object over its
+// option array, tied to the master object its child report names (and
+// sharing that master's rows when the child is a share-data slave).
+void LXHTMLRenderer::WriteSharedDropDown(const ColumnDefinition* c, const std::u16string& gob) {
+    LXInstance* child = DropDownChildOf(instance_, c);
+    const HTMLGenDefinition* gen = child != nullptr ? child->htmlGen : nullptr;
+    const HTMLGenRuntime* rt = gen != nullptr ? gen->runtime : nullptr;
+    if (rt == nullptr || rt->masterObjectName == nullptr || rt->masterObjectName[0] == 0) return;
+    const auto* ddlx = static_cast<const DropDownReportSettings*>(c->styleSettings);
+    auto number = [child](const char16_t* name) {
+        int n = name != nullptr ? GetColumnNumberOfName(child, name) : 0;
+        return std::u16string(text16::FromUtf8(std::to_string(n > 0 ? n : 0)));
+    };
+    const std::u16string control = settings_->objectName != nullptr ? settings_->objectName : u"";
+    const std::u16string object = control + u"." + gob + u"_DDLXObj";
+    std::u16string script = object + u" = new HTLX_DDLXClass(" + control + u"," + control + u"." + gob +
+                            u"_options," + number(ddlx != nullptr ? ddlx->dataColumn : nullptr) + u"," +
+                            number(ddlx != nullptr ? ddlx->displayColumn : nullptr) + u",\"" + gob + u"\"," +
+                            text16::FromUtf8(std::to_string(c->column)) + u");";
+    if (rt->shareDataRenderingAsSlave != 0) script += object + u".share(" + rt->masterObjectName + u");";
+    LXHTML32* w = Writer();
+    w->ScriptBegin(u"JavaScript", nullptr);
+    w->WriteScript(script.c_str());
+    w->ScriptEnd();
 }
 
 void LXHTMLRenderer::WriteDropDownOptions(const std::u16string& gob, const std::vector<DropDownEntry>& entries,

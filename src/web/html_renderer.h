@@ -24,6 +24,7 @@ class LXHTMLGenArgs;
 struct AttrExpr;
 struct HtmlLink;
 struct BandDefinition;
+struct ColumnDefinition;
 struct DropDownEntry;
 struct GobDefinition;
 struct LXInstance;
@@ -141,6 +142,9 @@ protected:
     // The script array of a drop-down report column's options (display and
     // data value per child row), with an empty entry last when asked.
     void WriteDropDownOptions(const std::u16string& gob, const std::vector<DropDownEntry>& entries, bool emptyEntry);
+    // On a page that shares its data, the column's client drop-down object
+    // tied to the master object its child report names.
+    void WriteSharedDropDown(const ColumnDefinition* column, const std::u16string& gob);
     void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
                          AttrExpr* valueIsHtml, AttrExpr* appended, bool escapeAmpersands);
     void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link);

@@ -11,6 +11,7 @@
 #include "report_fixture.h"
 
 #include "data/buffer.h"
+#include "data/data_array.h"
 #include "data/data_entries.h"
 #include "data/entry.h"
 #include "data/items.h"
@@ -219,6 +220,59 @@ TEST_F(DataEntriesTest, EntriesWithoutAWorkerAnswerTheirUnavailableCode) {
     EXPECT_EQ(ReservedDataRequestEntry(lone), -1);
     EXPECT_EQ(ReservedDataRequestEntry(nullptr), -5);
     EXPECT_EQ(RowCountEntry(lone, DataEntry::rowCount), 0);
+}
+
+// A data array's rows go through a view into its owner after the rows
+// there; a cell that is no value of its column, an unknown kind, the
+// wrong column count or missing header flags add nothing.
+TEST_F(DataEntriesTest, ADataArrayAddsItsRowsOrNothing) {
+    auto number = [](double v) {
+        LXDataCell c{};
+        c.kind = dataCellNumber;
+        c.number = v;
+        return c;
+    };
+    auto text = [](const char16_t* t) {
+        LXDataCell c{};
+        c.kind = dataCellText;
+        c.text = t;
+        return c;
+    };
+    LXDataCell empty{};
+    std::vector<LXDataCell> cells = {number(7), text(u"seven"), text(u"8"), empty};
+    LXDataArray array{kDataArrayFlags, 2, 2, cells.data()};
+    int32_t bad = -1;
+    EXPECT_EQ(SetDataArrayEntry(view, &array, &bad), 2);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(Ids(owner), (std::vector<int32_t>{1, 2, 3, 7, 8}));
+    char16_t buffer[16] = {};
+    char16_t* into = buffer;
+    EXPECT_GE(GetItemString(owner, bufferPrimary, 4, 2, &into, 0, 15, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(std::u16string(buffer), u"seven");
+
+    struct Case {
+        const char* what;
+        LXDataArray array;
+        int result;
+        int32_t badRow;
+    };
+    std::vector<LXDataCell> badSecondRow = {number(9), text(u"nine"), text(u"ten"), text(u"x")};
+    std::vector<LXDataCell> unknownKind = {number(9), text(u"nine")};
+    unknownKind[1].kind = 4;
+    const Case cases[] = {
+        {"not a number", {kDataArrayFlags, 2, 2, badSecondRow.data()}, -4, 2},
+        {"unknown kind", {kDataArrayFlags, 2, 1, unknownKind.data()}, -4, 1},
+        {"three columns", {kDataArrayFlags, 3, 1, cells.data()}, -11, 0},
+        {"header flags", {0x0041, 2, 2, cells.data()}, 0, 0},
+        {"no rows", {kDataArrayFlags, 2, 0, cells.data()}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bad = -1;
+        EXPECT_EQ(SetDataArrayEntry(owner, &c.array, &bad), c.result);
+        EXPECT_EQ(bad, c.badRow);
+        EXPECT_EQ(GetRowCount(owner->tableData, bufferPrimary), 5);
+    }
 }
 
 TEST_F(DataEntriesTest, ImportFileCodesAndANullRequestImportsNothing) {

@@ -3,6 +3,7 @@
 // go, their colour, and the line left out under a repeated sparse value.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -246,6 +247,84 @@ TEST_F(GridLinesTest, RowIndicatorTable) {
         in_->focusIndicatorBitmap = nullptr;
         in_->focusIndicatorKind = 0;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Three header bands over three columns: the middle band's heading "AB"
+// spans a and b. A crosstab element names a as the one row key.
+const char16_t* kThreeHeaderBands =
+    u"release 10;\nlorvantine(units=1 processing=1 grid.lines=0)\n"
+    u"header[1](height=20) header[2](height=20) header[3](height=20)\ndetail(height=16)\n"
+    u"table(column=(type=char(10) name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\")"
+    u" column=(type=long name=c dbname=\"t.c\"))\n"
+    u"text(band=header[1] x=\"2\" y=\"2\" width=\"60\" height=\"16\" text=\"T\" name=a_1)\n"
+    u"text(band=header[1] x=\"64\" y=\"2\" width=\"40\" height=\"16\" text=\"T\" name=b_1)\n"
+    u"text(band=header[1] x=\"106\" y=\"2\" width=\"40\" height=\"16\" text=\"T\" name=c_1)\n"
+    u"text(band=header[2] x=\"2\" y=\"2\" width=\"60\" height=\"16\" text=\"AB\" name=a_2)\n"
+    u"text(band=header[2] x=\"64\" y=\"2\" width=\"40\" height=\"16\" text=\"AB\" name=b_2)\n"
+    u"text(band=header[2] x=\"106\" y=\"2\" width=\"40\" height=\"16\" text=\"C\" name=c_2)\n"
+    u"text(band=header[3] x=\"2\" y=\"2\" width=\"60\" height=\"16\" text=\"a\" name=a_t)\n"
+    u"text(band=header[3] x=\"64\" y=\"2\" width=\"40\" height=\"16\" text=\"b\" name=b_t)\n"
+    u"text(band=header[3] x=\"106\" y=\"2\" width=\"40\" height=\"16\" text=\"c\" name=c_t)\n"
+    u"column(band=detail id=1 x=\"2\" y=\"0\" width=\"60\" height=\"16\" name=a tabsequence=10)\n"
+    u"column(band=detail id=2 x=\"64\" y=\"0\" width=\"40\" height=\"16\" name=b tabsequence=20)\n"
+    u"column(band=detail id=3 x=\"106\" y=\"0\" width=\"40\" height=\"16\" name=c tabsequence=30)\n"
+    u"crosstab(columns=\"b\" rows=\"a\" values=\"sum(c for crosstab)\" band=foreground)\n";
+
+// The vertical lines at one x, "y1-y2" each.
+std::string LinesAt(const std::string& lines, int x) {
+    std::istringstream in(lines);
+    std::string line, out;
+    std::string prefix = std::to_string(x) + ",";
+    while (in >> line) {
+        if (line.rfind(prefix, 0) != 0) continue;
+        int x1, y1, x2, y2;
+        if (std::sscanf(line.c_str(), "%d,%d-%d,%d", &x1, &y1, &x2, &y2) == 4 && x1 == x && x2 == x)
+            out += std::to_string(y1) + "-" + std::to_string(y2) + " ";
+    }
+    return out;
+}
+
+TEST(GridHeaderLinesTest, AHeadingOverSeveralColumnsStaysWholeAndRowHeadersRunFromTheTop) {
+    InlineRowsReport report(kThreeHeaderBands, {{u"x", u"1", u"2"}});
+    LXInstance* in = report.instance;
+    ASSERT_NE(in, nullptr);
+    in->screenPixelsPerInchX = in->screenPixelsPerInchY = 96;
+    in->pixelsPerInchX = in->pixelsPerInchY = 96;
+    in->clientWidth = 200;
+    in->clientHeight = 140;
+    LXRegion(in).Layout(200, 140);
+    ComputeRowLayout(in, true);
+    ASSERT_NE(in->gridColumns, nullptr);
+    ASSERT_EQ(in->gridColumns->count, 3);
+    auto paint = [&] {
+        HDC dc = lvCreateRecordingDC(200, 140, false);
+        PaintRecord record;
+        record.dc = dc;
+        PaintGridLines(in, &record);
+        std::string lines = Lines(dc);
+        DeleteDC(dc);
+        return lines;
+    };
+    // Bands: header[1] 0..20, header[2] 21..41, header[3] 42..62, the row
+    // from 63 (its line at 78). Column edges at 61, 103 and 145.
+    std::string lines = paint();
+    // a: through the rows and header[1]; not through the "AB" heading.
+    EXPECT_EQ(LinesAt(lines, 61), "43-79 0-20 ") << lines;
+    // b: its heading ends before c's, so the line runs through header[2].
+    EXPECT_EQ(LinesAt(lines, 103), "43-79 0-20 21-41 ") << lines;
+    // c, the last column: from the very top.
+    EXPECT_EQ(LinesAt(lines, 145), "0-79 ") << lines;
+
+    // As a crosstab with a as its row key, a's line runs from the top.
+    in->presentationStyle = lxStyleCrosstab;
+    lines = paint();
+    in->presentationStyle = lxStyleGrid;
+    EXPECT_EQ(LinesAt(lines, 61), "0-79 ") << lines;
+    EXPECT_EQ(LinesAt(lines, 103), "43-79 0-20 21-41 ") << lines;
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 #include "data/buffer.h"
 #include "data/crosstab_retrieve.h"
+#include "data/data_entries.h"
+#include "data/db_context.h"
+#include "definition/describe_entry.h"
+#include "styles/crosstab_base.h"
 #include "data/items.h"
 #include "data/notify.h"
 #include "data/table_data.h"
@@ -21,6 +25,7 @@
 #include "expression/expr_tree.h"
 #include "core/instance.h"
 #include "platform/shr/datetime.h"
+#include "platform/shr/pool.h"
 #include "styles/crosstab_calc.h"
 #include "styles/crosstab_calculate.h"
 #include "styles/crosstab_compute.h"
@@ -441,6 +446,52 @@ TEST_F(CrosstabCalculateTest, DefinitionsThatDoNotFitTheDataAskForARefresh) {
 TEST_F(CrosstabCalculateTest, NoSourceRowsLeaveTheCrosstabAlone) {
     Load(nullptr, 0);
     EXPECT_EQ(Calculate(CrosstabSource(kYearColumns, u" crosstabdata=\"2023~t2024\"")), crosstabNothing);
+    EXPECT_TRUE(Warnings().empty());
+}
+
+// The root's Regenerate and BuildFromBuffer make the crosstab's rows again
+// from the source rows of its last retrieve, and so does a new select
+// meeting a kept base record.
+TEST_F(CrosstabCalculateTest, RegenerateRebuildsTheRowsFromTheKeptSourceRows) {
+    Exec(db, kSales);
+    std::u16string source = CrosstabSource(
+        kYearColumns, u" crosstabdata=\"2023~t2024\" retrieve=\"SELECT region, year, amount FROM s ORDER BY id\"");
+    char16_t error[256] = {};
+    crosstab = lxCompile(source.c_str(), error, &prompting, 0);
+    ASSERT_NE(crosstab, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(crosstab), 0);
+    SetTransObject(crosstab, db);
+    ASSERT_GE(RetrieveEntry(crosstab, 0, nullptr), 0);
+    const std::vector<std::string> want = {"east|8|2", "west|11.5|7", "north|~|4"};
+    ASSERT_EQ(Rows(), want);
+
+    // Made again over rows it still shows: the same rows, once each.
+    crosstab->root->Regenerate();
+    EXPECT_EQ(Rows(), want);
+    auto emptied = [&] {
+        ASSERT_EQ(RowsDiscardEntry(crosstab, 1, GetRowCount(crosstab->tableData, bufferPrimary), bufferPrimary), 0);
+        ASSERT_TRUE(Rows().empty());
+    };
+    emptied();
+    crosstab->root->Regenerate();
+    EXPECT_EQ(Rows(), want);
+    emptied();
+    crosstab->root->BuildFromBuffer();
+    EXPECT_EQ(Rows(), want);
+
+    // A new select with a base record kept: the record goes, the rows come
+    // back from the source rows.
+    emptied();
+    // The base table (made current for the regeneration) holds no rows.
+    TableData* own = crosstab->tableData;
+    auto* base = static_cast<TableData*>(shPoolAllocZero(crosstab->pool, sizeof(TableData)));
+    ASSERT_TRUE(KeepCrosstabBase(crosstab, base, nullptr));
+    char16_t* failed = ModifyInstance(crosstab, u"lorvantine.table.select='SELECT region, year, amount FROM s'");
+    EXPECT_EQ(failed, nullptr) << (failed != nullptr ? text16::ToUtf8(failed) : "");
+    EXPECT_EQ(crosstab->crosstabBase, nullptr);
+    EXPECT_EQ(crosstab->tableData, own);
+    EXPECT_EQ(Rows(), want);
+    shPoolFree(crosstab->pool, base);
     EXPECT_TRUE(Warnings().empty());
 }
 

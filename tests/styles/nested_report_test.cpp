@@ -289,3 +289,60 @@ TEST_F(NestedReportTest, DestroyingAnObjectsChildrenResetsItsRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// ":name" in an object's criteria takes the parent row's item of that
+// column: bound as a value, "is NULL" for a null item; a name the parent
+// lacks retrieves nothing.
+TEST_F(NestedReportTest, CriteriaValuesWithAColonReadTheParentRow) {
+    Fill(3);
+    Exec(db, u"UPDATE departments SET name = NULL WHERE dept_id = 2");
+    Exec(db, u"UPDATE employees SET name = 'd3' WHERE emp_id = 4");
+    struct Case {
+        const char* criteria;
+        std::vector<int32_t> counts;  // per parent row
+        const char* statement;        // a piece of the second child's statement
+        std::vector<std::string> params;
+    } cases[] = {
+        {"= :dept_id", {1, 1, 0}, "emp_id =", {"2", "2"}},
+        {"~t= :name", {0, 0, 1}, "name is  NULL", {"2"}},
+        {"~t:name", {0, 0, 1}, "name is  NULL", {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        std::string source = kDepartmentsParent;
+        source.replace(source.find("nest_arguments="), 0, std::string("criteria=\"") + c.criteria + "\" ");
+        StatementLog log;
+        Parent p{RetrievedParent(source, db)};
+        ASSERT_NE(p.in, nullptr);
+        ReportGobDefinition* object = FirstReportObject(p.in);
+        for (int32_t row = 0; row < 3; ++row) ASSERT_EQ(RetrieveNestedChild(p.in, object, row, true), 1) << row;
+        std::vector<const LoggedStatement*> children;
+        for (const LoggedStatement& s : log.statements)
+            if (s.text.find("employees") != std::string::npos) children.push_back(&s);
+        ASSERT_EQ(children.size(), 3u);
+        EXPECT_NE(children[1]->text.find(c.statement), std::string::npos) << children[1]->text;
+        EXPECT_EQ(children[1]->params, c.params);
+        // The value travels as a parameter, never in the text.
+        EXPECT_EQ(children[2]->text.find("d3"), std::string::npos) << children[2]->text;
+        for (int32_t row = 0; row < 3; ++row) {
+            LXNestedReport activator(true);
+            LXInstance* child = activator.Activate(p.in, 0, row, object->band, object);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(GetRowCount(child->tableData, bufferPrimary), c.counts[size_t(row)]) << row;
+        }
+    }
+
+    // A column the parent does not have: no child statement runs.
+    std::string source = kDepartmentsParent;
+    source.replace(source.find("nest_arguments="), 0, "criteria=\"= :nosuch\" ");
+    StatementLog log;
+    Parent p{RetrievedParent(source, db)};
+    ASSERT_NE(p.in, nullptr);
+    ReportGobDefinition* object = FirstReportObject(p.in);
+    RetrieveNestedChild(p.in, object, 0, true);
+    for (const LoggedStatement& s : log.statements) EXPECT_EQ(s.text.find("employees"), std::string::npos) << s.text;
+}
+
+}  // namespace

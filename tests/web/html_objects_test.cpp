@@ -10,6 +10,9 @@
 
 #include "core/instance.h"
 #include "core/report_folders.h"
+#include "control/dropdown_helper.h"
+#include "definition/describe_entry.h"
+#include "objects/column.h"
 #include "definition/web_settings.h"
 #include "platform/win/gdi.h"
 #include "data/query_mode.h"
@@ -531,6 +534,30 @@ TEST_F(HtmlObjects, DropDownReportOptionsComeFromTheChildReport) {
         EXPECT_TRUE(Has(ie, "var htmllx_size = new DDLX_LorvantineClass(\"htmllx_size\");")) << ie;
         EXPECT_LT(ie.find("<iframe"), ie.find("Three</")) << ie;
         EXPECT_TRUE(Has(ie, ";background-color:#FFFFFF;")) << ie;
+        EXPECT_FALSE(Has(ie, "_DDLXObj")) << ie;
+
+        // A page sharing its data: the client drop-down object over the
+        // option array, tied to the master its child report names.
+        const ColumnDefinition* size = nullptr;
+        for (GobDefinition* g = r.instance->detailBand->firstGob; g != nullptr; g = g->next)
+            if (g->kind == gobColumn && static_cast<ColumnDefinition*>(g)->column == 2)
+                size = static_cast<ColumnDefinition*>(g);
+        ASSERT_NE(size, nullptr);
+        LXInstance* child = DropDownChildOf(r.instance, size);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(ModifyInstance(r.instance, u"lorvantine.htmlgen.sharedatarendering=yes"), nullptr);
+        // Without a master name nothing more is written.
+        std::string shared = Render(r.instance, true, Browser(false, 6), 1, true);
+        EXPECT_FALSE(Has(shared, "_DDLXObj")) << shared;
+        ASSERT_EQ(ModifyInstance(child, u"lorvantine.htmlgen.masterobjectname='master'"), nullptr);
+        shared = Render(r.instance, true, Browser(false, 6), 1, true);
+        const std::string object =
+            "htmllx.size_DDLXObj = new HTLX_DDLXClass(htmllx,htmllx.size_options,1,2,\"size\",2);";
+        EXPECT_TRUE(Has(shared, object)) << shared;
+        EXPECT_FALSE(Has(shared, ".share(")) << shared;
+        ASSERT_EQ(ModifyInstance(child, u"lorvantine.htmlgen.sharedatarenderingasslave=yes"), nullptr);
+        shared = Render(r.instance, true, Browser(false, 6), 1, true);
+        EXPECT_TRUE(Has(shared, object + "htmllx.size_DDLXObj.share(master);")) << shared;
     }
     SetReportFolders({});
     shTempDirRemove(dir);
