@@ -14,6 +14,14 @@
 // CPU-time ratios (cpu_vs_sqlite3: user plus system time of each process),
 // which holds steadier than the wall clock while other work shares the
 // machine.
+//
+// Also the outputs that once grew faster than the rows, each beside its own
+// baseline: the XHTML page of 20,000 rows (page, side files and style
+// sheets in a folder) beside the XML export of the same rows by the same
+// host (counters *_vs_xml), and the rows read back from a CSV file and from
+// an XML file by `run --import` beside the sqlite3 shell's `.import` of the
+// same CSV into a new table (counters *_vs_sqlite3); peak_MiB is the host's
+// peak memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -40,15 +48,21 @@ constexpr int kRows = 1000000;
 constexpr int kRounds = 5;
 const char* const kQuery = "SELECT id, name, qty, amount, stamp FROM p";
 
+constexpr int kPageRows = 20000;
+
 struct PrintDb {
     std::u16string dir;
-    std::string path, report, grouped, graph;
+    std::string path, report, grouped, graph, page, importReport, csv, xml;
     PrintDb() {
         dir = shTempDirCreate(u"lvrunbench");
         path = text16::ToUtf8(dir) + "/print.db";
         report = text16::ToUtf8(dir) + "/print.lxs";
         grouped = text16::ToUtf8(dir) + "/grouped.lxs";
         graph = text16::ToUtf8(dir) + "/graph.lxs";
+        page = text16::ToUtf8(dir) + "/page.lxs";
+        importReport = text16::ToUtf8(dir) + "/import.lxs";
+        csv = text16::ToUtf8(dir) + "/rows.csv";
+        xml = text16::ToUtf8(dir) + "/rows.xml";
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
@@ -110,6 +124,55 @@ struct PrintDb {
                         "graph(band=background x=\"1\" y=\"1\" height=\"1\" width=\"1\" graphtype=\"7\""
                         " sizetodisplay=1 name=g category=\"qty\" values=\"sum(amount for graph)\" legend=\"0\")\n");
         std::fclose(f);
+        // A page of the first 20,000 rows: a header, the five columns in the
+        // detail band and a sum in the summary.
+        f = std::fopen(page.c_str(), "w");
+        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=24)\n"
+                        "summary(height=20)\n");
+        std::fprintf(f, columns, (std::string(kQuery) + " WHERE id <= " + std::to_string(kPageRows)).c_str(), "");
+        std::fprintf(f, "text(band=header name=t_id text=\"Id\" x=\"8\" y=\"2\" height=\"16\" width=\"40\")\n"
+                        "column(band=detail id=1 x=\"8\" y=\"3\" height=\"16\" width=\"40\" alignment=\"1\")\n"
+                        "column(band=detail id=2 x=\"56\" y=\"3\" height=\"16\" width=\"120\")\n"
+                        "column(band=detail id=3 x=\"180\" y=\"3\" height=\"16\" width=\"50\" alignment=\"1\")\n"
+                        "column(band=detail id=4 x=\"240\" y=\"3\" height=\"16\" width=\"80\" format=\"#,##0.00\")\n"
+                        "column(band=detail id=5 x=\"330\" y=\"3\" height=\"16\" width=\"140\")\n"
+                        "compute(band=summary name=c_sum expression=\"sum(amount for all)\" x=\"240\" y=\"2\""
+                        " height=\"16\" width=\"80\")\n");
+        std::fclose(f);
+        // The import report: the table's columns, rows from the file.
+        f = std::fopen(importReport.c_str(), "w");
+        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
+        std::fprintf(f, columns, kQuery, "");
+        std::fclose(f);
+        WriteImportFiles();
+    }
+
+    // The table's rows as CSV (a header line naming the columns, as the
+    // shell's .import takes them) and as XML (one element per row, one per
+    // column).
+    void WriteImportFiles() const {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(db, kQuery, -1, &rows, nullptr);
+        std::FILE* c = std::fopen(csv.c_str(), "w");
+        std::FILE* x = std::fopen(xml.c_str(), "w");
+        std::fprintf(c, "id,name,qty,amount,stamp\n");
+        std::fprintf(x, "<?xml version=\"1.0\"?>\n<rows>\n");
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+            const auto* stamp = reinterpret_cast<const char*>(sqlite3_column_text(rows, 4));
+            const long long id = sqlite3_column_int64(rows, 0), qty = sqlite3_column_int64(rows, 2);
+            const double amount = sqlite3_column_double(rows, 3);
+            std::fprintf(c, "%lld,\"%s\",%lld,%.2f,\"%s\"\n", id, name, qty, amount, stamp);
+            std::fprintf(x, "<r><id>%lld</id><name>%s</name><qty>%lld</qty><amount>%.2f</amount><stamp>%s</stamp></r>\n",
+                         id, name, qty, amount, stamp);
+        }
+        std::fprintf(x, "</rows>\n");
+        std::fclose(c);
+        std::fclose(x);
+        sqlite3_finalize(rows);
+        sqlite3_close(db);
     }
     ~PrintDb() { shTempDirRemove(dir); }
 };
@@ -169,10 +232,12 @@ double Median(std::vector<double> v) {
     return n == 0 ? 0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs the shell and the host once a round; the iteration time is the
-// host's, the counters give the shell's median time, the median of the
-// rounds' ratios and the host's peak memory.
-void Compare(benchmark::State& state, const std::vector<std::string>& shell, const std::vector<std::string>& host) {
+// Runs the baseline (the shell, unless named otherwise) and the host once a
+// round; the iteration time is the host's, the counters give the
+// baseline's median time, the median of the rounds' ratios and the host's
+// peak memory.
+void Compare(benchmark::State& state, const std::vector<std::string>& shell, const std::vector<std::string>& host,
+             int rows = kRows, const std::string& baseline = "sqlite3") {
     Db();
     long peak = 0;
     std::vector<double> ratios, cpuRatios, shellSeconds;
@@ -189,12 +254,13 @@ void Compare(benchmark::State& state, const std::vector<std::string>& shell, con
         if (s.cpuSeconds > 0) cpuRatios.push_back(h.cpuSeconds / s.cpuSeconds);
         shellSeconds.push_back(s.seconds);
     }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * double(state.iterations()),
+    state.counters["rows/s"] = benchmark::Counter(double(rows) * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
-    state.counters["peak_bytes_per_row"] = double(peak) * 1024.0 / kRows;
-    state.counters["sqlite3_ms"] = Median(shellSeconds) * 1000;
-    state.counters["time_vs_sqlite3"] = Median(ratios);
-    state.counters["cpu_vs_sqlite3"] = Median(cpuRatios);
+    state.counters["peak_bytes_per_row"] = double(peak) * 1024.0 / rows;
+    state.counters["peak_MiB"] = double(peak) / 1024.0;
+    state.counters[baseline + "_ms"] = Median(shellSeconds) * 1000;
+    state.counters["time_vs_" + baseline] = Median(ratios);
+    state.counters["cpu_vs_" + baseline] = Median(cpuRatios);
 }
 
 // Every row printed.
@@ -245,6 +311,30 @@ void BM_ColumnGraphPng_LorvantineRender(benchmark::State& state) {
             Host({"render", Db().graph, "--png", pages}));
 }
 
+// The XHTML page of 20,000 rows beside the XML export of the same rows.
+void BM_XhtmlPage20k_LorvantineExport(benchmark::State& state) {
+    const std::string folder = text16::ToUtf8(Db().dir) + "/xhtml_page";
+    Compare(state, Host({"export", Db().page, "--as", "xml", "--out", "/dev/null"}),
+            Host({"export", Db().page, "--as", "xhtml", "--out", folder}), kPageRows, "xml");
+}
+
+// The sqlite3 shell reading the CSV file into a new table of a database in
+// memory.
+std::vector<std::string> ShellImport() {
+    return {LV_SQLITE3_PATH, ":memory:", ".import --csv " + Db().csv + " p"};
+}
+
+// Every row read from the CSV file into the report (and printed).
+void BM_ImportCsv_LorvantineRun(benchmark::State& state) {
+    Compare(state, ShellImport(), {LV_CLI_PATH, "run", Db().importReport, "--import", Db().csv});
+}
+
+// Every row read from the XML file into the report (and printed), beside
+// the shell's import of the same rows as CSV.
+void BM_ImportXml_LorvantineRun(benchmark::State& state) {
+    Compare(state, ShellImport(), {LV_CLI_PATH, "run", Db().importReport, "--import", Db().xml});
+}
+
 #define LV_PROGRAM_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds)
 LV_PROGRAM_BENCH(BM_PrintRows_LorvantineRun);
 LV_PROGRAM_BENCH(BM_SortByText_LorvantineRun);
@@ -253,5 +343,8 @@ LV_PROGRAM_BENCH(BM_TwoLevelGroupSums_LorvantineDescribe);
 LV_PROGRAM_BENCH(BM_ExportCsv_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportXml_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ColumnGraphPng_LorvantineRender);
+LV_PROGRAM_BENCH(BM_XhtmlPage20k_LorvantineExport);
+LV_PROGRAM_BENCH(BM_ImportCsv_LorvantineRun);
+LV_PROGRAM_BENCH(BM_ImportXml_LorvantineRun);
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "data/buffer.h"
+#include "data/prepared_rows.h"
 #include "data/changed_rows.h"
 #include "data/row_states.h"
 
@@ -586,16 +587,24 @@ void LXFilterBuffer::Assign(const LXFilterBuffer& other) {
 }
 
 ItemSlot* AllocRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i) {
+    ItemSlot* row = NewRowBlock(instance, instance->tableData);
+    if (row != nullptr && rows != nullptr) PlaceRowInBuffer(instance, rows, i, row);
+    return row;
+}
+
+ItemSlot* NewRowWithValues(LXInstance* instance, size_t valueBytes, char** values) {
+    *values = nullptr;
     TableData* table = instance->tableData;
-    ItemSlot* row = NewRowBlock(instance, table);
-    if (row == nullptr) {
-        return nullptr;
-    }
-    if (i > 0 && rows != nullptr) {
+    if (table == nullptr || valueBytes > RowValueRoom(table)) return nullptr;
+    ItemSlot* row = NewRowBlock(instance, table, valueBytes);
+    if (row != nullptr) *values = reinterpret_cast<char*>(row) + SlotBytes(table);
+    return row;
+}
+
+void PlaceRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i, ItemSlot* row) {
+    TableData* table = instance->tableData;
+    if (i > 0) {
         SetRowViewY(row, 0, NextRowY(instance, rows[i - 1], 0, i));
-    }
-    if (rows == nullptr) {
-        return row;
     }
     rows[i] = row;
     if (SharerCount(table) > 0) {
@@ -609,7 +618,6 @@ ItemSlot* AllocRowInBuffer(LXInstance* instance, ItemSlot** rows, int32_t i) {
         }
         ShareNewRow(instance, i, code);
     }
-    return row;
 }
 
 void CopyRowFromInstance(LXInstance* target, ItemSlot* targetRow, LXInstance* source, const ItemSlot* sourceRow) {

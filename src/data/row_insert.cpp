@@ -1,4 +1,5 @@
 #include "data/row_insert.h"
+#include "data/prepared_rows.h"
 #include "data/changed_rows.h"
 
 #include <cstring>
@@ -95,23 +96,21 @@ void* InitialItemValue(LXInstance* instance, int column) {
     return LiteralValue(instance, desc, desc.initial);
 }
 
-int32_t AppendInitialRow(LXInstance* instance, int code) {
-    TableData* table = instance != nullptr ? instance->tableData : nullptr;
-    if (table == nullptr) return -1;
-    if (code != bufferDelete && code != bufferFilter) code = bufferPrimary;
-    LXDataBuffer* buffer = GetBuffer(table, code);
-    if (buffer == nullptr) return -1;
-    if (buffer->rows == nullptr) buffer->AllocRowArray();
-    if (buffer->rows == nullptr) return -1;
-    if (buffer->rowCount + 1 >= buffer->capacity && !buffer->GrowDefault()) return -1;
+namespace {
+
+// Counts a row just stored at the end of a buffer as a new row: the views
+// learn of it, it takes its columns' initial values when asked, and it is
+// marked new and changed.
+int32_t CountNewRow(LXInstance* instance, LXDataBuffer* buffer, int code, ItemSlot* row, bool initialValues) {
+    TableData* table = instance->tableData;
     int32_t index = buffer->rowCount;
-    ItemSlot* row = AllocRowInBuffer(instance, buffer->rows, index);
-    if (row == nullptr) return -1;
     ++buffer->rowCount;
     ShareNewRow(instance, index, code);  // the views learn of the row now that it is counted
-    int mode = ItemOwnerTable(instance)->itemStoreMode;
-    for (int c = 1; c < table->slotCount; ++c) {
-        if (void* value = InitialItemValue(instance, c)) StoreItem(instance, mode, row, c, value);
+    if (initialValues) {
+        int mode = ItemOwnerTable(instance)->itemStoreMode;
+        for (int c = 1; c < table->slotCount; ++c) {
+            if (void* value = InitialItemValue(instance, c)) StoreItem(instance, mode, row, c, value);
+        }
     }
     RowMarkNew(row);
     NoteRowChanged(table, row, code, index);
@@ -119,6 +118,37 @@ int32_t AppendInitialRow(LXInstance* instance, int code) {
     SetTableFlag(table, tableFlagRowsChanged, true);
     ++table->dataGeneration;
     return index;
+}
+
+// The buffer of a code with room for one more row; null when memory ran out.
+LXDataBuffer* BufferWithRoom(TableData* table, int code) {
+    LXDataBuffer* buffer = GetBuffer(table, code);
+    if (buffer == nullptr) return nullptr;
+    if (buffer->rows == nullptr) buffer->AllocRowArray();
+    if (buffer->rows == nullptr) return nullptr;
+    if (buffer->rowCount + 1 >= buffer->capacity && !buffer->GrowDefault()) return nullptr;
+    return buffer;
+}
+
+}  // namespace
+
+int32_t AppendInitialRow(LXInstance* instance, int code) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr) return -1;
+    if (code != bufferDelete && code != bufferFilter) code = bufferPrimary;
+    LXDataBuffer* buffer = BufferWithRoom(table, code);
+    if (buffer == nullptr) return -1;
+    ItemSlot* row = AllocRowInBuffer(instance, buffer->rows, buffer->rowCount);
+    if (row == nullptr) return -1;
+    return CountNewRow(instance, buffer, code, row, true);
+}
+
+int32_t AppendPreparedRow(LXInstance* instance, ItemSlot* row) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    LXDataBuffer* buffer = table != nullptr ? BufferWithRoom(table, bufferPrimary) : nullptr;
+    if (buffer == nullptr || row == nullptr) return -1;
+    PlaceRowInBuffer(instance, buffer->rows, buffer->rowCount, row);
+    return CountNewRow(instance, buffer, bufferPrimary, row, false);
 }
 
 int32_t InsertInitialRowAt(LXInstance* instance, int32_t position, int code, int32_t height) {

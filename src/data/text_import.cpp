@@ -1,6 +1,9 @@
 // The delimited-text reader of imports (tab-separated text and CSV) and the
 // dispatch of an import request to the reader of its kind.
 #include "data/text_import.h"
+
+#include <algorithm>
+#include <functional>
 #include "data/changed_rows.h"
 
 
@@ -12,23 +15,32 @@
 #include "core/instance.h"
 #include "core/instance_services.h"
 #include "data/dbase_import.h"
+#include "data/import_rows.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/files.h"
+#include "platform/shr/file_pieces.h"
 #include "platform/shr/settings.h"
 #include "platform/win/clipboard.h"
 #include "platform/shr/text16.h"
 
-bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,
-                        int32_t* badRow, std::vector<int32_t>* lines) {
-    rows->clear();
-    if (lines != nullptr) lines->clear();
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+namespace {
+
+// Splits the rows of bytes that end there, handing each to onRow with the
+// line it starts on; *line is the line bytes start on, and becomes the one
+// after the last row handed. Without last, a row that the bytes end inside
+// of (or whose end they cannot tell yet: a quote or a CR as the last byte)
+// is left for the next piece: *consumed says where it starts. False with
+// the line of the fault in *badRow when a quoted field does not close or a
+// quote stands inside an unquoted field.
+bool SplitRows(std::string_view bytes, char separator, bool last, int32_t* line, size_t* consumed,
+               const std::function<void(std::vector<std::u16string>&, int32_t)>& onRow, int32_t* badRow) {
     std::vector<std::u16string> row;
     std::string field;
-    int32_t line = 1;     // the line being read
-    int32_t rowLine = 1;  // the line the row started on
-    bool content = false;  // the row has more than blanks
+    int32_t rowLine = *line;  // the line the row started on
+    bool content = false;     // the row has more than blanks
     size_t i = 0;
+    size_t rowStart = 0;  // where the row being read starts, and its line
+    int32_t rowStartLine = *line;
     auto endField = [&]() {
         row.push_back(text16::FromUtf8(field));
         field.clear();
@@ -36,22 +48,22 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
     auto endRow = [&]() {
         if (content) {
             endField();
-            rows->push_back(std::move(row));
-            if (lines != nullptr) lines->push_back(rowLine);
+            onRow(row, rowLine);
         }
         row.clear();
         field.clear();
         content = false;
     };
-    // Past a line end at i (CR LF counts once); the next line starts.
-    auto lineEnd = [&](size_t at) {
-        ++line;
-        return at + ((bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ? 2 : 1);
+    // The row being read waits for the next piece.
+    auto wait = [&]() {
+        *consumed = rowStart;
+        *line = rowStartLine;
+        return true;
     };
     auto blank = [&](char c) { return c != separator && (c == ' ' || c == '\t'); };
     while (i < bytes.size()) {
         char c = bytes[i];
-        if (!content) rowLine = line;
+        if (!content) rowLine = *line;
         if (c == '"' && field.empty()) {
             // A quoted field: up to the quote that is not doubled.
             content = true;
@@ -59,6 +71,7 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
             bool closed = false;
             while (j < bytes.size()) {
                 if (bytes[j] == '"') {
+                    if (j + 1 >= bytes.size() && !last) return wait();
                     if (j + 1 < bytes.size() && bytes[j + 1] == '"') {
                         field.push_back('"');
                         j += 2;
@@ -67,10 +80,13 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
                     closed = true;
                     break;
                 }
-                if (bytes[j] == '\n' || (bytes[j] == '\r' && !(j + 1 < bytes.size() && bytes[j + 1] == '\n'))) ++line;
+                if (bytes[j] == '\r' && j + 1 >= bytes.size() && !last) return wait();
+                if (bytes[j] == '\n' || (bytes[j] == '\r' && !(j + 1 < bytes.size() && bytes[j + 1] == '\n'))) ++*line;
                 field.push_back(bytes[j++]);
             }
+            if (!closed && !last) return wait();
             i = j + 1;
+            if (i >= bytes.size() && closed && !last) return wait();
             if (!closed || (i < bytes.size() && bytes[i] != separator && bytes[i] != '\n' && bytes[i] != '\r')) {
                 *badRow = rowLine;
                 return false;
@@ -82,8 +98,13 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
             endField();
             ++i;
         } else if (c == '\n' || c == '\r') {
+            // Past the line end (CR LF counts once); the next line starts.
+            if (c == '\r' && i + 1 >= bytes.size() && !last) return wait();
             endRow();
-            i = lineEnd(i);
+            ++*line;
+            i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+            rowStart = i;
+            rowStartLine = *line;
         } else if (c == '"') {
             *badRow = rowLine;
             return false;
@@ -93,8 +114,60 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
             ++i;
         }
     }
+    if (!last) return wait();
     endRow();
+    *consumed = bytes.size();
     return true;
+}
+
+// Delimited text split a piece at a time (UTF-8).
+class DelimitedSplitter {
+public:
+    DelimitedSplitter(char separator, std::function<void(std::vector<std::u16string>&, int32_t)> onRow)
+        : separator_(separator), onRow_(std::move(onRow)) {}
+    // The next piece of the text (the last one with last). False with
+    // *badRow set on a fault.
+    bool Feed(std::string_view piece, bool last, int32_t* badRow) {
+        waiting_.append(piece);
+        if (first_) {
+            if (waiting_.size() < 3 && !last) return true;
+            first_ = false;
+            if (waiting_.starts_with("\xEF\xBB\xBF")) waiting_.erase(0, 3);
+        }
+        // A row longer than a piece is read again only once twice as many
+        // bytes wait, so that a long row is not split over and over.
+        if (!last && waiting_.size() < retryAt_) return true;
+        size_t consumed = 0;
+        if (!SplitRows(waiting_, separator_, last, &line_, &consumed, onRow_, badRow)) return false;
+        waiting_.erase(0, consumed);
+        retryAt_ = consumed == 0 ? waiting_.size() * 2 : 0;
+        return true;
+    }
+
+private:
+    char separator_;
+    std::function<void(std::vector<std::u16string>&, int32_t)> onRow_;
+    std::string waiting_;
+    bool first_ = true;
+    int32_t line_ = 1;
+    size_t retryAt_ = 0;
+};
+
+}  // namespace
+
+bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,
+                        int32_t* badRow, std::vector<int32_t>* lines) {
+    rows->clear();
+    if (lines != nullptr) lines->clear();
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    int32_t line = 1;
+    size_t consumed = 0;
+    return SplitRows(bytes, separator, true, &line, &consumed,
+                     [&](std::vector<std::u16string>& row, int32_t rowLine) {
+                         rows->push_back(std::move(row));
+                         if (lines != nullptr) lines->push_back(rowLine);
+                     },
+                     badRow);
 }
 
 bool TakesImport(const ColumnDesc& column) {
@@ -102,132 +175,70 @@ bool TakesImport(const ColumnDesc& column) {
            (column.flags & colFlagDeleted) == 0;
 }
 
-namespace {
-
-// A field that names its column: the column's name, its database name, or
-// the database name's last part, compared without case.
-bool NamesColumn(const ColumnDesc& column, std::u16string_view field) {
-    if (field.empty()) return false;
-    if (column.name != nullptr && text16::EqualNoCase(field, column.name)) return true;
-    if (column.dbName == nullptr) return false;
-    std::u16string_view db(column.dbName);
-    size_t dot = db.rfind(u'.');
-    return text16::EqualNoCase(field, db) || (dot != std::u16string_view::npos && text16::EqualNoCase(field, db.substr(dot + 1)));
-}
-
-bool IsHeader(const TableData* table, const std::vector<int>& columns, const ImportRecord& record) {
-    if (record.fields.size() > columns.size()) return false;
-    for (size_t f = 0; f < record.fields.size(); ++f) {
-        if (record.fields[f].column != 0 || !NamesColumn(table->columns[columns[f]], record.fields[f].text)) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int ImportRecords(LXInstance* instance, std::vector<ImportRecord>& records, const ImportRequest& ranges, int how,
                   int32_t* badRow) {
     *badRow = 0;
-    TableData* table = instance != nullptr ? instance->tableData : nullptr;
-    if (table == nullptr || table->primaryBuffer == nullptr) return importUnknownKind;
-    std::vector<int> columns;
-    for (int c = ranges.firstColumn > 1 ? ranges.firstColumn : 1; c < table->slotCount; ++c) {
-        if (TakesImport(table->columns[c])) columns.push_back(c);
-    }
-    // The records and fields the ranges take; a header line of a whole-file
-    // import is no record.
-    bool wholeFile = ranges.startRow <= 1 && ranges.startColumn <= 1 && ranges.firstColumn <= 1;
-    size_t first = ranges.startRow > 1 ? size_t(ranges.startRow - 1) : 0;
-    if ((how & importHeaderRule) != 0 && wholeFile && !records.empty() && IsHeader(table, columns, records[0])) first = 1;
-    if (ranges.endRow > 0 && size_t(ranges.endRow) < records.size()) records.resize(size_t(ranges.endRow));
-    if (first > records.size()) first = records.size();
-    size_t skip = ranges.startColumn > 1 ? size_t(ranges.startColumn - 1) : 0;
-    size_t keep = ranges.endColumn > 0 ? size_t(ranges.endColumn) : SIZE_MAX;
-    // Every value is read before any row is added: a bad record adds
-    // nothing. An empty field leaves the column's initial value.
-    struct Value {
-        int column;
-        void* value;
-    };
-    std::vector<std::vector<Value>> values(records.size());
-    auto freeAll = [&]() {
-        for (std::vector<Value>& row : values) {
-            for (Value& v : row) {
-                if (v.value != nullptr) FreeItemValue(instance, v.value);
-            }
-        }
-    };
-    for (size_t r = first; r < records.size(); ++r) {
-        bool bad = false;
-        size_t position = 0;  // positional fields seen
-        for (const ImportField& field : records[r].fields) {
-            int column = field.column;
-            if (column == 0) {
-                size_t index = position++;
-                if (index < skip || index >= keep) continue;
-                index -= skip;
-                if (index >= columns.size()) {
-                    bad = (how & importDropExtra) == 0;
-                    if (bad) break;
-                    continue;
-                }
-                column = columns[index];
-            } else if (column < 1 || column >= table->slotCount || !TakesImport(table->columns[column])) {
-                continue;
-            }
-            if (field.text.empty()) continue;
-            void* value = nullptr;
-            if (NewItemFromText(instance, column, field.text.c_str(), &value) != 0) {
-                bad = true;
-                break;
-            }
-            values[r].push_back({column, value});
-        }
-        if (bad) {
-            freeAll();
-            *badRow = records[r].line;
+    ImportedRows rows(instance, ranges, how);
+    if (!rows.Ready()) return importUnknownKind;
+    for (const ImportRecord& record : records) {
+        if (!rows.Wanted()) break;
+        if (!rows.Add(record)) {
+            *badRow = rows.BadLine();
             return importBadValue;
         }
     }
-    // Each row is made as every new row is (initial values), then filled.
-    LXDataBuffer* primary = table->primaryBuffer;
-    int mode = ItemOwnerTable(instance)->itemStoreMode;
-    int added = 0;
-    for (size_t r = first; r < records.size(); ++r) {
-        int32_t index = AppendInitialRow(instance, bufferPrimary);
-        if (index < 0) break;
-        ItemSlot* row = primary->rows[index];
-        for (Value& v : values[r]) {
-            if (v.value == nullptr) continue;
-            FreeStoredItem(instance, v.column, mode, row[v.column]);
-            row[v.column] = 0;
-            StoreItem(instance, mode, row, v.column, v.value);
-            v.value = nullptr;
-        }
-        RowMarkModified(row);
-        NoteRowChanged(instance->tableData, row, bufferPrimary, index);
-        ++added;
-    }
-    freeAll();
-    return added;
+    return rows.Commit();
 }
+
+namespace {
+
+// Delimited text read a piece at a time into rows: a fault in the text's
+// quoting is told before a bad value (the whole text is split), and nothing
+// is added unless every record taken was good.
+class DelimitedImport {
+public:
+    DelimitedImport(LXInstance* instance, char separator, const ImportRequest& ranges)
+        : rows_(instance, ranges, importHeaderRule),
+          splitter_(separator, [this](std::vector<std::u16string>& fields, int32_t line) { Take(fields, line); }) {}
+    bool Ready() const { return rows_.Ready(); }
+    bool Feed(std::string_view piece, bool last) { return splitter_.Feed(piece, last, &formatLine_); }
+    // The rows added, or the import's error (*badRow its line).
+    int Finish(bool splitOk, int32_t* badRow) {
+        if (!splitOk) {
+            *badRow = formatLine_;
+            return importBadFormat;
+        }
+        if (badValue_) {
+            *badRow = rows_.BadLine();
+            return importBadValue;
+        }
+        return rows_.Commit();
+    }
+
+private:
+    void Take(std::vector<std::u16string>& fields, int32_t line) {
+        if (badValue_ || !rows_.Wanted()) return;
+        record_.line = line;
+        record_.fields.resize(fields.size());
+        for (size_t f = 0; f < fields.size(); ++f) record_.fields[f].text = std::move(fields[f]);
+        if (!rows_.Add(record_)) badValue_ = true;
+    }
+
+    ImportedRows rows_;
+    DelimitedSplitter splitter_;
+    ImportRecord record_;
+    bool badValue_ = false;
+    int32_t formatLine_ = 0;
+};
+
+}  // namespace
 
 int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separator, int32_t* badRow,
                         const ImportRequest& ranges) {
     *badRow = 0;
-    if (instance == nullptr || instance->tableData == nullptr || instance->tableData->primaryBuffer == nullptr) {
-        return importUnknownKind;
-    }
-    std::vector<std::vector<std::u16string>> rows;
-    std::vector<int32_t> lines;
-    if (!SplitDelimitedText(bytes, separator, &rows, badRow, &lines)) return importBadFormat;
-    std::vector<ImportRecord> records(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        records[r].line = lines[r];
-        records[r].fields.reserve(rows[r].size());
-        for (std::u16string& text : rows[r]) records[r].fields.push_back({std::move(text), 0});
-    }
-    return ImportRecords(instance, records, ranges, importHeaderRule, badRow);
+    DelimitedImport import(instance, separator, ranges);
+    if (!import.Ready()) return importUnknownKind;
+    return import.Finish(import.Feed(bytes, true), badRow);
 }
 
 namespace {
@@ -333,6 +344,83 @@ int ReadImportSource(int format, const ImportRequest& request, std::vector<Impor
     return 0;
 }
 
+namespace {
+
+// Checks UTF-8 a piece at a time as ValidUtf8 checks the whole: a
+// character cut by a piece's end is checked with the next piece.
+class Utf8Check {
+public:
+    void Feed(std::string_view piece) {
+        if (!valid_) return;
+        std::string joined;
+        if (!carry_.empty()) {
+            joined = carry_ + std::string(piece);
+            piece = joined;
+        }
+        size_t i = 0;
+        while (i < piece.size()) {
+            auto c = static_cast<unsigned char>(piece[i]);
+            size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+            if (n == 9 || c == 0xC0 || c == 0xC1) {
+                valid_ = false;
+                return;
+            }
+            if (i + n >= piece.size()) break;
+            for (size_t k = 1; k <= n; ++k) {
+                if ((static_cast<unsigned char>(piece[i + k]) & 0xC0) != 0x80) {
+                    valid_ = false;
+                    return;
+                }
+            }
+            i += n + 1;
+        }
+        carry_.assign(piece.substr(i));
+    }
+    bool Valid() const { return valid_ && carry_.empty(); }
+    bool Failed() const { return !valid_; }
+
+private:
+    std::string carry_;
+    bool valid_ = true;
+};
+
+// Imports a delimited-text file read a piece at a time when it is UTF-8
+// text (with or without its byte order mark); *streamed false (nothing
+// done) for any other encoding, which is read whole.
+int ImportDelimitedFile(LXInstance* instance, const std::u16string& name, char separator, int32_t* badRow,
+                        const ImportRequest& ranges, bool* streamed) {
+    *streamed = false;
+    std::string head;  // the file's first bytes
+    Utf8Check check;
+    int rc = shFileReadPieces(name, kMaxImportBytes, [&](std::string_view piece) {
+        if (head.size() < 3) head.append(piece.substr(0, 3 - head.size()));
+        check.Feed(piece);
+        return !check.Failed();  // no UTF-8: read whole
+    });
+    if (rc != shReadOk) return importCannotOpen;
+    const bool utf16 = head.size() >= 2 && ((head[0] == '\xFF' && head[1] == '\xFE') ||
+                                            (head[0] == '\xFE' && head[1] == '\xFF'));
+    if (utf16 || !check.Valid()) return 0;
+    *streamed = true;
+    DelimitedImport import(instance, separator, ranges);
+    if (!import.Ready()) return importUnknownKind;
+    // The byte order mark is dropped as the text's encoding is told; the
+    // splitter drops one more at the text's start.
+    size_t skip = head.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    bool ok = true;
+    rc = shFileReadPieces(name, kMaxImportBytes, [&](std::string_view piece) {
+        const size_t dropped = std::min(skip, piece.size());
+        skip -= dropped;
+        ok = import.Feed(piece.substr(dropped), false);
+        return ok;
+    });
+    if (rc != shReadOk) return importCannotOpen;
+    if (ok) ok = import.Feed({}, true);
+    return import.Finish(ok, badRow);
+}
+
+}  // namespace
+
 int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow, std::u16string* report) {
     *badRow = 0;
     if (report != nullptr) report->clear();
@@ -373,6 +461,12 @@ int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32
         int rc = ReadImportSource(importDbase, file, &records, badRow);
         if (rc != 0) return rc;
         return ImportRecords(instance, records, request, importDropExtra, badRow);
+    }
+    const bool fromFile = !((flags & 8) == 0 && (flags & (importSourceText | importSourceClipboard)) != 0);
+    if (fromFile && (kind == importCsv || kind == importTabText)) {
+        bool streamed = false;
+        int rc = ImportDelimitedFile(instance, name, kind == importCsv ? ',' : '\t', badRow, request, &streamed);
+        if (streamed || rc != 0) return rc;
     }
     if (int rc = ReadSource(request, name, &bytes); rc != 0) return rc;
     if (kind == importXml) {

@@ -153,4 +153,76 @@ TEST_F(TextImportTest, DispatchByKindAndExtension) {
     std::remove(tsv.c_str());
 }
 
+// A file is read a piece at a time: rows, quoted fields with line ends and
+// doubled quotes, and CR LF pairs cut by a piece's end come out as the
+// whole text splits them, wherever the cut falls; a bad value or a quote
+// that does not close anywhere in the file imports nothing and gives the
+// same line as the whole text does.
+TEST_F(TextImportTest, AFileReadInPiecesImportsAsItsWholeTextDoes) {
+    const char* const kEnds[] = {"\n", "\r\n", "\r", "\n"};
+    std::string body;
+    for (int i = 1; body.size() < (size_t(1) << 20) + 4096; ++i) {
+        switch (i % 4) {
+        case 0: body += std::to_string(i) + ",plain " + std::to_string(i); break;
+        case 1: body += std::to_string(i) + ",\"quoted, " + std::to_string(i) + "\""; break;
+        case 2: body += std::to_string(i) + ",\"two\r\nlines \"\"q\"\" " + std::to_string(i) + "\""; break;
+        default: body += std::to_string(i) + ",\"x\""; break;
+        }
+        body += kEnds[i % 4];
+    }
+    const std::string path = ::testing::TempDir() + "/lv_import_pieces.csv";
+    // A report of its own for each import (rows are not taken out again).
+    auto importFile = [&](const std::string& text, int32_t* bad, std::vector<std::vector<std::u16string>>* rows,
+                          int32_t* rowIdsBefore = nullptr, int32_t* rowIdsAfter = nullptr) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        LXInstance* r = MakeReport({{itemLong}, {itemString}});
+        EXPECT_TRUE(EnsureBuffers(r));
+        if (rowIdsBefore != nullptr) *rowIdsBefore = Table(r)->lastRowId;
+        const int result = ImportFileDispatch(r, {text16::FromUtf8(path), importCsv}, bad);
+        if (rowIdsAfter != nullptr) *rowIdsAfter = Table(r)->lastRowId;
+        LXDataBuffer* b = Table(r)->primaryBuffer;
+        rows->clear();
+        for (int32_t i = 0; i < b->rowCount; ++i)
+            rows->push_back({text16::FromUtf8(std::to_string(ItemLong(b, i, 1))), ItemText(b, i, 2)});
+        DestroyRuntime(r);
+        return result;
+    };
+    // Every place of a few rows' bytes falls on the piece's end once.
+    for (size_t shift = 0; shift < 70; shift += 3) {
+        SCOPED_TRACE(shift);
+        const std::string text = "\xEF\xBB\xBF" "0,p" + std::string(shift, 'p') + "\n" + body;
+        std::vector<std::vector<std::u16string>> rows, imported;
+        int32_t bad = 0;
+        ASSERT_TRUE(SplitDelimitedText(text, ',', &rows, &bad));
+        ASSERT_EQ(importFile(text, &bad, &imported), int(rows.size()));
+        for (size_t r = 0; r < rows.size(); ++r)
+            ASSERT_EQ(Joined({imported[r]}), Joined({rows[r]})) << "row " << r;
+    }
+    struct Case {
+        std::string tail;
+        int result;
+    } cases[] = {
+        {"oops,z\n", importBadValue},
+        {"oops,z\n1,\"open\n", importBadFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const std::string text = body + c.tail;
+        std::vector<std::vector<std::u16string>> rows;
+        std::vector<int32_t> lines;
+        int32_t expected = 0;
+        if (!SplitDelimitedText(text, ',', &rows, &expected, &lines)) {
+            ASSERT_EQ(c.result, importBadFormat);
+        } else {
+            expected = lines.back();
+        }
+        int32_t bad = 0, idsBefore = 0, idsAfter = 0;
+        EXPECT_EQ(importFile(text, &bad, &rows, &idsBefore, &idsAfter), c.result);
+        EXPECT_EQ(bad, expected);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_EQ(idsAfter, idsBefore);
+    }
+    std::remove(path.c_str());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Files over POSIX descriptors, text writers, temporary files, environment
 // variables and memory streams.
 #include "platform/shr/files.h"
+#include "platform/shr/file_pieces.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -159,6 +161,38 @@ std::vector<char> TempTemplate(std::u16string_view prefix) {
 }
 
 }  // namespace
+
+int shFileReadPieces(const std::string& nativePath, size_t limit,
+                     const std::function<bool(std::string_view)>& onPiece) {
+    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return shReadCannotOpen;
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENXIO ? shReadNotRegular : shReadCannotOpen;  // ENXIO: a socket
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return shReadFailed;
+    if (!S_ISREG(st.st_mode)) return shReadNotRegular;
+    if (st.st_size < 0 || uint64_t(st.st_size) > limit) return shReadTooLarge;
+    std::vector<char> buffer(size_t(1) << 20);
+    size_t total = 0;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return shReadFailed;
+        if (n == 0) return shReadOk;
+        if (size_t(n) > limit - total) return shReadTooLarge;
+        total += size_t(n);
+        if (!onPiece(std::string_view(buffer.data(), size_t(n)))) return shReadOk;
+    }
+}
+
+int shFileReadPieces(std::u16string_view path, size_t limit, const std::function<bool(std::string_view)>& onPiece) {
+    std::string native;
+    if (!NativePath(path, &native)) return shReadCannotOpen;
+    return shFileReadPieces(native, limit, onPiece);
+}
 
 int shFileReadWhole(const std::string& nativePath, size_t limit, std::string* bytes) {
     bytes->clear();

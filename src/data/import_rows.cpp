@@ -1,0 +1,229 @@
+#include "data/import_rows.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "core/instance.h"
+#include "data/changed_rows.h"
+#include "data/item_store.h"
+#include "data/items.h"
+#include "data/row_insert.h"
+#include "data/prepared_rows.h"
+#include "data/table_data.h"
+#include "data/text_import.h"
+#include "platform/shr/text16.h"
+
+namespace {
+
+// A field that names its column: the column's name, its database name, or
+// the database name's last part, compared without case.
+bool NamesColumn(const ColumnDesc& column, std::u16string_view field) {
+    if (field.empty()) return false;
+    if (column.name != nullptr && text16::EqualNoCase(field, column.name)) return true;
+    if (column.dbName == nullptr) return false;
+    std::u16string_view db(column.dbName);
+    size_t dot = db.rfind(u'.');
+    return text16::EqualNoCase(field, db) ||
+           (dot != std::u16string_view::npos && text16::EqualNoCase(field, db.substr(dot + 1)));
+}
+
+bool IsHeader(const TableData* table, const std::vector<int>& columns, const ImportRecord& record) {
+    if (record.fields.size() > columns.size()) return false;
+    for (size_t f = 0; f < record.fields.size(); ++f) {
+        if (record.fields[f].column != 0 || !NamesColumn(table->columns[columns[f]], record.fields[f].text))
+            return false;
+    }
+    return true;
+}
+
+// The bytes of a value of a type and its alignment's rank (0: 8 bytes, 1:
+// 4, 2: 2), as a retrieve lays values down in a row's block.
+size_t ValueBytes(int type, const void* value, int* group) {
+    if (type == itemString || type == itemTimestamp) {
+        *group = 2;
+        return (std::char_traits<char16_t>::length(static_cast<const char16_t*>(value)) + 1) * sizeof(char16_t);
+    }
+    const size_t bytes = FixedItemBytes(type);
+    *group = bytes % 8 == 0 ? 0 : bytes % 4 == 0 ? 1 : 2;
+    return bytes;
+}
+
+}  // namespace
+
+ImportedRows::ImportedRows(LXInstance* instance, const ImportRequest& ranges, int how)
+    : instance_(instance), how_(how) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table != nullptr && table->primaryBuffer != nullptr) table_ = table;
+    wholeFile_ = ranges.startRow <= 1 && ranges.startColumn <= 1 && ranges.firstColumn <= 1;
+    first_ = ranges.startRow > 1 ? size_t(ranges.startRow - 1) : 0;
+    end_ = ranges.endRow > 0 ? size_t(ranges.endRow) : SIZE_MAX;
+    skip_ = ranges.startColumn > 1 ? size_t(ranges.startColumn - 1) : 0;
+    keep_ = ranges.endColumn > 0 ? size_t(ranges.endColumn) : SIZE_MAX;
+    mode_ = 0;
+    rowIdBefore_ = 0;
+    if (table_ == nullptr) return;
+    for (int c = ranges.firstColumn > 1 ? ranges.firstColumn : 1; c < table_->slotCount; ++c) {
+        if (TakesImport(table_->columns[c])) columns_.push_back(c);
+    }
+    mode_ = ItemOwnerTable(instance)->itemStoreMode;
+    rowIdBefore_ = table_->lastRowId;
+    valueOf_.assign(size_t(table_->slotCount), -1);
+}
+
+ImportedRows::~ImportedRows() {
+    for (ItemSlot* row : rows_) FreeRowCompletely(instance_, row);
+    for (std::vector<Value>& values : pending_) FreeValues(&values);
+    FreeValues(&values_);
+    // Rows never appended leave no row ids behind.
+    if (table_ != nullptr && !rows_.empty()) table_->lastRowId = rowIdBefore_;
+}
+
+void ImportedRows::FreeValues(std::vector<Value>* values) {
+    for (Value& v : *values) {
+        if (v.value != nullptr) FreeItemValue(instance_, v.value);
+    }
+    values->clear();
+}
+
+bool ImportedRows::Wanted() const { return table_ != nullptr && next_ < end_; }
+
+bool ImportedRows::Add(const ImportRecord& record) {
+    const size_t r = next_++;
+    if (table_ == nullptr || r < first_ || r >= end_) return true;
+    if (r == 0 && (how_ & importHeaderRule) != 0 && wholeFile_ && IsHeader(table_, columns_, record)) return true;
+    size_t position = 0;  // positional fields seen
+    for (const ImportField& field : record.fields) {
+        int column = field.column;
+        if (column == 0) {
+            size_t index = position++;
+            if (index < skip_ || index >= keep_) continue;
+            index -= skip_;
+            if (index >= columns_.size()) {
+                if ((how_ & importDropExtra) != 0) continue;
+                FreeValues(&values_);
+                badLine_ = record.line;
+                return false;
+            }
+            column = columns_[index];
+        } else if (column < 1 || column >= table_->slotCount || !TakesImport(table_->columns[column])) {
+            continue;
+        }
+        if (field.text.empty()) continue;
+        void* value = nullptr;
+        if (NewItemFromText(instance_, column, field.text.c_str(), &value) != 0) {
+            FreeValues(&values_);
+            badLine_ = record.line;
+            return false;
+        }
+        values_.push_back({column, value});
+    }
+    if (mode_ != 0) {
+        pending_.push_back(std::move(values_));
+        values_.clear();
+        return true;
+    }
+    if (!MakeRow()) {
+        // Memory ran out: the rows made so far are the ones added.
+        FreeValues(&values_);
+        end_ = next_;
+    }
+    return true;
+}
+
+bool ImportedRows::MakeRow() {
+    // A column given twice keeps its last value; a column given none (or a
+    // null one) its initial value.
+    for (size_t k = 0; k < values_.size(); ++k) {
+        Value& v = values_[k];
+        if (v.value == nullptr) continue;
+        int& at = valueOf_[size_t(v.column)];
+        if (at >= 0) {
+            FreeItemValue(instance_, values_[size_t(at)].value);
+            values_[size_t(at)].value = nullptr;
+        }
+        at = int(k);
+    }
+    for (int c = 1; c < table_->slotCount; ++c) {
+        const int at = valueOf_[size_t(c)];
+        valueOf_[size_t(c)] = -1;
+        if (at >= 0) continue;
+        if (void* initial = InitialItemValue(instance_, c)) values_.push_back({c, initial});
+    }
+    size_t byGroup[3] = {};
+    for (const Value& v : values_) {
+        if (v.value == nullptr) continue;
+        int group = 0;
+        const size_t bytes = ValueBytes(table_->columns[v.column].type, v.value, &group);
+        byGroup[group] += bytes;
+    }
+    const size_t bytes = byGroup[0] + byGroup[1] + byGroup[2];
+    const bool inBlock = bytes <= RowValueRoom(table_);
+    char* area = nullptr;
+    ItemSlot* row = NewRowWithValues(instance_, inBlock ? bytes : 0, &area);
+    if (row == nullptr) return false;
+    size_t next[3] = {0, byGroup[0], byGroup[0] + byGroup[1]};
+    for (Value& v : values_) {
+        if (v.value == nullptr) continue;
+        if (inBlock) {
+            int group = 0;
+            const size_t size = ValueBytes(table_->columns[v.column].type, v.value, &group);
+            char* at = area + next[group];
+            next[group] += size;
+            std::memcpy(at, v.value, size);
+            FreeItemValue(instance_, v.value);
+            row[v.column] = reinterpret_cast<ItemSlot>(at);
+        } else {
+            row[v.column] = reinterpret_cast<ItemSlot>(v.value);
+        }
+        v.value = nullptr;
+    }
+    values_.clear();
+    rows_.push_back(row);
+    return true;
+}
+
+int ImportedRows::Commit() {
+    if (table_ == nullptr) return 0;
+    int added = 0;
+    LXDataBuffer* primary = table_->primaryBuffer;
+    if (mode_ == 0) {
+        // Room for every row at once.
+        const size_t wanted = size_t(primary->rowCount) + rows_.size() + 1;
+        if (wanted > size_t(primary->capacity) && wanted < size_t(INT32_MAX)) {
+            if (primary->rows == nullptr) primary->AllocRowArray();
+            if (primary->rows != nullptr) primary->Grow(int32_t(wanted - size_t(primary->capacity)));
+        }
+        size_t k = 0;
+        for (; k < rows_.size(); ++k) {
+            ItemSlot* row = rows_[k];
+            const int32_t index = AppendPreparedRow(instance_, row);
+            if (index < 0) break;
+            RowMarkModified(row);
+            NoteRowChanged(table_, row, bufferPrimary, index);
+            ++added;
+        }
+        for (; k < rows_.size(); ++k) FreeRowCompletely(instance_, rows_[k]);
+        rows_.clear();
+        return added;
+    }
+    // Each row is made as every new row is (initial values), then filled.
+    for (std::vector<Value>& values : pending_) {
+        int32_t index = AppendInitialRow(instance_, bufferPrimary);
+        if (index < 0) break;
+        ItemSlot* row = primary->rows[index];
+        for (Value& v : values) {
+            if (v.value == nullptr) continue;
+            FreeStoredItem(instance_, v.column, mode_, row[v.column]);
+            row[v.column] = 0;
+            StoreItem(instance_, mode_, row, v.column, v.value);
+            v.value = nullptr;
+        }
+        RowMarkModified(row);
+        NoteRowChanged(table_, row, bufferPrimary, index);
+        ++added;
+    }
+    for (std::vector<Value>& values : pending_) FreeValues(&values);
+    pending_.clear();
+    return added;
+}
