@@ -374,6 +374,23 @@ void RegisterGraphAggregates(LXInstance* instance, GraphDefinition* r) {
     r->lastAggregate = AggregateCount(instance);
 }
 
+namespace {
+
+void JoinSettingAggregates(SyntaxContext* ctx, LXInstance* instance, GraphDefinition* r, AttrExpr* value) {
+    // A setting's aggregates join the report's lists as at compile time;
+    // when this graph's object aggregates are the last ones, "for graph"
+    // ones join its range.
+    NoteModify(ctx, lxModifyAggregates);
+    int32_t before = AggregateCount(instance);
+    bool last = r->lastAggregate == before || r->firstAggregate == r->lastAggregate;
+    if (r->firstAggregate == r->lastAggregate) r->firstAggregate = before;
+    RegisterReportAggregates(instance, value);
+    if (last) r->lastAggregate = AggregateCount(instance);
+    instance->SetFlag2(lxFlag2AggregatesPending, true);
+}
+
+}  // namespace
+
 bool GraphSettingsHaveAggregates(GraphDefinition* r) {
     bool found = false;
     auto look = [&found](AttrExpr** slot) {
@@ -544,9 +561,11 @@ int LXGraphGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     if (id < 0) {
         std::u16string_view rest;
         const DispPrefix* p = MatchDispPrefix(name, &rest);
-        if (p == nullptr || ModifyGraphDisp(ctx, p->record(r), rest) != 0) {
+        AttrExpr* value = nullptr;
+        if (p == nullptr || ModifyGraphDisp(ctx, p->record(r), rest, &value) != 0) {
             return 1;
         }
+        if (value != nullptr && ExprHasAggregate(value) != 0) JoinSettingAggregates(ctx, instance, r, value);
         // The next paint builds the chart with the new style.
         FreeGraphData(instance, r);
         RepaintReport();
@@ -616,16 +635,7 @@ int LXGraphGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         }
     }
     if (id != gValues && id != gSeries && id != gCategory && ExprHasAggregate(value) != 0) {
-        // A setting's aggregates join the report's lists as at compile time;
-        // when this graph's object aggregates are the last ones, "for graph"
-        // ones join its range.
-        NoteModify(ctx, lxModifyAggregates);
-        int32_t before = AggregateCount(instance);
-        bool last = r->lastAggregate == before || r->firstAggregate == r->lastAggregate;
-        if (r->firstAggregate == r->lastAggregate) r->firstAggregate = before;
-        RegisterReportAggregates(instance, value);
-        if (last) r->lastAggregate = AggregateCount(instance);
-        instance->SetFlag2(lxFlag2AggregatesPending, true);
+        JoinSettingAggregates(ctx, instance, r, value);
     }
     FreeExpression(ctx, *v.slot);
     *v.slot = value;

@@ -112,12 +112,14 @@ int DescribeGraphDisp(SyntaxContext* ctx, const GraphDispRecord* record, std::u1
     return 0;
 }
 
-int ModifyGraphDisp(SyntaxContext* ctx, GraphDispRecord* record, std::u16string_view name) {
+int ModifyGraphDisp(SyntaxContext* ctx, GraphDispRecord* record, std::u16string_view name, AttrExpr** value) {
     int32_t id = Lookup(name);
     if (id < 0 || record == nullptr) {
         return 1;
     }
-    return ReplaceValue(ctx, SlotOf(record, id), KindOf(id), UnitOf(id));
+    const int result = ReplaceValue(ctx, SlotOf(record, id), KindOf(id), UnitOf(id));
+    if (result == 0 && value != nullptr) *value = *SlotOf(record, id);
+    return result;
 }
 
 void WriteGraphDisp(SyntaxContext* ctx, const GraphDispRecord* record, std::u16string_view prefix) {

@@ -39,7 +39,9 @@ int ParseGraphDispAttribute(SyntaxContext* ctx, std::u16string_view name, GraphD
 int DescribeGraphDisp(SyntaxContext* ctx, const GraphDispRecord* record, std::u16string_view name);
 // Modify of a display attribute: 0 stored, 1 unknown name or unreadable
 // value (the record unchanged).
-int ModifyGraphDisp(SyntaxContext* ctx, GraphDispRecord* record, std::u16string_view name);
+// *value (may be null) gets the new value once it is in place.
+int ModifyGraphDisp(SyntaxContext* ctx, GraphDispRecord* record, std::u16string_view name,
+                    AttrExpr** value = nullptr);
 // Writes each value present as prefix + name, in record order.
 void WriteGraphDisp(SyntaxContext* ctx, const GraphDispRecord* record, std::u16string_view prefix);
 // The eighteen names after the prefix, for Describe "attributes".

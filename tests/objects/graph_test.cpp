@@ -9,6 +9,7 @@
 #include "definition/lorvantine.h"
 #include "expression/attr_expr.h"
 #include "objects/graph.h"
+#include "expression/expr_aggregates.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -159,6 +160,29 @@ TEST(GraphDescribe, Answers) {
     EXPECT_NE(names.find("series.shadebackedge"), std::string::npos);
     EXPECT_EQ(names.find("hidesnaked"), std::string::npos);
     EXPECT_EQ(names.rfind("accessibledescription\taccessiblename\t", 0), 0u) << names;
+}
+
+// An aggregate given to a chart's display setting by Modify joins the
+// report's aggregates as the same setting compiled from source does.
+TEST(GraphModify, DisplaySettingAggregatesJoinAsCompiled) {
+    const char* plain = "graph(band=detail x=\"1\" y=\"2\" height=\"3\" width=\"4\" category=\"name\" "
+                        "values=\"sum(salary for graph)\"";
+    const char* color = "0~tif(max(salary for graph) > 100, 255, 0)";
+    Compiled compiled(ObjectsReport((std::string(plain) + " title.dispattr.textcolor=\"" + color + "\")").c_str()));
+    ASSERT_TRUE(compiled.ok()) << compiled.Error();
+    Compiled modified(ObjectsReport((std::string(plain) + ")").c_str()));
+    ASSERT_TRUE(modified.ok()) << modified.Error();
+    const int32_t before = modified.instance->objectAggregates->count;
+    LXGob* gob = FirstDetailGob(modified.instance);
+    ASSERT_NE(gob, nullptr);
+    ObjectRequest request(modified.instance);
+    EXPECT_EQ(request.Modify(gob, u"title.dispattr.textcolor", u"\"0~tif(max(salary for graph) > 100, 255, 0)\""), 0);
+    EXPECT_EQ(modified.instance->objectAggregates->count, compiled.instance->objectAggregates->count);
+    EXPECT_GT(modified.instance->objectAggregates->count, before);
+    EXPECT_TRUE(modified.instance->Flag2(lxFlag2AggregatesPending));
+    auto* m = static_cast<GraphDefinition*>(gob->definition);
+    auto* c = static_cast<GraphDefinition*>(FirstDetailGob(compiled.instance)->definition);
+    EXPECT_EQ(m->lastAggregate - m->firstAggregate, c->lastAggregate - c->firstAggregate);
 }
 
 TEST(GraphModify, ValuesListsDisplayAndRefusals) {
