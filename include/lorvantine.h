@@ -42,8 +42,9 @@ LV_PUBLIC int32_t WEP(int32_t value);
 LV_PUBLIC const char* lvLibraryVersion(void);
 
 // Every entry below that takes report source also takes the bytes of a
-// stored report: a compiled object (as lvCompileImage writes it) or a
-// saved-report file (a compound file or the portable storage form, as
+// stored report: a compiled object (as lvCompileImage writes it, and as a
+// library entry holds it; the bytes of the entry's companion "NAME.bin",
+// its OLE objects' data, may follow it) or a saved-report file (a compound file or the portable storage form, as
 // lvSaveReport writes it), which load without compiling; one that does not
 // load is refused with -1 and the reason.
 
@@ -247,7 +248,8 @@ LV_PUBLIC int lvDescribeReport(const char* source, size_t length, const char* da
 // Compiles the report, retrieves its rows from the database (opened for
 // writing) as lvRunReport does (null: the report's inline rows, or a
 // saved-report file's; an update then has no database), and runs an edit script against them: one
-// command a line ("set ROW COLUMN VALUE", "insert", "delete ROW", "update",
+// command a line ("set ROW COLUMN VALUE", "insert", "delete ROW", "blob ROW
+// COLUMN FILE" (the file's bytes as a blob column's value), "update",
 // "rows"; a line starting with "#" is a comment), each handing its outcome
 // to writer as lines: accepted edits, refused items with their messages,
 // the statements of an update and its outcome, rows as lvRunReport writes

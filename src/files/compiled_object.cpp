@@ -179,16 +179,58 @@ LXInstance* lxLoadLibrary(const char16_t* const* libraries, int32_t count, const
     return instance;
 }
 
-LXInstance* lxLoadMemory(const uint8_t* image, size_t size) {
-    if (image == nullptr || size < kHeaderBytes) return nullptr;
+size_t CompiledImageLength(const uint8_t* image, size_t size) {
     uint32_t count = 0;
     bool swap = false;
+    if (image == nullptr || size < kHeaderBytes || !HeaderFits(image, size - kHeaderBytes, false, &count, &swap))
+        return 0;
+    size_t at = kHeaderBytes;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (size - at < 4) return 0;
+        uint32_t length = swap ? shReadBE32(image + at) : shReadLE32(image + at);
+        at += 4;
+        if (length > size - at) return 0;
+        at += length;
+    }
+    return at;
+}
+
+LXInstance* LoadImageWithObjectData(const uint8_t* image, size_t size, std::string* why) {
+    size_t length = CompiledImageLength(image, size);
+    if (length == 0) {
+        if (why != nullptr) *why = "not a compiled report";
+        return nullptr;
+    }
+    std::vector<uint8_t> copy;
+    const uint8_t* bytes = image;
     // A memory image is known by its version digits alone.
-    if (!HeaderFits(image, size - kHeaderBytes, false, &count, &swap)) return nullptr;
-    if (std::memcmp(image, "QLX", 3) == 0) return ReadDefinitionImage(image, size, nullptr);
-    std::vector<uint8_t> copy(image, image + size);
-    std::memcpy(copy.data(), "QLX", 3);
-    return ReadDefinitionImage(copy.data(), copy.size(), nullptr);
+    if (std::memcmp(image, "QLX", 3) != 0) {
+        copy.assign(image, image + length);
+        std::memcpy(copy.data(), "QLX", 3);
+        bytes = copy.data();
+    }
+    const bool swap = image[7] != 0;
+    std::vector<uint8_t> chain(image + length, image + size);
+    if (!OleChainFits(chain, swap)) {
+        if (why != nullptr) *why = "the bytes after the compiled report are not its objects' data";
+        return nullptr;
+    }
+    std::string error;
+    LXInstance* instance = ReadDefinitionImage(bytes, length, nullptr, &error);
+    if (instance == nullptr) {
+        if (why != nullptr) *why = error;
+        return nullptr;
+    }
+    if (!chain.empty() && !AttachOleImageData(instance, chain.data(), chain.size(), swap)) {
+        lxDestroyInstance(instance);
+        if (why != nullptr) *why = "out of memory";
+        return nullptr;
+    }
+    return instance;
+}
+
+LXInstance* lxLoadMemory(const uint8_t* image, size_t size) {
+    return LoadImageWithObjectData(image, size, nullptr);
 }
 
 namespace {

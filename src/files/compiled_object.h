@@ -64,8 +64,16 @@ int WriteLibraryEntry(const std::vector<uint8_t>& bytes, const char16_t* library
 // Null when no library holds the object or it does not load.
 LXInstance* lxLoadLibrary(const char16_t* const* libraries, int32_t count, const char16_t* object,
                           LXHostContext* hostContext);
-// A new report from a compiled-object image of size bytes, or null.
+// A new report from a compiled-object image of size bytes, or null. The
+// image may be followed by its objects' data, as a library keeps it in the
+// entry's companion: the chain of blobs, in the image's byte order, that
+// gives each OLE object its stored object.
 LXInstance* lxLoadMemory(const uint8_t* image, size_t size);
+// The same, with *why saying what refused it.
+LXInstance* LoadImageWithObjectData(const uint8_t* image, size_t size, std::string* why);
+// The bytes a compiled-object image takes (header and every block), or 0
+// when its header or a block length does not fit the bytes.
+size_t CompiledImageLength(const uint8_t* image, size_t size);
 // Writes the report into a library under the entry name exactly as given: 1
 // written, 0 failed. A nested report is written as its source compiles
 // afresh, so that nothing added while it runs is stored.

@@ -25,6 +25,8 @@
 #include "files/saved_report.h"
 #include "host/import_file.h"
 #include "host/run_nested.h"
+#include "objects/blob_io.h"
+#include "objects/blob_objects.h"
 #include "core/instance.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/files.h"
@@ -141,6 +143,44 @@ void RunInsert(EditSession& s, std::string_view args) {
         }
     }
     s.Print(line + ": row " + std::to_string(row));
+}
+
+// blob ROW COLUMN FILE: the file's bytes become the blob of a blob or OLE
+// column (a table blob's object, an ink picture's ink), as an object's
+// server or the ink control hands back a changed one; update writes it.
+std::string CheckBlob(std::string_view args) {
+    std::string_view row = TakeWord(&args);
+    std::string_view column = TakeWord(&args);
+    int32_t n = 0;
+    if (row.empty() || column.empty() || args.empty()) return "expects ROW COLUMN FILE";
+    if (!ParseRowNumber(row, &n)) return "'" + Text(row) + "' is not a row number";
+    return std::string();
+}
+
+constexpr size_t kMaxBlobBytes = size_t(256) << 20;
+
+void RunBlob(EditSession& s, std::string_view args) {
+    std::string line = "blob " + Text(args);
+    std::string_view rowText = TakeWord(&args);
+    std::string_view columnText = TakeWord(&args);
+    int32_t row = 0;
+    ParseRowNumber(rowText, &row);
+    int column = FindEditColumn(s.instance, columnText);
+    auto refuse = [&](const std::string& why) {
+        s.Print(line + ": refused: " + why);
+        s.failed = true;
+    };
+    if (row < 1 || row > GetRowCount(s.instance->tableData, bufferPrimary)) return refuse("there is no row " + Text(rowText));
+    if (column < 1) return refuse("there is no column " + Text(columnText));
+    if (!IsBlobColumn(s.instance, column)) return refuse("the column " + Text(columnText) + " holds no blobs");
+    std::string bytes;
+    if (shFileReadWhole(Text(args), kMaxBlobBytes, &bytes) != shReadOk) return refuse("the file cannot be read");
+    if (!SetRowBlob(s.instance, row - 1, column, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true)) {
+        s.Print(line + ": failed: out of memory");
+        s.failed = true;
+        return;
+    }
+    s.Print(line + ": " + std::to_string(bytes.size()) + " bytes");
 }
 
 std::string NeedsText(std::string_view args) {
@@ -377,6 +417,7 @@ const EditVerb kVerbs[] = {
     {"set", "ROW COLUMN VALUE", CheckSet, RunSet},
     {"insert", "[COLUMN=VALUE]...", CheckInsert, RunInsert},
     {"delete", "ROW", CheckDelete, RunDelete},
+    {"blob", "ROW COLUMN FILE", CheckBlob, RunBlob},
     {"update", "", NoArguments, RunUpdate},
     {"sort", "TEXT", NeedsText, RunSort},
     {"filter", "TEXT", NeedsText, RunFilter},

@@ -18,6 +18,7 @@
 #include "control/control_services.h"
 #include "data/eval_source.h"
 #include "graph/graph_services.h"
+#include "ole/ole_blob_cells.h"
 #include "ole/ole_gob_sites.h"
 #include "ole/ole_thread.h"
 #include "platform/shr/format.h"
@@ -165,6 +166,7 @@ int OnProcessAttach(HINSTANCE module) {
     // OLE objects reach their sites, and the painter draws them, through
     // the OLE layer.
     InstallOleGobSites();
+    InstallBlobCellSites();
     // Web generation runs make their HTML writers through the built-in ones.
     InstallHtmlWriters();
     InstallXhtmlWriters();

@@ -4,6 +4,7 @@
 
 #include "core/instance.h"
 #include "definition/definition_image.h"
+#include "files/compiled_object.h"
 #include "files/data_stream.h"
 #include "files/portable_storage.h"
 #include "files/saved_report.h"
@@ -32,8 +33,9 @@ bool IsStoredReport(const char* bytes, size_t length) {
 
 LXInstance* LoadStoredReport(const char* bytes, size_t length, std::string* why) {
     if (length >= 3 && std::memcmp(bytes, "QLX", 3) == 0) {
+        // The objects' data a library keeps beside the entry may follow it.
         std::string error;
-        LXInstance* instance = ReadDefinitionImage(Bytes(bytes), length, nullptr, &error);
+        LXInstance* instance = LoadImageWithObjectData(Bytes(bytes), length, &error);
         if (instance == nullptr) *why = "not a usable compiled report: " + error;
         return instance;
     }

@@ -4,7 +4,9 @@
 // picture with tablet ink drawn over it. Both name the database table and
 // the key clause that select a row's blob. OLE servers and ink controls do
 // not exist on this platform: the blob's bytes are kept, retrieved and
-// written back unchanged (blob_update.h), and the painter draws the frame.
+// written back unchanged (blob_io.h); a table blob cell shows what its
+// stored object cached for that purpose, through the OLE layer's painter
+// (TableBlobPainter), and an ink picture its frame.
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "objects/gob.h"
+#include "platform/win/types.h"
 
 struct TableBlobDefinition : GobDefinition {
     AttrExpr* x;
@@ -79,6 +82,15 @@ bool IsBlobColumn(LXInstance* instance, int32_t column);
 // The table name and key clause of a blob object record (either kind); null
 // texts for other kinds.
 void BlobObjectTexts(const GobDefinition* record, const char16_t** table, const char16_t** keyClause);
+
+// What the OLE layer lends the painter: drawing the object held by the
+// blob of a row (0-based) of a table blob column into its rectangle; false
+// when nothing was drawn (no blob, or bytes that hold no object).
+using TableBlobPainter = bool (*)(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc,
+                                  HDC dc);
+void InstallTableBlobPainter(TableBlobPainter painter);
+// The painter's call: false without the OLE layer or when nothing was drawn.
+bool PaintTableBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc, HDC dc);
 
 class LXTableBlobGob final : public LXGob {
 public:

@@ -13,6 +13,8 @@
 
 namespace {
 
+TableBlobPainter gPainter = nullptr;
+
 enum : uint16_t {
     tbAttributes = 3,
     tbTemplate = 5,
@@ -180,4 +182,12 @@ void LXTableBlobGob::RecompileExpressions(SyntaxContext* ctx) {
     RecompileGobValues(instance, Slots());
     for (AttrExpr** slot : {&r->templateValue, &r->oleClass, &r->clientName}) RecompileValue(instance, slot, opHolderString);
     RegisterObjectDependencies(instance, r);
+}
+
+void InstallTableBlobPainter(TableBlobPainter painter) {
+    gPainter = painter;
+}
+
+bool PaintTableBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc, HDC dc) {
+    return record != nullptr && gPainter != nullptr && gPainter(instance, record, row, rc, dc);
 }

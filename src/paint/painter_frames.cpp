@@ -1,8 +1,9 @@
 // The painter's graphs, OLE objects and the objects of blob columns: a
 // graph draws its border and its chart built from the rows; an OLE object
-// its border and what its site shows; a table blob or an ink picture
-// draws its border and, because no OLE server or ink control exists here,
-// an empty frame where the server would draw the row's object.
+// its border and what its site shows; a table blob its border and the
+// object of the row's blob as that object cached it (an empty frame when
+// the row holds none); an ink picture, because no ink control exists here,
+// its border and an empty frame where the control would draw the ink.
 #include "core/instance.h"
 #include "expression/attr_eval.h"
 #include "objects/blob_objects.h"
@@ -47,10 +48,15 @@ int LXPainter::VisitOle(LXOleGob* gob) {
 
 int LXPainter::VisitTableBlob(LXTableBlobGob* gob) {
     TableBlobDefinition* r = gob->record();
-    if (r == nullptr) return 0;
+    if (r == nullptr || object_ == nullptr) return 0;
     // In the label style the object's own row is the row of the visit.
     EvalRowScope scope(in_, row_);
-    return EmptySite(EvalAttrLong(in_, r->border));
+    const int border = EvalAttrLong(in_, r->border);
+    RECT rc = ObjectWindowRect();
+    if (Culled(rc, border)) return 1;
+    if (!PaintTableBlobCell(in_, r, row_, rc, paint_->dc)) return EmptySite(border);
+    DrawBorderOf(rc, border);
+    return 1;
 }
 
 int LXPainter::VisitInkPic(LXInkPicGob* gob) {

@@ -87,6 +87,14 @@ def library_companion(a, saved, original):
         chain = f.read()
     if chain != struct.pack("<I", len(original)) + original:
         fail("the library's companion entry does not carry the object's bytes")
+    # Named as LIB(NAME), the entry brings its object's data along: saved,
+    # the object keeps its bytes, and rendered, it shows its picture.
+    entry = library + "(picture)"
+    from_library = os.path.join(a.work, "from_library.qmr")
+    run([a.cli, "save", entry, "--out", from_library])
+    if ole_stream(from_library) != original:
+        fail("the report read from the library entry lost its object's bytes")
+    picture_drawn(a, entry, "library")
 
 
 def near(pixel, want):
@@ -99,8 +107,8 @@ def rendered(a, saved, name):
     return read_png(os.path.join(pages, "page-1.png"))
 
 
-def picture_drawn(a, saved):
-    rows = rendered(a, saved, "picture")
+def picture_drawn(a, saved, name="picture"):
+    rows = rendered(a, saved, name)
     # The object is 64 x 64 at 10,10: one quadrant of the bitmap per 32 x 32.
     for (x, y), want, where in (((26, 26), (255, 0, 0), "top left"), ((58, 26), (0, 255, 0), "top right"),
                                 ((26, 58), (0, 0, 255), "bottom left"), ((58, 58), (255, 255, 0), "bottom right")):

@@ -393,7 +393,8 @@ const Command kCommands[] = {
     {"edit", "change a report's rows by a script and update the database",
      "REPORT [--db DB] [--arg NAME=VALUE]... --script FILE|-",
      "retrieve a report's rows, run an edit script (set ROW COLUMN VALUE, insert [COLUMN=VALUE]..., delete ROW,"
-     " sort, filter, rows, import FILE, update, changes save|apply FILE, save FILE) and print what happened",
+     " blob ROW COLUMN FILE, sort, filter, rows, import FILE, update, changes save|apply FILE, save FILE) and print"
+     " what happened",
      RunEdit},
     {"view", "open a report in a desktop window",
      "REPORT [--db DB] [--arg NAME=VALUE]... [--size WIDTHxHEIGHT]",

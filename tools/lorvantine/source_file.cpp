@@ -36,6 +36,14 @@ bool ReadLibraryEntry(const std::string& library, const std::string& name, std::
     }
     source->assign(reinterpret_cast<const char*>(bytes), size);
     lvFreeImage(bytes);
+    // The entry's OLE objects keep their data in its companion entry, which
+    // follows the compiled object; an entry without one has no such data.
+    std::string companion = name.substr(0, name.find('.')) + ".bin";
+    if (source->compare(0, 3, "QLX") == 0 && companion != name &&
+        lvLibraryExtract(library.c_str(), companion.c_str(), &bytes, &size, message, sizeof message) == 0) {
+        source->append(reinterpret_cast<const char*>(bytes), size);
+        lvFreeImage(bytes);
+    }
     return true;
 }
 

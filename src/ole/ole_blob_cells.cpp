@@ -1,0 +1,111 @@
+#include "ole/ole_blob_cells.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "core/instance.h"
+#include "data/eval_row_scope.h"
+#include "expression/attr_eval.h"
+#include "objects/blob_io.h"
+#include "ole/ole_codes.h"
+#include "ole/ole_control_site_owners.h"
+#include "ole/ole_site_api.h"
+
+namespace {
+
+// The first bytes of every compound file.
+constexpr uint8_t kCompoundSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void CopyName(char16_t* to, std::u16string_view name) {
+    size_t n = name.size() < 127 ? name.size() : 127;
+    std::memcpy(to, name.data(), n * sizeof(char16_t));
+    to[n] = 0;
+}
+
+// The object's name for the row: clientname's value, else its source text,
+// else "No Name".
+std::u16string CellObjectName(LXInstance* instance, TableBlobDefinition* record, int32_t row) {
+    if (record->clientName == nullptr) return u"No Name";
+    EvalRowScope scope(instance, row);
+    const char16_t* value = EvalAttrString(instance, record->clientName);
+    if (value != nullptr && *value != 0) return value;
+    return u"No Name";
+}
+
+}  // namespace
+
+OleSite* CreateBlobCellSite(OleCellRecord* cell, const char16_t* objectName) {
+    if (cell == nullptr || cell->instance == nullptr || OleReportContainer(cell->instance) == nullptr) return nullptr;
+    OleSiteCreateRecord create{};
+    CopyName(create.objectName, objectName != nullptr && *objectName != 0 ? objectName : u"No Name");
+    CopyName(create.containerName, u"Lorvantine");
+    IROIControlSite* owner = OleCreateBlobControlSite(cell);
+    if (owner == nullptr) return nullptr;
+    owner->AddRef();
+    create.callback = OleBlobOwnerCallback;
+    create.ownerData = reinterpret_cast<intptr_t>(owner);
+    OleSite* site = nullptr;
+    if (OleSiteCreate(&create, &site) != 0 || site == nullptr) {
+        owner->Release();
+        return nullptr;
+    }
+    OleSiteSetControlSite(site, owner);
+    owner->Release();  // the site holds it
+    OleSiteSetDropTarget(site, 0);
+    OleSiteSetDisplayType(site, 1);
+    OleSiteSetContentsAllowed(site, 2);
+    OleSiteSetLinkUpdate(site, 0);
+    cell->site = site;
+    return site;
+}
+
+OleSite* LoadOleBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, OleCellRecord* cell,
+                         int32_t* code) {
+    if (code != nullptr) *code = oleNoObject;
+    if (instance == nullptr || record == nullptr || cell == nullptr) return nullptr;
+    std::vector<uint8_t> bytes;
+    if (!GetRowBlob(instance, row, record->column, &bytes)) return nullptr;
+    // Only an object's compound file is loaded: other bytes (an old object
+    // of the first OLE version, a picture file) would be tried as an object
+    // to convert through a temporary file on every painting, and no
+    // converter exists here. The bytes stay in the row either way.
+    if (bytes.size() < sizeof kCompoundSignature || bytes.size() > size_t(INT32_MAX) - 4 ||
+        std::memcmp(bytes.data(), kCompoundSignature, sizeof kCompoundSignature) != 0)
+        return nullptr;
+    cell->instance = instance;
+    cell->row = row;
+    cell->column = record->column;
+    std::u16string name = CellObjectName(instance, record, row);
+    OleSite* site = CreateBlobCellSite(cell, name.c_str());
+    if (site == nullptr) return nullptr;
+    std::vector<uint8_t> block(4 + bytes.size());
+    const uint32_t count = uint32_t(bytes.size());
+    std::memcpy(block.data(), &count, 4);
+    std::memcpy(block.data() + 4, bytes.data(), bytes.size());
+    int32_t loaded = OleSiteLoad(site, reinterpret_cast<const OleSiteBlock*>(block.data()));
+    if (code != nullptr) *code = loaded;
+    int32_t has = 0;
+    if (loaded != 0 || OleSiteHasObject(site, &has) != 0 || has == 0) {
+        OleSiteRelease(site);
+        cell->site = nullptr;
+        return nullptr;
+    }
+    return site;
+}
+
+bool DrawBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc, HDC dc) {
+    OleCellRecord cell{};
+    cell.rect = rc;
+    cell.painting = 1;  // the owner's repaint answers stay quiet meanwhile
+    OleSite* site = LoadOleBlobCell(instance, record, row, &cell);
+    if (site == nullptr) return false;
+    OleDrawRequest request{dc, rc, instance->window, instance->window};
+    bool drawn = OleSiteDraw(site, &request) == 0;
+    OleSiteRelease(site);
+    return drawn;
+}
+
+void InstallBlobCellSites() {
+    InstallTableBlobPainter(DrawBlobCell);
+}
