@@ -12,6 +12,7 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "objects/graph.h"
+#include "objects/ole_gob.h"
 
 namespace {
 
@@ -63,11 +64,13 @@ void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) 
     if (instance == nullptr || band == nullptr) {
         return;
     }
-    // Graph objects note the object-aggregate range of their values list
-    // (crosstab and OLE objects will do the same).
+    // Graph and OLE objects note the object-aggregate range of their values
+    // list and target.
     for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
         if (r->kind == gobGraph) {
             RegisterGraphAggregates(instance, static_cast<GraphDefinition*>(r));
+        } else if (r->kind == gobOle) {
+            RegisterOleTargetAggregates(instance, static_cast<OleGobDefinition*>(r));
         } else if (r->kind == gobCompute) {
             auto* compute = static_cast<ComputeDefinition*>(r);
             compute->expression =

@@ -9,6 +9,7 @@
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/graph.h"
+#include "objects/ole_gob.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ void RegisterGobAggregates(ExprAggregateSite* site, LXInstance* instance, GobDef
     }
     case gobGraph:
         RegisterGraphAggregates(instance, static_cast<GraphDefinition*>(record));
+        break;
+    case gobOle:
+        RegisterOleTargetAggregates(instance, static_cast<OleGobDefinition*>(record));
         break;
     default:
         break;

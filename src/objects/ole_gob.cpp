@@ -10,10 +10,14 @@
 #include "definition/column_dependencies.h"
 #include "definition/group.h"
 #include "definition/keyword_table.h"
+#include "definition/modify_state.h"
+#include "definition/object_aggregates.h"
 #include "definition/syntax_context.h"
 #include "definition/visitor.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_aggregates.h"
 #include "expression/expr_opcodes.h"
+#include "expression/expr_tree.h"
 #include "objects/gob_attrs.h"
 #include "objects/gob_common.h"
 #include "objects/gob_groups.h"
@@ -293,6 +297,10 @@ int LXOleGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     if (expression) {
         RepaintReport();
         result = ReplaceValue(ctx, ListSlot(r, id), opHolderList);
+        if (result == 0 && id == olTarget && ExprHasAggregate(r->target) != 0) {
+            NoteModify(ctx, lxModifyAggregates);
+            RegisterOleTargetAggregates(instance, r);
+        }
     } else {
         int32_t own = -1;
         RepaintReport();
@@ -421,4 +429,15 @@ bool AttachOleImageData(LXInstance* instance, const uint8_t* chain, size_t size,
         if (!SetOleObjectData(instance, r, chain + at, length)) return false;
     }
     return true;
+}
+
+void RegisterOleTargetAggregates(LXInstance* instance, OleGobDefinition* record) {
+    if (instance == nullptr || record == nullptr) return;
+    auto count = [instance] { return instance->objectAggregates != nullptr ? instance->objectAggregates->count : 0; };
+    record->firstAggregate = record->lastAggregate = count();
+    // A list holder is never itself an aggregate: the root stays.
+    if (record->target != nullptr && ExprHasAggregate(record->target) != 0) {
+        RegisterReportAggregates(instance, record->target);
+        record->lastAggregate = count();
+    }
 }

@@ -69,6 +69,10 @@ struct OleGobDefinition : GobDefinition {
     AttrExpr* accessibleName;
     AttrExpr* accessibleDescription;
     int32_t accessibleRole;
+    // The object aggregates [first, last) of the target, computed over each
+    // line's rows when the rows are handed to the server (not stored).
+    int32_t firstAggregate;
+    int32_t lastAggregate;
 };
 
 // The instance state bit of a report that holds OLE objects.
@@ -102,6 +106,8 @@ bool AttachOleImageData(LXInstance* instance, const uint8_t* chain, size_t size,
 OleObjectData* NewOleObjectData(LXInstance* instance, const uint8_t* bytes, size_t size);
 // Replaces the object's data by a copy of the bytes (empty: none).
 bool SetOleObjectData(LXInstance* instance, OleGobDefinition* record, const uint8_t* bytes, size_t size);
+// Notes the object-aggregate range of the object's target.
+void RegisterOleTargetAggregates(LXInstance* instance, OleGobDefinition* record);
 // Every OLE object record of the report, in band order.
 std::vector<OleGobDefinition*> ReportOleObjects(const LXInstance* instance);
 

@@ -8,13 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/unknown.h"
+#include "platform/com/dispatch.h"
 #include "platform/win/types.h"
 
 class OleSite;
-
-constexpr HRESULT dispMemberNotFound = int32_t(0x80020003u);
-constexpr HRESULT dispUnknownName = int32_t(0x80020006u);
 
 enum OleAmbientType { oleAmbientEmpty, oleAmbientBool, oleAmbientShort, oleAmbientLong, oleAmbientText };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/instance.h"
 #include "data/buffer.h"
@@ -12,6 +13,7 @@
 #include "ole/ole_codes.h"
 #include "ole/ole_control_site_owners.h"
 #include "ole/ole_site_api.h"
+#include "ole/ole_transfer.h"
 #include "platform/shr/pool.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
@@ -180,9 +182,22 @@ OleSite* DrawOleGobObject(LXInstance* instance, OleGobDefinition* record, int32_
     SyncBinding(record);
     if (record->target != nullptr && end > from) {
         // The rows go to the object through its data object, which only a
-        // running object has; none runs here.
+        // running object has (none runs here): the range's rows stand in
+        // for the primary buffer's while they are handed over.
         IDataObject* data = nullptr;
-        if (OleSiteGetDataObject(first->site, &data) == 0 && data != nullptr) data->Release();
+        if (OleSiteGetDataObject(first->site, &data) == 0 && data != nullptr) {
+            LXDataBuffer* primary = instance->tableData->primaryBuffer;
+            std::vector<ItemSlot*> range(primary->rows + from, primary->rows + end);
+            ItemSlot** own = primary->rows;
+            const int32_t ownCount = primary->rowCount;
+            const int32_t row = instance->tableData->currentRow;
+            primary->rows = range.data();
+            primary->rowCount = end - from;
+            OleTransferData(instance, first->site, record, data);
+            primary->rows = own;
+            primary->rowCount = ownCount;
+            instance->tableData->currentRow = row;
+        }
     }
     return first->site;
 }

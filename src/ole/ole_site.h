@@ -16,6 +16,7 @@
 #include "graph/graph_heap.h"
 #include "ole/ole_control_site.h"
 #include "ole/ole_control_site_owners.h"
+#include "platform/com/dispatch.h"
 #include "platform/com/data_object.h"
 #include "platform/com/ole_object.h"
 
@@ -145,7 +146,7 @@ enum OleSiteBlockKind {
 const ComIid& OleSiteBlockIid(OleSiteBlockKind kind);
 extern const ComIid comIidOleClientSite, comIidAdviseSink, comIidOleDocumentSite, comIidOleInPlaceFrame,
     comIidOleInPlaceUIWindow, comIidOleInPlaceSite, comIidOleWindow, comIidOleControlSite,
-    comIidPropertyNotifySink, comIidDispatch, comIidSimpleFrameSite;
+    comIidPropertyNotifySink, comIidSimpleFrameSite;
 
 class OleSite : public HeapObject {
 public:
