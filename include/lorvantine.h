@@ -41,6 +41,14 @@ LV_PUBLIC int32_t WEP(int32_t value);
 // The library's version text, e.g. "0.1.0".
 LV_PUBLIC const char* lvLibraryVersion(void);
 
+// Progress of long work: the engine tells report, from the thread doing
+// the work, how far it got every few thousand rows and after each page:
+// what counts ("rows retrieved", "rows written", "pages printed"), the
+// count so far and the count when done (-1 when not known). Null stops it.
+// Install it before the work starts.
+typedef void (*lvProgressReporter)(void* context, const char* what, long long done, long long total);
+LV_PUBLIC void lvSetProgressReporter(lvProgressReporter report, void* context);
+
 // Every entry below that takes report source also takes the bytes of a
 // stored report: a compiled object (as lvCompileImage writes it, and as a
 // library entry holds it; the bytes of the entry's companion "NAME.bin",

@@ -31,6 +31,7 @@
 #include "platform/db/transaction.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/progress.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
@@ -546,6 +547,9 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
                 ++state->rowsReleased;
             }
         }
+        if (const int64_t fetched = int64_t(primary->rowCount) + state->rowsReleased;
+            fetched % shProgressRowStep == 0)
+            shProgressNote("rows retrieved", fetched, -1);
         if (interactive != 0) {
             bool stop = PumpMessagesDuringRetrieve(instance) != 0 || TableFlag(table, tableFlagCancelRetrieve);
             if (!stop && IsEventEnabled(instance, evRetrieveRow)) {

@@ -7,6 +7,7 @@
 #include "definition/band_definition.h"
 #include "definition/compiler.h"
 #include "definition/lorvantine.h"
+#include "definition/screen_metrics.h"
 #include "definition/syntax_context.h"
 #include "core/hashsize.h"
 #include "core/instance.h"
@@ -66,25 +67,6 @@ LXInstance* NewInstance(shPool* pool, LXHostContext* hostContext) {
         instance->SetFlag3(lxFlag3NoUserPrompts, true);
     }
     return instance;
-}
-
-void MeasureScreen(LXInstance* instance) {
-    instance->charHeight = 10;
-    instance->charWidth = 16;
-    instance->pixelsPerInchX = instance->screenPixelsPerInchX = 96;
-    instance->pixelsPerInchY = instance->screenPixelsPerInchY = 96;
-    HDC dc = GetDC(nullptr);
-    if (dc == nullptr) {
-        return;
-    }
-    TEXTMETRICW tm{};
-    if (GetTextMetricsW(dc, &tm)) {
-        instance->charHeight = int16_t(tm.tmHeight);
-        instance->charWidth = int16_t(tm.tmAveCharWidth);
-    }
-    instance->pixelsPerInchX = instance->screenPixelsPerInchX = int16_t(GetDeviceCaps(dc, LOGPIXELSX));
-    instance->pixelsPerInchY = instance->screenPixelsPerInchY = int16_t(GetDeviceCaps(dc, LOGPIXELSY));
-    ReleaseDC(nullptr, dc);
 }
 
 // Skips the leading "$QVExport" lines; false when one has no line feed.
@@ -183,7 +165,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         ctx.fontRecords = Need(shListCreate(pool, ctx.owner));
         instance->definitionNames = Need(shHashCreate(pool, 503, ctx.owner));
 
-        MeasureScreen(instance);
+        SetScreenMetrics(instance);
         Need(CreateDetailBand(instance));
         Need(CreateFooterBand(instance));
         Need(CreateHeaderBand(instance));

@@ -11,6 +11,7 @@
 #include "definition/elements.h"
 #include "definition/group.h"
 #include "definition/lorvantine.h"
+#include "definition/screen_metrics.h"
 #include "definition/object_aggregates.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
@@ -325,33 +326,6 @@ void SettleTableSort(LXInstance* instance, TableData* table) {
     table->sortText = nullptr;
 }
 
-// The grid-like styles measure the screen font: its height and average
-// width and the screen's pixels per inch (10, 16 and 96 without a screen
-// device context).
-void MeasureScreenFont(LXInstance* instance) {
-    int32_t height = 10;
-    int32_t width = 16;
-    int32_t dpiX = 96;
-    int32_t dpiY = 96;
-    HDC dc = GetDC(nullptr);
-    if (dc != nullptr) {
-        TEXTMETRICW tm{};
-        if (GetTextMetricsW(dc, &tm)) {
-            height = tm.tmHeight;
-            width = tm.tmAveCharWidth;
-        }
-        dpiX = GetDeviceCaps(dc, LOGPIXELSX);
-        dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-        ReleaseDC(nullptr, dc);
-    }
-    instance->charHeight = int16_t(height);
-    instance->charWidth = int16_t(width);
-    instance->pixelsPerInchX = int16_t(dpiX);
-    instance->screenPixelsPerInchX = int16_t(dpiX);
-    instance->pixelsPerInchY = int16_t(dpiY);
-    instance->screenPixelsPerInchY = int16_t(dpiY);
-}
-
 // The crosstab object (the first of its kind in the foreground band), when
 // not crosstab-only, gives the table's columns the source names the
 // crosstab was built from; the name table follows.
@@ -417,7 +391,7 @@ int FinishCompile(SyntaxContext* ctx) {
     ctx->oleClientClass = nullptr;
     ctx->oleClientName = nullptr;
     if (instance->IsGridLikeStyle()) {
-        MeasureScreenFont(instance);
+        SetScreenMetrics(instance);
     }
     return 0;
 }

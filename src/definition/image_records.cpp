@@ -32,6 +32,7 @@
 #include <cstring>
 
 #include "data/table_data.h"
+#include "definition/screen_metrics.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
 #include "definition/html_link.h"
@@ -367,6 +368,8 @@ void InstanceFields(ImageFields& f, LXInstance& in) {
     f.I16(106, in.presentationStyle);
     f.I32(108, in.gridColor);
     f.I32(112, in.objectCount);
+    // The stored cell is the measured one.
+    if (!f.Reading()) MeasurePendingScreenFont(&in);
     f.I16(148, in.charWidth);
     f.I16(150, in.charHeight);
     f.I16(152, in.pixelsPerInchX);

@@ -14,6 +14,7 @@
 #include "files/metafile_output.h"
 #include "files/pdf_output.h"
 #include "files/save_as_dialog.h"
+#include "files/save_as_rows.h"
 #include "files/saved_report.h"
 #include "platform/out/data_writer.h"
 #include "platform/shr/datetime.h"
@@ -63,7 +64,9 @@ bool EnsureFileName(SaveAsOptions& options) {
     return false;
 }
 
-int WriterFormat(int type) {
+}  // namespace
+
+int SaveAsWriterFormat(int32_t type) {
     switch (type) {
     case 11: return dataFormatClipboard;
     case 15: return dataFormatExcel5;
@@ -73,26 +76,6 @@ int WriterFormat(int type) {
     default: return 2;
     }
 }
-
-// "trevix" as the report's DBMS (its first connection text) marks the SQL
-// dialect.
-bool TrevixDialect(LXInstance* instance) {
-    DbRunState* run = DbRunStateOf(instance);
-    const char16_t* dbms = run != nullptr ? run->connectParams[0] : nullptr;
-    return dbms != nullptr && text16::CompareNoCase(dbms, u"trevix") == 0;
-}
-
-// The value of a date-time, date or time item as SQL statements take it.
-std::u16string SqlDateText(int kind, const shDateTime& stored) {
-    shDateTime value = stored;
-    if (kind == dataKindDate) shDateTimeSetTimeNull(&value);
-    if (kind == dataKindTime) shDateTimeSetDateNull(&value);
-    std::u16string text;
-    shDataValueText(kind, &value, &text);
-    return text;
-}
-
-}  // namespace
 
 int32_t SaveAsDataFormat(SaveAsOptions& options) {
     LXInstance* instance = options.instance;
@@ -104,65 +87,17 @@ int32_t SaveAsDataFormat(SaveAsOptions& options) {
     bool queryMode = instance->Flag2(lxFlag2QueryMode);
     if (queryMode && ToggleQueryMode(instance, 0) != 1) return -1;
     AcceptTextCore(instance, nullptr);
-    bool sql = options.type == 10;
-    if (sql && TrevixDialect(instance)) options.flags |= saveSqlDialect;
-    shDataWriter* writer = shDataWriterCreate(WriterFormat(options.type));
     int32_t rows = GetRowCount(table, bufferPrimary);
-    shDataOutput* out = nullptr;
-    bool ok = writer != nullptr;
-    try {
-        int32_t n = options.BuildColumnMap();
-        out = ok ? shDataWriterOpen(writer, options.fileName.c_str(), rows, n, options.flags, options.encoding)
-                 : nullptr;
-        ok = out != nullptr;
-        // Texts in the ANSI code page lose the characters it lacks: they
-        // are counted (a dBASE table's header names are field names).
-        const int format = WriterFormat(options.type);
-        const bool ansi = shDataFormatWritesAnsi(format, options.encoding);
-        const bool headerText = ansi && (options.flags & saveWithHeaders) != 0 && format != dataFormatDbase2 &&
-                                format != dataFormatDbase3;
-        std::vector<int> kinds;
-        for (int32_t i = 0; ok && i < n; ++i) {
-            options.SelectColumn(i);
-            kinds.push_back(options.kind);
-            if (headerText) options.CountAnsiLoss(options.headerName, -1, i);
-            ok = shDataWriterHeader(out, options.headerName.c_str(), options.width, options.kind) != 0;
-        }
-        std::u16string text;
-        for (int32_t r = 0; ok && r < rows; ++r) {
-            for (int32_t i = 0; ok && i < n; ++i) {
-                options.FetchValue(r, i);
-                const void* value = options.value;
-                int kind = kinds[size_t(i)];
-                if (ansi && kind == dataKindText && value != nullptr)
-                    options.CountAnsiLoss(static_cast<const char16_t*>(value), r, i);
-                // SQL takes date-times, dates and times as text.
-                if (sql && value != nullptr && kind >= dataKindDateTime && kind <= dataKindTime) {
-                    text = SqlDateText(kind, *static_cast<const shDateTime*>(value));
-                    value = text.c_str();
-                }
-                ok = shDataWriterValue(out, value) != 0;
-                if (!ok) {
-                    const std::u16string why = shDataWriterRefusal(out);
-                    if (!why.empty()) {
-                        options.SelectColumn(i);
-                        options.failure = u"column " + options.headerName + u", row " +
-                                          text16::FromUtf8(std::to_string(r + 1)) + u": " + why;
-                    }
-                }
-                options.ReleaseValue();
-            }
-        }
-    } catch (const LXSaveAsContentException&) {
-        ok = false;
-    } catch (const LXSaveAsColumnException&) {
-        ok = false;
+    int32_t written = -1;
+    {
+        SaveAsRowWriter writer(options);
+        bool ok = writer.Open(rows);
+        for (int32_t r = 0; ok && r < rows; ++r) ok = writer.Row(r);
+        written = writer.Close();
+        if (!ok) written = -1;
     }
-    options.ReleaseValue();
-    if (out != nullptr) ok = shDataWriterClose(out) != 0 && ok;
-    shDataWriterFree(writer);
     if (queryMode) ToggleQueryMode(instance, 0);
-    return ok ? rows : -1;
+    return written;
 }
 
 int32_t SaveAs(LXInstance* instance, const SaveAsRequest& request) {
@@ -209,7 +144,7 @@ bool SaveAsTypeWritten(int32_t) { return true; }
 
 int32_t SaveAsRowLimit(int32_t type) {
     if (type == 1) return 65535;
-    int format = WriterFormat(type);
+    int format = SaveAsWriterFormat(type);
     return (type >= 3 && type <= 11) || type == 15 || type == 20 ? shDataFormatRowLimit(format) : INT32_MAX;
 }
 

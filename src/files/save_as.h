@@ -126,6 +126,8 @@ int32_t SaveAsRowLimit(int32_t type);
 // The engine's writers: the row count, or -1.
 int32_t RenderTextData(SaveAsOptions& options);
 int32_t RenderExcelData(SaveAsOptions& options);
+// The data-format writer's format code of a save-as type.
+int SaveAsWriterFormat(int32_t type);
 // The data-format writer path (types 3-11, 15, 20).
 int32_t SaveAsDataFormat(SaveAsOptions& options);
 // The saved-report file in the portable storage form: the row count, 0 when

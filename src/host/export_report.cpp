@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/instance.h"
@@ -13,6 +14,9 @@
 #include "definition/template_lists.h"
 #include "files/pdf_output.h"
 #include "files/save_as.h"
+#include "files/save_as_rows.h"
+#include "data/retrieve.h"
+#include "platform/out/data_writer.h"
 #include "host/utf8_source.h"
 #include "host/web_page_text.h"
 #include "lorvantine.h"
@@ -71,9 +75,92 @@ struct ExportRequest {
     int32_t* rows;
     const lvTextLayout* layout = nullptr;
     const char* name = nullptr;  // the report's
+    // The rows written as they are fetched (a format that streams, a
+    // report that lets its rows go in fetch order); null: after the
+    // retrieve, from the rows kept.
+    std::unique_ptr<SaveAsOptions> streamOptions;
+    std::unique_ptr<SaveAsRowWriter> stream;
+    bool streamFailed = false;
+    std::string tooMany;  // the reason the stream stopped at the format's row limit
 
     std::string Path() const { return text16::ToUtf8(path); }
 };
+
+// The save-as options of a data-format export.
+void FillSaveAsOptions(SaveAsOptions& options, LXInstance* instance, const ExportRequest& request) {
+    options.instance = instance;
+    options.type = request.type;
+    options.flags = request.headers ? saveWithHeaders : 0;
+    options.fileName = request.path;
+    options.encoding = request.encoding;
+}
+
+// The failure of a data-format export that wrote nothing in place.
+void DataFormatFailure(const ExportRequest& request, const SaveAsOptions& options, char* message, size_t capacity) {
+    if (!options.failure.empty())
+        CopyOut("the " + request.format + " file could not be written: " + text16::ToUtf8(options.failure), message,
+                capacity);
+    else
+        CopyOut(WriteFailure(request.Path(), "the " + request.format + " file could not be written"), message,
+                capacity);
+}
+
+// The data-format export that streams: the writer opens before the
+// retrieve and each fetched row is written and let go, so the memory does
+// not grow with the rows; the file is put in place once complete.
+bool BeginStream(LXInstance* instance, void* context) {
+    auto* request = static_cast<ExportRequest*>(context);
+    shFileClearLastError();
+    request->streamOptions = std::make_unique<SaveAsOptions>();
+    FillSaveAsOptions(*request->streamOptions, instance, *request);
+    request->stream = std::make_unique<SaveAsRowWriter>(*request->streamOptions);
+    request->streamFailed = !request->stream->Open(dataRowsUnknown);
+    return true;
+}
+
+int StreamRow(void* context, LXInstance*, int32_t row) {
+    auto* request = static_cast<ExportRequest*>(context);
+    if (request->streamFailed) return rowHookStop;
+    const int32_t limit = SaveAsRowLimit(request->type);
+    const int32_t held = request->headers ? limit - 1 : limit;
+    if (request->stream->Written() >= held) {
+        request->tooMany = "the report has more than " + std::to_string(held) + " rows; the " + request->format +
+                           " format holds at most " + std::to_string(held) + " rows" +
+                           (request->headers ? " besides the header row" : "");
+        request->streamFailed = true;
+        return rowHookStop;
+    }
+    if (!request->stream->Row(row)) {
+        request->streamFailed = true;
+        return rowHookStop;
+    }
+    return rowHookRelease;
+}
+
+int StreamFailure(void* context, char* message, size_t capacity) {
+    auto* request = static_cast<ExportRequest*>(context);
+    if (!request->streamFailed) return 0;
+    request->stream.reset();  // leaves no file
+    if (!request->tooMany.empty())
+        CopyOut(request->tooMany, message, capacity);
+    else
+        DataFormatFailure(*request, *request->streamOptions, message, capacity);
+    return 1;
+}
+
+// The rows streamed are all written: the file goes in place.
+int FinishStream(ExportRequest* request, char* message, size_t capacity) {
+    const int32_t written = request->stream->Close();
+    request->stream.reset();
+    if (written < 0) {
+        DataFormatFailure(*request, *request->streamOptions, message, capacity);
+        return 1;
+    }
+    const std::u16string warning = request->streamOptions->LossWarning(text16::FromUtf8(request->format));
+    if (!warning.empty()) CopyOut(text16::ToUtf8(warning), message, capacity);
+    if (request->rows != nullptr) *request->rows = written;
+    return 0;
+}
 
 // Plain text: the report's layout as lines of fields.
 int ExportPlainText(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
@@ -192,6 +279,7 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
 
 int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<ExportRequest*>(context);
+    if (request->stream != nullptr) return FinishStream(request, message, capacity);
     shFileClearLastError();
     int32_t rows = instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
     int32_t limit = SaveAsRowLimit(request->type);
@@ -230,19 +318,10 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
         return 0;
     }
     SaveAsOptions options;
-    options.instance = instance;
-    options.type = request->type;
-    options.flags = request->headers ? saveWithHeaders : 0;
-    options.fileName = request->path;
-    options.encoding = request->encoding;
+    FillSaveAsOptions(options, instance, *request);
     int32_t written = SaveAsDispatch(options);
     if (written < 0 || (written == 0 && rows > 0)) {
-        if (!options.failure.empty())
-            CopyOut("the " + request->format + " file could not be written: " + text16::ToUtf8(options.failure),
-                    message, capacity);
-        else
-            CopyOut(WriteFailure(request->Path(), "the " + request->format + " file could not be written"), message,
-                    capacity);
+        DataFormatFailure(*request, options, message, capacity);
         return 1;
     }
     const std::u16string warning = options.LossWarning(text16::FromUtf8(request->format));
@@ -276,7 +355,15 @@ int Export(const char* source, size_t length, const char* name, const char* data
             return 1;
         }
         ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, xmlTemplate, rows, layout,
-                              name};
+                              name, nullptr, nullptr, false, {}};
+        if (SaveAsTypeStreams(type)) {
+            RunRowStream stream;
+            stream.begin = BeginStream;
+            stream.row = StreamRow;
+            stream.failure = StreamFailure;
+            return RunStreamedReport(source, length, database, argNames, argValues, argCount, stream,
+                                     ExportRetrieved, &request, message, capacity, line, column);
+        }
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, ExportRetrieved, &request,
                                   message, capacity, line, column);
     } catch (...) {

@@ -19,6 +19,7 @@
 #include "host/utf8_source.h"
 #include "platform/shr/files.h"
 #include "platform/shr/messages.h"
+#include "platform/shr/progress.h"
 #include "platform/shr/text16.h"
 
 void CopyOut(const std::string& text, char* out, size_t capacity) {
@@ -38,6 +39,25 @@ std::string WriteFailure(const std::string& path, const std::string& otherwise) 
     const int error = shFileLastError();
     if (error != 0) return "cannot write '" + path + "': " + std::strerror(error);
     return otherwise + " ('" + path + "')";
+}
+
+namespace {
+
+struct ProgressTarget {
+    lvProgressReporter report = nullptr;
+    void* context = nullptr;
+} gProgressTarget;
+
+void PassProgress(void* target, const char* what, int64_t done, int64_t total) {
+    auto* t = static_cast<ProgressTarget*>(target);
+    t->report(t->context, what, static_cast<long long>(done), static_cast<long long>(total));
+}
+
+}  // namespace
+
+extern "C" void lvSetProgressReporter(lvProgressReporter report, void* context) {
+    gProgressTarget = {report, context};
+    shProgressSetReporter(report != nullptr ? PassProgress : nullptr, &gProgressTarget);
 }
 
 extern "C" const char* lvLibraryVersion() {

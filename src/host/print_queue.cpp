@@ -4,9 +4,47 @@
 #include <signal.h>
 
 #include "core/instance.h"
+#include "platform/shr/shared_library.h"
 #include "platform/shr/text16.h"
 
 namespace {
+
+// The entries of libcups, loaded when a print queue is first used.
+struct CupsLibrary {
+    decltype(&::cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&::cupsServer) server = nullptr;
+    decltype(&::cupsEncryption) encryption = nullptr;
+    decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&::cupsFreeDests) freeDests = nullptr;
+    decltype(&::cupsPrintFile2) printFile2 = nullptr;
+    decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::httpClose) httpClose = nullptr;
+    decltype(&::ippPort) ippPort = nullptr;
+    std::string why;  // why it could not be loaded; empty when it was
+};
+
+// The library, or null with the reason.
+const CupsLibrary* Cups(std::string* why) {
+    static const CupsLibrary* loaded = [] {
+        auto* l = new CupsLibrary;  // kept for the process's life
+        void* so = shSharedLibraryOpen("libcups.so.2", &l->why);
+        bool ok = so != nullptr && shSharedLibraryBind(so, "cupsLastErrorString", l->lastErrorString) &&
+                  shSharedLibraryBind(so, "cupsServer", l->server) &&
+                  shSharedLibraryBind(so, "cupsEncryption", l->encryption) &&
+                  shSharedLibraryBind(so, "cupsGetNamedDest", l->getNamedDest) &&
+                  shSharedLibraryBind(so, "cupsFreeDests", l->freeDests) &&
+                  shSharedLibraryBind(so, "cupsPrintFile2", l->printFile2) &&
+                  shSharedLibraryBind(so, "httpConnect2", l->httpConnect2) &&
+                  shSharedLibraryBind(so, "httpClose", l->httpClose) && shSharedLibraryBind(so, "ippPort", l->ippPort);
+        if (so != nullptr && !ok) l->why = "libcups.so.2 lacks an entry the print queue needs";
+        return l;
+    }();
+    if (!loaded->why.empty()) {
+        if (why != nullptr) *why = "the print system cannot be used: " + loaded->why;
+        return nullptr;
+    }
+    return loaded;
+}
 
 // libcups ignores SIGPIPE for the whole process once it starts. The host's
 // handling of the signal is its own: each call into libcups runs with the
@@ -31,17 +69,18 @@ private:
     bool saved_ = false;
 };
 
-std::string LastCupsError() {
-    const char* text = cupsLastErrorString();
+std::string LastCupsError(const CupsLibrary& cups) {
+    const char* text = cups.lastErrorString();
     return text != nullptr && text[0] != 0 ? text : "the print server did not answer";
 }
 
 // A connection to the print server the environment names (CUPS_SERVER,
 // the client configuration, else the local one); null with the reason when
 // it does not answer.
-http_t* ConnectToServer(std::string* why) {
-    const char* server = cupsServer();
-    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+http_t* ConnectToServer(const CupsLibrary& cups, std::string* why) {
+    const char* server = cups.server();
+    http_t* http =
+        cups.httpConnect2(server, cups.ippPort(), nullptr, AF_UNSPEC, cups.encryption(), 1, 5000, nullptr);
     if (http == nullptr) *why = std::string("cannot reach the print server '") + (server != nullptr ? server : "") + "'";
     return http;
 }
@@ -53,27 +92,31 @@ bool PrintQueueExists(const std::string& queue, std::string* why) {
         *why = "'" + queue + "' is no print queue name";
         return false;
     }
-    CupsCall call;
-    http_t* http = ConnectToServer(why);
+    CupsCall call;  // loading the library is a call into it too
+    const CupsLibrary* cups = Cups(why);
+    if (cups == nullptr) return false;
+    http_t* http = ConnectToServer(*cups, why);
     if (http == nullptr) return false;
-    cups_dest_t* dest = cupsGetNamedDest(http, queue.c_str(), nullptr);
-    httpClose(http);
+    cups_dest_t* dest = cups->getNamedDest(http, queue.c_str(), nullptr);
+    cups->httpClose(http);
     if (dest == nullptr) {
         *why = "the print server knows no queue '" + queue + "'";
         return false;
     }
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     return true;
 }
 
 bool SendToPrintQueue(const std::string& queue, const std::string& file, const std::string& title, std::string* why) {
-    CupsCall call;
-    http_t* http = ConnectToServer(why);
+    CupsCall call;  // loading the library is a call into it too
+    const CupsLibrary* cups = Cups(why);
+    if (cups == nullptr) return false;
+    http_t* http = ConnectToServer(*cups, why);
     if (http == nullptr) return false;
-    int job = cupsPrintFile2(http, queue.c_str(), file.c_str(), title.c_str(), 0, nullptr);
-    httpClose(http);
+    int job = cups->printFile2(http, queue.c_str(), file.c_str(), title.c_str(), 0, nullptr);
+    cups->httpClose(http);
     if (job <= 0) {
-        *why = "the print queue '" + queue + "' refused the job: " + LastCupsError();
+        *why = "the print queue '" + queue + "' refused the job: " + LastCupsError(*cups);
         return false;
     }
     return true;
@@ -81,10 +124,12 @@ bool SendToPrintQueue(const std::string& queue, const std::string& file, const s
 
 std::string DefaultPrintQueue() {
     CupsCall call;
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    const CupsLibrary* cups = Cups(nullptr);
+    if (cups == nullptr) return {};
+    cups_dest_t* dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (dest == nullptr) return {};
     std::string queue = dest->name != nullptr ? dest->name : "";
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     return queue;
 }
 

@@ -45,6 +45,25 @@ int RunRetrievedReport(const char* source, size_t length, const char* database, 
                        void* context, char* message, size_t capacity, int* line = nullptr, int* column = nullptr,
                        bool window = false);
 
+// Rows handed on while the retrieve fetches them. When the report lets its
+// rows go out in fetch order (as `run` writes them: no sort, filter,
+// computed column, child report or crosstab), begin is asked once the
+// report is set up on its database; when it answers true, row gets each
+// fetched row and answers as a row hook does (data/retrieve.h: release a
+// row it is done with). retrieved is called afterwards as ever, with the
+// rows kept.
+// When row stopped the retrieve, failure gives the run's answer (1) with
+// its reason in message; 0 when the stream did not stop it.
+struct RunRowStream {
+    bool (*begin)(LXInstance* instance, void* context) = nullptr;
+    int (*row)(void* context, LXInstance* instance, int32_t row) = nullptr;
+    int (*failure)(void* context, char* message, size_t capacity) = nullptr;
+};
+int RunStreamedReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                      const char* const* argValues, size_t argCount, const RunRowStream& stream,
+                      int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
+                      void* context, char* message, size_t capacity, int* line, int* column);
+
 // Sets the view up as one screen page (96 dpi, instance->clientWidth wide)
 // and lays the rows out on pages of its detail area, keeping the page
 // table.

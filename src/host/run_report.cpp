@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include <string>
 #include <vector>
 
 #include "data/buffer.h"
+#include "definition/screen_metrics.h"
 #include "host/import_file.h"
 #include "data/query_mode.h"
 #include "data/filter_text.h"
@@ -177,6 +179,9 @@ struct RunExtras {
     // Called with every row retrieved instead of writing them (render).
     int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity) = nullptr;
     void* retrievedContext = nullptr;
+    // Rows handed on to retrieved's context as they are fetched, when the
+    // report lets them (null: none).
+    const RunRowStream* stream = nullptr;
     bool window = false;  // the report gets a window of its own (hidden from the desktop)
 };
 
@@ -191,7 +196,14 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
     }
     int id = 0;
     CopyOut(std::string(), message, capacity);
-    LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, extras.line, extras.column);
+    LXInstance* instance = nullptr;
+    {
+        // A report without a window gets its screen font's cell from its
+        // set-up: the font need not be measured.
+        std::optional<ScreenFontDeferral> deferral;
+        if (!extras.window) deferral.emplace();
+        instance = CompileUtf8(source, length, message, capacity, &id, extras.line, extras.column);
+    }
     if (instance == nullptr) return id;
     id = ApplyHostModifies(instance, extras.modifies, extras.modifyCount, message, capacity, extras.line,
                            extras.column);
@@ -313,8 +325,11 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
     if (withChildren) output.nestedParent = instance;
     // A crosstab's rows are made from the fetched ones once all are in.
     bool crosstab = instance->presentationStyle == lxStyleCrosstab;
-    if (!describing && !rows.NeedsAllRows() && !withChildren && !crosstab)
-        SetRowFetchedHook(instance, OnRowFetched, &output);
+    const bool inFetchOrder = !rows.NeedsAllRows() && !withChildren && !crosstab;
+    if (!describing && inFetchOrder) SetRowFetchedHook(instance, OnRowFetched, &output);
+    const bool streamed =
+        extras.stream != nullptr && inFetchOrder && extras.stream->begin(instance, extras.retrievedContext);
+    if (streamed) SetRowFetchedHook(instance, extras.stream->row, extras.retrievedContext);
     int n = RetrieveEntry(instance, 0, args);
     FreeRetrievalArgs(instance, args);
     TableData* table = instance->tableData;
@@ -325,6 +340,10 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
     }
     SetRowFetchedHook(instance, nullptr, nullptr);
     if (output.stopped || output.overrun) return output.Failure(message, capacity);
+    if (streamed) {
+        int failed = extras.stream->failure(extras.retrievedContext, message, capacity);
+        if (failed != 0) return failed;
+    }
     if (n < 0) {
         CopyOut(OneLine(context.error), message, capacity);
         return 1;
@@ -562,6 +581,20 @@ int RunRetrievedReport(const char* source, size_t length, const char* database, 
     extras.retrieved = retrieved;
     extras.retrievedContext = context;
     extras.window = window;
+    return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message, capacity,
+                     extras);
+}
+
+int RunStreamedReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                      const char* const* argValues, size_t argCount, const RunRowStream& stream,
+                      int (*retrieved)(LXInstance* instance, void* context, char* message, size_t capacity),
+                      void* context, char* message, size_t capacity, int* line, int* column) {
+    RunExtras extras;
+    extras.line = line;
+    extras.column = column;
+    extras.retrieved = retrieved;
+    extras.retrievedContext = context;
+    extras.stream = &stream;
     return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message, capacity,
                      extras);
 }

@@ -27,6 +27,7 @@
 #include "paint/print_manager.h"
 #include "paint/report_geometry.h"
 #include "paint/row_layout.h"
+#include "platform/shr/progress.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdiconst.h"
@@ -399,6 +400,7 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
                 break;
             }
             ++reportPagesPrinted_;
+            shProgressNote("pages printed", reportPagesPrinted_, pages_);
         }
     }
     completed_ = true;

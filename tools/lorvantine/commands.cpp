@@ -12,6 +12,7 @@
 
 #include "db_option.h"
 #include "lorvantine.h"
+#include "progress_line.h"
 #include "modify_option.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
@@ -223,6 +224,8 @@ int RunRun(std::span<char*> all) {
                              sizeof message, &line, &column);
         if (rc == 0 && std::printf("%d\n", int(found)) < 0) writeError = errno != 0 ? errno : EIO;
     } else {
+        // An import shows how far it got, unless the rows share the terminal.
+        ProgressLine progress(importFile != nullptr && !isatty(STDOUT_FILENO) ? "run" : nullptr);
         rc = lvRunReportCriteria(source.data(), source.size(), database, names.data(), v.data(), names.size(),
                                  modifies.data(), modifies.size(), sortText, filterText, criteria.data(),
                                  criteria.size(), importFile, WriteRow, &writeError, message, sizeof message, &line,
@@ -355,8 +358,10 @@ int RunSave(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine save: %s\n", why.c_str());
         return kExitRefused;
     }
+    ProgressLine progress("save");
     int rc = lvSaveReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
                           out, portable ? 1 : 0, &rows, message, sizeof message, &line, &column);
+    progress.End();
     if (rc == 1) {
         std::fprintf(stderr, "lorvantine save: %s\n", message);
         return kExitRefused;

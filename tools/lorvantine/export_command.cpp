@@ -13,6 +13,7 @@
 #include "db_option.h"
 #include "help.h"
 #include "lorvantine.h"
+#include "progress_line.h"
 #include "source_file.h"
 #include "stdout_file.h"
 
@@ -183,9 +184,11 @@ int RunExport(std::span<char*> args) {
         return false;
     };
     int rc = 0;
+    ProgressLine progress("export");
     if (graph != nullptr) {
         rc = lvExportGraph(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
                            graph, format, out, headers ? 1 : 0, encoding, message, sizeof message, &line, &column);
+        progress.End();
         if (rc == 1) {
             std::fprintf(stderr, "lorvantine export: %s\n", message);
             return kExitRefused;
@@ -207,6 +210,7 @@ int RunExport(std::span<char*> args) {
                                  a.values.data(), a.names.size(), format, out, headers ? 1 : 0, encoding, xmlTemplate,
                                  &rows, message, sizeof message, &line, &column);
     }
+    progress.End();
     if (rc == 1) {
         std::fprintf(stderr, "lorvantine export: %s\n", message);
         return kExitRefused;

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "progress_line.h"
 
 namespace lvcli {
 
@@ -73,10 +74,12 @@ int RunGenerate(std::span<char*> args) {
     }
     char message[1024];
     char* text = nullptr;
+    ProgressLine progress("generate");
     int rc = crosstab ? lvGenerateCrosstab(database, select, lists[0], lists[1], lists[2], dynamic ? 1 : 0, &text,
                                            message, sizeof message)
                       : lvGenerateSource(database, select, style, argNames.data(), argTypes.data(), argNames.size(),
                                          &text, message, sizeof message);
+    progress.End();
     if (rc != 0) {
         std::fprintf(stderr, "lorvantine generate: %s\n", message);
         return kExitRefused;

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "progress_line.h"
 #include "source_file.h"
 
 namespace lvcli {
@@ -79,9 +80,11 @@ int RunPrint(std::span<char*> args) {
     int column = 0;
     int32_t printed = 0;
     int32_t sheets = 0;
+    ProgressLine progress("print");
     int rc = lvPrintReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
                            target, destination, pages, copies, &printed, &sheets, message, sizeof message, &line,
                            &column);
+    progress.End();
     if (rc == 1 || rc == LV_PRINT_PAGES_REFUSED) {
         std::fprintf(stderr, "lorvantine print: %s%s\n", rc == LV_PRINT_PAGES_REFUSED ? "--pages: " : "", message);
         return rc == 1 ? kExitRefused : kExitUsage;

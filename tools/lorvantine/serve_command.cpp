@@ -12,7 +12,6 @@
 // and lets none in before its request's header has arrived. Bounds request
 // bodies, and writes one log line per request to standard error.
 #include <arpa/inet.h>
-#include <microhttpd.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
@@ -33,6 +32,7 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "mhd_library.h"
 #include "serve_gate.h"
 #include "source_file.h"
 
@@ -296,6 +296,11 @@ int RunServe(std::span<char*> args) {
     const int listener = Listen(address);
     if (listener < 0) {
         std::fprintf(stderr, "lorvantine serve: cannot listen on %s\n", listen.c_str());
+        return kExitRefused;
+    }
+    if (std::string why; !LoadHttpLibrary(&why)) {
+        close(listener);
+        std::fprintf(stderr, "lorvantine serve: the HTTP library cannot be loaded: %s\n", why.c_str());
         return kExitRefused;
     }
     const GateLimits limits;

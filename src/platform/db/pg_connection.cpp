@@ -97,7 +97,33 @@ int32_t PgStatusOfSqlState(const char* st) {
     return -1;                      // SQLITE_ERROR
 }
 
+void PgSettle(PgConnection* c) {
+    if (c == nullptr || c->prefetcher == nullptr) return;
+    PgState* s = c->prefetcher;
+    c->prefetcher = nullptr;
+    s->prefetching = false;
+    PGresult* last = nullptr;
+    for (PGresult* r; (r = PQgetResult(c->conn)) != nullptr;) {
+        if (last) PQclear(last);
+        last = r;
+    }
+    s->prefetched = last != nullptr ? last : PQmakeEmptyPGresult(c->conn, PGRES_FATAL_ERROR);
+    // A failed FETCH ends the layer's own transaction, as PgRun does.
+    if (PQresultStatus(s->prefetched) != PGRES_TUPLES_OK && c->implicitWork &&
+        PQtransactionStatus(c->conn) == PQTRANS_INERROR) {
+        PQclear(PQexec(c->conn, "ROLLBACK"));
+        PgTransactionEnded(c);
+    }
+}
+
+void PgDropPrefetch(PgState* s) {
+    if (s->prefetching) PgSettle(s->conn);
+    if (s->prefetched) PQclear(s->prefetched);
+    s->prefetched = nullptr;
+}
+
 bool PgCheckConnected(shTransaction* t) {
+    if (t->state->pg) PgSettle(t->state->pg->conn);
     if (!t->connection || !t->state->pg->conn || !t->state->pg->conn->conn) {
         Fail(t, shDbErrUsage, u"Not connected to a database.");
         return false;
@@ -130,6 +156,7 @@ void PgTransactionEnded(PgConnection* c) {
 
 PGresult* PgRun(shTransaction* t, const std::string& sql, const PgParams* p) {
     PgConnection* c = t->state->pg->conn;
+    PgSettle(c);
     PgCall a(p);
     PGresult* res = nullptr;
     if (!t->mayDispatch || !t->whileRunning) {
@@ -205,6 +232,11 @@ void PgConnect(shTransaction* t, const char16_t* database, const char16_t* userI
         Fail(t, shDbErrUsage, u"Already connected.");
         return;
     }
+    // The client library comes with the first connection.
+    if (std::string why; !PgLoadLibrary(&why)) {
+        FailUtf8(t, shDbErrUnsupported, "The PostgreSQL client library cannot be loaded: " + why);
+        return;
+    }
     if (!View(password).empty()) {
         FailUtf8(t, shDbErrOption, kPasswordRefused);
         return;
@@ -273,6 +305,7 @@ void PgConnect(shTransaction* t, const char16_t* database, const char16_t* userI
 }
 
 void PgDetach(shTransaction* t) {
+    if (t->state->pg) PgDropPrefetch(t->state->pg);
     PgState* s = t->state->pg;
     PgEndStatement(t);
     PgEndReuse(t);
@@ -317,6 +350,7 @@ void PgEndWork(shTransaction* t, bool commit) {
 }
 
 bool PgInWork(const shTransaction* t) {
+    if (t->state->pg) PgSettle(t->state->pg->conn);
     const PgConnection* c = t->state->pg->conn;
     return t->connection && c && c->conn && PQtransactionStatus(c->conn) != PQTRANS_IDLE;
 }

@@ -11,6 +11,10 @@
 //   none is open the layer opens one itself and commits it when the last
 //   cursor closes (statements run meanwhile on the connection are part of
 //   it). Commit and rollback end every open cursor of the connection.
+// - While the rows of one batch are read, the FETCH of the next is already
+//   on its way (sent without waiting), so that the server makes the next
+//   batch while this one is converted. Anything else done on the
+//   connection first collects that answer (PgSettle).
 // - Errors are mapped from the SQLSTATE onto the SQLite codes the layer
 //   reports (see PgStatusOfSqlState); status2 holds the SQLSTATE packed six
 //   bits a character, as the server packs it.
@@ -18,7 +22,7 @@
 
 #include "platform/db/db_internal.h"
 
-#include <libpq-fe.h>
+#include "platform/db/pg_library.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +42,7 @@ struct PgConnection {
     uint64_t workNumber = 0;    // counts ended transactions; older cursors are gone
     uint64_t cursorSeq = 0;
     std::string isolation;      // "" or the isolation level of BEGIN
+    struct PgState* prefetcher = nullptr;  // the statement whose next FETCH is in flight
     std::unordered_map<unsigned, std::u16string> tableNames;  // by table OID
     std::unordered_map<unsigned, bool> typeEquality;          // by type OID: has "="
 };
@@ -90,6 +95,8 @@ struct PgState {
     uint64_t cursorWork = 0;   // the transaction the cursor belongs to
     PGresult* rows = nullptr;  // the batch being fetched
     int rowIndex = 0;
+    bool prefetching = false;  // the next batch's FETCH is sent, its answer not read
+    PGresult* prefetched = nullptr;  // that answer, once collected
     bool rowsOpen = false;     // rows may follow
     // The statement of the reuse requests 243-246.
     std::string reuseText;     // as written (markers rewritten at bind)
@@ -136,6 +143,12 @@ void PgFetchIdentity(shTransaction* t, void* buffer, int32_t bufferSize, int32_t
                      const char16_t* column, int32_t decimals, int32_t* found);
 
 // Shared by the PostgreSQL files.
+// Collects the answer of a FETCH sent ahead on the connection, if any, so
+// that the connection takes the next command; it waits for the answer.
+void PgSettle(PgConnection* c);
+// Frees the collected answer of a statement's FETCH sent ahead (settled
+// first when still in flight).
+void PgDropPrefetch(PgState* s);
 bool PgCheckConnected(shTransaction* t);
 // The error of a failed result (or of the connection when res is null).
 void PgFail(shTransaction* t, const PGresult* res);

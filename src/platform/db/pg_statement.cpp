@@ -402,6 +402,7 @@ bool PgBindText(shTransaction* t, std::u16string_view text, shList* params, std:
 }
 
 PGresult* PgTry(shTransaction* t, const std::string& sql, const PgParams* p) {
+    PgSettle(t->state->pg->conn);
     PGconn* conn = t->state->pg->conn->conn;
     PGTransactionStatusType ts = PQtransactionStatus(conn);
     if (ts == PQTRANS_INERROR) return nullptr;
@@ -452,6 +453,7 @@ bool Cursorable(std::u16string_view text) {
 }
 
 void ClearRows(PgState* s) {
+    PgDropPrefetch(s);
     if (s->rows) PQclear(s->rows);
     s->rows = nullptr;
     s->rowIndex = 0;
@@ -463,6 +465,7 @@ void ClearRows(PgState* s) {
 void CloseCursor(shTransaction* t) {
     PgState* s = t->state->pg;
     ClearRows(s);
+    PgSettle(s->conn);
     if (s->cursorName.empty()) return;
     PgConnection* c = s->conn;
     std::string name = s->cursorName;
@@ -476,6 +479,22 @@ void CloseCursor(shTransaction* t) {
     }
 }
 
+std::string FetchText(const PgState* s) {
+    return "FETCH FORWARD " + std::to_string(s->fetchRows) + " FROM " + s->cursorName;
+}
+
+// Sends the FETCH of the batch after this one without waiting for it, when
+// nothing else is running on the connection and no callback is to be
+// served while a statement runs.
+void FetchAhead(shTransaction* t) {
+    PgState* s = t->state->pg;
+    PgConnection* c = s->conn;
+    if (c->prefetcher != nullptr || (t->mayDispatch && t->whileRunning)) return;
+    if (PQsendQueryParams(c->conn, FetchText(s).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) return;
+    s->prefetching = true;
+    c->prefetcher = s;
+}
+
 // The next batch of the cursor; rowsOpen false after the last.
 bool NextBatch(shTransaction* t) {
     PgState* s = t->state->pg;
@@ -483,12 +502,16 @@ bool NextBatch(shTransaction* t) {
     s->rows = nullptr;
     s->rowIndex = 0;
     if (s->cursorWork != s->conn->workNumber) {
+        PgDropPrefetch(s);
         s->cursorName.clear();
         s->rowsOpen = false;
         Fail(t, shDbErrUsage, u"The rows ended with the unit of work.");
         return false;
     }
-    PGresult* r = PgRun(t, "FETCH FORWARD " + std::to_string(s->fetchRows) + " FROM " + s->cursorName, nullptr);
+    if (s->prefetching) PgSettle(s->conn);
+    PGresult* r = s->prefetched;
+    s->prefetched = nullptr;
+    if (r == nullptr) r = PgRun(t, FetchText(s), nullptr);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         PgFail(t, r);
         PQclear(r);
@@ -502,12 +525,15 @@ bool NextBatch(shTransaction* t) {
         return t->status == shDbOk;
     }
     s->rows = r;
+    // A full batch: more may follow, and the server makes them meanwhile.
+    if (PQntuples(r) >= s->fetchRows) FetchAhead(t);
     return true;
 }
 
 bool OpenCursor(shTransaction* t) {
     PgState* s = t->state->pg;
     PgConnection* c = s->conn;
+    PgSettle(c);
     if (PQtransactionStatus(c->conn) == PQTRANS_IDLE) {
         if (!PgCommand(t, "BEGIN")) return false;
         c->implicitWork = true;

@@ -22,6 +22,7 @@ struct shDataOutput {
     DataSheet sheet;
     int32_t declaredColumns = 0;
     int32_t row = 0;     // data row of the next value
+    bool counted = true; // false: opened with dataRowsUnknown
     int column = 0;      // column of the next value
     bool begun = false;
     bool failed = false;
@@ -103,9 +104,25 @@ int32_t shDataFormatColumnLimit(int format) {
     }
 }
 
+bool shDataFormatStreams(int format) {
+    switch (format) {
+    case dataFormatTabText: case dataFormatCsv: case dataFormatSql: case dataFormatXml: case dataFormatWorkbook:
+        return true;
+    default:
+        return false;
+    }
+}
+
 shDataOutput* shDataWriterOpen(shDataWriter* writer, const char16_t* fileName, int32_t rows, int32_t columns,
                                int32_t flags, int32_t encoding) {
-    if (writer == nullptr || rows < 0 || columns <= 0) return nullptr;
+    if (writer == nullptr || columns <= 0) return nullptr;
+    const bool counted = rows != dataRowsUnknown;
+    if (counted ? rows < 0 : !shDataFormatStreams(writer->format)) return nullptr;
+    // Uncounted rows go up to what the format holds.
+    if (!counted) {
+        const int32_t limit = shDataFormatRowLimit(writer->format);
+        rows = (flags & dataWithHeaders) != 0 ? limit - 1 : limit;
+    }
     bool needsFile = writer->format != dataFormatClipboard;
     if (needsFile && (fileName == nullptr || fileName[0] == u'\0')) return nullptr;
     // A sheet that does not fit is refused whole, never cut or wrapped.
@@ -122,6 +139,7 @@ shDataOutput* shDataWriterOpen(shDataWriter* writer, const char16_t* fileName, i
     }
     if (needsFile) out->sheet.fileName = fileName;
     out->sheet.rows = rows;
+    out->counted = counted;
     out->sheet.flags = flags;
     out->sheet.encoding = encoding;
     out->declaredColumns = columns;
@@ -174,9 +192,18 @@ bool shDataFormatWritesAnsi(int format, int32_t encoding) {
     }
 }
 
+void shDataWriterAbandon(shDataOutput* out) {
+    if (out == nullptr) return;
+    if (out->begun) out->format->Abandon();
+    delete out;
+}
+
+int32_t shDataWriterRows(const shDataOutput* out) { return out != nullptr ? out->row : 0; }
+
 int shDataWriterClose(shDataOutput* out) {
     if (out == nullptr) return 0;
-    bool ok = Begin(out) && out->row == out->sheet.rows && out->column == 0;
+    bool ok = Begin(out) && (out->row == out->sheet.rows || !out->counted) && out->column == 0;
+    if (!out->counted) out->sheet.rows = out->row;
     if (ok) {
         ok = out->format->Finish();
     } else {
@@ -270,9 +297,11 @@ bool shDataValueText(int kind, const void* value, std::u16string* out) {
         *out = static_cast<const char16_t*>(value);
         return true;
     case dataKindNumber: {
-        std::string text;
-        if (!NumberText(*static_cast<const double*>(value), &text)) return false;
-        *out = AsciiText(text);
+        const double number = *static_cast<const double*>(value);
+        if (!std::isfinite(number)) return false;
+        char buffer[40];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+        out->assign(buffer, result.ptr);
         return true;
     }
     case dataKindDateTime: case dataKindDate: case dataKindTime: {

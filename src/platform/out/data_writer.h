@@ -68,6 +68,15 @@ void shDataWriterFree(shDataWriter* writer);
 int32_t shDataFormatRowLimit(int format);
 int32_t shDataFormatColumnLimit(int format);
 
+// The row count to open an output with when the rows are not counted yet:
+// they are written as they come, and Close takes as many whole rows as
+// were written. Only the formats that write in one pass without the count
+// take it (shDataFormatStreams).
+constexpr int32_t dataRowsUnknown = -1;
+// True for a format written in one pass whose file does not state its row
+// count: tab-separated text, CSV, SQL, XML and the workbook.
+bool shDataFormatStreams(int format);
+
 // Opens an output for rows x columns values; null when the file cannot be
 // made, the format takes no such number of rows (with the header row) or
 // columns, or the format needs a file and none is named. encoding: the text
@@ -90,6 +99,11 @@ std::u16string shDataWriterRefusal(const shDataOutput* output);
 // Whether a format writes its texts in the ANSI code page (its characters
 // outside the code page become '?') for an encoding asked for.
 bool shDataFormatWritesAnsi(int format, int32_t encoding);
+// Ends the output and frees it without putting a file in place (an older
+// file of that name stays as it was).
+void shDataWriterAbandon(shDataOutput* output);
+// The whole rows written so far.
+int32_t shDataWriterRows(const shDataOutput* output);
 // Ends the output and frees it: non-zero when every row was written and the
 // file is in place (the clipboard filled); 0 otherwise, and the file is not
 // put in place.

@@ -85,11 +85,13 @@ class CsvFormat final : public LineFormat {
     }
     bool End() override { return Flush(); }
     void Field(std::u16string_view text) {
-        if (text.find_first_of(u",\"\r\n") == std::u16string_view::npos) {
-            line_ += text;
-        } else {
-            AppendQuoted(&line_, text);
+        for (char16_t c : text) {
+            if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+                AppendQuoted(&line_, text);
+                return;
+            }
         }
+        line_ += text;
     }
 };
 

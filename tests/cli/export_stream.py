@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+# Exports that write rows as they are fetched (a report that does not sort
+# or filter in the engine: CSV, tab-separated text, SQL and the workbook)
+# write the very bytes of the export that keeps every row first (the same
+# report sorting by its key, rows already in that order), with and without
+# the header row; the CSV reads back (csv module) as the database's rows. A
+# value the format cannot hold half-way stops the export with its row and
+# leaves an older file of that name as it was.
+import argparse
+import csv
+import io
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import zipfile
+
+ROWS = 10000
+
+COLUMNS = ('table(column=(type=long name=id dbname="t.id")\n'
+           ' column=(type=char(40) name=name dbname="t.name")\n'
+           ' column=(type=long name=qty dbname="t.qty")\n'
+           ' column=(type=number name=amount dbname="t.amount")\n'
+           ' column=(type=datetime name=stamp dbname="t.stamp")\n'
+           ' retrieve="SELECT id, name, qty, amount, stamp FROM t ORDER BY id"%s)\n')
+
+
+def run(command, expect=0):
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != expect:
+        sys.exit("exit %d, expected %d: %s\n%s%s" % (done.returncode, expect, " ".join(command), done.stdout,
+                                                     done.stderr))
+    return done
+
+
+def report(path, extra):
+    with open(path, "w") as f:
+        f.write("release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n" + COLUMNS % extra)
+
+
+def name(i):
+    # Texts that need quoting in every format, a NULL, characters beyond
+    # ASCII.
+    return [None, 'a "quoted", text', "line\nbreak", "tab\there", "plain %d" % i, "Größe €%d" % i][i % 6]
+
+
+def members(path):
+    # The workbook's parts; its creation time is the only part that differs.
+    with zipfile.ZipFile(path) as z:
+        return {n: z.read(n) for n in z.namelist() if n != "docProps/core.xml"}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--cli", required=True)
+    p.add_argument("--work", required=True)
+    a = p.parse_args()
+    shutil.rmtree(a.work, ignore_errors=True)
+    os.makedirs(a.work)
+    db = os.path.join(a.work, "rows.db")
+    con = sqlite3.connect(db)
+    con.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER, amount REAL, stamp DATETIME)")
+    con.executemany("INSERT INTO t VALUES (?, ?, ?, ?, ?)",
+                    [(i, name(i), i % 97 if i % 11 else None, i * 0.25 + (1e-9 if i % 7 == 0 else 0),
+                      "2020-%02d-%02d 10:%02d:%02d" % (1 + i % 12, 1 + i % 28, i % 60, (i * 7) % 60))
+                     for i in range(1, ROWS + 1)])
+    con.commit()
+    streamed = os.path.join(a.work, "streamed.lxs")
+    kept = os.path.join(a.work, "kept.lxs")
+    report(streamed, "")
+    report(kept, ' sort="id A"')
+    for fmt in ("csv", "tsv", "sql", "xlsx"):
+        for headers in ([], ["--headers"]):
+            outs = []
+            for which, source in (("streamed", streamed), ("kept", kept)):
+                folder = os.path.join(a.work, which)
+                os.makedirs(folder, exist_ok=True)
+                out = os.path.join(folder, "rows." + fmt)
+                done = run([a.cli, "export", source, "--db", "sqlite:" + db, "--as", fmt, "--out", out] + headers)
+                if done.stdout.strip() != "%d rows written to %s" % (ROWS, out):
+                    sys.exit("%s %s: %s" % (which, fmt, done.stdout))
+                outs.append(out)
+            if fmt == "xlsx":
+                same = members(outs[0]) == members(outs[1])
+            else:
+                same = open(outs[0], "rb").read() == open(outs[1], "rb").read()
+            if not same:
+                sys.exit("the streamed %s export %s differs from the kept one" % (fmt, headers))
+    # The CSV as a reader takes it: the database's rows.
+    with open(os.path.join(a.work, "streamed", "rows.csv"), newline="", encoding="utf-8") as f:
+        read = list(csv.reader(f))
+    if read[0] != ["id", "name", "qty", "amount", "stamp"] or len(read) != ROWS + 1:
+        sys.exit("csv header or row count: %r, %d" % (read[0], len(read)))
+    for row, (i, n, q, amount, stamp) in zip(read[1:], con.execute("SELECT * FROM t ORDER BY id")):
+        want = [str(i), n or "", "" if q is None else str(q), stamp]
+        if row[:3] + row[4:] != want or float(row[3]) != amount:
+            sys.exit("csv row %d: %r, expected %r" % (i, row, want))
+    # A number no text holds at row 3 of 10,000: the export stops there, says
+    # where, and the older file stays.
+    con.execute("UPDATE t SET amount = 9e999 WHERE id = 3")
+    con.commit()
+    out = os.path.join(a.work, "older.tsv")
+    with open(out, "w") as f:
+        f.write("older")
+    done = run([a.cli, "export", streamed, "--db", "sqlite:" + db, "--as", "tsv", "--out", out], expect=1)
+    if "column amount, row 3" not in done.stderr or "not finite" not in done.stderr:
+        sys.exit("refused value: %s" % done.stderr)
+    if open(out).read() != "older":
+        sys.exit("a refused streamed export changed the file there")
+
+
+main()
