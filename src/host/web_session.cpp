@@ -218,12 +218,13 @@ bool SameName(const std::string& a, const std::string& b) {
 bool PageArguments(const lvWebReport* report, const Pairs& given, Pairs* args,
                    std::vector<WebArgumentField>* fields) {
     *args = report->args;
-    for (const auto& [name, value] : given) {
+    for (const auto& pair : given) {
+        const auto& name = pair.first;
         auto same = std::find_if(args->begin(), args->end(), [&](const auto& a) { return SameName(a.first, name); });
         if (same != args->end())
-            same->second = value;
+            same->second = pair.second;
         else
-            args->emplace_back(name, value);
+            args->emplace_back(name, pair.second);
     }
     bool complete = true;
     for (const lvWebReport::Declared& d : report->declared) {
