@@ -3,6 +3,9 @@
 // expressions and formats in the living report.
 #include "graph_fixture.h"
 
+#include "core/instance.h"
+#include "core/instance_registry.h"
+#include "data/runtime.h"
 #include "graph/graph_axis.h"
 #include "graph/graph_text_columns.h"
 #include "graph/graph_text_report.h"
@@ -174,8 +177,13 @@ TEST_F(TextReportEntryTest, TheWindowHandedToTheHostOutlivesTheNextReport) {
     EXPECT_NE(graph->textReport->Window(), taken);
     EXPECT_EQ(graph->ownsTextReport, 1);
     EXPECT_EQ(Title(), u"Sales");
+    // The host ends what it took: the window and the report in it.
+    LXInstance* report = lxGetInstance(taken);
+    ASSERT_NE(report, nullptr);
     DestroyWindow(taken);
     DestroyWindow(parent);
+    EXPECT_TRUE(IsLiveInstance(report));
+    DestroyRuntime(report);
     EXPECT_EQ(GraphSetOwnsTextReport(graph), 0);
     EXPECT_EQ(GraphDestroyTextReport(graph), 0);
     EXPECT_EQ(graph->textReport, nullptr);
