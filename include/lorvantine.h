@@ -648,6 +648,15 @@ typedef struct lvViewPrintChoice {
     int postScript;       /* out: the file is written as PostScript (else PDF) */
     int paperWidth;       /* out: the paper in tenths of a millimetre (0: the printer's own) */
     int paperHeight;
+    /* out: how the pages go onto sheets. pageSet 0 every page, 1 the even
+     * ones, 2 the odd ones (of the pages chosen); reverse 1 last page first;
+     * pagesPerSheet 1, 2, 4, 6, 9 or 16 (others: 1), laid in rows from the
+     * top left, each page shrunk to its part of the sheet; scale in percent
+     * (0 or 100: as the report lays it out). In: 0, 0, 1 and 100. */
+    int pageSet;
+    int reverse;
+    int pagesPerSheet;
+    int scale;
 } lvViewPrintChoice;
 typedef int (*lvViewPrintChooser)(void* context, lvViewPrintChoice* choice);
 LV_PUBLIC void lvViewSetPrintChooser(lvView* view, lvViewPrintChooser chooser, void* context);

@@ -210,6 +210,10 @@ bool ChoosePrintOnDesktop(ViewChoosers& c, lvPrintChoice* choice) {
     p.collate = choice->collate ? 1 : 0;
     p.landscape = choice->orientation == 1 ? 1 : choice->orientation == 2 ? 0 : -1;
     SetField(p.printer, text16::ToUtf8(choice->printerName));
+    p.pageSet = 0;
+    p.reverse = 0;
+    p.pagesPerSheet = 1;
+    p.scale = 100;
     if (c.print(c.printContext, &p) == 0) return false;
 
     // Where the document goes: a printer of the window system that writes
@@ -235,6 +239,11 @@ bool ChoosePrintOnDesktop(ViewChoosers& c, lvPrintChoice* choice) {
         config.paperWidth = p.paperWidth;
         config.paperHeight = p.paperHeight;
     }
+    // The print job lays the pages onto sheets as the dialog says.
+    config.pageSet = p.pageSet == 1 || p.pageSet == 2 ? p.pageSet : 0;
+    config.reverse = p.reverse != 0;
+    config.pagesPerSheet = p.pagesPerSheet;
+    config.scale = p.scale >= 1 && p.scale <= 1000 ? p.scale : 100;
     lvGdiSetPrinter(config);
     PrinterConfig set;
     if (!lvGdiGetPrinter(config.name, &set) || set.name != config.name || set.defaultOutput != config.defaultOutput)

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/winconst.h"
+
+#include "command_support.h"
 
 namespace {
 
@@ -593,6 +596,7 @@ struct PrintRun {
     std::string file, pages;
     int postScript = 0, copies = 1;
     const char* printer = "Print to File";
+    int pageSet = 0, reverse = 0, pagesPerSheet = 1, scale = 100;
 };
 
 int ChoosePrint(void* context, lvViewPrintChoice* choice) {
@@ -610,6 +614,10 @@ int ChoosePrint(void* context, lvViewPrintChoice* choice) {
     choice->landscape = 0;
     choice->paperWidth = 2100;
     choice->paperHeight = 2970;
+    choice->pageSet = r->pageSet;
+    choice->reverse = r->reverse;
+    choice->pagesPerSheet = r->pagesPerSheet;
+    choice->scale = r->scale;
     return 1;
 }
 
@@ -676,6 +684,93 @@ TEST_F(ViewSessionTest, ThePrintDialogsChoiceOfFileAndPagesMakesTheDocument) {
     EXPECT_EQ(again.offered.allPages, 1);
     lvViewSetPrintChooser(view_, nullptr, nullptr);
     EXPECT_EQ(lvViewPrint(view_), -1) << "no dialog: cancelled";
+}
+
+// The first row number printed on each page (sheet) of a PDF, read by
+// pdftotext, and where the first word of the first page ends (x, points).
+std::vector<int> FirstIdsOfSheets(const std::string& pdf) {
+    std::vector<int> ids;
+    for (int page = 1; page <= 20; ++page) {
+        std::string text;
+        if (RunCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " -layout '" + pdf +
+                           "' - 2>/dev/null",
+                       &text) != 0)
+            break;
+        size_t at = text.find_first_of("0123456789");
+        if (at == std::string::npos) break;
+        ids.push_back(std::atoi(text.c_str() + at));
+    }
+    return ids;
+}
+
+std::vector<int> IdsOnSheet(const std::string& pdf, int sheet) {
+    std::string text;
+    RunCommand("pdftotext -f " + std::to_string(sheet) + " -l " + std::to_string(sheet) + " '" + pdf + "' - 2>/dev/null",
+               &text);
+    std::vector<int> ids;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) ids.push_back(std::atoi(line.c_str()));
+    return ids;
+}
+
+double FirstWordRight(const std::string& pdf) {
+    std::string bbox = CommandOutput("pdftotext -f 1 -l 1 -bbox '" + pdf + "' - 2>/dev/null");
+    size_t at = bbox.find("<word xMin=");
+    size_t x = at == std::string::npos ? at : bbox.find("xMax=\"", at);
+    return x == std::string::npos ? -1 : std::atof(bbox.c_str() + x + 6);
+}
+
+TEST_F(ViewSessionTest, ThePrintDialogsSheetChoicesLayThePagesOut) {
+    if (!HaveCommand("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    auto print = [&](const std::string& name, int pageSet, int reverse, int perSheet, int scale) {
+        PrintRun run;
+        run.file = dir_ + "/" + name + ".pdf";
+        run.pages = "1-6";
+        run.pageSet = pageSet;
+        run.reverse = reverse;
+        run.pagesPerSheet = perSheet;
+        run.scale = scale;
+        lvViewSetPrintChooser(view_, ChoosePrint, &run);
+        EXPECT_EQ(lvViewPrint(view_), 0) << name;
+        EXPECT_EQ(run.offered.pagesPerSheet, 1) << "one page a sheet offered";
+        EXPECT_EQ(run.offered.scale, 100);
+        lvViewSetPrintChooser(view_, nullptr, nullptr);
+        return run.file;
+    };
+    // The six pages as they are: the first row of each.
+    const std::vector<int> plain = FirstIdsOfSheets(print("plain", 0, 0, 1, 100));
+    ASSERT_EQ(plain.size(), 6u);
+    struct Case {
+        const char* name;
+        int pageSet, reverse, perSheet;
+        std::vector<std::vector<int>> sheets;  // the pages (1-based) on each sheet
+    };
+    const Case cases[] = {
+        {"odd", 2, 0, 1, {{1}, {3}, {5}}},
+        {"even_reversed", 1, 1, 1, {{6}, {4}, {2}}},
+        {"two_a_sheet", 0, 0, 2, {{1, 2}, {3, 4}, {5, 6}}},
+        {"odd_reversed_four", 2, 1, 4, {{5, 3, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::string pdf = print(c.name, c.pageSet, c.reverse, c.perSheet, 100);
+        EXPECT_EQ(PageCount(FileText(pdf)), int(c.sheets.size())) << c.name;
+        for (size_t sheet = 0; sheet < c.sheets.size(); ++sheet) {
+            std::vector<int> ids = IdsOnSheet(pdf, int(sheet) + 1);
+            // Each page's first row is on its sheet, and no other page's.
+            for (size_t page = 1; page <= plain.size(); ++page) {
+                bool wanted = std::find(c.sheets[sheet].begin(), c.sheets[sheet].end(), int(page)) !=
+                              c.sheets[sheet].end();
+                bool found = std::find(ids.begin(), ids.end(), plain[page - 1]) != ids.end();
+                EXPECT_EQ(found, wanted) << c.name << " sheet " << sheet + 1 << " page " << page;
+            }
+        }
+    }
+    // Half the scale: the first word ends at half its place.
+    double full = FirstWordRight(print("full", 0, 0, 1, 100));
+    double half = FirstWordRight(print("half", 0, 0, 1, 50));
+    ASSERT_GT(full, 0);
+    EXPECT_NEAR(half, full / 2, 2.0);
 }
 
 struct Prompted {

@@ -167,6 +167,10 @@ TEST(PrintChoice, CopiesCollationAndPagesGoThereAndBack) {
     in.copies = 3;
     in.collate = 1;
     in.landscape = 1;
+    in.pageSet = 2;
+    in.reverse = 1;
+    in.pagesPerSheet = 4;
+    in.scale = 75;
     std::strcpy(in.printer, "Office");
     GtkPrintSettings* settings = gtk_print_settings_new();
     GtkPageSetup* setup = gtk_page_setup_new();
@@ -179,6 +183,11 @@ TEST(PrintChoice, CopiesCollationAndPagesGoThereAndBack) {
     EXPECT_EQ(out.copies, 3);
     EXPECT_EQ(out.collate, 1);
     EXPECT_EQ(out.landscape, 1);
+    // The dialog's odd pages, reverse order, pages per sheet and scale.
+    EXPECT_EQ(out.pageSet, 2);
+    EXPECT_EQ(out.reverse, 1);
+    EXPECT_EQ(out.pagesPerSheet, 4);
+    EXPECT_EQ(out.scale, 75);
 
     // All pages, one copy, portrait; pages that make no range are left out.
     lvViewPrintChoice all{};
@@ -193,6 +202,10 @@ TEST(PrintChoice, CopiesCollationAndPagesGoThereAndBack) {
     EXPECT_EQ(out.copies, 1);
     EXPECT_EQ(out.collate, 0);
     EXPECT_EQ(out.landscape, 0);
+    EXPECT_EQ(out.pageSet, 0);
+    EXPECT_EQ(out.reverse, 0);
+    EXPECT_EQ(out.pagesPerSheet, 1);
+    EXPECT_EQ(out.scale, 100);
     g_object_unref(settings);
     g_object_unref(setup);
 }

@@ -102,6 +102,12 @@ void FillPrintSettings(const lvViewPrintChoice& choice, GtkPrintSettings* settin
     if (!printer.empty()) gtk_print_settings_set_printer(settings, printer.c_str());
     gtk_print_settings_set_n_copies(settings, std::max(choice.copies, 1));
     gtk_print_settings_set_collate(settings, choice.collate != 0);
+    gtk_print_settings_set_page_set(settings, choice.pageSet == 1   ? GTK_PAGE_SET_EVEN
+                                              : choice.pageSet == 2 ? GTK_PAGE_SET_ODD
+                                                                    : GTK_PAGE_SET_ALL);
+    gtk_print_settings_set_reverse(settings, choice.reverse != 0);
+    gtk_print_settings_set_number_up(settings, std::max(choice.pagesPerSheet, 1));
+    gtk_print_settings_set_scale(settings, choice.scale > 0 ? choice.scale : 100);
     std::vector<GtkPageRange> ranges;
     if (!choice.allPages) {
         for (const std::string& part : Split(Field(choice.pages), ',')) {
@@ -168,6 +174,13 @@ bool ReadPrintChoice(GtkPrintSettings* settings, GtkPageSetup* setup, const char
     }
     choice->copies = std::max(gtk_print_settings_get_n_copies(settings), 1);
     choice->collate = gtk_print_settings_get_collate(settings) ? 1 : 0;
+    // How the pages go onto sheets.
+    GtkPageSet set = gtk_print_settings_get_page_set(settings);
+    choice->pageSet = set == GTK_PAGE_SET_EVEN ? 1 : set == GTK_PAGE_SET_ODD ? 2 : 0;
+    choice->reverse = gtk_print_settings_get_reverse(settings) ? 1 : 0;
+    choice->pagesPerSheet = std::max(gtk_print_settings_get_number_up(settings), 1);
+    double scale = gtk_print_settings_get_scale(settings);
+    choice->scale = scale >= 1 && scale <= 1000 ? int(std::lround(scale)) : 100;
     choice->paperWidth = choice->paperHeight = 0;
     if (setup != nullptr) {
         GtkPageOrientation o = gtk_page_setup_get_orientation(setup);

@@ -320,10 +320,13 @@ int ChoosePrint(void* context, lvViewPrintChoice* choice) {
     GtkWidget* d = gtk_print_unix_dialog_new("Print", s->window != nullptr ? GTK_WINDOW(s->window) : nullptr);
     GtkPrintUnixDialog* dialog = GTK_PRINT_UNIX_DIALOG(d);
     gtk_window_set_modal(GTK_WINDOW(d), TRUE);
-    // The report writes the document itself: copies and collation are its
-    // own, and it writes PDF and PostScript.
+    // The report writes the document itself: copies and collation, the even
+    // or odd pages, their order, scale and pages per sheet are its own, and
+    // it writes PDF and PostScript.
     gtk_print_unix_dialog_set_manual_capabilities(
         dialog, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                                     GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+                                     GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_NUMBER_UP |
                                      GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS));
     gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
     GtkPrintSettings* settings = gtk_print_settings_new();

@@ -37,6 +37,15 @@ struct PrinterConfig {
     // That output is PostScript whatever its name (else a name ending in
     // ".ps" says so).
     bool defaultPostScript = false;
+    // How a document's pages go onto sheets (what a print dialog offers):
+    // every page, or only the even or the odd ones (pageSet 0, 1, 2); last
+    // page first; 1, 2, 4, 6, 9 or 16 pages on a sheet, in rows from the
+    // top left (across the long side); and a scale in percent, at the
+    // sheet's or the cell's top left.
+    int pageSet = 0;
+    bool reverse = false;
+    int pagesPerSheet = 1;
+    int scale = 100;
 };
 // Adds the printer, or replaces the one of the same name.
 void lvGdiSetPrinter(const PrinterConfig& cfg);

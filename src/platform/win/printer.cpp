@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
@@ -62,12 +63,79 @@ struct PrinterJob {
     shFile* file = nullptr;
     bool pageOpen = false;
     int pages = 0;
+    // With a sheet layout the pages are kept as recordings and laid onto the
+    // sheets at the end of the document.
+    bool laidOut = false;
+    double widthPt = 0, heightPt = 0;
+    std::vector<cairo_surface_t*> recorded;
     ~PrinterJob() {
         if (surface != nullptr) closeDocumentSurface(surface, true);
         if (page != nullptr) cairo_surface_destroy(page);
+        for (cairo_surface_t* r : recorded) cairo_surface_destroy(r);
         shFileDiscard(file);
     }
 };
+
+bool HasSheetLayout(const PrinterConfig& c) {
+    return c.pageSet != 0 || c.reverse || c.pagesPerSheet > 1 || (c.scale > 0 && c.scale != 100);
+}
+
+// Columns and rows of a sheet of n pages: across the sheet's long side.
+void SheetGrid(int n, bool wide, int* columns, int* rows) {
+    int a = 1, b = 1;
+    switch (n) {
+    case 2: a = 2; b = 1; break;
+    case 4: a = 2; b = 2; break;
+    case 6: a = 3; b = 2; break;
+    case 9: a = 3; b = 3; break;
+    case 16: a = 4; b = 4; break;
+    default: break;
+    }
+    *columns = wide ? a : b;
+    *rows = wide ? b : a;
+}
+
+// Lays the recorded pages onto the document's sheets: the chosen set, in
+// the chosen order, n to a sheet, scaled. False when the surface failed.
+bool LayOutSheets(PrinterJob* job, const PrinterConfig& c) {
+    std::vector<cairo_surface_t*> pages;
+    for (size_t i = 0; i < job->recorded.size(); ++i) {
+        int number = int(i) + 1;
+        if ((c.pageSet == 1 && number % 2 != 0) || (c.pageSet == 2 && number % 2 == 0)) continue;
+        pages.push_back(job->recorded[i]);
+    }
+    if (c.reverse) std::reverse(pages.begin(), pages.end());
+    int perSheet = c.pagesPerSheet;
+    if (perSheet != 2 && perSheet != 4 && perSheet != 6 && perSheet != 9 && perSheet != 16) perSheet = 1;
+    double scale = (c.scale > 0 ? c.scale : 100) / 100.0;
+    // Several pages on a sheet: the grid runs along the long side, so a
+    // portrait sheet holds two pages side by side turned as they are, each
+    // shrunk to its cell.
+    const double w = job->widthPt, h = job->heightPt;
+    int columns = 1, rows = 1;
+    SheetGrid(perSheet, w >= h, &columns, &rows);
+    const double cellW = w / columns, cellH = h / rows;
+    const double fit = std::min(cellW / w, cellH / h);
+    for (size_t first = 0; first < pages.size(); first += size_t(perSheet)) {
+        cairo_t* cr = cairo_create(job->surface);
+        for (size_t k = 0; k < size_t(perSheet) && first + k < pages.size(); ++k) {
+            int column = int(k) % columns, row = int(k) / columns;
+            cairo_save(cr);
+            double x = column * cellW + (cellW - w * fit) / 2, y = row * cellH + (cellH - h * fit) / 2;
+            cairo_rectangle(cr, column * cellW, row * cellH, cellW, cellH);
+            cairo_clip(cr);
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, fit * scale, fit * scale);
+            cairo_set_source_surface(cr, pages[first + k], 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_show_page(cr);
+        cairo_destroy(cr);
+        if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) return false;
+    }
+    return true;
+}
 
 namespace {
 
@@ -264,7 +332,11 @@ bool printerFinish(DcObj* dc, bool abort) {
     selectSurface(dc, nullptr, dc->width, dc->height, false);
     if (job->raster) return !abort;
     errno = 0;
-    if (!abort && job->pageOpen) cairo_surface_show_page(job->surface);
+    if (!abort && job->pageOpen && !job->laidOut) cairo_surface_show_page(job->surface);
+    if (!abort && job->laidOut) {
+        const PrinterConfig* config = dcConfigOf(dc);
+        if (config != nullptr) LayOutSheets(job.get(), *config);
+    }
     closeDocumentSurface(job->surface, false);
     int systemError = errno;
     cairo_status_t status = cairo_surface_status(job->surface);
@@ -389,6 +461,9 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
         documentError() = cairo_status_to_string(cairo_surface_status(job->surface));
         return SP_ERROR;
     }
+    job->laidOut = HasSheetLayout(c);
+    job->widthPt = wpt;
+    job->heightPt = hpt;
     if (di->lpszDocName && cairo_surface_get_type(job->surface) == CAIRO_SURFACE_TYPE_PDF)
         cairo_pdf_surface_set_metadata(job->surface, CAIRO_PDF_METADATA_TITLE,
                                        text16::ToUtf8(di->lpszDocName).c_str());
@@ -416,9 +491,17 @@ int StartPage(HDC hdc) {
             cairo_paint(cr);
             cairo_destroy(cr);
             dc->job->page = page;
+        } else if (dc->job->laidOut) {
+            cairo_rectangle_t extents{0, 0, dc->job->widthPt, dc->job->heightPt};
+            cairo_surface_t* page = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+            if (cairo_surface_status(page) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(page);
+                return SP_ERROR;
+            }
+            dc->job->page = page;
         }
         dc->job->pageOpen = true;
-        selectSurface(dc, dc->job->raster ? dc->job->page : dc->job->surface, dc->width, dc->height, false);
+        selectSurface(dc, dc->job->page != nullptr ? dc->job->page : dc->job->surface, dc->width, dc->height, false);
     }
     record(dc, "StartPage", {dc->job->pages + 1});
     logLine("StartPage " + std::to_string(dc->job->pages + 1));
@@ -440,6 +523,18 @@ int EndPage(HDC hdc) {
         dc->job->page = nullptr;
         dc->job->pageOpen = false;
         if (written != CAIRO_STATUS_SUCCESS) return SP_ERROR;
+        dc->job->pages++;
+        record(dc, "EndPage", {dc->job->pages});
+        logLine("EndPage " + std::to_string(dc->job->pages));
+        return 1;
+    }
+    if (dc->job->laidOut) {
+        // The page waits for the sheets.
+        cairo_surface_flush(dc->job->page);
+        selectSurface(dc, nullptr, dc->width, dc->height, false);
+        dc->job->recorded.push_back(dc->job->page);
+        dc->job->page = nullptr;
+        dc->job->pageOpen = false;
         dc->job->pages++;
         record(dc, "EndPage", {dc->job->pages});
         logLine("EndPage " + std::to_string(dc->job->pages));
