@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/com/compound_internal.h"
@@ -17,6 +18,7 @@
 #include "platform/shr/byte_reader.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/clock.h"
+#include "platform/shr/folder_lock.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -33,6 +35,10 @@ struct CatalogEntry {
 }  // namespace
 
 struct shLibrary {
+    // A library open for writing holds its folder's lock until it is closed:
+    // a second writer of it in another process waits, then reads what this
+    // one wrote.
+    std::unique_ptr<shFolderLock> lock;
     IStorage* root = nullptr;
     int mode = shLibRead;
     bool changed = false;
@@ -164,6 +170,13 @@ shLibrary* shLibOpen(std::u16string_view file, int mode) {
     auto* library = new (std::nothrow) shLibrary;
     if (library == nullptr) return nullptr;
     library->mode = mode;
+    if (mode == shLibWrite) {
+        library->lock = std::make_unique<shFolderLock>(name);
+        if (!library->lock->Held()) {
+            delete library;
+            return nullptr;
+        }
+    }
     HRESULT hr = comFail;
     if (mode == shLibRead) {
         hr = StgOpenStorage(name.c_str(), nullptr, stgmRead | stgmShareDenyWrite, nullptr, 0, &library->root);
