@@ -196,33 +196,12 @@ int shFileReadPieces(std::u16string_view path, size_t limit, const std::function
 
 int shFileReadWhole(const std::string& nativePath, size_t limit, std::string* bytes) {
     bytes->clear();
-    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return shReadCannotOpen;
-    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENXIO ? shReadNotRegular : shReadCannotOpen;  // ENXIO: a socket
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return shReadFailed;
-    if (!S_ISREG(st.st_mode)) return shReadNotRegular;
-    if (st.st_size < 0 || uint64_t(st.st_size) > limit) return shReadTooLarge;
-    bytes->reserve(size_t(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            bytes->clear();
-            return shReadFailed;
-        }
-        if (n == 0) return shReadOk;
-        if (size_t(n) > limit - bytes->size()) {
-            bytes->clear();
-            return shReadTooLarge;
-        }
-        bytes->append(buffer, size_t(n));
-    }
+    const int result = shFileReadPieces(nativePath, limit, [bytes](std::string_view piece) {
+        bytes->append(piece);
+        return true;
+    });
+    if (result != shReadOk) bytes->clear();
+    return result;
 }
 
 int shFileReadWhole(std::u16string_view path, size_t limit, std::string* bytes) {
