@@ -396,7 +396,8 @@ void ReportSyntaxReasonAt(SyntaxContext* ctx, int line, int column, std::u16stri
 }
 
 void ReportUnknownWord(SyntaxContext* ctx, std::u16string_view what, std::u16string_view word) {
-    std::u16string reason = ctx->element != nullptr ? std::u16string(ctx->element) + u" " : std::u16string();
+    // Modify's "create" has no element name at hand.
+    std::u16string reason = std::u16string(ctx->element != nullptr ? ctx->element : u"the element") + u" ";
     reason += std::u16string(what) + u" \"" + std::u16string(word) + u"\"";
     ReportSyntaxReason(ctx, reason);
 }

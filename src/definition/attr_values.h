@@ -94,7 +94,8 @@ void ReportSyntaxReason(SyntaxContext* ctx, std::u16string_view reason);
 void ReportSyntaxReasonAt(SyntaxContext* ctx, int line, int column, std::u16string_view reason);
 // The reason for a word that is none of those an element takes:
 // `what` "has no attribute", `word` "widht" gives
-// `column has no attribute "widht"` with the element being compiled.
+// `column has no attribute "widht"` with the element being compiled
+// ("the element" where none is known).
 void ReportUnknownWord(SyntaxContext* ctx, std::u16string_view what, std::u16string_view word);
 // Records "Line L  Column C: " and the reason as the first error of a
 // request that is well written but cannot be carried out, unless an error
