@@ -15,7 +15,7 @@
 #include "control/report_input.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "control/sizing_drag.h"
 #include "control/sort_dialog.h"
 #include "control/wheel_helper.h"

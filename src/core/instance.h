@@ -207,7 +207,7 @@ struct LXInstance {
     int32_t actionCode;
     int32_t clickedRow;
     GobDefinition* clickedObject;
-    // Run time: the object selection (control/selection_list.h); null: none.
+    // Run time: the object selection (definition/selection_list.h); null: none.
     SelectionList* selection;
 
     // Compiled default display formats, set when a window is created.

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "data/buffer.h"
 #include "data/current_item.h"
 #include "data/query_mode.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "data/buffer.h"
 #include "data/table_data.h"
 #include "definition/attr_values.h"

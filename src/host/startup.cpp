@@ -1,6 +1,7 @@
 #include "host/startup.h"
 #include "host/print_queue.h"
-#include "control/selection_list.h"
+#include "control/selection_gestures.h"
+#include "definition/selection_list.h"
 #include "files/postscript_printer.h"
 #include "styles/grid_header_select.h"
 

@@ -1,6 +1,6 @@
 #include "paint/edit_style_parts.h"
 
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "data/buffer.h"

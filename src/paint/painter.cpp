@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "paint/band_regions.h"
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "data/buffer.h"
 #include "data/item_text.h"
 #include "data/paging.h"

@@ -2,7 +2,7 @@
 // by a border, the border itself, the background and text colour of an
 // object, the fitting of text to its rectangle, the text output, and the
 // empty frame of objects whose server does not exist here.
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "expression/attr_eval.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "control/report_window.h"
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "control_fixture.h"
 #include "data/notify.h"
 #include "data/runtime.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "control/report_input.h"
-#include "control/selection_list.h"
+#include "definition/selection_list.h"
 #include "control/report_window.h"
 #include "control_fixture.h"
 #include "core/instance.h"

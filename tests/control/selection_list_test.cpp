@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "paint/band_regions.h"
-#include "control/selection_list.h"
+#include "control/selection_gestures.h"
+#include "definition/selection_list.h"
 #include "data/aggregate_report.h"
 #include "data/buffer.h"
 #include "data/row_geometry.h"

@@ -1,12 +1,12 @@
 // The object selection of a report: its ranges in the report pool, the
-// serialised text and its reader, normalising, copying, the painter's
-// question and the mouse gestures that make ranges.
-#include "control/selection_list.h"
+// serialised text and its reader, normalising, copying and the painter's
+// question. The mouse gestures that make ranges are the report window's
+// (control/selection_gestures.cpp).
+#include "definition/selection_list.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "data/buffer.h"
 #include "data/item_text.h"
@@ -22,51 +22,43 @@
 #include "objects/compute.h"
 #include "objects/gob.h"
 #include "data/eval_row_scope.h"
-#include "paint/hit_test.h"
-#include "paint/report_geometry.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/pool.h"
-#include "platform/win/input.h"
 #include "platform/win/paint.h"
-#include "platform/win/sysmetrics.h"
-#include "platform/win/winconst.h"
-#include "styles/grid_columns.h"
-
-namespace {
 
 constexpr int kRowDigits = 12;  // a longer row number is refused
 constexpr int kNameChars = 41;  // a longer object name is refused
 
-bool SelectableKind(const GobDefinition* object) {
+bool IsSelectableObject(const GobDefinition* object) {
     return object != nullptr && (object->kind == gobColumn || object->kind == gobCompute);
 }
 
-int32_t PrimaryRowCount(const LXInstance* instance) {
+int32_t SelectionRowCount(const LXInstance* instance) {
     return instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
 }
 
 // ---- Pool records ----
 
-void FreeRange(shPool* pool, SelectionRange* range) {
+void FreeSelectionRange(shPool* pool, SelectionRange* range) {
     if (range == nullptr) return;
     if (range->objects != nullptr) shPoolFree(pool, range->objects);
     shPoolFree(pool, range);
 }
 
-void FreeList(shPool* pool, SelectionList* list) {
+void FreeSelectionList(shPool* pool, SelectionList* list) {
     if (list == nullptr) return;
-    for (int32_t i = 0; i < list->count; ++i) FreeRange(pool, list->ranges[i]);
+    for (int32_t i = 0; i < list->count; ++i) FreeSelectionRange(pool, list->ranges[i]);
     if (list->ranges != nullptr) shPoolFree(pool, list->ranges);
     shPoolFree(pool, list);
 }
 
-SelectionList* NewList(shPool* pool) {
+SelectionList* NewSelectionList(shPool* pool) {
     return static_cast<SelectionList*>(shPoolAllocZero(pool, sizeof(SelectionList)));
 }
 
 // Grows a pool array of pointers to hold one more; false when memory is short.
 template <class T>
-bool Reserve(shPool* pool, T*** items, int32_t count, int32_t* capacity) {
+static bool Reserve(shPool* pool, T*** items, int32_t count, int32_t* capacity) {
     if (count < *capacity) return true;
     int32_t wanted = *capacity < 4 ? 4 : *capacity * 2;
     void* block = *items == nullptr ? shPoolAlloc(pool, sizeof(T*) * size_t(wanted))
@@ -77,19 +69,19 @@ bool Reserve(shPool* pool, T*** items, int32_t count, int32_t* capacity) {
     return true;
 }
 
-bool AppendRange(shPool* pool, SelectionList* list, SelectionRange* range) {
+bool AppendSelectionRange(shPool* pool, SelectionList* list, SelectionRange* range) {
     if (!Reserve(pool, &list->ranges, list->count, &list->capacity)) return false;
     list->ranges[list->count++] = range;
     return true;
 }
 
-bool AppendObject(shPool* pool, SelectionRange* range, GobDefinition* object) {
+bool AppendSelectionObject(shPool* pool, SelectionRange* range, GobDefinition* object) {
     if (!Reserve(pool, &range->objects, range->objectCount, &range->objectCapacity)) return false;
     range->objects[range->objectCount++] = object;
     return true;
 }
 
-void DropObjects(shPool* pool, SelectionRange* range) {
+void DropSelectionObjects(shPool* pool, SelectionRange* range) {
     if (range->objects != nullptr) shPoolFree(pool, range->objects);
     range->objects = nullptr;
     range->objectCount = 0;
@@ -97,8 +89,8 @@ void DropObjects(shPool* pool, SelectionRange* range) {
 }
 
 // Removes the range at index i (freed) and closes the gap.
-void RemoveRangeAt(shPool* pool, SelectionList* list, int32_t i) {
-    FreeRange(pool, list->ranges[i]);
+static void RemoveRangeAt(shPool* pool, SelectionList* list, int32_t i) {
+    FreeSelectionRange(pool, list->ranges[i]);
     std::copy(list->ranges + i + 1, list->ranges + list->count, list->ranges + i);
     --list->count;
 }
@@ -106,9 +98,9 @@ void RemoveRangeAt(shPool* pool, SelectionList* list, int32_t i) {
 // ---- Repainting ----
 
 // Repaints each object of the range in each of its rows.
-void RepaintRange(LXInstance* instance, const SelectionRange& range) {
+void RepaintSelectionRange(LXInstance* instance, const SelectionRange& range) {
     if (range.objectCount == 0) return;
-    int32_t last = std::min(RangeHighRow(range), PrimaryRowCount(instance) - 1);
+    int32_t last = std::min(RangeHighRow(range), SelectionRowCount(instance) - 1);
     for (int32_t i = 0; i < range.objectCount; ++i) {
         for (int32_t row = std::max(RangeLowRow(range), 0); row <= last; ++row) {
             RefreshObjectForRow(instance, range.objects[i], row, true);
@@ -116,7 +108,7 @@ void RepaintRange(LXInstance* instance, const SelectionRange& range) {
     }
 }
 
-void UpdateReportWindow(LXInstance* instance) {
+static void UpdateReportWindow(LXInstance* instance) {
     if (instance->window != nullptr) ::UpdateWindow(instance->window);
 }
 
@@ -124,25 +116,25 @@ void UpdateReportWindow(LXInstance* instance) {
 
 // The tab position an object sorts by: a column's tab sequence (0 when it
 // is no tab stop); a computed field has none.
-int32_t TabPosition(const GobDefinition* object) {
+static int32_t TabPosition(const GobDefinition* object) {
     if (object->kind != gobColumn) return 0;
     int16_t tab = static_cast<const ColumnDefinition*>(object)->tabSequence;
     return tab == 32766 ? 0 : tab;
 }
 
-int CompareObjectTabOrder(const GobDefinition* a, const GobDefinition* b) {
-    if (!SelectableKind(a) || !SelectableKind(b)) return 0;
+static int CompareObjectTabOrder(const GobDefinition* a, const GobDefinition* b) {
+    if (!IsSelectableObject(a) || !IsSelectableObject(b)) return 0;
     int32_t d = TabPosition(a) - TabPosition(b);
     return d < 0 ? -1 : d > 0 ? 1 : 0;
 }
 
 // ---- The text ----
 
-void AppendNumber(std::u16string* out, long long n) {
+static void AppendNumber(std::u16string* out, long long n) {
     for (char c : std::to_string(n)) out->push_back(char16_t(c));
 }
 
-void AppendObjectName(std::u16string* out, const GobDefinition* object) {
+void AppendSelectionObjectName(std::u16string* out, const GobDefinition* object) {
     if (object->name != nullptr && object->name[0] != 0) {
         out->append(object->name);
     } else if (object->kind == gobColumn) {
@@ -153,12 +145,12 @@ void AppendObjectName(std::u16string* out, const GobDefinition* object) {
     }
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsNameChar(char16_t c) { return IsAsciiLetter(c) || IsDigit(c) || c == u'$' || c == u'_'; }
+static bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+static bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+static bool IsNameChar(char16_t c) { return IsAsciiLetter(c) || IsDigit(c) || c == u'$' || c == u'_'; }
 
 // The object a name of the text stands for, or null.
-GobDefinition* FindNamedObject(const LXInstance* instance, std::u16string_view name) {
+static GobDefinition* FindNamedObject(const LXInstance* instance, std::u16string_view name) {
     const LXLorvantine* root = instance->root;
     if (root == nullptr || root->objectNames == nullptr) return nullptr;
     auto* gob = static_cast<LXGob*>(shHashFind(root->objectNames, name));
@@ -168,9 +160,9 @@ GobDefinition* FindNamedObject(const LXInstance* instance, std::u16string_view n
 // Reads a serialised selection into list (ranges made in the pool). False on
 // a syntax error, an unknown name, a row the primary buffer does not have or
 // memory running out.
-bool ReadSelectionText(LXInstance* instance, std::u16string_view text, SelectionList* list) {
+static bool ReadSelectionText(LXInstance* instance, std::u16string_view text, SelectionList* list) {
     enum State { kFirstRow, kSecondRow, kName } state = kFirstRow;
-    const int32_t rows = PrimaryRowCount(instance);
+    const int32_t rows = SelectionRowCount(instance);
     long long number = 0;
     int digits = 0;
     int32_t firstRow = 0;
@@ -201,8 +193,8 @@ bool ReadSelectionText(LXInstance* instance, std::u16string_view text, Selection
                 if (range == nullptr) return false;
                 range->firstRow = firstRow;
                 range->currentRow = int32_t(number - 1);
-                if (!AppendRange(instance->pool, list, range)) {
-                    FreeRange(instance->pool, range);
+                if (!AppendSelectionRange(instance->pool, list, range)) {
+                    FreeSelectionRange(instance->pool, range);
                     return false;
                 }
                 name.clear();
@@ -220,7 +212,7 @@ bool ReadSelectionText(LXInstance* instance, std::u16string_view text, Selection
             if (!end && c != u'/' && c != u';') return false;
             {
                 GobDefinition* object = FindNamedObject(instance, name);
-                if (object == nullptr || !AppendObject(instance->pool, range, object)) return false;
+                if (object == nullptr || !AppendSelectionObject(instance->pool, range, object)) return false;
             }
             if (end) return true;
             if (c == u';') {
@@ -236,64 +228,14 @@ bool ReadSelectionText(LXInstance* instance, std::u16string_view text, Selection
     return true;
 }
 
-// ---- Gestures ----
-
-int32_t HeaderPixels(const LXInstance* instance) {
-    return instance->detailBand != nullptr ? instance->detailBand->windowTop : 0;
-}
-
-// The pane's horizontal offset that turns a window x into a report x.
-int32_t PaneOffsetX(const LXInstance* instance, bool rightPane) {
-    if (!rightPane) return instance->hScrollPosition;
-    return instance->hScrollPosition2 - GetSystemMetrics(SM_CXFRAME) * 5 / 4 - instance->hSplitPosition;
-}
-
-// Offers each column and computed field of the detail band to the range:
-// the first row of the range whose rectangle of the object meets the
-// range's rectangle selects it.
-void SelectObjectsInRange(LXInstance* instance, SelectionRange* range) {
-    if (instance->detailBand == nullptr) return;
-    RECT area{std::min(range->anchorX, range->currentX), std::min(range->anchorY, range->currentY),
-              std::max(range->anchorX, range->currentX), std::max(range->anchorY, range->currentY)};
-    const int32_t low = RangeLowRow(*range);
-    const int32_t high = RangeHighRow(*range);
-    if (instance->gridColumns != nullptr) {
-        // A grid gathers its columns by their cells.
-        std::vector<GobDefinition*> columns;
-        GridColumnsInRect(instance, area, &columns, low, high);
-        for (GobDefinition* o : columns) {
-            if (SelectableKind(o)) AppendObject(instance->pool, range, o);
-        }
-        return;
-    }
-    for (GobDefinition* o = instance->detailBand->firstGob; o != nullptr; o = o->next) {
-        if (!SelectableKind(o)) continue;
-        {
-            EvalRowScope scope(instance, range->firstRow);
-            if (o->visible != nullptr && EvalAttrLong(instance, o->visible) == 0) continue;
-        }
-        for (int32_t row = low; row <= high; ++row) {
-            EvalRowScope scope(instance, row);
-            RECT r = ObjectRect(instance, o, 0);
-            // Rectangles that only touch do not meet: a click selects nothing.
-            if (std::max(r.left, area.left) < std::min(r.right, area.right) &&
-                std::max(r.top, area.top) < std::min(r.bottom, area.bottom)) {
-                AppendObject(instance->pool, range, o);
-                break;
-            }
-        }
-    }
-}
-
-}  // namespace
 
 void ResetSelectionList(LXInstance* instance) {
     if (instance == nullptr) return;
     SelectionList* list = instance->selection;
     instance->selection = nullptr;
     if (list != nullptr) {
-        for (int32_t i = 0; i < list->count; ++i) RepaintRange(instance, *list->ranges[i]);
-        FreeList(instance->pool, list);
+        for (int32_t i = 0; i < list->count; ++i) RepaintSelectionRange(instance, *list->ranges[i]);
+        FreeSelectionList(instance->pool, list);
     }
     // The current item (drawn without the editor while a selection exists).
     if (TableData* table = instance->tableData) {
@@ -326,7 +268,7 @@ void NormaliseSelection(LXInstance* instance) {
                 continue;
             }
             bool moved = true;
-            for (int32_t k = 0; k < other->objectCount && moved; ++k) moved = AppendObject(pool, keep, other->objects[k]);
+            for (int32_t k = 0; k < other->objectCount && moved; ++k) moved = AppendSelectionObject(pool, keep, other->objects[k]);
             if (!moved) break;  // memory short: the ranges stay apart
             RemoveRangeAt(pool, list, j);
         }
@@ -360,7 +302,7 @@ std::u16string GetSelectionListText(const LXInstance* instance) {
         AppendNumber(&out, range.currentRow + 1LL);
         for (int32_t k = 0; k < range.objectCount; ++k) {
             out.push_back(u'/');
-            AppendObjectName(&out, range.objects[k]);
+            AppendSelectionObjectName(&out, range.objects[k]);
         }
     }
     return out;
@@ -372,18 +314,18 @@ int SetSelectionListText(LXInstance* instance, const char16_t* text) {
         ResetSelectionList(instance);
         return 1;
     }
-    SelectionList* list = NewList(instance->pool);
+    SelectionList* list = NewSelectionList(instance->pool);
     if (list == nullptr) return 0;
     if (!ReadSelectionText(instance, text, list)) {
-        FreeList(instance->pool, list);
+        FreeSelectionList(instance->pool, list);
         return 0;
     }
     if (list->count == 0) {
-        FreeList(instance->pool, list);
+        FreeSelectionList(instance->pool, list);
         ResetSelectionList(instance);
         return 1;
     }
-    FreeList(instance->pool, instance->selection);
+    FreeSelectionList(instance->pool, instance->selection);
     instance->selection = list;
     NormaliseSelection(instance);
     if (instance->window != nullptr) InvalidateRect(instance->window, nullptr, TRUE);
@@ -394,7 +336,7 @@ std::u16string CopySelectionText(LXInstance* instance) {
     std::u16string out;
     if (instance == nullptr || instance->selection == nullptr) return out;
     const SelectionList* list = instance->selection;
-    const int32_t rows = PrimaryRowCount(instance);
+    const int32_t rows = SelectionRowCount(instance);
     bool firstLine = true;
     for (int32_t i = 0; i < list->count; ++i) {
         const SelectionRange& range = *list->ranges[i];
@@ -447,117 +389,7 @@ void ForgetSelectedObject(LXInstance* instance, const GobDefinition* object) {
     }
     NormaliseSelection(instance);
     if (list->count == 0) {
-        FreeList(instance->pool, list);
+        FreeSelectionList(instance->pool, list);
         instance->selection = nullptr;
     }
-}
-
-int StartSelection(LXInstance* instance, int32_t x, int32_t y) {
-    if (instance == nullptr) return 1;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    if (instance->selection != nullptr && instance->selection->count > 0 && shift && !ctrl) {
-        ExtendSelection(instance, x, y);
-        return 1;
-    }
-    if (!ctrl) ResetSelectionList(instance);
-    shPool* pool = instance->pool;
-    bool madeList = false;
-    if (instance->selection == nullptr) {
-        instance->selection = NewList(pool);
-        if (instance->selection == nullptr) return 1;
-        madeList = true;
-    }
-    auto* range = static_cast<SelectionRange*>(shPoolAllocZero(pool, sizeof(SelectionRange)));
-    if (range == nullptr || !AppendRange(pool, instance->selection, range)) {
-        FreeRange(pool, range);
-        if (madeList) {
-            FreeList(pool, instance->selection);
-            instance->selection = nullptr;
-        }
-        return 1;
-    }
-    const bool split = (instance->creationStyle & lxCreateSplit) != 0 && instance->hSplitPosition > 0;
-    range->rightPane = split && x >= instance->hSplitPosition ? 1 : 0;
-    range->anchorX = range->currentX = x + PaneOffsetX(instance, range->rightPane != 0);
-    range->anchorY = range->currentY = y + instance->vScrollPosition - HeaderPixels(instance);
-    int32_t row = RowAtPoint(instance, x, y);
-    if (row < 0 || row >= PrimaryRowCount(instance)) {
-        row = instance->tableData != nullptr ? std::max(instance->tableData->firstVisibleRow, 0) : 0;
-    }
-    range->firstRow = range->currentRow = row;
-    for (int32_t i = 0; i < instance->selection->count; ++i) instance->selection->ranges[i]->rightPane = range->rightPane;
-    ExtendSelection(instance, x, y);
-    return 1;
-}
-
-void ExtendSelection(LXInstance* instance, int32_t x, int32_t y) {
-    if (instance == nullptr || instance->selection == nullptr || instance->selection->count == 0) return;
-    SelectionRange* range = instance->selection->ranges[instance->selection->count - 1];
-    RepaintRange(instance, *range);
-    DropObjects(instance->pool, range);
-    range->currentX = x + PaneOffsetX(instance, range->rightPane != 0);
-    range->currentY = y + instance->vScrollPosition - HeaderPixels(instance);
-    int32_t row = RowAtPoint(instance, x, y);
-    if (row >= 0 && row < PrimaryRowCount(instance)) range->currentRow = row;
-    SelectObjectsInRange(instance, range);
-    RepaintRange(instance, *range);
-    UpdateReportWindow(instance);
-}
-
-void EndSelection(LXInstance* instance) {
-    if (instance == nullptr || instance->selection == nullptr) return;
-    const SelectionList* list = instance->selection;
-    bool any = false;
-    for (int32_t i = 0; i < list->count && !any; ++i) any = list->ranges[i]->objectCount > 0;
-    if (any) {
-        NormaliseSelection(instance);
-    } else {
-        ResetSelectionList(instance);
-    }
-}
-
-void SelectGridColumnByHeader(LXInstance* instance, GobDefinition* column) {
-    GridColumnList* list = instance != nullptr ? instance->gridColumns : nullptr;
-    if (list == nullptr || column == nullptr) return;
-    if (column->name == nullptr && MakeObjectName(instance, column, nullptr) == nullptr) return;
-    const int32_t rows = PrimaryRowCount(instance);
-    auto indexOf = [list](const GobDefinition* o) {
-        for (int i = 0; i < list->count; ++i)
-            if (list->At(i) == o) return i;
-        return -1;
-    };
-    std::u16string entry = u"1/";
-    AppendNumber(&entry, rows);
-    entry += u"/";
-    AppendObjectName(&entry, column);
-    SelectionList* current = instance->selection;
-    std::u16string text;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    if (current == nullptr || current->count == 0 || rows == 0) {
-        text = entry;
-    } else if (shift) {
-        // The first range spans every row; its first column anchors the
-        // run of columns up to the clicked one.
-        SelectionRange* first = current->ranges[0];
-        first->firstRow = 0;
-        first->currentRow = rows - 1;
-        int anchor = first->objectCount > 0 ? indexOf(first->objects[0]) : -1;
-        int clicked = indexOf(column);
-        if (anchor < 0) anchor = clicked;
-        text = GetSelectionListText(instance) + u";" + entry;
-        for (int i = std::min(anchor, clicked); i <= std::max(anchor, clicked) && i >= 0; ++i) {
-            if (GobDefinition* o = list->At(i)) {
-                text += u"/";
-                AppendObjectName(&text, o);
-            }
-        }
-    } else if (ctrl) {
-        text = GetSelectionListText(instance) + u";" + entry;
-    } else {
-        text = entry;
-    }
-    SetSelectionListText(instance, text.c_str());
-    UpdateReportWindow(instance);
 }

@@ -11,6 +11,7 @@
 
 struct GobDefinition;
 struct LXInstance;
+struct shPool;
 
 // One block: the rows between firstRow and currentRow (either order, 0-based)
 // crossed with the objects. Points are in the report's scrolled pixels.
@@ -61,16 +62,22 @@ bool IsObjectSelected(const LXInstance* instance, const GobDefinition* object, i
 // go; the selection goes when none is left).
 void ForgetSelectedObject(LXInstance* instance, const GobDefinition* object);
 
-// The mouse gestures (x, y window pixels of the report window).
-// A press: starts a selection, adds a range with Ctrl, extends the last
-// range with Shift. Answers 1.
-int StartSelection(LXInstance* instance, int32_t x, int32_t y);
-// The mouse moved while selecting: the last range follows the point.
-void ExtendSelection(LXInstance* instance, int32_t x, int32_t y);
-// The release: a selection without objects (a click) selects nothing.
-void EndSelection(LXInstance* instance);
-// A click on a grid column's header selects the column over every row: on
-// its own, added to the selection with Ctrl, or with Shift together with
-// the columns from the first selected one (the first range then spans
-// every row). A column without a name gets one first.
-void SelectGridColumnByHeader(LXInstance* instance, GobDefinition* column);
+// The records, for the report window's gestures that make ranges
+// (control/selection_gestures.h); all in the report pool.
+SelectionList* NewSelectionList(shPool* pool);
+void FreeSelectionList(shPool* pool, SelectionList* list);
+void FreeSelectionRange(shPool* pool, SelectionRange* range);
+// Appends (growing the array); false when memory is short.
+bool AppendSelectionRange(shPool* pool, SelectionList* list, SelectionRange* range);
+bool AppendSelectionObject(shPool* pool, SelectionRange* range, GobDefinition* object);
+// The range keeps its rows and loses its objects.
+void DropSelectionObjects(shPool* pool, SelectionRange* range);
+// Repaints each object of the range in each of its rows.
+void RepaintSelectionRange(LXInstance* instance, const SelectionRange& range);
+// Appends the name an object has in the serialised text ("#N" for a
+// column without a name).
+void AppendSelectionObjectName(std::u16string* out, const GobDefinition* object);
+// Columns and computed fields are what a selection holds.
+bool IsSelectableObject(const GobDefinition* object);
+// The rows a selection can cover: the primary buffer's.
+int32_t SelectionRowCount(const LXInstance* instance);
