@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "control/edit_windows.h"
+#include "paint/item_geometry.h"
 #include "control/report_input.h"
 #include "control/report_window.h"
 #include "core/instance.h"

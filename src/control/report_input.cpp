@@ -4,6 +4,7 @@
 // the focus to, the names that click events carry, and the vetoable moves
 // of the focus to a row and an item.
 #include "control/report_input.h"
+#include "paint/item_geometry.h"
 
 #include "control/input_state.h"
 #include "control/report_window.h"

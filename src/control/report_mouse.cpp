@@ -4,6 +4,7 @@
 // event, and then either moves the focus (through the vetoable row change)
 // or starts a drag that holds the mouse capture until the release.
 #include "control/sizing_drag.h"
+#include "paint/item_geometry.h"
 #include "control/report_input.h"
 
 #include "control/edit_windows.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "control/report_input.h"
+#include "paint/item_geometry.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
 #include "control/scroll_rows.h"

@@ -13,6 +13,7 @@
 
 struct LXInstance;
 struct GobDefinition;
+struct RowGeometry;
 
 struct RowPlacement {
     int32_t row;
@@ -47,27 +48,17 @@ void UpdateVisibleRowRange(LXInstance* instance);
 // The row's window rectangle (the client width across): 1, or 0 when the
 // row is outside (or not just after) the visible range.
 int GetRowRect(LXInstance* instance, RECT* rect, int32_t row);
-// An object's window rectangle in a row (the row's rectangle without an
-// object); 0 for objects that are not columns, table blobs or ink pictures,
-// and for rows outside the visible range.
-int GetObjectRectInRow(LXInstance* instance, RECT* rect, int32_t row, const GobDefinition* object,
-                       bool rightPane);
 // The rectangle of a row's label cell (the label style): the row's place
 // among the labels from the first visible row, across first or, with
 // labels placed down first, down first. 1, or 0 for a row outside the
 // buffer or above the first visible row.
 int GetLabelCellRect(LXInstance* instance, RECT* rect, int32_t row);
-// The window rectangle of an object of a band outside the detail band (the
-// client area for an object sized to the display).
-void GetBandObjectRect(LXInstance* instance, const GobDefinition* object, RECT* rect);
-// The rectangle of the item of a tab object in a row, where the in-place
-// editor goes (height at least 2); 0 when there is none or it is hidden.
-int GetItemScreenRect(LXInstance* instance, RECT* rect, int32_t row, int tabIndex, bool visibleOnly);
 
-// The focusable item under a point: 1 with the row and the tab index. A
-// protected item counts only when it is the current item.
-int HitTestItem(LXInstance* instance, int32_t x, int32_t y, int32_t* row, int* tabIndex);
-// The object under a point in the visible rows (any object of the detail
-// band), kept with its 1-based row as the clicked object and row; null
-// when none.
-GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y);
+// A window coordinate clamped to -32767 .. 32767.
+int32_t ClampWindowCoordinate(int64_t v);
+// The laid-out geometry of a primary row (null outside the buffer or
+// before the rows are laid out).
+const RowGeometry* DetailRowGeometry(LXInstance* instance, int32_t row);
+// The row lies between the first visible row and one past the last (with
+// rows across, its line's first row): the rows whose rectangles exist.
+bool IsRowInVisibleRange(LXInstance* instance, int32_t row);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/instance.h"
+#include "paint/item_geometry.h"
 #include "core/instance_registry.h"
 #include "core/units.h"
 #include "data/buffer.h"

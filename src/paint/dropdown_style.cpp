@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/instance.h"
+#include "paint/item_geometry.h"
 #include "core/units.h"
 #include "data/item_text.h"
 #include "data/notify.h"

@@ -1,4 +1,5 @@
 #include "paint/edit_style_parts.h"
+#include "paint/item_geometry.h"
 
 #include "definition/selection_list.h"
 #include "core/instance.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/instance.h"
+#include "paint/item_geometry.h"
 #include "core/units.h"
 #include "data/row_geometry.h"
 #include "definition/lorvantine.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/edit_windows.h"
+#include "paint/item_geometry.h"
 #include "control/report_input.h"
 #include "control/report_window.h"
 #include "control_fixture.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/report_window.h"
+#include "paint/item_geometry.h"
 #include "control_fixture.h"
 #include "data/item_activate.h"
 #include "data/buffer.h"

@@ -1,6 +1,7 @@
 // Row and item geometry: rows at a y, the visible range, row and item
 // rectangles (clamped to 16-bit range) and the hit tests of the mouse.
 #include "../platform/db/db_fixture.h"
+#include "paint/item_geometry.h"
 #include "retrieved_report.h"
 
 #include "data/current_item.h"

@@ -5,6 +5,7 @@
 // value, opens under the item, and the row picked with the mouse puts its
 // data value into the item, which Save writes to the table.
 #include "pg_fixture.h"
+#include "paint/item_geometry.h"
 
 #include <string>
 

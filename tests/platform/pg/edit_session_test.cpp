@@ -5,6 +5,7 @@
 // and Save (the update message). The table holds the edited rows
 // afterwards, written by the update driver.
 #include "pg_fixture.h"
+#include "paint/item_geometry.h"
 
 #include <string>
 #include <vector>
