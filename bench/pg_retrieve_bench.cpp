@@ -1,9 +1,11 @@
 // Retrieve of 1,000,000 rows from PostgreSQL: into a report's primary buffer
 // and through the transaction layer alone, beside `psql -A -t -c` printing
-// the same query (the baseline). The server is the one LV_PG_CONNINFO names,
+// the same query (the baseline); and `lorvantine run` printing them beside
+// psql, both as programs (bench_programs.h). The server is the one LV_PG_CONNINFO names,
 // else a throw-away one started with scripts/pg-test-server; without either
 // the benchmarks are skipped with the reason.
 #include "bench_db.h"
+#include "bench_programs.h"
 #include "data/db_context.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -179,5 +181,37 @@ void BM_PgPsqlPrint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBenchRows);
 }
 BENCHMARK(BM_PgPsqlPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The command-line host printing every row (run) beside psql printing them
+// unaligned, both to /dev/null.
+void BM_PgRun_LorvantineRun(benchmark::State& state) {
+    const PgBenchServer& s = Server();
+    if (s.conninfo.empty()) {
+        state.SkipWithError(s.why.c_str());
+        return;
+    }
+    char dir[] = "/tmp/lvbench-pgrun.XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    const std::string report = std::string(dir) + "/rows.lxs";
+    {
+        std::ofstream out(report);
+        out << "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n"
+               "table(column=(type=long name=id dbname=\"t.id\")\n"
+               " column=(type=char(20) name=name dbname=\"t.name\")\n"
+               " column=(type=char(20) name=city dbname=\"t.city\")\n"
+               " column=(type=number name=amount dbname=\"t.amount\")\n"
+               " column=(type=datetime name=stamp dbname=\"t.stamp\")\n"
+               " retrieve=\""
+            << kSelect << "\")\n";
+    }
+    CompareWithShell(state, "psql", {LV_PSQL_PATH, s.conninfo, "-A", "-t", "-c", kSelect},
+                     {LV_CLI_PATH, "run", report, "--db", "postgresql:" + s.conninfo}, kBenchRows);
+    std::remove(report.c_str());
+    rmdir(dir);
+}
+BENCHMARK(BM_PgRun_LorvantineRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

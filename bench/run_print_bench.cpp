@@ -8,12 +8,8 @@
 // with the peak memory of each process. Each round runs the shell and then
 // the host, so that a ratio compares runs under the same load. Also a column
 // graph of the amounts summed per qty (1,000 categories) drawn to a PNG page
-// by `render`, beside the shell's GROUP BY over the same rows. Counters:
-// rows per second, the host's peak bytes per row, the shell's median time,
-// the median of the rounds' wall-time ratios (time_vs_sqlite3) and of their
-// CPU-time ratios (cpu_vs_sqlite3: user plus system time of each process),
-// which holds steadier than the wall clock while other work shares the
-// machine.
+// by `render`, beside the shell's GROUP BY over the same rows; and the start
+// of both over a table of ten rows. The counters are bench_programs.h's.
 //
 // Also the outputs that once grew faster than the rows, each beside its own
 // baseline: the XHTML page of 20,000 rows (page, side files and style
@@ -25,22 +21,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "bench_programs.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
-
-extern char** environ;
 
 namespace {
 
@@ -52,7 +39,7 @@ constexpr int kPageRows = 20000;
 
 struct PrintDb {
     std::u16string dir;
-    std::string path, report, grouped, graph, page, importReport, csv, xml;
+    std::string path, report, grouped, graph, page, importReport, csv, xml, small, smallReport;
     PrintDb() {
         dir = shTempDirCreate(u"lvrunbench");
         path = text16::ToUtf8(dir) + "/print.db";
@@ -63,6 +50,8 @@ struct PrintDb {
         importReport = text16::ToUtf8(dir) + "/import.lxs";
         csv = text16::ToUtf8(dir) + "/rows.csv";
         xml = text16::ToUtf8(dir) + "/rows.xml";
+        small = text16::ToUtf8(dir) + "/small.db";
+        smallReport = text16::ToUtf8(dir) + "/small.lxs";
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
@@ -144,6 +133,21 @@ struct PrintDb {
         std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
         std::fprintf(f, columns, kQuery, "");
         std::fclose(f);
+        // Ten rows of the same columns, for the start of both programs.
+        sqlite3_open(small.c_str(), &db);
+        sqlite3_exec(db,
+                     "create table p(id integer primary key, name text, qty integer, amount real, stamp datetime)",
+                     nullptr, nullptr, nullptr);
+        for (int i = 1; i <= 10; ++i) {
+            std::string insert = "insert into p values (" + std::to_string(i) + ", 'n" + std::to_string(i) + "', " +
+                                 std::to_string(i) + ", " + std::to_string(i) + ".25, '2020-01-02 11:00:00')";
+            sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        f = std::fopen(smallReport.c_str(), "w");
+        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
+        std::fprintf(f, columns, kQuery, "");
+        std::fclose(f);
         WriteImportFiles();
     }
 
@@ -182,39 +186,6 @@ const PrintDb& Db() {
     return db;
 }
 
-struct Outcome {
-    double seconds = -1;
-    double cpuSeconds = 0;
-    long peakKb = 0;
-};
-
-double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-// Runs a program with its output to /dev/null; its wall time, CPU time and
-// peak memory.
-Outcome RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    Outcome out;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            out.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-            out.peakKb = usage.ru_maxrss;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return out;
-}
-
 std::vector<std::string> Shell(const std::string& sql) {
     return {LV_SQLITE3_PATH, "-separator", "\t", Db().path, sql};
 }
@@ -226,41 +197,12 @@ std::vector<std::string> Host(std::vector<std::string> args) {
     return args;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Runs the baseline (the shell, unless named otherwise) and the host once a
-// round; the iteration time is the host's, the counters give the
-// baseline's median time, the median of the rounds' ratios and the host's
-// peak memory.
+// round (bench_programs.h).
 void Compare(benchmark::State& state, const std::vector<std::string>& shell, const std::vector<std::string>& host,
              int rows = kRows, const std::string& baseline = "sqlite3") {
     Db();
-    long peak = 0;
-    std::vector<double> ratios, cpuRatios, shellSeconds;
-    for (auto _ : state) {
-        Outcome s = RunProgram(shell);
-        Outcome h = RunProgram(host);
-        if (s.seconds <= 0 || h.seconds < 0) {
-            state.SkipWithError("a program failed");
-            return;
-        }
-        state.SetIterationTime(h.seconds);
-        peak = std::max(peak, h.peakKb);
-        ratios.push_back(h.seconds / s.seconds);
-        if (s.cpuSeconds > 0) cpuRatios.push_back(h.cpuSeconds / s.cpuSeconds);
-        shellSeconds.push_back(s.seconds);
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(rows) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
-    state.counters["peak_bytes_per_row"] = double(peak) * 1024.0 / rows;
-    state.counters["peak_MiB"] = double(peak) / 1024.0;
-    state.counters[baseline + "_ms"] = Median(shellSeconds) * 1000;
-    state.counters["time_vs_" + baseline] = Median(ratios);
-    state.counters["cpu_vs_" + baseline] = Median(cpuRatios);
+    CompareWithShell(state, baseline, shell, host, rows);
 }
 
 // Every row printed.
@@ -292,6 +234,12 @@ void BM_TwoLevelGroupSums_LorvantineDescribe(benchmark::State& state) {
 void BM_ExportCsv_LorvantineExport(benchmark::State& state) {
     Compare(state, {LV_SQLITE3_PATH, "-csv", Db().path, kQuery},
             Host({"export", Db().report, "--as", "csv", "--out", "/dev/null"}));
+}
+
+// Every row exported as tab-separated text beside the shell's tab-separated
+// list mode.
+void BM_ExportTsv_LorvantineExport(benchmark::State& state) {
+    Compare(state, Shell(kQuery), Host({"export", Db().report, "--as", "tsv", "--out", "/dev/null"}));
 }
 
 // Every row exported as XML by band export (one element per row, one per
@@ -335,16 +283,26 @@ void BM_ImportXml_LorvantineRun(benchmark::State& state) {
     Compare(state, ShellImport(), {LV_CLI_PATH, "run", Db().importReport, "--import", Db().xml});
 }
 
+// The start of both programs: a report of ten rows run beside the shell
+// printing them (the time is mostly loading and setting up).
+void BM_SmallReport_LorvantineRun(benchmark::State& state) {
+    Db();
+    CompareWithShell(state, "sqlite3", {LV_SQLITE3_PATH, "-separator", "\t", Db().small, kQuery},
+                     {LV_CLI_PATH, "run", Db().smallReport, "--db", "sqlite:" + Db().small}, 10);
+}
+
 #define LV_PROGRAM_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds)
 LV_PROGRAM_BENCH(BM_PrintRows_LorvantineRun);
 LV_PROGRAM_BENCH(BM_SortByText_LorvantineRun);
 LV_PROGRAM_BENCH(BM_Filter_LorvantineRun);
 LV_PROGRAM_BENCH(BM_TwoLevelGroupSums_LorvantineDescribe);
 LV_PROGRAM_BENCH(BM_ExportCsv_LorvantineExport);
+LV_PROGRAM_BENCH(BM_ExportTsv_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportXml_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ColumnGraphPng_LorvantineRender);
 LV_PROGRAM_BENCH(BM_XhtmlPage20k_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ImportCsv_LorvantineRun);
 LV_PROGRAM_BENCH(BM_ImportXml_LorvantineRun);
+BENCHMARK(BM_SmallReport_LorvantineRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -1,0 +1,75 @@
+#include "bench_programs.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    ProgramOutcome out;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            out.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+            out.peakKb = usage.ru_maxrss;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return out;
+}
+
+void CompareWithShell(benchmark::State& state, const std::string& shellName, const std::vector<std::string>& shell,
+                      const std::vector<std::string>& host, long rows) {
+    long peak = 0, shellPeak = 0;
+    std::vector<double> ratios, cpuRatios, shellSeconds;
+    for (auto _ : state) {
+        ProgramOutcome s = RunProgram(shell);
+        ProgramOutcome h = RunProgram(host);
+        if (s.seconds <= 0 || h.seconds < 0) {
+            state.SkipWithError("a program failed");
+            return;
+        }
+        state.SetIterationTime(h.seconds);
+        peak = std::max(peak, h.peakKb);
+        shellPeak = std::max(shellPeak, s.peakKb);
+        ratios.push_back(h.seconds / s.seconds);
+        if (s.cpuSeconds > 0) cpuRatios.push_back(h.cpuSeconds / s.cpuSeconds);
+        shellSeconds.push_back(s.seconds);
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = double(peak) / 1024.0;
+    state.counters["peak_bytes_per_row"] = rows > 0 ? double(peak) * 1024.0 / double(rows) : 0;
+    state.counters[shellName + "_ms"] = Median(shellSeconds) * 1000;
+    state.counters[shellName + "_peak_MiB"] = double(shellPeak) / 1024.0;
+    state.counters["time_vs_" + shellName] = Median(ratios);
+    state.counters["cpu_vs_" + shellName] = Median(cpuRatios);
+}
