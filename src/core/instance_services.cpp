@@ -30,7 +30,7 @@ bool NoButtonHeld(LXInstance*) {
 bool NoXmlText(LXInstance*, std::u16string*) {
     return false;
 }
-int NoXmlImport(LXInstance*, std::string_view, ImportRequest*, std::vector<ImportRecord>*, std::u16string*) {
+int NoXmlImport(LXInstance*, const std::function<long(char*, size_t)>&, ImportRequest*, ImportRecordSink*, std::u16string*) {
     return -3;  // no reader for the kind
 }
 bool NoEditorText(LXInstance*, bool, std::u16string*, bool*) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct SavedReportHolder;
 struct SaveAsRequest;
 struct ImportRequest;
 struct ImportRecord;
+class ImportRecordSink;
 class LXLorvantine;
 class LXScreenRenderer;
 
@@ -48,12 +50,14 @@ struct InstanceServices {
     // The report's rows as XML by its export template (Describe
     // "DATA.XML"): true with the text, false when the export failed.
     bool (*generateXmlText)(LXInstance* instance, std::u16string* out);
-    // The records of an XML import source (its bytes) by the report's XML
-    // import settings; the reader may change the request's column ranges
-    // (a template maps its own columns). 0 or the import's error code;
-    // *report gets the error report's text.
-    int (*importXmlRecords)(LXInstance* instance, std::string_view bytes, ImportRequest* request,
-                            std::vector<ImportRecord>* records, std::u16string* report);
+    // The records of an XML import source (its bytes pulled from read: the
+    // count, 0 at the end, -1 on a failure) by the report's XML import
+    // settings, handed to the sink as they are read; the sink's Begin gets
+    // the request's column ranges as the reader settled them (a template
+    // maps its own columns). 0 or the import's error code; *report gets the
+    // error report's text.
+    int (*importXmlRecords)(LXInstance* instance, const std::function<long(char*, size_t)>& read,
+                            ImportRequest* request, ImportRecordSink* sink, std::u16string* report);
     // The in-place editor's text: as shown (asValue false), or as the value
     // text it stands for (its code-table data, null for an empty nil-is-null
     // or "null!" entry; *isNull then). False when the report has no editor.

@@ -3,7 +3,9 @@
 #include "data/text_import.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include "data/changed_rows.h"
 
 
@@ -289,6 +291,16 @@ std::u16string Lower(std::u16string_view text) {
 
 namespace {
 
+// Bytes in memory handed out as a reader pulls them.
+ImportByteSource MemoryBytes(std::string_view* rest) {
+    return [rest](char* buffer, size_t size) {
+        const size_t n = std::min(size, rest->size());
+        std::memcpy(buffer, rest->data(), n);
+        rest->remove_prefix(n);
+        return long(n);
+    };
+}
+
 // The bytes of the request's source: its file, its own text or the
 // clipboard's text. 0 or the import's error code.
 int ReadSource(const ImportRequest& request, const std::u16string& name, std::string* bytes) {
@@ -327,7 +339,20 @@ int ReadImportSource(int format, const ImportRequest& request, std::vector<Impor
         whole.startColumn = 1;
         whole.endColumn = 0;
         whole.firstColumn = 1;
-        return Services().importXmlRecords(nullptr, bytes, &whole, records, nullptr);
+        struct Collect : ImportRecordSink {
+            std::vector<ImportRecord>* records;
+            void Begin(const ImportRequest&) override {}
+            bool Wanted() const override { return true; }
+            bool Take(const ImportRecord& record) override {
+                records->push_back(record);
+                return true;
+            }
+        } collect;
+        collect.records = records;
+        std::string_view rest = bytes;
+        int rc = Services().importXmlRecords(nullptr, MemoryBytes(&rest), &whole, &collect, nullptr);
+        if (rc != 0) records->clear();
+        return rc;
     }
     if (format != importTabText && format != importCsv) return importUnknownKind;
     std::vector<std::vector<std::u16string>> rows;
@@ -419,6 +444,62 @@ int ImportDelimitedFile(LXInstance* instance, const std::u16string& name, char s
     return import.Finish(ok, badRow);
 }
 
+// Records handed in by a streaming reader, made into rows as they come
+// (ImportRecords's rules): nothing is added unless every record taken was
+// good.
+class StreamedRows : public ImportRecordSink {
+public:
+    explicit StreamedRows(LXInstance* instance) : instance_(instance) {}
+    void Begin(const ImportRequest& ranges) override { rows_.emplace(instance_, ranges, importDropExtra); }
+    bool Wanted() const override { return rows_ && !bad_ && rows_->Wanted(); }
+    bool Take(const ImportRecord& record) override {
+        if (!Wanted()) return false;
+        bad_ = !rows_->Add(record);
+        return !bad_;
+    }
+    // The rows added, or importBadValue (*badRow its line).
+    int Finish(int32_t* badRow) {
+        if (!rows_) return 0;
+        if (bad_) {
+            *badRow = rows_->BadLine();
+            return importBadValue;
+        }
+        return rows_->Commit();
+    }
+
+private:
+    LXInstance* instance_;
+    std::optional<ImportedRows> rows_;
+    bool bad_ = false;
+};
+
+// An XML source: a file is read a piece at a time as the reader asks, and
+// its rows are made as they are read.
+int ImportXmlSource(LXInstance* instance, const ImportRequest& request, const std::u16string& name, bool fromFile,
+                    int32_t* badRow, std::u16string* report) {
+    if (Services().importXmlRecords == nullptr) return importUnknownKind;
+    shFilePieceReader file;
+    std::string bytes;
+    std::string_view rest;
+    ImportByteSource read;
+    if (fromFile) {
+        if (file.Open(name, kMaxImportBytes) != shReadOk) return importCannotOpen;
+        read = [&file](char* buffer, size_t size) { return file.Read(buffer, size); };
+    } else {
+        if (int rc = ReadSource(request, name, &bytes); rc != 0) return rc;
+        rest = bytes;
+        read = MemoryBytes(&rest);
+    }
+    StreamedRows rows(instance);
+    ImportRequest ranges = request;
+    std::u16string why;
+    int rc = Services().importXmlRecords(instance, read, &ranges, &rows, &why);
+    if (file.Result() != shReadOk) return importCannotOpen;
+    if (report != nullptr) *report = why;
+    if (rc != 0) return rc;
+    return rows.Finish(badRow);
+}
+
 }  // namespace
 
 int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow, std::u16string* report) {
@@ -468,16 +549,7 @@ int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32
         int rc = ImportDelimitedFile(instance, name, kind == importCsv ? ',' : '\t', badRow, request, &streamed);
         if (streamed || rc != 0) return rc;
     }
+    if (kind == importXml) return ImportXmlSource(instance, request, name, fromFile, badRow, report);
     if (int rc = ReadSource(request, name, &bytes); rc != 0) return rc;
-    if (kind == importXml) {
-        if (Services().importXmlRecords == nullptr) return importUnknownKind;
-        std::vector<ImportRecord> records;
-        ImportRequest ranges = request;
-        std::u16string why;
-        int rc = Services().importXmlRecords(instance, bytes, &ranges, &records, &why);
-        if (report != nullptr) *report = why;
-        if (rc != 0) return rc;
-        return ImportRecords(instance, records, ranges, importDropExtra, badRow);
-    }
     return ImportDelimitedText(instance, ImportTextAsUtf8(bytes), kind == importCsv ? ',' : '\t', badRow, request);
 }

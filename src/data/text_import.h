@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,26 @@ struct ImportField {
 struct ImportRecord {
     std::vector<ImportField> fields;
     int32_t line = 0;
+};
+
+// The bytes of an import source as a reader pulls them: the count put into
+// buffer (at most size), 0 at the end, -1 on a failure.
+using ImportByteSource = std::function<long(char* buffer, size_t size)>;
+
+// Where a reader that streams hands its records, one at a time as they are
+// read.
+class ImportRecordSink {
+public:
+    virtual ~ImportRecordSink() = default;
+    // Once, before the first record: the ranges the reader settled on (an
+    // XML template chooses its own columns).
+    virtual void Begin(const ImportRequest& ranges) = 0;
+    // Whether records are still taken (false past the ranges' last record
+    // or after a bad one): the reader then only reads on to check the rest
+    // of its source.
+    virtual bool Wanted() const = 0;
+    // Takes the next record; false when it is refused (a bad value).
+    virtual bool Take(const ImportRecord& record) = 0;
 };
 
 struct ColumnDesc;

@@ -146,7 +146,7 @@ int OnProcessAttach(HINSTANCE module) {
     services.buttonHeldDown = ReportButtonHeldDown;
     services.generateXmlText = GenerateXMLText;
     services.generateExportText = GenerateExportText;
-    services.importXmlRecords = ImportXmlRecords;
+    services.importXmlRecords = StreamXmlImportRecords;
     services.editorText = ReportEditorText;
     services.putEditorText = PutReportEditorText;
     InstallInstanceServices(services);

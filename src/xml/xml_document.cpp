@@ -15,6 +15,7 @@
 
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
+#include "xml/xml_guard.h"
 
 namespace {
 
@@ -42,35 +43,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += char(0x80 | ((c >> 6) & 0x3F));
         out += char(0x80 | (c & 0x3F));
     }
-}
-
-// The hardened parse: entity declarations stop the parser at once, so
-// nothing is expanded and no external entity is ever opened.
-struct LoadState {
-    bool entityDeclared = false;
-    std::u16string reasons;
-};
-
-void RefuseEntity(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
-    static_cast<LoadState*>(parser->_private)->entityDeclared = true;
-    xmlStopParser(parser);
-}
-
-void RefuseUnparsedEntity(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
-    RefuseEntity(ctx, nullptr, 0, nullptr, nullptr, nullptr);
-}
-
-xmlParserInputPtr NoExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
-
-void CollectError(void* ctx, xmlErrorPtr error) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
-    auto* state = static_cast<LoadState*>(parser->_private);
-    if (error == nullptr || error->level < XML_ERR_ERROR) return;
-    if (!state->reasons.empty()) state->reasons += u"\r\n";
-    std::string message = error->message != nullptr ? error->message : "error";
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    state->reasons += text16::FromUtf8("line " + std::to_string(error->line) + ": " + message);
 }
 
 // The pseudo-attribute name="value" of an XML declaration text.
@@ -362,32 +334,17 @@ int32_t LXXML::LoadBytes(const char* bytes, size_t size) {
 int32_t LXXML::Parse(const std::string& bytes, bool ignoreEncoding) {
     xmlParserCtxtPtr parser = xmlNewParserCtxt();
     if (parser == nullptr) return xmlFail;
-    LoadState state;
-    parser->_private = &state;
-    parser->sax->entityDecl = RefuseEntity;
-    parser->sax->unparsedEntityDecl = RefuseUnparsedEntity;
-    parser->sax->resolveEntity = NoExternalEntity;
-    parser->sax->serror = CollectError;
-    parser->sax->error = nullptr;
-    parser->sax->warning = nullptr;
-    parser->vctxt.error = nullptr;
-    parser->vctxt.warning = nullptr;
-    // No network, no external DTD, no entity substitution, no huge texts.
+    XmlParseGuard guard;
+    XmlGuardParser(parser, &guard);
     // The text is already characters: a declared encoding is not applied.
-    int options = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    int options = XmlGuardedOptions();
     if (ignoreEncoding) options |= XML_PARSE_IGNORE_ENC;
     xmlDocPtr loaded = xmlCtxtReadMemory(parser, bytes.data(), int(bytes.size()), nullptr,
                                          ignoreEncoding ? "UTF-8" : nullptr, options);
-    bool ok = loaded != nullptr && parser->wellFormed && !state.entityDeclared;
-    errorText_ = state.reasons;
-    if (state.entityDeclared) {
-        if (!errorText_.empty()) errorText_ += u"\r\n";
-        errorText_ += u"entity declarations are not accepted";
-    }
+    const bool ok = XmlGuardedResult(parser, loaded != nullptr, guard, &errorText_);
     xmlFreeParserCtxt(parser);
     if (!ok) {
         if (loaded != nullptr) xmlFreeDoc(loaded);
-        if (errorText_.empty()) errorText_ = u"the document does not parse";
         return xmlFail;
     }
     if (doc_ != nullptr) xmlFreeDoc(doc_);

@@ -2,7 +2,9 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/instance.h"
 #include "core/msgtext.h"
@@ -15,6 +17,7 @@
 #include "platform/shr/path_policy.h"
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
+#include "xml/xml_stream.h"
 
 namespace {
 
@@ -103,37 +106,31 @@ void WalkTemplate(const xmlNode* element, std::vector<std::u16string>& path, std
     }
 }
 
-// The node at a path below a row: the first element of each name, an
-// attribute last.
-bool ValueAt(const xmlNode* row, const std::vector<std::u16string>& path, std::u16string* value) {
+bool IsNamed(const xmlNode* node, const std::string& name) {
+    return node->name != nullptr && name == reinterpret_cast<const char*>(node->name);
+}
+
+// The node at a path below a row (names in UTF-8): the first element of
+// each name, an attribute last.
+bool ValueAt(const xmlNode* row, const std::vector<std::string>& path, std::u16string* value) {
     const xmlNode* node = row;
-    for (const std::u16string& step : path) {
-        if (!step.empty() && step[0] == u'@') {
-            std::u16string v;
-            if (!LXXML::GetAttribute(node, step.substr(1), &v)) return false;
-            *value = v;
+    for (const std::string& step : path) {
+        if (!step.empty() && step[0] == '@') {
+            xmlChar* v = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(step.c_str() + 1));
+            if (v == nullptr) return false;
+            *value = XmlWide(v);
+            xmlFree(v);
             return true;
         }
         const xmlNode* next = nullptr;
         for (const xmlNode* c = node->children; c != nullptr && next == nullptr; c = c->next) {
-            if (c->type == XML_ELEMENT_NODE && Name(c) == step) next = c;
+            if (c->type == XML_ELEMENT_NODE && IsNamed(c, step)) next = c;
         }
         if (next == nullptr) return false;
         node = next;
     }
     *value = Content(node);
     return true;
-}
-
-void CollectRows(const xmlNode* node, const std::u16string& rowName, std::vector<const xmlNode*>* rows) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        if (Name(node) == rowName) {
-            rows->push_back(node);
-        } else {
-            CollectRows(node->children, rowName, rows);
-        }
-    }
 }
 
 int ImportableCount(const LXInstance* instance) {
@@ -201,7 +198,7 @@ void WriteTrace(const std::string& path, const std::u16string& trace) {
     shFileClose(file);
 }
 
-int ReadRecords(XmlImportRun& run, std::string_view bytes, ImportRequest* request, std::vector<ImportRecord>* records) {
+int ReadRecords(XmlImportRun& run, const ImportByteSource& read, ImportRequest* request, ImportRecordSink* sink) {
     LXInstance* instance = run.instance;
     if (request->endRow > 0 && request->endRow < request->startRow) return run.Fail(1119, importUnknownKind);
     const int importable = ImportableCount(instance);
@@ -240,37 +237,49 @@ int ReadRecords(XmlImportRun& run, std::string_view bytes, ImportRequest* reques
         TraceLine(run.Trace(), MessageString(1121, {importable}));
     }
 
-    LXXML document;
-    if (document.LoadBytes(bytes.data(), bytes.size()) != xmlOk) {
-        return run.Fail(1104, importXmlFailed, document.GetErrorText());
+    sink->Begin(*request);
+    // The rows are read as they end and let go: without a template the
+    // root's child elements, with one the elements named like its row
+    // element that are not inside another.
+    const std::string rowName8 = XmlUtf8(rowName);
+    std::vector<std::vector<std::string>> paths;
+    for (const XmlImportEntry& entry : mapping) {
+        std::vector<std::string> path;
+        for (const std::u16string& step : entry.path) path.push_back(XmlUtf8(step));
+        paths.push_back(std::move(path));
     }
-    const xmlNode* root = document.Root();
-    if (root == nullptr) return run.Fail(1104, importXmlFailed);
-    std::vector<const xmlNode*> rows;
-    if (templateMode) {
-        CollectRows(root, rowName, &rows);
-    } else {
-        for (const xmlNode* c = root->children; c != nullptr; c = c->next) {
-            if (c->type == XML_ELEMENT_NODE) rows.push_back(c);
-        }
-    }
-    records->reserve(rows.size());
-    for (const xmlNode* row : rows) {
-        ImportRecord record;
-        record.line = int32_t(xmlGetLineNo(row));
+    ImportRecord record;
+    auto take = [&](const xmlNode* row, int32_t line) {
+        if (!sink->Wanted()) return;
+        record.line = line;
+        record.fields.clear();
         if (templateMode) {
-            for (const XmlImportEntry& entry : mapping) {
+            for (size_t e = 0; e < mapping.size(); ++e) {
                 ImportField field;
-                field.column = entry.column;
-                if (ValueAt(row, entry.path, &field.text)) record.fields.push_back(std::move(field));
+                field.column = mapping[e].column;
+                if (ValueAt(row, paths[e], &field.text)) record.fields.push_back(std::move(field));
             }
         } else {
             for (const xmlNode* c = row->children; c != nullptr; c = c->next) {
                 if (c->type == XML_ELEMENT_NODE) record.fields.push_back({Content(c), 0});
             }
         }
-        records->push_back(std::move(record));
-    }
+        sink->Take(record);
+    };
+    auto onEnd = [&](const xmlNode* element, int depth, int32_t line) {
+        if (!templateMode) {
+            if (depth != 1) return false;  // inside a row, or the root
+            take(element, line);
+            return true;
+        }
+        for (const xmlNode* p = element->parent; p != nullptr && p->type == XML_ELEMENT_NODE; p = p->parent) {
+            if (IsNamed(p, rowName8)) return false;  // inside a row
+        }
+        if (IsNamed(element, rowName8)) take(element, line);
+        return true;
+    };
+    std::u16string why;
+    if (XmlParseStreamed(read, onEnd, &why) != xmlOk) return run.Fail(1104, importXmlFailed, why);
     return 0;
 }
 
@@ -347,9 +356,8 @@ int CheckXmlImportMapping(LXInstance* instance, std::vector<XmlImportEntry>* lis
     return int(list->size());
 }
 
-int ImportXmlRecords(LXInstance* instance, std::string_view bytes, ImportRequest* request,
-                     std::vector<ImportRecord>* records, std::u16string* report) {
-    records->clear();
+int StreamXmlImportRecords(LXInstance* instance, const ImportByteSource& read, ImportRequest* request,
+                           ImportRecordSink* sink, std::u16string* report) {
     XmlImportRun run;
     run.instance = instance;
     std::string tracePath;
@@ -358,9 +366,34 @@ int ImportXmlRecords(LXInstance* instance, std::string_view bytes, ImportRequest
         tracePath = TracePath(instance);
         TraceLine(&run.trace, MessageString(1110));
     }
-    int rc = ReadRecords(run, bytes, request, records);
-    if (rc != 0) records->clear();
+    int rc = ReadRecords(run, read, request, sink);
     if (report != nullptr) *report = run.report;
     if (run.tracing) WriteTrace(tracePath, run.trace);
+    return rc;
+}
+
+int ImportXmlRecords(LXInstance* instance, std::string_view bytes, ImportRequest* request,
+                     std::vector<ImportRecord>* records, std::u16string* report) {
+    records->clear();
+    struct Collect : ImportRecordSink {
+        std::vector<ImportRecord>* records;
+        void Begin(const ImportRequest&) override {}
+        bool Wanted() const override { return true; }
+        bool Take(const ImportRecord& record) override {
+            records->push_back(record);
+            return true;
+        }
+    } collect;
+    collect.records = records;
+    int rc = StreamXmlImportRecords(
+        instance,
+        [&bytes](char* buffer, size_t size) {
+            const size_t n = std::min(size, bytes.size());
+            std::memcpy(buffer, bytes.data(), n);
+            bytes.remove_prefix(n);
+            return long(n);
+        },
+        request, &collect, report);
+    if (rc != 0) records->clear();
     return rc;
 }

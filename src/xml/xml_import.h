@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/text_import.h"
+
 struct LXInstance;
-struct ImportRequest;
-struct ImportRecord;
 
 // One entry of the mapping list.
 struct XmlImportEntry {
@@ -47,7 +47,16 @@ int ReadXmlImportTemplate(std::u16string_view text, std::vector<XmlImportEntry>*
 int CheckXmlImportMapping(LXInstance* instance, std::vector<XmlImportEntry>* list, int firstColumn,
                           std::u16string* trace);
 
-// The records of an XML import source by the report's import settings (the
-// instance service the data layer's import dispatch calls).
+// The records of an XML import source by the report's import settings,
+// handed to the sink as each row element ends (the instance service the
+// data layer's import dispatch calls): the source's bytes are pulled from
+// read and only the row at hand is kept as a tree, so memory does not grow
+// with the document. The whole source is read (a fault after the rows the
+// sink wanted still refuses the import).
+int StreamXmlImportRecords(LXInstance* instance, const ImportByteSource& read, ImportRequest* request,
+                           ImportRecordSink* sink, std::u16string* report);
+
+// The same over bytes in memory, every record collected (none when the
+// import is refused).
 int ImportXmlRecords(LXInstance* instance, std::string_view bytes, ImportRequest* request,
                      std::vector<ImportRecord>* records, std::u16string* report);

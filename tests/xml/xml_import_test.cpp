@@ -5,6 +5,7 @@
 // that are refused (entities, broken documents).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -173,6 +174,84 @@ TEST(XmlImport, RefusedTemplatesAndSources) {
         std::u16string why;
         EXPECT_EQ(Import(report.instance, c.document, &why, c.firstColumn), c.result);
         EXPECT_NE(text16::ToUtf8(why).find(c.report), std::string::npos) << text16::ToUtf8(why);
+        EXPECT_EQ(GetRowCount(report.instance->tableData, bufferPrimary), 0);
+    }
+}
+
+// Rows are read as their elements end and let go while the document is
+// still being read: many rows (more than one piece of the file), rows
+// among wrappers, comments and text, an element named like the row inside
+// a row, the root as the row, and a row that spans lines.
+TEST(XmlImport, RowsReadAsTheDocumentIsRead) {
+    std::string many = "<?xml version=\"1.0\"?>\n<people>\n";
+    std::string manyRows;
+    for (int i = 1; i <= 3000; ++i) {
+        many += (i % 7 == 0 ? "<!-- a note -->" : "") + std::string(i % 5 == 0 ? "<team>" : "") +
+                "<person id=\"" + std::to_string(i) + "\"><name>n" + std::to_string(i) + "</name><amount>" +
+                std::to_string(i) + ".5</amount></person>" + (i % 5 == 0 ? "</team>text" : "") + "\n";
+        manyRows += std::to_string(i) + "|n" + std::to_string(i) + "|" + std::to_string(i) + ".5|\n";
+    }
+    many += "</people>\n";
+    struct Case {
+        const char* settings;
+        std::string document;
+        std::string rows;
+    } cases[] = {
+        {"import.xml(useTemplate=\"people\")", many, manyRows},
+        // A person inside a person belongs to the outer row's subtree.
+        {"import.xml(useTemplate=\"people\")",
+         "<people><person id=\"1\"><person id=\"9\"><name>inner</name></person><name>a</name></person>"
+         "<x><y><person id=\"2\"><amount>2</amount></person></y></x></people>",
+         "1|a||\n2||2|\n"},
+        {"import.xml(useTemplate=\"people\")", "<person id=\"4\"><name>root</name></person>", "4|root||\n"},
+        // By position: the root's children, whatever their names.
+        {"", "<rows>\n<r>\n<a>1</a>\n<b>one</b></r><?pi x?>\n<s><a>2</a><b><i>t</i>wo</b></s>text<t/></rows>",
+         "1|one||\n2|two||\n|||\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document.substr(0, 120));
+        Report report(Source(c.settings, kPeople));
+        ASSERT_NE(report.instance, nullptr);
+        std::u16string why;
+        const int expected = int(std::count(c.rows.begin(), c.rows.end(), '\n'));
+        EXPECT_EQ(Import(report.instance, c.document, &why), expected) << text16::ToUtf8(why);
+        EXPECT_EQ(Rows(report.instance), c.rows);
+    }
+}
+
+// The whole document is read before anything is added: a fault after the
+// rows, also after a bad value, refuses the import as the document's
+// fault; a bad value in a good document names its row's line.
+TEST(XmlImport, AFaultAnywhereImportsNothing) {
+    std::string rows = "<rows>\n";
+    for (int i = 1; i <= 2000; ++i) rows += "<r><a>" + std::to_string(i) + "</a></r>\n";
+    // Lines past 65,535 are told as they are.
+    std::string longer = "<rows>\n";
+    for (int i = 1; i <= 70000; ++i) longer += "<r><a>1</a></r>\n";
+    struct Case {
+        std::string document;
+        int result;
+        const char* report;
+        int32_t badLine;
+    } cases[] = {
+        {rows, importXmlFailed, "Premature end of data in tag rows", 0},
+        {rows + "<r><a>x</a></r>\n<r></q></rows>", importXmlFailed, "mismatch", 0},
+        {rows + "<r><a>x</a></r>\n</rows>", importBadValue, "", 2002},
+        {rows + "<r>\n<a>\nx</a></r></rows>", importBadValue, "", 2002},
+        {longer + "<r><a>x</a></r>\n</rows>", importBadValue, "", 70002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document.substr(c.document.size() - 40));
+        Report report(Source("", kPeople));
+        ASSERT_NE(report.instance, nullptr);
+        TempFile file("rows.xml");
+        WriteFile(file.path, c.document);
+        ImportRequest request{text16::FromUtf8(file.path), importXml | importSourceFile};
+        int32_t bad = 0;
+        std::u16string why;
+        EXPECT_EQ(ImportFileDispatch(report.instance, request, &bad, &why), c.result);
+        EXPECT_NE(text16::ToUtf8(why).find(c.report), std::string::npos) << text16::ToUtf8(why);
+        EXPECT_EQ(bad, c.badLine);
         EXPECT_EQ(GetRowCount(report.instance->tableData, bufferPrimary), 0);
     }
 }

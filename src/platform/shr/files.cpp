@@ -162,28 +162,66 @@ std::vector<char> TempTemplate(std::u16string_view prefix) {
 
 }  // namespace
 
+shFilePieceReader::~shFilePieceReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int shFilePieceReader::Open(const std::string& nativePath, size_t limit) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    total_ = 0;
+    limit_ = limit;
+    result_ = shReadCannotOpen;
+    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return result_;
+    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return result_ = errno == ENXIO ? shReadNotRegular : shReadCannotOpen;  // ENXIO: a socket
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) result_ = shReadFailed;
+    else if (!S_ISREG(st.st_mode)) result_ = shReadNotRegular;
+    else if (st.st_size < 0 || uint64_t(st.st_size) > limit) result_ = shReadTooLarge;
+    else result_ = shReadOk;
+    if (result_ != shReadOk) ::close(fd);
+    else fd_ = fd;
+    return result_;
+}
+
+int shFilePieceReader::Open(std::u16string_view path, size_t limit) {
+    std::string native;
+    if (!NativePath(path, &native)) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return result_ = shReadCannotOpen;
+    }
+    return Open(native, limit);
+}
+
+long shFilePieceReader::Read(char* buffer, size_t size) {
+    if (fd_ < 0 || result_ != shReadOk) return -1;
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result_ = shReadFailed;
+            return -1;
+        }
+        if (size_t(n) > limit_ - total_) {
+            result_ = shReadTooLarge;
+            return -1;
+        }
+        total_ += size_t(n);
+        return long(n);
+    }
+}
+
 int shFileReadPieces(const std::string& nativePath, size_t limit,
                      const std::function<bool(std::string_view)>& onPiece) {
-    if (nativePath.empty() || nativePath.find('\0') != std::string::npos) return shReadCannotOpen;
-    int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENXIO ? shReadNotRegular : shReadCannotOpen;  // ENXIO: a socket
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return shReadFailed;
-    if (!S_ISREG(st.st_mode)) return shReadNotRegular;
-    if (st.st_size < 0 || uint64_t(st.st_size) > limit) return shReadTooLarge;
+    shFilePieceReader file;
+    if (file.Open(nativePath, limit) != shReadOk) return file.Result();
     std::vector<char> buffer(size_t(1) << 20);
-    size_t total = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return shReadFailed;
+        long n = file.Read(buffer.data(), buffer.size());
+        if (n < 0) return file.Result();
         if (n == 0) return shReadOk;
-        if (size_t(n) > limit - total) return shReadTooLarge;
-        total += size_t(n);
         if (!onPiece(std::string_view(buffer.data(), size_t(n)))) return shReadOk;
     }
 }
