@@ -353,10 +353,14 @@ typedef struct lvSemanticFunctionsSlots {
      * (ResetInk: from -1); else out LV_BAD_HANDLE. ResetInk empties the
      * row's stored ink (0 or -1: every row's) and stores 1, or -1 when no
      * row of those holds an item. SaveInk writes the row's stored ink to the
-     * file as it is (format 0, ink serialized format) or as base64 text
-     * (format 1) and stores 1; other formats, no ink or a file that cannot
-     * be written store -1. No ink renderer exists here: SaveInkPicture
-     * stores -1. GetInkData: out 1
+     * file as it is (format 0, ink serialized format), as base64 text
+     * (format 1), as a GIF of its strokes carrying the ink (2) or as base64
+     * text of that GIF (3) and stores 1; other formats, no ink, ink whose
+     * strokes cannot be read (2, 3) or a file that cannot be written store
+     * -1. SaveInkPicture writes the cell's picture (its size for the row,
+     * white, the ink's strokes drawn) as BMP (format 0), GIF (1) or PNG
+     * (2), stores 1 and repaints; the option changes nothing; -1 as for
+     * SaveInk. GetInkData: out 1
      * and *data the row's stored ink (a 32-bit byte count in the machine's
      * order, then the bytes); -1 and null when the row stores none. */
     int32_t (*GetInkData)(lvSemanticFunctions* self, LXInstance* report, const char16_t* object, int32_t row,

@@ -27,6 +27,10 @@
 #include "host/run_nested.h"
 #include "objects/blob_io.h"
 #include "objects/blob_objects.h"
+#include "objects/gob.h"
+#include "definition/lorvantine.h"
+#include "ole/ole_ink_save.h"
+#include "platform/shr/hash.h"
 #include "core/instance.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/files.h"
@@ -181,6 +185,55 @@ void RunBlob(EditSession& s, std::string_view args) {
         return;
     }
     s.Print(line + ": " + std::to_string(bytes.size()) + " bytes");
+}
+
+// ink save|picture ROW OBJECT FORMAT FILE: the ink of a row's ink picture
+// written to a file, as the host's SaveInk and SaveInkPicture write it
+// (ink formats 0 to 3, picture formats 0 BMP, 1 GIF, 2 PNG).
+std::string CheckInk(std::string_view args) {
+    std::string_view what = TakeWord(&args);
+    std::string_view row = TakeWord(&args);
+    std::string_view object = TakeWord(&args);
+    std::string_view format = TakeWord(&args);
+    int32_t n = 0;
+    if ((what != "save" && what != "picture") || row.empty() || object.empty() || format.empty() || args.empty())
+        return "expects save or picture, then ROW OBJECT FORMAT FILE";
+    if (!ParseRowNumber(row, &n)) return "'" + Text(row) + "' is not a row number";
+    if (format.size() != 1 || format[0] < '0' || format[0] > '9') return "'" + Text(format) + "' is not a format";
+    return std::string();
+}
+
+void RunInk(EditSession& s, std::string_view args) {
+    std::string line = "ink " + Text(args);
+    std::string_view what = TakeWord(&args);
+    int32_t row = 0;
+    ParseRowNumber(TakeWord(&args), &row);
+    std::u16string name = text16::ToLower(text16::FromUtf8(TakeWord(&args)));
+    const int32_t format = TakeWord(&args)[0] - '0';
+    LXInstance* in = s.instance;
+    auto* gob = in->root != nullptr && in->root->objectNames != nullptr
+                    ? static_cast<LXGob*>(shHashFind(in->root->objectNames, name))
+                    : nullptr;
+    if (gob == nullptr || gob->definition == nullptr || gob->definition->kind != gobInkPicture) {
+        s.Print(line + ": refused: there is no ink picture of that name");
+        s.failed = true;
+        return;
+    }
+    if (row < 1 || row > GetRowCount(in->tableData, bufferPrimary)) {
+        s.Print(line + ": refused: there is no row " + std::to_string(row));
+        s.failed = true;
+        return;
+    }
+    auto* ink = static_cast<InkPicDefinition*>(gob->definition);
+    std::u16string file = text16::FromUtf8(args);
+    int32_t result = what == "save" ? SaveInkCellAs(in, ink, row - 1, file.c_str(), format)
+                                    : SaveInkCellPicture(in, ink, row - 1, file.c_str(), format);
+    if (result != 1) {
+        s.Print(line + ": failed");
+        s.failed = true;
+        return;
+    }
+    s.Print(line + ": written");
 }
 
 std::string NeedsText(std::string_view args) {
@@ -418,6 +471,7 @@ const EditVerb kVerbs[] = {
     {"insert", "[COLUMN=VALUE]...", CheckInsert, RunInsert},
     {"delete", "ROW", CheckDelete, RunDelete},
     {"blob", "ROW COLUMN FILE", CheckBlob, RunBlob},
+    {"ink", "save|picture ROW OBJECT FORMAT FILE", CheckInk, RunInk},
     {"update", "", NoArguments, RunUpdate},
     {"sort", "TEXT", NeedsText, RunSort},
     {"filter", "TEXT", NeedsText, RunFilter},

@@ -49,6 +49,7 @@
 #include "data/table_data.h"
 #include "data/update.h"
 #include "definition/lorvantine.h"
+#include "ole/ole_ink_save.h"
 #include "definition/compile_report.h"
 #include "core/library.h"
 #include "control/control_window.h"
@@ -634,8 +635,9 @@ int32_t Retrieve(Self* s, LXInstance* r, int32_t option, void* args, int32_t* ou
 }
 // Ink pictures. The frame: the report, the row (at most the rows of the
 // primary buffer, at least lowest) and the named ink picture; the body runs
-// only when all are there. Ink controls do not exist here, so the body has
-// no ink to clear or save; the ink a row stores stays readable.
+// only when all are there. Ink controls do not exist here: the bodies work
+// on the ink the row stores, drawn from its strokes where a picture is
+// asked for.
 template <class F>
 int32_t InkSlot(Self* s, LXInstance* r, const char16_t* name, int32_t row, int32_t lowest, int32_t* out, F&& body) {
     if (!ComIsLive(kKind, s)) return 0;
@@ -658,7 +660,6 @@ int32_t InkSlot(Self* s, LXInstance* r, const char16_t* name, int32_t row, int32
         return 1;
     });
 }
-int32_t NoInkControl(LXInstance*, InkPicDefinition*) { return -1; }
 int32_t ResetInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, int32_t* out) {
     return InkSlot(s, r, name, row, -1, out,
                    [row](LXInstance* live, InkPicDefinition* ink) { return ResetInkCells(live, ink, row); });
@@ -694,7 +695,7 @@ int32_t SaveAsAscii(Self* s, LXInstance* r, const char16_t* fileName, intptr_t s
 int32_t SaveInk(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t* fileName, int32_t format,
                 int32_t, int32_t* out) {
     return InkSlot(s, r, name, row, 1, out, [&](LXInstance* live, InkPicDefinition* ink) {
-        return SaveInkCell(live, ink, row - 1, fileName, format);
+        return SaveInkCellAs(live, ink, row - 1, fileName, format);
     });
 }
 // The row's stored ink as a block of the report's pool: its byte count (32
@@ -713,9 +714,12 @@ int32_t GetInkData(Self* s, LXInstance* r, const char16_t* name, int32_t row, vo
         return 1;
     });
 }
-int32_t SaveInkPicture(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t*, int32_t, int32_t,
-                       int32_t* out) {
-    return InkSlot(s, r, name, row, 1, out, NoInkControl);
+// The option is the control's and changes nothing of the picture here.
+int32_t SaveInkPicture(Self* s, LXInstance* r, const char16_t* name, int32_t row, const char16_t* fileName,
+                       int32_t format, int32_t, int32_t* out) {
+    return InkSlot(s, r, name, row, 1, out, [&](LXInstance* live, InkPicDefinition* ink) {
+        return SaveInkCellPicture(live, ink, row - 1, fileName, format);
+    });
 }
 int32_t Scroll(Self* s, LXInstance* r, int32_t code, int32_t value, int32_t* out) {
     if (!ComIsLive(kKind, s)) return 0;

@@ -20,6 +20,7 @@
 #include "data/eval_source.h"
 #include "graph/graph_services.h"
 #include "ole/ole_blob_cells.h"
+#include "ole/ole_ink_draw.h"
 #include "ole/ole_gob_sites.h"
 #include "ole/ole_thread.h"
 #include "platform/shr/format.h"
@@ -168,6 +169,7 @@ int OnProcessAttach(HINSTANCE module) {
     // the OLE layer.
     InstallOleGobSites();
     InstallBlobCellSites();
+    InstallInkCellPainter();
     // Web generation runs make their HTML writers through the built-in ones.
     InstallHtmlWriters();
     InstallXhtmlWriters();

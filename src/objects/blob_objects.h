@@ -6,7 +6,8 @@
 // not exist on this platform: the blob's bytes are kept, retrieved and
 // written back unchanged (blob_io.h); a table blob cell shows what its
 // stored object cached for that purpose, through the OLE layer's painter
-// (TableBlobPainter), and an ink picture its frame.
+// (TableBlobPainter), and an ink picture its frame with the strokes of its
+// stored ink (InkCellPainter).
 #pragma once
 
 #include <string>
@@ -92,6 +93,12 @@ void InstallTableBlobPainter(TableBlobPainter painter);
 // The painter's call: false without the OLE layer or when nothing was drawn.
 bool PaintTableBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc, HDC dc);
 
+// The same for an ink picture: the ink the row (0-based) stores drawn from
+// its strokes into the cell's rectangle; false when nothing was drawn.
+using InkCellPainter = bool (*)(LXInstance* instance, InkPicDefinition* record, int32_t row, const RECT& rc, HDC dc);
+void InstallInkCellPainter(InkCellPainter painter);
+bool PaintInkCell(LXInstance* instance, InkPicDefinition* record, int32_t row, const RECT& rc, HDC dc);
+
 class LXTableBlobGob final : public LXGob {
 public:
     LXTableBlobGob(LXInstance* instance, GobDefinition* definition) : LXGob(instance, definition) {}
@@ -137,7 +144,7 @@ int32_t ResetInkCells(LXInstance* instance, InkPicDefinition* ink, int32_t row);
 
 // Ink persistence formats of a save: the ink serialized bytes as the cell
 // stores them, or the same bytes as base64 text. The picture formats (the
-// ink drawn into a GIF) need an ink renderer, which does not exist here.
+// ink drawn into a GIF) are the OLE layer's (ole/ole_ink_save.h).
 enum : int32_t {
     inkSaveSerialized = 0,
     inkSaveSerializedBase64 = 1,

@@ -23,6 +23,8 @@
 
 namespace {
 
+InkCellPainter gInkPainter = nullptr;
+
 enum : uint16_t {
     ipAttributes = 3,
     ipTemplate = 5,
@@ -342,6 +344,14 @@ void LXInkPicGob::RecompileExpressions(SyntaxContext* ctx) {
     RecompileGobValues(instance, Slots());
     RecompileValue(instance, &r->backImage, opHolderString);
     RegisterObjectDependencies(instance, r);
+}
+
+void InstallInkCellPainter(InkCellPainter painter) {
+    gInkPainter = painter;
+}
+
+bool PaintInkCell(LXInstance* instance, InkPicDefinition* record, int32_t row, const RECT& rc, HDC dc) {
+    return record != nullptr && gInkPainter != nullptr && gInkPainter(instance, record, row, rc, dc);
 }
 
 int32_t ResetInkCells(LXInstance* instance, InkPicDefinition* ink, int32_t row) {

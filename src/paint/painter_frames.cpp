@@ -3,7 +3,8 @@
 // its border and what its site shows; a table blob its border and the
 // object of the row's blob as that object cached it (an empty frame when
 // the row holds none); an ink picture, because no ink control exists here,
-// its border and an empty frame where the control would draw the ink.
+// its border and a frame where the control would be, with the strokes of
+// the ink the row stores drawn inside it.
 #include "core/instance.h"
 #include "expression/attr_eval.h"
 #include "objects/blob_objects.h"
@@ -61,7 +62,12 @@ int LXPainter::VisitTableBlob(LXTableBlobGob* gob) {
 
 int LXPainter::VisitInkPic(LXInkPicGob* gob) {
     InkPicDefinition* r = gob->record();
-    if (r == nullptr) return 0;
+    if (r == nullptr || object_ == nullptr) return 0;
     EvalRowScope scope(in_, row_);
-    return EmptySite(EvalAttrLong(in_, r->border));
+    const int border = EvalAttrLong(in_, r->border);
+    RECT rc = ObjectWindowRect();
+    if (Culled(rc, border)) return 1;
+    EmptySite(border);
+    PaintInkCell(in_, r, row_, rc, paint_->dc);
+    return 1;
 }

@@ -487,8 +487,9 @@ TEST_F(SemanticTest, InkSlotsOfARealInkPicture) {
     EXPECT_EQ(out, -1);
     EXPECT_EQ(data, nullptr);
     // Saved: the stored bytes as they are (format 0) or as base64 text
-    // (format 1); the picture formats need an ink renderer, and a row
-    // without ink or a file that cannot be made saves nothing.
+    // (format 1); the GIF of the strokes (format 2) needs ink whose strokes
+    // can be read, which these bytes are not, and a row without ink or a
+    // file that cannot be made saves nothing.
     const std::string dir = ::testing::TempDir();
     struct Save {
         int32_t row, format;
