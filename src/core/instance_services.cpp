@@ -42,12 +42,14 @@ bool NoPutEditorText(LXInstance*, const char16_t*) {
 bool NoExportText(LXInstance*, int, std::u16string*) {
     return false;
 }
+void NoInvalidate(LXInstance*, const RECT*, BOOL) {}
+void NoUpdate(LXInstance*) {}
 
 InstanceServices& Table() {
     static InstanceServices table{NoRenderer,        NoRendererRelease, NoSavedReportRelease, NoLibraryReport,
                                   NoCrosstabRelease, NoWindow,          NoDestroy,            NoRootObjects,
                                   NoRootObjectsRelease, NoSaveAs, NoButtonHeld, NoXmlText, NoXmlImport,
-                                  NoEditorText, NoPutEditorText, NoExportText};
+                                  NoEditorText, NoPutEditorText, NoExportText, NoInvalidate, NoUpdate};
     return table;
 }
 
@@ -76,6 +78,8 @@ void InstallInstanceServices(const InstanceServices& s) {
     Take(t.editorText, s.editorText);
     Take(t.putEditorText, s.putEditorText);
     Take(t.generateExportText, s.generateExportText);
+    Take(t.invalidateReport, s.invalidateReport);
+    Take(t.updateReport, s.updateReport);
 }
 
 const InstanceServices& Services() {

@@ -1,5 +1,5 @@
 // The services that layers above the data layer lend to a report instance's
-// life: paint makes and frees the screen renderer, files lets go of a
+// life: paint makes and frees the screen renderer and repaints through it, files lets go of a
 // saved-report file and loads reports from object libraries, styles of the
 // crosstab's working data, and control makes report windows, runs the
 // report's end, keeps the root's interaction objects and tells whether a
@@ -68,6 +68,12 @@ struct InstanceServices {
     // The XML Schema (1) or DTD (2) of the XML export, or the report as
     // XSL-FO (3) (Describe "DATA.XMLSCHEMA", "DATA.XMLDTD", "DATA.XSLFO").
     bool (*generateExportText)(LXInstance* instance, int kind, std::u16string* out);
+    // Marks a rectangle of the report's window (null: all of it) for
+    // painting, and paints what is marked, through the report's screen
+    // renderer (a windowless report and a nested child's own window are the
+    // renderer's to handle); nothing without a window or renderer.
+    void (*invalidateReport)(LXInstance* instance, const RECT* rect, BOOL erase);
+    void (*updateReport)(LXInstance* instance);
 };
 
 // Installs the table (entries left null keep doing nothing).

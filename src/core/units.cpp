@@ -1,5 +1,6 @@
 #include "core/units.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -419,4 +420,29 @@ char16_t* MakeUniqueName(shPool* pool, const shHash* names, shPoolOwner* owner, 
         }
         stem.pop_back();
     }
+}
+
+namespace {
+
+// A device resolution, 96 when unknown.
+int ResolutionOrScreen(int value) { return value > 0 ? value : 96; }
+
+}  // namespace
+
+double PrinterScaleX(const LXInstance* instance) {
+    if (instance == nullptr || !instance->Flag2(lxFlag2Printing)) {
+        return 1.0;
+    }
+    return double(ResolutionOrScreen(instance->pixelsPerInchX)) / ResolutionOrScreen(instance->screenPixelsPerInchX);
+}
+
+double PrinterScaleY(const LXInstance* instance) {
+    if (instance == nullptr || !instance->Flag2(lxFlag2Printing)) {
+        return 1.0;
+    }
+    return double(ResolutionOrScreen(instance->pixelsPerInchY)) / ResolutionOrScreen(instance->screenPixelsPerInchY);
+}
+
+double PrinterScale(const LXInstance* instance) {
+    return std::min(PrinterScaleX(instance), PrinterScaleY(instance));
 }

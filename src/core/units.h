@@ -76,3 +76,9 @@ char16_t* MakeUniqueName(shPool* pool, const shHash* names, shPoolOwner* owner, 
                          bool textObject);
 // MakeObjectName, which also enters the name into the report's hashes, is
 // in definition/object_names.h.
+
+// Printer to screen resolution while printing, else 1; PrinterScale is the
+// smaller of the two.
+double PrinterScaleX(const LXInstance* instance);
+double PrinterScaleY(const LXInstance* instance);
+double PrinterScale(const LXInstance* instance);

@@ -150,6 +150,8 @@ int OnProcessAttach(HINSTANCE module) {
     services.importXmlRecords = StreamXmlImportRecords;
     services.editorText = ReportEditorText;
     services.putEditorText = PutReportEditorText;
+    services.invalidateReport = InvalidateThroughRenderer;
+    services.updateReport = UpdateThroughRenderer;
     InstallInstanceServices(services);
     // PDF made through XSL-FO prints on the print queue; a press on a grid
     // header selects its column in the selection list.

@@ -439,20 +439,3 @@ void DestroyGdiCache(LXInstance* instance) {
     instance->penCache = nullptr;
 }
 
-double PrinterScaleX(const LXInstance* instance) {
-    if (instance == nullptr || !instance->Flag2(lxFlag2Printing)) {
-        return 1.0;
-    }
-    return double(Dpi(instance->pixelsPerInchX)) / Dpi(instance->screenPixelsPerInchX);
-}
-
-double PrinterScaleY(const LXInstance* instance) {
-    if (instance == nullptr || !instance->Flag2(lxFlag2Printing)) {
-        return 1.0;
-    }
-    return double(Dpi(instance->pixelsPerInchY)) / Dpi(instance->screenPixelsPerInchY);
-}
-
-double PrinterScale(const LXInstance* instance) {
-    return std::min(PrinterScaleX(instance), PrinterScaleY(instance));
-}

@@ -4,6 +4,8 @@
 // and background state of a paint, and the codes of hatches and pen styles.
 #pragma once
 
+#include "core/units.h"
+
 #include <cstdint>
 
 #include "platform/win/gdi.h"
@@ -101,8 +103,4 @@ void FreeGdiCache(LXInstance* instance, bool keepFonts);
 // Frees every handle and forgets the lists (the entries go with the pool).
 void DestroyGdiCache(LXInstance* instance);
 
-// Printer to screen resolution while printing, else 1; PrinterScale is the
-// smaller of the two.
-double PrinterScaleX(const LXInstance* instance);
-double PrinterScaleY(const LXInstance* instance);
-double PrinterScale(const LXInstance* instance);
+// PrinterScaleX, PrinterScaleY, PrinterScale: core/units.h.

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/instance.h"
 #include "paint/rendering_engine.h"
 
 LXScreenRenderer* CreateScreenRenderer(LXInstance* instance) {
@@ -10,4 +11,16 @@ LXScreenRenderer* CreateScreenRenderer(LXInstance* instance) {
 
 void DestroyScreenRenderer(LXScreenRenderer* renderer) {
     delete renderer;
+}
+
+void InvalidateThroughRenderer(LXInstance* instance, const RECT* rect, BOOL erase) {
+    if (instance != nullptr && instance->window != nullptr && instance->screenRenderer != nullptr) {
+        instance->screenRenderer->InvalidateRect(instance->window, rect, erase);
+    }
+}
+
+void UpdateThroughRenderer(LXInstance* instance) {
+    if (instance != nullptr && instance->window != nullptr && instance->screenRenderer != nullptr) {
+        instance->screenRenderer->UpdateWindow(instance->window);
+    }
 }

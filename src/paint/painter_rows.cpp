@@ -25,6 +25,7 @@
 #include "platform/win/gdi.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
+#include "styles/label_layout.h"
 #include "styles/tree.h"
 
 namespace {
@@ -288,8 +289,13 @@ void LXPainter::PaintDetailRow(int32_t row, RowGeometry* g, bool separatorPendin
     PaintBandRow(detail, detail, row, g->y);
     // The outlines of a block of labels, in print preview.
     if (in_->presentationStyle == lxStyleLabel && in_->root != nullptr &&
-        ((in_->Flag2(lxFlag2PrintPreview) && !in_->Flag2(lxFlag2Printing)) || in_->Flag3(lxFlag3MetafileCopy)))
-        in_->root->DrawLabelSheet(row, reinterpret_cast<intptr_t>(paint_));
+        ((in_->Flag2(lxFlag2PrintPreview) && !in_->Flag2(lxFlag2Printing)) || in_->Flag3(lxFlag3MetafileCopy))) {
+        const LabelSheetTarget target{paint_->dc, paint_->pane, paint_->updateRegion};
+        in_->root->DrawLabelSheet(row, reinterpret_cast<intptr_t>(&target));
+        // The sheet selected stock objects of its own and put the old back.
+        paint_->pen = nullptr;
+        paint_->brush = nullptr;
+    }
     selected_ = false;
     if (separatorPending) PageSeparator(top + 2);
     EndRowClip();

@@ -15,6 +15,7 @@
 #include "expression/attr_expr.h"
 #include "expression/expr_tree.h"
 #include "core/instance.h"
+#include "core/instance_services.h"
 #include "core/library.h"
 #include "core/units.h"
 #include "objects/button.h"
@@ -23,8 +24,6 @@
 #include "objects/gob.h"
 #include "objects/rect.h"
 #include "objects/text.h"
-#include "paint/gdi_cache.h"
-#include "paint/rendering_engine.h"
 #include "platform/shr/pool.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
@@ -176,10 +175,8 @@ void Repaint(LXInstance* in) {
     if (in->window == nullptr || in->IsWindowless()) {
         return;
     }
-    if (in->screenRenderer != nullptr) {
-        in->screenRenderer->InvalidateRect(in->window, nullptr, TRUE);
-        in->screenRenderer->UpdateWindow(in->window);
-    }
+    Services().invalidateReport(in, nullptr, TRUE);
+    Services().updateReport(in);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@
 #include "objects/graph.h"
 #include "objects/ole_gob.h"
 #include "objects/line.h"
-#include "paint/paint_record.h"
 #include "platform/shr/image_cache.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -404,7 +403,7 @@ void LXLabelLX::LabelSlot18() {
 
 void LXLabelLX::DrawLabelSheet(intptr_t rowArgument, intptr_t paintArgument) {
     LXInstance* in = instance;
-    auto* paint = reinterpret_cast<PaintRecord*>(paintArgument);
+    auto* paint = reinterpret_cast<const LabelSheetTarget*>(paintArgument);
     const int32_t row = int32_t(rowArgument);
     TableData* table = in != nullptr ? in->tableData : nullptr;
     if (paint == nullptr || paint->dc == nullptr || table == nullptr || table->primaryBuffer == nullptr ||
@@ -438,6 +437,4 @@ void LXLabelLX::DrawLabelSheet(intptr_t rowArgument, intptr_t paintArgument) {
     }
     SelectObject(paint->dc, oldBrush);
     SelectObject(paint->dc, oldPen);
-    paint->pen = nullptr;
-    paint->brush = nullptr;
 }

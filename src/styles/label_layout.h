@@ -6,10 +6,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/win/types.h"
+
 struct AttrExpr;
 struct LXInstance;
 struct GobDefinition;
 class LXLabelLX;
+
+// Where the label root draws the outlines of a block of labels
+// (DrawLabelSheet's second argument points to one): the painter's device
+// context, pane and update region (null: everything is drawn).
+struct LabelSheetTarget {
+    HDC dc = nullptr;
+    int16_t pane = 0;
+    HRGN updateRegion = nullptr;
+};
 
 // A label of a block: its column and row among the labels and its origin
 // (report units) within the block. Slots are filled across each row first,

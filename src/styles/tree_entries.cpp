@@ -6,7 +6,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "definition/band_definition.h"
-#include "paint/rendering_engine.h"
+#include "core/instance_services.h"
 #include "styles/tree.h"
 
 namespace {
@@ -57,12 +57,12 @@ int Toggle(LXInstance* in, bool expand, int32_t row, int32_t level, Change chang
 }
 
 void InvalidateNode(LXInstance* in, const TreeLevelNode* node) {
-    if (node == nullptr || in->window == nullptr || in->screenRenderer == nullptr) {
+    if (node == nullptr || in->window == nullptr) {
         return;
     }
     int32_t top = ObjectYToWindow(in, in->detailBand, node->value, true);
     RECT r{-2, top, in->clientWidth + 2, top + node->height};
-    in->screenRenderer->InvalidateRect(in->window, &r, TRUE);
+    Services().invalidateReport(in, &r, TRUE);
 }
 
 int MoveSelection(LXInstance* in, bool next) {

@@ -272,9 +272,9 @@ TEST_F(LabelLayoutTest, SheetOutlines) {
         in_->labelEllipseWidth = 8;
         in_->labelEllipseHeight = 6;
         HDC dc = lvCreateRecordingDC(400, 200, false);
-        PaintRecord paint;
-        paint.dc = dc;
-        in_->root->DrawLabelSheet(0, reinterpret_cast<intptr_t>(&paint));
+        LabelSheetTarget target;
+        target.dc = dc;
+        in_->root->DrawLabelSheet(0, reinterpret_cast<intptr_t>(&target));
         std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
         ASSERT_EQ(ops.size(), 6u);
         const int32_t top = ObjectYToWindow(in_, in_->detailBand, 0, true);
