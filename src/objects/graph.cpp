@@ -16,7 +16,6 @@
 #include "expression/expr_compiler.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
-#include "graph/graph_engine.h"
 #include "core/instance.h"
 #include "definition/report_walk.h"
 #include "objects/gob_common.h"
@@ -398,28 +397,6 @@ bool GraphSettingsHaveAggregates(GraphDefinition* r) {
     };
     ForEachGraphSetting(r, look);
     return found;
-}
-
-int FreeGraphData(LXInstance* instance, GraphDefinition* r, bool force) {
-    if (instance == nullptr || r == nullptr || r->chartCount == 0 ||
-        ((r->runtimeFlags & graphFlagBusy) != 0 && !force)) {
-        return 0;
-    }
-    for (int32_t i = 0; i < r->chartCount; ++i) {
-        GraphChartEntry* entry = r->charts != nullptr ? r->charts[i] : nullptr;
-        if (entry == nullptr) {
-            continue;
-        }
-        GraphDestroy(entry->graph);
-        shPoolFree(instance->pool, entry);
-        r->charts[i] = nullptr;
-    }
-    if (r->charts != nullptr) {
-        shPoolFree(instance->pool, r->charts);
-    }
-    r->chartCount = 0;
-    r->charts = nullptr;
-    return 0;
 }
 
 void FreeReportGraphData(LXInstance* instance, bool force) {

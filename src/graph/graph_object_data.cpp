@@ -1,8 +1,10 @@
-// A graph object's chart built from the rows: reuse or rebuild, the rows one
-// chart covers (all, the visible ones, or the group around the current
-// row), the settings, and the series, categories and data points gathered
-// with the record's expression lists (one point per distinct series and
-// category, with the graph's aggregates computed over the point's rows).
+// The half of the graph object (objects/graph.h) that drives the graph
+// engine, kept beside it: freeing the object's charts, and its chart built
+// from the rows: reuse or rebuild, the rows one chart covers (all, the
+// visible ones, or the group around the current row), the settings, and the
+// series, categories and data points gathered with the record's expression
+// lists (one point per distinct series and category, with the graph's
+// aggregates computed over the point's rows).
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -398,4 +400,26 @@ void LXGraphGob::PaintChart(Graph* chart, HDC measure, HDC target, const RECT& r
     } else {
         GraphPaint(chart, target, rect.left, rect.top, width, height);
     }
+}
+
+int FreeGraphData(LXInstance* instance, GraphDefinition* r, bool force) {
+    if (instance == nullptr || r == nullptr || r->chartCount == 0 ||
+        ((r->runtimeFlags & graphFlagBusy) != 0 && !force)) {
+        return 0;
+    }
+    for (int32_t i = 0; i < r->chartCount; ++i) {
+        GraphChartEntry* entry = r->charts != nullptr ? r->charts[i] : nullptr;
+        if (entry == nullptr) {
+            continue;
+        }
+        GraphDestroy(entry->graph);
+        shPoolFree(instance->pool, entry);
+        r->charts[i] = nullptr;
+    }
+    if (r->charts != nullptr) {
+        shPoolFree(instance->pool, r->charts);
+    }
+    r->chartCount = 0;
+    r->charts = nullptr;
+    return 0;
 }
