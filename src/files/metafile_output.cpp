@@ -1,4 +1,5 @@
 #include "files/metafile_output.h"
+#include "core/save_as_types.h"
 
 #include <cairo.h>
 
@@ -190,7 +191,7 @@ bool WriteMetafile(const MetafilePicture& picture, const std::vector<LvDrawOp>& 
     auto* write = static_cast<MetafileWrite*>(context);
     std::string bytes;
     const MetafileFrame frame = MetafileFrameOf(picture);
-    if (write->type == 21) {
+    if (write->type == saveAsEnhancedMetafile) {
         bytes = write->pixels ? EnhMetafileBits(picture, kEnhMetafileDescription)
                               : EnhMetafileRecords(picture, ops, kEnhMetafileDescription);
     } else {
@@ -212,7 +213,8 @@ bool WriteMetafile(const MetafilePicture& picture, const std::vector<LvDrawOp>& 
 int32_t SaveAsMetafile(SaveAsOptions& options) {
     LXInstance* in = options.instance;
     if (in == nullptr || in->tableData == nullptr || options.fileName.empty()) return -1;
-    MetafileWrite write{options.type == 21 ? 21 : 13, options.fileName, HasGraph(in)};
+    MetafileWrite write{options.type == saveAsEnhancedMetafile ? saveAsEnhancedMetafile : saveAsMetafile,
+                        options.fileName, HasGraph(in)};
     if (!RenderReportPicture(in, 0, 0, WriteMetafile, &write) || !write.written) return -1;
     return GetRowCount(in->tableData, bufferPrimary);
 }

@@ -1,5 +1,6 @@
 // The save-as dispatcher and the data-format writer path.
 #include "files/save_as.h"
+#include "core/save_as_types.h"
 
 #include <climits>
 
@@ -32,9 +33,9 @@ SaveAsOptions OptionsOf(LXInstance* instance, const SaveAsRequest& request) {
     SaveAsOptions options;
     options.instance = instance;
     options.type = request.type;
-    if (options.type == 999) {
+    if (options.type == saveAsShortList) {
         options.restrictedList = true;
-        options.type = 0;
+        options.type = saveAsNoType;
     } else if (options.type < 0) {
         options.type = -options.type;
         options.flags |= saveWithHeaders;
@@ -52,13 +53,13 @@ SaveAsOptions OptionsOf(LXInstance* instance, const SaveAsRequest& request) {
 // one, or without a type, the user is asked in the save-as dialog; a report
 // that allows no dialogs answers -2 as for a cancelled one.
 bool EnsureFileName(SaveAsOptions& options) {
-    if (options.type == 11 || (options.type != 0 && !options.fileName.empty())) return true;
+    if (options.type == saveAsClipboard || (options.type != saveAsNoType && !options.fileName.empty())) return true;
     LXInstance* in = options.instance;
     bool prompts = in != nullptr && !in->NoUserPrompts() &&
                    !(in->hostContext != nullptr && in->hostContext->noUserPrompts != 0);
     if (prompts && SaveAsDialog(options) != 0) return true;
-    if (options.type == 0) {
-        options.type = 2;
+    if (options.type == saveAsNoType) {
+        options.type = saveAsText;
         options.flags |= saveWithHeaders;
     }
     return false;
@@ -68,11 +69,12 @@ bool EnsureFileName(SaveAsOptions& options) {
 
 int SaveAsWriterFormat(int32_t type) {
     switch (type) {
-    case 11: return dataFormatClipboard;
-    case 15: return dataFormatExcel5;
-    case 17: return 12;
-    case 20: return dataFormatWorkbook;
-    case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: return type;
+    case saveAsClipboard: return dataFormatClipboard;
+    case saveAsExcel5: return dataFormatExcel5;
+    case saveAsXml: return 12;
+    case saveAsWorkbook: return dataFormatWorkbook;
+    case saveAsCsv: case saveAsSylk: case saveAsWks: case saveAsWk1: case saveAsDif: case saveAsDbase2:
+    case saveAsDbase3: case saveAsSqlInserts: return type;
     default: return 2;
     }
 }
@@ -110,29 +112,30 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
     if (!EnsureFileName(options)) return -2;
     LXCursor wait;
     switch (options.type) {
-    case 1:
+    case saveAsExcel:
         return RenderExcelData(options);
-    case 3: case 7: case 10:
+    case saveAsCsv: case saveAsDif: case saveAsSqlInserts:
         options.flags |= saveText;
         return SaveAsDataFormat(options);
-    case 4: case 5: case 6: case 8: case 9: case 11: case 15: case 20:
+    case saveAsSylk: case saveAsWks: case saveAsWk1: case saveAsDbase2: case saveAsDbase3: case saveAsClipboard:
+    case saveAsExcel5: case saveAsWorkbook:
         return SaveAsDataFormat(options);
-    case 12:
+    case saveAsReportFile:
         return SaveAsReportFile(options.instance, options.fileName);
-    case 17:
+    case saveAsXml:
         return SaveAsXML(options.instance, options.fileName);
-    case 13: case 21:
+    case saveAsMetafile: case saveAsEnhancedMetafile:
         return SaveAsMetafile(options);
-    case 14: case 16: case 18: {
+    case saveAsHtmlTable: case saveAsHtmlPage: case saveAsXslFo: {
         // The page's graphs are drawn as images beside it, unless the host
         // names them.
         std::string folder, stem;
         SplitOutputPath(options.fileName, &folder, &stem);
         WebGraphImageScope graphs(GraphImageFiles(folder, "", stem));
-        if (options.type == 18) return SaveAsXSLFO(options.instance, options.fileName);
-        return SaveAsHTML(options.instance, options.fileName, options.type == 16, options.encoding);
+        if (options.type == saveAsXslFo) return SaveAsXSLFO(options.instance, options.fileName);
+        return SaveAsHTML(options.instance, options.fileName, options.type == saveAsHtmlPage, options.encoding);
     }
-    case 19:
+    case saveAsPdf:
         return ExportPDF(options.instance, options.fileName);
     default:
         options.flags |= saveText;
@@ -143,9 +146,11 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
 bool SaveAsTypeWritten(int32_t) { return true; }
 
 int32_t SaveAsRowLimit(int32_t type) {
-    if (type == 1) return 65535;
+    if (type == saveAsExcel) return 65535;
     int format = SaveAsWriterFormat(type);
-    return (type >= 3 && type <= 11) || type == 15 || type == 20 ? shDataFormatRowLimit(format) : INT32_MAX;
+    return (type >= saveAsCsv && type <= saveAsClipboard) || type == saveAsExcel5 || type == saveAsWorkbook
+               ? shDataFormatRowLimit(format)
+               : INT32_MAX;
 }
 
 int32_t SaveAsReportFile(LXInstance* instance, const std::u16string& fileName) {

@@ -1,4 +1,5 @@
 #include "files/save_as_dialog.h"
+#include "core/save_as_types.h"
 
 #include <iterator>
 #include <vector>
@@ -134,7 +135,7 @@ SaveAsListEntry SaveAsEntryOfIndex(int index) {
 
 int SaveAsPreselectedIndex(int32_t type, bool headers, bool* spreadsheet) {
     const int h = headers ? 1 : 0;
-    *spreadsheet = type == 15 || type == 20;
+    *spreadsheet = type == saveAsExcel5 || type == saveAsWorkbook;
     switch (type) {
     case 1: return 7 + h;
     case 2: return 19 + h;

@@ -1,5 +1,6 @@
 // The data-format writer over a report's rows, one row at a time.
 #include "files/save_as_rows.h"
+#include "core/save_as_types.h"
 
 #include "core/instance.h"
 #include "data/db_context.h"
@@ -31,7 +32,7 @@ std::u16string SqlDateText(int kind, const shDateTime& stored) {
 }  // namespace
 
 bool SaveAsTypeStreams(int32_t type) {
-    return type == 2 || type == 3 || type == 10 || type == 20;
+    return type == saveAsText || type == saveAsCsv || type == saveAsSqlInserts || type == saveAsWorkbook;
 }
 
 SaveAsRowWriter::SaveAsRowWriter(SaveAsOptions& options) : options_(options) {}
@@ -44,7 +45,7 @@ SaveAsRowWriter::~SaveAsRowWriter() {
 
 bool SaveAsRowWriter::Open(int32_t rows) {
     rows_ = rows;
-    sql_ = options_.type == 10;
+    sql_ = options_.type == saveAsSqlInserts;
     if (sql_ && TrevixDialect(options_.instance)) options_.flags |= saveSqlDialect;
     const int format = SaveAsWriterFormat(options_.type);
     writer_ = shDataWriterCreate(format);

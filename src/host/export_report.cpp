@@ -1,6 +1,7 @@
 // The export entry of liblorvantine.so: a retrieved report's rows written
 // in a save-as format through the save-as dispatcher.
 #include <climits>
+#include "core/save_as_types.h"
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,11 @@ namespace {
 
 // The plain-text layout of the report (no save-as type of its own).
 constexpr int32_t kPlainText = 1000;
+// The schema formats: no save-as type, the XML export's schema or DTD.
+constexpr int32_t kSchemaFormat = 1001;
+constexpr int32_t kDtdFormat = 1002;
+// The XHTML page with its side files: the path names a folder.
+constexpr int32_t kXhtmlFolder = 1003;
 
 struct FormatName {
     const char* name;
@@ -45,18 +51,17 @@ struct FormatName {
 
 // Format names and their save-as types (the written ones first).
 constexpr FormatName kFormats[] = {
-    {"text", kPlainText}, {"tsv", 2},       {"csv", 3},      {"excel", 1},    {"xls", 1},   {"excel5", 15},
-    {"xlsx", 20},    {"sylk", 4},      {"slk", 4},      {"wks", 5},      {"wk1", 6},   {"dif", 7},
-    {"dbase2", 8},   {"dbase3", 9},    {"dbf", 9},      {"sql", 10},     {"report", 12}, {"qmr", 12},
-    {"html", 14},    {"htmlpage", 16}, {"xml", 17},     {"xslfo", 18},   {"pdf", 19},  {"wmf", 13},
-    {"emf", 21},     {"xsd", 1001},    {"dtd", 1002}, {"xhtml", 1003},
+    {"text", kPlainText},          {"tsv", saveAsText},          {"csv", saveAsCsv},
+    {"excel", saveAsExcel},        {"xls", saveAsExcel},         {"excel5", saveAsExcel5},
+    {"xlsx", saveAsWorkbook},      {"sylk", saveAsSylk},         {"slk", saveAsSylk},
+    {"wks", saveAsWks},            {"wk1", saveAsWk1},           {"dif", saveAsDif},
+    {"dbase2", saveAsDbase2},      {"dbase3", saveAsDbase3},     {"dbf", saveAsDbase3},
+    {"sql", saveAsSqlInserts},     {"report", saveAsReportFile}, {"qmr", saveAsReportFile},
+    {"html", saveAsHtmlTable},     {"htmlpage", saveAsHtmlPage}, {"xml", saveAsXml},
+    {"xslfo", saveAsXslFo},        {"pdf", saveAsPdf},           {"wmf", saveAsMetafile},
+    {"emf", saveAsEnhancedMetafile}, {"xsd", kSchemaFormat}, {"dtd", kDtdFormat},
+    {"xhtml", kXhtmlFolder},
 };
-
-// The schema formats: no save-as type, the XML export's schema or DTD.
-constexpr int32_t kSchemaFormat = 1001;
-constexpr int32_t kDtdFormat = 1002;
-// The XHTML page with its side files: the path names a folder.
-constexpr int32_t kXhtmlFolder = 1003;
 
 int32_t TypeOfFormat(const char* format) {
     for (const FormatName& f : kFormats) {
@@ -291,11 +296,12 @@ int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t c
         return 1;
     }
     // Pages show the report's graphs as images.
-    if (request->type == 14 || request->type == 16 || request->type == kXhtmlFolder) WebShowGraphs(instance);
-    if (request->type == 17) return ExportXml(instance, request, rows, message, capacity);
+    if (request->type == saveAsHtmlTable || request->type == saveAsHtmlPage || request->type == kXhtmlFolder)
+        WebShowGraphs(instance);
+    if (request->type == saveAsXml) return ExportXml(instance, request, rows, message, capacity);
     if (request->type == kXhtmlFolder) return ExportXhtml(instance, request, rows, message, capacity);
     if (request->type == kPlainText) return ExportPlainText(instance, request, rows, message, capacity);
-    if (request->type == 19) {
+    if (request->type == saveAsPdf) {
         std::u16string why;
         const int32_t written = ExportPDF(instance, request->path, &why);
         if (written < 0) {
@@ -342,7 +348,7 @@ int Export(const char* source, size_t length, const char* name, const char* data
     if (message != nullptr && capacity > 0) message[0] = '\0';
     try {
         int32_t type = TypeOfFormat(format);
-        if (type == 0) {
+        if (type == saveAsNoType) {
             CopyOut(std::string("unknown format '") + (format != nullptr ? format : "") + "'", message, capacity);
             return 1;
         }
