@@ -23,10 +23,13 @@
 #include "data/row_geometry.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
+#include "objects/blob_objects.h"
 #include "objects/column.h"
+#include "objects/ole_gob.h"
 #include "objects/gob.h"
 #include "paint/hit_test.h"
 #include "paint/print_manager.h"
+#include "paint/report_geometry.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
@@ -364,6 +367,13 @@ LRESULT ReportLeftDoubleClick(LXInstance* in, int x, int y) {
         answer = NotifyOwner(in, evDoubleClicked);
     }
     if (answer == 0 && !Previewing(in)) {
+        // An OLE object under the point is activated, a table blob opens
+        // the object of its row (nothing runs here: both end in their
+        // sites' codes, with nothing shown).
+        if (object != nullptr && object->kind == gobOle)
+            ActivateOleGob(in, static_cast<OleGobDefinition*>(object), ObjectRect(in, object, 0));
+        if (object != nullptr && object->kind == gobTableBlob && row >= 0)
+            OpenTableBlobCell(in, static_cast<TableBlobDefinition*>(object), row, 0);
         ColumnDefinition* current = CurrentColumnObject(in);
         TableData* table = in->tableData;
         if (current != nullptr && object == current && table != nullptr &&

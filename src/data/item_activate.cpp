@@ -8,9 +8,10 @@
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "objects/blob_objects.h"
 #include "objects/column.h"
 
-int OleActivate(LXInstance* instance, int32_t row, int32_t column, int32_t) {
+int OleActivate(LXInstance* instance, int32_t row, int32_t column, int32_t verb) {
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
     if (table == nullptr) return -5;
     if (row < 1 || row > GetRowCount(table, bufferPrimary)) return -1;
@@ -18,7 +19,8 @@ int OleActivate(LXInstance* instance, int32_t row, int32_t column, int32_t) {
     const GobDefinition* object = table->columns[column].object;
     if (object == nullptr) return -5;
     if (object->kind != gobTableBlob) return -2;
-    // The item's bytes stay as they are: without an OLE server nothing can
-    // be activated, so the item counts as holding no object.
-    return -5;
+    // The cell's object opens through its own site; without a server here
+    // that ends in the site's code for the step that failed.
+    return OpenTableBlobCell(instance, static_cast<TableBlobDefinition*>(const_cast<GobDefinition*>(object)), row - 1,
+                             verb);
 }

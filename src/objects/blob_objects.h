@@ -93,6 +93,15 @@ void InstallTableBlobPainter(TableBlobPainter painter);
 // The painter's call: false without the OLE layer or when nothing was drawn.
 bool PaintTableBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc, HDC dc);
 
+// Opening the object of a table blob cell (row 0-based) with its open verb:
+// 0 when the object ran it; else the OLE layer's code (a new object of a
+// class that is not registered -6077, an unknown class name -4101, a stored
+// object whose server is not here -4110, ...); -5 when the cell holds no
+// object or there is no OLE layer.
+using TableBlobOpener = int32_t (*)(LXInstance* instance, TableBlobDefinition* record, int32_t row, int32_t verb);
+void InstallTableBlobOpener(TableBlobOpener opener);
+int32_t OpenTableBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, int32_t verb);
+
 // The same for an ink picture: the ink the row (0-based) stores drawn from
 // its strokes into the cell's rectangle; false when nothing was drawn.
 using InkCellPainter = bool (*)(LXInstance* instance, InkPicDefinition* record, int32_t row, const RECT& rc, HDC dc);

@@ -174,6 +174,10 @@ void InstallOleGobServices(const OleGobServices& services) {
     gServices = services;
 }
 
+bool ActivateOleGob(LXInstance* instance, OleGobDefinition* record, const RECT& rc) {
+    return record != nullptr && gServices.activate != nullptr && gServices.activate(instance, record, rc);
+}
+
 void CloseOleGobSites(LXInstance* instance, OleGobDefinition* record, int flag) {
     if (record == nullptr) return;
     if (gServices.closeSites != nullptr) {

@@ -90,9 +90,14 @@ struct OleGobServices {
     void (*closeSites)(LXInstance* instance, OleGobDefinition* record, int flag);
     void (*siteNameChanged)(OleGobDefinition* record);
     bool (*paint)(LXInstance* instance, OleGobDefinition* record, int32_t row, const RECT& rc, HDC dc);
+    bool (*activate)(LXInstance* instance, OleGobDefinition* record, const RECT& rc);
 };
 void InstallOleGobServices(const OleGobServices& services);
 void CloseOleGobSites(LXInstance* instance, OleGobDefinition* record, int flag);
+// A double click's call: the object activated in place over the rectangle
+// (report-window coordinates); false when it was not (always here: no
+// object runs) or without the OLE layer.
+bool ActivateOleGob(LXInstance* instance, OleGobDefinition* record, const RECT& rc);
 // The painter's call: false without the OLE layer or when nothing was drawn.
 bool PaintOleGob(LXInstance* instance, OleGobDefinition* record, int32_t row, const RECT& rc, HDC dc);
 

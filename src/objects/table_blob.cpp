@@ -14,6 +14,7 @@
 namespace {
 
 TableBlobPainter gPainter = nullptr;
+TableBlobOpener gOpener = nullptr;
 
 enum : uint16_t {
     tbAttributes = 3,
@@ -186,6 +187,14 @@ void LXTableBlobGob::RecompileExpressions(SyntaxContext* ctx) {
 
 void InstallTableBlobPainter(TableBlobPainter painter) {
     gPainter = painter;
+}
+
+void InstallTableBlobOpener(TableBlobOpener opener) {
+    gOpener = opener;
+}
+
+int32_t OpenTableBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, int32_t verb) {
+    return record != nullptr && gOpener != nullptr ? gOpener(instance, record, row, verb) : -5;
 }
 
 bool PaintTableBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc, HDC dc) {

@@ -1,16 +1,22 @@
 #include "ole/ole_blob_cells.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/instance.h"
 #include "data/eval_row_scope.h"
+#include "data/item_edit.h"
 #include "expression/attr_eval.h"
 #include "objects/blob_io.h"
 #include "ole/ole_codes.h"
 #include "ole/ole_control_site_owners.h"
 #include "ole/ole_site_api.h"
+#include "paint/report_geometry.h"
+#include "platform/win/paint.h"
+#include "styles/nested_child.h"
 
 namespace {
 
@@ -106,6 +112,80 @@ bool DrawBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row
     return drawn;
 }
 
+OleSite* InsertOleBlobItem(LXInstance* instance, TableBlobDefinition* record, int32_t row, OleCellRecord* cell,
+                           int32_t* code) {
+    *code = oleNoObject;
+    if (instance == nullptr || record == nullptr || cell == nullptr) return nullptr;
+    if (instance->window != nullptr) UpdateWindow(instance->window);
+    cell->instance = instance;
+    cell->row = row;
+    cell->column = record->column;
+    std::u16string templateFile, className;
+    {
+        EvalRowScope scope(instance, row);
+        if (record->templateValue != nullptr) {
+            const char16_t* v = EvalAttrString(instance, record->templateValue);
+            if (v != nullptr) templateFile = v;
+        }
+        if (record->oleClass != nullptr) {
+            const char16_t* v = EvalAttrString(instance, record->oleClass);
+            if (v != nullptr) className = v;
+        }
+    }
+    std::u16string name = CellObjectName(instance, record, row);
+    OleSite* site = CreateBlobCellSite(cell, name.c_str());
+    if (site == nullptr) return nullptr;
+    if (!templateFile.empty()) {
+        // The site takes the file's name and makes nothing of it: an object
+        // from a file needs its server.
+        std::vector<char16_t> request(398, 0);
+        std::copy_n(templateFile.begin(), std::min<size_t>(templateFile.size(), 259), request.begin());
+        *code = OleSiteInsertFromFile(site, request.data());
+    } else {
+        OleNewObjectRecord request{};
+        CopyName(request.progId, className);
+        *code = OleSiteInsertNew(site, &request);
+    }
+    return site;
+}
+
+int32_t ShowOleBlobItem(LXInstance* instance, TableBlobDefinition* record, int32_t row, int32_t) {
+    if (instance == nullptr || record == nullptr || IsNestedChildReport(instance)) return -5;
+    if (AcceptTextCore(instance, nullptr) == 0) return -5;
+    if (instance->window != nullptr) UpdateWindow(instance->window);
+    OleCellRecord cell{};
+    int32_t code = 0;
+    OleSite* site = LoadOleBlobCell(instance, record, row, &cell, &code);
+    if (site == nullptr) {
+        site = InsertOleBlobItem(instance, record, row, &cell, &code);
+        if (site == nullptr) return -5;
+        // A site code travels in the high word of the packed answer.
+        if (code != 0) {
+            OleSiteRelease(site);
+            return int16_t(uint32_t(code) >> 16);
+        }
+    }
+    int32_t has = 0;
+    if (OleSiteHasObject(site, &has) != 0 || has == 0) {
+        OleSiteRelease(site);
+        return -5;
+    }
+    RECT rc = ObjectRect(instance, record, 0);
+    cell.rect = rc;
+    auto tenths = [](int32_t pixels) { return int32_t(int64_t(pixels) * 254 / 96); };
+    OleDoVerbRequest request{0, 0, instance->window,
+                             {tenths(rc.left), tenths(rc.top), tenths(rc.right), tenths(rc.bottom)}, nullptr};
+    const int32_t packed = OleSiteDoObjectVerb(site, &request);
+    OleSiteRelease(site);
+    if (packed != 0) return int16_t(uint32_t(packed) >> 16);
+    if (instance->window != nullptr) {
+        InvalidateRect(instance->window, nullptr, TRUE);
+        UpdateWindow(instance->window);
+    }
+    return 0;
+}
+
 void InstallBlobCellSites() {
     InstallTableBlobPainter(DrawBlobCell);
+    InstallTableBlobOpener(ShowOleBlobItem);
 }

@@ -27,5 +27,21 @@ OleSite* LoadOleBlobCell(LXInstance* instance, TableBlobDefinition* record, int3
 // drawn.
 bool DrawBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row, const RECT& rc, HDC dc);
 
-// Puts DrawBlobCell into the definition's table blob painter.
+// A new object for a cell that holds none: a site named by clientname,
+// into which the template file (when it names one) or a new object of
+// oleclass's class is inserted; *code is the insertion's packed answer
+// (no server exists here: the file is taken and nothing made of it, a
+// class ends in "class not registered" or "unknown class name"). Null when
+// no site could be made.
+OleSite* InsertOleBlobItem(LXInstance* instance, TableBlobDefinition* record, int32_t row, OleCellRecord* cell,
+                           int32_t* code);
+// Opens the cell's object (row 0-based) with the open verb: the row's
+// stored object, else a new one (InsertOleBlobItem). 0 when the verb ran;
+// the site code of the insertion or the verb that failed; -5 in a nested
+// child report, when the pending edit is refused or when the cell ends
+// without an object.
+int32_t ShowOleBlobItem(LXInstance* instance, TableBlobDefinition* record, int32_t row, int32_t verb);
+
+// Puts DrawBlobCell and ShowOleBlobItem into the definition's table blob
+// painter and opener.
 void InstallBlobCellSites();

@@ -320,5 +320,6 @@ void InstallOleGobSites() {
     services.closeSites = CloseOleGobObjects;
     services.siteNameChanged = SiteNameChanged;
     services.paint = PaintOleGobObject;
+    services.activate = ActivateOleObject;
     InstallOleGobServices(services);
 }

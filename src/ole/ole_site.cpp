@@ -440,9 +440,12 @@ int32_t OleVerbOfSelector(int32_t selector, int16_t verb) {
 }
 
 int32_t OleSite::DoVerb(const OleDoVerbRequest* request) {
-    if (request == nullptr || object == nullptr) return oleNoObject;
+    if (request == nullptr || (object == nullptr && stored_ == nullptr)) return oleNoObject;
     if (request->selector > 8 || request->selector < 0) return oleBadVerbSelector;
     if (request->selector == 8) return InPlaceDeactivate(false);
+    // A stored object runs only through its server, and none is here: the
+    // verb fails as it does for a class that is not registered.
+    if (object == nullptr) return oleVerbFailed;
     const int32_t verb = isControl != 0 ? oleVerbProperties : OleVerbOfSelector(request->selector, request->verb);
     // The rectangle comes in 0.1 mm; the object takes screen pixels.
     auto pixels = [](int32_t tenths) { return int32_t(int64_t(tenths) * 96 / 254); };
