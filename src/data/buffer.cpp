@@ -11,6 +11,7 @@
 #include "data/item_heap.h"
 #include "data/item_store.h"
 #include "data/nested_context.h"
+#include "data/paging.h"
 #include "data/share_rows.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
@@ -143,6 +144,7 @@ bool MakeRowGeometry(const ItemSlot* row) {
         return false;
     }
     g0->y = header->pendingY;
+    if (owner->paging != nullptr && owner->paging->zeroRowsOnFirstPage) g0->pageNumber = g0->segmentPageNumber = 1;
     geometry[0] = g0;
     header->geometry = geometry;
     header->geometryCount = int16_t(views);

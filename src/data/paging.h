@@ -71,6 +71,10 @@ struct LXPagingState {
     // starts (the measure position is the band's) rather than a detail
     // row; null: a detail row.
     const struct BandDefinition* measureBand;
+    // The last layout left rows of no height at the top of the first page
+    // without their geometry: a record made for one of them (its owner's
+    // view) stands there, on page 1, as that layout would have set it.
+    bool zeroRowsOnFirstPage;
 };
 
 // One page of the page table: its first and last rows, the pages it spans

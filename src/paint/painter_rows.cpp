@@ -69,6 +69,17 @@ int32_t RepeatedHeaderPixels(const LXInstance* in, const GroupBreakRecord* brk) 
     return extent;
 }
 
+// Rows the layout left without geometry at the top of the first page
+// (data/paging.h) paint nothing while the detail band has no height and
+// no group or tree band stands beside them: the loop passes them without
+// making their records.
+bool PassesUnmadeRows(const LXInstance* in, const LXTree* tree) {
+    return PagingOf(in).zeroRowsOnFirstPage && in->groups == nullptr && tree == nullptr &&
+           in->tableData->geometrySlot == 0 && RowDetailHeightPixels(const_cast<LXInstance*>(in)) == 0;
+}
+
+bool UnmadeRowOf(const LXInstance* in, const ItemSlot* row) { return !RowHasGeometry(row) && RowOwnerOf(row) == in; }
+
 GroupDefinition* InnermostGroup(const LXInstance* in) {
     GroupDefinition* last = in->groups;
     while (last != nullptr && last->next != nullptr) last = last->next;
@@ -168,8 +179,16 @@ int LXPainter::VisitDetailBand(LXBand*) {
     RowGeometry* g0 = GeometryAt(in_, first);
     int32_t previousPage = g0 != nullptr ? g0->segmentPageNumber : 0;
     bool firstPainted = true;
+    const bool passUnmade = PassesUnmadeRows(in_, tree);
     int32_t r = first;
     for (; r <= last; r += across) {
+        if (passUnmade && UnmadeRowOf(in_, t->primaryBuffer->rows[r])) {
+            // As a record made for it: on page 1, no height, nothing drawn.
+            if (suppress_ != nullptr) suppress_->Mark(r, r == first);
+            previousPage = 1;
+            firstPainted = false;
+            continue;
+        }
         RowGeometry* g = GeometryAt(in_, r);
         if (g == nullptr) continue;
         if (suppress_ != nullptr) suppress_->Mark(r, r == first);

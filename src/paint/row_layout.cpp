@@ -85,6 +85,14 @@ private:
     void PlaceTreeHeaders(int32_t row, const GroupBreakRecord* brk);
     PageRecord* AddPage(int32_t firstRow, int32_t counter, int32_t topY);
     void ClosePageTable();
+    // Rows of no height with nothing above or below them (no groups, no
+    // tree, no nested reports, not the last row) all stand at the top of the
+    // first page and move nothing: they are passed in one sweep, and a row
+    // without geometry keeps none (a graph's million rows would otherwise
+    // each get a record no one reads); the paging state notes where such a
+    // row stands for the record made when it is first asked for. The row
+    // the general loop goes on from.
+    int32_t PassZeroHeightRows(int32_t rows);
 
     LXInstance* in_;
     TableData* table_;
@@ -468,6 +476,37 @@ void RowLayout::ClosePageTable() {
     pages_ = nullptr;
 }
 
+int32_t RowLayout::PassZeroHeightRows(int32_t rows) {
+    if (rows < 2 || table_->geometrySlot != 0 || tree_ != nullptr || in_->groups != nullptr || detailDesign_ != 0 ||
+        !HasFixedRowHeight(in_) || measureNested_ || framed_ || columns_ != 1 || y_ != 0 || pos_ != 0 ||
+        pageInRange_ != 1 || pageCounter_ != 0)
+        return 0;
+    LXPagingState* paging = EnsurePagingState(in_);
+    if (paging == nullptr) return 0;
+    paging->zeroRowsOnFirstPage = true;
+    ItemSlot** list = table_->primaryBuffer->rows;
+    int32_t r = 0;
+    for (; r < rows - 1; ++r) {
+        ItemSlot* row = list[r];
+        RowHeader* header = RowHeaderOf(row);
+        if (header->geometryCount <= 0 && RowOwnerOf(row) == in_) {
+            header->pendingY = 0;
+        } else {
+            RowGeometry* g = RowGeometryOf(row, 0);
+            if (g == nullptr) continue;
+            if ((g->flags & rowGeometryExplicitHeight) != 0) break;  // a height of its own
+            g->flags &= uint16_t(~rowGeometryStartsPageCount);
+            g->y = 0;
+            g->height = 0;
+            g->pageNumber = 1;
+            g->segmentPageNumber = 1;
+        }
+        if (pageEntries_ > 0) pages_[pageEntries_ - 1].lastRow = r;
+        entryHasRow_ = true;
+    }
+    return r;
+}
+
 int32_t RowLayout::Run() {
     LXDataBuffer* primary = table_->primaryBuffer;
     int32_t rows = primary != nullptr ? primary->rowCount : 0;
@@ -476,7 +515,7 @@ int32_t RowLayout::Run() {
     BandDefinition* summary = in_->summaryBand;
     int32_t summaryY = -1;
     if (tree_ != nullptr && tree_->RowCount() != rows) tree_->Clear();
-    for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t r = PassZeroHeightRows(rows); r < rows; ++r) {
         lastRow_ = r == rows - 1;
         RowGeometry* g = RowGeometryOf(primary->rows[r], table_->geometrySlot);
         if (g == nullptr) continue;
@@ -610,6 +649,9 @@ int32_t ComputeRowLayout(LXInstance* instance, bool recompute) {
         for (BandDefinition* b : {instance->summaryBand, instance->footerBand})
             if (b != nullptr && b->autosize != 0) b->layoutHeight = BandHeightUnits(instance, b);
     }
+    // Rows passed without their geometry by an earlier layout get it from
+    // this one.
+    if (LXPagingState* paging = instance->paging) paging->zeroRowsOnFirstPage = false;
     LXDataBuffer* primary = instance->tableData->primaryBuffer;
     if (primary == nullptr || primary->rowCount == 0) {
         if (LXPagingState* paging = instance->paging) {

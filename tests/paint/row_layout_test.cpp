@@ -11,6 +11,7 @@
 #include "data/group_compute.h"
 #include "data/paging.h"
 #include "data/table_data.h"
+#include "definition/band_definition.h"
 #include "paint/row_layout.h"
 
 namespace {
@@ -203,6 +204,55 @@ TEST(RowLayout, RedrawOffLeavesRowsAndMarksThePendingLayout) {
     r.instance->SetFlag2(lxFlag2RedrawOff, false);
     EXPECT_EQ(ComputeRowLayout(r.instance, true), 20);
     EXPECT_FALSE(r.instance->Flag2(lxFlag2PagesOutOfDate));
+}
+
+TEST(RowLayout, RowsOfNoHeightStandAtTheTopOfTheFirstPage) {
+    // A graph's rows: no height, all on page 1 at y 0, whether their
+    // geometry is asked for after the layout, was made by an earlier layout
+    // at another height, or one row has a height of its own.
+    struct Case {
+        const char* name;
+        bool summary;
+        bool earlierLayout;
+        int32_t ownHeightRow;  // -1: none
+        int32_t total;
+        std::vector<RowExpect> rows;
+        std::vector<PageExpect> pages;
+    };
+    const Case cases[] = {
+        {"screen pages with a summary", true, false, -1, 20,
+         {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}}, {{0, 3, 1, 0, 0, 0}}},
+        {"rows laid out before at 10", false, true, -1, 0,
+         {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}}, {{0, 3, 1, 0, 0, 0}}},
+        {"row 1 with a height of its own", false, true, 1, 10,
+         {{0, 0, 1, 1}, {0, 10, 1, 1}, {10, 0, 1, 1}, {10, 0, 1, 1}}, {{0, 3, 1, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string source = SourceWithDetail(c.earlierLayout ? u"10" : u"0");
+        if (c.summary)
+            source += u"summary(height=20)\ntext(band=summary name=s text=\"s\" x=\"0\" y=\"0\" height=\"10\""
+                      u" width=\"10\")\n";
+        InlineRowsReport r(source, Rows({u"1", u"2", u"3", u"4"}));
+        ASSERT_NE(r.instance, nullptr);
+        Dpi(r.instance, 96);
+        PageHeight(r.instance, 30, 0);
+        EnsurePagingState(r.instance)->screenPages = true;
+        if (c.earlierLayout) {
+            ComputeRowLayout(r.instance, true);
+            r.instance->detailBand->height = 0;
+        }
+        if (c.ownHeightRow >= 0) {
+            RowGeometry* g = Geo(r.instance, c.ownHeightRow);
+            g->flags |= rowGeometryExplicitHeight;
+            g->explicitHeight = 10;
+        }
+        EXPECT_EQ(ComputeRowLayout(r.instance, true), c.total);
+        ExpectRows(r.instance, c.rows);
+        ExpectPages(r.instance, c.pages);
+        EXPECT_EQ(r.Eval(u"page()", 2), "1");
+        EXPECT_EQ(r.Eval(u"pagecount()", 0), "1");
+    }
 }
 
 }  // namespace
