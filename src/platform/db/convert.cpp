@@ -272,10 +272,23 @@ bool TextRoom(shTransaction* t, shResultColumn* c, size_t n, size_t* capUnits) {
 
 }  // namespace
 
-bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary) {
+bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary,
+                   bool* plainAscii) {
+    // ASCII without a NUL byte is its own units, one a byte.
+    bool ascii = plainAscii != nullptr;
+    for (size_t k = 0; ascii && k < n; ++k) ascii = p[k] != 0 && p[k] < 0x80;
+    if (plainAscii != nullptr) *plainAscii = ascii;
     // UTF-16 never needs more units than UTF-8 has bytes.
     size_t capUnits;
     if (!TextRoom(t, c, n, &capUnits)) return false;
+    if (ascii) {
+        if (n + 1 > capUnits) return Bad(t, c, "the value is longer than its buffer.");
+        auto* out = static_cast<char16_t*>(c->value);
+        for (size_t k = 0; k < n; ++k) out[k] = char16_t(p[k]);
+        out[n] = 0;
+        SetIndicator(c, int32_t(n * 2));
+        return true;
+    }
     size_t units = Utf8ToUtf16(p, n, static_cast<char16_t*>(c->value), capUnits, true, binary);
     if (units + 1 > capUnits) return Bad(t, c, "the value is longer than its buffer.");
     SetIndicator(c, int32_t(units * 2));
@@ -634,30 +647,6 @@ void DefaultBinding(shResultColumn* c, int32_t kind, int32_t length) {
 
 namespace {
 
-// Stores ASCII text without a NUL byte as its units (one a byte);
-// false, storing nothing, for text with other bytes. *stored tells whether
-// the store succeeded.
-bool StoreAsciiText(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool* stored) {
-    for (size_t k = 0; k < n; ++k) {
-        if (p[k] == 0 || p[k] >= 0x80) return false;
-    }
-    size_t capUnits;
-    if (!TextRoom(t, c, n, &capUnits)) {
-        *stored = false;
-        return true;
-    }
-    if (n + 1 > capUnits) {
-        *stored = Bad(t, c, "the value is longer than its buffer.");
-        return true;
-    }
-    auto* out = static_cast<char16_t*>(c->value);
-    for (size_t k = 0; k < n; ++k) out[k] = char16_t(p[k]);
-    out[n] = 0;
-    SetIndicator(c, int32_t(n * 2));
-    *stored = true;
-    return true;
-}
-
 // Converts the value v (of storage class type, not null) into c's area.
 // *sameForm tells that the value binds again as the very same stored value
 // (false: not known, NoteSqliteForm finds out).
@@ -678,12 +667,10 @@ bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColu
         if (!p) return Bad(t, c, "out of memory.");
         const size_t n = size_t(sqlite3_value_bytes(v));
         // Stored text of ASCII without a NUL binds again as the same bytes.
-        bool stored = false;
-        if (StoreAsciiText(t, c, p, n, &stored)) {
-            *sameForm = stored && type == SQLITE_TEXT;
-            return stored;
-        }
-        return StoreUtf8Text(t, c, p, n);
+        bool ascii = false;
+        if (!StoreUtf8Text(t, c, p, n, false, &ascii)) return false;
+        *sameForm = ascii && type == SQLITE_TEXT;
+        return true;
     }
     case shDbTypeDouble: {
         double d;

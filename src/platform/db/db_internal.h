@@ -152,7 +152,10 @@ bool EnsureArea(shTransaction* t, shResultColumn* c, size_t bytes);
 void SetIndicator(shResultColumn* c, int32_t v);
 bool Bad(shTransaction* t, const shResultColumn* c, const char* what);
 bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t bytes);
-bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary = false);
+// With plainAscii, it tells whether the text was ASCII without a NUL byte
+// (stored unit for byte).
+bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary = false,
+                   bool* plainAscii = nullptr);
 // Stores a whole number into a long or unsigned long binding; with ok false
 // or v out of the binding's range, the "not a long in range" error.
 bool StoreWhole(shTransaction* t, shResultColumn* c, bool ok, int64_t v);
