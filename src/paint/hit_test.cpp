@@ -22,6 +22,7 @@
 #include "paint/report_geometry.h"
 #include "paint/tree_decorations.h"
 #include "platform/win/sysmetrics.h"
+#include "platform/win/window.h"
 #include "platform/win/winconst.h"
 #include "styles/grid_columns.h"
 #include "styles/grid_interaction.h"
@@ -310,10 +311,6 @@ RECT ObjectWindowRect(LXInstance* in, const GobDefinition* o, const BandDefiniti
     return RECT{clamp(left), clamp(top), clamp(right), clamp(bottom)};
 }
 
-bool Contains(const RECT& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 void SetNestedChildHeightLookup(NestedChildHeightLookup lookup) {
@@ -346,12 +343,14 @@ GobDefinition* HitTestBandObjects(GobDefinition* first, LXInstance* in, const Ba
             // for the row it shows nothing there and is not hit.
             if (gNestedChildHeight == nullptr || !gNestedChildHeight(in, o, row, &height)) continue;
         }
-        if (Contains(ObjectWindowRect(in, o, band, y, rightPane, yOffset, row, height, true), x, y)) return o;
+        const RECT r = ObjectWindowRect(in, o, band, y, rightPane, yOffset, row, height, true);
+        if (PtInRect(&r, POINT{x, y})) return o;
     }
     // Group boxes last, so that an object inside one wins.
     for (GobDefinition* o = first; groupBoxes && o != nullptr; o = o->next) {
         if (o->kind != gobGroupBox || !IsVisible(in, o)) continue;
-        if (Contains(ObjectWindowRect(in, o, band, y, rightPane, yOffset, row, -1, false), x, y)) return o;
+        const RECT r = ObjectWindowRect(in, o, band, y, rightPane, yOffset, row, -1, false);
+        if (PtInRect(&r, POINT{x, y})) return o;
     }
     return nullptr;
 }

@@ -18,6 +18,7 @@
 #include "objects/gob.h"
 #include "paint/report_geometry.h"
 #include "platform/win/sysmetrics.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -48,10 +49,6 @@ bool IsItemObjectKind(const GobDefinition* object) {
     return object->kind == gobColumn || object->kind == gobTableBlob || object->kind == gobInkPicture;
 }
 
-bool Contains(const RECT& r, int32_t x, int32_t y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 // Shapes, lines and group boxes: drawn, never edited.
 bool IsDrawingKind(const GobDefinition* object) {
     switch (object->kind) {
@@ -75,7 +72,7 @@ int TabStopAt(LXInstance* instance, int32_t row, int32_t x, int32_t y, bool righ
         if (object == nullptr || object->kind != gobColumn) continue;
         if (static_cast<const ColumnDefinition*>(object)->tabSequence == kNoTabStop) continue;
         RECT r{};
-        if (GetObjectRectInRow(instance, &r, row, object, rightPane) == 0 || !Contains(r, x, y)) continue;
+        if (GetObjectRectInRow(instance, &r, row, object, rightPane) == 0 || !PtInRect(&r, POINT{x, y})) continue;
         if (visibleOnly && object->visible != nullptr) {
             EvalRowScope evaluation(instance, row + RowOffsetOf(object));
             if (EvalAttrLong(instance, object->visible) == 0) continue;
@@ -217,7 +214,7 @@ GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y) {
     for (int32_t r = table->firstVisibleRow; r <= last && hit < 0; ++r) {
         RECT cell{};
         if (labels) {
-            if (GetLabelCellRect(instance, &cell, r) != 0 && Contains(cell, x, y)) hit = r;
+            if (GetLabelCellRect(instance, &cell, r) != 0 && PtInRect(&cell, POINT{x, y})) hit = r;
             continue;
         }
         int32_t top = ObjectYToWindow(instance, instance->detailBand, RowY(instance, r), false);
@@ -255,7 +252,7 @@ GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y) {
             } else if (GetObjectRectInRow(instance, &r, hit, g, false) == 0) {
                 continue;
             }
-            if (Contains(r, x, y)) found = g;
+            if (PtInRect(&r, POINT{x, y})) found = g;
         }
     }
     table->lastVisibleRow = savedLast;
