@@ -16,8 +16,8 @@
 // sheets in a folder) beside the XML export of the same rows by the same
 // host (counters *_vs_xml), and the rows read back from a CSV file and from
 // an XML file by `run --import` beside the sqlite3 shell's `.import` of the
-// same CSV into a new table (counters *_vs_sqlite3); peak_MiB is the host's
-// peak memory.
+// same CSV into a new table (counters *_vs_sqlite3), also from files of
+// about 200 MB; peak_MiB is the host's peak memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -291,6 +291,83 @@ void BM_SmallReport_LorvantineRun(benchmark::State& state) {
                      {LV_CLI_PATH, "run", Db().smallReport, "--db", "sqlite:" + Db().small}, 10);
 }
 
+// Files of about 200 MB to import, made once when a benchmark asks: 2,650,000
+// rows of CSV (a 33-character name: ~79 bytes a line) and 1,500,000 rows of
+// XML, each with the CSV of its own rows for the shell's import beside it.
+struct BigImport {
+    std::u16string dir;
+    std::string report, csv, xml, xmlAsCsv;
+    static constexpr int kCsvRows = 2650000;
+    static constexpr int kXmlRows = 1500000;
+    BigImport() {
+        dir = shTempDirCreate(u"lvimportbench");
+        const std::string d = text16::ToUtf8(dir);
+        report = d + "/import.lxs";
+        csv = d + "/rows.csv";
+        xml = d + "/rows.xml";
+        xmlAsCsv = d + "/xmlrows.csv";
+        std::FILE* f = std::fopen(report.c_str(), "w");
+        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n"
+                        "table(column=(type=long name=id dbname=\"p.id\")\n"
+                        " column=(type=char(40) name=name dbname=\"p.name\")\n"
+                        " column=(type=long name=qty dbname=\"p.qty\")\n"
+                        " column=(type=number name=amount dbname=\"p.amount\")\n"
+                        " column=(type=datetime name=stamp dbname=\"p.stamp\")\n"
+                        " retrieve=\"%s\")\n",
+                     kQuery);
+        std::fclose(f);
+        WriteCsv(csv, kCsvRows);
+        WriteCsv(xmlAsCsv, kXmlRows);
+        f = std::fopen(xml.c_str(), "w");
+        std::fprintf(f, "<?xml version=\"1.0\"?>\n<rows>\n");
+        for (int i = 1; i <= kXmlRows; ++i) {
+            Row r(i);
+            std::fprintf(f, "<r><id>%d</id><name>%s</name><qty>%d</qty><amount>%.2f</amount><stamp>%s</stamp></r>\n",
+                         i, r.name, i % 1000, i * 0.25, r.stamp);
+        }
+        std::fprintf(f, "</rows>\n");
+        std::fclose(f);
+    }
+    ~BigImport() { shTempDirRemove(dir); }
+
+    struct Row {
+        char name[48], stamp[32];
+        explicit Row(int i) {
+            std::snprintf(name, sizeof name, "customer name %019d", int((int64_t(i) * 7919) % 1000003));
+            std::snprintf(stamp, sizeof stamp, "20%02d-%02d-%02d %02d:%02d:%02d", 10 + i % 15, 1 + i % 12,
+                          1 + i % 28, i % 24, i % 60, (i / 60) % 60);
+        }
+    };
+    static void WriteCsv(const std::string& path, int rows) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::fprintf(f, "id,name,qty,amount,stamp\n");
+        for (int i = 1; i <= rows; ++i) {
+            Row r(i);
+            std::fprintf(f, "%d,\"%s\",%d,%.2f,\"%s\"\n", i, r.name, i % 1000, i * 0.25, r.stamp);
+        }
+        std::fclose(f);
+    }
+};
+
+const BigImport& Big() {
+    static BigImport big;
+    return big;
+}
+
+// A 200 MB CSV file read into the report (and printed) beside the shell's
+// import of it into a new table.
+void BM_Import200MbCsv_LorvantineRun(benchmark::State& state) {
+    Compare(state, {LV_SQLITE3_PATH, ":memory:", ".import --csv " + Big().csv + " p"},
+            {LV_CLI_PATH, "run", Big().report, "--import", Big().csv}, BigImport::kCsvRows);
+}
+
+// A 200 MB XML file read into the report (and printed) beside the shell's
+// import of the same rows as CSV.
+void BM_Import200MbXml_LorvantineRun(benchmark::State& state) {
+    Compare(state, {LV_SQLITE3_PATH, ":memory:", ".import --csv " + Big().xmlAsCsv + " p"},
+            {LV_CLI_PATH, "run", Big().report, "--import", Big().xml}, BigImport::kXmlRows);
+}
+
 #define LV_PROGRAM_BENCH(f) BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kRounds)
 LV_PROGRAM_BENCH(BM_PrintRows_LorvantineRun);
 LV_PROGRAM_BENCH(BM_SortByText_LorvantineRun);
@@ -303,6 +380,8 @@ LV_PROGRAM_BENCH(BM_ColumnGraphPng_LorvantineRender);
 LV_PROGRAM_BENCH(BM_XhtmlPage20k_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ImportCsv_LorvantineRun);
 LV_PROGRAM_BENCH(BM_ImportXml_LorvantineRun);
+LV_PROGRAM_BENCH(BM_Import200MbCsv_LorvantineRun);
+LV_PROGRAM_BENCH(BM_Import200MbXml_LorvantineRun);
 BENCHMARK(BM_SmallReport_LorvantineRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

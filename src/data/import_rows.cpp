@@ -72,11 +72,36 @@ ImportedRows::ImportedRows(LXInstance* instance, const ImportRequest& ranges, in
 }
 
 ImportedRows::~ImportedRows() {
-    for (ItemSlot* row : rows_) FreeRowCompletely(instance_, row);
+    FreeHeldRows(0);
     for (std::vector<Value>& values : pending_) FreeValues(&values);
     FreeValues(&values_);
+}
+
+void ImportedRows::FreeHeldRows(size_t from) {
+    if (held_ <= from) return;
+    LXDataBuffer* primary = table_->primaryBuffer;
+    for (size_t k = from; k < held_; ++k) {
+        ItemSlot*& entry = primary->rows[size_t(primary->rowCount) + k - from];
+        FreeRowCompletely(instance_, entry);
+        entry = nullptr;
+    }
     // Rows never appended leave no row ids behind.
-    if (table_ != nullptr && !rows_.empty()) table_->lastRowId = rowIdBefore_;
+    if (from == 0) table_->lastRowId = rowIdBefore_;
+    held_ = from;
+}
+
+bool ImportedRows::HoldRow(ItemSlot* row) {
+    // Past the primary buffer's rows, in the entries its array has free
+    // (grown as an append grows it, one entry always left free): no array
+    // of their own, and the append finds each row where it goes.
+    LXDataBuffer* primary = table_->primaryBuffer;
+    if (primary->rows == nullptr) primary->AllocRowArray();
+    if (primary->rows == nullptr) return false;
+    const size_t at = size_t(primary->rowCount) + held_;
+    if (at + 1 >= size_t(primary->capacity) && (at + 1 >= size_t(INT32_MAX) || !primary->GrowDefault())) return false;
+    primary->rows[at] = row;
+    ++held_;
+    return true;
 }
 
 void ImportedRows::FreeValues(std::vector<Value>* values) {
@@ -179,7 +204,10 @@ bool ImportedRows::MakeRow() {
         v.value = nullptr;
     }
     values_.clear();
-    rows_.push_back(row);
+    if (!HoldRow(row)) {
+        FreeRowCompletely(instance_, row);
+        return false;
+    }
     return true;
 }
 
@@ -188,23 +216,19 @@ int ImportedRows::Commit() {
     int added = 0;
     LXDataBuffer* primary = table_->primaryBuffer;
     if (mode_ == 0) {
-        // Room for every row at once.
-        const size_t wanted = size_t(primary->rowCount) + rows_.size() + 1;
-        if (wanted > size_t(primary->capacity) && wanted < size_t(INT32_MAX)) {
-            if (primary->rows == nullptr) primary->AllocRowArray();
-            if (primary->rows != nullptr) primary->Grow(int32_t(wanted - size_t(primary->capacity)));
-        }
+        // Each held row is appended where it stands: the next one is always
+        // at the buffer's end.
         size_t k = 0;
-        for (; k < rows_.size(); ++k) {
-            ItemSlot* row = rows_[k];
+        for (; k < held_; ++k) {
+            ItemSlot* row = primary->rows[primary->rowCount];
             const int32_t index = AppendPreparedRow(instance_, row);
             if (index < 0) break;
             RowMarkModified(row);
             NoteRowChanged(table_, row, bufferPrimary, index);
             ++added;
         }
-        for (; k < rows_.size(); ++k) FreeRowCompletely(instance_, rows_[k]);
-        rows_.clear();
+        FreeHeldRows(k);
+        held_ = 0;
         return added;
     }
     // Each row is made as every new row is (initial values), then filled.

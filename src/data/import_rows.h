@@ -1,7 +1,8 @@
 // Rows made from imported records as the records come: each record's values
 // are read into a row block of the size its values need (the values in the
-// block, as a retrieve lays them down), held aside until every record was
-// read and checked, then appended to the primary buffer together. A bad
+// block, as a retrieve lays them down), held in the free entries past the
+// primary buffer's rows until every record was read and checked, then
+// appended to the buffer together. A bad
 // record adds no row; rows not appended are freed.
 #pragma once
 
@@ -42,6 +43,9 @@ private:
         void* value;
     };
     bool MakeRow();
+    bool HoldRow(ItemSlot* row);
+    // Frees the rows held from the from-th on (appended: the earlier ones).
+    void FreeHeldRows(size_t from);
     void FreeValues(std::vector<Value>* values);
 
     LXInstance* instance_;
@@ -59,6 +63,6 @@ private:
     int32_t badLine_ = 0;
     std::vector<Value> values_;       // the record being read
     std::vector<int> valueOf_;        // by column: its entry in values_, or -1
-    std::vector<ItemSlot*> rows_;     // made, not yet appended (memory mode)
+    size_t held_ = 0;  // rows made, not yet appended (memory mode): past the primary buffer's last row
     std::vector<std::vector<Value>> pending_;  // the values of each record (disk store mode)
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data/text_import.h"
+#include "platform/shr/file_pieces.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 
@@ -17,8 +18,14 @@ uint16_t ImportKindOfFile(std::string_view path) {
     if (ext == u".csv") return importCsv | importSourceFile;
     if (ext == u".dbf") return importDbase | importSourceFile;
     if (ext == u".xml") return importXml | importSourceFile;
+    // The file's first bytes tell its kind.
     std::string bytes;
-    if (shFileReadWhole(name, kMaxImportBytes, &bytes) != shReadOk) return 0;
+    if (shFileReadPieces(name, kMaxImportBytes, [&bytes](std::string_view piece) {
+            bytes.append(piece);
+            return bytes.size() < 4096;
+        }) != shReadOk) {
+        return 0;
+    }
     auto first = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
     if ((first == 2 && bytes.size() >= 521) || ((first == 3 || first == 0x83) && bytes.size() >= 33)) {
         return importDbase | importSourceFile;
