@@ -32,7 +32,13 @@ std::u16string SqlDateText(int kind, const shDateTime& stored) {
 }  // namespace
 
 bool SaveAsTypeStreams(int32_t type) {
-    return type == saveAsText || type == saveAsCsv || type == saveAsSqlInserts || type == saveAsWorkbook;
+    switch (type) {
+    case saveAsText: case saveAsCsv: case saveAsSylk: case saveAsWks: case saveAsWk1: case saveAsDif:
+    case saveAsDbase2: case saveAsDbase3: case saveAsSqlInserts: case saveAsWorkbook:
+        return true;
+    default:
+        return false;
+    }
 }
 
 SaveAsRowWriter::SaveAsRowWriter(SaveAsOptions& options) : options_(options) {}

@@ -50,5 +50,7 @@ private:
 
 // True for the save-as types whose files can be written one row at a time
 // as the rows are fetched, without knowing how many come: tab-separated
-// text, CSV, SQL statements and the Excel workbook.
+// text, CSV, SYLK, Lotus WKS and WK1, DIF, dBASE II and III, SQL
+// statements and the Excel workbook (the formats that state the count
+// first get it patched in, or their rows spooled, at the end).
 bool SaveAsTypeStreams(int32_t type);

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 # Exports that write rows as they are fetched (a report that does not sort
-# or filter in the engine: CSV, tab-separated text, SQL and the workbook)
-# write the very bytes of the export that keeps every row first (the same
-# report sorting by its key, rows already in that order), with and without
-# the header row; the CSV reads back (csv module) as the database's rows. A
+# or filter in the engine: CSV, tab-separated text, SQL, the workbook, and
+# the worksheet formats whose files state their row count first: DIF, SYLK,
+# dBASE II and III, Lotus WKS and WK1) write the very bytes of the export
+# that keeps every row first (the same report sorting by its key, rows
+# already in that order), with and without the header row; past the rows a
+# Lotus sheet holds, the streamed export stops without a file; the CSV reads back (csv module) as the database's rows. A
 # value the format cannot hold half-way stops the export with its row and
 # leaves an older file of that name as it was.
 import argparse
@@ -23,7 +25,7 @@ COLUMNS = ('table(column=(type=long name=id dbname="t.id")\n'
            ' column=(type=long name=qty dbname="t.qty")\n'
            ' column=(type=number name=amount dbname="t.amount")\n'
            ' column=(type=datetime name=stamp dbname="t.stamp")\n'
-           ' retrieve="SELECT id, name, qty, amount, stamp FROM t ORDER BY id"%s)\n')
+           ' retrieve="SELECT id, name, qty, amount, stamp FROM t%s ORDER BY id"%s)\n')
 
 
 def run(command, expect=0):
@@ -34,9 +36,9 @@ def run(command, expect=0):
     return done
 
 
-def report(path, extra):
+def report(path, extra, where=""):
     with open(path, "w") as f:
-        f.write("release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n" + COLUMNS % extra)
+        f.write("release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n" + COLUMNS % (where, extra))
 
 
 def name(i):
@@ -70,15 +72,22 @@ def main():
     kept = os.path.join(a.work, "kept.lxs")
     report(streamed, "")
     report(kept, ' sort="id A"')
-    for fmt in ("csv", "tsv", "sql", "xlsx"):
+    # Lotus sheets hold at most 2,048 (WKS) and 8,192 (WK1) rows.
+    few = os.path.join(a.work, "few.lxs")
+    fewKept = os.path.join(a.work, "few_kept.lxs")
+    report(few, "", " WHERE id <= 2000")
+    report(fewKept, ' sort="id A"', " WHERE id <= 2000")
+    for fmt in ("csv", "tsv", "sql", "xlsx", "dif", "sylk", "dbase2", "dbase3", "wks", "wk1"):
+        lotus = fmt in ("wks", "wk1")
+        sources = (("streamed", few), ("kept", fewKept)) if lotus else (("streamed", streamed), ("kept", kept))
         for headers in ([], ["--headers"]):
             outs = []
-            for which, source in (("streamed", streamed), ("kept", kept)):
+            for which, source in sources:
                 folder = os.path.join(a.work, which)
                 os.makedirs(folder, exist_ok=True)
                 out = os.path.join(folder, "rows." + fmt)
                 done = run([a.cli, "export", source, "--db", "sqlite:" + db, "--as", fmt, "--out", out] + headers)
-                if done.stdout.strip() != "%d rows written to %s" % (ROWS, out):
+                if done.stdout.strip() != "%d rows written to %s" % (2000 if lotus else ROWS, out):
                     sys.exit("%s %s: %s" % (which, fmt, done.stdout))
                 outs.append(out)
             if fmt == "xlsx":
@@ -87,6 +96,12 @@ def main():
                 same = open(outs[0], "rb").read() == open(outs[1], "rb").read()
             if not same:
                 sys.exit("the streamed %s export %s differs from the kept one" % (fmt, headers))
+    # Past what a Lotus sheet holds the streamed export stops at the limit
+    # (the rows are not counted first) and leaves no file.
+    out = os.path.join(a.work, "many.wks")
+    done = run([a.cli, "export", streamed, "--db", "sqlite:" + db, "--as", "wks", "--out", out], expect=1)
+    if "more than 2048 rows" not in done.stderr or os.path.exists(out):
+        sys.exit("too many rows for wks: %s" % done.stderr)
     # The CSV as a reader takes it: the database's rows.
     with open(os.path.join(a.work, "streamed", "rows.csv"), newline="", encoding="utf-8") as f:
         read = list(csv.reader(f))

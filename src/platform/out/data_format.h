@@ -28,6 +28,11 @@ struct DataSheet {
     int32_t rows = 0;
     int32_t flags = 0;
     int32_t encoding = 0;
+    // False: opened with the rows not counted (dataRowsUnknown); rows is
+    // then the most the output takes until Finish, when it is the rows
+    // written. A format whose file states its row count before the rows
+    // spools them or patches the count in.
+    bool counted = true;
     std::vector<DataColumn> columns;
     bool WithHeaders() const;
 };
@@ -92,11 +97,19 @@ public:
     bool F64(double v);
     // Rewrites bytes at an offset from the start (the file keeps its size).
     bool Patch(int64_t offset, const void* data, size_t bytes);
+    // From now on the bytes go to a temporary file, until Unspool writes
+    // head to the output (a head that states what only the end knows, a
+    // row count) followed by the bytes spooled.
+    bool Spool();
+    bool Unspool(std::u16string_view head, int encoding);
     bool Ok() const { return ok_; }
     bool Close();
     void Discard();
 
 private:
+    shFile* Target() const { return spool_ != nullptr ? spool_ : file_; }
+
     shFile* file_ = nullptr;
+    shFile* spool_ = nullptr;
     bool ok_ = true;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/out/data_format.h"
 #include "platform/shr/datetime.h"
@@ -107,6 +108,8 @@ int32_t shDataFormatColumnLimit(int format) {
 bool shDataFormatStreams(int format) {
     switch (format) {
     case dataFormatTabText: case dataFormatCsv: case dataFormatSql: case dataFormatXml: case dataFormatWorkbook:
+    case dataFormatDif: case dataFormatSylk: case dataFormatWks: case dataFormatWk1: case dataFormatDbase2:
+    case dataFormatDbase3:
         return true;
     default:
         return false;
@@ -139,6 +142,7 @@ shDataOutput* shDataWriterOpen(shDataWriter* writer, const char16_t* fileName, i
     }
     if (needsFile) out->sheet.fileName = fileName;
     out->sheet.rows = rows;
+    out->sheet.counted = counted;
     out->counted = counted;
     out->sheet.flags = flags;
     out->sheet.encoding = encoding;
@@ -225,14 +229,41 @@ bool FileSink::Open(const std::u16string& path) {
 
 bool FileSink::Bytes(const void* data, size_t bytes) {
     if (!ok_) return false;
-    if (bytes != 0 && shFileWrite(file_, data, bytes) != bytes) ok_ = false;
+    if (bytes != 0 && shFileWrite(Target(), data, bytes) != bytes) ok_ = false;
     return ok_;
 }
 
 bool FileSink::Text(std::u16string_view text, int encoding) {
     if (!ok_) return false;
     if (text.empty()) return true;
-    if (shFileWriteEncoded(file_, text, encoding) != text.size() * 2) ok_ = false;
+    if (shFileWriteEncoded(Target(), text, encoding) != text.size() * 2) ok_ = false;
+    return ok_;
+}
+
+bool FileSink::Spool() {
+    if (!ok_ || spool_ != nullptr) return false;
+    spool_ = shTempFileCreate(u"lvspool", true);
+    ok_ = spool_ != nullptr;
+    return ok_;
+}
+
+bool FileSink::Unspool(std::u16string_view head, int encoding) {
+    shFile* spool = spool_;
+    spool_ = nullptr;
+    if (spool == nullptr) return false;
+    const int64_t size = shFileSize(spool);  // its writes go out first
+    bool ok = ok_ && size >= 0 && Text(head, encoding) && shFileSeek(spool, 0);
+    std::vector<char> buffer(size_t(1) << 20);
+    int64_t copied = 0;
+    while (ok) {
+        const size_t n = shFileRead(spool, buffer.data(), buffer.size());
+        if (n == 0) break;
+        ok = Bytes(buffer.data(), n);
+        copied += int64_t(n);
+    }
+    ok = ok && copied == size;
+    shFileClose(spool);  // removes it
+    ok_ = ok_ && ok;
     return ok_;
 }
 
@@ -262,6 +293,12 @@ bool FileSink::Patch(int64_t offset, const void* data, size_t bytes) {
 }
 
 bool FileSink::Close() {
+    if (spool_ != nullptr) {
+        // Never written out: the output is not complete.
+        shFileClose(spool_);
+        spool_ = nullptr;
+        ok_ = false;
+    }
     if (file_ == nullptr) return false;
     shFile* file = file_;
     file_ = nullptr;
@@ -273,6 +310,8 @@ bool FileSink::Close() {
 }
 
 void FileSink::Discard() {
+    if (spool_ != nullptr) shFileClose(spool_);
+    spool_ = nullptr;
     shFileDiscard(file_);
     file_ = nullptr;
 }

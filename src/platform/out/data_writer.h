@@ -73,8 +73,10 @@ int32_t shDataFormatColumnLimit(int format);
 // were written. Only the formats that write in one pass without the count
 // take it (shDataFormatStreams).
 constexpr int32_t dataRowsUnknown = -1;
-// True for a format written in one pass whose file does not state its row
-// count: tab-separated text, CSV, SQL, XML and the workbook.
+// True for a format written in one pass, also when its file states the row
+// count before the rows: tab-separated text, CSV, SQL, XML and the workbook,
+// and DIF and SYLK (the rows spooled to a temporary file until the count is
+// known), Lotus and dBASE (the count patched into the header at the end).
 bool shDataFormatStreams(int format);
 
 // Opens an output for rows x columns values; null when the file cannot be

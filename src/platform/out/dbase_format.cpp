@@ -105,7 +105,15 @@ public:
 
     bool Finish() override {
         uint8_t end = 0x1A;
-        return sink_.Bytes(&end, 1) && sink_.Close();
+        if (!sink_.Bytes(&end, 1)) return false;
+        if (!sheet_->counted) {
+            // The header took the most rows the table holds: now the rows
+            // written (16 bits at 1 in a dBASE II header, 32 at 4 in III).
+            const auto rows = uint32_t(sheet_->rows);
+            const uint8_t count[4] = {uint8_t(rows), uint8_t(rows >> 8), uint8_t(rows >> 16), uint8_t(rows >> 24)};
+            if (!(v3_ ? sink_.Patch(4, count, 4) : sink_.Patch(1, count, 2))) return false;
+        }
+        return sink_.Close();
     }
     void Abandon() override { sink_.Discard(); }
 

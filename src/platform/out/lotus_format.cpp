@@ -75,6 +75,14 @@ public:
 
     bool Finish() override {
         Record(recEof, 0);
+        if (!sheet_->counted) {
+            // The used range took the most rows the sheet holds: now its
+            // last row written (the range record's fourth field, after the
+            // 6 bytes of BOF and its own 4-byte head).
+            const int32_t lastRow = std::max<int32_t>(sheet_->rows + first_ - 1, 0);
+            const uint8_t row[2] = {uint8_t(lastRow), uint8_t(lastRow >> 8)};
+            if (!sink_.Patch(16, row, 2)) return false;
+        }
         return sink_.Close();
     }
     void Abandon() override { sink_.Discard(); }

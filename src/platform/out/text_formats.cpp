@@ -36,13 +36,23 @@ public:
     bool Begin(const DataSheet& sheet) override {
         sheet_ = &sheet;
         encoding_ = Encoding(sheet.encoding);
-        return sink_.Open(sheet.fileName) && Start();
+        if (!sink_.Open(sheet.fileName)) return false;
+        // A head that states the rows waits for their count: what follows
+        // it is spooled.
+        spooled_ = !sheet.counted && HeadStatesRows();
+        return (spooled_ ? sink_.Spool() : sink_.Text(Head(), encoding_)) && Start();
     }
-    bool Finish() override { return End() && sink_.Close(); }
+    bool Finish() override {
+        return End() && (!spooled_ || sink_.Unspool(Head(), encoding_)) && sink_.Close();
+    }
     void Abandon() override { sink_.Discard(); }
 
 protected:
     virtual int Encoding(int32_t requested) const { return TextEncoding(requested); }
+    // The file's first lines when they depend on the sheet's rows (its
+    // count: written once the rows are, when they are not counted first).
+    virtual bool HeadStatesRows() const { return false; }
+    virtual std::u16string Head() const { return {}; }
     virtual bool Start() { return true; }
     virtual bool End() { return true; }
     bool Flush() {
@@ -59,6 +69,7 @@ protected:
 private:
     FileSink sink_;
     int encoding_ = shEncUtf8;
+    bool spooled_ = false;
 };
 
 // CSV: fields separated by commas; a field holding a comma, a quote, CR or
@@ -189,10 +200,13 @@ class DifFormat final : public LineFormat {
     // The file names no character set; its readers take the ANSI code page
     // unless told otherwise. UTF-8 when asked for.
     int Encoding(int32_t requested) const override { return requested == shEncUtf8 ? shEncUtf8 : shEncAnsi; }
-    bool Start() override {
+    bool HeadStatesRows() const override { return true; }
+    std::u16string Head() const override {
         int32_t tuples = sheet_->rows + (sheet_->WithHeaders() ? 1 : 0);
-        line_ = u"TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0," + AsciiText(std::to_string(sheet_->columns.size())) +
-                u"\r\n\"\"\r\nTUPLES\r\n0," + AsciiText(std::to_string(tuples)) + u"\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
+        return u"TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0," + AsciiText(std::to_string(sheet_->columns.size())) +
+               u"\r\n\"\"\r\nTUPLES\r\n0," + AsciiText(std::to_string(tuples)) + u"\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
+    }
+    bool Start() override {
         if (sheet_->WithHeaders()) {
             line_ += u"-1,0\r\nBOT\r\n";
             for (const DataColumn& column : sheet_->columns) Label(column.name);
@@ -230,11 +244,14 @@ class DifFormat final : public LineFormat {
 // (as programs on this system read it); never UTF-16, which no reader takes.
 class SylkFormat final : public LineFormat {
     int Encoding(int32_t requested) const override { return requested == shEncAnsi ? shEncAnsi : shEncUtf8; }
+    bool HeadStatesRows() const override { return true; }
+    std::u16string Head() const override {
+        int32_t rows = sheet_->rows + (sheet_->WithHeaders() ? 1 : 0);
+        return u"ID;PLorvantine\r\nB;Y" + AsciiText(std::to_string(rows)) + u";X" +
+               AsciiText(std::to_string(sheet_->columns.size())) + u"\r\n";
+    }
     bool Start() override {
         first_ = sheet_->WithHeaders() ? 2 : 1;
-        int32_t rows = sheet_->rows + first_ - 1;
-        line_ = u"ID;PLorvantine\r\nB;Y" + AsciiText(std::to_string(rows)) + u";X" +
-                AsciiText(std::to_string(sheet_->columns.size())) + u"\r\n";
         if (sheet_->WithHeaders()) {
             for (size_t c = 0; c < sheet_->columns.size(); ++c) Record(1, int(c), sheet_->columns[c].name, true);
         }
