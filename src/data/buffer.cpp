@@ -502,9 +502,8 @@ void LXDataBuffer::FreeOriginalValues(int32_t row) {
     TableData* t = ItemOwnerTable(instance);
     for (int c = 1; c < t->slotCount; ++c) {
         ItemSlot o = changes->originals[c];
-        if (o != kOriginalNotSaved && o != 0) {
-            FreeItemValue(instance, reinterpret_cast<void*>(o));
-        }
+        // A blob original is a blob item: it goes with its bytes.
+        if (o != kOriginalNotSaved && o != 0) FreeStoredItem(instance, c, 0, o);
     }
     FreeItemValue(instance, changes->originals);
     changes->originals = nullptr;
@@ -515,7 +514,7 @@ void LXDataBuffer::ClearOriginalValue(int32_t row, int column) {
     if (originals == nullptr || originals[column] == kOriginalNotSaved) {
         return;
     }
-    FreeItemValue(instance, reinterpret_cast<void*>(originals[column]));
+    FreeStoredItem(instance, column, 0, originals[column]);
     originals[column] = kOriginalNotSaved;
 }
 
@@ -693,9 +692,7 @@ void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
     if (ItemSlot* originals = RowOriginalsOf(row)) {
         for (int c = 1; c < table->slotCount; ++c) {
             ItemSlot o = originals[c];
-            if (o != kOriginalNotSaved && o != 0) {
-                FreeItemValue(instance, reinterpret_cast<void*>(o));
-            }
+            if (o != kOriginalNotSaved && o != 0) FreeStoredItem(instance, c, 0, o);
         }
         FreeItemValue(instance, originals);
     }

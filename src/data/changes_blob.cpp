@@ -588,7 +588,7 @@ private:
         if (item.originalTag != tagOriginal && item.originalTag != tagOriginalNull) return;
         ItemSlot* originals = RowOriginalsOf(row);
         ItemSlot old = originals[c];
-        if (old != kOriginalNotSaved && old != 0) FreeItemValue(instance_, reinterpret_cast<void*>(old));
+        if (old != kOriginalNotSaved && old != 0) FreeStoredItem(instance_, c, 0, old);
         void* value = item.originalTag == tagOriginal ? NewValue(type, item.original) : nullptr;
         originals[c] = reinterpret_cast<ItemSlot>(value);
     }

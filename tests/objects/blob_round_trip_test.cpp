@@ -19,6 +19,7 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "objects/blob_io.h"
+#include "platform/shr/pool.h"
 
 namespace {
 
@@ -137,6 +138,27 @@ TEST_P(BlobRoundTrip, BlobOfARowTheDatabaseLacksFailsTheUpdate) {
     LXInstance* again = Retrieved();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Blob(again, 3), bytes);
+}
+
+// A changed blob keeps its original until the change is written or
+// undone; then the original item goes with its bytes, so changing the blob
+// again and again does not grow the report's pool.
+TEST_P(BlobRoundTrip, AnOriginalBlobGoesWithItsBytes) {
+    LXInstance* report = Retrieved();
+    ASSERT_NE(report, nullptr);
+    const std::vector<uint8_t> big = EveryByte(5000, 1);
+    ASSERT_TRUE(SetRowBlob(report, 0, 2, big.data(), big.size(), true));
+    ASSERT_EQ(ResetUpdate(report), 0);
+    const shPoolStats before = shPoolGetStats(report->pool);
+    for (uint8_t round = 0; round < 3; ++round) {
+        const std::vector<uint8_t> next = EveryByte(5000, uint8_t(round + 2));
+        ASSERT_TRUE(SetRowBlob(report, 0, 2, next.data(), next.size(), true));
+        ASSERT_EQ(ResetUpdate(report), 0);
+        EXPECT_EQ(Blob(report, 0), next);
+    }
+    const shPoolStats after = shPoolGetStats(report->pool);
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(after.bytes, before.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, BlobRoundTrip, ::testing::Values(kTableBlob, kInkPic));
