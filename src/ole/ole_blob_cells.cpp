@@ -13,6 +13,7 @@
 #include "objects/blob_io.h"
 #include "ole/ole_codes.h"
 #include "ole/ole_control_site_owners.h"
+#include "ole/ole_report_site.h"
 #include "ole/ole_site_api.h"
 #include "paint/report_geometry.h"
 #include "platform/win/paint.h"
@@ -42,26 +43,11 @@ std::u16string CellObjectName(LXInstance* instance, TableBlobDefinition* record,
 }  // namespace
 
 OleSite* CreateBlobCellSite(OleCellRecord* cell, const char16_t* objectName) {
-    if (cell == nullptr || cell->instance == nullptr || OleReportContainer(cell->instance) == nullptr) return nullptr;
-    OleSiteCreateRecord create{};
-    CopyName(create.objectName, objectName != nullptr && *objectName != 0 ? objectName : u"No Name");
-    CopyName(create.containerName, u"Lorvantine");
-    IROIControlSite* owner = OleCreateBlobControlSite(cell);
-    if (owner == nullptr) return nullptr;
-    owner->AddRef();
-    create.callback = OleBlobOwnerCallback;
-    create.ownerData = reinterpret_cast<intptr_t>(owner);
-    OleSite* site = nullptr;
-    if (OleSiteCreate(&create, &site) != 0 || site == nullptr) {
-        owner->Release();
-        return nullptr;
-    }
-    OleSiteSetControlSite(site, owner);
-    owner->Release();  // the site holds it
-    OleSiteSetDropTarget(site, 0);
-    OleSiteSetDisplayType(site, 1);
-    OleSiteSetContentsAllowed(site, 2);
-    OleSiteSetLinkUpdate(site, 0);
+    if (cell == nullptr || cell->instance == nullptr) return nullptr;
+    OleReportSiteSettings settings;
+    settings.dropTarget = 0;
+    OleSite* site = CreateReportSite(cell->instance, objectName != nullptr && *objectName != 0 ? objectName : u"No Name",
+                                     OleCreateBlobControlSite(cell), OleBlobOwnerCallback, settings);
     cell->site = site;
     return site;
 }

@@ -12,6 +12,7 @@
 #include "definition/group.h"
 #include "ole/ole_codes.h"
 #include "ole/ole_control_site_owners.h"
+#include "ole/ole_report_site.h"
 #include "ole/ole_site_api.h"
 #include "ole/ole_transfer.h"
 #include "platform/shr/pool.h"
@@ -84,32 +85,15 @@ OleSite* OleGobFirstSite(const OleGobDefinition* record) {
 
 OleSite* CreateOleGobSite(LXInstance* instance, OleGobDefinition* record) {
     if (instance == nullptr || record == nullptr || !EnsureFirstRecord(instance, record)) return nullptr;
-    OleSiteCreateRecord create{};
-    if (record->clientName != nullptr) {
-        size_t n = 0;
-        while (n < 127 && record->clientName[n] != 0) ++n;
-        std::memcpy(create.objectName, record->clientName, n * sizeof(char16_t));
-    }
-    std::u16string_view container = u"Lorvantine";
-    std::memcpy(create.containerName, container.data(), container.size() * sizeof(char16_t));
-    if (OleReportContainer(instance) == nullptr) return nullptr;
+    std::u16string_view name = record->clientName != nullptr ? std::u16string_view(record->clientName)
+                                                              : std::u16string_view();
     // The owner answers first: the site calls it back from its start.
-    IROIControlSite* owner = OleCreateGobControlSite(&SlotOf(FirstRecord(record))->binding, instance);
-    if (owner == nullptr) return nullptr;
-    owner->AddRef();
-    create.callback = OleGobOwnerCallback;
-    create.ownerData = reinterpret_cast<intptr_t>(owner);
-    OleSite* site = nullptr;
-    if (OleSiteCreate(&create, &site) != 0 || site == nullptr) {
-        owner->Release();
-        return nullptr;
-    }
-    OleSiteSetControlSite(site, owner);
-    owner->Release();  // the site holds it
-    OleSiteSetDisplayType(site, record->displayType);
-    OleSiteSetContentsAllowed(site, record->contentsAllowed);
-    OleSiteSetLinkUpdate(site, record->linkUpdateOptions);
-    return site;
+    OleReportSiteSettings settings;
+    settings.displayType = record->displayType;
+    settings.contentsAllowed = record->contentsAllowed;
+    settings.linkUpdate = record->linkUpdateOptions;
+    return CreateReportSite(instance, name, OleCreateGobControlSite(&SlotOf(FirstRecord(record))->binding, instance),
+                            OleGobOwnerCallback, settings);
 }
 
 void OleGobRowRange(LXInstance* instance, const OleGobDefinition* record, int32_t row, int32_t* first,
