@@ -1,7 +1,8 @@
 # lorvantine run --import and the edit script's import: every import kind
 # chosen by extension and, for a name that says nothing, by content: a dBASE
 # table LibreOffice wrote, CSV with its header line, UTF-16 CSV, XML by
-# position; a dBASE table cut short is refused with its record; the edit
+# position (also 3,000 rows, and a file cut short after them, refused with its
+# line); a dBASE table cut short is refused with its record; the edit
 # script's import adds the table's rows, which update writes to the database.
 # Variables: CLI, SQLITE3, REPORT (inline rows id, name, amount, day),
 # EDIT_REPORT and SQL (the edit table), DBF, CSV (the sheet LibreOffice read),
@@ -48,6 +49,24 @@ execute_process(COMMAND "${CLI}" run "${REPORT}" --import "${WORK}/cut.dbf"
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 if(NOT rc EQUAL 1 OR NOT err MATCHES "the dBASE file's record 4 is cut short" OR NOT out STREQUAL "")
   message(FATAL_ERROR "a table cut short: exit ${rc}\n${out}${err}")
+endif()
+
+# An XML file read as it streams in: many rows come in order; one cut short
+# after them imports none and names the line of the fault.
+set(many "<?xml version=\"1.0\"?>\n<rows>\n")
+set(manyRows "")
+foreach(i RANGE 1 3000)
+  string(APPEND many " <r><id>${i}</id><name>n${i}</name><amount>${i}.5</amount></r>\n")
+  string(APPEND manyRows "${i}\tn${i}\t${i}.5\t\n")
+endforeach()
+file(WRITE "${WORK}/many.xml" "${many}</rows>\n")
+run_import(many.xml "${manyRows}")
+file(WRITE "${WORK}/cut.xml" "${many} <r><id>3001</id>")
+execute_process(COMMAND "${CLI}" run "${REPORT}" --import "${WORK}/cut.xml"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+if(NOT rc EQUAL 1 OR NOT out STREQUAL "" OR
+   NOT err MATCHES "the XML import failed: The XML document cannot be loaded\\. line 3003: Premature end of data")
+  message(FATAL_ERROR "an XML file cut short: exit ${rc}\n${out}${err}")
 endif()
 
 # The edit script: import, rows, update; the database then holds the rows.
