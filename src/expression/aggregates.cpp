@@ -85,6 +85,17 @@ ExprNode* Register(ExprAggregateSite* site, ExprNode* node) {
 
 }  // namespace
 
+void MoveAggregateReferences(ExprNode* tree, int16_t range, int first, int end, int by) {
+    if (tree == nullptr || ExprFamilyOf(tree->opcode) == ExprFamily::Invalid) return;
+    ForEachOperandSlot(tree, [&](ExprNode*& slot) { MoveAggregateReferences(slot, range, first, end, by); });
+    if (tree->opcode != opAggregateResult && tree->opcode != opDecimalAggregateResult &&
+        tree->opcode != opCumulativeSumResult && tree->opcode != opCumulativeSumDecimalResult)
+        return;
+    auto* result = static_cast<ExprAggregateResult*>(tree);
+    if (result->range == range && result->index >= first && result->index < end)
+        result->index = static_cast<int16_t>(result->index + by);
+}
+
 ExprNode* RegisterExprAggregates(ExprAggregateSite* site, ExprNode* tree) {
     if (!site || !tree) return tree;
     return Register(site, tree);

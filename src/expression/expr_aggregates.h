@@ -44,3 +44,7 @@ ExprNode* RegisterExprAggregates(ExprAggregateSite* site, ExprNode* tree);
 // (the list unchanged) when memory is short.
 AggregateList* RegisterAggregateNode(ExprAggregateSite* site, ExprNode* node, AggregateList* list,
                                      int16_t* index, bool alwaysAdd, bool allRows);
+
+// Moves the tree's references to the entries first .. end-1 of a range's
+// list by `by` entries (null-safe).
+void MoveAggregateReferences(ExprNode* tree, int16_t range, int first, int end, int by);

@@ -375,11 +375,42 @@ void RegisterGraphAggregates(LXInstance* instance, GraphDefinition* r) {
 
 namespace {
 
+// Makes the graph's object aggregates the report's last ones: a copy of
+// each enters the end of the list and the graph's expressions refer to the
+// copies (the entries left behind belong to no object and are never
+// computed). False, the graph unchanged, when memory is short.
+bool MoveGraphAggregatesLast(LXInstance* instance, GraphDefinition* r) {
+    const int first = r->firstAggregate, end = r->lastAggregate;
+    const int to = AggregateCount(instance);
+    if (to + (end - first) >= 0x7FFF) return false;
+    ExprAggregateSite site = ReportAggregateSite(instance);
+    for (int i = first; i < end; ++i) {
+        ExprNode* copy = CopyExprTree(instance, AggregateListNodes(instance->objectAggregates)[i]);
+        int16_t index = 0;
+        AggregateList* list = copy != nullptr ? RegisterAggregateNode(&site, copy, *site.objects, &index, true, false)
+                                              : nullptr;
+        if (list == nullptr) {
+            if (copy != nullptr) FreeExprTree(instance->pool, copy);
+            return false;  // the copies made so far belong to no object
+        }
+        *site.objects = list;
+    }
+    auto move = [&](AttrExpr** slot) { MoveAggregateReferences(*slot, exprRangeObject, first, end, to - first); };
+    ForEachGraphValue(r, move);
+    ForEachGraphDisp(r, [&](GraphDispRecord* record) { ForEachGraphDispValue(record, move); });
+    r->firstAggregate = to;
+    r->lastAggregate = to + (end - first);
+    return true;
+}
+
 void JoinSettingAggregates(SyntaxContext* ctx, LXInstance* instance, GraphDefinition* r, AttrExpr* value) {
-    // A setting's aggregates join the report's lists as at compile time;
-    // when this graph's object aggregates are the last ones, "for graph"
-    // ones join its range.
+    // A setting's aggregates join the report's lists as at compile time, and
+    // "for graph" ones the graph's range: the graph's aggregates move to the
+    // end of the list first when others follow them, so that the range
+    // stays one span.
     NoteModify(ctx, lxModifyAggregates);
+    if (r->firstAggregate != r->lastAggregate && r->lastAggregate != AggregateCount(instance))
+        MoveGraphAggregatesLast(instance, r);
     int32_t before = AggregateCount(instance);
     bool last = r->lastAggregate == before || r->firstAggregate == r->lastAggregate;
     if (r->firstAggregate == r->lastAggregate) r->firstAggregate = before;

@@ -10,6 +10,9 @@
 #include "expression/attr_expr.h"
 #include "objects/graph.h"
 #include "expression/expr_aggregates.h"
+#include "expression/expr_node.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_walk.h"
 #include "objects_fixture.h"
 
 namespace {
@@ -32,6 +35,24 @@ const char* const kDispPrefixes[] = {
 
 // name=value pairs of a graph with every attribute set; each value is
 // distinct, so that Describe shows which record a name reached.
+// Counts the tree's references to object aggregates inside and outside
+// the range first .. end-1.
+void CountObjectReferences(ExprNode* node, int32_t first, int32_t end, int* inside, int* outside) {
+    if (node == nullptr || ExprFamilyOf(node->opcode) == ExprFamily::Invalid) return;
+    ForEachOperandSlot(node, [&](ExprNode*& slot) { CountObjectReferences(slot, first, end, inside, outside); });
+    if (node->opcode != opAggregateResult && node->opcode != opDecimalAggregateResult) return;
+    auto* result = static_cast<ExprAggregateResult*>(node);
+    if (result->range != exprRangeObject) return;
+    ++*(result->index >= first && result->index < end ? inside : outside);
+}
+
+// True when the expression refers to object aggregates, all in the range.
+bool ExprNamesObjectRange(AttrExpr* tree, int32_t first, int32_t end) {
+    int inside = 0, outside = 0;
+    CountObjectReferences(tree, first, end, &inside, &outside);
+    return inside > 0 && outside == 0;
+}
+
 std::vector<std::pair<std::string, std::string>> FullAttributes() {
     std::vector<std::pair<std::string, std::string>> a = {
         {"x", "10"}, {"y", "20"}, {"height", "300"}, {"width", "400"}, {"graphtype", "7"},
@@ -183,6 +204,42 @@ TEST(GraphModify, DisplaySettingAggregatesJoinAsCompiled) {
     auto* m = static_cast<GraphDefinition*>(gob->definition);
     auto* c = static_cast<GraphDefinition*>(FirstDetailGob(compiled.instance)->definition);
     EXPECT_EQ(m->lastAggregate - m->firstAggregate, c->lastAggregate - c->firstAggregate);
+}
+
+// A "for graph" aggregate given by Modify to a graph whose aggregates are
+// followed by another graph's joins its own graph's range all the same,
+// and the other graph keeps its own.
+TEST(GraphModify, GraphAggregatesJoinTheirRangeWhenOthersFollow) {
+    const char* first = "graph(band=detail name=g1 x=\"1\" y=\"2\" height=\"3\" width=\"4\" category=\"name\" "
+                        "values=\"sum(salary for graph)\"";
+    const char* second = "graph(band=detail name=g2 x=\"10\" y=\"2\" height=\"3\" width=\"4\" category=\"name\" "
+                         "values=\"avg(salary for graph), count(salary for graph)\")";
+    const char* title = "~t'Top ' + string(max(salary for graph))";
+    Compiled compiled(
+        ObjectsReport((std::string(first) + " title=\"" + title + "\")\n" + second).c_str()));
+    ASSERT_TRUE(compiled.ok()) << compiled.Error();
+    Compiled modified(ObjectsReport((std::string(first) + ")\n" + second).c_str()));
+    ASSERT_TRUE(modified.ok()) << modified.Error();
+    LXGob* gob = FirstDetailGob(modified.instance);
+    ASSERT_NE(gob, nullptr);
+    auto* m1 = static_cast<GraphDefinition*>(gob->definition);
+    auto* m2 = static_cast<GraphDefinition*>(m1->next);
+    auto* c1 = static_cast<GraphDefinition*>(FirstDetailGob(compiled.instance)->definition);
+    ASSERT_TRUE(m2 != nullptr && m2->kind == gobGraph);
+    const int32_t secondFirst = m2->firstAggregate, secondLast = m2->lastAggregate;
+    ASSERT_LT(m1->lastAggregate, m2->lastAggregate);
+    ObjectRequest request(modified.instance);
+    EXPECT_EQ(request.Modify(gob, u"title", u"\"~t'Top ' + string(max(salary for graph))\""), 0);
+    EXPECT_EQ(m1->lastAggregate - m1->firstAggregate, c1->lastAggregate - c1->firstAggregate);
+    EXPECT_EQ(m1->lastAggregate - m1->firstAggregate, 2);
+    EXPECT_EQ(m2->firstAggregate, secondFirst);
+    EXPECT_EQ(m2->lastAggregate, secondLast);
+    // The ranges do not overlap, and what the graph shows reads its own:
+    // the values and the title name entries of its range.
+    EXPECT_TRUE(m1->firstAggregate >= m2->lastAggregate || m1->lastAggregate <= m2->firstAggregate);
+    EXPECT_EQ(request.Describe(gob, u"values"), "sum(salary for graph)");
+    EXPECT_TRUE(ExprNamesObjectRange(m1->values, m1->firstAggregate, m1->lastAggregate));
+    EXPECT_TRUE(ExprNamesObjectRange(m1->title, m1->firstAggregate, m1->lastAggregate));
 }
 
 TEST(GraphModify, ValuesListsDisplayAndRefusals) {
