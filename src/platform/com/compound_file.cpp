@@ -34,6 +34,8 @@ constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE
 // Storages nest at most this deep in a file that is read.
 constexpr int kMaxDepth = 256;
 constexpr size_t kChunk = 64000;
+// A directory entry's "no entry" link.
+constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 
 void IgnoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -100,8 +102,37 @@ HRESULT ReadChildren(GsfInfile* infile, ComStorage* node, const std::shared_ptr<
     return comOk;
 }
 
+uint32_t Le32(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+// The root's directory entry stands alone: one that names a sibling is
+// damage. (The library would read such siblings with no storage to hold
+// them and never free them.) Headers this cannot follow are left to the
+// library to judge.
+bool RootEntryHasSiblings(GsfInput* input) {
+    uint8_t header[0x34];
+    if (gsf_input_seek(input, 0, G_SEEK_SET) || gsf_input_read(input, sizeof header, header) == nullptr) return false;
+    unsigned shift = unsigned(header[0x1E]) | unsigned(header[0x1F]) << 8;
+    uint32_t first = Le32(header + 0x30);
+    bool found = false;
+    if (shift >= 6 && shift <= 30 && first < 0xFFFFFFFAu) {
+        uint64_t at = (uint64_t(first) + 1) << shift;
+        uint8_t entry[0x50];
+        if (!gsf_input_seek(input, gsf_off_t(at), G_SEEK_SET) && gsf_input_read(input, sizeof entry, entry) != nullptr) {
+            found = Le32(entry + 0x44) != kNoEntry || Le32(entry + 0x48) != kNoEntry;
+        }
+    }
+    gsf_input_seek(input, 0, G_SEEK_SET);
+    return found;
+}
+
 // A tree over an opened input (whose reference it takes).
 HRESULT OpenTree(GsfInput* input, uint64_t size, const std::string& path, uint32_t mode, IStorage** out) {
+    if (RootEntryHasSiblings(input)) {
+        g_object_unref(input);
+        return stgDocfileCorrupt;
+    }
     GError* error = nullptr;
     GsfInfile* infile = gsf_infile_msole_new(input, &error);
     g_object_unref(input);

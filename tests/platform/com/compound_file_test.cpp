@@ -303,6 +303,7 @@ TEST(CompoundFileTest, DamagedBytesAreRefusedOrReadWithinTheirLength) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        bool refused = false;  // must be refused as damaged, not merely may
     };
     std::vector<Case> cases;
     cases.push_back({"empty", {}});
@@ -323,11 +324,31 @@ TEST(CompoundFileTest, DamagedBytesAreRefusedOrReadWithinTheirLength) {
     auto sibling = good;
     sibling[dirAt + 68] = 0;  // the root's left sibling points at itself
     sibling[dirAt + 69] = sibling[dirAt + 70] = sibling[dirAt + 71] = 0;
-    cases.push_back({"a directory cycle", sibling});
+    cases.push_back({"a directory cycle", sibling, true});
+    // The root's entry naming a real entry as its sibling: that entry has no
+    // storage to belong to.
+    for (size_t link : {68, 72}) {
+        auto rootSibling = good;
+        rootSibling[dirAt + link] = 1;
+        rootSibling[dirAt + link + 1] = rootSibling[dirAt + link + 2] = rootSibling[dirAt + link + 3] = 0;
+        cases.push_back({link == 68 ? "the root with a left sibling" : "the root with a right sibling", rootSibling, true});
+    }
+    // The same in a root entry that is not marked as the root, as found by
+    // the fuzz target.
+    cases.push_back({"an unmarked root with a sibling", ReadFile(LV_COM_DATA_DIR "/root_with_sibling.cfb"), true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         IStorage* root = nullptr;
         HRESULT hr = StgOpenStorageOnBytes(c.bytes.data(), c.bytes.size(), &root);
+        if (c.refused) {
+            EXPECT_EQ(hr, stgDocfileCorrupt);
+            // The same bytes on disk.
+            std::string damaged = dir.File("damaged.qmr");
+            WriteFile(damaged, c.bytes);
+            IStorage* fromFile = nullptr;
+            EXPECT_EQ(StgOpenStorage(W(damaged).c_str(), nullptr, kLoad, nullptr, 0, &fromFile), stgDocfileCorrupt);
+            EXPECT_EQ(fromFile, nullptr);
+        }
         if (hr < 0) {
             EXPECT_EQ(root, nullptr);
             continue;
