@@ -430,7 +430,7 @@ class SortedValueSet {
 public:
     SortedValueSet(EvalContext& ctx, const ExprAggregate* node, const ExprNode* expr, Val type, int32_t first,
                    int32_t end)
-        : ctx_(ctx), type_(type) {
+        : ctx_(ctx) {
         LXDataBuffer* b = PrimaryOf(ctx);
         if (b == nullptr || b->rowCount == 0) return;
         end = std::min(end, b->rowCount);
@@ -467,7 +467,6 @@ public:
 
 private:
     EvalContext& ctx_;
-    Val type_;
     std::vector<SortedEntry> entries_;
     size_t firstNonNull_ = 0;
 };

@@ -39,7 +39,7 @@
 struct LXInstance;
 class LXStorage;
 class LXStream;
-struct IStorage;
+class IStorage;
 
 constexpr uint32_t dataColumnRecordBytes = 530;
 constexpr uint32_t dataRowStateBytes = 18;

@@ -101,9 +101,8 @@ const char16_t* HostValueTypeName(int16_t hostType) {
 
 // ---- the engine's result set ----
 
-LXResultSetImpl::LXResultSetImpl(HWND window, LXLorvantine* root, LXInstance* instance, TableData* table,
-                                 int16_t buffer)
-    : window_(window), root_(root), instance_(instance), table_(table), buffer_(buffer) {}
+LXResultSetImpl::LXResultSetImpl(HWND window, LXInstance* instance, int16_t buffer)
+    : window_(window), instance_(instance), buffer_(buffer) {}
 
 HRESULT LXResultSetImpl::QueryInterface(const ComIid& iid, void** out) {
     if (out == nullptr) return comBadPointer;
@@ -263,7 +262,7 @@ int CreateResultSet(LXInstance* instance, int16_t buffer, IQV_ResultSet** out) {
          ++hops) {
         source = source->tableData->shareOwner;
     }
-    *out = new (std::nothrow) LXResultSetImpl(source->window, source->root, source, source->tableData, buffer);
+    *out = new (std::nothrow) LXResultSetImpl(source->window, source, buffer);
     return 0;
 }
 

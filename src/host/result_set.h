@@ -19,8 +19,6 @@
 #include "platform/win/types.h"
 
 struct LXInstance;
-struct TableData;
-class LXLorvantine;
 
 // Host value type codes of the interface.
 constexpr int16_t hvtBad = 0;
@@ -92,7 +90,7 @@ const char16_t* HostValueTypeName(int16_t hostType);
 // item call fails without touching the report.
 class LXResultSetImpl final : public IQV_ResultSet {
 public:
-    LXResultSetImpl(HWND window, LXLorvantine* root, LXInstance* instance, TableData* table, int16_t buffer);
+    LXResultSetImpl(HWND window, LXInstance* instance, int16_t buffer);
     HRESULT QueryInterface(const ComIid& iid, void** out) override;
     uint32_t AddRef() override;
     uint32_t Release() override;
@@ -116,9 +114,7 @@ private:
 
     std::atomic<uint32_t> refs_{1};
     HWND window_;
-    LXLorvantine* root_;
     LXInstance* instance_;
-    TableData* table_;
     int16_t buffer_;
 };
 

@@ -26,8 +26,7 @@ std::u16string FollowingText(const xmlNode* node) {
 
 }  // namespace
 
-LXXHTMLTemplateParser::LXXHTMLTemplateParser(LXInstance* instance, LXXML* document)
-    : instance_(instance), document_(document) {}
+LXXHTMLTemplateParser::LXXHTMLTemplateParser(LXXML* document) : document_(document) {}
 
 LXXHTMLTemplateParser::~LXXHTMLTemplateParser() = default;
 

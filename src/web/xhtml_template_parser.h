@@ -17,7 +17,6 @@ typedef struct _xmlNode xmlNode;
 
 class CLX_ExportDataXHTMLTemplate;
 class LXXML;
-struct LXInstance;
 
 // What MergeElement and MergeGenerated answer when the template element
 // took over the generated one: a success status of its own.
@@ -33,7 +32,7 @@ class LXXHTMLTemplateParser {
 public:
     // document: the run's XML document object; templates are loaded into
     // documents of their own.
-    LXXHTMLTemplateParser(LXInstance* instance, LXXML* document);
+    explicit LXXHTMLTemplateParser(LXXML* document);
     ~LXXHTMLTemplateParser();
     LXXHTMLTemplateParser(const LXXHTMLTemplateParser&) = delete;
     LXXHTMLTemplateParser& operator=(const LXXHTMLTemplateParser&) = delete;
@@ -78,7 +77,6 @@ public:
 private:
     std::u16string currentName_;
     std::unique_ptr<XhtmlDeclarations> styleDeclarations_;
-    LXInstance* instance_;
     LXXML* document_;
     std::unique_ptr<LXXML> templateDocument_;
     xmlNode* templateElement_ = nullptr;

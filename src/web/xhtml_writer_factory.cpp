@@ -20,9 +20,9 @@ public:
         else
             writer->ScriptEnd(nullptr, nullptr, false);
     }
-    LXXHTMLTemplateParser* CreateParser(LXInstance* instance, LXXML* document,
+    LXXHTMLTemplateParser* CreateParser(LXInstance*, LXXML* document,
                                         CLX_ExportDataXHTMLTemplate* pageTemplate) override {
-        auto* parser = new LXXHTMLTemplateParser(instance, document);
+        auto* parser = new LXXHTMLTemplateParser(document);
         if (parser->Load(pageTemplate) < 0) {
             delete parser;
             return nullptr;

@@ -184,7 +184,7 @@ const char16_t* const kTemplate =
 
 TEST(XhtmlStyles, TemplateDeclarationsOverrideSuppressAndExtend) {
     LXXML engine;
-    LXXHTMLTemplateParser parser(nullptr, &engine);
+    LXXHTMLTemplateParser parser(&engine);
     ASSERT_EQ(parser.LoadText(kTemplate), xhOk);
     Writer x(0, 0, &parser);
     CellStyle s = Look(1);

@@ -28,7 +28,7 @@ std::string Xml(xmlNode* node) {
 }
 
 struct Parser {
-    explicit Parser(const char16_t* xhtml) : p(nullptr, &engine) { status = p.LoadText(xhtml); }
+    explicit Parser(const char16_t* xhtml) : p(&engine) { status = p.LoadText(xhtml); }
     LXXML engine;
     LXXHTMLTemplateParser p;
     int32_t status;
@@ -66,7 +66,7 @@ TEST(XhtmlTemplate, LoadsAndFindsTheNamePrefix) {
             EXPECT_EQ(text16::ToUtf8(prefix), c.prefix);
         }
     }
-    LXXHTMLTemplateParser none(nullptr, nullptr);
+    LXXHTMLTemplateParser none(nullptr);
     EXPECT_EQ(none.Load(nullptr), xhInvalidArg);
     EXPECT_EQ(none.LoadText(u"<a/>"), xhFail);
 }
