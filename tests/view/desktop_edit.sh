@@ -52,6 +52,11 @@ mkdir -p "$dir/config/gtk-3.0" "$dir/documents"
 printf '[Settings]\ngtk-print-backends=file\n' >"$dir/config/gtk-3.0/settings.ini"
 printf 'XDG_DOCUMENTS_DIR="%s"\n' "$dir/documents" >"$dir/config/user-dirs.dirs"
 
+# Every wait ends as soon as what it waits for has come; the limits are long
+# so that a slow build (the sanitizers') on a loaded machine gets there too.
+show=120    # seconds for a window or dialog to show or take the focus
+polls=600   # tenths of a second for a row, a file or a closing to come
+
 title="$(basename "$report") - Lorvantine"
 # The report window is 600 x 300; rows are 24 pixels under a 24-pixel
 # header, the check box column starts at x 210.
@@ -61,12 +66,12 @@ start_view() {
   find_view "$title"
 }
 find_view() {
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "the window did not show"
-  timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+  win=$(timeout "$show" xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "the window did not show"
+  timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
 }
 # Waits until the view has ended; its exit status must be 0.
 wait_closed() {
-  for _ in $(seq 100); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq "$polls"); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$view" 2>/dev/null && fail "the window did not close"
   wait "$view" || fail "the view ended with status $?"
   view=
@@ -74,11 +79,11 @@ wait_closed() {
 row() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT name || '|' || active FROM people WHERE id = $1"; }
 # Waits for a row to read as expected.
 expect_row() {
-  for _ in $(seq 100); do [ "$(row "$1")" = "$2" ] && return 0; sleep 0.1; done
+  for _ in $(seq "$polls"); do [ "$(row "$1")" = "$2" ] && return 0; sleep 0.1; done
   fail "row $1 reads '$(row "$1")', expected '$2'"
 }
 wait_dialog() {
-  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null || fail "no '$1' dialog"
+  timeout "$show" xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null || fail "no '$1' dialog"
 }
 # Presses Enter in a desktop dialog until FILE has been written: an Enter
 # that comes while the dialog still reads a folder or its printers is taken
@@ -88,7 +93,7 @@ enter_until_written() {
   for _ in 1 2 3; do
     sleep 0.5
     xdotool key Return
-    for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
+    for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.1; done
   done
   return 1
 }
@@ -114,7 +119,7 @@ xdotool key ctrl+s
 # the key after the unbinding and get no character. Only that loss (the
 # row saved with everything but the check mark) is typed again.
 for _ in 1 2 3; do
-  for _ in $(seq 100); do
+  for _ in $(seq "$polls"); do
     case "$(row 2)" in "Grace Hopper ✓|1" | "Grace Hopper |1") break ;; esac
     sleep 0.1
   done
@@ -162,9 +167,9 @@ wait_closed
 #    window's first row, whose check box is then toggled and saved.
 "$cli" view "$argreport" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
 view=$!
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Specify Retrieval Arguments\$" | head -n1) ||
+dialog=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Specify Retrieval Arguments\$" | head -n1) ||
   fail "the retrieval-argument dialog did not show"
-timeout 10 xdotool windowfocus --sync "$dialog" || fail "the dialog took no focus"
+timeout "$show" xdotool windowfocus --sync "$dialog" || fail "the dialog took no focus"
 xdotool type --delay 30 "2"
 xdotool key Return
 find_view "$(basename "$argreport") - Lorvantine"
@@ -183,11 +188,11 @@ wait_closed
 view=$!
 find_view "$(basename "$savereport") - Lorvantine"
 xdotool mousemove --window "$win" 340 12 click 1
-save=$(timeout 20 xdotool search --sync --onlyvisible --name "^Save As\$" | head -n1) || fail "no save dialog"
-timeout 10 xdotool windowfocus --sync "$save" || fail "the save dialog took no focus"
+save=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Save As\$" | head -n1) || fail "no save dialog"
+timeout "$show" xdotool windowfocus --sync "$save" || fail "the save dialog took no focus"
 xdotool type --delay 30 "$dir/rows.txt"
 enter_until_written "$dir/rows.txt" || fail "the rows were not saved through the save dialog"
-for _ in $(seq 100); do xdotool search --onlyvisible --name "^Save As\$" >/dev/null || break; sleep 0.1; done
+for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^Save As\$" >/dev/null || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Save As\$" >/dev/null && fail "the save dialog stayed open"
 # Saved as text with the headers (the type the report preselects), in UTF-16.
 rows=$(iconv -f UTF-16 -t UTF-8 "$dir/rows.txt" | tr -d '\r')
@@ -195,14 +200,14 @@ rows=$(iconv -f UTF-16 -t UTF-8 "$dir/rows.txt" | tr -d '\r')
   fail "the saved rows read: $rows"
 
 # 6. Ctrl+P in the same window: the print dialog, Enter prints to the file.
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+p
-print=$(timeout 20 xdotool search --sync --onlyvisible --name "^Print\$" | head -n1) || fail "no print dialog"
-timeout 10 xdotool windowfocus --sync "$print" || fail "the print dialog took no focus"
+print=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Print\$" | head -n1) || fail "no print dialog"
+timeout "$show" xdotool windowfocus --sync "$print" || fail "the print dialog took no focus"
 printed="$dir/documents/output.pdf"
 enter_until_written "$printed" || fail "nothing was printed to $printed"
 pdftotext "$printed" - | grep -q "Grace Hopper" || fail "the printed file does not show the rows"
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+w
 wait_closed
 
@@ -214,16 +219,16 @@ wait_closed
 #    is edited and saved.
 "$cli" view "$critreport" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
 view=$!
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Specify Retrieval Criteria\$" | head -n1) ||
+dialog=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Specify Retrieval Criteria\$" | head -n1) ||
   fail "the retrieval-criteria dialog did not show"
-timeout 10 xdotool windowfocus --sync "$dialog" || fail "the dialog took no focus"
+timeout "$show" xdotool windowfocus --sync "$dialog" || fail "the dialog took no focus"
 xdotool key F4
 # The list's window has no title of its own: the program's name.
-list=$(timeout 20 xdotool search --sync --onlyvisible --name "^lorvantine\$" | head -n1) ||
+list=$(timeout "$show" xdotool search --sync --onlyvisible --name "^lorvantine\$" | head -n1) ||
   fail "the criteria cell's list did not open"
 # Its first entry: the entries are a text line high from the top.
 xdotool mousemove --window "$list" 20 6 click 1
-for _ in $(seq 100); do xdotool search --onlyvisible --name "^lorvantine\$" >/dev/null || break; sleep 0.1; done
+for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^lorvantine\$" >/dev/null || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^lorvantine\$" >/dev/null && fail "the list stayed open after the click"
 # OK: the dialog's first button at the right (dialog units 266, 4, 40 x 14).
 xdotool mousemove --window "$dialog" 429 18 click 1
