@@ -17,36 +17,25 @@ HRESULT VariantClear(VARIANT* v) {
     return comOk;
 }
 
-VARIANT VariantOfLong(int32_t value) {
+namespace {
+
+// A variant of one kind holding one value in its field.
+template <class T>
+VARIANT Variant(uint16_t type, T VARIANT::*field, T value) {
     VARIANT v;
     VariantInit(&v);
-    v.vt = vtI4;
-    v.lVal = value;
+    v.vt = type;
+    v.*field = value;
     return v;
 }
 
-VARIANT VariantOfShort(int16_t value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = vtI2;
-    v.iVal = value;
-    return v;
-}
+}  // namespace
 
-VARIANT VariantOfDouble(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = vtR8;
-    v.dblVal = value;
-    return v;
-}
-
+VARIANT VariantOfLong(int32_t value) { return Variant(vtI4, &VARIANT::lVal, value); }
+VARIANT VariantOfShort(int16_t value) { return Variant(vtI2, &VARIANT::iVal, value); }
+VARIANT VariantOfDouble(double value) { return Variant(vtR8, &VARIANT::dblVal, value); }
 VARIANT VariantOfBool(bool value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = vtBool;
-    v.boolVal = value ? variantTrue : variantFalse;
-    return v;
+    return Variant(vtBool, &VARIANT::boolVal, int16_t(value ? variantTrue : variantFalse));
 }
 
 VARIANT VariantOfText(std::u16string_view text) {
