@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,24 +25,36 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 ProgramOutcome RunProgram(const std::vector<std::string>& args) {
+    // The launcher reports the program's peak on a pipe (launcher/launch.c).
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return {};
+    std::vector<std::string> launched = {LV_LAUNCH_PATH, "3"};
+    launched.insert(launched.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : launched) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     ProgramOutcome out;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    close(report[1]);
+    if (spawned) {
         int status = 0;
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            // The launcher's children's time counts with its own.
             out.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-            out.peakKb = usage.ru_maxrss;
+            char text[32] = {};
+            const ssize_t n = read(report[0], text, sizeof text - 1);
+            out.peakKb = n > 0 ? std::atol(text) : 0;
         }
     }
+    close(report[0]);
     posix_spawn_file_actions_destroy(&actions);
     return out;
 }

@@ -1,14 +1,15 @@
 // Programs timed side by side: the command-line host beside a baseline doing
 // the same work (the database's own shell, sqlite3 or psql, or another
 // command of the host), each run as a program with its output going to
-// /dev/null. A round runs the baseline and then the host,
-// so that a ratio compares runs under the same load. Counters: rows per
-// second, the host's peak memory (the kernel's accounting: maximum resident
-// set) in MiB and per row, the baseline's median time and peak, the median
-// of the rounds' wall-time ratios (time_vs_NAME, NAME the baseline's) and
-// of their CPU-time ratios (cpu_vs_SHELL: user plus system time of each
-// process), which holds steadier than the wall clock while other work
-// shares the machine.
+// /dev/null. A round runs the baseline and then the host, so that a ratio
+// compares runs under the same load. Counters: rows per second; the host's
+// peak memory in MiB and per row, the kernel's accounting (maximum resident
+// set) of the program alone: it runs from a small launcher, since a program
+// spawned by the bench would start with the bench's own peak; the
+// baseline's median time and peak; the median of the rounds' wall-time
+// ratios (time_vs_NAME, NAME the baseline's) and of their CPU-time ratios
+// (cpu_vs_NAME: user plus system time of each program), which holds
+// steadier than the wall clock while other work shares the machine.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,8 @@ struct ProgramOutcome {
     long peakKb = 0;
 };
 
-// Runs a program (argv[0] a path) with its output to /dev/null.
+// Runs a program (argv[0] a path) with its output to /dev/null, from the
+// launcher.
 ProgramOutcome RunProgram(const std::vector<std::string>& args);
 
 // The iteration time is the host's.
