@@ -257,23 +257,35 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
         CopyOut("the xhtml page could not be made", message, capacity);
         return 1;
     }
-    std::string transformed;
-    if (!ApplyXsltFiles(folder + "/" + stylesheet, folder + "/" + data, &transformed)) {
-        CopyOut("the xhtml page's style sheet could not be applied to its data", message, capacity);
-        return 1;
-    }
-    // XHTML: well-formed XML that a browser also reads as HTML.
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-                       "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" +
-                       MarkupText(name) + "</title>\n</head>\n<body>\n" + text16::ToUtf8(page) + "\n" +
-                       XhtmlReportMarkup(stylesheet, data, std::string(), &transformed) + "</body>\n</html>\n";
+    // XHTML: well-formed XML that a browser also reads as HTML. The
+    // transformation goes into the file as it is made.
     const std::string pagePath = folder + "/" + name + ".html";
     shFile* file = shFileOpenWrite(text16::FromUtf8(pagePath));
-    bool written = file != nullptr && shFileWrite(file, text.data(), text.size()) == text.size();
-    if (file != nullptr && !written)
+    bool written = file != nullptr;
+    auto write = [&](std::string_view piece) {
+        written = written && shFileWrite(file, piece.data(), piece.size()) == piece.size();
+        return written;
+    };
+    write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+          "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" +
+          MarkupText(name) + "</title>\n</head>\n<body>\n");
+    write(text16::ToUtf8(page) + "\n");
+    page.clear();
+    page.shrink_to_fit();
+    write(kXhtmlServerResultBegin);
+    const bool transformed = written && ApplyXsltFilesTo(folder + "/" + stylesheet, folder + "/" + data, write);
+    if (transformed) {
+        write(kXhtmlServerResultEnd);
+        write(XhtmlReportMarkup(stylesheet, data, std::string(), nullptr) + "</body>\n</html>\n");
+    }
+    if (file != nullptr && (!written || !transformed))
         shFileDiscard(file);
     else if (file != nullptr)
         written = shFileClose(file);
+    if (written && !transformed) {
+        CopyOut("the xhtml page's style sheet could not be applied to its data", message, capacity);
+        return 1;
+    }
     if (!written) {
         CopyOut(WriteFailure(pagePath, "the xhtml page could not be written"), message, capacity);
         return 1;

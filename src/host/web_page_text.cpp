@@ -96,12 +96,15 @@ const char kXhtmlLoader[] = R"JS(
 
 }  // namespace
 
+const char kXhtmlServerResultBegin[] = "<template id=\"lv-xhtml-server\">";
+const char kXhtmlServerResultEnd[] = "</template>\n";
+
 std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::string& dataUrl,
                               const std::string& serverUrl, const std::string* serverResult) {
     std::string s;
     if (serverResult != nullptr) {
         // A template's content is parsed but neither shown nor run.
-        s += "<template id=\"lv-xhtml-server\">" + *serverResult + "</template>\n";
+        s += kXhtmlServerResultBegin + *serverResult + kXhtmlServerResultEnd;
     }
     // The script is character data where the page is read as XHTML.
     s += "<div id=\"lv-xhtml\" data-xsl=\"" + Escape(stylesheetUrl) + "\" data-xml=\"" + Escape(dataUrl) +

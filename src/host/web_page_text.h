@@ -55,3 +55,8 @@ std::string MarkupText(const std::string& text);
 // text carried in the page, and says so.
 std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::string& dataUrl,
                               const std::string& serverUrl, const std::string* serverResult);
+// The element that carries the server's transformation in the page, before
+// and after the transformation's text (XhtmlReportMarkup with a
+// serverResult writes them).
+extern const char kXhtmlServerResultBegin[];
+extern const char kXhtmlServerResultEnd[];

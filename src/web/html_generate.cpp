@@ -148,6 +148,9 @@ bool GenerateXHTML(LXInstance* instance, const XhtmlRunRequest& request, std::u1
     }
     if (prepare != nullptr && *prepare) (*prepare)(*settings);
     LXXHTMLAbsPositionRenderer renderer(settings);
+    // Nobody looks at the page document afterwards: what is finished of it
+    // may go as the page is written.
+    renderer.KeepPageDocument(afterPass != nullptr && *afterPass);
     shTextBuffer out{};
     TextRenderPass(&renderer, instance).Run(&out, 0);
     page->append(shTextBufferView(&out));

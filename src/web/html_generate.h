@@ -45,7 +45,9 @@ int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pa
 
 // The report's XHTML page through the absolute-position renderer. prepare,
 // when given, sees the run's settings before the pass (a host may place
-// the side files); afterPass sees the renderer once the page is written.
+// the side files); afterPass sees the renderer once the page is written
+// (with the whole page document; without it, the finished bands of an XML
+// page are let go as the page is written).
 // False when no page could be made (no writer installed).
 bool GenerateXHTML(LXInstance* instance, const XhtmlRunRequest& request, std::u16string* page,
                    const std::function<void(LXXHTMLGenArgs&)>* prepare = nullptr,

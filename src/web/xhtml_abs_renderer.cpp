@@ -176,6 +176,7 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
     } else {
         index = r.regionCounter_++;
     }
+    r.WalkFinishedBands();
     w->BandBegin(index, attrs.empty() ? nullptr : attrs.c_str(), &box, kind, id.empty() ? nullptr : id.c_str(),
                  uint32_t(s->callerValue2));
     const WebObjectPage page = r.ObjectPage();

@@ -2,6 +2,8 @@
 // the side files written when it ends.
 #include "web/xhtml_renderer.h"
 
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -34,6 +36,7 @@
 #include "web/web_eval.h"
 #include "web/xhtml_dom.h"
 #include "web/xhtml_gen_args.h"
+#include "web/xhtml_template_parser.h"
 #include "web/xhtml_writer.h"
 #include "web/xslt_page.h"
 #include "xml/xml_document.h"
@@ -192,6 +195,25 @@ void LXXHTMLRenderer::BeginDocument() {
     if (!s->fourGLWeb && !embedded && !Nested()) {
         w->FormBegin(dataFormName_.c_str(), u"", u"", u" onSubmit=\"{return false;}\"");
     }
+    pageWalk_.reset();
+    pageWalkFailed_ = false;
+    LXXHTMLTemplateParser* parser = w->Parser();
+    const bool pageTemplate = parser != nullptr && parser->TemplateDocument() != nullptr &&
+                              parser->TemplateDocument()->Root() != nullptr;
+    if (!keepPage_ && XmlMode() && !embedded && !Nested() && !pageTemplate)
+        pageWalk_ = std::make_unique<LXXSLTGenerator>(XsltSettingsOf(instance_, *s));
+}
+
+void LXXHTMLRenderer::WalkFinishedBands() {
+    LXXHTML10* w = Writer();
+    if (pageWalk_ == nullptr || pageWalkFailed_ || w == nullptr) return;
+    // Between the bands below the page's root: the last band written stays
+    // as it is, as something may still be added to it.
+    xmlNode* parent = w->CurrentElement();
+    if (parent == nullptr || parent->last == nullptr || parent->parent == nullptr ||
+        parent->parent->type != XML_ELEMENT_NODE)
+        return;
+    if (pageWalk_->WalkBefore(parent->last, true) < 0) pageWalkFailed_ = true;
 }
 
 void LXXHTMLRenderer::BeginRow(int32_t row, int outsideDetail) {
@@ -628,9 +650,16 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
         files.inlineData = inlineData;
         if (!inlineData) files.dataPath = Path16(s->files[int(WebSideFile::XmlData)].path);
         std::u16string dataText;
-        const int32_t result =
-            RunXsltStep(XsltSettingsOf(instance_, *s), w->PageDocument()->Root(), files,
-                        inlineData ? &dataText : nullptr);
+        int32_t result = xsFail;
+        if (pageWalk_ == nullptr) {
+            result = RunXsltStep(XsltSettingsOf(instance_, *s), w->PageDocument()->Root(), files,
+                                 inlineData ? &dataText : nullptr);
+        } else if (!pageWalkFailed_ && pageWalk_->Settings() == XsltSettingsOf(instance_, *s)) {
+            result = RunXsltStep(*pageWalk_, w->PageDocument()->Root(), files, inlineData ? &dataText : nullptr);
+        } else if (!pageWalkFailed_) {
+            pageWalk_->ReportFailure(136);
+        }
+        pageWalk_.reset();
         const bool ok = result >= 0;
         if (ok) {
             sideFiles_.xslt = writeStyles && !files.stylesheetPath.empty();

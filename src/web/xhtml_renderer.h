@@ -21,6 +21,7 @@
 
 class LXXHTML10;
 class LXXHTMLGenArgs;
+class LXXSLTGenerator;
 typedef struct _xmlNode xmlNode;
 struct BandDefinition;
 struct GobDefinition;
@@ -89,6 +90,10 @@ public:
     // The client definitions of columns, column objects and computed fields.
     const WebClientModel& ClientModel() const { return clientModel_; }
     int32_t FirstRow() const { return firstRow_; }
+    // Whether the page document is wanted whole once the page is written
+    // (by whoever looks at the renderer then); by default it is. When not,
+    // an XML page's finished bands are let go as the page is written.
+    void KeepPageDocument(bool keep) { keepPage_ = keep; }
     int32_t EndRowOfRange() const { return endRow_; }
 
 protected:
@@ -112,6 +117,10 @@ protected:
     bool WriteStyleFiles(LXXHTML10* writer, const WebOutputNames& first, const WebOutputNames& second, bool* split);
     // Fine units of one screen pixel.
     int32_t ScreenPixel() const { return screenPixel_; }
+    // On an XML page: the bands written before the last are walked into the
+    // style sheet and data now and let go, so that the page document does
+    // not grow with the rows. Called before a band begins.
+    void WalkFinishedBands();
     friend class LXXHTMLAbsPositionRegion;
 
     // ---- controls (xhtml_controls.cpp) ----
@@ -160,6 +169,11 @@ protected:
     // The pages of the band row's nested reports, copied into the page
     // document and not yet placed (owned until WriteNestedReport places them).
     std::map<const GobDefinition*, xmlNode*> nestedFragments_;
+    // The XSLT step's walk while the page is written (XML pages of their
+    // own: not embedded, nested or laid over a page template).
+    std::unique_ptr<LXXSLTGenerator> pageWalk_;
+    bool pageWalkFailed_ = false;
+    bool keepPage_ = true;
 };
 
 // The page root's style: position, height and width in the report's units

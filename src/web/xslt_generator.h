@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _xmlNode xmlNode;
 typedef struct _xmlNs xmlNs;
@@ -49,6 +50,7 @@ struct XsltGeneratorSettings {
     bool labelStyle = false;
     int32_t rowCount = 0;       // rows of the primary buffer
     bool summaryHasObjects = false;
+    bool operator==(const XsltGeneratorSettings&) const = default;
 };
 
 // The number a text starts with (leading blanks, a sign and digits up to
@@ -80,8 +82,20 @@ public:
     LXXSLTGenerator& operator=(const LXXSLTGenerator&) = delete;
 
     // Walks the page tree from node (a document or an element): xsOk or a
-    // negative status; xsFail for a null node.
+    // negative status; xsFail for a null node. After WalkBefore, the page's
+    // root finishes the walk begun there.
     int32_t Generate(xmlNode* node);
+    // While the page is still being written: walks everything before stop
+    // (opening stop's ancestors as the walk does, their attributes taken
+    // again when the walk finishes) so that finished parts need not wait
+    // for the end. With release, the children walked below the root are
+    // freed from the page. Ancestors the walk would copy whole are not
+    // opened: the walk then stops short and takes the rest at the end.
+    // Children put before the root's walked ones later (its style sheet
+    // links) are walked as its first, as a walk of the whole page would.
+    int32_t WalkBefore(xmlNode* stop, bool release);
+    // The element whose children WalkBefore walked last (null before).
+    xmlNode* WalkedParent() const { return open_.empty() ? nullptr : open_.back().element; }
     // XML client paging with several rows per detail: moves the placeholder
     // row's cells out of the last detail into a "detail" of row -1.
     int32_t SeparatePlaceholderRow();
@@ -158,6 +172,28 @@ private:
     int32_t WritePendingApplyTemplates();
     int32_t BandRowStep(xmlNode* element, bool* dropped, std::u16string* idSuffix);
     int32_t CopyAndDescend(xmlNode* element, bool resolve, bool dropped, const std::u16string& idSuffix);
+    // The two halves of CopyAndDescend around the walk of the children.
+    int32_t OpenCopy(xmlNode* element, bool resolve, bool dropped, xmlNode** copy);
+    int32_t CloseCopy(xmlNode* copy, const std::u16string& idSuffix);
+    // An element WalkBefore has opened: its copy and how far its children
+    // were walked.
+    struct OpenElement {
+        xmlNode* element = nullptr;
+        xmlNode* copy = nullptr;
+        bool resolve = false;
+        bool dropped = false;
+        std::u16string idSuffix;
+        xmlNode* next = nullptr;         // the next child to walk
+        xmlNode* firstWalked = nullptr;  // the first child walked (kept children only)
+        bool released = false;           // walked children were freed
+        bool justOpened = false;         // templateJustOpened_ when its children began
+        xmlNode* output = nullptr;       // output_ when its children began
+        xmlNode* outputLast = nullptr;   // the last child of output then
+    };
+    int32_t OpenForWalk(xmlNode* element, bool* opened);
+    int32_t WalkChildren(OpenElement& frame, xmlNode* stop, bool release);
+    int32_t WalkLeadingChildren(OpenElement& frame);
+    int32_t FinishWalk();
     int32_t DeepCopyIntoBand(xmlNode* element, bool resolve);
     // A shallow (or deep) copy of a page node into the style sheet.
     xmlNode* CopyToStyle(xmlNode* node, bool deep);
@@ -190,4 +226,5 @@ private:
     std::u16string classSuffixText_ = u"0";
     int32_t classSuffixNumber_ = 0;
     int32_t unmatched_ = 0;  // templates named for want of a match
+    std::vector<OpenElement> open_;
 };

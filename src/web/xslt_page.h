@@ -4,8 +4,11 @@
 // to its file or into a text the page carries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "web/xslt_generator.h"
 
@@ -36,8 +39,23 @@ int32_t RunXsltStep(const XsltGeneratorSettings& settings, xmlNode* pageRoot, co
 // the run asks for it).
 int32_t RunXsltStep(LXInstance* instance, const LXXHTMLGenArgs& args, xmlNode* pageRoot, std::u16string* dataText);
 
+// The same with a generator that may have walked the page's finished parts
+// while it was written (LXXSLTGenerator::WalkBefore).
+int32_t RunXsltStep(LXXSLTGenerator& generator, xmlNode* pageRoot, const XsltPageFiles& files,
+                    std::u16string* dataText);
+
 // Applies the style sheet file to the data file with libxslt (no network;
 // the sheet may read and write no other file) and serialises the result as
 // XHTML (empty elements that are not void written with their end tag).
 // False when either file cannot be read or the transformation fails.
 bool ApplyXsltFiles(const std::string& stylesheetPath, const std::string& dataPath, std::string* out);
+
+// The same result handed to sink a piece at a time (false from the sink
+// ends it). Where the style sheet is one a page makes (its root template
+// applies the band rows, then the details sorted by row; nothing looks at
+// other rows) and the data's details come in row order, the details are
+// transformed detailsPerPiece at a time, so that neither the data nor the
+// result is ever whole in memory; the text is the same. Otherwise, or with
+// detailsPerPiece 0, the whole data at once.
+bool ApplyXsltFilesTo(const std::string& stylesheetPath, const std::string& dataPath,
+                      const std::function<bool(std::string_view)>& sink, size_t detailsPerPiece = 1024);

@@ -4,6 +4,7 @@
 // that carry no data.
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -31,7 +32,9 @@ std::u16string Decimal(long value) { return AsciiText(std::to_string(value).c_st
 int32_t LXXSLTGenerator::Generate(xmlNode* node) {
     if (node == nullptr) return xsFail;
     int32_t result = xsOk;
-    if (node->type == XML_DOCUMENT_NODE) {
+    if (!open_.empty() && node == open_.front().element) {
+        result = FinishWalk();
+    } else if (node->type == XML_DOCUMENT_NODE) {
         for (xmlNode* c = node->children; c != nullptr && result >= 0; c = c->next) result = Generate(c);
     } else if (node->type == XML_ELEMENT_NODE) {
         result = WalkElement(node);
@@ -253,6 +256,18 @@ xmlNode* LXXSLTGenerator::CopyToStyle(xmlNode* node, bool deep) {
 
 int32_t LXXSLTGenerator::CopyAndDescend(xmlNode* element, bool resolve, bool dropped, const std::u16string& idSuffix) {
     xmlNode* copy = nullptr;
+    int32_t r = OpenCopy(element, resolve, dropped, &copy);
+    if (r < 0) return r;
+    for (xmlNode* c = element->children; c != nullptr; c = c->next) {
+        r = Generate(c);
+        if (r < 0) return r;
+    }
+    return CloseCopy(copy, idSuffix);
+}
+
+int32_t LXXSLTGenerator::OpenCopy(xmlNode* element, bool resolve, bool dropped, xmlNode** copyOut) {
+    xmlNode* copy = nullptr;
+    *copyOut = nullptr;
     if (!dropped) {
         copy = CopyToStyle(element, false);
         if (copy == nullptr) return xsFail;
@@ -262,10 +277,11 @@ int32_t LXXSLTGenerator::CopyAndDescend(xmlNode* element, bool resolve, bool dro
         if (r < 0) return r;
         if (element->children != nullptr) output_ = copy;
     }
-    for (xmlNode* c = element->children; c != nullptr; c = c->next) {
-        int32_t r = Generate(c);
-        if (r < 0) return r;
-    }
+    *copyOut = copy;
+    return xsOk;
+}
+
+int32_t LXXSLTGenerator::CloseCopy(xmlNode* copy, const std::u16string& idSuffix) {
     if (copy != nullptr && output_ == copy) output_ = copy->parent;
     if (settings_.pagingMethod == xsPagingCallback && idSuffix == u"summary" &&
         lastRowSeen_ < settings_.rowCount - settings_.rowsPerDetail && insideBandRow_ && dataPos_ != nullptr &&
@@ -322,4 +338,148 @@ int32_t LXXSLTGenerator::DeepCopyIntoBand(xmlNode* element, bool resolve) {
     if (resolve) ResolveRowOffsets(copy);
     EscapeAttributeBraces(copy, true);
     return Append(target->last, copy);
+}
+
+// ---- the walk of a page still being written -------------------------------------
+
+int32_t LXXSLTGenerator::OpenForWalk(xmlNode* element, bool* opened) {
+    *opened = false;
+    // Only what the walk copies shallow and descends into can be opened
+    // before its children are all there; a marked markup cell would lose
+    // its mark to the look.
+    if (element->type != XML_ELEMENT_NODE || element->children == nullptr || DomHasAttr(element, u"valueishtml"))
+        return xsOk;
+    xmlNode* input = nullptr;
+    const Kind kind = Classify(element, &input);
+    OpenElement frame;
+    frame.element = element;
+    int32_t r = xsOk;
+    if (kind == Kind::Static) {
+        if (!templateJustOpened_) return xsOk;
+    } else if (kind == Kind::Container) {
+        if (templateJustOpened_) {
+            r = WritePendingApplyTemplates();
+            if (r < 0) return r;
+        }
+        r = BandRowStep(element, &frame.dropped, &frame.idSuffix);
+        if (r < 0) return r;
+    } else {
+        return xsOk;
+    }
+    r = OpenCopy(element, frame.resolve, frame.dropped, &frame.copy);
+    if (r < 0) return r;
+    frame.next = element->children;
+    frame.justOpened = templateJustOpened_;
+    frame.output = output_;
+    frame.outputLast = output_ != nullptr ? output_->last : nullptr;
+    open_.push_back(std::move(frame));
+    *opened = true;
+    return xsOk;
+}
+
+int32_t LXXSLTGenerator::WalkChildren(OpenElement& frame, xmlNode* stop, bool release) {
+    xmlNode* c = frame.next;
+    while (c != nullptr && c != stop) {
+        xmlNode* next = c->next;
+        int32_t r = Generate(c);
+        if (r < 0) return r;
+        if (release) {
+            DomRemove(c);
+            frame.released = true;
+        } else if (frame.firstWalked == nullptr) {
+            frame.firstWalked = c;
+        }
+        c = next;
+    }
+    frame.next = c;
+    return xsOk;
+}
+
+int32_t LXXSLTGenerator::WalkBefore(xmlNode* stop, bool release) {
+    if (stop == nullptr) return xsOk;
+    std::vector<xmlNode*> chain;
+    for (xmlNode* p = stop->parent; p != nullptr && p->type == XML_ELEMENT_NODE; p = p->parent) chain.push_back(p);
+    if (chain.empty()) return xsOk;
+    std::reverse(chain.begin(), chain.end());
+    int32_t r = xsOk;
+    for (size_t d = 0; d < chain.size() && r >= 0; ++d) {
+        if (d == open_.size()) {
+            bool opened = false;
+            r = OpenForWalk(chain[d], &opened);
+            if (r < 0 || !opened) break;
+            if (d > 0 && open_[d - 1].firstWalked == nullptr && !open_[d - 1].released)
+                open_[d - 1].firstWalked = chain[d];
+        }
+        if (open_[d].element != chain[d]) {
+            // The page was written elsewhere than where the walk stands.
+            r = xsFail;
+            break;
+        }
+        if (d + 1 < open_.size()) continue;
+        r = WalkChildren(open_[d], d + 1 < chain.size() ? chain[d + 1] : stop, release && d > 0);
+    }
+    if (r < 0) ReportFailure(136);
+    return r;
+}
+
+int32_t LXXSLTGenerator::WalkLeadingChildren(OpenElement& frame) {
+    xmlNode* first = frame.firstWalked;
+    if (frame.released || first == nullptr || first == frame.element->children) return xsOk;
+    // As the first children of the element: with the state its children
+    // began with, their copies ahead of what the others wrote. Only plain
+    // copies can be placed so.
+    for (xmlNode* c = frame.element->children; c != first; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        xmlNode* input = nullptr;
+        if (DomHasAttr(c, u"valueishtml")) return xsFail;
+        const Kind kind = Classify(c, &input);
+        if ((kind != Kind::Static && kind != Kind::StaticResolved) || !frame.justOpened) return xsFail;
+    }
+    xmlNode* output = frame.output;
+    if (output == nullptr) return xsFail;
+    xmlNode* const savedOutput = output_;
+    const bool savedJustOpened = templateJustOpened_;
+    output_ = output;
+    templateJustOpened_ = frame.justOpened;
+    xmlNode* const lastBefore = output->last;
+    // The first node written once the element's children began.
+    xmlNode* const anchor = frame.outputLast != nullptr ? frame.outputLast->next : output->children;
+    int32_t r = xsOk;
+    for (xmlNode* c = frame.element->children; c != first && r >= 0; c = c->next) r = Generate(c);
+    output_ = savedOutput;
+    templateJustOpened_ = savedJustOpened;
+    if (r < 0) return r;
+    // What was written now goes ahead of what the later children wrote.
+    if (anchor == nullptr || lastBefore == nullptr) return xsOk;
+    xmlNode* moved = lastBefore->next;
+    while (moved != nullptr) {
+        xmlNode* next = moved->next;
+        xmlUnlinkNode(moved);
+        xmlAddPrevSibling(anchor, moved);
+        moved = next;
+    }
+    return xsOk;
+}
+
+int32_t LXXSLTGenerator::FinishWalk() {
+    int32_t r = xsOk;
+    while (!open_.empty() && r >= 0) {
+        OpenElement& frame = open_.back();
+        r = WalkLeadingChildren(frame);
+        if (r >= 0) r = WalkChildren(frame, nullptr, false);
+        if (r >= 0 && frame.copy != nullptr) {
+            // Attributes set after the element was opened (the page's size)
+            // are in the copy as a walk of the finished page has them.
+            xmlFreePropList(frame.copy->properties);
+            frame.copy->properties = xmlCopyPropList(frame.copy, frame.element->properties);
+            if (frame.resolve) ResolveRowOffsets(frame.copy);
+            EscapeAttributeBraces(frame.copy);
+        }
+        if (r >= 0) r = CloseCopy(frame.copy, frame.idSuffix);
+        xmlNode* element = frame.element;
+        open_.pop_back();
+        if (!open_.empty()) open_.back().next = element->next;
+    }
+    open_.clear();
+    return r;
 }

@@ -1,0 +1,470 @@
+// Applying a page's XSLT style sheet to its data on the server: libxslt
+// with no network and no file beside its input, the result serialised as
+// XHTML. A page of many rows is transformed a run of details at a time
+// where its style sheet allows it (see ApplyXsltFilesTo), with the same
+// text as one transformation of the whole data.
+#include <libxml/parser.h>
+#include <libxml/xmlreader.h>
+#include <libxml/xmlsave.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "web/xslt_page.h"
+
+namespace {
+
+constexpr int kReadOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+// The parameter that tells a run of details how many came before it, and
+// the instruction that stands where the details go in the rest of the page.
+constexpr const char* kFirstDetailParam = "lxfirstdetail";
+constexpr const char* kDetailsMark = "lxdetails";
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+bool IsXsl(const xmlNode* node, const char* localName = nullptr) {
+    return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
+           xmlStrEqual(node->ns->href, X(kXsltNamespace)) &&
+           (localName == nullptr || xmlStrEqual(node->name, X(localName)));
+}
+
+std::string Attr(const xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetNoNsProp(node, X(name));
+    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+bool HasAttr(const xmlNode* node, const char* name) { return xmlHasNsProp(node, X(name), nullptr) != nullptr; }
+
+// The whole document and every run of details go through one
+// transformation and one serialisation.
+xmlDocPtr Transform(xsltStylesheetPtr sheet, xmlDocPtr data, const char** params) {
+    xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
+    xsltTransformContextPtr context = xsltNewTransformContext(sheet, data);
+    xmlDocPtr result = nullptr;
+    if (prefs != nullptr && context != nullptr) {
+        // The sheet reads and writes nothing beside its input.
+        for (xsltSecurityOption o : {XSLT_SECPREF_READ_FILE, XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                                     XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+            xsltSetSecurityPrefs(prefs, o, xsltSecurityForbid);
+        xsltSetCtxtSecurityPrefs(prefs, context);
+        result = xsltApplyStylesheetUser(sheet, data, params, nullptr, nullptr, context);
+        if (result != nullptr && context->state != XSLT_STATE_OK) {
+            xmlFreeDoc(result);
+            result = nullptr;
+        }
+    }
+    if (context != nullptr) xsltFreeTransformContext(context);
+    if (prefs != nullptr) xsltFreeSecurityPrefs(prefs);
+    return result;
+}
+
+// The result as a document, or its top-level nodes one after the other
+// (as they stand inside the page).
+bool Serialise(xmlDocPtr result, bool asDocument, std::string* out) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr save = buffer != nullptr ? xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_XHTML | XML_SAVE_NO_DECL)
+                                            : nullptr;
+    bool ok = false;
+    if (save != nullptr) {
+        if (asDocument) {
+            ok = xmlSaveDoc(save, result) >= 0;
+        } else {
+            // Attribute values are written as a document in UTF-8 has them
+            // (not as character references).
+            if (result->encoding == nullptr) result->encoding = xmlStrdup(X("UTF-8"));
+            ok = true;
+            for (xmlNode* c = result->children; c != nullptr && ok; c = c->next) ok = xmlSaveTree(save, c) >= 0;
+        }
+        xmlSaveClose(save);
+        if (ok) out->assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+    }
+    if (buffer != nullptr) xmlBufferFree(buffer);
+    return ok;
+}
+
+struct SheetFree {
+    void operator()(xsltStylesheetPtr s) const { xsltFreeStylesheet(s); }
+};
+using Sheet = std::unique_ptr<xsltStylesheet, SheetFree>;
+struct DocFree {
+    void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+Sheet Compile(xmlDocPtr doc) {
+    if (doc == nullptr) return nullptr;
+    xsltStylesheetPtr sheet = xsltParseStylesheetDoc(doc);  // owns doc from here
+    if (sheet == nullptr) xmlFreeDoc(doc);
+    return Sheet(sheet);
+}
+
+// ---- whether a sheet may be applied a run of details at a time ------------------
+
+// A style sheet as a page makes it: its root template (matching the data's
+// root) applies every element but the details, then the details (sorted by
+// their row, or in their order); nothing looks at other rows than its own
+// or at the whole document, and the one position() is the detail's page
+// row.
+struct PiecePlan {
+    xmlNode* rootTemplate = nullptr;
+    xmlNode* applyDetails = nullptr;
+    std::vector<xmlNode*> pageRows;  // "pagerow" variables of the detail template
+    std::string rootName;
+    bool sorted = false;
+};
+
+// An XPath expression whose value could depend on more than the node it is
+// evaluated at and the ones below and above it. Erring on the side of yes
+// only costs the runs.
+bool LooksBeyondRow(const std::string& e) {
+    for (const char* word : {"last(", "count(", "preceding", "following", "ancestor", "key(", "document(",
+                             "generate-id", "sum(", "id(", "position(", "current(", "system-property"}) {
+        if (e.find(word) != std::string::npos) return true;
+    }
+    // An absolute path: "/" that does not follow a step right before it.
+    for (size_t i = 0; i < e.size(); ++i) {
+        if (e[i] != '/') continue;
+        if (i == 0) return true;
+        const char c = e[i - 1];
+        const bool step = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == ')' ||
+                          c == ']' || c == '*' || c == '@';
+        if (!step) return true;
+    }
+    return false;
+}
+
+// The expressions of an attribute value template ("{...}" parts).
+bool TemplateLooksBeyondRow(const std::string& value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '{') continue;
+        if (i + 1 < value.size() && value[i + 1] == '{') {
+            ++i;
+            continue;
+        }
+        const size_t end = value.find('}', i + 1);
+        if (end == std::string::npos) return true;
+        if (LooksBeyondRow(value.substr(i + 1, end - i - 1))) return true;
+        i = end;
+    }
+    return false;
+}
+
+bool IsPageRowSelect(const std::string& select) {
+    if (select == "position()-1") return true;
+    const std::string head = "(position()-1)*";
+    if (select.rfind(head, 0) != 0 || select.size() == head.size()) return false;
+    for (size_t i = head.size(); i < select.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(select[i]))) return false;
+    return true;
+}
+
+// Walks every element of the sheet: the plain checks of each, the parts the
+// plan needs. False when the sheet is not one to apply in runs.
+bool CheckNode(xmlNode* node, xmlNode* templ, PiecePlan* plan) {
+    for (xmlNode* n = node; n != nullptr; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        const bool xsl = IsXsl(n);
+        if (xsl) {
+            if (xmlStrEqual(n->name, X("number"))) return false;
+        }
+        const bool pageRow = xsl && xmlStrEqual(n->name, X("variable")) && Attr(n, "name") == "pagerow" &&
+                             templ != nullptr && Attr(templ, "match") == "detail" && IsPageRowSelect(Attr(n, "select"));
+        if (pageRow) plan->pageRows.push_back(n);
+        for (xmlAttr* a = n->properties; a != nullptr; a = a->next) {
+            xmlChar* raw = xmlNodeListGetString(n->doc, a->children, 1);
+            const std::string value = raw != nullptr ? reinterpret_cast<const char*>(raw) : "";
+            xmlFree(raw);
+            if (pageRow && xmlStrEqual(a->name, X("select"))) continue;
+            if (xsl ? LooksBeyondRow(value) : TemplateLooksBeyondRow(value)) return false;
+        }
+        if (n->children != nullptr && !CheckNode(n->children, templ, plan)) return false;
+    }
+    return true;
+}
+
+// Every xsl:apply-templates of the details below node.
+void FindApplyDetails(xmlNode* node, std::vector<xmlNode*>* found) {
+    for (xmlNode* n = node->children; n != nullptr; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (IsXsl(n, "apply-templates") && Attr(n, "select") == "detail") found->push_back(n);
+        FindApplyDetails(n, found);
+    }
+}
+
+bool PlanPieces(xmlDocPtr sheetDoc, PiecePlan* plan) {
+    xmlNode* root = xmlDocGetRootElement(sheetDoc);
+    if (!IsXsl(root, "stylesheet") && !IsXsl(root, "transform")) return false;
+    for (xmlNode* t = root->children; t != nullptr; t = t->next) {
+        if (t->type != XML_ELEMENT_NODE) continue;
+        if (!IsXsl(t, "template")) {
+            // Nothing at the top that could see the whole data.
+            if (!IsXsl(t, "output") && !IsXsl(t, "strip-space") && !IsXsl(t, "preserve-space")) return false;
+            continue;
+        }
+        const std::string match = Attr(t, "match");
+        if (match.find('/') != std::string::npos || match.find("position") != std::string::npos ||
+            match.find("last") != std::string::npos)
+            return false;
+        if (!CheckNode(t->children, t, plan)) return false;
+        std::vector<xmlNode*> found;
+        FindApplyDetails(t, &found);
+        if (found.empty()) continue;
+        if (plan->rootTemplate != nullptr || found.size() > 1) return false;
+        plan->rootTemplate = t;
+        plan->applyDetails = found[0];
+    }
+    if (plan->rootTemplate == nullptr) return false;
+    plan->rootName = Attr(plan->rootTemplate, "match");
+    if (plan->rootName.empty() || xmlValidateNCName(X(plan->rootName.c_str()), 0) != 0) return false;
+    // Inside the root template: literal elements, the details' application
+    // with at most its sort by row, and one application of the rest.
+    int others = 0;
+    std::vector<xmlNode*> stack{plan->rootTemplate};
+    while (!stack.empty()) {
+        xmlNode* parent = stack.back();
+        stack.pop_back();
+        for (xmlNode* n = parent->children; n != nullptr; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE || n == plan->applyDetails) continue;
+            if (IsXsl(n)) {
+                if (!IsXsl(n, "apply-templates") || Attr(n, "select") != "*[not(self::detail)]" ||
+                    n->children != nullptr)
+                    return false;
+                ++others;
+                continue;
+            }
+            stack.push_back(n);
+        }
+    }
+    if (others > 1) return false;
+    for (xmlNode* n = plan->applyDetails->children; n != nullptr; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (!IsXsl(n, "sort") || plan->sorted || Attr(n, "select") != "@row" || Attr(n, "data-type") != "number" ||
+            (HasAttr(n, "order") && Attr(n, "order") != "ascending") || HasAttr(n, "lang") ||
+            HasAttr(n, "case-order"))
+            return false;
+        plan->sorted = true;
+    }
+    return true;
+}
+
+// The sheet for a run of details: its root template applies the details
+// only, and the page row counts the details before the run.
+xmlDocPtr DetailsSheet(const std::string& path) {
+    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kReadOptions);
+    PiecePlan plan;
+    if (doc == nullptr || !PlanPieces(doc, &plan)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    xmlUnlinkNode(plan.applyDetails);
+    while (plan.rootTemplate->children != nullptr) {
+        xmlNode* c = plan.rootTemplate->children;
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+    }
+    xmlAddChild(plan.rootTemplate, plan.applyDetails);
+    for (xmlNode* v : plan.pageRows) {
+        std::string select = Attr(v, "select");
+        select.replace(select.find("position()-1"), 12, std::string("position()+$") + kFirstDetailParam + " - 1");
+        xmlSetProp(v, X("select"), X(select.c_str()));
+    }
+    xmlNode* root = xmlDocGetRootElement(doc);
+    xmlNode* param = xmlNewDocNode(doc, root->ns, X("param"), nullptr);
+    xmlSetProp(param, X("name"), X(kFirstDetailParam));
+    xmlSetProp(param, X("select"), X("0"));
+    if (root->children != nullptr)
+        xmlAddPrevSibling(root->children, param);
+    else
+        xmlAddChild(root, param);
+    return doc;
+}
+
+// The sheet for the rest of the page: an instruction stands where the
+// details go.
+xmlDocPtr RestSheet(const std::string& path) {
+    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kReadOptions);
+    PiecePlan plan;
+    if (doc == nullptr || !PlanPieces(doc, &plan)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    xmlNode* mark = xmlNewDocNode(doc, plan.applyDetails->ns, X("processing-instruction"), nullptr);
+    xmlSetProp(mark, X("name"), X(kDetailsMark));
+    xmlReplaceNode(plan.applyDetails, mark);
+    xmlFreeNode(plan.applyDetails);
+    return doc;
+}
+
+// ---- the data read as it goes ---------------------------------------------------
+
+bool IsDetail(const xmlNode* node) {
+    return node->type == XML_ELEMENT_NODE && node->ns == nullptr && xmlStrEqual(node->name, X("detail"));
+}
+
+// Reads the data's root and hands each element below it to each (subtree
+// expanded, valid until the next one). False when the file does not parse
+// or each says stop.
+template <typename Each>
+bool ReadData(const std::string& path, xmlNode** rootCopy, xmlDocPtr target, Each each) {
+    xmlTextReaderPtr reader = xmlReaderForFile(path.c_str(), nullptr, kReadOptions);
+    if (reader == nullptr) return false;
+    int status = xmlTextReaderRead(reader);
+    bool ok = true;
+    while (status == 1 && ok) {
+        const int depth = xmlTextReaderDepth(reader);
+        if (xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT && depth <= 1) {
+            xmlNode* node = depth == 0 ? xmlTextReaderCurrentNode(reader) : xmlTextReaderExpand(reader);
+            if (node == nullptr) {
+                ok = false;
+            } else if (depth == 0) {
+                *rootCopy = xmlDocCopyNode(node, target, 2);
+                ok = *rootCopy != nullptr;
+                if (ok) xmlDocSetRootElement(target, *rootCopy);
+                status = xmlTextReaderRead(reader);
+                continue;
+            } else {
+                ok = each(node);
+            }
+            if (ok) status = xmlTextReaderNext(reader);
+            continue;
+        }
+        status = xmlTextReaderRead(reader);
+    }
+    xmlFreeTextReader(reader);
+    return ok && status == 0;
+}
+
+// The row of a detail as the number sort reads it: digits with an optional
+// sign, nothing else (false for anything else).
+bool RowOf(const xmlNode* detail, long long* row) {
+    const std::string text = Attr(detail, "row");
+    if (text.empty()) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size() || text.size() - i > 15) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
+    *row = std::strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
+
+bool ApplyWhole(const std::string& sheetPath, const std::string& dataPath,
+                const std::function<bool(std::string_view)>& sink) {
+    Sheet sheet = Compile(xmlReadFile(sheetPath.c_str(), nullptr, kReadOptions));
+    if (sheet == nullptr) return false;
+    Doc data(xmlReadFile(dataPath.c_str(), nullptr, kReadOptions));
+    if (data == nullptr) return false;
+    Doc result(Transform(sheet.get(), data.get(), nullptr));
+    data.reset();
+    std::string text;
+    if (result == nullptr || !Serialise(result.get(), true, &text)) return false;
+    result.reset();
+    return sink(text);
+}
+
+// The runs of details into sink; the rest of the page around them.
+// *applies false (nothing written) when the data is not one to go in runs.
+bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std::string& dataPath,
+                 const std::function<bool(std::string_view)>& sink, size_t perPiece, bool* applies) {
+    *applies = false;
+    // The rest of the page: the data without its details, which must come
+    // in row order when they are sorted.
+    Doc rest(xmlNewDoc(X("1.0")));
+    xmlNode* restRoot = nullptr;
+    long long lastRow = 0;
+    bool first = true, ordered = true;
+    if (rest == nullptr) return false;
+    if (!ReadData(dataPath, &restRoot, rest.get(), [&](xmlNode* node) {
+            if (!IsDetail(node)) return xmlAddChild(restRoot, xmlDocCopyNode(node, rest.get(), 1)) != nullptr;
+            long long row = 0;
+            if (plan.sorted && (!RowOf(node, &row) || (!first && row <= lastRow))) ordered = false;
+            lastRow = row;
+            first = false;
+            return true;
+        }))
+        return false;
+    if (!ordered || restRoot == nullptr || restRoot->ns != nullptr ||
+        !xmlStrEqual(restRoot->name, X(plan.rootName.c_str())))
+        return true;
+    Sheet restSheet = Compile(RestSheet(sheetPath));
+    Sheet detailsSheet = Compile(DetailsSheet(sheetPath));
+    if (restSheet == nullptr || detailsSheet == nullptr) return true;
+    Doc restResult(Transform(restSheet.get(), rest.get(), nullptr));
+    std::string around;
+    if (restResult == nullptr || !Serialise(restResult.get(), true, &around)) return true;
+    restResult.reset();
+    rest.reset();
+    const std::string mark = std::string("<?") + kDetailsMark + "?>";
+    const size_t at = around.find(mark);
+    if (at == std::string::npos || around.find(mark, at + 1) != std::string::npos) return true;
+    *applies = true;
+    if (!sink(std::string_view(around).substr(0, at))) return false;
+
+    // The details, a run at a time.
+    size_t before = 0;
+    Doc run;
+    xmlNode* runRoot = nullptr;
+    size_t inRun = 0;
+    std::string text;
+    auto flush = [&]() {
+        if (inRun == 0) return true;
+        const std::string firstDetail = std::to_string(before);
+        const char* params[] = {kFirstDetailParam, firstDetail.c_str(), nullptr};
+        Doc result(Transform(detailsSheet.get(), run.get(), params));
+        run.reset();
+        before += inRun;
+        inRun = 0;
+        return result != nullptr && Serialise(result.get(), false, &text) && sink(text);
+    };
+    xmlNode* dataRoot = nullptr;
+    Doc shape(xmlNewDoc(X("1.0")));
+    if (shape == nullptr) return false;
+    if (!ReadData(dataPath, &dataRoot, shape.get(), [&](xmlNode* node) {
+            if (!IsDetail(node)) return true;
+            if (run == nullptr) {
+                run.reset(xmlNewDoc(X("1.0")));
+                runRoot = run != nullptr ? xmlDocCopyNode(dataRoot, run.get(), 2) : nullptr;
+                if (runRoot == nullptr) return false;
+                xmlDocSetRootElement(run.get(), runRoot);
+            }
+            if (xmlAddChild(runRoot, xmlDocCopyNode(node, run.get(), 1)) == nullptr) return false;
+            return ++inRun < perPiece || flush();
+        }))
+        return false;
+    if (!flush()) return false;
+    return sink(std::string_view(around).substr(at + mark.size()));
+}
+
+}  // namespace
+
+bool ApplyXsltFilesTo(const std::string& stylesheetPath, const std::string& dataPath,
+                      const std::function<bool(std::string_view)>& sink, size_t detailsPerPiece) {
+    if (detailsPerPiece > 0) {
+        Doc sheetDoc(xmlReadFile(stylesheetPath.c_str(), nullptr, kReadOptions));
+        if (sheetDoc == nullptr) return false;
+        PiecePlan plan;
+        if (PlanPieces(sheetDoc.get(), &plan)) {
+            bool applies = false;
+            const bool ok = ApplyInRuns(stylesheetPath, plan, dataPath, sink, detailsPerPiece, &applies);
+            // Nothing was written unless it applies.
+            if (applies) return ok;
+        }
+    }
+    return ApplyWhole(stylesheetPath, dataPath, sink);
+}
+
+bool ApplyXsltFiles(const std::string& stylesheetPath, const std::string& dataPath, std::string* out) {
+    out->clear();
+    const bool ok = ApplyXsltFilesTo(stylesheetPath, dataPath, [out](std::string_view piece) {
+        out->append(piece);
+        return true;
+    });
+    if (!ok) out->clear();
+    return ok;
+}

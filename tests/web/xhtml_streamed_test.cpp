@@ -1,0 +1,204 @@
+// An XML page made while its finished bands are let go (nobody looks at the
+// page document afterwards) has the same page, style sheet and data as one
+// walked whole at the end; the server's transformation of it, made a run of
+// details at a time, is the text of one transformation of the whole data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "platform/shr/files.h"
+#include "platform/shr/text16.h"
+#include "web/html_generate.h"
+#include "web/xhtml_gen_args.h"
+#include "web/xhtml_renderer.h"
+#include "web/xslt_page.h"
+#include "xml/xml_test_support.h"
+
+namespace {
+
+const char kEdits[] =
+    "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=30)\nsummary(height=20)\n"
+    "footer(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes update=yes)"
+    " column=(type=char(20) name=name dbname=\"t.name\" update=yes)"
+    " column=(type=char(1) name=kind dbname=\"t.kind\" update=yes values=\"Small\tS/Large\tL/\")"
+    " column=(type=char(1) name=size dbname=\"t.size\" update=yes values=\"One\t1/Two\t2/Three\t3/\")"
+    " column=(type=char(1) name=flag dbname=\"t.flag\" update=yes) update=\"t\")\n"
+    "text(band=header text=\"Id & <co>\" x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=t_id)\n"
+    "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id tabsequence=10 edit.limit=5)\n"
+    "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"60\" name=name tabsequence=0 edit.limit=20)\n"
+    "column(band=detail id=3 x=\"110\" y=\"1\" height=\"10\" width=\"40\" name=kind tabsequence=20"
+    " ddlb.allowedit=no ddlb.limit=0)\n"
+    "column(band=detail id=4 x=\"160\" y=\"1\" height=\"10\" width=\"90\" name=size tabsequence=30"
+    " radiobuttons.columns=2)\n"
+    "column(band=detail id=5 x=\"260\" y=\"1\" height=\"10\" width=\"20\" name=flag tabsequence=40"
+    " checkbox.text=\"On && off\" checkbox.on=\"Y\" checkbox.off=\"N\")\n"
+    "compute(band=summary name=c_n expression=\"count(id for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n"
+    "text(band=footer text=\"end\" x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=t_end)\n"
+    "data(1, \"Ann\", \"L\", \"3\", \"Y\", 2, \"Bob & 'Co'\", \"X\", \"9\", \"N\", 3, \"C\xC3\xA9line\", \"S\", \"1\", \"Y\","
+    " 4, \"<b>D</b>\", \"L\", \"2\", \"N\", 5, \"Eve\", \"S\", \"3\", \"Y\", 6, \"F\", \"L\", \"1\", \"N\","
+    " 7, \"G\", \"S\", \"2\", \"Y\")\n";
+
+const char kGroups[] =
+    "release 10;\nlorvantine(units=1 processing=0)\nheader(height=16)\ndetail(height=16)\n"
+    "table(column=(type=char(10) name=dept dbname=\"t.dept\") column=(type=long name=n dbname=\"t.n\")"
+    " sort=\"dept A\")\n"
+    "group(level=1 header.height=14 trailer.height=14 by=(\"dept\"))\n"
+    "column(band=header.1 id=1 x=\"1\" y=\"1\" height=\"12\" width=\"60\" name=g_dept)\n"
+    "column(band=detail id=2 x=\"1\" y=\"1\" height=\"12\" width=\"40\" name=n)\n"
+    "compute(band=trailer.1 name=g_sum expression=\"sum(n for group 1)\" x=\"1\" y=\"1\" height=\"12\" width=\"40\")\n"
+    "data(\"a\", 1, \"b\", 2, \"a\", 3, \"c\", 4, \"b\", 5, \"a\", 6, \"c\", 7)\n";
+
+const char kGrid[] =
+    "release 10;\nlorvantine(units=1 processing=1)\nheader(height=20)\ndetail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes)"
+    " column=(type=char(20) name=name dbname=\"t.name\") column=(type=number name=price dbname=\"t.price\"))\n"
+    "text(band=header text=\"Id\" x=\"2\" y=\"2\" height=\"14\" width=\"40\" name=id_t)\n"
+    "text(band=header text=\"Name\" x=\"50\" y=\"2\" height=\"14\" width=\"80\" name=name_t)\n"
+    "column(band=detail id=1 x=\"2\" y=\"2\" height=\"14\" width=\"40\" name=id)\n"
+    "column(band=detail id=2 x=\"50\" y=\"2\" height=\"14\" width=\"80\" name=name)\n"
+    "column(band=detail id=3 x=\"140\" y=\"2\" height=\"14\" width=\"60\" name=price)\n"
+    "data(1, \"Ann\", 2.5, 2, \"Bob\", 3, 3, \"Cy\", 4, 4, \"Di\", 5.25, 5, \"Ed\", 6)\n";
+
+const char kTwoAcross[] =
+    "release 10;\nlorvantine(units=1 processing=0 rows_per_detail=2)\ndetail(height=40)\n"
+    "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(20) name=name dbname=\"t.name\"))\n"
+    "column(band=detail id=2 x=\"1\" y=\"1\" height=\"16\" width=\"80\" name=first row_in_detail=1)\n"
+    "column(band=detail id=2 x=\"1\" y=\"20\" height=\"16\" width=\"80\" name=second row_in_detail=2)\n"
+    "data(1, \"Ann\", 2, \"Bob\", 3, \"Cid\", 4, \"Dee\", 5, \"Eve\")\n";
+
+const char kLabels[] =
+    "release 10;\nlorvantine(units=1 processing=2 label.width=100 label.height=50 label.rows=1"
+    " label.rows.spacing=0 label.columns=2 label.columns.spacing=10 label.shape=rectangle)\n"
+    "detail(height=50)\n"
+    "table(column=(type=char(10) name=a dbname=\"t.a\") column=(type=long name=n dbname=\"t.n\"))\n"
+    "column(band=detail id=1 x=\"2\" y=\"2\" width=\"80\" height=\"16\" name=a)\n"
+    "compute(band=detail name=c expression=\"n * 10\" x=\"2\" y=\"20\" width=\"40\" height=\"16\")\n"
+    "data(\"r1\", 1, \"r2\", 2, \"r3\", 3, \"r4\", 4, \"r5\", 5)\n";
+
+struct Made {
+    std::string page, xsl, xml, folder;
+};
+
+// Where two texts first differ, with what follows there in each (short
+// enough to read where pages are long).
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    if (at == a.size() && at == b.size()) return "";
+    const size_t from = at > 80 ? at - 80 : 0;
+    return "at " + std::to_string(at) + ":\n" + a.substr(from, 240) + "\n---\n" + b.substr(from, 240);
+}
+
+// A text with the names numbered by the process (style classes and the
+// run's files: "webLX" and a number) numbered by their first appearance, so
+// that two runs compare.
+std::string Canonical(const std::string& text) {
+    static const std::regex numbered("webLX(_rows)?[0-9A-F]+\\b");
+    std::map<std::string, std::string> names;
+    std::string out;
+    size_t at = 0;
+    for (std::sregex_iterator i(text.begin(), text.end(), numbered), end; i != end; ++i) {
+        out += text.substr(at, size_t(i->position()) - at);
+        auto [it, added] = names.emplace(i->str(), "");
+        if (added) it->second = "N" + std::to_string(names.size());
+        out += it->second;
+        at = size_t(i->position() + i->length());
+    }
+    return out + text.substr(at);
+}
+
+// The XML page of a report (a fresh instance each time), with the page
+// document kept or let go.
+Made MakePage(const char* source, const std::string& folder, bool keepPage) {
+    Made made;
+    xml_test::Report r(source);
+    EXPECT_NE(r.instance, nullptr);
+    if (r.instance == nullptr) return made;
+    std::filesystem::create_directories(folder);
+    XhtmlRunRequest request;
+    request.xmlWeb = 1;
+    const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& a) { a.PlaceFilesIn(folder, u""); };
+    const std::function<void(LXXHTMLAbsPositionRenderer&)> after = [](LXXHTMLAbsPositionRenderer&) {};
+    std::u16string text;
+    EXPECT_TRUE(GenerateXHTML(r.instance, request, &text, &prepare, keepPage ? &after : nullptr));
+    made.page = text16::ToUtf8(text);
+    made.folder = folder;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path().extension() == ".xsl") made.xsl = e.path().string();
+        if (e.path().extension() == ".xml") made.xml = e.path().string();
+    }
+    return made;
+}
+
+class XhtmlStreamed : public ::testing::Test {
+protected:
+    void SetUp() override { dir = text16::ToUtf8(shTempDirCreate(u"lvstream")); }
+    void TearDown() override { shTempDirRemove(text16::FromUtf8(dir)); }
+    std::string dir;
+};
+
+TEST_F(XhtmlStreamed, PagesLetGoAsWrittenAreThePagesWalkedWhole) {
+    const struct {
+        const char* name;
+        const char* source;
+    } cases[] = {{"edits", kEdits}, {"groups", kGroups}, {"grid", kGrid}, {"two across", kTwoAcross},
+                 {"labels", kLabels}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = dir + "/" + std::to_string(&c - cases);
+        const Made whole = MakePage(c.source, base + "/whole", true);
+        const Made streamed = MakePage(c.source, base + "/streamed", false);
+        ASSERT_FALSE(whole.xsl.empty() || whole.xml.empty());
+        ASSERT_FALSE(streamed.xsl.empty() || streamed.xml.empty());
+        // The style sheet's names go on through the data and the page.
+        const std::string one = Canonical(xml_test::ReadFile(whole.xsl) + xml_test::ReadFile(whole.xml) + whole.page);
+        const std::string two =
+            Canonical(xml_test::ReadFile(streamed.xsl) + xml_test::ReadFile(streamed.xml) + streamed.page);
+        EXPECT_EQ(FirstDifference(two, one), "");
+        EXPECT_NE(xml_test::ReadFile(streamed.xml).find("<detail"), std::string::npos);
+
+        // The server's transformation: whole, and in runs of one, two and
+        // many details.
+        std::string once;
+        ASSERT_TRUE(ApplyXsltFilesTo(streamed.xsl, streamed.xml, [&](std::string_view piece) {
+            once.append(piece);
+            return true;
+        }, 0));
+        EXPECT_NE(once.find("<div"), std::string::npos) << once;
+        for (size_t perPiece : {1, 2, 1024}) {
+            SCOPED_TRACE(perPiece);
+            std::string pieced;
+            ASSERT_TRUE(ApplyXsltFilesTo(streamed.xsl, streamed.xml, [&](std::string_view piece) {
+                pieced.append(piece);
+                return true;
+            }, perPiece));
+            EXPECT_EQ(FirstDifference(pieced, once), "");
+        }
+    }
+}
+
+// The plain page goes in runs (one piece a detail and the page around
+// them); a sink that stops ends the transformation with a failure.
+TEST_F(XhtmlStreamed, DetailsAreTransformedInRunsAndASinkMayStopThem) {
+    const Made made = MakePage(kGrid, dir + "/grid", false);
+    ASSERT_FALSE(made.xsl.empty() || made.xml.empty());
+    int pieces = 0;
+    ASSERT_TRUE(ApplyXsltFilesTo(made.xsl, made.xml, [&](std::string_view) {
+        ++pieces;
+        return true;
+    }, 1));
+    EXPECT_EQ(pieces, 5 + 2);
+    int calls = 0;
+    EXPECT_FALSE(ApplyXsltFilesTo(made.xsl, made.xml, [&](std::string_view) { return ++calls < 3; }, 1));
+    EXPECT_EQ(calls, 3);
+    std::string out = "old";
+    EXPECT_FALSE(ApplyXsltFiles(made.xsl, made.xml + ".missing", &out));
+    EXPECT_EQ(out, "");
+}
+
+}  // namespace
