@@ -61,28 +61,43 @@ ProgramOutcome RunProgram(const std::vector<std::string>& args) {
 
 void CompareWithShell(benchmark::State& state, const std::string& shellName, const std::vector<std::string>& shell,
                       const std::vector<std::string>& host, long rows) {
-    long peak = 0, shellPeak = 0;
-    std::vector<double> ratios, cpuRatios, shellSeconds;
+    CompareWithBaselines(state, {{shellName, shell}}, host, rows);
+}
+
+void CompareWithBaselines(benchmark::State& state, const std::vector<NamedProgram>& baselines,
+                          const std::vector<std::string>& host, long rows) {
+    const size_t n = baselines.size();
+    long peak = 0;
+    std::vector<long> basePeak(n, 0);
+    std::vector<std::vector<double>> ratios(n), cpuRatios(n), baseSeconds(n);
     for (auto _ : state) {
-        ProgramOutcome s = RunProgram(shell);
+        std::vector<ProgramOutcome> base;
+        for (const NamedProgram& b : baselines) base.push_back(RunProgram(b.args));
         ProgramOutcome h = RunProgram(host);
-        if (s.seconds <= 0 || h.seconds < 0) {
-            state.SkipWithError("a program failed");
-            return;
+        for (const ProgramOutcome& s : base) {
+            if (s.seconds <= 0 || h.seconds < 0) {
+                state.SkipWithError("a program failed");
+                return;
+            }
         }
         state.SetIterationTime(h.seconds);
         peak = std::max(peak, h.peakKb);
-        shellPeak = std::max(shellPeak, s.peakKb);
-        ratios.push_back(h.seconds / s.seconds);
-        if (s.cpuSeconds > 0) cpuRatios.push_back(h.cpuSeconds / s.cpuSeconds);
-        shellSeconds.push_back(s.seconds);
+        for (size_t i = 0; i < n; ++i) {
+            basePeak[i] = std::max(basePeak[i], base[i].peakKb);
+            ratios[i].push_back(h.seconds / base[i].seconds);
+            if (base[i].cpuSeconds > 0) cpuRatios[i].push_back(h.cpuSeconds / base[i].cpuSeconds);
+            baseSeconds[i].push_back(base[i].seconds);
+        }
     }
     state.counters["rows/s"] =
         benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MiB"] = double(peak) / 1024.0;
     state.counters["peak_bytes_per_row"] = rows > 0 ? double(peak) * 1024.0 / double(rows) : 0;
-    state.counters[shellName + "_ms"] = Median(shellSeconds) * 1000;
-    state.counters[shellName + "_peak_MiB"] = double(shellPeak) / 1024.0;
-    state.counters["time_vs_" + shellName] = Median(ratios);
-    state.counters["cpu_vs_" + shellName] = Median(cpuRatios);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = baselines[i].name;
+        state.counters[name + "_ms"] = Median(baseSeconds[i]) * 1000;
+        state.counters[name + "_peak_MiB"] = double(basePeak[i]) / 1024.0;
+        state.counters["time_vs_" + name] = Median(ratios[i]);
+        state.counters["cpu_vs_" + name] = Median(cpuRatios[i]);
+    }
 }

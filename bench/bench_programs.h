@@ -30,3 +30,14 @@ ProgramOutcome RunProgram(const std::vector<std::string>& args);
 // The iteration time is the host's.
 void CompareWithShell(benchmark::State& state, const std::string& shellName, const std::vector<std::string>& shell,
                       const std::vector<std::string>& host, long rows);
+
+// A baseline by its name (for the counters) and its command.
+struct NamedProgram {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+// The same beside several baselines, each run before the host in a round;
+// the counters of each baseline are named by it.
+void CompareWithBaselines(benchmark::State& state, const std::vector<NamedProgram>& baselines,
+                          const std::vector<std::string>& host, long rows);

@@ -14,7 +14,8 @@
 // Also the outputs that once grew faster than the rows, each beside its own
 // baseline: the XHTML page of 20,000 rows (page, side files and style
 // sheets in a folder) beside the XML export of the same rows by the same
-// host (counters *_vs_xml), and the rows read back from a CSV file and from
+// host (counters *_vs_xml) and the sqlite3 shell's HTML table of them
+// (counters *_vs_sqlite3), and the rows read back from a CSV file and from
 // an XML file by `run --import` beside the sqlite3 shell's `.import` of the
 // same CSV into a new table (counters *_vs_sqlite3), also from files of
 // about 200 MB; peak_MiB is the host's peak memory.
@@ -259,11 +260,16 @@ void BM_ColumnGraphPng_LorvantineRender(benchmark::State& state) {
             Host({"render", Db().graph, "--png", pages}));
 }
 
-// The XHTML page of 20,000 rows beside the XML export of the same rows.
+// The XHTML page of 20,000 rows beside the XML export of the same rows and
+// the shell's markup of them (its HTML table mode), in one round each.
 void BM_XhtmlPage20k_LorvantineExport(benchmark::State& state) {
+    Db();
     const std::string folder = text16::ToUtf8(Db().dir) + "/xhtml_page";
-    Compare(state, Host({"export", Db().page, "--as", "xml", "--out", "/dev/null"}),
-            Host({"export", Db().page, "--as", "xhtml", "--out", folder}), kPageRows, "xml");
+    CompareWithBaselines(
+        state,
+        {{"sqlite3", {LV_SQLITE3_PATH, "-html", Db().path, std::string(kQuery) + " WHERE id <= " + std::to_string(kPageRows)}},
+         {"xml", Host({"export", Db().page, "--as", "xml", "--out", "/dev/null"})}},
+        Host({"export", Db().page, "--as", "xhtml", "--out", folder}), kPageRows);
 }
 
 // The sqlite3 shell reading the CSV file into a new table of a database in
