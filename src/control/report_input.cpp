@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int16_t kNoTabStop = 32766;
 // Drop-down styles whose arrow doubles as the item's border draw no
 // separate focus.
 constexpr uint32_t kListUseAsBorder = 0x4000000;
@@ -60,7 +59,7 @@ ColumnDefinition* CurrentColumnObject(LXInstance* instance) {
 bool IsEditableItem(LXInstance* instance, const GobDefinition* object, int32_t row) {
     if (object == nullptr || object->kind != gobColumn || row < 0 || row >= PrimaryRowCount(instance)) return false;
     const auto* column = static_cast<const ColumnDefinition*>(object);
-    if (column->tabSequence == kNoTabStop || column->tabSequence == 0) return false;
+    if (column->tabSequence == colNoTabStop || column->tabSequence == 0) return false;
     if (column->protect == nullptr) return true;
     EvalRowScope scope(instance, row);
     return EvalAttrLong(instance, column->protect) == 0;

@@ -484,7 +484,7 @@ int ReportWorkers::TabColumnCount(LXInstance* instance) {
         const GobDefinition* object = table->tabObjects[i];
         if (object != nullptr && object->kind == gobColumn) {
             int16_t tab = static_cast<const ColumnDefinition*>(object)->tabSequence;
-            n += tab != 0 && tab != 32766 ? 1 : 0;
+            n += tab != 0 && tab != colNoTabStop ? 1 : 0;
         }
     }
     return n;

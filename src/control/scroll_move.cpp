@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int16_t kNotByMove = 32766;  // a tab order that a move to a column never reaches
 
 enum MoveAction : int {
     movePriorRow = 1,
@@ -145,7 +144,7 @@ int ScrollManager::Move(int action, int argument) {
         for (int i = 0; i < tabs; ++i) {
             const ColumnDefinition* object = TabColumn(table, i);
             if (object != nullptr && object->column == argument) {
-                column = object->tabSequence == kNotByMove ? -1 : i;
+                column = object->tabSequence == colNoTabStop ? -1 : i;
                 break;
             }
         }

@@ -19,7 +19,6 @@ namespace {
 
 // Creation style bit: the selection follows the current row.
 constexpr uint32_t kSelectionFollowsFocus = 0x04;
-constexpr int16_t kNoTabStop = 32766;
 
 bool IsNestedChild(const LXInstance* instance) {
     return instance->Flag3(lxFlag3NestedInstance);
@@ -176,7 +175,7 @@ int SetRowColumn(LXInstance* instance, int32_t row, int32_t column) {
     if (column != 0 && table->tabObjects != nullptr && table->tabObjectCount > 0) {
         if (column < 1 || column >= table->slotCount) return -2;
         target = TabObjectOf(instance, column, row);
-        if (target == nullptr || target->tabSequence == kNoTabStop) return -4;
+        if (target == nullptr || target->tabSequence == colNoTabStop) return -4;
         // The focus stays on the first row of the record.
         row -= (row - 1) % RowsPerRecord(instance);
     }

@@ -50,8 +50,6 @@ constexpr uint32_t kCreateChild = 0x10;
 constexpr uint32_t kCreateSelectionFollows = 0x04;
 // State word (flags2) bits that a fresh run time starts without.
 constexpr uint32_t kFlag2StartCleared = 0x2000 | 0x100 | 0x8000 | 0x02000000;
-// Tab orders that are no tab stop.
-constexpr int16_t kNoTabStop = 32766;
 
 void FreeInitialRows(LXInstance* instance, TableData* table) {
     for (int32_t r = 0; r < table->pendingRowCount; ++r) {
@@ -82,7 +80,7 @@ bool IsTabStop(const GobDefinition* r) {
         return false;
     }
     int16_t tab = static_cast<const ColumnDefinition*>(r)->tabSequence;
-    return tab != 0 && tab != kNoTabStop;
+    return tab != 0 && tab != colNoTabStop;
 }
 
 int CountTabStops(const BandDefinition* band) {

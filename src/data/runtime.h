@@ -33,7 +33,7 @@ int32_t LoadInitialRows(LXInstance* instance);
 // object has none; null when the pool ran out.
 GobRuntime* EnsureObjectRuntime(LXInstance* instance, GobDefinition* object);
 // True when the report has table data and at least one column object that
-// the tab key stops at (tab sequence neither 0 nor 32766).
+// the tab key stops at (tab sequence neither 0 nor colNoTabStop).
 bool HasColumnObjects(const LXInstance* instance);
 // The data part of the teardown: ends sharing, kills the report's timers,
 // ends an open retrieve, closes the item store, frees the kept retrieval

@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr int16_t kNoTabStop = 32766;
 
 bool IsTabStop(const ColumnDefinition* c) {
-    return c->tabSequence != 0 && c->tabSequence != kNoTabStop;
+    return c->tabSequence != 0 && c->tabSequence != colNoTabStop;
 }
 
 // The first tab stop of the sorted tab list, or null.
@@ -44,9 +43,9 @@ int SetObjectTabOrder(LXInstance* instance, int32_t column, int32_t order, GobDe
     if (object == nullptr) return -1;
     if (object->kind != gobColumn || object->band != instance->detailBand) return lxBadColumn;
     auto* target = static_cast<ColumnDefinition*>(object);
-    int16_t wanted = order == 0 || order >= kNoTabStop ? kNoTabStop : int16_t(order);
+    int16_t wanted = order == 0 || order >= colNoTabStop ? colNoTabStop : int16_t(order);
     int16_t old = target->tabSequence;
-    int previous = old == kNoTabStop ? 0 : old;
+    int previous = old == colNoTabStop ? 0 : old;
     bool wasCurrent = GetCurrentColumnObject(instance) == target;
     bool hadCurrent = GetCurrentColumnObject(instance) != nullptr;
     if (wanted != old) {

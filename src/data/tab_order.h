@@ -10,7 +10,7 @@ struct GobDefinition;
 
 // Sets the tab order of a column object of the detail band: object, or the
 // column's object when null. An order of 0 takes it out of the tab order
-// (so does 32766 or more). Answers the previous order (0 when it was not a
+// (so does colNoTabStop or more). Answers the previous order (0 when it was not a
 // tab stop); -5 a negative order or a nested child report; -2 the crosstab
 // style, a bad column, an object that is no column object or lies outside
 // the detail band; -1 the column has no object, or the report was destroyed

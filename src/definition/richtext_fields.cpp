@@ -66,7 +66,7 @@ void WriteColumnField(SyntaxContext* ctx, const ColumnDefinition* r) {
     WriteAttribute(ctx, r->format, u"format");
     WriteAttribute(ctx, r->visible, u"visible");
     AppendOut(ctx, u"tabsequence=");
-    AppendOutNumber(ctx, r->tabSequence == 32766 ? 0 : r->tabSequence);
+    AppendOutNumber(ctx, r->tabSequence == colNoTabStop ? 0 : r->tabSequence);
     AppendOut(ctx, u" ");
     YesNo(ctx, u"lineremove", (r->columnFlags & colFlagLineRemove) != 0);
     YesNo(ctx, u"multiline", (r->columnFlags & colFlagMultiline) != 0);

@@ -119,7 +119,7 @@ static void UpdateReportWindow(LXInstance* instance) {
 static int32_t TabPosition(const GobDefinition* object) {
     if (object->kind != gobColumn) return 0;
     int16_t tab = static_cast<const ColumnDefinition*>(object)->tabSequence;
-    return tab == 32766 ? 0 : tab;
+    return tab == colNoTabStop ? 0 : tab;
 }
 
 static int CompareObjectTabOrder(const GobDefinition* a, const GobDefinition* b) {

@@ -292,8 +292,8 @@ void DescribeColumnObject(void*, const ColumnDefinition* c, DescribeColumn* out)
     out->rowInDetail = c->rowInDetail + 1;
     out->limit = c->limit;
     out->column = c->column;
-    // 32766 is how the record keeps "no tab stop" (written as 0).
-    bool none = c->tabSequence == 0 || c->tabSequence == 32766;
+    // colNoTabStop is how the record keeps "no tab stop" (written as 0).
+    bool none = c->tabSequence == 0 || c->tabSequence == colNoTabStop;
     out->tabSequence = none ? int16_t(c->column * 10) : c->tabSequence;
     out->bitmapName = (c->columnFlags & colFlagBitmapName) != 0 ? 1 : 0;
     out->accelerator = c->accelerator;

@@ -976,7 +976,7 @@ int32_t GetTabOrder(Self* s, LXInstance* r, const char16_t* name, int16_t* order
         return 1;
     }
     int16_t tab = static_cast<ColumnDefinition*>(object)->tabSequence;
-    Put(order, tab == 32766 ? 0 : tab);
+    Put(order, tab == colNoTabStop ? 0 : tab);
     Put(out, 0);
     return 1;
 }

@@ -210,7 +210,7 @@ struct ColumnValues {
     int32_t accessibleRole = 0;
     int32_t id = 0;
     int32_t rowInDetail = 0;
-    int32_t tabSequence = 32766;
+    int32_t tabSequence = colNoTabStop;
     uint16_t accelerator = 0;
     char16_t* editName = nullptr;
     uint16_t columnFlags = 0;
@@ -761,7 +761,7 @@ int ParseColumnElement(SyntaxContext* ctx, GobDefinition** out) {
     }
     r->format = v.format != nullptr ? v.format : MakeDefaultFormat(ctx, desc->type);
     bool computed = desc->compute != nullptr || desc->computeText != nullptr;
-    r->tabSequence = int16_t(v.tabSequence == 0 || computed || v.tabSequence > 32766 ? 32766 : v.tabSequence);
+    r->tabSequence = int16_t(v.tabSequence == 0 || computed || v.tabSequence > colNoTabStop ? colNoTabStop : v.tabSequence);
     if ((v.columnFlags & colFlagBitmapName) != 0 ||
         (desc->compute != nullptr && desc->compute->opcode == opHolderBitmap)) {
         r->columnFlags |= colFlagBitmapName;

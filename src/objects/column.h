@@ -85,6 +85,11 @@ struct InkSettings {
     int16_t flags;  // 0x1 antialiased, 0x2 fittocurve, 0x4 ignorepressure
 };
 
+// The tab sequence of a column that is no tab stop: one without a tab
+// order, a computed one, or one that only shows (a move to a column never
+// reaches it, and it takes no input).
+constexpr int16_t colNoTabStop = 32766;
+
 struct ColumnDefinition : GobDefinition {
     FontRecord* font;
     BackgroundPair background;
@@ -99,7 +104,7 @@ struct ColumnDefinition : GobDefinition {
     AttrExpr* protect;
     int32_t rowInDetail;  // 0-based
     int16_t column;
-    int16_t tabSequence;  // 32766: not a tab stop
+    int16_t tabSequence;  // colNoTabStop: not a tab stop
     uint32_t editStyle;   // style code and style flags
     HtmlLink* htmlLink;
     AttrExpr* htmlValueIsHtml;

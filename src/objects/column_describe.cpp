@@ -93,7 +93,7 @@ int DescribeCommon(LXColumnGob* gob, SyntaxContext* ctx, int id, int column) {
         else DescribeValue(ctx, r->protect);
         return kAnswered;
     case caTabSequence:
-        r != nullptr ? DescribeLong(ctx, r->tabSequence == 32766 ? 0 : r->tabSequence) : Question(ctx);
+        r != nullptr ? DescribeLong(ctx, r->tabSequence == colNoTabStop ? 0 : r->tabSequence) : Question(ctx);
         return kAnswered;
     case caType: DescribeText(ctx, u"column"); return kAnswered;
     case caVisible:

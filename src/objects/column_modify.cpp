@@ -158,7 +158,7 @@ int ModifyOwn(SyntaxContext* ctx, ColumnDefinition* r, int id) {
         const ColumnDesc* desc = TableColumn(instance, r->column);
         bool computed = desc != nullptr && (desc->compute != nullptr || desc->computeText != nullptr);
         if (rich || computed) {
-            r->tabSequence = int16_t(n <= 0 || n >= 32766 || computed ? 32766 : n);
+            r->tabSequence = int16_t(n <= 0 || n >= colNoTabStop || computed ? colNoTabStop : n);
             SortTabOrder(instance);
         } else {
             // Moves the current item off the object when it leaves the order.

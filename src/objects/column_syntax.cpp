@@ -252,7 +252,7 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
     if ((r->columnFlags & colFlagLineRemove) != 0) AppendOut(ctx, u"lineremove=yes ");
     WriteBackgroundAttributes(ctx, &r->background);
     WriteFontAttributes(ctx, r->font);
-    Number(ctx, u"tabsequence", r->tabSequence == 32766 ? 0 : r->tabSequence);
+    Number(ctx, u"tabsequence", r->tabSequence == colNoTabStop ? 0 : r->tabSequence);
     WriteGobAccessibility(ctx, slots);
     AppendOut(ctx, u")\r\n");
     return 1;

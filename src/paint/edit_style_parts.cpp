@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int16_t kNoTabStop = 32766;
 
 // Evaluates an attribute of the object for a row, the current row put back.
 int32_t LongForRow(LXInstance* in, const AttrExpr* value, int32_t row) {
@@ -76,7 +75,7 @@ bool ItemIsHot(LXInstance* in, const PaintRecord* paint, const ColumnDefinition*
     LXCtrlDrawService* theme = ThemeOf(in);
     if (theme == nullptr || in->Flag2(lxFlag2PrintPreview)) return false;
     if (theme->hotObject != object || theme->hotRow != row || theme->hotPane != paint->pane) return false;
-    if (object->tabSequence == kNoTabStop) return false;
+    if (object->tabSequence == colNoTabStop) return false;
     return LongForRow(in, object->protect, row) == 0;
 }
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int16_t kNoTabStop = 32766;
 
 int32_t Clamp(int64_t v) { return ClampWindowCoordinate(v); }
 
@@ -70,7 +69,7 @@ int TabStopAt(LXInstance* instance, int32_t row, int32_t x, int32_t y, bool righ
     for (int i = 0; table->tabObjects != nullptr && i < table->tabObjectCount; ++i) {
         GobDefinition* object = table->tabObjects[i];
         if (object == nullptr || object->kind != gobColumn) continue;
-        if (static_cast<const ColumnDefinition*>(object)->tabSequence == kNoTabStop) continue;
+        if (static_cast<const ColumnDefinition*>(object)->tabSequence == colNoTabStop) continue;
         RECT r{};
         if (GetObjectRectInRow(instance, &r, row, object, rightPane) == 0 || !PtInRect(&r, POINT{x, y})) continue;
         if (visibleOnly && object->visible != nullptr) {

@@ -44,7 +44,6 @@ constexpr uint32_t kDdlbAutoHScroll = 0x20000000u;
 constexpr uint32_t kDdlxAutoHScroll = 0x40000000u;
 constexpr uint32_t kMaskSpin = 0x20000000u;
 constexpr uint32_t kMaskCalendar = 0x02000000u;
-constexpr int16_t kNoTabStop = 32766;
 
 bool RowSelected(LXInstance* in, int32_t row) {
     TableData* t = in->tableData;
@@ -136,7 +135,7 @@ int LXPainter::VisitColumn(LXColumnGob* gob) {
             ->Paint(paint_, row, r, rc, highlighted);
         return 1;
     }
-    const bool takesNoInput = EvalAttrLong(in_, r->protect) != 0 || r->tabSequence == kNoTabStop;
+    const bool takesNoInput = EvalAttrLong(in_, r->protect) != 0 || r->tabSequence == colNoTabStop;
     if (dropDown && useAsBorder && !takesNoInput) {
         if (theme != nullptr && (border == borderKindLowered || border == 0))
             theme->DrawEditFrame(paint_->dc, 1, RECT{rc.left - 1, rc.top - 1, rc.right + 1, rc.bottom + 1});

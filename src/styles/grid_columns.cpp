@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int16_t kNoTabStop = 32766;
 
 bool IsGridColumnKind(const GobDefinition* o) {
     return o != nullptr && (o->kind == gobColumn || o->kind == gobCompute);
@@ -488,7 +487,7 @@ int GridColumnList::RenumberTabOrder() {
             continue;
         }
         auto* c = static_cast<ColumnDefinition*>(e.column);
-        if (c->tabSequence != 0 && c->tabSequence != kNoTabStop) {
+        if (c->tabSequence != 0 && c->tabSequence != colNoTabStop) {
             c->tabSequence = sequence;
             sequence = int16_t(sequence + 10);
         }
@@ -499,7 +498,7 @@ int GridColumnList::RenumberTabOrder() {
         std::vector<GobDefinition*> order;
         for (const GridColumnEntry& e : entries) {
             if (e.column->kind == gobColumn && static_cast<ColumnDefinition*>(e.column)->tabSequence != 0 &&
-                static_cast<ColumnDefinition*>(e.column)->tabSequence != kNoTabStop) {
+                static_cast<ColumnDefinition*>(e.column)->tabSequence != colNoTabStop) {
                 order.push_back(e.column);
             }
         }

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int16_t kNoTabStop = 32766;
 
 bool Printing(const LXInstance* in) {
     return in->Flag2(lxFlag2Printing);
@@ -248,7 +247,7 @@ GobDefinition* GridColumnAtPoint(LXInstance* in, int32_t row, int x, int y) {
     if (hit == nullptr) return nullptr;
     GobDefinition* clicked = in->clickedObject;
     bool inTabOrder = clicked != nullptr && clicked->kind == gobColumn &&
-                      static_cast<ColumnDefinition*>(clicked)->tabSequence != kNoTabStop;
+                      static_cast<ColumnDefinition*>(clicked)->tabSequence != colNoTabStop;
     bool dropDownChild = (in->creationStyle & LXS_DROPDOWNCHILD) != 0;
     if (inTabOrder || dropDownChild || (clicked == nullptr && hit->kind == gobCompute)) return hit;
     return nullptr;

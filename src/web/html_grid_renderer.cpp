@@ -27,7 +27,6 @@
 namespace {
 
 constexpr uint32_t kTransparentBit = 0x20000000u;
-constexpr int16_t kOutsideTabOrder = 32766;
 
 const TableCell* CellOf(const GobDefinition* object) {
     auto* runtime = static_cast<GobRuntime*>(object->runtime);
@@ -360,7 +359,7 @@ std::u16string LXHTMLGridRenderer::ShownText(GobDefinition* object, const CellSt
     static const std::u16string kBlank(1, u'\u00A0');
     if (!text.empty()) return text;
     const bool column = (object->kind & 0xFF) == gobColumn;
-    const bool outside = column && static_cast<ColumnDefinition*>(object)->tabSequence == kOutsideTabOrder;
+    const bool outside = column && static_cast<ColumnDefinition*>(object)->tabSequence == colNoTabStop;
     const bool readOnly = style.displayOnly != 0 || outside;
     if (settings_ == nullptr || !settings_->inputForm) return kBlank;
     if (CurrentBrowser()) {

@@ -284,7 +284,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         Font(in, at.ownResolutionY, c->font, style, netscape);
         colour(c->color, c->background);
         const bool current = settings != nullptr && IsCurrentBrowser(settings->browser, settings->javaScript40);
-        const bool outside = c->tabSequence == 32766;
+        const bool outside = c->tabSequence == colNoTabStop;
         const bool protect = c->protect != nullptr && EvalAttrLong(in, c->protect) != 0;
         style->displayOnly = ColumnDisplayOnly(c->editStyle, protect, outside, current);
         if (outside && current) {
@@ -752,7 +752,7 @@ ColumnControlFacts LXHTMLRenderer::ColumnFacts(GobDefinition* object, const Cell
     facts.picture = (c->columnFlags & colFlagBitmapName) != 0;
     facts.currentBrowser = CurrentBrowser();
     facts.displayOnly = style != nullptr && style->displayOnly != 0;
-    facts.outsideTabOrder = c->tabSequence == 32766;
+    facts.outsideTabOrder = c->tabSequence == colNoTabStop;
     facts.linkOrMarkup = (c->htmlLink != nullptr && c->htmlLink->link != nullptr) || c->htmlValueIsHtml != nullptr;
     facts.codeTable = desc != nullptr && desc->values != nullptr && desc->values[0] != 0;
     return facts;
@@ -953,7 +953,7 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
     }
     case ColumnControl::RadioButtons: {
         const std::u16string events = ControlEvents(object, u"InputEventsRadio", false, 0, false, false, false, u"");
-        const bool outside = c->tabSequence == 32766;
+        const bool outside = c->tabSequence == colNoTabStop;
         const bool disabled = outside || style->displayOnly;
         const int16_t tabIndex = outside ? -1 : style->tabIndex;
         const int32_t columns = std::max<int32_t>(1, c->limit);
@@ -987,7 +987,7 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         onOff += u"'";
         const std::u16string events =
             ControlEvents(object, u"InputEventsCheckbox", false, 0, false, false, false, onOff);
-        const bool outside = c->tabSequence == 32766;
+        const bool outside = c->tabSequence == colNoTabStop;
         const bool disabled = outside || style->displayOnly;
         const bool left = (s & 0x80000000u) != 0;
         const std::u16string label = Label(box != nullptr && box->text != nullptr ? box->text : u"");

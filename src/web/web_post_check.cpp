@@ -45,7 +45,7 @@ bool ObjectOffers(LXInstance* in, ColumnDefinition* c, int32_t row) {
     facts.picture = (c->columnFlags & colFlagBitmapName) != 0;
     // Pages are posted by current browsers.
     facts.currentBrowser = true;
-    facts.outsideTabOrder = c->tabSequence == 32766;
+    facts.outsideTabOrder = c->tabSequence == colNoTabStop;
     facts.displayOnly = ColumnDisplayOnly(c->editStyle, protect, facts.outsideTabOrder, true);
     facts.linkOrMarkup = (c->htmlLink != nullptr && c->htmlLink->link != nullptr) || c->htmlValueIsHtml != nullptr;
     facts.codeTable = desc.values != nullptr && desc.values[0] != 0;
