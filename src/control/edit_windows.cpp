@@ -182,6 +182,7 @@ EditWindowStyle EditWindowStyleOf(uint32_t flags, int alignment, bool rtl) {
     const DWORD editBase = rtl ? kEditWindowStyle | ES_RIGHT : kEditWindowStyle;
     const DWORD editEx = rtl ? 0x3000 : 0;
     switch (flags & colStyleMask) {
+    case colStyleInkEdit:  // no ink edit control here: its plain edit
     case colStyleEdit:
         s = {u"edit", editBase, editEx, 0, 0};
         s.style |= CaseBits(Has(flags, editCaseUpper), Has(flags, editCaseLower));
@@ -296,7 +297,9 @@ void EditManager::ReleaseSlot(const ColumnDefinition* column) {
 
 void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     LXInstance* in = instance;
-    if (column == nullptr || (column->editStyle & colStyleMask) == colStyleInkEdit) return;
+    // An ink edit column would host the ink edit control; none can be made
+    // here, so it gets the plain edit its style words describe alike.
+    if (column == nullptr) return;
     HWND report = in->window;
     const bool isCurrent = in->tableData != nullptr && in->tableData->currentColumn == column->column;
     std::u16string keptText;
@@ -368,7 +371,7 @@ void EditManager::CreateEditWindow(ColumnDefinition* column, bool recreate) {
     // Reports that only show values have no editor for a plain edit.
     const bool showsOnly = (in->creationStyle & LXS_DROPDOWNCHILD) != 0 || in->Flag3(lxFlag3NestedInstance) ||
                            in->presentationStyle == lxStyleLabel;
-    if (style == colStyleEdit && showsOnly) return;
+    if ((style == colStyleEdit || style == colStyleInkEdit) && showsOnly) return;
     HMENU id = reinterpret_cast<HMENU>(intptr_t(index + kFirstEditId));
     // A masked editor is made from its creation record, the others know
     // their report.

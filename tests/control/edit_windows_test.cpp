@@ -122,6 +122,21 @@ TEST_F(EditWindowsTest, SlotsSharedByStyleAndColour) {
     EXPECT_EQ(SendMessageW(a->editWindow, WM_GETDLGCODE, 0, 0), 7);
 }
 
+// No ink edit control exists here: an ink edit column gets the plain edit
+// its style words describe (display only stays read-only).
+TEST_F(EditWindowsTest, AnInkEditColumnGetsAPlainEdit) {
+    auto* c = const_cast<ColumnDefinition*>(Column(3));
+    c->editStyle = colStyleInkEdit | 0x200000u;  // display only
+    editors_->CreateEditWindow(c, true);
+    ASSERT_NE(Slot(3), nullptr);
+    HWND editor = Slot(3)->editWindow;
+    ASSERT_NE(editor, nullptr);
+    char16_t name[16] = {};
+    GetClassNameW(editor, name, 16);
+    EXPECT_EQ(text16::ToLower(name), u"edit");
+    EXPECT_NE(GetWindowLongW(editor, GWL_STYLE) & ES_READONLY, 0);
+}
+
 // A changed colour gives the column a slot of its own; the slot it left
 // keeps its other user.
 TEST_F(EditWindowsTest, RecreateLeavesTheSharedSlot) {
