@@ -1,4 +1,5 @@
 #include "data/computed_fields.h"
+#include "data/entry.h"
 
 #include "data/buffer.h"
 #include "data/eval_row_scope.h"
@@ -118,10 +119,10 @@ int GetComputedText(LXInstance* instance, int number, int32_t row, bool formatte
     QueryModeLeave leave(instance);
     if (row < 0 || row >= PrimaryRows(instance)) return -1;
     EvalRowScope scope(instance, row);
-    if (IsNullFor(instance, holder, row)) return -6;
+    if (IsNullFor(instance, holder, row)) return lxNullValue;
     uint32_t colour = 0;
     char16_t* value = formatted ? FormatComputeValue(instance, object, &colour) : EvalExprAsText(instance, holder);
-    if (value == nullptr) return -6;
+    if (value == nullptr) return lxNullValue;
     *text = value;
     shPoolFree(instance->pool, value);
     return 0;
@@ -162,11 +163,11 @@ int GetComputedItemString(LXInstance* instance, int32_t row, int number, int buf
     if (FieldExpression(instance, number) == nullptr) return -2;
     if (buffer == bufferPrimary) {
         int rc = GetComputedText(instance, number, row - 1, false, text);
-        return rc == -6 ? 0 : rc;
+        return rc == lxNullValue ? 0 : rc;
     }
     if (row < 1 || row > from->rowCount) return -1;
     QueryModeLeave leave(instance);
     RowAlone alone(table->primaryBuffer, from->rows[row - 1]);
     int rc = GetComputedText(instance, number, 0, false, text);
-    return rc == -6 ? 0 : rc;
+    return rc == lxNullValue ? 0 : rc;
 }

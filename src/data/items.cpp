@@ -1,4 +1,5 @@
 #include "data/items.h"
+#include "data/entry.h"
 
 #include <charconv>
 #include <cmath>
@@ -137,7 +138,7 @@ int GetItemString(LXInstance* instance, int buffer, int32_t row, int column, cha
         } else {
             *text = nullptr;
         }
-        return -6;
+        return lxNullValue;
     }
     std::u16string s = (type == 1 || type == 6) ? std::u16string(static_cast<const char16_t*>(item.value))
                                                 : FormatItemValue(instance, item.value, type, nullptr, false);
@@ -163,18 +164,18 @@ int GetItemTyped(LXInstance* instance, int buffer, int type, int32_t row, int co
     const void* v = item.value;
     if (type == 3) {
         if (ct < 3 || ct > 5) return -4;
-        if (v == nullptr) return -6;
+        if (v == nullptr) return lxNullValue;
         std::memcpy(out, v, 12);
         return 0;
     }
     if (!TakesNumbers(ct)) return -4;
-    if (v == nullptr) return -6;
+    if (v == nullptr) return lxNullValue;
     if (type == 2) {
         double d = 0;
         switch (ct) {
         case 2: std::memcpy(&d, v, 8); break;
         case 10:
-            if (shDecimalIsNull(*static_cast<const shDecimal*>(v))) return -6;
+            if (shDecimalIsNull(*static_cast<const shDecimal*>(v))) return lxNullValue;
             d = shDecimalToDouble(*static_cast<const shDecimal*>(v));
             break;
         case 11: d = *static_cast<const float*>(v); break;

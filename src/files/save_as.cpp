@@ -155,5 +155,5 @@ int32_t SaveAsRowLimit(int32_t type) {
 
 int32_t SaveAsReportFile(LXInstance* instance, const std::u16string& fileName) {
     int32_t rows = SaveReportToFile(instance, fileName.substr(0, 256).c_str(), true);
-    return rows == -8 ? 0 : rows;
+    return rows == saveFileNotMade ? 0 : rows;
 }

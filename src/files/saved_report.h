@@ -72,6 +72,7 @@ LXInstance* lxCreateChildFromQMR(LXInstance* parent, const char16_t* name);
 int16_t lxSaveFile(LXInstance* instance, const char16_t* fileName);
 // Saves a report with its rows as a new file: a compound file, or the
 // portable storage form (as the save-as of a saved-report file writes it).
-// The row count, or a negative code as SaveQMRFile; -8 when the file
-// cannot be made or written.
+// The row count, or a negative code as SaveQMRFile; saveFileNotMade when
+// the file cannot be made or written.
+constexpr int32_t saveFileNotMade = -8;
 int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool portable);

@@ -246,11 +246,11 @@ int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool po
     IStorage* inner = nullptr;
     HRESULT hr = portable ? CreateTempStorage(nullptr, kCreate, 0, &inner)
                           : StgCreateDocfile(fileName, kCreate | stgmTransacted, 0, &inner);
-    if (hr < 0) return -8;
+    if (hr < 0) return saveFileNotMade;
     LXStorage* root = nullptr;
     if (WrapStorage(inner, true, &root) < 0) {
         inner->Release();
-        return -8;
+        return saveFileNotMade;
     }
     int32_t rows = SaveQMRFile(root, instance, 0);
     if (rows >= 0) {
@@ -263,7 +263,7 @@ int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool po
         } else {
             written = root->Commit(0) >= 0;
         }
-        if (!written) rows = -8;
+        if (!written) rows = saveFileNotMade;
     }
     root->Release();
     return rows;

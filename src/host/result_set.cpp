@@ -1,4 +1,5 @@
 #include "host/result_set.h"
+#include "data/entry.h"
 
 #include <new>
 #include <string>
@@ -190,7 +191,7 @@ HRESULT LXResultSetImpl::ItemDateTime(int32_t row, int32_t column, int wantedTyp
     shDateTime value{};
     value.year = shDateNullYear;
     int rc = GetItemTyped(instance_, buffer_, 3, row, column, &value, 0);
-    if (rc == -6) {
+    if (rc == lxNullValue) {
         *out = nullptr;
         return comOk;
     }
@@ -217,7 +218,7 @@ HRESULT LXResultSetImpl::GetItemNumber(int32_t row, int32_t column, double* out,
     if (!TakesNumbers(GetColumnType(instance_, column))) return comOk;
     double value = 0;
     int rc = GetItemTyped(instance_, buffer_, 2, row, column, &value, 0);
-    if (rc == -6) {
+    if (rc == lxNullValue) {
         if (out != nullptr) *out = 0.0;
         if (isNull != nullptr) *isNull = 1;
         return comOk;
@@ -233,7 +234,7 @@ HRESULT LXResultSetImpl::GetItemDecimal(int32_t row, int32_t column, shValueObje
     if (out == nullptr) return comInvalidArg;
     shDecimal value{};
     int rc = GetItemTyped(instance_, buffer_, 10, row, column, &value, 0);
-    if (rc == -6) {
+    if (rc == lxNullValue) {
         *out = nullptr;
         return comOk;
     }
