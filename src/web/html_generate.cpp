@@ -2,6 +2,7 @@
 // the render pass, and the page written to a file.
 #include "web/html_generate.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/instance.h"
@@ -54,8 +55,12 @@ std::unique_ptr<LXHTMLRenderer> ChooseHtmlRenderer(LXHTMLGenArgs* settings) {
     return std::make_unique<LXHTMLTableRenderer>(settings, -1, -1, 8, 8, 1);
 }
 
-bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
-                       std::u16string* body, const std::function<void(LXHTMLRenderer&)>* afterPass) {
+namespace {
+
+// GenerateHTMLTable with the body left in the pass's buffer (freed by the
+// caller).
+bool GenerateHTMLPage(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
+                      shTextBuffer* page, const std::function<void(LXHTMLRenderer&)>* afterPass) {
     if (instance == nullptr) return false;
     WebRenderingScope rendering(instance);
     auto* settings = new LXHTMLGenArgs(instance);
@@ -68,24 +73,45 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
     }
     const bool laidOut = LaidOut(instance, *settings);
     if (!laidOut) settings->useStyleSheet = 0;
-    shTextBuffer page{};
     std::unique_ptr<LXHTMLRenderer> chosen;
     if (laidOut) {
         chosen = ChooseHtmlRenderer(settings);
         if (instance->window == nullptr) chosen->SetUseReportWindow(0);
-        TextRenderPass(chosen.get(), instance).Run(&page, 0);
-        chosen->WriteAfterPage(&page);
+        TextRenderPass(chosen.get(), instance).Run(page, 0);
+        chosen->WriteAfterPage(page);
     } else {
         // Nothing to lay out: the table of the rows.
         auto table = std::make_unique<LXHTMLTableRenderer>(settings, -1, -1, 8, 8, 1);
         if (instance->window == nullptr) table->SetUseReportWindow(0);
-        table->WriteRawDataTable(instance, &page);
+        table->WriteRawDataTable(instance, page);
         chosen = std::move(table);
     }
-    body->append(shTextBufferView(&page));
-    shTextBufferFree(&page);
     if (afterPass != nullptr && *afterPass) (*afterPass)(*chosen);
     return true;
+}
+
+// The text into the file a piece at a time, converted as it goes; a piece
+// never ends inside a surrogate pair.
+bool WriteInPieces(shFile* file, std::u16string_view text, int32_t encoding) {
+    constexpr size_t kPiece = size_t(1) << 16;
+    while (!text.empty()) {
+        size_t n = std::min(kPiece, text.size());
+        if (n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+        if (shFileWriteEncoded(file, text.substr(0, n), encoding) != n * 2) return false;
+        text.remove_prefix(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
+                       std::u16string* body, const std::function<void(LXHTMLRenderer&)>* afterPass) {
+    shTextBuffer page{};
+    const bool made = GenerateHTMLPage(instance, clearInputForm, titleOnly, title, &page, afterPass);
+    if (made) body->append(shTextBufferView(&page));
+    shTextBufferFree(&page);
+    return made;
 }
 
 bool GenerateDropDownHTML(LXInstance* child, LXInstance* parent, const std::u16string& control,
@@ -160,17 +186,23 @@ bool GenerateXHTML(LXInstance* instance, const XhtmlRunRequest& request, std::u1
 }
 
 int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pageForm, int32_t encoding) {
-    std::u16string title, body;
-    if (!GenerateHTMLTable(instance, !pageForm, !pageForm, &title, &body) || body.empty()) return -1;
-    std::u16string text;
-    if (pageForm) text = u"<HTML>\n<BODY>\n";
-    text += title;
-    text += body;
-    if (pageForm) text += u"\n</BODY>\n</HTML>\n";
+    std::u16string title;
+    shTextBuffer body{};
+    struct Free {
+        shTextBuffer* b;
+        ~Free() { shTextBufferFree(b); }
+    } freeBody{&body};
+    if (!GenerateHTMLPage(instance, !pageForm, !pageForm, &title, &body, nullptr) || body.length == 0) return -1;
     shFile* file = shFileOpenWrite(fileName);
     if (file == nullptr) return -1;
     const int32_t code = encoding == shEncAnsi || encoding == shEncUtf16LE || encoding == shEncUtf16BE ? encoding : shEncUtf8;
-    if (shFileWriteEncoded(file, text, code) != text.size() * 2) {
+    // The page goes out as it stands in the pass's buffer, converted a
+    // piece at a time rather than copied whole.
+    bool written = true;
+    if (pageForm) written = WriteInPieces(file, u"<HTML>\n<BODY>\n", code);
+    written = written && WriteInPieces(file, title, code) && WriteInPieces(file, shTextBufferView(&body), code);
+    if (pageForm) written = written && WriteInPieces(file, u"\n</BODY>\n</HTML>\n", code);
+    if (!written) {
         shFileDiscard(file);
         return -1;
     }
