@@ -78,14 +78,18 @@ TEST(OleBlobActivate, CellsEndInTheirSitesCodes) {
         ASSERT_EQ(InsertRowWorker(in, 0, bufferPrimary), r + 1);
         ASSERT_EQ(SetItemString(in, bufferPrimary, r + 1, 2, rows[r].cls), 0);
         ASSERT_EQ(SetItemLong(in, bufferPrimary, r + 1, 1, &id), 0);
-        if (rows[r].stored) ASSERT_TRUE(SetRowBlob(in, r, 3, object.data(), object.size(), false));
+        if (rows[r].stored) {
+            ASSERT_TRUE(SetRowBlob(in, r, 3, object.data(), object.size(), false));
+        }
     }
     for (int32_t r = 0; r < 4; ++r) {
         SCOPED_TRACE(r + 1);
         EXPECT_EQ(OleActivate(in, r + 1, 3, 0), rows[r].want);
         std::vector<uint8_t> bytes;
         EXPECT_EQ(GetRowBlob(in, r, 3, &bytes), rows[r].stored);
-        if (rows[r].stored) EXPECT_EQ(bytes, object);
+        if (rows[r].stored) {
+            EXPECT_EQ(bytes, object);
+        }
     }
     // The entry's own refusals come first.
     EXPECT_EQ(OleActivate(in, 5, 3, 0), -1);
