@@ -12,6 +12,7 @@
 #include "definition/band_definition.h"
 #include "data/items.h"
 #include "data/row_select.h"
+#include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
 #include "web/html_gen_args.h"
@@ -264,3 +265,44 @@ TEST_F(HtmlPage, AHostileValueStaysTextInTheContextScript) {
 }
 
 }  // namespace
+
+// A page longer than the pieces it is written in keeps every character
+// that takes two UTF-16 units wherever a piece ends (a lead character
+// moves the ends by one), in UTF-8 and in UTF-16 with one mark.
+TEST(HtmlPageFile, ALongPageKeepsEveryCharacterAcrossItsPieces) {
+    const std::string smile = "\xF0\x9F\x98\x80";
+    std::string faces;
+    for (int i = 0; i < 1000; ++i) faces += smile;
+    const auto count = [](const std::string& text, const std::string& what, size_t step) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            if (at % step == 0) ++n;
+        return n;
+    };
+    for (const std::string lead : {"", "a"}) {
+        SCOPED_TRACE(lead);
+        std::string source =
+            "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+            "table(column=(type=char(2100) name=name dbname=\"t.name\"))\n"
+            "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"60\" name=name)\ndata(";
+        for (int row = 0; row < 40; ++row) source += std::string(row > 0 ? ", \"" : "\"") + (row == 0 ? lead : "") + faces + "\"";
+        source += ")\n";
+        xml_test::Report r(source);
+        ASSERT_NE(r.instance, nullptr);
+        for (int encoding : {int(shEncUtf8), int(shEncUtf16LE)}) {
+            SCOPED_TRACE(encoding);
+            xml_test::TempFile file("long.html");
+            ASSERT_EQ(SaveAsHTML(r.instance, text16::FromUtf8(file.path), false, encoding), 40);
+            const std::string bytes = xml_test::ReadFile(file.path);
+            if (encoding == shEncUtf8) {
+                EXPECT_EQ(count(bytes, smile, 1), 40000u);
+                EXPECT_EQ(bytes.find("\xEF\xBF\xBD"), std::string::npos);
+            } else {
+                ASSERT_GT(bytes.size(), 2u);
+                EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+                EXPECT_EQ(count(bytes, "\xFF\xFE", 2), 1u);
+                EXPECT_EQ(count(bytes, std::string("\x3D\xD8\x00\xDE", 4), 2), 40000u);
+            }
+        }
+    }
+}
