@@ -611,7 +611,7 @@ LV_PUBLIC void lvViewDialogClose(lvViewDialog* dialog);
 typedef struct lvViewFileChoice {
     const char* label;
     const char* const* items;
-    int count;
+    int count;    /* 0: a check box (selected 1 checked, 0 not) */
     int selected; /* 0-based; -1 none */
 } lvViewFileChoice;
 typedef struct lvViewFileRequest {

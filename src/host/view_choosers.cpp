@@ -45,13 +45,15 @@ size_t TypeCount(const char16_t* filter) {
     return n;
 }
 
-// A list of a file dialog's extension with the label left of it.
+// A list of a file dialog's extension with the label left of it, or one of
+// its check boxes (no items; selected 1 when checked) with its own text.
 struct ExtensionList {
     HWND combo;
     std::string label;
     std::vector<std::string> items;
     std::vector<const char*> itemTexts;
     int selected;
+    bool checkBox = false;
 };
 
 std::u16string WindowText(HWND w) {
@@ -104,6 +106,16 @@ std::vector<ExtensionList> ExtensionLists(HWND extension) {
             list.items.push_back(text16::ToUtf8(item));
         }
         if (!list.items.empty()) lists.push_back(std::move(list));
+    }
+    for (HWND box : children) {
+        if (GetParent(box) != extension || !IsClass(box, u"Button") || !IsWindowEnabled(box)) continue;
+        const LONG kind = GetWindowLongW(box, GWL_STYLE) & 0x0F;
+        if (kind != BS_CHECKBOX && kind != BS_AUTOCHECKBOX) continue;
+        std::u16string text = WindowText(box);
+        std::erase(text, u'&');
+        ExtensionList list{box, text16::ToUtf8(text), {}, {},
+                           SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0, true};
+        lists.push_back(std::move(list));
     }
     for (ExtensionList& list : lists)
         for (const std::string& item : list.items) list.itemTexts.push_back(item.c_str());
@@ -182,10 +194,19 @@ bool ChooseFileOnDesktop(ViewChoosers& c, HWND fileDialog, HWND extension, const
     if (save && fileDialog != nullptr && index >= 1 && size_t(index) <= TypeCount(ofn.lpstrFilter) &&
         DWORD(index) != ofn.nFilterIndex)
         lvSaveFileChooseType(fileDialog, DWORD(index));
-    // The items chosen in the extension's lists, as the user would choose
-    // them (the hook hears of each change).
+    // The items chosen in the extension's lists and the boxes checked, as the
+    // user would choose them (the hook hears of each change).
     for (size_t i = 0; i < lists.size(); ++i) {
         HWND combo = lists[i].combo;
+        if (lists[i].checkBox) {
+            const int checked = choices[i].selected != 0 ? 1 : 0;
+            if (!IsWindow(combo) || !IsWindowEnabled(combo) || checked == lists[i].selected) continue;
+            SendMessageW(combo, BM_SETCHECK, WPARAM(checked ? BST_CHECKED : BST_UNCHECKED), 0);
+            if (IsWindow(extension))
+                SendMessageW(extension, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(combo)), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(combo));
+            continue;
+        }
         int chosen = choices[i].selected;
         if (!IsWindow(combo) || !IsWindowEnabled(combo) || chosen < 0 || chosen >= choices[i].count ||
             chosen == int(SendMessageW(combo, CB_GETCURSEL, 0, 0)))

@@ -908,6 +908,63 @@ int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size
     return 1;
 }
 
+// The rows with a graph of the ids summed by the active flag in the header.
+const std::string kGraphReport = std::string(kReport) +
+                                 "graph(band=header name=g_active x=\"300\" y=\"2\" height=\"20\" width=\"60\" "
+                                 "graphtype=\"7\" category=\"active\" values=\"sum(id for graph)\" legend=\"0\")\n";
+
+// The graph's save dialog as the shell shows it: the type offered, a path,
+// and the "Headers" check box set as wanted.
+struct GraphFileRun {
+    std::string path;
+    int headersWanted = -1;   // -1 as offered
+    int headersOffered = -2;  // -2: no "Headers" choice seen
+    std::vector<std::string> lists;
+};
+
+int ChooseGraphFile(void* context, const lvViewFileRequest* request, char* path, size_t capacity, int*) {
+    auto* r = static_cast<GraphFileRun*>(context);
+    for (int i = 0; i < request->choiceCount; ++i) {
+        lvViewFileChoice& c = request->choices[i];
+        r->lists.push_back(std::string(c.label) + (c.count == 0 ? "[check]" : ""));
+        if (c.count != 0 || std::string(c.label) != "Headers") continue;
+        r->headersOffered = c.selected;
+        if (r->headersWanted >= 0) c.selected = r->headersWanted;
+    }
+    std::snprintf(path, capacity, "%s", r->path.c_str());
+    return 1;
+}
+
+class GraphSaveViewTest : public ViewSessionTest {
+protected:
+    GraphSaveViewTest() { report_ = kGraphReport.c_str(); }
+};
+
+TEST_F(GraphSaveViewTest, TheDialogsHeadersBoxDecidesTheHeaderRow) {
+    struct Case {
+        int headers;
+        const char* name;
+        bool headerRow;
+    };
+    for (const Case& c : {Case{-1, "offered.txt", true}, Case{0, "plain.txt", false}, Case{1, "again.txt", true}}) {
+        SCOPED_TRACE(c.name);
+        GraphFileRun run;
+        run.path = dir_ + "/" + c.name;
+        run.headersWanted = c.headers;
+        lvViewSetFileChooser(view_, ChooseGraphFile, &run);
+        char message[256] = {};
+        ASSERT_EQ(lvViewSaveGraph(view_, message, sizeof message), 0) << message;
+        // The encoding list and the check box, each with its label.
+        EXPECT_EQ(run.lists, (std::vector<std::string>{"Encoding:", "Headers[check]"}));
+        EXPECT_EQ(run.headersOffered, 1);
+        const std::string text = FileText(run.path);
+        EXPECT_EQ(text.starts_with("Series\tCategory\tValue"), c.headerRow) << text.substr(0, 60);
+        // One point a flag, whichever the first line.
+        EXPECT_NE(text.find("\t0\t"), std::string::npos) << text;
+        EXPECT_NE(text.find("\t1\t"), std::string::npos) << text;
+    }
+}
+
 // The rows with a button in the header that saves them as a file.
 const std::string kSaveButtonReport = std::string(kReport) +
                                       "button(band=header action=\"14\" text=\"Save\" x=\"300\" y=\"2\" height=\"20\" "

@@ -4,6 +4,7 @@
 #include <gtk/gtkunixprint.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -266,10 +267,17 @@ int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size
         }
     }
     // The report's own lists (a save dialog's encodings) as the chooser's
-    // choices, their items named by number.
+    // choices, their items named by number, and its check boxes as the
+    // chooser's boolean choices ("true" or "false").
     std::vector<std::vector<std::string>> itemIds(size_t(std::max(request->choiceCount, 0)));
     for (int i = 0; i < request->choiceCount; ++i) {
         const lvViewFileChoice& c = request->choices[i];
+        if (c.count == 0) {
+            const std::string id = "list" + std::to_string(i);
+            gtk_file_chooser_add_choice(chooser, id.c_str(), c.label, nullptr, nullptr);
+            gtk_file_chooser_set_choice(chooser, id.c_str(), c.selected == 1 ? "true" : "false");
+            continue;
+        }
         std::vector<std::string>& ids = itemIds[size_t(i)];
         for (int k = 0; k < c.count; ++k) ids.push_back(std::to_string(k));
         std::vector<const char*> idTexts, labels;
@@ -302,7 +310,9 @@ int ChooseFile(void* context, const lvViewFileRequest* request, char* path, size
             if (at != filters.end()) *filterIndex = int(at - filters.begin()) + 1;
             for (int i = 0; i < request->choiceCount; ++i) {
                 const char* item = gtk_file_chooser_get_choice(chooser, ("list" + std::to_string(i)).c_str());
-                if (item != nullptr) request->choices[i].selected = std::atoi(item);
+                if (item == nullptr) continue;
+                request->choices[i].selected = request->choices[i].count == 0 ? (std::strcmp(item, "true") == 0 ? 1 : 0)
+                                                                              : std::atoi(item);
             }
             chosen = 1;
         }
