@@ -37,15 +37,9 @@ const RowGeometry* Geometry(LXInstance* instance, int32_t row) {
     return RowGeometryOf(table->primaryBuffer->rows[row], table->geometrySlot);
 }
 
-int32_t RowY(LXInstance* instance, int32_t row) {
-    const RowGeometry* g = Geometry(instance, row);
-    return g != nullptr ? g->y : 0;
-}
+int32_t RowY(LXInstance* instance, int32_t row) { return DetailRowY(instance, row); }
 
-int32_t RowHeight(LXInstance* instance, int32_t row) {
-    const RowGeometry* g = Geometry(instance, row);
-    return g != nullptr ? g->height : 0;
-}
+int32_t RowHeight(LXInstance* instance, int32_t row) { return DetailRowHeight(instance, row); }
 
 bool IsTree(const LXInstance* instance) {
     return instance->presentationStyle == lxStyleTree || instance->presentationStyle == lxStyleGridTree;
@@ -73,6 +67,16 @@ const RowGeometry* DetailRowGeometry(LXInstance* instance, int32_t row) {
 }
 
 bool IsRowInVisibleRange(LXInstance* instance, int32_t row) { return RowInVisibleRange(instance, row); }
+
+int32_t DetailRowY(LXInstance* instance, int32_t row) {
+    const RowGeometry* g = DetailRowGeometry(instance, row);
+    return g != nullptr ? g->y : 0;
+}
+
+int32_t DetailRowHeight(LXInstance* instance, int32_t row) {
+    const RowGeometry* g = DetailRowGeometry(instance, row);
+    return g != nullptr ? g->height : 0;
+}
 
 void FindRowLineBounds(LXInstance* instance, int32_t y, int32_t row, int32_t bound, int32_t* boundOut,
                        int32_t* positiveOut) {

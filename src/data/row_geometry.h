@@ -59,6 +59,10 @@ int32_t ClampWindowCoordinate(int64_t v);
 // The laid-out geometry of a primary row (null outside the buffer or
 // before the rows are laid out).
 const RowGeometry* DetailRowGeometry(LXInstance* instance, int32_t row);
+// The laid-out y and height of a primary row of the buffer (0 before the
+// rows are laid out).
+int32_t DetailRowY(LXInstance* instance, int32_t row);
+int32_t DetailRowHeight(LXInstance* instance, int32_t row);
 // The row lies between the first visible row and one past the last (with
 // rows across, its line's first row): the rows whose rectangles exist.
 bool IsRowInVisibleRange(LXInstance* instance, int32_t row);

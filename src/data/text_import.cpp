@@ -339,16 +339,7 @@ int ReadImportSource(int format, const ImportRequest& request, std::vector<Impor
         whole.startColumn = 1;
         whole.endColumn = 0;
         whole.firstColumn = 1;
-        struct Collect : ImportRecordSink {
-            std::vector<ImportRecord>* records;
-            void Begin(const ImportRequest&) override {}
-            bool Wanted() const override { return true; }
-            bool Take(const ImportRecord& record) override {
-                records->push_back(record);
-                return true;
-            }
-        } collect;
-        collect.records = records;
+        ImportRecordCollector collect(records);
         std::string_view rest = bytes;
         int rc = Services().importXmlRecords(nullptr, MemoryBytes(&rest), &whole, &collect, nullptr);
         if (rc != 0) records->clear();

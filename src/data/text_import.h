@@ -81,6 +81,21 @@ public:
     virtual bool Take(const ImportRecord& record) = 0;
 };
 
+// A sink that keeps every record it is handed, in order.
+class ImportRecordCollector final : public ImportRecordSink {
+public:
+    explicit ImportRecordCollector(std::vector<ImportRecord>* records) : records_(records) {}
+    void Begin(const ImportRequest&) override {}
+    bool Wanted() const override { return true; }
+    bool Take(const ImportRecord& record) override {
+        records_->push_back(record);
+        return true;
+    }
+
+private:
+    std::vector<ImportRecord>* records_;
+};
+
 struct ColumnDesc;
 // Whether a column takes imported values: not computed, not blob, not
 // removed.

@@ -32,15 +32,9 @@ int32_t Count(LXInstance* instance) {
 
 const RowGeometry* Geometry(LXInstance* instance, int32_t row) { return DetailRowGeometry(instance, row); }
 
-int32_t RowY(LXInstance* instance, int32_t row) {
-    const RowGeometry* g = Geometry(instance, row);
-    return g != nullptr ? g->y : 0;
-}
+int32_t RowY(LXInstance* instance, int32_t row) { return DetailRowY(instance, row); }
 
-int32_t RowHeight(LXInstance* instance, int32_t row) {
-    const RowGeometry* g = Geometry(instance, row);
-    return g != nullptr ? g->height : 0;
-}
+int32_t RowHeight(LXInstance* instance, int32_t row) { return DetailRowHeight(instance, row); }
 
 bool RowInVisibleRange(LXInstance* instance, int32_t row) { return IsRowInVisibleRange(instance, row); }
 

@@ -375,16 +375,7 @@ int StreamXmlImportRecords(LXInstance* instance, const ImportByteSource& read, I
 int ImportXmlRecords(LXInstance* instance, std::string_view bytes, ImportRequest* request,
                      std::vector<ImportRecord>* records, std::u16string* report) {
     records->clear();
-    struct Collect : ImportRecordSink {
-        std::vector<ImportRecord>* records;
-        void Begin(const ImportRequest&) override {}
-        bool Wanted() const override { return true; }
-        bool Take(const ImportRecord& record) override {
-            records->push_back(record);
-            return true;
-        }
-    } collect;
-    collect.records = records;
+    ImportRecordCollector collect(records);
     int rc = StreamXmlImportRecords(
         instance,
         [&bytes](char* buffer, size_t size) {
