@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,45 @@ constexpr int kRounds = 5;
 const char* const kQuery = "SELECT id, name, qty, amount, stamp FROM p";
 
 constexpr int kPageRows = 20000;
+
+// The table element of the bench table's five columns, retrieved by query
+// (extra goes after the retrieve attribute).
+std::string TableOf(const std::string& query, const std::string& extra, int nameWidth = 20) {
+    return "table(column=(type=long name=id dbname=\"p.id\")\n"
+           " column=(type=char(" + std::to_string(nameWidth) + ") name=name dbname=\"p.name\")\n"
+           " column=(type=long name=qty dbname=\"p.qty\")\n"
+           " column=(type=number name=amount dbname=\"p.amount\")\n"
+           " column=(type=datetime name=stamp dbname=\"p.stamp\")\n"
+           " retrieve=\"" + query + "\"" + extra + ")\n";
+}
+
+// A fixture file that cannot be written stops the run: every figure after it
+// would measure a missing file.
+[[noreturn]] void Stop(const std::string& what) {
+    std::fprintf(stderr, "cannot write the bench fixture %s\n", what.c_str());
+    std::exit(1);
+}
+
+// A fixture file written a line at a time: opened, and closed with every
+// write checked.
+std::FILE* OpenFixture(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) Stop(path);
+    return f;
+}
+
+void CloseFixture(std::FILE* f, const std::string& path) {
+    const bool written = !std::ferror(f);
+    if (std::fclose(f) != 0 || !written) Stop(path);
+}
+
+// Writes a file of the fixture whole.
+void WriteSource(const std::string& path, const std::string& text) {
+    shFile* file = shFileOpenWrite(text16::FromUtf8(path));
+    if (file != nullptr && shFileWrite(file, text.data(), text.size()) == text.size() && shFileClose(file)) return;
+    shFileDiscard(file);
+    Stop(path);
+}
 
 struct PrintDb {
     std::u16string dir;
@@ -80,60 +120,40 @@ struct PrintDb {
         sqlite3_finalize(ins);
         sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
         sqlite3_close(db);
-        const char* columns =
-            "table(column=(type=long name=id dbname=\"p.id\")\n"
-            " column=(type=char(20) name=name dbname=\"p.name\")\n"
-            " column=(type=long name=qty dbname=\"p.qty\")\n"
-            " column=(type=number name=amount dbname=\"p.amount\")\n"
-            " column=(type=datetime name=stamp dbname=\"p.stamp\")\n"
-            " retrieve=\"%s\"%s)\n";
-        std::FILE* f = std::fopen(report.c_str(), "w");
-        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
-        std::fprintf(f, columns, kQuery, "");
-        std::fclose(f);
+        const std::string plain = "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n";
+        WriteSource(report, plain + TableOf(kQuery, ""));
         // Groups by qty, then by the stamp's year, each with the sum of its
         // amounts.
-        f = std::fopen(grouped.c_str(), "w");
-        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
-        std::fprintf(f, columns, kQuery, "\n sort=\"qty A, year(stamp) A\"");
-        std::fprintf(f,
-                     "group(level=1 header.height=10 trailer.height=10 by=(\"qty\"))\n"
-                     "group(level=2 header.height=10 trailer.height=10 by=(\"year(stamp)\"))\n"
-                     "compute(name=qtysum band=trailer.1 x=\"0\" y=\"0\" height=\"16\" width=\"40\""
-                     " expression=\"sum(amount for group 1)\")\n"
-                     "compute(name=yearsum band=trailer.2 x=\"0\" y=\"0\" height=\"16\" width=\"40\""
-                     " expression=\"sum(amount for group 2)\")\n");
-        std::fclose(f);
+        WriteSource(grouped, plain + TableOf(kQuery, "\n sort=\"qty A, year(stamp) A\"") +
+                                 "group(level=1 header.height=10 trailer.height=10 by=(\"qty\"))\n"
+                                 "group(level=2 header.height=10 trailer.height=10 by=(\"year(stamp)\"))\n"
+                                 "compute(name=qtysum band=trailer.1 x=\"0\" y=\"0\" height=\"16\" width=\"40\""
+                                 " expression=\"sum(amount for group 1)\")\n"
+                                 "compute(name=yearsum band=trailer.2 x=\"0\" y=\"0\" height=\"16\" width=\"40\""
+                                 " expression=\"sum(amount for group 2)\")\n");
         // A graph report: one column graph filling the page, the amounts
         // summed per qty.
-        f = std::fopen(graph.c_str(), "w");
-        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=3)\ndetail(height=0)\n"
-                        "table(column=(type=long name=qty dbname=\"p.qty\")\n"
-                        " column=(type=number name=amount dbname=\"p.amount\")\n"
-                        " retrieve=\"SELECT qty, amount FROM p\")\n"
-                        "graph(band=background x=\"1\" y=\"1\" height=\"1\" width=\"1\" graphtype=\"7\""
-                        " sizetodisplay=1 name=g category=\"qty\" values=\"sum(amount for graph)\" legend=\"0\")\n");
-        std::fclose(f);
+        WriteSource(graph, "release 10;\nlorvantine(units=1 processing=3)\ndetail(height=0)\n"
+                           "table(column=(type=long name=qty dbname=\"p.qty\")\n"
+                           " column=(type=number name=amount dbname=\"p.amount\")\n"
+                           " retrieve=\"SELECT qty, amount FROM p\")\n"
+                           "graph(band=background x=\"1\" y=\"1\" height=\"1\" width=\"1\" graphtype=\"7\""
+                           " sizetodisplay=1 name=g category=\"qty\" values=\"sum(amount for graph)\" legend=\"0\")\n");
         // A page of the first 20,000 rows: a header, the five columns in the
         // detail band and a sum in the summary.
-        f = std::fopen(page.c_str(), "w");
-        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=24)\n"
-                        "summary(height=20)\n");
-        std::fprintf(f, columns, (std::string(kQuery) + " WHERE id <= " + std::to_string(kPageRows)).c_str(), "");
-        std::fprintf(f, "text(band=header name=t_id text=\"Id\" x=\"8\" y=\"2\" height=\"16\" width=\"40\")\n"
-                        "column(band=detail id=1 x=\"8\" y=\"3\" height=\"16\" width=\"40\" alignment=\"1\")\n"
-                        "column(band=detail id=2 x=\"56\" y=\"3\" height=\"16\" width=\"120\")\n"
-                        "column(band=detail id=3 x=\"180\" y=\"3\" height=\"16\" width=\"50\" alignment=\"1\")\n"
-                        "column(band=detail id=4 x=\"240\" y=\"3\" height=\"16\" width=\"80\" format=\"#,##0.00\")\n"
-                        "column(band=detail id=5 x=\"330\" y=\"3\" height=\"16\" width=\"140\")\n"
-                        "compute(band=summary name=c_sum expression=\"sum(amount for all)\" x=\"240\" y=\"2\""
-                        " height=\"16\" width=\"80\")\n");
-        std::fclose(f);
+        WriteSource(page, "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=24)\n"
+                          "summary(height=20)\n" +
+                              TableOf(std::string(kQuery) + " WHERE id <= " + std::to_string(kPageRows), "") +
+                              "text(band=header name=t_id text=\"Id\" x=\"8\" y=\"2\" height=\"16\" width=\"40\")\n"
+                              "column(band=detail id=1 x=\"8\" y=\"3\" height=\"16\" width=\"40\" alignment=\"1\")\n"
+                              "column(band=detail id=2 x=\"56\" y=\"3\" height=\"16\" width=\"120\")\n"
+                              "column(band=detail id=3 x=\"180\" y=\"3\" height=\"16\" width=\"50\" alignment=\"1\")\n"
+                              "column(band=detail id=4 x=\"240\" y=\"3\" height=\"16\" width=\"80\" format=\"#,##0.00\")\n"
+                              "column(band=detail id=5 x=\"330\" y=\"3\" height=\"16\" width=\"140\")\n"
+                              "compute(band=summary name=c_sum expression=\"sum(amount for all)\" x=\"240\" y=\"2\""
+                              " height=\"16\" width=\"80\")\n");
         // The import report: the table's columns, rows from the file.
-        f = std::fopen(importReport.c_str(), "w");
-        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
-        std::fprintf(f, columns, kQuery, "");
-        std::fclose(f);
+        WriteSource(importReport, plain + TableOf(kQuery, ""));
         // Ten rows of the same columns, for the start of both programs.
         sqlite3_open(small.c_str(), &db);
         sqlite3_exec(db,
@@ -145,10 +165,7 @@ struct PrintDb {
             sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
         }
         sqlite3_close(db);
-        f = std::fopen(smallReport.c_str(), "w");
-        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n");
-        std::fprintf(f, columns, kQuery, "");
-        std::fclose(f);
+        WriteSource(smallReport, plain + TableOf(kQuery, ""));
         WriteImportFiles();
     }
 
@@ -160,8 +177,8 @@ struct PrintDb {
         sqlite3_open(path.c_str(), &db);
         sqlite3_stmt* rows = nullptr;
         sqlite3_prepare_v2(db, kQuery, -1, &rows, nullptr);
-        std::FILE* c = std::fopen(csv.c_str(), "w");
-        std::FILE* x = std::fopen(xml.c_str(), "w");
+        std::FILE* c = OpenFixture(csv);
+        std::FILE* x = OpenFixture(xml);
         std::fprintf(c, "id,name,qty,amount,stamp\n");
         std::fprintf(x, "<?xml version=\"1.0\"?>\n<rows>\n");
         while (sqlite3_step(rows) == SQLITE_ROW) {
@@ -174,8 +191,8 @@ struct PrintDb {
                          id, name, qty, amount, stamp);
         }
         std::fprintf(x, "</rows>\n");
-        std::fclose(c);
-        std::fclose(x);
+        CloseFixture(c, csv);
+        CloseFixture(x, xml);
         sqlite3_finalize(rows);
         sqlite3_close(db);
     }
@@ -312,19 +329,11 @@ struct BigImport {
         csv = d + "/rows.csv";
         xml = d + "/rows.xml";
         xmlAsCsv = d + "/xmlrows.csv";
-        std::FILE* f = std::fopen(report.c_str(), "w");
-        std::fprintf(f, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n"
-                        "table(column=(type=long name=id dbname=\"p.id\")\n"
-                        " column=(type=char(40) name=name dbname=\"p.name\")\n"
-                        " column=(type=long name=qty dbname=\"p.qty\")\n"
-                        " column=(type=number name=amount dbname=\"p.amount\")\n"
-                        " column=(type=datetime name=stamp dbname=\"p.stamp\")\n"
-                        " retrieve=\"%s\")\n",
-                     kQuery);
-        std::fclose(f);
+        WriteSource(report, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n" +
+                                TableOf(kQuery, "", 40));
         WriteCsv(csv, kCsvRows);
         WriteCsv(xmlAsCsv, kXmlRows);
-        f = std::fopen(xml.c_str(), "w");
+        std::FILE* f = OpenFixture(xml);
         std::fprintf(f, "<?xml version=\"1.0\"?>\n<rows>\n");
         for (int i = 1; i <= kXmlRows; ++i) {
             Row r(i);
@@ -332,7 +341,7 @@ struct BigImport {
                          i, r.name, i % 1000, i * 0.25, r.stamp);
         }
         std::fprintf(f, "</rows>\n");
-        std::fclose(f);
+        CloseFixture(f, xml);
     }
     ~BigImport() { shTempDirRemove(dir); }
 
@@ -345,13 +354,13 @@ struct BigImport {
         }
     };
     static void WriteCsv(const std::string& path, int rows) {
-        std::FILE* f = std::fopen(path.c_str(), "w");
+        std::FILE* f = OpenFixture(path);
         std::fprintf(f, "id,name,qty,amount,stamp\n");
         for (int i = 1; i <= rows; ++i) {
             Row r(i);
             std::fprintf(f, "%d,\"%s\",%d,%.2f,\"%s\"\n", i, r.name, i % 1000, i * 0.25, r.stamp);
         }
-        std::fclose(f);
+        CloseFixture(f, path);
     }
 };
 
