@@ -685,6 +685,104 @@ LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out);
  * is looked up and ignored, never read. */
 LV_PUBLIC void lvFreeString(LXInstance* report, void* block);
 
+/* ---- Storages and saved-report files. ----
+ * A storage is a tree of named streams and storages: a compound file, a
+ * file in the portable storage form, or one in memory. The host makes or
+ * opens one here, hands it to the entries below and to the interface
+ * slots that take a storage (LoadReportFileData, LoadSavedData), and
+ * releases it once. A storage the library did not hand out, or one
+ * released already, is never read: the entries answer as for a null one.
+ * A report keeps its own reference on a storage it was loaded from, so
+ * the host may release it at any time. File names are UTF-16.
+ *
+ * Results: 0 done, -5 a null or unknown storage, window, report or name,
+ * -8 a file or storage that cannot be made, opened, read or written
+ * (except where an entry says otherwise). */
+typedef struct lvStorage lvStorage;
+#define LV_STORAGE_COMPOUND 0 /* a compound file */
+#define LV_STORAGE_PORTABLE 1 /* the portable storage form */
+/* A new, empty storage in *out: in memory for a null fileName (form not
+ * used), else a file of that form, written whole at each lvStorageCommit;
+ * a file of that name keeps what it held until then. */
+LV_PUBLIC int32_t lvStorageCreate(const char16_t* fileName, int32_t form, lvStorage** out);
+/* An existing compound file or file in the portable form; writable
+ * non-zero lets the entries write into it (lvStorageCommit writes the
+ * file whole). */
+LV_PUBLIC int32_t lvStorageOpen(const char16_t* fileName, int32_t writable, lvStorage** out);
+/* A storage in memory from bytes in the portable storage form (as the
+ * full-state slots hand them out); -8 when they are not a complete form. */
+LV_PUBLIC int32_t lvStorageFromBytes(const void* bytes, size_t length, lvStorage** out);
+/* The portable form of a storage in memory or of a portable file: 0 and a
+ * new array in *bytes of *size bytes (free it with lvFreeImage); -8 for a
+ * compound file. */
+LV_PUBLIC int32_t lvStorageToBytes(lvStorage* storage, unsigned char** bytes, size_t* size);
+/* Writes a file-backed storage to its file (a storage in memory: 0,
+ * nothing to write). */
+LV_PUBLIC int32_t lvStorageCommit(lvStorage* storage);
+/* Gives the host's reference back; a second release is ignored. */
+LV_PUBLIC void lvStorageRelease(lvStorage* storage);
+
+/* The saved-report file in a storage: "FSInfo", "source", "object",
+ * "RSM", the storages "olestg" (the OLE objects' data) and "lxstg" (child
+ * reports), the data streams "data", "data_deleted", "data_filtered" and
+ * the original values, and "neststg" (the rows of nested reports). Rows
+ * written with rowStates non-zero carry each row's status, id and change
+ * counter; they must be read the same way (the full-state slots do; the
+ * entries below that load rows read them without). Storages are not
+ * committed by the entries that take one; those that take a file name
+ * open it (or make a compound file when none exists) and write it. */
+
+/* The report of the window with its rows into the storage: the number of
+ * its primary rows; -1 when its definition cannot be written; -5. */
+LV_PUBLIC int32_t SaveReportToStorageByWindow(lvWindow window, lvStorage* storage, int32_t rowStates);
+/* A new report (without a window) from a storage's "object" stream, or
+ * compiled from its "source" when the object does not read; its rows are
+ * not loaded. hostContext as the Compile slot's. Null when neither reads. */
+LV_PUBLIC LXInstance* LoadReportFromStorageObject(lvStorage* storage, void* hostContext);
+/* The rows of a saved-report file (without row states) in place of the
+ * report's: 0; -5; -8 when the file cannot be opened or its rows do not
+ * fit the report (the rows read before stay). */
+LV_PUBLIC int32_t LoadReportFileDataByWindow(lvWindow window, const char16_t* fileName);
+LV_PUBLIC int32_t LoadReportFileDataByInstance(LXInstance* report, const char16_t* fileName);
+/* The report's data streams (and "neststg") into a file or storage; a null
+ * window writes an empty "data" stream (a 32-bit 0) and an empty
+ * "neststg" (and, into a file, an empty "olestg"). */
+LV_PUBLIC int32_t SaveReportDataToFile(lvWindow window, const char16_t* fileName, int32_t rowStates);
+LV_PUBLIC int32_t SaveReportDataToStorage(lvWindow window, lvStorage* storage, int32_t rowStates);
+/* Copies "data" and "neststg" (between storages also "lxstg" and
+ * "olestg") from one saved-report file or storage into another; when the
+ * copy fails the target gets an empty "data" stream and -8. */
+LV_PUBLIC int32_t CopyReportDataFile(const char16_t* from, const char16_t* to);
+LV_PUBLIC int32_t CopyReportDataStorage(lvStorage* from, lvStorage* to);
+/* The version in the header of the "data" stream of a file (105), or -1. */
+LV_PUBLIC int32_t ReadDataVersion(const char16_t* fileName);
+/* The saved data of the OLE objects of the window's report from or into
+ * the "olestg" storage of a file; an object without a stream stays as it
+ * was. */
+LV_PUBLIC int32_t LoadFileOleObjects(lvWindow window, const char16_t* fileName);
+LV_PUBLIC int32_t SaveFileOleObjects(lvWindow window, const char16_t* fileName);
+/* The child reports (drop-down and nested reports) of the window's report
+ * into "lxstg" of a file. */
+LV_PUBLIC int32_t SaveReportChildren(lvWindow window, const char16_t* fileName);
+/* A report's definition into a storage: an empty "olestg", "source" (the
+ * text given, or the report's own source for null), "object" (the
+ * report's compiled object) and "RSM". 1 written; 0 when "source" or
+ * "object" cannot be made; -8 when "olestg" cannot; -5. */
+LV_PUBLIC int32_t SaveReportDefinition(lvStorage* storage, const char16_t* source, LXInstance* report);
+/* The report's definition as a new compound file ("olestg", "source",
+ * "object"), put in place once complete: 1, or 0 when it cannot be
+ * written or the report is unknown. */
+LV_PUBLIC int32_t SaveReportFile(LXInstance* report, const char16_t* fileName);
+/* The window's report laid out as it prints, as lines of text in the ANSI
+ * code page, as the semantic interface's SaveAsAscii writes it: 1, or -1
+ * when the file cannot be written or the window is unknown. */
+LV_PUBLIC int32_t SaveAsPlainTextByWindow(lvWindow window, const char16_t* fileName, const char16_t* separator,
+                                          const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks);
+/* A web action with its posted context on the window's report, as the
+ * semantic interface's PerformWebAction: its result, -5 for an unknown
+ * window. */
+LV_PUBLIC int32_t ApplyWebActionByWindow(lvWindow window, const char16_t* action, const char16_t* context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -229,7 +229,9 @@ int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int rowState) {
 int16_t lxSaveFile(LXInstance* instance, const char16_t* fileName) {
     if (instance == nullptr || fileName == nullptr) return 0;
     LXStorage* root = nullptr;
-    if (CreateWinStorageFile(fileName, kCreate, 0, &root) < 0) return 0;
+    // Transacted: a file of that name keeps what it held until the Commit
+    // puts the complete new one in its place.
+    if (CreateWinStorageFile(fileName, kCreate | stgmTransacted, 0, &root) < 0) return 0;
     LXStorage* olestg = nullptr;
     bool ok = root->CreateStorage(u"olestg", kCreate, 0, 0, &olestg) >= 0;
     ComRelease(olestg);

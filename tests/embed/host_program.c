@@ -361,6 +361,58 @@ int main(int argc, char** argv) {
               "Describe");
         lvFreeString(report, answer);
         check(sem->slots->Update(sem, report, 0, 0, &out) == 1, "Update");
+        {
+            /* The report in a window, saved by the window into storages and
+             * files, and loaded again. */
+            lvWindow window = NULL;
+            lvStorage* memory = NULL;
+            lvStorage* file = NULL;
+            LXInstance* loaded = NULL;
+            unsigned char* bytes = NULL;
+            size_t size = 0;
+            char16_t name[4200], copy[4200], text[4200];
+            snprintf(path, sizeof path, "%s/saved.qmr", dir);
+            widen(path, name, sizeof name / sizeof name[0]);
+            snprintf(path, sizeof path, "%s/copy.qmr", dir);
+            widen(path, copy, sizeof copy / sizeof copy[0]);
+            snprintf(path, sizeof path, "%s/saved.txt", dir);
+            widen(path, text, sizeof text / sizeof text[0]);
+            check(ext->slots->CreateControlWindow(ext, NULL, NULL, 0x80000000u, 0, 0, 200, 100, NULL, 0, NULL, report,
+                                                  &window) == 1 && window != NULL,
+                  "CreateControlWindow");
+            check(lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &memory) == 0, "lvStorageCreate in memory");
+            check(SaveReportToStorageByWindow(window, memory, 0) == 3, "SaveReportToStorageByWindow");
+            check(lvStorageToBytes(memory, &bytes, &size) == 0 && size > 0, "lvStorageToBytes");
+            lvStorageRelease(memory);
+            check(lvStorageFromBytes(bytes, size, &memory) == 0, "lvStorageFromBytes");
+            lvFreeImage(bytes);
+            check(SaveReportDataToStorage(window, memory, 0) == 0, "SaveReportDataToStorage");
+            check(SaveReportDefinition(memory, NULL, report) == 1, "SaveReportDefinition");
+            check(lvStorageCreate(name, LV_STORAGE_COMPOUND, &file) == 0, "lvStorageCreate");
+            check(CopyReportDataStorage(memory, file) == 0, "CopyReportDataStorage");
+            check(SaveReportDefinition(file, NULL, report) == 1 && lvStorageCommit(file) == 0, "lvStorageCommit");
+            lvStorageRelease(file);
+            lvStorageRelease(memory);
+            check(lvStorageOpen(name, 0, &file) == 0, "lvStorageOpen");
+            loaded = LoadReportFromStorageObject(file, NULL);
+            check(loaded != NULL, "LoadReportFromStorageObject");
+            lvStorageRelease(file);
+            check(ReadDataVersion(name) == 105, "ReadDataVersion");
+            check(SaveReportFile(report, copy) == 1, "SaveReportFile");
+            check(SaveReportDataToFile(window, copy, 0) == 0 && CopyReportDataFile(name, copy) == 0,
+                  "SaveReportDataToFile, CopyReportDataFile");
+            check(SaveReportChildren(window, copy) == 0 && SaveFileOleObjects(window, copy) == 0 &&
+                      LoadFileOleObjects(window, copy) == 0,
+                  "SaveReportChildren, SaveFileOleObjects, LoadFileOleObjects");
+            check(LoadReportFileDataByWindow(window, copy) == 0, "LoadReportFileDataByWindow");
+            out = 0;
+            check(loaded != NULL && LoadReportFileDataByInstance(loaded, name) == 0 &&
+                      sem->slots->GetRowCount(sem, loaded, &out) == 1 && out == 3,
+                  "LoadReportFileDataByInstance");
+            check(SaveAsPlainTextByWindow(window, text, NULL, NULL, NULL, 0) == 1, "SaveAsPlainTextByWindow");
+            check(ApplyWebActionByWindow(NULL, NULL, NULL) == -5, "ApplyWebActionByWindow");
+            if (loaded != NULL) ext->slots->DestroyInstance(ext, loaded);
+        }
         check(ext->slots->DestroyInstance(ext, report) == 1, "DestroyInstance");
         if (chart != NULL) chart->slots->Release(chart);
         graphs->slots->Release(graphs);
