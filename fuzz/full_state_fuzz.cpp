@@ -1,6 +1,8 @@
-// Fuzz target: any bytes as a report's full state, loaded beside an
-// existing report, as they are and with their checksum made to fit (so that
-// the mutations reach the layout's checks). A refused state must make no
+// Fuzz target: any bytes as a report's full state (the portable storage
+// form, or the older block, whose seeds are the "three_rows.bin" kind),
+// loaded beside an existing report, as they are and with an older block's
+// trailing checksum made to fit (so that the mutations reach its layout's
+// checks). A refused state must make no
 // report and leave the existing one as it was; an accepted one must give a
 // report whose own full state is the same bytes again. The same bytes loaded
 // as rows into the existing report change nothing when refused and give the
@@ -12,7 +14,7 @@
 
 #include "data/buffer.h"
 #include "driver/windowless_report.h"
-#include "data/full_state.h"
+#include "files/full_state_form.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/compile_report.h"

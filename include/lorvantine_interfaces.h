@@ -31,11 +31,16 @@
  *   given back that was not handed out, or was given back already, is
  *   looked up and ignored: it is never read.
  * - Full states: GetFullState and GetFullStateBytes write the whole report
- *   (its compiled definition and every row of the primary, filter and
- *   delete buffers with row and item status, original values and the
- *   values in their exact stored form) sealed with a checksum; an Update of
- *   a report loaded from it sends what the writing report's would have.
- *   Bytes that were cut, damaged or altered are refused whole.
+ *   (its definition and every row of the primary, filter and delete
+ *   buffers with row and item status, original values and the values in
+ *   their exact stored form) as a saved-report file with row states in the
+ *   portable storage form (lvStorageFromBytes reads it; a storage a host
+ *   filled with SaveReportToStorageByWindow and row states, turned into
+ *   bytes with lvStorageToBytes, loads as a state); an Update of a report
+ *   loaded from it sends what the writing report's would have. The
+ *   engine's states carry a check stream ("lvcheck"): one that was cut,
+ *   damaged or altered is refused whole. States in the engine's older
+ *   form ("LVFS") still load.
  * - Where a slot fills a caller's text buffer it takes the buffer's
  *   capacity in characters (terminator included) and cuts the text to fit.
  * - Rows and columns count from 1; computed fields from 1001. Buffers:

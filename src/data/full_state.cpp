@@ -1,4 +1,4 @@
-// Writing and loading a report's full state (see full_state.h). Layout,
+// Reading the engine's older full-state block (see full_state.h). Layout,
 // little-endian: "LVFS", version byte 2, the definition image (32-bit length
 // and bytes), the column count (32-bit) and per column its type byte and a
 // byte saying whether its items travel (computed columns' do not), the rows
@@ -152,37 +152,44 @@ bool LoadRows(LXInstance* report, const Parsed& state) {
 
 }  // namespace
 
-std::vector<uint8_t> GetFullState(LXInstance* instance) {
-    std::vector<uint8_t> image = WriteDefinitionImage(instance);
-    TableData* table = instance->tableData;
-    if (image.empty() || table == nullptr || ColumnCount(instance) <= 0) return {};
-    std::vector<uint8_t> out(kLabel, kLabel + 4);
-    out.push_back(kVersion);
-    PutStateU32(out, uint32_t(image.size()));
-    out.insert(out.end(), image.begin(), image.end());
-    int32_t columns = ColumnCount(instance);
-    PutStateU32(out, uint32_t(columns));
+bool IsLegacyFullState(const uint8_t* bytes, size_t length) {
+    return bytes != nullptr && length >= 4 && std::memcmp(bytes, kLabel, 4) == 0;
+}
+
+bool FullStateColumnsFit(const LXInstance* report, const LXInstance* state) {
+    int32_t columns = ColumnCount(state);
+    if (columns <= 0 || ColumnCount(report) != columns) return false;
     for (int c = 1; c <= columns; ++c) {
-        out.push_back(table->columns[c].type);
-        out.push_back(StateCarriesColumn(table, c) ? 1 : 0);
+        if (!SameType(report->tableData->columns[c].type, state->tableData->columns[c].type) ||
+            StateCarriesColumn(report->tableData, c) != StateCarriesColumn(state->tableData, c)) {
+            return false;
+        }
     }
-    if (!WriteStateRows(instance, out)) return {};
-    PutStateU32(out, shCrc32(out.data(), out.size()));
-    return out;
+    return true;
 }
 
-int32_t GetFullStateBlock(LXInstance* instance, uint8_t** data) {
-    *data = nullptr;
-    std::vector<uint8_t> state = GetFullState(instance);
-    if (state.empty() || state.size() > size_t(INT32_MAX)) return -1;
-    *data = static_cast<uint8_t*>(shPoolAlloc(instance->pool, state.size()));
-    if (*data == nullptr) return -1;
-    std::memcpy(*data, state.data(), state.size());
-    return int32_t(state.size());
+int32_t SettleLoadedState(LXInstance* existing, LXInstance* report) {
+    int32_t result = fullStateOther;
+    if (existing != nullptr) {
+        std::vector<uint8_t> types;
+        for (int c = 1; c <= ColumnCount(report); ++c) types.push_back(report->tableData->columns[c].type);
+        result = SameColumns(existing, types) ? fullStateSame : fullStateOther;
+        if (existing->presentationStyle != report->presentationStyle) {
+            result = report->presentationStyle == lxStyleNested ? fullStateNowNested : fullStateOther;
+        }
+        report->creationStyle = existing->creationStyle;
+        if (result == fullStateSame) TakeOverRunState(existing, report);
+    }
+    // The host's callback is the existing report's host's to give; redraw is
+    // on and no row-focus notification runs in the new report.
+    report->notifyCallback = nullptr;
+    report->SetFlag2(lxFlag2RedrawOff, false);
+    report->rowFocusChangedRunning = false;
+    return result;
 }
 
-int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
-                      LXInstance** created) {
+int32_t LoadLegacyFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
+                            LXInstance** created) {
     if (created != nullptr) *created = nullptr;
     Parsed state;
     if (created == nullptr || !Parse(bytes, length, &state)) return fullStateBad;
@@ -198,25 +205,11 @@ int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length,
         if (report->tableData->columns[c].type != state.types[size_t(c - 1)]) return refuse();
     }
     if (RunWindowlessSetup(report) == 0 || !LoadRows(report, state)) return refuse();
-    int32_t result = fullStateOther;
-    if (existing != nullptr) {
-        result = SameColumns(existing, state.types) ? fullStateSame : fullStateOther;
-        if (existing->presentationStyle != report->presentationStyle) {
-            result = report->presentationStyle == lxStyleNested ? fullStateNowNested : fullStateOther;
-        }
-        report->creationStyle = existing->creationStyle;
-        if (result == fullStateSame) TakeOverRunState(existing, report);
-    }
-    // The host's callback is the existing report's host's to give; redraw is
-    // on and no row-focus notification runs in the new report.
-    report->notifyCallback = nullptr;
-    report->SetFlag2(lxFlag2RedrawOff, false);
-    report->rowFocusChangedRunning = false;
     *created = report;
-    return result;
+    return SettleLoadedState(existing, report);
 }
 
-int32_t LoadFullStateRows(LXInstance* instance, const uint8_t* bytes, size_t length) {
+int32_t LoadLegacyFullStateRows(LXInstance* instance, const uint8_t* bytes, size_t length) {
     Parsed state;
     if (instance == nullptr || instance->tableData == nullptr || !Parse(bytes, length, &state)) return fullStateBad;
     // The rows are those of the report that owns them; the views that show

@@ -1,11 +1,10 @@
-// The full state of a report: its compiled definition and all its rows (the
-// primary, filter and delete buffers, each row's status, every value and
-// saved original in its exact stored form) in one byte block, written by
-// one report and loaded into a new one (the print proxy and the host move a
-// running report this way); an Update of the loaded report sends what the
-// writer's would have sent. The bytes come from outside: a checksum and
-// every count and length are checked before anything is built, and a
-// damaged block gives nothing back.
+// The engine's older full-state block: a report's compiled definition and
+// all its rows (the primary, filter and delete buffers, each row's status,
+// every value and saved original in its exact stored form) in one byte
+// block sealed with a checksum. States are written in the portable storage
+// form now (files/full_state_form.h); blocks saved before still load. The
+// bytes come from outside: the checksum and every count and length are
+// checked before anything is built, and a damaged block gives nothing back.
 #pragma once
 
 #include <cstddef>
@@ -24,26 +23,32 @@ enum : int32_t {
     fullStateRowsUnreadable = -8,  // LoadFullStateRows: the rows do not fit the report
 };
 
-// The report's full state; empty when it could not be written.
-std::vector<uint8_t> GetFullState(LXInstance* instance);
+// True when the bytes begin as the engine's older block ("LVFS").
+bool IsLegacyFullState(const uint8_t* bytes, size_t length);
 
-// The full state in a new block of the report's pool (the caller frees it):
-// its length, or -1 (*data null) when it could not be written.
-int32_t GetFullStateBlock(LXInstance* instance, uint8_t** data);
-
-// A new report from full-state bytes in *created (null on -1). existing,
+// A new report from an older block in *created (null on -1). existing,
 // when given, is compared with the new report for the result code and hands
 // over its creation style; with the same columns and style (result 1) the
 // new report also takes over its state words, scroll and layout words,
 // current row and item and visible rows. The new report has no host
 // callback and redraw on.
-int32_t LoadFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
-                      LXInstance** created);
+int32_t LoadLegacyFullState(LXInstance* existing, const uint8_t* bytes, size_t length, LXHostContext* hostContext,
+                            LXInstance** created);
 
-// Replaces the rows of an existing report by the rows of full-state bytes,
+// Replaces the rows of an existing report by the rows of an older block,
 // with their buffers, status and originals (the definition in the bytes is
 // not used): 0 done; -1 the bytes are not a full state; -8 the report's
 // columns differ from the state's (date and datetime match; the computed
 // columns must be the same) or a row could not be made. Only a row failure
 // leaves the report changed.
-int32_t LoadFullStateRows(LXInstance* instance, const uint8_t* bytes, size_t length);
+int32_t LoadLegacyFullStateRows(LXInstance* instance, const uint8_t* bytes, size_t length);
+
+// What a report newly built from a full state takes from the existing one
+// (null: none), as LoadLegacyFullState says, and the result code (1, 2 or
+// 3).
+int32_t SettleLoadedState(LXInstance* existing, LXInstance* report);
+
+// True when the rows of a report built from a state (state) fit the
+// report's columns: as many, types alike (date and datetime match), the
+// same columns computed.
+bool FullStateColumnsFit(const LXInstance* report, const LXInstance* state);

@@ -1,4 +1,4 @@
-// Writing, reading and loading the rows of a full state (see
+// Reading and loading the rows of an older full-state block (see
 // full_state_rows.h). Layout, little-endian: for each buffer (primary,
 // filter, delete) a 32-bit row count, then per row its 16-bit status and per
 // carried column a flag byte (1 a value, 2 an original saved, 4 the saved
@@ -50,32 +50,6 @@ size_t FixedBytes(int type) {
     case itemReal: case itemLong: case itemULong: return 4;
     default: return 0;
     }
-}
-
-void PutBytes(std::vector<uint8_t>& out, const uint8_t* bytes, size_t n) {
-    out.insert(out.end(), bytes, bytes + n);
-}
-
-// The stored form of an item value of the type.
-void PutValue(std::vector<uint8_t>& out, int type, const void* value) {
-    if (IsText(type)) {
-        const auto* text = static_cast<const char16_t*>(value);
-        size_t n = std::char_traits<char16_t>::length(text);
-        PutStateU32(out, uint32_t(n));
-        for (size_t i = 0; i < n; ++i) PutStateU16(out, uint16_t(text[i]));
-        return;
-    }
-    if (IsBlob(type)) {
-        const auto* blob = static_cast<const BlobItemRecord*>(value);
-        uint32_t n = blob->bytes != nullptr ? blob->size : 0;
-        PutStateU32(out, n);
-        if (n > 0) PutBytes(out, blob->bytes, n);
-        return;
-    }
-    uint8_t b[16] = {};
-    if (type == itemBoolean) b[0] = *static_cast<const uint8_t*>(value);
-    else EncodeFixedItem(type, value, b);
-    PutBytes(out, b, FixedBytes(type));
 }
 
 // Reads one value of the type, checking it as far as its type allows.
@@ -170,49 +144,10 @@ void SetStatus(TableData* table, ItemSlot* row, uint16_t status) {
 
 }  // namespace
 
-void PutStateU16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v & 0xff));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void PutStateU32(std::vector<uint8_t>& out, uint32_t v) {
-    uint8_t b[4];
-    shWriteLE32(b, v);
-    out.insert(out.end(), b, b + 4);
-}
-
 bool StateCarriesColumn(const TableData* table, int column) {
     const ColumnDesc& c = table->columns[column];
     return c.compute == nullptr && c.computeText == nullptr && (c.flags & colFlagDeleted) == 0 &&
            (IsText(c.type) || IsBlob(c.type) || FixedBytes(c.type) != 0);
-}
-
-bool WriteStateRows(LXInstance* instance, std::vector<uint8_t>& out) {
-    TableData* table = instance->tableData;
-    for (int code : kBufferOrder) {
-        LXDataBuffer* buffer = GetBuffer(table, code);
-        int32_t rows = buffer != nullptr ? buffer->rowCount : 0;
-        PutStateU32(out, uint32_t(rows));
-        for (int32_t i = 0; i < rows; ++i) {
-            const ItemSlot* row = buffer->Row(i);
-            PutStateU16(out, RowHeaderOf(row)->status);
-            for (int c = 1; c < table->slotCount; ++c) {
-                if (!StateCarriesColumn(table, c)) continue;
-                int type = table->columns[c].type;
-                bool saved = !IsBlob(type) && RowOriginalSaved(row, c);
-                // Originals live in memory, never in the disk item store.
-                const void* original = saved ? reinterpret_cast<const void*>(RowOriginal(row, c)) : nullptr;
-                void* value = buffer->GetItem(i, c);
-                uint8_t flags = uint8_t((value != nullptr ? kHasValue : 0) | (saved ? kOriginalSaved : 0) |
-                                        (original != nullptr ? kOriginalValue : 0));
-                out.push_back(flags);
-                if (value != nullptr) PutValue(out, type, value);
-                buffer->ReleaseItemCopy(i, c, value);
-                if (original != nullptr) PutValue(out, type, original);
-            }
-        }
-    }
-    return true;
 }
 
 bool ReadStateRows(shByteReader& in, const std::vector<uint8_t>& carriedTypes, StateRows* out) {

@@ -1,9 +1,8 @@
-// The rows of a full state: every row of the primary, filter and delete
-// buffers with its status, and for each stored column the row's value and,
-// when saved, its original value, each in the value's exact stored form
-// (numbers as their binary64 bits, date-times with their fraction, decimals
-// with all their digits), so that a report loaded from the state shows,
-// finds and updates what the writing report would have.
+// The rows of the engine's older full-state block: every row of the primary,
+// filter and delete buffers with its status, and for each stored column the
+// row's value and, when saved, its original value, each in the value's
+// exact stored form (numbers as their binary64 bits, date-times with their
+// fraction, decimals with all their digits), read and put into a report.
 #pragma once
 
 #include <cstddef>
@@ -38,16 +37,10 @@ struct StateRows {
     std::vector<StateRow> buffers[3];
 };
 
-void PutStateU16(std::vector<uint8_t>& out, uint16_t v);
-void PutStateU32(std::vector<uint8_t>& out, uint32_t v);
-
 // True when the column's items travel in the state (computed columns are
 // computed again by the loading report).
 bool StateCarriesColumn(const TableData* table, int column);
 
-// Appends the rows of the report's three buffers. False when a value could
-// not be read (a disk item store that fails).
-bool WriteStateRows(LXInstance* instance, std::vector<uint8_t>& out);
 // Reads the rows written for columns of these types (one per carried
 // column): every count and length is checked against the bytes, every
 // fixed value against its type's ranges. False for anything that does not

@@ -56,8 +56,8 @@ public:
         return in_.Get32(&header->columns, swap_);
     }
 
-    // The column records must match the report's columns in type, size and
-    // decimals (names are not compared).
+    // The column records must match the report's columns in type (dates
+    // and date-times alike), size and decimals (names are not compared).
     bool Columns(uint32_t count) {
         bool wide = version_ >= 81 || version_ == 61 || version_ == 71;
         size_t nameBytes = options_.ansi ? (wide ? 262 : 41) : (wide ? 524 : 82);
@@ -70,7 +70,12 @@ public:
             }
             if (c == 0) continue;
             const ColumnDesc& column = table_->columns[c];
-            if (typeDecimals[0] != column.type || size != uint32_t(column.width) || typeDecimals[1] != column.decimals) {
+            // Dates and date-times keep the same value record: each takes
+            // the other's.
+            bool dates = (typeDecimals[0] == itemDate || typeDecimals[0] == itemDateTime) &&
+                         (column.type == itemDate || column.type == itemDateTime);
+            if ((typeDecimals[0] != column.type && !dates) || size != uint32_t(column.width) ||
+                typeDecimals[1] != column.decimals) {
                 return false;
             }
         }

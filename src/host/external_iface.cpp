@@ -21,7 +21,7 @@
 #include "data/select.h"
 #include "data/db_context.h"
 #include "data/entry.h"
-#include "data/full_state.h"
+#include "files/full_state_form.h"
 #include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/items.h"

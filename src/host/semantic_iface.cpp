@@ -26,7 +26,7 @@
 #include "data/entry.h"
 #include "data/item_store.h"
 #include "data/filter_dialog.h"
-#include "data/full_state.h"
+#include "files/full_state_form.h"
 #include "data/import_choose.h"
 #include "data/group_compute.h"
 #include "data/item_text.h"

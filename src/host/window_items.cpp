@@ -11,7 +11,7 @@
 #include "data/column_props.h"
 #include "data/data_entries.h"
 #include "data/edit_text.h"
-#include "data/full_state.h"
+#include "files/full_state_form.h"
 #include "data/items.h"
 #include "data/retrieve.h"
 #include "data/row_moves.h"

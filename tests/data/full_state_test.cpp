@@ -1,16 +1,20 @@
 // The full state: a report's definition and rows written by one report and
 // loaded into a new one with the same rows, buffers, status, originals and
 // exact values; the result codes against an existing report; damaged
-// states refused with no report made.
+// states refused with no report made. States are saved-report streams in
+// the portable storage form; blocks of the engine's older form (fixtures
+// written by it) still load, and their damage is still found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/buffer.h"
-#include "data/full_state.h"
 #include "data/item_store.h"
 #include "data/items.h"
 #include "data/row_moves.h"
@@ -20,6 +24,12 @@
 #include "definition/compile_report.h"
 #include "control/control_window.h"
 #include "core/instance.h"
+#include "files/data_stream.h"
+#include "files/full_state_form.h"
+#include "files/mem_storage.h"
+#include "files/portable_storage.h"
+#include "files/saved_report.h"
+#include "files/storage_wrappers.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/checksum.h"
 #include "platform/shr/pool.h"
@@ -90,9 +100,17 @@ protected:
         }
         state = GetFullState(sender.instance);
         ASSERT_FALSE(state.empty());
+        // The same rows as the older form wrote them.
+        legacy = Fixture("full_state_rows.lvfs");
+        ASSERT_GT(legacy.size(), 9u);
+    }
+    static std::vector<uint8_t> Fixture(const char* name) {
+        std::ifstream in(std::string(LV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     Report sender{kHead + kTable};
     std::vector<uint8_t> state;
+    std::vector<uint8_t> legacy;
 };
 
 TEST_F(FullStateTest, RoundTripBetweenReportsOfOneDefinition) {
@@ -165,7 +183,8 @@ void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& what, b
     }
 }
 
-TEST_F(FullStateTest, DamagedStatesAreRefusedWithNoReportMade) {
+TEST_F(FullStateTest, DamagedOlderBlocksAreRefusedWithNoReportMade) {
+    std::vector<uint8_t> state = legacy;
     uint32_t imageLength = shReadLE32(state.data() + 5);
     size_t columnsAt = 9 + imageLength;
     size_t rowsAt = columnsAt + 4 + 4 * 2;
@@ -204,10 +223,11 @@ TEST_F(FullStateTest, DamagedStatesAreRefusedWithNoReportMade) {
     for (const Case& c : cases) ExpectRefused(c.bytes, c.what, std::string(c.what) != "image damaged");
 }
 
-// Any damage is found: random bytes changed, cut or added are refused,
-// never loaded with other contents.
-TEST_F(FullStateTest, RandomlyDamagedStatesAreAllRefused) {
+// Any damage to an older block is found: random bytes changed, cut or
+// added are refused, never loaded with other contents.
+TEST_F(FullStateTest, RandomlyDamagedOlderBlocksAreAllRefused) {
     std::mt19937 random(42);
+    const std::vector<uint8_t>& state = legacy;
     for (int i = 0; i < 1000; ++i) {
         std::vector<uint8_t> s = state;
         switch (i % 3) {
@@ -398,6 +418,117 @@ TEST_F(FullStateTest, RowsLoadIntoAnExistingReportOnlyWhenTheyFit) {
         EXPECT_EQ(Rows(c.report), before) << c.what;
     }
     EXPECT_EQ(LoadFullStateRows(nullptr, state.data(), state.size()), fullStateBad);
+}
+
+// A state is a saved-report file in the portable storage form: a reader
+// of that form finds the report's streams and builds the report with its
+// rows from them alone.
+TEST_F(FullStateTest, TheStateIsASavedReportInThePortableForm) {
+    IStorage* storage = nullptr;
+    ASSERT_EQ(LoadPortableStorage(state.data(), state.size(), &storage), comOk);
+    auto* root = dynamic_cast<MemStorage*>(storage);
+    ASSERT_NE(root, nullptr);
+    std::vector<std::u16string> names;
+    for (const MemStream* stream : root->Streams()) names.push_back(stream->Name());
+    for (const char16_t* name : {u"FSInfo", u"source", u"object", u"RSM", u"data", u"original_data", u"lvcheck"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << text16::ToUtf8(name);
+    }
+    LXInstance* made = LoadReportFromStorage(nullptr, storage);
+    ASSERT_NE(made, nullptr);
+    Report loaded(made);
+    ASSERT_EQ(RunWindowlessSetup(made), 1);
+    EXPECT_EQ(lxLoadQMRData(storage, made, 1), 0);
+    EXPECT_EQ(Rows(made), Rows(sender.instance));
+    storage->Release();
+}
+
+// A state another host wrote in the same form, without this engine's
+// check stream, loads as it is.
+TEST_F(FullStateTest, AStateWithoutTheCheckStreamLoads) {
+    IStorage* inner = nullptr;
+    ASSERT_EQ(CreateTempStorage(nullptr, 0x1012, 0, &inner), comOk);
+    LXStorage* root = nullptr;
+    ASSERT_EQ(WrapStorage(inner, false, &root), comOk);
+    ASSERT_EQ(SaveQMRFile(root, sender.instance, 1), 3);
+    root->Release();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WritePortableBytes(inner, &bytes));
+    inner->Release();
+    LXInstance* made = nullptr;
+    ASSERT_EQ(LoadFullState(nullptr, bytes.data(), bytes.size(), nullptr, &made), fullStateOther);
+    Report loaded(made);
+    EXPECT_EQ(Rows(made), Rows(sender.instance));
+    Report target(kHead + kTable);
+    EXPECT_EQ(LoadFullStateRows(target.instance, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(Rows(target.instance), Rows(sender.instance));
+}
+
+// Blocks of the older form, saved before, still load: the rows of every
+// buffer with their status and changed values, as a new report and into an
+// existing one.
+TEST_F(FullStateTest, OlderBlocksStillLoad) {
+    LXInstance* made = nullptr;
+    ASSERT_EQ(LoadFullState(nullptr, legacy.data(), legacy.size(), nullptr, &made), fullStateOther);
+    Report rows(made);
+    EXPECT_EQ(Rows(made), Rows(sender.instance));
+    Report target(kHead + kTable);
+    EXPECT_EQ(LoadFullStateRows(target.instance, legacy.data(), legacy.size()), 0);
+    EXPECT_EQ(Rows(target.instance), Rows(sender.instance));
+
+    std::vector<uint8_t> buffers = Fixture("full_state_buffers.lvfs");
+    made = nullptr;
+    ASSERT_EQ(LoadFullState(nullptr, buffers.data(), buffers.size(), nullptr, &made), fullStateOther);
+    Report loaded(made);
+    std::vector<std::string> primary = Rows(made);
+    // Two retrieved rows, the first changed; the third row filtered out.
+    ASSERT_EQ(primary.size(), 2u);
+    EXPECT_EQ(primary[0].substr(primary[0].find('|'), 16), "|1|changed|10.5|") << primary[0];
+    EXPECT_NE(primary[0].substr(0, primary[0].find('|')), primary[1].substr(0, primary[1].find('|')));
+    EXPECT_EQ(primary[1].substr(primary[1].find('|')), "|2|~|-3|~");
+    EXPECT_EQ(GetRowCount(made->tableData, bufferFilter), 1);
+    // Written again, it is a state of the portable form with the same rows.
+    std::vector<uint8_t> again = GetFullState(made);
+    ASSERT_FALSE(IsLegacyFullState(again.data(), again.size()));
+    LXInstance* second = nullptr;
+    ASSERT_EQ(LoadFullState(nullptr, again.data(), again.size(), nullptr, &second), fullStateOther);
+    Report reloaded(second);
+    EXPECT_EQ(Rows(second), primary);
+    EXPECT_EQ(GetRowCount(second->tableData, bufferFilter), 1);
+}
+
+// A damaged state of the portable form is refused, or (where the damage
+// touched nothing the report is built from, such as the check stream's
+// name) loads with exactly the rows that were written: never other ones.
+TEST_F(FullStateTest, DamagedStatesAreRefusedOrLoadTheRowsWritten) {
+    std::vector<uint8_t> cut(state.begin(), state.end() - 1);
+    std::vector<uint8_t> flipped = state;
+    flipped[state.size() / 2] ^= 0x20;
+    std::vector<uint8_t> header = state;
+    header[10] ^= 1;
+    std::vector<uint8_t> marker = state;
+    marker.back() ^= 1;
+    for (const auto& bytes : {cut, flipped, header, marker}) ExpectRefused(bytes, "damaged");
+    std::mt19937 random(7);
+    const std::vector<std::string> written = Rows(sender.instance);
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint8_t> s = state;
+        switch (i % 3) {
+        case 0: s[random() % s.size()] ^= uint8_t(1 + random() % 255); break;
+        case 1: s.resize(random() % s.size()); break;
+        default: s.insert(s.begin() + std::ptrdiff_t(random() % s.size()), uint8_t(random())); break;
+        }
+        LXInstance* made = nullptr;
+        int32_t result = LoadFullState(nullptr, s.data(), s.size(), nullptr, &made);
+        if (result == fullStateBad) {
+            ASSERT_EQ(made, nullptr) << i;
+            ++refused;
+            continue;
+        }
+        Report loaded(made);
+        ASSERT_EQ(Rows(made), written) << i;
+    }
+    EXPECT_GT(refused, 290);
 }
 
 }  // namespace

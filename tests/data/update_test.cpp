@@ -13,7 +13,7 @@
 #include "data/data_services.h"
 #include "data/db_context.h"
 #include "data/filter_text.h"
-#include "data/full_state.h"
+#include "files/full_state_form.h"
 #include "data/retrieve.h"
 #include "data/row_delete.h"
 #include "data/update.h"

@@ -361,4 +361,54 @@ TEST_F(SavedReportEntries, UnknownHandlesFilesAndStoragesAreRefused) {
     EXPECT_EQ(Rows(report, 0).empty(), false);
 }
 
+// Full states travel as saved-report files in the portable storage form: a
+// host reads the engine's state through the storage entries, and the
+// engine takes a state the host made that way.
+TEST_F(SavedReportEntries, FullStatesAreSavedReportsInThePortableForm) {
+    lvWindow window = Window();
+    LXInstance* report = reports.back();
+    int32_t rc = 0;
+    sem->slots->SetItemFromString(sem, report, 3, 2, u"Cy", 0, &rc);
+    sem->slots->DeleteRow(sem, report, 1, 0, &rc);
+    void* bytes = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(sem->slots->GetFullState(sem, report, &bytes, &length), 1);
+    ASSERT_GT(length, 0);
+    lvStorage* storage = nullptr;
+    ASSERT_EQ(lvStorageFromBytes(bytes, size_t(length), &storage), 0);
+    LXInstance* copy = LoadReportFromStorageObject(storage, nullptr);
+    lvStorageRelease(storage);
+    ASSERT_NE(copy, nullptr);
+    reports.push_back(copy);
+    EXPECT_EQ(Syntax(copy), Syntax(report));
+    ASSERT_EQ(ext->slots->InitRuntime(ext, copy), 1);
+    int32_t out = -99;
+    EXPECT_EQ(ext->slots->LoadFullStateBytes(ext, copy, bytes, length, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(Rows(copy, 0), Rows(report, 0));
+    EXPECT_EQ(Rows(copy, 1), Rows(report, 1));
+    // The changed row is still a change to send.
+    EXPECT_EQ(Count(sem->slots->GetModifiedCount, copy), Count(sem->slots->GetModifiedCount, report));
+    lvFreeString(report, bytes);
+
+    // The host's own state: the report saved by its window with row states
+    // into a storage in memory, handed over as bytes.
+    ASSERT_EQ(lvStorageCreate(nullptr, 0, &storage), 0);
+    EXPECT_EQ(SaveReportToStorageByWindow(window, storage, 1), 3);
+    unsigned char* state = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(lvStorageToBytes(storage, &state, &size), 0);
+    lvStorageRelease(storage);
+    void* library = nullptr;
+    LXInstance* made = nullptr;
+    out = 0;
+    EXPECT_EQ(sem->slots->SetFullState(sem, nullptr, state, int32_t(size), &library, &made, &out), 1);
+    lvFreeImage(state);
+    EXPECT_EQ(out, 2);
+    ASSERT_NE(made, nullptr);
+    reports.push_back(made);
+    EXPECT_EQ(Rows(made, 0), Rows(report, 0));
+    EXPECT_EQ(Rows(made, 1), Rows(report, 1));
+}
+
 }  // namespace
