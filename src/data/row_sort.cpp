@@ -658,6 +658,149 @@ std::vector<uint32_t> StableOrderByWords(std::vector<std::vector<uint64_t>>& par
     return order;
 }
 
+namespace {
+
+// A key's value as grouping tells values apart: absent (null), or present
+// with its order words (the second is a date-time's time, else 0).
+struct GroupKey {
+    uint64_t first = 0;
+    uint64_t second = 0;
+    bool present = false;
+    bool operator==(const GroupKey&) const = default;
+};
+
+bool GroupKeyLess(const GroupKey& a, const GroupKey& b) {
+    if (a.present != b.present) return !a.present;
+    if (a.first != b.first) return a.first < b.first;
+    return a.second < b.second;
+}
+
+// The groups of the distinct keys met so far, numbered from 0 in the order
+// they were met, found by open addressing (the table at most half full).
+class GroupTable {
+public:
+    explicit GroupTable(size_t most) : most_(most), slots_(64, 0) {}
+
+    // The group of a key, made when new; -1 when a new group would be one
+    // too many.
+    int32_t Find(const GroupKey& key) {
+        size_t mask = slots_.size() - 1;
+        size_t at = Hash(key) & mask;
+        for (; slots_[at] != 0; at = (at + 1) & mask) {
+            if (keys_[slots_[at] - 1] == key) return int32_t(slots_[at] - 1);
+        }
+        if (keys_.size() == most_) return -1;
+        keys_.push_back(key);
+        slots_[at] = uint32_t(keys_.size());
+        if (2 * keys_.size() > slots_.size()) Rehash();
+        return int32_t(keys_.size() - 1);
+    }
+    const std::vector<GroupKey>& keys() const { return keys_; }
+
+private:
+    // Every bit of the words counts (a number's word may differ in its high
+    // bits only).
+    static size_t Hash(const GroupKey& key) {
+        uint64_t h = key.first ^ (key.second * 0x9E3779B97F4A7C15ull) ^ uint64_t(key.present);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return size_t(h ^ (h >> 33));
+    }
+    void Rehash() {
+        std::vector<uint32_t> slots(slots_.size() * 2, 0);
+        const size_t mask = slots.size() - 1;
+        for (size_t g = 0; g < keys_.size(); ++g) {
+            size_t at = Hash(keys_[g]) & mask;
+            while (slots[at] != 0) at = (at + 1) & mask;
+            slots[at] = uint32_t(g + 1);
+        }
+        slots_.swap(slots);
+    }
+
+    size_t most_;
+    std::vector<uint32_t> slots_;  // group + 1; 0: empty
+    std::vector<GroupKey> keys_;
+};
+
+}  // namespace
+
+bool GroupRowsByKey(LXInstance* instance, TableData* table, AttrExpr* holder, ItemSlot* const* rows, int32_t count,
+                    ItemSlot** grouped, std::vector<int32_t>* ends) {
+    if (instance == nullptr || table == nullptr || holder == nullptr || rows == nullptr || grouped == nullptr ||
+        ends == nullptr || count <= 0) {
+        return false;
+    }
+    const size_t n = size_t(count);
+    ExprSortKey fast{};
+    const int opcode = FastKeyOpcode(table, holder);
+    if (opcode != 0) {
+        fast.opcode = int16_t(opcode);
+        fast.column = holder->tree;
+    }
+    // Texts and decimals are ordered by rank, not by a word of their own.
+    if (opcode == 220 || opcode == 224 || holder->opcode == opHolderString || holder->opcode == opHolderFormat ||
+        holder->opcode == opHolderDecimal) {
+        return false;
+    }
+    const ExprNode* node = opcode != 0 ? static_cast<const ExprNode*>(&fast) : holder;
+    GroupTable groups(std::min<size_t>(n / 8 + 64, size_t(UINT16_MAX) + 1));
+    std::vector<uint16_t> groupOf(n);
+    std::vector<uint32_t> sizes;
+    bool usable = true;
+    GroupKey last;
+    int32_t lastGroup = -1;
+    bool read = ReadRowKeys(instance, table, node, rows, count, [&](int32_t i, const RowKeyValue& v) {
+        if (!usable) return;
+        GroupKey key;
+        if (!v.isNull) {
+            key.present = true;
+            switch (v.kind) {
+            case RowKeyValue::kNumber: key.first = NumberWord(v.number); break;
+            case RowKeyValue::kInteger: key.first = uint64_t(v.integer) ^ kSignBit; break;
+            case RowKeyValue::kDate: key.first = DateWord(v.dateTime); break;
+            case RowKeyValue::kTime: key.first = TimeWord(v.dateTime); break;
+            case RowKeyValue::kDateTime:
+                key.first = DateWord(v.dateTime);
+                key.second = TimeWord(v.dateTime);
+                break;
+            case RowKeyValue::kDecimal:
+            case RowKeyValue::kText: usable = false; return;
+            }
+        }
+        // Neighbours often share their key.
+        if (lastGroup < 0 || !(key == last)) {
+            lastGroup = groups.Find(key);
+            last = key;
+            if (lastGroup < 0) {
+                usable = false;
+                return;
+            }
+            if (size_t(lastGroup) == sizes.size()) sizes.push_back(0);
+        }
+        groupOf[size_t(i)] = uint16_t(lastGroup);
+        ++sizes[size_t(lastGroup)];
+    });
+    if (!read || !usable) return false;
+    const std::vector<GroupKey>& keys = groups.keys();
+    std::vector<uint32_t> byKey(keys.size());
+    for (size_t g = 0; g < byKey.size(); ++g) byKey[g] = uint32_t(g);
+    std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) { return GroupKeyLess(keys[a], keys[b]); });
+    // start[g]: where group g's next row goes.
+    std::vector<uint32_t> start(keys.size());
+    ends->clear();
+    ends->reserve(keys.size());
+    uint32_t at = 0;
+    for (uint32_t g : byKey) {
+        start[g] = at;
+        at += sizes[g];
+        ends->push_back(int32_t(at));
+    }
+    for (size_t i = 0; i < n; ++i) grouped[start[groupOf[i]]++] = rows[i];
+    return true;
+}
+
 int SortRowsByKeys(LXInstance* instance, TableData* table, ItemSlot** rows, int32_t count, ExprSortList* list) {
     if (instance == nullptr || table == nullptr || rows == nullptr || count <= 0 || list == nullptr ||
         list->count == 0) {

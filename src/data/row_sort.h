@@ -27,3 +27,11 @@ bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder,
 // The stable order of count rows by the parts (first part decides first);
 // the parts are used up. order[i] is the index of the row that goes to i.
 std::vector<uint32_t> StableOrderByWords(std::vector<std::vector<uint64_t>>& parts, size_t count);
+// The rows grouped by the values of one ascending key of few distinct values
+// (a chart's categories): groups in the key's order (nulls first), each
+// group's rows in their previous order, written to grouped (count entries);
+// ends gets the place where each group ends. False, with nothing written,
+// for a key that is a text or a decimal, that cannot be compared, or that
+// has more than count / 8 + 64 (at most 65,536) distinct values.
+bool GroupRowsByKey(LXInstance* instance, TableData* table, AttrExpr* holder, ItemSlot* const* rows, int32_t count,
+                    ItemSlot** grouped, std::vector<int32_t>* ends);

@@ -6,6 +6,8 @@
 // lists (one point per distinct series and category, with the graph's
 // aggregates computed over the point's rows).
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <string>
@@ -47,14 +49,15 @@ private:
 
 // Shows a range of rows as the whole primary buffer while the points are
 // gathered, so that rows 0 .. count-1 address the range; the buffer's own
-// rows come back when it ends.
+// rows come back when it ends. The range is shown where it lies until the
+// rows are to be reordered: they are then shown in an array of their own,
+// and the buffer's order stays as it was.
 class RangeAsPrimary {
 public:
     RangeAsPrimary(LXDataBuffer* buffer, int32_t first, int32_t end)
-        : buffer_(buffer), rows_(buffer->rows), count_(buffer->rowCount),
-          copy_(buffer->rows + first, buffer->rows + end) {
-        buffer_->rows = copy_.data();
-        buffer_->rowCount = int32_t(copy_.size());
+        : buffer_(buffer), rows_(buffer->rows), count_(buffer->rowCount), first_(first), end_(end) {
+        buffer_->rows = rows_ + first;
+        buffer_->rowCount = end - first;
     }
     ~RangeAsPrimary() {
         buffer_->rows = rows_;
@@ -62,13 +65,33 @@ public:
     }
     RangeAsPrimary(const RangeAsPrimary&) = delete;
     RangeAsPrimary& operator=(const RangeAsPrimary&) = delete;
-    std::vector<ItemSlot*>& rows() { return copy_; }
+
+    // The rows shown (count() entries).
+    ItemSlot** rows() const { return buffer_->rows; }
+    int32_t count() const { return end_ - first_; }
+    // Shows the range from an array of its own (count() entries) from now on.
+    void Show(std::unique_ptr<ItemSlot*[]> rows) {
+        own_ = std::move(rows);
+        buffer_->rows = own_.get();
+    }
+    // The range's rows in an array of their own, shown from now on (made by
+    // copying them the first time); null when memory ran out.
+    ItemSlot** Copy() {
+        if (own_ == nullptr) {
+            std::unique_ptr<ItemSlot*[]> own(new (std::nothrow) ItemSlot*[size_t(count())]);
+            if (own == nullptr) return nullptr;
+            std::copy(rows_ + first_, rows_ + end_, own.get());
+            Show(std::move(own));
+        }
+        return own_.get();
+    }
 
 private:
     LXDataBuffer* buffer_;
     ItemSlot** rows_;
     int32_t count_;
-    std::vector<ItemSlot*> copy_;
+    int32_t first_, end_;
+    std::unique_ptr<ItemSlot*[]> own_;
 };
 
 int32_t GraphCode(LXInstance* instance, GraphDefinition* r) {
@@ -227,14 +250,41 @@ int AddNamedSeries(LXInstance* instance, Graph* graph, const AttrExpr* series, i
     return number;
 }
 
-// Gathers series i over the rows shown as the primary buffer (rows is that
-// array: sorting it reorders what the row indexes address). With an
-// aggregate among the values the rows are ordered by series and category
-// and each run of equal ones is a point whose aggregates cover the run;
-// otherwise each run of equal neighbours is a point, and without a series
-// list every row is one. A scatter chart makes every row its own point.
-void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, std::vector<ItemSlot*>& rows, int i) {
-    int32_t count = int32_t(rows.size());
+// One point of series number over rows [first, end) of those shown as the
+// primary buffer: the point's aggregates are computed over them and its
+// category and value read at the first.
+class PointMaker {
+public:
+    PointMaker(LXInstance* instance, GraphDefinition* r, Graph* graph, const AttrExpr* category,
+               const AttrExpr* value, bool aggregate)
+        : instance_(instance), r_(r), graph_(graph), x_(instance, category), y_(instance, value),
+          aggregate_(aggregate) {}
+
+    void Add(int number, int32_t first, int32_t end) {
+        if (aggregate_) ComputeObjectAggregates(instance_, r_->firstAggregate, r_->lastAggregate, first, end);
+        instance_->tableData->currentRow = first;
+        GraphHostValue pair[2] = {x_.Evaluate(first), y_.Evaluate(first)};
+        int index = graph_->InsertData(number, 0, pair, 2);
+        if (x_.null() || y_.null()) graph_->SetDataNull(number, index);
+    }
+
+private:
+    LXInstance* instance_;
+    GraphDefinition* r_;
+    Graph* graph_;
+    PointValue x_;
+    PointValue y_;
+    bool aggregate_;
+};
+
+// Gathers series i over the rows of the range. With an aggregate among the
+// values the rows are ordered by series and category (in an array of their
+// own: the buffer's order stays) and each run of equal ones is a point
+// whose aggregates cover the run; otherwise each run of equal neighbours is
+// a point, and without a series list every row is one. A scatter chart
+// makes every row its own point.
+void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, RangeAsPrimary& range, int i) {
+    int32_t count = range.count();
     int categories = GraphListCount(r->category);
     int values = GraphListCount(r->values);
     const AttrExpr* category = GraphListItem(r->category, std::min(i, categories - 1));
@@ -244,28 +294,39 @@ void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, std::
     const bool scatter = MapGraphType(GraphCode(instance, r)) == graphTypeScatter;
     const bool aggregate = ExprHasAggregate(value) != 0;
     const bool everyRow = !aggregate && GraphListCount(r->series) == 0;
+    PointMaker point(instance, r, graph, category, value, aggregate);
+    if (aggregate && series == nullptr && !scatter) {
+        // One key of few values (the usual chart): the rows go straight
+        // into their category's place, each category one point.
+        std::unique_ptr<ItemSlot*[]> grouped(new (std::nothrow) ItemSlot*[size_t(count)]);
+        std::vector<int32_t> ends;
+        if (grouped != nullptr && GroupRowsByKey(instance, instance->tableData, const_cast<AttrExpr*>(category),
+                                                 range.rows(), count, grouped.get(), &ends)) {
+            range.Show(std::move(grouped));
+            int number = AddNamedSeries(instance, graph, nullptr, 0);
+            int32_t g = 0;
+            for (int32_t e : ends) {
+                point.Add(number, g, e);
+                g = e;
+            }
+            return;
+        }
+    }
+    ItemSlot** rows = aggregate ? range.Copy() : range.rows();
+    if (rows == nullptr) return;
     std::optional<GroupWords> words;
-    if (!everyRow) words.emplace(instance, series, category, rows.data(), count);
+    if (!everyRow) words.emplace(instance, series, category, rows, count);
     // key[k]: the row (as read into the words) that stands at k.
     std::vector<uint32_t> key;
     if (aggregate && words) {
         key = words->Order(size_t(count));
-        std::vector<ItemSlot*> sorted(rows.size());
+        std::vector<ItemSlot*> sorted(static_cast<size_t>(count));
         for (size_t k = 0; k < sorted.size(); ++k) sorted[k] = rows[key[k]];
         // In place: the primary buffer shows this very array.
-        std::copy(sorted.begin(), sorted.end(), rows.begin());
+        std::copy(sorted.begin(), sorted.end(), rows);
     }
     auto at = [&key](int32_t k) { return key.empty() ? uint32_t(k) : key[size_t(k)]; };
-    PointValue x(instance, category);
-    PointValue y(instance, value);
     int number = AddNamedSeries(instance, graph, series, 0);
-    auto point = [&](int32_t first, int32_t end) {
-        if (aggregate) ComputeObjectAggregates(instance, r->firstAggregate, r->lastAggregate, first, end);
-        instance->tableData->currentRow = first;
-        GraphHostValue pair[2] = {x.Evaluate(first), y.Evaluate(first)};
-        int index = graph->InsertData(number, 0, pair, 2);
-        if (x.null() || y.null()) graph->SetDataNull(number, index);
-    };
     int32_t g = 0;
     for (int32_t k = 1; k < count; ++k) {
         bool seriesChanged = false;
@@ -275,11 +336,11 @@ void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, std::
             // In a scatter chart equal rows are points of their own.
             if (!seriesChanged && !scatter && words->SameCategory(a, b)) continue;
         }
-        point(g, k);
+        point.Add(number, g, k);
         g = k;
         if (seriesChanged) number = AddNamedSeries(instance, graph, series, k);
     }
-    point(g, count);
+    point.Add(number, g, count);
 }
 
 void NotifyDataReady(LXInstance* instance, GraphDefinition* r) {
@@ -383,7 +444,7 @@ Graph* LXGraphGob::BuildGraphData(int32_t height, int32_t width, HDC dc) {
             RangeAsPrimary range(primary, first, end);
             int series = std::max<int>(GraphListCount(r->series), 1);
             for (int i = 0; i < series; ++i) {
-                AddSeriesData(instance, r, graph, range.rows(), i);
+                AddSeriesData(instance, r, graph, range, i);
             }
         }
         if (created) NotifyDataReady(instance, r);

@@ -102,6 +102,14 @@ const GatherCase kGatherCases[] = {
      "series \n  null = 10 (null)\n  EAST = 60\n  NORTH = 22\n  WEST = 350\n"},
     {"category=\"day\" values=\"count(id for graph)\"",
      "series \n  null = 1 (null)\n  2024-01-01 = 3\n  2024-01-02 = 3\n  2024-01-03 = 3\n"},
+    // Number and date-time categories, in value order whatever the rows'
+    // order: negative before positive, and a date-time's time telling
+    // points of one day apart.
+    {"category=\"mod(id, 3) - 1\" values=\"sum(amount for graph)\"",
+     "series \n  -1 = 73\n  0 = 31\n  1 = 117\n"},
+    {"category=\"datetime(day, if(id > 5, time('12:00:00'), time('08:00:00')))\" values=\"count(id for graph)\"",
+     "series \n  null = 1 (null)\n  2024-01-01 08:00:00 = 2\n  2024-01-01 12:00:00 = 1\n  2024-01-02 08:00:00 = 2\n"
+     "  2024-01-02 12:00:00 = 1\n  2024-01-03 08:00:00 = 1\n  2024-01-03 12:00:00 = 2\n"},
     // A series column: one series per product, each with its categories.
     {"series=\"product\" category=\"region\" values=\"sum(amount for graph)\"",
      "series ink\n  east = 20\n  north = 10\n  west = 50\n"
