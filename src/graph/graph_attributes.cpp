@@ -279,29 +279,43 @@ void GraphAttributeHolder::Release() {
         HeapDelete(e);
         if (elements_ == e) elements_ = e->holderNext();
     }
+    lastElement_ = nullptr;
+}
+
+// An element is in the chain when it is its head or has one before it.
+bool GraphAttributeHolder::Holds(const GraphElement* element) const {
+    return element->holder() == this && (elements_ == element || element->holderPrevious() != nullptr);
 }
 
 int GraphAttributeHolder::AppendElement(GraphElement* element) {
     if (element == nullptr) return 0;
-    GraphElement** link = &elements_;
-    while (*link != nullptr) {
-        if (*link == element) return 1;
-        link = (*link)->holderNextLink();
+    if (Holds(element)) return 1;
+    element->SetHolderLinks(lastElement_, nullptr);
+    if (lastElement_ != nullptr) {
+        lastElement_->SetHolderLinks(lastElement_->holderPrevious(), element);
+    } else {
+        elements_ = element;
     }
-    *link = element;
-    element->SetHolderNext(nullptr);
+    lastElement_ = element;
     return 0;
 }
 
 int GraphAttributeHolder::RemoveElement(GraphElement* element) {
-    for (GraphElement** link = &elements_; *link != nullptr; link = (*link)->holderNextLink()) {
-        if (*link == element) {
-            *link = element->holderNext();
-            element->SetHolderNext(nullptr);
-            return 0;
-        }
+    if (element == nullptr || !Holds(element)) return 1;
+    GraphElement* previous = element->holderPrevious();
+    GraphElement* next = element->holderNext();
+    if (previous != nullptr) {
+        previous->SetHolderLinks(previous->holderPrevious(), next);
+    } else {
+        elements_ = next;
     }
-    return 1;
+    if (next != nullptr) {
+        next->SetHolderLinks(previous, next->holderNext());
+    } else {
+        lastElement_ = previous;
+    }
+    element->SetHolderLinks(nullptr, nullptr);
+    return 0;
 }
 
 GraphElement* GraphAttributeHolder::FindElement(int code) const {

@@ -141,10 +141,12 @@ public:
 
 private:
     int SetPartColor(int fillKind, uint32_t color);
+    bool Holds(const GraphElement* element) const;
 
     GraphDisplayList* list_ = nullptr;
     GraphAttributeSet* set_ = nullptr;
     GraphElement* elements_ = nullptr;
+    GraphElement* lastElement_ = nullptr;
     int32_t ownsSet_ = 0;
     int32_t releaseOnDestroy_ = 1;
 };

@@ -284,8 +284,11 @@ void GraphDisplayList::Order(GraphShape* shape) {
     }
     // Before the first node of a smaller layer (an unlayered node counts as
     // the smallest); unlayered shapes go last.
+    // The list stays in falling layer order: a shape of no greater layer
+    // than the last (layered) one goes at the end without a walk.
     GraphShape* node = nullptr;
-    if (shape->layer_ != graphNoLayer) {
+    if (shape->layer_ != graphNoLayer &&
+        (layerTail_ == nullptr || layerTail_->layer_ == graphNoLayer || layerTail_->layer_ < shape->layer_)) {
         node = layerHead_;
         while (node != nullptr && node->layer_ >= shape->layer_) node = node->orderNext_;
     }

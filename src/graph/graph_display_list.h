@@ -106,10 +106,14 @@ public:
     GraphShape* firstShape() const { return shapes_; }
     GraphElement* next() const { return next_; }
 
-    // The holder's chain.
+    // The holder's chain (linked both ways: an element joins at its end and
+    // leaves from anywhere without a walk along it).
     GraphElement* holderNext() const { return holderNext_; }
-    GraphElement** holderNextLink() { return &holderNext_; }
-    void SetHolderNext(GraphElement* next) { holderNext_ = next; }
+    GraphElement* holderPrevious() const { return holderPrevious_; }
+    void SetHolderLinks(GraphElement* previous, GraphElement* next) {
+        holderPrevious_ = previous;
+        holderNext_ = next;
+    }
 
     // Re-sorts, projects, computes and draws the element's shapes at once.
     void Redraw();
@@ -125,6 +129,7 @@ private:
     GraphElement* next_ = nullptr;
     GraphElement* previous_ = nullptr;
     GraphElement* holderNext_ = nullptr;
+    GraphElement* holderPrevious_ = nullptr;
     int32_t code_;
     int32_t secondCode_;
     GraphShape* shapes_ = nullptr;

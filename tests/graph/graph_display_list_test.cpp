@@ -1,6 +1,6 @@
 // The display list: painting order by layer and creation, 3D faces turned
 // away from the viewer, hidden elements, hit testing in the reverse order,
-// and the run states.
+// a holder's chain of elements as they come and go, and the run states.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +128,44 @@ TEST_F(DisplayListTest, HiddenShapesAreOrderedAndHitButNotPainted) {
     EXPECT_EQ(Order(), "| red");
     EXPECT_EQ(Pixel(20, 20), 0xFFFFFFu);
     EXPECT_EQ(Hit(20, 20), hidden);
+}
+
+TEST_F(DisplayListTest, AHoldersChainKeepsItsOrderAsElementsComeAndGo) {
+    GraphAttributeHolder* holder = Holder(0x0000FF);
+    auto make = [&] { return HeapNewLike<SquaresElement>(list, list, holder, 1, false, std::vector<RECT>{}); };
+    // The chain read forwards, checked against the links backwards.
+    auto chain = [&] {
+        std::vector<GraphElement*> forward;
+        for (GraphElement* e = holder->firstElement(); e != nullptr; e = e->holderNext()) forward.push_back(e);
+        std::vector<GraphElement*> backward;
+        for (GraphElement* e = forward.empty() ? nullptr : forward.back(); e != nullptr; e = e->holderPrevious())
+            backward.insert(backward.begin(), e);
+        EXPECT_EQ(forward, backward);
+        return forward;
+    };
+    GraphElement* a = make();
+    GraphElement* b = make();
+    GraphElement* c = make();
+    GraphElement* d = make();
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{a, b, c, d}));
+    HeapDelete(c);  // from the middle
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{a, b, d}));
+    HeapDelete(d);  // the last
+    GraphElement* e = make();
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{a, b, e}));
+    HeapDelete(a);  // the first
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{b, e}));
+    EXPECT_EQ(holder->AppendElement(b), 1) << "already in the chain";
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{b, e}));
+    // An element of another holder is not in this chain.
+    GraphElement* other = Squares(0x00FF00, 1, {});
+    EXPECT_EQ(holder->RemoveElement(other), 1);
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{b, e}));
+    HeapDelete(b);
+    HeapDelete(e);
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{}));
+    GraphElement* f = make();
+    EXPECT_EQ(chain(), (std::vector<GraphElement*>{f}));
 }
 
 TEST_F(DisplayListTest, RunStates) {
