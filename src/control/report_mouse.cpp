@@ -372,6 +372,15 @@ LRESULT ReportLeftDoubleClick(LXInstance* in, int x, int y) {
         // sites' codes, with nothing shown).
         if (object != nullptr && object->kind == gobOle)
             ActivateOleGob(in, static_cast<OleGobDefinition*>(object), ObjectRect(in, object, 0));
+        // Outside the rows' objects, an OLE object of the foreground or
+        // background band (the OLE style's object fills the background).
+        if (object == nullptr) {
+            if (OleGobDefinition* band = HitTestBandOleObject(in, x, y)) {
+                RECT rc{};
+                GetBandObjectRect(in, band, &rc);
+                ActivateOleGob(in, band, rc);
+            }
+        }
         if (object != nullptr && object->kind == gobTableBlob && row >= 0)
             OpenTableBlobCell(in, static_cast<TableBlobDefinition*>(object), row, 0);
         ColumnDefinition* current = CurrentColumnObject(in);

@@ -16,6 +16,7 @@
 #include "expression/attr_eval.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "objects/ole_gob.h"
 #include "paint/report_geometry.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/window.h"
@@ -252,6 +253,25 @@ GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y) {
     if (found != nullptr && instance->presentationStyle != lxStyleLabel) instance->clickedRow += RowOffsetOf(found);
     instance->clickedObject = found;
     return found;
+}
+
+OleGobDefinition* HitTestBandOleObject(LXInstance* instance, int32_t x, int32_t y) {
+    instance->clickedRow = 0;
+    // The foreground is drawn over the background: its objects come first.
+    for (BandDefinition* band : {instance->foregroundBand, instance->backgroundBand}) {
+        for (GobDefinition* g = band != nullptr ? band->firstGob : nullptr; g != nullptr; g = g->next) {
+            if (g->kind != gobOle) continue;
+            auto* object = static_cast<OleGobDefinition*>(g);
+            const bool holdsObject =
+                object->siteCount > 0 || (object->objectData != nullptr && object->objectData->count > 0);
+            if (!holdsObject || (object->oleFlags & oleGobClosing) != 0) continue;
+            if (object->visible != nullptr && EvalAttrLong(instance, object->visible) == 0) continue;
+            RECT r{};
+            GetBandObjectRect(instance, object, &r);
+            if (PtInRect(&r, POINT{x, y})) return object;
+        }
+    }
+    return nullptr;
 }
 
 int GetEditControlRect(LXInstance* instance, RECT* rect) {

@@ -12,6 +12,7 @@
 
 struct GobDefinition;
 struct LXInstance;
+struct OleGobDefinition;
 
 // An object's window rectangle in a row (the row's rectangle without an
 // object); 0 for objects that are not columns, table blobs or ink pictures,
@@ -32,6 +33,12 @@ int HitTestItem(LXInstance* instance, int32_t x, int32_t y, int32_t* row, int* t
 // band), kept with its 1-based row as the clicked object and row; null
 // when none.
 GobDefinition* HitTestRowAndObject(LXInstance* instance, int32_t x, int32_t y);
+// The OLE object of the foreground or background band under a point, the
+// first in band order that is shown (its visible attribute) and has an
+// object to activate (stored data or a site, and not being closed); null
+// when none. The clicked row is cleared. The object is handed to the caller,
+// not kept: its only use is the gesture that asked.
+OleGobDefinition* HitTestBandOleObject(LXInstance* instance, int32_t x, int32_t y);
 
 // The current item's editor rectangle in window pixels, one pixel larger on
 // every side: 1, or 0 when the item cannot be edited in place here (no

@@ -10,6 +10,7 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "data/runtime.h"
+#include "data/notify.h"
 #include "data/table_data.h"
 #include "definition/compile_report.h"
 #include "ole/ole_gob_sites.h"
@@ -17,6 +18,9 @@
 #include "ole/ole_thread.h"
 #include "platform/com/storage.h"
 #include "platform/shr/text16.h"
+#include "platform/win/input.h"
+#include "platform/win/message.h"
+#include "platform/win/paint.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
 
@@ -36,6 +40,13 @@ LXInstance* Compile(const std::u16string& source) {
     LXInstance* in = lxCompile(source.c_str(), error, nullptr, 0);
     EXPECT_NE(in, nullptr) << text16::ToUtf8(error);
     return in;
+}
+
+// The activations asked of the host (event 0x930) while a test runs.
+int gActivations = 0;
+LRESULT CountActivations(HWND, UINT message, WPARAM wParam, LPARAM, LXHostContext*) {
+    if (message == WM_COMMAND && HIWORD(wParam) == evOleObjectEvent) ++gActivations;
+    return 0;
 }
 
 // The sites attach the thread's OLE state; the next tests start without it.
@@ -135,6 +146,67 @@ TEST_F(OleGobSites, TheRowsSentToTheTargetFollowTheRange) {
     OleGobRowRange(in, o, 0, &first, &end);
     EXPECT_EQ(end - first, 0);
     DestroyRuntime(in);
+}
+
+// A double click in a report window activates the OLE object of the
+// foreground or background band under the point when no object of the rows
+// is there: the host is told (0x930) before the object's verb runs (and
+// fails: nothing runs here). Objects without anything to activate, hidden
+// ones and points outside take nothing; an object of the rows wins.
+TEST_F(OleGobSites, ADoubleClickActivatesTheBandObjectUnderThePoint) {
+    LXInstance* in = Compile(
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+        u"table(column=(type=long name=a dbname=\"a\"))\n"
+        u"column(band=detail id=1 x=\"0\" y=\"0\" width=\"30\" height=\"18\" name=a)\n"
+        u"ole(band=background name=back x=\"0\" y=\"0\" width=\"100\" height=\"80\" binaryindex=1)\n"
+        u"ole(band=foreground name=hidden x=\"110\" y=\"0\" width=\"30\" height=\"80\" visible=\"0\" "
+        u"binaryindex=2)\n"
+        u"ole(band=foreground name=empty x=\"150\" y=\"0\" width=\"40\" height=\"80\")\n"
+        u"data(1, 2)\n");
+    ASSERT_NE(in, nullptr);
+    HWND window = lxCreateControlWindow(nullptr, u"", WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, in);
+    ASSERT_NE(window, nullptr);
+    in->notifyCallback = CountActivations;
+    std::vector<uint8_t> bytes = EmptyObject();
+    for (OleGobDefinition* o : ReportOleObjects(in)) {
+        if (o->binaryIndex == 0) continue;
+        ASSERT_TRUE(SetOleObjectData(in, o, bytes.data(), bytes.size()));
+    }
+    // The painting gives the shown object its site.
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    lvPumpMessages();
+    ASSERT_NE(OleGobFirstSite(ReportOleObjects(in)[0]), nullptr);
+
+    struct Case {
+        int x, y;
+        int activations;
+        const char* what;
+    };
+    const Case cases[] = {
+        {60, 10, 1, "row 1 without an object there: the background object"},
+        {60, 60, 1, "below the rows: the background object"},
+        {10, 10, 0, "the column of row 1 lies over it"},
+        {120, 10, 0, "a hidden object"},
+        {160, 10, 0, "an object without anything to activate"},
+        {195, 90, 0, "no object"},
+    };
+    for (const Case& c : cases) {
+        gActivations = 0;
+        // Two presses at one point: the second comes as a double click.
+        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+            lvInjectMouseClient(window, message, c.x, c.y);
+            lvPumpMessages();
+        }
+        EXPECT_EQ(gActivations, c.activations) << c.what;
+        EXPECT_EQ(in->clickedObject, nullptr);
+    }
+    // The kept object stays as it came: nothing ran.
+    int32_t has = 0;
+    OleSiteHasObject(OleGobFirstSite(ReportOleObjects(in)[0]), &has);
+    EXPECT_EQ(has, 1);
+    DestroyWindow(window);
+    lxDestroyInstance(in);
 }
 
 }  // namespace
