@@ -29,7 +29,9 @@
 #include "objects/blob_objects.h"
 #include "objects/gob.h"
 #include "definition/lorvantine.h"
+#include "objects/ole_gob.h"
 #include "ole/ole_ink_save.h"
+#include "ole/ole_snapshot_file.h"
 #include "platform/shr/hash.h"
 #include "core/instance.h"
 #include "platform/db/transaction.h"
@@ -234,6 +236,52 @@ void RunInk(EditSession& s, std::string_view args) {
         return;
     }
     s.Print(line + ": written");
+}
+
+// The part of an OLE object's snapshot a word names; false for no part.
+bool SnapshotPartOf(std::string_view word, OleSnapshotPart* part) {
+    if (word == "object") *part = OleSnapshotPart::object;
+    else if (word == "descriptor") *part = OleSnapshotPart::descriptor;
+    else if (word == "picture") *part = OleSnapshotPart::picture;
+    else return false;
+    return true;
+}
+
+std::string CheckOle(std::string_view args) {
+    std::string_view what = TakeWord(&args);
+    std::string_view object = TakeWord(&args);
+    std::string_view part = TakeWord(&args);
+    OleSnapshotPart kind{};
+    if (what != "snapshot" || object.empty() || part.empty() || args.empty())
+        return "expects snapshot OBJECT object|descriptor|picture FILE";
+    if (!SnapshotPartOf(part, &kind)) return "'" + Text(part) + "' is not object, descriptor or picture";
+    return std::string();
+}
+
+// ole snapshot OBJECT PART FILE: what a program the OLE object is dragged
+// onto gets in that format, written to the file.
+void RunOle(EditSession& s, std::string_view args) {
+    std::string line = "ole " + Text(args);
+    TakeWord(&args);
+    std::u16string name = text16::ToLower(text16::FromUtf8(TakeWord(&args)));
+    OleSnapshotPart part{};
+    SnapshotPartOf(TakeWord(&args), &part);
+    LXInstance* in = s.instance;
+    auto* gob = in->root != nullptr && in->root->objectNames != nullptr
+                    ? static_cast<LXGob*>(shHashFind(in->root->objectNames, name))
+                    : nullptr;
+    if (gob == nullptr || gob->definition == nullptr || gob->definition->kind != gobOle) {
+        s.Print(line + ": refused: there is no OLE object of that name");
+        s.failed = true;
+        return;
+    }
+    switch (WriteOleGobSnapshot(in, static_cast<OleGobDefinition*>(gob->definition), part, text16::FromUtf8(args))) {
+    case oleSnapshotWritten: s.Print(line + ": written"); return;
+    case oleSnapshotNoObject: s.Print(line + ": refused: the object holds no stored object"); break;
+    case oleSnapshotNotGiven: s.Print(line + ": failed: the object gave nothing in that format"); break;
+    default: s.Print(line + ": failed: the file cannot be written"); break;
+    }
+    s.failed = true;
 }
 
 std::string NeedsText(std::string_view args) {
@@ -472,6 +520,7 @@ const EditVerb kVerbs[] = {
     {"delete", "ROW", CheckDelete, RunDelete},
     {"blob", "ROW COLUMN FILE", CheckBlob, RunBlob},
     {"ink", "save|picture ROW OBJECT FORMAT FILE", CheckInk, RunInk},
+    {"ole", "snapshot OBJECT object|descriptor|picture FILE", CheckOle, RunOle},
     {"update", "", NoArguments, RunUpdate},
     {"sort", "TEXT", NeedsText, RunSort},
     {"filter", "TEXT", NeedsText, RunFilter},

@@ -1,5 +1,7 @@
 #include "platform/com/data_object.h"
 
+#include "platform/com/metafile_handle.h"
+
 void ReleaseStgMedium(STGMEDIUM* medium) {
     if (medium == nullptr) return;
     if (medium->pUnkForRelease != nullptr) {
@@ -9,6 +11,16 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
         switch (medium->tymed) {
         case tymedHGlobal:
             if (medium->hGlobal != nullptr) GlobalFree(medium->hGlobal);
+            break;
+        case tymedMfPict:
+            // The picture record and the metafile it names.
+            if (medium->hGlobal != nullptr) {
+                auto* picture = static_cast<METAFILEPICT*>(GlobalLock(medium->hGlobal));
+                if (picture != nullptr && GlobalSize(medium->hGlobal) >= sizeof(METAFILEPICT))
+                    DeleteMetaFile(picture->hMF);
+                GlobalUnlock(medium->hGlobal);
+                GlobalFree(medium->hGlobal);
+            }
             break;
         case tymedIStorage:
             if (medium->pstg != nullptr) medium->pstg->Release();

@@ -66,7 +66,8 @@ struct STGMEDIUM {
     };
     IUnknown* pUnkForRelease;
 };
-// Frees what a medium holds (the block, or a reference) and empties it.
+// Frees what a medium holds (the block, a metafile picture with its
+// metafile, or a reference) and empties it.
 void ReleaseStgMedium(STGMEDIUM* medium);
 
 class IAdviseSink;

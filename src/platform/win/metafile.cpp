@@ -146,15 +146,19 @@ std::string EnhMetafileBits(const MetafilePicture& p, std::u16string_view descri
 }
 
 std::string PlaceableMetafileHeader(const MetafileFrame& frame) {
+    const Box box = PlaceableBox(frame);
+    return PlaceableMetafileHeader(box.width, box.height, 1000);
+}
+
+std::string PlaceableMetafileHeader(int16_t width, int16_t height, uint16_t unitsPerInch) {
     std::string out;
     Put32(out, 0x9AC6CDD7);
     Put16(out, 0);  // handle
     Put16(out, 0);  // left
     Put16(out, 0);  // top
-    const Box box = PlaceableBox(frame);
-    Put16(out, uint16_t(box.width));
-    Put16(out, uint16_t(box.height));
-    Put16(out, 1000);  // units per inch
+    Put16(out, uint16_t(width));
+    Put16(out, uint16_t(height));
+    Put16(out, unitsPerInch);
     Put32(out, 0);
     uint16_t sum = 0;
     for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(uint8_t(out[i]) | (uint8_t(out[i + 1]) << 8));

@@ -46,6 +46,9 @@ std::string MetafileDib(const MetafilePicture& picture);
 // whole until its larger side is 32,767), 1000 units per inch, reserved 0,
 // and the exclusive or of the ten 16-bit words before it.
 std::string PlaceableMetafileHeader(const MetafileFrame& frame);
+// The same header over a box of width x height metafile units, unitsPerInch
+// of them to the inch.
+std::string PlaceableMetafileHeader(int16_t width, int16_t height, uint16_t unitsPerInch);
 
 // The Windows metafile in the anisotropic mapping mode: window origin 0,0
 // and extent the bounding box of the placeable header, the picture

@@ -16,7 +16,7 @@ int Clamp16(int v) {
 }
 
 // What a recorded call becomes.
-enum class Kind { none, text, line, polyline, rectangle, fill, ellipse, roundRect, pixel, bitmap };
+enum class Kind { none, text, line, polyline, rectangle, fill, frame, ellipse, roundRect, pixel, bitmap };
 
 Kind KindOf(const LvDrawOp& op) {
     const std::string& n = op.name;
@@ -25,6 +25,7 @@ Kind KindOf(const LvDrawOp& op) {
     if (n == "Polyline") return op.args.size() >= 4 ? Kind::polyline : Kind::none;
     if (n == "Rectangle") return op.args.size() >= 4 ? Kind::rectangle : Kind::none;
     if (n == "FillRect") return op.args.size() >= 4 ? Kind::fill : Kind::none;
+    if (n == "FrameRect") return op.args.size() >= 4 ? Kind::frame : Kind::none;
     if (n == "Ellipse") return op.args.size() >= 4 ? Kind::ellipse : Kind::none;
     if (n == "RoundRect") return op.args.size() >= 6 ? Kind::roundRect : Kind::none;
     if (n == "SetPixel") return op.args.size() >= 2 ? Kind::pixel : Kind::none;
@@ -53,7 +54,16 @@ bool UsesPen(Kind k) {
            k == Kind::roundRect;
 }
 bool UsesBrush(Kind k) {
-    return k == Kind::rectangle || k == Kind::fill || k == Kind::ellipse || k == Kind::roundRect;
+    return k == Kind::rectangle || k == Kind::fill || k == Kind::frame || k == Kind::ellipse ||
+           k == Kind::roundRect;
+}
+
+// The four one-unit sides a frame paints with its brush, as filled boxes
+// (right and bottom outside); none for an empty box.
+std::vector<RECT> FrameSides(const std::vector<int>& a) {
+    const int l = a[0], t = a[1], r = a[2], b = a[3];
+    if (r <= l || b <= t) return {};
+    return {RECT{l, t, r, t + 1}, RECT{l, b - 1, r, b}, RECT{l, t + 1, l + 1, b - 1}, RECT{r - 1, t + 1, r, b - 1}};
 }
 
 struct PenKey {
@@ -399,6 +409,13 @@ public:
             // Without a pen the right and bottom edges stay out: one more.
             w_.Record(43, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2] + 1), uint32_t(a[3] + 1)});
             break;
+        case Kind::frame:
+            for (const RECT& side : FrameSides(a)) {
+                if (side.right <= side.left || side.bottom <= side.top) continue;
+                w_.Record(43, {uint32_t(side.left), uint32_t(side.top), uint32_t(side.right + 1),
+                               uint32_t(side.bottom + 1)});
+            }
+            break;
         case Kind::ellipse: w_.Record(42, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3])}); break;
         case Kind::roundRect:
             w_.Record(44, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3]), uint32_t(a[4]),
@@ -467,6 +484,12 @@ public:
         }
         case Kind::rectangle: Box(0x041B, a[0], a[1], a[2], a[3]); break;
         case Kind::fill: Box(0x041B, a[0], a[1], a[2] + 1, a[3] + 1); break;
+        case Kind::frame:
+            for (const RECT& side : FrameSides(a)) {
+                if (side.right > side.left && side.bottom > side.top)
+                    Box(0x041B, side.left, side.top, side.right + 1, side.bottom + 1);
+            }
+            break;
         case Kind::ellipse: Box(0x0418, a[0], a[1], a[2], a[3]); break;
         case Kind::roundRect:
             w_.Record(0x061C,
