@@ -5,9 +5,11 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/shr/text16.h"
 #include "xml/xml_document.h"
@@ -97,6 +99,43 @@ int32_t LXCSSWriter::Write(const LXXML* styles, const char16_t* firstPath, const
 
 int32_t LXCSSWriter::WriteText(const std::string& text, const char16_t* firstPath, const char16_t* secondPath,
                                int32_t* split) {
+    return WritePieces({std::string_view(text)}, firstPath, secondPath, split);
+}
+
+namespace {
+
+// Writes the bytes [from, to) of the pieces one after the other.
+bool WriteRange(std::FILE* f, const std::vector<std::string_view>& pieces, size_t from, size_t to) {
+    size_t at = 0;
+    for (std::string_view piece : pieces) {
+        const size_t end = at + piece.size();
+        const size_t a = std::max(at, from), b = std::min(end, to);
+        if (a < b && std::fwrite(piece.data() + (a - at), 1, b - a, f) != b - a) return false;
+        at = end;
+    }
+    return true;
+}
+
+// Where the pieces are cut: just after the first line feed at or after
+// start, npos without one.
+size_t CutAfterLine(const std::vector<std::string_view>& pieces, size_t start) {
+    size_t at = 0;
+    for (std::string_view piece : pieces) {
+        if (start < at + piece.size()) {
+            const size_t found = piece.find('\n', start > at ? start - at : 0);
+            if (found != std::string_view::npos) return at + found + 1;
+        }
+        at += piece.size();
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+int32_t LXCSSWriter::WritePieces(const std::vector<std::string_view>& pieces, const char16_t* firstPath,
+                                 const char16_t* secondPath, int32_t* split) {
+    size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
     const std::string path = PathBytes(firstPath);
     File file;
     if (!path.empty()) file.f = std::fopen(path.c_str(), "wb");
@@ -104,29 +143,41 @@ int32_t LXCSSWriter::WriteText(const std::string& text, const char16_t* firstPat
         errorCode = kCssCannotOpen;
         return kFail;
     }
-    bool failed = false;
-    long size = 0;
-    try {
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file.f) != text.size())
-            throw LXCSSException{kCssCannotWrite};
-        if (std::fflush(file.f) != 0) throw LXCSSException{kCssCannotWrite};
-        size = std::ftell(file.f);
-    } catch (const LXCSSException& e) {
-        // The lines written so far stay in the file.
-        errorCode = e.code;
-        failed = true;
-        size = std::ftell(file.f);
+    // A long sheet keeps about its first third in the first file and the
+    // rest goes to the second (left empty when no line ends after the
+    // third); when the second cannot be made, the first holds the whole.
+    size_t cut = size;
+    bool cutMissing = false;
+    const std::string second = PathBytes(secondPath);
+    File tail;
+    if (size > size_t(kCssSplitSize)) {
+        if (!second.empty()) tail.f = std::fopen(second.c_str(), "wb");
+        if (tail.f == nullptr) {
+            errorCode = kCssCannotOpen;
+        } else {
+            cut = CutAfterLine(pieces, size / 3);
+            if (cut == std::string::npos) {
+                cut = size;
+                cutMissing = true;
+            }
+        }
     }
-    if (!file.Close() && !failed) {
+    bool failed = !WriteRange(file.f, pieces, 0, cut) || std::fflush(file.f) != 0;
+    if (!file.Close()) failed = true;
+    if (failed) {
         errorCode = kCssCannotWrite;
-        failed = true;
+        return kFail;
     }
-    if (size > kCssSplitSize) {
-        const int32_t r = SplitAtLine(size / 3, firstPath, secondPath);
-        if (r < 0) return r;
-        if (r == 0 && split != nullptr) *split = 1;
+    if (size > size_t(kCssSplitSize) && tail.f == nullptr) return kFail;
+    if (tail.f != nullptr) {
+        const bool written = WriteRange(tail.f, pieces, cut, size);
+        if (!tail.Close() || !written) {
+            errorCode = kCssCannotWrite;
+            return kFail;
+        }
+        if (!cutMissing && split != nullptr) *split = 1;
     }
-    return failed ? kFail : 0;
+    return 0;
 }
 
 int32_t LXCSSWriter::SplitAtLine(long start, const char16_t* firstPath, const char16_t* secondPath) {

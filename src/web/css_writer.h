@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class LXXML;
 typedef struct _xmlNode xmlNode;
@@ -37,6 +39,10 @@ public:
     // The same with the rules' text given.
     int32_t WriteText(const std::string& text, const char16_t* firstPath, const char16_t* secondPath,
                       int32_t* split);
+    // The same with the rules' text given in pieces, written one after the
+    // other (the sheet is cut where the whole text would be).
+    int32_t WritePieces(const std::vector<std::string_view>& pieces, const char16_t* firstPath,
+                        const char16_t* secondPath, int32_t* split);
     // Cuts firstPath just after the first line feed at or after start: the
     // tail goes to secondPath. 0 when cut, 1 when no line feed follows the
     // start (second file left empty), E_FAIL on failure.

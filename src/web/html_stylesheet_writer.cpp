@@ -33,18 +33,26 @@ const char* const kCursors[] = {"all-scroll", "col-resize", "crosshair", "defaul
 
 }  // namespace
 
-std::u16string FormatLength(int32_t value, int32_t units) {
+void AppendLength(std::string* out, int32_t value, int32_t units) {
     char text[48];
+    int n;
     if (units == 1) {
-        std::snprintf(text, sizeof text, "%ldpx", static_cast<long>(value));
+        n = std::snprintf(text, sizeof text, "%ldpx", static_cast<long>(value));
     } else {
+        // Thousandths of an inch, at least four digits: the last three
+        // after the point.
         char digits[32];
-        std::snprintf(digits, sizeof digits, "%04ld", static_cast<long>(value));
-        const std::string d(digits);
-        std::snprintf(text, sizeof text, "%s.%sin", d.substr(0, d.size() - 3).c_str(), d.substr(d.size() - 3).c_str());
+        const int d = std::snprintf(digits, sizeof digits, "%04ld", static_cast<long>(value));
+        n = std::snprintf(text, sizeof text, "%.*s.%sin", d - 3, digits, digits + d - 3);
     }
+    out->append(text, size_t(n));
+}
+
+std::u16string FormatLength(int32_t value, int32_t units) {
+    std::string text;
+    AppendLength(&text, value, units);
     std::u16string out;
-    AppendAscii(&out, text);
+    AppendAscii(&out, text.c_str());
     return out;
 }
 

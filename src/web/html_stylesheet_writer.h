@@ -67,6 +67,8 @@ private:
 // A length in the report's units: "%ldpx" for pixel reports (units 1), else
 // thousandths of an inch as inches with three decimals ("1.250in").
 std::u16string FormatLength(int32_t value, int32_t units);
+// The same appended to UTF-8 text.
+void AppendLength(std::string* out, int32_t value, int32_t units);
 // The CSS text of a colour value: "#rrggbb", or for a system colour code its
 // CSS system colour name when systemNames (Internet Explorer), else the
 // system colour's RGB.

@@ -605,8 +605,9 @@ bool LXXHTMLRenderer::WriteStyleFiles(LXXHTML10* w, const WebOutputNames& first,
     LXCSSWriter writer(instance_);
     int32_t cut = 0;
     const std::u16string firstPath = Path16(first.path), secondPath = Path16(second.path);
-    if (writer.WriteText(w->StyleRulesText(), firstPath.c_str(), secondPath.empty() ? nullptr : secondPath.c_str(),
-                         &cut) < 0) {
+    std::string documentRules;
+    if (writer.WritePieces(w->StyleRulesPieces(&documentRules), firstPath.c_str(),
+                           secondPath.empty() ? nullptr : secondPath.c_str(), &cut) < 0) {
         w->ReportError(unsigned(writer.errorCode != 0 ? writer.errorCode : kCssCannotWrite));
         return false;
     }

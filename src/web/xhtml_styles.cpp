@@ -388,19 +388,37 @@ int32_t LXXHTML10::WriteCursorDeclaration(int32_t cursor) {
     return name != nullptr ? Declare("cursor", AsciiText(name)) : xhOk;
 }
 
+namespace {
+
+// Appends a selector's name as UTF-8, as the style document would keep it
+// (XmlUtf8): plain printable ASCII as it stands.
+void AppendCssUtf8(std::string* out, std::u16string_view text) {
+    for (char16_t c : text) {
+        if (c < 0x20 || c >= 0x7F) {
+            out->append(XmlUtf8(text));
+            return;
+        }
+    }
+    const size_t at = out->size();
+    out->resize(at + text.size());
+    for (size_t i = 0; i < text.size(); ++i) (*out)[at + i] = char(text[i]);
+}
+
+}  // namespace
+
 int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view name, bool byId) {
     if (styles_ == nullptr || styles_->Root() == nullptr) return xhFail;
     xmlNode* root = styles_->Root();
     const int32_t units = instance_ != nullptr ? instance_->units : 1;
-    std::u16string width;
-    if (s.width != -1) {
-        if (s.widthPercent)
-            AppendFormat(&width, "%ld%%", static_cast<unsigned long>(s.width));
-        else
-            width = FormatLength(s.width, units);
-    }
-    const std::u16string selector = (byId ? u"#" : u".") + std::u16string(name);
     if (pending_ != nullptr || sharedStyles_) {
+        std::u16string width;
+        if (s.width != -1) {
+            if (s.widthPercent)
+                AppendFormat(&width, "%ld%%", static_cast<unsigned long>(s.width));
+            else
+                width = FormatLength(s.width, units);
+        }
+        const std::u16string selector = (byId ? u"#" : u".") + std::u16string(name);
         // Template declarations may change the rule, and a nested run writes
         // into its outer page's document: the rule is made as a document
         // rule, after the ones kept as text.
@@ -427,22 +445,30 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
         DomAppend(root, placeholder);
         positionRuns_.push_back({placeholder, positionLines_.size(), positionLines_.size()});
     }
-    const size_t start = positionCss_.size();
-    positionCss_ += XmlUtf8(selector);
-    positionLines_.push_back({start, positionCss_.size() - start});
-    positionCss_ += '{';
-    auto declare = [&](const char* property, std::u16string_view value) {
-        positionCss_ += property;
-        positionCss_ += ':';
-        positionCss_ += XmlUtf8(value);
-        positionCss_ += ';';
+    std::string& css = positionCss_;
+    const size_t start = css.size();
+    css += byId ? '#' : '.';
+    AppendCssUtf8(&css, name);
+    positionLines_.push_back({start, css.size() - start});
+    css += s.absolute ? "{position:absolute;" : "{position:relative;";
+    auto declare = [&](const char* property, int32_t value) {
+        css += property;
+        AppendLength(&css, value, units);
+        css += ';';
     };
-    declare("position", s.absolute ? u"absolute" : u"relative");
-    if (s.x != -1) declare("left", FormatLength(s.x, units));
-    if (s.y != -1) declare("top", FormatLength(s.y, units));
-    if (s.width != -1) declare("width", width);
-    if (s.height != -1) declare("height", FormatLength(s.height, units));
-    positionCss_ += "}\r\n";
+    if (s.x != -1) declare("left:", s.x);
+    if (s.y != -1) declare("top:", s.y);
+    if (s.width != -1) {
+        if (s.widthPercent) {
+            char percent[32];
+            const int n = std::snprintf(percent, sizeof percent, "width:%ld%%;", static_cast<unsigned long>(s.width));
+            css.append(percent, size_t(n));
+        } else {
+            declare("width:", s.width);
+        }
+    }
+    if (s.height != -1) declare("height:", s.height);
+    css += "}\r\n";
     positionRuns_.back().endLine = positionLines_.size();
     return xhOk;
 }
@@ -497,9 +523,24 @@ LXXML* LXXHTML10::StyleDocument() {
 }
 
 std::string LXXHTML10::StyleRulesText() const {
+    std::string rules;
     std::string out;
+    for (std::string_view piece : StyleRulesPieces(&rules)) out.append(piece);
+    return out;
+}
+
+std::vector<std::string_view> LXXHTML10::StyleRulesPieces(std::string* documentRules) const {
+    documentRules->clear();
+    std::vector<std::string_view> pieces;
     const xmlNode* root = styles_ != nullptr ? styles_->Root() : nullptr;
-    if (root == nullptr) return out;
+    if (root == nullptr) return pieces;
+    // Where each piece is: in the document's rules (printed first, as the
+    // text may still move while it grows) or in the position rules' text.
+    struct Range {
+        bool position;
+        size_t start, size;
+    };
+    std::vector<Range> ranges;
     size_t run = 0;
     for (const xmlNode* c = root->children; c != nullptr; c = c->next) {
         if (run < positionRuns_.size() && c == positionRuns_[run].placeholder) {
@@ -507,12 +548,20 @@ std::string LXXHTML10::StyleRulesText() const {
             if (r.firstLine == r.endLine) continue;
             const size_t start = positionLines_[r.firstLine].start;
             const size_t end = r.endLine < positionLines_.size() ? positionLines_[r.endLine].start : positionCss_.size();
-            out.append(positionCss_, start, end - start);
+            ranges.push_back({true, start, end - start});
         } else if (DomIsElement(c) && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>("rule"))) {
-            AppendCssRule(&out, c);
+            const size_t start = documentRules->size();
+            AppendCssRule(documentRules, c);
+            if (!ranges.empty() && !ranges.back().position)
+                ranges.back().size += documentRules->size() - start;
+            else
+                ranges.push_back({false, start, documentRules->size() - start});
         }
     }
-    return out;
+    pieces.reserve(ranges.size());
+    for (const Range& r : ranges)
+        pieces.emplace_back((r.position ? positionCss_.data() : documentRules->data()) + r.start, r.size);
+    return pieces;
 }
 
 int32_t LXXHTML10::VerticalRule(uint32_t index, CellStyle* style, uint32_t nesting) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -73,6 +74,10 @@ public:
     // The CSS text of every rule written so far (the document's rules, then
     // the position rules not in it), as the CSS writer prints it.
     std::string StyleRulesText() const;
+    // The same in pieces, without copying the position rules: the
+    // document's rules are printed into *documentRules, which the pieces
+    // point into with the writer's own text.
+    std::vector<std::string_view> StyleRulesPieces(std::string* documentRules) const;
     XhtmlStyleKeys* StyleKeys() const { return keys_; }
     xmlNode* CurrentElement() const { return current_; }
     xmlNode* CurrentStyleNode() const { return currentStyle_; }
