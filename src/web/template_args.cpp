@@ -100,7 +100,9 @@ const char16_t* LXHTMLTemplateArgs::GetVariable(char16_t c) {
     case u'I': return Number(rowOffset);
     case u'M': return settings_ != nullptr ? settings_->masterObjectName : nullptr;
     case u'N': return settings_ != nullptr ? settings_->objectName : nullptr;
-    case u'R': return Number(row);
+    case u'R':
+        rowRead = true;
+        return Number(row);
     case u'S': return text;
     default: return nullptr;
     }

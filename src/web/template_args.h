@@ -40,6 +40,9 @@ public:
     int32_t flags[5];
     const char16_t* text;
     int32_t rowOffset;
+    // Set when an expansion asked for the row ("$R"): otherwise its text is
+    // the same for every row.
+    bool rowRead = false;
 
 private:
     const char16_t* Number(int32_t value);

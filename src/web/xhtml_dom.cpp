@@ -104,9 +104,8 @@ std::u16string DomValue(const xmlNode* node) {
     return XmlWide(node->content);
 }
 
-int32_t ParseAttributeText(xmlNode* element, std::u16string_view text) {
-    int32_t status = xhOk;
-    if (element == nullptr) return xhInvalidArg;
+void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
+    pairs->clear();
     size_t i = 0;
     const size_t n = text.size();
     while (true) {
@@ -141,10 +140,22 @@ int32_t ParseAttributeText(xmlNode* element, std::u16string_view text) {
             continue;
         }
         if (!IsValidXmlName(name)) continue;
-        status = xmlSetProp(element, X(XmlUtf8(name)), X(XmlUtf8(value))) != nullptr ? xhOk : xhFail;
-        if (status != xhOk) break;
+        pairs->emplace_back(XmlUtf8(name), XmlUtf8(value));
     }
-    return status;
+}
+
+int32_t SetAttributePairs(xmlNode* element, const XhtmlAttributePairs& pairs) {
+    if (element == nullptr) return xhInvalidArg;
+    for (const auto& [name, value] : pairs)
+        if (xmlSetProp(element, X(name), X(value)) == nullptr) return xhFail;
+    return xhOk;
+}
+
+int32_t ParseAttributeText(xmlNode* element, std::u16string_view text) {
+    if (element == nullptr) return xhInvalidArg;
+    XhtmlAttributePairs pairs;
+    ParseAttributePairs(text, &pairs);
+    return SetAttributePairs(element, pairs);
 }
 
 void EscapeXhtmlText(std::u16string* out, std::u16string_view text, bool keepLineFeeds) {

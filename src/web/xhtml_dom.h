@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 typedef struct _xmlDoc xmlDoc;
@@ -59,6 +61,11 @@ std::u16string DomValue(const xmlNode* node);
 // blank. A name that is not an XML name is left out. The status of the
 // last attribute set (xhOk for none).
 int32_t ParseAttributeText(xmlNode* element, std::u16string_view text);
+// The same in two steps: the pairs of a text (names and values in UTF-8),
+// then set on an element (the same pairs may be set on many).
+using XhtmlAttributePairs = std::vector<std::pair<std::string, std::string>>;
+void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs);
+int32_t SetAttributePairs(xmlNode* element, const XhtmlAttributePairs& pairs);
 // The markup escape of text written outside the page document: as the HTML
 // escape (quote, <, >, lone &; "&amp;" and "&nbsp;" pass) with every CR
 // dropped and an LF written "<BR>" unless kept.

@@ -144,12 +144,62 @@ void LXXHTMLRenderer::GetRowRange(int32_t* first, int32_t* end, int32_t* step) {
     }
 }
 
+namespace {
+
+void AppendKeyNumber(std::u16string* key, int32_t value) {
+    key->append(reinterpret_cast<const char16_t*>(&value), sizeof value / sizeof(char16_t));
+}
+
+void AppendKeyText(std::u16string* key, const char16_t* text) {
+    if (text == nullptr) {
+        key->push_back(u'\1');
+    } else {
+        key->push_back(u'\2');
+        key->append(text);
+    }
+    key->push_back(u'\0');
+}
+
+// Every value of the expansion's arguments but the row, and the section.
+std::u16string ExpansionKey(const LXHTMLTemplateArgs& a, const char16_t* section) {
+    std::u16string key = section;
+    key.push_back(u'\0');
+    AppendKeyNumber(&key, a.column);
+    AppendKeyNumber(&key, a.rowOffset);
+    AppendKeyNumber(&key, a.autoSelect);
+    for (int i = 0; i < 5; ++i) {
+        AppendKeyNumber(&key, a.numbers[i]);
+        AppendKeyNumber(&key, a.flags[i]);
+    }
+    for (const char16_t* text : {a.gobName, a.action, a.body, a.displayFormat, a.editFormat, a.text})
+        AppendKeyText(&key, text);
+    return key;
+}
+
+// Short texts are kept (the events of a control), up to this many.
+constexpr size_t kKeptExpansionSize = 1024;
+constexpr size_t kKeptExpansions = 4096;
+
+}  // namespace
+
 void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
     LXXHTML10* w = Writer();
     if (w == nullptr) return;
+    // A section's text that does not ask for the row is the same for every
+    // row of a control: it is expanded once a page.
+    std::u16string key = ExpansionKey(*args_, section);
+    auto kept = expansions_.find(key);
+    if (kept != expansions_.end()) {
+        out->append(kept->second);
+        return;
+    }
+    args_->rowRead = false;
     shTextBuffer text{};
     w->ExpandSection(std::u16string_view(library_), section, args_.get(), &text);
-    out->append(shTextBufferView(&text));
+    const std::u16string_view made = shTextBufferView(&text);
+    out->append(made);
+    if (!args_->rowRead && made.size() <= kKeptExpansionSize && expansions_.size() < kKeptExpansions)
+        expansions_.emplace(std::move(key), std::u16string(made));
     shTextBufferFree(&text);
 }
 
@@ -179,6 +229,7 @@ bool LXXHTMLRenderer::FocusIndicatorApplies() const {
 
 void LXXHTMLRenderer::BeginDocument() {
     clientModel_.BeginPage();
+    expansions_.clear();
     currentRow_ = -1;
     LXXHTML10* w = Writer();
     if (w == nullptr) return;

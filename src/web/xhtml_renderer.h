@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "web/client_model.h"
 #include "web/object_presentation.h"
@@ -81,6 +82,7 @@ public:
     void SetScriptLibrary(std::u16string library) {
         library_ = std::move(library);
         sectionsPresent_.clear();
+        expansions_.clear();
     }
     LXXHTMLGenArgs* Settings() const { return settings_; }
     LXXHTML10* Writer() const;
@@ -152,6 +154,9 @@ protected:
     std::unique_ptr<LXHTMLTemplateArgs> args_;
     std::u16string library_;
     mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for library_
+    // Expanded sections that did not ask for the row, by section and the
+    // other arguments (see Expand), for the page being written.
+    std::unordered_map<std::u16string, std::u16string> expansions_;
     int32_t currentRow_ = -1;
     int32_t outsideDetail_ = 0;
     int32_t firstRow_ = -1;

@@ -127,7 +127,20 @@ void LXXHTML10::SetNumber(xmlNode* element, const char* name, long value) {
 }
 
 int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
-    return text != nullptr ? ParseAttributeText(element, text) : xhOk;
+    if (text == nullptr) return xhOk;
+    if (element == nullptr) return xhInvalidArg;
+    // The same texts (a control's events) come with every row: each is
+    // read once.
+    const std::u16string_view view(text);
+    auto kept = parsedAttributes_.find(view);
+    if (kept == parsedAttributes_.end()) {
+        if (view.size() > kKeptAttributeText || parsedAttributes_.size() >= kKeptAttributeTexts)
+            return ParseAttributeText(element, view);
+        XhtmlAttributePairs pairs;
+        ParseAttributePairs(view, &pairs);
+        kept = parsedAttributes_.emplace(std::u16string(view), std::move(pairs)).first;
+    }
+    return SetAttributePairs(element, kept->second);
 }
 
 int32_t LXXHTML10::Style(xmlNode* element, CellStyle* style, const char16_t* className, bool withTabIndex,

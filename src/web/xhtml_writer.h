@@ -25,6 +25,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "web/fine_units.h"
@@ -268,6 +269,15 @@ protected:
     FineUnits fine_;
     // Template declarations still pending for the rule being written.
     std::unique_ptr<XhtmlDeclarations> pending_;
+    // Attribute texts read before (short ones, up to a number of them).
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+    };
+    std::unordered_map<std::u16string, std::vector<std::pair<std::string, std::string>>, TextHash, std::equal_to<>>
+        parsedAttributes_;
+    static constexpr size_t kKeptAttributeText = 2048;
+    static constexpr size_t kKeptAttributeTexts = 4096;
     // The last script element was begun in the text section.
     bool scriptInText_ = false;
     // Position rules not yet in the style document: their CSS lines one
