@@ -24,6 +24,10 @@ inline constexpr char kRichTextEntry[] = "RTC_WndProc";
 // RichTextFieldNotice.
 constexpr UINT kRichTextFieldMessage = 3095;
 
+// Tells the control that the report's rows changed under it (an import, or
+// data taken from another report): it shows them again.
+constexpr UINT kRichTextRefreshMessage = 3051;
+
 struct RichTextFieldNotice {
     const char16_t* name;        // lower case
     const char16_t* expression;  // the field's expression text (may be null)

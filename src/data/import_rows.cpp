@@ -1,5 +1,6 @@
 #include "data/import_rows.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/items.h"
 #include "data/row_insert.h"
 #include "data/prepared_rows.h"
+#include "data/query_mode.h"
 #include "data/table_data.h"
 #include "data/text_import.h"
 #include "platform/shr/text16.h"
@@ -51,6 +53,11 @@ size_t ValueBytes(int type, const void* value, int* group) {
 
 }  // namespace
 
+bool ImportsIntoCriteria(const LXInstance* instance) {
+    return instance != nullptr && instance->Flag2(lxFlag2QueryMode) && instance->tableData != nullptr &&
+           instance->tableData->queryArea != nullptr;
+}
+
 ImportedRows::ImportedRows(LXInstance* instance, const ImportRequest& ranges, int how)
     : instance_(instance), how_(how) {
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
@@ -69,9 +76,15 @@ ImportedRows::ImportedRows(LXInstance* instance, const ImportRequest& ranges, in
     mode_ = ItemOwnerTable(instance)->itemStoreMode;
     rowIdBefore_ = table_->lastRowId;
     valueOf_.assign(size_t(table_->slotCount), -1);
+    if (ImportsIntoCriteria(instance)) {
+        query_ = true;
+        criteriaFirst_ = criteriaRow_ = FirstCriteriaRow(instance);
+        criteriaEnd_ = std::min(CriteriaRowsEnd(instance), table_->primaryBuffer->rowCount);
+    }
 }
 
 ImportedRows::~ImportedRows() {
+    if (!committed_) UndoCriteria();
     FreeHeldRows(0);
     for (std::vector<Value>& values : pending_) FreeValues(&values);
     FreeValues(&values_);
@@ -113,28 +126,32 @@ void ImportedRows::FreeValues(std::vector<Value>* values) {
 
 bool ImportedRows::Wanted() const { return table_ != nullptr && next_ < end_; }
 
+int ImportedRows::ColumnOf(const ImportField& field, size_t* position) const {
+    if (field.column != 0) {
+        const int column = field.column;
+        return column >= 1 && column < table_->slotCount && TakesImport(table_->columns[column]) ? column : 0;
+    }
+    size_t index = (*position)++;
+    if (index < skip_ || index >= keep_) return 0;
+    index -= skip_;
+    if (index < columns_.size()) return columns_[index];
+    return (how_ & importDropExtra) != 0 ? 0 : -1;
+}
+
 bool ImportedRows::Add(const ImportRecord& record) {
     const size_t r = next_++;
     if (table_ == nullptr || r < first_ || r >= end_) return true;
     if (r == 0 && (how_ & importHeaderRule) != 0 && wholeFile_ && IsHeader(table_, columns_, record)) return true;
+    if (query_) return AddCriteria(record);
     size_t position = 0;  // positional fields seen
     for (const ImportField& field : record.fields) {
-        int column = field.column;
-        if (column == 0) {
-            size_t index = position++;
-            if (index < skip_ || index >= keep_) continue;
-            index -= skip_;
-            if (index >= columns_.size()) {
-                if ((how_ & importDropExtra) != 0) continue;
-                FreeValues(&values_);
-                badLine_ = record.line;
-                return false;
-            }
-            column = columns_[index];
-        } else if (column < 1 || column >= table_->slotCount || !TakesImport(table_->columns[column])) {
-            continue;
+        const int column = ColumnOf(field, &position);
+        if (column < 0) {
+            FreeValues(&values_);
+            badLine_ = record.line;
+            return false;
         }
-        if (field.text.empty()) continue;
+        if (column == 0 || field.text.empty()) continue;
         void* value = nullptr;
         if (NewItemFromText(instance_, column, field.text.c_str(), &value) != 0) {
             FreeValues(&values_);
@@ -211,8 +228,59 @@ bool ImportedRows::MakeRow() {
     return true;
 }
 
+bool ImportedRows::AddCriteria(const ImportRecord& record) {
+    if (criteriaRow_ >= criteriaEnd_) {
+        end_ = next_ - 1;  // no criteria row is left: the import ends here
+        return true;
+    }
+    size_t position = 0;
+    for (const ImportField& field : record.fields) {
+        const int column = ColumnOf(field, &position);
+        if (column < 0) {
+            badLine_ = record.line;
+            return false;
+        }
+        if (column == 0 || field.text.empty()) continue;
+        if (!SetCriterion(criteriaRow_, column, field.text)) {
+            badLine_ = record.line;
+            return false;
+        }
+    }
+    ++criteriaRow_;
+    return true;
+}
+
+bool ImportedRows::SetCriterion(int32_t row, int column, const std::u16string& text) {
+    CriteriaCell* cell = CriteriaCellAt(instance_, column, row);
+    if (cell == nullptr) return false;
+    CellBefore before{row, column, *cell, true, {}};
+    LXDataBuffer* primary = table_->primaryBuffer;
+    if (void* item = primary->GetItem(row, column)) {
+        before.itemNull = false;
+        before.item = static_cast<const char16_t*>(item);
+        primary->ReleaseItemCopy(row, column, item);
+    }
+    if (SetCriteriaCell(instance_, column, row, text) != 0) return false;
+    before_.push_back(std::move(before));
+    StoreCriteriaItem(instance_, row, column, text);
+    return true;
+}
+
+void ImportedRows::UndoCriteria() {
+    for (auto it = before_.rbegin(); it != before_.rend(); ++it) {
+        if (CriteriaCell* cell = CriteriaCellAt(instance_, it->column, it->row)) *cell = std::move(it->cell);
+        StoreCriteriaItem(instance_, it->row, it->column, it->itemNull ? std::u16string_view() : it->item);
+    }
+    before_.clear();
+}
+
 int ImportedRows::Commit() {
     if (table_ == nullptr) return 0;
+    if (query_) {
+        committed_ = true;
+        before_.clear();
+        return criteriaRow_ - criteriaFirst_;
+    }
     int added = 0;
     LXDataBuffer* primary = table_->primaryBuffer;
     if (mode_ == 0) {

@@ -139,6 +139,10 @@ bool IsComputed(const ColumnDesc& c) {
 
 }  // namespace
 
+int32_t FirstCriteriaRow(const LXInstance* instance) { return FirstCriteriaCell(instance); }
+
+int32_t CriteriaRowsEnd(const LXInstance* instance) { return CellCount(instance); }
+
 CriteriaCell* CriteriaCellAt(LXInstance* instance, int column, int32_t row) {
     QueryArea* area = AreaOf(instance);
     if (area == nullptr || !ValidSlot(instance->tableData, column) || IsComputed(instance->tableData->columns[column]) ||

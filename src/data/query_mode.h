@@ -104,6 +104,10 @@ int StoreCriteriaItem(LXInstance* instance, int32_t row, int column, std::u16str
 // report cannot take criteria, the column is unknown or computed, no row is
 // free, or the text is no valid criterion for the column.
 int AddColumnCriteria(LXInstance* instance, std::u16string_view column, std::u16string_view text, std::string* why);
+// The criteria rows of the primary buffer while query mode is on: from the
+// first (0-based; 1 when the sort row is on top) up to the end (exclusive).
+int32_t FirstCriteriaRow(const LXInstance* instance);
+int32_t CriteriaRowsEnd(const LXInstance* instance);
 // Imports a criteria text while query mode is on: each line fills the next
 // criteria row, its tab-separated fields the criteria of the report's columns
 // in column order (computed columns take none; an empty field leaves the

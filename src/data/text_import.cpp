@@ -17,6 +17,7 @@
 #include "core/instance.h"
 #include "core/instance_services.h"
 #include "data/dbase_import.h"
+#include "data/import_finish.h"
 #include "data/import_rows.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/files.h"
@@ -493,9 +494,9 @@ int ImportXmlSource(LXInstance* instance, const ImportRequest& request, const st
 
 }  // namespace
 
-int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow, std::u16string* report) {
-    *badRow = 0;
-    if (report != nullptr) report->clear();
+namespace {
+
+int ReadIntoReport(LXInstance* instance, const ImportRequest& request, int32_t* badRow, std::u16string* report) {
     uint16_t flags = request.flags;
     int kind = flags;
     for (uint16_t bit : {importTabText, importXml, importDbase, importCsv}) {
@@ -543,4 +544,16 @@ int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32
     if (kind == importXml) return ImportXmlSource(instance, request, name, fromFile, badRow, report);
     if (int rc = ReadSource(request, name, &bytes); rc != 0) return rc;
     return ImportDelimitedText(instance, ImportTextAsUtf8(bytes), kind == importCsv ? ',' : '\t', badRow, request);
+}
+
+}  // namespace
+
+int ImportFileDispatch(LXInstance* instance, const ImportRequest& request, int32_t* badRow, std::u16string* report) {
+    *badRow = 0;
+    if (report != nullptr) report->clear();
+    const bool intoCriteria = ImportsIntoCriteria(instance);
+    const bool wasEmpty = ImportIntoEmptyReport(instance);
+    const int result = ReadIntoReport(instance, request, badRow, report);
+    FinishImport(instance, result, intoCriteria, wasEmpty);
+    return result;
 }

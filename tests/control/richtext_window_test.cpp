@@ -11,7 +11,10 @@
 #include "control_fixture.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "data/buffer.h"
+#include "data/data_entries.h"
 #include "data/runtime.h"
+#include "data/text_import.h"
 #include "definition/richtext_settings.h"
 #include "objects/gob.h"
 #include "platform/shr/files.h"
@@ -132,6 +135,23 @@ TEST_F(RichTextWindowTest, FieldNamesAreLowerCaseInTheDefinition) {
     for (GobDefinition* r = in_->richText->firstComputeField; r != nullptr; r = r->next)
         names += text16::ToUtf8(r->name) + ";";
     EXPECT_EQ(names, "name;total;next;");
+}
+
+// An import into a rich-text report tells the control to show the rows
+// again; a refused import changed nothing and tells it nothing.
+TEST_F(RichTextWindowTest, AnImportRefreshesTheControl) {
+    Configure(LV_FAKE_RTC);
+    ASSERT_NE(Create(), nullptr);
+    ASSERT_TRUE(EnsureBuffers(in_));  // as a first retrieve sets them up
+    reset_();
+    int32_t bad = 0;
+    ImportRequest rows{u"7\tSeven\n8\tEight\n", importSourceText};
+    EXPECT_EQ(ImportFileEntry(in_, &rows, &bad), 2);
+    EXPECT_EQ(GetRowCount(in_->tableData, bufferPrimary), 2);
+    EXPECT_EQ(Log(), "refresh;");
+    ImportRequest refused{u"nine\tNine\n", importSourceText};
+    EXPECT_EQ(ImportFileEntry(in_, &refused, &bad), importBadValue);
+    EXPECT_EQ(Log(), "refresh;");
 }
 
 // A report that may show nothing to the user gets no rich-text window and

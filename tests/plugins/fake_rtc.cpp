@@ -30,6 +30,9 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Log("field " + Ascii(notice->name) + "=" + Ascii(notice->expression) + "|" + Ascii(notice->format));
         return 0;
     }
+    case kRichTextRefreshMessage:
+        Log("refresh");
+        return 0;
     case WM_USER + 7:
         Log("asked " + std::to_string(wParam));
         return 42;
