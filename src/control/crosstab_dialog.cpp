@@ -197,7 +197,8 @@ INT_PTR EndCrosstab(HWND dialog, CrosstabDialogState* s, INT_PTR answer) {
 bool InitDialog(HWND dialog, CrosstabDialogState* s) {
     const RECT places[kListCount] = {{6, 14, 92, 166}, {104, 14, 100, 44}, {104, 75, 100, 44}, {104, 136, 100, 44}};
     for (int i = 0; i < kListCount; ++i)
-        if (!s->lists[i].Create(dialog, kListIds[i], kDialogListReport, places[i])) return false;
+        if (!s->lists[i].Create(dialog, kListIds[i], s->instance, kCrosstabListObject, kDialogListReport, places[i]))
+            return false;
     for (const std::u16string& name : s->texts.sourceNames) s->lists[kSource].Add(0, name);
     for (const std::u16string& item : s->texts.columns) s->lists[kColumns].Add(0, item);
     for (const std::u16string& item : s->texts.rows) s->lists[kRows].Add(0, item);

@@ -5,10 +5,12 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
+#include "core/instance_services.h"
 #include "core/msgtext.h"
 #include "core/window_codes.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
+#include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/items.h"
 #include "data/row_moves.h"
@@ -17,6 +19,7 @@
 #include "definition/compile_report.h"
 #include "definition/describe_entry.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -77,10 +80,49 @@ POINT DialogScreenPoint(HWND dialog, LPARAM lParam) {
     return pt;
 }
 
-bool DialogList::Create(HWND dialog, int controlId, const char16_t* source, RECT units, int header) {
+std::vector<std::u16string> DialogLibraries(const LXInstance* owner) {
+    std::vector<std::u16string> libraries;
+    if (owner != nullptr && owner->libraryNames != nullptr) {
+        for (int i = 0; i < owner->libraryNameCount && owner->libraryNames[i] != nullptr; ++i)
+            libraries.emplace_back(owner->libraryNames[i]);
+    }
+    const std::u16string listed = shProfileString(u"Lorvantine", u"DialogLibraries", u"");
+    size_t start = 0;
+    while (start <= listed.size()) {
+        size_t end = listed.find(u';', start);
+        if (end == std::u16string::npos) end = listed.size();
+        std::u16string_view name = std::u16string_view(listed).substr(start, end - start);
+        while (!name.empty() && text16::IsSpace(name.front())) name.remove_prefix(1);
+        while (!name.empty() && text16::IsSpace(name.back())) name.remove_suffix(1);
+        if (!name.empty() && name.front() == u'/') libraries.emplace_back(name);
+        start = end + 1;
+    }
+    return libraries;
+}
+
+LXInstance* DialogListFromLibraries(const LXInstance* owner, const char16_t* object, int columns) {
+    const std::vector<std::u16string> libraries = DialogLibraries(owner);
+    if (libraries.empty() || object == nullptr || Services().loadLibraryReport == nullptr) return nullptr;
+    std::vector<const char16_t*> names;
+    for (const std::u16string& name : libraries) names.push_back(name.c_str());
+    LXInstance* list = Services().loadLibraryReport(names.data(), int32_t(names.size()), object, nullptr);
+    if (list == nullptr) return nullptr;
+    const TableData* table = list->tableData;
+    bool fits = table != nullptr && table->slotCount > columns;
+    for (int c = 1; fits && c <= columns; ++c) fits = table->columns[c].type == itemString;
+    if (!fits) {
+        DestroyRuntime(list);
+        return nullptr;
+    }
+    return list;
+}
+
+bool DialogList::Create(HWND dialog, int controlId, LXInstance* owner, const char16_t* object,
+                        const char16_t* source, RECT units, int header) {
     id = controlId;
     headerRows = header;
-    report = lxCompile(source, nullptr, nullptr, 0);
+    report = DialogListFromLibraries(owner, object, source == kDialogKeysListReport ? 2 : 1);
+    if (report == nullptr) report = lxCompile(source, nullptr, nullptr, 0);
     if (report == nullptr) return false;
     report->notifyCallback = ForwardToDialog;
     MapDialogRect(dialog, &units);

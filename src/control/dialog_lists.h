@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -30,10 +31,13 @@ struct DialogList {
     HWND window = nullptr;
     int headerRows = 0;
 
-    // Compiles the source and shows the list as the dialog's control id in
-    // the place (x, y, width and height in dialog units); its notifications go to the dialog as
-    // its controls' WM_COMMAND. False when either fails.
-    bool Create(HWND dialog, int controlId, const char16_t* source, RECT units, int header = 0);
+    // Shows the list as the dialog's control id in the place (x, y, width
+    // and height in dialog units); its notifications go to the dialog as its
+    // controls' WM_COMMAND. The list's report is the object of that name in
+    // the dialog's object libraries (DialogListFromLibraries), else the
+    // built-in source compiled. False when neither gives a window.
+    bool Create(HWND dialog, int controlId, LXInstance* owner, const char16_t* object, const char16_t* source,
+                RECT units, int header = 0);
     void Destroy();
 
     int32_t Rows() const;
@@ -62,6 +66,21 @@ struct DialogList {
     // drop there goes and offset the rows from the first shown.
     bool DropAt(POINT screen, int pixelsPerInch, int32_t* row, int32_t* offset) const;
 };
+
+// Names of the dialog list reports in an object library.
+inline constexpr char16_t kCrosstabListObject[] = u"crosstab";
+inline constexpr char16_t kSortKeysListObject[] = u"sort_expr";
+
+// The object libraries a dialog of the report looks in for its list
+// reports, in order: the report's own library list (the libraries it was
+// loaded from, or that the host set), then the settings' [Lorvantine]
+// DialogLibraries (absolute paths separated by ";"; other names are
+// ignored).
+std::vector<std::u16string> DialogLibraries(const LXInstance* owner);
+// The list report named object from the first of those libraries that
+// holds it, when it fits a list: its first column (and, with two columns
+// asked for, its second) takes text. Null otherwise.
+LXInstance* DialogListFromLibraries(const LXInstance* owner, const char16_t* object, int columns);
 
 // The row of a dialog list under a point at y (client pixels below the
 // header), as the drop goes: the first row shown plus the rows above y (a

@@ -185,8 +185,11 @@ bool InitDialog(HWND dialog, SortDialogState* s) {
     if (s->instance->helpFile == nullptr) {
         if (HWND help = GetDlgItem(dialog, kSortHelp)) ShowWindow(help, SW_HIDE);
     }
-    if (!s->sourceList.Create(dialog, kSortSourceList, kDialogListReport, RECT{6, 20, 100, 120}) ||
-        !s->keysList.Create(dialog, kSortKeysList, kDialogKeysListReport, RECT{112, 20, 120, 120}, 1))
+    // "Source Data" is a list of the crosstab dialog's kind.
+    if (!s->sourceList.Create(dialog, kSortSourceList, s->instance, kCrosstabListObject, kDialogListReport,
+                              RECT{6, 20, 100, 120}) ||
+        !s->keysList.Create(dialog, kSortKeysList, s->instance, kSortKeysListObject, kDialogKeysListReport,
+                            RECT{112, 20, 120, 120}, 1))
         return false;
     for (const std::u16string& name : s->sources) s->sourceList.Add(0, name);
     // The keys list on the button face.

@@ -1,9 +1,16 @@
 // The sort dialog, driven with the mouse as a user would: columns dragged
 // from "Source Data" into the keys list, keys moved and dragged out, an
 // expression that does not compile refused with message 66, and the sort
-// text that SetSort without a text applies.
+// text that SetSort without a text applies. The lists' reports come from
+// the object libraries of the report or of the settings when one holds
+// them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,10 @@
 #include "data/items.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "definition/describe_entry.h"
+#include "files/compiled_object.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
 #include "platform/win/input.h"
@@ -167,6 +178,108 @@ TEST_F(SortDialogTest, SetSortWithoutTextAsks) {
     // No prompts: no dialog, nothing changes.
     in_->SetFlag3(lxFlag3NoUserPrompts, true);
     EXPECT_EQ(CurrentReportWorkers().SetSort(in_, nullptr), -1);
+}
+
+// A list report of a library: the built-in one with a mark of its own (a
+// text object "mark" on the foreground), or one whose item column holds
+// numbers (no list).
+std::u16string MarkedList(const char16_t* builtIn, const char16_t* mark) {
+    return std::u16string(builtIn) + u"text(band=foreground x=\"0\" y=\"0\" width=\"10\" height=\"10\" name=mark text=\"" +
+           mark + u"\")\n";
+}
+
+std::string Described(LXInstance* list, const char16_t* request) {
+    char16_t* text = DescribeInstance(list, request);
+    std::string out = text != nullptr ? text16::ToUtf8(text) : "";
+    if (text != nullptr) shPoolFree(list->pool, text);
+    return out;
+}
+
+struct Marks {
+    std::string source, keys;
+};
+
+void ReadMarks(HWND dialog, void* context) {
+    auto* marks = static_cast<Marks*>(context);
+    marks->source = Described(ListOf(dialog, kSortSourceList), u"mark.text");
+    marks->keys = Described(ListOf(dialog, kSortKeysList), u"mark.text");
+}
+
+void SaveToLibrary(const std::u16string& source, const std::u16string& library, const char16_t* entry) {
+    char16_t error[256] = {};
+    LXInstance* report = lxCompile(source.c_str(), error, nullptr, 0);
+    ASSERT_NE(report, nullptr) << text16::ToUtf8(error);
+    EXPECT_EQ(lxSaveLibrary(report, library.c_str(), entry), 1);
+    lxDestroyInstance(report);
+}
+
+TEST_F(SortDialogTest, ListsComeFromTheLibrariesOfTheReportOrTheSettings) {
+    // A folder whose name is lower case: a report keeps its library names
+    // lower-cased.
+    const std::string folder = ::testing::TempDir() + "lvsortlib" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::u16string dir = text16::FromUtf8(folder);
+    const std::u16string lists = dir + u"/lists.lib", other = dir + u"/other.lib", odd = dir + u"/odd.lib";
+    SaveToLibrary(MarkedList(kDialogListReport, u"lib source"), lists, u"crosstab.lxo");
+    SaveToLibrary(MarkedList(kDialogKeysListReport, u"lib keys"), lists, u"sort_expr.lxo");
+    SaveToLibrary(MarkedList(kDialogListReport, u"other source"), other, u"crosstab.lxo");
+    // A keys list whose direction column takes numbers is no keys list.
+    std::u16string numbers = MarkedList(kDialogKeysListReport, u"odd keys");
+    numbers.replace(numbers.find(u"type=char(1)"), 12, u"type=long");
+    SaveToLibrary(numbers, odd, u"sort_expr.lxo");
+    const char* oldIni = std::getenv("LORVANTINE_INI");
+    const std::string keepIni = oldIni != nullptr ? oldIni : "";
+    const std::string ini = text16::ToUtf8(dir) + "/lorvantine.ini";
+    setenv("LORVANTINE_INI", ini.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::u16string reportLibraries;  // ";" between names
+        std::u16string settings;
+        const char* source;  // the marks the lists show ("!": the built-in list has none)
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"none named", u"", u"", "!", "!"},
+        {"the settings' library", u"", lists, "lib source", "lib keys"},
+        {"the report's library", lists, u"", "lib source", "lib keys"},
+        {"the report's libraries come first", other, lists, "other source", "lib keys"},
+        {"a relative name in the settings is ignored", u"", u"lists.lib", "!", "!"},
+        {"an entry that is no list is not taken", u"", odd + u" ; " + lists, "lib source", "!"},
+        {"a library that is not there", dir + u"/missing.lib", u"", "!", "!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(ini) << "[Lorvantine]\nDialogLibraries=" << text16::ToUtf8(c.settings) << "\n";
+        shSettingsReload();
+        std::vector<std::u16string> names;
+        for (size_t start = 0; start < c.reportLibraries.size();) {
+            size_t end = c.reportLibraries.find(u';', start);
+            if (end == std::u16string::npos) end = c.reportLibraries.size();
+            names.push_back(c.reportLibraries.substr(start, end - start));
+            start = end + 1;
+        }
+        std::vector<const char16_t*> list;
+        for (const std::u16string& n : names) list.push_back(n.c_str());
+        ASSERT_EQ(lxSetLibraryList(in_, list.data(), int32_t(list.size())), 0);
+        Marks marks;
+        lvDialogScript script;
+        script.templateId = kSortDialogId;
+        script.action = ReadMarks;
+        script.context = &marks;
+        script.press = IDOK;
+        lvScriptDialog(script);
+        // The dialog works the same whatever lists it shows.
+        EXPECT_EQ(Result(ShowSortDialog(in_)), "name d ");
+        EXPECT_EQ(marks.source, c.source);
+        EXPECT_EQ(marks.keys, c.keys);
+    }
+    if (keepIni.empty())
+        unsetenv("LORVANTINE_INI");
+    else
+        setenv("LORVANTINE_INI", keepIni.c_str(), 1);
+    shSettingsReload();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SortDialogDrop, RowUnderThePointer) {
