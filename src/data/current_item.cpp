@@ -5,6 +5,8 @@
 #include "data/buffer.h"
 #include "platform/shr/code_table_text.h"
 #include "data/item_text.h"
+#include "data/tab_order.h"
+#include "definition/report_walk.h"
 #include "data/table_data.h"
 #include "core/instance.h"
 #include "objects/column.h"
@@ -114,6 +116,20 @@ int RebuildTabObjectList(LXInstance* instance) {
         GobDefinition* o = table->columns[c].object;
         if (o != nullptr && o->kind == gobColumn) list[n++] = o;
     }
+    // Objects outside the detail band, and every object of a label report
+    // or of a report nested in or made for another, take no tabs.
+    ForEachBandObject(
+        instance, nullptr,
+        [](LXInstance* in, GobDefinition* o, void*) {
+            auto* column = static_cast<ColumnDefinition*>(o);
+            if (OutsideRunTimeTabOrder(in, o)) {
+                HoldOutOfTabOrder(in, column);
+            } else {
+                ReturnToTabOrder(column);
+            }
+            return 0;
+        },
+        gobColumn);
     if (table->tabObjects != nullptr) shPoolFree(instance->pool, table->tabObjects);
     table->tabObjects = list;
     table->tabObjectCount = int16_t(count);

@@ -7,10 +7,14 @@
 #include "data/row_select.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "data/runtime.h"
 #include "objects/column.h"
+#include "objects/gob_runtime.h"
 
 namespace {
 
+// Creation style of a report made as the child of another report.
+constexpr uint32_t kCreateChildReport = 0x10;
 
 bool IsTabStop(const ColumnDefinition* c) {
     return c->tabSequence != 0 && c->tabSequence != colNoTabStop;
@@ -31,6 +35,50 @@ int32_t RowCount(const TableData* table) {
 }
 
 }  // namespace
+
+bool OutsideRunTimeTabOrder(const LXInstance* instance, const GobDefinition* object) {
+    if (instance == nullptr || object == nullptr || object->kind != gobColumn) return false;
+    return object->band != instance->detailBand || instance->presentationStyle == lxStyleLabel ||
+           (instance->creationStyle & kCreateChildReport) != 0 ||
+           (instance->flags3 & (lxFlag3NestedInstance | lxFlag3NestedReport)) != 0;
+}
+
+void HoldOutOfTabOrder(LXInstance* instance, ColumnDefinition* column) {
+    if (column == nullptr || column->tabSequence == colNoTabStop) return;
+    GobRuntime* runtime = EnsureObjectRuntime(instance, column);
+    // Without its run-time record the declared order could not be kept:
+    // the column stays as it is rather than lose it.
+    if (runtime == nullptr) return;
+    runtime->declaredTabSequence = column->tabSequence;
+    column->tabSequence = colNoTabStop;
+}
+
+int16_t DeclaredTabSequence(const ColumnDefinition* column) {
+    if (column == nullptr) return colNoTabStop;
+    const auto* runtime = static_cast<const GobRuntime*>(column->runtime);
+    if (column->tabSequence == colNoTabStop && runtime != nullptr && runtime->declaredTabSequence != 0)
+        return runtime->declaredTabSequence;
+    return column->tabSequence;
+}
+
+void ReturnToTabOrder(ColumnDefinition* column) {
+    auto* runtime = column != nullptr ? static_cast<GobRuntime*>(column->runtime) : nullptr;
+    if (runtime == nullptr || runtime->declaredTabSequence == 0) return;
+    if (column->tabSequence == colNoTabStop) column->tabSequence = runtime->declaredTabSequence;
+    runtime->declaredTabSequence = 0;
+}
+
+bool DeclareHeldTabSequence(LXInstance* instance, ColumnDefinition* column, int16_t sequence) {
+    if (!OutsideRunTimeTabOrder(instance, column)) return false;
+    if (sequence == colNoTabStop) {
+        if (auto* runtime = static_cast<GobRuntime*>(column->runtime)) runtime->declaredTabSequence = 0;
+        column->tabSequence = colNoTabStop;
+        return true;
+    }
+    column->tabSequence = sequence;
+    HoldOutOfTabOrder(instance, column);
+    return true;
+}
 
 int SetObjectTabOrder(LXInstance* instance, int32_t column, int32_t order, GobDefinition* object) {
     if (instance == nullptr || order < 0 || instance->Flag3(lxFlag3NestedInstance)) return lxBadInstance;

@@ -6,7 +6,26 @@
 #include <cstdint>
 
 struct LXInstance;
+struct ColumnDefinition;
 struct GobDefinition;
+
+// True when the run time keeps the column object out of the tab order
+// whatever it declares: it lies outside the detail band, or the report is
+// a label report, a child report of another (creation style 0x10), a
+// nested child or a report that holds nested reports.
+bool OutsideRunTimeTabOrder(const LXInstance* instance, const GobDefinition* object);
+// Takes such a column out of the tab order for the run time (its tab
+// sequence becomes colNoTabStop) and keeps what it declared for its
+// syntax, Describe and the definition image.
+void HoldOutOfTabOrder(LXInstance* instance, ColumnDefinition* column);
+// A column no longer kept out gets its declared tab sequence back.
+void ReturnToTabOrder(ColumnDefinition* column);
+// The tab sequence the column declared: the one kept by HoldOutOfTabOrder,
+// else its own (colNoTabStop when it declared none).
+int16_t DeclaredTabSequence(const ColumnDefinition* column);
+// A declared tab sequence given to such a column (a Modify): kept as
+// declared, the run time's stays colNoTabStop. False for any other column.
+bool DeclareHeldTabSequence(LXInstance* instance, ColumnDefinition* column, int16_t sequence);
 
 // Sets the tab order of a column object of the detail band: object, or the
 // column's object when null. An order of 0 takes it out of the tab order

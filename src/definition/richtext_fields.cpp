@@ -11,6 +11,7 @@
 #include "objects/gob.h"
 #include "objects/gob_common.h"
 #include "platform/shr/pool.h"
+#include "data/tab_order.h"
 
 RichTextSettings* RichTextSettingsOf(LXInstance* instance) {
     if (instance->richText == nullptr) {
@@ -66,7 +67,8 @@ void WriteColumnField(SyntaxContext* ctx, const ColumnDefinition* r) {
     WriteAttribute(ctx, r->format, u"format");
     WriteAttribute(ctx, r->visible, u"visible");
     AppendOut(ctx, u"tabsequence=");
-    AppendOutNumber(ctx, r->tabSequence == colNoTabStop ? 0 : r->tabSequence);
+    const int16_t tab = DeclaredTabSequence(r);
+    AppendOutNumber(ctx, tab == colNoTabStop ? 0 : tab);
     AppendOut(ctx, u" ");
     YesNo(ctx, u"lineremove", (r->columnFlags & colFlagLineRemove) != 0);
     YesNo(ctx, u"multiline", (r->columnFlags & colFlagMultiline) != 0);

@@ -15,6 +15,7 @@
 #include "objects/column_keywords.h"
 #include "objects/gob_attrs.h"
 #include "objects/gob_common.h"
+#include "data/tab_order.h"
 
 namespace {
 
@@ -92,9 +93,11 @@ int DescribeCommon(LXColumnGob* gob, SyntaxContext* ctx, int id, int column) {
         else if (r->protect == nullptr) DescribeText(ctx, u"0");
         else DescribeValue(ctx, r->protect);
         return kAnswered;
-    case caTabSequence:
-        r != nullptr ? DescribeLong(ctx, r->tabSequence == colNoTabStop ? 0 : r->tabSequence) : Question(ctx);
+    case caTabSequence: {
+        const int16_t tab = DeclaredTabSequence(r);
+        r != nullptr ? DescribeLong(ctx, tab == colNoTabStop ? 0 : tab) : Question(ctx);
         return kAnswered;
+    }
     case caType: DescribeText(ctx, u"column"); return kAnswered;
     case caVisible:
         if (r != nullptr) return -1;

@@ -157,6 +157,10 @@ int ModifyOwn(SyntaxContext* ctx, ColumnDefinition* r, int id) {
         if (ParseModifyInt(ctx, &n) != 0) return kDone;  // an unreadable value changes nothing
         const ColumnDesc* desc = TableColumn(instance, r->column);
         bool computed = desc != nullptr && (desc->compute != nullptr || desc->computeText != nullptr);
+        if (!computed && DeclareHeldTabSequence(instance, r, int16_t(n <= 0 || n >= colNoTabStop ? colNoTabStop : n))) {
+            // A column kept out of the tab order only declares it.
+            return kDone;
+        }
         if (rich || computed) {
             r->tabSequence = int16_t(n <= 0 || n >= colNoTabStop || computed ? colNoTabStop : n);
             SortTabOrder(instance);

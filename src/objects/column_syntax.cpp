@@ -11,6 +11,7 @@
 #include "objects/column.h"
 #include "objects/column_keywords.h"
 #include "objects/gob_common.h"
+#include "data/tab_order.h"
 
 namespace {
 
@@ -252,7 +253,8 @@ int LXColumnGob::WriteSyntax(SyntaxContext* ctx) {
     if ((r->columnFlags & colFlagLineRemove) != 0) AppendOut(ctx, u"lineremove=yes ");
     WriteBackgroundAttributes(ctx, &r->background);
     WriteFontAttributes(ctx, r->font);
-    Number(ctx, u"tabsequence", r->tabSequence == colNoTabStop ? 0 : r->tabSequence);
+    const int16_t tab = DeclaredTabSequence(r);
+    Number(ctx, u"tabsequence", tab == colNoTabStop ? 0 : tab);
     WriteGobAccessibility(ctx, slots);
     AppendOut(ctx, u")\r\n");
     return 1;

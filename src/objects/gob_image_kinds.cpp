@@ -21,6 +21,7 @@
 #include "objects/rect.h"
 #include "objects/report_gob.h"
 #include "objects/text.h"
+#include "data/tab_order.h"
 
 namespace {
 
@@ -153,7 +154,13 @@ void ColumnFields(ImageFields& f, ColumnDefinition& r) {
     f.I32(84, r.rowInDetail);
     f.I16(88, r.column);
     f.CheckLater(ImageFields::Check::ColumnNumber, &r.column);
-    f.I16(90, r.tabSequence);
+    if (f.Reading()) {
+        f.I16(90, r.tabSequence);
+    } else {
+        // The order the column declared, not the run time's.
+        int16_t declared = DeclaredTabSequence(&r);
+        f.I16(90, declared);
+    }
     f.U32(92, r.editStyle);
     f.RecordOf(96, r.htmlLink, lxImageHtmlLinkKind);
     f.Value(100, r.htmlValueIsHtml);

@@ -29,4 +29,8 @@ struct GobRuntime {
     // after its block's first row); null and 0 for any other object.
     struct GobDefinition* labelSource;
     int32_t labelSlot;
+    // A column the run time keeps out of the tab order (data/tab_order.h):
+    // the tab sequence it declared, which its syntax, Describe and the
+    // definition image still give; 0 for any other object.
+    int16_t declaredTabSequence;
 };
