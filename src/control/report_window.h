@@ -13,6 +13,7 @@
 #include <string>
 
 #include "control/input_state.h"
+#include "core/object_timers.h"
 #include "core/window_codes.h"
 #include "platform/win/types.h"
 
@@ -29,16 +30,6 @@ struct lxMinMaxInfo {
     POINT maxPosition;
     POINT minTrackSize;
     POINT maxTrackSize;
-};
-
-// One entry of the object-timer table: an animated object waiting for its
-// one-shot timer (id lxObjectTimerBase + index).
-struct ObjectTimerRecord {
-    GobDefinition* object;
-    int32_t row;
-    intptr_t words[2];
-    int16_t expired;        // set to 1 by the timer
-    int16_t repaintWanted;  // set to 1 by the timer
 };
 
 // The save-as request of message 1305.

@@ -15,6 +15,7 @@
 #include "control/report_input.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
+#include "definition/column_dependencies.h"
 #include "definition/selection_list.h"
 #include "control/sizing_drag.h"
 #include "control/sort_dialog.h"
@@ -349,7 +350,9 @@ int ReportWorkers::RowsAcross(LXInstance*) {
 }
 
 void ReportWorkers::RefreshTimeDependents(LXInstance*) {}
-void ReportWorkers::RefreshObjectForRow(LXInstance*, GobDefinition*, int32_t) {}
+void ReportWorkers::RefreshObjectForRow(LXInstance* instance, GobDefinition* object, int32_t row) {
+    ::RefreshObjectForRow(instance, object, row, true);
+}
 void ReportWorkers::DragAutoScroll(LXInstance*) {}
 
 int ReportWorkers::Retrieve(LXInstance* instance, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "paint/animations.h"
 #include "paint/band_regions.h"
 #include "definition/selection_list.h"
 #include "data/buffer.h"
@@ -81,6 +82,8 @@ int LXPainter::VisitReport(LXLorvantine* report) {
         PaintGridLines(in_, paint_);  // over the band objects
         if (report->foreground != nullptr) report->foreground->Accept(this);
     }
+    // The timers of the animated pictures this paint showed.
+    StartAnimationTimers(in_);
     SelectBandClip(nullptr);
     regions.ReleaseRegions();
     return 1;

@@ -20,6 +20,7 @@
 #include "expression/expr_names.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "paint/animations.h"
 #include "paint/accent_helper.h"
 #include "paint/column_value.h"
 #include "paint/ctrl_draw_service.h"
@@ -193,7 +194,10 @@ int LXPainter::VisitColumn(LXColumnGob* gob) {
     if ((r->columnFlags & colFlagBitmapName) != 0 && !in_->Flag2(lxFlag2ShowDefinition)) {
         // A picture column: the item names the picture file.
         if (shImageHandle image = shImageLoad(text)) {
-            DrawPicture(paint_->dc, *image, rc, PictureLook{});
+            // An animated one shows the frame its row's timer has come to.
+            shImageHandle frame = nullptr;
+            DrawPicture(paint_->dc, *AnimatedFrameOf(in_, r, row_, text, image, &frame), rc, PictureLook{});
+            shImageRelease(frame);
             shImageRelease(image);
         }
         return 1;

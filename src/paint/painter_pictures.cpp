@@ -21,6 +21,7 @@
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
+#include "paint/animations.h"
 #include "paint/picture_draw.h"
 #include "paint/text_services.h"
 #include "platform/shr/pool.h"
@@ -110,6 +111,10 @@ int LXPainter::VisitBitmap(LXBitmapGob* gob) {
     std::u16string name = GobValueText(in_, r->filename, row_);
     int32_t page = r->page != nullptr ? EvalAttrLong(in_, r->page) : 0;
     if (shImageHandle image = PictureFor(in_, r, name, page)) {
+        // An animated picture on the screen shows the frame its timer has
+        // come to; printed and previewed it shows its first.
+        shImageHandle frame = nullptr;
+        image = AnimatedFrameOf(in_, r, -1, name, image, &frame);
         PictureLook look;
         look.stretch = r->stretch != nullptr && EvalAttrLong(in_, r->stretch) != 0;
         look.scaleX = LXPaintAccentHelper::FactorX(in_);
@@ -118,6 +123,7 @@ int LXPainter::VisitBitmap(LXBitmapGob* gob) {
         look.keyed = r->transparentColor != nullptr;
         look.key = look.keyed ? ResolveColor(uint32_t(EvalAttrLong(in_, r->transparentColor))) : 0;
         DrawPicture(paint_->dc, *image, rc, look);
+        shImageRelease(frame);
     }
     if (r->invert != nullptr && EvalAttrLong(in_, r->invert) != 0) InvertRect(paint_->dc, &rc);
     // A picture named by an expression is loaded for each paint.

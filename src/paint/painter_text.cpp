@@ -12,6 +12,7 @@
 #include "objects/gob.h"
 #include "objects/gob_common.h"
 #include "objects/text.h"
+#include "paint/animations.h"
 #include "paint/accent_helper.h"
 #include "paint/ctrl_draw_service.h"
 #include "paint/edit_style_parts.h"
@@ -90,7 +91,9 @@ int LXPainter::VisitCompute(LXComputeGob* gob) {
         char16_t* name = EvalExprAsText(in_, r->expression);
         if (name != nullptr) {
             if (shImageHandle image = shImageLoad(name)) {
-                DrawPicture(paint_->dc, *image, rc, PictureLook{});
+                shImageHandle frame = nullptr;
+                DrawPicture(paint_->dc, *AnimatedFrameOf(in_, r, row_, name, image, &frame), rc, PictureLook{});
+                shImageRelease(frame);
                 shImageRelease(image);
             }
             shPoolFree(in_->pool, name);

@@ -297,11 +297,15 @@ bool DrawGifFrame(GifFileType* gif, const GraphicsControlBlock& control, shImage
     return true;
 }
 
-// The frame of the page (1-based; 0 the first) drawn alone on the logical
-// screen, its transparent colour left clear. The file is read record by
-// record: only the screen of the drawn frame is allocated, after its size
-// was checked, and other frames are skipped without being decoded.
-bool DecodeGif(const uint8_t* b, size_t n, shImage* out, int32_t page) {
+// The frame of the page (1-based; 0 the first) on the logical screen, its
+// transparent colour left clear: drawn alone, or (compose) as an animation
+// shows it, over the frames before it, each of those put away as its
+// disposal asks (left, cleared to transparent, or the screen before it
+// restored). The file is read record by record and the screen allocated
+// only after its size was checked; frames that are not drawn are skipped
+// without being decoded, those after the wanted one only counted. out also
+// gets the frame's delay and the number of frames.
+bool DecodeGif(const uint8_t* b, size_t n, shImage* out, int32_t page, bool compose) {
     GifSource source{b, n, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, GifRead, &error);
@@ -313,6 +317,12 @@ bool DecodeGif(const uint8_t* b, size_t n, shImage* out, int32_t page) {
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     bool reading = SizeUsable(gif->SWidth, gif->SHeight);
+    auto clearScreen = [&] {
+        out->width = gif->SWidth;
+        out->height = gif->SHeight;
+        out->pixels.assign(size_t(out->width) * size_t(out->height), 0);
+    };
+    if (reading && compose) clearScreen();
     while (reading && DGifGetRecordType(gif, &type) == GIF_OK && type != TERMINATE_RECORD_TYPE) {
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
@@ -328,22 +338,37 @@ bool DecodeGif(const uint8_t* b, size_t n, shImage* out, int32_t page) {
             if (block != nullptr) break;
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             if (DGifGetImageDesc(gif) != GIF_OK) break;
-            if (frame++ < wanted) {
+            const int at = frame++;
+            if (ok || (at < wanted && !compose)) {
                 if (!SkipGifFrame(gif)) break;
-                control = GraphicsControlBlock{};
-                control.TransparentColor = NO_TRANSPARENT_COLOR;
-                continue;
+            } else if (at == wanted) {
+                if (!compose) clearScreen();
+                if (!DrawGifFrame(gif, control, out)) break;
+                ok = true;
+                out->delay = control.DelayTime * 10;
+            } else {
+                const std::vector<uint32_t> before =
+                    control.DisposalMode == DISPOSE_PREVIOUS ? out->pixels : std::vector<uint32_t>();
+                if (!DrawGifFrame(gif, control, out)) break;
+                if (control.DisposalMode == DISPOSE_BACKGROUND) {
+                    const GifImageDesc& d = gif->Image;
+                    for (int y = d.Top; y < d.Top + d.Height; ++y)
+                        std::fill_n(out->pixels.begin() + ptrdiff_t(size_t(y) * size_t(out->width) + size_t(d.Left)),
+                                    d.Width, 0u);
+                } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+                    out->pixels = before;
+                }
             }
-            out->width = gif->SWidth;
-            out->height = gif->SHeight;
-            out->pixels.assign(size_t(out->width) * size_t(out->height), 0);
-            ok = DrawGifFrame(gif, control, out);
-            reading = false;
+            control = GraphicsControlBlock{};
+            control.TransparentColor = NO_TRANSPARENT_COLOR;
         } else {
             break;
         }
     }
     DGifCloseFile(gif, &error);
+    // A file cut short after the frame still shows it; the count is what
+    // was read.
+    if (ok) out->frames = frame;
     return ok;
 }
 
@@ -413,6 +438,18 @@ shImageFormat shImageFormatOf(const uint8_t* b, size_t n) {
     return shImageFormat::Unknown;
 }
 
+bool shDecodeAnimationFrame(const uint8_t* bytes, size_t size, shImage* out, int32_t frame) {
+    if (out == nullptr) return false;
+    if (shImageFormatOf(bytes, size) != shImageFormat::Gif) return shDecodeImage(bytes, size, out, 0);
+    *out = shImage{};
+    if (!DecodeGif(bytes, size, out, frame, true)) {
+        *out = shImage{};
+        return false;
+    }
+    out->format = shImageFormat::Gif;
+    return true;
+}
+
 bool shDecodeImage(const uint8_t* bytes, size_t size, shImage* out, int32_t page) {
     if (out == nullptr) return false;
     *out = shImage{};
@@ -422,7 +459,7 @@ bool shDecodeImage(const uint8_t* bytes, size_t size, shImage* out, int32_t page
     case shImageFormat::Bmp: ok = DecodeBmp(bytes, size, out); break;
     case shImageFormat::Png: ok = DecodePng(bytes, size, out); break;
     case shImageFormat::Jpeg: ok = DecodeJpeg(bytes, size, out); break;
-    case shImageFormat::Gif: ok = DecodeGif(bytes, size, out, page); break;
+    case shImageFormat::Gif: ok = DecodeGif(bytes, size, out, page, false); break;
     case shImageFormat::Unknown: break;
     }
     if (!ok) {
@@ -442,7 +479,11 @@ bool shPictureNameUsable(std::u16string_view name) {
     return true;
 }
 
-shImageHandle shImageLoad(std::u16string_view name, int32_t page) {
+namespace {
+
+// A picture of the cache: its page (page > 0 or 0), or the frame -page of
+// its animation (page < 0).
+shImageHandle LoadCached(std::u16string_view name, int32_t page) {
     if (!shPictureNameUsable(name)) return nullptr;
     std::string path = shAllowedFilePath(shPathUse::PictureFile, name);
     if (path.empty()) return nullptr;
@@ -462,11 +503,23 @@ shImageHandle shImageLoad(std::u16string_view name, int32_t page) {
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (size > 0 && !file.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
     auto entry = std::make_unique<CacheEntry>();
-    if (!shDecodeImage(bytes.data(), bytes.size(), &entry->image, page)) return nullptr;
+    const bool decoded = page < 0 ? shDecodeAnimationFrame(bytes.data(), bytes.size(), &entry->image, -page)
+                                  : shDecodeImage(bytes.data(), bytes.size(), &entry->image, page);
+    if (!decoded) return nullptr;
     entry->holders = 1;
     const shImage* image = &entry->image;
     cache.entries.emplace(key, std::move(entry));
     return image;
+}
+
+}  // namespace
+
+shImageHandle shImageLoad(std::u16string_view name, int32_t page) {
+    return LoadCached(name, page < 0 ? 0 : page);
+}
+
+shImageHandle shImageLoadFrame(std::u16string_view name, int32_t frame) {
+    return LoadCached(name, -(frame < 1 ? 1 : frame));
 }
 
 void shImageRelease(shImageHandle image) {

@@ -20,6 +20,10 @@ struct shImage {
     int32_t height = 0;
     std::vector<uint32_t> pixels;  // width * height, rows top-down
     shImageFormat format = shImageFormat::Unknown;
+    // An animated picture (GIF): the number of its frames and how long this
+    // frame shows, in milliseconds; 1 and 0 for any other picture.
+    int32_t frames = 1;
+    int32_t delay = 0;
 };
 
 // The largest picture the decoders accept, in pixels (64 MB decoded); at
@@ -30,9 +34,13 @@ constexpr int64_t shImageMaxPixels = int64_t(16) * 1024 * 1024;
 // The format that the first bytes announce.
 shImageFormat shImageFormatOf(const uint8_t* bytes, size_t size);
 // Decodes a whole picture held in memory. page picks the frame of a
-// multi-page picture (GIF; from 1, 0 is the first). False for an unknown
+// multi-page picture (GIF; from 1, 0 is the first), drawn alone. False for an unknown
 // format or damaged, truncated or oversized data; *out is then empty.
 bool shDecodeImage(const uint8_t* bytes, size_t size, shImage* out, int32_t page = 0);
+// The frame (from 1) of an animated picture as its animation shows it:
+// drawn over the frames before it, each put away as its disposal asks. A
+// picture that does not animate gives itself.
+bool shDecodeAnimationFrame(const uint8_t* bytes, size_t size, shImage* out, int32_t frame);
 
 // A held picture of the cache; null for none.
 using shImageHandle = const shImage*;
@@ -41,6 +49,9 @@ using shImageHandle = const shImage*;
 // null when the name is refused, unreadable or no picture. Each handle
 // returned must be released once.
 shImageHandle shImageLoad(std::u16string_view name, int32_t page = 0);
+// The same for a frame (from 1) of the picture's animation
+// (shDecodeAnimationFrame).
+shImageHandle shImageLoadFrame(std::u16string_view name, int32_t frame);
 // Lets go of a handle; null is ignored. The picture is freed with its last
 // holder.
 void shImageRelease(shImageHandle image);

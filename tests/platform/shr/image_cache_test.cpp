@@ -211,6 +211,64 @@ TEST(ImageDecode, PixelsLandWhereTheyBelong) {
     EXPECT_FALSE(shDecodeImage(gif.data(), gif.size(), &image, 3));  // no third page
 }
 
+// Two frames as an animation shows them: the first whole (colour 1, shown
+// 70 ms, put away as disposal says), then a 2x2 square of colour 2 at
+// (1, 1) over what the first left.
+TEST(ImageDecode, AnAnimationFrameShowsOverWhatTheFramesBeforeItLeft) {
+    auto gif = [](int disposal) {
+        Bytes out;
+        int error = 0;
+        GifFileType* g = EGifOpen(&out, GifWrite, &error);
+        GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        ColorMapObject* map = GifMakeMapObject(4, colours);
+        EXPECT_EQ(EGifPutScreenDesc(g, 6, 5, 8, 0, map), GIF_OK);
+        GifFreeMapObject(map);
+        struct Frame {
+            int left, top, w, h, colour, delay, disposal;
+        } frames[] = {{0, 0, 6, 5, 1, 7, disposal}, {1, 1, 2, 2, 2, 30, DISPOSAL_UNSPECIFIED}};
+        for (const Frame& f : frames) {
+            GraphicsControlBlock control{};
+            control.DisposalMode = f.disposal;
+            control.DelayTime = f.delay;
+            control.TransparentColor = NO_TRANSPARENT_COLOR;
+            GifByteType extension[4];
+            size_t n = EGifGCBToExtension(&control, extension);
+            EXPECT_EQ(EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, int(n), extension), GIF_OK);
+            EXPECT_EQ(EGifPutImageDesc(g, f.left, f.top, f.w, f.h, false, nullptr), GIF_OK);
+            std::vector<GifPixelType> row(size_t(f.w), GifPixelType(f.colour));
+            for (int y = 0; y < f.h; ++y) EXPECT_EQ(EGifPutLine(g, row.data(), f.w), GIF_OK);
+        }
+        EXPECT_EQ(EGifCloseFile(g, &error), GIF_OK);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int disposal;
+        uint32_t corner;  // (0, 0) of frame 2
+    } cases[] = {
+        {"left in place", DISPOSE_DO_NOT, 0xFFFF0000u},
+        {"cleared", DISPOSE_BACKGROUND, 0u},
+        {"screen before it restored", DISPOSE_PREVIOUS, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = gif(c.disposal);
+        shImage image;
+        ASSERT_TRUE(shDecodeAnimationFrame(bytes.data(), bytes.size(), &image, 2));
+        EXPECT_EQ(image.frames, 2);
+        EXPECT_EQ(image.delay, 300);
+        EXPECT_EQ(Pixel(image, 0, 0), c.corner);
+        EXPECT_EQ(Pixel(image, 1, 1), 0xFF00FF00u);
+        ASSERT_TRUE(shDecodeAnimationFrame(bytes.data(), bytes.size(), &image, 1));
+        EXPECT_EQ(image.delay, 70);
+        EXPECT_EQ(Pixel(image, 1, 1), 0xFFFF0000u);
+        EXPECT_FALSE(shDecodeAnimationFrame(bytes.data(), bytes.size(), &image, 3));
+        // A page of the picture is its frame alone.
+        ASSERT_TRUE(shDecodeImage(bytes.data(), bytes.size(), &image, 2));
+        EXPECT_EQ(Pixel(image, 0, 0), 0u);
+    }
+}
+
 TEST(ImageDecode, DamagedPicturesAreRefused) {
     std::vector<std::pair<const char*, Bytes>> damaged;
     for (auto [name, whole] : std::vector<std::pair<const char*, Bytes>>{
