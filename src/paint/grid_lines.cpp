@@ -17,6 +17,8 @@
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
 #include "paint/draw_helpers.h"
+#include "platform/win/gdi.h"
+#include "platform/win/gdiconst.h"
 #include "core/instance.h"
 #include "core/units.h"
 #include "objects/crosstab.h"
@@ -118,6 +120,22 @@ bool DividesHeaderBand(LXInstance* in, GridColumnList* list, int index, const Ba
     return std::u16string_view(mine) != std::u16string_view(theirs);
 }
 
+// The right edge of a nested child's grid on the sheet being printed or
+// previewed: the end of the last column that begins on the sheet (inside
+// what the parent lets the child paint there). The child lies at its place
+// in the parent's window, so on a sheet further right of a child wider
+// than the paper its origin lies left of the sheet and its later columns
+// are the ones that begin there.
+int32_t NestedGridRightEdge(LXInstance* in, HDC dc) {
+    GridColumnList* list = in->gridColumns;
+    RECT box{};
+    if (list == nullptr || list->count == 0 || GetClipBox(dc, &box) == NULLREGION) return 0;
+    int last = list->count - 1;
+    while (last > 0 && GridColumnWindowX(in, last, false) >= box.right) --last;
+    int32_t right = GridColumnWindowX(in, last, false) + GetGridColumnWidth(in, list->At(last));
+    return std::max<int32_t>(std::min<int32_t>(right, in->clientWidth), 0);
+}
+
 }  // namespace
 
 std::vector<bool> SuppressedRepeatingColumns(LXInstance* in, int32_t row) {
@@ -160,7 +178,8 @@ void PaintGridLines(LXInstance* in, PaintRecord* paint) {
     bool rightPane = paint->pane != 0;
     bool tree = in->tree != nullptr;
     COLORREF color = GridLineColor(in, DetailBackground(in));
-    int32_t right = GridRightEdge(in, rightPane);
+    bool paged = in->Flag2(lxFlag2Printing) || in->Flag2(lxFlag2PrintPreview);
+    int32_t right = paged && in->HasNestedParent() ? NestedGridRightEdge(in, dc) : GridRightEdge(in, rightPane);
     int32_t left = ObjectXToWindow(in, rightPane, 0, false);
     auto across = [&](int32_t y) {
         if (left < right) DrawGridLine(in, dc, left, y, right, y, color, false);
@@ -241,7 +260,6 @@ void PaintGridLines(LXInstance* in, PaintRecord* paint) {
             across(ObjectYToWindow(in, detail, y, false) - 1);
         }
     }
-    bool paged = in->Flag2(lxFlag2Printing) || in->Flag2(lxFlag2PrintPreview);
     if (tree && !paged && in->footerBand != nullptr && in->footerBand->windowTop > 0) {
         bottom = std::min<int32_t>(bottom, in->footerBand->windowTop);
     }

@@ -288,7 +288,12 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     auto* drawn = gob != nullptr ? gob->record() : nullptr;
     if (drawn == nullptr || object_ == nullptr) return 0;
     RECT rc = ObjectWindowRect();
-    if (Culled(rc, 0)) return 1;
+    // On pages a child of the detail band wider than its object runs on past
+    // it, onto the sheets beside when the report is wider than the paper
+    // (the print job widened it for the child): it is culled with its own
+    // width, and on a sheet further right its origin lies left of the sheet.
+    const bool runsOn = OnPages(in_) && drawn->band == in_->detailBand && (drawn->flags & gobFlagLabelCopy) == 0;
+    if (!runsOn && Culled(rc, 0)) return 1;
     // A label copy shows its source's child for its own label's row.
     int32_t row = row_;
     ReportGobDefinition* object = NestedObjectForRow(drawn, &row);
@@ -304,8 +309,12 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     if (child->presentationStyle != lxStyleGraph && child->presentationStyle != lxStyleOle) {
         int32_t own = child->printColumns >= 2 ? child->printColumns * UnitsToPixelsX(child, child->printColumnWidth)
                                                : ReportWidthPixels(child);
-        if (own > 0 && (own < rc.right - rc.left || child->presentationStyle == lxStyleCrosstab))
+        if (own > 0 && (own < rc.right - rc.left || child->presentationStyle == lxStyleCrosstab || runsOn))
             rc.right = rc.left + own;
+    }
+    if (runsOn && Culled(rc, 0)) {
+        link->flags &= uint16_t(~nestingPainting);
+        return 1;
     }
     RECT clip = rc;
     bool framed = record != nullptr && (record->flags & nestedRecordFramed) != 0 && OnPages(in_) && drawn == object;

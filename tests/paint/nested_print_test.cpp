@@ -4,12 +4,14 @@
 // switched off by the environment; a composite report's footer without
 // trail_footer at the bottom of the page; a child in newspaper columns; the
 // same pages in the report window's print preview; a growing child inside
-// a middle level of fixed height.
+// a middle level of fixed height; a grid child wider than the paper running
+// on to the sheet beside with its grid lines (the sheets read as pictures).
 #include "styles/nested_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -576,6 +578,123 @@ TEST_F(NestedPrintTest, TheReportWidensForAChildWiderThanItsObject) {
         ASSERT_EQ(RetrieveNestedChild(parent, object, 0, true), 1);
         ComputeNestedReportWidth(parent);
         EXPECT_EQ(parent->reportWidth, c.width) << c.object << c.extra;
+    }
+}
+
+// A sheet of a printed PDF as a grey picture at the printer's 100 dots an
+// inch, one byte a pixel (pdftoppm's PGM).
+struct Sheet {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool Dark(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] < 128; }
+};
+
+Sheet Rasterize(const std::string& pdf, int page, const std::string& dir) {
+    std::string out = dir + "/sheet" + std::to_string(page);
+    CommandOutput("pdftoppm -gray -r 100 -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                  " -singlefile '" + pdf + "' '" + out + "' 2>/dev/null");
+    Sheet sheet;
+    std::ifstream in(out + ".pgm", std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> sheet.width >> sheet.height >> maxValue;
+    in.get();
+    if (magic != "P5" || sheet.width <= 0 || sheet.height <= 0) return {};
+    sheet.pixels.resize(size_t(sheet.width) * size_t(sheet.height));
+    in.read(reinterpret_cast<char*>(sheet.pixels.data()), std::streamsize(sheet.pixels.size()));
+    if (!in) return {};
+    return sheet;
+}
+
+// A line of a sheet: at (x of a vertical, y of a horizontal) from .. to.
+struct SheetLine {
+    int at, from, to;
+};
+
+// The lines of a sheet at least `least` pixels long, vertical or
+// horizontal: the longest run of dark pixels of each pixel column or row.
+std::vector<SheetLine> Lines(const Sheet& sheet, bool vertical, int least) {
+    std::vector<SheetLine> lines;
+    const int across = vertical ? sheet.width : sheet.height;
+    const int along = vertical ? sheet.height : sheet.width;
+    for (int a = 0; a < across; ++a) {
+        int best = 0, bestStart = 0, run = 0;
+        for (int b = 0; b <= along; ++b) {
+            bool dark = b < along && (vertical ? sheet.Dark(a, b) : sheet.Dark(b, a));
+            if (dark) {
+                ++run;
+                continue;
+            }
+            if (run > best) {
+                best = run;
+                bestStart = b - run;
+            }
+            run = 0;
+        }
+        if (best >= least) lines.push_back({a, bestStart, bestStart + best - 1});
+    }
+    return lines;
+}
+
+std::string Describe(const std::vector<SheetLine>& lines) {
+    std::string out;
+    for (const SheetLine& l : lines)
+        out += std::to_string(l.at) + ":" + std::to_string(l.from) + "-" + std::to_string(l.to) + " ";
+    return out;
+}
+
+TEST_F(NestedPrintTest, AGridChildWiderThanThePageRunsOnToTheSheetBesideWithItsGridLines) {
+    // Two grid columns 200 and 500 pixels wide, the second's values set to
+    // its right: the child, at x 10 in an object 560 wide, ends past the
+    // sheet and runs on to the sheet beside it.
+    childSource_ = R"lx(release 10;
+lorvantine(units=1 processing=1 grid.lines=0)
+header(height=20)
+detail(height=18)
+table(column=(type=long name=emp_id dbname="employees.emp_id")
+ column=(type=char(40) name=name dbname="employees.name")
+ retrieve="SELECT emp_id, name FROM employees WHERE dept_id = :dept ORDER BY emp_id"
+ arguments=(("dept", number)))
+text(band=header name=emp_id_t text="Number" x="2" y="2" height="16" width="200")
+text(band=header name=name_t text="Name" x="204" y="2" height="16" width="500")
+column(band=detail id=1 x="2" y="1" height="16" width="200" name=emp_id)
+column(band=detail id=2 x="204" y="1" height="16" width="500" name=name alignment="1")
+)lx";
+    std::string pdf;
+    std::vector<std::string> sheets = Print(ParentSource(0, "", "WHERE dept_id = 1"), "", &pdf);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_NE(sheets[0].find("Number"), std::string::npos) << sheets[0];
+    EXPECT_NE(sheets[1].find("e1_00"), std::string::npos) << sheets[1];
+    EXPECT_NE(sheets[1].find("e1_01"), std::string::npos) << sheets[1];
+    const std::string work = text16::ToUtf8(dir);
+    Sheet first = Rasterize(pdf, 1, work), second = Rasterize(pdf, 2, work);
+    ASSERT_GT(first.width, 0);
+    ASSERT_GT(second.width, 0);
+    // Sheet 1: the child's left edge and the first column's right edge run
+    // from the heading's top to the last row; the line above the heading,
+    // under it and under each row run from the child's left edge to the
+    // edge of the sheet.
+    std::vector<SheetLine> v1 = Lines(first, true, 15), h1 = Lines(first, false, 40);
+    std::vector<SheetLine> v2 = Lines(second, true, 15), h2 = Lines(second, false, 40);
+    ASSERT_EQ(v1.size(), 2u) << Describe(v1);
+    ASSERT_EQ(h1.size(), 4u) << Describe(h1);
+    EXPECT_NEAR(v1[0].at, 10, 2);
+    for (const SheetLine& l : h1) {
+        EXPECT_NEAR(l.from, v1[0].at, 1) << Describe(h1);
+        EXPECT_GE(l.to, first.width - 3) << Describe(h1);
+    }
+    // Sheet 2: the second column's right edge, the same rows' lines from
+    // the sheet's left edge up to it.
+    ASSERT_EQ(v2.size(), 1u) << Describe(v2);
+    ASSERT_EQ(h2.size(), 4u) << Describe(h2);
+    EXPECT_GT(v2[0].at, 100);
+    EXPECT_LT(v2[0].at, 200);
+    EXPECT_EQ(v2[0].from, v1[1].from);
+    EXPECT_EQ(v2[0].to, v1[1].to);
+    for (size_t i = 0; i < h2.size(); ++i) {
+        EXPECT_EQ(h2[i].at, h1[i].at);
+        EXPECT_EQ(h2[i].from, 0) << Describe(h2);
+        EXPECT_NEAR(h2[i].to, v2[0].at, 1) << Describe(h2);
     }
 }
 
