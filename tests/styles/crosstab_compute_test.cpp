@@ -2,6 +2,8 @@
 // with their names and header texts, result rows in first-met order, cells
 // (aggregates per cell, last row of a run without one), null keys, code-unit
 // order of string keys, subtotal ends, the column limit and empty sources.
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@
 #include "data/data_entries.h"
 #include "data/db_context.h"
 #include "definition/describe_entry.h"
+#include "files/storage_wrappers.h"
+#include "platform/shr/files.h"
+#include "definition/band_definition.h"
+#include "objects/gob.h"
 #include "styles/crosstab_base.h"
 #include "data/items.h"
 #include "data/notify.h"
@@ -493,6 +499,91 @@ TEST_F(CrosstabCalculateTest, RegenerateRebuildsTheRowsFromTheKeptSourceRows) {
     EXPECT_EQ(Rows(), want);
     shPoolFree(crosstab->pool, base);
     EXPECT_TRUE(Warnings().empty());
+}
+
+// The root's other crosstab slots: the text expansion of a value
+// expression, the count of the source select's columns as the database
+// describes them, the expressions of one column object given to another
+// (each naming the other's column), and the source rows kept in a named
+// stream of a file.
+TEST_F(CrosstabCalculateTest, TheRootsCrosstabSlotsExpandDescribeCopyAndKeep) {
+    Exec(db, kSales);
+    std::u16string source =
+        CrosstabSource(kYearColumns,
+                       u" crosstabdata=\"2023~t2024\" retrieve=\"SELECT region, year, amount FROM s ORDER BY id\"") +
+        u"column(band=detail id=2 x=\"100\" y=\"2\" width=\"60\" height=\"16\" name=y2023 "
+        u"color=\"0~tif(y2023 > 5, 255, 0)\")\n"
+        u"column(band=detail id=3 x=\"170\" y=\"2\" width=\"60\" height=\"16\" name=y2024)\n";
+    char16_t error[256] = {};
+    crosstab = lxCompile(source.c_str(), error, &prompting, 0);
+    ASSERT_NE(crosstab, nullptr) << text16::ToUtf8(error);
+    ASSERT_NE(RunWindowlessSetup(crosstab), 0);
+    auto DescribeText = [&](const char16_t* request) {
+        char16_t* text = DescribeInstance(crosstab, request);
+        std::string out = text != nullptr ? text16::ToUtf8(text) : "<null>";
+        if (text != nullptr) shPoolFree(crosstab->pool, text);
+        return out;
+    };
+    LXLorvantine* root = crosstab->root;
+    EXPECT_EQ(root->GetSourceColumns(), 0);  // no transaction yet
+    SetTransObject(crosstab, db);
+    ASSERT_GE(RetrieveEntry(crosstab, 0, nullptr), 0);
+    EXPECT_EQ(root->GetSourceColumns(), 3);
+
+    struct Case {
+        const char16_t* text;
+        int expanded;
+        const char16_t* after;
+    } cases[] = {
+        {u"sum(@amount for crosstab) + @x", 1, u"sum(y2023 for crosstab) + y2023"},
+        {u"sum(amount for crosstab)", 0, u"sum(amount for crosstab)"},
+    };
+    for (const Case& c : cases) {
+        std::u16string text = c.text;
+        EXPECT_EQ(root->ExpandValueExpr(reinterpret_cast<intptr_t>(u"y2023"), reinterpret_cast<intptr_t>(&text)),
+                  c.expanded);
+        EXPECT_EQ(text16::ToUtf8(text), text16::ToUtf8(c.after));
+    }
+
+    // The column object of 2024 gets the colour of 2023's, naming its own
+    // column.
+    auto object = [&](const char* name) -> GobDefinition* {
+        for (GobDefinition* g = crosstab->detailBand->firstGob; g != nullptr; g = g->next)
+            if (g->name != nullptr && text16::ToUtf8(g->name) == name) return g;
+        return nullptr;
+    };
+    GobDefinition* from = object("y2023");
+    GobDefinition* to = object("y2024");
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    root->ModifyCrosstabGob(reinterpret_cast<intptr_t>(to), reinterpret_cast<intptr_t>(from),
+                            reinterpret_cast<intptr_t>(from));
+    EXPECT_EQ(DescribeText(u"y2024.color"), "\"0\tif(y2024 > 5, 255, 0)\"");
+    EXPECT_EQ(DescribeText(u"y2023.color"), "\"0\tif(y2023 > 5, 255, 0)\"");
+
+    // The seven source rows, not the three made of them, go into the
+    // stream of the file: each region as often as the sales name it.
+    std::u16string dir = shTempDirCreate(u"lvcrosstabrows");
+    ASSERT_FALSE(dir.empty());
+    std::u16string file = dir + u"/rows.stg";
+    LXStorage* storage = nullptr;
+    ASSERT_GE(CreateWinStorageFile(file.c_str(), stgmCreate | stgmReadWrite | stgmShareExclusive, 0, &storage), 0);
+    storage->Release();
+    root->SaveAsData(reinterpret_cast<intptr_t>(file.c_str()), reinterpret_cast<intptr_t>(u"data"));
+    EXPECT_EQ(Rows().size(), 3u);
+    std::ifstream in(text16::ToUtf8(file), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto times = [&](const std::string& text) {
+        std::string wide;
+        for (char c : text) wide += std::string{c, '\0'};
+        size_t n = 0;
+        for (size_t at = bytes.find(wide); at != std::string::npos; at = bytes.find(wide, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("west"), 3u);
+    EXPECT_EQ(times("east"), 3u);
+    EXPECT_EQ(times("north"), 1u);
+    shTempDirRemove(dir);
 }
 
 std::vector<std::string>* gStatusTexts = nullptr;
