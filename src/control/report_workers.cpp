@@ -454,8 +454,10 @@ int ReportWorkers::GetBorderStyle(LXInstance* instance, int column) {
 int ReportWorkers::SetBorderStyle(LXInstance* instance, int column, int style) {
     return SetColumnBorderStyle(instance, column, style);
 }
-int ReportWorkers::SetBackgroundImage(LXInstance*, int, LPARAM) {
-    return kNotAvailable;
+int ReportWorkers::SetBackgroundImage(LXInstance* instance, int kind, LPARAM) {
+    // The row focus indicator of the kind, at no offset; -5 for a nested
+    // child.
+    return SetRowFocusIndicator(instance, kind, -1, -1, nullptr);
 }
 void ReportWorkers::TransactionReleased(LXInstance*, void*) {}
 void ReportWorkers::OleItemChanged(LXInstance*, void*) {}
