@@ -16,6 +16,7 @@
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
 #include "data/group_compute.h"
+#include "data/item_heap.h"
 #include "data/notify.h"
 #include "data/row_sort.h"
 #include "data/table_data.h"
@@ -299,6 +300,10 @@ void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, Range
         // One key of few values (the usual chart): the rows go straight
         // into their category's place, each category one point.
         std::unique_ptr<ItemSlot*[]> grouped(new (std::nothrow) ItemSlot*[size_t(count)]);
+        // The rows are written to a place per category at once: on small
+        // pages every write would want a page of its own in the address
+        // cache.
+        if (grouped != nullptr) ItemAdviseLargePages(grouped.get(), size_t(count) * sizeof(ItemSlot*));
         std::vector<int32_t> ends;
         if (grouped != nullptr && GroupRowsByKey(instance, instance->tableData, const_cast<AttrExpr*>(category),
                                                  range.rows(), count, grouped.get(), &ends)) {
