@@ -174,16 +174,24 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
         }
         currentRow_ = DomAttr(element, u"row");
         if (!currentRow_.empty()) {
+            // The rows seen are the detail rows: the bands before them carry
+            // the page's first row too, and a page whose only row is the
+            // report's last is padded after that row, not before it (its
+            // row would stand in the second place, named by it, where the
+            // page's script does not look).
+            const bool detailRow = DomAttr(element, u"__qvband") == u"detail";
             const int32_t n = int32_t(XsltLeadingNumber(currentRow_));
-            if (n == settings_.rowCount - 1 && n == lastRowSeen_ && !settings_.summaryHasObjects) {
+            if (!detailRow && n == settings_.rowCount - 1 && n == lastRowSeen_ && !settings_.summaryHasObjects) {
                 int32_t r = PadLastPage();
                 if (r < 0) {
                     xmlFreeNode(templ);
                     return r;
                 }
             }
-            if (firstRowSeen_ == -1) firstRowSeen_ = n;
-            lastRowSeen_ = n;
+            if (detailRow) {
+                if (firstRowSeen_ == -1) firstRowSeen_ = n;
+                lastRowSeen_ = n;
+            }
             DomRemoveAttr(element, u"row");
         }
         const std::u16string className = DomAttr(element, u"class");

@@ -5,10 +5,11 @@
 // never blocks another's, the list's dates and salaries are typed as
 // shown, posts naming rows or columns a page does not
 // have or offer are refused, and a page ends only by its own idle time,
-// keeping what was typed. The orders report takes its retrieval argument
-// from the command line, the address or a form; a report that saves
-// nothing offers no edit controls. The database is read back
-// after each step.
+// keeping what was typed. On the second and third page of a report the
+// typed values compute their rows' fields again. The orders report takes
+// its retrieval argument from the command line, the address or a form; a
+// report that saves nothing offers no edit controls. The database is read
+// back after each step.
 // Usage: node serve_pages.js CLI EXAMPLES DATABASE READER
 // READER: a JSON array, the command that prints a query's rows with "|"
 // between values (the query is its last argument).
@@ -257,15 +258,45 @@ async function retrievalArguments(server, givenSince) {
   check('an argument the report does not declare', /declares no retrieval argument 'until'/.test(unknown), unknown);
 }
 
+// The departments' budgets, two a page, on both forms: on the second and
+// the third page (whose only row is the report's last) a budget typed there
+// computes that row's monthly share again and no other, and is saved.
+async function budgetPages(server) {
+  for (const form of ['', '?form=xhtml']) {
+    const p = await open(server, '/serve_budgets' + form);
+    const departments = query('SELECT dept_id FROM departments ORDER BY dept_id').map(r => r[0]);
+    const monthly = rows => p.evaluate(`[${rows}].map(function (r) {
+      var e = (${kControls})(r, 'monthly')[0]; return e ? e.value : null; }).join('|')`);
+    for (const rows of [[2, 3], [4]]) {
+      await p.click('PageNext');
+      await expectState(p, 'budgets from row ' + rows[0] + form, { first: String(rows[0]) });
+      const last = rows[rows.length - 1];
+      const before = await monthly(rows);
+      const budget = String(1200 * (last + 1));
+      await p.type(last, 'budget', budget);
+      const after = await monthly(rows);
+      const want = before.split('|').slice(0, -1).concat([(Number(budget) / 12).toFixed(2)]).join('|');
+      check('the monthly share of row ' + last + ' computed again' + form, after === want, { before, after, want });
+      await p.click('Update');
+      await expectState(p, 'budget of row ' + last + ' saved' + form, { result: '1', first: String(rows[0]) });
+      const saved = query(`SELECT budget FROM departments WHERE dept_id = ${departments[last]}`)[0][0];
+      check('budget of ' + departments[last] + ' written' + form, Number(saved) === Number(budget), saved);
+    }
+    check('no script errors on the budget pages' + form, p.errors.length === 0, p.errors);
+  }
+}
+
 async function main() {
   const timer = setTimeout(() => fail('timed out'), 300000);
   browser = await openBrowser();
   browser.process.on('error', e => fail(e.message));
   const orders = path.join(examples, 'orders_by_employee.lxs');
   const departments = path.join(__dirname, 'serve_departments.lxs');
-  const server = await startServer(cli, [report, orders, departments, '--db', database,
+  const budgets = path.join(__dirname, 'serve_budgets.lxs');
+  const server = await startServer(cli, [report, orders, departments, budgets, '--db', database,
                                          '--arg', 'since=2024-05-01 00:00:00']);
   servers.push(server);
+  await budgetPages(server);
   await twoPeople(server);
   await editTheList(server);
   await retrievalArguments(server, '2024-05-01');
