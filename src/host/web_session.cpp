@@ -29,6 +29,7 @@
 #include "data/arg_prompt.h"
 #include "data/buffer.h"
 #include "data/data_entries.h"
+#include "data/db_context.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -45,6 +46,7 @@
 #include "host/web_row_originals.h"
 #include "host/web_signature.h"
 #include "lorvantine.h"
+#include "platform/db/transaction.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
@@ -390,6 +392,35 @@ std::string PageSignature(const std::string& report, const std::string& id, uint
     return WebSignature({report, id, std::to_string(step), form, control, originals, text16::ToUtf8(serverText)});
 }
 
+// While a page is made, the report's child reports read their rows through
+// a connection of their own: the report connects by itself for each of its
+// operations, and its children retrieve through their root's connection
+// while the page is written. Read-only, and closed once the page is made,
+// so it holds no lock between pages.
+class ChildReportsConnection {
+public:
+    explicit ChildReportsConnection(WebPage* page) : instance_(page->instance) {
+        if (instance_ == nullptr || !instance_->Flag3(lxFlag3NestedReport) || page->report->database.empty()) return;
+        std::string why;
+        connection_ = OpenRunDatabase(page->report->database.c_str(), true, &why);
+        if (connection_ != nullptr && SetTransObject(instance_, connection_) != 1) {
+            shDbRelease(connection_);
+            connection_ = nullptr;
+        }
+    }
+    ~ChildReportsConnection() {
+        if (connection_ == nullptr) return;
+        SetTransObject(instance_, nullptr);
+        shDbRelease(connection_);
+    }
+    ChildReportsConnection(const ChildReportsConnection&) = delete;
+    ChildReportsConnection& operator=(const ChildReportsConnection&) = delete;
+
+private:
+    LXInstance* instance_;
+    shTransaction* connection_ = nullptr;
+};
+
 // The page as it is now, as the next step of it; the outcome of the last
 // post in parts. Empty when no page could be made.
 std::string PageText(WebPage* page, WebPageParts parts) {
@@ -401,6 +432,7 @@ std::string PageText(WebPage* page, WebPageParts parts) {
     std::u16string title, body, context;
     std::string why;
     if (!SetSelfLink(page, &why)) return std::string();
+    ChildReportsConnection children(page);
     if (page->form == 1) {
         if (!XhtmlReport(page, &parts, &context)) return std::string();
     } else {

@@ -321,7 +321,16 @@ void LXXHTMLRenderer::WriteNestedReport(GobDefinition* object, CellStyle* style)
     // On an XML page the style sheet makes one template of the first row's
     // elements: each row's child page becomes that row's data, a markup
     // cell named by the object that holds the page.
-    const std::u16string box = DomAttr(fragment, u"style");
+    // The cell is placed where the child's page is but takes no height of
+    // its own: the template is the first row's, while each row's child page
+    // inside it is as high as that row's child (a copied height would stand
+    // over the rows below and past the page's end).
+    std::u16string box = DomAttr(fragment, u"style");
+    if (const size_t at = box.find(u"height:"); at != std::u16string::npos && (at == 0 || box[at - 1] == u' ' ||
+                                                                             box[at - 1] == u';')) {
+        const size_t end = box.find(u';', at);
+        box.erase(at, end == std::u16string::npos ? std::u16string::npos : end + 1 - at);
+    }
     xmlNode* cell = XmlMode() ? DomWrap(fragment, "div") : nullptr;
     if (cell != nullptr) {
         DomSetAttr(cell, u"style", box);

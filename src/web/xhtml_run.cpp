@@ -18,8 +18,12 @@ XhtmlPageDecision DecideXhtmlPage(const XhtmlPageInput& in, XhtmlRunState* state
     const bool onLastPage = d.firstRowOnPage >= in.rows - span;
     const bool pastLastPage = d.firstRowOnPage > in.rows - span;
 
+    // Child reports make each page's rows as high as their children: every
+    // page places its bands anew, on XML pages too (a page after the first
+    // laid out by the first page's style sheet would draw its children over
+    // the bands below and past its end).
     const bool mustRegenerate = in.pageSize == 0 || span >= in.rows ||
-                                (in.hasNestedReports != 0 && in.isNestedStyle == 0 && in.xmlWeb == 0) ||
+                                (in.hasNestedReports != 0 && in.isNestedStyle == 0) ||
                                 (onLastPage && in.xmlWeb == 0) || in.hasGroups != 0;
     d.regenerateStyles = (mustRegenerate || state->regenerateRequest != 0) && !clientPaging;
     if (d.xmlPagingMethod != 1 && !clientPaging && onLastPage && in.summaryHasHeight != 0) d.regenerateStyles = 1;

@@ -6,10 +6,11 @@
 // shown, posts naming rows or columns a page does not
 // have or offer are refused, and a page ends only by its own idle time,
 // keeping what was typed. On the second and third page of a report the
-// typed values compute their rows' fields again. The orders report takes
-// its retrieval argument from the command line, the address or a form; a
-// report that saves nothing offers no edit controls. The database is read
-// back after each step.
+// typed values compute their rows' fields again, and a report with child
+// reports shows each parent row's own children there. The orders report
+// takes its retrieval argument from the command line, the address or a
+// form; a report that saves nothing offers no edit controls. The database
+// is read back after each step.
 // Usage: node serve_pages.js CLI EXAMPLES DATABASE READER
 // READER: a JSON array, the command that prints a query's rows with "|"
 // between values (the query is its last argument).
@@ -286,16 +287,53 @@ async function budgetPages(server) {
   }
 }
 
+// A report with each department's staff below it, two departments a page,
+// on its XHTML form: on the first, second and third page each department
+// shows its own staff, and every element of the report has an id of its own
+// (a department's staff are named by the department's row). (A report with
+// child reports is shown as its print preview: nothing to type into.)
+async function staffPages(server) {
+  const p = await open(server, '/serve_staff?form=xhtml');
+  const departments = query('SELECT dept_id FROM departments ORDER BY dept_id').map(r => r[0]);
+  const shown = () => p.evaluate(`(function () {
+    var box = document.getElementById('lv-xhtml'), seen = {}, repeated = [], staff = {};
+    Array.prototype.forEach.call(box.querySelectorAll('[id]'), function (e) {
+      if (seen[e.id]) repeated.push(e.id);
+      seen[e.id] = true;
+      var m = /^serve_staff_list_([0-9]+)_lorvantine$/.exec(e.id);
+      if (m) staff[m[1]] = e.textContent.replace(/\\s+/g, ' ').trim();
+    });
+    return { repeated: repeated, staff: staff };
+  })()`);
+  for (const rows of [[0, 1], [2, 3], [4]]) {
+    if (rows[0] > 0) await p.click('PageNext');
+    await expectState(p, 'staff from row ' + rows[0], { first: String(rows[0]), transform: /^(browser|server)$/ });
+    const s = await shown();
+    check('ids of their own on the page from row ' + rows[0], s.repeated.length === 0, s.repeated);
+    check('the staff of the shown departments only', Object.keys(s.staff).join(',') === rows.join(','), s.staff);
+    for (const row of rows) {
+      const people = query(`SELECT title, salary FROM employees WHERE dept_id = ${departments[row]} ORDER BY emp_id`);
+      const text = s.staff[row];
+      check('department ' + departments[row] + ' shows its staff',
+            people.length > 0 && people.every(t => text.includes(t[0]) && text.includes(Number(t[1]).toFixed(2))),
+            { people, shown: text });
+    }
+  }
+  check('no script errors on the staff pages', p.errors.length === 0, p.errors);
+}
+
 async function main() {
   const timer = setTimeout(() => fail('timed out'), 300000);
   browser = await openBrowser();
   browser.process.on('error', e => fail(e.message));
   const orders = path.join(examples, 'orders_by_employee.lxs');
   const departments = path.join(__dirname, 'serve_departments.lxs');
+  const staff = path.join(__dirname, 'serve_staff.lxs');
   const budgets = path.join(__dirname, 'serve_budgets.lxs');
-  const server = await startServer(cli, [report, orders, departments, budgets, '--db', database,
+  const server = await startServer(cli, [report, orders, departments, staff, budgets, '--db', database,
                                          '--arg', 'since=2024-05-01 00:00:00']);
   servers.push(server);
+  await staffPages(server);
   await budgetPages(server);
   await twoPeople(server);
   await editTheList(server);

@@ -58,6 +58,8 @@ TEST(XhtmlRun, StyleDecisionsTable) {
     groups.hasGroups = 1;
     XhtmlPageInput nested = Paged(50, 10);
     nested.hasNestedReports = 1;
+    XhtmlPageInput nestedXml = nested;
+    nestedXml.xmlWeb = 1;
     XhtmlPageInput past = Paged(50, 45);
     past.xmlWeb = 1;
     const Case cases[] = {
@@ -72,6 +74,7 @@ TEST(XhtmlRun, StyleDecisionsTable) {
         {"client paging ignores groups", client, 1, 1, 0, 0, 0},
         {"groups", groups, 0, 0, 1, 1, 0},
         {"nested reports", nested, 0, 0, 1, 0, 0},
+        {"nested reports, xml", nestedXml, 0, 0, 1, 0, 0},
         {"past the last page, xml", past, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
