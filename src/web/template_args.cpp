@@ -49,18 +49,20 @@ int LXHTMLTemplateArgs::IsConditionTrue(const char16_t* name) {
     if (name == nullptr) return 0;
     static const LXWebGenArgs defaults;
     const LXWebGenArgs& s = settings_ != nullptr ? *settings_ : defaults;
+    const WebLibraryNeeds none;
+    const WebLibraryNeeds& also = alsoNeeded_ != nullptr ? *alsoNeeded_ : none;
     const bool xml = s.xmlWeb != 0, events = s.clientEvents != 0;
     struct Condition {
         std::u16string_view keyword;
         int value;
     };
     const Condition conditions[] = {
-        {u"INPUTFORM", s.inputForm},
-        {u"CLIENTVALIDATION", s.clientValidation},
-        {u"CLIENTEVENTS", s.clientEvents},
-        {u"CLIENTSCRIPTABLE", s.clientScriptable},
-        {u"CLIENTFORMATTING", s.clientFormatting},
-        {u"CLIENTCOMPUTEDFIELDS", s.clientComputedFields},
+        {u"INPUTFORM", s.inputForm != 0 || also.inputForm},
+        {u"CLIENTVALIDATION", s.clientValidation != 0 || also.clientValidation},
+        {u"CLIENTEVENTS", s.clientEvents != 0 || also.clientEvents},
+        {u"CLIENTSCRIPTABLE", s.clientScriptable != 0 || also.clientScriptable},
+        {u"CLIENTFORMATTING", s.clientFormatting != 0 || also.clientFormatting},
+        {u"CLIENTCOMPUTEDFIELDS", s.clientComputedFields != 0 || also.clientComputedFields},
         {u"AUTOSELECT", autoSelect},
         {u"JAVASCRIPT40", s.javaScript40},
         {u"NOTJAVASCRIPT40", s.javaScript40 == 0},
@@ -72,12 +74,32 @@ int LXHTMLTemplateArgs::IsConditionTrue(const char16_t* name) {
         {u"NOTXMLEVENTS", !xml && events},
         {u"SHAREDATARENDERING", s.shareDataRendering},
         {u"QUERYMODERENDERING", s.queryModeRendering},
-        {u"ROWFOCUSINDICATOR", s.rowFocusIndicator},
+        {u"ROWFOCUSINDICATOR", s.rowFocusIndicator != 0 || also.rowFocusIndicator},
         {u"CLIENTCALLBACK", s.clientCallbackable != 0 ? s.clientCallbackable : int(xml)},
     };
     for (const Condition& c : conditions)
         if (StartsWithKeyword(name, c.keyword)) return c.value;
     return 0;
+}
+
+void WebLibraryNeeds::Add(const LXWebGenArgs& s) {
+    inputForm = inputForm || s.inputForm != 0;
+    clientValidation = clientValidation || s.clientValidation != 0;
+    clientEvents = clientEvents || s.clientEvents != 0;
+    clientScriptable = clientScriptable || s.clientScriptable != 0;
+    clientFormatting = clientFormatting || s.clientFormatting != 0;
+    clientComputedFields = clientComputedFields || s.clientComputedFields != 0;
+    rowFocusIndicator = rowFocusIndicator || s.rowFocusIndicator != 0;
+}
+
+void WebLibraryNeeds::Add(const WebLibraryNeeds& o) {
+    inputForm = inputForm || o.inputForm;
+    clientValidation = clientValidation || o.clientValidation;
+    clientEvents = clientEvents || o.clientEvents;
+    clientScriptable = clientScriptable || o.clientScriptable;
+    clientFormatting = clientFormatting || o.clientFormatting;
+    clientComputedFields = clientComputedFields || o.clientComputedFields;
+    rowFocusIndicator = rowFocusIndicator || o.rowFocusIndicator;
 }
 
 const char16_t* LXHTMLTemplateArgs::Number(int32_t value) {

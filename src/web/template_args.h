@@ -7,6 +7,22 @@
 
 struct LXWebGenArgs;
 
+// The parts of the client library that the reports a page holds (its
+// nested reports) use: the page writes the one library they all share, so
+// it holds these beside its own.
+struct WebLibraryNeeds {
+    bool inputForm = false;
+    bool clientValidation = false;
+    bool clientEvents = false;
+    bool clientScriptable = false;
+    bool clientFormatting = false;
+    bool clientComputedFields = false;
+    bool rowFocusIndicator = false;
+    // Adds what a page of these settings uses.
+    void Add(const LXWebGenArgs& settings);
+    void Add(const WebLibraryNeeds& other);
+};
+
 class SH_TEMPLATE_ARGS {
 public:
     virtual ~SH_TEMPLATE_ARGS() = default;
@@ -23,6 +39,8 @@ public:
     // "no_name") and row offset; the rest back to unset.
     void Init(int32_t row, int32_t column, const char16_t* gobName, int32_t rowOffset);
     void SetSettings(const LXWebGenArgs* settings) { settings_ = settings; }
+    // What the conditions answer true beside the settings (null: nothing).
+    void SetAlsoNeeded(const WebLibraryNeeds* needs) { alsoNeeded_ = needs; }
 
     int IsConditionTrue(const char16_t* name) override;
     const char16_t* GetVariable(char16_t character) override;
@@ -48,4 +66,5 @@ private:
     const char16_t* Number(int32_t value);
     char16_t scratch_[64];
     const LXWebGenArgs* settings_;
+    const WebLibraryNeeds* alsoNeeded_ = nullptr;
 };

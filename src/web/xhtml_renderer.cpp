@@ -31,6 +31,7 @@
 #include "web/css_writer.h"
 #include "web/html_escape.h"
 #include "web/html_renderer.h"
+#include "web/nested_library_needs.h"
 #include "web/page_context.h"
 #include "web/template_expander.h"
 #include "web/web_eval.h"
@@ -455,7 +456,13 @@ void LXXHTMLRenderer::WritePageScript() {
     std::u16string script;
     if (!Nested() && s->scriptFiles[int(WebScriptFile::Common)] == nullptr) {
         Expand(&script, u"CommonClassHeader");
+        // The page's nested reports script themselves through this library
+        // (an XML page shows them without scripts): it holds what they use.
+        WebLibraryNeeds children;
+        if (!xml && firstRow_ >= 0) children = NestedReportsLibraryNeeds(instance_, firstRow_);
+        args_->SetAlsoNeeded(&children);
         Expand(&script, u"CommonClass");
+        args_->SetAlsoNeeded(nullptr);
         writtenSections_.insert(u"CommonClass");
     }
     if (!s->fourGLWeb && !Nested()) {

@@ -209,6 +209,72 @@ TEST_F(XhtmlNested, EachRowsChildWorksOnItsOwnRowsInTheBrowser) {
         << out;
 }
 
+// Six departments, two a page; the parent has no scripting methods, its
+// children have.
+class XhtmlNestedPages : public NestedDbTest {
+protected:
+    void SetUp() override {
+        NestedDbTest::SetUp();
+        InstallXhtmlWriters();
+        Fill(6);  // department d has d % 4 employees
+        WriteReportFile(dir, "staff", kComputingStaff);
+    }
+};
+
+// On the second and the third page each row's child is a client object of
+// its own, named by its parent row in the report, with its own ids and
+// field names. In the browser the page's library serves the children too:
+// a child's scripting methods run though the parent has none (no script
+// error), a name set in the third page's second child is stored and
+// computed in that child's elements only, and focusing a child's field
+// makes its row that child's current row. (A nested child has no row focus
+// indicator of its own, and its parent, shown as a print preview, none.)
+TEST_F(XhtmlNestedPages, LaterPagesChildrenAreClientObjectsOfTheirOwn) {
+    LXInstance* parent = RetrievedParent(std::string(kDepartmentsParent) + "htmlgen(pageSize=\"2\")\n", db);
+    ASSERT_NE(parent, nullptr);
+    Destroy destroy{parent};
+    std::string third;
+    for (int first : {2, 4}) {
+        SCOPED_TRACE(first);
+        XhtmlRunRequest request;
+        const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& s) { s.firstRowOnPage = first; };
+        std::u16string text;
+        ASSERT_TRUE(GenerateXHTML(parent, request, &text, &prepare, nullptr));
+        const std::string page = text16::ToUtf8(text);
+        for (int row = 0; row < 6; ++row) {
+            const bool shown = row == first || row == first + 1;
+            EXPECT_EQ(Query(page, "count(//div[@id=\"staff_" + std::to_string(row) + "_lorvantine\"])"), shown ? "1" : "0")
+                << row << page;
+        }
+        // Department first + 1 has (first + 1) % 4 employees.
+        EXPECT_EQ(Query(page, "count(//input[starts-with(@name, \"staff_" + std::to_string(first + 1) + "_shout_\")])"),
+                  std::to_string((first + 2) % 4))
+            << page;
+        for (const char* attribute : {"id", "name"}) {
+            std::map<std::string, int> names;
+            const std::regex named(std::string(" ") + attribute + "=\"([^\"]*)\"");
+            for (std::sregex_iterator i(page.begin(), page.end(), named), end; i != end; ++i) ++names[(*i)[1]];
+            for (const auto& [name, count] : names) EXPECT_EQ(count, 1) << attribute << " " << name;
+        }
+        third = page;
+    }
+
+    xml_test::TempFile file("nested_third_page.xhtml");
+    xml_test::WriteFile(file.path, "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" +
+                                       third + "</body></html>");
+    const std::string check =
+        "staff_5.SetItem(2, 'name', 'zed');"
+        "function v(n) { return document.getElementsByName(n)[0].value; }"
+        "document.getElementsByName('staff_5_name_1')[0].focus();"
+        "[staff_4 !== staff_5, staff_5.rows[1][2], v('staff_5_name_1'), v('staff_5_shout_1'), v('staff_4_shout_0'),"
+        " staff_5.currRow, staff_4.currRow, staff_5.GetRow()].join('|')";
+    std::string out;
+    ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path + "' \"" + check + "\" 2>&1", &out), 0) << out;
+    EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"true|zed|zed|ZED|E5_0|1|-1|2\""), std::string::npos) << out;
+}
+
 }  // namespace
 
 namespace {
