@@ -2,6 +2,7 @@
 
 #include "core/instance.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/gdiconst.h"
 #include "platform/win/paint.h"
 
@@ -18,13 +19,11 @@ ScreenFontDeferral::~ScreenFontDeferral() { tDeferred = outer_; }
 void SetScreenMetrics(LXInstance* instance) {
     instance->charHeight = 0;
     instance->charWidth = 0;
-    instance->pixelsPerInchX = instance->screenPixelsPerInchX = 96;
-    instance->pixelsPerInchY = instance->screenPixelsPerInchY = 96;
-    if (HDC dc = GetDC(nullptr)) {
-        instance->pixelsPerInchX = instance->screenPixelsPerInchX = int16_t(GetDeviceCaps(dc, LOGPIXELSX));
-        instance->pixelsPerInchY = instance->screenPixelsPerInchY = int16_t(GetDeviceCaps(dc, LOGPIXELSY));
-        ReleaseDC(nullptr, dc);
-    }
+    // The screen's resolution, as its device context reports it, read
+    // without making one: that would start the drawing libraries.
+    const int16_t dpi = int16_t(lvGdiScreen().dpi);
+    instance->pixelsPerInchX = instance->screenPixelsPerInchX = dpi;
+    instance->pixelsPerInchY = instance->screenPixelsPerInchY = dpi;
     if (!tDeferred) MeasurePendingScreenFont(instance);
 }
 

@@ -1,8 +1,6 @@
 #include "files/metafile_output.h"
 #include "core/save_as_types.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "paint/row_layout.h"
 #include "platform/shr/files.h"
 #include "platform/win/dc_surface.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/metafile.h"

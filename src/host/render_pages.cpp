@@ -3,8 +3,6 @@
 // each page into a device context over a cairo image surface.
 #include "host/render_pages.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -23,6 +21,7 @@
 #include "platform/win/dc_surface.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi.h"
 
 namespace {

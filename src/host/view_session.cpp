@@ -2,7 +2,6 @@
 // window system, retrieved over a database opened for writing, whose input
 // comes from a desktop shell and whose pixels go back to it. The shell
 // carries things across; everything else is the report window's own doing.
-#include <cairo.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +36,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dialog.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"

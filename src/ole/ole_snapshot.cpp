@@ -1,7 +1,5 @@
 #include "ole/ole_snapshot.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -15,6 +13,7 @@
 #include "platform/com/storage.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dc_surface.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdiconst.h"
 #include "platform/win/metafile_records.h"

@@ -1,10 +1,10 @@
 // Bitmaps: device-dependent and DIB-section bitmaps on cairo image surfaces,
 // and conversion of device-independent pixel data in and out.
-#include <cairo.h>
 
 #include <cstring>
 #include <mutex>
 
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_internal.h"
 
 namespace lv::gdi {

@@ -1,12 +1,12 @@
 // Device contexts: creation over surfaces, state, saving and restoring,
 // coordinate mapping, device capabilities and the join with the window manager.
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/win/dc_surface.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_internal.h"
 #include "platform/win/gdi_config.h"
 

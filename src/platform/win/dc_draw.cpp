@@ -1,12 +1,12 @@
 // Lines and shapes: pens and brushes applied with GDI's pixel rules (the last
 // pixel of a line and the right and bottom edges of filled shapes excluded,
 // no antialiasing on pixel devices) and the binary raster operations.
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_internal.h"
 #include "platform/win/sysmetrics.h"
 

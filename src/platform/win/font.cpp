@@ -2,12 +2,6 @@
 // table for the faces callers ask for by name), metrics computed the way the
 // classic text metrics are (cell height from the font's Windows ascent and
 // descent), integer advance widths, and glyph drawing with cairo.
-#include <cairo-ft.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
 #include <map>
@@ -15,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/shr/text16.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
 #include "platform/win/text_shape.h"

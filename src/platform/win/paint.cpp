@@ -1,5 +1,4 @@
 // Update regions, WM_PAINT, window surfaces and window DCs.
-#include <cairo.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/dc_surface.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/paint.h"

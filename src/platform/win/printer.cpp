@@ -1,9 +1,6 @@
 // Virtual printers: DCs whose pages go to a PDF or PostScript file through
 // cairo, with the document calls StartDocW, StartPage, EndPage, EndDoc and
 // AbortDoc.
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +14,7 @@
 
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
 

@@ -2,13 +2,13 @@
 // binary operations of pens, inverting and the focus rectangle. They work on
 // the 32-bit pixels of image surfaces directly, since cairo has no such
 // operators; on vector devices (printers) the copy forms are drawn with cairo.
-#include <cairo.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_internal.h"
 
 namespace lv::gdi {

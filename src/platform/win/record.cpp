@@ -1,10 +1,10 @@
 // Recording of drawing calls with the state they were drawn with, so tests
 // can compare drawing without comparing pixels of text.
-#include <cairo.h>
 
 #include <cstdio>
 
 #include "platform/shr/text16.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
 #include "platform/win/metafile_records.h"

@@ -1,11 +1,11 @@
 // The screen as a desktop shell shows it: changed areas gathered in screen
 // coordinates, and a window drawn whole with the frame parts the window
 // system draws itself (scroll bars in the classic look, the size box).
-#include <cairo.h>
 
 #include <algorithm>
 
 #include "platform/win/screen.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/win_internal.h"
 

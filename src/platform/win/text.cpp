@@ -1,11 +1,11 @@
 // Text output: ExtTextOutW with alignment, background and clipping, and
 // DrawTextW's layout (word breaks, tabs, prefixes, ellipses, alignment and
 // measuring with DT_CALCRECT).
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/win/draw_library.h"
 #include "platform/win/gdi_internal.h"
 
 namespace lv::gdi {

@@ -2,8 +2,6 @@
 // the metrics hinting off as for the direct glyph path.
 #include "platform/win/text_shape.h"
 
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
 #include <unicode/uchar.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/shr/text16.h"
+#include "platform/win/draw_library.h"
 
 namespace lv::gdi {
 
