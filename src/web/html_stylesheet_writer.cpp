@@ -2,7 +2,9 @@
 // CSS text, positions and sizes, and the HTML 4.0 constructs.
 #include "web/html_stylesheet_writer.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "core/instance.h"
 #include "core/units.h"
@@ -34,18 +36,28 @@ const char* const kCursors[] = {"all-scroll", "col-resize", "crosshair", "defaul
 }  // namespace
 
 void AppendLength(std::string* out, int32_t value, int32_t units) {
-    char text[48];
-    int n;
+    // The digits of the value ("%ld"), then for inches at least four
+    // characters with the sign ("%04ld") split before the last three.
+    char digits[24];
+    const auto made = std::to_chars(digits, digits + sizeof digits, static_cast<long>(value));
+    std::string_view text(digits, size_t(made.ptr - digits));
     if (units == 1) {
-        n = std::snprintf(text, sizeof text, "%ldpx", static_cast<long>(value));
-    } else {
-        // Thousandths of an inch, at least four digits: the last three
-        // after the point.
-        char digits[32];
-        const int d = std::snprintf(digits, sizeof digits, "%04ld", static_cast<long>(value));
-        n = std::snprintf(text, sizeof text, "%.*s.%sin", d - 3, digits, digits + d - 3);
+        out->append(text);
+        out->append("px");
+        return;
     }
-    out->append(text, size_t(n));
+    const bool negative = value < 0;
+    if (negative) {
+        out->push_back('-');
+        text.remove_prefix(1);
+    }
+    const size_t width = negative ? 3 : 4;
+    std::string padded(text.size() < width ? width - text.size() : 0, '0');
+    padded.append(text);
+    out->append(padded, 0, padded.size() - 3);
+    out->push_back('.');
+    out->append(padded, padded.size() - 3, 3);
+    out->append("in");
 }
 
 std::u16string FormatLength(int32_t value, int32_t units) {

@@ -125,6 +125,14 @@ void ExpandTemplateBody(View body, SH_TEMPLATE_ARGS* args, std::u16string* out) 
             i += 2;
             continue;
         }
+        if (body[i] != u'#' && body[i] != u'$') {
+            // Plain text up to the next directive or variable.
+            size_t next = body.find_first_of(u"#$", i);
+            if (next == View::npos) next = body.size();
+            if (keep) out->append(body.substr(i, next - i));
+            i = next;
+            continue;
+        }
         if (keep) *out += body[i];
         ++i;
     }
