@@ -12,9 +12,9 @@
 // of both over a table of ten rows. The counters are bench_programs.h's.
 //
 // Also the outputs that once grew faster than the rows, each beside its own
-// baseline: the XHTML page of 20,000 rows (page, side files and style
-// sheets in a folder) beside the XML export of the same rows by the same
-// host (counters *_vs_xml) and the sqlite3 shell's HTML table of them
+// baseline: the XHTML page of 20,000 rows and of 80,000 (page, side files
+// and style sheets in a folder) beside the XML export of the same rows by
+// the same host (counters *_vs_xml) and the sqlite3 shell's HTML table of them
 // (counters *_vs_sqlite3), and the rows read back from a CSV file and from
 // an XML file by `run --import` beside the sqlite3 shell's `.import` of the
 // same CSV into a new table (counters *_vs_sqlite3), also from files of
@@ -38,6 +38,8 @@ constexpr int kRounds = 5;
 const char* const kQuery = "SELECT id, name, qty, amount, stamp FROM p";
 
 constexpr int kPageRows = 20000;
+// The larger page, to show that the page grows as the rows do.
+constexpr int kLargePageRows = 80000;
 
 // The table element of the bench table's five columns, retrieved by query
 // (extra goes after the retrieve attribute).
@@ -48,6 +50,21 @@ std::string TableOf(const std::string& query, const std::string& extra, int name
            " column=(type=number name=amount dbname=\"p.amount\")\n"
            " column=(type=datetime name=stamp dbname=\"p.stamp\")\n"
            " retrieve=\"" + query + "\"" + extra + ")\n";
+}
+
+// The page report over the first rows of the table.
+std::string PageReport(int rows) {
+    return "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=24)\n"
+           "summary(height=20)\n" +
+           TableOf(std::string(kQuery) + " WHERE id <= " + std::to_string(rows), "") +
+           "text(band=header name=t_id text=\"Id\" x=\"8\" y=\"2\" height=\"16\" width=\"40\")\n"
+           "column(band=detail id=1 x=\"8\" y=\"3\" height=\"16\" width=\"40\" alignment=\"1\")\n"
+           "column(band=detail id=2 x=\"56\" y=\"3\" height=\"16\" width=\"120\")\n"
+           "column(band=detail id=3 x=\"180\" y=\"3\" height=\"16\" width=\"50\" alignment=\"1\")\n"
+           "column(band=detail id=4 x=\"240\" y=\"3\" height=\"16\" width=\"80\" format=\"#,##0.00\")\n"
+           "column(band=detail id=5 x=\"330\" y=\"3\" height=\"16\" width=\"140\")\n"
+           "compute(band=summary name=c_sum expression=\"sum(amount for all)\" x=\"240\" y=\"2\""
+           " height=\"16\" width=\"80\")\n";
 }
 
 // A fixture file that cannot be written stops the run: every figure after it
@@ -80,7 +97,7 @@ void WriteSource(const std::string& path, const std::string& text) {
 
 struct PrintDb {
     std::u16string dir;
-    std::string path, report, grouped, graph, page, importReport, csv, xml, small, smallReport;
+    std::string path, report, grouped, graph, page, largePage, importReport, csv, xml, small, smallReport;
     PrintDb() {
         dir = shTempDirCreate(u"lvrunbench");
         path = text16::ToUtf8(dir) + "/print.db";
@@ -88,6 +105,7 @@ struct PrintDb {
         grouped = text16::ToUtf8(dir) + "/grouped.lxs";
         graph = text16::ToUtf8(dir) + "/graph.lxs";
         page = text16::ToUtf8(dir) + "/page.lxs";
+        largePage = text16::ToUtf8(dir) + "/large_page.lxs";
         importReport = text16::ToUtf8(dir) + "/import.lxs";
         csv = text16::ToUtf8(dir) + "/rows.csv";
         xml = text16::ToUtf8(dir) + "/rows.xml";
@@ -139,19 +157,11 @@ struct PrintDb {
                            " retrieve=\"SELECT qty, amount FROM p\")\n"
                            "graph(band=background x=\"1\" y=\"1\" height=\"1\" width=\"1\" graphtype=\"7\""
                            " sizetodisplay=1 name=g category=\"qty\" values=\"sum(amount for graph)\" legend=\"0\")\n");
-        // A page of the first 20,000 rows: a header, the five columns in the
-        // detail band and a sum in the summary.
-        WriteSource(page, "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=24)\n"
-                          "summary(height=20)\n" +
-                              TableOf(std::string(kQuery) + " WHERE id <= " + std::to_string(kPageRows), "") +
-                              "text(band=header name=t_id text=\"Id\" x=\"8\" y=\"2\" height=\"16\" width=\"40\")\n"
-                              "column(band=detail id=1 x=\"8\" y=\"3\" height=\"16\" width=\"40\" alignment=\"1\")\n"
-                              "column(band=detail id=2 x=\"56\" y=\"3\" height=\"16\" width=\"120\")\n"
-                              "column(band=detail id=3 x=\"180\" y=\"3\" height=\"16\" width=\"50\" alignment=\"1\")\n"
-                              "column(band=detail id=4 x=\"240\" y=\"3\" height=\"16\" width=\"80\" format=\"#,##0.00\")\n"
-                              "column(band=detail id=5 x=\"330\" y=\"3\" height=\"16\" width=\"140\")\n"
-                              "compute(band=summary name=c_sum expression=\"sum(amount for all)\" x=\"240\" y=\"2\""
-                              " height=\"16\" width=\"80\")\n");
+        // A page of the first 20,000 rows (and one of the first 80,000): a
+        // header, the five columns in the detail band and a sum in the
+        // summary.
+        WriteSource(page, PageReport(kPageRows));
+        WriteSource(largePage, PageReport(kLargePageRows));
         // The import report: the table's columns, rows from the file.
         WriteSource(importReport, plain + TableOf(kQuery, ""));
         // Ten rows of the same columns, for the start of both programs.
@@ -277,16 +287,23 @@ void BM_ColumnGraphPng_LorvantineRender(benchmark::State& state) {
             Host({"render", Db().graph, "--png", pages}));
 }
 
-// The XHTML page of 20,000 rows beside the XML export of the same rows and
-// the shell's markup of them (its HTML table mode), in one round each.
-void BM_XhtmlPage20k_LorvantineExport(benchmark::State& state) {
+// The XHTML page of the first rows beside the XML export of the same rows
+// and the shell's markup of them (its HTML table mode), in one round each.
+void XhtmlPageBeside(benchmark::State& state, const std::string& report, int rows) {
     Db();
     const std::string folder = text16::ToUtf8(Db().dir) + "/xhtml_page";
     CompareWithBaselines(
         state,
-        {{"sqlite3", {LV_SQLITE3_PATH, "-html", Db().path, std::string(kQuery) + " WHERE id <= " + std::to_string(kPageRows)}},
-         {"xml", Host({"export", Db().page, "--as", "xml", "--out", "/dev/null"})}},
-        Host({"export", Db().page, "--as", "xhtml", "--out", folder}), kPageRows);
+        {{"sqlite3", {LV_SQLITE3_PATH, "-html", Db().path, std::string(kQuery) + " WHERE id <= " + std::to_string(rows)}},
+         {"xml", Host({"export", report, "--as", "xml", "--out", "/dev/null"})}},
+        Host({"export", report, "--as", "xhtml", "--out", folder}), rows);
+}
+
+void BM_XhtmlPage20k_LorvantineExport(benchmark::State& state) { XhtmlPageBeside(state, Db().page, kPageRows); }
+
+// Four times the rows: time and memory a row stay as they were.
+void BM_XhtmlPage80k_LorvantineExport(benchmark::State& state) {
+    XhtmlPageBeside(state, Db().largePage, kLargePageRows);
 }
 
 // The sqlite3 shell reading the CSV file into a new table of a database in
@@ -393,6 +410,7 @@ LV_PROGRAM_BENCH(BM_ExportTsv_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportXml_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ColumnGraphPng_LorvantineRender);
 LV_PROGRAM_BENCH(BM_XhtmlPage20k_LorvantineExport);
+LV_PROGRAM_BENCH(BM_XhtmlPage80k_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ImportCsv_LorvantineRun);
 LV_PROGRAM_BENCH(BM_ImportXml_LorvantineRun);
 LV_PROGRAM_BENCH(BM_Import200MbCsv_LorvantineRun);
