@@ -81,10 +81,12 @@ int lxSetLibraryList(LXInstance* instance, const char16_t* const* names, int32_t
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (names[i] == nullptr) continue;
-        std::u16string lower = text16::ToLower(names[i]);
-        list[kept] = shPoolStrDup(instance->pool, lower);
+        // Names are kept as given: file names are case-sensitive here, so a
+        // lower-cased path would name another file. Only the kind of file is
+        // judged without regard to case.
+        list[kept] = shPoolStrDup(instance->pool, names[i]);
         if (list[kept] == nullptr) break;
-        lookup = lookup || IsLibraryFileName(lower);
+        lookup = lookup || IsLibraryFileName(text16::ToLower(names[i]));
         ++kept;
     }
     instance->libraryNames = list;

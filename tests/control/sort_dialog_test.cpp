@@ -214,9 +214,9 @@ void SaveToLibrary(const std::u16string& source, const std::u16string& library, 
 }
 
 TEST_F(SortDialogTest, ListsComeFromTheLibrariesOfTheReportOrTheSettings) {
-    // A folder whose name is lower case: a report keeps its library names
-    // lower-cased.
-    const std::string folder = ::testing::TempDir() + "lvsortlib" + std::to_string(getpid());
+    // A folder with capitals in its name: a report keeps its library names as
+    // given, so the files are found on a case-sensitive file system.
+    const std::string folder = ::testing::TempDir() + "LvSortLib" + std::to_string(getpid());
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(std::filesystem::create_directories(folder));
     const std::u16string dir = text16::FromUtf8(folder);

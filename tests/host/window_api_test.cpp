@@ -167,13 +167,13 @@ TEST_F(WindowApiTest, LibraryListServesLookupsOnlyWithALibraryName) {
     const char16_t* texts[] = {u"Notes.TXT", u"more.txt"};
     EXPECT_EQ(lxSetLibraryList(report, texts, 2), 0);
     EXPECT_EQ(report->libraryNameCount, 2);
-    EXPECT_EQ(text16::ToUtf8(report->libraryNames[0]), "notes.txt");
+    EXPECT_EQ(text16::ToUtf8(report->libraryNames[0]), "Notes.TXT");
     EXPECT_EQ(report->libraryNames[2], nullptr);
     EXPECT_EQ(report->libraryList, nullptr);
     const char16_t* libs[] = {u"Reports.DLL"};
     EXPECT_EQ(lxSetLibraryList(report, libs, 1), 0);
     EXPECT_EQ(report->libraryNameCount, 1);
-    EXPECT_EQ(text16::ToUtf8(report->libraryNames[0]), "reports.dll");
+    EXPECT_EQ(text16::ToUtf8(report->libraryNames[0]), "Reports.DLL");
     EXPECT_NE(report->libraryList, nullptr);
     EXPECT_EQ(lxSetLibraryList(Foreign(), libs, 1), -5);
     EXPECT_EQ(lxSetLibraryList(nullptr, libs, 1), -5);
