@@ -1,8 +1,9 @@
 // Fuzz target: any bytes as an edit script of the command-line host, run
 // against a report of inline rows. Every line is split and checked as the
-// host does; lines that pass run in order (all verbs but those that reach a
-// database or a file). The rows stay consistent: each buffer's rows are
-// distinct and every row reads back as a line of text.
+// host does; lines that pass run in order (only the verbs that work on the
+// rows in memory: none that reaches a database or names a file to read or
+// write). The rows stay consistent: each buffer's rows are distinct and every
+// row reads back as a line of text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,13 @@ const char16_t* const kSource =
 
 void Discard(void*, const std::string&) {}
 
+// Verbs that neither reach a database nor read or write a file named in the
+// script: a fuzzed line must never write over a file of the machine.
+bool InMemoryVerb(std::string_view name) {
+    return name == "set" || name == "insert" || name == "delete" || name == "sort" || name == "filter" ||
+           name == "rows";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string_view verbText, args;
         if (!SplitScriptLine(line, &verbText, &args)) continue;
         const EditVerb* verb = FindEditVerb(verbText);
-        // The database and file verbs stay out of a fuzz run.
-        if (verb == nullptr || verb->name == "update" || verb->name == "changes" || !verb->check(args).empty())
+        if (verb == nullptr || !InMemoryVerb(verb->name) || !verb->check(args).empty())
             continue;
         verb->run(session, args);
     }
