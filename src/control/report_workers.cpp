@@ -4,8 +4,11 @@
 #include "core/report_workers.h"
 #include "core/instance_children.h"
 #include "core/instance_services.h"
+#include "core/stream_request.h"
 
 #include "paint/band_regions.h"
+#include "paint/ctrl_draw_service.h"
+#include "paint/edit_style_parts.h"
 #include "control/button_actions.h"
 #include "control/automation_hook.h"
 #include "control/print_options_dialog.h"
@@ -284,7 +287,17 @@ HBRUSH ReportWorkers::ControlColour(LXInstance* instance, int kind, HDC dc, HWND
 LRESULT ReportWorkers::OnWheel(LXInstance* instance, WPARAM wParam, LPARAM, int rowStep) {
     return instance->window != nullptr ? WheelHelper(instance).OnMouseWheel(instance->window, wParam, rowStep, false) : 0;
 }
-void ReportWorkers::OnMouseLeave(LXInstance*) {}
+void ReportWorkers::OnMouseLeave(LXInstance* instance) {
+    // The mouse left the window: no item stays drawn as hot.
+    LXCtrlDrawService* theme = ThemeOf(instance);
+    if (theme == nullptr || instance->window == nullptr) return;
+    if (!IsRectEmpty(&theme->hotRect)) InvalidateRect(instance->window, &theme->hotRect, TRUE);
+    SetRectEmpty(&theme->hotRect);
+    theme->hotObject = nullptr;
+    theme->hotRow = -1;
+    theme->hotIndex = -1;
+    ::UpdateWindow(instance->window);
+}
 int ReportWorkers::RealizePalettes(LXInstance*, bool) {
     return 0;
 }
@@ -349,7 +362,10 @@ int ReportWorkers::RowsAcross(LXInstance*) {
     return 1;
 }
 
-void ReportWorkers::RefreshTimeDependents(LXInstance*) {}
+void ReportWorkers::RefreshTimeDependents(LXInstance* instance) {
+    // The objects that read today() or now() show the time of this tick.
+    if (instance->timerDependents != nullptr) RefreshColumnDependents(instance, instance->timerDependents, -1);
+}
 void ReportWorkers::RefreshObjectForRow(LXInstance* instance, GobDefinition* object, int32_t row) {
     ::RefreshObjectForRow(instance, object, row, true);
 }
@@ -498,8 +514,8 @@ int32_t ReportWorkers::GetRowCounter(LXInstance* instance) {
     TableData* table = Table(instance);
     return table != nullptr ? table->lastRowId : 0;
 }
-int ReportWorkers::LoadStreamData(LXInstance*, void*) {
-    return kNotAvailable;
+int ReportWorkers::LoadStreamData(LXInstance* instance, void* request) {
+    return LoadRequestedStreamData(instance, static_cast<const LXStreamRequest*>(request));
 }
 int ReportWorkers::RunTestScript(LXInstance* instance, WPARAM command) {
     return RunAutomationHook(instance, intptr_t(command));

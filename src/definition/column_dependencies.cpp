@@ -150,7 +150,11 @@ private:
             Add(&instance_->pageRefreshDependents);
             break;
         case opCurrentRow: Add(&instance_->currentRowDependents); return;
-        case opToday: case opNow: Add(&instance_->timerDependents); return;
+        case opToday: case opNow:
+            // The report window runs its timer for these objects.
+            Add(&instance_->timerDependents);
+            instance_->timerWanted = 1;
+            return;
         case opIsRowModified:
             for (int c = 1; table != nullptr && c < table->slotCount; ++c) Add(ColumnDependents(instance_, c));
             break;

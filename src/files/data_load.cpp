@@ -166,26 +166,46 @@ int16_t lxLoadQMRData(IStorage* root, LXInstance* instance, int rowStates) {
     return result;
 }
 
+namespace {
+
+// One named stream of a root storage into the primary rows, appended, in
+// the saved-report variant (ANSI or Unicode) that the stream was written in.
+int16_t ReadNamedStream(LXStorage* root, LXInstance* instance, const char16_t* streamName) {
+    LXStream* stream = OpenDataStream(root, streamName);
+    if (stream == nullptr) return -8;
+    LXQMRFile* file = nullptr;
+    bool ansi = false;
+    if (ChooseQMRFileVariantByStream(root, streamName, &file) >= 0 && file != nullptr) {
+        ansi = !file->Unicode();
+        file->Release();
+    }
+    DataStreamOptions options;
+    options.ansi = ansi;
+    int16_t result = ReadData(stream, instance, bufferPrimary, options);
+    stream->Release();
+    return result;
+}
+
+}  // namespace
+
 int16_t LoadNamedDataStream(LXInstance* instance, const char16_t* fileName, const char16_t* streamName) {
     if (fileName == nullptr || fileName[0] == 0) return -5;
     if (instance == nullptr || streamName == nullptr) return -8;
     LXStorage* root = nullptr;
     if (OpenStorageFile(fileName, nullptr, kLoad, nullptr, 0, &root) < 0) return -8;
-    LXStream* stream = OpenDataStream(root, streamName);
-    int16_t result = -8;
-    if (stream != nullptr) {
-        LXQMRFile* file = nullptr;
-        bool ansi = false;
-        if (ChooseQMRFileVariantByStream(root, streamName, &file) >= 0 && file != nullptr) {
-            ansi = !file->Unicode();
-            file->Release();
-        }
-        DataStreamOptions options;
-        options.ansi = ansi;
-        result = ReadData(stream, instance, bufferPrimary, options);
-        stream->Release();
-    }
+    int16_t result = ReadNamedStream(root, instance, streamName);
     root->Release();
+    return result;
+}
+
+int16_t LoadStorageDataStream(LXInstance* instance, IStorage* storage, const char16_t* streamName) {
+    if (storage == nullptr || instance == nullptr || instance->tableData == nullptr) return -5;
+    if (streamName == nullptr || streamName[0] == 0) streamName = u"data";
+    LXStorage* root = nullptr;
+    if (WrapStorage(storage, false, &root) < 0) return -8;
+    int16_t result = ReadNamedStream(root, instance, streamName);
+    root->Release();
+    if (result == 0) Rebuild(instance, false, false);
     return result;
 }
 

@@ -87,6 +87,11 @@ int16_t lxLoadQMRData(IStorage* root, LXInstance* instance, int rowStates);
 // source rows, a saved report's "data"), appended, without row states:
 // 0, -5 without file name, -8 when the file or stream does not read.
 int16_t LoadNamedDataStream(LXInstance* instance, const char16_t* fileName, const char16_t* streamName);
+// The primary rows of a report from one stream of a storage the caller
+// keeps ("data" when no name is given), appended, without row states; then
+// sorted, grouped, filtered and shown as loaded rows are. 0, -5 without
+// storage or report, -8 when the stream does not read.
+int16_t LoadStorageDataStream(LXInstance* instance, IStorage* storage, const char16_t* streamName);
 // Writes the primary rows into a new stream of an existing compound file:
 // 0, -5 without file name, -8 on failure.
 int16_t WriteDataToFileStream(const char16_t* fileName, LXInstance* instance, const char16_t* streamName);

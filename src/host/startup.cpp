@@ -2,6 +2,7 @@
 #include "host/print_queue.h"
 #include "control/selection_gestures.h"
 #include "definition/selection_list.h"
+#include "files/data_stream.h"
 #include "files/postscript_printer.h"
 #include "styles/grid_header_select.h"
 
@@ -10,6 +11,7 @@
 
 #include "core/instance_services.h"
 #include "core/library.h"
+#include "core/stream_request.h"
 #include "control/control_window.h"
 #include "files/compiled_object.h"
 #include "files/file_services.h"
@@ -157,6 +159,9 @@ int OnProcessAttach(HINSTANCE module) {
     // header selects its column in the selection list.
     SetPostScriptPrinter(PrintPostScriptToQueue);
     SetGridHeaderSelect(SelectGridColumnByHeader);
+    // The load-stream-data message reads its rows through the saved-report
+    // data reader.
+    SetStreamDataLoader(LoadStorageDataStream);
     // Expressions read the reports' rows, arguments and computed fields
     // through the data layer.
     InstallDataEvalSource();
