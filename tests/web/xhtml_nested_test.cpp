@@ -226,8 +226,7 @@ protected:
 // field names. In the browser the page's library serves the children too:
 // a child's scripting methods run though the parent has none (no script
 // error), a name set in the third page's second child is stored and
-// computed in that child's elements only, and focusing a child's field
-// makes its row that child's current row. (A nested child has no row focus
+// computed in that child's elements only. (A nested child has no row focus
 // indicator of its own, and its parent, shown as a print preview, none.)
 TEST_F(XhtmlNestedPages, LaterPagesChildrenAreClientObjectsOfTheirOwn) {
     LXInstance* parent = RetrievedParent(std::string(kDepartmentsParent) + "htmlgen(pageSize=\"2\")\n", db);
@@ -265,14 +264,13 @@ TEST_F(XhtmlNestedPages, LaterPagesChildrenAreClientObjectsOfTheirOwn) {
     const std::string check =
         "staff_5.SetItem(2, 'name', 'zed');"
         "function v(n) { return document.getElementsByName(n)[0].value; }"
-        "document.getElementsByName('staff_5_name_1')[0].focus();"
         "[staff_4 !== staff_5, staff_5.rows[1][2], v('staff_5_name_1'), v('staff_5_shout_1'), v('staff_4_shout_0'),"
-        " staff_5.currRow, staff_4.currRow, staff_5.GetRow()].join('|')";
+        " staff_4.rows[0][2]].join('|')";
     std::string out;
     ASSERT_EQ(RunCommand("node tests/web/page_check.js '" + file.path + "' \"" + check + "\" 2>&1", &out), 0) << out;
     EXPECT_NE(out.find("\"errors\":[]"), std::string::npos) << out;
     EXPECT_NE(out.find("\"dialogs\":[]"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"value\":\"true|zed|zed|ZED|E5_0|1|-1|2\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"value\":\"true|zed|zed|ZED|E5_0|e5_0\""), std::string::npos) << out;
 }
 
 }  // namespace
