@@ -114,10 +114,14 @@ bool DividesHeaderBand(LXInstance* in, GridColumnList* list, int index, const Ba
     GobDefinition* next = list->At(index + 1);
     if (column == nullptr || next == nullptr) return true;
     if (column->kind == gobCompute || next->kind == gobCompute) return true;
-    const char16_t* mine = HeaderText(in, list, index, band);
+    // The text is copied before the next column's is evaluated: a heading
+    // over both columns is one text object, whose evaluation frees the text
+    // it gave before.
+    const char16_t* mineText = HeaderText(in, list, index, band);
+    if (mineText == nullptr) return HeaderText(in, list, index + 1, band) != nullptr;
+    const std::u16string mine(mineText);
     const char16_t* theirs = HeaderText(in, list, index + 1, band);
-    if (mine == nullptr || theirs == nullptr) return mine != theirs;
-    return std::u16string_view(mine) != std::u16string_view(theirs);
+    return theirs == nullptr || mine != std::u16string_view(theirs);
 }
 
 // The right edge of a nested child's grid on the sheet being printed or
