@@ -29,6 +29,7 @@
 #include "data/buffer.h"
 #include "data/column_props.h"
 #include "data/data_entries.h"
+#include "data/db_context.h"
 #include "data/data_services.h"
 #include "data/edit_text.h"
 #include "data/entry.h"
@@ -475,7 +476,12 @@ int ReportWorkers::SetBackgroundImage(LXInstance* instance, int kind, LPARAM) {
     // child.
     return SetRowFocusIndicator(instance, kind, -1, -1, nullptr);
 }
-void ReportWorkers::TransactionReleased(LXInstance*, void*) {}
+void ReportWorkers::TransactionReleased(LXInstance* instance, void* transaction) {
+    // The host let go of a transaction record: the report stops using it
+    // when it is its own.
+    DbRunState* state = transaction != nullptr && instance->tableData != nullptr ? DbRunStateOf(instance) : nullptr;
+    if (state != nullptr && state->transaction == transaction) ResetTransObjectEntry(instance);
+}
 void ReportWorkers::OleItemChanged(LXInstance*, void*) {}
 int ReportWorkers::DeactivateInPlace(LXInstance*) {
     return 1;  // no object is active in place here
