@@ -10,7 +10,8 @@ namespace {
 
 void CopyName(char16_t* to, std::u16string_view name) {
     const size_t n = name.size() < 127 ? name.size() : 127;
-    std::memcpy(to, name.data(), n * sizeof(char16_t));
+    // An empty view may hold no pointer at all, which memcpy must not get.
+    if (n != 0) std::memcpy(to, name.data(), n * sizeof(char16_t));
     to[n] = 0;
 }
 
