@@ -97,11 +97,12 @@ void WriteSource(const std::string& path, const std::string& text) {
 
 struct PrintDb {
     std::u16string dir;
-    std::string path, report, grouped, graph, page, largePage, importReport, csv, xml, small, smallReport;
+    std::string path, report, laid, grouped, graph, page, largePage, importReport, csv, xml, small, smallReport;
     PrintDb() {
         dir = shTempDirCreate(u"lvrunbench");
         path = text16::ToUtf8(dir) + "/print.db";
         report = text16::ToUtf8(dir) + "/print.lxs";
+        laid = text16::ToUtf8(dir) + "/laid.lxs";
         grouped = text16::ToUtf8(dir) + "/grouped.lxs";
         graph = text16::ToUtf8(dir) + "/graph.lxs";
         page = text16::ToUtf8(dir) + "/page.lxs";
@@ -162,6 +163,16 @@ struct PrintDb {
         // summary.
         WriteSource(page, PageReport(kPageRows));
         WriteSource(largePage, PageReport(kLargePageRows));
+        // Every row laid out: a header and the five columns in the detail
+        // band (what the plain-text export writes).
+        WriteSource(laid, "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=24)\n" +
+                              TableOf(kQuery, "") +
+                              "text(band=header name=t_id text=\"Id\" x=\"8\" y=\"2\" height=\"16\" width=\"40\")\n"
+                              "column(band=detail id=1 x=\"8\" y=\"3\" height=\"16\" width=\"40\" alignment=\"1\")\n"
+                              "column(band=detail id=2 x=\"56\" y=\"3\" height=\"16\" width=\"120\")\n"
+                              "column(band=detail id=3 x=\"180\" y=\"3\" height=\"16\" width=\"50\" alignment=\"1\")\n"
+                              "column(band=detail id=4 x=\"240\" y=\"3\" height=\"16\" width=\"80\" format=\"#,##0.00\")\n"
+                              "column(band=detail id=5 x=\"330\" y=\"3\" height=\"16\" width=\"140\")\n");
         // The import report: the table's columns, rows from the file.
         WriteSource(importReport, plain + TableOf(kQuery, ""));
         // Ten rows of the same columns, for the start of both programs.
@@ -270,10 +281,17 @@ void BM_ExportTsv_LorvantineExport(benchmark::State& state) {
     Compare(state, Shell(kQuery), Host({"export", Db().report, "--as", "tsv", "--out", "/dev/null"}));
 }
 
+// Every row of a laid-out report exported as plain text (its header and the
+// detail band's fields) beside the shell's tab-separated list mode. The
+// host's peak memory shows that the rows are let go as they are written.
+void BM_ExportText_LorvantineExport(benchmark::State& state) {
+    Compare(state, Shell(kQuery), Host({"export", Db().laid, "--as", "text", "--out", "/dev/null"}));
+}
+
 // Every row exported as XML by band export (one element per row, one per
 // column) beside the shell's -html mode printing the select as table rows
 // (both to /dev/null). The host's peak memory per row, set beside the CSV
-// export's, shows that the document does not grow with the rows.
+// export's, shows that neither the document nor the retrieved rows grow with the rows.
 void BM_ExportXml_LorvantineExport(benchmark::State& state) {
     Compare(state, {LV_SQLITE3_PATH, "-html", Db().path, kQuery},
             Host({"export", Db().report, "--as", "xml", "--out", "/dev/null"}));
@@ -407,6 +425,7 @@ LV_PROGRAM_BENCH(BM_Filter_LorvantineRun);
 LV_PROGRAM_BENCH(BM_TwoLevelGroupSums_LorvantineDescribe);
 LV_PROGRAM_BENCH(BM_ExportCsv_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportTsv_LorvantineExport);
+LV_PROGRAM_BENCH(BM_ExportText_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportXml_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ColumnGraphPng_LorvantineRender);
 LV_PROGRAM_BENCH(BM_XhtmlPage20k_LorvantineExport);

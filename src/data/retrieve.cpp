@@ -545,6 +545,15 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
                 primary->rows[row] = nullptr;
                 primary->rowCount = row;
                 ++state->rowsReleased;
+            } else if (answer == rowHookReleaseEarlier && row == primary->rowCount - 1 && row > 0) {
+                for (int32_t earlier = 0; earlier < row; ++earlier) {
+                    FreeRowCompletely(instance, primary->rows[earlier]);
+                    primary->rows[earlier] = nullptr;
+                }
+                primary->rows[0] = primary->rows[row];
+                primary->rows[row] = nullptr;
+                primary->rowCount = 1;
+                state->rowsReleased += row;
             }
         }
         if (const int64_t fetched = int64_t(primary->rowCount) + state->rowsReleased;

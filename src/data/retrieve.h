@@ -60,9 +60,11 @@ int CancelRetrieve(LXInstance* instance);
 // retrieve runs. It answers one of the rowHook... codes: stop the retrieve
 // (it then fails with a database error), keep the row, or release it: the
 // host has taken what it needs (a printing host that needs no row twice),
-// so the row is freed and the buffer does not grow. Null removes the hook;
-// 1, or -5 without table data.
-enum : int { rowHookStop = 0, rowHookKeep = 1, rowHookRelease = 2 };
+// so the row is freed and the buffer does not grow; or keep it and release
+// the rows before it (a host that reads the latest row again once the
+// retrieve ends): the row moves to the buffer's first place. Null removes
+// the hook; 1, or -5 without table data.
+enum : int { rowHookStop = 0, rowHookKeep = 1, rowHookRelease = 2, rowHookReleaseEarlier = 3 };
 using RowFetchedHook = int (*)(void* context, LXInstance* instance, int32_t row);
 int SetRowFetchedHook(LXInstance* instance, RowFetchedHook hook, void* context);
 

@@ -70,6 +70,28 @@ int32_t TypeOfFormat(const char* format) {
     return 0;
 }
 
+// The texts of a plain-text layout (null where the layout gives none).
+struct PlainTextLayout {
+    std::u16string separator, quote, lineEnd;
+    const char16_t* separatorText = nullptr;
+    const char16_t* quoteText = nullptr;
+    const char16_t* lineEndText = nullptr;
+    int32_t keepLineBreaks = 0;
+
+    explicit PlainTextLayout(const lvTextLayout* layout) {
+        static const lvTextLayout kDefault = {"\t", nullptr, "\r\n", 0};
+        const lvTextLayout& l = layout != nullptr ? *layout : kDefault;
+        auto text = [](const char* utf8) { return utf8 != nullptr ? text16::FromUtf8(utf8) : std::u16string(); };
+        separator = text(l.separator);
+        quote = text(l.quote);
+        lineEnd = text(l.lineEnd);
+        if (l.separator != nullptr) separatorText = separator.c_str();
+        if (l.quote != nullptr) quoteText = quote.c_str();
+        if (l.lineEnd != nullptr) lineEndText = lineEnd.c_str();
+        keepLineBreaks = l.keepLineBreaks;
+    }
+};
+
 struct ExportRequest {
     std::string format;
     std::u16string path;
@@ -87,6 +109,12 @@ struct ExportRequest {
     std::unique_ptr<SaveAsRowWriter> stream;
     bool streamFailed = false;
     std::string tooMany;  // the reason the stream stopped at the format's row limit
+    // The plain text written as the rows are fetched (null: not streamed).
+    std::unique_ptr<PlainTextLayout> textLayout;
+    std::unique_ptr<PlainTextStream> textStream;
+    // The XML written as the rows are fetched (null: not streamed).
+    std::unique_ptr<XmlExportStream> xmlStream;
+    int32_t streamedRows = 0;
 
     std::string Path() const { return text16::ToUtf8(path); }
 };
@@ -169,19 +197,64 @@ int FinishStream(ExportRequest* request, char* message, size_t capacity) {
 
 // Plain text: the report's layout as lines of fields.
 int ExportPlainText(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
-    static const lvTextLayout kDefault = {"\t", nullptr, "\r\n", 0};
-    const lvTextLayout& l = request->layout != nullptr ? *request->layout : kDefault;
-    auto text = [](const char* utf8) { return utf8 != nullptr ? text16::FromUtf8(utf8) : std::u16string(); };
-    const std::u16string separator = text(l.separator), quote = text(l.quote), lineEnd = text(l.lineEnd);
+    const PlainTextLayout l(request->layout);
     std::u16string warning;
-    if (SaveAsPlainText(instance, request->path, l.separator != nullptr ? separator.c_str() : nullptr,
-                        l.quote != nullptr ? quote.c_str() : nullptr, l.lineEnd != nullptr ? lineEnd.c_str() : nullptr,
-                        l.keepLineBreaks, request->encoding, &warning) != 1) {
+    if (SaveAsPlainText(instance, request->path, l.separatorText, l.quoteText, l.lineEndText, l.keepLineBreaks,
+                        request->encoding, &warning) != 1) {
         CopyOut(WriteFailure(request->Path(), "the text file could not be written"), message, capacity);
         return 1;
     }
     if (!warning.empty()) CopyOut(text16::ToUtf8(warning), message, capacity);
     if (request->rows != nullptr) *request->rows = rows;
+    return 0;
+}
+
+// Plain text written as the rows are fetched, when the report's layout
+// lets it (LayoutReadsRowAtHand): each row is written and the ones before it
+// let go; the latest stays for the closing bands.
+bool BeginTextStream(LXInstance* instance, void* context) {
+    auto* request = static_cast<ExportRequest*>(context);
+    if (!LayoutReadsRowAtHand(instance)) return false;
+    shFileClearLastError();
+    request->textLayout = std::make_unique<PlainTextLayout>(request->layout);
+    const PlainTextLayout& l = *request->textLayout;
+    request->textStream = std::make_unique<PlainTextStream>(instance, request->path, l.separatorText, l.quoteText,
+                                                            l.lineEndText, l.keepLineBreaks, request->encoding);
+    request->streamFailed = !request->textStream->Open();
+    return true;
+}
+
+int TextStreamRow(void* context, LXInstance*, int32_t row) {
+    auto* request = static_cast<ExportRequest*>(context);
+    if (request->streamFailed || !request->textStream->Row(row)) {
+        request->streamFailed = true;
+        return rowHookStop;
+    }
+    ++request->streamedRows;
+    return rowHookReleaseEarlier;
+}
+
+int TextStreamFailure(void* context, char* message, size_t capacity) {
+    auto* request = static_cast<ExportRequest*>(context);
+    if (!request->streamFailed) return 0;
+    request->textStream.reset();  // leaves no file
+    CopyOut(WriteFailure(request->Path(), "the text file could not be written"), message, capacity);
+    return 1;
+}
+
+// Every row is written: the closing bands at the latest row, and the file
+// goes in place.
+int FinishTextStream(LXInstance* instance, ExportRequest* request, char* message, size_t capacity) {
+    const int32_t kept = instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
+    std::u16string warning;
+    const int32_t written = request->textStream->Close(kept > 0 ? kept - 1 : -1, &warning);
+    request->textStream.reset();
+    if (written != 1) {
+        CopyOut(WriteFailure(request->Path(), "the text file could not be written"), message, capacity);
+        return 1;
+    }
+    if (!warning.empty()) CopyOut(text16::ToUtf8(warning), message, capacity);
+    if (request->rows != nullptr) *request->rows = request->streamedRows;
     return 0;
 }
 
@@ -207,12 +280,61 @@ bool UseXmlTemplate(LXInstance* instance, ExportRequest* request, char* message,
 
 // XML: the reasons of a template that does not parse, or of an error of
 // the XML writer, go into the message.
+// XML written as the rows are fetched, when the report's layout and its
+// template let it (XmlExportStream::Streams): each row is written and let go.
+bool BeginXmlStream(LXInstance* instance, void* context) {
+    auto* request = static_cast<ExportRequest*>(context);
+    char message[512];
+    if (!UseXmlTemplate(instance, request, message, sizeof message)) return false;  // refused after the retrieve
+    if (!XmlExportStream::Streams(instance)) return false;
+    shFileClearLastError();
+    request->xmlStream = std::make_unique<XmlExportStream>(instance, request->path);
+    return true;
+}
+
+int XmlStreamRow(void* context, LXInstance*, int32_t row) {
+    auto* request = static_cast<ExportRequest*>(context);
+    if (request->streamFailed || !request->xmlStream->Row(row)) {
+        request->streamFailed = true;
+        return rowHookStop;
+    }
+    ++request->streamedRows;
+    return rowHookRelease;
+}
+
+// The failure of an XML export that wrote nothing in place.
+void XmlFailure(const ExportRequest& request, const std::u16string& errors, char* message, size_t capacity) {
+    std::string why = errors.empty() ? std::string() : ": " + text16::ToUtf8(errors);
+    CopyOut(WriteFailure(request.Path(), "the xml file could not be written" + why), message, capacity);
+}
+
+int XmlStreamFailure(void* context, char* message, size_t capacity) {
+    auto* request = static_cast<ExportRequest*>(context);
+    if (!request->streamFailed) return 0;
+    std::u16string errors;
+    request->xmlStream->Close(&errors);  // writes nothing: the document failed
+    request->xmlStream.reset();
+    XmlFailure(*request, errors, message, capacity);
+    return 1;
+}
+
+int FinishXmlStream(ExportRequest* request, char* message, size_t capacity) {
+    std::u16string errors;
+    const int32_t written = request->xmlStream->Close(&errors);
+    request->xmlStream.reset();
+    if (written != 1) {
+        XmlFailure(*request, errors, message, capacity);
+        return 1;
+    }
+    if (request->rows != nullptr) *request->rows = request->streamedRows;
+    return 0;
+}
+
 int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
     if (!UseXmlTemplate(instance, request, message, capacity)) return 1;
     std::u16string errors;
     if (SaveAsXML(instance, request->path, &errors) != 1) {
-        std::string why = errors.empty() ? std::string() : ": " + text16::ToUtf8(errors);
-        CopyOut(WriteFailure(request->Path(), "the xml file could not be written" + why), message, capacity);
+        XmlFailure(*request, errors, message, capacity);
         return 1;
     }
     if (request->rows != nullptr) *request->rows = rows;
@@ -297,6 +419,8 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
 int ExportRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<ExportRequest*>(context);
     if (request->stream != nullptr) return FinishStream(request, message, capacity);
+    if (request->textStream != nullptr) return FinishTextStream(instance, request, message, capacity);
+    if (request->xmlStream != nullptr) return FinishXmlStream(request, message, capacity);
     shFileClearLastError();
     int32_t rows = instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
     int32_t limit = SaveAsRowLimit(request->type);
@@ -373,12 +497,21 @@ int Export(const char* source, size_t length, const char* name, const char* data
             return 1;
         }
         ExportRequest request{format, text16::FromUtf8(path), type, headers != 0, encoding, xmlTemplate, rows, layout,
-                              name, nullptr, nullptr, false, {}};
-        if (SaveAsTypeStreams(type)) {
+                              name, nullptr, nullptr, false, {}, nullptr, nullptr, nullptr, 0};
+        if (SaveAsTypeStreams(type) || type == kPlainText || type == saveAsXml) {
             RunRowStream stream;
             stream.begin = BeginStream;
             stream.row = StreamRow;
             stream.failure = StreamFailure;
+            if (type == kPlainText) {
+                stream.begin = BeginTextStream;
+                stream.row = TextStreamRow;
+                stream.failure = TextStreamFailure;
+            } else if (type == saveAsXml) {
+                stream.begin = BeginXmlStream;
+                stream.row = XmlStreamRow;
+                stream.failure = XmlStreamFailure;
+            }
             return RunStreamedReport(source, length, database, argNames, argValues, argCount, stream,
                                      ExportRetrieved, &request, message, capacity, line, column);
         }

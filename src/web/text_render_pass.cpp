@@ -121,3 +121,56 @@ void TextRenderPass::Run(shTextBuffer* out, int closingHeaderCell) {
         delete g.trailer;
     }
 }
+
+void TextRenderSteps::SetRow(int32_t row) {
+    TableData* table = instance_->tableData;
+    if (table == nullptr) return;
+    if (!savedRow_) {
+        saved_ = table->currentRow;
+        savedRow_ = true;
+    }
+    table->currentRow = row;
+}
+
+TextRenderSteps::~TextRenderSteps() {
+    delete detail_;
+    if (savedRow_ && instance_->tableData != nullptr) instance_->tableData->currentRow = saved_;
+}
+
+void TextRenderSteps::Open(int32_t first) {
+    LXTextRenderer* r = renderer_;
+    LXInstance* inst = instance_;
+    opened_ = true;
+    r->Attach(inst);
+    r->BeginDocument();
+    SetRow(first);
+    r->BeginRow(first, 1);
+    if (r->RendersBackground() && HasObjects(inst->backgroundBand)) r->RenderBand(inst->backgroundBand, first, 1);
+    for (BandDefinition* header = inst->headerBands; header != nullptr; header = header->next)
+        r->RenderBand(header, first, 1);
+    r->EndRow(first, 1);
+    detail_ = r->CreateRegion(inst->detailBand);
+}
+
+void TextRenderSteps::Row(int32_t row) {
+    if (!opened_) Open(row);
+    LXTextRenderer* r = renderer_;
+    SetRow(row);
+    r->BeginRow(row, 0);
+    r->BeginDetailRow();
+    if (detail_ != nullptr) detail_->Render(row, 0, row + 1);
+    r->EndRow(row, 0);
+}
+
+void TextRenderSteps::Finish(int32_t last, shTextBuffer* out, int closingHeaderCell) {
+    LXTextRenderer* r = renderer_;
+    LXInstance* inst = instance_;
+    if (!opened_) Open(0);
+    if (last >= 0) SetRow(last);
+    r->BeginRow(last, 1);
+    if (last >= 0 && HasObjects(inst->summaryBand)) r->RenderBand(inst->summaryBand, last, closingHeaderCell);
+    if (HasObjects(inst->footerBand)) r->RenderBand(inst->footerBand, last, closingHeaderCell);
+    if (r->RendersForeground() && HasObjects(inst->foregroundBand)) r->RenderBand(inst->foregroundBand, 0, 1);
+    r->EndRow(last, 1);
+    r->EndDocument(out);
+}

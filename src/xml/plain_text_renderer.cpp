@@ -164,7 +164,7 @@ void LXASCIIRenderer::CountLoss(std::u16string_view value, const GobDefinition* 
     if (lost == 0) return;
     if (lost_ == 0) {
         lostObject_ = object != nullptr && object->name != nullptr ? object->name : u"";
-        lostRow_ = row;
+        lostRow_ = row >= 0 ? row + rowBase_ : -1;
     }
     lost_ += int64_t(lost);
 }
@@ -235,4 +235,99 @@ int32_t SaveAsPlainText(LXInstance* instance, const std::u16string& fileName, co
         failed = !shFileClose(file);
     instance->SetFlag4(kPlainTextOutputFlag, was);
     return failed ? -1 : 1;
+}
+
+namespace {
+
+// The objects whose plain text is a column's value or their own.
+bool PlainTextOfItsOwn(const GobDefinition* object) {
+    switch (object->kind) {
+    case gobBitmap: case gobColumn: case gobEllipse: case gobLine: case gobRectangle: case gobRoundRectangle:
+    case gobText: case gobButton: case gobGroupBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool LayoutReadsRowAtHand(LXInstance* instance) {
+    if (instance == nullptr || instance->groups != nullptr || instance->rowsPerDetail > 1) return false;
+    if (instance->presentationStyle != lxStyleTabular && instance->presentationStyle != lxStyleGrid) return false;
+    if ((instance->stateFlags & lxStateHasExpressions) != 0) return false;
+    BandDefinition* const bands[] = {instance->detailBand, instance->summaryBand, instance->footerBand,
+                                     instance->backgroundBand, instance->foregroundBand};
+    auto ownText = [](const BandDefinition* band) {
+        for (const GobDefinition* o = band != nullptr ? band->firstGob : nullptr; o != nullptr; o = o->next)
+            if (!PlainTextOfItsOwn(o)) return false;
+        return true;
+    };
+    for (const BandDefinition* band : bands)
+        if (!ownText(band)) return false;
+    for (const BandDefinition* header = instance->headerBands; header != nullptr; header = header->next)
+        if (!ownText(header)) return false;
+    return true;
+}
+
+PlainTextStream::PlainTextStream(LXInstance* instance, const std::u16string& fileName, const char16_t* separator,
+                                 const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks,
+                                 int32_t encoding)
+    : instance_(instance), fileName_(fileName), separator_(separator), quote_(quote), lineEnd_(lineEnd),
+      keepLineBreaks_(keepLineBreaks), encoding_(encoding) {
+    // An encoding the file writer does not name: UTF-8.
+    if (encoding_ != shEncAnsi && encoding_ != shEncUtf16LE && encoding_ != shEncUtf16BE) encoding_ = shEncUtf8;
+}
+
+PlainTextStream::~PlainTextStream() { Discard(); }
+
+void PlainTextStream::Discard() {
+    steps_.reset();
+    renderer_.reset();
+    if (file_ != nullptr) {
+        shFileDiscard(file_);
+        file_ = nullptr;
+        instance_->SetFlag4(kPlainTextOutputFlag, flagWas_);
+    }
+}
+
+bool PlainTextStream::Open() {
+    if (instance_ == nullptr) return false;
+    file_ = shFileOpenWrite(fileName_);
+    if (file_ == nullptr) return false;
+    flagWas_ = instance_->Flag4(kPlainTextOutputFlag);
+    instance_->SetFlag4(kPlainTextOutputFlag, true);
+    renderer_ = std::make_unique<LXASCIIRenderer>(instance_, file_, separator_, quote_, lineEnd_, keepLineBreaks_,
+                                                  encoding_);
+    steps_ = std::make_unique<TextRenderSteps>(renderer_.get(), instance_);
+    return true;
+}
+
+bool PlainTextStream::Row(int32_t row) {
+    if (steps_ == nullptr || renderer_->WriteFailed()) return false;
+    // Rows before this one were let go: it is row rows_ of the report.
+    renderer_->SetRowBase(rows_ - row);
+    steps_->Row(row);
+    ++rows_;
+    return !renderer_->WriteFailed();
+}
+
+int32_t PlainTextStream::Close(int32_t last, std::u16string* warning) {
+    if (warning != nullptr) warning->clear();
+    if (steps_ == nullptr) return -1;
+    renderer_->SetRowBase(rows_ - 1 - last);
+    steps_->Finish(last, nullptr, 1);
+    const bool failed = renderer_->WriteFailed();
+    if (warning != nullptr) *warning = renderer_->LossWarning();
+    steps_.reset();
+    renderer_.reset();
+    shFile* file = file_;
+    file_ = nullptr;
+    bool ok = !failed;
+    if (failed)
+        shFileDiscard(file);
+    else
+        ok = shFileClose(file);
+    instance_->SetFlag4(kPlainTextOutputFlag, flagWas_);
+    return ok ? 1 : -1;
 }

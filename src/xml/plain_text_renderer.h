@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "web/html_table_renderer.h"
+#include "web/text_render_pass.h"
 
 struct shFile;
 
@@ -44,6 +46,9 @@ public:
     void CountLoss(std::u16string_view value, const GobDefinition* object, int32_t row);
     // The warning for the characters lost (empty when none was).
     std::u16string LossWarning() const;
+    // Rows are numbered in the warning from their place in the buffer plus
+    // this many (the rows let go before them while streaming).
+    void SetRowBase(int64_t base) { rowBase_ = base; }
     const char16_t* Separator() const { return separator_; }
     const char16_t* Quote() const { return quote_; }
 
@@ -59,7 +64,8 @@ private:
     int32_t encoding_;
     int64_t lost_ = 0;
     std::u16string lostObject_;
-    int32_t lostRow_ = -1;
+    int64_t lostRow_ = -1;
+    int64_t rowBase_ = 0;
 };
 
 // The plain-text placement of a band's written cells (in band order) on a
@@ -79,3 +85,50 @@ std::vector<uintptr_t> PlacePlainTextCells(const std::vector<TableCell*>& cells,
 int32_t SaveAsPlainText(LXInstance* instance, const std::u16string& fileName, const char16_t* separator,
                         const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding,
                         std::u16string* warning = nullptr);
+
+// True when what the report's layout shows of a row reads only that row, so
+// that its plain text or XML can be written as the rows are fetched: a
+// tabular or grid report without groups, one row per detail, no attribute
+// given by an expression, and only objects whose text is a column's value or
+// their own (no computed field, graph, nested report, picture from a
+// blob...). The report must also keep its rows in fetch order.
+bool LayoutReadsRowAtHand(LXInstance* instance);
+
+// The plain text written as the rows are fetched, the same bytes
+// SaveAsPlainText writes of the rows kept: each row is written when it comes
+// and may then be let go, all but the latest (the closing bands read it).
+class PlainTextStream {
+public:
+    // The arguments of SaveAsPlainText.
+    PlainTextStream(LXInstance* instance, const std::u16string& fileName, const char16_t* separator,
+                    const char16_t* quote, const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding);
+    // A stream not closed leaves no file.
+    ~PlainTextStream();
+    PlainTextStream(const PlainTextStream&) = delete;
+    PlainTextStream& operator=(const PlainTextStream&) = delete;
+    // Opens the file: false when it cannot be written.
+    bool Open();
+    // Writes a fetched row (its place in the buffer; the rows before it are
+    // let go after); false when the write failed.
+    bool Row(int32_t row);
+    // Writes the closing bands (the latest row at last, -1 when none came)
+    // and puts the file in place: 1, or -1 when it could not be written.
+    // warning as SaveAsPlainText's.
+    int32_t Close(int32_t last, std::u16string* warning);
+
+private:
+    void Discard();
+
+    LXInstance* instance_;
+    std::u16string fileName_;
+    const char16_t* separator_;
+    const char16_t* quote_;
+    const char16_t* lineEnd_;
+    int32_t keepLineBreaks_;
+    int32_t encoding_;
+    shFile* file_ = nullptr;
+    bool flagWas_ = false;
+    int64_t rows_ = 0;  // rows written
+    std::unique_ptr<LXASCIIRenderer> renderer_;
+    std::unique_ptr<TextRenderSteps> steps_;
+};

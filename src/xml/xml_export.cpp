@@ -13,6 +13,9 @@
 #include "definition/report_walk.h"
 #include "definition/template_lists.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_compiler.h"
+#include "expression/expr_opcodes.h"
+#include "expression/expr_tree.h"
 #include "objects/blob_objects.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -210,6 +213,51 @@ std::u16string RenderBandRows(XmlExportContext& context, std::u16string_view ban
     }
     out += u"</" + r + u">";
     return out;
+}
+
+namespace {
+
+bool NodesReadRowAtHand(LXInstance* instance, xmlNode* node) {
+    for (; node != nullptr; node = node->next) {
+        std::u16string expression;
+        switch (node->type) {
+        case XML_ELEMENT_NODE:
+            for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
+                std::u16string value;
+                AttributeValue(a, &value);
+                if (IsBandAttribute(XmlWide(a->name), value) || FindControlByName(instance, value) != nullptr) continue;
+                if (SplitExpressionText(value, &expression)) return false;
+            }
+            if (!NodesReadRowAtHand(instance, node->children)) return false;
+            break;
+        case XML_TEXT_NODE: {
+            const std::u16string text = NodeText(node);
+            if (FindControlByName(instance, text) != nullptr) break;
+            AttrExpr* holder = CompileReportExpression(instance, text.c_str(), opHolderAny);
+            const bool computed = holder != nullptr && holder->tree != nullptr;
+            if (holder != nullptr) FreeExprTree(instance, holder);
+            if (computed) return false;
+            break;
+        }
+        case XML_CDATA_SECTION_NODE:
+            if (SplitExpressionText(NodeText(node), &expression)) return false;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool XmlTemplateReadsRowAtHand(XmlExportContext& context) {
+    if (context.templateText.empty()) {
+        if (context.bandRootName.empty()) context.bandRootName = u"data";
+        context.templateText = RenderBandRows(context, context.bandRootName);
+    }
+    LXXML tmpl;
+    if (tmpl.LoadText(context.templateText) < 0) return false;
+    return NodesReadRowAtHand(context.instance, tmpl.Doc()->children);
 }
 
 LXXMLLXTemplateParser::LXXMLLXTemplateParser(XmlExportContext& context)
@@ -474,7 +522,17 @@ void LXXMLLXTemplateParser::SpoolAfter(xmlNode* parent, xmlNode* before) {
     }
 }
 
+bool LXXMLLXTemplateParser::WriteRow(int32_t row) {
+    if (failed_) return false;
+    if (rowsParent_ == nullptr) return true;
+    xmlNode* before = rowsParent_->last;
+    if (!WriteXmlItems(run_, root_.children, rowsParent_, row)) failed_ = true;
+    SpoolAfter(rowsParent_, before);
+    return !failed_;
+}
+
 void LXXMLLXTemplateParser::WriteRows(xmlNode* outputParent) {
+    rowsParent_ = outputParent;
     for (int32_t row = 0; row < run_.rowCount && !failed_; ++row) {
         xmlNode* before = outputParent->last;
         int32_t r = row;
@@ -587,6 +645,10 @@ void LXXMLLXGroupTemplateParser::GenerateGroups() {
     if (pathCopied) SpoolAfter(outputRoot_, pathBefore);
 }
 
+LXXMLRenderer::LXXMLRenderer(std::unique_ptr<XmlExportContext> context) : context_(std::move(context)) {}
+
+LXXMLRenderer::~LXXMLRenderer() = default;
+
 int32_t LXXMLRenderer::Render() {
     XmlExportContext& context = *context_;
     if (!context.templateText.empty()) return RenderTemplate();
@@ -596,24 +658,57 @@ int32_t LXXMLRenderer::Render() {
 }
 
 int32_t LXXMLRenderer::RenderTemplate() {
+    int32_t status = ParseTemplate();
+    if (status >= 0) status = FinishDocument();
+    parser_.reset();
+    template_.reset();
+    return status;
+}
+
+int32_t LXXMLRenderer::ParseTemplate() {
     XmlExportContext& context = *context_;
     if (context.templateText.empty()) return 0;
-    LXXML tmpl;
-    int32_t status = tmpl.LoadText(context.templateText);
+    template_ = std::make_unique<LXXML>();
+    int32_t status = template_->LoadText(context.templateText);
     if (status < 0) {
-        context.errorText = tmpl.GetErrorText();
+        context.errorText = template_->GetErrorText();
+        template_.reset();
         return status;
     }
-    std::unique_ptr<LXXMLLXTemplateParser> parser;
     if (context.instance->groups != nullptr && context.headGroups != 0) {
-        parser = std::make_unique<LXXMLLXGroupTemplateParser>(context);
+        parser_ = std::make_unique<LXXMLLXGroupTemplateParser>(context);
     } else {
-        parser = std::make_unique<LXXMLLXTemplateParser>(context);
+        parser_ = std::make_unique<LXXMLLXTemplateParser>(context);
     }
-    status = parser->Parse(tmpl);
+    return parser_->Parse(*template_);
+}
+
+int32_t LXXMLRenderer::FinishDocument() {
+    XmlExportContext& context = *context_;
     // Metadata inside the document is written once the rows are in it.
-    if (status >= 0 && context.metadataType != 0 && context.saveMetadata == 0 && context.document != nullptr)
-        status = WriteXmlMetadata(context, tmpl, 0);
+    if (template_ != nullptr && context.metadataType != 0 && context.saveMetadata == 0 && context.document != nullptr)
+        return WriteXmlMetadata(context, *template_, 0);
+    return xmlOk;
+}
+
+int32_t LXXMLRenderer::BeginRows() {
+    XmlExportContext& context = *context_;
+    if (context.templateText.empty()) {
+        if (context.bandRootName.empty()) context.bandRootName = u"data";
+        context.templateText = RenderBandRows(context, context.bandRootName);
+    }
+    return ParseTemplate();
+}
+
+int32_t LXXMLRenderer::WriteRow(int32_t row) {
+    if (parser_ == nullptr) return xmlOk;
+    return parser_->WriteRow(row) ? xmlOk : xmlFail;
+}
+
+int32_t LXXMLRenderer::EndRows() {
+    const int32_t status = FinishDocument();
+    parser_.reset();
+    template_.reset();
     return status;
 }
 

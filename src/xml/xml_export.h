@@ -83,6 +83,11 @@ private:
     std::vector<RetrieveColumn> describedColumns_;
 };
 
+// True when every value the template in use writes is a control's or
+// its own text (no "~t" expression, no text that compiles to one), so that
+// each row reads only itself. The band template when none is in use.
+bool XmlTemplateReadsRowAtHand(XmlExportContext& context);
+
 // The band template: R stands for the band root name.
 std::u16string RenderBandRows(XmlExportContext& context, std::u16string_view bandRootName);
 
@@ -94,6 +99,10 @@ public:
     // it: 0, or a negative status (xmlFail for a template encoding that
     // cannot be written or a node the document refused).
     virtual int32_t Parse(LXXML& templateDocument);
+    // Writes one more row where Parse wrote the rows (for rows handed over
+    // as they are fetched, after Parse wrote the first): false when the
+    // document refused it.
+    bool WriteRow(int32_t row);
 
 protected:
     virtual bool EncodingWritable(std::u16string_view encoding) const;
@@ -124,6 +133,7 @@ protected:
     XmlWriteRun run_;
     std::u16string version_, encoding_, standalone_, typeName_, publicId_, systemId_;
     xmlNode* outputRoot_ = nullptr;
+    xmlNode* rowsParent_ = nullptr;  // where the rows went (null: the template has none)
     bool failed_ = false;
     int levels_ = 0;
 };
@@ -162,16 +172,30 @@ private:
 // put it out (nothing, and 0, when no document was made).
 class LXXMLRenderer {
 public:
-    explicit LXXMLRenderer(std::unique_ptr<XmlExportContext> context) : context_(std::move(context)) {}
+    explicit LXXMLRenderer(std::unique_ptr<XmlExportContext> context);
+    ~LXXMLRenderer();
     int32_t Render();
     int32_t RenderTemplate();
+    // The document made as the rows are fetched (a report without groups):
+    // BeginRows once the first row is in (the document up to and with it,
+    // as Render makes it), WriteRow for each later row, EndRows once all
+    // came. Statuses as Render's.
+    int32_t BeginRows();
+    int32_t WriteRow(int32_t row);
+    int32_t EndRows();
     int32_t SaveToFile(std::u16string_view path, std::u16string_view encoding);
     int32_t SaveToText(std::u16string* out);
     XmlExportContext& Context() { return *context_; }
 
 private:
     void ApplyInternalSubset();
+    // The template parsed and the document built from it (rows and all).
+    int32_t ParseTemplate();
+    // What is written once the rows are in: the metadata inside the document.
+    int32_t FinishDocument();
     std::unique_ptr<XmlExportContext> context_;
+    std::unique_ptr<LXXML> template_;
+    std::unique_ptr<LXXMLLXTemplateParser> parser_;
 };
 
 // Runs a renderer with the report's evaluation row at the first row and

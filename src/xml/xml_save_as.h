@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct LXInstance;
@@ -17,3 +18,39 @@ struct LXInstance;
 int32_t SaveAsXML(LXInstance* instance, const std::u16string& fileName, std::u16string* errors = nullptr);
 // The same document as text; false when it could not be made.
 bool GenerateXMLText(LXInstance* instance, std::u16string* out);
+
+class LXXMLRenderer;
+class XmlErrorTrap;
+
+// The XML export written as the rows are fetched, the same document
+// SaveAsXML writes of the rows kept, for a report whose layout and XML
+// template read only the row at hand (Streams): each row is written when it
+// comes and may then be let go.
+class XmlExportStream {
+public:
+    // False when the report's rows cannot be written so (then SaveAsXML
+    // writes them once all are in).
+    static bool Streams(LXInstance* instance);
+    XmlExportStream(LXInstance* instance, const std::u16string& fileName);
+    ~XmlExportStream();
+    XmlExportStream(const XmlExportStream&) = delete;
+    XmlExportStream& operator=(const XmlExportStream&) = delete;
+    // Writes a fetched row (its place in the buffer); false when the
+    // document could not take it.
+    bool Row(int32_t row);
+    // Every row came: writes the file (and the schema beside it) as
+    // SaveAsXML does, with its statuses and errors.
+    int32_t Close(std::u16string* errors);
+
+private:
+    LXInstance* instance_;
+    std::u16string fileName_;
+    std::u16string schemaName_;
+    std::u16string bandRoot_;
+    int kind_ = 0;
+    bool schemaFile_ = false;
+    bool started_ = false;
+    int32_t status_ = 0;
+    std::unique_ptr<LXXMLRenderer> renderer_;
+    std::unique_ptr<XmlErrorTrap> trap_;
+};

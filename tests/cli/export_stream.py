@@ -7,7 +7,11 @@
 # already in that order), with and without the header row; past the rows a
 # Lotus sheet holds, the streamed export stops without a file; the CSV reads back (csv module) as the database's rows. A
 # value the format cannot hold half-way stops the export with its row and
-# leaves an older file of that name as it was.
+# leaves an older file of that name as it was. The plain text of a report
+# laid out without groups or expressions streams too, the same bytes and
+# warnings as when its rows are kept, and so does the XML export by its
+# band template or by a template without expressions (read back by an XML
+# parser).
 import argparse
 import csv
 import io
@@ -17,8 +21,13 @@ import sqlite3
 import subprocess
 import sys
 import zipfile
+from xml.etree import ElementTree
 
 ROWS = 10000
+
+# The laid-out report's names: every sixth ends in a letter the ANSI code
+# page lacks.
+LAID_NAME = "SELECT id, name || CASE WHEN id % 6 = 5 THEN ' \u03a9' ELSE '' END,"
 
 COLUMNS = ('table(column=(type=long name=id dbname="t.id")\n'
            ' column=(type=char(40) name=name dbname="t.name")\n'
@@ -96,6 +105,63 @@ def main():
                 same = open(outs[0], "rb").read() == open(outs[1], "rb").read()
             if not same:
                 sys.exit("the streamed %s export %s differs from the kept one" % (fmt, headers))
+    # The plain text of a report with a layout: the header band shows the
+    # first row's name, the summary band the last row's id (read once the
+    # rows are in), the detail every column; with the default layout, with
+    # a separator, quotes and line breaks kept, and in the ANSI code page,
+    # whose warning names the first row that lost a character.
+    laid = os.path.join(a.work, "laid.lxs")
+    laidKept = os.path.join(a.work, "laid_kept.lxs")
+    for path, extra in ((laid, ""), (laidKept, ' sort="id A"')):
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("release 10;\nlorvantine(units=1 processing=0)\nheader(height=40)\ndetail(height=20)\n"
+                    "summary(height=20)\nfooter(height=20)\n" +
+                    (COLUMNS % ("", extra)).replace("SELECT id, name,", LAID_NAME) +
+                    'text(band=header name=t_id text="Id" x="0" y="2" height="14" width="60")\n'
+                    'column(band=header id=2 x="80" y="20" height="14" width="200")\n'
+                    'column(band=detail id=1 x="0" y="2" height="14" width="60" name=c_id)\n'
+                    'column(band=detail id=2 x="80" y="2" height="14" width="200" name=c_name)\n'
+                    'column(band=detail id=3 x="300" y="2" height="14" width="40" name=c_qty)\n'
+                    'column(band=detail id=4 x="360" y="2" height="14" width="80" format="0.00")\n'
+                    'column(band=detail id=5 x="460" y="2" height="14" width="160" name=c_stamp)\n'
+                    'column(band=summary id=1 x="0" y="2" height="14" width="60")\n'
+                    'text(band=footer name=t_end text="End" x="300" y="2" height="14" width="60")\n'
+                    'export.xml(template=(name="rows" xml="<doc><first>c_name</first><rows title=~"All~">'
+                    '<row __qvband=~"detail~" key=~"c_id~"><n>c_name</n><q>c_qty</q><s>c_stamp</s></row>'
+                    '<!-- a row --></rows><after>c_name</after></doc>"))\n')
+    for layout in ([], ["--separator", ";", "--quote", "'", "--keep-line-breaks"], ["--encoding", "ansi"]):
+        outs, said = [], []
+        for which, source in (("streamed", laid), ("kept", laidKept)):
+            out = os.path.join(a.work, which, "laid.txt")
+            done = run([a.cli, "export", source, "--db", "sqlite:" + db, "--as", "text", "--out", out] + layout)
+            outs.append(open(out, "rb").read())
+            said.append((done.stdout.replace(out, "OUT"), done.stderr.replace(out, "OUT")))
+        if outs[0] != outs[1] or said[0] != said[1]:
+            sys.exit("the streamed text export %s differs from the kept one: %r" % (layout, said))
+        if said[0][0].strip() != "%d rows written to OUT" % ROWS:
+            sys.exit("text export %s: %r" % (layout, said[0]))
+    if "row 5" not in said[0][1] or b"?" not in outs[0]:
+        sys.exit("the ANSI text export's warning: %r" % (said[0],))
+    # The XML export: by the band template (the rows' elements named after
+    # the columns) and by a template with values of the first row before the
+    # rows and after them, and a control's value in an attribute of each row.
+    for sources, template in ((("streamed", streamed), ("kept", kept)), []), \
+                             ((("streamed", laid), ("kept", laidKept)), ["--template", "rows"]):
+        outs = []
+        for which, source in sources:
+            out = os.path.join(a.work, which, "rows.xml")
+            done = run([a.cli, "export", source, "--db", "sqlite:" + db, "--as", "xml", "--out", out] + template)
+            if done.stdout.strip() != "%d rows written to %s" % (ROWS, out):
+                sys.exit("xml export %s %s: %s" % (which, template, done.stdout))
+            outs.append(open(out, "rb").read())
+        if outs[0] != outs[1]:
+            sys.exit("the streamed xml export %s differs from the kept one" % template)
+    document = ElementTree.fromstring(outs[0])
+    rows = document.findall("rows/row")
+    if len(rows) != ROWS or document.findtext("first") != name(1) or document.findtext("after") != name(1):
+        sys.exit("the xml export's rows: %d, first %r" % (len(rows), document.findtext("first")))
+    if rows[4].get("key") != "5" or rows[4].findtext("n") != name(5) + " \u03a9":
+        sys.exit("the xml export's fifth row: %r" % ElementTree.tostring(rows[4]))
     # Past what a Lotus sheet holds the streamed export stops at the limit
     # (the rows are not counted first) and leaves no file.
     out = os.path.join(a.work, "many.wks")
