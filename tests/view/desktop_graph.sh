@@ -40,7 +40,7 @@ start_display "$dir"
 view=$!
 win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$(basename "$report") - Lorvantine\$" | head -n1) ||
   fail "the window did not show"
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout 120 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 sleep 0.5
 
 # The answers so far (one line a click on the graph).
@@ -85,28 +85,29 @@ case "$seen" in *"|part 11, series 0, point "*) ;; *) fail "the value axis did n
 
 # 3. The graph's data through the desktop's file chooser.
 chooser() {
-  timeout 30 xdotool search --sync --onlyvisible --name '^Save Graph Data As$' | head -n1 ||
+  timeout 120 xdotool search --sync --onlyvisible --name '^Save Graph Data As$' | head -n1 ||
     fail "no file chooser showed for Ctrl+G"
 }
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout 120 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+g
 dialog=$(chooser)
 sleep 0.5
-timeout 10 xdotool windowfocus --sync "$dialog" || true
+timeout 120 xdotool windowfocus --sync "$dialog" || true
 xdotool key Escape
 sleep 1
 [ -z "$(ls "$dir"/*.txt 2>/dev/null)" ] || fail "a cancelled chooser wrote $(ls "$dir"/*.txt)"
-timeout 10 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+timeout 120 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+g
 dialog=$(chooser)
 sleep 0.5
-timeout 10 xdotool windowfocus --sync "$dialog" || true
+timeout 120 xdotool windowfocus --sync "$dialog" || true
 # A name no file of the folder begins like, so that the chooser's completion
 # offers nothing; it settles before Return.
 xdotool type --delay 20 "$dir/points.txt"
 sleep 1
 xdotool key Return
-for _ in $(seq 100); do [ -s "$dir/points.txt" ] && break; sleep 0.1; done
+# Waits end as soon as the file is there; the long limit is for slow builds.
+for _ in $(seq 600); do [ -s "$dir/points.txt" ] && break; sleep 0.1; done
 [ -s "$dir/points.txt" ] || fail "the chooser's file was not written"
 python3 - "$dir/points.txt" <<'PY' || fail "the saved data is wrong"
 import sys
