@@ -143,7 +143,19 @@ void ReportWorkers::UpdateVisibleRowRange(LXInstance* instance) {
 void ReportWorkers::UpdateScrollBars(LXInstance* instance) {
     if (ScrollManager* scroller = ScrollManagerOf(instance)) scroller->UpdateScrollBars();
 }
-void ReportWorkers::FetchMoreRowsIfAtEnd(LXInstance*) {}
+void ReportWorkers::FetchMoreRowsIfAtEnd(LXInstance* instance) {
+    // Rows retrieved as needed: a window that now shows the last fetched
+    // row fetches the next ones. Print preview fetches as its pages are
+    // reached.
+    TableData* table = Table(instance);
+    if (table == nullptr || table->retrieveAsNeeded == 0 || !TableFlag(table, tableFlagStatementOpen) ||
+        instance->Flag2(lxFlag2PrintPreview)) {
+        return;
+    }
+    const int32_t count = ::GetRowCount(table, bufferPrimary);
+    if (count > 0 && table->lastVisibleRow < count - 1) return;
+    FetchMoreRows(instance, 0);
+}
 void ReportWorkers::ApplyPreviewZoomToFit(LXInstance* instance) {
     // Zoom to fit follows the window's size.
     if (instance->Flag2(lxFlag2NegativePreviewZoom) && PreviewManagerOf(instance) != nullptr) {

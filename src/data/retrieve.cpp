@@ -802,13 +802,17 @@ int ExecuteRetrieve(LXInstance* instance, const RetrievalArgList* args, int inte
 
 namespace {
 
+// Whether the retrieved rows are laid out for a report window: not for a
+// window-less report, query mode, rich text or a nested child.
+bool LaysOutRetrievedRows(LXInstance* instance) {
+    return instance->window != nullptr && !instance->Flag2(lxFlag2QueryMode) &&
+           instance->presentationStyle != lxStyleRichText && !IsNestedChild(instance);
+}
+
 // A report window shows the retrieved rows laid out from the top, with the
 // in-place editor on the first row.
 void ShowRetrievedRows(LXInstance* instance) {
-    if (instance->window == nullptr || instance->Flag2(lxFlag2QueryMode) ||
-        instance->presentationStyle == lxStyleRichText || IsNestedChild(instance)) {
-        return;
-    }
+    if (!LaysOutRetrievedRows(instance)) return;
     ReportWorkers& workers = CurrentReportWorkers();
     LayOutRowsAgain(instance);
     TableData* table = instance->tableData;
@@ -907,6 +911,9 @@ int FetchMoreRows(LXInstance* instance, int allRows) {
     RecalcAggregates(instance);
     RecalcGroups(instance);
     MirrorIntoSharingViews(instance);
+    // The new rows get their places below the others (print preview lays
+    // out its pages itself).
+    if (LaysOutRetrievedRows(instance) && !instance->Flag2(lxFlag2PrintPreview)) LayOutRowsAgain(instance);
     if (t->status == shDbOk) return 1;
     int result = 1;
     if (t->status != shDbNoRow) {
