@@ -65,6 +65,7 @@
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
 #include "styles/grid_interaction.h"
+#include "styles/nested_child.h"
 
 namespace {
 
@@ -490,9 +491,12 @@ int ReportWorkers::SetBackgroundImage(LXInstance* instance, int kind, LPARAM) {
 }
 void ReportWorkers::TransactionReleased(LXInstance* instance, void* transaction) {
     // The host let go of a transaction record: the report stops using it
-    // when it is its own.
+    // when it is its own, and so does every nested child of its report
+    // objects that the host gave it to.
     DbRunState* state = transaction != nullptr && instance->tableData != nullptr ? DbRunStateOf(instance) : nullptr;
-    if (state != nullptr && state->transaction == transaction) ResetTransObjectEntry(instance);
+    if (state == nullptr) return;
+    if (state->transaction == transaction) ResetTransObjectEntry(instance);
+    if (IsLiveInstance(instance)) ForgetNestedTransaction(instance, transaction);
 }
 void ReportWorkers::OleItemChanged(LXInstance*, void*) {}
 int ReportWorkers::DeactivateInPlace(LXInstance*) {

@@ -7,6 +7,7 @@
 #include "data/nested_context.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
+#include "definition/report_walk.h"
 #include "objects/report_gob.h"
 #include "platform/shr/pool.h"
 
@@ -130,6 +131,33 @@ void InvalidateBandObjects(LXInstance* parent) {
             if (record != nullptr) record->flags |= nestedRecordRemeasure;
         }
     }
+}
+
+namespace {
+
+struct ReleasedTransaction {
+    const void* record;
+};
+
+int ForgetInChildren(LXInstance* parent, GobDefinition* g, void* value) {
+    const void* record = static_cast<ReleasedTransaction*>(value)->record;
+    auto* object = static_cast<ReportGobDefinition*>(g);
+    const int32_t rows = GetRowCount(parent->tableData, bufferPrimary);
+    for (int32_t row = 0; row < rows; ++row) {
+        NestedChildRecord* nested = NestedRecordOf(parent, object, row);
+        LXInstance* child = nested != nullptr ? nested->child : nullptr;
+        DbRunState* state = child != nullptr && child->tableData != nullptr ? DbRunStateOf(child) : nullptr;
+        if (state != nullptr && state->transaction == record) SetTransObject(child, nullptr);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ForgetNestedTransaction(LXInstance* parent, const void* transaction) {
+    if (parent == nullptr || transaction == nullptr || parent->tableData == nullptr) return;
+    ReleasedTransaction released{transaction};
+    ForEachBandObject(parent, &released, ForgetInChildren, gobReport);
 }
 
 NestedChildRecord* GetNestedChildForRow(LXInstance* parent, int index0, int32_t row, const BandDefinition* band) {

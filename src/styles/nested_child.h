@@ -114,6 +114,10 @@ NestedChildList* NestedListForRow(LXInstance* parent, const BandDefinition* band
 // The same as the report's cell state: 1 with the list through out, else 0
 // and a null list.
 int GetCellState(LXInstance* parent, const BandDefinition* band, int32_t row, NestedChildList** out, bool create);
+// The host let go of a transaction record: every nested child of the
+// report's report objects (any band, any row) that holds it as its own
+// stops using it.
+void ForgetNestedTransaction(LXInstance* parent, const void* transaction);
 // Marks the record of every detail-band report object, in every row that
 // has one already, for measuring again (the object's geometry changed).
 void InvalidateBandObjects(LXInstance* parent);
