@@ -783,6 +783,13 @@ LV_PUBLIC int32_t SaveAsPlainTextByWindow(lvWindow window, const char16_t* fileN
  * window. */
 LV_PUBLIC int32_t ApplyWebActionByWindow(lvWindow window, const char16_t* action, const char16_t* context);
 
+/* Ends a report window the external interface's CreateControlWindow(Ex)
+ * made, as closing it in the window system does: the report's run time
+ * (its rows, editors and timers) goes with it; the report itself stays
+ * until DestroyInstance. A host ends the window before the report. 1 when
+ * it was a window, 0 otherwise. */
+LV_PUBLIC int32_t lvDestroyWindow(lvWindow window);
+
 #ifdef __cplusplus
 }
 #endif

@@ -412,6 +412,10 @@ int main(int argc, char** argv) {
             check(SaveAsPlainTextByWindow(window, text, NULL, NULL, NULL, 0) == 1, "SaveAsPlainTextByWindow");
             check(ApplyWebActionByWindow(NULL, NULL, NULL) == -5, "ApplyWebActionByWindow");
             if (loaded != NULL) ext->slots->DestroyInstance(ext, loaded);
+            check(lvDestroyWindow(window) == 1 && lvDestroyWindow(window) == 0, "lvDestroyWindow");
+            out = 0;
+            check(ext->slots->IsInstanceValid(ext, report, window, &out) >= 0 && out == 0,
+                  "IsInstanceValid after lvDestroyWindow");
         }
         check(ext->slots->DestroyInstance(ext, report) == 1, "DestroyInstance");
         if (chart != NULL) chart->slots->Release(chart);

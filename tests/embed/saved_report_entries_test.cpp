@@ -67,6 +67,8 @@ protected:
         ext = CreateExternalFunctions();
     }
     void TearDown() override {
+        // As a host ends them: each window, then the reports.
+        for (lvWindow window : windows) lvDestroyWindow(window);
         for (LXInstance* report : reports) ext->slots->DestroyInstance(ext, report);
         ext->slots->Release(ext);
         sem->slots->Release(sem);
@@ -90,6 +92,7 @@ protected:
                                                   nullptr, report, &window),
                   1);
         EXPECT_NE(window, nullptr);
+        if (window != nullptr) windows.push_back(window);
         return window;
     }
 
@@ -139,6 +142,7 @@ protected:
     lvSemanticFunctions* sem = nullptr;
     lvExternalFunctions* ext = nullptr;
     std::vector<LXInstance*> reports;
+    std::vector<lvWindow> windows;
 };
 
 // A report edited in its window (an item changed, a row deleted, one
