@@ -134,12 +134,21 @@ std::u16string Trim(std::u16string_view v) {
     return std::u16string(v.substr(b, e - b));
 }
 
-// A (qualified) name as quoted identifiers; other texts unchanged.
+// An expression text as it goes into the one line of SQL the form makes:
+// without its comments (a line comment would swallow the rest of the
+// statement, arguments included) and with single blanks.
+std::u16string SqlText(std::u16string_view text) {
+    std::u16string out;
+    if (!shSqlPrepareText(text, &out)) out.clear();
+    return out;
+}
+
+// A (qualified) name as quoted identifiers; other texts as SqlText.
 bool NameOrText(shTransaction* t, std::u16string_view text, std::u16string* out) {
     shSqlName n;
     shSqlSplitName(text, &n);
     if (n.notAName) {
-        *out = Trim(text);
+        *out = SqlText(text);
         return !out->empty();
     }
     out->clear();
@@ -173,7 +182,7 @@ bool Identifier(shTransaction* t, std::u16string_view text, std::u16string* out)
 std::u16string Condition(const Clause& c) {
     std::u16string out;
     auto add = [&](std::u16string v) {
-        v = Trim(v);
+        v = SqlText(v);
         if (v.empty()) return;
         if (!out.empty()) out.push_back(u' ');
         out += v;
@@ -238,7 +247,7 @@ bool Parser::Select(std::u16string* sql) {
             aliases.push_back(text16::ToUpper(alias.empty() ? TableOf(c.Value(u"NAME") + u".x") : alias));
         } else if (k == u"COLUMN" || k == u"COMPUTE") {
             std::u16string name = c.Value(u"NAME");
-            if (k == u"COLUMN" ? !NameOrText(t, name, &q) : (q = Trim(name)).empty())
+            if (k == u"COLUMN" ? !NameOrText(t, name, &q) : (q = SqlText(name)).empty())
                 return Fail(u"COLUMN and COMPUTE need a name.");
             std::u16string alias = c.Value(u"ALIAS");
             if (!alias.empty()) {

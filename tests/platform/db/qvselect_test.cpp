@@ -43,6 +43,12 @@ TEST(QuerySelect, FormsBecomeExactSql) {
          u"SELECT \"t\".\"a\" FROM \"t\" WHERE t.a in (SELECT \"u\".\"a\" FROM \"u\" ORDER BY \"u\".\"a\" ASC)"},
         {u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"t.a\")) UNION ALL QVSELECT( TABLE(NAME=\"u\") COLUMN(NAME=\"u.a\"))",
          u"SELECT \"t\".\"a\" FROM \"t\" UNION ALL SELECT \"u\".\"a\" FROM \"u\""},
+        // Texts lose their comments: the statement is one line, so a line
+        // comment would swallow what follows it, arguments included.
+        {u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"s -- the sum\") COMPUTE(NAME=\"sum(t.v)\n /* all */ + 1\")"
+         u" WHERE(EXP1=\"t.a\" OP=\"=\" EXP2=\"\x01 -- bound\"))",
+         u"SELECT s, sum(t.v) + 1 FROM \"t\" WHERE t.a = \x01"},
+        {u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"s\") WHERE(EXP1=\"t.a -- \x01\" OP=\"=\" EXP2=\"1\"))", nullptr},
         // A name holding a quote stays one identifier.
         {u"QVSELECT( TABLE(NAME=\"[a~\"b]\") COLUMN(NAME=\"x\"))", u"SELECT \"x\" FROM \"a\"\"b\""},
         {u"QVSELECT( TABLE(NAME=\"t\") COLUMN(NAME=\"x\") ORDER(NAME=\"x\"))", nullptr},  // ORDER inside the body
