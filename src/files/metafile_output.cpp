@@ -189,13 +189,12 @@ struct MetafileWrite {
 bool WriteMetafile(const MetafilePicture& picture, const std::vector<LvDrawOp>& ops, void* context) {
     auto* write = static_cast<MetafileWrite*>(context);
     std::string bytes;
-    const MetafileFrame frame = MetafileFrameOf(picture);
     if (write->type == saveAsEnhancedMetafile) {
         bytes = write->pixels ? EnhMetafileBits(picture, kEnhMetafileDescription)
                               : EnhMetafileRecords(picture, ops, kEnhMetafileDescription);
     } else {
-        bytes = PlaceableMetafileHeader(frame) +
-                (write->pixels ? WinMetafileBits(picture, frame) : WinMetafileRecords(picture, ops));
+        bytes = PlaceableMetafileHeader(picture) +
+                (write->pixels ? WinMetafileBits(picture) : WinMetafileRecords(picture, ops));
     }
     shFile* file = shFileOpenWrite(write->fileName);
     if (file == nullptr) return false;

@@ -36,22 +36,26 @@ uint32_t Long(const std::string& b, size_t at) {
 
 TEST(MetafileBits, PlaceableHeaderBytesAndChecksum) {
     struct Case {
-        int32_t width, height;
+        int width, height, dpi;
         const char* bytes;  // the 22 bytes in hex
     } cases[] = {
-        // key, handle, left, top, right, bottom, 1000 per inch, reserved, checksum
-        {2540, 1270, "d7cdc69a 0000 0000 0000 ec09 f604 e803 00000000 e359"},
-        // A side past 32,767 scales the whole box down (the proportions
-        // stay); a negative side counts as 32,767.
-        {-1, 40000, "d7cdc69a 0000 0000 0000 da68 ff7f e803 00000000 dc43"},
-        {32767, 32768, "d7cdc69a 0000 0000 0000 fe7f ff7f e803 00000000 f854"},
-        {65534, 20000, "d7cdc69a 0000 0000 0000 ff7f 1027 e803 00000000 160c"},
-        {20000, 65534, "d7cdc69a 0000 0000 0000 1027 ff7f e803 00000000 160c"},
-        {32767, 32767, "d7cdc69a 0000 0000 0000 ff7f ff7f e803 00000000 f954"},
-        {0, 0, "d7cdc69a 0000 0000 0000 0000 0000 e803 00000000 f954"},
+        // key, handle, left, top, right, bottom, units per inch, reserved,
+        // checksum: the box is the picture's pixels, its resolution the
+        // units per inch.
+        {308, 127, 96, "d7cdc69a 0000 0000 0000 3401 7f00 6000 00000000 3a56"},
+        {2000, 300, 120, "d7cdc69a 0000 0000 0000 d007 2c01 7800 00000000 9551"},
+        {32767, 32767, 96, "d7cdc69a 0000 0000 0000 ff7f ff7f 6000 00000000 7157"},
+        {0, 0, 96, "d7cdc69a 0000 0000 0000 0000 0000 6000 00000000 7157"},
+        // Sides outside 0 to 32,767 are held inside; no resolution is 96.
+        {40000, -5, 96, "d7cdc69a 0000 0000 0000 ff7f 0000 6000 00000000 8e28"},
+        {5, 7, 0, "d7cdc69a 0000 0000 0000 0500 0700 6000 00000000 7357"},
     };
     for (const Case& c : cases) {
-        std::string header = PlaceableMetafileHeader({c.width, c.height});
+        MetafilePicture picture;
+        picture.width = c.width;
+        picture.height = c.height;
+        picture.dpiX = picture.dpiY = c.dpi;
+        std::string header = PlaceableMetafileHeader(picture);
         ASSERT_EQ(header.size(), 22u);
         std::string hex;
         const int groups[] = {4, 2, 2, 2, 2, 2, 2, 4, 2};
@@ -125,15 +129,11 @@ TEST(MetafileOutput, AHundredRowsAsBothTypes) {
     std::string wmf = ReadFile(dir.File("rows.wmf"));
     ASSERT_GT(wmf.size(), 22u + 18u);
     EXPECT_EQ(wmf.substr(0, 4), "\xD7\xCD\xC6\x9A");
-    EXPECT_EQ(Word(wmf, 14), 1000);
+    EXPECT_EQ(Word(wmf, 14), 96);  // units per inch: the picture's pixels at 96 dpi
     uint16_t sum = 0;
     for (size_t i = 0; i < 20; i += 2) sum ^= Word(wmf, i);
     EXPECT_EQ(Word(wmf, 20), sum);
-    // The picture is 2,024 pixels high or more: its height in 0.01 mm is
-    // past 32,767, so the bounding box is scaled down to a height of 32,767
-    // and a width of the picture's proportions.
-    EXPECT_EQ(Word(wmf, 12), 32767);
-    const double pictureWidth = ReportWidthPixels(report.instance) + 8;
+    const int pictureWidth = ReportWidthPixels(report.instance) + 8;
     EXPECT_EQ(Word(wmf, 22), 1);                 // the metafile's own header follows
     EXPECT_EQ(Long(wmf, 22 + 6) * 2, wmf.size() - 22);  // its size in words
     ASSERT_EQ(SaveAs(report.instance, 21, dir.File("rows.emf")), 100);
@@ -143,7 +143,12 @@ TEST(MetafileOutput, AHundredRowsAsBothTypes) {
     // few pixels below the last row.
     EXPECT_GE(Long(emf, 20) + 1, 24u + 2000u);  // bounds bottom
     EXPECT_LE(Long(emf, 20) + 1, 24u + 2000u + 8u);
-    EXPECT_NEAR(Word(wmf, 10), 32767.0 * pictureWidth / (Long(emf, 20) + 1), 1.0);
+    // The box is the picture's pixels (the enhanced metafile's bounds),
+    // also for a picture over 2,024 pixels high, whose size in 0.01 mm
+    // would not fit the box.
+    EXPECT_EQ(Word(wmf, 10), pictureWidth);
+    EXPECT_EQ(Word(wmf, 10), Long(emf, 16) + 1);
+    EXPECT_EQ(Word(wmf, 12), Long(emf, 20) + 1);
     // The report is back in print preview with its own layout.
     EXPECT_TRUE(report.instance->Flag2(lxFlag2PrintPreview));
     EXPECT_FALSE(report.instance->Flag3(lxFlag3MetafileCopy));

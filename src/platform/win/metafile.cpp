@@ -49,21 +49,6 @@ size_t DibBytes(const MetafilePicture& p) {
     return 40 + RowBytes(p.width) * size_t(p.height);
 }
 
-// The placeable bounding box of a frame: a negative side counts as 32,767,
-// and a frame with a side past 32,767 is scaled down as a whole, so that
-// the picture keeps its proportions.
-struct Box {
-    int16_t width, height;
-};
-
-Box PlaceableBox(const MetafileFrame& frame) {
-    const int64_t w = frame.width < 0 ? 32767 : frame.width, h = frame.height < 0 ? 32767 : frame.height;
-    const int64_t larger = std::max(w, h);
-    if (larger <= 32767) return {int16_t(w), int16_t(h)};
-    auto scaled = [&](int64_t v) { return int16_t((v * 32767 + larger / 2) / larger); };
-    return {scaled(w), scaled(h)};
-}
-
 }  // namespace
 
 MetafileFrame MetafileFrameOf(const MetafilePicture& p) {
@@ -145,9 +130,9 @@ std::string EnhMetafileBits(const MetafilePicture& p, std::u16string_view descri
     return out;
 }
 
-std::string PlaceableMetafileHeader(const MetafileFrame& frame) {
-    const Box box = PlaceableBox(frame);
-    return PlaceableMetafileHeader(box.width, box.height, 1000);
+std::string PlaceableMetafileHeader(const MetafilePicture& p) {
+    auto side = [](int v) { return int16_t(std::clamp(v, 0, kMetafileMaxPixels)); };
+    return PlaceableMetafileHeader(side(p.width), side(p.height), uint16_t(p.dpiX > 0 ? p.dpiX : 96));
 }
 
 std::string PlaceableMetafileHeader(int16_t width, int16_t height, uint16_t unitsPerInch) {
@@ -166,9 +151,8 @@ std::string PlaceableMetafileHeader(int16_t width, int16_t height, uint16_t unit
     return out;
 }
 
-std::string WinMetafileBits(const MetafilePicture& p, const MetafileFrame& frame) {
-    const Box box = PlaceableBox(frame);
-    const int16_t extX = box.width, extY = box.height;
+std::string WinMetafileBits(const MetafilePicture& p) {
+    const int16_t extX = int16_t(p.width), extY = int16_t(p.height);
     const size_t dib = DibBytes(p);
     const size_t stretchWords = (28 + dib) / 2;
     const size_t totalWords = 9 + 5 + 5 + stretchWords + 3;

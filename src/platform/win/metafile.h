@@ -41,16 +41,17 @@ void FinishEnhMetafile(std::string& emf, uint32_t records, uint16_t handles);
 std::string MetafileDib(const MetafilePicture& picture);
 
 // The 22 bytes before a Windows metafile: the key 0x9AC6CDD7, handle 0,
-// the bounding box (0, 0, frame width, frame height; a negative side
-// counts as 32,767, and a frame with a side above 32,767 is scaled down
-// whole until its larger side is 32,767), 1000 units per inch, reserved 0,
-// and the exclusive or of the ten 16-bit words before it.
-std::string PlaceableMetafileHeader(const MetafileFrame& frame);
+// the bounding box (0, 0, width, height) in the metafile's own units, the
+// picture's pixels (its window), as many units to the inch as the picture
+// has pixels (its horizontal resolution), reserved 0, and the exclusive or
+// of the ten 16-bit words before it. Readers size the picture from the box
+// and the units per inch: it shows at the size of its frame.
+std::string PlaceableMetafileHeader(const MetafilePicture& picture);
 // The same header over a box of width x height metafile units, unitsPerInch
 // of them to the inch.
 std::string PlaceableMetafileHeader(int16_t width, int16_t height, uint16_t unitsPerInch);
 
 // The Windows metafile in the anisotropic mapping mode: window origin 0,0
-// and extent the bounding box of the placeable header, the picture
-// stretched over it, and the end record.
-std::string WinMetafileBits(const MetafilePicture& picture, const MetafileFrame& frame);
+// and extent the picture's pixels, the picture stretched over it, and the
+// end record.
+std::string WinMetafileBits(const MetafilePicture& picture);
