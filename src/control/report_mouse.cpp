@@ -27,6 +27,9 @@
 #include "objects/column.h"
 #include "objects/ole_gob.h"
 #include "objects/gob.h"
+#include "paint/ctrl_draw_service.h"
+#include "paint/edit_style_parts.h"
+#include "paint/edit_styles.h"
 #include "paint/hit_test.h"
 #include "paint/print_manager.h"
 #include "paint/report_geometry.h"
@@ -82,6 +85,68 @@ intptr_t EventRow(LXInstance* in, int32_t clickedRow) {
 int16_t HitObjectAt(LXInstance* in, int x, int y, ObjectHit* hit) {
     PreviewSheetScope sheet(in, x);
     return HitTestObjectAtPoint(in, x, y, hit);
+}
+
+// A header band, the footer, the foreground or the background: bands that
+// stay where they are while the rows scroll.
+bool FixedBand(const LXInstance* in, const BandDefinition* band) {
+    if (band == nullptr) return false;
+    if (band == in->footerBand || band == in->foregroundBand || band == in->backgroundBand) return true;
+    for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next)
+        if (b == band) return true;
+    return false;
+}
+
+// The themed look follows the pointer: when the object, row or pane under
+// it changed (computed fields do not count), the old hot place and the new
+// one are painted again; over radio buttons, the button under the pointer.
+void TrackHotItem(LXInstance* in, int x, int y) {
+    LXCtrlDrawService* theme = ThemeOf(in);
+    if (theme == nullptr || in->window == nullptr) return;
+    ObjectHit hit;
+    GobDefinition* object = nullptr;
+    int32_t row = -1;
+    if (HitObjectAt(in, x, y, &hit) == hitObject && hit.object != nullptr && hit.object->kind != gobCompute &&
+        hit.row < PrimaryRowCount(in)) {
+        object = hit.object;
+        row = hit.row;
+    }
+    const int16_t pane = in->hSplitPosition > 0 && x > in->hSplitPosition ? 1 : 0;
+    if (object != theme->hotObject || row != theme->hotRow || pane != theme->hotPane) {
+        if (!IsRectEmpty(&theme->hotRect)) InvalidateRect(in->window, &theme->hotRect, TRUE);
+        SetRectEmpty(&theme->hotRect);
+        theme->hotObject = object;
+        theme->hotRow = row;
+        theme->hotPane = pane;
+        theme->hotIndex = -1;
+        if (object != nullptr) {
+            RECT place{};
+            if (GetObjectRectInRow(in, &place, row, object, pane != 0) != 0) {
+                theme->hotRect = place;
+            } else if (FixedBand(in, hit.band)) {
+                GetBandObjectRect(in, object, &place);
+                theme->hotRect = place;
+            } else {
+                // An object of a row, a group band or the summary that has
+                // no item rectangle: its occurrence.
+                GetClientRect(in->window, &place);
+                theme->hotRect = place;
+            }
+            if (!IsRectEmpty(&theme->hotRect)) InvalidateRect(in->window, &theme->hotRect, TRUE);
+        }
+    }
+    int16_t index = -1;
+    if (object != nullptr && object->kind == gobColumn && in->tableData != nullptr) {
+        auto* column = static_cast<const ColumnDefinition*>(object);
+        if ((column->editStyle & colStyleMask) == colStyleRadioButtons) {
+            const int entries = int(CodeTableEntries(in, column->column).size());
+            index = int16_t(RadioEntryAt(theme->hotRect, entries, column->limit, x, y));
+        }
+    }
+    if (index != theme->hotIndex) {
+        theme->hotIndex = index;
+        if (!IsRectEmpty(&theme->hotRect)) InvalidateRect(in->window, &theme->hotRect, TRUE);
+    }
 }
 
 // The clicked row and object under the point. A partly shown row below
@@ -425,6 +490,7 @@ LRESULT ReportMouseMove(LXInstance* in, int x, int y, WPARAM keys) {
     } else {
         ResetClickState(in);
     }
+    TrackHotItem(in, x, y);
 
     if (GobDefinition* button = in->pressedButton) {
         ObjectHit hit;

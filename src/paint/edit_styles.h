@@ -45,6 +45,11 @@ struct RadioCell {
 bool RadioButtonCell(const RECT& item, int entries, int columns, int index, int lineHeight, int glyph,
                      bool leftText, RadioCell* out);
 
+// The entry whose cell holds the point, by the same layout (the item split
+// into columns across and the rows the entries need); -1 outside the cells
+// or past the last entry.
+int RadioEntryAt(const RECT& item, int entries, int columns, int32_t x, int32_t y);
+
 // Check box states.
 enum : int { checkBoxChecked = 0, checkBoxUnchecked = 1, checkBoxThird = 2 };
 

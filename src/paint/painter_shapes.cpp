@@ -176,7 +176,9 @@ int LXPainter::VisitButton(LXButtonGob* gob) {
             SelectObject(dc, old);
             DeleteObject(brush);
         } else {
-            const int state = !enabled ? 4 : pressed ? 3 : 1;
+            // Hot while the pointer is over this button in this row and pane.
+            const bool hot = onScreen && theme->hotObject == r && theme->hotRow == row_ && theme->hotPane == paint_->pane;
+            const int state = !enabled ? 4 : pressed ? 3 : hot ? 2 : 1;
             theme->DrawPushButton(dc, state, rc);
             RECT themed{};
             if (theme->GetPushButtonContentRect(dc, state, rc, &themed))

@@ -53,6 +53,15 @@ RECT FocusLabel(const ColumnDefinition* object, const RECT& item, const RadioCel
 
 }  // namespace
 
+int RadioEntryAt(const RECT& item, int entries, int columns, int32_t x, int32_t y) {
+    if (entries < 2 || columns <= 0) return -1;
+    const int rows = (entries + columns - 1) / columns;
+    const int cellWidth = (item.right - item.left) / columns, cellHeight = (item.bottom - item.top) / rows;
+    if (cellWidth <= 0 || cellHeight <= 0 || x < item.left || y < item.top) return -1;
+    const int entry = (y - item.top) / cellHeight + rows * ((x - item.left) / cellWidth);
+    return entry < entries ? entry : -1;
+}
+
 bool RadioButtonCell(const RECT& item, int entries, int columns, int index, int lineHeight, int glyph, bool leftText,
                      RadioCell* out) {
     if (entries < 2 || columns <= 0 || index < 0 || index >= entries) return false;
@@ -233,12 +242,7 @@ int RadioButtonStyle::Input(int32_t x, int32_t y) {
     } else if (x == -3) {
         target = y;
     } else {
-        const int columns = object->limit;
-        if (columns <= 0) return 0;
-        const int rows = (count + columns - 1) / columns;
-        const int cellWidth = (item.right - item.left) / columns, cellHeight = (item.bottom - item.top) / rows;
-        if (cellWidth <= 0 || cellHeight <= 0 || x < item.left || y < item.top) return 0;
-        target = (y - item.top) / cellHeight + rows * ((x - item.left) / cellWidth);
+        target = RadioEntryAt(item, count, object->limit, x, y);
     }
     if (target == selected || target < 0 || target >= count) return 0;
     AcceptItemValue(in, entries[target].data.c_str());
