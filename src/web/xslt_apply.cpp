@@ -2,7 +2,8 @@
 // with no network and no file beside its input, the result serialised as
 // XHTML. A page of many rows is transformed a run of details at a time
 // where its style sheet allows it (see ApplyXsltFilesTo), with the same
-// text as one transformation of the whole data.
+// text as one transformation of the whole data; the details themselves go
+// without libxslt where their templates allow it (xslt_details_direct.h).
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlsave.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "web/xslt_details_direct.h"
 #include "web/xslt_page.h"
 
 namespace {
@@ -393,7 +395,10 @@ bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std:
         !xmlStrEqual(restRoot->name, X(plan.rootName.c_str())))
         return true;
     Sheet restSheet = Compile(RestSheet(sheetPath));
-    Sheet detailsSheet = Compile(DetailsSheet(sheetPath));
+    xmlDocPtr detailsDoc = DetailsSheet(sheetPath);
+    // The details go without libxslt while the program can do them.
+    DirectDetailsPtr direct = detailsDoc != nullptr ? ReadDirectDetails(detailsDoc) : nullptr;
+    Sheet detailsSheet = Compile(detailsDoc);
     if (restSheet == nullptr || detailsSheet == nullptr) return true;
     Doc restResult(Transform(restSheet.get(), rest.get(), nullptr));
     std::string around;
@@ -422,11 +427,29 @@ bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std:
         inRun = 0;
         return result != nullptr && Serialise(result.get(), false, &text) && sink(text);
     };
+    std::string directText;
+    size_t inDirect = 0;
+    auto flushDirect = [&]() {
+        if (inDirect == 0) return true;
+        inDirect = 0;
+        const bool ok = sink(directText);
+        directText.clear();
+        return ok;
+    };
     xmlNode* dataRoot = nullptr;
     Doc shape(xmlNewDoc(X("1.0")));
     if (shape == nullptr) return false;
     if (!ReadData(dataPath, &dataRoot, shape.get(), [&](xmlNode* node) {
             if (!IsDetail(node)) return true;
+            if (direct != nullptr) {
+                if (ApplyDirectDetail(*direct, node, static_cast<long long>(before), &directText)) {
+                    ++before;
+                    return ++inDirect < perPiece || flushDirect();
+                }
+                // This detail and the rest go through libxslt.
+                direct.reset();
+                if (!flushDirect()) return false;
+            }
             if (run == nullptr) {
                 run.reset(xmlNewDoc(X("1.0")));
                 runRoot = run != nullptr ? xmlDocCopyNode(dataRoot, run.get(), 2) : nullptr;
@@ -437,7 +460,7 @@ bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std:
             return ++inRun < perPiece || flush();
         }))
         return false;
-    if (!flush()) return false;
+    if (!flushDirect() || !flush()) return false;
     return sink(std::string_view(around).substr(at + mark.size()));
 }
 

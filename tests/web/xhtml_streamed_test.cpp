@@ -1,7 +1,8 @@
 // An XML page made while its finished bands are let go (nobody looks at the
 // page document afterwards) has the same page, style sheet and data as one
 // walked whole at the end; the server's transformation of it, made a run of
-// details at a time, is the text of one transformation of the whole data.
+// details at a time (the details written without libxslt where their
+// templates allow it), is the text of one transformation of the whole data.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,6 +81,24 @@ const char kLabels[] =
     "compute(band=detail name=c expression=\"n * 10\" x=\"2\" y=\"20\" width=\"40\" height=\"16\")\n"
     "data(\"r1\", 1, \"r2\", 2, \"r3\", 3, \"r4\", 4, \"r5\", 5)\n";
 
+// Plain text cells whose values need escaping in text and, in an edit
+// field, in an attribute; a check box (attributes set by tests on the
+// value); several rows.
+const char kMarkup[] =
+    "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=20)\nsummary(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\")"
+    " column=(type=char(40) name=name dbname=\"t.name\") column=(type=char(1) name=flag dbname=\"t.flag\"))\n"
+    "text(band=header text=\"A ~\"q~\" & <b> ~t\" x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=t_a)\n"
+    "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id)\n"
+    "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"90\" name=name)\n"
+    "column(band=detail id=2 x=\"40\" y=\"12\" height=\"10\" width=\"90\" name=name_edit tabsequence=20"
+    " edit.limit=40)\n"
+    "column(band=detail id=3 x=\"140\" y=\"1\" height=\"10\" width=\"20\" name=flag tabsequence=10"
+    " checkbox.text=\"On\" checkbox.on=\"Y\" checkbox.off=\"N\")\n"
+    "compute(band=summary name=c_n expression=\"count(id for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n"
+    "data(1, \"a & b <c> d\", \"Y\", 2, \"~\"quoted~\" 'single'\", \"N\", 3, \"tab~tand~r~nlines\", \"Y\","
+    " 4, \"C\xC3\xA9line \xF0\x9F\x98\x80 ]]> &amp;\", \"N\", 5, \"\", \"Y\", 6, \"  spaces  \", \"N\")\n";
+
 struct Made {
     std::string page, xsl, xml, folder;
 };
@@ -147,7 +166,7 @@ TEST_F(XhtmlStreamed, PagesLetGoAsWrittenAreThePagesWalkedWhole) {
         const char* name;
         const char* source;
     } cases[] = {{"edits", kEdits}, {"groups", kGroups}, {"grid", kGrid}, {"two across", kTwoAcross},
-                 {"labels", kLabels}};
+                 {"labels", kLabels}, {"markup", kMarkup}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = dir + "/" + std::to_string(&c - cases);
