@@ -197,6 +197,8 @@ void LXHTML32::HorizontalRule(CellStyle* style) {
     BodyLineEnd();
 }
 
+// HTML 3.2 has no frames: its pages get no calendar frame, and the client
+// script opens no calendar without one (the date stays a plain edit).
 void LXHTML32::CalendarFrame(shTextBuffer*, const char16_t*) {}
 
 void LXHTML32::LayerBegin(const char16_t* colorText) {
