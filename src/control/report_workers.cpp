@@ -18,6 +18,7 @@
 #include "control/report_input.h"
 #include "control/report_window.h"
 #include "control/scroll_manager.h"
+#include "definition/band_definition.h"
 #include "definition/column_dependencies.h"
 #include "definition/selection_list.h"
 #include "control/sizing_drag.h"
@@ -55,10 +56,14 @@
 #include "core/library.h"
 #include "objects/column.h"
 #include "objects/gob.h"
+#include "objects/graph.h"
 #include "paint/row_layout.h"
 #include "paint/gdi_cache.h"
 #include "paint/print_manager.h"
 #include "paint/rendering_engine.h"
+#include "platform/shr/hash.h"
+#include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 #include "platform/win/window.h"
 #include "platform/win/input.h"
 #include "platform/win/paint.h"
@@ -135,8 +140,11 @@ void ReportWorkers::LayoutBands(LXInstance* instance, int width, int height) {
     else
         region.BuildClipRegions();
 }
-bool ReportWorkers::RowsNeedRelayoutOnResize(LXInstance*) {
-    return false;
+bool ReportWorkers::RowsNeedRelayoutOnResize(LXInstance* instance) {
+    // Reports whose rows are not all one height: groups, a detail band
+    // that sizes itself, or rows with heights of their own.
+    return instance->groupCount > 0 || (instance->detailBand != nullptr && instance->detailBand->autosize != 0) ||
+           instance->Flag3(lxFlag3ExplicitRowHeights);
 }
 void ReportWorkers::UpdateVisibleRowRange(LXInstance* instance) {
     ::UpdateVisibleRowRange(instance);
@@ -372,8 +380,8 @@ int ReportWorkers::PreviewPageHeight(LXInstance* instance) {
     PrintManager* preview = PreviewManagerOf(instance);
     return preview != nullptr ? preview->Preview().pageHeight : 0;
 }
-int ReportWorkers::RowsAcross(LXInstance*) {
-    return 1;
+int ReportWorkers::RowsAcross(LXInstance* instance) {
+    return RowsAcrossOf(instance);
 }
 
 void ReportWorkers::RefreshTimeDependents(LXInstance* instance) {
@@ -423,8 +431,14 @@ int ReportWorkers::GetCurrentRow(LXInstance* instance) {
     TableData* table = Table(instance);
     return table != nullptr && table->currentRow >= 0 ? table->currentRow + 1 : 0;
 }
-LRESULT ReportWorkers::GetCurrentColumn(LXInstance*, int) {
-    return 0;
+LRESULT ReportWorkers::GetCurrentColumn(LXInstance* instance, int formFlag) {
+    // The current object's column number; with the flag its name (the
+    // column's when the object has none), a block of the report's pool
+    // handed to the host. 0 without a current item.
+    if (formFlag == 0) return GetCurrentColumnNumber(instance);
+    if (GetCurrentColumnNumber(instance) == 0) return 0;
+    const std::u16string name = GetCurrentColumnName(instance);
+    return reinterpret_cast<LRESULT>(shPoolHandOut(instance->pool, shPoolStrDup(instance->pool, name.c_str())));
 }
 int ReportWorkers::GetRowCount(LXInstance* instance) {
     return RowCountEntry(instance, DataEntry::rowCount);
@@ -505,8 +519,18 @@ int ReportWorkers::DeactivateInPlace(LXInstance*) {
 int ReportWorkers::OleDocWindowActivate(LXInstance*, int) {
     return 0;
 }
-intptr_t ReportWorkers::FindGraph(LXInstance*, const char16_t*) {
-    return 0;
+intptr_t ReportWorkers::FindGraph(LXInstance* instance, const char16_t* name) {
+    // The chart of the graph object of that name (cut to 49 characters, any
+    // case) when it holds one; a nested child has none.
+    constexpr size_t kGraphNameChars = 49;
+    LXLorvantine* root = instance != nullptr ? instance->root : nullptr;
+    if (name == nullptr || root == nullptr || root->objectNames == nullptr || instance->HasNestedParent()) return 0;
+    const std::u16string key = text16::ToLower(std::u16string_view(name).substr(0, kGraphNameChars));
+    auto* gob = static_cast<LXGob*>(shHashFind(root->objectNames, key));
+    if (gob == nullptr || gob->definition == nullptr || gob->definition->kind != gobGraph) return 0;
+    const auto* graph = static_cast<const GraphDefinition*>(gob->definition);
+    if (graph->chartCount == 0 || graph->charts == nullptr || graph->charts[0] == nullptr) return 0;
+    return reinterpret_cast<intptr_t>(graph->charts[0]->graph);
 }
 HWND ReportWorkers::GetChildWindow(LXInstance* instance, const char16_t* name) {
     LXInstance* child = name != nullptr ? DropDownChildNamed(instance, name) : nullptr;
