@@ -173,6 +173,8 @@ GraphShape::~GraphShape() {
     GraphDisplayList::Unlink(list_->shapes_, this);
 }
 
+// The base holds no vertices: nothing to project. Shapes with vertices of
+// their own (3D polygons and polylines, 3D texts, pie leaders) override it.
 void GraphShape::Transform(const GraphView3D&) {}
 
 bool GraphShape::HitTest(POINT point) const {

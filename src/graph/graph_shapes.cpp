@@ -208,6 +208,12 @@ GraphLineShape::~GraphLineShape() {
     if (end_ != nullptr) end_->Release();
 }
 
+void GraphLineShape::Transform(const GraphView3D& view) {
+    if (end_ == nullptr) return;
+    end_->projected = end_->model;
+    view.Project(&end_->projected);
+}
+
 int GraphLineShape::Draw(HDC reference, HDC dc, GraphPaintState* state) {
     if (end_ == nullptr) return 0;
     const POINT points[2] = {start_, {end_->projected.x, end_->projected.y}};

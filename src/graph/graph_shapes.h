@@ -88,6 +88,8 @@ public:
     ~GraphLineShape() override;
     int Draw(HDC reference, HDC dc, GraphPaintState* state) override;
     int Kind() const override { return graphShapeLine; }
+    // Projects the end vertex (the start is a flat point).
+    void Transform(const GraphView3D& view) override;
     void Compute() override;
     bool HitTest(POINT point) const override;
 

@@ -202,6 +202,45 @@ TEST_F(View3DTest, APieOfTwoSeriesHasRingsOfEqualArea) {
     EXPECT_GT(slices[0]->z(), slices[2]->z());
 }
 
+// A 3D pie's label leaders run from a flat point to a point of the model.
+// An element that draws itself again at once (without the list's sort,
+// which projects every vertex) projects its own vertices through the view:
+// each leader ends where the painted chart's leader ended, at the
+// projection of its model point, and is drawn there.
+TEST_F(View3DTest, ALeaderDrawnAgainAloneEndsAtItsProjectedPoint) {
+    MakeTyped(graphTypePie3D, 400, 400);
+    AddSeries(u"s", {1, 3});
+    Render();
+    const auto leaders = Elements<GraphPieLeader3DElement>(graphElementPieLeader3D);
+    ASSERT_FALSE(leaders.empty());
+    for (GraphPieLeader3DElement* leader : leaders) {
+        ASSERT_NE(leader->firstShape(), nullptr);
+        const GraphExtent painted = leader->firstShape()->extent();
+        // Drawn again in another colour on a clean surface.
+        Surface(400, 400);
+        graph->displayList->SetContexts(dc, dc);
+        ASSERT_EQ(leader->Build(true), 0);
+        const GraphExtent& again = leader->firstShape()->extent();
+        EXPECT_EQ(again.minimum.x, painted.minimum.x);
+        EXPECT_EQ(again.minimum.y, painted.minimum.y);
+        EXPECT_EQ(again.maximum.x, painted.maximum.x);
+        EXPECT_EQ(again.maximum.y, painted.maximum.y);
+        // Something was drawn inside the painted leader's box and nothing
+        // outside it (grown by the pen).
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (Pixel(x, y) == 0xFFFFFF) continue;
+                const bool in = x >= painted.minimum.x - 2 && x <= painted.maximum.x + 2 &&
+                                y >= painted.minimum.y - 2 && y <= painted.maximum.y + 2;
+                ++(in ? inside : outside);
+            }
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
 TEST_F(View3DTest, AxisStripsAnswerTheirAxisFlatAndTurned) {
     struct Case {
         int type;
