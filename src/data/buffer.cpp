@@ -18,6 +18,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/pool_grow.h"
 
 namespace {
 
@@ -291,14 +292,14 @@ bool LXDataBuffer::Grow(int32_t n) {
         return true;
     }
     size_t newCapacity = size_t(capacity) + size_t(n);
-    void* grown = rows == nullptr ? shPoolAlloc(instance->pool, newCapacity * sizeof(ItemSlot*))
-                                  : shPoolRealloc(instance->pool, rows, newCapacity * sizeof(ItemSlot*));
+    // The new entries are null; a large array grows by remapping, and its
+    // entries past the rows are not touched until rows come.
+    void* grown = shPoolReallocZero(instance->pool, rows, newCapacity * sizeof(ItemSlot*));
     if (grown == nullptr) {
         return false;
     }
     rows = static_cast<ItemSlot**>(grown);
     ItemAdviseLargePages(rows, newCapacity * sizeof(ItemSlot*));
-    std::memset(rows + capacity, 0, size_t(n) * sizeof(ItemSlot*));
     capacity = int32_t(newCapacity);
     return true;
 }

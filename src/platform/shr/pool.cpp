@@ -4,18 +4,31 @@
 // names its pool and owner and links it into its owner's doubly linked list
 // (blocks without an owner sit in the pool's own list). Freeing one block,
 // resizing it and dropping a whole owner therefore cost O(1) per block.
+//
+// A block that grows to a megabyte or more moves into a mapping of its own
+// and grows from then on by remapping it: the pages it holds are moved, not
+// copied, and the pages it gains come zeroed from the system, so growing an
+// array that is mostly appended to costs neither a copy nor a clearing (a
+// mapping of a few megabytes and more is asked for large pages as a whole).
 #include "platform/shr/pool.h"
+#include "platform/shr/pool_grow.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_set>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr uint64_t kPoolMagic = 0x4C56504F4F4C3031ull;   // live pool
 constexpr uint64_t kOwnerMagic = 0x4C564F574E523031ull;  // live owner
 constexpr uint64_t kBlockMagic = 0x4C56424C4F434B31ull;  // live block
+constexpr uint64_t kMappedBlockMagic = 0x4C56424C4F434B32ull;  // live block in a mapping of its own
+// A block grown to this many bytes (header included) or more is mapped.
+constexpr size_t kMapBytes = 1024 * 1024;
 
 struct alignas(alignof(std::max_align_t)) BlockHeader {
     uint64_t magic;
@@ -58,6 +71,46 @@ char* CopyName(const char* name) {
     char* copy = static_cast<char*>(std::malloc(n));
     if (copy) std::memcpy(copy, name, n);
     return copy;
+}
+
+bool IsLiveBlock(const BlockHeader* h) { return h->magic == kBlockMagic || h->magic == kMappedBlockMagic; }
+
+size_t PageBytes() {
+    static const size_t page = [] {
+        long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? size_t(n) : size_t(4096);
+    }();
+    return page;
+}
+
+// The length of the mapping of a mapped block of size bytes.
+size_t MappedLength(size_t size) {
+    const size_t page = PageBytes();
+    return (sizeof(BlockHeader) + size + page - 1) / page * page;
+}
+
+// A mapping of two large pages and more is asked for large pages as a
+// whole (advice only), so that its first use costs fewer page faults and
+// advice given to a part of it later changes nothing.
+void AdviseLargePages(void* mapping, size_t length) {
+#if defined(MADV_HUGEPAGE)
+    constexpr size_t kLargePages = 4 * 1024 * 1024;
+    if (length >= kLargePages) madvise(mapping, length, MADV_HUGEPAGE);
+#else
+    (void)mapping;
+    (void)length;
+#endif
+}
+
+// Gives a block's memory back (its header still tells how it was made).
+void ReleaseBlock(BlockHeader* h) {
+    const bool mapped = h->magic == kMappedBlockMagic;
+    h->magic = 0;
+    if (mapped) {
+        munmap(h, MappedLength(h->size));
+    } else {
+        std::free(h);
+    }
 }
 
 BlockHeader* HeaderOf(const void* block) {
@@ -120,7 +173,7 @@ bool IsLivePool(const shPool* pool) { return pool && pool->magic == kPoolMagic; 
 bool IsBlockOf(const shPool* pool, const void* block) {
     if (!block || !IsLivePool(pool)) return false;
     const BlockHeader* h = HeaderOf(block);
-    return h->magic == kBlockMagic && h->pool == pool;
+    return IsLiveBlock(h) && h->pool == pool;
 }
 
 void AddBytes(shPool* pool, size_t bytes) {
@@ -146,8 +199,7 @@ void FreeList(shPool* pool, BlockHeader* h) {
         pool->stats.frees++;
         RemoveBytes(pool, h->size);
         pool->stats.totalBytes -= sizeof(BlockHeader);
-        h->magic = 0;
-        std::free(h);
+        ReleaseBlock(h);
         h = next;
     }
 }
@@ -276,15 +328,63 @@ void* shPoolAllocZero(shPool* pool, size_t bytes, shPoolOwner* owner) {
     return PoolAlloc(pool, bytes, owner, true);
 }
 
-void* shPoolRealloc(shPool* pool, void* block, size_t bytes) {
-    if (!block) return shPoolAlloc(pool, bytes);
+namespace {
+
+// The block resized to bytes (header and contents kept; null when memory ran
+// out, the block then unchanged). With zero, the bytes past the old size read
+// as zero.
+BlockHeader* Resize(BlockHeader* h, size_t bytes, bool zero) {
+    const size_t oldSize = h->size;
+    const size_t total = sizeof(BlockHeader) + bytes;
+    if (h->magic == kMappedBlockMagic) {
+        if (InjectedFailure()) return nullptr;
+        const size_t oldLength = MappedLength(oldSize);
+        const size_t newLength = MappedLength(bytes);
+        // One advice over the whole mapping: advice given to a part of it
+        // splits it, and a mapping in parts cannot be remapped.
+        AdviseLargePages(h, oldLength);
+        void* moved = mremap(h, oldLength, newLength, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED) {
+            // Remapping refused: a fresh mapping and a copy.
+            moved = mmap(nullptr, newLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (moved == MAP_FAILED) return nullptr;
+            std::memcpy(moved, h, sizeof(BlockHeader) + (bytes < oldSize ? bytes : oldSize));
+            munmap(h, oldLength);
+        }
+        auto* m = static_cast<BlockHeader*>(moved);
+        AdviseLargePages(m, newLength);
+        // Pages gained are fresh; only the old last page may hold old bytes.
+        if (zero && bytes > oldSize) {
+            const size_t kept = oldLength - sizeof(BlockHeader);
+            std::memset(reinterpret_cast<char*>(m + 1) + oldSize, 0, (bytes < kept ? bytes : kept) - oldSize);
+        }
+        return m;
+    }
+    if (total >= kMapBytes && bytes > oldSize) {
+        if (InjectedFailure()) return nullptr;
+        void* mapped = mmap(nullptr, MappedLength(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return nullptr;
+        auto* m = static_cast<BlockHeader*>(mapped);
+        AdviseLargePages(m, MappedLength(bytes));
+        std::memcpy(m, h, sizeof(BlockHeader) + oldSize);
+        m->magic = kMappedBlockMagic;
+        std::free(h);
+        return m;
+    }
+    auto* m = static_cast<BlockHeader*>(RawRealloc(h, total));
+    if (m != nullptr && zero && bytes > oldSize) std::memset(reinterpret_cast<char*>(m + 1) + oldSize, 0, bytes - oldSize);
+    return m;
+}
+
+void* PoolRealloc(shPool* pool, void* block, size_t bytes, bool zero) {
+    if (!block) return zero ? shPoolAllocZero(pool, bytes) : shPoolAlloc(pool, bytes);
     if (!IsBlockOf(pool, block)) return nullptr;
     if (bytes > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
     BlockHeader* h = HeaderOf(block);
     size_t oldSize = h->size;
     // Unlink first: the block may move, and its neighbours point at it.
     Unlink(pool, h);
-    BlockHeader* moved = static_cast<BlockHeader*>(RawRealloc(h, sizeof(BlockHeader) + bytes));
+    BlockHeader* moved = Resize(h, bytes, zero);
     if (!moved) {
         Link(pool, h);
         return nullptr;
@@ -299,6 +399,12 @@ void* shPoolRealloc(shPool* pool, void* block, size_t bytes) {
     return PayloadOf(moved);
 }
 
+}  // namespace
+
+void* shPoolRealloc(shPool* pool, void* block, size_t bytes) { return PoolRealloc(pool, block, bytes, false); }
+
+void* shPoolReallocZero(shPool* pool, void* block, size_t bytes) { return PoolRealloc(pool, block, bytes, true); }
+
 void shPoolFree(shPool* pool, void* block) {
     if (!IsBlockOf(pool, block)) return;
     Forget(pool, block);
@@ -308,14 +414,13 @@ void shPoolFree(shPool* pool, void* block) {
     pool->stats.frees++;
     RemoveBytes(pool, h->size);
     pool->stats.totalBytes -= sizeof(BlockHeader);
-    h->magic = 0;
-    std::free(h);
+    ReleaseBlock(h);
 }
 
 size_t shPoolBlockSize(const void* block) {
     if (!block) return 0;
     const BlockHeader* h = HeaderOf(block);
-    return h->magic == kBlockMagic ? h->size : 0;
+    return IsLiveBlock(h) ? h->size : 0;
 }
 
 shPoolStats shPoolGetStats(const shPool* pool) {

@@ -1,4 +1,5 @@
 #include "platform/shr/pool.h"
+#include "platform/shr/pool_grow.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -119,6 +122,58 @@ TEST_F(PoolTest, ReallocKeepsOwnerAndContents) {
     shPoolOwnerDestroy(pool, owner);
     EXPECT_EQ(shPoolGetStats(pool).blocks, 0u);
     EXPECT_EQ(shPoolGetStats(pool).bytes, 0u);
+}
+
+// A block grown with zeroing keeps its bytes and reads zero past them, on the
+// heap and after it moved into a mapping of its own (a megabyte and more),
+// also when a shrink left old bytes in the mapping's last page.
+TEST_F(PoolTest, ReallocZeroKeepsContentsAndClearsWhatItGains) {
+    shPoolOwner* owner = shPoolOwnerCreate(pool, "o");
+    shPoolAlloc(pool, 8, owner);  // a neighbour in the owner's list
+    auto* p = static_cast<unsigned char*>(shPoolAllocZero(pool, 1000, owner));
+    ASSERT_NE(p, nullptr);
+    const size_t steps[] = {3000, 3u << 20, 9u << 20, (2u << 20) + 100, (2u << 20) + 5000, 12u << 20, 500, 4u << 20};
+    size_t size = 1000;
+    for (size_t next : steps) {
+        SCOPED_TRACE(next);
+        std::memset(p, 0xA5, size);  // every byte written before it changes size
+        // A user of the block asks for large pages on a part of it, as the
+        // row arrays do: the block still grows.
+        if (size >= (2u << 20)) {
+            madvise(reinterpret_cast<void*>((uintptr_t(p) + (1u << 20)) & ~uintptr_t(4095)), 4096, MADV_HUGEPAGE);
+        }
+        p = static_cast<unsigned char*>(shPoolReallocZero(pool, p, next));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(shPoolBlockSize(p), next);
+        const size_t kept = next < size ? next : size;
+        size_t wrong = 0;
+        for (size_t i = 0; i < next; ++i) wrong += p[i] != (i < kept ? 0xA5 : 0);
+        EXPECT_EQ(wrong, 0u);
+        size = next;
+    }
+    EXPECT_EQ(shPoolGetStats(pool).bytes, 8u + size);
+    // A mapped block that cannot grow stays as it was.
+    p = static_cast<unsigned char*>(shPoolReallocZero(pool, p, 2u << 20));
+    ASSERT_NE(p, nullptr);
+    p[0] = 7;
+    shAllocFailAfter(1);
+    EXPECT_EQ(shPoolReallocZero(pool, p, 8u << 20), nullptr);
+    EXPECT_EQ(p[0], 7);
+    EXPECT_EQ(shPoolBlockSize(p), 2u << 20);
+    // The plain realloc moves between the heap and a mapping the same way.
+    p = static_cast<unsigned char*>(shPoolRealloc(pool, p, 5u << 20));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], 7);
+    shPoolOwnerDestroy(pool, owner);
+    EXPECT_EQ(shPoolGetStats(pool).blocks, 0u);
+    EXPECT_EQ(shPoolGetStats(pool).bytes, 0u);
+    // A mapped block freed alone, and one left to the pool's destruction.
+    void* alone = shPoolReallocZero(pool, nullptr, 100);
+    alone = shPoolReallocZero(pool, alone, 2u << 20);
+    ASSERT_NE(alone, nullptr);
+    shPoolFree(pool, alone);
+    EXPECT_EQ(shPoolGetStats(pool).blocks, 0u);
+    ASSERT_NE(shPoolReallocZero(pool, shPoolAlloc(pool, 10), 3u << 20), nullptr);
 }
 
 TEST_F(PoolTest, ReallocOfNullAllocates) {
