@@ -105,6 +105,10 @@ LXXSLTGenerator::LXXSLTGenerator(const XsltGeneratorSettings& settings)
         if (instruction != nullptr) xmlAddPrevSibling(dataRoot_, instruction);
     }
     dataPos_ = dataRoot_;
+    // Only pages posted back: the other paging methods go back to the rows
+    // they wrote (the summary left off a callback page, the placeholder row
+    // of client paging).
+    spoolRows_ = dataRoot_ != nullptr && settings_.pagingMethod == xsPagingPostBack;
 }
 
 LXXSLTGenerator::~LXXSLTGenerator() = default;

@@ -226,5 +226,6 @@ private:
     std::u16string classSuffixText_ = u"0";
     int32_t classSuffixNumber_ = 0;
     int32_t unmatched_ = 0;  // templates named for want of a match
+    bool spoolRows_ = false;  // finished detail rows leave the data document
     std::vector<OpenElement> open_;
 };

@@ -169,8 +169,14 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
         rootApplyPending_ = true;
     } else {
         if (insideBandRow_ && dataPos_ != nullptr && dataPos_->parent != nullptr) {
+            xmlNode* finished = dataPos_;
             dataPos_ = dataPos_->parent;
             insideBandRow_ = false;
+            // A finished detail row of a page posted back is not looked at
+            // again: its text goes to the data document's spool (written in
+            // its place when the data is saved) and its nodes are let go.
+            if (spoolRows_ && dataPos_ == dataRoot_ && DomName(finished) == u"detail" && !data_->Spool(finished))
+                spoolRows_ = false;
         }
         currentRow_ = DomAttr(element, u"row");
         if (!currentRow_.empty()) {
