@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
@@ -94,6 +95,9 @@ int SinkClose(void*) { return 0; }
 std::string DumpNode(xmlDoc* doc, xmlNode* node, int level, bool indent) {
     xmlBufferPtr buffer = xmlBufferCreate();
     if (buffer == nullptr) return {};
+    // Grown by doubling: the default grows by each piece written, copying
+    // the text again for every one.
+    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     xmlNodeDump(buffer, doc, node, level, indent ? 1 : 0);
     std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
     xmlBufferFree(buffer);
@@ -397,8 +401,20 @@ bool LXXML::Spool(xmlNode* node) {
         std::setvbuf(spool_, nullptr, _IOFBF, 1 << 20);
     }
     long start = spoolSize_;
-    std::string text = DumpNode(doc_, node, Depth(node), false);
-    if (!WriteExpanded(text.data(), text.size(), AppendToSpool, this, true)) return false;
+    // One buffer for every row spooled: it keeps the room the rows needed.
+    struct BufferFree {
+        void operator()(xmlBufferPtr b) const { xmlBufferFree(b); }
+    };
+    static thread_local std::unique_ptr<xmlBuffer, BufferFree> buffer;
+    if (buffer == nullptr) {
+        buffer.reset(xmlBufferCreate());
+        if (buffer == nullptr) return false;
+        xmlBufferSetAllocationScheme(buffer.get(), XML_BUFFER_ALLOC_DOUBLEIT);
+    }
+    xmlBufferEmpty(buffer.get());
+    if (xmlNodeDump(buffer.get(), doc_, node, Depth(node), 0) < 0) return false;
+    const char* text = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
+    if (!WriteExpanded(text, size_t(xmlBufferLength(buffer.get())), AppendToSpool, this, true)) return false;
     Range range{start, size_t(spoolSize_ - start)};
     size_t index = 0;
     if (IsMarker(node->prev, &index)) {
