@@ -5,6 +5,7 @@
 // override, suppress or extend the generated ones.
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/instance.h"
@@ -445,11 +446,11 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
         DomAppend(root, placeholder);
         positionRuns_.push_back({placeholder, positionLines_.size(), positionLines_.size()});
     }
-    std::string& css = positionCss_;
-    const size_t start = css.size();
+    std::string& css = positionLine_;
+    css.clear();
     css += byId ? '#' : '.';
     AppendCssUtf8(&css, name);
-    positionLines_.push_back({start, css.size() - start});
+    const size_t selectorBytes = css.size();
     css += s.absolute ? "{position:absolute;" : "{position:relative;";
     auto declare = [&](const char* property, int32_t value) {
         css += property;
@@ -469,6 +470,15 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
     }
     if (s.height != -1) declare("height:", s.height);
     css += "}\r\n";
+    // Chunks of a megabyte: the text is never copied as it grows.
+    constexpr size_t kChunk = size_t(1) << 20;
+    if (positionCss_.empty() || positionCss_.back().size() + css.size() > positionCss_.back().capacity()) {
+        positionCss_.emplace_back();
+        positionCss_.back().reserve(std::max(kChunk, css.size()));
+    }
+    std::string& chunk = positionCss_.back();
+    positionLines_.push_back({positionCss_.size() - 1, chunk.size(), css.size(), selectorBytes});
+    chunk += css;
     positionRuns_.back().endLine = positionLines_.size();
     return xhOk;
 }
@@ -481,9 +491,8 @@ void LXXHTML10::FlushPositionRules() {
     std::unique_ptr<XhtmlDeclarations> pending = std::move(pending_);
     for (const PositionRun& run : positionRuns_) {
         for (size_t i = run.firstLine; i < run.endLine; ++i) {
-            const size_t start = positionLines_[i].start;
-            const size_t end = i + 1 < positionLines_.size() ? positionLines_[i + 1].start : positionCss_.size();
-            const std::string_view line(positionCss_.data() + start, end - start);
+            const PositionLine& at = positionLines_[i];
+            const std::string_view line(positionCss_[at.chunk].data() + at.start, at.size);
             xmlNode* rule = NewStyleElement("rule");
             if (rule == nullptr) break;
             DomInsertBefore(run.placeholder, rule);
@@ -515,6 +524,8 @@ void LXXHTML10::ForgetPositionRules() {
     positionLines_.clear();
     positionCss_.clear();
     positionCss_.shrink_to_fit();
+    positionLine_.clear();
+    positionLine_.shrink_to_fit();
 }
 
 LXXML* LXXHTML10::StyleDocument() {
@@ -538,29 +549,38 @@ std::vector<std::string_view> LXXHTML10::StyleRulesPieces(std::string* documentR
     // text may still move while it grows) or in the position rules' text.
     struct Range {
         bool position;
-        size_t start, size;
+        size_t chunk, start, size;
     };
     std::vector<Range> ranges;
     size_t run = 0;
     for (const xmlNode* c = root->children; c != nullptr; c = c->next) {
         if (run < positionRuns_.size() && c == positionRuns_[run].placeholder) {
             const PositionRun& r = positionRuns_[run++];
-            if (r.firstLine == r.endLine) continue;
-            const size_t start = positionLines_[r.firstLine].start;
-            const size_t end = r.endLine < positionLines_.size() ? positionLines_[r.endLine].start : positionCss_.size();
-            ranges.push_back({true, start, end - start});
+            // The run's lines, a piece for each stretch that stands together
+            // in one chunk.
+            bool open = false;
+            for (size_t i = r.firstLine; i < r.endLine; ++i) {
+                const PositionLine& line = positionLines_[i];
+                if (open && ranges.back().chunk == line.chunk &&
+                    ranges.back().start + ranges.back().size == line.start) {
+                    ranges.back().size += line.size;
+                } else {
+                    ranges.push_back({true, line.chunk, line.start, line.size});
+                    open = true;
+                }
+            }
         } else if (DomIsElement(c) && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>("rule"))) {
             const size_t start = documentRules->size();
             AppendCssRule(documentRules, c);
             if (!ranges.empty() && !ranges.back().position)
                 ranges.back().size += documentRules->size() - start;
             else
-                ranges.push_back({false, start, documentRules->size() - start});
+                ranges.push_back({false, 0, start, documentRules->size() - start});
         }
     }
     pieces.reserve(ranges.size());
     for (const Range& r : ranges)
-        pieces.emplace_back((r.position ? positionCss_.data() : documentRules->data()) + r.start, r.size);
+        pieces.emplace_back((r.position ? positionCss_[r.chunk].data() : documentRules->data()) + r.start, r.size);
     return pieces;
 }
 

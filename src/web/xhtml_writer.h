@@ -281,12 +281,16 @@ protected:
     // The last script element was begun in the text section.
     bool scriptInText_ = false;
     // Position rules not yet in the style document: their CSS lines one
-    // after the other, where each line starts and how long its selector is,
+    // after the other in chunks (a line never crosses two; the text never
+    // moves once written), where each line is and how long its selector is,
     // and the runs of lines written one after the other, each standing in
     // the document as an empty placeholder element where its rules belong.
-    std::string positionCss_;
+    std::vector<std::string> positionCss_;
+    std::string positionLine_;  // the line being made
     struct PositionLine {
+        size_t chunk;
         size_t start;
+        size_t size;
         size_t selectorBytes;
     };
     std::vector<PositionLine> positionLines_;
