@@ -7,8 +7,9 @@
 # draws the same, and libwmf's wmf2svg gives the Windows metafile that size
 # in pixels. A line, a rectangle and a picture stay a line, a rectangle and
 # a bitmap in both (libwmf's SVG, LibreOffice's PDF of the enhanced
-# metafile). A report taller than 32,767 pixels is refused and leaves no
-# file.
+# metafile); a picture larger than its unstretched object shows cut to the
+# object's box on the page and in both metafiles. A report taller than
+# 32,767 pixels is refused and leaves no file.
 # Variables: CLI, SQLITE3, SQL, PICTURE_REPORT, WIDE_REPORT, PICTURE, SOFFICE, WMF2SVG, PYTHON, WORK.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/profile")
@@ -190,6 +191,39 @@ foreach(kind emf wmf)
     message(FATAL_ERROR "shapes.${kind} is ${bytes} bytes: more than the picture was kept as pixels")
   endif()
 endforeach()
+# The picture (96 x 64, in an 80 x 60 object at 150, 30, not stretched)
+# shows cut to its object's box: on the screen's page, where what lies
+# right of and below the box stays background, and in the enhanced
+# metafile, whose bitmaps all lie within the box.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LORVANTINE_INI=${WORK}/lorvantine.ini"
+                "${CLI}" render "${WORK}/shapes.lxs" --db "sqlite:${db}" --png "${WORK}/shapes_pages"
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "render of shapes: exit ${rc}\n${out}${err}")
+endif()
+execute_process(COMMAND "${PYTHON}" -c
+  "import sys; sys.path.insert(0, sys.argv[2]); from png_reader import read_png
+rows=read_png(sys.argv[1])
+inside=sum(1 for y in range(30,90) for x in range(150,230) if tuple(rows[y][x][:3])!=(255,255,255))
+outside=[(x,y) for y in range(30,100) for x in range(150,250) if (x>=230 or y>=90) and tuple(rows[y][x][:3])!=(255,255,255)]
+print('inside %d outside %s' % (inside, outside[:4]), end='' if inside and not outside else ' wrong')"
+  "${WORK}/shapes_pages/page-1.png" "${CMAKE_CURRENT_LIST_DIR}" OUTPUT_VARIABLE seen RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR seen MATCHES "wrong")
+  message(FATAL_ERROR "the page's picture of shapes: ${seen}")
+endif()
+execute_process(COMMAND "${PYTHON}" -c
+  "import struct,sys
+b=open(sys.argv[1],'rb').read(); at=0; dests=[]
+while at+8<=len(b):
+    kind,size=struct.unpack_from('<II',b,at)
+    if kind==81:
+        x,y=struct.unpack_from('<2i',b,at+24); w,h=struct.unpack_from('<2i',b,at+72); dests.append((x,y,x+w,y+h))
+    at+=max(size,8)
+print(dests, end='' if dests and all(150<=l and 30<=t and r<=230 and bt<=90 for l,t,r,bt in dests) else ' outside')"
+  "${WORK}/shapes.emf" OUTPUT_VARIABLE dests RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR dests MATCHES "outside")
+  message(FATAL_ERROR "the enhanced metafile's bitmaps of shapes: ${dests}")
+endif()
 if(WMF2SVG)
   execute_process(COMMAND "${WMF2SVG}" --maxwidth=100000 --maxheight=100000 -o "${WORK}/shapes.svg" "${WORK}/shapes.wmf"
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
@@ -198,13 +232,14 @@ if(WMF2SVG)
 svg=open(sys.argv[1]).read()
 count=lambda tag: len(re.findall('<'+tag+'[ >]',svg))
 line=[l for l in re.findall(r'<line [^>]*',svg) if re.search(r'y1=\"2[0-9][.0-9]*\"',l)]
-image=re.search(r'<image x=\"([0-9.]+)\" y=\"([0-9.]+)\"',svg)
+image=re.search(r'<image x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"',svg)
 print('texts %d lines %d rects %d images %d rule %d picture %s' % (count('text'), count('line'), count('rect'), count('image'),
-      len(line), image.groups() if image else None), end='')"
+      len(line), image.groups()[:2] if image else None), end='')
+print('' if image and float(image.group(3))<=80.5 and float(image.group(4))<=60.5 else ' past its box %s' % (image.groups() if image else None), end='')"
     "${WORK}/shapes.svg" OUTPUT_VARIABLE seen RESULT_VARIABLE prc)
   if(NOT rc EQUAL 0 OR NOT prc EQUAL 0 OR NOT seen MATCHES "lines [1-9]" OR NOT seen MATCHES "rects [2-9]"
      OR NOT seen MATCHES "images 1 " OR NOT seen MATCHES "rule [1-9]" OR NOT seen MATCHES "picture \\('1(49|50)[.0-9]*', '(29|30)[.0-9]*'\\)"
-     OR NOT seen MATCHES "texts [1-9]")
+     OR NOT seen MATCHES "texts [1-9]" OR seen MATCHES "past its box")
     message(FATAL_ERROR "wmf2svg's reading of the shapes: ${rc} ${err} ${seen}")
   endif()
 endif()

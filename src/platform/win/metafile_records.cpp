@@ -111,6 +111,17 @@ std::optional<MetafilePicture> Cut(const MetafilePicture& p, const std::vector<i
     return part;
 }
 
+// The pixels a copy-in call put on the picture: its destination within the
+// clip it was drawn under, so that a picture larger than the place it was
+// clipped to stays within that place.
+std::optional<MetafilePicture> CutDrawn(const MetafilePicture& p, const LvDrawOp& op, RECT* at) {
+    const std::vector<int>& a = op.args;
+    return Cut(p,
+               {std::max(a[0], int(op.clip.left)), std::max(a[1], int(op.clip.top)),
+                std::min(a[2], int(op.clip.right)), std::min(a[3], int(op.clip.bottom))},
+               at);
+}
+
 // The run's characters in the ANSI code page, one byte for each UTF-16 unit
 // pair or unit, with their advances.
 void AnsiRun(const std::u16string& text, const std::vector<int>& args, std::string* bytes, std::vector<int>* dx) {
@@ -428,7 +439,7 @@ public:
         }
         case Kind::bitmap: {
             RECT at{};
-            if (std::optional<MetafilePicture> part = Cut(picture_, a, &at)) w_.Raw(EmfBitmap(*part, at));
+            if (std::optional<MetafilePicture> part = CutDrawn(picture_, op, &at)) w_.Raw(EmfBitmap(*part, at));
             break;
         }
         case Kind::none: break;
@@ -502,7 +513,7 @@ public:
         }
         case Kind::bitmap: {
             RECT at{};
-            std::optional<MetafilePicture> part = Cut(picture_, a, &at);
+            std::optional<MetafilePicture> part = CutDrawn(picture_, op, &at);
             if (!part) break;
             StretchDib(*part, {part->height, part->width, 0, 0, int(at.bottom - at.top), int(at.right - at.left),
                                int(at.top), int(at.left)});
