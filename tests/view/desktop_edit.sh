@@ -27,15 +27,7 @@ set -euo pipefail
 cli=$1 sqlite3=$2 report=$3 argreport=$4 savereport=$5 critreport=$6
 . "$(dirname "$0")/virtual_display.sh"
 need_tools desktop_edit Xvfb xdotool
-dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-view-XXXXXX")
-xvfb= view=
-cleanup() {
-  [ -n "$view" ] && kill "$view" 2>/dev/null && wait "$view" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "desktop_edit: $*" >&2; [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2; exit 1; }
+begin_test desktop_edit lv-view
 
 db=$dir/people.db
 "$sqlite3" "$db" <<'SQL'
@@ -65,17 +57,7 @@ start_view() {
   view=$!
   find_view "$title"
 }
-find_view() {
-  win=$(timeout "$show" xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "the window did not show"
-  timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
-}
-# Waits until the view has ended; its exit status must be 0.
-wait_closed() {
-  for _ in $(seq "$polls"); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$view" 2>/dev/null && fail "the window did not close"
-  wait "$view" || fail "the view ended with status $?"
-  view=
-}
+find_view() { find_window "$1" "$show" "$show"; }
 row() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT name || '|' || active FROM people WHERE id = $1"; }
 # Waits for a row to read as expected.
 expect_row() {
@@ -133,7 +115,7 @@ for _ in 1 2 3; do
 done
 expect_row 2 "Grace Hopper ✓|1"
 xdotool key ctrl+w
-wait_closed
+wait_closed "$polls"
 
 # 2. A click on row 1's check box, then Ctrl+W: the default answer saves.
 start_view
@@ -142,7 +124,7 @@ sleep 0.5
 xdotool key ctrl+w
 wait_dialog "Unsaved changes"
 xdotool key Return
-wait_closed
+wait_closed "$polls"
 expect_row 1 "Ada|0"
 
 # 3. The database refuses row 3's change.
@@ -158,7 +140,7 @@ kill -0 "$view" 2>/dev/null || fail "the window closed after a refused save"
 xdotool key ctrl+w
 wait_dialog "Unsaved changes"
 xdotool key alt+w
-wait_closed
+wait_closed "$polls"
 [ "$(row 3)" = "Linus|1" ] || fail "row 3 changed after closing without saving"
 [ "$(row 1)|$(row 2)" = "Ada|0|Grace Hopper ✓|1" ] || fail "other rows changed: $(row 1) $(row 2)"
 
@@ -178,7 +160,7 @@ cell 1 230
 xdotool key ctrl+s
 expect_row 2 "Grace Hopper ✓|0"
 xdotool key ctrl+w
-wait_closed
+wait_closed "$polls"
 [ "$(row 1)|$(row 3)" = "Ada|0|Linus|1" ] || fail "other rows changed: $(row 1) $(row 3)"
 
 # 5. The report's "Save As" button (x 300 to 380 in the header) opens the
@@ -209,7 +191,7 @@ enter_until_written "$printed" || fail "nothing was printed to $printed"
 pdftotext "$printed" - | grep -q "Grace Hopper" || fail "the printed file does not show the rows"
 timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+w
-wait_closed
+wait_closed "$polls"
 
 # 7. The criteria dialog opens with the keyboard in the "active" column's
 #    criteria cell, a drop-down list of "Inactive" and "Active". F4 opens the
@@ -239,5 +221,5 @@ xdotool type --delay 30 "!"
 xdotool key Tab ctrl+s
 expect_row 2 "Grace Hopper ✓!|0"
 xdotool key ctrl+w
-wait_closed
+wait_closed "$polls"
 [ "$(row 1)|$(row 3)" = "Ada|0|Linus|1" ] || fail "other rows changed: $(row 1) $(row 3)"

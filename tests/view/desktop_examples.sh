@@ -20,16 +20,7 @@ set -euo pipefail
 cli=$1 sqlite3=$2 examples=$3
 . "$(dirname "$0")/virtual_display.sh"
 need_tools desktop_examples Xvfb xdotool
-dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-examples-XXXXXX")
-xvfb= view= locker=
-cleanup() {
-  [ -n "$locker" ] && kill "$locker" 2>/dev/null && wait "$locker" 2>/dev/null
-  [ -n "$view" ] && kill "$view" 2>/dev/null && wait "$view" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "desktop_examples: $*" >&2; [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2; exit 1; }
+begin_test desktop_examples lv-examples
 
 db=$dir/sample.db
 "$sqlite3" "$db" <"$examples/sample.sql"
@@ -49,21 +40,12 @@ start_view() {
   : >"$dir/view.err"
   (cd "$examples/.." && exec "$cli" view "$examples/$report" --db "sqlite:$db" --size "$size" "$@") 2>>"$dir/view.err" &
   view=$!
-  win=$(timeout 60 xdotool search --sync --onlyvisible --name "^$report - Lorvantine\$" | head -n1) ||
-    fail "the window of $report did not show"
-  timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
-}
-# Waits until the view has ended; its exit status must be 0.
-wait_closed() {
-  for _ in $(seq 300); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$view" 2>/dev/null && fail "the window did not close"
-  wait "$view" || fail "the view ended with status $?"
-  view=
+  find_window "$report - Lorvantine" 60 30
 }
 close_view() {
   timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
   xdotool key ctrl+w
-  wait_closed
+  wait_closed 300
 }
 value() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT $1 FROM employees WHERE emp_id = ${2:-101}"; }
 expect_value() {  # expect_value EXPRESSION EXPECTED: waits for the database to read so

@@ -18,15 +18,7 @@ set -euo pipefail
 cli=$1 sqlite3=$2 report=$3
 . "$(dirname "$0")/virtual_display.sh"
 need_tools desktop_graph Xvfb xdotool
-dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-graph-XXXXXX")
-xvfb= view=
-cleanup() {
-  [ -n "$view" ] && kill "$view" 2>/dev/null && wait "$view" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "desktop_graph: $*" >&2; [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2; exit 1; }
+begin_test desktop_graph lv-graph
 
 db=$dir/sales.db
 "$sqlite3" "$db" <<'SQL'
@@ -38,9 +30,7 @@ start_display "$dir"
 
 "$cli" view "$report" --db "sqlite:$db" --size 500x400 2>"$dir/view.err" &
 view=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$(basename "$report") - Lorvantine\$" | head -n1) ||
-  fail "the window did not show"
-timeout 120 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+find_window "$(basename "$report") - Lorvantine" 30 120
 sleep 0.5
 
 # The answers so far (one line a click on the graph).
@@ -119,8 +109,5 @@ if len(rows) != 4 or data != [("A", 30.0), ("B", 60.0), ("C", 90.0)]:
 PY
 
 xdotool key ctrl+w
-for _ in $(seq 100); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$view" 2>/dev/null && fail "the window did not close"
-wait "$view" || fail "the view ended with status $?"
-view=
+wait_closed 100
 echo ok

@@ -10,15 +10,7 @@ set -euo pipefail
 cli=$1 sqlite3=$2 report=$3
 . "$(dirname "$0")/virtual_display.sh"
 need_tools desktop_masks Xvfb xdotool
-dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-masks-XXXXXX")
-xvfb= view=
-cleanup() {
-  [ -n "$view" ] && kill "$view" 2>/dev/null && wait "$view" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() { echo "desktop_masks: $*" >&2; [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2; exit 1; }
+begin_test desktop_masks lv-masks
 
 db=$dir/amounts.db
 "$sqlite3" "$db" <<'SQL'
@@ -50,8 +42,7 @@ row() {
 "$cli" view "$report" --db "sqlite:$db" --size 600x200 2>"$dir/view.err" &
 view=$!
 title="$(basename "$report") - Lorvantine"
-win=$(timeout "$show" xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) || fail "the window did not show"
-timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
+find_window "$title" "$show" "$show"
 
 # A click puts the cell's editor there; Home and Right move the caret to the
 # place, the digit goes in, Tab stores the value and moves on.
@@ -70,7 +61,4 @@ xdotool key ctrl+s
 for _ in $(seq "$polls"); do [ "$(row)" = "$expected" ] && break; sleep 0.1; done
 [ "$(row)" = "$expected" ] || fail "the row reads '$(row)', expected '$expected'"
 xdotool key ctrl+w
-for _ in $(seq "$polls"); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$view" 2>/dev/null && fail "the window did not close"
-wait "$view" || fail "the view ended with status $?"
-view=
+wait_closed "$polls"

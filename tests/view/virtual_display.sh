@@ -1,5 +1,6 @@
-# Sourced by the desktop tests: the tools they need and a virtual display of
-# their own. The sourcing script defines fail() and cleans up $xvfb.
+# Sourced by the desktop tests: the tools they need, a folder and a virtual
+# display of their own, the failure report, and the waits for the view's
+# window to show and to close.
 
 # need_tools WHO TOOL...: stops the test when a tool is missing.
 need_tools() {
@@ -8,6 +9,34 @@ need_tools() {
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "$who: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
   done
+}
+
+# begin_test NAME PREFIX: the test's folder $dir (PREFIX names it), removed
+# at the end. The processes the test keeps in $locker, $view and $xvfb are
+# ended then, in that order, whatever way the test ends.
+begin_test() {
+  test_name=$1
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/$2-XXXXXX")
+  xvfb= view= locker=
+  trap end_test EXIT
+}
+end_test() {
+  local pid
+  for pid in "$locker" "$view" "$xvfb"; do
+    [ -n "$pid" ] || continue
+    # A killed process's status is no failure of the clean-up.
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$dir"
+}
+
+# fail TEXT: the test fails with TEXT, followed by what the view wrote to
+# its standard error ($dir/view.err).
+fail() {
+  echo "$test_name: $*" >&2
+  [ -f "$dir/view.err" ] && sed 's/^/  view: /' "$dir/view.err" >&2
+  exit 1
 }
 
 # start_display FOLDER: starts Xvfb, which writes its number once it is
@@ -24,4 +53,21 @@ start_display() {
   export DISPLAY=":$(cat "$folder/display")"
   export GSETTINGS_BACKEND=memory XDG_CONFIG_HOME="$folder/config"
   mkdir -p "$folder/config"
+}
+
+# find_window TITLE SHOW FOCUS: waits up to SHOW seconds for the visible
+# window titled TITLE, keeps it in $win, and up to FOCUS seconds for it to
+# take the keyboard.
+find_window() {
+  win=$(timeout "$2" xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || fail "the window '$1' did not show"
+  timeout "$3" xdotool windowfocus --sync "$win" || fail "the window took no focus"
+}
+
+# wait_closed TENTHS: waits up to TENTHS tenths of a second for the view
+# ($view) to end; its exit status must be 0.
+wait_closed() {
+  for _ in $(seq "$1"); do kill -0 "$view" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$view" 2>/dev/null && fail "the window did not close"
+  wait "$view" || fail "the view ended with status $?"
+  view=
 }
