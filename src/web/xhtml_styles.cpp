@@ -522,6 +522,7 @@ void LXXHTML10::FlushPositionRules() {
 void LXXHTML10::ForgetPositionRules() {
     positionRuns_.clear();
     positionLines_.clear();
+    positionLines_.shrink_to_fit();
     positionCss_.clear();
     positionCss_.shrink_to_fit();
     positionLine_.clear();

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -293,7 +294,7 @@ protected:
         size_t size;
         size_t selectorBytes;
     };
-    std::vector<PositionLine> positionLines_;
+    std::deque<PositionLine> positionLines_;  // never moved as it grows
     struct PositionRun {
         xmlNode* placeholder;
         size_t firstLine;
