@@ -467,8 +467,14 @@ void* LXDataBuffer::GetItemOrOriginal(int32_t row, int column, int original) con
     return GetItem(row, column);
 }
 
-void LXDataBuffer::ReleaseItemCopy(int32_t, int column, void* value) const {
-    ReleaseFetchedItem(instance, column, CurrentMode(this), value);
+void LXDataBuffer::ReleaseItemCopy(int32_t row, int column, void* value) const {
+    if (value == nullptr) return;
+    const int mode = CurrentMode(this);
+    // A narrow text's copy is known by its slot; in the disk store mode
+    // every value fetched is a copy.
+    ItemSlot slot = row >= 0 && row < rowCount && rows[row] != nullptr ? rows[row][column] : 0;
+    if (mode == 1 && !SlotIsNarrow(slot)) slot = 1;  // any slot the store gives copies of
+    ReleaseFetchedItem(instance, column, mode, slot, value);
 }
 
 void LXDataBuffer::FreeItem(int32_t row, int column) {
@@ -533,7 +539,7 @@ int LXDataBuffer::SetItem(int32_t row, int column, void* value) {
     if (!isNew && changes->originals[column] == kOriginalNotSaved) {
         ItemSlot current = block[column];
         ItemSlot original = current;
-        if (SlotIsDisk(current)) {
+        if (SlotIsDisk(current) || SlotIsNarrow(current)) {
             // Originals live in memory: a copy is fetched, the record stays in the file.
             void* copy = nullptr;
             if (FetchStoredItemChecked(instance, column, mode, current, &copy) != itemFetchOk) {
@@ -630,9 +636,10 @@ void CopyRowFromInstance(LXInstance* target, ItemSlot* targetRow, LXInstance* so
     int columns = sourceTable->slotCount < targetTable->slotCount ? sourceTable->slotCount : targetTable->slotCount;
     for (int c = 1; c < columns; ++c) {
         int type = sourceTable->columns[c].type;
-        void* value = FetchStoredItem(source, c, sourceMode, sourceRow[c]);
+        const ItemSlot slot = sourceRow[c];
+        void* value = FetchStoredItem(source, c, sourceMode, slot);
         void* copy = CopyItemValue(target, type, value);
-        ReleaseFetchedItem(source, c, sourceMode, value);
+        ReleaseFetchedItem(source, c, sourceMode, slot, value);
         FreeStoredItem(target, c, targetMode, targetRow[c]);
         targetRow[c] = 0;
         StoreItem(target, targetMode, targetRow, c, copy);

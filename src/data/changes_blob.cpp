@@ -139,14 +139,15 @@ public:
                 if (CarriesBlobItems(column)) BlobItem(row[c]);
                 continue;
             }
-            void* value = FetchStoredItem(instance_, c, mode_, row[c]);
+            const ItemSlot slot = row[c];
+            void* value = FetchStoredItem(instance_, c, mode_, slot);
             if (value == nullptr) {
                 ok &= blob_->PushByte(tagNull);
             } else {
                 ok &= blob_->PushByte(tagValue);
                 Value(type, value);
             }
-            ReleaseFetchedItem(instance_, c, mode_, value);
+            ReleaseFetchedItem(instance_, c, mode_, slot, value);
             if (!RowOriginalSaved(row, c)) {
                 ok &= blob_->PushByte(tagNoOriginal);
             } else if (ItemSlot original = RowOriginal(row, c); original == 0) {

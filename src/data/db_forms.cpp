@@ -73,9 +73,10 @@ bool KeepFetchedForm(LXInstance* instance, const ItemSlot* row, int column, cons
     DropDbForms(table, row, column);
     if (result->formKind == 0) return true;
     int mode = table->itemStoreMode;
-    void* value = FetchStoredItem(instance, column, mode, row[column]);
+    const ItemSlot slot = row[column];
+    void* value = FetchStoredItem(instance, column, mode, slot);
     bool kept = KeepDbForm(table, row, column, result->formKind, result->form, size_t(result->formLength), value);
-    if (value != nullptr) ReleaseFetchedItem(instance, column, mode, value);
+    if (value != nullptr) ReleaseFetchedItem(instance, column, mode, slot, value);
     return kept;
 }
 

@@ -170,6 +170,13 @@ public:
             return true;
         }
         ItemSlot slot = r[column];
+        if (SlotIsNarrow(slot)) {
+            // A text kept narrow: read through a wide copy that ReleaseItem frees.
+            char16_t* wide = NewWidenedText(b->instance, slot);
+            FillItem(item, type, wide);
+            item->token = wide;
+            return true;
+        }
         if (!SlotIsDisk(slot)) {
             FillItem(item, type, reinterpret_cast<const void*>(slot));
             return true;

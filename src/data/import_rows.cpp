@@ -40,11 +40,18 @@ bool IsHeader(const TableData* table, const std::vector<int>& columns, const Imp
 }
 
 // The bytes of a value of a type and its alignment's rank (0: 8 bytes, 1:
-// 4, 2: 2), as a retrieve lays values down in a row's block.
+// 4, 2: 2, 3: a string column's text kept narrow, one byte a character), as
+// a retrieve lays values down in a row's block.
 size_t ValueBytes(int type, const void* value, int* group) {
     if (type == itemString || type == itemTimestamp) {
+        const auto* text = static_cast<const char16_t*>(value);
+        const size_t length = std::char_traits<char16_t>::length(text);
+        if (type == itemString && NarrowTextFits(text, length)) {
+            *group = 3;
+            return length + 1;
+        }
         *group = 2;
-        return (std::char_traits<char16_t>::length(static_cast<const char16_t*>(value)) + 1) * sizeof(char16_t);
+        return (length + 1) * sizeof(char16_t);
     }
     const size_t bytes = FixedItemBytes(type);
     *group = bytes % 8 == 0 ? 0 : bytes % 4 == 0 ? 1 : 2;
@@ -192,19 +199,19 @@ bool ImportedRows::MakeRow() {
         if (at >= 0) continue;
         if (void* initial = InitialItemValue(instance_, c)) values_.push_back({c, initial});
     }
-    size_t byGroup[3] = {};
+    size_t byGroup[4] = {};
     for (const Value& v : values_) {
         if (v.value == nullptr) continue;
         int group = 0;
         const size_t bytes = ValueBytes(table_->columns[v.column].type, v.value, &group);
         byGroup[group] += bytes;
     }
-    const size_t bytes = byGroup[0] + byGroup[1] + byGroup[2];
+    const size_t bytes = byGroup[0] + byGroup[1] + byGroup[2] + byGroup[3];
     const bool inBlock = bytes <= RowValueRoom(table_);
     char* area = nullptr;
     ItemSlot* row = NewRowWithValues(instance_, inBlock ? bytes : 0, &area);
     if (row == nullptr) return false;
-    size_t next[3] = {0, byGroup[0], byGroup[0] + byGroup[1]};
+    size_t next[4] = {0, byGroup[0], byGroup[0] + byGroup[1], byGroup[0] + byGroup[1] + byGroup[2]};
     for (Value& v : values_) {
         if (v.value == nullptr) continue;
         if (inBlock) {
@@ -212,9 +219,15 @@ bool ImportedRows::MakeRow() {
             const size_t size = ValueBytes(table_->columns[v.column].type, v.value, &group);
             char* at = area + next[group];
             next[group] += size;
-            std::memcpy(at, v.value, size);
+            if (group == 3) {
+                auto* bytes = reinterpret_cast<unsigned char*>(at);
+                WriteNarrowText(static_cast<const char16_t*>(v.value), size - 1, bytes);
+                row[v.column] = NarrowSlot(bytes);
+            } else {
+                std::memcpy(at, v.value, size);
+                row[v.column] = reinterpret_cast<ItemSlot>(at);
+            }
             FreeItemValue(instance_, v.value);
-            row[v.column] = reinterpret_cast<ItemSlot>(at);
         } else {
             row[v.column] = reinterpret_cast<ItemSlot>(v.value);
         }

@@ -88,6 +88,14 @@ void MoveRowsToTempStore(LXInstance* owner, LXDataBuffer* buffer) {
             if (slot == 0 || SlotIsDisk(slot) || IsBlobType(table->columns[c].type)) {
                 continue;
             }
+            if (SlotIsNarrow(slot)) {
+                // Written wide; the bytes go with the row's block.
+                char16_t* wide = NewWidenedText(owner, slot);
+                int64_t offset = wide != nullptr ? WriteTempItemValue(owner, c, wide) : 0;
+                FreeItemValue(owner, wide);
+                if (offset != 0) row[c] = DiskSlot(offset);
+                continue;  // a failed write keeps the narrow text
+            }
             int64_t offset = WriteTempItemValue(owner, c, reinterpret_cast<void*>(slot));
             if (offset != 0) {
                 FreeItemValue(owner, reinterpret_cast<void*>(slot));
@@ -318,6 +326,33 @@ size_t FixedItemBytes(int type) {
     }
 }
 
+size_t NarrowTextLength(ItemSlot slot) { return std::strlen(reinterpret_cast<const char*>(NarrowTextOf(slot))); }
+
+bool NarrowTextFits(const char16_t* text, size_t length) {
+    char16_t any = 0;
+    for (size_t i = 0; i < length; ++i) any |= text[i];
+    return any < 0x100;
+}
+
+void WriteNarrowText(const char16_t* text, size_t length, unsigned char* out) {
+    for (size_t i = 0; i < length; ++i) out[i] = static_cast<unsigned char>(text[i]);
+    out[length] = 0;
+}
+
+size_t WidenNarrowText(ItemSlot slot, char16_t* out) {
+    const unsigned char* bytes = NarrowTextOf(slot);
+    size_t n = 0;
+    for (; bytes[n] != 0; ++n) out[n] = char16_t(bytes[n]);
+    out[n] = 0;
+    return n;
+}
+
+char16_t* NewWidenedText(LXInstance* instance, ItemSlot slot) {
+    auto* copy = static_cast<char16_t*>(NewItemValue(instance, (NarrowTextLength(slot) + 1) * sizeof(char16_t)));
+    if (copy != nullptr) WidenNarrowText(slot, copy);
+    return copy;
+}
+
 void* CopyItemValue(LXInstance* instance, int type, const void* value) {
     if (value == nullptr || IsBlobType(type)) {
         return nullptr;
@@ -480,7 +515,7 @@ bool FetchGivesCopy(LXInstance* instance, int column, int mode, ItemSlot slot) {
     if (slot == 0 || column == 0 || IsBlobType(ItemColumnType(instance, column))) {
         return false;
     }
-    return mode == 1 || SlotIsDisk(slot);
+    return mode == 1 || SlotIsDisk(slot) || SlotIsNarrow(slot);
 }
 
 int FetchStoredItemChecked(LXInstance* instance, int column, int mode, ItemSlot slot, void** value) {
@@ -492,6 +527,10 @@ int FetchStoredItemChecked(LXInstance* instance, int column, int mode, ItemSlot 
     if (!FetchGivesCopy(instance, column, mode, slot)) {
         *value = reinterpret_cast<void*>(slot);
         return itemFetchOk;
+    }
+    if (SlotIsNarrow(slot)) {
+        *value = NewWidenedText(instance, slot);
+        return *value != nullptr ? itemFetchOk : itemFetchReadFailed;
     }
     if (!SlotIsDisk(slot)) {
         // A value kept in memory by a failed write: the reader gets its copy.
@@ -561,16 +600,16 @@ void* FetchStoredItem(LXInstance* instance, int column, int mode, ItemSlot slot)
     return value;
 }
 
-int ReleaseFetchedItem(LXInstance* instance, int column, int mode, void* value) {
-    if (value != nullptr && mode == 1 && column != 0 && !IsBlobType(ItemColumnType(instance, column))) {
+int ReleaseFetchedItem(LXInstance* instance, int column, int mode, ItemSlot slot, void* value) {
+    if (value != nullptr && FetchGivesCopy(instance, column, mode, slot)) {
         FreeItemValue(instance, value);
     }
     return 1;
 }
 
 void FreeStoredItem(LXInstance* instance, int column, int, ItemSlot slot) {
-    if (slot == 0 || SlotIsDisk(slot) || column == 0) {
-        return;  // a disk record stays in the file
+    if (slot == 0 || SlotIsDisk(slot) || SlotIsNarrow(slot) || column == 0) {
+        return;  // a disk record stays in the file; narrow bytes go with their row
     }
     if (IsBlobType(ItemColumnType(instance, column))) {
         FreeBlobItem(ItemOwnerInstance(instance), reinterpret_cast<BlobItemRecord*>(slot));

@@ -63,7 +63,33 @@ struct LXItemStore {
     int32_t lastError;      // last itemFetch... error, 0 when none
 };
 
-inline bool SlotIsDisk(ItemSlot slot) { return (slot & 1) != 0; }
+// A text whose characters all fit in one byte (U+0000..U+00FF) may be kept
+// in its row's block as one byte a character, zero-terminated: its slot then
+// holds the bytes' address with kNarrowTextBit set. Only a retrieve and an
+// import lay texts down so (itemString columns, memory mode).
+// Readers never see the bytes: a fetch gives a UTF-16 copy (FetchGivesCopy),
+// and the few readers of slots in place widen them themselves.
+// The bytes of a narrow text lie at any address, odd ones too: the disk
+// mark (the low bit) counts only without kNarrowTextBit.
+constexpr ItemSlot kNarrowTextBit = ItemSlot(1) << 62;
+inline bool SlotIsNarrow(ItemSlot slot) { return (slot & kNarrowTextBit) != 0; }
+inline bool SlotIsDisk(ItemSlot slot) { return (slot & (kNarrowTextBit | 1)) == 1; }
+inline const unsigned char* NarrowTextOf(ItemSlot slot) {
+    return reinterpret_cast<const unsigned char*>(slot & ~kNarrowTextBit);
+}
+inline ItemSlot NarrowSlot(const unsigned char* bytes) { return reinterpret_cast<ItemSlot>(bytes) | kNarrowTextBit; }
+// The characters of a narrow text (without its terminator).
+size_t NarrowTextLength(ItemSlot slot);
+// Lays a text of length characters down narrow at out (length + 1 bytes)
+// when every character fits in a byte; false (nothing written) otherwise.
+bool NarrowTextFits(const char16_t* text, size_t length);
+void WriteNarrowText(const char16_t* text, size_t length, unsigned char* out);
+// Widens a narrow text into out (room for the characters and a zero); the
+// characters written, without the zero.
+size_t WidenNarrowText(ItemSlot slot, char16_t* out);
+// A new value block (the report's heap) with the UTF-16 text of a narrow
+// slot; null when memory ran out.
+char16_t* NewWidenedText(LXInstance* instance, ItemSlot slot);
 inline ItemSlot DiskSlot(int64_t offset) { return (ItemSlot(offset) << 1) | 1; }
 inline int64_t SlotOffset(ItemSlot slot) { return int64_t(slot >> 1); }
 
@@ -116,8 +142,8 @@ int StoreItem(LXInstance* instance, int mode, ItemSlot* row, int column, void* v
 void* FetchStoredItem(LXInstance* instance, int column, int mode, ItemSlot slot);
 // The same with the reason of a failure (itemFetch...).
 int FetchStoredItemChecked(LXInstance* instance, int column, int mode, ItemSlot slot, void** value);
-// Releases a value obtained from FetchStoredItem. Returns 1.
-int ReleaseFetchedItem(LXInstance* instance, int column, int mode, void* value);
+// Releases a value obtained from FetchStoredItem of slot. Returns 1.
+int ReleaseFetchedItem(LXInstance* instance, int column, int mode, ItemSlot slot, void* value);
 // Frees what a slot holds when its row or value is discarded.
 void FreeStoredItem(LXInstance* instance, int column, int mode, ItemSlot slot);
 // True when FetchStoredItem of this slot gives a copy the reader releases.

@@ -244,7 +244,8 @@ std::vector<PackedColumn> PackedColumnsOf(const TableData* table,
 //
 // Every value's size is a multiple of its alignment, so the values laid
 // down widest alignment first from the room's start (an 8-byte boundary)
-// take no padding between them.
+// take no padding between them. A text of a string column whose characters
+// all fit in a byte is laid down narrow, last (item_store.h).
 bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
                      const std::vector<std::pair<shResultColumn*, int>>& columns,
                      const std::vector<PackedColumn>& packed) {
@@ -259,27 +260,42 @@ bool AppendPackedRow(LXDataBuffer* primary, TableData* table,
         many.resize(n);
         bytesOf = many.data();
     }
+    constexpr uint32_t kNarrow = 0x80000000u;  // in bytesOf: the text goes narrow
     size_t byGroup[4] = {};
     for (size_t k = 0; k < n; ++k) {
         const int32_t indicator = shDbIndicator(*columns[k].first);
         const PackedColumn& p = packed[k];
-        const uint32_t bytes = indicator < 0 ? 0 : p.text ? (uint32_t(indicator) / 2 + 1) * 2 : p.fixed;
+        uint32_t bytes = indicator < 0 ? 0 : p.text ? (uint32_t(indicator) / 2 + 1) * 2 : p.fixed;
+        if (bytes != 0 && p.type == itemString &&
+            NarrowTextFits(static_cast<const char16_t*>(columns[k].first->value), uint32_t(indicator) / 2)) {
+            bytes = uint32_t(indicator) / 2 + 1;
+            byGroup[3] += bytes;
+            bytesOf[k] = bytes | kNarrow;
+            continue;
+        }
         bytesOf[k] = bytes;
         byGroup[p.group] += bytes;
     }
-    const size_t bytes = byGroup[0] + byGroup[1] + byGroup[2];
+    const size_t bytes = byGroup[0] + byGroup[1] + byGroup[2] + byGroup[3];
     const bool inBlock = bytes <= RowValueRoom(table);
     char* area = nullptr;
     ItemSlot* row = primary->AppendRowWithValues(inBlock ? bytes : 0, &area);
     if (row == nullptr) return false;
-    size_t next[3] = {0, byGroup[0], byGroup[0] + byGroup[1]};
+    size_t next[4] = {0, byGroup[0], byGroup[0] + byGroup[1], byGroup[0] + byGroup[1] + byGroup[2]};
     LXInstance* instance = primary->instance;
     for (size_t k = 0; k < n; ++k) {
-        const uint32_t size = bytesOf[k];
+        const uint32_t size = bytesOf[k] & ~kNarrow;
         if (size == 0) continue;
         const auto& [r, column] = columns[k];
         const PackedColumn& p = packed[k];
         void* value;
+        if (inBlock && (bytesOf[k] & kNarrow) != 0) {
+            auto* at = reinterpret_cast<unsigned char*>(area + next[3]);
+            next[3] += size;
+            WriteNarrowText(static_cast<const char16_t*>(r->value), size - 1, at);
+            row[column] = NarrowSlot(at);
+            continue;
+        }
         if (inBlock) {
             value = area + next[p.group];
             next[p.group] += size;

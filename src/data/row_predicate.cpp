@@ -158,13 +158,21 @@ void RowPredicate::Run(int index, const int32_t* rows, int32_t count, int16_t* r
             results[i] = CompareNumbers(n.op, StoredItemNumber(n.type, reinterpret_cast<const void*>(slot)), n.number);
         }
         return;
-    case Node::kTextTest:
+    case Node::kTextTest: {
+        std::vector<char16_t> wide;  // a narrow text widened
         for (int32_t i = 0; i < count; ++i) {
-            auto* text = reinterpret_cast<const char16_t*>(slots[rows[i]][n.column]);
+            const ItemSlot slot = slots[rows[i]][n.column];
+            auto* text = reinterpret_cast<const char16_t*>(slot);
+            if (SlotIsNarrow(slot)) {
+                wide.resize(NarrowTextLength(slot) + 1);
+                WidenNarrowText(slot, wide.data());
+                text = wide.data();
+            }
             results[i] = text == nullptr ? 0
                                          : CompareByOrder(n.op, text16::Collate(TrimRight(text), n.text));
         }
         return;
+    }
     case Node::kNot:
         Run(n.left, rows, count, results);
         for (int32_t i = 0; i < count; ++i) results[i] = results[i] == 0 ? 1 : results[i] == 1 ? 0 : results[i];

@@ -281,7 +281,7 @@ public:
         for (SortItem* it = first; it != last; ++it) {
             if (rows_ != nullptr && last - it > 2 * kAhead) __builtin_prefetch(rows_[it[2 * kAhead].Row()]);
             if (rows_ != nullptr && last - it > kAhead) {
-                __builtin_prefetch(reinterpret_cast<const void*>(rows_[it[kAhead].Row()][column_]));
+                __builtin_prefetch(reinterpret_cast<const void*>(rows_[it[kAhead].Row()][column_] & ~kNarrowTextBit));
             }
             std::u16string_view t;
             bool present = Text(it->Row(), &t);
@@ -306,7 +306,16 @@ private:
 
     bool Text(size_t row, std::u16string_view* text) const {
         if (rows_ != nullptr) {
-            auto* s = reinterpret_cast<const char16_t*>(rows_[row][column_]);
+            const ItemSlot slot = rows_[row][column_];
+            if (SlotIsNarrow(slot)) {
+                // Widened into the order's own room: each text is used
+                // before the next one is read.
+                const size_t n = NarrowTextLength(slot);
+                if (wide_.size() < n + 1) wide_.resize(n + 1);
+                *text = std::u16string_view(wide_.data(), WidenNarrowText(slot, wide_.data()));
+                return true;
+            }
+            auto* s = reinterpret_cast<const char16_t*>(slot);
             if (s == nullptr) return false;
             *text = std::u16string_view(s, text16::Length(s));
             return true;
@@ -342,6 +351,7 @@ private:
     ItemSlot* const* rows_ = nullptr;
     int column_ = 0;
     std::vector<char16_t> copies_;
+    mutable std::vector<char16_t> wide_;  // the last narrow text read
     std::vector<size_t> starts_, ends_;
     std::vector<uint8_t> keys_;
     std::vector<size_t> keyStarts_;

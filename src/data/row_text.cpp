@@ -172,14 +172,18 @@ void RowTextWriter::AppendRow(int32_t row, std::string* out) {
     bool first = true;
     std::u16string perRowFormat;
     char16_t shown[kItemTextRoom];
+    char16_t wide[kItemTextRoom];  // a narrow text widened
     char plain[shPlainRoom];
     for (const ColumnFormat& c : columns_) {
         if (!first) out->push_back('\t');
         first = false;
         if (buffer == nullptr || row < 0 || row >= buffer->rowCount) continue;
         const ItemSlot slot = buffer->rows[row][c.slot];
-        const bool direct = inPlace && !SlotIsDisk(slot);
-        void* value = direct ? reinterpret_cast<void*>(slot) : buffer->GetItem(row, c.slot);
+        const bool narrow = SlotIsNarrow(slot);
+        const bool direct = inPlace && !SlotIsDisk(slot) && (!narrow || NarrowTextLength(slot) < std::size(wide));
+        void* value = !direct       ? buffer->GetItem(row, c.slot)
+                      : narrow      ? (WidenNarrowText(slot, wide), static_cast<void*>(wide))
+                                    : reinterpret_cast<void*>(slot);
         if (value != nullptr) {
             const char16_t* format = c.hasFormat ? c.format.c_str() : nullptr;
             if (c.perRow != nullptr && CompileFormatHolder(instance_, c.perRow, c.type, row, &perRowFormat)) {

@@ -63,10 +63,11 @@ bool ColumnArgument(UpdateContext* ctx, ProcedureArgRecord* a, const ItemSlot* r
     int mode = ItemOwnerTable(instance)->itemStoreMode;
     const void* value;
     void* fetched = nullptr;
+    const ItemSlot slot = row[column];
     if (original && RowOriginalSaved(row, column)) {
         value = reinterpret_cast<const void*>(RowOriginal(row, column));
     } else {
-        fetched = FetchStoredItem(instance, column, mode, row[column]);
+        fetched = FetchStoredItem(instance, column, mode, slot);
         value = fetched;
     }
     bool ok = true;
@@ -124,7 +125,7 @@ bool ColumnArgument(UpdateContext* ctx, ProcedureArgRecord* a, const ItemSlot* r
         a->nullMark = -1;
         a->length = -1;
     }
-    if (fetched != nullptr) ReleaseFetchedItem(instance, column, mode, fetched);
+    if (fetched != nullptr) ReleaseFetchedItem(instance, column, mode, slot, fetched);
     return ok;
 }
 

@@ -79,12 +79,13 @@ public:
         if (useOriginal && RowOriginalSaved(row, column)) {
             value_ = reinterpret_cast<void*>(RowOriginal(row, column));  // originals stay in memory
         } else {
-            value_ = FetchStoredItem(instance_, column, mode_, row[column]);
+            slot_ = row[column];
+            value_ = FetchStoredItem(instance_, column, mode_, slot_);
             fetched_ = true;
         }
     }
     ~RowValue() {
-        if (fetched_ && value_ != nullptr) ReleaseFetchedItem(instance_, column_, mode_, value_);
+        if (fetched_ && value_ != nullptr) ReleaseFetchedItem(instance_, column_, mode_, slot_, value_);
     }
     RowValue(const RowValue&) = delete;
     RowValue& operator=(const RowValue&) = delete;
@@ -94,6 +95,7 @@ private:
     LXInstance* instance_;
     int column_;
     int mode_ = 0;
+    ItemSlot slot_ = 0;
     void* value_ = nullptr;
     bool fetched_ = false;
 };

@@ -130,9 +130,10 @@ private:
         int type = column.type;
         if (type == itemBlob || type == itemOle) return Blob(BlobLayoutOf(column), row[c]);
         if (type == itemBoolean || row[c] == 0) return out_.Put32(kNoValue);
-        void* value = FetchStoredItem(instance_, c, mode_, row[c]);
+        const ItemSlot slot = row[c];
+        void* value = FetchStoredItem(instance_, c, mode_, slot);
         bool ok = value == nullptr ? out_.Put32(kNoValue) : Value(type, value);
-        if (value != nullptr) ReleaseFetchedItem(instance_, c, mode_, value);
+        if (value != nullptr) ReleaseFetchedItem(instance_, c, mode_, slot, value);
         return ok;
     }
 

@@ -60,6 +60,7 @@ struct SaveAsOptions {
     const void* value = nullptr;
     void* fetched = nullptr;
     int fetchedColumn = 0;
+    int32_t fetchedRow = 0;
     double converted = 0;
     bool queryModeWasOn = false;
 

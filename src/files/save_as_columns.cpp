@@ -91,6 +91,7 @@ void SaveAsOptions::FetchValue(int32_t row, int32_t i) {
     LXDataBuffer* primary = table->primaryBuffer;
     fetched = primary->GetItem(row, c);
     fetchedColumn = c;
+    fetchedRow = row;
     value = fetched;
     if (fetched == nullptr) return;
     switch (table->columns[c].type) {
@@ -121,7 +122,7 @@ void SaveAsOptions::FetchValue(int32_t row, int32_t i) {
 }
 
 void SaveAsOptions::ReleaseValue() {
-    if (fetched != nullptr) instance->tableData->primaryBuffer->ReleaseItemCopy(0, fetchedColumn, fetched);
+    if (fetched != nullptr) instance->tableData->primaryBuffer->ReleaseItemCopy(fetchedRow, fetchedColumn, fetched);
     fetched = nullptr;
     value = nullptr;
 }

@@ -270,8 +270,11 @@ TEST_P(EvalSourceTest, ItemsAreReadInPlaceInMemoryAndAsReleasedCopiesOnDisk) {
         EXPECT_NE(item.token, nullptr);
         EXPECT_EQ(static_cast<const void*>(item.text), item.token);
     } else {
-        EXPECT_EQ(item.token, nullptr);
-        EXPECT_EQ(reinterpret_cast<const char16_t*>(slot), item.text);  // the row's own block
+        // A retrieved text whose characters fit in a byte is kept narrow in
+        // the row's block and read through a wide copy, released after.
+        EXPECT_TRUE(SlotIsNarrow(slot));
+        EXPECT_NE(item.token, nullptr);
+        EXPECT_EQ(static_cast<const void*>(item.text), item.token);
     }
     source->ReleaseItem(ctx, &item);
     EXPECT_EQ(item.token, nullptr);
@@ -300,7 +303,7 @@ TEST_P(EvalSourceTest, ItemsAreReadInPlaceInMemoryAndAsReleasedCopiesOnDisk) {
     // Many evaluations leave nothing behind: every disk copy is released.
     ExprNode* tree = Tree(u"name + string(price) + string(seen)");
     ASSERT_NE(tree, nullptr);
-    Value(tree, 0);
+    for (int row = 0; row < 3; ++row) Value(tree, row);  // each copy's size used once
     size_t before = ItemHeapBytes(table->itemHeap);
     for (int i = 0; i < 20000; ++i) Value(tree, i % 3);
     EXPECT_EQ(ItemHeapBytes(table->itemHeap), before);

@@ -202,7 +202,7 @@ TEST(ItemStoreMode, SharingReportUsesTheOwnersStoreAndLeavesItOpen) {
     void* v = FetchStoredItem(sharer, 1, 1, slot);
     ASSERT_NE(nullptr, v);
     EXPECT_EQ(u"shared", std::u16string(static_cast<char16_t*>(v)));
-    ReleaseFetchedItem(sharer, 1, 1, v);
+    ReleaseFetchedItem(sharer, 1, 1, slot, v);
     CloseTempItemStore(sharer);
     EXPECT_NE(nullptr, Table(owner)->itemStore);
     DestroyRuntime(sharer);

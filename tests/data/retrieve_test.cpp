@@ -1,15 +1,22 @@
 // Retrieve end to end from a real SQLite file: values of every column type,
 // the retrieve events and their answers, cancel, retrieve as needed and the
 // database errors.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../platform/db/db_fixture.h"
+#include "retrieved_report.h"
 #include "select_fixture.h"
 
+#include "data/data_services.h"
 #include "data/db_context.h"
+#include "data/filter_text.h"
+#include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/items.h"
+#include "data/row_text.h"
+#include "data/sort_spec.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/runtime.h"
@@ -142,6 +149,146 @@ TEST_F(RetrieveTest, EveryColumnTypeIncludingNull) {
     EXPECT_FALSE(IsNull(3, 1));
     // Retrieved rows are not modified.
     EXPECT_EQ(GetRowStatus(report, 0, 1), 0);
+}
+
+// Texts whose characters all fit in a byte are kept narrow in the row's
+// block; every way of reading them gives back the text as it was fetched,
+// beside texts that do not fit, through sort, filter, the row's line, a
+// change with its original, the disk store and back, and a row copy.
+TEST_F(RetrieveTest, TextsKeptNarrowReadAsTheyWere) {
+    const std::u16string longText(300, u'\u00e9');  // longer than a line's own room
+    struct Word {
+        int id;
+        std::u16string text;  // empty with null: a null value
+        bool null;
+        bool narrow;
+    } words[] = {
+        {1, u"pear", false, true},
+        {2, u"caf\u00e9 \u00ff\u00a0x", false, true},
+        {3, u"\u20acuro", false, false},
+        {4, u"\u4e2d\u6587", false, false},
+        {5, u"", false, true},
+        {6, u"", true, false},
+        {7, longText, false, true},
+        {8, u"apple\ttab", false, true},
+    };
+    Exec(db, u"CREATE TABLE words (id INTEGER, word TEXT)");
+    for (const Word& w : words) {
+        std::u16string sql = u"INSERT INTO words VALUES (" + text16::FromUtf8(std::to_string(w.id)) + u", " +
+                             (w.null ? u"NULL" : u"'" + w.text + u"'") + u")";
+        Exec(db, sql.c_str());
+    }
+    const char16_t* source =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+        u"table(column=(type=long name=id dbname=\"words.id\")\n"
+        u" column=(type=char(400) name=word dbname=\"words.word\")\n"
+        u" retrieve=\"SELECT id, word FROM words ORDER BY id\")\n"
+        u"column(band=detail id=2 x=\"0\" y=\"0\" height=\"16\" width=\"40\")\n";
+    LXHostContext context{1};
+    LXInstance* r = RetrievedReport(source, &context, db, 8);
+    ASSERT_NE(r, nullptr);
+    LXDataBuffer* b = Table(r)->primaryBuffer;
+    auto textOf = [&](int32_t row, int original = 0) {
+        char16_t* text = nullptr;
+        int32_t length = 0;
+        int got = GetItemString(r, 0, row, 2, &text, original, 0, &length, r->pool, nullptr);
+        return got == -6 ? std::u16string(u"(null)") : std::u16string(text != nullptr ? text : u"(none)");
+    };
+    auto expected = [&](const Word& w) { return w.null ? std::u16string(u"(null)") : w.text; };
+    for (const Word& w : words) {
+        SCOPED_TRACE(w.id);
+        EXPECT_EQ(SlotIsNarrow(b->rows[w.id - 1][2]), w.narrow);
+        EXPECT_EQ(textOf(w.id), expected(w));
+    }
+    // The row's line (as run writes it).
+    RowTextWriter writer(r);
+    std::string line;
+    writer.AppendRow(1, &line);
+    EXPECT_EQ(line, "2\tcaf\xc3\xa9 \xc3\xbf\xc2\xa0x\n");
+    line.clear();
+    writer.AppendRow(6, &line);
+    EXPECT_EQ(line.size(), 2 + 600u + 1);
+    auto ids = [&] {
+        std::vector<int32_t> out;
+        for (int32_t row = 1; row <= GetRowCount(Table(r), bufferPrimary); ++row) {
+            double v = 0;
+            EXPECT_EQ(GetItemTyped(r, 0, 2, row, 1, &v, 0), 0);
+            out.push_back(int32_t(v));
+        }
+        return out;
+    };
+    // Sorted by the text in place, and by an expression over it: the order
+    // the collation gives the texts as fetched (nulls first).
+    for (bool upper : {false, true}) {
+        std::vector<const Word*> order;
+        for (const Word& w : words) order.push_back(&w);
+        std::stable_sort(order.begin(), order.end(), [&](const Word* a, const Word* c) {
+            if (a->null || c->null) return a->null && !c->null;
+            return upper ? text16::Collate(text16::ToUpper(a->text), text16::ToUpper(c->text)) < 0
+                         : text16::Collate(a->text, c->text) < 0;
+        });
+        std::vector<int32_t> want;
+        for (const Word* w : order) want.push_back(w->id);
+        const char16_t* spec = upper ? u"upper(word) A" : u"word A";
+        SCOPED_TRACE(text16::ToUtf8(spec));
+        ASSERT_EQ(SetSortSpec(r, spec), 1);
+        ASSERT_EQ(SortPrimaryRows(r, nullptr), 1);
+        EXPECT_EQ(ids(), want);
+    }
+    ASSERT_EQ(SetSortSpec(r, u"id A"), 1);
+    ASSERT_EQ(SortPrimaryRows(r, nullptr), 1);
+    // Filtered by the text in place and through a function of it.
+    for (const char16_t* filter : {u"word > 'd'", u"len(word) = 4"}) {
+        SCOPED_TRACE(text16::ToUtf8(filter));
+        ASSERT_EQ(SetFilterText(r, filter), 1);
+        ApplyFilter(r, 0, 0);
+        std::vector<int32_t> want;
+        for (const Word& w : words) {
+            if (!w.null && (filter[0] == u'w' ? text16::Collate(w.text, u"d") > 0 : w.text.size() == 4))
+                want.push_back(w.id);
+        }
+        EXPECT_EQ(ids(), want);
+        ASSERT_EQ(SetFilterText(r, u""), 0);
+        ApplyFilter(r, 0, 0);
+        ASSERT_EQ(SetSortSpec(r, u"id A"), 1);
+        ASSERT_EQ(SortPrimaryRows(r, nullptr), 1);
+    }
+    // A change keeps the narrow text as its original.
+    ASSERT_EQ(SetItemString(r, 0, 2, 2, u"new \u20ac"), 0);
+    EXPECT_EQ(textOf(2), u"new \u20ac");
+    EXPECT_EQ(textOf(2, 1), words[1].text);
+    // Into the disk store and back: the same texts.
+    ASSERT_EQ(SetItemStoreMode(r, 1), 1);
+    for (const Word& w : words) {
+        if (w.id != 2) {
+            EXPECT_EQ(textOf(w.id), expected(w)) << w.id;
+        }
+    }
+    EXPECT_EQ(textOf(2, 1), words[1].text);
+    ASSERT_EQ(SetItemStoreMode(r, 0), 1);
+    for (const Word& w : words) {
+        if (w.id != 2) {
+            EXPECT_EQ(textOf(w.id), expected(w)) << w.id;
+        }
+    }
+    // A row copied into another report's row reads the same.
+    LXInstance* other = MakeReport({{itemLong}, {itemString}});
+    ASSERT_TRUE(EnsureBuffers(other));
+    ItemSlot* target = AllocRowInBuffer(other, nullptr, 0);
+    ASSERT_NE(target, nullptr);
+    LXInstance* fresh = MakeReport({{itemLong}, {itemString}});
+    SetSelect(fresh, {}, u"SELECT id, word FROM words ORDER BY id");
+    SetTransObject(fresh, db);
+    ASSERT_EQ(RetrieveEntry(fresh, 0, nullptr), 8);
+    ASSERT_TRUE(SlotIsNarrow(Table(fresh)->primaryBuffer->rows[1][2]));
+    CopyRowFromInstance(other, target, fresh, Table(fresh)->primaryBuffer->rows[1]);
+    void* copied = FetchStoredItem(other, 2, 0, target[2]);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(copied)), words[1].text);
+    FreeRowCompletely(other, target);
+    DestroyRuntime(fresh);
+    DestroyRuntime(other);
+    lxDestroyInstance(r);
 }
 
 TEST_F(RetrieveTest, EventsInOrderWithTheirWords) {
