@@ -201,7 +201,11 @@ void UpdateVisibleRowRange(LXInstance* instance) {
     int32_t last;
     int32_t detail = RowDetailHeightPixels(instance);
     int32_t across = RowsAcrossOf(instance);
-    int32_t bottom = instance->vScrollPosition + instance->clientHeight;
+    // Rows show in the detail area a report window lays out under its
+    // header bands and above its footer; a report without a window counts
+    // its whole client height.
+    int32_t area = instance->window != nullptr ? instance->detailAreaHeight : instance->clientHeight;
+    int32_t bottom = instance->vScrollPosition + area;
     if (first >= count) {
         first = last = count - 1;
     } else if (detail <= 0) {
@@ -209,10 +213,10 @@ void UpdateVisibleRowRange(LXInstance* instance) {
     } else if (IsTree(instance)) {
         last = FindRowAtYBinary(instance, bottom) - 1;
     } else {
-        last = first + (instance->clientHeight / detail) * across + 1;
+        last = first + (area / detail) * across + 1;
     }
     last = std::clamp(last, first, count - 1);
-    // Rows whose bottom lies below the window bottom are not shown.
+    // Rows whose bottom lies below the detail area are not shown.
     while (last > first && RowY(instance, last) + RowHeight(instance, last) > bottom && last - first >= across) {
         --last;
     }

@@ -98,11 +98,12 @@ protected:
 };
 
 TEST_F(FetchOnResizeTest, AResizeThatShowsTheLastFetchedRowFetchesTheNext) {
-    // One window of rows: five whole rows shown and one more.
+    // One window of rows: four whole rows shown below the empty header,
+    // and two more fetched.
     const int32_t first = Fetched();
     ASSERT_EQ(first, 6);
     ASSERT_TRUE(Pending());
-    EXPECT_EQ(in_->tableData->lastVisibleRow, 4);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 3);
 
     // Wider, and a little taller: the last fetched row is still not shown.
     Resize(300, 100);
@@ -110,12 +111,12 @@ TEST_F(FetchOnResizeTest, AResizeThatShowsTheLastFetchedRowFetchesTheNext) {
     EXPECT_EQ(Fetched(), first);
     EXPECT_TRUE(Pending());
 
-    // Tall enough for fourteen rows: a batch for the new height comes and
+    // Tall enough for thirteen whole rows: a batch for the new height comes and
     // the rows are laid out below the first ones and painted.
     Resize(300, 280);
     EXPECT_EQ(Fetched(), first + 15);
     EXPECT_TRUE(Pending());
-    EXPECT_EQ(in_->tableData->lastVisibleRow, 13);
+    EXPECT_EQ(in_->tableData->lastVisibleRow, 12);
     for (int32_t row = 0; row < Fetched(); ++row) {
         EXPECT_EQ(DetailRowY(in_, row), row * kRowHeight) << row;
     }

@@ -34,7 +34,7 @@ namespace {
 
 constexpr char16_t kOwnerClass[] = u"lvInputTestOwner";
 
-// Header 0..20, rows of 20 pixels from 20, the footer 80..100. Column a
+// Header 0..20, three rows of 20 pixels from 21, the footer 100..120. Column a
 // takes the focus, b is protected, c is a check box; d_t is a text.
 std::u16string InputReport(const char* settings = "") {
     std::string s = std::string("release 10;\nlorvantine(units=1 processing=0 ") + settings +
@@ -144,7 +144,7 @@ protected:
         char16_t error[256] = {};
         in_ = lxCompile(source.c_str(), error, nullptr, 0);
         ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, owner_.window,
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 120, owner_.window,
                                         reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
         ASSERT_NE(window_, nullptr);
         in_->notifyCallback = RecordEvent;
@@ -214,7 +214,7 @@ TEST_F(ReportInputTest, ClicksTable) {
         {"protected item of row 3", 80, 65, 0, "501(3,b) 909(3,b)", "1/1"},
         {"text object of row 1", 200, 25, 0, "501(1,d_t) 909(1,d_t)", "1/1"},
         {"header text", 20, 10, 0, "501(0,h_t) 909(1,h_t)", "1/1"},
-        {"footer", 20, 90, 0, "501(0,-) 909(3,-)", "1/1"},
+        {"footer", 20, 110, 0, "501(0,-) 909(3,-)", "1/1"},
         {"the host takes the click", 10, 25, evClicked, "501(1,a) 909(1,a)", "1/1"},
         {"the host refuses the row", 10, 65, evRowFocusChanging, "501(3,a) 802 909(3,a)", "1/1"},
         {"item c of row 1", 150, 25, 0, "501(1,c) 802 800 700 909(1,c)", "0/3"},
@@ -441,7 +441,7 @@ TEST_F(ReportInputTest, DoubleAndRightClicksNameRowAndObject) {
     Open(InputReport());
     SendMessageW(window_, WM_LBUTTONDBLCLK, 0, MAKELPARAM(80, 45));
     SendMessageW(window_, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 65));
-    SendMessageW(window_, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 90));
+    SendMessageW(window_, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 110));
     EXPECT_EQ(Events(), "500(2,b) 90a(3,a) 90a(0,-)");
     EXPECT_EQ(in_->clickedRow, -1);
 }
