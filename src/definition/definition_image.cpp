@@ -846,7 +846,7 @@ public:
         if (in->tableData == nullptr) {
             return r_.Refuse("the report has no table");
         }
-        if (!BandChain(in->headerBands)) {
+        if (!BandChain(in->headerBands) || !HeaderNumbers(in->headerBands)) {
             return false;
         }
         for (BandDefinition* b : {in->footerBand, in->detailBand, in->summaryBand, in->backgroundBand,
@@ -902,6 +902,19 @@ private:
             if (!GobChain(b)) {
                 return false;
             }
+        }
+        return true;
+    }
+
+    // The header bands as the compiler keeps them: the report's own header
+    // first (numbered 1 or less), then the numbered ones ("header[N]", N of
+    // 2 or more) in the order of their numbers. No source makes another
+    // order, so a report loaded with one would not be what it writes.
+    bool HeaderNumbers(const BandDefinition* first) {
+        if (first->headerNumber > 0) return r_.Refuse("the first header band is a numbered one");
+        for (const BandDefinition* b = first->next; b != nullptr; b = b->next) {
+            if (b->headerNumber < 1 || b->headerNumber < b->prev->headerNumber)
+                return r_.Refuse("the header bands are not in the order of their numbers");
         }
         return true;
     }
