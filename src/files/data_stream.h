@@ -51,6 +51,11 @@ struct DataStreamOptions {
     // Writing the primary rows: the nested-data storage that takes the rows
     // of each row's nested children (null: none written).
     LXStorage* nest = nullptr;
+    // Writing the primary rows of describedReport: the definition saved
+    // beside them, whose columns the column records give (null: the
+    // report's own), so that the rows read back into what is loaded.
+    const LXInstance* describedReport = nullptr;
+    const LXInstance* savedDefinition = nullptr;
 };
 
 // Writes the rows of a buffer (code 0 primary, 1 delete, 2 filter): 0, or
@@ -74,8 +79,10 @@ int16_t ReadOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** ro
 // Every data stream of a report into a root storage: "data" and the
 // storage "neststg", "data_deleted" and "data_filtered" when those buffers
 // hold rows, "original_data" and the filtered and deleted original values.
-// 0, or -8 (the first failure ends it).
-int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates);
+// 0, or -8 (the first failure ends it). With savedDefinition (the
+// definition written beside the rows) the column records give its columns.
+int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates,
+                     const LXInstance* savedDefinition = nullptr);
 // Replaces the report's rows by those of a root storage and rebuilds what
 // depends on them (sort, groups, filter, aggregates, layout). 0; -8 without
 // "data" or when a stream does not read.

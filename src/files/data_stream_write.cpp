@@ -36,9 +36,14 @@ public:
         return out_.Write(tag, 8) && out_.Put32(uint32_t(table_->slotCount));
     }
 
-    bool Columns() {
+    bool Columns(const DataStreamOptions& options) {
+        const TableData* described = table_;
+        if (options.describedReport == instance_ && options.savedDefinition != nullptr) {
+            const TableData* saved = options.savedDefinition->tableData;
+            if (saved != nullptr && saved->slotCount == table_->slotCount) described = saved;
+        }
         for (int c = 0; c < table_->slotCount; ++c) {
-            const ColumnDesc& column = table_->columns[c];
+            const ColumnDesc& column = described->columns[c];
             uint8_t record[dataColumnRecordBytes] = {};
             const char16_t* name = c == 0 ? nullptr : column.name;
             for (size_t i = 0; name != nullptr && name[i] != 0 && i < 261; ++i) shWriteLE16(record + 2 * i, name[i]);
@@ -249,7 +254,7 @@ int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32
     bool primary = bufferCode == bufferPrimary;
     bool arguments = primary && instance->tableData->arguments.count > 0;
     DataWriter writer(stream->Inner(), instance);
-    bool ok = writer.Header(arguments) && (!primary || writer.Columns()) &&
+    bool ok = writer.Header(arguments) && (!primary || writer.Columns(options)) &&
               writer.Rows(rows, rowCount, options) && (!arguments || writer.Arguments()) && writer.Flush();
     return ok ? 0 : -8;
 }
@@ -261,11 +266,13 @@ int16_t WriteOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** r
     return writer.Header(false) && writer.Originals(rows, rowCount) && writer.Flush() ? 0 : -8;
 }
 
-int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates) {
+int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates, const LXInstance* savedDefinition) {
     if (root == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
     TableData* table = instance->tableData;
     DataStreamOptions options;
     options.rowStates = rowStates;
+    options.describedReport = instance;
+    options.savedDefinition = savedDefinition;
     int16_t result = WriteBufferStreams(root, instance, bufferPrimary, u"data", u"neststg", options);
     if (result == 0 && DeletedRowCount(table) > 0) {
         result = WriteBufferStreams(root, instance, bufferDelete, u"data_deleted", u"nestdata_deleted", options);

@@ -209,8 +209,10 @@ int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int rowState) {
     LXInstance* fresh = FreshDefinition(instance, &source);
     if (fresh == nullptr) return -1;
     int16_t written = WriteFSInfo(root) ? lxSaveStorageStg(root, source, fresh) : 0;
-    lxDestroyInstance(fresh);
-    if (written != 1) return -1;
+    if (written != 1) {
+        lxDestroyInstance(fresh);
+        return -1;
+    }
     // The running report's counters in place of the fresh definition's.
     WriteStateCounters(root, instance);
     // The data of the report's OLE objects, then its child reports (with
@@ -221,8 +223,12 @@ int32_t SaveQMRFile(LXStorage* root, LXInstance* instance, int rowState) {
         olestg->Release();
     }
     SaveChildReports(root, instance);
-    // The rows; like the child reports, they do not change the result.
-    if (instance->tableData != nullptr) WriteAllData(root, instance, rowState != 0);
+    // The rows, described as the definition saved beside them has its
+    // columns (a report loaded from an older image may hold columns its
+    // written source no longer gives); like the child reports, they do not
+    // change the result.
+    if (instance->tableData != nullptr) WriteAllData(root, instance, rowState != 0, fresh);
+    lxDestroyInstance(fresh);
     return instance->tableData != nullptr ? GetRowCount(instance->tableData, bufferPrimary) : 0;
 }
 
