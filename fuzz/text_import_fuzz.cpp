@@ -1,8 +1,9 @@
 // Fuzz target: any bytes as a delimited-text import (the first byte picks tab
 // or comma separation) into a report with a column of every kind. An import
 // adds every row of the text or none: a refused import leaves the rows as
-// they were, an accepted one adds exactly the rows the splitter finds, and
-// every added row reads back as display text.
+// they were, an accepted one adds exactly the rows the splitter finds (but
+// a first record that names the columns), and every added row reads back as
+// display text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "data/text_import.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -33,6 +35,20 @@ const char16_t* const kSource =
     u" column=(type=real name=r dbname=\"t.r\")\n"
     u" column=(type=ulong name=u dbname=\"t.u\"))\n"
     u"data(1, \"kept\", 2.5, 2024-01-05, 1.25, 10:30:00, 2024-01-05 10:30:00, 0.5, 7)\n";
+
+// A first record whose every field names its column (by name or database
+// name, without case) is the file's header: it is not imported.
+bool NamesItsColumns(const std::vector<std::u16string>& record) {
+    static const char16_t* const kNames[] = {u"id", u"name", u"amount", u"day", u"price",
+                                             u"at", u"stamp", u"r",      u"u"};
+    if (record.empty() || record.size() > std::size(kNames)) return false;
+    for (size_t f = 0; f < record.size(); ++f) {
+        const std::u16string name = kNames[f];
+        if (record[f].empty() || !(text16::EqualNoCase(record[f], name) || text16::EqualNoCase(record[f], u"t." + name)))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -53,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::vector<std::u16string>> rows;
         int32_t ignored = 0;
         if (!SplitDelimitedText(text, separator, &rows, &ignored)) std::abort();
-        if (after != before + added || size_t(added) != rows.size()) std::abort();
+        const size_t header = !rows.empty() && NamesItsColumns(rows[0]) ? 1 : 0;
+        if (after != before + added || size_t(added) != rows.size() - header) std::abort();
         for (int32_t r = before; r < after; ++r)
             for (int c = 1; c < table->slotCount; ++c) (void)GetItemDisplayText(report, bufferPrimary, r, c);
     }
