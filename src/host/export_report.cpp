@@ -278,8 +278,6 @@ bool UseXmlTemplate(LXInstance* instance, ExportRequest* request, char* message,
     return true;
 }
 
-// XML: the reasons of a template that does not parse, or of an error of
-// the XML writer, go into the message.
 // XML written as the rows are fetched, when the report's layout and its
 // template let it (XmlExportStream::Streams): each row is written and let go.
 bool BeginXmlStream(LXInstance* instance, void* context) {
@@ -330,6 +328,8 @@ int FinishXmlStream(ExportRequest* request, char* message, size_t capacity) {
     return 0;
 }
 
+// XML: the reasons of a template that does not parse, or of an error of
+// the XML writer, go into the message.
 int ExportXml(LXInstance* instance, ExportRequest* request, int32_t rows, char* message, size_t capacity) {
     if (!UseXmlTemplate(instance, request, message, capacity)) return 1;
     std::u16string errors;
