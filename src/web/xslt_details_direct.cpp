@@ -428,7 +428,9 @@ bool TextNumber(std::string_view s, double* v) {
     return true;
 }
 
-void EscapeText(std::string_view s, std::string* out) {
+// Text as the XHTML serialiser writes it: in text "<", ">", "&" and CR
+// escaped; in an attribute also the quote, LF and tab.
+void Escape(std::string_view s, bool attribute, std::string* out) {
     size_t from = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const char* with = nullptr;
@@ -437,29 +439,12 @@ void EscapeText(std::string_view s, std::string* out) {
             case '>': with = "&gt;"; break;
             case '&': with = "&amp;"; break;
             case '\r': with = "&#13;"; break;
-            default: continue;
+            case '"': with = attribute ? "&quot;" : nullptr; break;
+            case '\n': with = attribute ? "&#10;" : nullptr; break;
+            case '\t': with = attribute ? "&#9;" : nullptr; break;
+            default: break;
         }
-        out->append(s.substr(from, i - from));
-        out->append(with);
-        from = i + 1;
-    }
-    out->append(s.substr(from));
-}
-
-void EscapeAttr(std::string_view s, std::string* out) {
-    size_t from = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char* with = nullptr;
-        switch (s[i]) {
-            case '<': with = "&lt;"; break;
-            case '>': with = "&gt;"; break;
-            case '&': with = "&amp;"; break;
-            case '"': with = "&quot;"; break;
-            case '\n': with = "&#10;"; break;
-            case '\r': with = "&#13;"; break;
-            case '\t': with = "&#9;"; break;
-            default: continue;
-        }
+        if (with == nullptr) continue;
         out->append(s.substr(from, i - from));
         out->append(with);
         from = i + 1;
@@ -605,7 +590,7 @@ private:
             out_->push_back(' ');
             out_->append(name);
             out_->append("=\"");
-            EscapeAttr(value, out_);
+            Escape(value, true, out_);
             out_->push_back('"');
         }
     }
@@ -617,7 +602,7 @@ private:
             return;
         }
         Start();
-        EscapeText(text, out_);
+        Escape(text, false, out_);
     }
 
     bool Run(const std::vector<Instr>& body, const xmlNode* node, Frame& frame, bool atDetail) {
