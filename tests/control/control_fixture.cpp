@@ -3,6 +3,7 @@
 #include "data/runtime.h"
 #include "host/startup.h"
 #include "core/instance_registry.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -103,4 +104,28 @@ HWND ReportWindowTest::Create(DWORD style, const char16_t* text) {
 
 void ReportWindowTest::DestroyReport() {
     DestroyRuntime(instance_);
+}
+
+HWND OpenReportWindow(HWND owner, const std::u16string& source, int width, int height, LXInstance** instance) {
+    char16_t error[256] = {};
+    *instance = lxCompile(source.c_str(), error, nullptr, 0);
+    if (*instance == nullptr) {
+        ADD_FAILURE() << text16::ToUtf8(error);
+        return nullptr;
+    }
+    HWND window = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, width, height, owner,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, *instance);
+    if (window == nullptr) {
+        ADD_FAILURE() << "no report window";
+        return nullptr;
+    }
+    lvPumpMessages();
+    UpdateWindow(window);
+    return window;
+}
+
+void CloseReportWindow(HWND window, LXInstance* instance) {
+    if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+    if (instance != nullptr && IsLiveInstance(instance)) DestroyRuntime(instance);
+    lvResetQueue();
 }

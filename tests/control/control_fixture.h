@@ -38,6 +38,14 @@ private:
     const char16_t* className_;
 };
 
+// A report compiled from source in a visible width x height child window
+// (id 7) of owner, its messages pumped and the window painted: the window,
+// the report in *instance. Null, with the test failed, when the source does
+// not compile or no window comes.
+HWND OpenReportWindow(HWND owner, const std::u16string& source, int width, int height, LXInstance** instance);
+// The window and the report's run time go; the message queue is emptied.
+void CloseReportWindow(HWND window, LXInstance* instance);
+
 // Every call as "Name(arg,arg)"; each answers `answer`.
 class RecordingWorkers : public ReportWorkers {
 public:

@@ -72,21 +72,13 @@ class HotItemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         lvThemeSetProvider(&theme_);
-        char16_t error[256] = {};
-        in_ = lxCompile(kReport.c_str(), error, nullptr, 0);
-        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 300, 120, owner_.window,
-                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        window_ = OpenReportWindow(owner_.window, kReport, 300, 120, &in_);
         ASSERT_NE(window_, nullptr);
-        lvPumpMessages();
-        UpdateWindow(window_);
         ASSERT_NE(in_->screenRenderer, nullptr);
         ASSERT_NE(in_->screenRenderer->theme(), nullptr);
     }
     void TearDown() override {
-        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
-        lvResetQueue();
+        CloseReportWindow(window_, in_);
         lvThemeSetProvider(nullptr);
     }
     GobDefinition* Object(const char* name) {

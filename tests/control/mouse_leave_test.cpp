@@ -53,19 +53,11 @@ class MouseLeaveTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (GetParam()) lvThemeSetProvider(&theme_);
-        char16_t error[256] = {};
-        in_ = lxCompile(kReport.c_str(), error, nullptr, 0);
-        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, owner_.window,
-                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        window_ = OpenReportWindow(owner_.window, kReport, 200, 100, &in_);
         ASSERT_NE(window_, nullptr);
-        lvPumpMessages();
-        UpdateWindow(window_);
     }
     void TearDown() override {
-        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
-        lvResetQueue();
+        CloseReportWindow(window_, in_);
         lvThemeSetProvider(nullptr);
     }
     // Paints that leaving the window caused.

@@ -38,19 +38,11 @@ protected:
         clock_.now = (int64_t(20000) * 86400 + 10 * 3600) * 1000000 + 500000;  // 10:00:00.5
         clock_.ticks = 5000;
         previous_ = shSetClock(&clock_);
-        char16_t error[256] = {};
-        in_ = lxCompile(kReport.c_str(), error, nullptr, 0);
-        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, owner_.window,
-                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        window_ = OpenReportWindow(owner_.window, kReport, 200, 100, &in_);
         ASSERT_NE(window_, nullptr);
-        lvPumpMessages();
-        UpdateWindow(window_);
     }
     void TearDown() override {
-        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
-        lvResetQueue();
+        CloseReportWindow(window_, in_);
         shSetClock(previous_);
     }
     std::vector<COLORREF> Clock() {

@@ -42,19 +42,11 @@ class VisibleRowsTest : public ::testing::Test {
 protected:
     void Open(int header, int footer, int height) {
         height_ = height;
-        char16_t error[256] = {};
-        in_ = lxCompile(Report(header, footer).c_str(), error, nullptr, 0);
-        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 200, height,
-                                        owner_.window, reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        window_ = OpenReportWindow(owner_.window, Report(header, footer), 200, height, &in_);
         ASSERT_NE(window_, nullptr);
-        lvPumpMessages();
-        UpdateWindow(window_);
     }
     void TearDown() override {
-        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
-        lvResetQueue();
+        CloseReportWindow(window_, in_);
     }
     std::string Describe(const char16_t* request) {
         char16_t* answer = lxDescribe(window_, request);

@@ -26,19 +26,11 @@ constexpr char16_t kOwnerClass[] = u"lvWindowQueriesTestOwner";
 class WindowQueriesTest : public ::testing::Test {
 protected:
     void Open(const std::u16string& source, int width, int height) {
-        char16_t error[256] = {};
-        in_ = lxCompile(source.c_str(), error, nullptr, 0);
-        ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
-        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, width, height, owner_.window,
-                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
+        window_ = OpenReportWindow(owner_.window, source, width, height, &in_);
         ASSERT_NE(window_, nullptr);
-        lvPumpMessages();
-        UpdateWindow(window_);
     }
     void TearDown() override {
-        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
-        if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
-        lvResetQueue();
+        CloseReportWindow(window_, in_);
     }
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessageW(window_, message, wParam, lParam);
