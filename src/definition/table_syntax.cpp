@@ -194,6 +194,13 @@ int LXTable::WriteSyntax(SyntaxContext* ctx) {
         AppendOut(ctx, table->updateKeyInPlace != 0 ? u" updatekeyinplace=yes" : u" updatekeyinplace=no");
         AppendOut(ctx, kLineEnd);
         AppendOut(ctx, u" ");
+    } else if (table->updateWhere != 0 || table->updateKeyInPlace != 0) {
+        // Set without an update table: kept, so that the source gives them back.
+        AppendOut(ctx, u" updatewhere=");
+        AppendOutNumber(ctx, table->updateWhere);
+        AppendOut(ctx, table->updateKeyInPlace != 0 ? u" updatekeyinplace=yes" : u" updatekeyinplace=no");
+        AppendOut(ctx, kLineEnd);
+        AppendOut(ctx, u" ");
     }
     if (table->retrieveAsNeeded != 0) {
         AppendOut(ctx, u" retrieve.asneeded=yes");
