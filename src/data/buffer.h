@@ -14,11 +14,12 @@
 // Slot 0 holds the report that owns the row's data (the one whose settings
 // the row's geometry takes when it is made) in its low 48 bits and the
 // header's byte offset in the block in its high 16 bits. The header is
-// packed to 4-byte alignment (36 bytes), so that it follows the values with
+// packed to 4-byte alignment (20 bytes), so that it follows the values with
 // at most 2 bytes between.
 //
 // An item slot holds 0 for a null item, the address of the value (low bit
-// 0), or a disk item store offset (low bit 1, see item_store.h). A value
+// 0), a string kept one byte a character in the block (kNarrowTextBit), or
+// a disk item store offset (low bit 1; see item_store.h for both). A value
 // kept in the row's block is freed with the row: freeing it alone (FreeItem,
 // FreeItemValue) does nothing.
 #pragma once
