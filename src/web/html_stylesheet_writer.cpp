@@ -122,8 +122,22 @@ void LXHTML32WithStyleSheet::SheetColor(const char16_t* property, uint32_t color
     sheet_.append(text);
 }
 
+namespace {
+
+// The value in upper-case hexadecimal, exactly this many digits ("%04lX",
+// "%08lX" of values that fit).
+void AppendHex(std::u16string* out, uint32_t value, int digits) {
+    static const char16_t kDigits[] = u"0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out->push_back(kDigits[(value >> shift) & 0xF]);
+}
+
+}  // namespace
+
 std::u16string LXHTML32WithStyleSheet::StyleKey(const CellStyle& s) {
-    std::u16string key(s.font);
+    std::u16string key;
+    const std::u16string_view font(s.font);
+    key.reserve(font.size() + 48);
+    key.append(font);
     key.push_back(s.italic ? u'I' : u'N');
     key.push_back(s.underline ? u'U' : u'N');
     key.push_back(s.strikeOut ? u'S' : u'N');
@@ -131,12 +145,12 @@ std::u16string LXHTML32WithStyleSheet::StyleKey(const CellStyle& s) {
     for (int code : {static_cast<int>(s.alignment), static_cast<int>(s.borderStyle), s.borderWidthKind, s.overflow,
                      s.wordBreak})
         key.push_back(static_cast<char16_t>(u'0' + code));
-    AppendFormat(&key, "%04lX", static_cast<uint16_t>(s.fontWeight));
-    AppendFormat(&key, "%08lX", s.textColor);
-    AppendFormat(&key, "%08lX", s.backColor);
-    AppendFormat(&key, "%08lX", static_cast<uint32_t>(s.borderWidth));
+    AppendHex(&key, static_cast<uint16_t>(s.fontWeight), 4);
+    AppendHex(&key, s.textColor, 8);
+    AppendHex(&key, s.backColor, 8);
+    AppendHex(&key, static_cast<uint32_t>(s.borderWidth), 8);
     key.push_back(static_cast<char16_t>(u'0' + s.cursor));
-    AppendFormat(&key, "%08lX", s.borderColor);
+    AppendHex(&key, s.borderColor, 8);
     return key;
 }
 

@@ -124,7 +124,8 @@ const char16_t* LXHTMLTemplateArgs::GetVariable(char16_t c) {
     case u'N': return settings_ != nullptr ? settings_->objectName : nullptr;
     case u'R':
         rowRead = true;
-        return Number(row);
+        ++rowReads;
+        return rowText != nullptr ? rowText : Number(row);
     case u'S': return text;
     default: return nullptr;
     }

@@ -59,8 +59,12 @@ public:
     const char16_t* text;
     int32_t rowOffset;
     // Set when an expansion asked for the row ("$R"): otherwise its text is
-    // the same for every row.
+    // the same for every row. rowReads counts the times it was asked.
     bool rowRead = false;
+    int32_t rowReads = 0;
+    // When set, "$R" gives this text in place of the row's number (a mark
+    // that a caller replaces by each row's number afterwards).
+    const char16_t* rowText = nullptr;
 
 private:
     const char16_t* Number(int32_t value);

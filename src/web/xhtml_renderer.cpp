@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "core/instance.h"
@@ -50,6 +51,13 @@ std::u16string Number(long value) {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", value);
     return AsciiText(text);
+}
+
+// The decimal digits of the value, as Number writes them.
+void AppendNumber(std::u16string* out, long value) {
+    char digits[24];
+    const auto made = std::to_chars(digits, digits + sizeof digits, value);
+    for (const char* c = digits; c != made.ptr; ++c) out->push_back(char16_t(*c));
 }
 
 std::u16string Path16(const std::string& utf8) { return text16::FromUtf8(utf8); }
@@ -163,7 +171,9 @@ void AppendKeyText(std::u16string* key, const char16_t* text) {
 
 // Every value of the expansion's arguments but the row, and the section.
 std::u16string ExpansionKey(const LXHTMLTemplateArgs& a, const char16_t* section) {
-    std::u16string key = section;
+    std::u16string key;
+    key.reserve(160);
+    key = section;
     key.push_back(u'\0');
     AppendKeyNumber(&key, a.column);
     AppendKeyNumber(&key, a.rowOffset);
@@ -181,26 +191,62 @@ std::u16string ExpansionKey(const LXHTMLTemplateArgs& a, const char16_t* section
 constexpr size_t kKeptExpansionSize = 1024;
 constexpr size_t kKeptExpansions = 4096;
 
+// Stands for the row's number in an expanded text kept for every row: a
+// noncharacter, which no section holds; an expansion where it turns up more
+// often than the row was asked for is not kept.
+constexpr char16_t kRowMark = 0xFDD0;
+constexpr char16_t kRowMarkText[] = {kRowMark, 0};
+
+// The kept text with each mark replaced by the row's number.
+void AppendWithRow(std::u16string* out, std::u16string_view text, int32_t row) {
+    const std::u16string number = Number(row);
+    size_t at = 0;
+    for (size_t mark; (mark = text.find(kRowMark, at)) != std::u16string_view::npos; at = mark + 1) {
+        out->append(text.substr(at, mark - at));
+        out->append(number);
+    }
+    out->append(text.substr(at));
+}
+
 }  // namespace
 
 void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
     LXXHTML10* w = Writer();
     if (w == nullptr) return;
-    // A section's text that does not ask for the row is the same for every
-    // row of a control: it is expanded once a page.
+    // A section's text is the same for every row of a control but for the
+    // row's number where it asks for it: it is expanded once a page, the
+    // row's number put in for each row.
     std::u16string key = ExpansionKey(*args_, section);
     auto kept = expansions_.find(key);
     if (kept != expansions_.end()) {
-        out->append(kept->second);
+        if (kept->second.rowMarks)
+            AppendWithRow(out, kept->second.text, args_->row);
+        else
+            out->append(kept->second.text);
         return;
     }
     args_->rowRead = false;
+    args_->rowReads = 0;
+    args_->rowText = kRowMarkText;
     shTextBuffer text{};
     w->ExpandSection(std::u16string_view(library_), section, args_.get(), &text);
+    args_->rowText = nullptr;
     const std::u16string_view made = shTextBufferView(&text);
-    out->append(made);
-    if (!args_->rowRead && made.size() <= kKeptExpansionSize && expansions_.size() < kKeptExpansions)
-        expansions_.emplace(std::move(key), std::u16string(made));
+    const bool keep = made.size() <= kKeptExpansionSize && expansions_.size() < kKeptExpansions;
+    if (!args_->rowRead) {
+        out->append(made);
+        if (keep) expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), false});
+    } else if (std::count(made.begin(), made.end(), kRowMark) == args_->rowReads) {
+        AppendWithRow(out, made, args_->row);
+        if (keep) expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), true});
+    } else {
+        // The mark came with another value: the section is expanded again
+        // with the row's number, and not kept.
+        shTextBuffer again{};
+        w->ExpandSection(std::u16string_view(library_), section, args_.get(), &again);
+        out->append(shTextBufferView(&again));
+        shTextBufferFree(&again);
+    }
     shTextBufferFree(&text);
 }
 
@@ -323,14 +369,29 @@ std::u16string LXXHTMLRenderer::GetControlObjectName() const {
 }
 
 std::u16string LXXHTMLRenderer::GetObjectName(const GobDefinition* object, int32_t index) const {
-    const std::u16string name = object != nullptr && object->name != nullptr ? object->name : u"no_name";
-    const std::u16string prefix = (settings_ != nullptr ? settings_->shortName : std::u16string()) + u"_" + name;
+    // Asked for every object of every row: made in place.
+    std::u16string name;
+    const std::u16string_view own = object != nullptr && object->name != nullptr ? object->name : u"no_name";
+    if (settings_ != nullptr) name.reserve(settings_->shortName.size() + own.size() + 24);
+    if (settings_ != nullptr) name = settings_->shortName;
+    name += u'_';
+    name += own;
     if (instance_ != nullptr && object != nullptr && object->band == instance_->detailBand && !Embedded()) {
         const int32_t r = currentRow_ - std::max(firstRow_, 0);
-        return index == -1 ? prefix + u"_" + Number(r) : prefix + u"_" + Number(index) + u"_" + Number(r);
+        if (index != -1) {
+            name += u'_';
+            AppendNumber(&name, index);
+        }
+        name += u'_';
+        AppendNumber(&name, r);
+        return name;
     }
-    if (Nested()) return prefix + u"_nested";
-    return index == -1 ? prefix : prefix + u"_" + Number(index);
+    if (Nested()) return name + u"_nested";
+    if (index != -1) {
+        name += u'_';
+        AppendNumber(&name, index);
+    }
+    return name;
 }
 
 std::u16string LXXHTMLRenderer::GetBandName(const BandDefinition* band, int32_t row) const {

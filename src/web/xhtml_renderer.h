@@ -154,9 +154,14 @@ protected:
     std::unique_ptr<LXHTMLTemplateArgs> args_;
     std::u16string library_;
     mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for library_
-    // Expanded sections that did not ask for the row, by section and the
-    // other arguments (see Expand), for the page being written.
-    std::unordered_map<std::u16string, std::u16string> expansions_;
+    // Expanded sections by section and the arguments but the row (see
+    // Expand), for the page being written: the text, where the row's
+    // number stands as a mark when the section asked for it.
+    struct KeptExpansion {
+        std::u16string text;
+        bool rowMarks = false;
+    };
+    std::unordered_map<std::u16string, KeptExpansion> expansions_;
     int32_t currentRow_ = -1;
     int32_t outsideDetail_ = 0;
     int32_t firstRow_ = -1;

@@ -39,10 +39,14 @@ std::u16string Trimmed(std::u16string_view text) {
 // The class a look is named by: the short name and the style id in
 // hexadecimal, "_" written "-".
 std::u16string StyleClassName(std::u16string_view shortName, uint32_t id) {
-    std::u16string name(shortName);
-    AppendFormat(&name, "%lX", id);
-    for (char16_t& c : name)
-        if (c == u'_') c = u'-';
+    std::u16string name;
+    name.reserve(shortName.size() + 8);
+    for (char16_t c : shortName) name.push_back(c == u'_' ? u'-' : c);
+    // The id in upper-case hexadecimal ("%lX").
+    static const char16_t kDigits[] = u"0123456789ABCDEF";
+    int shift = 28;
+    while (shift > 0 && (id >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) name.push_back(kDigits[(id >> shift) & 0xF]);
     return name;
 }
 
@@ -53,6 +57,27 @@ void StoreClassName(CellStyle* style, std::u16string_view name) {
 }
 
 }  // namespace
+
+LXXHTML10::Look LXXHTML10::LookOf(const CellStyle& s) {
+    Look look;
+    for (size_t i = 0; i < look.font.size() && s.font[i] != 0; ++i) look.font[i] = s.font[i];
+    look.flags[0] = s.italic;
+    look.flags[1] = s.underline;
+    look.flags[2] = s.strikeOut;
+    look.flags[3] = s.transparent;
+    look.codes[0] = s.alignment;
+    look.codes[1] = s.borderStyle;
+    look.codes[2] = s.borderWidthKind;
+    look.codes[3] = s.overflow;
+    look.codes[4] = s.wordBreak;
+    look.fontWeight = s.fontWeight;
+    look.borderWidth = s.borderWidth;
+    look.cursor = s.cursor;
+    look.textColor = s.textColor;
+    look.backColor = s.backColor;
+    look.borderColor = s.borderColor;
+    return look;
+}
 
 std::u16string LXXHTML10::StyleKey(const CellStyle& s) const {
     // The HTML look without its border colour (the XHTML rules never write
@@ -242,24 +267,44 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
     if (styles_ == nullptr || styles_->Root() == nullptr || keys_ == nullptr) return xhFail;
     xmlNode* root = styles_->Root();
     std::u16string key;
-    bool known = false;
+    std::u16string_view lookKey;  // the key of a known entry
+    XhtmlStyleKey* known = nullptr;
     pending_.reset();
     if (parser_ != nullptr && !parser_->CurrentName().empty()) {
         key = parser_->CurrentName();
-        known = keys_->count(key) != 0;
-        if (!known) {
+        auto found = keys_->find(key);
+        if (found != keys_->end()) {
+            known = &found->second;
+        } else {
             parser_->ParseTemplateStyle();
             XhtmlDeclarations* d = parser_->StyleDeclarations();
             if (d != nullptr && !d->empty()) pending_ = std::make_unique<XhtmlDeclarations>(*d);
         }
     }
-    if (!known && pending_ == nullptr) {
-        key = StyleKey(*style);
-        known = keys_->count(key) != 0;
+    if (known == nullptr && pending_ == nullptr) {
+        const Look look = LookOf(*style);
+        KnownLook* met = nullptr;
+        for (size_t i = 0; i < knownLookCount_ && met == nullptr; ++i)
+            if (knownLooks_[i].look == look) met = &knownLooks_[i];
+        if (met == nullptr) {
+            met = &knownLooks_[nextKnownLook_];
+            nextKnownLook_ = (nextKnownLook_ + 1) % knownLooks_.size();
+            if (knownLookCount_ < knownLooks_.size()) ++knownLookCount_;
+            met->look = look;
+            met->key = StyleKey(*style);
+            met->entry = nullptr;
+        }
+        if (met->entry == nullptr) {
+            auto found = keys_->find(met->key);
+            if (found != keys_->end()) met->entry = &found->second;
+        }
+        known = met->entry;
+        lookKey = met->key;
     }
+    if (known != nullptr && lookKey.empty()) lookKey = key;
 
-    if (known) {
-        XhtmlStyleKey& entry = (*keys_)[key];
+    if (known != nullptr) {
+        XhtmlStyleKey& entry = *known;
         std::u16string name;
         if (className != nullptr) {
             name = className;
@@ -269,7 +314,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
             StoreClassName(style, name);
         }
         const std::u16string selector = u"." + name;
-        if (entry.rule == nullptr) entry.rule = FindRuleByKey(key);
+        if (entry.rule == nullptr) entry.rule = FindRuleByKey(lookKey);
         if (!entry.selectors.insert(selector).second) {
             *selectorPresent = true;
             return xhOk;
@@ -278,6 +323,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
         return xhOk;
     }
 
+    if (pending_ == nullptr) key = lookKey;
     std::u16string name;
     if (className != nullptr) {
         name = className;

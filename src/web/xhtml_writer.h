@@ -19,6 +19,7 @@
 // document escapes once when serialised: callers pass plain text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -279,6 +280,26 @@ protected:
         parsedAttributes_;
     static constexpr size_t kKeptAttributeText = 2048;
     static constexpr size_t kKeptAttributeTexts = 4096;
+    // The looks met last, each with its style key and, once there is one,
+    // its entry: the cells of every row repeat them, and the key is long to
+    // make. A look is what StyleKey reads of a cell style.
+    struct Look {
+        std::array<char16_t, 64> font{};
+        int32_t flags[4] = {};  // italic, underline, strike-out, transparent
+        int32_t codes[5] = {};  // alignment, border style and width kind, overflow, word break
+        int32_t fontWeight = 0, borderWidth = 0, cursor = 0;
+        uint32_t textColor = 0, backColor = 0, borderColor = 0;
+        bool operator==(const Look&) const = default;
+    };
+    static Look LookOf(const CellStyle& style);
+    struct KnownLook {
+        Look look;
+        std::u16string key;
+        XhtmlStyleKey* entry = nullptr;  // entries of the key table never move
+    };
+    std::array<KnownLook, 8> knownLooks_;
+    size_t knownLookCount_ = 0;
+    size_t nextKnownLook_ = 0;
     // The last script element was begun in the text section.
     bool scriptInText_ = false;
     // Position rules not yet in the style document: their CSS lines one

@@ -119,8 +119,19 @@ int Depth(const xmlNode* node) {
 
 std::string XmlUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Printable ASCII (and tab, line feed, carriage return), the usual
+    // text, byte for byte; the rest from the first other character on.
+    out.resize(text.size());
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) break;
+        out[i] = char(c);
+    }
+    if (i == text.size()) return out;
+    out.resize(i);
+    out.reserve(i + (text.size() - i) * 3);
+    for (; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);

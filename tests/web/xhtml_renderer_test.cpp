@@ -252,6 +252,35 @@ TEST_F(XhtmlRenderer, RadioButtonsWithNoColumnsAcrossPutOneOptionALine) {
     }
 }
 
+// The events that name a row are made once a page and given each row's
+// number, also where a value in them holds the character that stands for
+// the row meanwhile (the row's number does not go there).
+TEST_F(XhtmlRenderer, RowEventsNameEachRow) {
+    for (const std::string on : {"Y", "Y\xEF\xB7\x90"}) {
+        const std::string source =
+            "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\n"
+            "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(4) name=flag dbname=\"t.flag\"))\n"
+            "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id)\n"
+            "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"20\" name=flag tabsequence=10"
+            " checkbox.text=\"On\" checkbox.on=\"" + on + "\" checkbox.off=\"N\")\n"
+            "data(1, \"" + on + "\", 2, \"N\", 3, \"" + on + "\")\n";
+        xml_test::Report r(source);
+        ASSERT_NE(r.instance, nullptr);
+        const Page page = RenderPage(r.instance, 0);
+        for (int row = 0; row < 3; ++row) {
+            const std::string n = std::to_string(row);
+            EXPECT_EQ(Query(page.text, "string(//div[@id=\"webLX_detail_" + n + "\"]/@onclick)"),
+                      "webLX.itemClicked(" + n + ", -1, 'lorvantine', 0);")
+                << page.text;
+            EXPECT_EQ(Query(page.text, "string(//input[@name=\"webLX_flag_" + n + "\"]/@onclick)"),
+                      "this.bChanged = true; webLX.setCheckboxValue(this, '" + on +
+                          "', 'N'); webLX.AcceptText(); return webLX.itemClicked(" + n + ", 2, 'flag', 0);");
+            EXPECT_EQ(Query(page.text, "string(//input[@name=\"webLX_flag_" + n + "\"]/@onfocus)"),
+                      "webLX.itemGainFocus(" + n + ", 2, this, webLX.gobs['flag']);");
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
