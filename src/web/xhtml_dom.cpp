@@ -32,6 +32,10 @@ void DomSetAttr(xmlNode* element, std::u16string_view name, std::u16string_view 
     if (element != nullptr) LXXML::SetAttribute(element, name, value);
 }
 
+void DomSetAttr(xmlNode* element, const char* name, std::u16string_view value) {
+    if (element != nullptr) xmlSetProp(element, reinterpret_cast<const xmlChar*>(name), X(XmlUtf8(value)));
+}
+
 void DomRemoveAttr(xmlNode* element, std::u16string_view name) {
     if (element != nullptr) LXXML::RemoveAttribute(element, name);
 }

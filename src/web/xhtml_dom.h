@@ -35,6 +35,8 @@ std::u16string DomAttr(const xmlNode* element, std::u16string_view name);
 // True when the attribute exists and is not empty.
 bool DomHasAttr(const xmlNode* element, std::u16string_view name);
 void DomSetAttr(xmlNode* element, std::u16string_view name, std::u16string_view value);
+// The same for an attribute whose (ASCII) name the caller writes out.
+void DomSetAttr(xmlNode* element, const char* name, std::u16string_view value);
 void DomRemoveAttr(xmlNode* element, std::u16string_view name);
 // The element's tag name (empty for other nodes).
 std::u16string DomName(const xmlNode* node);

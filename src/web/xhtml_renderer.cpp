@@ -210,19 +210,83 @@ void AppendWithRow(std::u16string* out, std::u16string_view text, int32_t row) {
 
 }  // namespace
 
+namespace {
+
+// The numbers and texts of the arguments that make an expansion's key.
+void ArgsNumbers(const LXHTMLTemplateArgs& a, int32_t* numbers) {
+    numbers[0] = a.column;
+    numbers[1] = a.rowOffset;
+    numbers[2] = a.autoSelect;
+    for (int i = 0; i < 5; ++i) {
+        numbers[3 + i] = a.numbers[i];
+        numbers[8 + i] = a.flags[i];
+    }
+}
+
+std::array<const char16_t*, 6> ArgsTexts(const LXHTMLTemplateArgs& a) {
+    return {a.gobName, a.action, a.body, a.displayFormat, a.editFormat, a.text};
+}
+
+void AppendKept(std::u16string* out, std::u16string_view text, bool rowMarks, int32_t row) {
+    if (rowMarks)
+        AppendWithRow(out, text, row);
+    else
+        out->append(text);
+}
+
+}  // namespace
+
+void LXXHTMLRenderer::ForgetExpansions() {
+    expansions_.clear();
+    for (RecentExpansion& r : recentExpansions_) r.kept = nullptr;
+    nextRecentExpansion_ = 0;
+}
+
+const LXXHTMLRenderer::KeptExpansion* LXXHTMLRenderer::RecentExpansionOf(const char16_t* section) const {
+    int32_t numbers[13];
+    ArgsNumbers(*args_, numbers);
+    const std::array<const char16_t*, 6> texts = ArgsTexts(*args_);
+    for (const RecentExpansion& r : recentExpansions_) {
+        if (r.kept == nullptr || !std::equal(numbers, numbers + 13, r.numbers) || r.section != section) continue;
+        bool same = true;
+        for (size_t i = 0; i < texts.size() && same; ++i)
+            same = (texts[i] != nullptr) == r.given[i] && (texts[i] == nullptr || r.texts[i] == texts[i]);
+        if (same) return r.kept;
+    }
+    return nullptr;
+}
+
+void LXXHTMLRenderer::RememberExpansion(const char16_t* section, const KeptExpansion* kept) {
+    RecentExpansion& r = recentExpansions_[nextRecentExpansion_];
+    nextRecentExpansion_ = (nextRecentExpansion_ + 1) % recentExpansions_.size();
+    r.section = section;
+    ArgsNumbers(*args_, r.numbers);
+    const std::array<const char16_t*, 6> texts = ArgsTexts(*args_);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        r.given[i] = texts[i] != nullptr;
+        if (texts[i] != nullptr)
+            r.texts[i] = texts[i];
+        else
+            r.texts[i].clear();
+    }
+    r.kept = kept;
+}
+
 void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
     LXXHTML10* w = Writer();
     if (w == nullptr) return;
     // A section's text is the same for every row of a control but for the
     // row's number where it asks for it: it is expanded once a page, the
     // row's number put in for each row.
+    if (const KeptExpansion* recent = RecentExpansionOf(section)) {
+        AppendKept(out, recent->text, recent->rowMarks, args_->row);
+        return;
+    }
     std::u16string key = ExpansionKey(*args_, section);
     auto kept = expansions_.find(key);
     if (kept != expansions_.end()) {
-        if (kept->second.rowMarks)
-            AppendWithRow(out, kept->second.text, args_->row);
-        else
-            out->append(kept->second.text);
+        AppendKept(out, kept->second.text, kept->second.rowMarks, args_->row);
+        RememberExpansion(section, &kept->second);
         return;
     }
     args_->rowRead = false;
@@ -235,10 +299,14 @@ void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
     const bool keep = made.size() <= kKeptExpansionSize && expansions_.size() < kKeptExpansions;
     if (!args_->rowRead) {
         out->append(made);
-        if (keep) expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), false});
+        if (keep)
+            RememberExpansion(section,
+                              &expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), false}).first->second);
     } else if (std::count(made.begin(), made.end(), kRowMark) == args_->rowReads) {
         AppendWithRow(out, made, args_->row);
-        if (keep) expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), true});
+        if (keep)
+            RememberExpansion(section,
+                              &expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), true}).first->second);
     } else {
         // The mark came with another value: the section is expanded again
         // with the row's number, and not kept.
@@ -276,7 +344,7 @@ bool LXXHTMLRenderer::FocusIndicatorApplies() const {
 
 void LXXHTMLRenderer::BeginDocument() {
     clientModel_.BeginPage();
-    expansions_.clear();
+    ForgetExpansions();
     currentRow_ = -1;
     LXXHTML10* w = Writer();
     if (w == nullptr) return;

@@ -7,6 +7,7 @@
 // bands and their objects by absolute positions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,7 +83,7 @@ public:
     void SetScriptLibrary(std::u16string library) {
         library_ = std::move(library);
         sectionsPresent_.clear();
-        expansions_.clear();
+        ForgetExpansions();
     }
     LXXHTMLGenArgs* Settings() const { return settings_; }
     LXXHTML10* Writer() const;
@@ -162,6 +163,21 @@ protected:
         bool rowMarks = false;
     };
     std::unordered_map<std::u16string, KeptExpansion> expansions_;
+    // The kept expansions asked for last, by their arguments as they were
+    // (the controls of every row ask for the same ones in turn): found again
+    // without making their key.
+    struct RecentExpansion {
+        std::u16string section;
+        int32_t numbers[13] = {};  // column, row offset, auto-select, the numbers and flags
+        std::u16string texts[6];   // object name, action, body, formats, text
+        bool given[6] = {};
+        const KeptExpansion* kept = nullptr;
+    };
+    std::array<RecentExpansion, 8> recentExpansions_;
+    size_t nextRecentExpansion_ = 0;
+    void ForgetExpansions();
+    const KeptExpansion* RecentExpansionOf(const char16_t* section) const;
+    void RememberExpansion(const char16_t* section, const KeptExpansion* kept);
     int32_t currentRow_ = -1;
     int32_t outsideDetail_ = 0;
     int32_t firstRow_ = -1;

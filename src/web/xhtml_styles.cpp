@@ -238,7 +238,7 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
     int32_t status = xhOk;
     if (!omitItemScript_ && !placed) status = WriteStyleRule(element, style, className, &present);
     const std::u16string name = className != nullptr ? std::u16string(className) : std::u16string(style->className);
-    if (!name.empty() && !placed) DomSetAttr(element, u"class", name);
+    if (!name.empty() && !placed) DomSetAttr(element, "class", name);
     if (withTabIndex && style->tabIndex != -1) {
         const long index = style->tabIndex == 32765 || style->tabIndex == 32766 ? -style->tabIndex : style->tabIndex;
         char text[24];

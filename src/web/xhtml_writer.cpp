@@ -81,7 +81,8 @@ xmlNode* LXXHTML10::GetLastWritten() const { return current_ != nullptr ? curren
 // ---- create, attach, enter, leave ---------------------------------------------
 
 xmlNode* LXXHTML10::Create(const char* tag) {
-    xmlNode* element = page_ != nullptr ? page_->CreateElement(AsciiText(tag)) : nullptr;
+    xmlNode* element =
+        page_ != nullptr ? xmlNewDocNode(page_->Doc(), nullptr, reinterpret_cast<const xmlChar*>(tag), nullptr) : nullptr;
     if (element == nullptr) ReportError(136);
     return element;
 }
@@ -113,17 +114,18 @@ int32_t LXXHTML10::Leave() {
 }
 
 void LXXHTML10::Set(xmlNode* element, const char* name, const char16_t* value) {
-    if (value != nullptr) DomSetAttr(element, AsciiText(name), value);
+    if (value != nullptr) DomSetAttr(element, name, value);
 }
 
 void LXXHTML10::SetEmpty(xmlNode* element, const char* name, const char16_t* value) {
-    DomSetAttr(element, AsciiText(name), TextOrEmpty(value));
+    DomSetAttr(element, name, TextOrEmpty(value));
 }
 
 void LXXHTML10::SetNumber(xmlNode* element, const char* name, long value) {
     char text[24];
     std::snprintf(text, sizeof text, "%ld", value);
-    DomSetAttr(element, AsciiText(name), AsciiText(text));
+    if (element != nullptr)
+        xmlSetProp(element, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(text));
 }
 
 int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
