@@ -12,6 +12,17 @@ const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
 
+// An attribute's name in lower case: ASCII names (all of them but a few)
+// letter by letter, as the full mapping has them.
+std::u16string LowerName(std::u16string_view name) {
+    std::u16string out(name);
+    for (char16_t& c : out) {
+        if (c >= 0x80) return text16::ToLower(name);
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::u16string AsciiText(const char* text) {
@@ -117,7 +128,7 @@ void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
         if (i >= n) break;
         const size_t nameStart = i;
         while (i < n && text[i] != u'=' && !IsBlank(text[i])) ++i;
-        std::u16string name = text16::ToLower(text.substr(nameStart, i - nameStart));
+        std::u16string name = LowerName(text.substr(nameStart, i - nameStart));
         size_t look = i;
         while (look < n && IsBlank(text[look])) ++look;
         std::u16string value;
