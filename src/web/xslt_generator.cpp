@@ -111,7 +111,9 @@ LXXSLTGenerator::LXXSLTGenerator(const XsltGeneratorSettings& settings)
     spoolRows_ = dataRoot_ != nullptr && settings_.pagingMethod == xsPagingPostBack;
 }
 
-LXXSLTGenerator::~LXXSLTGenerator() = default;
+LXXSLTGenerator::~LXXSLTGenerator() {
+    if (openRow_ != nullptr) xmlFreeNode(openRow_);
+}
 
 // ---- saves ---------------------------------------------------------------------
 
@@ -123,6 +125,7 @@ int32_t LXXSLTGenerator::SaveStylesheet(std::u16string_view path) {
 
 int32_t LXXSLTGenerator::SaveData(std::u16string_view path) {
     if (data_->Doc() == nullptr) return xsFail;
+    AttachOpenRow();
     data_->SetXmlDeclaration(u"1.0", u"UTF-8", u"");
     return data_->SaveToFile(path, u"UTF-8", false);
 }
@@ -130,6 +133,7 @@ int32_t LXXSLTGenerator::SaveData(std::u16string_view path) {
 int32_t LXXSLTGenerator::SaveDataToText(std::u16string* out) {
     // Characters, without a declaration: the page's script parses them.
     if (out == nullptr || data_->Doc() == nullptr) return xsFail;
+    AttachOpenRow();
     return data_->SaveToText(false, u"UTF-16", out);
 }
 
@@ -320,6 +324,7 @@ int32_t LXXSLTGenerator::PadLastPage() {
 
 int32_t LXXSLTGenerator::SeparatePlaceholderRow() {
     if (dataRoot_ == nullptr) return xsFail;
+    AttachOpenRow();
     xmlNode* last = nullptr;
     for (xmlNode* c = dataRoot_->last; c != nullptr && last == nullptr; c = c->prev) {
         if (DomName(c) == u"detail") last = c;

@@ -94,6 +94,11 @@ public:
     // Children put before the root's walked ones later (its style sheet
     // links) are walked as its first, as a walk of the whole page would.
     int32_t WalkBefore(xmlNode* stop, bool release);
+    // Whether the detail rows of a page posted back go to the data's spool
+    // as text once finished, without entering the data document (the
+    // default), or enter it and are spooled from there. The saved data is
+    // the same.
+    void WriteRowsAsText(bool asText) { rowsAsText_ = asText; }
     // The element whose children WalkBefore walked last (null before).
     xmlNode* WalkedParent() const { return open_.empty() ? nullptr : open_.back().element; }
     // XML client paging with several rows per detail: moves the placeholder
@@ -168,6 +173,11 @@ public:
 private:
     enum class Kind { Text, Markup, CheckBox, Radio, Link, EditField, List, Container, Static, StaticResolved };
     Kind Classify(xmlNode* element, xmlNode** input);
+    int32_t GenerateNode(xmlNode* node);
+    int32_t WalkPartBefore(xmlNode* stop, bool release);
+    // The detail row made outside the data: put in its place, or spooled.
+    void AttachOpenRow();
+    void SpoolOpenRow();
     int32_t WalkElement(xmlNode* element);
     int32_t WritePendingApplyTemplates();
     int32_t BandRowStep(xmlNode* element, bool* dropped, std::u16string* idSuffix);
@@ -227,5 +237,9 @@ private:
     int32_t classSuffixNumber_ = 0;
     int32_t unmatched_ = 0;  // templates named for want of a match
     bool spoolRows_ = false;  // finished detail rows leave the data document
+    bool rowsAsText_ = true;
+    xmlNode* openRow_ = nullptr;        // the detail row being made outside the data
+    xmlNode* openRowAnchor_ = nullptr;  // the data root's last child when it began
+    int walkDepth_ = 0;
     std::vector<OpenElement> open_;
 };

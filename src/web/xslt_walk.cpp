@@ -30,6 +30,14 @@ std::u16string Decimal(long value) { return AsciiText(std::to_string(value).c_st
 }  // namespace
 
 int32_t LXXSLTGenerator::Generate(xmlNode* node) {
+    ++walkDepth_;
+    const int32_t result = GenerateNode(node);
+    // A walk ended: the data row still open takes its place in the data.
+    if (--walkDepth_ == 0) AttachOpenRow();
+    return result;
+}
+
+int32_t LXXSLTGenerator::GenerateNode(xmlNode* node) {
     if (node == nullptr) return xsFail;
     int32_t result = xsOk;
     if (!open_.empty() && node == open_.front().element) {
@@ -168,7 +176,11 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
         rootTemplateMade_ = true;
         rootApplyPending_ = true;
     } else {
-        if (insideBandRow_ && dataPos_ != nullptr && dataPos_->parent != nullptr) {
+        if (insideBandRow_ && dataPos_ != nullptr && dataPos_ == openRow_) {
+            insideBandRow_ = false;
+            dataPos_ = dataRoot_;
+            SpoolOpenRow();
+        } else if (insideBandRow_ && dataPos_ != nullptr && dataPos_->parent != nullptr) {
             xmlNode* finished = dataPos_;
             dataPos_ = dataPos_->parent;
             insideBandRow_ = false;
@@ -241,7 +253,14 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
             xmlNode* d = NewData(dataName);
             int32_t r = d != nullptr ? xsOk : xsFail;
             if (r >= 0 && !currentRow_.empty()) DomSetAttr(d, u"row", currentRow_);
-            if (r >= 0) r = Append(dataPos_, d);
+            if (r >= 0 && spoolRows_ && rowsAsText_ && dataName == u"detail" && dataPos_ == dataRoot_) {
+                // A detail row of a page posted back is made outside the
+                // data and goes to the spool as text once finished.
+                openRow_ = d;
+                openRowAnchor_ = dataRoot_->last;
+            } else if (r >= 0) {
+                r = Append(dataPos_, d);
+            }
             if (r < 0) {
                 xmlFreeNode(templ);
                 return r;
@@ -301,6 +320,7 @@ int32_t LXXSLTGenerator::CloseCopy(xmlNode* copy, const std::u16string& idSuffix
         lastRowSeen_ < settings_.rowCount - settings_.rowsPerDetail && insideBandRow_ && dataPos_ != nullptr &&
         dataPos_ != dataRoot_) {
         // The summary shows on the last page only.
+        AttachOpenRow();
         DomRemove(dataPos_);
         dataPos_ = dataRoot_->last != nullptr ? dataRoot_->last : dataRoot_;
     }
@@ -411,6 +431,14 @@ int32_t LXXSLTGenerator::WalkChildren(OpenElement& frame, xmlNode* stop, bool re
 
 int32_t LXXSLTGenerator::WalkBefore(xmlNode* stop, bool release) {
     if (stop == nullptr) return xsOk;
+    // The walk goes on after this part: a data row still open stays open.
+    ++walkDepth_;
+    const int32_t r = WalkPartBefore(stop, release);
+    --walkDepth_;
+    return r;
+}
+
+int32_t LXXSLTGenerator::WalkPartBefore(xmlNode* stop, bool release) {
     std::vector<xmlNode*> chain;
     for (xmlNode* p = stop->parent; p != nullptr && p->type == XML_ELEMENT_NODE; p = p->parent) chain.push_back(p);
     if (chain.empty()) return xsOk;
@@ -473,6 +501,33 @@ int32_t LXXSLTGenerator::WalkLeadingChildren(OpenElement& frame) {
         moved = next;
     }
     return xsOk;
+}
+
+void LXXSLTGenerator::AttachOpenRow() {
+    xmlNode* row = openRow_;
+    if (row == nullptr) return;
+    openRow_ = nullptr;
+    // Where it would have stood had it been appended when it began.
+    if (openRowAnchor_ != nullptr) {
+        xmlAddNextSibling(openRowAnchor_, row);
+    } else if (dataRoot_->children != nullptr) {
+        xmlAddPrevSibling(dataRoot_->children, row);
+    } else {
+        xmlAddChild(dataRoot_, row);
+    }
+}
+
+void LXXSLTGenerator::SpoolOpenRow() {
+    xmlNode* row = openRow_;
+    if (row == nullptr) return;
+    if (dataRoot_->last != openRowAnchor_) {
+        // Something came after it meanwhile: spooled from its place.
+        AttachOpenRow();
+        if (!data_->Spool(row)) spoolRows_ = false;
+        return;
+    }
+    openRow_ = nullptr;
+    if (!data_->SpoolDetached(row, dataRoot_)) spoolRows_ = false;
 }
 
 int32_t LXXSLTGenerator::FinishWalk() {

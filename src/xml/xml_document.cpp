@@ -115,6 +115,21 @@ int Depth(const xmlNode* node) {
     return depth;
 }
 
+// UTF-8 of libxml2 into wide text (ASCII, the usual case, byte for byte).
+void AssignWide(const unsigned char* utf8, std::u16string* out) {
+    if (utf8 == nullptr) {
+        out->clear();
+        return;
+    }
+    const unsigned char* c = utf8;
+    while (*c != 0 && *c < 0x80) ++c;
+    if (*c == 0) {
+        out->assign(utf8, c);
+        return;
+    }
+    *out = text16::FromUtf8(reinterpret_cast<const char*>(utf8));
+}
+
 }  // namespace
 
 std::string XmlUtf8(std::u16string_view text) {
@@ -145,7 +160,9 @@ std::string XmlUtf8(std::u16string_view text) {
 }
 
 std::u16string XmlWide(const unsigned char* utf8) {
-    return utf8 != nullptr ? text16::FromUtf8(reinterpret_cast<const char*>(utf8)) : std::u16string();
+    std::u16string out;
+    AssignWide(utf8, &out);
+    return out;
 }
 
 LXXML::LXXML() {
@@ -292,6 +309,19 @@ void LXXML::SetAttribute(xmlNode* element, std::u16string_view name, std::u16str
 bool LXXML::GetAttribute(const xmlNode* element, std::u16string_view name, std::u16string* value) {
     if (element == nullptr) return false;
     std::string n = XmlUtf8(name);
+    if (element->type == XML_ELEMENT_NODE) {
+        // The attribute's one text child read in place; anything else (and
+        // a default of the document type) as libxml2 gives it.
+        for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+            if (a->ns != nullptr || !xmlStrEqual(a->name, X(n))) continue;
+            const xmlNode* t = a->children;
+            if (t == nullptr || t->next != nullptr || (t->type != XML_TEXT_NODE && t->type != XML_CDATA_SECTION_NODE))
+                break;
+            if (t->content == nullptr) return false;
+            AssignWide(t->content, value);
+            return true;
+        }
+    }
     xmlChar* v = xmlGetNoNsProp(element, X(n));
     if (v == nullptr) return false;
     *value = XmlWide(v);
@@ -392,6 +422,81 @@ bool LXXML::IsMarker(const xmlNode* node, size_t* index) const {
 
 namespace {
 
+// Text as xmlNodeDump escapes it in content: < > & and CR.
+void AppendEscapedText(std::string* out, const char* text) {
+    for (const char* c = text; *c != 0; ++c) {
+        switch (*c) {
+        case '<': out->append("&lt;"); break;
+        case '>': out->append("&gt;"); break;
+        case '&': out->append("&amp;"); break;
+        case '\r': out->append("&#13;"); break;
+        default: out->push_back(*c);
+        }
+    }
+}
+
+// An attribute value as xmlNodeDump escapes it: also the quote, LF and
+// TAB. False for a value beyond ASCII, which libxml2 writes as character
+// references or not depending on the document's encoding.
+bool AppendEscapedAttribute(std::string* out, const char* text) {
+    for (const char* c = text; *c != 0; ++c) {
+        switch (*c) {
+        case '<': out->append("&lt;"); break;
+        case '>': out->append("&gt;"); break;
+        case '&': out->append("&amp;"); break;
+        case '"': out->append("&quot;"); break;
+        case '\n': out->append("&#10;"); break;
+        case '\r': out->append("&#13;"); break;
+        case '\t': out->append("&#9;"); break;
+        default:
+            if (static_cast<unsigned char>(*c) >= 0x80) return false;
+            out->push_back(*c);
+        }
+    }
+    return true;
+}
+
+// The text xmlNodeDump writes (unformatted) for a plain subtree: elements
+// and attributes without namespaces, attribute values of text alone, and
+// text. False for anything else (the caller then dumps it with libxml2).
+bool DumpPlain(const xmlNode* node, std::string* out) {
+    if (node->type == XML_TEXT_NODE) {
+        if (node->name != xmlStringText) return false;  // text written unescaped
+        if (node->content != nullptr) AppendEscapedText(out, reinterpret_cast<const char*>(node->content));
+        return true;
+    }
+    if (node->type != XML_ELEMENT_NODE || node->ns != nullptr || node->nsDef != nullptr || node->name == nullptr)
+        return false;
+    const char* name = reinterpret_cast<const char*>(node->name);
+    out->push_back('<');
+    out->append(name);
+    for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
+        if (a->type != XML_ATTRIBUTE_NODE || a->ns != nullptr || a->name == nullptr) return false;
+        out->push_back(' ');
+        out->append(reinterpret_cast<const char*>(a->name));
+        out->append("=\"");
+        for (const xmlNode* v = a->children; v != nullptr; v = v->next) {
+            if (v->type != XML_TEXT_NODE) return false;
+            if (v->content != nullptr && !AppendEscapedAttribute(out, reinterpret_cast<const char*>(v->content)))
+                return false;
+        }
+        out->push_back('"');
+    }
+    if (node->children == nullptr) {
+        if (xmlSaveNoEmptyTags != 0) return false;
+        out->append("/>");
+        return true;
+    }
+    out->push_back('>');
+    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (!DumpPlain(c, out)) return false;
+    }
+    out->append("</");
+    out->append(name);
+    out->push_back('>');
+    return true;
+}
+
 }  // namespace
 
 bool LXXML::AppendToSpool(void* context, const char* bytes, size_t size) {
@@ -406,11 +511,7 @@ bool LXXML::AppendToSpool(void* context, const char* bytes, size_t size) {
 
 bool LXXML::Spool(xmlNode* node) {
     if (node == nullptr || node->parent == nullptr) return false;
-    if (spool_ == nullptr) {
-        // Only appended to; read back by position (WriteSpooled).
-        if ((spool_ = std::tmpfile()) == nullptr) return false;
-        std::setvbuf(spool_, nullptr, _IOFBF, 1 << 20);
-    }
+    if (!OpenSpool()) return false;
     long start = spoolSize_;
     // One buffer for every row spooled: it keeps the room the rows needed.
     struct BufferFree {
@@ -445,6 +546,53 @@ bool LXXML::Spool(xmlNode* node) {
     markers_.push_back({range});
     xmlReplaceNode(node, marker);
     xmlFreeNode(node);
+    return true;
+}
+
+bool LXXML::SpoolDetached(xmlNode* node, xmlNode* parent) {
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || node->parent != nullptr || node->doc != doc_ ||
+        parent == nullptr || parent->doc != doc_)
+        return false;
+    static thread_local std::string text;
+    text.clear();
+    if (!DumpPlain(node, &text) || (spool_ == nullptr && !OpenSpool())) {
+        // libxml2's own dump, from the place the node would have had.
+        if (xmlAddChild(parent, node) == nullptr) return false;
+        return Spool(node);
+    }
+    const long start = spoolSize_;
+    if (!AppendToSpool(this, text.data(), text.size())) {
+        xmlAddChild(parent, node);
+        return false;
+    }
+    const Range range{start, text.size()};
+    size_t index = 0;
+    if (IsMarker(parent->last, &index)) {
+        std::vector<Range>& ranges = markers_[index];
+        if (!ranges.empty() && ranges.back().offset + long(ranges.back().size) == start) {
+            ranges.back().size += range.size;
+        } else {
+            ranges.push_back(range);
+        }
+    } else {
+        std::string data = std::to_string(markers_.size());
+        xmlNode* marker = xmlNewDocPI(doc_, X(markerTarget_), X(data));
+        if (marker == nullptr) {
+            xmlAddChild(parent, node);
+            return false;
+        }
+        markers_.push_back({range});
+        xmlAddChild(parent, marker);
+    }
+    xmlFreeNode(node);
+    return true;
+}
+
+bool LXXML::OpenSpool() {
+    if (spool_ != nullptr) return true;
+    // Only appended to; read back by position (WriteSpooled).
+    if ((spool_ = std::tmpfile()) == nullptr) return false;
+    std::setvbuf(spool_, nullptr, _IOFBF, 1 << 20);
     return true;
 }
 

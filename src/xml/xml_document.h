@@ -102,6 +102,13 @@ public:
     // its place (merged with the marker just before it); saving writes the
     // spooled text at the marker. False when the spool cannot be written.
     bool Spool(xmlNode* node);
+    // The same for an element made for the document but never put in it:
+    // its text goes to the spool as if it had been appended to parent and
+    // spooled (written directly where it is plain, else by libxml2), and
+    // the node is freed. False when the spool cannot be written (the node
+    // then stands as parent's last child) or for another kind of node
+    // (left as it is).
+    bool SpoolDetached(xmlNode* node, xmlNode* parent);
     // True for the marker that stands for spooled nodes.
     bool IsSpoolMarker(const xmlNode* node) const {
         size_t index = 0;
@@ -118,6 +125,7 @@ private:
         long offset;
         size_t size;
     };
+    bool OpenSpool();
     bool WriteSpooled(size_t marker, ByteSink sink, void* context);
     // Writes UTF-8 text with its markers expanded.
     // intoSpool: the sink appends to the spool itself.

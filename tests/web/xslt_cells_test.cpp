@@ -335,3 +335,63 @@ TEST(XsltCells, TextCellOfTheLabelStyleKeepsItsWholeKey) {
     Transformed out(run.gen);
     EXPECT_EQ(out.X("string(//span[@id=\"name_1\"])"), "Bo");
 }
+
+// Detail rows written to the data's spool as text save as the same data as
+// rows made in the data document and spooled from there: every kind of
+// cell, values that need escaping in text and in attributes, empty and
+// missing values, and rows the text cannot carry (a comment in a markup
+// cell, a row number beyond ASCII), which go through the document.
+TEST(XsltCells, DetailRowsSpooledAsTextAreTheRowsOfTheDocument) {
+    auto row = [](int r, const std::string& text, const std::string& value, bool checked, const char* radio,
+                  const std::string& markup) {
+        const std::string n = std::to_string(r);
+        std::string cells = "<span id=\"name_" + n + "\">" + text + "</span>";
+        cells += "<input type=\"text\" name=\"amt_" + n + "\" value=\"" + value + "\"/>";
+        cells += "<span id=\"paid_" + n + "\"><input type=\"checkbox\" name=\"paid_" + n + "\"" +
+                 (checked ? " checked=\"checked\"" : "") + " value=\"" + (checked ? value : "N") + "\"/>Paid</span>";
+        cells += "<span id=\"st_" + n + "\">";
+        for (const char* v : {"A", "B"}) {
+            cells += "<input type=\"radio\" name=\"st_" + n + "\"" +
+                     (radio != nullptr && std::string(v) == radio ? " checked=\"checked\"" : "") + " value=\"" + v +
+                     "\"/>";
+        }
+        cells += "</span><select name=\"dept_" + n + "\"><option value=\"A\">A</option>";
+        cells += "<option value=\"" + value + "\" selected=\"selected\" notinoption=\"true\">" + value + "</option>";
+        cells += "</select><span class=\"id_" + n + "\"><a name=\"idlink\" href=\"show?id=" + value + "\">" + value +
+                 "</a></span><div id=\"note_" + n + "\" valueishtml=\"1\">" + markup + "</div>";
+        return cells;
+    };
+    std::vector<std::string> rows = {
+        row(0, "Ann", "1", true, "A", "<b>bold</b> text"),
+        row(1, "a &amp; b &lt;c&gt; \"q\" 'a' ]]&gt;", "x &amp; &lt;y&gt; &quot;q&quot;", false, nullptr, ""),
+        row(2, "tab\tand&#13;\nlines", "tab\tand&#13;&#10;lines", true, "B", "<i a=\"&lt;&amp;\">&amp;</i>"),
+        row(3, "C\xC3\xA9line \xF0\x9F\x98\x80", "\xC3\xA9", false, "A", "<b/>"),
+        row(4, "", "", true, nullptr, "<b><!-- note --></b>"),
+        row(5, "  spaces  ", " ", false, "B", "plain"),
+    };
+    std::string page = "<div id=\"dw_1\">";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string n = std::to_string(i);
+        // The fifth row's number is beyond ASCII.
+        page += "<div class=\"dw_1_detail_" + n + "\" id=\"dw_1_detail_" + n + "\" __qvband=\"detail\" row=\"" + n +
+                (i == 4 ? "\xC3\xA9" : "") + "\">" + rows[i] + "</div>";
+    }
+    page += "<div class=\"dw_1_footer\" id=\"dw_1_footer\" row=\"5\"><span class=\"t_end\">end</span></div></div>";
+    std::string data[2];
+    for (bool asText : {true, false}) {
+        LXXML doc;
+        ASSERT_EQ(doc.LoadText(text16::FromUtf8(page)), xmlOk) << page;
+        LXXSLTGenerator gen(Settings(xsPagingPostBack, 1, 6));
+        gen.WriteRowsAsText(asText);
+        ASSERT_EQ(gen.Generate(xmlDocGetRootElement(doc.Doc())), xsOk);
+        data[asText] = Save(gen.Data());
+    }
+    EXPECT_EQ(data[true], data[false]);
+    EXPECT_NE(data[false].find("<detail row=\"1\"><name>a &amp; b &lt;c&gt; \"q\" 'a' ]]&gt;</name><amt>x &amp;"),
+              std::string::npos)
+        << data[false];
+    EXPECT_NE(data[false].find("<dept notinoption=\"true\">x &amp; &lt;y&gt; \"q\"</dept>"), std::string::npos);
+    EXPECT_EQ(Query(data[true], "count(/dw_1/detail)"), "6");
+    EXPECT_EQ(Query(data[true], "string(/dw_1/detail[3]/name)"), "tab\tand\r\nlines");
+    EXPECT_EQ(Query(data[true], "string(/dw_1/detail[5]/amt)"), "");
+}

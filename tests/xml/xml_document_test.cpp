@@ -170,6 +170,79 @@ TEST(XmlDocument, SpooledNodesAreSavedWhereTheyStood) {
     EXPECT_NE(a.find(u"<row>4&lt;&amp;&gt;</row></rows><foot/>"), std::u16string::npos) << text16::ToUtf8(a);
 }
 
+// Rows never put in the tree and spooled as text are saved as the same
+// rows appended and spooled by libxml2's dump: values that need escaping in
+// text and in attributes, empty and missing values, nested elements, and
+// rows the text writer leaves to libxml2 (a comment, a CDATA section, an
+// attribute beyond ASCII), between rows kept in the tree.
+TEST(XmlDocument, RowsSpooledAsTextAreTheRowsDumped) {
+    std::u16string every;  // every ASCII character (the controls become U+FFFD)
+    for (char16_t c = 1; c < 0x80; ++c) every.push_back(c);
+    const struct {
+        const char16_t* text;  // null: no text node
+        const char16_t* attribute;  // null: no attribute
+        int extra;  // 0 none, 1 a nested element, 2 a comment, 3 a CDATA section
+    } rows[] = {
+        {u"plain", u"0", 0},
+        {u"a & b <c> d \"q\" 'a' ]]> &amp;", u"a & b <c> \"q\" 'a'", 0},
+        {u"tab\tand\r\nlines\r", u"tab\tand\r\nlines", 0},
+        {every.c_str(), every.c_str(), 0},
+        {u"C\u00E9line \U0001F600", u"1", 0},
+        {u"", u"", 0},
+        {nullptr, nullptr, 0},
+        {u"  spaces  ", u"  ", 1},
+        {u"x", u"C\u00E9line", 0},
+        {u"x", u"2", 2},
+        {u"x<", u"3", 3},
+    };
+    LXXML kept, spooled;
+    for (LXXML* doc : {&kept, &spooled}) {
+        xmlNode* root = nullptr;
+        ASSERT_EQ(doc->CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
+        int n = 0;
+        for (const auto& r : rows) {
+            if (n++ % 4 == 3) xmlAddChild(root, doc->CreateElement(u"between"));
+            xmlNode* row = doc->CreateElement(u"row");
+            if (r.attribute != nullptr) LXXML::SetAttribute(row, u"v", r.attribute);
+            xmlNode* cell = doc->CreateElement(u"cell");
+            xmlAddChild(row, cell);
+            if (r.text != nullptr) doc->AppendText(cell, r.text);
+            if (r.extra == 1) {
+                xmlNode* inner = doc->CreateElement(u"inner");
+                LXXML::SetAttribute(inner, u"w", u"<&>");
+                doc->AppendText(inner, u"&");
+                xmlAddChild(cell, inner);
+                xmlAddChild(row, doc->CreateElement(u"empty"));
+            }
+            if (r.extra == 2) xmlAddChild(cell, doc->CreateComment(u"note"));
+            if (r.extra == 3) xmlAddChild(cell, doc->CreateCDATASection(u"<raw>"));
+            if (doc == &kept) {
+                xmlAddChild(root, row);
+            } else {
+                ASSERT_TRUE(doc->SpoolDetached(row, root));
+            }
+        }
+        xmlAddChild(root, doc->CreateElement(u"foot"));
+        doc->SetXmlDeclaration(u"1.0", u"UTF-8", u"");
+    }
+    std::u16string a, b;
+    ASSERT_EQ(kept.SaveToText(false, u"", &a), xmlOk);
+    ASSERT_EQ(spooled.SaveToText(false, u"", &b), xmlOk);
+    EXPECT_EQ(text16::ToUtf8(b), text16::ToUtf8(a));
+    EXPECT_NE(a.find(u"<row v=\"a &amp; b &lt;c&gt; &quot;q&quot; 'a'\"><cell>a &amp; b &lt;c&gt; d \"q\""),
+              std::u16string::npos)
+        << text16::ToUtf8(a);
+    // Only elements made for the document and not in it.
+    xmlNode* root = spooled.Root();
+    xmlNode* inTree = root->children;
+    while (inTree != nullptr && inTree->type != XML_ELEMENT_NODE) inTree = inTree->next;
+    ASSERT_NE(inTree, nullptr);
+    EXPECT_FALSE(spooled.SpoolDetached(inTree, root));
+    xmlNode* other = kept.CreateElement(u"other");
+    EXPECT_FALSE(spooled.SpoolDetached(other, root));
+    xmlFreeNode(other);
+}
+
 TEST(XmlDocument, SavedInTheEncodingAskedFor) {
     TempFile file("latin.xml");
     LXXML doc;
