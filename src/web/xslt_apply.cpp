@@ -11,7 +11,9 @@
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -370,47 +372,82 @@ bool ApplyWhole(const std::string& sheetPath, const std::string& dataPath,
     return sink(text);
 }
 
-// The runs of details into sink; the rest of the page around them.
+// The text of the runs of details, kept until the page around them is
+// known (it needs the elements after the details too): in memory, and past
+// a few MiB in a temporary file. Handed on piece by piece as it came.
+class HeldPieces {
+public:
+    HeldPieces() = default;
+    HeldPieces(const HeldPieces&) = delete;
+    HeldPieces& operator=(const HeldPieces&) = delete;
+    ~HeldPieces() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+
+    bool Add(std::string_view piece) {
+        if (piece.empty()) return true;
+        sizes_.push_back(piece.size());
+        held_.append(piece);
+        return held_.size() < kInMemory || Spill();
+    }
+
+    bool HandOn(const std::function<bool(std::string_view)>& sink) {
+        if (file_ != nullptr && (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)) return false;
+        size_t at = 0;  // in the whole text: the file's part, then the memory's
+        std::string piece;
+        for (size_t size : sizes_) {
+            if (at >= inFile_) {
+                if (!sink(std::string_view(held_).substr(at - inFile_, size))) return false;
+            } else {
+                const size_t fromFile = std::min(size, inFile_ - at);
+                piece.resize(fromFile);
+                if (std::fread(piece.data(), 1, fromFile, file_) != fromFile) return false;
+                piece.append(held_, 0, size - fromFile);
+                if (!sink(piece)) return false;
+            }
+            at += size;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t kInMemory = size_t(2) << 20;
+
+    bool Spill() {
+        if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return false;
+        if (std::fwrite(held_.data(), 1, held_.size(), file_) != held_.size()) return false;
+        inFile_ += held_.size();
+        held_.clear();
+        return true;
+    }
+
+    std::string held_;
+    std::FILE* file_ = nullptr;
+    size_t inFile_ = 0;
+    std::vector<size_t> sizes_;
+};
+
+// The runs of details into sink; the rest of the page around them. The
+// data is read once: the details are transformed as they come and held
+// while the rest of the data (without its details, which must come in row
+// order when they are sorted) is gathered for the page around them.
 // *applies false (nothing written) when the data is not one to go in runs.
 bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std::string& dataPath,
                  const std::function<bool(std::string_view)>& sink, size_t perPiece, bool* applies) {
     *applies = false;
-    // The rest of the page: the data without its details, which must come
-    // in row order when they are sorted.
-    Doc rest(xmlNewDoc(X("1.0")));
-    xmlNode* restRoot = nullptr;
-    long long lastRow = 0;
-    bool first = true, ordered = true;
-    if (rest == nullptr) return false;
-    if (!ReadData(dataPath, &restRoot, rest.get(), [&](xmlNode* node) {
-            if (!IsDetail(node)) return xmlAddChild(restRoot, xmlDocCopyNode(node, rest.get(), 1)) != nullptr;
-            long long row = 0;
-            if (plan.sorted && (!RowOf(node, &row) || (!first && row <= lastRow))) ordered = false;
-            lastRow = row;
-            first = false;
-            return true;
-        }))
-        return false;
-    if (!ordered || restRoot == nullptr || restRoot->ns != nullptr ||
-        !xmlStrEqual(restRoot->name, X(plan.rootName.c_str())))
-        return true;
     Sheet restSheet = Compile(RestSheet(sheetPath));
     xmlDocPtr detailsDoc = DetailsSheet(sheetPath);
     // The details go without libxslt while the program can do them.
     DirectDetailsPtr direct = detailsDoc != nullptr ? ReadDirectDetails(detailsDoc) : nullptr;
     Sheet detailsSheet = Compile(detailsDoc);
     if (restSheet == nullptr || detailsSheet == nullptr) return true;
-    Doc restResult(Transform(restSheet.get(), rest.get(), nullptr));
-    std::string around;
-    if (restResult == nullptr || !Serialise(restResult.get(), true, &around)) return true;
-    restResult.reset();
-    rest.reset();
-    const std::string mark = std::string("<?") + kDetailsMark + "?>";
-    const size_t at = around.find(mark);
-    if (at == std::string::npos || around.find(mark, at + 1) != std::string::npos) return true;
-    *applies = true;
-    if (!sink(std::string_view(around).substr(0, at))) return false;
 
+    Doc rest(xmlNewDoc(X("1.0")));
+    if (rest == nullptr) return false;
+    xmlNode* restRoot = nullptr;
+    long long lastRow = 0;
+    bool first = true, ordered = true, rootFits = true;
+    HeldPieces held;
     // The details, a run at a time.
     size_t before = 0;
     Doc run;
@@ -425,42 +462,63 @@ bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std:
         run.reset();
         before += inRun;
         inRun = 0;
-        return result != nullptr && Serialise(result.get(), false, &text) && sink(text);
+        return result != nullptr && Serialise(result.get(), false, &text) && held.Add(text);
     };
     std::string directText;
     size_t inDirect = 0;
     auto flushDirect = [&]() {
         if (inDirect == 0) return true;
         inDirect = 0;
-        const bool ok = sink(directText);
+        const bool ok = held.Add(directText);
         directText.clear();
         return ok;
     };
-    xmlNode* dataRoot = nullptr;
-    Doc shape(xmlNewDoc(X("1.0")));
-    if (shape == nullptr) return false;
-    if (!ReadData(dataPath, &dataRoot, shape.get(), [&](xmlNode* node) {
-            if (!IsDetail(node)) return true;
-            if (direct != nullptr) {
-                if (ApplyDirectDetail(*direct, node, static_cast<long long>(before), &directText)) {
-                    ++before;
-                    return ++inDirect < perPiece || flushDirect();
-                }
-                // This detail and the rest go through libxslt.
-                direct.reset();
-                if (!flushDirect()) return false;
+    const bool read = ReadData(dataPath, &restRoot, rest.get(), [&](xmlNode* node) {
+        if (!IsDetail(node)) return xmlAddChild(restRoot, xmlDocCopyNode(node, rest.get(), 1)) != nullptr;
+        if (first && (restRoot == nullptr || restRoot->ns != nullptr ||
+                      !xmlStrEqual(restRoot->name, X(plan.rootName.c_str())))) {
+            rootFits = false;
+            return false;
+        }
+        long long row = 0;
+        if (plan.sorted && (!RowOf(node, &row) || (!first && row <= lastRow))) {
+            ordered = false;
+            return false;
+        }
+        lastRow = row;
+        first = false;
+        if (direct != nullptr) {
+            if (ApplyDirectDetail(*direct, node, static_cast<long long>(before), &directText)) {
+                ++before;
+                return ++inDirect < perPiece || flushDirect();
             }
-            if (run == nullptr) {
-                run.reset(xmlNewDoc(X("1.0")));
-                runRoot = run != nullptr ? xmlDocCopyNode(dataRoot, run.get(), 2) : nullptr;
-                if (runRoot == nullptr) return false;
-                xmlDocSetRootElement(run.get(), runRoot);
-            }
-            if (xmlAddChild(runRoot, xmlDocCopyNode(node, run.get(), 1)) == nullptr) return false;
-            return ++inRun < perPiece || flush();
-        }))
-        return false;
-    if (!flushDirect() || !flush()) return false;
+            // This detail and the rest go through libxslt.
+            direct.reset();
+            if (!flushDirect()) return false;
+        }
+        if (run == nullptr) {
+            run.reset(xmlNewDoc(X("1.0")));
+            runRoot = run != nullptr ? xmlDocCopyNode(restRoot, run.get(), 2) : nullptr;
+            if (runRoot == nullptr) return false;
+            xmlDocSetRootElement(run.get(), runRoot);
+        }
+        if (xmlAddChild(runRoot, xmlDocCopyNode(node, run.get(), 1)) == nullptr) return false;
+        return ++inRun < perPiece || flush();
+    });
+    if (!ordered || !rootFits) return true;
+    if (!read || !flushDirect() || !flush()) return false;
+    if (restRoot == nullptr || restRoot->ns != nullptr || !xmlStrEqual(restRoot->name, X(plan.rootName.c_str())))
+        return true;
+    Doc restResult(Transform(restSheet.get(), rest.get(), nullptr));
+    std::string around;
+    if (restResult == nullptr || !Serialise(restResult.get(), true, &around)) return true;
+    restResult.reset();
+    rest.reset();
+    const std::string mark = std::string("<?") + kDetailsMark + "?>";
+    const size_t at = around.find(mark);
+    if (at == std::string::npos || around.find(mark, at + 1) != std::string::npos) return true;
+    *applies = true;
+    if (!sink(std::string_view(around).substr(0, at)) || !held.HandOn(sink)) return false;
     return sink(std::string_view(around).substr(at + mark.size()));
 }
 
