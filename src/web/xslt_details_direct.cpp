@@ -494,19 +494,42 @@ bool StringValue(const xmlNode* n, std::string* out) {
     return true;
 }
 
+// An element of the result being written: its attributes (the first
+// count of attrs; the others are room kept from earlier elements) until its
+// start tag is written.
+struct Open {
+    std::string_view name;
+    std::vector<std::pair<std::string_view, std::string>> attrs;
+    size_t count = 0;
+    bool started = false;
+};
+
+// The open elements, kept from one detail to the next with their room.
+struct OpenStack {
+    std::vector<Open> open;
+    size_t depth = 0;
+};
+
 class Runner {
 public:
-    Runner(const DirectDetails& program, long long index, std::string* out)
-        : program_(program), index_(index), out_(out) {}
+    Runner(const DirectDetails& program, long long index, std::string* out, OpenStack* stack)
+        : program_(program), index_(index), out_(out), stack_(*stack) {
+        stack_.depth = 0;
+    }
 
     bool Detail(const xmlNode* detail) { return ApplyTo(detail, {}, true); }
 
 private:
-    struct Open {
-        std::string_view name;
-        std::vector<std::pair<std::string, std::string>> attrs;
-        bool started = false;
-    };
+    Open& Top() { return stack_.open[stack_.depth - 1]; }
+
+    // Room for one more attribute of o.
+    static std::pair<std::string_view, std::string>& AddAttr(Open& o, std::string_view name) {
+        if (o.count == o.attrs.size()) o.attrs.emplace_back();
+        auto& slot = o.attrs[o.count++];
+        slot.first = name;
+        slot.second.clear();
+        return slot;
+    }
 
     bool Eval(const Expr& e, const xmlNode* node, const Frame& frame, bool atDetail, Value* v) {
         switch (e.kind) {
@@ -576,8 +599,8 @@ private:
 
     // The element being filled is written up to its children.
     void Start() {
-        if (open_.empty() || open_.back().started) return;
-        Open& o = open_.back();
+        if (stack_.depth == 0 || Top().started) return;
+        Open& o = Top();
         WriteStartTag(o);
         out_->push_back('>');
         o.started = true;
@@ -586,7 +609,8 @@ private:
     void WriteStartTag(const Open& o) {
         out_->push_back('<');
         out_->append(o.name);
-        for (const auto& [name, value] : o.attrs) {
+        for (size_t i = 0; i < o.count; ++i) {
+            const auto& [name, value] = o.attrs[i];
             out_->push_back(' ');
             out_->append(name);
             out_->append("=\"");
@@ -621,10 +645,13 @@ private:
                 case Instr::Element: {
                     if (attribute_ != nullptr) return false;
                     Start();
-                    Open o;
+                    if (stack_.depth == stack_.open.size()) stack_.open.emplace_back();
+                    Open& o = stack_.open[stack_.depth++];
                     o.name = in.name;
+                    o.count = 0;
+                    o.started = false;
                     for (const auto& [name, avt] : in.attrs) {
-                        std::string value;
+                        std::string& value = AddAttr(o, name).second;
                         for (const Avt::Part& p : avt.parts) {
                             if (!p.isExpr) {
                                 value += p.text;
@@ -633,14 +660,12 @@ private:
                             Value v;
                             if (!Eval(p.expr, node, frame, atDetail, &v) || !AppendValue(v, &value)) return false;
                         }
-                        o.attrs.emplace_back(name, std::move(value));
                     }
                     // The XHTML writer names such an element by id too.
                     if (in.attrs.size() > 0 && !HasAttr(o, "id") && HasAttr(o, "name") && NamesById(in.name))
                         return false;
-                    open_.push_back(std::move(o));
                     if (!Run(in.body, node, frame, atDetail)) return false;
-                    Open& done = open_.back();
+                    Open& done = Top();
                     if (!done.started) {
                         WriteStartTag(done);
                         if (IsVoid(done.name)) {
@@ -655,25 +680,25 @@ private:
                         out_->append(done.name);
                         out_->push_back('>');
                     }
-                    open_.pop_back();
+                    --stack_.depth;
                     break;
                 }
                 case Instr::Attribute: {
                     // Only on an element that has no children yet.
-                    if (attribute_ != nullptr || open_.empty() || open_.back().started) return false;
+                    if (attribute_ != nullptr || stack_.depth == 0 || Top().started) return false;
                     std::string value;
                     attribute_ = &value;
                     const bool ran = Run(in.body, node, frame, atDetail);
                     attribute_ = nullptr;
                     if (!ran) return false;
-                    auto& attrs = open_.back().attrs;
+                    Open& o = Top();
                     bool set = false;
-                    for (auto& [name, old] : attrs) {
-                        if (name != in.name) continue;
-                        old = value;
+                    for (size_t i = 0; i < o.count; ++i) {
+                        if (o.attrs[i].first != in.name) continue;
+                        o.attrs[i].second = value;
                         set = true;
                     }
-                    if (!set) attrs.emplace_back(in.name, std::move(value));
+                    if (!set) AddAttr(o, in.name).second = std::move(value);
                     break;
                 }
                 case Instr::IfVarEquals: {
@@ -728,8 +753,8 @@ private:
     }
 
     static bool HasAttr(const Open& o, std::string_view name) {
-        for (const auto& a : o.attrs)
-            if (a.first == name) return true;
+        for (size_t i = 0; i < o.count; ++i)
+            if (o.attrs[i].first == name) return true;
         return false;
     }
 
@@ -783,7 +808,7 @@ private:
     const DirectDetails& program_;
     long long index_;
     std::string* out_;
-    std::vector<Open> open_;
+    OpenStack& stack_;
     std::string* attribute_ = nullptr;
 };
 
@@ -791,7 +816,8 @@ private:
 
 bool ApplyDirectDetail(const DirectDetails& program, const xmlNode* detail, long long index, std::string* out) {
     const size_t before = out->size();
-    Runner runner(program, index, out);
+    static thread_local OpenStack stack;
+    Runner runner(program, index, out, &stack);
     if (runner.Detail(detail)) return true;
     out->resize(before);
     return false;
