@@ -424,14 +424,20 @@ namespace {
 
 // Text as xmlNodeDump escapes it in content: < > & and CR.
 void AppendEscapedText(std::string* out, const char* text) {
-    for (const char* c = text; *c != 0; ++c) {
+    const char* run = text;  // the characters written as they are
+    for (const char* c = text;; ++c) {
+        const char* with = nullptr;
         switch (*c) {
-        case '<': out->append("&lt;"); break;
-        case '>': out->append("&gt;"); break;
-        case '&': out->append("&amp;"); break;
-        case '\r': out->append("&#13;"); break;
-        default: out->push_back(*c);
+        case 0: out->append(run, size_t(c - run)); return;
+        case '<': with = "&lt;"; break;
+        case '>': with = "&gt;"; break;
+        case '&': with = "&amp;"; break;
+        case '\r': with = "&#13;"; break;
+        default: continue;
         }
+        out->append(run, size_t(c - run));
+        out->append(with);
+        run = c + 1;
     }
 }
 
@@ -439,21 +445,26 @@ void AppendEscapedText(std::string* out, const char* text) {
 // TAB. False for a value beyond ASCII, which libxml2 writes as character
 // references or not depending on the document's encoding.
 bool AppendEscapedAttribute(std::string* out, const char* text) {
-    for (const char* c = text; *c != 0; ++c) {
+    const char* run = text;
+    for (const char* c = text;; ++c) {
+        const char* with = nullptr;
         switch (*c) {
-        case '<': out->append("&lt;"); break;
-        case '>': out->append("&gt;"); break;
-        case '&': out->append("&amp;"); break;
-        case '"': out->append("&quot;"); break;
-        case '\n': out->append("&#10;"); break;
-        case '\r': out->append("&#13;"); break;
-        case '\t': out->append("&#9;"); break;
+        case 0: out->append(run, size_t(c - run)); return true;
+        case '<': with = "&lt;"; break;
+        case '>': with = "&gt;"; break;
+        case '&': with = "&amp;"; break;
+        case '"': with = "&quot;"; break;
+        case '\n': with = "&#10;"; break;
+        case '\r': with = "&#13;"; break;
+        case '\t': with = "&#9;"; break;
         default:
             if (static_cast<unsigned char>(*c) >= 0x80) return false;
-            out->push_back(*c);
+            continue;
         }
+        out->append(run, size_t(c - run));
+        out->append(with);
+        run = c + 1;
     }
-    return true;
 }
 
 // The text xmlNodeDump writes (unformatted) for a plain subtree: elements
