@@ -420,6 +420,15 @@ int32_t AppendOutNumber(SyntaxContext* ctx, long long value) {
     return AppendOut(ctx, std::u16string(digits.begin(), digits.end()));
 }
 
+std::u16string_view SortDirectionWord(uint8_t direction) {
+    switch (direction) {
+    case 1: return u" D";
+    case 2: return u" AS";
+    case 3: return u" DS";
+    default: return u" A";
+    }
+}
+
 std::u16string QuoteSyntaxText(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size() + 8);

@@ -105,6 +105,9 @@ void ReportModifyError(SyntaxContext* ctx, std::u16string_view reason);
 // Output helpers (the context's output text). -1 when memory is short.
 int32_t AppendOut(SyntaxContext* ctx, std::u16string_view text);
 int32_t AppendOutNumber(SyntaxContext* ctx, long long value);
+// The direction word written after a sort key: " A" or " D", or " AS" or
+// " DS" for a key whose texts compare by code unit rather than by collation.
+std::u16string_view SortDirectionWord(uint8_t direction);
 // "~" before every double quote, backslash and tilde.
 std::u16string QuoteSyntaxText(std::u16string_view text);
 // name="quoted source text" and a blank; nothing for a null value.

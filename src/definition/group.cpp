@@ -581,7 +581,7 @@ int LXGroup::WriteSyntax(SyntaxContext* ctx) {
                     AppendOut(ctx, u", ");
                 }
                 AppendOut(ctx, QuoteSyntaxText(entry.key != nullptr && entry.key->text ? entry.key->text : u""));
-                AppendOut(ctx, (entry.direction & 1) != 0 ? u" D" : u" A");
+                AppendOut(ctx, SortDirectionWord(entry.direction));
             }
         }
         AppendOut(ctx, u" \"");

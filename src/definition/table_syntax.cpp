@@ -128,7 +128,7 @@ std::u16string SortText(const ExprSortList* sort, bool escaped) {
         if (entry.key != nullptr && (entry.key->flags & exprFlagPlainValue) != 0) {
             continue;  // a sort text that never compiled stands as it was written
         }
-        out += (entry.direction & 1) != 0 ? u" D" : u" A";
+        out += SortDirectionWord(entry.direction);
     }
     return out;
 }

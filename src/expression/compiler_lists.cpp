@@ -92,17 +92,6 @@ int DirectionOf(std::u16string_view w) {
     return -1;
 }
 
-// A key's text without trailing commas, blanks and a direction letter that
-// follows a blank.
-std::u16string_view TrimKey(std::u16string_view text) {
-    text = TrimItem(text);
-    if (text.size() >= 2 && IsBlank(text[text.size() - 2])) {
-        char16_t last = text.back();
-        if (last == u'a' || last == u'A' || last == u'd' || last == u'D') text = TrimItem(text.substr(0, text.size() - 1));
-    }
-    return text;
-}
-
 }  // namespace
 
 ExprSortList* CompileSortList(ExprNameTable* names, bool keep) {
@@ -126,6 +115,9 @@ ExprSortList* CompileSortList(ExprNameTable* names, bool keep) {
             SetParseError(p, 8);
             break;
         }
+        // The key's text is what the expression itself took: a direction
+        // word after it is written back from the entry's direction.
+        std::u16string_view keyText = TrimItem(ConsumedSince(p, before));
         ExprType type = ExprResultType(tree);
         if (type != exprString && type != exprNumber && type != exprBoolean && type != exprTime &&
             type != exprDate && type != exprDecimal) {
@@ -142,7 +134,6 @@ ExprSortList* CompileSortList(ExprNameTable* names, bool keep) {
                 PushBackToken(p, word);
             }
         }
-        std::u16string_view keyText = TrimKey(ConsumedSince(p, before));
         AttrExpr* key = NewHolderFor(p, tree, type, keyText);
         if (!key) break;
         entries.push_back(ExprSortEntry{key, static_cast<uint8_t>(direction)});

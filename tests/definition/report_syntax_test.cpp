@@ -97,6 +97,41 @@ TEST(ReportSyntax, CompileAndWriteReachAFixedPoint) {
                             "detail(text=\"body\") header(text=\"top\") table(column=(type=time dbname=\"a\"))"));
 }
 
+// A sort key is written as the text of its expression and the word of its
+// direction, however the author wrote the direction, so that the written
+// report sorts as the first did.
+TEST(ReportSyntax, SortKeysAreWrittenAsTheirExpressionAndDirection) {
+    struct Case {
+        const char* sort;     // as the author wrote it
+        const char* written;  // the table's sort as written back
+    } cases[] = {
+        {"a + d", "a + d A"},                 // an expression that ends in a name
+        {"d asc, a", "d A, a A"},             // a direction word other than A or D
+        {"name Descending", "name D"},
+        {"d I", "d A"},
+        {"name ds, a s", "name DS, a AS"},    // texts by code unit
+        {"a A, d D", "a A, d D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sort);
+        std::string source = std::string("release 10; detail(height=8)\n"
+                                         "table(column=(type=long name=a dbname=\"t.a\")\n"
+                                         " column=(type=long name=d dbname=\"t.d\")\n"
+                                         " column=(type=char(9) name=name dbname=\"t.name\")\n"
+                                         " retrieve=\"select a, d, name from t\" sort=\"") +
+                             c.sort + "\")\ngroup(level=1 by=(\"a\") sort=\"" + c.sort + "\")\n";
+        Compiled first(Source(source.c_str()));
+        ASSERT_TRUE(first.ok()) << first.Error();
+        std::string written = text16::ToUtf8(first.Syntax());
+        EXPECT_NE(written.find(std::string(" sort=\"") + c.written + "\""), std::string::npos) << written;
+        EXPECT_NE(written.find(std::string(" sort=\" ") + c.written + " \""), std::string::npos) << written;
+        Compiled second(first.Syntax());
+        ASSERT_TRUE(second.ok()) << second.Error();
+        EXPECT_EQ(second.Describe(u"table.sort"), first.Describe(u"table.sort"));
+        EXPECT_EQ(text16::ToUtf8(second.Syntax()), written);
+    }
+}
+
 TEST(ReportSyntax, SparseNamesAreReadDescribedAndWrittenBack) {
     struct Case {
         const char* element;

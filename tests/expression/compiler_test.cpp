@@ -374,7 +374,8 @@ TEST_F(ExprTest, SortListReadsDirectionWords) {
     EXPECT_EQ(e[2].direction, 3);
     EXPECT_EQ(e[3].direction, 0);
     EXPECT_EQ(std::u16string(e[0].key->text), u"price");
-    EXPECT_EQ(std::u16string(e[1].key->text), u"name Descending");
+    EXPECT_EQ(std::u16string(e[1].key->text), u"name");  // the direction word is not the key's
+    EXPECT_EQ(std::u16string(e[2].key->text), u"d");
     size_t before = Blocks();
     FreeSortList(names, list);
     EXPECT_LT(Blocks(), before);
