@@ -201,6 +201,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         instance->definitionNames = nullptr;
     } catch (...) {
         // Memory ran out: the report is dropped without a message.
+        FreeGridColumns(instance);
         DropTemplateLists(instance);
         delete root;
         shPoolDestroy(pool);
@@ -225,6 +226,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
     if (column != nullptr) {
         *column = refusal == kMsgSyntax ? ctx.errorColumn : 1;
     }
+    FreeGridColumns(instance);
     DropTemplateLists(instance);
     delete root;
     shPoolDestroy(pool);

@@ -11,6 +11,7 @@ class LXTree;
 
 // RebuildGridColumns and the grid column list: styles/grid_columns.h.
 int16_t RebuildGridColumns(LXInstance* instance, GridColumnList* previous);
+void FreeGridColumns(LXInstance* instance);
 
 // Creates the tree object over a tree definition; null when it cannot be made.
 LXTree* CreateTreeObject(LXInstance* instance, TreeDefinition* definition, int16_t value);

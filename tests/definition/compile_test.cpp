@@ -145,6 +145,17 @@ TEST_F(CompileTest, RefusalWithBufferShowsNothing) {
     EXPECT_TRUE(lvUiEvents().empty());
 }
 
+// A grid-tree report lays out its grid columns while it compiles; a source
+// refused after that point frees them with the rest (LeakSanitizer's runs
+// name what stays).
+TEST_F(CompileTest, RefusedGridTreeReportFreesItsColumns) {
+    for (const char16_t* source :
+         {u"release 10; lorvantine(processing=9) detail(height=8) table(column=(type=long dbname=\"a\")) x(",
+          u"release 10; lorvantine(processing=9) table(column=(type=time dbname=\"a\") unbound=1 \"yes\")"}) {
+        EXPECT_EQ(Compile(source).instance, nullptr);
+    }
+}
+
 TEST_F(CompileTest, InstanceAfterCompile) {
     LXHostContext host{0};
     Outcome r = Compile(u"release 10.5;" + kTable, &host);
