@@ -376,6 +376,10 @@ public:
 
     void* ReadRecord(uint32_t index, const ImageRecordKind& kind, bool backLink);
     void* ReadArray(uint32_t index, uint32_t count, const ImageRecordKind& item);
+    // False (refused) when count items from offset run past the block's
+    // size: checked before the items are made, so a small image cannot ask
+    // for gigabytes.
+    bool CountFits(uint32_t size, uint32_t offset, uint32_t count, const ImageRecordKind& item);
     bool FillItems(const uint8_t* data, uint32_t size, uint32_t offset, void* items, uint32_t count,
                    const ImageRecordKind& item);
     char16_t* ReadText(uint32_t index);
@@ -508,6 +512,9 @@ public:
             items = r_.ReadArray(index, count, item);
             return;
         }
+        if (!r_.CountFits(size_, base_ + offset, count, item)) {
+            return;
+        }
         void* made = shPoolAllocZero(r_.pool, size_t(count) * item.memoryBytes);
         if (made == nullptr) {
             r_.Refuse("out of memory");
@@ -615,10 +622,17 @@ void* ImageReader::ReadRecord(uint32_t index, const ImageRecordKind& kind, bool 
     return Failed() ? nullptr : record;
 }
 
-bool ImageReader::FillItems(const uint8_t* data, uint32_t size, uint32_t offset, void* items, uint32_t count,
-                            const ImageRecordKind& item) {
+bool ImageReader::CountFits(uint32_t size, uint32_t offset, uint32_t count, const ImageRecordKind& item) {
     if (uint64_t(offset) + uint64_t(count) * item.imageBytes > size) {
         return Refuse(std::string("a count runs past the end of its block (") + item.name + ")");
+    }
+    return true;
+}
+
+bool ImageReader::FillItems(const uint8_t* data, uint32_t size, uint32_t offset, void* items, uint32_t count,
+                            const ImageRecordKind& item) {
+    if (!CountFits(size, offset, count, item)) {
+        return false;
     }
     auto* p = static_cast<uint8_t*>(items);
     for (uint32_t i = 0; i < count && !Failed(); ++i) {
@@ -642,6 +656,9 @@ void* ImageReader::ReadArray(uint32_t index, uint32_t count, const ImageRecordKi
             return nullptr;
         }
         return e->record;
+    }
+    if (!CountFits(e->size, 0, count, item)) {
+        return nullptr;
     }
     void* items = shPoolAllocZero(pool, size_t(count) * item.memoryBytes);
     if (items == nullptr) {

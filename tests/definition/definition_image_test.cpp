@@ -229,6 +229,8 @@ TEST(DefinitionImage, DamagedImagesAreRefused) {
              shWriteLE16(t.data() + 242, 5000);
          }},
         {"inline row count past the block", [](Blocks_& b) { SetField32(b[Field32(b[0], 28) - 1], 200, 1000000); }},
+        // Refused before thousands of millions of rows are made.
+        {"inline row count near the largest", [](Blocks_& b) { SetField32(b[Field32(b[0], 28) - 1], 200, 0xFFFFFFF0); }},
         {"group by-values past the block", [](Blocks_& b) { shWriteLE16(b[Field32(b[0], 56) - 1].data() + 30, 900); }},
         {"text without its zero",
          [](Blocks_& b) {
