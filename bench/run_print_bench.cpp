@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -217,7 +218,11 @@ struct PrintDb {
         sqlite3_finalize(rows);
         sqlite3_close(db);
     }
-    ~PrintDb() { shTempDirRemove(dir); }
+    // The folder holds the exports' own folders too.
+    ~PrintDb() {
+        std::error_code ignored;
+        std::filesystem::remove_all(text16::ToUtf8(dir), ignored);
+    }
 };
 
 const PrintDb& Db() {

@@ -12,13 +12,20 @@
 
 namespace {
 
+char settingsFile[] = "/tmp/lorvantine-settings-fuzz-XXXXXX";
+
+// The settings file goes when the run ends.
+void RemoveSettingsFile() { ::unlink(settingsFile); }
+
 const std::string& FilePath() {
     static const std::string path = [] {
-        char name[] = "/tmp/lorvantine-settings-fuzz-XXXXXX";
-        int fd = ::mkstemp(name);
-        if (fd >= 0) ::close(fd);
-        ::setenv("LORVANTINE_INI", name, 1);
-        return std::string(name);
+        int fd = ::mkstemp(settingsFile);
+        if (fd >= 0) {
+            ::close(fd);
+            std::atexit(RemoveSettingsFile);
+        }
+        ::setenv("LORVANTINE_INI", settingsFile, 1);
+        return std::string(settingsFile);
     }();
     return path;
 }

@@ -27,6 +27,7 @@
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
             unsetenv("LORVANTINE_INI");
         }
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
     }
     void Open() {
         std::string s = "release 10;\nlorvantine(units=1 processing=0)\nheader(height=30)\ndetail(height=16)\n"

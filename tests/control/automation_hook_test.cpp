@@ -18,6 +18,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
         else
             setenv("LORVANTINE_INI", oldIni_.c_str(), 1);
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
     }
     void Configure(const std::string& lines) {
         setenv("LORVANTINE_INI", (dir_ + "/lorvantine.ini").c_str(), 1);

@@ -24,6 +24,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/winconst.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ protected:
     void TearDown() override {
         if (in_ != nullptr) DestroyRuntime(in_);
         if (transaction_ != nullptr) shDbRelease(transaction_);
-        if (!dir_.empty()) shTempDirRemove(dir_);
+        if (!dir_.empty()) RemoveTempFolder(dir_);
         SetReportWorkers(previous_);
         gEvents = nullptr;
         gAnswers = nullptr;

@@ -28,6 +28,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ protected:
         if (parent_ != nullptr && IsLiveInstance(parent_)) DestroyRuntime(parent_);
         lvResetQueue();
         SetReportFolders({});
-        shTempDirRemove(dir_);
+        RemoveTempFolder(dir_);
     }
     void Write(const char* name, const char* source) {
         std::ofstream out(text16::ToUtf8(dir_) + "/" + name + ".lxs", std::ios::binary);

@@ -21,6 +21,7 @@
 #include "platform/win/paint.h"
 #include "platform/win/winconst.h"
 #include "platform/win/window.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
         if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
         if (in_ != nullptr && IsLiveInstance(in_)) DestroyRuntime(in_);
         if (db_ != nullptr) shDbRelease(db_);
-        if (!dir_.empty()) shTempDirRemove(dir_);
+        if (!dir_.empty()) RemoveTempFolder(dir_);
         lvResetQueue();
     }
     int32_t Fetched() const { return GetRowCount(in_->tableData, bufferPrimary); }

@@ -21,6 +21,7 @@
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/module.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
         else
             setenv("LORVANTINE_INI", oldIni_.c_str(), 1);
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
     }
     void Configure(const std::string& module) {
         setenv("LORVANTINE_INI", (dir_ + "/lorvantine.ini").c_str(), 1);

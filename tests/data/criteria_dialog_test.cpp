@@ -33,6 +33,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ protected:
         if (report != nullptr && IsLiveInstance(report)) DestroyRuntime(report);
         if (owner_ != nullptr) DestroyWindow(owner_);
         if (db_ != nullptr) shDbRelease(db_);
-        shTempDirRemove(dir_);
+        RemoveTempFolder(dir_);
         lvResetUi();
     }
     void Open(const char16_t* source) {

@@ -22,6 +22,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
         else
             setenv("LORVANTINE_INI", oldIni_.c_str(), 1);
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
         lvResetUi();
     }
     void Configure(const std::string& lines) {

@@ -22,6 +22,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "platform/win/window.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ protected:
     }
     void TearDown() override {
         sqlite3_close(db);
-        shTempDirRemove(text16::FromUtf8(dir));
+        RemoveTempFolder(text16::FromUtf8(dir));
     }
 
     std::string dir;

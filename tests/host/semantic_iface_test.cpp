@@ -513,6 +513,8 @@ TEST_F(SemanticTest, InkSlotsOfARealInkPicture) {
         EXPECT_EQ(file.good(), save.result == 1);
         std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_EQ(written, save.bytes);
+        file.close();
+        std::remove(path.c_str());
     }
     // Reset: a row without an item is left alone (-1); every row's reset
     // empties row 1's ink and marks the row modified.

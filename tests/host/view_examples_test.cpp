@@ -22,6 +22,7 @@
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/winconst.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
         if (hadIni_) setenv("LORVANTINE_INI", oldIni_.c_str(), 1);
         else unsetenv("LORVANTINE_INI");
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
     }
 
     static int Prompt(void* context, const char* text, const char*, uint32_t) {

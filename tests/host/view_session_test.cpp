@@ -21,6 +21,7 @@
 #include "platform/win/winconst.h"
 
 #include "command_support.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ protected:
     }
     void TearDown() override {
         lvViewClose(view_);
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
     }
 
     void Run() {

@@ -21,6 +21,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/services.h"
 #include "platform/shr/settings.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ protected:
             unsetenv("LORVANTINE_INI");
         }
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
     }
     std::string dir_;
     bool hadOld_ = false;

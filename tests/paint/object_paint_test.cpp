@@ -28,6 +28,7 @@
 #include "platform/win/gdi_config.h"
 #include "platform/win/sysmetrics.h"
 #include "resources/bitmaps.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ protected:
             unsetenv("LORVANTINE_INI");
         }
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
         FixedFont::TearDown();
     }
     std::string dir_, saved_;

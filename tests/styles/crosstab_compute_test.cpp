@@ -36,6 +36,7 @@
 #include "styles/crosstab_calculate.h"
 #include "styles/crosstab_compute.h"
 #include "platform/win/dialog.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -583,7 +584,7 @@ TEST_F(CrosstabCalculateTest, TheRootsCrosstabSlotsExpandDescribeCopyAndKeep) {
     EXPECT_EQ(times("west"), 3u);
     EXPECT_EQ(times("east"), 3u);
     EXPECT_EQ(times("north"), 1u);
-    shTempDirRemove(dir);
+    RemoveTempFolder(dir);
 }
 
 std::vector<std::string>* gStatusTexts = nullptr;

@@ -75,12 +75,12 @@ def table_of(path):
 
 
 def sqlite(path, program):
-    work = tempfile.mkdtemp()
-    db = os.path.join(work, "check.db")
-    with open(path, "rb") as f:
-        subprocess.run([program, "-bail", db], stdin=f, check=True, timeout=60)
-    out = subprocess.run([program, "-csv", "-header", db, 'SELECT * FROM "%s"' % table_of(path)],
-                         check=True, capture_output=True, timeout=60).stdout.decode("utf-8")
+    with tempfile.TemporaryDirectory() as work:
+        db = os.path.join(work, "check.db")
+        with open(path, "rb") as f:
+            subprocess.run([program, "-bail", db], stdin=f, check=True, timeout=60)
+        out = subprocess.run([program, "-csv", "-header", db, 'SELECT * FROM "%s"' % table_of(path)],
+                             check=True, capture_output=True, timeout=60).stdout.decode("utf-8")
     return read_csv(out)
 
 

@@ -15,7 +15,7 @@ function launch(onEvent) {
   const binary = fs.existsSync('/usr/bin/chromium-headless-shell') ? '/usr/bin/chromium-headless-shell' : 'chromium';
   const chrome = spawn(binary, ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
                                 '--remote-debugging-pipe', `--user-data-dir=${profile}`, 'about:blank'],
-                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
+                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], detached: true });
   const toChrome = chrome.stdio[3];
   const fromChrome = chrome.stdio[4];
   const pending = new Map();
@@ -41,13 +41,17 @@ function launch(onEvent) {
       await browser.send('Page.enable');
     },
     close() {
-      try { chrome.kill('SIGKILL'); } catch (e) {}
-      // The browser's helper processes may still write into the profile
-      // for a moment after the kill: removing it is retried, and a profile
-      // left behind does not fail the run.
-      try {
-        fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-      } catch (e) {}
+      // The browser and its helper processes form a process group of their
+      // own: killing the group stops every writer into the profile, which is
+      // then removed (retried for a moment while the processes go).
+      try { process.kill(-chrome.pid, 'SIGKILL'); } catch (e) {
+        try { chrome.kill('SIGKILL'); } catch (e2) {}
+      }
+      const wait = new Int32Array(new SharedArrayBuffer(4));
+      for (let attempt = 0; attempt < 50 && fs.existsSync(profile); ++attempt) {
+        try { fs.rmSync(profile, { recursive: true, force: true }); } catch (e) {}
+        if (fs.existsSync(profile)) Atomics.wait(wait, 0, 0, 100);
+      }
     },
   };
   fromChrome.on('data', chunk => {

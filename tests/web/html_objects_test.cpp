@@ -30,6 +30,7 @@
 #include "web/web_browser.h"
 #include "command_support.h"
 #include "xml/xml_test_support.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -560,7 +561,7 @@ TEST_F(HtmlObjects, DropDownReportOptionsComeFromTheChildReport) {
         EXPECT_TRUE(Has(shared, object + "htmllx.size_DDLXObj.share(master);")) << shared;
     }
     SetReportFolders({});
-    shTempDirRemove(dir);
+    RemoveTempFolder(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
+#include "temp_folder.h"
 
 class PublishFolderTest : public ::testing::Test {
 protected:
@@ -30,7 +31,7 @@ protected:
         else
             setenv("LORVANTINE_INI", oldIni.c_str(), 1);
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir));
+        RemoveTempFolder(text16::FromUtf8(dir));
     }
     std::string dir, oldIni;
 };

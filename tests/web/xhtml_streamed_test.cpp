@@ -18,6 +18,7 @@
 #include "web/xhtml_renderer.h"
 #include "web/xslt_page.h"
 #include "xml/xml_test_support.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ Made MakePage(const char* source, const std::string& folder, bool keepPage) {
 class XhtmlStreamed : public ::testing::Test {
 protected:
     void SetUp() override { dir = text16::ToUtf8(shTempDirCreate(u"lvstream")); }
-    void TearDown() override { shTempDirRemove(text16::FromUtf8(dir)); }
+    void TearDown() override { RemoveTempFolder(text16::FromUtf8(dir)); }
     std::string dir;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
     }
     void TearDown() override {
         for (shTransaction* t : open) shDbRelease(t);
-        shTempDirRemove(dir);
+        RemoveTempFolder(dir);
     }
     std::u16string Path(const char16_t* name) const { return dir + u"/" + name; }
 

@@ -23,6 +23,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -481,7 +482,7 @@ protected:
             unsetenv("LORVANTINE_INI");
         }
         shSettingsReload();
-        shTempDirRemove(text16::FromUtf8(dir_));
+        RemoveTempFolder(text16::FromUtf8(dir_));
     }
     static void Write(const std::string& path, const Bytes& bytes) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));

@@ -13,6 +13,7 @@
 #include "platform/shr/files.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         if (!savedCwd.empty()) {
             EXPECT_EQ(chdir(savedCwd.c_str()), 0);
         }
-        shTempDirRemove(text16::FromUtf8(dir));
+        RemoveTempFolder(text16::FromUtf8(dir));
     }
     void Settings(const std::string& text) {
         std::ofstream(dir + "/lorvantine.ini") << text;
