@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/diagnostic_warning.h"
 #include "core/instance.h"
@@ -134,6 +135,11 @@ int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
     // The same texts (a control's events) come with every row: each is
     // read once.
     const std::u16string_view view(text);
+    for (const KeptAttributes* recent : recentAttributes_) {
+        if (recent != nullptr && recent->first.size() == view.size() &&
+            std::memcmp(recent->first.data(), view.data(), view.size() * sizeof(char16_t)) == 0)
+            return SetAttributePairs(element, recent->second);
+    }
     auto kept = parsedAttributes_.find(view);
     if (kept == parsedAttributes_.end()) {
         if (view.size() > kKeptAttributeText || parsedAttributes_.size() >= kKeptAttributeTexts)
@@ -142,6 +148,8 @@ int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
         ParseAttributePairs(view, &pairs);
         kept = parsedAttributes_.emplace(std::u16string(view), std::move(pairs)).first;
     }
+    recentAttributes_[nextRecentAttributes_] = &*kept;
+    nextRecentAttributes_ = (nextRecentAttributes_ + 1) % recentAttributes_.size();
     return SetAttributePairs(element, kept->second);
 }
 

@@ -280,6 +280,11 @@ protected:
         parsedAttributes_;
     static constexpr size_t kKeptAttributeText = 2048;
     static constexpr size_t kKeptAttributeTexts = 4096;
+    // The kept texts read last (each control's events come again at the
+    // next row): compared as they stand before the table is asked.
+    using KeptAttributes = std::pair<const std::u16string, std::vector<std::pair<std::string, std::string>>>;
+    std::array<const KeptAttributes*, 8> recentAttributes_{};
+    size_t nextRecentAttributes_ = 0;
     // The looks met last, each with its style key and, once there is one,
     // its entry: the cells of every row repeat them, and the key is long to
     // make. A look is what StyleKey reads of a cell style.
