@@ -17,6 +17,7 @@ bool HasAttribute(xmlNode* element, const char* name) {
     return xmlHasProp(element, reinterpret_cast<const xmlChar*>(name)) != nullptr;
 }
 
+
 // A value as an XPath 1.0 string literal: quoted with ' or ", or, when it
 // holds both, joined with concat() around its quotes.
 std::u16string XPathLiteral(std::u16string_view value) {
@@ -101,10 +102,9 @@ int32_t LXXSLTGenerator::WriteStaticCell(xmlNode* cell) { return DeepCopyIntoBan
 // data element's content; the template shows the current element's text
 // (or copies its nodes) in a copy of the cell.
 int32_t LXXSLTGenerator::WriteTextCell(xmlNode* cell, bool markup) {
-    const std::u16string tag = DomName(cell);
-    const bool nameMode = tag != u"div" && tag != u"span";
+    const bool nameMode = !XsltIsNamed(cell, "div") && !XsltIsNamed(cell, "span");
     std::u16string keyAttribute = u"name";
-    if (!nameMode) keyAttribute = DomHasAttr(cell, u"id") ? u"id" : u"class";
+    if (!nameMode) keyAttribute = XsltHasValue(cell, "id") ? u"id" : u"class";
     const XsltCellName name = NameCell(DomAttr(cell, keyAttribute), true);
 
     xmlNode* data = nullptr;

@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -431,8 +432,18 @@ bool TextNumber(std::string_view s, double* v) {
 // Text as the XHTML serialiser writes it: in text "<", ">", "&" and CR
 // escaped; in an attribute also the quote, LF and tab.
 void Escape(std::string_view s, bool attribute, std::string* out) {
+    // The characters that may need a reference: a bit for text, one for
+    // attributes.
+    static constexpr auto kSpecial = [] {
+        std::array<unsigned char, 256> t{};
+        for (unsigned char c : {'<', '>', '&', '\r'}) t[c] = 3;
+        for (unsigned char c : {'"', '\n', '\t'}) t[c] = 2;
+        return t;
+    }();
+    const unsigned char mask = attribute ? 2 : 1;
     size_t from = 0;
     for (size_t i = 0; i < s.size(); ++i) {
+        if ((kSpecial[static_cast<unsigned char>(s[i])] & mask) == 0) continue;
         const char* with = nullptr;
         switch (s[i]) {
             case '<': with = "&lt;"; break;

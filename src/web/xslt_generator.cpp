@@ -45,6 +45,27 @@ std::u16string PseudoAttributeValue(std::u16string_view value) {
 
 }  // namespace
 
+bool XsltIsNamed(const xmlNode* node, const char* name) {
+    return node != nullptr && node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, X(name));
+}
+
+bool XsltHasValue(const xmlNode* element, const char* name) {
+    if (element == nullptr || element->type != XML_ELEMENT_NODE) return false;
+    for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        if (a->ns != nullptr || !xmlStrEqual(a->name, X(name))) continue;
+        const xmlNode* t = a->children;
+        if (t != nullptr && t->next == nullptr && (t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE))
+            return t->content != nullptr && t->content[0] != 0;
+        return DomHasAttr(element, AsciiText(name));
+    }
+    // Not there: only a default of the document type could give it.
+    const xmlDoc* doc = element->doc;
+    if (doc == nullptr || doc->intSubset == nullptr ||
+        (doc->intSubset->attributes == nullptr && (doc->extSubset == nullptr || doc->extSubset->attributes == nullptr)))
+        return false;
+    return DomHasAttr(element, AsciiText(name));
+}
+
 long XsltLeadingNumber(std::u16string_view text) {
     std::string ascii;
     for (char16_t c : text) ascii.push_back(c < 0x80 ? char(c) : '?');
@@ -182,11 +203,12 @@ XsltCellName LXXSLTGenerator::NameCell(std::u16string_view key, bool textCell) {
         return n;
     }
     n.rowSuffixed = true;
-    n.prefix = prefix;
     n.dataName = prefix;
+    n.prefix = std::move(prefix);
     n.suffixNumber = classSuffixNumber_;
     n.writeTemplate = firstBand;
-    n.rowSuffixText = RowSuffixText(classSuffixNumber_);
+    // Only the template's copy carries it.
+    if (firstBand) n.rowSuffixText = RowSuffixText(classSuffixNumber_);
     return n;
 }
 

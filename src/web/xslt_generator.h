@@ -57,6 +57,12 @@ struct XsltGeneratorSettings {
 // the first other character), 0 for none.
 long XsltLeadingNumber(std::u16string_view text);
 
+// An element of the given (ASCII) name.
+bool XsltIsNamed(const xmlNode* node, const char* name);
+// Whether an element's attribute of the given (ASCII) name has a value that
+// is not empty (DomHasAttr, read in place where the value is one text).
+bool XsltHasValue(const xmlNode* element, const char* name);
+
 // The settings of a run over a report: the paging, page and names of the
 // XHTML settings, the rows of the instance.
 XsltGeneratorSettings XsltSettingsOf(LXInstance* instance, const LXXHTMLGenArgs& args);
@@ -68,7 +74,7 @@ struct XsltCellName {
     std::u16string key;
     std::u16string prefix;
     std::u16string dataName;
-    std::u16string rowSuffixText;  // empty unless rowSuffixed
+    std::u16string rowSuffixText;  // empty unless rowSuffixed and writeTemplate
     bool rowSuffixed = false;
     bool writeTemplate = true;
     int32_t suffixNumber = 0;

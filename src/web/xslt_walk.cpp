@@ -62,9 +62,8 @@ int32_t LXXSLTGenerator::GenerateNode(xmlNode* node) {
 
 LXXSLTGenerator::Kind LXXSLTGenerator::Classify(xmlNode* element, xmlNode** input) {
     *input = nullptr;
-    const std::u16string tag = DomName(element);
-    if (tag == u"div" || tag == u"span" || tag == u"textarea") {
-        if (DomHasAttr(element, u"valueishtml")) {
+    if (XsltIsNamed(element, "div") || XsltIsNamed(element, "span") || XsltIsNamed(element, "textarea")) {
+        if (XsltHasValue(element, "valueishtml")) {
             DomRemoveAttr(element, u"valueishtml");
             return Kind::Markup;
         }
@@ -83,12 +82,12 @@ LXXSLTGenerator::Kind LXXSLTGenerator::Classify(xmlNode* element, xmlNode** inpu
         if (!type.empty()) return Kind::Container;
         return DomName(child) == u"a" ? Kind::Link : Kind::Container;
     }
-    if (tag == u"input") {
+    if (XsltIsNamed(element, "input")) {
         const std::u16string type = DomAttr(element, u"type");
         if (type == u"text" || type == u"password") return Kind::EditField;
         return Kind::Static;
     }
-    if (tag == u"select") return Kind::List;
+    if (XsltIsNamed(element, "select")) return Kind::List;
     return Kind::Static;
 }
 

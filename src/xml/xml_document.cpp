@@ -312,7 +312,8 @@ bool LXXML::GetAttribute(const xmlNode* element, std::u16string_view name, std::
     if (element->type == XML_ELEMENT_NODE) {
         // The attribute's one text child read in place; anything else (and
         // a default of the document type) as libxml2 gives it.
-        for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        const xmlAttr* a = element->properties;
+        for (; a != nullptr; a = a->next) {
             if (a->ns != nullptr || !xmlStrEqual(a->name, X(n))) continue;
             const xmlNode* t = a->children;
             if (t == nullptr || t->next != nullptr || (t->type != XML_TEXT_NODE && t->type != XML_CDATA_SECTION_NODE))
@@ -320,6 +321,14 @@ bool LXXML::GetAttribute(const xmlNode* element, std::u16string_view name, std::
             if (t->content == nullptr) return false;
             AssignWide(t->content, value);
             return true;
+        }
+        if (a == nullptr) {
+            // Not there: only a default of the document type could give it.
+            const xmlDoc* doc = element->doc;
+            if (doc == nullptr || doc->intSubset == nullptr ||
+                (doc->intSubset->attributes == nullptr &&
+                 (doc->extSubset == nullptr || doc->extSubset->attributes == nullptr)))
+                return false;
         }
     }
     xmlChar* v = xmlGetNoNsProp(element, X(n));

@@ -243,6 +243,33 @@ TEST(XmlDocument, RowsSpooledAsTextAreTheRowsDumped) {
     xmlFreeNode(other);
 }
 
+// An attribute's value as it stands on the element, and one the document
+// type gives by default; none for an attribute that is nowhere.
+TEST(XmlDocument, AttributesAreReadFromTheElementOrTheDocumentType) {
+    LXXML doc;
+    ASSERT_EQ(doc.LoadText(u"<!DOCTYPE r [<!ATTLIST r d CDATA \"given\">]>"
+                           u"<r a=\"plain\" e=\"\" u=\"C\u00E9line \U0001F600\" q=\"&amp;&lt;\"/>"),
+              xmlOk);
+    const struct {
+        const char16_t* name;
+        bool found;
+        const char16_t* value;
+    } cases[] = {{u"a", true, u"plain"}, {u"e", true, u""}, {u"u", true, u"C\u00E9line \U0001F600"},
+                 {u"q", true, u"&<"}, {u"d", true, u"given"}, {u"none", false, u""}};
+    for (const auto& c : cases) {
+        std::u16string value = u"old";
+        EXPECT_EQ(LXXML::GetAttribute(doc.Root(), c.name, &value), c.found) << text16::ToUtf8(c.name);
+        if (c.found) {
+            EXPECT_EQ(value, c.value) << text16::ToUtf8(c.name);
+        }
+    }
+    LXXML plain;
+    xmlNode* root = nullptr;
+    ASSERT_EQ(plain.CreateDocument(u"", u"r", u"", u"", u"", &root), xmlOk);
+    std::u16string value;
+    EXPECT_FALSE(LXXML::GetAttribute(root, u"d", &value));
+}
+
 TEST(XmlDocument, SavedInTheEncodingAskedFor) {
     TempFile file("latin.xml");
     LXXML doc;
