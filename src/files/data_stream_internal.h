@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/item_store.h"
 #include "data/table_data.h"
@@ -19,6 +20,19 @@ struct DataHeader {
     bool hasArguments = false;
     uint32_t columns = 0;
 };
+
+// The slots a data stream holds, in order: the row's own slot 0 and every
+// column that a Modify has not destroyed. A destroyed column keeps its slot
+// in the rows, but the report's source no longer names it, so its data is
+// not written either: the stream stays readable by the report the source
+// makes.
+inline std::vector<int> StreamSlots(const TableData* table) {
+    std::vector<int> slots;
+    for (int c = 0; c < table->slotCount; ++c) {
+        if (c == 0 || (table->columns[c].flags & colFlagDeleted) == 0) slots.push_back(c);
+    }
+    return slots;
+}
 
 // How a blob or OLE column's values are kept: by its column object.
 enum class BlobLayout { none, tableBlob, inkPicture };

@@ -38,7 +38,11 @@ public:
         : in_(stream), instance_(instance), options_(options) {
         table_ = ItemOwnerTable(instance);
         mode_ = table_->itemStoreMode;
+        slots_ = StreamSlots(table_);
     }
+
+    // The number of column records a stream for this report holds.
+    uint32_t SlotCount() const { return uint32_t(slots_.size()); }
 
     bool Header(DataHeader* header) {
         uint8_t tag[8];
@@ -69,7 +73,7 @@ public:
                 return false;
             }
             if (c == 0) continue;
-            const ColumnDesc& column = table_->columns[c];
+            const ColumnDesc& column = table_->columns[slots_[c]];
             // Dates and date-times keep the same value record: each takes
             // the other's.
             bool dates = (typeDecimals[0] == itemDate || typeDecimals[0] == itemDateTime) &&
@@ -86,7 +90,7 @@ public:
         uint32_t count = 0;
         if (!in_.Get32(&count, swap_)) return false;
         // Every row takes at least its row state and a length per column.
-        uint64_t least = (options_.rowStates ? dataRowStateBytes : 0) + 4ull * uint64_t(table_->slotCount);
+        uint64_t least = (options_.rowStates ? dataRowStateBytes : 0) + 4ull * uint64_t(slots_.size());
         if (uint64_t(count) * least > in_.Left()) return false;
         for (uint32_t r = 0; r < count; ++r) {
             if (!Row(code)) return false;
@@ -135,11 +139,11 @@ public:
     bool Originals(ItemSlot** rows, int32_t rowCount) {
         uint32_t count = 0;
         if (!in_.Get32(&count, swap_)) return false;
-        if (uint64_t(count) * 4ull * uint64_t(table_->slotCount) > in_.Left()) return false;
+        if (uint64_t(count) * 4ull * uint64_t(slots_.size()) > in_.Left()) return false;
         uint32_t filled = count < uint32_t(rowCount) ? count : uint32_t(rowCount);
         for (uint32_t r = 0; r < filled; ++r) {
             ItemSlot* row = rows[r];
-            for (int c = 0; c < table_->slotCount; ++c) {
+            for (const int c : slots_) {
                 RawValue raw;
                 if (!Value(&raw, true)) return false;
                 if (raw.length == kNoValue) continue;
@@ -177,7 +181,7 @@ private:
         ItemSlot* row = AppendRow(code);
         if (row == nullptr) return false;
         int32_t index = GetBuffer(table_, code)->rowCount - 1;
-        for (int c = 0; c < table_->slotCount; ++c) {
+        for (const int c : slots_) {
             if (!Item(row, index, c)) return false;
         }
         RowHeader* h = RowHeaderOf(row);
@@ -378,6 +382,7 @@ private:
     LXInstance* instance_;
     DataStreamOptions options_;
     TableData* table_ = nullptr;
+    std::vector<int> slots_;  // the slots read (StreamSlots)
     int mode_ = 0;
     bool swap_ = false;
     int version_ = 105;
@@ -390,7 +395,7 @@ int16_t ReadData(LXStream* stream, LXInstance* instance, int bufferCode, const D
     if (!EnsureBuffers(instance) || GetBuffer(instance->tableData, bufferCode) == nullptr) return -8;
     DataReader reader(stream->Inner(), instance, options);
     DataHeader header;
-    if (!reader.Header(&header) || header.columns != uint32_t(instance->tableData->slotCount)) return -8;
+    if (!reader.Header(&header) || header.columns != reader.SlotCount()) return -8;
     bool primary = bufferCode == bufferPrimary;
     if (primary && !reader.Columns(header.columns)) return -8;
     if (!reader.Rows(bufferCode)) return -8;
@@ -404,6 +409,6 @@ int16_t ReadOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** ro
     if (stream == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
     DataReader reader(stream->Inner(), instance, options);
     DataHeader header;
-    if (!reader.Header(&header) || header.columns != uint32_t(instance->tableData->slotCount)) return -8;
+    if (!reader.Header(&header) || header.columns != reader.SlotCount()) return -8;
     return reader.Originals(rows, rows == nullptr ? 0 : rowCount) ? 0 : -8;
 }

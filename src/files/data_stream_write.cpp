@@ -29,21 +29,23 @@ public:
     DataWriter(IStream* stream, LXInstance* instance) : out_(stream), instance_(instance) {
         table_ = ItemOwnerTable(instance);
         mode_ = table_->itemStoreMode;
+        slots_ = StreamSlots(table_);
     }
 
     bool Header(bool arguments) {
         const uint8_t tag[8] = {'D', 'A', 'T', '1', '0', '5', 0, uint8_t(arguments ? 1 : 0)};
-        return out_.Write(tag, 8) && out_.Put32(uint32_t(table_->slotCount));
+        return out_.Write(tag, 8) && out_.Put32(uint32_t(slots_.size()));
     }
 
     bool Columns(const DataStreamOptions& options) {
         const TableData* described = table_;
         if (options.describedReport == instance_ && options.savedDefinition != nullptr) {
             const TableData* saved = options.savedDefinition->tableData;
-            if (saved != nullptr && saved->slotCount == table_->slotCount) described = saved;
+            if (saved != nullptr && size_t(saved->slotCount) == slots_.size()) described = saved;
         }
-        for (int c = 0; c < table_->slotCount; ++c) {
-            const ColumnDesc& column = described->columns[c];
+        for (size_t k = 0; k < slots_.size(); ++k) {
+            const int c = slots_[k];
+            const ColumnDesc& column = described == table_ ? table_->columns[c] : described->columns[k];
             uint8_t record[dataColumnRecordBytes] = {};
             const char16_t* name = c == 0 ? nullptr : column.name;
             for (size_t i = 0; name != nullptr && name[i] != 0 && i < 261; ++i) shWriteLE16(record + 2 * i, name[i]);
@@ -64,8 +66,8 @@ public:
             if (options.rowStates && !RowState(row)) return false;
             if (options.nest != nullptr && !WriteNestedChildData(options.nest, instance_, r, options)) return false;
             if (!out_.Put32(kNoValue)) return false;
-            for (int c = 1; c < table_->slotCount; ++c) {
-                if (!Item(row, c)) return false;
+            for (size_t k = 1; k < slots_.size(); ++k) {
+                if (!Item(row, slots_[k])) return false;
             }
         }
         return true;
@@ -94,7 +96,7 @@ public:
         if (!out_.Put32(uint32_t(count))) return false;
         for (int32_t r = 0; r < count; ++r) {
             const ItemSlot* row = rows[r];
-            for (int c = 0; c < table_->slotCount; ++c) {
+            for (const int c : slots_) {
                 int type = table_->columns[c].type;
                 bool never = c == 0 || type == itemBlob || type == itemOle || type == itemBoolean;
                 if (never || !RowOriginalSaved(row, c)) {
@@ -201,6 +203,7 @@ private:
     StreamWriter out_;
     LXInstance* instance_;
     TableData* table_ = nullptr;
+    std::vector<int> slots_;  // the slots written (StreamSlots)
     int mode_ = 0;
 };
 

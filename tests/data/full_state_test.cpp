@@ -34,6 +34,7 @@
 #include "platform/shr/checksum.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "definition/request_text.h"
 
 namespace {
 
@@ -314,6 +315,25 @@ TEST_F(FullStateTest, ValuesRowsAndOriginalsTravelExactly) {
     }
     // Whatever the library writes, it reads: the loaded report's state is
     // the same bytes.
+    EXPECT_EQ(GetFullState(made), bytes);
+}
+
+// A column destroyed by a Modify keeps its slot in the rows, but the
+// written source no longer names it: the state (a saved report) leaves its
+// data out, so the report the state makes reads it, with the other
+// columns' values.
+TEST_F(FullStateTest, AReportWithADestroyedColumnWritesAStateThatLoads) {
+    ASSERT_EQ(Modify(sender.instance, u"destroy column name"), "");
+    std::vector<uint8_t> bytes = GetFullState(sender.instance);
+    ASSERT_FALSE(bytes.empty());
+    LXInstance* made = nullptr;
+    ASSERT_NE(LoadFullState(nullptr, bytes.data(), bytes.size(), nullptr, &made), fullStateBad);
+    Report loaded(made);
+    ASSERT_EQ(made->tableData->slotCount, 4);
+    std::vector<std::string> rows = Rows(made);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].substr(rows[0].find('|')), "|1|10.5|" + rows[0].substr(rows[0].rfind('|') + 1));
+    EXPECT_EQ(rows[1].substr(rows[1].find('|')), "|2|-3|~");
     EXPECT_EQ(GetFullState(made), bytes);
 }
 
