@@ -154,8 +154,9 @@ void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
             if (i == nameStart) ++i;
             continue;
         }
-        if (!IsValidXmlName(name)) continue;
-        pairs->emplace_back(XmlUtf8(name), XmlUtf8(value));
+        std::string utf8Name = XmlUtf8(name);
+        if (xmlValidateName(X(utf8Name), 0) != 0) continue;
+        pairs->emplace_back(std::move(utf8Name), XmlUtf8(value));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "core/instance.h"
@@ -507,9 +508,11 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
     if (s.y != -1) declare("top:", s.y);
     if (s.width != -1) {
         if (s.widthPercent) {
-            char percent[32];
-            const int n = std::snprintf(percent, sizeof percent, "width:%ld%%;", static_cast<unsigned long>(s.width));
-            css.append(percent, size_t(n));
+            char digits[24];
+            const auto made = std::to_chars(digits, digits + sizeof digits, static_cast<long>(s.width));
+            css += "width:";
+            css.append(digits, size_t(made.ptr - digits));
+            css += "%;";
         } else {
             declare("width:", s.width);
         }
