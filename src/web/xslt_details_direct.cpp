@@ -372,7 +372,15 @@ DirectDetailsPtr ReadDirectDetails(xmlDoc* sheet) {
         std::string checked;
         if (!ReadName(&rest, &checked) || !rest.empty()) return nullptr;
         auto& table = matched ? program->byMatch : program->byName;
-        if (table.count(key) != 0) return nullptr;  // which one wins is libxslt's choice
+        auto twice = table.find(key);
+        if (twice != table.end()) {
+            // Which of two rules for one name applies is libxslt's choice:
+            // a detail that needs it goes through libxslt.
+            twice->second.readable = false;
+            twice->second.params.clear();
+            twice->second.body.clear();
+            continue;
+        }
         Template& templ = table[key];
         // Parameters first, without defaults; then the body.
         const xmlNode* c = t->children;
