@@ -222,3 +222,47 @@ TEST_F(XhtmlStreamed, DetailsAreTransformedInRunsAndASinkMayStopThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet of a page's shape where two rules match the same cell: the
+// details that need one of them go through libxslt (which one applies is its
+// choice), the others without it; the text is the whole transformation's.
+TEST_F(XhtmlStreamed, DetailsNeedingATwiceMatchedRuleAreLibxsltsText) {
+    const std::string xsl = dir + "/twice.xsl", xml = dir + "/twice.xml";
+    xml_test::WriteFile(
+        xsl,
+        "<?xml version=\"1.0\"?>\n<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">"
+        "<xsl:template match=\"r\"><div id=\"page\"><xsl:apply-templates select=\"*[not(self::detail)]\"/>"
+        "<xsl:apply-templates select=\"detail\"><xsl:sort select=\"@row\" data-type=\"number\"/>"
+        "</xsl:apply-templates></div></xsl:template>"
+        "<xsl:template match=\"head\"><p class=\"head\"><xsl:apply-templates/></p></xsl:template>"
+        "<xsl:template match=\"detail\"><xsl:variable name=\"pagerow\" select=\"position()-1\"/>"
+        "<div class=\"d_{$pagerow}\" id=\"d_{@row}\"><xsl:apply-templates><xsl:with-param name=\"pagerow\""
+        " select=\"$pagerow\"/></xsl:apply-templates></div></xsl:template>"
+        "<xsl:template match=\"a\"><b>first <xsl:value-of select=\"text()\"/></b></xsl:template>"
+        "<xsl:template match=\"c\"><xsl:param name=\"pagerow\"/><span id=\"c_{$pagerow}\">"
+        "<xsl:value-of select=\"text()\"/></span></xsl:template>"
+        "<xsl:template match=\"a\"><i>second <xsl:value-of select=\"text()\"/></i></xsl:template>"
+        "</xsl:stylesheet>\n");
+    xml_test::WriteFile(xml,
+                        "<?xml version=\"1.0\"?>\n<r><head><a>h</a></head><detail row=\"0\"><c>one &amp; two</c>"
+                        "</detail><detail row=\"1\"><a>x</a><c>y</c></detail><detail row=\"2\"><c>z</c></detail></r>\n");
+    std::string once;
+    ASSERT_TRUE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
+        once.append(piece);
+        return true;
+    }, 0));
+    EXPECT_NE(once.find("second x"), std::string::npos) << once;
+    for (size_t perPiece : {1, 1024}) {
+        SCOPED_TRACE(perPiece);
+        std::string pieced;
+        ASSERT_TRUE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
+            pieced.append(piece);
+            return true;
+        }, perPiece));
+        EXPECT_EQ(FirstDifference(pieced, once), "");
+    }
+}
+
+}  // namespace
