@@ -550,12 +550,7 @@ bool LXXML::Spool(xmlNode* node) {
     Range range{start, size_t(spoolSize_ - start)};
     size_t index = 0;
     if (IsMarker(node->prev, &index)) {
-        std::vector<Range>& ranges = markers_[index];
-        if (!ranges.empty() && ranges.back().offset + long(ranges.back().size) == start) {
-            ranges.back().size += range.size;
-        } else {
-            ranges.push_back(range);
-        }
+        AddToMarker(index, range);
         xmlUnlinkNode(node);
         xmlFreeNode(node);
         return true;
@@ -567,6 +562,15 @@ bool LXXML::Spool(xmlNode* node) {
     xmlReplaceNode(node, marker);
     xmlFreeNode(node);
     return true;
+}
+
+void LXXML::AddToMarker(size_t index, const Range& range) {
+    std::vector<Range>& ranges = markers_[index];
+    if (!ranges.empty() && ranges.back().offset + long(ranges.back().size) == range.offset) {
+        ranges.back().size += range.size;
+    } else {
+        ranges.push_back(range);
+    }
 }
 
 bool LXXML::SpoolDetached(xmlNode* node, xmlNode* parent) {
@@ -588,12 +592,7 @@ bool LXXML::SpoolDetached(xmlNode* node, xmlNode* parent) {
     const Range range{start, text.size()};
     size_t index = 0;
     if (IsMarker(parent->last, &index)) {
-        std::vector<Range>& ranges = markers_[index];
-        if (!ranges.empty() && ranges.back().offset + long(ranges.back().size) == start) {
-            ranges.back().size += range.size;
-        } else {
-            ranges.push_back(range);
-        }
+        AddToMarker(index, range);
     } else {
         std::string data = std::to_string(markers_.size());
         xmlNode* marker = xmlNewDocPI(doc_, X(markerTarget_), X(data));

@@ -131,6 +131,9 @@ private:
     // intoSpool: the sink appends to the spool itself.
     bool WriteExpanded(const char* text, size_t size, ByteSink sink, void* context, bool intoSpool);
     bool IsMarker(const xmlNode* node, size_t* index) const;
+    // Adds a stretch of the spool to a marker's text, joined to its last
+    // stretch when the two meet.
+    void AddToMarker(size_t index, const Range& range);
     static bool AppendToSpool(void* context, const char* bytes, size_t size);
 
     xmlDoc* doc_ = nullptr;
