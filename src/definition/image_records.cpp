@@ -318,7 +318,11 @@ void TableFields(ImageFields& f, TableData& t) {
     f.Text(44, t.oleClientName);
     f.U16(266, t.crosstabDataCount);
     f.ArrayOf(48, t.crosstabData, t.crosstabDataCount, kTextSlotKind, false);
-    f.Node(60, t.filterExpression);
+    // The filter is a value holder: an image that gives another node there
+    // is refused.
+    AttrExpr* filter = static_cast<AttrExpr*>(t.filterExpression);
+    f.Value(60, filter);
+    t.filterExpression = filter;
 
     f.I32(200, t.pendingRowCount);
     if (t.pendingRowCount < 0) {

@@ -231,6 +231,12 @@ TEST(DefinitionImage, DamagedImagesAreRefused) {
         {"inline row count past the block", [](Blocks_& b) { SetField32(b[Field32(b[0], 28) - 1], 200, 1000000); }},
         // Refused before thousands of millions of rows are made.
         {"inline row count near the largest", [](Blocks_& b) { SetField32(b[Field32(b[0], 28) - 1], 200, 0xFFFFFFF0); }},
+        {"filter that is no value holder",
+         [](Blocks_& b) {
+             uint32_t compute = FirstObjectOfKind(b, Field32(b[0], 40), 2);
+             uint32_t holder = Field32(b[compute - 1], 72);
+             SetField32(b[Field32(b[0], 28) - 1], 60, Field32(b[holder - 1], 8));
+         }},
         {"group by-values past the block", [](Blocks_& b) { shWriteLE16(b[Field32(b[0], 56) - 1].data() + 30, 900); }},
         {"text without its zero",
          [](Blocks_& b) {
