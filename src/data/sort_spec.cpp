@@ -51,6 +51,7 @@ ExprSortList* ParseSimpleSortSpec(LXInstance* instance, ExprNameTable* names, st
     struct Entry {
         int column;
         uint8_t direction;
+        std::u16string_view spelling;  // the name as written; empty for a number
     };
     std::vector<Entry> entries;
     size_t i = 0;
@@ -62,6 +63,7 @@ ExprSortList* ParseSimpleSortSpec(LXInstance* instance, ExprNameTable* names, st
             continue;
         }
         int column = 0;
+        std::u16string_view spelling;
         if (text16::IsDigit(c)) {
             size_t start = i;
             while (i < n && text16::IsDigit(text[i])) {
@@ -75,7 +77,8 @@ ExprSortList* ParseSimpleSortSpec(LXInstance* instance, ExprNameTable* names, st
                 if (i - start == kMaxColumnName) return nullptr;
                 ++i;
             }
-            column = ColumnNamed(table, text.substr(start, i - start));
+            spelling = text.substr(start, i - start);
+            column = ColumnNamed(table, spelling);
             while (i < n && text16::IsSpace(text[i])) ++i;
         } else {
             return nullptr;
@@ -86,7 +89,7 @@ ExprSortList* ParseSimpleSortSpec(LXInstance* instance, ExprNameTable* names, st
         ++i;
         column = UsableColumn(table, column);
         if (column == 0) return nullptr;
-        entries.push_back({column, uint8_t(d == u'D' ? 1 : 0)});
+        entries.push_back({column, uint8_t(d == u'D' ? 1 : 0), spelling});
     }
     if (entries.empty() || entries.size() > UINT16_MAX) return nullptr;
     std::vector<ExprSortEntry> keys;
@@ -94,7 +97,9 @@ ExprSortList* ParseSimpleSortSpec(LXInstance* instance, ExprNameTable* names, st
         for (ExprSortEntry& k : keys) FreeExprTree(names->pool, k.key);
     };
     for (const Entry& e : entries) {
-        AttrExpr* key = CompileColumnReference(names, e.column);
+        // A name keeps the author's spelling, as the same key read as an
+        // expression does, so the written sort reads back the same.
+        AttrExpr* key = CompileColumnReference(names, e.column, e.spelling);
         if (key == nullptr) {
             freeKeys();
             return nullptr;

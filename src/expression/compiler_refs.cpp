@@ -234,7 +234,9 @@ ExprNode* ParseArgumentReference(ExprParser& p) {
     return node;
 }
 
-AttrExpr* CompileColumnReference(ExprNameTable* names, int column) {
+AttrExpr* CompileColumnReference(ExprNameTable* names, int column) { return CompileColumnReference(names, column, {}); }
+
+AttrExpr* CompileColumnReference(ExprNameTable* names, int column, std::u16string_view spelling) {
     if (!names) return nullptr;
     names->lastError = 0;
     if (column < 1 || column >= names->columnCount || column >= names->columnSlots) {
@@ -255,7 +257,9 @@ AttrExpr* CompileColumnReference(ExprNameTable* names, int column) {
     auto* node = static_cast<ExprColumnRef*>(p.NewNode(opcode));
     auto* holder = static_cast<AttrExpr*>(p.NewNode(kind));
     std::u16string text;
-    if (entry.name && text16::IsAlpha(entry.name[0]))
+    if (!spelling.empty())
+        text = spelling;
+    else if (entry.name && text16::IsAlpha(entry.name[0]))
         text = entry.name;
     else
         text = u"#" + text16::FromUtf8(std::to_string(column));

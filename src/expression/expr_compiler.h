@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct AttrExpr;
 struct ExprNameTable;
@@ -40,6 +41,8 @@ AttrExpr* CompileReportExpression(LXInstance* instance, const char16_t* text, in
 // with a letter, else "#n". Null (error 31 in the table's lastError) for a
 // column of another type or a bad number.
 AttrExpr* CompileColumnReference(ExprNameTable* names, int column);
+// The same, with the holder's text as the author spelled the column's name.
+AttrExpr* CompileColumnReference(ExprNameTable* names, int column, std::u16string_view spelling);
 
 // Sort lists: {count; count x {holder, direction}}. Directions 0 ascending,
 // 1 descending, 2 and 3 the "s" forms.

@@ -111,6 +111,7 @@ TEST(ReportSyntax, SortKeysAreWrittenAsTheirExpressionAndDirection) {
         {"d I", "d A"},
         {"name ds, a s", "name DS, a AS"},    // texts by code unit
         {"a A, d D", "a A, d D"},
+        {"A, d D", "A A, d D"},              // a name keeps its spelling in both forms
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sort);
