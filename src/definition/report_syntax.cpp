@@ -270,19 +270,21 @@ int LXLorvantine::WriteSyntax(SyntaxContext* ctx) {
     }
     if (richText) {
         WriteRichTextFields(ctx, in);
-    } else {
-        WriteGobList(ctx, in, in->backgroundBand);
-        for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next) {
-            WriteGobList(ctx, in, b);
-        }
-        WriteGobList(ctx, in, in->summaryBand);
-        WriteGobList(ctx, in, in->footerBand);
-        WriteGobList(ctx, in, in->detailBand);
-        WriteGobList(ctx, in, in->foregroundBand);
-        for (const GroupDefinition* g = in->groups; g != nullptr; g = g->next) {
-            WriteGobList(ctx, in, g->header);
-            WriteGobList(ctx, in, g->trailer);
-        }
+    }
+    // The rich-text style keeps only its input fields out of the bands: a
+    // text, line or picture given to one of its bands stays there and is
+    // written like any other style's, or saving would lose it.
+    WriteGobList(ctx, in, in->backgroundBand);
+    for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next) {
+        WriteGobList(ctx, in, b);
+    }
+    WriteGobList(ctx, in, in->summaryBand);
+    WriteGobList(ctx, in, in->footerBand);
+    WriteGobList(ctx, in, in->detailBand);
+    WriteGobList(ctx, in, in->foregroundBand);
+    for (const GroupDefinition* g = in->groups; g != nullptr; g = g->next) {
+        WriteGobList(ctx, in, g->header);
+        WriteGobList(ctx, in, g->trailer);
     }
     if (!richText && in->sparseColumnText != nullptr) {
         // Escaped like every written text, so a name holding a double

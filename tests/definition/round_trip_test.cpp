@@ -135,6 +135,14 @@ std::vector<RoundTripCase> Cases() {
          Encoding::Utf8, {{u"richtext.toolbar", "yes"}, {u"richtext.headerfooter", "no"}, {u"summary.height", "10"}},
          {}, {"column(name=hired_on id=4 ", "compute(name=since lineremove=no multiline=yes",
               " detail(height=20 text=\"Dear ~\"x~\"\")", "summary(height=10 color=\"255\" )"}},
+        // Objects other than input fields stay in their bands in the
+        // rich-text style and are written back with them.
+        {"rich text with a text in a band",
+         Report(kRichText, "detail(text=\"D\")\nheader(text=\"H\")\n") + kRichTextFields +
+             "text(band=header name=t_title text=\"Title\" x=\"12\" y=\"6\" height=\"24\" width=\"30\")\n"
+             "line(band=detail x1=\"1\" y1=\"2\" x2=\"30\" y2=\"2\" name=l1)\n",
+         Encoding::Utf8, {}, {},
+         {"text(name=t_title band=header ", "line(name=l1 band=detail "}},
         {"groups, unnamed columns, date computes", Report("units=1", kGroupsAndObjects), Encoding::Utf8, {},
          {2, 3, -1, 4, 0, 6, -1},
          {"by=(\"#2\" \"#3\"", "column(name=hired band=detail", "column(name=mixedcase band=detail"}},
