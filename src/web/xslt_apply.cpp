@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "web/xslt_data_read.h"
 #include "web/xslt_details_direct.h"
 #include "web/xslt_page.h"
 
@@ -347,15 +348,18 @@ bool ReadData(const std::string& path, xmlNode** rootCopy, xmlDocPtr target, Eac
 
 // The row of a detail as the number sort reads it: digits with an optional
 // sign, nothing else (false for anything else).
-bool RowOf(const xmlNode* detail, long long* row) {
-    const std::string text = Attr(detail, "row");
+bool RowOf(std::string_view text, long long* row) {
     if (text.empty()) return false;
     size_t i = text[0] == '-' ? 1 : 0;
     if (i == text.size() || text.size() - i > 15) return false;
     for (size_t k = i; k < text.size(); ++k)
         if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
-    *row = std::strtoll(text.c_str(), nullptr, 10);
+    *row = std::strtoll(std::string(text).c_str(), nullptr, 10);
     return true;
+}
+
+std::string_view S(const xmlChar* text) {
+    return text != nullptr ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
 bool ApplyWhole(const std::string& sheetPath, const std::string& dataPath,
@@ -427,10 +431,174 @@ private:
     std::vector<size_t> sizes_;
 };
 
+// The runs of details and the rest of the data as they are read: the
+// details transformed as they come (without libxslt while the program can
+// do them, else a run at a time through libxslt) and held, the other
+// elements gathered for the page around them.
+class Runs {
+public:
+    Runs(const PiecePlan& plan, xsltStylesheetPtr detailsSheet, const DirectDetails* direct, size_t perPiece)
+        : plan_(plan), detailsSheet_(detailsSheet), direct_(direct), perPiece_(perPiece) {}
+
+    // The copy of the data's root (its attributes) that the rest goes in.
+    bool Begin(xmlNode* rootCopy) {
+        rest_.reset(xmlNewDoc(X("1.0")));
+        if (rest_ == nullptr || rootCopy == nullptr) return false;
+        restRoot_ = xmlDocCopyNode(rootCopy, rest_.get(), 2);
+        if (restRoot_ == nullptr) return false;
+        xmlDocSetRootElement(rest_.get(), restRoot_);
+        return true;
+    }
+    // An element other than a detail (made for the rest's document).
+    bool Other(xmlNode* node) { return node != nullptr && xmlAddChild(restRoot_, node) != nullptr; }
+    xmlDoc* RestDoc() const { return rest_.get(); }
+    // Whether a detail may come now, with its row's text; false (with
+    // stopped_ set) when the data is not one to go in runs.
+    bool MayCome(bool hasRow, std::string_view rowText) {
+        if (first_ && (restRoot_ == nullptr || restRoot_->ns != nullptr ||
+                       !xmlStrEqual(restRoot_->name, X(plan_.rootName.c_str())))) {
+            stopped_ = true;
+            return false;
+        }
+        long long row = 0;
+        if (plan_.sorted && (!hasRow || !RowOf(rowText, &row) || (!first_ && row <= lastRow_))) {
+            stopped_ = true;
+            return false;
+        }
+        lastRow_ = row;
+        first_ = false;
+        return true;
+    }
+    // A detail the program writes: false when it cannot (the detail and
+    // the ones after it then go through libxslt).
+    bool Direct(const PageDataNode* detail, bool* ok) {
+        if (direct_ == nullptr) return false;
+        if (ApplyDirectDetail(*direct_, detail, static_cast<long long>(before_), &directText_)) {
+            ++before_;
+            *ok = ++inDirect_ < perPiece_ || FlushDirect();
+            return true;
+        }
+        direct_ = nullptr;
+        *ok = FlushDirect();
+        return false;
+    }
+    // A detail for libxslt, made for the run's document by make.
+    template <typename Make>
+    bool Detail(Make make) {
+        if (run_ == nullptr) {
+            run_.reset(xmlNewDoc(X("1.0")));
+            runRoot_ = run_ != nullptr ? xmlDocCopyNode(restRoot_, run_.get(), 2) : nullptr;
+            if (runRoot_ == nullptr) return false;
+            xmlDocSetRootElement(run_.get(), runRoot_);
+        }
+        xmlNode* node = make(run_.get());
+        if (node == nullptr || xmlAddChild(runRoot_, node) == nullptr) return false;
+        return ++inRun_ < perPiece_ || Flush();
+    }
+    bool Stopped() const { return stopped_; }
+
+    // The page around the held details into sink: *applies false (nothing
+    // written) when the rest is not one to go around them.
+    bool Finish(xsltStylesheetPtr restSheet, const std::function<bool(std::string_view)>& sink, bool* applies) {
+        if (!FlushDirect() || !Flush()) return false;
+        if (restRoot_ == nullptr || restRoot_->ns != nullptr ||
+            !xmlStrEqual(restRoot_->name, X(plan_.rootName.c_str())))
+            return true;
+        Doc restResult(Transform(restSheet, rest_.get(), nullptr));
+        std::string around;
+        if (restResult == nullptr || !Serialise(restResult.get(), true, &around)) return true;
+        restResult.reset();
+        rest_.reset();
+        const std::string mark = std::string("<?") + kDetailsMark + "?>";
+        const size_t at = around.find(mark);
+        if (at == std::string::npos || around.find(mark, at + 1) != std::string::npos) return true;
+        *applies = true;
+        if (!sink(std::string_view(around).substr(0, at)) || !held_.HandOn(sink)) return false;
+        return sink(std::string_view(around).substr(at + mark.size()));
+    }
+
+private:
+    bool Flush() {
+        if (inRun_ == 0) return true;
+        const std::string firstDetail = std::to_string(before_);
+        const char* params[] = {kFirstDetailParam, firstDetail.c_str(), nullptr};
+        Doc result(Transform(detailsSheet_, run_.get(), params));
+        run_.reset();
+        before_ += inRun_;
+        inRun_ = 0;
+        return result != nullptr && Serialise(result.get(), false, &text_) && held_.Add(text_);
+    }
+    bool FlushDirect() {
+        if (inDirect_ == 0) return true;
+        inDirect_ = 0;
+        const bool ok = held_.Add(directText_);
+        directText_.clear();
+        return ok;
+    }
+
+    const PiecePlan& plan_;
+    xsltStylesheetPtr detailsSheet_;
+    const DirectDetails* direct_;
+    size_t perPiece_;
+    Doc rest_;
+    xmlNode* restRoot_ = nullptr;
+    long long lastRow_ = 0;
+    bool first_ = true, stopped_ = false;
+    HeldPieces held_;
+    size_t before_ = 0;  // details transformed
+    Doc run_;
+    xmlNode* runRoot_ = nullptr;
+    size_t inRun_ = 0, inDirect_ = 0;
+    std::string text_, directText_;
+};
+
+// The data read by the page data reader. *regular false when the file is
+// not of the form it reads (nothing has been written then).
+bool RunsFromReader(PageDataReader& reader, Runs& runs, bool* regular) {
+    *regular = false;
+    Doc rootDoc(xmlNewDoc(X("1.0")));
+    if (rootDoc == nullptr) return false;
+    xmlNode* root = PageDataToXml(reader.Root(), rootDoc.get());
+    if (!runs.Begin(root)) return false;
+    rootDoc.reset();
+    while (true) {
+        const PageDataNode* element = nullptr;
+        const PageDataReader::Step step = reader.Next(&element);
+        if (step == PageDataReader::End) break;
+        if (step != PageDataReader::Element) return false;
+        if (element->name != "detail") {
+            if (!runs.Other(PageDataToXml(*element, runs.RestDoc()))) return false;
+            continue;
+        }
+        std::string_view row;
+        const bool hasRow = element->Attribute("row", &row);
+        if (!runs.MayCome(hasRow, row)) {
+            *regular = true;
+            return true;
+        }
+        bool ok = true;
+        if (runs.Direct(element, &ok)) {
+            if (!ok) {
+                *regular = true;
+                return false;
+            }
+            continue;
+        }
+        if (!ok || !runs.Detail([&](xmlDoc* doc) { return PageDataToXml(*element, doc); })) {
+            *regular = true;
+            return false;
+        }
+    }
+    *regular = true;
+    return true;
+}
+
 // The runs of details into sink; the rest of the page around them. The
 // data is read once: the details are transformed as they come and held
 // while the rest of the data (without its details, which must come in row
-// order when they are sorted) is gathered for the page around them.
+// order when they are sorted) is gathered for the page around them. The
+// data is read by the page data reader where it is of its form, else by
+// libxml2's reader (the details then all through libxslt).
 // *applies false (nothing written) when the data is not one to go in runs.
 bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std::string& dataPath,
                  const std::function<bool(std::string_view)>& sink, size_t perPiece, bool* applies) {
@@ -442,84 +610,37 @@ bool ApplyInRuns(const std::string& sheetPath, const PiecePlan& plan, const std:
     Sheet detailsSheet = Compile(detailsDoc);
     if (restSheet == nullptr || detailsSheet == nullptr) return true;
 
-    Doc rest(xmlNewDoc(X("1.0")));
-    if (rest == nullptr) return false;
-    xmlNode* restRoot = nullptr;
-    long long lastRow = 0;
-    bool first = true, ordered = true, rootFits = true;
-    HeldPieces held;
-    // The details, a run at a time.
-    size_t before = 0;
-    Doc run;
-    xmlNode* runRoot = nullptr;
-    size_t inRun = 0;
-    std::string text;
-    auto flush = [&]() {
-        if (inRun == 0) return true;
-        const std::string firstDetail = std::to_string(before);
-        const char* params[] = {kFirstDetailParam, firstDetail.c_str(), nullptr};
-        Doc result(Transform(detailsSheet.get(), run.get(), params));
-        run.reset();
-        before += inRun;
-        inRun = 0;
-        return result != nullptr && Serialise(result.get(), false, &text) && held.Add(text);
-    };
-    std::string directText;
-    size_t inDirect = 0;
-    auto flushDirect = [&]() {
-        if (inDirect == 0) return true;
-        inDirect = 0;
-        const bool ok = held.Add(directText);
-        directText.clear();
-        return ok;
-    };
-    const bool read = ReadData(dataPath, &restRoot, rest.get(), [&](xmlNode* node) {
-        if (!IsDetail(node)) return xmlAddChild(restRoot, xmlDocCopyNode(node, rest.get(), 1)) != nullptr;
-        if (first && (restRoot == nullptr || restRoot->ns != nullptr ||
-                      !xmlStrEqual(restRoot->name, X(plan.rootName.c_str())))) {
-            rootFits = false;
-            return false;
-        }
-        long long row = 0;
-        if (plan.sorted && (!RowOf(node, &row) || (!first && row <= lastRow))) {
-            ordered = false;
-            return false;
-        }
-        lastRow = row;
-        first = false;
-        if (direct != nullptr) {
-            if (ApplyDirectDetail(*direct, node, static_cast<long long>(before), &directText)) {
-                ++before;
-                return ++inDirect < perPiece || flushDirect();
+    {
+        PageDataReader reader;
+        if (reader.Open(dataPath) == PageDataReader::Element) {
+            Runs runs(plan, detailsSheet.get(), direct.get(), perPiece);
+            bool regular = false;
+            const bool read = RunsFromReader(reader, runs, &regular);
+            if (regular) {
+                if (runs.Stopped()) return true;
+                if (!read) return false;
+                return runs.Finish(restSheet.get(), sink, applies);
             }
-            // This detail and the rest go through libxslt.
-            direct.reset();
-            if (!flushDirect()) return false;
         }
-        if (run == nullptr) {
-            run.reset(xmlNewDoc(X("1.0")));
-            runRoot = run != nullptr ? xmlDocCopyNode(restRoot, run.get(), 2) : nullptr;
-            if (runRoot == nullptr) return false;
-            xmlDocSetRootElement(run.get(), runRoot);
-        }
-        if (xmlAddChild(runRoot, xmlDocCopyNode(node, run.get(), 1)) == nullptr) return false;
-        return ++inRun < perPiece || flush();
+    }
+    Runs runs(plan, detailsSheet.get(), nullptr, perPiece);
+    bool begun = false;
+    xmlNode* rootCopy = nullptr;
+    Doc rootDoc(xmlNewDoc(X("1.0")));
+    if (rootDoc == nullptr) return false;
+    const bool read = ReadData(dataPath, &rootCopy, rootDoc.get(), [&](xmlNode* node) {
+        if (!begun && !(begun = runs.Begin(rootCopy))) return false;
+        if (!IsDetail(node)) return runs.Other(xmlDocCopyNode(node, runs.RestDoc(), 1));
+        xmlChar* row = xmlGetNoNsProp(node, X("row"));
+        const bool comes = runs.MayCome(row != nullptr, S(row));
+        xmlFree(row);
+        if (!comes) return false;
+        return runs.Detail([&](xmlDoc* doc) { return xmlDocCopyNode(node, doc, 1); });
     });
-    if (!ordered || !rootFits) return true;
-    if (!read || !flushDirect() || !flush()) return false;
-    if (restRoot == nullptr || restRoot->ns != nullptr || !xmlStrEqual(restRoot->name, X(plan.rootName.c_str())))
-        return true;
-    Doc restResult(Transform(restSheet.get(), rest.get(), nullptr));
-    std::string around;
-    if (restResult == nullptr || !Serialise(restResult.get(), true, &around)) return true;
-    restResult.reset();
-    rest.reset();
-    const std::string mark = std::string("<?") + kDetailsMark + "?>";
-    const size_t at = around.find(mark);
-    if (at == std::string::npos || around.find(mark, at + 1) != std::string::npos) return true;
-    *applies = true;
-    if (!sink(std::string_view(around).substr(0, at)) || !held.HandOn(sink)) return false;
-    return sink(std::string_view(around).substr(at + mark.size()));
+    if (runs.Stopped()) return true;
+    if (!read) return false;
+    if (!begun && !runs.Begin(rootCopy)) return true;
+    return runs.Finish(restSheet.get(), sink, applies);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "web/xslt_data_read.h"
 #include "web/xslt_generator.h"
 
 namespace {
@@ -106,10 +107,57 @@ bool ParseExpr(std::string_view s, Expr* e) {
     return ReadWhole(s.substr(1), &e->add);
 }
 
+// Text as the XHTML serialiser writes it: in text "<", ">", "&" and CR
+// escaped; in an attribute also the quote, LF and tab.
+void Escape(std::string_view s, bool attribute, std::string* out) {
+    // The characters that may need a reference: a bit for text, one for
+    // attributes.
+    static constexpr auto kSpecial = [] {
+        std::array<unsigned char, 256> t{};
+        for (unsigned char c : {'<', '>', '&', '\r'}) t[c] = 3;
+        for (unsigned char c : {'"', '\n', '\t'}) t[c] = 2;
+        return t;
+    }();
+    const unsigned char mask = attribute ? 2 : 1;
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((kSpecial[static_cast<unsigned char>(s[i])] & mask) == 0) continue;
+        const char* with = nullptr;
+        switch (s[i]) {
+            case '<': with = "&lt;"; break;
+            case '>': with = "&gt;"; break;
+            case '&': with = "&amp;"; break;
+            case '\r': with = "&#13;"; break;
+            case '"': with = attribute ? "&quot;" : nullptr; break;
+            case '\n': with = attribute ? "&#10;" : nullptr; break;
+            case '\t': with = attribute ? "&#9;" : nullptr; break;
+            default: break;
+        }
+        if (with == nullptr) continue;
+        out->append(s.substr(from, i - from));
+        out->append(with);
+        from = i + 1;
+    }
+    out->append(s.substr(from));
+}
+
+std::string Escaped(std::string_view s, bool attribute) {
+    std::string out;
+    Escape(s, attribute, &out);
+    return out;
+}
+
+// Elements the XHTML writer names by id too when they have a name.
+bool NamesById(std::string_view n) {
+    for (std::string_view v : {"a", "p", "div", "img", "map", "applet", "form", "frame", "iframe"})
+        if (n == v) return true;
+    return false;
+}
+
 // An attribute value template: literal pieces and expressions.
 struct Avt {
     struct Part {
-        std::string text;
+        std::string text;  // a literal piece escaped for an attribute
         bool isExpr = false;
         Expr expr;
     };
@@ -146,12 +194,12 @@ bool ParseAvt(std::string_view s, Avt* avt) {
         if (!ParseExpr(inner, &part.expr) || part.expr.kind == Expr::PageRow || part.expr.kind == Expr::Text ||
             part.expr.kind == Expr::FirstChild || part.expr.kind == Expr::Self)
             return false;
-        if (!literal.empty()) avt->parts.push_back({std::move(literal), false, {}});
+        if (!literal.empty()) avt->parts.push_back({Escaped(literal, true), false, {}});
         literal.clear();
         avt->parts.push_back(std::move(part));
         i = end;
     }
-    if (!literal.empty()) avt->parts.push_back({std::move(literal), false, {}});
+    if (!literal.empty()) avt->parts.push_back({Escaped(literal, true), false, {}});
     return true;
 }
 
@@ -162,6 +210,8 @@ struct Instr {
     Kind kind = Text;
     std::string name;  // element, attribute, variable or called template
     std::string text;  // literal text; the compared text
+    std::string escaped;  // literal text escaped as text
+    bool failsById = false;  // an element the XHTML writer would name by id too
     std::vector<std::pair<std::string, Avt>> attrs;
     std::vector<std::pair<std::string, Expr>> params;  // with-param
     Expr expr;                                        // value-of, variable, compared variable
@@ -239,6 +289,7 @@ bool ReadInstr(const xmlNode* n, std::vector<Instr>* body, std::vector<std::stri
         Instr text;
         text.kind = Instr::Text;
         text.text = std::string(S(n->content));
+        text.escaped = Escaped(text.text, false);
         body->push_back(std::move(text));
         return true;
     }
@@ -263,6 +314,12 @@ bool ReadInstr(const xmlNode* n, std::vector<Instr>* body, std::vector<std::stri
                 if (p.isExpr && !VarKnown(p.expr, *scope)) return false;
             in.attrs.emplace_back(name, std::move(avt));
         }
+        bool id = false, named = false;
+        for (const auto& a : in.attrs) {
+            id = id || a.first == "id";
+            named = named || a.first == "name";
+        }
+        in.failsById = named && !id && NamesById(in.name);
         std::vector<std::string> inner = *scope;
         if (!ReadBody(n->children, &in.body, &inner, false)) return false;
         body->push_back(std::move(in));
@@ -402,6 +459,7 @@ DirectDetailsPtr ReadDirectDetails(xmlDoc* sheet) {
     return program;
 }
 
+
 namespace {
 
 // A variable's value: a number or a string.
@@ -410,8 +468,6 @@ struct Value {
     double number = 0;
     std::string text;
 };
-
-using Frame = std::vector<std::pair<std::string_view, Value>>;
 
 // A number as XPath writes it; only whole numbers are written here.
 bool NumberText(double v, std::string* out) {
@@ -437,40 +493,6 @@ bool TextNumber(std::string_view s, double* v) {
     return true;
 }
 
-// Text as the XHTML serialiser writes it: in text "<", ">", "&" and CR
-// escaped; in an attribute also the quote, LF and tab.
-void Escape(std::string_view s, bool attribute, std::string* out) {
-    // The characters that may need a reference: a bit for text, one for
-    // attributes.
-    static constexpr auto kSpecial = [] {
-        std::array<unsigned char, 256> t{};
-        for (unsigned char c : {'<', '>', '&', '\r'}) t[c] = 3;
-        for (unsigned char c : {'"', '\n', '\t'}) t[c] = 2;
-        return t;
-    }();
-    const unsigned char mask = attribute ? 2 : 1;
-    size_t from = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((kSpecial[static_cast<unsigned char>(s[i])] & mask) == 0) continue;
-        const char* with = nullptr;
-        switch (s[i]) {
-            case '<': with = "&lt;"; break;
-            case '>': with = "&gt;"; break;
-            case '&': with = "&amp;"; break;
-            case '\r': with = "&#13;"; break;
-            case '"': with = attribute ? "&quot;" : nullptr; break;
-            case '\n': with = attribute ? "&#10;" : nullptr; break;
-            case '\t': with = attribute ? "&#9;" : nullptr; break;
-            default: break;
-        }
-        if (with == nullptr) continue;
-        out->append(s.substr(from, i - from));
-        out->append(with);
-        from = i + 1;
-    }
-    out->append(s.substr(from));
-}
-
 // Elements the XHTML writer closes as "<name />" when they are empty.
 bool IsVoid(std::string_view n) {
     for (std::string_view v : {"area", "br", "base", "basefont", "col", "frame", "hr", "img", "input", "isindex",
@@ -479,78 +501,82 @@ bool IsVoid(std::string_view n) {
     return false;
 }
 
-// The text of an attribute of a data node without a namespace; false when
-// it has none.
-bool AttrValue(const xmlNode* n, std::string_view name, std::string* out) {
-    if (n == nullptr || n->type != XML_ELEMENT_NODE) return false;
-    for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
-        if (a->ns != nullptr || S(a->name) != name) continue;
-        const xmlNode* c = a->children;
-        if (c != nullptr && c->type == XML_TEXT_NODE && c->next == nullptr) {
-            out->assign(S(c->content));
-            return true;
-        }
-        xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-        out->assign(S(v));
-        xmlFree(v);
-        return true;
-    }
-    return false;
-}
-
 // The string value of a data node: its text, or the text of every text
-// below it. False for nodes the program does not read.
-bool StringValue(const xmlNode* n, std::string* out) {
-    if (n->type == XML_TEXT_NODE) {
-        out->append(S(n->content));
-        return true;
+// below it (comments aside).
+void StringValue(const PageDataNode* n, std::string* out) {
+    if (n->kind == PageDataNode::Text) {
+        out->append(n->text);
+        return;
     }
-    if (n->type != XML_ELEMENT_NODE) return false;
-    for (const xmlNode* c = n->children; c != nullptr; c = c->next) {
-        if (c->type == XML_COMMENT_NODE || c->type == XML_PI_NODE) continue;
-        if (!StringValue(c, out)) return false;
-    }
-    return true;
+    if (n->kind != PageDataNode::Element) return;
+    for (const PageDataNode* c = n->firstChild; c != nullptr; c = c->next) StringValue(c, out);
 }
 
-// An element of the result being written: its attributes (the first
-// count of attrs; the others are room kept from earlier elements) until its
-// start tag is written.
+// Variables in scope and parameters being passed: one stack of slots kept
+// from one detail to the next (the values keep their room); a frame is a
+// stretch of it.
+struct Slot {
+    std::string_view name;
+    Value value;
+};
+
+struct Slots {
+    std::vector<Slot> slots;
+    size_t size = 0;
+
+    Value& Push(std::string_view name) {
+        if (size == slots.size()) slots.emplace_back();
+        Slot& s = slots[size++];
+        s.name = name;
+        s.value.isNumber = false;
+        s.value.number = 0;
+        s.value.text.clear();
+        return s.value;
+    }
+};
+
+// An element of the result whose start tag is being written: its
+// attributes stand at the end of the output until its first child (their
+// names, and where each value stands, kept to replace one).
 struct Open {
     std::string_view name;
-    std::vector<std::pair<std::string_view, std::string>> attrs;
+    struct Attr {
+        std::string_view name;
+        size_t at = 0, size = 0;  // the escaped value in the output
+    };
+    std::vector<Attr> attrs;
     size_t count = 0;
     bool started = false;
 };
 
-// The open elements, kept from one detail to the next with their room.
-struct OpenStack {
+// What the program keeps from one detail to the next.
+struct RunnerRoom {
     std::vector<Open> open;
-    size_t depth = 0;
+    Slots vars, passed;
+    std::string value, attribute;
 };
 
 class Runner {
 public:
-    Runner(const DirectDetails& program, long long index, std::string* out, OpenStack* stack)
-        : program_(program), index_(index), out_(out), stack_(*stack) {
-        stack_.depth = 0;
+    Runner(const DirectDetails& program, long long index, std::string* out, RunnerRoom* room)
+        : program_(program), index_(index), out_(out), room_(*room) {
+        room_.vars.size = room_.passed.size = 0;
     }
 
-    bool Detail(const xmlNode* detail) { return ApplyTo(detail, {}, true); }
+    bool Detail(const PageDataNode* detail) { return ApplyTo(detail, 0, 0, true); }
 
 private:
-    Open& Top() { return stack_.open[stack_.depth - 1]; }
+    Open& Top() { return room_.open[depth_ - 1]; }
 
-    // Room for one more attribute of o.
-    static std::pair<std::string_view, std::string>& AddAttr(Open& o, std::string_view name) {
-        if (o.count == o.attrs.size()) o.attrs.emplace_back();
-        auto& slot = o.attrs[o.count++];
-        slot.first = name;
-        slot.second.clear();
-        return slot;
+    // The value of a variable of the frame from base on.
+    const Value* Var(std::string_view name, size_t base) const {
+        const Value* found = nullptr;
+        for (size_t i = base; i < room_.vars.size; ++i)
+            if (room_.vars.slots[i].name == name) found = &room_.vars.slots[i].value;
+        return found;
     }
 
-    bool Eval(const Expr& e, const xmlNode* node, const Frame& frame, bool atDetail, Value* v) {
+    bool Eval(const Expr& e, const PageDataNode* node, size_t frame, bool atDetail, Value* v) {
         switch (e.kind) {
             case Expr::Number:
                 v->isNumber = true;
@@ -562,12 +588,12 @@ private:
                 v->number = double(index_) * double(e.factor);
                 return true;
             case Expr::Var: {
-                const Value* found = nullptr;
-                for (const auto& [name, value] : frame)
-                    if (name == e.name) found = &value;
+                const Value* found = Var(e.name, frame);
                 if (found == nullptr) return false;
                 if (!e.plus) {
-                    *v = *found;
+                    v->isNumber = found->isNumber;
+                    v->number = found->number;
+                    v->text = found->text;
                     return true;
                 }
                 double n = found->number;
@@ -578,12 +604,12 @@ private:
             }
             case Expr::Attr:
             case Expr::ParentAttr: {
-                const xmlNode* at = e.kind == Expr::Attr ? node : node->parent;
-                std::string text;
-                if (!AttrValue(at, e.name, &text)) return false;
+                const PageDataNode* at = e.kind == Expr::Attr ? node : node->parent;
+                std::string_view text;
+                if (at == nullptr || !at->Attribute(e.name, &text)) return false;
                 if (!e.plus) {
                     v->isNumber = false;
-                    v->text = std::move(text);
+                    v->text.assign(text);
                     return true;
                 }
                 double n = 0;
@@ -595,50 +621,77 @@ private:
             case Expr::Text:
                 v->isNumber = false;
                 v->text.clear();
-                for (const xmlNode* c = node->children; c != nullptr; c = c->next)
-                    if (c->type == XML_TEXT_NODE) return StringValue(c, &v->text);
+                for (const PageDataNode* c = node->firstChild; c != nullptr; c = c->next) {
+                    if (c->kind != PageDataNode::Text) continue;
+                    v->text.assign(c->text);
+                    break;
+                }
                 return true;
             case Expr::FirstChild:
                 v->isNumber = false;
                 v->text.clear();
-                return node->children == nullptr || StringValue(node->children, &v->text);
+                // A comment's value is not read here.
+                if (node->firstChild != nullptr && node->firstChild->kind == PageDataNode::Comment) return false;
+                if (node->firstChild != nullptr) StringValue(node->firstChild, &v->text);
+                return true;
             case Expr::Self:
                 v->isNumber = false;
                 v->text.clear();
-                return StringValue(node, &v->text);
+                StringValue(node, &v->text);
+                return true;
         }
         return false;
     }
 
-    bool AppendValue(const Value& v, std::string* to) {
+    static void Put(std::string_view text, bool escape, std::string* to) {
+        if (escape)
+            Escape(text, true, to);
+        else
+            to->append(text);
+    }
+
+    // The value of e appended to *to escaped (attribute) or as it is.
+    bool AppendEval(const Expr& e, const PageDataNode* node, size_t frame, bool atDetail, bool escape,
+                    std::string* to) {
+        if (e.kind == Expr::Attr && !e.plus) {
+            // Read in place.
+            std::string_view text;
+            if (!node->Attribute(e.name, &text)) return false;
+            Put(text, escape, to);
+            return true;
+        }
+        if (e.kind == Expr::Var && !e.plus) {
+            const Value* found = Var(e.name, frame);
+            if (found == nullptr) return false;
+            if (found->isNumber) return NumberText(found->number, to);
+            Put(found->text, escape, to);
+            return true;
+        }
+        Value v;
+        if (!Eval(e, node, frame, atDetail, &v)) return false;
         if (v.isNumber) return NumberText(v.number, to);
-        to->append(v.text);
+        Put(v.text, escape, to);
         return true;
     }
 
-    // The element being filled is written up to its children.
+    // The element being filled gets its first child.
     void Start() {
-        if (stack_.depth == 0 || Top().started) return;
-        Open& o = Top();
-        WriteStartTag(o);
+        if (depth_ == 0 || Top().started) return;
         out_->push_back('>');
-        o.started = true;
+        Top().started = true;
     }
 
-    void WriteStartTag(const Open& o) {
-        out_->push_back('<');
-        out_->append(o.name);
-        for (size_t i = 0; i < o.count; ++i) {
-            const auto& [name, value] = o.attrs[i];
-            out_->push_back(' ');
-            out_->append(name);
-            out_->append("=\"");
-            Escape(value, true, out_);
-            out_->push_back('"');
+    void Text(std::string_view raw, std::string_view escaped) {
+        if (raw.empty()) return;
+        if (attribute_ != nullptr) {
+            attribute_->append(raw);
+            return;
         }
+        Start();
+        out_->append(escaped);
     }
 
-    void Text(std::string_view text) {
+    void DataText(std::string_view text) {
         if (text.empty()) return;
         if (attribute_ != nullptr) {
             attribute_->append(text);
@@ -648,45 +701,60 @@ private:
         Escape(text, false, out_);
     }
 
-    bool Run(const std::vector<Instr>& body, const xmlNode* node, Frame& frame, bool atDetail) {
+    bool Run(const std::vector<Instr>& body, const PageDataNode* node, size_t frame, bool atDetail) {
         for (const Instr& in : body) {
             switch (in.kind) {
                 case Instr::Text:
-                    Text(in.text);
+                    Text(in.text, in.escaped);
                     break;
                 case Instr::ValueOf: {
-                    Value v;
-                    std::string text;
-                    if (!Eval(in.expr, node, frame, atDetail, &v) || !AppendValue(v, &text)) return false;
-                    Text(text);
+                    if (attribute_ != nullptr) {
+                        if (!AppendEval(in.expr, node, frame, atDetail, false, attribute_)) return false;
+                        break;
+                    }
+                    if (in.expr.kind == Expr::Text) {
+                        // The first text child, escaped where it stands.
+                        for (const PageDataNode* c = node->firstChild; c != nullptr; c = c->next) {
+                            if (c->kind != PageDataNode::Text) continue;
+                            DataText(c->text);
+                            break;
+                        }
+                        break;
+                    }
+                    std::string& text = room_.value;
+                    text.clear();
+                    if (!AppendEval(in.expr, node, frame, atDetail, false, &text)) return false;
+                    DataText(text);
                     break;
                 }
                 case Instr::Element: {
-                    if (attribute_ != nullptr) return false;
+                    if (attribute_ != nullptr || in.failsById) return false;
                     Start();
-                    if (stack_.depth == stack_.open.size()) stack_.open.emplace_back();
-                    Open& o = stack_.open[stack_.depth++];
+                    if (depth_ == room_.open.size()) room_.open.emplace_back();
+                    Open& o = room_.open[depth_++];
                     o.name = in.name;
                     o.count = 0;
                     o.started = false;
+                    out_->push_back('<');
+                    out_->append(in.name);
                     for (const auto& [name, avt] : in.attrs) {
-                        std::string& value = AddAttr(o, name).second;
+                        out_->push_back(' ');
+                        out_->append(name);
+                        out_->append("=\"");
+                        const size_t at = out_->size();
                         for (const Avt::Part& p : avt.parts) {
                             if (!p.isExpr) {
-                                value += p.text;
-                                continue;
+                                out_->append(p.text);
+                            } else if (!AppendEval(p.expr, node, frame, atDetail, true, out_)) {
+                                return false;
                             }
-                            Value v;
-                            if (!Eval(p.expr, node, frame, atDetail, &v) || !AppendValue(v, &value)) return false;
                         }
+                        AddAttr(o, name, at, out_->size() - at);
+                        out_->push_back('"');
                     }
-                    // The XHTML writer names such an element by id too.
-                    if (in.attrs.size() > 0 && !HasAttr(o, "id") && HasAttr(o, "name") && NamesById(in.name))
-                        return false;
                     if (!Run(in.body, node, frame, atDetail)) return false;
                     Open& done = Top();
                     if (!done.started) {
-                        WriteStartTag(done);
                         if (IsVoid(done.name)) {
                             out_->append(" />");
                         } else {
@@ -699,25 +767,19 @@ private:
                         out_->append(done.name);
                         out_->push_back('>');
                     }
-                    --stack_.depth;
+                    --depth_;
                     break;
                 }
                 case Instr::Attribute: {
                     // Only on an element that has no children yet.
-                    if (attribute_ != nullptr || stack_.depth == 0 || Top().started) return false;
-                    std::string value;
+                    if (attribute_ != nullptr || depth_ == 0 || Top().started) return false;
+                    std::string& value = room_.attribute;
+                    value.clear();
                     attribute_ = &value;
                     const bool ran = Run(in.body, node, frame, atDetail);
                     attribute_ = nullptr;
                     if (!ran) return false;
-                    Open& o = Top();
-                    bool set = false;
-                    for (size_t i = 0; i < o.count; ++i) {
-                        if (o.attrs[i].first != in.name) continue;
-                        o.attrs[i].second = value;
-                        set = true;
-                    }
-                    if (!set) AddAttr(o, in.name).second = std::move(value);
+                    SetAttr(Top(), in.name, value);
                     break;
                 }
                 case Instr::IfVarEquals: {
@@ -733,37 +795,38 @@ private:
                 }
                 case Instr::IfTextEquals: {
                     bool equal = false;
-                    for (const xmlNode* c = node->children; c != nullptr; c = c->next)
-                        if (c->type == XML_TEXT_NODE && S(c->content) == in.text) equal = true;
+                    for (const PageDataNode* c = node->firstChild; c != nullptr; c = c->next)
+                        if (c->kind == PageDataNode::Text && c->text == in.text) equal = true;
                     if (equal && !Run(in.body, node, frame, atDetail)) return false;
                     break;
                 }
                 case Instr::Variable: {
                     Value v;
                     if (!Eval(in.expr, node, frame, atDetail, &v)) return false;
-                    frame.emplace_back(in.name, std::move(v));
+                    Value& slot = room_.vars.Push(in.name);
+                    slot = std::move(v);
                     break;
                 }
                 case Instr::ApplyTemplates: {
-                    Frame passed;
-                    if (!Pass(in, node, frame, atDetail, &passed)) return false;
-                    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
-                        if (c->type == XML_TEXT_NODE) {
-                            Text(S(c->content));
-                        } else if (c->type == XML_ELEMENT_NODE) {
-                            if (!ApplyTo(c, passed, false)) return false;
-                        } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
-                            return false;
+                    const size_t passed = room_.passed.size;
+                    if (!Pass(in, node, frame, atDetail)) return false;
+                    for (const PageDataNode* c = node->firstChild; c != nullptr; c = c->next) {
+                        if (c->kind == PageDataNode::Text) {
+                            DataText(c->text);
+                        } else if (c->kind == PageDataNode::Element) {
+                            if (!ApplyTo(c, passed, room_.passed.size, false)) return false;
                         }
                     }
+                    room_.passed.size = passed;
                     break;
                 }
                 case Instr::CallTemplate: {
                     auto it = program_.byName.find(in.name);
                     if (it == program_.byName.end() || !it->second.readable) return false;
-                    Frame passed;
-                    if (!Pass(in, node, frame, atDetail, &passed)) return false;
-                    if (!Call(it->second, node, passed, atDetail)) return false;
+                    const size_t passed = room_.passed.size;
+                    if (!Pass(in, node, frame, atDetail)) return false;
+                    if (!Call(it->second, node, passed, room_.passed.size, atDetail)) return false;
+                    room_.passed.size = passed;
                     break;
                 }
             }
@@ -771,54 +834,81 @@ private:
         return true;
     }
 
-    static bool HasAttr(const Open& o, std::string_view name) {
-        for (size_t i = 0; i < o.count; ++i)
-            if (o.attrs[i].first == name) return true;
-        return false;
+    static void AddAttr(Open& o, std::string_view name, size_t at, size_t size) {
+        if (o.count == o.attrs.size()) o.attrs.emplace_back();
+        Open::Attr& a = o.attrs[o.count++];
+        a.name = name;
+        a.at = at;
+        a.size = size;
     }
 
-    static bool NamesById(std::string_view n) {
-        for (std::string_view v : {"a", "p", "div", "img", "map", "applet", "form", "frame", "iframe"})
-            if (n == v) return true;
-        return false;
+    // An attribute set on the open element (its start tag ends the output):
+    // the value replaced where it has one, else added.
+    void SetAttr(Open& o, std::string_view name, std::string_view raw) {
+        std::string& escaped = room_.value;
+        escaped.clear();
+        Escape(raw, true, &escaped);
+        for (size_t i = 0; i < o.count; ++i) {
+            Open::Attr& a = o.attrs[i];
+            if (a.name != name) continue;
+            out_->replace(a.at, a.size, escaped);
+            const size_t moved = escaped.size() - a.size;  // wraps for a shorter value, as it should
+            for (size_t k = i + 1; k < o.count; ++k) o.attrs[k].at += moved;
+            a.size = escaped.size();
+            return;
+        }
+        out_->push_back(' ');
+        out_->append(name);
+        out_->append("=\"");
+        AddAttr(o, name, out_->size(), escaped.size());
+        out_->append(escaped);
+        out_->push_back('"');
     }
 
-    bool Pass(const Instr& in, const xmlNode* node, const Frame& frame, bool atDetail, Frame* passed) {
+    // The with-params of in, evaluated in the caller's frame, pushed as
+    // the passed parameters.
+    bool Pass(const Instr& in, const PageDataNode* node, size_t frame, bool atDetail) {
         for (const auto& [name, e] : in.params) {
             Value v;
             if (!Eval(e, node, frame, atDetail, &v)) return false;
-            passed->emplace_back(name, std::move(v));
+            room_.passed.Push(name) = std::move(v);
         }
         return true;
     }
 
-    bool Call(const Template& t, const xmlNode* node, const Frame& passed, bool atDetail) {
-        Frame frame;
+    // A template with the parameters passed in [from, to) of the passed
+    // stack; its variables live above the caller's.
+    bool Call(const Template& t, const PageDataNode* node, size_t from, size_t to, bool atDetail) {
+        const size_t frame = room_.vars.size;
         for (const std::string& p : t.params) {
-            Value v;  // a parameter not passed is the empty string
-            for (const auto& [name, value] : passed)
-                if (name == p) v = value;
-            frame.emplace_back(p, std::move(v));
+            const Value* given = nullptr;  // a parameter not passed is the empty string
+            for (size_t i = from; i < to; ++i)
+                if (room_.passed.slots[i].name == p) given = &room_.passed.slots[i].value;
+            Value& slot = room_.vars.Push(p);
+            if (given != nullptr) {
+                slot.isNumber = given->isNumber;
+                slot.number = given->number;
+                slot.text = given->text;
+            }
         }
-        return Run(t.body, node, frame, atDetail);
+        const bool ok = Run(t.body, node, frame, atDetail);
+        room_.vars.size = frame;
+        return ok;
     }
 
     // The template rule for an element (built in: its children, without
     // parameters).
-    bool ApplyTo(const xmlNode* element, const Frame& passed, bool atDetail) {
-        if (element->ns != nullptr) return false;
-        auto it = program_.byMatch.find(S(element->name));
+    bool ApplyTo(const PageDataNode* element, size_t from, size_t to, bool atDetail) {
+        auto it = program_.byMatch.find(element->name);
         if (it != program_.byMatch.end()) {
             if (!it->second.readable) return false;
-            return Call(it->second, element, passed, atDetail);
+            return Call(it->second, element, from, to, atDetail);
         }
-        for (const xmlNode* c = element->children; c != nullptr; c = c->next) {
-            if (c->type == XML_TEXT_NODE) {
-                Text(S(c->content));
-            } else if (c->type == XML_ELEMENT_NODE) {
-                if (!ApplyTo(c, {}, false)) return false;
-            } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
-                return false;
+        for (const PageDataNode* c = element->firstChild; c != nullptr; c = c->next) {
+            if (c->kind == PageDataNode::Text) {
+                DataText(c->text);
+            } else if (c->kind == PageDataNode::Element) {
+                if (!ApplyTo(c, 0, 0, false)) return false;
             }
         }
         return true;
@@ -827,16 +917,17 @@ private:
     const DirectDetails& program_;
     long long index_;
     std::string* out_;
-    OpenStack& stack_;
+    RunnerRoom& room_;
+    size_t depth_ = 0;
     std::string* attribute_ = nullptr;
 };
 
 }  // namespace
 
-bool ApplyDirectDetail(const DirectDetails& program, const xmlNode* detail, long long index, std::string* out) {
+bool ApplyDirectDetail(const DirectDetails& program, const PageDataNode* detail, long long index, std::string* out) {
     const size_t before = out->size();
-    static thread_local OpenStack stack;
-    Runner runner(program, index, out, &stack);
+    static thread_local RunnerRoom room;
+    Runner runner(program, index, out, &room);
     if (runner.Detail(detail)) return true;
     out->resize(before);
     return false;

@@ -3,7 +3,8 @@
 // the few instructions a page's detail templates use (literal elements
 // with attribute value templates, value-of, apply-templates and
 // call-template with parameters, the page-row variable, attribute and if),
-// run over each detail and written as libxml2 serialises the XHTML result.
+// run over each detail as the data's reader gives it (xslt_data_read.h) and
+// written as libxml2 serialises the XHTML result.
 // A sheet with anything else is not read; a detail that needs anything
 // else fails, and the caller hands it to libxslt.
 #pragma once
@@ -12,9 +13,9 @@
 #include <string>
 
 typedef struct _xmlDoc xmlDoc;
-typedef struct _xmlNode xmlNode;
 
 class DirectDetails;
+struct PageDataNode;
 
 struct DirectDetailsFree {
     void operator()(DirectDetails* d) const;
@@ -29,4 +30,4 @@ DirectDetailsPtr ReadDirectDetails(xmlDoc* detailsSheet);
 // Appends the transformation of detail (the index-th detail of the data,
 // 0-based) to *out. False, with *out as it was, when the detail needs what
 // the program does not do.
-bool ApplyDirectDetail(const DirectDetails& program, const xmlNode* detail, long long index, std::string* out);
+bool ApplyDirectDetail(const DirectDetails& program, const PageDataNode* detail, long long index, std::string* out);

@@ -4,18 +4,22 @@
 // details at a time (the details written without libxslt where their
 // templates allow it), is the text of one transformation of the whole data.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "web/html_generate.h"
 #include "web/xhtml_gen_args.h"
 #include "web/xhtml_renderer.h"
+#include "web/xslt_data_read.h"
 #include "web/xslt_page.h"
 #include "xml/xml_test_support.h"
 #include "temp_folder.h"
@@ -262,6 +266,170 @@ TEST_F(XhtmlStreamed, DetailsNeedingATwiceMatchedRuleAreLibxsltsText) {
             return true;
         }, perPiece));
         EXPECT_EQ(FirstDifference(pieced, once), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet of a page's shape whose details read attributes of the detail and
+// of the cells, the cells' text and a cell's whole value.
+const char kCellsSheet[] =
+    "<?xml version=\"1.0\"?>\n<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">"
+    "<xsl:template match=\"r\"><div id=\"page\"><xsl:apply-templates select=\"*[not(self::detail)]\"/>"
+    "<xsl:apply-templates select=\"detail\"><xsl:sort select=\"@row\" data-type=\"number\"/>"
+    "</xsl:apply-templates></div></xsl:template>"
+    "<xsl:template match=\"head\"><p class=\"head\"><xsl:apply-templates/></p></xsl:template>"
+    "<xsl:template match=\"detail\"><xsl:variable name=\"pagerow\" select=\"position()-1\"/>"
+    "<div class=\"d_{$pagerow}\" id=\"d_{@row}\" title=\"{@t}\"><xsl:apply-templates><xsl:with-param"
+    " name=\"pagerow\" select=\"$pagerow\"/></xsl:apply-templates></div></xsl:template>"
+    "<xsl:template match=\"c\"><xsl:param name=\"pagerow\"/><span id=\"c_{$pagerow}\""
+    " onclick=\"f({../@row+0}, '{@k}')\"><xsl:value-of select=\"text()\"/></span></xsl:template>"
+    "<xsl:template match=\"e\"><b><xsl:value-of select=\".\"/></b></xsl:template>"
+    "</xsl:stylesheet>\n";
+
+const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n";
+
+// Data the page data reader reads, and data it leaves to libxml2.
+struct DataCase {
+    const char* name;
+    std::string data;
+    bool regular;
+    bool wellFormed = true;
+};
+
+std::vector<DataCase> DataCases() {
+    std::string many = std::string(kDecl) + "<r>";
+    for (int i = 0; i < 3000; ++i)
+        many += "<detail row=\"" + std::to_string(i) + "\" t=\"row " + std::to_string(i) + "\"><c k=\"k\">value " +
+                std::to_string(i) + " &amp; more text to make the row longer</c><e>" + std::string(i % 7, 'x') +
+                "</e></detail>\n";
+    many += "<head>last</head></r>\n";
+    std::string large = std::string(kDecl) + "<r><detail row=\"0\" t=\"a\"><c k=\"b\">" +
+                        std::string(1500000, 'y') + "&lt;</c></detail><detail row=\"1\" t=\"&#xE9;\"><c k=\"\">z</c>"
+                        "</detail></r>";
+    return {
+        {"escapes",
+         std::string(kDecl) +
+             "<r a=\"1\"><head>h &amp; &lt;x&gt;</head>\n<detail row=\"0\" t=\"q&quot;&apos;&lt;&gt;&amp; tab\there"
+             "&#9;ref nl\nx&#10;y cr\r\nz lone\rq\"><c k=\"a'b\">1 &amp; 2 &lt; 3 &gt; 0 &#233; &#x1F600; \xC3\xA9"
+             " \xF0\x9F\x98\x80 cr\r\nlf\rlone &#13; ]]&gt; tab\t\"q\"</c><e>e1<!--note-->e2</e></detail>\n"
+             "<detail row=\"1\" t=\"\"><c k=\"\">  spaced  </c><c k=\"x\"/><e/><e></e>\n <c k=\"y\"><!--c-->after"
+             "</c><c k=\"z\">before<!--c-->after</c></detail></r>\n<!-- after -->\n",
+         true},
+        {"quotes and spaces", "<?xml version='1.0'?><r ><detail row = '0' t = 'x' ><c k='\"'>a</c ></detail>"
+                              "<detail\nrow=\"1\"\tt=\"y\"/></r>", true},
+        {"no declaration", "<r><detail row=\"0\" t=\"\"/></r>", true},
+        {"missing attribute", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">x</c></detail>"
+                                                    "<detail row=\"1\"><c k=\"b\">y</c></detail><detail row=\"2\""
+                                                    " t=\"3\"><c>z</c></detail></r>", true},
+        {"many rows", many, true},
+        {"a large row", large, true},
+        {"cdata", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">a<![CDATA[x < y]]>b</c></detail>"
+                                       "</r>", false},
+        {"document type", std::string(kDecl) + "<!DOCTYPE r>\n<r><detail row=\"0\" t=\"1\"><c k=\"a\">x</c>"
+                                               "</detail></r>", false},
+        {"latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><detail row=\"0\" t=\"\xE9\"><c k=\"a\">"
+                    "\xE9</c></detail></r>", false},
+        {"instruction in a row", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\"><?pi x?>t</c>"
+                                                      "</detail></r>", false},
+        {"name beyond ASCII", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">x</c><b\xC3\xA9>y"
+                                                   "</b\xC3\xA9></detail></r>", false},
+        {"comment in the root", std::string(kDecl) + "<r><!-- c --><detail row=\"0\" t=\"1\"><c k=\"a\">x</c>"
+                                                     "</detail></r>", false},
+        {"text in the root", std::string(kDecl) + "<r>text<detail row=\"0\" t=\"1\"/></r>", false},
+        {"a character XML does not carry", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">&#1;"
+                                                               "</c></detail></r>", false, false},
+        {"an undeclared entity", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">&nbsp;</c>"
+                                                      "</detail></r>", false, false},
+        {"not well-formed", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">x</d></detail></r>",
+         false, false},
+    };
+}
+
+std::string Dump(xmlNode* node) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, node->doc, node, 0, 0);
+    std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)), size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return text;
+}
+
+// The page data reader gives what libxml2 builds of the same text: the
+// root's attributes and every element below it (attribute values with
+// their white space and line ends normalised, texts split where comments
+// are); data of another form is irregular, never read otherwise.
+TEST_F(XhtmlStreamed, DataIsReadAsLibxml2ReadsItOrLeftToIt) {
+    for (const DataCase& c : DataCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/data.xml";
+        xml_test::WriteFile(path, c.data);
+        std::vector<std::string> expected;
+        xmlDocPtr doc = xmlReadMemory(c.data.data(), int(c.data.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        if (doc != nullptr) {
+            xmlNode* root = xmlDocGetRootElement(doc);
+            expected.push_back(Dump(xmlDocCopyNode(root, doc, 2)));
+            for (xmlNode* n = root->children; n != nullptr; n = n->next)
+                if (n->type == XML_ELEMENT_NODE) expected.push_back(Dump(n));
+        }
+        PageDataReader reader;
+        std::vector<std::string> read;
+        bool regular = reader.Open(path) == PageDataReader::Element;
+        xmlDocPtr into = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+        into->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));  // as the parsed one dumps
+        if (regular) read.push_back(Dump(PageDataToXml(reader.Root(), into)));
+        while (regular) {
+            const PageDataNode* element = nullptr;
+            const PageDataReader::Step step = reader.Next(&element);
+            if (step == PageDataReader::End) break;
+            regular = step == PageDataReader::Element;
+            if (regular) read.push_back(Dump(PageDataToXml(*element, into)));
+        }
+        EXPECT_EQ(regular, c.regular);
+        if (regular) {
+            ASSERT_NE(doc, nullptr);
+            ASSERT_EQ(read.size(), expected.size());
+            for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], expected[i]) << i;
+        }
+        xmlFreeDoc(into);
+        xmlFreeDoc(doc);
+    }
+}
+
+// The details of data the reader reads, and of data it leaves to libxml2,
+// transformed in runs: the text of one transformation of the whole data.
+TEST_F(XhtmlStreamed, DetailsOfEveryFormOfDataAreTheWholeTransformation) {
+    const std::string xsl = dir + "/cells.xsl";
+    xml_test::WriteFile(xsl, kCellsSheet);
+    for (const DataCase& c : DataCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = dir + "/data.xml";
+        xml_test::WriteFile(xml, c.data);
+        std::string once;
+        const bool whole = ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
+            once.append(piece);
+            return true;
+        }, 0);
+        if (!c.wellFormed) {
+            EXPECT_FALSE(whole);
+            EXPECT_FALSE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view) { return true; }, 1));
+            continue;
+        }
+        ASSERT_TRUE(whole);
+        if (c.data.find("<c ") != std::string::npos) {
+            EXPECT_NE(once.find("<span"), std::string::npos) << once;
+        }
+        for (size_t perPiece : {1, 1024}) {
+            SCOPED_TRACE(perPiece);
+            std::string pieced;
+            ASSERT_TRUE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
+                pieced.append(piece);
+                return true;
+            }, perPiece));
+            EXPECT_EQ(FirstDifference(pieced, once), "");
+        }
     }
 }
 
