@@ -2,6 +2,7 @@
 // and presentation, whether it is written at all, and the control, static
 // text, picture, rule or box it becomes.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "control/dropdown_helper.h"
@@ -91,17 +92,22 @@ void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellSty
     style->italic = lf.lfItalic != 0;
     style->underline = lf.lfUnderline != 0;
     style->strikeOut = lf.lfStrikeOut != 0;
-    char text[96];
-    std::u16string face;
-    for (const WCHAR* p = lf.lfFaceName; *p != 0 && face.size() < 31; ++p) face.push_back(char16_t(*p));
-    std::snprintf(text, sizeof text, netscape ? "%ldpt " : "%ldpt \"", points);
-    std::u16string css;
-    for (const char* p = text; *p != 0; ++p) css.push_back(char16_t(*p));
-    for (char16_t c : face)
-        if (c != u'"' && c != u'<' && c != u'>' && c != u';') css.push_back(c);
-    if (!netscape) css.push_back(u'"');
-    const size_t n = std::min(css.size(), size_t(63));
-    std::copy(css.begin(), css.begin() + long(n), style->font);
+    // "12pt "Face"" (without the quotes for Netscape), the face's first 31
+    // characters without those that would end the rule; 63 characters at
+    // most.
+    size_t n = 0;
+    auto put = [&](char16_t c) {
+        if (n < 63) style->font[n++] = c;
+    };
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, points);
+    for (const char* p = digits; p < written.ptr; ++p) put(char16_t(*p));
+    for (char16_t c : netscape ? std::u16string_view(u"pt ") : std::u16string_view(u"pt \"")) put(c);
+    for (size_t i = 0; i < 31 && lf.lfFaceName[i] != 0; ++i) {
+        const char16_t c = char16_t(lf.lfFaceName[i]);
+        if (c != u'"' && c != u'<' && c != u'>' && c != u';') put(c);
+    }
+    if (!netscape) put(u'"');
     style->font[n] = 0;
 }
 
