@@ -66,7 +66,28 @@ std::u16string DescribeObject(LXInstance* instance, LXGob* gob, const char16_t* 
     return result == 0 ? answer : u"!";
 }
 
-void DescribeObjects(LXInstance* instance, std::u16string_view place, GobDefinition* first, Answers* out) {
+// The attributes a rich-text input field keeps in its written form; the
+// style uses no others (its fields are placed and drawn by the rich text),
+// so the others are not written back and not compared.
+const char16_t* const kColumnFieldAttributes[] = {
+    u"name", u"id", u"width", u"alignment", u"format", u"visible", u"tabsequence", u"lineremove",
+    u"multiline", u"width.autosize", nullptr,
+};
+const char16_t* const kComputeFieldAttributes[] = {
+    u"name", u"lineremove", u"multiline", u"width.autosize", u"width", u"alignment",
+    u"format", u"expression", u"visible", nullptr,
+};
+
+bool Listed(const char16_t* const* only, std::u16string_view name) {
+    for (; *only != nullptr; ++only) {
+        if (name == *only) return true;
+    }
+    return false;
+}
+
+// Every attribute each object lists, or only those of `only` when given.
+void DescribeObjects(LXInstance* instance, std::u16string_view place, GobDefinition* first, Answers* out,
+                     const char16_t* const* only = nullptr) {
     int index = 0;
     for (GobDefinition* r = first; r != nullptr; r = r->next, ++index) {
         std::string digits = std::to_string(index);
@@ -79,6 +100,7 @@ void DescribeObjects(LXInstance* instance, std::u16string_view place, GobDefinit
         std::u16string list = DescribeObject(instance, gob.get(), u"attributes");
         out->emplace_back(prefix + u"attributes", list);
         for (const std::u16string& name : Names(list)) {
+            if (only != nullptr && !Listed(only, name)) continue;
             out->emplace_back(prefix + name, DescribeObject(instance, gob.get(), name.c_str()));
         }
     }
@@ -117,8 +139,8 @@ std::vector<std::pair<std::u16string, std::u16string>> DescribeEveryAttribute(LX
         }
     }
     if (const RichTextSettings* rt = instance->richText) {
-        DescribeObjects(instance, u"richtext.column", rt->firstColumnField, &out);
-        DescribeObjects(instance, u"richtext.compute", rt->firstComputeField, &out);
+        DescribeObjects(instance, u"richtext.column", rt->firstColumnField, &out, kColumnFieldAttributes);
+        DescribeObjects(instance, u"richtext.compute", rt->firstComputeField, &out, kComputeFieldAttributes);
     }
     return out;
 }

@@ -1,6 +1,8 @@
 // Describe of every attribute a report lists: the report's own attributes,
-// its groups' band attributes and every attribute of every graphic object
-// and rich-text input field. Two compiles of the same report answer alike;
+// its groups' band attributes, every attribute of every graphic object and
+// the attributes a rich-text input field keeps in its written form (its
+// name, width, alignment, format, visible, tab sequence, expression and the
+// rich-text flags). Two compiles of the same report answer alike;
 // the round-trip checks compare these answers.
 #pragma once
 

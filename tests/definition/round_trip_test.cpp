@@ -136,13 +136,19 @@ std::vector<RoundTripCase> Cases() {
          {}, {"column(name=hired_on id=4 ", "compute(name=since lineremove=no multiline=yes",
               " detail(height=20 text=\"Dear ~\"x~\"\")", "summary(height=10 color=\"255\" )"}},
         // Objects other than input fields stay in their bands in the
-        // rich-text style and are written back with them.
+        // rich-text style and are written back with them; an input field
+        // keeps its field form, whatever else the source gave it (the style
+        // places and draws its fields in the rich text).
         {"rich text with a text in a band",
          Report(kRichText, "detail(text=\"D\")\nheader(text=\"H\")\n") + kRichTextFields +
+             "compute(band=header name=c_badge expression=\"'#'\" x=\"420\" y=\"10\" height=\"18\" "
+             "width=\"120\" font.face=\"Arial\" color=\"255\")\n" +
              "text(band=header name=t_title text=\"Title\" x=\"12\" y=\"6\" height=\"24\" width=\"30\")\n"
              "line(band=detail x1=\"1\" y1=\"2\" x2=\"30\" y2=\"2\" name=l1)\n",
          Encoding::Utf8, {}, {},
-         {"text(name=t_title band=header ", "line(name=l1 band=detail "}},
+         {"text(name=t_title band=header ", "line(name=l1 band=detail ",
+          "compute(name=c_badge lineremove=no multiline=no width.autosize=no width=\"120\" format=\"[general]\" "
+          "expression=\"'#'\" )"}},
         {"groups, unnamed columns, date computes", Report("units=1", kGroupsAndObjects), Encoding::Utf8, {},
          {2, 3, -1, 4, 0, 6, -1},
          {"by=(\"#2\" \"#3\"", "column(name=hired band=detail", "column(name=mixedcase band=detail"}},
