@@ -368,6 +368,8 @@ void LXXHTMLRenderer::BeginDocument() {
                               parser->TemplateDocument()->Root() != nullptr;
     if (!keepPage_ && XmlMode() && !embedded && !Nested() && !pageTemplate)
         pageWalk_ = std::make_unique<LXXSLTGenerator>(XsltSettingsOf(instance_, *s));
+    // The walk takes later detail rows' cells from their records.
+    w->RecordDetailRows(pageWalk_ != nullptr);
 }
 
 void LXXHTMLRenderer::WalkFinishedBands() {

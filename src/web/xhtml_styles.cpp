@@ -239,12 +239,12 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
     int32_t status = xhOk;
     if (!omitItemScript_ && !placed) status = WriteStyleRule(element, style, className, &present);
     const std::u16string name = className != nullptr ? std::u16string(className) : std::u16string(style->className);
-    if (!name.empty() && !placed) DomSetAttr(element, "class", name);
+    if (!name.empty() && !placed) SetAttr(element, "class", name);
     if (withTabIndex && style->tabIndex != -1) {
         const long index = style->tabIndex == 32765 || style->tabIndex == 32766 ? -style->tabIndex : style->tabIndex;
         char text[24];
         std::snprintf(text, sizeof text, "%ld", index);
-        DomSetAttr(element, u"tabindex", AsciiText(text));
+        SetAttr(element, "tabindex", AsciiText(text));
     }
     // The shared class of a look cannot place its elements apart: an
     // element with no class of its own is placed by its id.
@@ -256,8 +256,8 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
         int32_t s = WritePositionRule(*style, name, placed);
         if (s < 0) status = s;
     }
-    if (placed) DomSetAttr(element, u"id", name);
-    if (withTabIndex && style->displayOnly) DomSetAttr(element, u"readonly", u"readonly");
+    if (placed) SetAttr(element, "id", name);
+    if (withTabIndex && style->displayOnly) SetAttr(element, "readonly", u"readonly");
     if (status < 0) ReportError(138);
     return status;
 }

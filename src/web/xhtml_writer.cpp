@@ -18,6 +18,7 @@
 #include "web/page_writers.h"
 #include "web/text_renderer.h"
 #include "web/xhtml_dom.h"
+#include "web/xhtml_row_record.h"
 #include "xml/xml_document.h"
 
 LXXHTML10::LXXHTML10(const XhtmlWriterArgs& args)
@@ -39,6 +40,7 @@ LXXHTML10::LXXHTML10(const XhtmlWriterArgs& args)
 }
 
 LXXHTML10::~LXXHTML10() {
+    if (recordTarget_ != nullptr) xmlFreeNode(recordTarget_);
     if (instance_ == nullptr) return;
     EndFineUnits();
     InvalidateObjectGeometry(instance_);
@@ -52,6 +54,11 @@ void LXXHTML10::ReportError(unsigned messageId) { SendDiagnosticWarning(MessageS
 
 int32_t LXXHTML10::CreatePageDocument(bool form, bool noForm, const char16_t* formName) {
     current_ = nullptr;
+    record_ = nullptr;
+    recordBand_ = nullptr;
+    cellOpen_ = false;
+    detailBands_ = 0;
+    records_.clear();
     page_.reset();
     if (engine_ == nullptr) {
         ReportError(134);
@@ -82,6 +89,7 @@ xmlNode* LXXHTML10::GetLastWritten() const { return current_ != nullptr ? curren
 // ---- create, attach, enter, leave ---------------------------------------------
 
 xmlNode* LXXHTML10::Create(const char* tag) {
+    StopRecording();
     xmlNode* element =
         page_ != nullptr ? xmlNewDocNode(page_->Doc(), nullptr, reinterpret_cast<const xmlChar*>(tag), nullptr) : nullptr;
     if (element == nullptr) ReportError(136);
@@ -89,6 +97,7 @@ xmlNode* LXXHTML10::Create(const char* tag) {
 }
 
 int32_t LXXHTML10::Attach(xmlNode* element) {
+    StopRecording();
     if (element == nullptr) return xhFail;
     if (current_ == nullptr) {
         xmlFreeNode(element);
@@ -106,6 +115,16 @@ int32_t LXXHTML10::Enter(xmlNode* element) {
 }
 
 int32_t LXXHTML10::Leave() {
+    if (record_ != nullptr && current_ == recordBand_) {
+        if (cellOpen_) {
+            cellOpen_ = false;
+            return xhOk;
+        }
+        // The band is done: what it holds is its record.
+        if (record_->Cells().empty()) XhtmlRecordedRow::Release(recordBand_);
+        record_ = nullptr;
+        recordBand_ = nullptr;
+    }
     if (current_ == nullptr || current_->parent == nullptr || current_->parent->type != XML_ELEMENT_NODE) {
         ReportError(142);
         return xhFail;
@@ -114,12 +133,54 @@ int32_t LXXHTML10::Leave() {
     return xhOk;
 }
 
+void LXXHTML10::SetAttr(xmlNode* element, const char* name, std::u16string_view value) {
+    if (element != nullptr && element == recordTarget_ && record_ != nullptr)
+        record_->SetAttribute(name, XmlUtf8(value));
+    else
+        DomSetAttr(element, name, value);
+}
+
 void LXXHTML10::Set(xmlNode* element, const char* name, const char16_t* value) {
-    if (value != nullptr) DomSetAttr(element, name, value);
+    if (value != nullptr) SetAttr(element, name, value);
 }
 
 void LXXHTML10::SetEmpty(xmlNode* element, const char* name, const char16_t* value) {
-    DomSetAttr(element, name, TextOrEmpty(value));
+    SetAttr(element, name, TextOrEmpty(value));
+}
+
+void LXXHTML10::BeginRecording() {
+    if (current_ == nullptr || page_ == nullptr) return;
+    if (recordTarget_ == nullptr) {
+        recordTarget_ = xmlNewDocNode(nullptr, nullptr, reinterpret_cast<const xmlChar*>("div"), nullptr);
+        if (recordTarget_ == nullptr) return;
+    }
+    XhtmlRecordedRow* row = nullptr;
+    for (const auto& kept : records_) {
+        if (!kept->Held()) {
+            row = kept.get();
+            break;
+        }
+    }
+    if (row == nullptr) {
+        records_.push_back(std::make_unique<XhtmlRecordedRow>());
+        row = records_.back().get();
+    }
+    row->Clear();
+    row->Attach(current_);
+    record_ = row;
+    recordBand_ = current_;
+    cellOpen_ = false;
+}
+
+void LXXHTML10::StopRecording() {
+    if (record_ == nullptr) return;
+    xmlNode* band = recordBand_;
+    const bool open = cellOpen_;
+    record_ = nullptr;
+    recordBand_ = nullptr;
+    cellOpen_ = false;
+    if (!XhtmlRecordedRow::Unfold(band)) ReportError(136);
+    if (open && band->last != nullptr) current_ = band->last;
 }
 
 void LXXHTML10::SetNumber(xmlNode* element, const char* name, long value) {
@@ -132,6 +193,23 @@ void LXXHTML10::SetNumber(xmlNode* element, const char* name, long value) {
 int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
     if (text == nullptr) return xhOk;
     if (element == nullptr) return xhInvalidArg;
+    if (element == recordTarget_ && record_ != nullptr) {
+        // Into the record: the pairs as SetAttributePairs sets them.
+        const std::vector<std::pair<std::string, std::string>>* pairs = &recordPairs_;
+        const std::u16string_view view(text);
+        auto kept = parsedAttributes_.find(view);
+        if (kept != parsedAttributes_.end()) {
+            pairs = &kept->second;
+        } else if (view.size() > kKeptAttributeText || parsedAttributes_.size() >= kKeptAttributeTexts) {
+            ParseAttributePairs(view, &recordPairs_);
+        } else {
+            XhtmlAttributePairs parsed;
+            ParseAttributePairs(view, &parsed);
+            pairs = &parsedAttributes_.emplace(std::u16string(view), std::move(parsed)).first->second;
+        }
+        for (const auto& [name, value] : *pairs) record_->SetAttribute(name, value);
+        return xhOk;
+    }
     // The same texts (a control's events) come with every row: each is
     // read once.
     const std::u16string_view view(text);
@@ -202,7 +280,12 @@ int32_t LXXHTML10::BandBegin(int32_t number, const char16_t* attrs, CellStyle* s
     if (gridStyle_ && style != nullptr) style->borderStyle = 9;
     std::u16string html;
     if (IsGiven(bandName)) html = u"__qvband=" + XhtmlQuoted(bandName);
-    return DivBegin(name.c_str(), attrs, style, html.empty() ? nullptr : html.c_str(), id);
+    const int32_t status = DivBegin(name.c_str(), attrs, style, html.empty() ? nullptr : html.c_str(), id);
+    // The first detail band lays out the rows' template: it stays elements.
+    if (status >= 0 && recordDetails_ && IsGiven(bandName) && std::u16string_view(bandName) == u"detail" &&
+        detailBands_++ > 0)
+        BeginRecording();
+    return status;
 }
 
 int32_t LXXHTML10::BandEnd() { return DivEnd(); }
@@ -216,6 +299,17 @@ int32_t LXXHTML10::DivBegin(const char16_t* className, const char16_t* attrs, Ce
 
 int32_t LXXHTML10::Block(const char* tag, const char16_t* className, const char16_t* attrs, CellStyle* style,
                          const char16_t* id, const char16_t* html) {
+    if (record_ != nullptr && current_ == recordBand_ && !cellOpen_ &&
+        (std::strcmp(tag, "div") == 0 || std::strcmp(tag, "span") == 0)) {
+        // A cell of a recorded band: its attributes go to the record.
+        record_->BeginCell(std::strcmp(tag, "div") == 0 ? "div" : "span");
+        Style(recordTarget_, style, className, false, id);
+        Set(recordTarget_, "id", id);
+        Parse(recordTarget_, attrs);
+        Parse(recordTarget_, html);
+        cellOpen_ = true;
+        return xhOk;
+    }
     xmlNode* e = Create(tag);
     if (e == nullptr) return xhFail;
     Style(e, style, className, false, id);
@@ -550,6 +644,10 @@ int32_t LXXHTML10::Comment(const char16_t* text) {
 
 int32_t LXXHTML10::AddText(const char16_t* text, int32_t) {
     if (text == nullptr) return xhOk;
+    if (record_ != nullptr && cellOpen_ && current_ == recordBand_ && !record_->Cells().back().hasText) {
+        record_->SetText(XmlUtf8(text));
+        return xhOk;
+    }
     xmlNode* t = page_ != nullptr ? page_->CreateTextNode(text) : nullptr;
     if (t == nullptr) ReportError(136);
     return Attach(t);

@@ -38,6 +38,7 @@ typedef struct _xmlNode xmlNode;
 
 class LXXML;
 class SH_TEMPLATE_ARGS;
+class XhtmlRecordedRow;
 struct CellStyle;
 struct LXInstance;
 struct XhtmlWriterArgs;
@@ -90,6 +91,13 @@ public:
     const std::u16string& TextSection() const { return text_; }
     LXXHTMLTemplateParser* Parser() const { return parser_; }
     void SetBrowserVersion(int32_t version) { browserVersion_ = version; }
+    // Whether the detail bands after the first keep their plain text cells
+    // (a div or span with attributes and at most one text) as a record on
+    // the band's element instead of elements (web/xhtml_row_record.h), for
+    // a page whose finished bands go to the generator's walk and are let
+    // go. Anything else written in such a band makes the cells recorded so
+    // far into elements and the band goes on as elements. Off by default.
+    void RecordDetailRows(bool on) { recordDetails_ = on; }
 
     // Resolution words to 1000 per inch and back.
     void BeginFineUnits();
@@ -231,6 +239,15 @@ protected:
     int32_t Block(const char* tag, const char16_t* className, const char16_t* attrs, CellStyle* style,
                   const char16_t* id, const char16_t* html);
     bool WriteScriptFile(const char16_t* scriptText, const char16_t* fileName);
+    // Attributes of an element, or of the cell being recorded when the
+    // element is recordTarget_ (the elements' methods write to either).
+    void SetAttr(xmlNode* element, const char* name, std::u16string_view value);
+    // The band being recorded goes on as elements: its recorded cells are
+    // made, an open one becoming the current element.
+    void StopRecording();
+    // Begins the record of a detail band that was just entered.
+    void BeginRecording();
+    bool Recording() const { return record_ != nullptr; }
 
     int32_t WriteStyleRule(xmlNode* element, CellStyle* style, const char16_t* className, bool* selectorPresent);
     int32_t WritePositionRule(const CellStyle& style, std::u16string_view name, bool byId);
@@ -307,6 +324,18 @@ protected:
     size_t nextKnownLook_ = 0;
     // The last script element was begun in the text section.
     bool scriptInText_ = false;
+    // Detail rows kept as records (RecordDetailRows): the band recorded,
+    // its record, whether a cell of it is open, the element that stands for
+    // the cell while its attributes are set, and the records (reused once
+    // no band holds them).
+    bool recordDetails_ = false;
+    int32_t detailBands_ = 0;
+    xmlNode* recordBand_ = nullptr;
+    XhtmlRecordedRow* record_ = nullptr;
+    bool cellOpen_ = false;
+    xmlNode* recordTarget_ = nullptr;
+    std::vector<std::unique_ptr<XhtmlRecordedRow>> records_;
+    std::vector<std::pair<std::string, std::string>> recordPairs_;
     // Position rules not yet in the style document: their CSS lines one
     // after the other in chunks (a line never crosses two; the text never
     // moves once written), where each line is and how long its selector is,

@@ -177,6 +177,7 @@ int32_t LXXHTML10::ScriptEnd(const char16_t* scriptText, const char16_t* fileNam
 
 int32_t LXXHTML10::WriteMarkupText(const char16_t* text, bool markAsHtml) {
     if (text == nullptr) return xhFail;
+    StopRecording();
     LXXML fragment;
     int32_t status = xhFail;
     if (fragment.LoadText(text) >= 0 && fragment.Root() != nullptr && page_ != nullptr) {

@@ -212,6 +212,33 @@ XsltCellName LXXSLTGenerator::NameCell(std::u16string_view key, bool textCell) {
     return n;
 }
 
+bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataName) {
+    if (key.empty() || !insideDetail_ || settings_.labelStyle) return false;
+    for (char c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // Beyond ASCII: the rules on the wide key.
+            const XsltCellName n = NameCell(XmlWide(reinterpret_cast<const xmlChar*>(std::string(key).c_str())), true);
+            if (!n.rowSuffixed || n.writeTemplate || !IsValidXmlName(n.dataName)) return false;
+            dataName->append(XmlUtf8(n.dataName));
+            return true;
+        }
+    }
+    const size_t cut = key.rfind('_');
+    if (cut == std::string_view::npos) return false;
+    // SplitClassName's fields, from the suffix.
+    classSuffixText_.clear();
+    for (char c : key.substr(cut + 1)) classSuffixText_.push_back(char16_t(c));
+    classSuffixNumber_ = int32_t(XsltLeadingNumber(classSuffixText_));
+    if (!IsNumericSuffix(classSuffixText_)) return false;
+    if (classSuffixNumber_ < detailSuffixNumber_ || classSuffixNumber_ >= detailSuffixNumber_ + settings_.rowsPerDetail)
+        return false;
+    if (classSuffixNumber_ < settings_.rowsPerDetail) return false;  // the row that writes the template
+    const std::string prefix(key.substr(0, cut));
+    if (prefix.empty() || xmlValidateName(reinterpret_cast<const xmlChar*>(prefix.c_str()), 0) != 0) return false;
+    dataName->append(prefix);
+    return true;
+}
+
 // ---- style sheet helpers ---------------------------------------------------------
 
 xmlNode* LXXSLTGenerator::NewXsl(const char* localName) {

@@ -24,6 +24,7 @@ typedef struct _xmlNs xmlNs;
 
 class LXXML;
 class LXXHTMLGenArgs;
+class XhtmlRecordedRow;
 struct LXInstance;
 
 // COM-style statuses of the generator.
@@ -130,6 +131,11 @@ public:
     // cells (inside a detail band row, not the label style, within the band
     // row's rows).
     XsltCellName NameCell(std::u16string_view key, bool textCell);
+    // NameCell's answer for a text cell whose key is UTF-8: true, with its
+    // data name appended to *dataName, when the cell is row-suffixed and
+    // does not write the template (a later row's cell); the class suffix
+    // fields are set as NameCell sets them.
+    bool LaterRowCellName(std::string_view key, std::string* dataName);
     // "_{$pagerow}" or "_{$pagerow+N}" for a cell suffix.
     std::u16string RowSuffixText(int32_t suffixNumber) const;
 
@@ -185,6 +191,15 @@ private:
     void AttachOpenRow();
     void SpoolOpenRow();
     int32_t WalkElement(xmlNode* element);
+    // A band row whose cells the page writer kept as a record: its cells
+    // go straight into the data when every one is a later row's text cell,
+    // else they are made as elements and walked as such.
+    int32_t WalkRecordedRow(xmlNode* element, XhtmlRecordedRow* row);
+    // 1 when the cells were taken, 0 when they must be walked as elements,
+    // -1 on failure.
+    int TakeRecordedCells(const XhtmlRecordedRow& row);
+    // The data cells kept for the open row made as its elements.
+    bool MakeKeptCells();
     int32_t WritePendingApplyTemplates();
     int32_t BandRowStep(xmlNode* element, bool* dropped, std::u16string* idSuffix);
     int32_t CopyAndDescend(xmlNode* element, bool resolve, bool dropped, const std::u16string& idSuffix);
@@ -246,6 +261,17 @@ private:
     bool rowsAsText_ = true;
     xmlNode* openRow_ = nullptr;        // the detail row being made outside the data
     xmlNode* openRowAnchor_ = nullptr;  // the data root's last child when it began
+    // The data cells of the open detail row when its cells came from a
+    // record: names and texts (UTF-8) in keptBytes_, written as text when
+    // the row is spooled, made as elements when it is put in the data.
+    struct KeptCell {
+        uint32_t name, nameSize;
+        bool hasText;
+        uint32_t text, textSize;
+    };
+    std::string keptBytes_;
+    std::vector<KeptCell> keptCells_;
+    std::string keptText_;
     int walkDepth_ = 0;
     std::vector<OpenElement> open_;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "web/xhtml_dom.h"
+#include "web/xhtml_row_record.h"
 #include "web/xslt_generator.h"
 #include "xml/xml_document.h"
 
@@ -92,6 +93,7 @@ LXXSLTGenerator::Kind LXXSLTGenerator::Classify(xmlNode* element, xmlNode** inpu
 }
 
 int32_t LXXSLTGenerator::WalkElement(xmlNode* element) {
+    if (XhtmlRecordedRow* row = XhtmlRecordedRow::Of(element)) return WalkRecordedRow(element, row);
     xmlNode* input = nullptr;
     const Kind kind = Classify(element, &input);
     if (kind == Kind::Static || kind == Kind::StaticResolved) {
@@ -103,6 +105,8 @@ int32_t LXXSLTGenerator::WalkElement(xmlNode* element) {
         int32_t r = WritePendingApplyTemplates();
         if (r < 0) return r;
     }
+    // Cells kept for the open row stay ahead of what this cell adds to it.
+    if (kind != Kind::Container && !keptCells_.empty() && !MakeKeptCells()) return xsFail;
     switch (kind) {
     case Kind::Text: return WriteTextCell(element, false);
     case Kind::Markup: return WriteTextCell(element, true);
@@ -118,6 +122,108 @@ int32_t LXXSLTGenerator::WalkElement(xmlNode* element) {
     int32_t r = BandRowStep(element, &dropped, &idSuffix);
     if (r < 0) return r;
     return CopyAndDescend(element, false, dropped, idSuffix);
+}
+
+int32_t LXXSLTGenerator::WalkRecordedRow(xmlNode* element, XhtmlRecordedRow* row) {
+    // The band classifies as a container (its first child is an element
+    // that is neither an input nor a link) unless it is marked as markup.
+    const auto& cells = row->Cells();
+    std::string_view type;
+    const bool container = element->children == nullptr && !cells.empty() &&
+                           (XsltIsNamed(element, "div") || XsltIsNamed(element, "span") ||
+                            XsltIsNamed(element, "textarea")) &&
+                           !XsltHasValue(element, "valueishtml") &&
+                           !(row->Attribute(cells.front(), "type", &type) && !type.empty());
+    if (!container) {
+        if (!XhtmlRecordedRow::Unfold(element)) return xsFail;
+        return WalkElement(element);
+    }
+    int32_t r = xsOk;
+    if (templateJustOpened_) {
+        r = WritePendingApplyTemplates();
+        if (r < 0) return r;
+    }
+    bool dropped = false;
+    std::u16string idSuffix;
+    r = BandRowStep(element, &dropped, &idSuffix);
+    if (r < 0) return r;
+    const int taken = dropped && !templateJustOpened_ ? TakeRecordedCells(*row) : 0;
+    if (taken < 0) return xsFail;
+    if (taken > 0) {
+        XhtmlRecordedRow::Release(element);
+        return CloseCopy(nullptr, idSuffix);
+    }
+    if (!XhtmlRecordedRow::Unfold(element)) return xsFail;
+    return CopyAndDescend(element, false, dropped, idSuffix);
+}
+
+int LXXSLTGenerator::TakeRecordedCells(const XhtmlRecordedRow& row) {
+    if (dataPos_ == nullptr) return 0;
+    // Each cell as WriteTextCell takes a later row's text cell: its data
+    // element named by its key, holding its text; no template. A cell that
+    // is anything else sends the whole row through its elements.
+    const size_t keptBefore = keptBytes_.size();
+    const size_t cellsBefore = keptCells_.size();
+    std::string_view value;
+    for (const XhtmlRecordedRow::Cell& cell : row.Cells()) {
+        const std::string_view tag(cell.tag != nullptr ? cell.tag : "");
+        // Without a text it is a static element, or a text cell by its
+        // events: left to the walk of its element.
+        bool ok = (tag == "div" || tag == "span") && cell.hasText;
+        ok = ok && !(row.Attribute(cell, "valueishtml", &value) && !value.empty());
+        std::string_view key;
+        if (ok && row.Attribute(cell, "id", &value) && !value.empty())
+            key = value;
+        else if (ok && row.Attribute(cell, "class", &value))
+            key = value;
+        KeptCell kept{};
+        kept.name = uint32_t(keptBytes_.size());
+        ok = ok && LaterRowCellName(key, &keptBytes_);
+        if (!ok) {
+            keptBytes_.resize(keptBefore);
+            keptCells_.resize(cellsBefore);
+            return 0;
+        }
+        kept.nameSize = uint32_t(keptBytes_.size() - kept.name);
+        kept.hasText = true;
+        kept.text = uint32_t(keptBytes_.size());
+        keptBytes_.append(row.Text(cell));
+        kept.textSize = cell.textSize;
+        keptCells_.push_back(kept);
+    }
+    // Outside a row made apart from the data, the elements now.
+    if (dataPos_ != openRow_ || openRow_ == nullptr) return MakeKeptCells() ? 1 : -1;
+    return 1;
+}
+
+bool LXXSLTGenerator::MakeKeptCells() {
+    const bool gob = settings_.pagingMethod == xsPagingXmlClient && settings_.rowsPerDetail > 1;
+    xmlNode* parent = dataPos_;
+    bool ok = parent != nullptr && data_->Doc() != nullptr;
+    std::string name;
+    for (const KeptCell& kept : keptCells_) {
+        if (!ok) break;
+        name.assign(keptBytes_, kept.name, kept.nameSize);
+        xmlNode* d = xmlNewDocNode(data_->Doc(), nullptr, reinterpret_cast<const xmlChar*>(name.c_str()), nullptr);
+        if (d == nullptr) {
+            ok = false;
+            break;
+        }
+        if (gob) xmlSetProp(d, reinterpret_cast<const xmlChar*>("gob"), reinterpret_cast<const xmlChar*>("text"));
+        DomAppend(parent, d);
+        if (kept.hasText) {
+            xmlNode* t = xmlNewDocTextLen(data_->Doc(), reinterpret_cast<const xmlChar*>(keptBytes_.data() + kept.text),
+                                          int(kept.textSize));
+            if (t == nullptr) {
+                ok = false;
+                break;
+            }
+            DomAppend(d, t);
+        }
+    }
+    keptCells_.clear();
+    keptBytes_.clear();
+    return ok;
 }
 
 int32_t LXXSLTGenerator::WritePendingApplyTemplates() {
@@ -417,6 +523,7 @@ int32_t LXXSLTGenerator::WalkChildren(OpenElement& frame, xmlNode* stop, bool re
         int32_t r = Generate(c);
         if (r < 0) return r;
         if (release) {
+            XhtmlRecordedRow::Release(c);
             DomRemove(c);
             frame.released = true;
         } else if (frame.firstWalked == nullptr) {
@@ -505,6 +612,12 @@ int32_t LXXSLTGenerator::WalkLeadingChildren(OpenElement& frame) {
 void LXXSLTGenerator::AttachOpenRow() {
     xmlNode* row = openRow_;
     if (row == nullptr) return;
+    if (!keptCells_.empty()) {
+        xmlNode* const saved = dataPos_;
+        dataPos_ = row;
+        MakeKeptCells();
+        dataPos_ = saved;
+    }
     openRow_ = nullptr;
     // Where it would have stood had it been appended when it began.
     if (openRowAnchor_ != nullptr) {
@@ -524,6 +637,29 @@ void LXXSLTGenerator::SpoolOpenRow() {
         AttachOpenRow();
         if (!data_->Spool(row)) spoolRows_ = false;
         return;
+    }
+    if (!keptCells_.empty()) {
+        // The kept cells as the text their elements would dump to.
+        const bool gob = settings_.pagingMethod == xsPagingXmlClient && settings_.rowsPerDetail > 1;
+        keptText_.clear();
+        bool plain = true;
+        for (const KeptCell& kept : keptCells_) {
+            const std::string_view name(keptBytes_.data() + kept.name, kept.nameSize);
+            const std::string_view text(keptBytes_.data() + kept.text, kept.textSize);
+            plain = plain && LXXML::AppendPlainElement(&keptText_, name, gob ? "gob" : "", "text",
+                                                      kept.hasText ? &text : nullptr);
+        }
+        if (plain && data_->SpoolDetached(row, keptText_, dataRoot_)) {
+            openRow_ = nullptr;
+            keptCells_.clear();
+            keptBytes_.clear();
+            return;
+        }
+        xmlNode* const saved = dataPos_;
+        dataPos_ = row;
+        const bool made = MakeKeptCells();
+        dataPos_ = saved;
+        if (!made) spoolRows_ = false;
     }
     openRow_ = nullptr;
     if (!data_->SpoolDetached(row, dataRoot_)) spoolRows_ = false;

@@ -432,12 +432,16 @@ bool LXXML::IsMarker(const xmlNode* node, size_t* index) const {
 namespace {
 
 // Text as xmlNodeDump escapes it in content: < > & and CR.
-void AppendEscapedText(std::string* out, const char* text) {
-    const char* run = text;  // the characters written as they are
-    for (const char* c = text;; ++c) {
+void AppendEscapedText(std::string* out, std::string_view text) {
+    const char* run = text.data();  // the characters written as they are
+    const char* const end = run + text.size();
+    for (const char* c = run;; ++c) {
+        if (c == end) {
+            out->append(run, size_t(c - run));
+            return;
+        }
         const char* with = nullptr;
         switch (*c) {
-        case 0: out->append(run, size_t(c - run)); return;
         case '<': with = "&lt;"; break;
         case '>': with = "&gt;"; break;
         case '&': with = "&amp;"; break;
@@ -453,12 +457,16 @@ void AppendEscapedText(std::string* out, const char* text) {
 // An attribute value as xmlNodeDump escapes it: also the quote, LF and
 // TAB. False for a value beyond ASCII, which libxml2 writes as character
 // references or not depending on the document's encoding.
-bool AppendEscapedAttribute(std::string* out, const char* text) {
-    const char* run = text;
-    for (const char* c = text;; ++c) {
+bool AppendEscapedAttribute(std::string* out, std::string_view text) {
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* c = run;; ++c) {
+        if (c == end) {
+            out->append(run, size_t(c - run));
+            return true;
+        }
         const char* with = nullptr;
         switch (*c) {
-        case 0: out->append(run, size_t(c - run)); return true;
         case '<': with = "&lt;"; break;
         case '>': with = "&gt;"; break;
         case '&': with = "&amp;"; break;
@@ -479,17 +487,12 @@ bool AppendEscapedAttribute(std::string* out, const char* text) {
 // The text xmlNodeDump writes (unformatted) for a plain subtree: elements
 // and attributes without namespaces, attribute values of text alone, and
 // text. False for anything else (the caller then dumps it with libxml2).
-bool DumpPlain(const xmlNode* node, std::string* out) {
-    if (node->type == XML_TEXT_NODE) {
-        if (node->name != xmlStringText) return false;  // text written unescaped
-        if (node->content != nullptr) AppendEscapedText(out, reinterpret_cast<const char*>(node->content));
-        return true;
-    }
+// The start of an element's tag: its name and attributes, as DumpPlain.
+bool DumpPlainTagStart(const xmlNode* node, std::string* out) {
     if (node->type != XML_ELEMENT_NODE || node->ns != nullptr || node->nsDef != nullptr || node->name == nullptr)
         return false;
-    const char* name = reinterpret_cast<const char*>(node->name);
     out->push_back('<');
-    out->append(name);
+    out->append(reinterpret_cast<const char*>(node->name));
     for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
         if (a->type != XML_ATTRIBUTE_NODE || a->ns != nullptr || a->name == nullptr) return false;
         out->push_back(' ');
@@ -502,6 +505,17 @@ bool DumpPlain(const xmlNode* node, std::string* out) {
         }
         out->push_back('"');
     }
+    return true;
+}
+
+bool DumpPlain(const xmlNode* node, std::string* out) {
+    if (node->type == XML_TEXT_NODE) {
+        if (node->name != xmlStringText) return false;  // text written unescaped
+        if (node->content != nullptr) AppendEscapedText(out, reinterpret_cast<const char*>(node->content));
+        return true;
+    }
+    if (!DumpPlainTagStart(node, out)) return false;
+    const char* name = reinterpret_cast<const char*>(node->name);
     if (node->children == nullptr) {
         if (xmlSaveNoEmptyTags != 0) return false;
         out->append("/>");
@@ -600,6 +614,66 @@ bool LXXML::SpoolDetached(xmlNode* node, xmlNode* parent) {
             xmlAddChild(parent, node);
             return false;
         }
+        markers_.push_back({range});
+        xmlAddChild(parent, marker);
+    }
+    xmlFreeNode(node);
+    return true;
+}
+
+bool LXXML::AppendPlainElement(std::string* out, std::string_view name, std::string_view attribute,
+                               std::string_view value, const std::string_view* text) {
+    out->push_back('<');
+    out->append(name);
+    if (!attribute.empty()) {
+        out->push_back(' ');
+        out->append(attribute);
+        out->append("=\"");
+        if (!AppendEscapedAttribute(out, value)) return false;
+        out->push_back('"');
+    }
+    if (text == nullptr) {
+        if (xmlSaveNoEmptyTags != 0) return false;
+        out->append("/>");
+        return true;
+    }
+    out->push_back('>');
+    AppendEscapedText(out, *text);
+    out->append("</");
+    out->append(name);
+    out->push_back('>');
+    return true;
+}
+
+bool LXXML::SpoolDetached(xmlNode* node, std::string_view childrenText, xmlNode* parent) {
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || node->parent != nullptr || node->children != nullptr ||
+        node->doc != doc_ || parent == nullptr || parent->doc != doc_ || childrenText.empty())
+        return false;
+    static thread_local std::string text;
+    text.clear();
+    if (!DumpPlainTagStart(node, &text) || (spool_ == nullptr && !OpenSpool())) return false;
+    text.push_back('>');
+    text.append(childrenText);
+    text.append("</");
+    text.append(reinterpret_cast<const char*>(node->name));
+    text.push_back('>');
+    const long start = spoolSize_;
+    size_t index = 0;
+    const bool merged = IsMarker(parent->last, &index);
+    xmlNode* marker = nullptr;
+    if (!merged) {
+        std::string data = std::to_string(markers_.size());
+        marker = xmlNewDocPI(doc_, X(markerTarget_), X(data));
+        if (marker == nullptr) return false;
+    }
+    if (!AppendToSpool(this, text.data(), text.size())) {
+        if (marker != nullptr) xmlFreeNode(marker);
+        return false;
+    }
+    const Range range{start, text.size()};
+    if (merged) {
+        AddToMarker(index, range);
+    } else {
         markers_.push_back({range});
         xmlAddChild(parent, marker);
     }

@@ -109,6 +109,17 @@ public:
     // then stands as parent's last child) or for another kind of node
     // (left as it is).
     bool SpoolDetached(xmlNode* node, xmlNode* parent);
+    // The same for an element without children whose children are given as
+    // the text they dump to (written by AppendPlainElement). False, with
+    // nothing done, when the element's own tag is not plain or the spool
+    // cannot be written: the caller then makes the children.
+    bool SpoolDetached(xmlNode* node, std::string_view childrenText, xmlNode* parent);
+    // Appends the text xmlNodeDump writes for an element of that name with
+    // at most one attribute (an empty name: none) and, unless text is null,
+    // one text child. False when libxml2 would write it otherwise (a value
+    // beyond ASCII); out may then hold part of it.
+    static bool AppendPlainElement(std::string* out, std::string_view name, std::string_view attribute,
+                                   std::string_view value, const std::string_view* text);
     // True for the marker that stands for spooled nodes.
     bool IsSpoolMarker(const xmlNode* node) const {
         size_t index = 0;

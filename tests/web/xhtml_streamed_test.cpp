@@ -104,6 +104,27 @@ const char kMarkup[] =
     "data(1, \"a & b <c> d\", \"Y\", 2, \"~\"quoted~\" 'single'\", \"N\", 3, \"tab~tand~r~nlines\", \"Y\","
     " 4, \"C\xC3\xA9line \xF0\x9F\x98\x80 ]]> &amp;\", \"N\", 5, \"\", \"Y\", 6, \"  spaces  \", \"N\")\n";
 
+// Detail rows the page writer keeps as records beside rows with cells it
+// cannot keep so (a link, a box without text): text objects, values beyond
+// ASCII, markup characters and empty values, a computed field.
+const char kRecords[] =
+    "release 10;\nlorvantine(units=1 processing=0)\nheader(height=20)\ndetail(height=20)\nsummary(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\") column=(type=char(40) name=name dbname=\"t.name\")"
+    " column=(type=char(20) name=note dbname=\"t.note\"))\n"
+    "text(band=header text=\"Id\" x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=t_id)\n"
+    "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id)\n"
+    "column(band=detail id=2 x=\"40\" y=\"1\" height=\"10\" width=\"90\" name=name)\n"
+    "column(band=detail id=3 x=\"140\" y=\"1\" height=\"10\" width=\"60\" name=note)\n"
+    "column(band=detail id=1 x=\"210\" y=\"1\" height=\"10\" width=\"30\" name=id_link"
+    " html.link=\"show.html\" html.linkargs=\"k='id'\" visible=\"1~tif(id = 5, 1, 0)\")\n"
+    "rectangle(band=detail name=box x=\"250\" y=\"1\" height=\"10\" width=\"10\" visible=\"1~tif(id = 2, 1, 0)\")\n"
+    "text(band=detail text=\"row & <co>\" x=\"270\" y=\"1\" height=\"10\" width=\"40\" name=t_row)\n"
+    "compute(band=detail name=c_len expression=\"len(name)\" x=\"320\" y=\"1\" height=\"10\" width=\"20\")\n"
+    "compute(band=summary name=c_n expression=\"count(id for all)\" x=\"1\" y=\"1\" height=\"10\" width=\"40\")\n"
+    "data(1, \"Ann\", \"<b>x</b>\", 2, \"a & b <c> ]]>\", \"n\", 3, \"<i>markup</i>\", \"<b>bold</b>\","
+    " 4, \"C\xC3\xA9line \xF0\x9F\x98\x80\", \"\", 5, \"\", \"tab~tand~r~nlines\", 6, \"{brace}\", \"q~\"q~\"\","
+    " 7, \"last\", \"z\")\n";
+
 struct Made {
     std::string page, xsl, xml, folder;
 };
@@ -171,7 +192,7 @@ TEST_F(XhtmlStreamed, PagesLetGoAsWrittenAreThePagesWalkedWhole) {
         const char* name;
         const char* source;
     } cases[] = {{"edits", kEdits}, {"groups", kGroups}, {"grid", kGrid}, {"two across", kTwoAcross},
-                 {"labels", kLabels}, {"markup", kMarkup}};
+                 {"labels", kLabels}, {"markup", kMarkup}, {"records", kRecords}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string base = dir + "/" + std::to_string(&c - cases);

@@ -4,9 +4,13 @@
 // each row's value, checked or selected state and tab index.
 #include <gtest/gtest.h>
 
+#include <libxml/tree.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "web/xhtml_row_record.h"
 #include "web/xslt_generator.h"
 #include "web/xslt_test_support.h"
 
@@ -394,4 +398,119 @@ TEST(XsltCells, DetailRowsSpooledAsTextAreTheRowsOfTheDocument) {
     EXPECT_EQ(Query(data[true], "count(/dw_1/detail)"), "6");
     EXPECT_EQ(Query(data[true], "string(/dw_1/detail[3]/name)"), "tab\tand\r\nlines");
     EXPECT_EQ(Query(data[true], "string(/dw_1/detail[5]/amt)"), "");
+}
+
+namespace {
+
+// The band's cells as the page writer records them: each a div or span
+// with its attributes and at most one text. False (the band left as it
+// is) when a child is anything else.
+bool FoldIntoRecord(xmlNode* band, XhtmlRecordedRow* row) {
+    row->Clear();
+    for (xmlNode* c = band->children; c != nullptr; c = c->next) {
+        const std::string tag = c->type == XML_ELEMENT_NODE ? reinterpret_cast<const char*>(c->name) : "";
+        if (tag != "div" && tag != "span") return false;
+        if (c->children != nullptr && (c->children->type != XML_TEXT_NODE || c->children->next != nullptr))
+            return false;
+        row->BeginCell(tag == "div" ? "div" : "span");
+        for (xmlAttr* a = c->properties; a != nullptr; a = a->next) {
+            xmlChar* value = xmlGetProp(c, a->name);
+            row->SetAttribute(reinterpret_cast<const char*>(a->name), reinterpret_cast<const char*>(value));
+            xmlFree(value);
+        }
+        if (c->children != nullptr) row->SetText(reinterpret_cast<const char*>(c->children->content));
+    }
+    while (band->children != nullptr) {
+        xmlNode* c = band->children;
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+    }
+    row->Attach(band);
+    return true;
+}
+
+}  // namespace
+
+// Detail rows whose cells the page writer kept as a record give the style
+// sheet and data their elements give: cells taken straight into the data
+// (escaped text, empty and missing text, a class for a key), and the rows
+// that go through their elements: the first (it writes the templates), a
+// markup cell, a cell without a row suffix, a key beyond ASCII, a row
+// number beyond ASCII (its data made as elements), and a cell after the
+// last row that adds to the data row left open.
+TEST(XsltCells, RecordedRowsAreTheRowsOfTheirElements) {
+    auto row = [](int r, const std::string& text, const std::string& extra) {
+        const std::string n = std::to_string(r);
+        return "<span id=\"name_" + n + "\" onclick=\"pick(" + n + ")\">" + text + "</span><div class=\"qty_" + n +
+               "\">" + std::to_string(r * 7) + "</div><span id=\"blank_" + n + "\"/>" + extra;
+    };
+    // Rows of one or two rows a detail (the data cells of the second are
+    // marked as text cells), the detail's cells numbered by its first row.
+    const struct {
+        int32_t paging, across;
+    } cases[] = {{xsPagingPostBack, 1}, {xsPagingXmlClient, 1}, {xsPagingXmlClient, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paging * 10 + c.across);
+        auto at = [&](int i) { return std::to_string(i * c.across); };
+        const std::vector<std::string> rows = {
+            row(0, "Ann", ""),
+            row(c.across, "a &amp; b &lt;c&gt; \"q\" 'a' ]]&gt;", ""),
+            row(2 * c.across, "tab\tand&#13;\nlines",
+                "<div id=\"note_" + at(2) + "\" valueishtml=\"1\">&lt;b&gt;</div>"),
+            row(3 * c.across, "C\xC3\xA9line \xF0\x9F\x98\x80", "<span id=\"plain\">p</span>"),
+            row(4 * c.across, "  spaces  ",
+                "<span id=\"n\xC3\xA9_" + at(4) + "\">x</span><span id=\"none_" + at(4) + "\" class=\"c\"/>"),
+            row(5 * c.across, "x", ""),
+            row(6 * c.across, "last", ""),
+        };
+        std::string page = "<div id=\"dw_1\">";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string n = at(int(i));
+            page += "<div class=\"dw_1_detail_" + n + "\" id=\"dw_1_detail_" + n + "\" __qvband=\"detail\" row=\"" +
+                    n + (i == 5 ? "\xC3\xA9" : "") + "\">" + rows[i] + "</div>";
+        }
+        page += "<span id=\"after_" + at(6) + "\">after</span></div>";
+        std::string style[2], data[2];
+        for (bool recorded : {false, true}) {
+            LXXML doc;
+            ASSERT_EQ(doc.LoadText(text16::FromUtf8(page)), xmlOk) << page;
+            // The "blank" cells hold an empty text, as an empty value gives.
+            for (xmlNode* band = xmlDocGetRootElement(doc.Doc())->children; band != nullptr; band = band->next) {
+                for (xmlNode* c = band->children; c != nullptr; c = c->next) {
+                    xmlChar* id = xmlGetProp(c, reinterpret_cast<const xmlChar*>("id"));
+                    if (id != nullptr && std::string(reinterpret_cast<char*>(id)).rfind("blank_", 0) == 0)
+                        xmlAddChild(c, xmlNewDocTextLen(doc.Doc(), reinterpret_cast<const xmlChar*>(""), 0));
+                    xmlFree(id);
+                }
+            }
+            std::vector<std::unique_ptr<XhtmlRecordedRow>> records;
+            int folded = 0;
+            for (xmlNode* band = xmlDocGetRootElement(doc.Doc())->children; recorded && band != nullptr;
+                 band = band->next) {
+                if (band->children == nullptr || band->type != XML_ELEMENT_NODE) continue;
+                records.push_back(std::make_unique<XhtmlRecordedRow>());
+                if (FoldIntoRecord(band, records.back().get())) ++folded;
+            }
+            if (recorded) {
+                EXPECT_EQ(folded, 7);
+            }
+            LXXSLTGenerator gen(Settings(c.paging, c.across, 7 * c.across));
+            ASSERT_EQ(gen.Generate(xmlDocGetRootElement(doc.Doc())), xsOk);
+            style[recorded] = Save(gen.Stylesheet());
+            data[recorded] = Save(gen.Data());
+            for (const auto& r : records) EXPECT_FALSE(r->Held());
+        }
+        EXPECT_EQ(style[true], style[false]);
+        EXPECT_EQ(data[true], data[false]);
+        EXPECT_EQ(Query(data[true], "count(//detail)"), "7");
+        EXPECT_EQ(Query(data[true], "string(//detail[2]/name)"), "a & b <c> \"q\" 'a' ]]>");
+        EXPECT_EQ(Query(data[true], "string(//detail[3]/name)"), "tab\tand\r\nlines");
+        EXPECT_EQ(Query(data[true], "string(//detail[4]/qty)"), std::to_string(21 * c.across));
+        EXPECT_EQ(Query(data[true], "count(//detail[2]/blank)"), "1");
+        const std::string gob = c.across > 1 ? " gob=\"text\"" : "";
+        EXPECT_NE(data[true].find(">" + std::to_string(35 * c.across) + "</qty><blank" + gob + "></blank></detail>"),
+                  std::string::npos);
+        EXPECT_EQ(Query(data[true], "string(//detail[7]/after)"), "after");
+        EXPECT_EQ(Query(data[true], "count(//detail[2]/name[@gob=\"text\"])"), c.across > 1 ? "1" : "0");
+    }
 }
