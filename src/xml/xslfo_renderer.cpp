@@ -295,6 +295,10 @@ int LXXSLFORenderer::GetBandKind(const BandDefinition* band) const {
     return 4;
 }
 
+namespace {
+constexpr int64_t kLargestPoints = 32767;
+}  // namespace
+
 void LXXSLFORenderer::FillFont(GobDefinition* object, CellStyle* style, const std::u16string& text) {
     std::unique_ptr<LXGob> gob(NewGobForDefinition(instance_, object));
     if (gob == nullptr) return;
@@ -308,9 +312,11 @@ void LXXSLFORenderer::FillFont(GobDefinition* object, CellStyle* style, const st
         style->underline = EvalAttrLongRaw(instance_, font->underline) != 0;
         style->strikeOut = EvalAttrLongRaw(instance_, font->strikethrough) != 0;
         style->fontWeight = int16_t(font->weight != nullptr ? EvalAttrLongRaw(instance_, font->weight) : 400);
-        const int32_t h = EvalAttrLongRaw(instance_, font->height);
-        // Negative heights are points; positive ones report units.
-        points = h < 0 ? -h : h > 0 ? std::max(1, LengthY(h) * 72 / 1000) : 10;
+        const int64_t h = EvalAttrLongRaw(instance_, font->height);
+        // Negative heights are points; positive ones report units. Sizes
+        // past the largest a font takes are held to it.
+        const int64_t size = h < 0 ? -h : h > 0 ? std::max<int64_t>(1, int64_t(LengthY(int32_t(h))) * 72 / 1000) : 10;
+        points = int32_t(std::min<int64_t>(size, kLargestPoints));
         face = EvalText(instance_, font->face);
         family = EvalAttrLongRaw(instance_, font->family);
     }

@@ -300,6 +300,23 @@ TEST(XslFoRenderer, ObjectsAtTheEdgeOfTheRangeKeepTheirLengths) {
     EXPECT_EQ(XPath(file.path, "count(//@*[starts-with(., \"-\")])"), "0") << Utf8(text).substr(0, 3000);
 }
 
+// Font heights at the ends of the range are held to the largest size.
+TEST(XslFoRenderer, FontHeightsAtTheEdgeOfTheRangeAreHeldToTheLargestSize) {
+    for (const char* height : {"-2147483648", "2147483647"}) {
+        SCOPED_TRACE(height);
+        Report report(std::string("release 10;\nlorvantine(units=2 processing=0)\nheader(height=20)\ndetail(height=300)\n"
+                                  "table(column=(type=long name=id dbname=\"t.id\"))\n"
+                                  "text(band=header name=t_big text=\"big\" x=\"1\" y=\"1\" height=\"240\" width=\"200\" "
+                                  "font.height=\"") + height + "\")\ndata(1)\n");
+        std::u16string text;
+        ASSERT_TRUE(GenerateXSLFOText(report.instance, &text));
+        TempFile file("font.fo");
+        WriteUtf8Document(file.path, text);
+        ASSERT_TRUE(WellFormed(file.path));
+        EXPECT_NE(Utf8(text).find("32767pt"), std::string::npos) << Utf8(text).substr(0, 3000);
+    }
+}
+
 TEST(XslFoRenderer, SaveAsWritesUtf16BehindItsMark) {
     Report report(std::string(kInches) + Rows(3));
     TempFile file("rows.fo");
