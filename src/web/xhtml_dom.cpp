@@ -119,8 +119,12 @@ std::u16string DomValue(const xmlNode* node) {
     return XmlWide(node->content);
 }
 
-void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
-    pairs->clear();
+namespace {
+
+// The pairs of an attribute text as they stand: f(name, value, valueIsName)
+// for each, the name as written (empty for a "=" with no name before it).
+template <class F>
+void ForEachAttributePair(std::u16string_view text, F&& f) {
     size_t i = 0;
     const size_t n = text.size();
     while (true) {
@@ -128,12 +132,13 @@ void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
         if (i >= n) break;
         const size_t nameStart = i;
         while (i < n && text[i] != u'=' && !IsBlank(text[i])) ++i;
-        std::u16string name = LowerName(text.substr(nameStart, i - nameStart));
+        const std::u16string_view name = text.substr(nameStart, i - nameStart);
         size_t look = i;
         while (look < n && IsBlank(text[look])) ++look;
-        std::u16string value;
+        std::u16string_view value;
+        bool valueIsName = false;
         if (look >= n || text[look] != u'=') {
-            value = name;
+            valueIsName = true;
         } else {
             i = look + 1;
             while (i < n && IsBlank(text[i])) ++i;
@@ -141,12 +146,12 @@ void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
                 const char16_t quote = text[i++];
                 const size_t start = i;
                 while (i < n && text[i] != quote) ++i;
-                value.assign(text.substr(start, i - start));
+                value = text.substr(start, i - start);
                 if (i < n) ++i;
             } else {
                 const size_t start = i;
                 while (i < n && !IsBlank(text[i])) ++i;
-                value.assign(text.substr(start, i - start));
+                value = text.substr(start, i - start);
             }
         }
         if (name.empty()) {
@@ -154,10 +159,43 @@ void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
             if (i == nameStart) ++i;
             continue;
         }
-        std::string utf8Name = XmlUtf8(name);
-        if (xmlValidateName(X(utf8Name), 0) != 0) continue;
-        pairs->emplace_back(std::move(utf8Name), XmlUtf8(value));
+        f(name, value, valueIsName);
     }
+}
+
+}  // namespace
+
+void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs) {
+    pairs->clear();
+    ForEachAttributePair(text, [&](std::u16string_view written, std::u16string_view value, bool valueIsName) {
+        const std::u16string name = LowerName(written);
+        std::string utf8Name = XmlUtf8(name);
+        if (xmlValidateName(X(utf8Name), 0) != 0) return;
+        pairs->emplace_back(std::move(utf8Name), XmlUtf8(valueIsName ? std::u16string_view(name) : value));
+    });
+}
+
+bool AttributeTextMaySet(std::u16string_view text, std::initializer_list<std::string_view> names) {
+    bool may = false;
+    ForEachAttributePair(text, [&](std::u16string_view written, std::u16string_view, bool) {
+        if (may) return;
+        for (std::string_view name : names) {
+            if (written.size() != name.size()) continue;
+            bool same = true;
+            for (size_t k = 0; k < written.size() && same; ++k) {
+                const char16_t c = written[k];
+                if (c >= 0x80) {
+                    may = true;  // the full case mapping could make any name of it
+                    return;
+                }
+                same = (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == char16_t(name[k]);
+            }
+            if (same) may = true;
+        }
+        for (char16_t c : written)
+            if (c >= 0x80) may = true;
+    });
+    return may;
 }
 
 int32_t SetAttributePairs(xmlNode* element, const XhtmlAttributePairs& pairs) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,9 @@ int32_t ParseAttributeText(xmlNode* element, std::u16string_view text);
 using XhtmlAttributePairs = std::vector<std::pair<std::string, std::string>>;
 void ParseAttributePairs(std::u16string_view text, XhtmlAttributePairs* pairs);
 int32_t SetAttributePairs(xmlNode* element, const XhtmlAttributePairs& pairs);
+// Whether an attribute text may set an attribute of one of the (lower-case
+// ASCII) names: true for one it names, and for any name beyond ASCII.
+bool AttributeTextMaySet(std::u16string_view text, std::initializer_list<std::string_view> names);
 // The markup escape of text written outside the page document: as the HTML
 // escape (quote, <, >, lone &; "&amp;" and "&nbsp;" pass) with every CR
 // dropped and an LF written "<BR>" unless kept.

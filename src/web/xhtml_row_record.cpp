@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <cstring>
+
 #include "web/xhtml_dom.h"
 
 void XhtmlRecordedRow::Clear() {
@@ -25,21 +27,26 @@ void XhtmlRecordedRow::BeginCell(const char* tag) {
 
 void XhtmlRecordedRow::SetAttribute(std::string_view name, std::string_view value) {
     if (cells_.empty()) return;
-    Cell& cell = cells_.back();
-    for (uint32_t i = cell.firstAttribute; i < cell.firstAttribute + cell.attributes; ++i) {
-        if (Bytes(pairs_[i].name, pairs_[i].nameSize) == name) {
-            pairs_[i].value = Keep(value);
-            pairs_[i].valueSize = uint32_t(value.size());
-            return;
-        }
-    }
+    // Kept in the order set: the element made from them sets them in turn.
     Pair pair;
     pair.name = Keep(name);
     pair.nameSize = uint32_t(name.size());
     pair.value = Keep(value);
     pair.valueSize = uint32_t(value.size());
+    pair.text = false;
     pairs_.push_back(pair);
-    ++cell.attributes;
+    ++cells_.back().attributes;
+}
+
+void XhtmlRecordedRow::SetAttributeText(std::u16string_view text) {
+    if (cells_.empty()) return;
+    Pair pair;
+    pair.name = pair.nameSize = 0;
+    pair.value = Keep(std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)));
+    pair.valueSize = uint32_t(text.size() * sizeof(char16_t));
+    pair.text = true;
+    pairs_.push_back(pair);
+    ++cells_.back().attributes;
 }
 
 void XhtmlRecordedRow::SetText(std::string_view utf8) {
@@ -51,13 +58,14 @@ void XhtmlRecordedRow::SetText(std::string_view utf8) {
 }
 
 bool XhtmlRecordedRow::Attribute(const Cell& cell, std::string_view name, std::string_view* value) const {
+    bool found = false;
     for (uint32_t i = cell.firstAttribute; i < cell.firstAttribute + cell.attributes; ++i) {
-        if (Bytes(pairs_[i].name, pairs_[i].nameSize) == name) {
+        if (!pairs_[i].text && Bytes(pairs_[i].name, pairs_[i].nameSize) == name) {
             *value = Bytes(pairs_[i].value, pairs_[i].valueSize);
-            return true;
+            found = true;  // the last one set holds
         }
     }
-    return false;
+    return found;
 }
 
 xmlNode* XhtmlRecordedRow::Make(const Cell& cell, xmlNode* band) const {
@@ -66,10 +74,20 @@ xmlNode* XhtmlRecordedRow::Make(const Cell& cell, xmlNode* band) const {
     if (e == nullptr) return nullptr;
     std::string name, value;
     for (uint32_t i = cell.firstAttribute; i < cell.firstAttribute + cell.attributes; ++i) {
-        name.assign(Bytes(pairs_[i].name, pairs_[i].nameSize));
-        value.assign(Bytes(pairs_[i].value, pairs_[i].valueSize));
-        if (xmlSetProp(e, reinterpret_cast<const xmlChar*>(name.c_str()),
-                       reinterpret_cast<const xmlChar*>(value.c_str())) == nullptr) {
+        bool set = true;
+        if (pairs_[i].text) {
+            std::u16string text(pairs_[i].valueSize / sizeof(char16_t), u'\0');
+            std::memcpy(text.data(), bytes_.data() + pairs_[i].value, pairs_[i].valueSize);
+            XhtmlAttributePairs parsed;
+            ParseAttributePairs(text, &parsed);
+            set = SetAttributePairs(e, parsed) >= 0;
+        } else {
+            name.assign(Bytes(pairs_[i].name, pairs_[i].nameSize));
+            value.assign(Bytes(pairs_[i].value, pairs_[i].valueSize));
+            set = xmlSetProp(e, reinterpret_cast<const xmlChar*>(name.c_str()),
+                             reinterpret_cast<const xmlChar*>(value.c_str())) != nullptr;
+        }
+        if (!set) {
             xmlFreeNode(e);
             return nullptr;
         }

@@ -33,6 +33,10 @@ public:
     // An attribute set on the last cell (UTF-8 name and value); setting one
     // that is there already gives it the new value, as an element's would.
     void SetAttribute(std::string_view name, std::string_view value);
+    // An attribute text (ParseAttributePairs) set on the last cell, read
+    // when the cell's element is made: it must set none of the attributes
+    // Attribute is asked for.
+    void SetAttributeText(std::u16string_view text);
     void SetText(std::string_view utf8);
 
     const std::vector<Cell>& Cells() const { return cells_; }
@@ -58,7 +62,8 @@ public:
 
 private:
     struct Pair {
-        uint32_t name, nameSize, value, valueSize;
+        uint32_t name, nameSize, value, valueSize;  // an attribute text: no name, the text's bytes
+        bool text;
     };
     std::string_view Bytes(uint32_t at, uint32_t size) const { return std::string_view(bytes_).substr(at, size); }
     uint32_t Keep(std::string_view text);

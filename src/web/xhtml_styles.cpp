@@ -270,6 +270,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
     std::u16string key;
     std::u16string_view lookKey;  // the key of a known entry
     XhtmlStyleKey* known = nullptr;
+    KnownLook* met = nullptr;  // the look met before, when looked for
     pending_.reset();
     if (parser_ != nullptr && !parser_->CurrentName().empty()) {
         key = parser_->CurrentName();
@@ -284,7 +285,6 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
     }
     if (known == nullptr && pending_ == nullptr) {
         const Look look = LookOf(*style);
-        KnownLook* met = nullptr;
         for (size_t i = 0; i < knownLookCount_ && met == nullptr; ++i)
             if (knownLooks_[i].look == look) met = &knownLooks_[i];
         if (met == nullptr) {
@@ -294,6 +294,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
             met->look = look;
             met->key = StyleKey(*style);
             met->entry = nullptr;
+            met->classInRule = false;
         }
         if (met->entry == nullptr) {
             auto found = keys_->find(met->key);
@@ -301,6 +302,13 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
         }
         known = met->entry;
         lookKey = met->key;
+        if (known != nullptr && className == nullptr && met->classInRule) {
+            // The look's own class, whose selector its rule holds already.
+            style->styleId = known->id;
+            StoreClassName(style, met->className);
+            *selectorPresent = true;
+            return xhOk;
+        }
     }
     if (known != nullptr && lookKey.empty()) lookKey = key;
 
@@ -316,11 +324,14 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
         }
         const std::u16string selector = u"." + name;
         if (entry.rule == nullptr) entry.rule = FindRuleByKey(lookKey);
-        if (!entry.selectors.insert(selector).second) {
-            *selectorPresent = true;
-            return xhOk;
+        const bool added = entry.selectors.insert(selector).second;
+        if (added) AddSelectorBefore(entry.rule, selector, &entry.lastSelector);
+        if (met != nullptr && className == nullptr) {
+            // A selector stays in its rule: the look's next cells find it.
+            met->className = name;
+            met->classInRule = true;
         }
-        AddSelectorBefore(entry.rule, selector, &entry.lastSelector);
+        *selectorPresent = !added;
         return xhOk;
     }
 

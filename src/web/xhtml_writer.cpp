@@ -194,9 +194,15 @@ int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
     if (text == nullptr) return xhOk;
     if (element == nullptr) return xhInvalidArg;
     if (element == recordTarget_ && record_ != nullptr) {
+        const std::u16string_view view(text);
+        // A text that sets none of the attributes the walk reads (a
+        // control's events) is read only if the cell's element is made.
+        if (!AttributeTextMaySet(view, {"id", "class", "valueishtml", "type"})) {
+            record_->SetAttributeText(view);
+            return xhOk;
+        }
         // Into the record: the pairs as SetAttributePairs sets them.
         const std::vector<std::pair<std::string, std::string>>* pairs = &recordPairs_;
-        const std::u16string_view view(text);
         auto kept = parsedAttributes_.find(view);
         if (kept != parsedAttributes_.end()) {
             pairs = &kept->second;

@@ -318,6 +318,10 @@ protected:
         Look look;
         std::u16string key;
         XhtmlStyleKey* entry = nullptr;  // entries of the key table never move
+        // The look's own class (cells without a class name), once the
+        // entry's rule holds its selector.
+        std::u16string className;
+        bool classInRule = false;
     };
     std::array<KnownLook, 8> knownLooks_;
     size_t knownLookCount_ = 0;

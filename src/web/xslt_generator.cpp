@@ -225,16 +225,32 @@ bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataNa
     }
     const size_t cut = key.rfind('_');
     if (cut == std::string_view::npos) return false;
-    // SplitClassName's fields, from the suffix.
+    // SplitClassName's fields, from the suffix: a few digits read here,
+    // anything else as XsltLeadingNumber reads it.
+    const std::string_view suffix = key.substr(cut + 1);
     classSuffixText_.clear();
-    for (char c : key.substr(cut + 1)) classSuffixText_.push_back(char16_t(c));
-    classSuffixNumber_ = int32_t(XsltLeadingNumber(classSuffixText_));
-    if (!IsNumericSuffix(classSuffixText_)) return false;
+    for (char c : suffix) classSuffixText_.push_back(char16_t(c));
+    bool digits = !suffix.empty() && suffix.size() <= 9;
+    int32_t number = 0;
+    for (size_t i = 0; i < suffix.size() && digits; ++i) {
+        digits = suffix[i] >= '0' && suffix[i] <= '9';
+        number = number * 10 + (suffix[i] - '0');
+    }
+    classSuffixNumber_ = digits ? number : int32_t(XsltLeadingNumber(classSuffixText_));
+    const bool numeric = digits ? suffix == "0" || number != 0 : IsNumericSuffix(classSuffixText_);
+    if (!numeric) return false;
     if (classSuffixNumber_ < detailSuffixNumber_ || classSuffixNumber_ >= detailSuffixNumber_ + settings_.rowsPerDetail)
         return false;
     if (classSuffixNumber_ < settings_.rowsPerDetail) return false;  // the row that writes the template
-    const std::string prefix(key.substr(0, cut));
-    if (prefix.empty() || xmlValidateName(reinterpret_cast<const xmlChar*>(prefix.c_str()), 0) != 0) return false;
+    // The data element's name must be an XML name (ASCII: a letter, "_"
+    // or ":" first, then also digits, "." and "-").
+    const std::string_view prefix = key.substr(0, cut);
+    if (prefix.empty()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char c = prefix[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '.' || c == '-'))) return false;
+    }
     dataName->append(prefix);
     return true;
 }

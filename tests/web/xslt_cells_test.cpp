@@ -415,7 +415,12 @@ bool FoldIntoRecord(xmlNode* band, XhtmlRecordedRow* row) {
         row->BeginCell(tag == "div" ? "div" : "span");
         for (xmlAttr* a = c->properties; a != nullptr; a = a->next) {
             xmlChar* value = xmlGetProp(c, a->name);
-            row->SetAttribute(reinterpret_cast<const char*>(a->name), reinterpret_cast<const char*>(value));
+            const std::string name = reinterpret_cast<const char*>(a->name);
+            // Events as the writer keeps them: their attribute text.
+            if (name == "onclick")
+                row->SetAttributeText(text16::FromUtf8(name + "=\"" + reinterpret_cast<const char*>(value) + "\""));
+            else
+                row->SetAttribute(name, reinterpret_cast<const char*>(value));
             xmlFree(value);
         }
         if (c->children != nullptr) row->SetText(reinterpret_cast<const char*>(c->children->content));
