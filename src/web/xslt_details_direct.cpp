@@ -471,9 +471,11 @@ struct Value {
 
 // A number as XPath writes it; only whole numbers are written here.
 bool NumberText(double v, std::string* out) {
-    if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) >= 1e15) return false;
+    if (!(v > -1e15 && v < 1e15)) return false;  // NaN too
+    const long long whole = static_cast<long long>(v);
+    if (double(whole) != v) return false;
     char buffer[24];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(v));
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, whole);
     out->append(buffer, r.ptr);
     return true;
 }
@@ -493,11 +495,37 @@ bool TextNumber(std::string_view s, double* v) {
     return true;
 }
 
+// A whole number as NumberText writes it: an optional minus, digits
+// without a leading zero (or "0"), fewer than 16.
+bool IsWrittenNumber(std::string_view s) {
+    const size_t from = !s.empty() && s[0] == '-' ? 1 : 0;
+    const size_t digits = s.size() - from;
+    if (digits == 0 || digits > 15 || (s[from] == '0' && (digits > 1 || from == 1))) return false;
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
 // Elements the XHTML writer closes as "<name />" when they are empty.
 bool IsVoid(std::string_view n) {
     for (std::string_view v : {"area", "br", "base", "basefont", "col", "frame", "hr", "img", "input", "isindex",
                                "link", "meta", "param"})
         if (n == v) return true;
+    return false;
+}
+
+// An attribute the XHTML writer writes with its name as its value when it
+// is empty ("checked", not "").
+bool IsBooleanAttr(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"checked", "compact", "declare", "defer", "disabled",
+                                                  "ismap", "multiple", "nohref", "noresize", "noshade",
+                                                  "nowrap", "readonly", "selected"};
+    for (std::string_view n : kNames) {
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n.size() && same; ++i) same = (name[i] | 0x20) == n[i];
+        if (same) return true;
+    }
     return false;
 }
 
@@ -660,6 +688,16 @@ private:
             Put(text, escape, to);
             return true;
         }
+        if ((e.kind == Expr::Attr || e.kind == Expr::ParentAttr) && e.plus && e.add == 0) {
+            // A whole number written as XPath writes it stays as it is.
+            const PageDataNode* at = e.kind == Expr::Attr ? node : node->parent;
+            std::string_view text;
+            if (at == nullptr || !at->Attribute(e.name, &text)) return false;
+            if (IsWrittenNumber(text)) {
+                to->append(text);
+                return true;
+            }
+        }
         if (e.kind == Expr::Var && !e.plus) {
             const Value* found = Var(e.name, frame);
             if (found == nullptr) return false;
@@ -749,6 +787,7 @@ private:
                                 return false;
                             }
                         }
+                        if (out_->size() == at && IsBooleanAttr(name)) out_->append(name);
                         AddAttr(o, name, at, out_->size() - at);
                         out_->push_back('"');
                     }
@@ -848,6 +887,7 @@ private:
         std::string& escaped = room_.value;
         escaped.clear();
         Escape(raw, true, &escaped);
+        if (escaped.empty() && IsBooleanAttr(name)) escaped = name;
         for (size_t i = 0; i < o.count; ++i) {
             Open::Attr& a = o.attrs[i];
             if (a.name != name) continue;

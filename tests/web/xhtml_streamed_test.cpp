@@ -295,7 +295,9 @@ TEST_F(XhtmlStreamed, DetailsNeedingATwiceMatchedRuleAreLibxsltsText) {
 namespace {
 
 // A sheet of a page's shape whose details read attributes of the detail and
-// of the cells, the cells' text and a cell's whole value.
+// of the cells, the cells' text and a cell's whole value; a check box whose
+// "checked" may be empty (the XHTML writer then writes its name as its
+// value).
 const char kCellsSheet[] =
     "<?xml version=\"1.0\"?>\n<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">"
     "<xsl:template match=\"r\"><div id=\"page\"><xsl:apply-templates select=\"*[not(self::detail)]\"/>"
@@ -306,7 +308,8 @@ const char kCellsSheet[] =
     "<div class=\"d_{$pagerow}\" id=\"d_{@row}\" title=\"{@t}\"><xsl:apply-templates><xsl:with-param"
     " name=\"pagerow\" select=\"$pagerow\"/></xsl:apply-templates></div></xsl:template>"
     "<xsl:template match=\"c\"><xsl:param name=\"pagerow\"/><span id=\"c_{$pagerow}\""
-    " onclick=\"f({../@row+0}, '{@k}')\"><xsl:value-of select=\"text()\"/></span></xsl:template>"
+    " onclick=\"f({../@row+0}, '{@k}')\"><xsl:value-of select=\"text()\"/><input type=\"checkbox\""
+    " checked=\"{@k}\"/></span></xsl:template>"
     "<xsl:template match=\"e\"><b><xsl:value-of select=\".\"/></b></xsl:template>"
     "</xsl:stylesheet>\n";
 
@@ -345,6 +348,10 @@ std::vector<DataCase> DataCases() {
         {"missing attribute", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">x</c></detail>"
                                                     "<detail row=\"1\"><c k=\"b\">y</c></detail><detail row=\"2\""
                                                     " t=\"3\"><c>z</c></detail></r>", true},
+        {"rows written otherwise", std::string(kDecl) + "<r><detail row=\"-0\" t=\"\"><c k=\"a\">x</c></detail>"
+                                                        "<detail row=\"01\" t=\"\"><c k=\"b\">y</c></detail>"
+                                                        "<detail row=\"20\" t=\"\"><c k=\"c\">z</c></detail></r>",
+         true},
         {"many rows", many, true},
         {"a large row", large, true},
         {"cdata", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">a<![CDATA[x < y]]>b</c></detail>"

@@ -90,6 +90,18 @@ int CollateWith(UCollator* coll, std::u16string_view a, std::u16string_view b) {
 std::u16string MapCase(std::u16string_view s, bool upper) {
     std::u16string out;
     if (s.empty()) return out;
+    // ASCII maps letter by letter (what the root locale's full mapping
+    // gives it); anything else goes through ICU.
+    bool ascii = true;
+    for (char16_t c : s) ascii = ascii && c < 0x80;
+    if (ascii) {
+        out.assign(s);
+        for (char16_t& c : out) {
+            if (upper && c >= u'a' && c <= u'z') c = char16_t(c - 32);
+            if (!upper && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        }
+        return out;
+    }
     if (s.size() > INT32_MAX / 3) return std::u16string(s);
     out.resize(s.size());
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -63,6 +63,9 @@ TEST(Text16, CaseMapping) {
     EXPECT_EQ(text16::ToUpper(u"straße äö"), u"STRASSE ÄÖ");
     EXPECT_EQ(text16::ToLower(u"ÄBC İ"), u"äbc i̇");  // root locale, not Turkish
     EXPECT_EQ(text16::ToUpper(u""), u"");
+    // ASCII alone, the letters' neighbours unchanged.
+    EXPECT_EQ(text16::ToLower(u"Web_LX 09 @AZ[ `az{"), u"web_lx 09 @az[ `az{");
+    EXPECT_EQ(text16::ToUpper(u"Web_LX 09 @AZ[ `az{"), u"WEB_LX 09 @AZ[ `AZ{");
     EXPECT_EQ(text16::ToUpper(char16_t(u'ß')), u'ß');  // single characters keep length
     EXPECT_EQ(text16::ToUpper(char16_t(u'ä')), u'Ä');
     EXPECT_EQ(text16::ToLower(char16_t(u'Σ')), u'σ');
