@@ -1,5 +1,6 @@
 #include "data/item_text.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -269,11 +270,33 @@ namespace {
 // Compiled display formats by type and text. Compiling depends on nothing
 // but the two, so one cache serves every report; it is emptied when full.
 bool CompileCached(const char16_t* text, int type, std::u16string* compiled) {
+    // The formats of the last few values (a row's columns) are compared
+    // before a key is made for the table.
+    struct Recent {
+        int type = -1;
+        std::u16string text, compiled;
+    };
+    thread_local std::array<Recent, 8> recent;
+    thread_local size_t nextRecent = 0;
+    const std::u16string_view given(text);
+    for (const Recent& r : recent) {
+        if (r.type != type || r.text != given) continue;
+        *compiled = r.compiled;
+        return true;
+    }
     thread_local std::unordered_map<std::u16string, std::u16string> cache;
+    auto remember = [&](const std::u16string& out) {
+        Recent& r = recent[nextRecent];
+        nextRecent = (nextRecent + 1) % recent.size();
+        r.type = type;
+        r.text.assign(given);
+        r.compiled = out;
+    };
     std::u16string key(1, char16_t(type));
     key += text;
     auto it = cache.find(key);
     if (it != cache.end()) {
+        remember(it->second);
         *compiled = it->second;
         return true;
     }
@@ -284,6 +307,7 @@ bool CompileCached(const char16_t* text, int type, std::u16string* compiled) {
     if (shFormatCompileText(compile, text, &out) != shFormatOk) return false;
     if (cache.size() >= 256) cache.clear();
     cache.emplace(std::move(key), out);
+    remember(out);
     *compiled = std::move(out);
     return true;
 }
