@@ -509,27 +509,42 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
     css += byId ? '#' : '.';
     AppendCssUtf8(&css, name);
     const size_t selectorBytes = css.size();
-    css += s.absolute ? "{position:absolute;" : "{position:relative;";
-    auto declare = [&](const char* property, int32_t value) {
-        css += property;
-        AppendLength(&css, value, units);
-        css += ';';
-    };
-    if (s.x != -1) declare("left:", s.x);
-    if (s.y != -1) declare("top:", s.y);
-    if (s.width != -1) {
-        if (s.widthPercent) {
-            char digits[24];
-            const auto made = std::to_chars(digits, digits + sizeof digits, static_cast<long>(s.width));
-            css += "width:";
-            css.append(digits, size_t(made.ptr - digits));
-            css += "%;";
-        } else {
-            declare("width:", s.width);
+    // The declarations of a place met lately (each row's cells stand where
+    // the row before had them) are taken as they were written.
+    const Place place{s.x, s.y, s.width, s.height, units, s.widthPercent != 0, s.absolute != 0};
+    KnownPlace* known = nullptr;
+    for (KnownPlace& k : knownPlaces_)
+        if (k.valid && k.place == place) known = &k;
+    if (known == nullptr) {
+        known = &knownPlaces_[nextKnownPlace_];
+        nextKnownPlace_ = (nextKnownPlace_ + 1) % knownPlaces_.size();
+        std::string& text = known->declarations;
+        text.clear();
+        text += s.absolute ? "{position:absolute;" : "{position:relative;";
+        auto declare = [&](const char* property, int32_t value) {
+            text += property;
+            AppendLength(&text, value, units);
+            text += ';';
+        };
+        if (s.x != -1) declare("left:", s.x);
+        if (s.y != -1) declare("top:", s.y);
+        if (s.width != -1) {
+            if (s.widthPercent) {
+                char digits[24];
+                const auto made = std::to_chars(digits, digits + sizeof digits, static_cast<long>(s.width));
+                text += "width:";
+                text.append(digits, size_t(made.ptr - digits));
+                text += "%;";
+            } else {
+                declare("width:", s.width);
+            }
         }
+        if (s.height != -1) declare("height:", s.height);
+        text += "}\r\n";
+        known->place = place;
+        known->valid = true;
     }
-    if (s.height != -1) declare("height:", s.height);
-    css += "}\r\n";
+    css += known->declarations;
     // Chunks of a megabyte: the text is never copied as it grows.
     constexpr size_t kChunk = size_t(1) << 20;
     if (positionCss_.empty() || positionCss_.back().size() + css.size() > positionCss_.back().capacity()) {

@@ -354,6 +354,19 @@ protected:
         size_t selectorBytes;
     };
     std::deque<PositionLine> positionLines_;  // never moved as it grows
+    // The declarations of the places written last, with what they depend on.
+    struct Place {
+        int32_t x, y, width, height, units;
+        bool widthPercent, absolute;
+        bool operator==(const Place&) const = default;
+    };
+    struct KnownPlace {
+        Place place{};
+        bool valid = false;
+        std::string declarations;
+    };
+    std::array<KnownPlace, 8> knownPlaces_;
+    size_t nextKnownPlace_ = 0;
     struct PositionRun {
         xmlNode* placeholder;
         size_t firstLine;

@@ -77,6 +77,22 @@ void LXXSLTGenerator::NameUnmatched(xmlNode* templ) {
         DomSetAttr(templ, u"name", u"lx_unmatched_" + Decimal(++unmatched_));
 }
 
+bool XsltValueIs(const xmlNode* element, const char* name, const char* value) {
+    if (element == nullptr || element->type != XML_ELEMENT_NODE) return false;
+    for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        if (a->ns != nullptr || !xmlStrEqual(a->name, X(name))) continue;
+        const xmlNode* t = a->children;
+        if (t != nullptr && t->next == nullptr && (t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE))
+            return t->content != nullptr && xmlStrEqual(t->content, X(value));
+        return DomAttr(element, AsciiText(name)) == AsciiText(value);
+    }
+    const xmlDoc* doc = element->doc;
+    if (doc == nullptr || doc->intSubset == nullptr ||
+        (doc->intSubset->attributes == nullptr && (doc->extSubset == nullptr || doc->extSubset->attributes == nullptr)))
+        return *value == 0;
+    return DomAttr(element, AsciiText(name)) == AsciiText(value);
+}
+
 XsltGeneratorSettings XsltSettingsOf(LXInstance* instance, const LXXHTMLGenArgs& args) {
     XsltGeneratorSettings s;
     s.oldDialect = args.transforms.oldXslDialect != 0;

@@ -63,6 +63,9 @@ bool XsltIsNamed(const xmlNode* node, const char* name);
 // Whether an element's attribute of the given (ASCII) name has a value that
 // is not empty (DomHasAttr, read in place where the value is one text).
 bool XsltHasValue(const xmlNode* element, const char* name);
+// Whether an element's attribute of the given (ASCII) name has the given
+// (ASCII) value (DomAttr's value, read in place where it is one text).
+bool XsltValueIs(const xmlNode* element, const char* name, const char* value);
 
 // The settings of a run over a report: the paging, page and names of the
 // XHTML settings, the rows of the instance.

@@ -302,7 +302,7 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
             // report's last is padded after that row, not before it (its
             // row would stand in the second place, named by it, where the
             // page's script does not look).
-            const bool detailRow = DomAttr(element, u"__qvband") == u"detail";
+            const bool detailRow = XsltValueIs(element, "__qvband", "detail");
             const int32_t n = int32_t(XsltLeadingNumber(currentRow_));
             if (!detailRow && n == settings_.rowCount - 1 && n == lastRowSeen_ && !settings_.summaryHasObjects) {
                 int32_t r = PadLastPage();
@@ -325,7 +325,7 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
         const bool idNumeric = !id.empty() && SplitIdName(id, &idPrefix, idSuffix) == 1;
         std::u16string dataName;
         if (classNumeric && (id.empty() || idNumeric)) {
-            if (DomAttr(element, u"__qvband") == u"detail") {
+            if (XsltValueIs(element, "__qvband", "detail")) {
                 insideDetail_ = true;
                 detailSuffixText_ = classSuffixText_;
                 detailSuffixNumber_ = classSuffixNumber_;
