@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -12,9 +13,9 @@ constexpr size_t kChunk = size_t(1) << 20;
 constexpr size_t kLargest = size_t(16) << 20;
 constexpr int kDeepest = 64;
 
-bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(unsigned char c) {
+constexpr bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+constexpr bool IsNameChar(unsigned char c) {
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
@@ -84,6 +85,24 @@ int Utf8Length(const unsigned char* s, size_t avail) {
 
 enum class R { Ok, More, Bad };
 
+// Bytes that end a plain run: of a name (everything but name characters),
+// of text ('<', '&', CR, ']', controls other than TAB and LF, bytes beyond
+// ASCII) and of an attribute value (the quotes, '<', '&', TAB, LF, CR,
+// controls, bytes beyond ASCII).
+enum : unsigned char { kName = 1, kTextStop = 2, kValueStop = 4 };
+constexpr auto kClass = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned char k = 0;
+        if (IsNameChar(static_cast<unsigned char>(c))) k |= kName;
+        if (c == '<' || c == '&' || c == '\r' || c == ']' || (c < 0x20 && c != '\t' && c != '\n') || c >= 0x80)
+            k |= kTextStop;
+        if (c == '"' || c == '\'' || c == '<' || c == '&' || c < 0x20 || c >= 0x80) k |= kValueStop;
+        t[size_t(c)] = k;
+    }
+    return t;
+}();
+
 }  // namespace
 
 PageDataReader::~PageDataReader() {
@@ -125,11 +144,9 @@ R ReadName(const Cursor& c, size_t* at, std::string_view* name, bool target = fa
     size_t i = *at;
     if (R r = c.Need(i); r != R::Ok) return r;
     if (!IsNameStart(c.At(i))) return R::Bad;
-    while (true) {
-        ++i;
-        if (R r = c.Need(i); r != R::Ok) return r;
-        if (!IsNameChar(c.At(i))) break;
-    }
+    ++i;
+    while (i < c.buf.size() && (kClass[c.At(i)] & kName) != 0) ++i;
+    if (R r = c.Need(i); r != R::Ok) return r;
     // A prefix or a name beyond ASCII is left to libxml2.
     if (c.At(i) == ':' || c.At(i) >= 0x80) return R::Bad;
     *name = std::string_view(c.buf).substr(*at, i - *at);
@@ -204,6 +221,11 @@ R ReadValue(const Cursor& c, size_t* at, std::string* decoded, std::string_view*
     bool plain = true;
     const size_t from = decoded->size();
     while (true) {
+        // A run of plain bytes at once.
+        size_t run = i;
+        while (run < c.buf.size() && (kClass[c.At(run)] & kValueStop) == 0) ++run;
+        if (!plain) decoded->append(c.buf, i, run - i);
+        i = run;
         if (R r = c.Need(i); r != R::Ok) return r;
         const unsigned char ch = c.At(i);
         if (ch == quote) break;
@@ -395,6 +417,11 @@ PageDataReader::Step PageDataReader::ReadText(size_t* at, int32_t parent) {
     const size_t from = decoded_.size();
     auto fail = [&](R r) { return r == R::More ? Failed : Irregular; };
     while (true) {
+        // A run of plain bytes at once.
+        size_t run = i;
+        while (run < buffer_.size() && (kClass[c.At(run)] & kTextStop) == 0) ++run;
+        if (!plain) decoded_.append(buffer_, i, run - i);
+        i = run;
         if (R r = c.Need(i); r != R::Ok) return fail(r);
         const unsigned char ch = c.At(i);
         if (ch == '<') break;
@@ -414,7 +441,11 @@ PageDataReader::Step PageDataReader::ReadText(size_t* at, int32_t parent) {
             continue;
         }
         size_t n = 1;
-        if (ch == '>' && i >= start + 2 && c.At(i - 1) == ']' && c.At(i - 2) == ']') return Irregular;
+        if (ch == ']') {
+            // "]]>" written out is not text.
+            if (R r = c.Need(i + 2); r != R::Ok) return fail(r);
+            if (c.At(i + 1) == ']' && c.At(i + 2) == '>') return Irregular;
+        }
         if (ch < 0x20 && ch != '\t' && ch != '\n') return Irregular;
         if (ch >= 0x80) {
             const int len = Utf8Length(reinterpret_cast<const unsigned char*>(buffer_.data()) + i, buffer_.size() - i);
@@ -425,7 +456,6 @@ PageDataReader::Step PageDataReader::ReadText(size_t* at, int32_t parent) {
         if (!plain) decoded_.append(buffer_, i, n);
         i += n;
     }
-    // "]]>" split by a reference is still text; one written out is not.
     Built b;
     b.node.kind = PageDataNode::Text;
     b.node.text = plain ? std::string_view(buffer_).substr(start, i - start) : std::string_view(decoded_).substr(from);

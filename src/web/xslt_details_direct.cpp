@@ -147,6 +147,14 @@ std::string Escaped(std::string_view s, bool attribute) {
     return out;
 }
 
+// Elements the XHTML writer closes as "<name />" when they are empty.
+bool IsVoid(std::string_view n) {
+    for (std::string_view v : {"area", "br", "base", "basefont", "col", "frame", "hr", "img", "input", "isindex",
+                               "link", "meta", "param"})
+        if (n == v) return true;
+    return false;
+}
+
 // Elements the XHTML writer names by id too when they have a name.
 bool NamesById(std::string_view n) {
     for (std::string_view v : {"a", "p", "div", "img", "map", "applet", "form", "frame", "iframe"})
@@ -213,6 +221,10 @@ struct Instr {
     std::string escaped;  // literal text escaped as text
     bool failsById = false;  // an element the XHTML writer would name by id too
     std::vector<std::pair<std::string, Avt>> attrs;
+    // An element's texts as written: "<name", each attribute's
+    // " name=\"", "</name>" and "></name>".
+    std::string open, close, emptyClose;
+    std::vector<std::string> attrHeads;
     std::vector<std::pair<std::string, Expr>> params;  // with-param
     Expr expr;                                        // value-of, variable, compared variable
     long long number = 0;                             // the compared number
@@ -320,6 +332,10 @@ bool ReadInstr(const xmlNode* n, std::vector<Instr>* body, std::vector<std::stri
             named = named || a.first == "name";
         }
         in.failsById = named && !id && NamesById(in.name);
+        in.open = "<" + in.name;
+        in.close = "</" + in.name + ">";
+        in.emptyClose = IsVoid(in.name) ? std::string(" />") : ">" + in.close;
+        for (const auto& a : in.attrs) in.attrHeads.push_back(" " + a.first + "=\"");
         std::vector<std::string> inner = *scope;
         if (!ReadBody(n->children, &in.body, &inner, false)) return false;
         body->push_back(std::move(in));
@@ -506,13 +522,6 @@ bool IsWrittenNumber(std::string_view s) {
     return true;
 }
 
-// Elements the XHTML writer closes as "<name />" when they are empty.
-bool IsVoid(std::string_view n) {
-    for (std::string_view v : {"area", "br", "base", "basefont", "col", "frame", "hr", "img", "input", "isindex",
-                               "link", "meta", "param"})
-        if (n == v) return true;
-    return false;
-}
 
 // An attribute the XHTML writer writes with its name as its value when it
 // is empty ("checked", not "").
@@ -773,12 +782,10 @@ private:
                     o.name = in.name;
                     o.count = 0;
                     o.started = false;
-                    out_->push_back('<');
-                    out_->append(in.name);
-                    for (const auto& [name, avt] : in.attrs) {
-                        out_->push_back(' ');
-                        out_->append(name);
-                        out_->append("=\"");
+                    out_->append(in.open);
+                    for (size_t k = 0; k < in.attrs.size(); ++k) {
+                        const auto& [name, avt] = in.attrs[k];
+                        out_->append(in.attrHeads[k]);
                         const size_t at = out_->size();
                         for (const Avt::Part& p : avt.parts) {
                             if (!p.isExpr) {
@@ -792,20 +799,7 @@ private:
                         out_->push_back('"');
                     }
                     if (!Run(in.body, node, frame, atDetail)) return false;
-                    Open& done = Top();
-                    if (!done.started) {
-                        if (IsVoid(done.name)) {
-                            out_->append(" />");
-                        } else {
-                            out_->append("></");
-                            out_->append(done.name);
-                            out_->push_back('>');
-                        }
-                    } else {
-                        out_->append("</");
-                        out_->append(done.name);
-                        out_->push_back('>');
-                    }
+                    out_->append(Top().started ? in.close : in.emptyClose);
                     --depth_;
                     break;
                 }

@@ -371,6 +371,8 @@ std::vector<DataCase> DataCases() {
                                                                "</c></detail></r>", false, false},
         {"an undeclared entity", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">&nbsp;</c>"
                                                       "</detail></r>", false, false},
+        {"a CDATA end in text", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">x]]>y</c>"
+                                                     "</detail></r>", false, false},
         {"not well-formed", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">x</d></detail></r>",
          false, false},
     };
