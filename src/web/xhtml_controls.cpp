@@ -11,6 +11,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/html_link.h"
+#include "definition/lorvantine.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_names.h"
@@ -188,7 +189,7 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
     const std::u16string html = AppendedHtml(appended, withEvents);
     // Texts of a fixed height are clipped to it.
     if (style->height == -1)
-        style->height = UnitsToPixelsY(instance_, ObjectHeight(instance_, object, nullptr, currentRow_, false));
+        style->height = UnitsToPixelsY(instance_, DesignHeight(object));
     style->overflow = 2;
     if (style->fontHeight == 0 || style->height <= style->fontHeight * 15 / 10) style->wordBreak = 3;
     const std::u16string id = GetObjectName(object, -1);
@@ -210,6 +211,16 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
     }
     if (anchored) w->AnchorEnd();
     w->DivEnd();
+}
+
+int32_t LXXHTMLRenderer::DesignHeight(const GobDefinition* object) {
+    // As ObjectHeight without auto-size: the display's height, else the
+    // object's; its object is looked for once a page (every row asks).
+    if (object != nullptr && (object->flags & gobFlagSizeToDisplay) != 0) return instance_->clientHeight;
+    auto [kept, added] = pageGobs_.try_emplace(object, nullptr);
+    if (added && object != nullptr && instance_ != nullptr && instance_->root != nullptr)
+        kept->second = instance_->root->FindGob(object);
+    return kept->second != nullptr ? kept->second->GetHeight() : 0;
 }
 
 void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link) {

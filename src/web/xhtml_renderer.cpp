@@ -344,6 +344,7 @@ bool LXXHTMLRenderer::FocusIndicatorApplies() const {
 
 void LXXHTMLRenderer::BeginDocument() {
     clientModel_.BeginPage();
+    pageGobs_.clear();
     ForgetExpansions();
     currentRow_ = -1;
     LXXHTML10* w = Writer();

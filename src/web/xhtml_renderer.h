@@ -24,6 +24,7 @@
 class LXXHTML10;
 class LXXHTMLGenArgs;
 class LXXSLTGenerator;
+class LXGob;
 typedef struct _xmlNode xmlNode;
 struct BandDefinition;
 struct GobDefinition;
@@ -132,6 +133,8 @@ protected:
     // The object a header text sorts the page by (see WriteStaticText):
     // its client name and sort type ("number" or "text").
     bool HeaderSortOf(const CellStyle* style, std::u16string* name, const char16_t** type) const;
+    // The object's height by its definition (ObjectHeight without auto-size).
+    int32_t DesignHeight(const GobDefinition* object);
     void WriteStaticText(GobDefinition* object, CellStyle* style, const char16_t* text, HtmlLink* link,
                          AttrExpr* valueIsHtml, AttrExpr* appended, bool isText, bool header);
     void WritePicture(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link);
@@ -198,6 +201,8 @@ protected:
     // The XSLT step's walk while the page is written (XML pages of their
     // own: not embedded, nested or laid over a page template).
     std::unique_ptr<LXXSLTGenerator> pageWalk_;
+    // The objects of the page's definitions, found once a page.
+    std::unordered_map<const GobDefinition*, LXGob*> pageGobs_;
     bool pageWalkFailed_ = false;
     bool keepPage_ = true;
 };
