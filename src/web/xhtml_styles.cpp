@@ -552,7 +552,8 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
         positionCss_.back().reserve(std::max(kChunk, css.size()));
     }
     std::string& chunk = positionCss_.back();
-    positionLines_.push_back({positionCss_.size() - 1, chunk.size(), css.size(), selectorBytes});
+    positionLines_.push_back({uint32_t(positionCss_.size() - 1), uint32_t(chunk.size()), uint32_t(css.size()),
+                              uint32_t(selectorBytes)});
     chunk += css;
     positionRuns_.back().endLine = positionLines_.size();
     return xhOk;

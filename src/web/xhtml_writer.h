@@ -347,11 +347,11 @@ protected:
     // the document as an empty placeholder element where its rules belong.
     std::vector<std::string> positionCss_;
     std::string positionLine_;  // the line being made
-    struct PositionLine {
-        size_t chunk;
-        size_t start;
-        size_t size;
-        size_t selectorBytes;
+    struct PositionLine {  // one a placed element: kept small
+        uint32_t chunk;
+        uint32_t start;
+        uint32_t size;
+        uint32_t selectorBytes;
     };
     std::deque<PositionLine> positionLines_;  // never moved as it grows
     // The declarations of the places written last, with what they depend on.
