@@ -214,7 +214,9 @@ bool ParseAvt(std::string_view s, Avt* avt) {
 // ---- instructions ------------------------------------------------------------------
 
 struct Instr {
-    enum Kind { Element, Text, ValueOf, ApplyTemplates, CallTemplate, Attribute, IfVarEquals, IfTextEquals, Variable };
+    enum Kind {
+        Element, Text, ValueOf, ApplyTemplates, CallTemplate, Attribute, IfVarEquals, IfTextEquals, Variable, CopyOf
+    };
     Kind kind = Text;
     std::string name;  // element, attribute, variable or called template
     std::string text;  // literal text; the compared text
@@ -385,6 +387,11 @@ bool ReadInstr(const xmlNode* n, std::vector<Instr>* body, std::vector<std::stri
         }
         std::vector<std::string> inner = *scope;
         if (!ReadBody(n->children, &in.body, &inner, inAttribute)) return false;
+    } else if (what == "copy-of") {
+        // The node's children as they are.
+        if (inAttribute || !OnlyAttrs(n, {"select"}) || n->children != nullptr || AttrText(n, "select") != "node()")
+            return false;
+        in.kind = Instr::CopyOf;
     } else if (what == "variable") {
         if (inAttribute || !OnlyAttrs(n, {"name", "select"}) || n->children != nullptr) return false;
         in.kind = Instr::Variable;
@@ -853,6 +860,12 @@ private:
                     room_.passed.size = passed;
                     break;
                 }
+                case Instr::CopyOf: {
+                    if (attribute_ != nullptr) return false;
+                    for (const PageDataNode* c = node->firstChild; c != nullptr; c = c->next)
+                        if (!Copy(c)) return false;
+                    break;
+                }
                 case Instr::CallTemplate: {
                     auto it = program_.byName.find(in.name);
                     if (it == program_.byName.end() || !it->second.readable) return false;
@@ -864,6 +877,62 @@ private:
                 }
             }
         }
+        return true;
+    }
+
+    // A data node copied into the result as the XHTML writer writes it;
+    // false for an element it writes otherwise (the document's parts, raw
+    // text, a language or a name it pairs with another attribute).
+    bool Copy(const PageDataNode* n) {
+        if (n->kind == PageDataNode::Text) {
+            DataText(n->text);
+            return true;
+        }
+        Start();
+        if (n->kind == PageDataNode::Comment) {
+            out_->append("<!--");
+            out_->append(n->text);
+            out_->append("-->");
+            return true;
+        }
+        std::string_view ignored;
+        if (!IsPlainResultElement(n->name) || n->Attribute("lang", &ignored) ||
+            (NamesById(n->name) && n->Attribute("name", &ignored) && !n->Attribute("id", &ignored)))
+            return false;
+        out_->push_back('<');
+        out_->append(n->name);
+        for (uint32_t i = 0; i < n->attrCount; ++i) {
+            const PageDataAttr& a = n->attrs[i];
+            out_->push_back(' ');
+            out_->append(a.name);
+            out_->append("=\"");
+            if (a.value.empty() && IsBooleanAttr(a.name))
+                out_->append(a.name);
+            else
+                Escape(a.value, true, out_);
+            out_->push_back('"');
+        }
+        if (n->firstChild == nullptr) {
+            if (IsVoid(n->name)) {
+                out_->append(" />");
+            } else {
+                out_->append("></");
+                out_->append(n->name);
+                out_->push_back('>');
+            }
+            return true;
+        }
+        out_->push_back('>');
+        // The children go inside this element, not the one being filled.
+        const size_t depth = depth_;
+        depth_ = 0;
+        bool ok = true;
+        for (const PageDataNode* c = n->firstChild; c != nullptr && ok; c = c->next) ok = Copy(c);
+        depth_ = depth;
+        if (!ok) return false;
+        out_->append("</");
+        out_->append(n->name);
+        out_->push_back('>');
         return true;
     }
 

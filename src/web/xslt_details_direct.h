@@ -2,7 +2,8 @@
 // sheet of a page (see xslt_apply.cpp) read once into a small program of
 // the few instructions a page's detail templates use (literal elements
 // with attribute value templates, value-of, apply-templates and
-// call-template with parameters, the page-row variable, attribute and if),
+// call-template with parameters, the page-row variable, attribute, if and
+// copy-of of a node's children),
 // run over each detail as the data's reader gives it (xslt_data_read.h) and
 // written as libxml2 serialises the XHTML result.
 // A sheet with anything else is not read; a detail that needs anything

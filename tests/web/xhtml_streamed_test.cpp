@@ -297,7 +297,7 @@ namespace {
 // A sheet of a page's shape whose details read attributes of the detail and
 // of the cells, the cells' text and a cell's whole value; a check box whose
 // "checked" may be empty (the XHTML writer then writes its name as its
-// value).
+// value); a cell whose markup is copied as it is.
 const char kCellsSheet[] =
     "<?xml version=\"1.0\"?>\n<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">"
     "<xsl:template match=\"r\"><div id=\"page\"><xsl:apply-templates select=\"*[not(self::detail)]\"/>"
@@ -311,6 +311,7 @@ const char kCellsSheet[] =
     " onclick=\"f({../@row+0}, '{@k}')\"><xsl:value-of select=\"text()\"/><input type=\"checkbox\""
     " checked=\"{@k}\"/></span></xsl:template>"
     "<xsl:template match=\"e\"><b><xsl:value-of select=\".\"/></b></xsl:template>"
+    "<xsl:template match=\"n\"><div class=\"n\"><xsl:copy-of select=\"node()\"/></div></xsl:template>"
     "</xsl:stylesheet>\n";
 
 const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"s.xsl\"?>\n";
@@ -340,7 +341,9 @@ std::vector<DataCase> DataCases() {
              "&#9;ref nl\nx&#10;y cr\r\nz lone\rq\"><c k=\"a'b\">1 &amp; 2 &lt; 3 &gt; 0 &#233; &#x1F600; \xC3\xA9"
              " \xF0\x9F\x98\x80 cr\r\nlf\rlone &#13; ]]&gt; tab\t\"q\"</c><e>e1<!--note-->e2</e></detail>\n"
              "<detail row=\"1\" t=\"\"><c k=\"\">  spaced  </c><c k=\"x\"/><e/><e></e>\n <c k=\"y\"><!--c-->after"
-             "</c><c k=\"z\">before<!--c-->after</c></detail></r>\n<!-- after -->\n",
+             "</c><c k=\"z\">before<!--c-->after</c></detail>\n<detail row=\"2\" t=\"m\"><n>a &lt; b<i class=\"x&quot;\">"
+             "i &amp; j</i><br/><span/><!--c--><input checked=\"\" type=\"checkbox\"/><p name=\"q\" id=\"z\">p</p>"
+             "<div><b>deep</b>\ttail</div></n><n/></detail></r>\n<!-- after -->\n",
          true},
         {"quotes and spaces", "<?xml version='1.0'?><r ><detail row = '0' t = 'x' ><c k='\"'>a</c ></detail>"
                               "<detail\nrow=\"1\"\tt=\"y\"/></r>", true},
@@ -348,6 +351,10 @@ std::vector<DataCase> DataCases() {
         {"missing attribute", std::string(kDecl) + "<r><detail row=\"0\" t=\"1\"><c k=\"a\">x</c></detail>"
                                                     "<detail row=\"1\"><c k=\"b\">y</c></detail><detail row=\"2\""
                                                     " t=\"3\"><c>z</c></detail></r>", true},
+        {"copied markup written otherwise", std::string(kDecl) + "<r><detail row=\"0\" t=\"\"><n><i>x</i></n>"
+                                                                "</detail><detail row=\"1\" t=\"\"><n><div name=\"d\">y"
+                                                                "</div><p lang=\"en\">z</p><script>if (a &lt; b)"
+                                                                "</script></n></detail></r>", true},
         {"rows written otherwise", std::string(kDecl) + "<r><detail row=\"-0\" t=\"\"><c k=\"a\">x</c></detail>"
                                                         "<detail row=\"01\" t=\"\"><c k=\"b\">y</c></detail>"
                                                         "<detail row=\"20\" t=\"\"><c k=\"c\">z</c></detail></r>",
