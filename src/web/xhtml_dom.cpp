@@ -207,9 +207,17 @@ int32_t SetAttributePairs(xmlNode* element, const XhtmlAttributePairs& pairs) {
 
 int32_t ParseAttributeText(xmlNode* element, std::u16string_view text) {
     if (element == nullptr) return xhInvalidArg;
-    XhtmlAttributePairs pairs;
-    ParseAttributePairs(text, &pairs);
-    return SetAttributePairs(element, pairs);
+    // As the pairs would be set, each as it is read.
+    bool failed = false;
+    ForEachAttributePair(text, [&](std::u16string_view written, std::u16string_view value, bool valueIsName) {
+        if (failed) return;
+        const std::u16string name = LowerName(written);
+        const std::string utf8Name = XmlUtf8(name);
+        if (xmlValidateName(X(utf8Name), 0) != 0) return;
+        const std::string utf8Value = XmlUtf8(valueIsName ? std::u16string_view(name) : value);
+        if (xmlSetProp(element, X(utf8Name), X(utf8Value)) == nullptr) failed = true;
+    });
+    return failed ? xhFail : xhOk;
 }
 
 void EscapeXhtmlText(std::u16string* out, std::u16string_view text, bool keepLineFeeds) {

@@ -150,6 +150,7 @@ LXXSLTGenerator::LXXSLTGenerator(const XsltGeneratorSettings& settings)
 
 LXXSLTGenerator::~LXXSLTGenerator() {
     if (openRow_ != nullptr) xmlFreeNode(openRow_);
+    if (spareTemplate_ != nullptr) xmlFreeNode(spareTemplate_);
 }
 
 // ---- saves ---------------------------------------------------------------------

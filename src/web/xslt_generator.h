@@ -264,6 +264,7 @@ private:
     bool rowsAsText_ = true;
     xmlNode* openRow_ = nullptr;        // the detail row being made outside the data
     xmlNode* openRowAnchor_ = nullptr;  // the data root's last child when it began
+    xmlNode* spareTemplate_ = nullptr;  // a template element dropped untouched
     // The data cells of the open detail row when its cells came from a
     // record: names and texts (UTF-8) in keptBytes_, written as text when
     // the row is spooled, made as elements when it is put in the data.

@@ -273,7 +273,9 @@ int32_t LXXSLTGenerator::WritePendingApplyTemplates() {
 }
 
 int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16string* idSuffix) {
-    xmlNode* templ = NewXsl("template");
+    // A later detail row drops its template untouched: the next row takes it.
+    xmlNode* templ = spareTemplate_ != nullptr ? spareTemplate_ : NewXsl("template");
+    spareTemplate_ = nullptr;
     if (templ == nullptr) return xsFail;
     bool keep = true;
     if (!rootTemplateMade_) {
@@ -376,7 +378,10 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
     }
     *dropped = !keep;
     if (!keep) {
-        xmlFreeNode(templ);
+        if (templ->properties == nullptr && templ->children == nullptr && templ->parent == nullptr)
+            spareTemplate_ = templ;
+        else
+            xmlFreeNode(templ);
         return xsOk;
     }
     NameUnmatched(templ);
