@@ -96,6 +96,13 @@ int ParseElement(SyntaxContext* ctx, int id, int32_t headerNumber) {
     case kElemGroup:
         return ParseGroupElement(ctx);
     case kElemTable:
+        // The objects and expressions before it were compiled against the
+        // report's table: a second one would leave them naming columns it
+        // may not have.
+        if (ctx->instance->tableData != nullptr) {
+            ReportSyntaxReason(ctx, u"a report has one table element");
+            return 1;
+        }
         return ParseTableElement(ctx);
     case kElemSparse:
         return ParseSparseElement(ctx);

@@ -45,6 +45,10 @@ TEST(SyntaxReason, RefusalsSayWhatWasWrong) {
          "text has no attribute \"txt\""},
         {(t + u"group(level=1 by=(\"a\") heading.height=9)\n"), 6, 24, "group has no attribute \"heading.height\""},
         {u"detail(hieght=20)\n", 4, 8, "detail has no attribute \"hieght\""},
+        // A second table would leave the objects before it naming columns
+        // it may not have.
+        {(t + u"column(band=detail id=2 x=\"1\" y=\"1\" width=\"9\" height=\"9\")\ntable(retrieve=\"select a from t\")\n"),
+         7, 6, "a report has one table element"},
     };
     for (const ReasonCase& c : cases) {
         const std::u16string source = kHead + c.source;
