@@ -208,6 +208,10 @@ std::u16string FormatShownValue(LXInstance* instance, const void* value, int typ
     // The section's colour comes from formatting the value once more; the
     // text of a value keeps FormatItemValue's reading of the defaults.
     const int isNull = value == nullptr ? 1 : 0;
+    // A number format without a colour in any section gives none.
+    const bool number = type == 2 || (type >= 10 && type <= 13);
+    if (!isNull && number && !shFormatNumberHasColour(format))
+        return FormatItemValue(instance, value, type, format, false);
     char16_t buf[256];
     switch (type) {
     case 1: *colour = shFormatString(buf, 256, format, static_cast<const char16_t*>(value), isNull); break;

@@ -68,6 +68,9 @@ uint32_t shFormatNumber(char16_t* out, size_t capacity, const char16_t* format, 
                         int isNull);
 uint32_t shFormatReal(char16_t* out, size_t capacity, const char16_t* format, float value,
                       int isNull);
+// Whether a compiled number format has a section with a colour (false for
+// any other format: a number formatted with it answers colour 0).
+bool shFormatNumberHasColour(const char16_t* format);
 // The general form of a double with the shortest digits that read back as
 // the same double ("[GENERAL]" keeps fifteen significant digits): a value
 // shown without a display format of its own, or written as data.

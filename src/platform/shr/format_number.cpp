@@ -590,6 +590,15 @@ void shFormatNumberExact(char16_t* out, size_t capacity, double value) {
     o.Finish();
 }
 
+bool shFormatNumberHasColour(const char16_t* format) {
+    if (format == nullptr || format[0] != kKindNumber) return false;
+    Section secs[4];
+    const int ns = ReadSections(format, secs);
+    for (int i = 0; i < ns; ++i)
+        if (secs[i].f[fFlags] & flColour) return true;
+    return false;
+}
+
 uint32_t shFormatReal(char16_t* out, size_t capacity, const char16_t* format, float value,
                       int isNull) {
     if (!out || capacity == 0) return 0;

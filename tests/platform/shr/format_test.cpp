@@ -156,6 +156,28 @@ TEST(FormatTable, EveryCaseShowsTheTableText) {
 // ---------------------------------------------------------------------------
 // Beyond the table: real and decimal values, cut output, compiled forms.
 
+// A number format says whether any of its sections has a colour; a number
+// formatted with one that has none answers colour 0.
+TEST(FormatNumber, FormatsTellWhetherASectionHasAColour) {
+    const struct {
+        const char16_t* text;
+        bool colour;
+    } cases[] = {{u"[RED]#,##0", true},       {u"#,##0;[BLUE](#,##0)", true}, {u"0;0;0;[GREEN]\"n\"", true},
+                 {u"[RED]", true},            {u"0.0", false},                {u"[GENERAL]", false},
+                 {u"\"[RED]\"0", false},      {u"[currency]", false},         {u"#,##0;(#,##0);\"zero\"", false}};
+    for (const auto& c : cases) {
+        const std::u16string compiled = Compile(shFormatCompileNumber, c.text);
+        ASSERT_FALSE(compiled.empty()) << text16::ToUtf8(c.text);
+        EXPECT_EQ(shFormatNumberHasColour(compiled.c_str()), c.colour) << text16::ToUtf8(c.text);
+        if (!c.colour) {
+            char16_t out[64];
+            for (double v : {12.5, -3.0, 0.0}) EXPECT_EQ(shFormatNumber(out, 64, compiled.c_str(), v, 0), 0u);
+        }
+    }
+    EXPECT_FALSE(shFormatNumberHasColour(Compile(shFormatCompileDateTime, u"[RED]yyyy").c_str()));
+    EXPECT_FALSE(shFormatNumberHasColour(nullptr));
+}
+
 TEST(FormatNumber, RealAndDecimalValues) {
     const std::u16string two = Compile(shFormatCompileNumber, u"#,##0.00");
     const std::u16string gen = Compile(shFormatCompileNumber, u"[GENERAL]");
