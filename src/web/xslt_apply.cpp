@@ -450,7 +450,12 @@ public:
         return true;
     }
     // An element other than a detail (made for the rest's document).
-    bool Other(xmlNode* node) { return node != nullptr && xmlAddChild(restRoot_, node) != nullptr; }
+    bool Other(xmlNode* node) {
+        if (node == nullptr) return false;
+        if (xmlAddChild(restRoot_, node) != nullptr) return true;
+        xmlFreeNode(node);
+        return false;
+    }
     xmlDoc* RestDoc() const { return rest_.get(); }
     // Whether a detail may come now, with its row's text; false (with
     // stopped_ set) when the data is not one to go in runs.
@@ -558,7 +563,9 @@ bool RunsFromReader(PageDataReader& reader, Runs& runs, bool* regular) {
     *regular = false;
     Doc rootDoc(xmlNewDoc(X("1.0")));
     if (rootDoc == nullptr) return false;
+    // The root goes into its document, so that the document frees it.
     xmlNode* root = PageDataToXml(reader.Root(), rootDoc.get());
+    if (root != nullptr) xmlDocSetRootElement(rootDoc.get(), root);
     if (!runs.Begin(root)) return false;
     rootDoc.reset();
     while (true) {
