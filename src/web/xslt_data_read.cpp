@@ -460,16 +460,21 @@ PageDataReader::Step PageDataReader::ReadText(size_t* at, int32_t parent) {
     b.node.kind = PageDataNode::Text;
     b.node.text = plain ? std::string_view(buffer_).substr(start, i - start) : std::string_view(decoded_).substr(from);
     b.parent = parent;
-    if (i > start) {
-        built_.push_back(b);
-        const int32_t self = int32_t(built_.size() - 1);
-        Built& p = built_[size_t(parent)];
+    if (i > start) AddBuilt(b);
+    *at = i;
+    return Element;
+}
+
+int32_t PageDataReader::AddBuilt(const Built& b) {
+    built_.push_back(b);
+    const int32_t self = int32_t(built_.size() - 1);
+    if (b.parent >= 0) {
+        Built& p = built_[size_t(b.parent)];
         if (p.last >= 0) built_[size_t(p.last)].next = self;
         else p.first = self;
         p.last = self;
     }
-    *at = i;
-    return Element;
+    return self;
 }
 
 PageDataReader::Step PageDataReader::ReadComment(size_t* at, int32_t parent) {
@@ -492,12 +497,7 @@ PageDataReader::Step PageDataReader::ReadComment(size_t* at, int32_t parent) {
     b.node.kind = PageDataNode::Comment;
     b.node.text = inner;
     b.parent = parent;
-    built_.push_back(b);
-    const int32_t self = int32_t(built_.size() - 1);
-    Built& p = built_[size_t(parent)];
-    if (p.last >= 0) built_[size_t(p.last)].next = self;
-    else p.first = self;
-    p.last = self;
+    AddBuilt(b);
     *at = end + 3;
     return Element;
 }
@@ -517,14 +517,7 @@ PageDataReader::Step PageDataReader::ReadElement(size_t* at, int32_t parent, int
     b.node.attrCount = uint32_t(attrs_.size() - firstAttr);
     b.firstAttr = uint32_t(firstAttr);
     b.parent = parent;
-    built_.push_back(b);
-    const int32_t self = int32_t(built_.size() - 1);
-    if (parent >= 0) {
-        Built& p = built_[size_t(parent)];
-        if (p.last >= 0) built_[size_t(p.last)].next = self;
-        else p.first = self;
-        p.last = self;
-    }
+    const int32_t self = AddBuilt(b);
     if (!empty) {
         const Cursor c{buffer_, eof_};
         auto fail = [&](R r) { return r == R::More ? Failed : Irregular; };

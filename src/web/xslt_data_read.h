@@ -87,6 +87,9 @@ private:
         uint32_t firstAttr = 0;
     };
     std::vector<Built> built_;
+    // Adds b as the last child of its parent (none for the root's
+    // children being read at the top); its index.
+    int32_t AddBuilt(const Built& b);
     std::vector<PageDataAttr> attrs_;
     std::vector<PageDataNode> nodes_;
     std::string decoded_;  // values with references or normalised line ends
