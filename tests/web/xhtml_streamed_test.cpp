@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <string>
@@ -139,6 +140,21 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     return "at " + std::to_string(at) + ":\n" + a.substr(from, 240) + "\n---\n" + b.substr(from, 240);
 }
 
+// The data transformed in runs of each size, the pieces put together,
+// against the whole transformation's text.
+void ExpectRunsGiveTheWhole(const std::string& xsl, const std::string& xml, const std::string& whole,
+                            std::initializer_list<size_t> sizes = {1, 1024}) {
+    for (size_t perPiece : sizes) {
+        SCOPED_TRACE(perPiece);
+        std::string pieced;
+        ASSERT_TRUE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
+            pieced.append(piece);
+            return true;
+        }, perPiece));
+        EXPECT_EQ(FirstDifference(pieced, whole), "");
+    }
+}
+
 // A text with the names numbered by the process (style classes and the
 // run's files: "webLX" and a number) numbered by their first appearance, so
 // that two runs compare.
@@ -215,15 +231,7 @@ TEST_F(XhtmlStreamed, PagesLetGoAsWrittenAreThePagesWalkedWhole) {
             return true;
         }, 0));
         EXPECT_NE(once.find("<div"), std::string::npos) << once;
-        for (size_t perPiece : {1, 2, 1024}) {
-            SCOPED_TRACE(perPiece);
-            std::string pieced;
-            ASSERT_TRUE(ApplyXsltFilesTo(streamed.xsl, streamed.xml, [&](std::string_view piece) {
-                pieced.append(piece);
-                return true;
-            }, perPiece));
-            EXPECT_EQ(FirstDifference(pieced, once), "");
-        }
+        ExpectRunsGiveTheWhole(streamed.xsl, streamed.xml, once, {1, 2, 1024});
     }
 }
 
@@ -279,15 +287,7 @@ TEST_F(XhtmlStreamed, DetailsNeedingATwiceMatchedRuleAreLibxsltsText) {
         return true;
     }, 0));
     EXPECT_NE(once.find("second x"), std::string::npos) << once;
-    for (size_t perPiece : {1, 1024}) {
-        SCOPED_TRACE(perPiece);
-        std::string pieced;
-        ASSERT_TRUE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
-            pieced.append(piece);
-            return true;
-        }, perPiece));
-        EXPECT_EQ(FirstDifference(pieced, once), "");
-    }
+    ExpectRunsGiveTheWhole(xsl, xml, once);
 }
 
 }  // namespace
@@ -458,15 +458,7 @@ TEST_F(XhtmlStreamed, DetailsOfEveryFormOfDataAreTheWholeTransformation) {
         if (c.data.find("<c ") != std::string::npos) {
             EXPECT_NE(once.find("<span"), std::string::npos) << once;
         }
-        for (size_t perPiece : {1, 1024}) {
-            SCOPED_TRACE(perPiece);
-            std::string pieced;
-            ASSERT_TRUE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
-                pieced.append(piece);
-                return true;
-            }, perPiece));
-            EXPECT_EQ(FirstDifference(pieced, once), "");
-        }
+        ExpectRunsGiveTheWhole(xsl, xml, once);
     }
 }
 
