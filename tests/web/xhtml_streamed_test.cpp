@@ -393,6 +393,13 @@ std::string Dump(xmlNode* node) {
     return text;
 }
 
+// The text of a node that is in no tree, which then goes.
+std::string DumpLoose(xmlNode* node) {
+    std::string text = Dump(node);
+    xmlFreeNode(node);
+    return text;
+}
+
 // The page data reader gives what libxml2 builds of the same text: the
 // root's attributes and every element below it (attribute values with
 // their white space and line ends normalised, texts split where comments
@@ -407,7 +414,7 @@ TEST_F(XhtmlStreamed, DataIsReadAsLibxml2ReadsItOrLeftToIt) {
                                       XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (doc != nullptr) {
             xmlNode* root = xmlDocGetRootElement(doc);
-            expected.push_back(Dump(xmlDocCopyNode(root, doc, 2)));
+            expected.push_back(DumpLoose(xmlDocCopyNode(root, doc, 2)));
             for (xmlNode* n = root->children; n != nullptr; n = n->next)
                 if (n->type == XML_ELEMENT_NODE) expected.push_back(Dump(n));
         }
@@ -416,13 +423,13 @@ TEST_F(XhtmlStreamed, DataIsReadAsLibxml2ReadsItOrLeftToIt) {
         bool regular = reader.Open(path) == PageDataReader::Element;
         xmlDocPtr into = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
         into->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("UTF-8"));  // as the parsed one dumps
-        if (regular) read.push_back(Dump(PageDataToXml(reader.Root(), into)));
+        if (regular) read.push_back(DumpLoose(PageDataToXml(reader.Root(), into)));
         while (regular) {
             const PageDataNode* element = nullptr;
             const PageDataReader::Step step = reader.Next(&element);
             if (step == PageDataReader::End) break;
             regular = step == PageDataReader::Element;
-            if (regular) read.push_back(Dump(PageDataToXml(*element, into)));
+            if (regular) read.push_back(DumpLoose(PageDataToXml(*element, into)));
         }
         EXPECT_EQ(regular, c.regular);
         if (regular) {
