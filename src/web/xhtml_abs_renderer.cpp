@@ -161,12 +161,14 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
         r.pageHeight_ += r.overflowHeight_;
     }
 
-    shTextBuffer events{};
-    r.WriteRegionEvents(&events, band_);
-    const std::u16string attrs(shTextBufferView(&events));
-    shTextBufferFree(&events);
-
-    const std::u16string id = embedded ? std::u16string() : r.GetBandName(band_, row);
+    // The band's attributes and name, made in the renderer's kept room
+    // (BandBegin takes them over).
+    std::u16string& attrs = r.bandEvents_;
+    attrs.clear();
+    r.AppendRegionEvents(&attrs, band_);
+    std::u16string& id = r.bandName_;
+    id.clear();
+    if (!embedded) r.AppendBandName(&id, band_, row);
     int32_t index = 0;
     const char16_t* kind = nullptr;
     if (detail && (embedded || s->xmlWeb)) {

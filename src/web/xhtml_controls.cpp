@@ -79,7 +79,13 @@ void LXXHTMLRenderer::RenderObjectIfRendered(GobDefinition* object, CellStyle* s
 
 std::u16string LXXHTMLRenderer::ControlEvents(GobDefinition* object, const char16_t* section, int32_t column) {
     std::u16string events;
-    if (settings_ == nullptr || !settings_->generateJavaScript || settings_->omitItemScript) return events;
+    AppendControlEvents(&events, object, section, column);
+    return events;
+}
+
+void LXXHTMLRenderer::AppendControlEvents(std::u16string* events, GobDefinition* object, const char16_t* section,
+                                          int32_t column) {
+    if (settings_ == nullptr || !settings_->generateJavaScript || settings_->omitItemScript) return;
     int32_t offset = 0;
     if ((object->kind & 0xFF) == gobColumn) offset = static_cast<ColumnDefinition*>(object)->rowInDetail;
     args_->Init(currentRow_, column, object->name, offset);
@@ -92,8 +98,7 @@ std::u16string LXXHTMLRenderer::ControlEvents(GobDefinition* object, const char1
         args_->autoSelect = (s & 0x20000000u) != 0;
         args_->numbers[0] = (s & 0x80000000u) ? 1 : (s & 0x40000000u) ? 2 : -1;
     }
-    Expand(&events, section);
-    return events;
+    Expand(events, section);
 }
 
 std::u16string LXXHTMLRenderer::AppendedHtml(AttrExpr* appended, bool withEvents) {
@@ -173,7 +178,9 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
                                       AttrExpr* valueIsHtml, AttrExpr* appended, bool isText, bool header) {
     LXXHTML10* w = Writer();
     const bool withEvents = settings_->generateJavaScript && (!settings_->omitItemScript || text[0] == 0);
-    std::u16string events;
+    // Every row's cells: their texts go into the renderer's kept room.
+    std::u16string& events = cellEvents_;
+    events.clear();
     std::u16string sortName;
     const char16_t* sortType = nullptr;
     if (withEvents && header && HeaderSortOf(style, &sortName, &sortType)) {
@@ -184,7 +191,7 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
         Expand(&events, u"TextEventsSort");
         style->cursor = settings_->browser.isMSIE ? 5 : 10;
     } else if (withEvents) {
-        events = ControlEvents(object, u"TextEvents", -1);
+        AppendControlEvents(&events, object, u"TextEvents", -1);
     }
     const std::u16string html = AppendedHtml(appended, withEvents);
     // Texts of a fixed height are clipped to it.
@@ -192,7 +199,9 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
         style->height = UnitsToPixelsY(instance_, DesignHeight(object));
     style->overflow = 2;
     if (style->fontHeight == 0 || style->height <= style->fontHeight * 15 / 10) style->wordBreak = 3;
-    const std::u16string id = GetObjectName(object, -1);
+    std::u16string& id = cellName_;
+    id.clear();
+    AppendObjectName(&id, object, -1);
     w->DivBegin(nullptr, OrNull(events), style, OrNull(html), id.c_str());
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
@@ -202,12 +211,17 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
         const std::u16string kept = target != nullptr ? target : u"";
         w->AnchorBegin(id.c_str(), url.c_str(), OrNull(kept), nullptr, nullptr);
     }
-    const std::u16string shown = isText ? Accelerated(text) : std::u16string(text);
+    // A text's accelerator marks go; any other value is shown as it is.
+    const char16_t* shown = text;
+    if (isText && std::u16string_view(text).find(u'&') != std::u16string_view::npos) {
+        cellText_ = Accelerated(text);
+        shown = cellText_.c_str();
+    }
     if (style->height != 0) {
         if (valueIsHtml != nullptr && EvalAttrLong(instance_, valueIsHtml) != 0)
-            w->WriteMarkupText(shown.c_str(), true);
+            w->WriteMarkupText(shown, true);
         else
-            w->AddText(shown.c_str());
+            w->AddText(shown);
     }
     if (anchored) w->AnchorEnd();
     w->DivEnd();

@@ -197,9 +197,8 @@ constexpr size_t kKeptExpansions = 4096;
 constexpr char16_t kRowMark = 0xFDD0;
 constexpr char16_t kRowMarkText[] = {kRowMark, 0};
 
-// The kept text with each mark replaced by the row's number.
-void AppendWithRow(std::u16string* out, std::u16string_view text, int32_t row) {
-    const std::u16string number = Number(row);
+// The kept text with each mark replaced by the row's number (its digits).
+void AppendWithRow(std::u16string* out, std::u16string_view text, std::u16string_view number) {
     size_t at = 0;
     for (size_t mark; (mark = text.find(kRowMark, at)) != std::u16string_view::npos; at = mark + 1) {
         out->append(text.substr(at, mark - at));
@@ -227,7 +226,7 @@ std::array<const char16_t*, 6> ArgsTexts(const LXHTMLTemplateArgs& a) {
     return {a.gobName, a.action, a.body, a.displayFormat, a.editFormat, a.text};
 }
 
-void AppendKept(std::u16string* out, std::u16string_view text, bool rowMarks, int32_t row) {
+void AppendKept(std::u16string* out, std::u16string_view text, bool rowMarks, std::u16string_view row) {
     if (rowMarks)
         AppendWithRow(out, text, row);
     else
@@ -246,14 +245,29 @@ const LXXHTMLRenderer::KeptExpansion* LXXHTMLRenderer::RecentExpansionOf(const c
     int32_t numbers[13];
     ArgsNumbers(*args_, numbers);
     const std::array<const char16_t*, 6> texts = ArgsTexts(*args_);
-    for (const RecentExpansion& r : recentExpansions_) {
+    const size_t count = recentExpansions_.size();
+    for (size_t n = 1; n <= count; ++n) {
+        const size_t at = (lastRecentExpansion_ + n) % count;
+        const RecentExpansion& r = recentExpansions_[at];
         if (r.kept == nullptr || !std::equal(numbers, numbers + 13, r.numbers) || r.section != section) continue;
         bool same = true;
         for (size_t i = 0; i < texts.size() && same; ++i)
             same = (texts[i] != nullptr) == r.given[i] && (texts[i] == nullptr || r.texts[i] == texts[i]);
-        if (same) return r.kept;
+        if (same) {
+            lastRecentExpansion_ = at;
+            return r.kept;
+        }
     }
     return nullptr;
+}
+
+std::u16string_view LXXHTMLRenderer::RowDigits(int32_t row) {
+    if (row != digitsRow_) {
+        rowDigits_.clear();
+        AppendNumber(&rowDigits_, row);
+        digitsRow_ = row;
+    }
+    return rowDigits_;
 }
 
 void LXXHTMLRenderer::RememberExpansion(const char16_t* section, const KeptExpansion* kept) {
@@ -270,6 +284,7 @@ void LXXHTMLRenderer::RememberExpansion(const char16_t* section, const KeptExpan
             r.texts[i].clear();
     }
     r.kept = kept;
+    lastRecentExpansion_ = size_t(&r - recentExpansions_.data());
 }
 
 void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
@@ -279,13 +294,13 @@ void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
     // row's number where it asks for it: it is expanded once a page, the
     // row's number put in for each row.
     if (const KeptExpansion* recent = RecentExpansionOf(section)) {
-        AppendKept(out, recent->text, recent->rowMarks, args_->row);
+        AppendKept(out, recent->text, recent->rowMarks, RowDigits(args_->row));
         return;
     }
     std::u16string key = ExpansionKey(*args_, section);
     auto kept = expansions_.find(key);
     if (kept != expansions_.end()) {
-        AppendKept(out, kept->second.text, kept->second.rowMarks, args_->row);
+        AppendKept(out, kept->second.text, kept->second.rowMarks, RowDigits(args_->row));
         RememberExpansion(section, &kept->second);
         return;
     }
@@ -303,7 +318,7 @@ void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
             RememberExpansion(section,
                               &expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), false}).first->second);
     } else if (std::count(made.begin(), made.end(), kRowMark) == args_->rowReads) {
-        AppendWithRow(out, made, args_->row);
+        AppendWithRow(out, made, RowDigits(args_->row));
         if (keep)
             RememberExpansion(section,
                               &expansions_.emplace(std::move(key), KeptExpansion{std::u16string(made), true}).first->second);
@@ -320,7 +335,7 @@ void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
 
 // Asked for every row and control: each name is looked up once.
 bool LXXHTMLRenderer::HasSection(const char16_t* section) const {
-    auto it = sectionsPresent_.find(section);
+    auto it = sectionsPresent_.find(std::u16string_view(section));
     if (it != sectionsPresent_.end()) return it->second;
     bool found = false;
     FindTemplateSection(library_, section, &found);
@@ -410,26 +425,35 @@ void LXXHTMLRenderer::BeginRow(int32_t row, int outsideDetail) {
 
 void LXXHTMLRenderer::WriteRegionEvents(shTextBuffer* out, BandDefinition* band) {
     if (out == nullptr || settings_ == nullptr) return;
+    std::u16string text;
+    AppendRegionEvents(&text, band);
+    shTextBufferAppend(out, text);
+}
+
+void LXXHTMLRenderer::AppendRegionEvents(std::u16string* out, BandDefinition* band) {
+    if (settings_ == nullptr) return;
     int32_t row = currentRow_;
     const int32_t rows = RowCount();
     if (ClientPagingOutsideDataPass() && currentRow_ == rows - 1)
         row = instance_ != nullptr && band == instance_->detailBand ? -1 : rows - 2;
-    std::u16string text;
+    const size_t start = out->size();
     if (settings_->generateJavaScript) {
         args_->Init(row, -1, u"lorvantine", 0);
         args_->numbers[1] = GetBandKind(band);
-        Expand(&text, u"RegionEvents");
+        Expand(out, u"RegionEvents");
     }
     // The style sheet finds each band's row by this attribute; the events
     // section writes it when it is there.
-    if (XmlMode() && (!settings_->generateJavaScript || !settings_->clientEvents || !HasSection(u"RegionEvents")))
-        text += u" row=\"" + Number(row) + u"\"";
+    if (XmlMode() && (!settings_->generateJavaScript || !settings_->clientEvents || !HasSection(u"RegionEvents"))) {
+        *out += u" row=\"";
+        AppendNumber(out, row);
+        *out += u'"';
+    }
     // An embedded page keeps no row attribute.
     if (Embedded()) {
-        const size_t at = text.find(u"row=");
-        if (at != std::u16string::npos) text.erase(at > 0 && text[at - 1] == u' ' ? at - 1 : at);
+        const size_t at = out->find(u"row=", start);
+        if (at != std::u16string::npos) out->erase(at > start && (*out)[at - 1] == u' ' ? at - 1 : at);
     }
-    shTextBufferAppend(out, text);
 }
 
 // ---- Names ------------------------------------------------------------------
@@ -440,46 +464,76 @@ std::u16string LXXHTMLRenderer::GetControlObjectName() const {
 }
 
 std::u16string LXXHTMLRenderer::GetObjectName(const GobDefinition* object, int32_t index) const {
-    // Asked for every object of every row: made in place.
     std::u16string name;
-    const std::u16string_view own = object != nullptr && object->name != nullptr ? object->name : u"no_name";
-    if (settings_ != nullptr) name.reserve(settings_->shortName.size() + own.size() + 24);
-    if (settings_ != nullptr) name = settings_->shortName;
-    name += u'_';
-    name += own;
-    if (instance_ != nullptr && object != nullptr && object->band == instance_->detailBand && !Embedded()) {
-        const int32_t r = currentRow_ - std::max(firstRow_, 0);
-        if (index != -1) {
-            name += u'_';
-            AppendNumber(&name, index);
-        }
-        name += u'_';
-        AppendNumber(&name, r);
-        return name;
-    }
-    if (Nested()) return name + u"_nested";
-    if (index != -1) {
-        name += u'_';
-        AppendNumber(&name, index);
-    }
+    AppendObjectName(&name, object, index);
     return name;
 }
 
-std::u16string LXXHTMLRenderer::GetBandName(const BandDefinition* band, int32_t row) const {
-    const std::u16string c = settings_ != nullptr && settings_->objectName != nullptr ? settings_->objectName : u"";
-    if (instance_ == nullptr || band == nullptr) return std::u16string();
-    if (band == instance_->detailBand) return c + u"_detail_" + Number(row);
-    for (const BandDefinition* h = instance_->headerBands; h != nullptr; h = h->next)
-        if (h == band) return c + u"_header" + (band->headerNumber > 0 ? Number(band->headerNumber) : u"");
-    if (band == instance_->footerBand) return c + u"_footer";
-    if (band == instance_->summaryBand) return c + u"_summary";
-    if (band == instance_->backgroundBand) return c + u"_background";
-    if (band == instance_->foregroundBand) return c + u"_foreground";
-    for (const GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) {
-        if (band == g->header) return c + u"_groupheader" + Number(g->level + 1) + u"_" + Number(row);
-        if (band == g->trailer) return c + u"_grouptrailer" + Number(g->level + 1) + u"_" + Number(row);
+void LXXHTMLRenderer::AppendObjectName(std::u16string* name, const GobDefinition* object, int32_t index) const {
+    const std::u16string_view own = object != nullptr && object->name != nullptr ? object->name : u"no_name";
+    if (settings_ != nullptr) name->reserve(name->size() + settings_->shortName.size() + own.size() + 24);
+    if (settings_ != nullptr) *name += settings_->shortName;
+    *name += u'_';
+    *name += own;
+    if (instance_ != nullptr && object != nullptr && object->band == instance_->detailBand && !Embedded()) {
+        const int32_t r = currentRow_ - std::max(firstRow_, 0);
+        if (index != -1) {
+            *name += u'_';
+            AppendNumber(name, index);
+        }
+        *name += u'_';
+        AppendNumber(name, r);
+        return;
     }
-    return std::u16string();
+    if (Nested()) {
+        *name += u"_nested";
+        return;
+    }
+    if (index != -1) {
+        *name += u'_';
+        AppendNumber(name, index);
+    }
+}
+
+std::u16string LXXHTMLRenderer::GetBandName(const BandDefinition* band, int32_t row) const {
+    std::u16string name;
+    AppendBandName(&name, band, row);
+    return name;
+}
+
+void LXXHTMLRenderer::AppendBandName(std::u16string* out, const BandDefinition* band, int32_t row) const {
+    if (instance_ == nullptr || band == nullptr) return;
+    const size_t start = out->size();
+    if (settings_ != nullptr && settings_->objectName != nullptr) *out += settings_->objectName;
+    if (band == instance_->detailBand) {
+        *out += u"_detail_";
+        AppendNumber(out, row);
+        return;
+    }
+    for (const BandDefinition* h = instance_->headerBands; h != nullptr; h = h->next) {
+        if (h != band) continue;
+        *out += u"_header";
+        if (band->headerNumber > 0) AppendNumber(out, band->headerNumber);
+        return;
+    }
+    const char16_t* kind = band == instance_->footerBand       ? u"_footer"
+                           : band == instance_->summaryBand    ? u"_summary"
+                           : band == instance_->backgroundBand ? u"_background"
+                           : band == instance_->foregroundBand ? u"_foreground"
+                                                               : nullptr;
+    if (kind != nullptr) {
+        *out += kind;
+        return;
+    }
+    for (const GroupDefinition* g = instance_->groups; g != nullptr; g = g->next) {
+        if (band != g->header && band != g->trailer) continue;
+        *out += band == g->header ? u"_groupheader" : u"_grouptrailer";
+        AppendNumber(out, g->level + 1);
+        *out += u'_';
+        AppendNumber(out, row);
+        return;
+    }
+    out->resize(start);
 }
 
 int32_t LXXHTMLRenderer::GetBandKind(const BandDefinition* band) const {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,12 +59,18 @@ public:
     void BeginRow(int32_t row, int outsideDetail) override;
     void EndRow(int32_t, int) override {}
     void WriteRegionEvents(shTextBuffer* out, BandDefinition* band) override;
+    // The band row's attributes (its events, its row) appended to a text.
+    void AppendRegionEvents(std::u16string* out, BandDefinition* band);
     void EndDocument(shTextBuffer* out) override;
 
     // Names of page elements.
     std::u16string GetControlObjectName() const;
     std::u16string GetObjectName(const GobDefinition* object, int32_t index) const;
     std::u16string GetBandName(const BandDefinition* band, int32_t row) const;
+    // The same names appended to a text (asked for every row: no string of
+    // their own).
+    void AppendObjectName(std::u16string* out, const GobDefinition* object, int32_t index) const;
+    void AppendBandName(std::u16string* out, const BandDefinition* band, int32_t row) const;
     // 0 detail, 1 header, background or foreground, 2 footer, 3 summary, 4 groups.
     int32_t GetBandKind(const BandDefinition* band) const override;
 
@@ -129,6 +136,7 @@ protected:
 
     // ---- controls (xhtml_controls.cpp) ----
     std::u16string ControlEvents(GobDefinition* object, const char16_t* section, int32_t column);
+    void AppendControlEvents(std::u16string* out, GobDefinition* object, const char16_t* section, int32_t column);
     std::u16string AppendedHtml(AttrExpr* appended, bool withEvents);
     // The object a header text sorts the page by (see WriteStaticText):
     // its client name and sort type ("number" or "text").
@@ -157,7 +165,7 @@ protected:
     LXXHTMLGenArgs* settings_;
     std::unique_ptr<LXHTMLTemplateArgs> args_;
     std::u16string library_;
-    mutable std::map<std::u16string, bool> sectionsPresent_;  // HasSection's answers for library_
+    mutable std::map<std::u16string, bool, std::less<>> sectionsPresent_;  // HasSection's answers for library_
     // Expanded sections by section and the arguments but the row (see
     // Expand), for the page being written: the text, where the row's
     // number stands as a mark when the section asked for it.
@@ -178,6 +186,13 @@ protected:
     };
     std::array<RecentExpansion, 8> recentExpansions_;
     size_t nextRecentExpansion_ = 0;
+    // The one found last: the next one asked for is most often the one
+    // after it (the same controls in the same order every row).
+    mutable size_t lastRecentExpansion_ = 0;
+    // The decimal digits of the row whose number is put into kept texts.
+    std::u16string_view RowDigits(int32_t row);
+    int32_t digitsRow_ = 0;
+    std::u16string rowDigits_ = u"0";
     void ForgetExpansions();
     const KeptExpansion* RecentExpansionOf(const char16_t* section) const;
     void RememberExpansion(const char16_t* section, const KeptExpansion* kept);
@@ -205,6 +220,9 @@ protected:
     std::unordered_map<const GobDefinition*, LXGob*> pageGobs_;
     bool pageWalkFailed_ = false;
     bool keepPage_ = true;
+    // Texts made again for every band row and cell, kept for their room:
+    // the band's attributes and name, a text cell's events and name.
+    std::u16string bandEvents_, bandName_, cellEvents_, cellName_, cellText_;
 };
 
 // The page root's style: position, height and width in the report's units
