@@ -67,6 +67,13 @@ bool XsltHasValue(const xmlNode* element, const char* name) {
 }
 
 long XsltLeadingNumber(std::u16string_view text) {
+    // A few digits alone, the usual suffix, read here.
+    if (!text.empty() && text.size() <= 9) {
+        long value = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
+        if (i == text.size()) return value;
+    }
     std::string ascii;
     for (char16_t c : text) ascii.push_back(c < 0x80 ? char(c) : '?');
     return std::strtol(ascii.c_str(), nullptr, 10);
@@ -187,9 +194,11 @@ int LXXSLTGenerator::SplitClassName(std::u16string_view name, std::u16string* pr
     if (cut == std::u16string_view::npos) return 0;
     if (prefix != nullptr) prefix->assign(name.substr(0, cut));
     classSuffixText_.assign(name.substr(cut + 1));
-    classSuffixNumber_ = int32_t(XsltLeadingNumber(classSuffixText_));
+    const long number = XsltLeadingNumber(classSuffixText_);
+    classSuffixNumber_ = int32_t(number);
     if (firstBand != nullptr) *firstBand = classSuffixNumber_ < settings_.rowsPerDetail;
-    return IsNumericSuffix(classSuffixText_) ? 1 : 0;
+    // IsNumericSuffix's answer.
+    return classSuffixText_ == u"0" || number != 0 ? 1 : 0;
 }
 
 int LXXSLTGenerator::SplitIdName(std::u16string_view name, std::u16string* prefix, std::u16string* suffix) const {
@@ -231,7 +240,10 @@ XsltCellName LXXSLTGenerator::NameCell(std::u16string_view key, bool textCell) {
 
 bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataName) {
     if (key.empty() || !insideDetail_ || settings_.labelStyle) return false;
-    for (char c : key) {
+    size_t cut = std::string_view::npos;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (c == '_') cut = i;
         if (static_cast<unsigned char>(c) >= 0x80) {
             // Beyond ASCII: the rules on the wide key.
             const XsltCellName n = NameCell(XmlWide(reinterpret_cast<const xmlChar*>(std::string(key).c_str())), true);
@@ -240,13 +252,11 @@ bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataNa
             return true;
         }
     }
-    const size_t cut = key.rfind('_');
     if (cut == std::string_view::npos) return false;
     // SplitClassName's fields, from the suffix: a few digits read here,
     // anything else as XsltLeadingNumber reads it.
     const std::string_view suffix = key.substr(cut + 1);
-    classSuffixText_.clear();
-    for (char c : suffix) classSuffixText_.push_back(char16_t(c));
+    classSuffixText_.assign(suffix.begin(), suffix.end());
     bool digits = !suffix.empty() && suffix.size() <= 9;
     int32_t number = 0;
     for (size_t i = 0; i < suffix.size() && digits; ++i) {
@@ -282,6 +292,11 @@ xmlNode* LXXSLTGenerator::NewXsl(const char* localName) {
 xmlNode* LXXSLTGenerator::NewData(std::u16string_view name) {
     if (data_->Doc() == nullptr || !IsValidXmlName(name)) return nullptr;
     return data_->CreateElement(name);
+}
+
+xmlNode* LXXSLTGenerator::NewDetailRow() {
+    if (data_->Doc() == nullptr) return nullptr;
+    return xmlNewDocNode(data_->Doc(), nullptr, X("detail"), nullptr);
 }
 
 int32_t LXXSLTGenerator::Append(xmlNode* parent, xmlNode* child) {

@@ -148,6 +148,8 @@ public:
     xmlNode* NewXsl(const char* localName);
     // A data element, not yet in the tree (null for a name XML refuses).
     xmlNode* NewData(std::u16string_view name);
+    // A "detail" data element, not yet in the tree.
+    xmlNode* NewDetailRow();
     int32_t AddPageRowVariable(xmlNode* templ);
     int32_t AddPageRowParam(xmlNode* templ);
     // The top-level element whose "match" (else "name") equals name, from
@@ -278,4 +280,8 @@ private:
     std::string keptText_;
     int walkDepth_ = 0;
     std::vector<OpenElement> open_;
+    // Room kept from one band row to the next: its class and id and their
+    // prefixes, the ancestors of where a part of the walk stops.
+    std::u16string bandClass_, bandId_, bandClassPrefix_, bandIdPrefix_;
+    std::vector<xmlNode*> chain_;
 };

@@ -28,6 +28,43 @@ bool IsBlank(const xmlNode* node) {
 
 std::u16string Decimal(long value) { return AsciiText(std::to_string(value).c_str()); }
 
+// An element's attribute (no namespace) as DomAttr reads it, into *value
+// (its room kept where the value is ASCII). *found: the attribute whose one
+// text child was read in place, else null.
+void ReadAttr(const xmlNode* element, const char* name, std::u16string* value, xmlAttr** found) {
+    *found = nullptr;
+    for (xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        if (a->ns != nullptr || !xmlStrEqual(a->name, reinterpret_cast<const xmlChar*>(name))) continue;
+        const xmlNode* t = a->children;
+        if (t == nullptr || t->next != nullptr || (t->type != XML_TEXT_NODE && t->type != XML_CDATA_SECTION_NODE))
+            break;
+        *found = a;
+        const xmlChar* c = t->content;
+        if (c == nullptr) {
+            value->clear();
+            return;
+        }
+        while (*c != 0 && *c < 0x80) ++c;
+        if (*c == 0)
+            value->assign(static_cast<const xmlChar*>(t->content), c);
+        else
+            *value = XmlWide(t->content);
+        return;
+    }
+    *value = DomAttr(element, AsciiText(name));
+}
+
+// The attribute read in place removed, as DomRemoveAttr removes it (the
+// first of the name without a namespace).
+void RemoveAttr(xmlNode* element, xmlAttr* found, const char16_t* name) {
+    if (found == nullptr) {
+        DomRemoveAttr(element, name);
+        return;
+    }
+    xmlUnlinkNode(reinterpret_cast<xmlNode*>(found));
+    xmlFreeProp(found);
+}
+
 }  // namespace
 
 int32_t LXXSLTGenerator::Generate(xmlNode* node) {
@@ -297,14 +334,16 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
             if (spoolRows_ && dataPos_ == dataRoot_ && DomName(finished) == u"detail" && !data_->Spool(finished))
                 spoolRows_ = false;
         }
-        currentRow_ = DomAttr(element, u"row");
+        const bool detailBand = XsltValueIs(element, "__qvband", "detail");
+        xmlAttr* rowAttr = nullptr;
+        ReadAttr(element, "row", &currentRow_, &rowAttr);
         if (!currentRow_.empty()) {
             // The rows seen are the detail rows: the bands before them carry
             // the page's first row too, and a page whose only row is the
             // report's last is padded after that row, not before it (its
             // row would stand in the second place, named by it, where the
             // page's script does not look).
-            const bool detailRow = XsltValueIs(element, "__qvband", "detail");
+            const bool detailRow = detailBand;
             const int32_t n = int32_t(XsltLeadingNumber(currentRow_));
             if (!detailRow && n == settings_.rowCount - 1 && n == lastRowSeen_ && !settings_.summaryHasObjects) {
                 int32_t r = PadLastPage();
@@ -317,17 +356,22 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
                 if (firstRowSeen_ == -1) firstRowSeen_ = n;
                 lastRowSeen_ = n;
             }
-            DomRemoveAttr(element, u"row");
+            RemoveAttr(element, rowAttr, u"row");
         }
-        const std::u16string className = DomAttr(element, u"class");
-        const std::u16string id = DomAttr(element, u"id");
-        std::u16string classPrefix, idPrefix;
+        // Read into room kept from one band to the next.
+        std::u16string& className = bandClass_;
+        std::u16string& id = bandId_;
+        std::u16string& classPrefix = bandClassPrefix_;
+        std::u16string& idPrefix = bandIdPrefix_;
+        xmlAttr* found = nullptr;
+        ReadAttr(element, "class", &className, &found);
+        ReadAttr(element, "id", &id, &found);
         bool firstBand = false;
         const bool classNumeric = !className.empty() && SplitClassName(className, &classPrefix, &firstBand) == 1;
         const bool idNumeric = !id.empty() && SplitIdName(id, &idPrefix, idSuffix) == 1;
         std::u16string dataName;
         if (classNumeric && (id.empty() || idNumeric)) {
-            if (XsltValueIs(element, "__qvband", "detail")) {
+            if (detailBand) {
                 insideDetail_ = true;
                 detailSuffixText_ = classSuffixText_;
                 detailSuffixNumber_ = classSuffixNumber_;
@@ -357,9 +401,11 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
             insideDetail_ = false;
         }
         if (!dataName.empty()) {
-            xmlNode* d = NewData(dataName);
+            xmlNode* d = dataName == u"detail" ? NewDetailRow() : NewData(dataName);
             int32_t r = d != nullptr ? xsOk : xsFail;
-            if (r >= 0 && !currentRow_.empty()) DomSetAttr(d, u"row", currentRow_);
+            if (r >= 0 && !currentRow_.empty())
+                xmlSetProp(d, reinterpret_cast<const xmlChar*>("row"),
+                           reinterpret_cast<const xmlChar*>(XmlUtf8(currentRow_).c_str()));
             if (r >= 0 && spoolRows_ && rowsAsText_ && dataName == u"detail" && dataPos_ == dataRoot_) {
                 // A detail row of a page posted back is made outside the
                 // data and goes to the spool as text once finished.
@@ -550,8 +596,17 @@ int32_t LXXSLTGenerator::WalkBefore(xmlNode* stop, bool release) {
 }
 
 int32_t LXXSLTGenerator::WalkPartBefore(xmlNode* stop, bool release) {
+    // The room of the last part's chain (taken, so that a walk inside this
+    // one would make its own).
     std::vector<xmlNode*> chain;
+    chain.swap(chain_);
+    chain.clear();
     for (xmlNode* p = stop->parent; p != nullptr && p->type == XML_ELEMENT_NODE; p = p->parent) chain.push_back(p);
+    struct GiveBack {
+        std::vector<xmlNode*>& room;
+        std::vector<xmlNode*>& chain;
+        ~GiveBack() { room.swap(chain); }
+    } giveBack{chain_, chain};
     if (chain.empty()) return xsOk;
     std::reverse(chain.begin(), chain.end());
     int32_t r = xsOk;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -431,11 +432,35 @@ bool LXXML::IsMarker(const xmlNode* node, size_t* index) const {
 
 namespace {
 
+// The characters xmlNodeDump may escape: a bit for content, one for
+// attribute values (and a third for bytes beyond ASCII).
+constexpr unsigned char kEscText = 1, kEscAttr = 2, kEscHigh = 4;
+constexpr auto kEscapes = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned char c : {'<', '>', '&', '\r'}) t[c] = kEscText | kEscAttr;
+    for (unsigned char c : {'"', '\n', '\t'}) t[c] = kEscAttr;
+    for (int c = 0x80; c < 0x100; ++c) t[c] = kEscHigh;
+    return t;
+}();
+
+// The length of text's first stretch without a character of the kinds.
+size_t PlainRun(std::string_view text, unsigned char kinds) {
+    size_t i = 0;
+    while (i < text.size() && (kEscapes[static_cast<unsigned char>(text[i])] & kinds) == 0) ++i;
+    return i;
+}
+
 // Text as xmlNodeDump escapes it in content: < > & and CR.
 void AppendEscapedText(std::string* out, std::string_view text) {
+    // Most text has nothing to escape.
+    const size_t plain = PlainRun(text, kEscText);
+    if (plain == text.size()) {
+        out->append(text);
+        return;
+    }
     const char* run = text.data();  // the characters written as they are
     const char* const end = run + text.size();
-    for (const char* c = run;; ++c) {
+    for (const char* c = run + plain;; ++c) {
         if (c == end) {
             out->append(run, size_t(c - run));
             return;
@@ -458,9 +483,14 @@ void AppendEscapedText(std::string* out, std::string_view text) {
 // TAB. False for a value beyond ASCII, which libxml2 writes as character
 // references or not depending on the document's encoding.
 bool AppendEscapedAttribute(std::string* out, std::string_view text) {
+    const size_t plain = PlainRun(text, kEscAttr | kEscHigh);
+    if (plain == text.size()) {
+        out->append(text);
+        return true;
+    }
     const char* run = text.data();
     const char* const end = run + text.size();
-    for (const char* c = run;; ++c) {
+    for (const char* c = run + plain;; ++c) {
         if (c == end) {
             out->append(run, size_t(c - run));
             return true;
@@ -623,6 +653,21 @@ bool LXXML::SpoolDetached(xmlNode* node, xmlNode* parent) {
 
 bool LXXML::AppendPlainElement(std::string* out, std::string_view name, std::string_view attribute,
                                std::string_view value, const std::string_view* text) {
+    if (attribute.empty() && text != nullptr && PlainRun(*text, kEscText) == text->size()) {
+        // Nothing to escape: "<name>text</name>" in one piece.
+        const size_t at = out->size();
+        out->resize(at + 2 * name.size() + text->size() + 5);
+        char* p = out->data() + at;
+        *p++ = '<';
+        p = std::copy(name.begin(), name.end(), p);
+        *p++ = '>';
+        p = std::copy(text->begin(), text->end(), p);
+        *p++ = '<';
+        *p++ = '/';
+        p = std::copy(name.begin(), name.end(), p);
+        *p = '>';
+        return true;
+    }
     out->push_back('<');
     out->append(name);
     if (!attribute.empty()) {
