@@ -49,12 +49,17 @@ void AppendFirstValue(std::string* out, const xmlNode* node) {
 
 }  // namespace
 
-void AppendCssRule(std::string* out, const xmlNode* rule) {
+void AppendCssRule(std::string* out, const xmlNode* rule, std::string_view moreSelectors) {
     bool any = false;
     for (const xmlNode* c = rule->children; c != nullptr; c = c->next) {
         if (!Named(c, "selector")) continue;
         if (any) out->push_back(',');
         AppendFirstValue(out, c);
+        any = true;
+    }
+    if (!moreSelectors.empty()) {
+        if (any) out->push_back(',');
+        out->append(moreSelectors);
         any = true;
     }
     // A rule without selectors writes nothing, not even its declarations.

@@ -25,8 +25,9 @@ constexpr long kCssSplitSize = 0x2C000;
 // CR LF. Texts are written in UTF-8.
 std::string CssRulesText(const LXXML* styles);
 // Appends one rule element of the style document as CSS text (nothing for a
-// rule without selectors).
-void AppendCssRule(std::string* out, const xmlNode* rule);
+// rule without selectors); moreSelectors (joined by ",") follow the rule's
+// own.
+void AppendCssRule(std::string* out, const xmlNode* rule, std::string_view moreSelectors = {});
 
 class LXCSSWriter {
 public:

@@ -25,6 +25,21 @@ std::u16string LowerName(std::u16string_view name) {
 
 }  // namespace
 
+void AppendXmlUtf8(std::string* out, std::u16string_view text) {
+    const size_t at = out->size();
+    out->resize(at + text.size());
+    char* to = out->data() + at;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) {
+            out->resize(at + i);
+            out->append(XmlUtf8(text.substr(i)));
+            return;
+        }
+        to[i] = char(c);
+    }
+}
+
 std::u16string AsciiText(const char* text) {
     std::u16string out;
     for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
@@ -44,7 +59,11 @@ void DomSetAttr(xmlNode* element, std::u16string_view name, std::u16string_view 
 }
 
 void DomSetAttr(xmlNode* element, const char* name, std::u16string_view value) {
-    if (element != nullptr) xmlSetProp(element, reinterpret_cast<const xmlChar*>(name), X(XmlUtf8(value)));
+    if (element == nullptr) return;
+    thread_local std::string utf8;
+    utf8.clear();
+    AppendXmlUtf8(&utf8, value);
+    xmlSetProp(element, reinterpret_cast<const xmlChar*>(name), X(utf8));
 }
 
 void DomRemoveAttr(xmlNode* element, std::u16string_view name) {
@@ -207,14 +226,28 @@ int32_t SetAttributePairs(xmlNode* element, const XhtmlAttributePairs& pairs) {
 
 int32_t ParseAttributeText(xmlNode* element, std::u16string_view text) {
     if (element == nullptr) return xhInvalidArg;
-    // As the pairs would be set, each as it is read.
+    // As the pairs would be set, each as it is read (ParseAttributePairs),
+    // in room kept from one text to the next.
     bool failed = false;
+    thread_local std::string utf8Name, utf8Value;
     ForEachAttributePair(text, [&](std::u16string_view written, std::u16string_view value, bool valueIsName) {
         if (failed) return;
-        const std::u16string name = LowerName(written);
-        const std::string utf8Name = XmlUtf8(name);
+        // An ASCII name lower-cased letter by letter, as LowerName does.
+        utf8Name.resize(written.size());
+        bool ascii = true;
+        for (size_t i = 0; i < written.size() && ascii; ++i) {
+            const char16_t c = written[i];
+            ascii = c >= 0x20 && c < 0x80;
+            utf8Name[i] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
+        }
+        if (!ascii) utf8Name = XmlUtf8(LowerName(written));
         if (xmlValidateName(X(utf8Name), 0) != 0) return;
-        const std::string utf8Value = XmlUtf8(valueIsName ? std::u16string_view(name) : value);
+        if (valueIsName) {
+            utf8Value = utf8Name;
+        } else {
+            utf8Value.clear();
+            AppendXmlUtf8(&utf8Value, value);
+        }
         if (xmlSetProp(element, X(utf8Name), X(utf8Value)) == nullptr) failed = true;
     });
     return failed ? xhFail : xhOk;

@@ -30,6 +30,9 @@ inline std::u16string_view TextOrEmpty(const char16_t* text) {
 inline bool IsGiven(const char16_t* text) { return text != nullptr && text[0] != 0; }
 // The wide form of an ASCII text.
 std::u16string AsciiText(const char* text);
+// Appends the UTF-8 of a text as XmlUtf8 makes it (printable ASCII as it
+// stands, without a temporary).
+void AppendXmlUtf8(std::string* out, std::u16string_view text);
 
 // The attribute's value; empty when the element has none.
 std::u16string DomAttr(const xmlNode* element, std::u16string_view name);

@@ -38,6 +38,19 @@ void XhtmlRecordedRow::SetAttribute(std::string_view name, std::string_view valu
     ++cells_.back().attributes;
 }
 
+void XhtmlRecordedRow::SetAttribute(std::string_view name, std::u16string_view value) {
+    if (cells_.empty()) return;
+    Pair pair;
+    pair.name = Keep(name);
+    pair.nameSize = uint32_t(name.size());
+    pair.value = uint32_t(bytes_.size());
+    AppendXmlUtf8(&bytes_, value);
+    pair.valueSize = uint32_t(bytes_.size() - pair.value);
+    pair.text = false;
+    pairs_.push_back(pair);
+    ++cells_.back().attributes;
+}
+
 void XhtmlRecordedRow::SetAttributeText(std::u16string_view text) {
     if (cells_.empty()) return;
     Pair pair;
@@ -55,6 +68,15 @@ void XhtmlRecordedRow::SetText(std::string_view utf8) {
     cell.hasText = true;
     cell.text = Keep(utf8);
     cell.textSize = uint32_t(utf8.size());
+}
+
+void XhtmlRecordedRow::SetText(std::u16string_view text) {
+    if (cells_.empty()) return;
+    Cell& cell = cells_.back();
+    cell.hasText = true;
+    cell.text = uint32_t(bytes_.size());
+    AppendXmlUtf8(&bytes_, text);
+    cell.textSize = uint32_t(bytes_.size() - cell.text);
 }
 
 bool XhtmlRecordedRow::Attribute(const Cell& cell, std::string_view name, std::string_view* value) const {

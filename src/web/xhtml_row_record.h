@@ -33,11 +33,14 @@ public:
     // An attribute set on the last cell (UTF-8 name and value); setting one
     // that is there already gives it the new value, as an element's would.
     void SetAttribute(std::string_view name, std::string_view value);
+    // The same with a wide value, kept as XmlUtf8 makes it.
+    void SetAttribute(std::string_view name, std::u16string_view value);
     // An attribute text (ParseAttributePairs) set on the last cell, read
     // when the cell's element is made: it must set none of the attributes
     // Attribute is asked for.
     void SetAttributeText(std::u16string_view text);
     void SetText(std::string_view utf8);
+    void SetText(std::u16string_view text);
 
     const std::vector<Cell>& Cells() const { return cells_; }
     // The value the cell's attribute of that name has; false when it has

@@ -51,6 +51,20 @@ std::u16string StyleClassName(std::u16string_view shortName, uint32_t id) {
     return name;
 }
 
+// Appends a selector's name as UTF-8, as the style document would keep it
+// (XmlUtf8): plain printable ASCII as it stands.
+void AppendCssUtf8(std::string* out, std::u16string_view text) {
+    for (char16_t c : text) {
+        if (c < 0x20 || c >= 0x7F) {
+            out->append(XmlUtf8(text));
+            return;
+        }
+    }
+    const size_t at = out->size();
+    out->resize(at + text.size());
+    for (size_t i = 0; i < text.size(); ++i) (*out)[at + i] = char(text[i]);
+}
+
 void StoreClassName(CellStyle* style, std::u16string_view name) {
     const size_t n = std::min<size_t>(name.size(), 63);
     name.copy(style->className, n);
@@ -94,6 +108,8 @@ int32_t LXXHTML10::CreateStyleDocument() {
     if (!sharedStyles_) {
         currentStyle_ = nullptr;
         ForgetPositionRules();
+        if (keys_ != nullptr)
+            for (auto& [key, entry] : *keys_) entry.selectors.MarkElements();
         ownStyles_.reset();
         styles_ = nullptr;
         if (engine_ == nullptr) {
@@ -206,26 +222,57 @@ xmlNode* LXXHTML10::FindRuleByKey(std::u16string_view key) const {
     return nullptr;
 }
 
-void LXXHTML10::AddSelectorBefore(xmlNode* rule, std::u16string_view text, xmlNode** last) {
+namespace {
+
+bool IsSelector(const xmlNode* n) {
+    return DomIsElement(n) && xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("selector"));
+}
+
+}  // namespace
+
+void LXXHTML10::AddSelectorBefore(xmlNode* rule, std::u16string_view text) {
+    if (rule == nullptr || styles_ == nullptr) return;
+    // The rule's selectors kept as text stand before this one.
+    if (auto* entry = static_cast<XhtmlStyleKey*>(rule->_private); entry != nullptr && entry->rule == rule)
+        FlushSelectors(entry);
     xmlNode* selector = NewStyleElement("selector");
-    if (selector == nullptr || rule == nullptr) return;
+    if (selector == nullptr) return;
     styles_->AppendText(selector, text);
-    auto isSelector = [](const xmlNode* n) {
-        return DomIsElement(n) && xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>("selector"));
-    };
-    xmlNode* hint = last != nullptr ? *last : nullptr;
-    xmlNode* before = nullptr;
-    if (hint != nullptr && hint->parent == rule && isSelector(hint) && !isSelector(hint->next)) {
-        before = hint->next;
-    } else {
-        before = rule->children;
-        while (isSelector(before)) before = before->next;
-    }
-    if (last != nullptr) *last = selector;
+    xmlNode* before = rule->children;
+    while (IsSelector(before)) before = before->next;
     if (before != nullptr)
         DomInsertBefore(before, selector);
     else
         DomAppend(rule, selector);
+}
+
+void LXXHTML10::FlushSelectors(XhtmlStyleKey* entry) {
+    XhtmlSelectors& selectors = entry->selectors;
+    xmlNode* rule = entry->rule;
+    if (!selectors.HasPending() || rule == nullptr || styles_ == nullptr) {
+        selectors.MarkElements();
+        return;
+    }
+    xmlNode* before = rule->children;
+    while (IsSelector(before)) before = before->next;
+    for (size_t i = selectors.FirstPending(); i < selectors.Count(); ++i) {
+        const std::string_view text = selectors.At(i);
+        xmlNode* selector = NewStyleElement("selector");
+        if (selector == nullptr) break;
+        xmlNode* value = xmlNewDocTextLen(styles_->Doc(), reinterpret_cast<const xmlChar*>(text.data()), int(text.size()));
+        if (value != nullptr) DomAppend(selector, value);
+        if (before != nullptr)
+            DomInsertBefore(before, selector);
+        else
+            DomAppend(rule, selector);
+    }
+    selectors.MarkElements();
+}
+
+void LXXHTML10::FlushSelectors() {
+    if (keys_ == nullptr) return;
+    for (auto& [key, entry] : *keys_)
+        if (entry.selectors.HasPending()) FlushSelectors(&entry);
 }
 
 bool LXXHTML10::TemplatePlaces() { return parser_ != nullptr && parser_->PlacesControl(); }
@@ -238,7 +285,8 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
     bool present = false;
     int32_t status = xhOk;
     if (!omitItemScript_ && !placed) status = WriteStyleRule(element, style, className, &present);
-    const std::u16string name = className != nullptr ? std::u16string(className) : std::u16string(style->className);
+    const std::u16string_view name = className != nullptr ? std::u16string_view(className)
+                                                          : std::u16string_view(style->className);
     if (!name.empty() && !placed) SetAttr(element, "class", name);
     if (withTabIndex && style->tabIndex != -1) {
         const long index = style->tabIndex == 32765 || style->tabIndex == 32766 ? -style->tabIndex : style->tabIndex;
@@ -314,18 +362,26 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
 
     if (known != nullptr) {
         XhtmlStyleKey& entry = *known;
-        std::u16string name;
+        std::u16string_view name;
+        std::u16string made;
         if (className != nullptr) {
             name = className;
         } else {
             style->styleId = entry.id;
-            name = StyleClassName(shortName_, entry.id);
-            StoreClassName(style, name);
+            made = StyleClassName(shortName_, entry.id);
+            StoreClassName(style, made);
+            name = made;
         }
-        const std::u16string selector = u"." + name;
-        if (entry.rule == nullptr) entry.rule = FindRuleByKey(lookKey);
-        const bool added = entry.selectors.insert(selector).second;
-        if (added) AddSelectorBefore(entry.rule, selector, &entry.lastSelector);
+        if (entry.rule == nullptr) {
+            entry.rule = FindRuleByKey(lookKey);
+            if (entry.rule != nullptr) entry.rule->_private = &entry;
+        }
+        // The selector joins the rule's others as text (StyleDocument makes
+        // them elements).
+        selector_.assign(1, '.');
+        AppendCssUtf8(&selector_, name);
+        const bool added = entry.selectors.Add(selector_);
+        if (entry.rule == nullptr) entry.selectors.MarkElements();
         if (met != nullptr && className == nullptr) {
             // A selector stays in its rule: the look's next cells find it.
             met->className = name;
@@ -353,7 +409,11 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
     XhtmlStyleKey& entry = (*keys_)[key];
     entry.id = style->styleId;
     entry.rule = rule;
-    entry.selectors.insert(u"." + name);
+    rule->_private = &entry;
+    selector_.assign(1, '.');
+    AppendCssUtf8(&selector_, name);
+    entry.selectors.Add(selector_);
+    entry.selectors.MarkElements();
     currentStyle_ = rule;
     AddStyleNode(u"selector", nullptr);
     AddStyleNode(nullptr, (u"." + name).c_str());
@@ -446,24 +506,6 @@ int32_t LXXHTML10::WriteCursorDeclaration(int32_t cursor) {
     const char* name = CssCursorName(cursor);
     return name != nullptr ? Declare("cursor", AsciiText(name)) : xhOk;
 }
-
-namespace {
-
-// Appends a selector's name as UTF-8, as the style document would keep it
-// (XmlUtf8): plain printable ASCII as it stands.
-void AppendCssUtf8(std::string* out, std::u16string_view text) {
-    for (char16_t c : text) {
-        if (c < 0x20 || c >= 0x7F) {
-            out->append(XmlUtf8(text));
-            return;
-        }
-    }
-    const size_t at = out->size();
-    out->resize(at + text.size());
-    for (size_t i = 0; i < text.size(); ++i) (*out)[at + i] = char(text[i]);
-}
-
-}  // namespace
 
 int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view name, bool byId) {
     if (styles_ == nullptr || styles_->Root() == nullptr) return xhFail;
@@ -606,6 +648,7 @@ void LXXHTML10::ForgetPositionRules() {
 }
 
 LXXML* LXXHTML10::StyleDocument() {
+    FlushSelectors();
     FlushPositionRules();
     return styles_;
 }
@@ -648,7 +691,9 @@ std::vector<std::string_view> LXXHTML10::StyleRulesPieces(std::string* documentR
             }
         } else if (DomIsElement(c) && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>("rule"))) {
             const size_t start = documentRules->size();
-            AppendCssRule(documentRules, c);
+            const auto* entry = static_cast<const XhtmlStyleKey*>(c->_private);
+            AppendCssRule(documentRules, c,
+                          entry != nullptr && entry->rule == c ? entry->selectors.Pending() : std::string_view());
             if (!ranges.empty() && !ranges.back().position)
                 ranges.back().size += documentRules->size() - start;
             else

@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -135,7 +136,7 @@ int32_t LXXHTML10::Leave() {
 
 void LXXHTML10::SetAttr(xmlNode* element, const char* name, std::u16string_view value) {
     if (element != nullptr && element == recordTarget_ && record_ != nullptr)
-        record_->SetAttribute(name, XmlUtf8(value));
+        record_->SetAttribute(name, value);
     else
         DomSetAttr(element, name, value);
 }
@@ -219,6 +220,10 @@ int32_t LXXHTML10::Parse(xmlNode* element, const char16_t* text) {
     // The same texts (a control's events) come with every row: each is
     // read once.
     const std::u16string_view view(text);
+    if (attributesOnce_) {
+        attributesOnce_ = false;
+        return ParseAttributeText(element, view);
+    }
     for (const KeptAttributes* recent : recentAttributes_) {
         if (recent != nullptr && recent->first.size() == view.size() &&
             std::memcmp(recent->first.data(), view.data(), view.size() * sizeof(char16_t)) == 0)
@@ -242,23 +247,41 @@ int32_t LXXHTML10::Style(xmlNode* element, CellStyle* style, const char16_t* cla
     return style != nullptr ? WriteStyleAttributes(element, style, className, withTabIndex, id) : xhOk;
 }
 
+namespace {
+
+void AppendNumber(std::u16string* out, uint32_t number) {
+    char digits[16];
+    const auto made = std::to_chars(digits, digits + sizeof digits, number);
+    for (const char* d = digits; d != made.ptr; ++d) out->push_back(char16_t(*d));
+}
+
+}  // namespace
+
 std::u16string LXXHTML10::PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered) {
-    char digits[48];
     std::u16string name;
-    if (sharedStyles_) {
-        name = shortName_;
-        std::snprintf(digits, sizeof digits, "_%u_", nesting);
-        name += AsciiText(digits);
-    } else if (parser_ != nullptr && parser_->GetNamePrefix() != nullptr) {
-        name = std::u16string(parser_->GetNamePrefix()) + u"_";
-    } else {
-        name = shortName_ + u"_";
-    }
-    name += part;
-    std::snprintf(digits, sizeof digits, numbered ? "_%u" : "%u", number);
-    name += AsciiText(digits);
-    if (!sharedStyles_ && parser_ != nullptr) parser_->SetCurrentControl(name, false, 0);
+    PartName(&name, part, number, nesting, numbered);
     return name;
+}
+
+void LXXHTML10::PartName(std::u16string* name, const char16_t* part, uint32_t number, uint32_t nesting,
+                         bool numbered) {
+    name->clear();
+    if (sharedStyles_) {
+        *name += shortName_;
+        *name += u'_';
+        AppendNumber(name, nesting);
+        *name += u'_';
+    } else if (parser_ != nullptr && parser_->GetNamePrefix() != nullptr) {
+        *name += parser_->GetNamePrefix();
+        *name += u'_';
+    } else {
+        *name += shortName_;
+        *name += u'_';
+    }
+    *name += part;
+    if (numbered) *name += u'_';
+    AppendNumber(name, number);
+    if (!sharedStyles_ && parser_ != nullptr) parser_->SetCurrentControl(*name, false, 0);
 }
 
 // ---- page constructs ----------------------------------------------------------
@@ -282,15 +305,22 @@ int32_t LXXHTML10::AnchorEnd() { return Leave(); }
 
 int32_t LXXHTML10::BandBegin(int32_t number, const char16_t* attrs, CellStyle* style, const char16_t* bandName,
                              const char16_t* id, uint32_t nesting) {
-    const std::u16string name = PartName(IsGiven(bandName) ? bandName : u"band", uint32_t(number), nesting, true);
+    // Made in room kept from band to band.
+    std::u16string& name = bandName_;
+    PartName(&name, IsGiven(bandName) ? bandName : u"band", uint32_t(number), nesting, true);
     if (gridStyle_ && style != nullptr) style->borderStyle = 9;
-    std::u16string html;
-    if (IsGiven(bandName)) html = u"__qvband=" + XhtmlQuoted(bandName);
-    const int32_t status = DivBegin(name.c_str(), attrs, style, html.empty() ? nullptr : html.c_str(), id);
+    const bool detail = IsGiven(bandName) && std::u16string_view(bandName) == u"detail";
+    if (IsGiven(bandName) && bandKind_ != bandName) {
+        bandKind_ = bandName;
+        bandHtml_ = u"__qvband=" + XhtmlQuoted(bandName);
+    }
+    // A detail band's events carry its row: read once, not kept.
+    attributesOnce_ = detail;
+    const int32_t status =
+        DivBegin(name.c_str(), attrs, style, IsGiven(bandName) ? bandHtml_.c_str() : nullptr, id);
+    attributesOnce_ = false;
     // The first detail band lays out the rows' template: it stays elements.
-    if (status >= 0 && recordDetails_ && IsGiven(bandName) && std::u16string_view(bandName) == u"detail" &&
-        detailBands_++ > 0)
-        BeginRecording();
+    if (status >= 0 && recordDetails_ && detail && detailBands_++ > 0) BeginRecording();
     return status;
 }
 
@@ -651,7 +681,7 @@ int32_t LXXHTML10::Comment(const char16_t* text) {
 int32_t LXXHTML10::AddText(const char16_t* text, int32_t) {
     if (text == nullptr) return xhOk;
     if (record_ != nullptr && cellOpen_ && current_ == recordBand_ && !record_->Cells().back().hasText) {
-        record_->SetText(XmlUtf8(text));
+        record_->SetText(std::u16string_view(text));
         return xhOk;
     }
     xmlNode* t = page_ != nullptr ? page_->CreateTextNode(text) : nullptr;

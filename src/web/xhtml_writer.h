@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "web/fine_units.h"
+#include "web/xhtml_selectors.h"
 #include "web/template_expander.h"
 #include "web/xhtml_template_parser.h"
 
@@ -49,11 +50,10 @@ struct shTextBuffer;
 // run shares its outer page's table and style document.
 struct XhtmlStyleKey {
     uint32_t id = 0;
+    // The rule's element; its _private points back at this entry, whose
+    // selectors not yet elements are printed after the element ones.
     xmlNode* rule = nullptr;
-    std::unordered_set<std::u16string> selectors;
-    // The selector added last to the rule: the next one follows it, so
-    // adding a selector does not walk the ones before.
-    xmlNode* lastSelector = nullptr;
+    XhtmlSelectors selectors;
 };
 using XhtmlStyleKeys = std::unordered_map<std::u16string, XhtmlStyleKey>;
 
@@ -232,6 +232,7 @@ protected:
                   const char16_t* id = nullptr);
     // Names of bands, rules and vertical lines: nested, template or plain.
     std::u16string PartName(const char16_t* part, uint32_t number, uint32_t nesting, bool numbered);
+    void PartName(std::u16string* name, const char16_t* part, uint32_t number, uint32_t nesting, bool numbered);
     int32_t ResetInput(const char* type, const char16_t* name, const char16_t* value, const char16_t* html,
                        CellStyle* style);
     int32_t CheckInput(const char* type, const char16_t* name, const char16_t* value, bool checked,
@@ -261,7 +262,12 @@ protected:
     int32_t Declare(const char* name, std::u16string_view value);
     int32_t DeclareColor(const char* name, uint32_t color);
     xmlNode* NewStyleElement(const char* name);
-    void AddSelectorBefore(xmlNode* rule, std::u16string_view text, xmlNode** last = nullptr);
+    // A selector element added to a rule after its selectors (those kept
+    // as text made elements first).
+    void AddSelectorBefore(xmlNode* rule, std::u16string_view text);
+    // The selectors kept as text made elements of their rules.
+    void FlushSelectors(XhtmlStyleKey* entry);
+    void FlushSelectors();
     bool TemplatePlaces();
 
     LXInstance* instance_;
@@ -286,6 +292,8 @@ protected:
     XhtmlStyleKeys* keys_ = nullptr;
     uint32_t ruleCounter_ = 0;
     FineUnits fine_;
+    // The selector being added, as UTF-8.
+    std::string selector_;
     // Template declarations still pending for the rule being written.
     std::unique_ptr<XhtmlDeclarations> pending_;
     // Attribute texts read before (short ones, up to a number of them).
@@ -326,6 +334,12 @@ protected:
     std::array<KnownLook, 8> knownLooks_;
     size_t knownLookCount_ = 0;
     size_t nextKnownLook_ = 0;
+    // The band being begun: its name, the kind its html was made for and
+    // that html; whether the next attribute text is read without keeping it.
+    std::u16string bandName_;
+    std::u16string bandKind_;
+    std::u16string bandHtml_;
+    bool attributesOnce_ = false;
     // The last script element was begun in the text section.
     bool scriptInText_ = false;
     // Detail rows kept as records (RecordDetailRows): the band recorded,

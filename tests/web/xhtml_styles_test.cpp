@@ -6,9 +6,11 @@
 
 #include <libxml/tree.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/shr/text16.h"
+#include "web/css_writer.h"
 #include "web/page_writers.h"
 #include "web/text_renderer.h"
 #include "web/xhtml_dom.h"
@@ -174,6 +176,71 @@ TEST(XhtmlStyles, NestedRunSharesTheOuterDocument) {
     EXPECT_EQ(outer.QueryStyles("count(/Stylesheet/rule[@key])"), "1");
     EXPECT_EQ(outer.QueryStyles("count(/Stylesheet/rule[selector=\".c1\"])"), "2");
     EXPECT_EQ(outer.QueryStyles("count(/Stylesheet/rule[selector=\".c9\"])"), "2");
+}
+
+// What the writer keeps as text (the selectors a rule gains, the position
+// rules) prints as the document made from it, before and after the document
+// is asked for; a vertical line's selector follows the ones its rule holds
+// as text, and a nested run adds to the same rules.
+TEST(XhtmlStyles, RulesKeptAsTextPrintAsTheDocumentMadeOfThem) {
+    Writer x;
+    auto expectSame = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::string printed = x.w->StyleRulesText();
+        EXPECT_EQ(printed, CssRulesText(x.w->StyleDocument()));
+        EXPECT_EQ(x.w->StyleRulesText(), printed);  // all of it in the document now
+        return printed;
+    };
+    auto number = [](int n) { return text16::FromUtf8(std::to_string(n)); };
+    LXXML engine;
+    std::unique_ptr<LXXHTML10> inner;
+    for (int row = 0; row < 40; ++row) {
+        CellStyle band = Look(10), a = Look(1), b = Look(2), c = Look(3);
+        band.y = 20 * row;
+        band.backColor = 0xEEEEEE;
+        b.italic = 1;
+        c.underline = 1;
+        const std::u16string events = u"onclick=\"f(" + number(row) + u")\" row=\"" + number(row) + u"\"";
+        x.w->BandBegin(row, events.c_str(), &band, u"detail", nullptr, 0);
+        x.w->DivBegin((u"c" + number(row % 7)).c_str(), nullptr, &a, nullptr, nullptr);
+        x.w->DivEnd();
+        x.w->DivBegin(row % 2 != 0 ? u"c\u00E9" : u"d", nullptr, &b, nullptr, nullptr);
+        x.w->DivEnd();
+        x.w->SpanBegin(nullptr, &c, nullptr, (u"s_" + number(row)).c_str());
+        x.w->SpanEnd();
+        x.w->BandEnd();
+        if (row == 10) expectSame("part way");
+        if (row == 20) {
+            CellStyle line = Look(4);
+            x.w->VerticalRule(1, &line, 0);
+        }
+        if (row == 30) {
+            XhtmlWriterArgs args;
+            args.document = &engine;
+            args.shortName = u"in";
+            args.outerStyles = x.w->StyleDocument();
+            args.outerStyleKeys = x.w->StyleKeys();
+            inner = std::make_unique<LXXHTML10>(args);
+            ASSERT_EQ(inner->CreatePageDocument(false, false, nullptr), xhOk);
+            ASSERT_EQ(inner->CreateStyleDocument(), xhOk);
+        }
+        if (row >= 30) {
+            CellStyle d = Look(1);
+            inner->DivBegin((u"c" + number(row % 3 + 90)).c_str(), nullptr, &d, nullptr, nullptr);
+            inner->DivEnd();
+        }
+    }
+    const std::string printed = expectSame("at the end");
+    EXPECT_NE(printed.find(",.dw_1_detail_39{"), std::string::npos);
+    // 40 bands and a vertical line, 7 + 3 classes of one look, 2 of another,
+    // a look's own class.
+    EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[@key]/selector)"), "54");
+    EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[@key]/selector[.=\".c3\"])"), "1");
+    EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[@key]/selector[.=\".c\u00E9\"])"), "1");
+    EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[1]/selector[.=\".dw_1_vr1_0\"]/preceding-sibling::selector)"),
+              "21");
+    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[1]/selector[last()])"), ".dw_1_detail_39");
+    EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[selector=\".c91\"])"), "2");  // its look's and its place
 }
 
 const char16_t* const kTemplate =

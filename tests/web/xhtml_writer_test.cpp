@@ -54,15 +54,35 @@ TEST(XhtmlAttributeText, NamesValuesAndQuotes) {
         {u"=5 k=v", "<e k=\"v\"/>"},
         {u"v='a & b <c>'", "<e v=\"a &amp; b &lt;c&gt;\"/>"},
         {u"", "<e/>"},
+        // Names and values beyond ASCII, control characters, values longer
+        // than the room of the one before.
+        {u"\u00C9t\u00C9=\u00E9 \u00C4", "<e \u00e9t\u00e9=\"\u00e9\" \u00e4=\"\u00e4\"/>"},
+        {u"a\u0001=1 b=x\u0002y", "<e b=\"x\uFFFDy\"/>"},
+        {u"LONG='0123456789012345678901234567890123456789' s=1 l='\U0001F600 and more text after it'",
+         "<e long=\"0123456789012345678901234567890123456789\" s=\"1\" l=\"\U0001F600 and more text after it\"/>"},
+        {u"x=1 X=2", "<e x=\"2\"/>"},
     };
     for (const Case& c : cases) {
-        LXXML doc;
-        xmlNode* root = nullptr;
-        ASSERT_EQ(doc.CreateDocument(u"", u"e", u"", u"", u"", &root), xmlOk);
-        EXPECT_EQ(ParseAttributeText(root, c.text), xhOk) << text16::ToUtf8(c.text);
-        std::u16string text;
-        ASSERT_EQ(doc.SaveToText(false, u"", &text), xmlOk);
-        EXPECT_EQ(text16::ToUtf8(text), std::string(c.expected) + "\n") << text16::ToUtf8(c.text);
+        SCOPED_TRACE(text16::ToUtf8(c.text));
+        // Set as read, and read into pairs that are then set: the same.
+        std::string made[2];
+        for (int way = 0; way < 2; ++way) {
+            LXXML doc;
+            xmlNode* root = nullptr;
+            ASSERT_EQ(doc.CreateDocument(u"", u"e", u"", u"", u"", &root), xmlOk);
+            if (way == 0) {
+                EXPECT_EQ(ParseAttributeText(root, c.text), xhOk);
+            } else {
+                XhtmlAttributePairs pairs;
+                ParseAttributePairs(c.text, &pairs);
+                EXPECT_EQ(SetAttributePairs(root, pairs), xhOk);
+            }
+            std::u16string text;
+            ASSERT_EQ(doc.SaveToText(false, u"", &text), xmlOk);
+            made[way] = text16::ToUtf8(text);
+        }
+        EXPECT_EQ(made[0], text16::ToUtf8(text16::FromUtf8(std::string(c.expected))) + "\n");
+        EXPECT_EQ(made[1], made[0]);
     }
 }
 
