@@ -77,6 +77,9 @@ Resolution ResolutionOf(const LXInstance* in, bool horizontal) {
 }
 
 int32_t ToPixels(const LXInstance* in, int32_t value, bool horizontal) {
+    // A report measured in screen pixels, shown at 100% and not printed:
+    // the value itself (asked for every object of every row).
+    if (in->units == 1 && (in->zoom == 0 || in->zoom == 100) && !Printing(in) && !Previewing(in)) return value;
     // 64-bit intermediates (at most about 2^55 for any 32-bit value and
     // 16-bit resolutions), held to the 32-bit range at the end: huge values
     // saturate, never wrap.

@@ -89,7 +89,12 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
         const auto* text = static_cast<const char16_t*>(value);
         if (format == nullptr) return text;
         size_t need = shFormatLength(format) + std::char_traits<char16_t>::length(text) + 10;
-        std::u16string buf(need < 256 ? 256 : need, u'\0');
+        if (need <= 256) {
+            char16_t room[256];
+            shFormatString(room, 256, format, text, 0);
+            return room;
+        }
+        std::u16string buf(need, u'\0');
         shFormatString(buf.data(), buf.size(), format, text, 0);
         buf.resize(std::char_traits<char16_t>::length(buf.c_str()));
         return buf;
@@ -208,10 +213,8 @@ std::u16string FormatShownValue(LXInstance* instance, const void* value, int typ
     // The section's colour comes from formatting the value once more; the
     // text of a value keeps FormatItemValue's reading of the defaults.
     const int isNull = value == nullptr ? 1 : 0;
-    // A number format without a colour in any section gives none.
-    const bool number = type == 2 || (type >= 10 && type <= 13);
-    if (!isNull && number && !shFormatNumberHasColour(format))
-        return FormatItemValue(instance, value, type, format, false);
+    // A format without a colour in any section gives none.
+    if (!isNull && !shFormatHasColour(format)) return FormatItemValue(instance, value, type, format, false);
     char16_t buf[256];
     switch (type) {
     case 1: *colour = shFormatString(buf, 256, format, static_cast<const char16_t*>(value), isNull); break;

@@ -57,7 +57,10 @@ std::u16string ShownValue(LXInstance* in, const ColumnDefinition* column, int32_
     TableData* t = in->tableData;
     LXDataBuffer* b = t->primaryBuffer;
     const int type = t->columns[column->column].type;
-    std::u16string format;
+    // Every shown item of every row compiles its format: the compiled form
+    // is copied into room kept for it (filled only once any expression of
+    // the format was evaluated, and read before any other is).
+    thread_local std::u16string format;
     const bool hasFormat = CompileFormatHolder(in, column->format, type, row, &format);
     void* value = b->GetItem(row, column->column);
     std::u16string text = FormatShownValue(in, value, type, hasFormat ? format.c_str() : nullptr, colour);

@@ -77,11 +77,39 @@ std::u16string Label(std::u16string_view text) { return WebLabelText(text); }
 // writer's fine units), except that a report measured in pixels keeps its
 // own resolution (ownResolution, when known), as its positions do; the CSS
 // text gives the point size.
-void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellStyle* style, bool netscape) {
+// The memo's entry for a font's values at these resolutions, or null.
+WebFontMemo::Entry* KeptFont(WebFontMemo* memo, const LOGFONTW& lf, int32_t dpi, int32_t units,
+                             int32_t ownResolution, bool netscape) {
+    for (WebFontMemo::Entry& e : memo->entries) {
+        if (!e.used || e.height != lf.lfHeight || e.weight != lf.lfWeight || e.dpi != dpi || e.units != units ||
+            e.ownResolution != ownResolution || e.netscape != netscape || e.italic != (lf.lfItalic != 0) ||
+            e.underline != (lf.lfUnderline != 0) || e.strikeOut != (lf.lfStrikeOut != 0))
+            continue;
+        size_t i = 0;
+        while (i < 32 && e.face[i] == char16_t(lf.lfFaceName[i]) && e.face[i] != 0) ++i;
+        if (i == 32 || e.face[i] == char16_t(lf.lfFaceName[i])) return &e;
+    }
+    return nullptr;
+}
+
+void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellStyle* style, bool netscape,
+          WebFontMemo* memo) {
     if (font == nullptr) return;
     LOGFONTW lf{};
     FontValuesToLogFont(in, font, &lf, nullptr);
     const int32_t dpi = in->screenPixelsPerInchY > 0 ? in->screenPixelsPerInchY : 96;
+    if (memo != nullptr) {
+        if (const WebFontMemo::Entry* e = KeptFont(memo, lf, dpi, in->units, ownResolution, netscape)) {
+            style->fontHeight = e->fontHeight;
+            style->averageCharWidth = e->averageCharWidth;
+            style->fontWeight = e->fontWeight;
+            style->italic = e->italic;
+            style->underline = e->underline;
+            style->strikeOut = e->strikeOut;
+            std::copy_n(e->font, e->fontLength + 1, style->font);
+            return;
+        }
+    }
     int32_t height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
     const long points = (height * 72L + dpi / 2) / dpi;
     if (in->units == 1 && ownResolution > 0 && ownResolution != dpi)
@@ -109,6 +137,25 @@ void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellSty
     }
     if (!netscape) put(u'"');
     style->font[n] = 0;
+    if (memo == nullptr) return;
+    WebFontMemo::Entry& e = memo->entries[memo->next];
+    memo->next = (memo->next + 1) % std::size(memo->entries);
+    e.used = true;
+    e.height = lf.lfHeight;
+    e.weight = lf.lfWeight;
+    e.dpi = dpi;
+    e.units = in->units;
+    e.ownResolution = ownResolution;
+    e.netscape = netscape;
+    e.italic = lf.lfItalic != 0;
+    e.underline = lf.lfUnderline != 0;
+    e.strikeOut = lf.lfStrikeOut != 0;
+    for (size_t i = 0; i < 32; ++i) e.face[i] = char16_t(lf.lfFaceName[i]);
+    e.fontHeight = style->fontHeight;
+    e.averageCharWidth = style->averageCharWidth;
+    e.fontWeight = style->fontWeight;
+    e.fontLength = n;
+    std::copy_n(style->font, n + 1, e.font);
 }
 
 }  // namespace
@@ -287,7 +334,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->x = X(in, c->x);
         style->y = Y(in, c->y);
         style->width = X(in, c->width);
-        Font(in, at.ownResolutionY, c->font, style, netscape);
+        Font(in, at.ownResolutionY, c->font, style, netscape, at.fonts);
         colour(c->color, c->background);
         const bool current = settings != nullptr && IsCurrentBrowser(settings->browser, settings->javaScript40);
         const bool outside = c->tabSequence == colNoTabStop;
@@ -321,7 +368,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->y = Y(in, c->y);
         style->width = X(in, c->width);
         if (at.definedForClient != nullptr && at.definedForClient->count(object) != 0) style->tabIndex = 32765;
-        Font(in, at.ownResolutionY, c->font, style, netscape);
+        Font(in, at.ownResolutionY, c->font, style, netscape, at.fonts);
         colour(c->color, c->background);
         borders(c->border);
         if (!(netscape && at.positioned)) wrapLines(c->height);
@@ -333,7 +380,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->x = X(in, t->x);
         style->y = Y(in, t->y);
         style->width = X(in, t->width);
-        Font(in, at.ownResolutionY, t->font, style, netscape);
+        Font(in, at.ownResolutionY, t->font, style, netscape, at.fonts);
         colour(t->color, t->background);
         borders(t->border);
         return;
@@ -393,7 +440,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->y = Y(in, b->y);
         style->width = X(in, b->width);
         style->height = Y(in, b->height);
-        Font(in, at.ownResolutionY, b->font, style, netscape);
+        Font(in, at.ownResolutionY, b->font, style, netscape, at.fonts);
         const int32_t align = b->htextalign != nullptr ? EvalAttrLong(in, b->htextalign) : 0;
         style->alignment = int16_t(align == 1 ? 0 : align == 2 ? 1 : 2);
         return;
@@ -406,7 +453,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->y = Y(in, g->y);
         style->width = X(in, g->width);
         style->height = Y(in, g->height);
-        Font(in, at.ownResolutionY, g->font, style, netscape);
+        Font(in, at.ownResolutionY, g->font, style, netscape, at.fonts);
         colour(g->color, g->background);
         const int32_t border = g->border != nullptr ? EvalAttrLong(in, g->border) : 0;
         style->borderStyle = int16_t(border);

@@ -14,6 +14,26 @@ struct HtmlLink;
 struct LXInstance;
 struct LXWebGenArgs;
 
+// The style fields of the fonts made last, kept by a renderer for its page
+// (every object of every row makes its font): the same font values at the
+// same resolutions give the same fields.
+struct WebFontMemo {
+    struct Entry {
+        bool used = false;
+        // What the fields depend on: the font's values and the resolutions.
+        int32_t height = 0, weight = 0, dpi = 0, units = 0, ownResolution = 0;
+        bool italic = false, underline = false, strikeOut = false, netscape = false;
+        char16_t face[32] = {};
+        // The fields.
+        int32_t fontHeight = 0, averageCharWidth = 0;
+        int16_t fontWeight = 0;
+        size_t fontLength = 0;
+        char16_t font[64] = {};
+    };
+    Entry entries[4];
+    size_t next = 0;
+};
+
 struct WebObjectPage {
     LXInstance* instance = nullptr;
     const LXWebGenArgs* settings = nullptr;  // may be null
@@ -27,6 +47,8 @@ struct WebObjectPage {
     // Raised to the pixels by which auto-sizing objects of the band row
     // outgrow their boxes (null: not counted).
     int32_t* autoHeight = nullptr;
+    // The fonts made last (null: none kept).
+    WebFontMemo* fonts = nullptr;
 };
 
 // The caller resets the style; bandColor stands behind a transparent object.

@@ -101,6 +101,7 @@ WebObjectPage LXXHTMLRenderer::ObjectPage() const {
     p.pixelUnit = screenPixel_;
     p.definedForClient = clientModel_.Defined();
     p.ownResolutionY = ownResolutionY_;
+    p.fonts = &fonts_;
     return p;
 }
 
@@ -360,6 +361,7 @@ bool LXXHTMLRenderer::FocusIndicatorApplies() const {
 void LXXHTMLRenderer::BeginDocument() {
     clientModel_.BeginPage();
     pageGobs_.clear();
+    fonts_ = WebFontMemo{};
     ForgetExpansions();
     currentRow_ = -1;
     LXXHTML10* w = Writer();

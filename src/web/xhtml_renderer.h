@@ -223,6 +223,8 @@ protected:
     // Texts made again for every band row and cell, kept for their room:
     // the band's attributes and name, a text cell's events and name.
     std::u16string bandEvents_, bandName_, cellEvents_, cellName_, cellText_;
+    // The fonts the page's objects made last.
+    mutable WebFontMemo fonts_;
 };
 
 // The page root's style: position, height and width in the report's units

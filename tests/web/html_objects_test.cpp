@@ -4,8 +4,12 @@
 // the page read by tidy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "core/instance.h"
@@ -16,6 +20,7 @@
 #include "definition/web_settings.h"
 #include "platform/win/gdi.h"
 #include "data/query_mode.h"
+#include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "objects/gob.h"
 #include "platform/shr/files.h"
@@ -25,6 +30,7 @@
 #include "web/html_gen_args.h"
 #include "web/html_table_renderer.h"
 #include "web/html_writer.h"
+#include "web/object_presentation.h"
 #include "web/text_render_pass.h"
 #include "web/text_renderer.h"
 #include "web/web_browser.h"
@@ -474,6 +480,107 @@ TEST_F(HtmlObjects, AGraphSizedToTheDisplayTakesTheReportsSize) {
         EXPECT_EQ(gGraphCall.height, c.drawnHeight);
         EXPECT_TRUE(Has(page, "width:" + std::to_string(c.drawnWidth) + "px")) << page;
     }
+}
+
+// The fonts a page keeps for its objects (every object of every row makes
+// its font) give the style fields the fonts made again give: for objects
+// whose fonts differ in one value each, a font that changes with the row,
+// after Modify changes values in place, a face with characters the rule
+// leaves out or longer than the rule takes, on either browser and at either
+// resolution.
+TEST_F(HtmlObjects, KeptFontsAreTheFontsMadeAgain) {
+    xml_test::Report r(
+        "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=30)\n"
+        "table(column=(type=long name=id dbname=\"t.id\"))\n"
+        "column(band=detail id=1 x=\"1\" y=\"1\" height=\"10\" width=\"30\" name=id font.face=\"Arial\""
+        " font.height=\"-10\" font.weight=\"400\")\n"
+        "text(band=detail text=\"a\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=plain font.face=\"Arial\""
+        " font.height=\"-10\" font.weight=\"400\")\n"
+        "text(band=detail text=\"b\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=face font.face=\"Arial Black\""
+        " font.height=\"-10\" font.weight=\"400\")\n"
+        "text(band=detail text=\"c\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=high font.face=\"Arial\""
+        " font.height=\"-11\" font.weight=\"400\")\n"
+        "text(band=detail text=\"d\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=units font.face=\"Arial\""
+        " font.height=\"10\" font.weight=\"400\")\n"
+        "text(band=detail text=\"e\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=bold font.face=\"Arial\""
+        " font.height=\"-10\" font.weight=\"700\")\n"
+        "text(band=detail text=\"f\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=italic font.face=\"Arial\""
+        " font.height=\"-10\" font.weight=\"400\" font.italic=\"1\")\n"
+        "text(band=detail text=\"g\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=under font.face=\"Arial\""
+        " font.height=\"-10\" font.weight=\"400\" font.underline=\"1\")\n"
+        "text(band=detail text=\"h\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=strike font.face=\"Arial\""
+        " font.height=\"-10\" font.weight=\"400\" font.strikethrough=\"1\")\n"
+        "text(band=detail text=\"i\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=by_row font.face=\"Arial\""
+        " font.height=\"-10~tif(id > 1, -14, -10)\" font.weight=\"400~tif(id = 2, 700, 400)\")\n"
+        "text(band=detail text=\"j\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=marks"
+        " font.face=\"A<b>~\"c;d\" font.height=\"-10\" font.weight=\"400\")\n"
+        "text(band=detail text=\"k\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=long_face"
+        " font.face=\"Abcdefghijklmnopqrstuvwxyz01234567\" font.height=\"-10\" font.weight=\"400\")\n"
+        "text(band=detail text=\"l\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=long_face2"
+        " font.face=\"Abcdefghijklmnopqrstuvwxyz0123456\" font.height=\"-10\" font.weight=\"400\")\n"
+        "text(band=detail text=\"m\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=no_font)\n"
+        "data(1, 2, 3)\n");
+    ASSERT_NE(r.instance, nullptr);
+    auto fields = [](const CellStyle& s) {
+        return std::to_string(s.fontHeight) + " " + std::to_string(s.averageCharWidth) + " " +
+               std::to_string(s.fontWeight) + " " + std::to_string(s.italic) + std::to_string(s.underline) +
+               std::to_string(s.strikeOut) + " " + text16::ToUtf8(s.font);
+    };
+    // Each object is presented under both browsers and both resolutions in
+    // turn, with the kept fonts right after the plain text (whose font the
+    // others' differ from in one value) and again (finding its own).
+    struct Way {
+        std::unique_ptr<LXHTMLGenArgs> settings;
+        WebObjectPage page;
+    };
+    std::vector<Way> ways;
+    for (const bool netscape : {false, true}) {
+        for (const int32_t ownResolution : {0, 120}) {
+            Way w;
+            w.settings = std::make_unique<LXHTMLGenArgs>(r.instance);
+            w.settings->browser = Browser(netscape, netscape ? 4 : 6);
+            w.page.instance = r.instance;
+            w.page.settings = w.settings.get();
+            w.page.ownResolutionY = ownResolution;
+            ways.push_back(std::move(w));
+        }
+    }
+    WebFontMemo memo;
+    std::set<std::string> seen;
+    auto present = [&](const WebObjectPage& page, GobDefinition* g, int32_t row) {
+        CellStyle style;
+        style.Reset();
+        std::fill_n(style.font, 63, u'x');
+        std::u16string text;
+        PresentWebObject(page, g, &style, &text, row, 0xFFFFFF);
+        return fields(style);
+    };
+    GobDefinition* plain = r.instance->detailBand->firstGob->next;
+    ASSERT_EQ(text16::ToUtf8(plain->name), "plain");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t row = 0; row < 3; ++row) {
+            r.instance->tableData->currentRow = row;
+            for (GobDefinition* g = r.instance->detailBand->firstGob; g != nullptr; g = g->next) {
+                for (size_t w = 0; w < ways.size(); ++w) {
+                    SCOPED_TRACE(text16::ToUtf8(g->name) + " row " + std::to_string(row) + " way " +
+                                 std::to_string(w));
+                    WebObjectPage kept = ways[w].page;
+                    kept.fonts = &memo;
+                    const std::string made = present(ways[w].page, g, row);
+                    EXPECT_EQ(present(kept, plain, row), present(ways[w].page, plain, row));
+                    EXPECT_EQ(present(kept, g, row), made);
+                    EXPECT_EQ(present(kept, g, row), made);
+                    if (w == 0) seen.insert(made);
+                }
+            }
+        }
+        // Values changed in place between two pages' worth of rows.
+        ASSERT_EQ(ModifyInstance(r.instance, u"plain.font.weight='600' plain.font.face='Tahoma'"), nullptr);
+    }
+    // Every font above is one of its own but the column's and the first
+    // row's of by_row (the plain text's first) and the long faces' (cut to
+    // the same rule).
+    EXPECT_EQ(seen.size(), 14u);
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ uint32_t shFormatReal(char16_t* out, size_t capacity, const char16_t* format, fl
 // Whether a compiled number format has a section with a colour (false for
 // any other format: a number formatted with it answers colour 0).
 bool shFormatNumberHasColour(const char16_t* format);
+// Whether a value of any kind formatted with a compiled format (number,
+// date-time or string) may answer a colour: false when no section of it has
+// one, and every value then answers colour 0.
+bool shFormatHasColour(const char16_t* format);
 // The general form of a double with the shortest digits that read back as
 // the same double ("[GENERAL]" keeps fifteen significant digits): a value
 // shown without a display format of its own, or written as data.

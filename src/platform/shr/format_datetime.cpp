@@ -414,6 +414,19 @@ uint32_t shFormatDateTimeExact(char16_t* out, size_t capacity, const char16_t* f
     return colour;
 }
 
+bool shFormatHasColour(const char16_t* format) {
+    if (format == nullptr) return false;
+    if (format[0] == kKindNumber) return shFormatNumberHasColour(format);
+    // Another kind formats as the general form, which has no colour.
+    if (format[0] != kKindDateTime && format[0] != kKindString) return false;
+    // A colour is its code and two units at or above 0x8000; a unit of the
+    // code's value inside a date-time literal run counts too (it only makes
+    // the answer careful).
+    for (const char16_t* p = format + 1; *p != 0; ++p)
+        if (*p == kColour) return true;
+    return false;
+}
+
 uint32_t shFormatString(char16_t* out, size_t capacity, const char16_t* format,
                         const char16_t* value, int isNull) {
     if (!out || capacity == 0) return 0;

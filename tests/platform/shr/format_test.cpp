@@ -178,6 +178,44 @@ TEST(FormatNumber, FormatsTellWhetherASectionHasAColour) {
     EXPECT_FALSE(shFormatNumberHasColour(nullptr));
 }
 
+// Any format says whether a value of any kind formatted with it may answer
+// a colour; a date-time or text formatted with one that says no answers 0,
+// whichever section is used.
+TEST(FormatNumber, FormatsOfEveryKindTellWhetherTheyMayGiveAColour) {
+    using Compiler = int (*)(char16_t*, size_t, const char16_t*);
+    const struct {
+        Compiler compile;
+        const char16_t* text;
+        bool colour;
+    } cases[] = {{shFormatCompileNumber, u"[RED]#,##0", true},
+                 {shFormatCompileNumber, u"0.0", false},
+                 {shFormatCompileDateTime, u"[RED]yyyy-mm-dd", true},
+                 {shFormatCompileDateTime, u"yyyy;[BLUE]\"none\"", true},
+                 {shFormatCompileDateTime, u"[shortdate] [time]", false},
+                 {shFormatCompileDateTime, u"[general]", false},
+                 {shFormatCompileDateTime, u"dddd, mmmm d, yyyy h:mm:ss.ffffff AM/PM \"[RED]\"", false},
+                 {shFormatCompileString, u"[GREEN]@@-@@", true},
+                 {shFormatCompileString, u"@;[RED]\"empty\"", true},
+                 {shFormatCompileString, u"(@@@) @@@", false},
+                 {shFormatCompileString, u"[general]", false}};
+    const shDateTime when = DateTimeOf("2024-03-05 10:20:30");
+    shDateTime none;
+    shDateTimeSetNull(&none);
+    for (const auto& c : cases) {
+        const std::u16string compiled = Compile(c.compile, c.text);
+        ASSERT_FALSE(compiled.empty()) << text16::ToUtf8(c.text);
+        EXPECT_EQ(shFormatHasColour(compiled.c_str()), c.colour) << text16::ToUtf8(c.text);
+        if (c.colour) continue;
+        char16_t out[128];
+        for (int isNull : {0, 1}) {
+            EXPECT_EQ(shFormatDateTime(out, 128, compiled.c_str(), isNull ? &none : &when, isNull), 0u);
+            EXPECT_EQ(shFormatString(out, 128, compiled.c_str(), u"abcdef", isNull), 0u);
+            EXPECT_EQ(shFormatNumber(out, 128, compiled.c_str(), -2.5, isNull), 0u);
+        }
+    }
+    EXPECT_FALSE(shFormatHasColour(nullptr));
+}
+
 TEST(FormatNumber, RealAndDecimalValues) {
     const std::u16string two = Compile(shFormatCompileNumber, u"#,##0.00");
     const std::u16string gen = Compile(shFormatCompileNumber, u"[GENERAL]");
