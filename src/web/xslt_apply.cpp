@@ -378,7 +378,7 @@ bool ApplyWhole(const std::string& sheetPath, const std::string& dataPath,
 
 // The text of the runs of details, kept until the page around them is
 // known (it needs the elements after the details too): in memory, and past
-// a few MiB in a temporary file. Handed on piece by piece as it came.
+// a few MiB in a temporary file. Handed on in order, a stretch at a time.
 class HeldPieces {
 public:
     HeldPieces() = default;
@@ -388,28 +388,39 @@ public:
         if (file_ != nullptr) std::fclose(file_);
     }
 
+    // A piece after the others: kept in memory while they all fit there,
+    // else written to the file as it stands (without a copy in memory).
     bool Add(std::string_view piece) {
         if (piece.empty()) return true;
         sizes_.push_back(piece.size());
-        held_.append(piece);
-        return held_.size() < kInMemory || Spill();
+        if (file_ == nullptr && held_.size() + piece.size() < kInMemory) {
+            held_.append(piece);
+            return true;
+        }
+        if (file_ == nullptr) {
+            if ((file_ = std::tmpfile()) == nullptr) return false;
+            // Written in large pieces: no buffer of its own.
+            std::setvbuf(file_, nullptr, _IONBF, 0);
+            if (!Write(held_)) return false;
+            held_.clear();
+            held_.shrink_to_fit();
+        }
+        return Write(piece);
     }
 
+    // Each piece in turn, as it came.
     bool HandOn(const std::function<bool(std::string_view)>& sink) {
-        if (file_ != nullptr && (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)) return false;
-        size_t at = 0;  // in the whole text: the file's part, then the memory's
+        if (file_ != nullptr && std::fseek(file_, 0, SEEK_SET) != 0) return false;
+        size_t at = 0;  // in memory
         std::string piece;
         for (size_t size : sizes_) {
-            if (at >= inFile_) {
-                if (!sink(std::string_view(held_).substr(at - inFile_, size))) return false;
-            } else {
-                const size_t fromFile = std::min(size, inFile_ - at);
-                piece.resize(fromFile);
-                if (std::fread(piece.data(), 1, fromFile, file_) != fromFile) return false;
-                piece.append(held_, 0, size - fromFile);
-                if (!sink(piece)) return false;
+            if (file_ == nullptr) {
+                if (!sink(std::string_view(held_).substr(at, size))) return false;
+                at += size;
+                continue;
             }
-            at += size;
+            piece.resize(size);
+            if (std::fread(piece.data(), 1, size, file_) != size || !sink(piece)) return false;
         }
         return true;
     }
@@ -417,11 +428,9 @@ public:
 private:
     static constexpr size_t kInMemory = size_t(2) << 20;
 
-    bool Spill() {
-        if (file_ == nullptr && (file_ = std::tmpfile()) == nullptr) return false;
-        if (std::fwrite(held_.data(), 1, held_.size(), file_) != held_.size()) return false;
-        inFile_ += held_.size();
-        held_.clear();
+    bool Write(std::string_view text) {
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
+        inFile_ += text.size();
         return true;
     }
 
@@ -480,7 +489,8 @@ public:
         if (direct_ == nullptr) return false;
         if (ApplyDirectDetail(*direct_, detail, static_cast<long long>(before_), &directText_)) {
             ++before_;
-            *ok = ++inDirect_ < perPiece_ || FlushDirect();
+            // Handed to the held text in stretches of a few hundred KiB.
+            *ok = (++inDirect_ < perPiece_ && directText_.size() < kDirectStretch) || FlushDirect();
             return true;
         }
         direct_ = nullptr;
@@ -523,6 +533,8 @@ public:
     }
 
 private:
+    static constexpr size_t kDirectStretch = size_t(256) << 10;
+
     bool Flush() {
         if (inRun_ == 0) return true;
         const std::string firstDetail = std::to_string(before_);

@@ -155,6 +155,21 @@ bool IsVoid(std::string_view n) {
     return false;
 }
 
+// An attribute the XHTML writer writes with its name as its value when it
+// is empty ("checked", not "").
+bool IsBooleanAttr(std::string_view name) {
+    static constexpr std::string_view kNames[] = {"checked", "compact", "declare", "defer", "disabled",
+                                                  "ismap", "multiple", "nohref", "noresize", "noshade",
+                                                  "nowrap", "readonly", "selected"};
+    for (std::string_view n : kNames) {
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n.size() && same; ++i) same = (name[i] | 0x20) == n[i];
+        if (same) return true;
+    }
+    return false;
+}
+
 // Elements the XHTML writer names by id too when they have a name.
 bool NamesById(std::string_view n) {
     for (std::string_view v : {"a", "p", "div", "img", "map", "applet", "form", "frame", "iframe"})
@@ -213,6 +228,8 @@ bool ParseAvt(std::string_view s, Avt* avt) {
 
 // ---- instructions ------------------------------------------------------------------
 
+struct Template;
+
 struct Instr {
     enum Kind {
         Element, Text, ValueOf, ApplyTemplates, CallTemplate, Attribute, IfVarEquals, IfTextEquals, Variable, CopyOf
@@ -231,6 +248,23 @@ struct Instr {
     Expr expr;                                        // value-of, variable, compared variable
     long long number = 0;                             // the compared number
     std::vector<Instr> body;
+    // A literal element in a program without xsl:attribute: its start tag
+    // up to the ">" as literal stretches (escaped, merged) and the
+    // expressions between them.
+    struct TagPiece {
+        std::string text;
+        bool isExpr = false;
+        Expr expr;
+    };
+    bool plainTag = false;
+    std::vector<TagPiece> tag;
+    // apply-templates: the rule each element child took the last time, by
+    // its place among them (the details' children come in one order).
+    struct Took {
+        std::string name;
+        const Template* rule = nullptr;  // null: the built-in rule
+    };
+    mutable std::vector<Took> took;
 };
 
 struct Template {
@@ -419,7 +453,62 @@ class DirectDetails {
 public:
     std::map<std::string, Template, std::less<>> byMatch;
     std::map<std::string, Template, std::less<>> byName;
+
+    // The rule that matches an element of the name, or null.
+    const Template* Match(std::string_view name) const {
+        auto it = byMatch.find(name);
+        return it != byMatch.end() ? &it->second : nullptr;
+    }
 };
+
+namespace {
+
+bool HasAttributeInstr(const std::vector<Instr>& body) {
+    for (const Instr& in : body)
+        if (in.kind == Instr::Attribute || HasAttributeInstr(in.body)) return true;
+    return false;
+}
+
+// The start tags of body's literal elements as stretches (see Instr). An
+// attribute whose value may come out empty and that the XHTML writer then
+// writes by its name keeps the element on the general way.
+void MakePlainTags(std::vector<Instr>* body) {
+    for (Instr& in : *body) {
+        MakePlainTags(&in.body);
+        if (in.kind != Instr::Element) continue;
+        bool plain = true;
+        std::vector<Instr::TagPiece> tag(1);
+        tag.back().text = in.open;
+        for (size_t k = 0; k < in.attrs.size() && plain; ++k) {
+            const auto& [name, avt] = in.attrs[k];
+            tag.back().text += in.attrHeads[k];
+            bool literal = true;
+            std::string value;
+            for (const Avt::Part& p : avt.parts) {
+                if (!p.isExpr) {
+                    tag.back().text += p.text;
+                    value += p.text;
+                    continue;
+                }
+                literal = false;
+                Instr::TagPiece expr;
+                expr.isExpr = true;
+                expr.expr = p.expr;
+                tag.push_back(std::move(expr));
+                tag.emplace_back();
+            }
+            if (!literal && IsBooleanAttr(name)) plain = false;
+            if (literal && value.empty() && IsBooleanAttr(name)) tag.back().text += name;
+            tag.back().text += '"';
+        }
+        if (!plain) continue;
+        if (tag.back().text.empty()) tag.pop_back();
+        in.tag = std::move(tag);
+        in.plainTag = true;
+    }
+}
+
+}  // namespace
 
 void DirectDetailsFree::operator()(DirectDetails* d) const { delete d; }
 
@@ -479,6 +568,14 @@ DirectDetailsPtr ReadDirectDetails(xmlDoc* sheet) {
         if (!templ.readable) templ.body.clear();
     }
     if (!firstDetailParam) return nullptr;
+    // Without xsl:attribute no start tag is changed once written.
+    bool attributes = false;
+    for (auto* table : {&program->byMatch, &program->byName})
+        for (const auto& [key, templ] : *table) attributes = attributes || HasAttributeInstr(templ.body);
+    if (!attributes) {
+        for (auto* table : {&program->byMatch, &program->byName})
+            for (auto& [key, templ] : *table) MakePlainTags(&templ.body);
+    }
     return program;
 }
 
@@ -530,20 +627,6 @@ bool IsWrittenNumber(std::string_view s) {
 }
 
 
-// An attribute the XHTML writer writes with its name as its value when it
-// is empty ("checked", not "").
-bool IsBooleanAttr(std::string_view name) {
-    static constexpr std::string_view kNames[] = {"checked", "compact", "declare", "defer", "disabled",
-                                                  "ismap", "multiple", "nohref", "noresize", "noshade",
-                                                  "nowrap", "readonly", "selected"};
-    for (std::string_view n : kNames) {
-        if (n.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < n.size() && same; ++i) same = (name[i] | 0x20) == n[i];
-        if (same) return true;
-    }
-    return false;
-}
 
 // The string value of a data node: its text, or the text of every text
 // below it (comments aside).
@@ -598,6 +681,9 @@ struct RunnerRoom {
     std::vector<Open> open;
     Slots vars, passed;
     std::string value, attribute;
+    bool numberKept = false;
+    double keptNumber = 0;
+    std::string numberText;
 };
 
 class Runner {
@@ -687,6 +773,19 @@ private:
         return false;
     }
 
+    // NumberText, with the text of the last number written kept (a
+    // detail's page row is written by each of its cells).
+    bool WriteNumber(double v, std::string* to) {
+        if (!room_.numberKept || v != room_.keptNumber) {
+            room_.numberText.clear();
+            room_.numberKept = NumberText(v, &room_.numberText);
+            if (!room_.numberKept) return false;
+            room_.keptNumber = v;
+        }
+        to->append(room_.numberText);
+        return true;
+    }
+
     static void Put(std::string_view text, bool escape, std::string* to) {
         if (escape)
             Escape(text, true, to);
@@ -717,7 +816,7 @@ private:
         if (e.kind == Expr::Var && !e.plus) {
             const Value* found = Var(e.name, frame);
             if (found == nullptr) return false;
-            if (found->isNumber) return NumberText(found->number, to);
+            if (found->isNumber) return WriteNumber(found->number, to);
             Put(found->text, escape, to);
             return true;
         }
@@ -789,6 +888,19 @@ private:
                     o.name = in.name;
                     o.count = 0;
                     o.started = false;
+                    if (in.plainTag) {
+                        // Nothing changes the start tag once written.
+                        for (const Instr::TagPiece& piece : in.tag) {
+                            if (!piece.isExpr)
+                                out_->append(piece.text);
+                            else if (!AppendEval(piece.expr, node, frame, atDetail, true, out_))
+                                return false;
+                        }
+                        if (!Run(in.body, node, frame, atDetail)) return false;
+                        out_->append(Top().started ? in.close : in.emptyClose);
+                        --depth_;
+                        break;
+                    }
                     out_->append(in.open);
                     for (size_t k = 0; k < in.attrs.size(); ++k) {
                         const auto& [name, avt] = in.attrs[k];
@@ -850,11 +962,19 @@ private:
                 case Instr::ApplyTemplates: {
                     const size_t passed = room_.passed.size;
                     if (!Pass(in, node, frame, atDetail)) return false;
+                    size_t place = 0;
                     for (const PageDataNode* c = node->firstChild; c != nullptr; c = c->next) {
                         if (c->kind == PageDataNode::Text) {
                             DataText(c->text);
                         } else if (c->kind == PageDataNode::Element) {
-                            if (!ApplyTo(c, passed, room_.passed.size, false)) return false;
+                            // The rule the child in this place took last.
+                            if (place == in.took.size()) in.took.emplace_back();
+                            Instr::Took& took = in.took[place++];
+                            if (took.name != c->name) {
+                                took.name.assign(c->name);
+                                took.rule = program_.Match(c->name);
+                            }
+                            if (!ApplyRule(took.rule, c, passed, room_.passed.size, false)) return false;
                         }
                     }
                     room_.passed.size = passed;
@@ -1002,10 +1122,14 @@ private:
     // The template rule for an element (built in: its children, without
     // parameters).
     bool ApplyTo(const PageDataNode* element, size_t from, size_t to, bool atDetail) {
-        auto it = program_.byMatch.find(element->name);
-        if (it != program_.byMatch.end()) {
-            if (!it->second.readable) return false;
-            return Call(it->second, element, from, to, atDetail);
+        return ApplyRule(program_.Match(element->name), element, from, to, atDetail);
+    }
+
+    // The element through its rule (null: the built-in one).
+    bool ApplyRule(const Template* rule, const PageDataNode* element, size_t from, size_t to, bool atDetail) {
+        if (rule != nullptr) {
+            if (!rule->readable) return false;
+            return Call(*rule, element, from, to, atDetail);
         }
         for (const PageDataNode* c = element->firstChild; c != nullptr; c = c->next) {
             if (c->kind == PageDataNode::Text) {

@@ -444,28 +444,46 @@ TEST_F(XhtmlStreamed, DataIsReadAsLibxml2ReadsItOrLeftToIt) {
 
 // The details of data the reader reads, and of data it leaves to libxml2,
 // transformed in runs: the text of one transformation of the whole data.
+// The cells sheet as it is, and with an xsl:attribute that gives a literal
+// element's attribute another value (start tags are then not written whole
+// at once).
 TEST_F(XhtmlStreamed, DetailsOfEveryFormOfDataAreTheWholeTransformation) {
-    const std::string xsl = dir + "/cells.xsl";
-    xml_test::WriteFile(xsl, kCellsSheet);
-    for (const DataCase& c : DataCases()) {
-        SCOPED_TRACE(c.name);
-        const std::string xml = dir + "/data.xml";
-        xml_test::WriteFile(xml, c.data);
-        std::string once;
-        const bool whole = ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
-            once.append(piece);
-            return true;
-        }, 0);
-        if (!c.wellFormed) {
-            EXPECT_FALSE(whole);
-            EXPECT_FALSE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view) { return true; }, 1));
-            continue;
+    const std::string cells = kCellsSheet;
+    const std::string plainE = "<xsl:template match=\"e\"><b><xsl:value-of select=\".\"/></b></xsl:template>";
+    const size_t at = cells.find(plainE);
+    ASSERT_NE(at, std::string::npos);
+    const std::string attributed =
+        std::string(cells).replace(at, plainE.size(),
+                                   "<xsl:template match=\"e\"><b class=\"e\" id=\"e\"><xsl:attribute name=\"class\">v "
+                                   "<xsl:value-of select=\".\"/></xsl:attribute><xsl:value-of select=\".\"/></b>"
+                                   "</xsl:template>");
+    for (const std::string* sheet : {&cells, &attributed}) {
+        SCOPED_TRACE(sheet == &cells ? "cells" : "attribute");
+        const std::string xsl = dir + "/cells.xsl";
+        xml_test::WriteFile(xsl, *sheet);
+        for (const DataCase& c : DataCases()) {
+            SCOPED_TRACE(c.name);
+            const std::string xml = dir + "/data.xml";
+            xml_test::WriteFile(xml, c.data);
+            std::string once;
+            const bool whole = ApplyXsltFilesTo(xsl, xml, [&](std::string_view piece) {
+                once.append(piece);
+                return true;
+            }, 0);
+            if (!c.wellFormed) {
+                EXPECT_FALSE(whole);
+                EXPECT_FALSE(ApplyXsltFilesTo(xsl, xml, [&](std::string_view) { return true; }, 1));
+                continue;
+            }
+            ASSERT_TRUE(whole);
+            if (c.data.find("<c ") != std::string::npos) {
+                EXPECT_NE(once.find("<span"), std::string::npos) << once;
+            }
+            ExpectRunsGiveTheWhole(xsl, xml, once);
+            if (sheet == &attributed && c.data.find("<e>") != std::string::npos) {
+                EXPECT_NE(once.find("<b class=\"v "), std::string::npos) << once;
+            }
         }
-        ASSERT_TRUE(whole);
-        if (c.data.find("<c ") != std::string::npos) {
-            EXPECT_NE(once.find("<span"), std::string::npos) << once;
-        }
-        ExpectRunsGiveTheWhole(xsl, xml, once);
     }
 }
 
