@@ -107,40 +107,52 @@ int32_t LXCSSWriter::WriteText(const std::string& text, const char16_t* firstPat
     return WritePieces({std::string_view(text)}, firstPath, secondPath, split);
 }
 
-namespace {
-
-// Writes the bytes [from, to) of the pieces one after the other.
-bool WriteRange(std::FILE* f, const std::vector<std::string_view>& pieces, size_t from, size_t to) {
-    size_t at = 0;
-    for (std::string_view piece : pieces) {
-        const size_t end = at + piece.size();
-        const size_t a = std::max(at, from), b = std::min(end, to);
-        if (a < b && std::fwrite(piece.data() + (a - at), 1, b - a, f) != b - a) return false;
-        at = end;
-    }
-    return true;
-}
-
-// Where the pieces are cut: just after the first line feed at or after
-// start, npos without one.
-size_t CutAfterLine(const std::vector<std::string_view>& pieces, size_t start) {
-    size_t at = 0;
-    for (std::string_view piece : pieces) {
-        if (start < at + piece.size()) {
-            const size_t found = piece.find('\n', start > at ? start - at : 0);
-            if (found != std::string_view::npos) return at + found + 1;
-        }
-        at += piece.size();
-    }
-    return std::string::npos;
-}
-
-}  // namespace
-
 int32_t LXCSSWriter::WritePieces(const std::vector<std::string_view>& pieces, const char16_t* firstPath,
                                  const char16_t* secondPath, int32_t* split) {
     size_t size = 0;
     for (std::string_view piece : pieces) size += piece.size();
+    return WriteEmitted(size, [&](const PieceSink& sink) {
+        for (std::string_view piece : pieces)
+            if (!sink(piece)) return false;
+        return true;
+    }, firstPath, secondPath, split);
+}
+
+namespace {
+
+// The bytes written to a file through a buffer of its own (the pieces are
+// many and small).
+class BufferedFile {
+public:
+    explicit BufferedFile(File* file) : file_(file) { buffer_.reserve(kSize); }
+    bool Write(std::string_view bytes) {
+        if (failed_) return false;
+        if (buffer_.size() + bytes.size() > kSize && !Flush()) return false;
+        if (bytes.size() >= kSize) {
+            failed_ = std::fwrite(bytes.data(), 1, bytes.size(), file_->f) != bytes.size();
+            return !failed_;
+        }
+        buffer_.append(bytes);
+        return true;
+    }
+    bool Flush() {
+        if (!failed_ && !buffer_.empty())
+            failed_ = std::fwrite(buffer_.data(), 1, buffer_.size(), file_->f) != buffer_.size();
+        buffer_.clear();
+        return !failed_;
+    }
+
+private:
+    static constexpr size_t kSize = 1 << 16;
+    File* file_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+int32_t LXCSSWriter::WriteEmitted(size_t size, const std::function<bool(const PieceSink&)>& emit,
+                                  const char16_t* firstPath, const char16_t* secondPath, int32_t* split) {
     const std::string path = PathBytes(firstPath);
     File file;
     if (!path.empty()) file.f = std::fopen(path.c_str(), "wb");
@@ -148,26 +160,37 @@ int32_t LXCSSWriter::WritePieces(const std::vector<std::string_view>& pieces, co
         errorCode = kCssCannotOpen;
         return kFail;
     }
-    // A long sheet keeps about its first third in the first file and the
-    // rest goes to the second (left empty when no line ends after the
-    // third); when the second cannot be made, the first holds the whole.
-    size_t cut = size;
-    bool cutMissing = false;
+    // A long sheet keeps about its first third in the first file (up to
+    // the first line end at or after the third) and the rest goes to the
+    // second (left empty when no line ends after the third); when the
+    // second cannot be made, the first holds the whole.
     const std::string second = PathBytes(secondPath);
     File tail;
     if (size > size_t(kCssSplitSize)) {
         if (!second.empty()) tail.f = std::fopen(second.c_str(), "wb");
-        if (tail.f == nullptr) {
-            errorCode = kCssCannotOpen;
-        } else {
-            cut = CutAfterLine(pieces, size / 3);
-            if (cut == std::string::npos) {
-                cut = size;
-                cutMissing = true;
+        if (tail.f == nullptr) errorCode = kCssCannotOpen;
+    }
+    const size_t third = size / 3;
+    BufferedFile head(&file), rest(&tail);
+    BufferedFile* into = &head;
+    bool cut = false, headFailed = false;
+    size_t at = 0;
+    const bool emitted = emit([&](std::string_view piece) {
+        if (tail.f != nullptr && !cut && at + piece.size() > third) {
+            const size_t found = piece.find('\n', third > at ? third - at : 0);
+            if (found != std::string_view::npos) {
+                cut = true;
+                headFailed = !head.Write(piece.substr(0, found + 1)) || !head.Flush();
+                at += piece.size();
+                into = &rest;
+                return !headFailed && rest.Write(piece.substr(found + 1));
             }
         }
-    }
-    bool failed = !WriteRange(file.f, pieces, 0, cut) || std::fflush(file.f) != 0;
+        at += piece.size();
+        return into->Write(piece);
+    });
+    // The first file whole (with the rest when it was not cut).
+    bool failed = headFailed || (!cut && (!emitted || !head.Flush())) || std::fflush(file.f) != 0;
     if (!file.Close()) failed = true;
     if (failed) {
         errorCode = kCssCannotWrite;
@@ -175,12 +198,12 @@ int32_t LXCSSWriter::WritePieces(const std::vector<std::string_view>& pieces, co
     }
     if (size > size_t(kCssSplitSize) && tail.f == nullptr) return kFail;
     if (tail.f != nullptr) {
-        const bool written = WriteRange(tail.f, pieces, cut, size);
+        const bool written = emitted && rest.Flush();
         if (!tail.Close() || !written) {
             errorCode = kCssCannotWrite;
             return kFail;
         }
-        if (!cutMissing && split != nullptr) *split = 1;
+        if (cut && split != nullptr) *split = 1;
     }
     return 0;
 }

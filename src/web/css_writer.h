@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     // other (the sheet is cut where the whole text would be).
     int32_t WritePieces(const std::vector<std::string_view>& pieces, const char16_t* firstPath,
                         const char16_t* secondPath, int32_t* split);
+    // The same with the pieces handed out by emit, size bytes in all: emit
+    // gives each piece in order to the sink it is passed (which answers
+    // false once a write failed) and answers false when it stopped.
+    using PieceSink = std::function<bool(std::string_view)>;
+    int32_t WriteEmitted(size_t size, const std::function<bool(const PieceSink&)>& emit, const char16_t* firstPath,
+                         const char16_t* secondPath, int32_t* split);
     // Cuts firstPath just after the first line feed at or after start: the
     // tail goes to secondPath. 0 when cut, 1 when no line feed follows the
     // start (second file left empty), E_FAIL on failure.

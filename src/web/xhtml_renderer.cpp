@@ -851,9 +851,10 @@ bool LXXHTMLRenderer::WriteStyleFiles(LXXHTML10* w, const WebOutputNames& first,
     LXCSSWriter writer(instance_);
     int32_t cut = 0;
     const std::u16string firstPath = Path16(first.path), secondPath = Path16(second.path);
-    std::string documentRules;
-    if (writer.WritePieces(w->StyleRulesPieces(&documentRules), firstPath.c_str(),
-                           secondPath.empty() ? nullptr : secondPath.c_str(), &cut) < 0) {
+    // The position rules go from the writer's text to the files.
+    const LXXHTML10::RulesText rules = w->StyleRules();
+    if (writer.WriteEmitted(rules.Size(), [&](const LXCSSWriter::PieceSink& sink) { return rules.Emit(sink); },
+                            firstPath.c_str(), secondPath.empty() ? nullptr : secondPath.c_str(), &cut) < 0) {
         w->ReportError(unsigned(writer.errorCode != 0 ? writer.errorCode : kCssCannotWrite));
         return false;
     }

@@ -544,23 +544,24 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
         xmlNode* placeholder = NewStyleElement("positions");
         if (placeholder == nullptr) return xhFail;
         DomAppend(root, placeholder);
-        positionRuns_.push_back({placeholder, positionLines_.size(), positionLines_.size()});
+        positionRuns_.push_back({placeholder, positionLines_.size(), positionLines_.size(), 0});
     }
-    std::string& css = positionLine_;
+    std::string& css = positionDeclarations_;
     css.clear();
     css += byId ? '#' : '.';
     AppendCssUtf8(&css, name);
-    const size_t selectorBytes = css.size();
+    const std::string_view selector = KeepPositionText(css);
     // The declarations of a place met lately (each row's cells stand where
-    // the row before had them) are taken as they were written.
+    // the row before had them) are the ones kept for it.
     const Place place{s.x, s.y, s.width, s.height, units, s.widthPercent != 0, s.absolute != 0};
     KnownPlace* known = nullptr;
     for (KnownPlace& k : knownPlaces_)
         if (k.valid && k.place == place) known = &k;
     if (known == nullptr) {
-        known = &knownPlaces_[nextKnownPlace_];
-        nextKnownPlace_ = (nextKnownPlace_ + 1) % knownPlaces_.size();
-        std::string& text = known->declarations;
+        known = &knownPlaces_[0];
+        for (KnownPlace& k : knownPlaces_)
+            if (k.lastUse < known->lastUse) known = &k;
+        std::string& text = positionDeclarations_;
         text.clear();
         text += s.absolute ? "{position:absolute;" : "{position:relative;";
         auto declare = [&](const char* property, int32_t value) {
@@ -585,20 +586,28 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
         text += "}\r\n";
         known->place = place;
         known->valid = true;
+        known->index = uint32_t(positionPlaces_.size());
+        positionPlaces_.push_back(KeepPositionText(text));
     }
-    css += known->declarations;
+    known->lastUse = ++placeUses_;
+    positionLines_.push_back({selector.data(), uint32_t(selector.size()), known->index});
+    PositionRun& run = positionRuns_.back();
+    run.endLine = positionLines_.size();
+    run.bytes += selector.size() + positionPlaces_[known->index].size();
+    return xhOk;
+}
+
+std::string_view LXXHTML10::KeepPositionText(std::string_view text) {
     // Chunks of a megabyte: the text is never copied as it grows.
     constexpr size_t kChunk = size_t(1) << 20;
-    if (positionCss_.empty() || positionCss_.back().size() + css.size() > positionCss_.back().capacity()) {
-        positionCss_.emplace_back();
-        positionCss_.back().reserve(std::max(kChunk, css.size()));
+    if (positionText_.empty() || positionText_.back().size() + text.size() > positionText_.back().capacity()) {
+        positionText_.emplace_back();
+        positionText_.back().reserve(std::max(kChunk, text.size()));
     }
-    std::string& chunk = positionCss_.back();
-    positionLines_.push_back({uint32_t(positionCss_.size() - 1), uint32_t(chunk.size()), uint32_t(css.size()),
-                              uint32_t(selectorBytes)});
-    chunk += css;
-    positionRuns_.back().endLine = positionLines_.size();
-    return xhOk;
+    std::string& chunk = positionText_.back();
+    const size_t at = chunk.size();
+    chunk.append(text);
+    return std::string_view(chunk.data() + at, text.size());
 }
 
 void LXXHTML10::FlushPositionRules() {
@@ -609,17 +618,16 @@ void LXXHTML10::FlushPositionRules() {
     std::unique_ptr<XhtmlDeclarations> pending = std::move(pending_);
     for (const PositionRun& run : positionRuns_) {
         for (size_t i = run.firstLine; i < run.endLine; ++i) {
-            const PositionLine& at = positionLines_[i];
-            const std::string_view line(positionCss_[at.chunk].data() + at.start, at.size);
+            const PositionLine& line = positionLines_[i];
             xmlNode* rule = NewStyleElement("rule");
             if (rule == nullptr) break;
             DomInsertBefore(run.placeholder, rule);
             currentStyle_ = rule;
             AddStyleNode(u"selector", nullptr);
-            AddStyleNode(nullptr, text16::FromUtf8(line.substr(0, positionLines_[i].selectorBytes)).c_str());
+            AddStyleNode(nullptr, text16::FromUtf8(std::string_view(line.selector, line.selectorBytes)).c_str());
             AddStyleNode(u"declarations", nullptr);
-            // "{name:value;...}" CR LF after the selector.
-            std::string_view body = line.substr(positionLines_[i].selectorBytes + 1);
+            // "{name:value;...}" CR LF.
+            std::string_view body = positionPlaces_[line.place].substr(1);
             body.remove_suffix(3);
             while (!body.empty()) {
                 const size_t colon = body.find(':');
@@ -641,10 +649,14 @@ void LXXHTML10::ForgetPositionRules() {
     positionRuns_.clear();
     positionLines_.clear();
     positionLines_.shrink_to_fit();
-    positionCss_.clear();
-    positionCss_.shrink_to_fit();
-    positionLine_.clear();
-    positionLine_.shrink_to_fit();
+    positionPlaces_.clear();
+    positionPlaces_.shrink_to_fit();
+    positionText_.clear();
+    positionText_.shrink_to_fit();
+    positionDeclarations_.clear();
+    positionDeclarations_.shrink_to_fit();
+    // The places' declarations went with the text.
+    for (KnownPlace& k : knownPlaces_) k = KnownPlace();
 }
 
 LXXML* LXXHTML10::StyleDocument() {
@@ -654,56 +666,60 @@ LXXML* LXXHTML10::StyleDocument() {
 }
 
 std::string LXXHTML10::StyleRulesText() const {
-    std::string rules;
+    const RulesText rules = StyleRules();
     std::string out;
-    for (std::string_view piece : StyleRulesPieces(&rules)) out.append(piece);
+    out.reserve(rules.Size());
+    rules.Emit([&](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
     return out;
 }
 
-std::vector<std::string_view> LXXHTML10::StyleRulesPieces(std::string* documentRules) const {
-    documentRules->clear();
-    std::vector<std::string_view> pieces;
+LXXHTML10::RulesText LXXHTML10::StyleRules() const {
+    RulesText rules;
+    rules.writer_ = this;
     const xmlNode* root = styles_ != nullptr ? styles_->Root() : nullptr;
-    if (root == nullptr) return pieces;
-    // Where each piece is: in the document's rules (printed first, as the
-    // text may still move while it grows) or in the position rules' text.
-    struct Range {
-        bool position;
-        size_t chunk, start, size;
-    };
-    std::vector<Range> ranges;
+    if (root == nullptr) return rules;
+    // The document's rules printed (in order, one range for the rules that
+    // stand together) and the runs of position lines where they stand.
+    std::string& printed = rules.documentRules_;
     size_t run = 0;
     for (const xmlNode* c = root->children; c != nullptr; c = c->next) {
         if (run < positionRuns_.size() && c == positionRuns_[run].placeholder) {
             const PositionRun& r = positionRuns_[run++];
-            // The run's lines, a piece for each stretch that stands together
-            // in one chunk.
-            bool open = false;
-            for (size_t i = r.firstLine; i < r.endLine; ++i) {
-                const PositionLine& line = positionLines_[i];
-                if (open && ranges.back().chunk == line.chunk &&
-                    ranges.back().start + ranges.back().size == line.start) {
-                    ranges.back().size += line.size;
-                } else {
-                    ranges.push_back({true, line.chunk, line.start, line.size});
-                    open = true;
-                }
-            }
+            rules.ranges_.push_back({true, r.firstLine, r.endLine});
+            rules.size_ += r.bytes;
         } else if (DomIsElement(c) && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>("rule"))) {
-            const size_t start = documentRules->size();
+            const size_t start = printed.size();
             const auto* entry = static_cast<const XhtmlStyleKey*>(c->_private);
-            AppendCssRule(documentRules, c,
+            AppendCssRule(&printed, c,
                           entry != nullptr && entry->rule == c ? entry->selectors.Pending() : std::string_view());
-            if (!ranges.empty() && !ranges.back().position)
-                ranges.back().size += documentRules->size() - start;
+            if (!rules.ranges_.empty() && !rules.ranges_.back().position)
+                rules.ranges_.back().end = printed.size();
             else
-                ranges.push_back({false, 0, start, documentRules->size() - start});
+                rules.ranges_.push_back({false, start, printed.size()});
+            rules.size_ += printed.size() - start;
         }
     }
-    pieces.reserve(ranges.size());
-    for (const Range& r : ranges)
-        pieces.emplace_back((r.position ? positionCss_[r.chunk].data() : documentRules->data()) + r.start, r.size);
-    return pieces;
+    return rules;
+}
+
+bool LXXHTML10::RulesText::Emit(const std::function<bool(std::string_view)>& sink) const {
+    for (const Range& r : ranges_) {
+        if (!r.position) {
+            if (r.end > r.first && !sink(std::string_view(documentRules_).substr(r.first, r.end - r.first)))
+                return false;
+            continue;
+        }
+        for (size_t i = r.first; i < r.end; ++i) {
+            const PositionLine& line = writer_->positionLines_[i];
+            if (!sink(std::string_view(line.selector, line.selectorBytes)) ||
+                !sink(writer_->positionPlaces_[line.place]))
+                return false;
+        }
+    }
+    return true;
 }
 
 int32_t LXXHTML10::VerticalRule(uint32_t index, CellStyle* style, uint32_t nesting) {

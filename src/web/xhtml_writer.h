@@ -10,10 +10,11 @@
 // repeat share one rule with one selector per class.
 //
 // Position rules (one per placed element, so one per element of every row)
-// are kept as their CSS text until something asks for the style document:
-// they follow every rule of the document, in the order written, and become
-// rule elements there when the document is handed out (StyleDocument); the
-// CSS writer takes them as text (StyleRulesText) without building them.
+// are kept as their CSS text (a selector and its place's declarations, kept
+// once a place) until something asks for the style document: they stand
+// where they were written among the document's rules, and become rule
+// elements there when the document is handed out (StyleDocument); the CSS
+// writer takes them a piece at a time (StyleRules) without building them.
 //
 // Values reach the document as text nodes and attributes, which the
 // document escapes once when serialised: callers pass plain text.
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,13 +77,32 @@ public:
     // The style document with every rule written so far in it.
     LXXML* StyleDocument();
     bool HasStyleDocument() const { return styles_ != nullptr; }
-    // The CSS text of every rule written so far (the document's rules, then
-    // the position rules not in it), as the CSS writer prints it.
+    // The CSS text of every rule written so far (the document's rules with
+    // the position rules not in it where they stand), as the CSS writer
+    // prints it.
     std::string StyleRulesText() const;
-    // The same in pieces, without copying the position rules: the
-    // document's rules are printed into *documentRules, which the pieces
-    // point into with the writer's own text.
-    std::vector<std::string_view> StyleRulesPieces(std::string* documentRules) const;
+    // The same handed out a piece at a time, without making the text of
+    // the position rules: the document's rules are printed first (Size
+    // then knows the whole), the position rules' pieces point into the
+    // writer's own text, which must not change while they are handed out.
+    class RulesText {
+    public:
+        size_t Size() const { return size_; }
+        // Each piece in order to sink; false once sink answers false.
+        bool Emit(const std::function<bool(std::string_view)>& sink) const;
+
+    private:
+        friend class LXXHTML10;
+        struct Range {
+            bool position;
+            size_t first, end;  // lines, or bytes of the document's rules
+        };
+        const LXXHTML10* writer_ = nullptr;
+        std::string documentRules_;
+        std::vector<Range> ranges_;
+        size_t size_ = 0;
+    };
+    RulesText StyleRules() const;
     XhtmlStyleKeys* StyleKeys() const { return keys_; }
     xmlNode* CurrentElement() const { return current_; }
     xmlNode* CurrentStyleNode() const { return currentStyle_; }
@@ -354,20 +375,22 @@ protected:
     xmlNode* recordTarget_ = nullptr;
     std::vector<std::unique_ptr<XhtmlRecordedRow>> records_;
     std::vector<std::pair<std::string, std::string>> recordPairs_;
-    // Position rules not yet in the style document: their CSS lines one
-    // after the other in chunks (a line never crosses two; the text never
-    // moves once written), where each line is and how long its selector is,
-    // and the runs of lines written one after the other, each standing in
-    // the document as an empty placeholder element where its rules belong.
-    std::vector<std::string> positionCss_;
-    std::string positionLine_;  // the line being made
+    // Position rules not yet in the style document: each line a selector
+    // and the declarations of its place ("{...}" CR LF, kept once for the
+    // lines of one place), as text in chunks (a text never crosses two; it
+    // never moves once written); and the runs of lines written one after
+    // the other, each standing in the document as an empty placeholder
+    // element where its rules belong.
+    std::vector<std::string> positionText_;
+    std::string_view KeepPositionText(std::string_view text);
     struct PositionLine {  // one a placed element: kept small
-        uint32_t chunk;
-        uint32_t start;
-        uint32_t size;
+        const char* selector;
         uint32_t selectorBytes;
+        uint32_t place;  // in positionPlaces_
     };
     std::deque<PositionLine> positionLines_;  // never moved as it grows
+    std::deque<std::string_view> positionPlaces_;
+    std::string positionDeclarations_;  // the declarations being made
     // The declarations of the places written last, with what they depend on.
     struct Place {
         int32_t x, y, width, height, units;
@@ -377,14 +400,18 @@ protected:
     struct KnownPlace {
         Place place{};
         bool valid = false;
-        std::string declarations;
+        uint32_t index = 0;  // in positionPlaces_
+        uint64_t lastUse = 0;
     };
+    // The one used longest ago goes for a new place (a band's place changes
+    // every row, its cells' places do not).
     std::array<KnownPlace, 8> knownPlaces_;
-    size_t nextKnownPlace_ = 0;
+    uint64_t placeUses_ = 0;
     struct PositionRun {
         xmlNode* placeholder;
         size_t firstLine;
         size_t endLine;
+        size_t bytes;
     };
     std::vector<PositionRun> positionRuns_;
 

@@ -5,7 +5,9 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,34 @@ Written WriteSheet(const LXXML& styles) {
     w.split = split;
     w.first = ReadFile(a.path);
     w.second = ReadFile(second);
+    return w;
+}
+
+// The same sheet handed to the writer in pieces of at most pieceSize bytes
+// (0: a piece for each line's part up to its "{" and one for the rest).
+Written WriteSheetInPieces(const std::string& text, size_t pieceSize, const std::string& secondPath = "") {
+    TempFile a("page.css");
+    const std::string second = secondPath.empty() ? a.folder + "/2page.css" : secondPath;
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0; at < text.size();) {
+        size_t n = pieceSize;
+        if (n == 0) {
+            const size_t brace = text.find('{', at + 1);
+            const size_t end = text.find('\n', at);
+            n = (brace != std::string::npos && brace < end ? brace : end + 1) - at;
+        }
+        n = std::min(n, text.size() - at);
+        pieces.push_back(std::string_view(text).substr(at, n));
+        at += n;
+    }
+    LXCSSWriter writer(nullptr);
+    int32_t split = 0;
+    Written w{};
+    w.result = writer.WritePieces(pieces, Wide(a.path).c_str(), Wide(second).c_str(), &split);
+    w.error = writer.errorCode;
+    w.split = split;
+    w.first = ReadFile(a.path);
+    w.second = secondPath.empty() ? ReadFile(second) : "";
     return w;
 }
 
@@ -141,6 +171,24 @@ TEST(CssWriter, LongSheetsSplitAtTheLineAfterOneThird) {
         EXPECT_EQ(w.first.size(), cut);
         EXPECT_EQ(w.first.substr(w.first.size() - 2), "\r\n");
         EXPECT_EQ(w.second.substr(0, 2), ".r");
+        // Handed out in pieces, the cut falling inside one or between two.
+        for (size_t pieceSize : {size_t(0), size_t(1), size_t(7), size_t(100), size_t(4096)}) {
+            SCOPED_TRACE(pieceSize);
+            const Written p = WriteSheetInPieces(whole, pieceSize);
+            EXPECT_EQ(p.result, 0);
+            EXPECT_EQ(p.split, 1);
+            EXPECT_EQ(p.first, w.first);
+            EXPECT_EQ(p.second, w.second);
+        }
+    }
+    // No line end after the third: the first file holds the whole sheet.
+    const std::string oneLine = ".a{" + std::string(0x2D000, 'x') + "}";
+    for (size_t pieceSize : {size_t(0), size_t(7), size_t(0x10000)}) {
+        const Written p = WriteSheetInPieces(oneLine, pieceSize);
+        EXPECT_EQ(p.result, 0);
+        EXPECT_EQ(p.split, 0);
+        EXPECT_EQ(p.first, oneLine);
+        EXPECT_EQ(p.second, "");
     }
 }
 
@@ -179,6 +227,20 @@ TEST(CssWriter, Failures) {
     EXPECT_EQ(splitter.errorCode, kCssCannotOpen);
     EXPECT_EQ(split, 0);
     EXPECT_EQ(ReadFile(a.path), CssRulesText(&big.doc));
+    // The same in pieces; and a second file that refuses its bytes keeps
+    // the first file's third and fails with 140.
+    const std::string whole = CssRulesText(&big.doc);
+    for (size_t pieceSize : {size_t(0), size_t(100)}) {
+        const Written lost = WriteSheetInPieces(whole, pieceSize, "/nonexistent-folder/2page.css");
+        EXPECT_EQ(lost.result, kFail);
+        EXPECT_EQ(lost.error, kCssCannotOpen);
+        EXPECT_EQ(lost.first, whole);
+        const Written refused = WriteSheetInPieces(whole, pieceSize, "/dev/full");
+        EXPECT_EQ(refused.result, kFail);
+        EXPECT_EQ(refused.error, kCssCannotWrite);
+        EXPECT_EQ(refused.split, 0);
+        EXPECT_EQ(refused.first, whole.substr(0, whole.find('\n', whole.size() / 3) + 1));
+    }
 }
 
 // Chromium reads both halves of a split sheet linked from one page.
