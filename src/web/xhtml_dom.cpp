@@ -2,6 +2,10 @@
 
 #include <libxml/tree.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/shr/text16.h"
 #include "web/html_escape.h"
 #include "xml/xml_document.h"
@@ -27,10 +31,30 @@ std::u16string LowerName(std::u16string_view name) {
 
 void AppendXmlUtf8(std::string* out, std::u16string_view text) {
     const size_t at = out->size();
-    out->resize(at + text.size());
+    const size_t n = text.size();
+    const char16_t* from = text.data();
+    out->resize(at + n);
     char* to = out->data() + at;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+    size_t i = 0;
+    // Four characters at a time while each is printable ASCII: below 0x80
+    // with 0x60 added reaching 0x80 (no carry leaves a character).
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, from + i, sizeof w);
+        if ((w & 0xFF80FF80FF80FF80ull) != 0 ||
+            ((w + 0x0060006000600060ull) & 0x0080008000800080ull) != 0x0080008000800080ull)
+            break;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The low bytes of the four, in their order.
+            const uint32_t bytes = uint32_t((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) |
+                                            ((w >> 24) & 0xFF000000));
+            std::memcpy(to + i, &bytes, sizeof bytes);
+        } else {
+            for (size_t k = 0; k < 4; ++k) to[i + k] = char(from[i + k]);
+        }
+    }
+    for (; i < n; ++i) {
+        const char16_t c = from[i];
         if (c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) {
             out->resize(at + i);
             out->append(XmlUtf8(text.substr(i)));

@@ -51,20 +51,6 @@ std::u16string StyleClassName(std::u16string_view shortName, uint32_t id) {
     return name;
 }
 
-// Appends a selector's name as UTF-8, as the style document would keep it
-// (XmlUtf8): plain printable ASCII as it stands.
-void AppendCssUtf8(std::string* out, std::u16string_view text) {
-    for (char16_t c : text) {
-        if (c < 0x20 || c >= 0x7F) {
-            out->append(XmlUtf8(text));
-            return;
-        }
-    }
-    const size_t at = out->size();
-    out->resize(at + text.size());
-    for (size_t i = 0; i < text.size(); ++i) (*out)[at + i] = char(text[i]);
-}
-
 void StoreClassName(CellStyle* style, std::u16string_view name) {
     const size_t n = std::min<size_t>(name.size(), 63);
     name.copy(style->className, n);
@@ -379,7 +365,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
         // The selector joins the rule's others as text (StyleDocument makes
         // them elements).
         selector_.assign(1, '.');
-        AppendCssUtf8(&selector_, name);
+        AppendXmlUtf8(&selector_, name);
         const bool added = entry.selectors.Add(selector_);
         if (entry.rule == nullptr) entry.selectors.MarkElements();
         if (met != nullptr && className == nullptr) {
@@ -411,7 +397,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
     entry.rule = rule;
     rule->_private = &entry;
     selector_.assign(1, '.');
-    AppendCssUtf8(&selector_, name);
+    AppendXmlUtf8(&selector_, name);
     entry.selectors.Add(selector_);
     entry.selectors.MarkElements();
     currentStyle_ = rule;
@@ -549,7 +535,7 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
     std::string& css = positionDeclarations_;
     css.clear();
     css += byId ? '#' : '.';
-    AppendCssUtf8(&css, name);
+    AppendXmlUtf8(&css, name);
     const std::string_view selector = KeepPositionText(css);
     // The declarations of a place met lately (each row's cells stand where
     // the row before had them) are the ones kept for it.

@@ -261,6 +261,30 @@ TEST(XhtmlDom, MarkupTextForTextNodes) {
     for (const auto& c : cases) EXPECT_EQ(DomTextFromMarkup(c.in), c.out) << text16::ToUtf8(c.in);
 }
 
+// Text appended as UTF-8 in place is what XmlUtf8 makes of it, whatever
+// stands where in the text (the plain run is read four characters at a
+// time).
+TEST(XhtmlDom, TextAppendedAsUtf8IsXmlUtf8) {
+    std::vector<std::u16string> texts = {u"", u"a", u"abcd", u"webLX_amount_12345", u"~ !\"#&<>\x7F"};
+    const char16_t odd[] = {u'\t', u'\n', u'\r', 0x1, 0x1F, 0x7F, 0x80, 0xE9, 0x20AC, 0xFFFE, 0xD83D, 0xDE00};
+    for (char16_t c : odd) {
+        for (size_t at = 0; at < 9; ++at) {
+            std::u16string text(9, u'x');
+            text[at] = c;
+            texts.push_back(text);
+        }
+    }
+    texts.push_back(u"pair \U0001F600 and a lone \xD83D end");
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(text16::ToUtf8(text));
+        for (const std::string prefix : {"", "kept before "}) {
+            std::string out = prefix;
+            AppendXmlUtf8(&out, text);
+            EXPECT_EQ(out, prefix + XmlUtf8(text));
+        }
+    }
+}
+
 TEST(XhtmlWriter, InstalledFactoryMakesTheWriterAndItsIncludes) {
     InstallXhtmlWriters();
     XhtmlWriterFactory* factory = GetXhtmlWriterFactory();
