@@ -426,7 +426,9 @@ public:
     }
 
 private:
-    static constexpr size_t kInMemory = size_t(2) << 20;
+    // Fresh memory costs more than a file's pages: past a few stretches
+    // the text goes to the file.
+    static constexpr size_t kInMemory = size_t(256) << 10;
 
     bool Write(std::string_view text) {
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) return false;
@@ -489,7 +491,8 @@ public:
         if (direct_ == nullptr) return false;
         if (ApplyDirectDetail(*direct_, detail, static_cast<long long>(before_), &directText_)) {
             ++before_;
-            // Handed to the held text in stretches of a few hundred KiB.
+            // Handed to the held text in stretches of some tens of KiB (the
+            // same room each time).
             *ok = (++inDirect_ < perPiece_ && directText_.size() < kDirectStretch) || FlushDirect();
             return true;
         }
@@ -533,7 +536,7 @@ public:
     }
 
 private:
-    static constexpr size_t kDirectStretch = size_t(256) << 10;
+    static constexpr size_t kDirectStretch = size_t(64) << 10;
 
     bool Flush() {
         if (inRun_ == 0) return true;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kChunk = size_t(1) << 20;
+constexpr size_t kChunk = size_t(128) << 10;
 // An element this large (or this deep) is left to libxml2.
 constexpr size_t kLargest = size_t(16) << 20;
 constexpr int kDeepest = 64;

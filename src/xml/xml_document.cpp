@@ -730,7 +730,7 @@ bool LXXML::OpenSpool() {
     if (spool_ != nullptr) return true;
     // Only appended to; read back by position (WriteSpooled).
     if ((spool_ = std::tmpfile()) == nullptr) return false;
-    std::setvbuf(spool_, nullptr, _IOFBF, 1 << 20);
+    std::setvbuf(spool_, nullptr, _IOFBF, 1 << 16);
     return true;
 }
 
