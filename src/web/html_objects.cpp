@@ -27,6 +27,7 @@
 #include "objects/font_values.h"
 #include "objects/gob.h"
 #include "objects/gob_common.h"
+#include "objects/gob_groups.h"
 #include "objects/gob_pen_brush.h"
 #include "objects/graph.h"
 #include "objects/groupbox.h"
@@ -77,39 +78,63 @@ std::u16string Label(std::u16string_view text) { return WebLabelText(text); }
 // writer's fine units), except that a report measured in pixels keeps its
 // own resolution (ownResolution, when known), as its positions do; the CSS
 // text gives the point size.
-// The memo's entry for a font's values at these resolutions, or null.
-WebFontMemo::Entry* KeptFont(WebFontMemo* memo, const LOGFONTW& lf, int32_t dpi, int32_t units,
-                             int32_t ownResolution, bool netscape) {
-    for (WebFontMemo::Entry& e : memo->entries) {
-        if (!e.used || e.height != lf.lfHeight || e.weight != lf.lfWeight || e.dpi != dpi || e.units != units ||
-            e.ownResolution != ownResolution || e.netscape != netscape || e.italic != (lf.lfItalic != 0) ||
-            e.underline != (lf.lfUnderline != 0) || e.strikeOut != (lf.lfStrikeOut != 0))
-            continue;
-        size_t i = 0;
-        while (i < 32 && e.face[i] == char16_t(lf.lfFaceName[i]) && e.face[i] != 0) ++i;
-        if (i == 32 || e.face[i] == char16_t(lf.lfFaceName[i])) return &e;
-    }
-    return nullptr;
+// The key of a font kept in a memo: its values and what its fields depend
+// on besides; false for a font that is not kept (an expression among its
+// values, a height in report units).
+bool KeptFontKey(const LXInstance* in, const FontRecord* f, int32_t ownResolution, bool netscape,
+                 WebFontMemo::Entry* key) {
+    for (const AttrExpr* v : {f->charset, f->face, f->family, f->height, f->italic, f->pitch, f->strikethrough,
+                              f->weight, f->width, f->underline, f->orientation, f->escapement})
+        if (v != nullptr && v->tree != nullptr) return false;
+    auto value = [](const AttrExpr* v) { return v != nullptr ? v->longConstant : 0; };
+    key->height = value(f->height);
+    if (key->height > 0) return false;
+    key->weight = value(f->weight);
+    key->italic = value(f->italic);
+    key->underline = value(f->underline);
+    key->strikeOut = value(f->strikethrough);
+    const char16_t* face = f->face != nullptr ? f->face->textConstant : nullptr;
+    size_t n = 0;
+    for (; face != nullptr && n < 31 && face[n] != 0; ++n) key->face[n] = face[n];
+    std::fill(key->face + n, key->face + 32, u'\0');
+    key->dpi = in->screenPixelsPerInchY;
+    key->zoom = in->zoom;
+    key->preview = in->Flag2(lxFlag2PrintPreview);
+    key->previewZoom = in->previewZoom;
+    key->units = in->units;
+    key->ownResolution = ownResolution;
+    key->netscape = netscape;
+    return true;
+}
+
+bool SameFontKey(const WebFontMemo::Entry& a, const WebFontMemo::Entry& b) {
+    return a.height == b.height && a.weight == b.weight && a.italic == b.italic && a.underline == b.underline &&
+           a.strikeOut == b.strikeOut && a.dpi == b.dpi && a.zoom == b.zoom && a.previewZoom == b.previewZoom &&
+           a.units == b.units && a.ownResolution == b.ownResolution && a.preview == b.preview &&
+           a.netscape == b.netscape && std::equal(a.face, a.face + 32, b.face);
 }
 
 void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellStyle* style, bool netscape,
           WebFontMemo* memo) {
     if (font == nullptr) return;
-    LOGFONTW lf{};
-    FontValuesToLogFont(in, font, &lf, nullptr);
-    const int32_t dpi = in->screenPixelsPerInchY > 0 ? in->screenPixelsPerInchY : 96;
-    if (memo != nullptr) {
-        if (const WebFontMemo::Entry* e = KeptFont(memo, lf, dpi, in->units, ownResolution, netscape)) {
-            style->fontHeight = e->fontHeight;
-            style->averageCharWidth = e->averageCharWidth;
-            style->fontWeight = e->fontWeight;
-            style->italic = e->italic;
-            style->underline = e->underline;
-            style->strikeOut = e->strikeOut;
-            std::copy_n(e->font, e->fontLength + 1, style->font);
+    WebFontMemo::Entry key;
+    const bool keep = memo != nullptr && KeptFontKey(in, font, ownResolution, netscape, &key);
+    if (keep) {
+        for (const WebFontMemo::Entry& e : memo->entries) {
+            if (!e.used || !SameFontKey(e, key)) continue;
+            style->fontHeight = e.fontHeight;
+            style->averageCharWidth = e.averageCharWidth;
+            style->fontWeight = e.fontWeight;
+            style->italic = e.fontItalic;
+            style->underline = e.fontUnderline;
+            style->strikeOut = e.fontStrikeOut;
+            std::copy_n(e.font, e.fontLength + 1, style->font);
             return;
         }
     }
+    LOGFONTW lf{};
+    FontValuesToLogFont(in, font, &lf, nullptr);
+    const int32_t dpi = in->screenPixelsPerInchY > 0 ? in->screenPixelsPerInchY : 96;
     int32_t height = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
     const long points = (height * 72L + dpi / 2) / dpi;
     if (in->units == 1 && ownResolution > 0 && ownResolution != dpi)
@@ -137,23 +162,17 @@ void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellSty
     }
     if (!netscape) put(u'"');
     style->font[n] = 0;
-    if (memo == nullptr) return;
+    if (!keep) return;
     WebFontMemo::Entry& e = memo->entries[memo->next];
     memo->next = (memo->next + 1) % std::size(memo->entries);
+    e = key;
     e.used = true;
-    e.height = lf.lfHeight;
-    e.weight = lf.lfWeight;
-    e.dpi = dpi;
-    e.units = in->units;
-    e.ownResolution = ownResolution;
-    e.netscape = netscape;
-    e.italic = lf.lfItalic != 0;
-    e.underline = lf.lfUnderline != 0;
-    e.strikeOut = lf.lfStrikeOut != 0;
-    for (size_t i = 0; i < 32; ++i) e.face[i] = char16_t(lf.lfFaceName[i]);
     e.fontHeight = style->fontHeight;
     e.averageCharWidth = style->averageCharWidth;
     e.fontWeight = style->fontWeight;
+    e.fontItalic = style->italic != 0;
+    e.fontUnderline = style->underline != 0;
+    e.fontStrikeOut = style->strikeOut != 0;
     e.fontLength = n;
     std::copy_n(style->font, n + 1, e.font);
 }

@@ -15,18 +15,22 @@ struct LXInstance;
 struct LXWebGenArgs;
 
 // The style fields of the fonts made last, kept by a renderer for its page
-// (every object of every row makes its font): the same font values at the
-// same resolutions give the same fields.
+// (every object of every row makes its font). Only a font record without
+// expressions and with its height in points is kept: its fields follow from
+// its values (as they are now: a Modify may change them in place) and the
+// report's resolution and zoom.
 struct WebFontMemo {
     struct Entry {
         bool used = false;
-        // What the fields depend on: the font's values and the resolutions.
-        int32_t height = 0, weight = 0, dpi = 0, units = 0, ownResolution = 0;
-        bool italic = false, underline = false, strikeOut = false, netscape = false;
-        char16_t face[32] = {};
+        // What the fields depend on.
+        int32_t height = 0, weight = 0, italic = 0, underline = 0, strikeOut = 0;
+        char16_t face[32] = {};  // the first 31 characters
+        int32_t dpi = 0, zoom = 0, previewZoom = 0, units = 0, ownResolution = 0;
+        bool preview = false, netscape = false;
         // The fields.
         int32_t fontHeight = 0, averageCharWidth = 0;
         int16_t fontWeight = 0;
+        bool fontItalic = false, fontUnderline = false, fontStrikeOut = false;
         size_t fontLength = 0;
         char16_t font[64] = {};
     };

@@ -231,10 +231,20 @@ int32_t LXXHTMLRenderer::DesignHeight(const GobDefinition* object) {
     // As ObjectHeight without auto-size: the display's height, else the
     // object's; its object is looked for once a page (every row asks).
     if (object != nullptr && (object->flags & gobFlagSizeToDisplay) != 0) return instance_->clientHeight;
-    auto [kept, added] = pageGobs_.try_emplace(object, nullptr);
-    if (added && object != nullptr && instance_ != nullptr && instance_->root != nullptr)
-        kept->second = instance_->root->FindGob(object);
-    return kept->second != nullptr ? kept->second->GetHeight() : 0;
+    LXGob* gob = nullptr;
+    if (nextPageGob_ == pageGobs_.size()) nextPageGob_ = 0;
+    if (nextPageGob_ < pageGobs_.size() && pageGobs_[nextPageGob_].first == object) {
+        gob = pageGobs_[nextPageGob_++].second;
+    } else {
+        auto [place, added] = pageGobPlaces_.try_emplace(object, pageGobs_.size());
+        if (added)
+            pageGobs_.emplace_back(object, object != nullptr && instance_ != nullptr && instance_->root != nullptr
+                                               ? instance_->root->FindGob(object)
+                                               : nullptr);
+        gob = pageGobs_[place->second].second;
+        nextPageGob_ = place->second + 1;
+    }
+    return gob != nullptr ? gob->GetHeight() : 0;
 }
 
 void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link) {

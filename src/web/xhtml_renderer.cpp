@@ -57,7 +57,19 @@ std::u16string Number(long value) {
 void AppendNumber(std::u16string* out, long value) {
     char digits[24];
     const auto made = std::to_chars(digits, digits + sizeof digits, value);
-    for (const char* c = digits; c != made.ptr; ++c) out->push_back(char16_t(*c));
+    char16_t wide[24];
+    const size_t n = size_t(made.ptr - digits);
+    for (size_t i = 0; i < n; ++i) wide[i] = char16_t(digits[i]);
+    out->append(wide, n);
+}
+
+// Whether a kept text is the given one (one pass over both).
+bool SameText(const std::u16string& kept, const char16_t* text) {
+    const size_t n = kept.size();
+    const char16_t* k = kept.data();
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] != k[i]) return false;
+    return text[n] == 0;
 }
 
 std::u16string Path16(const std::string& utf8) { return text16::FromUtf8(utf8); }
@@ -250,10 +262,11 @@ const LXXHTMLRenderer::KeptExpansion* LXXHTMLRenderer::RecentExpansionOf(const c
     for (size_t n = 1; n <= count; ++n) {
         const size_t at = (lastRecentExpansion_ + n) % count;
         const RecentExpansion& r = recentExpansions_[at];
-        if (r.kept == nullptr || !std::equal(numbers, numbers + 13, r.numbers) || r.section != section) continue;
+        if (r.kept == nullptr || !std::equal(numbers, numbers + 13, r.numbers) || !SameText(r.section, section))
+            continue;
         bool same = true;
         for (size_t i = 0; i < texts.size() && same; ++i)
-            same = (texts[i] != nullptr) == r.given[i] && (texts[i] == nullptr || r.texts[i] == texts[i]);
+            same = (texts[i] != nullptr) == r.given[i] && (texts[i] == nullptr || SameText(r.texts[i], texts[i]));
         if (same) {
             lastRecentExpansion_ = at;
             return r.kept;
@@ -336,12 +349,16 @@ void LXXHTMLRenderer::Expand(std::u16string* out, const char16_t* section) {
 
 // Asked for every row and control: each name is looked up once.
 bool LXXHTMLRenderer::HasSection(const char16_t* section) const {
+    // The one asked last is most often asked again (every band row).
+    if (lastSection_ != sectionsPresent_.end() && SameText(lastSection_->first, section)) return lastSection_->second;
     auto it = sectionsPresent_.find(std::u16string_view(section));
-    if (it != sectionsPresent_.end()) return it->second;
-    bool found = false;
-    FindTemplateSection(library_, section, &found);
-    sectionsPresent_.emplace(section, found);
-    return found;
+    if (it == sectionsPresent_.end()) {
+        bool found = false;
+        FindTemplateSection(library_, section, &found);
+        it = sectionsPresent_.emplace(section, found).first;
+    }
+    lastSection_ = it;
+    return it->second;
 }
 
 void LXXHTMLRenderer::IncludeScriptSection(std::u16string* out, const char16_t* name) {
@@ -361,6 +378,8 @@ bool LXXHTMLRenderer::FocusIndicatorApplies() const {
 void LXXHTMLRenderer::BeginDocument() {
     clientModel_.BeginPage();
     pageGobs_.clear();
+    pageGobPlaces_.clear();
+    nextPageGob_ = 0;
     fonts_ = WebFontMemo{};
     ForgetExpansions();
     currentRow_ = -1;

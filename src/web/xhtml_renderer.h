@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "web/client_model.h"
 #include "web/object_presentation.h"
@@ -91,6 +93,7 @@ public:
     void SetScriptLibrary(std::u16string library) {
         library_ = std::move(library);
         sectionsPresent_.clear();
+        lastSection_ = sectionsPresent_.end();
         ForgetExpansions();
     }
     LXXHTMLGenArgs* Settings() const { return settings_; }
@@ -166,6 +169,7 @@ protected:
     std::unique_ptr<LXHTMLTemplateArgs> args_;
     std::u16string library_;
     mutable std::map<std::u16string, bool, std::less<>> sectionsPresent_;  // HasSection's answers for library_
+    mutable std::map<std::u16string, bool, std::less<>>::const_iterator lastSection_ = sectionsPresent_.end();
     // Expanded sections by section and the arguments but the row (see
     // Expand), for the page being written: the text, where the row's
     // number stands as a mark when the section asked for it.
@@ -217,7 +221,11 @@ protected:
     // own: not embedded, nested or laid over a page template).
     std::unique_ptr<LXXSLTGenerator> pageWalk_;
     // The objects of the page's definitions, found once a page.
-    std::unordered_map<const GobDefinition*, LXGob*> pageGobs_;
+    // (Each in the order first asked for, with its place by definition:
+    // every row asks in the same order, so the next one is tried first.)
+    std::vector<std::pair<const GobDefinition*, LXGob*>> pageGobs_;
+    std::unordered_map<const GobDefinition*, size_t> pageGobPlaces_;
+    size_t nextPageGob_ = 0;
     bool pageWalkFailed_ = false;
     bool keepPage_ = true;
     // Texts made again for every band row and cell, kept for their room:

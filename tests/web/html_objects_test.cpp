@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -519,6 +520,8 @@ TEST_F(HtmlObjects, KeptFontsAreTheFontsMadeAgain) {
         "text(band=detail text=\"l\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=long_face2"
         " font.face=\"Abcdefghijklmnopqrstuvwxyz0123456\" font.height=\"-10\" font.weight=\"400\")\n"
         "text(band=detail text=\"m\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=no_font)\n"
+        "text(band=detail text=\"n\" x=\"1\" y=\"1\" height=\"10\" width=\"20\" name=charset_by_row"
+        " font.face=\"Arial\" font.height=\"-10\" font.weight=\"400\" font.charset=\"0~tif(id > 2, 1, 0)\")\n"
         "data(1, 2, 3)\n");
     ASSERT_NE(r.instance, nullptr);
     auto fields = [](const CellStyle& s) {
@@ -570,12 +573,33 @@ TEST_F(HtmlObjects, KeptFontsAreTheFontsMadeAgain) {
                     EXPECT_EQ(present(kept, plain, row), present(ways[w].page, plain, row));
                     EXPECT_EQ(present(kept, g, row), made);
                     EXPECT_EQ(present(kept, g, row), made);
-                    if (w == 0) seen.insert(made);
+                    if (w == 0 && pass < 2) seen.insert(made);
                 }
             }
         }
         // Values changed in place between two pages' worth of rows.
         ASSERT_EQ(ModifyInstance(r.instance, u"plain.font.weight='600' plain.font.face='Tahoma'"), nullptr);
+    }
+    // The units, the zoom, the resolution, print preview and its zoom
+    // change, one after another, between two presentations of one font.
+    LXInstance* in = r.instance;
+    const std::function<void()> changes[] = {
+        [in] { in->units = 0; },
+        [in] { in->zoom = 150; },
+        [in] { in->screenPixelsPerInchY = 120; },
+        [in] { in->previewZoom = 50; },
+        [in] { in->SetFlag2(lxFlag2PrintPreview, true); },
+        [in] { in->previewZoom = 200; },
+    };
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        for (size_t w = 0; w < ways.size(); ++w) {
+            SCOPED_TRACE("change " + std::to_string(c) + " way " + std::to_string(w));
+            WebObjectPage kept = ways[w].page;
+            kept.fonts = &memo;
+            present(kept, plain, 0);
+            if (w == 0) changes[c]();
+            EXPECT_EQ(present(kept, plain, 0), present(ways[w].page, plain, 0));
+        }
     }
     // Every font above is one of its own but the column's and the first
     // row's of by_row (the plain text's first) and the long faces' (cut to
