@@ -692,18 +692,29 @@ LXXHTML10::RulesText LXXHTML10::StyleRules() const {
 }
 
 bool LXXHTML10::RulesText::Emit(const std::function<bool(std::string_view)>& sink) const {
+    // The position lines (a selector and a place each) are handed out in
+    // blocks of many.
+    constexpr size_t kBlock = size_t(1) << 16;
+    std::string block;
     for (const Range& r : ranges_) {
         if (!r.position) {
             if (r.end > r.first && !sink(std::string_view(documentRules_).substr(r.first, r.end - r.first)))
                 return false;
             continue;
         }
+        block.reserve(kBlock);
         for (size_t i = r.first; i < r.end; ++i) {
             const PositionLine& line = writer_->positionLines_[i];
-            if (!sink(std::string_view(line.selector, line.selectorBytes)) ||
-                !sink(writer_->positionPlaces_[line.place]))
-                return false;
+            const std::string_view place = writer_->positionPlaces_[line.place];
+            if (block.size() + line.selectorBytes + place.size() > kBlock && !block.empty()) {
+                if (!sink(block)) return false;
+                block.clear();
+            }
+            block.append(line.selector, line.selectorBytes);
+            block.append(place);
         }
+        if (!block.empty() && !sink(block)) return false;
+        block.clear();
     }
     return true;
 }
