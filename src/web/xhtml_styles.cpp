@@ -301,14 +301,14 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
     *selectorPresent = false;
     if (styles_ == nullptr || styles_->Root() == nullptr || keys_ == nullptr) return xhFail;
     xmlNode* root = styles_->Root();
-    std::u16string key;
-    std::u16string_view lookKey;  // the key of a known entry
+    std::u16string_view templateKey;  // the template control's name
+    std::u16string_view lookKey;      // the key of a known entry
     XhtmlStyleKey* known = nullptr;
     KnownLook* met = nullptr;  // the look met before, when looked for
     pending_.reset();
     if (parser_ != nullptr && !parser_->CurrentName().empty()) {
-        key = parser_->CurrentName();
-        auto found = keys_->find(key);
+        templateKey = parser_->CurrentName();
+        auto found = keys_->find(parser_->CurrentName());
         if (found != keys_->end()) {
             known = &found->second;
         } else {
@@ -344,7 +344,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
             return xhOk;
         }
     }
-    if (known != nullptr && lookKey.empty()) lookKey = key;
+    if (known != nullptr && lookKey.empty()) lookKey = templateKey;
 
     if (known != nullptr) {
         XhtmlStyleKey& entry = *known;
@@ -377,7 +377,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
         return xhOk;
     }
 
-    if (pending_ == nullptr) key = lookKey;
+    const std::u16string key(pending_ == nullptr ? lookKey : templateKey);
     std::u16string name;
     if (className != nullptr) {
         name = className;
