@@ -164,6 +164,22 @@ std::u16string DomValue(const xmlNode* node) {
 
 namespace {
 
+// Where the first c at or after i stands (the text's size for none),
+// looked for four characters at a time.
+size_t FindUnit(std::u16string_view text, size_t i, char16_t c) {
+    const size_t n = text.size();
+    const uint64_t ones = 0x0001000100010001ull;
+    const uint64_t pattern = ones * c;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        const uint64_t x = w ^ pattern;  // a character equal to c is zero here
+        if (((x - ones) & ~x & 0x8000800080008000ull) != 0) break;
+    }
+    while (i < n && text[i] != c) ++i;
+    return i;
+}
+
 // The pairs of an attribute text as they stand: f(name, value, valueIsName)
 // for each, the name as written (empty for a "=" with no name before it).
 template <class F>
@@ -188,7 +204,7 @@ void ForEachAttributePair(std::u16string_view text, F&& f) {
             if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
                 const char16_t quote = text[i++];
                 const size_t start = i;
-                while (i < n && text[i] != quote) ++i;
+                i = FindUnit(text, i, quote);
                 value = text.substr(start, i - start);
                 if (i < n) ++i;
             } else {

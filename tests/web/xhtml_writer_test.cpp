@@ -62,7 +62,26 @@ TEST(XhtmlAttributeText, NamesValuesAndQuotes) {
          "<e long=\"0123456789012345678901234567890123456789\" s=\"1\" l=\"\U0001F600 and more text after it\"/>"},
         {u"x=1 X=2", "<e x=\"2\"/>"},
     };
-    for (const Case& c : cases) {
+    // Quoted values of every length up to twice four characters with the
+    // other quote inside, so that the closing quote falls anywhere in a
+    // group of four; and one left open to the end.
+    std::vector<std::pair<std::u16string, std::string>> quoted;
+    for (size_t length = 0; length < 9; ++length) {
+        std::u16string single(length, u'v'), twice(length, u'w');
+        std::string twiceOut(length, 'w');
+        if (length > 2) {
+            single[length / 2] = u'"';
+            twice[length / 2] = u'\'';
+            twiceOut[length / 2] = '\'';
+        }
+        std::string singleOut = text16::ToUtf8(single);
+        for (size_t at; (at = singleOut.find('"')) != std::string::npos;) singleOut.replace(at, 1, "&quot;");
+        quoted.push_back({u"a=\"" + twice + u"\" b='" + single + u"' z=1 c=\"open" + twice,
+                          "<e a=\"" + twiceOut + "\" b=\"" + singleOut + "\" z=\"1\" c=\"open" + twiceOut + "\"/>"});
+    }
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const auto& [text, expected] : quoted) all.push_back({text.c_str(), expected.c_str()});
+    for (const Case& c : all) {
         SCOPED_TRACE(text16::ToUtf8(c.text));
         // Set as read, and read into pairs that are then set: the same.
         std::string made[2];
