@@ -205,6 +205,38 @@ size_t WritePlainItemText(const PlainItemForm& form, const void* value, char* ou
     }
 }
 
+void FormatShownValueInto(LXInstance* instance, const void* value, int type, const char16_t* format,
+                          uint32_t* colour, std::u16string* out) {
+    // A value shown without a colour (FormatItemValue's text) is made in
+    // place; anything else as FormatShownValue makes it.
+    const bool number = type == 2 || (type >= 10 && type <= 13);
+    const bool dateTime = type >= 3 && type <= 5;
+    const bool plain = value != nullptr && !instance->Flag2(lxFlag2QueryMode) && (number || dateTime || type == 1) &&
+                       (format == nullptr || !shFormatHasColour(format));
+    if (!plain) {
+        *out = FormatShownValue(instance, value, type, format, colour);
+        return;
+    }
+    *colour = 0;
+    if (type == 1) {
+        const auto* text = static_cast<const char16_t*>(value);
+        if (format == nullptr) {
+            out->assign(text);
+            return;
+        }
+        if (shFormatLength(format) + std::char_traits<char16_t>::length(text) + 10 > 256) {
+            *out = FormatItemValue(instance, value, type, format, false);
+            return;
+        }
+        char16_t room[256];
+        shFormatString(room, 256, format, text, 0);
+        out->assign(room);
+        return;
+    }
+    char16_t buf[kItemTextRoom];
+    out->assign(buf, FormatItemValueInto(instance, value, type, format, buf, kItemTextRoom));
+}
+
 std::u16string FormatShownValue(LXInstance* instance, const void* value, int type, const char16_t* format,
                                 uint32_t* colour) {
     *colour = 0;

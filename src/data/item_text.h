@@ -23,6 +23,9 @@ std::u16string FormatItemValue(LXInstance* instance, const void* value, int type
 // has none). Without a format, as FormatItemValue.
 std::u16string FormatShownValue(LXInstance* instance, const void* value, int type, const char16_t* format,
                                 uint32_t* colour);
+// The same text into out (its room kept).
+void FormatShownValueInto(LXInstance* instance, const void* value, int type, const char16_t* format,
+                          uint32_t* colour, std::u16string* out);
 // FormatItemValue of a number, decimal, real, long, unsigned long, date,
 // time or datetime value without an edit mask, written into out (at least
 // kItemTextRoom units; the formatters cut their text at kItemTextRoom - 1)

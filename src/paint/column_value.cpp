@@ -53,7 +53,7 @@ namespace {
 
 // The item through the column object's display format (compiled for the
 // row), with the colour of the section used.
-std::u16string ShownValue(LXInstance* in, const ColumnDefinition* column, int32_t row, uint32_t* colour) {
+void ShownValue(LXInstance* in, const ColumnDefinition* column, int32_t row, uint32_t* colour, std::u16string* out) {
     TableData* t = in->tableData;
     LXDataBuffer* b = t->primaryBuffer;
     const int type = t->columns[column->column].type;
@@ -63,41 +63,46 @@ std::u16string ShownValue(LXInstance* in, const ColumnDefinition* column, int32_
     thread_local std::u16string format;
     const bool hasFormat = CompileFormatHolder(in, column->format, type, row, &format);
     void* value = b->GetItem(row, column->column);
-    std::u16string text = FormatShownValue(in, value, type, hasFormat ? format.c_str() : nullptr, colour);
+    FormatShownValueInto(in, value, type, hasFormat ? format.c_str() : nullptr, colour, out);
     b->ReleaseItemCopy(row, column->column, value);
-    return text;
 }
 
 }  // namespace
 
 std::u16string FormatColumnValue(LXInstance* in, const ColumnDefinition* column, int32_t row, uint32_t* colour) {
+    std::u16string text;
+    FormatColumnValueInto(in, column, row, colour, &text);
+    return text;
+}
+
+void FormatColumnValueInto(LXInstance* in, const ColumnDefinition* column, int32_t row, uint32_t* colour,
+                           std::u16string* out) {
     uint32_t unused = 0;
     if (colour == nullptr) colour = &unused;
     *colour = 0;
+    out->clear();
     TableData* t = in != nullptr ? in->tableData : nullptr;
     if (t == nullptr || column == nullptr || column->column < 1 || column->column >= t->slotCount ||
         t->primaryBuffer == nullptr || row < 0 || row >= t->primaryBuffer->rowCount)
-        return {};
-    if ((column->editStyle & colStyleMask) != colStyleEditMask) return ShownValue(in, column, row, colour);
+        return;
+    if ((column->editStyle & colStyleMask) != colStyleEditMask) return ShownValue(in, column, row, colour, out);
     const auto* settings = static_cast<const EditMaskSettings*>(column->styleSettings);
     const bool useFormat = (column->editStyle & kMaskUseFormat) != 0;
-    if (useFormat || settings == nullptr || settings->mask == nullptr) return ShownValue(in, column, row, colour);
+    if (useFormat || settings == nullptr || settings->mask == nullptr) return ShownValue(in, column, row, colour, out);
     const char16_t* mask = EvalAttrString(in, settings->mask);
-    if (mask == nullptr || mask[0] == 0) return ShownValue(in, column, row, colour);
+    if (mask == nullptr || mask[0] == 0) return ShownValue(in, column, row, colour, out);
     const int type = t->columns[column->column].type;
     LXDataBuffer* b = t->primaryBuffer;
     void* value = b->GetItem(row, column->column);
-    std::u16string text;
     if (value != nullptr) {
         if (type == 1 || type == 6) {
-            text = ApplyStringMask(mask, ItemValueAsText(in, value, type));
+            *out = ApplyStringMask(mask, ItemValueAsText(in, value, type));
         } else if (char16_t* format = CompileDisplayFormatFor(in, mask, type)) {
-            text = FormatItemValue(in, value, type, format, false);
+            *out = FormatItemValue(in, value, type, format, false);
             shPoolFree(in->pool, format);
         } else {
-            text = FormatItemValue(in, value, type, nullptr, false);
+            *out = FormatItemValue(in, value, type, nullptr, false);
         }
     }
     b->ReleaseItemCopy(row, column->column, value);
-    return text;
 }

@@ -20,5 +20,8 @@ struct LXInstance;
 // answered, 0 when none.
 std::u16string FormatColumnValue(LXInstance* instance, const ColumnDefinition* column, int32_t row,
                                  uint32_t* colour = nullptr);
+// The same text into out (its room kept).
+void FormatColumnValueInto(LXInstance* instance, const ColumnDefinition* column, int32_t row, uint32_t* colour,
+                           std::u16string* out);
 // A string value through a string mask.
 std::u16string ApplyStringMask(std::u16string_view mask, std::u16string_view value);

@@ -21,17 +21,32 @@ constexpr uint32_t kEditCodeTable = 0x00800000u;
 }  // namespace
 
 std::u16string ShownColumnText(LXInstance* in, const ColumnDefinition* c, int32_t row, uint32_t* colour) {
+    std::u16string text;
+    ShownColumnTextInto(in, c, row, colour, &text);
+    return text;
+}
+
+void ShownColumnTextInto(LXInstance* in, const ColumnDefinition* c, int32_t row, uint32_t* colour,
+                         std::u16string* out) {
     uint32_t unused = 0;
     if (colour == nullptr) colour = &unused;
     *colour = 0;
+    out->clear();
     TableData* t = in != nullptr ? in->tableData : nullptr;
-    if (t == nullptr || c == nullptr) return {};
+    if (t == nullptr || c == nullptr) return;
     if (in->Flag2(lxFlag2ShowDefinition)) {
-        if (c->name != nullptr) return c->name;
+        if (c->name != nullptr) {
+            *out = c->name;
+            return;
+        }
         const char16_t* name = c->column > 0 && c->column < t->slotCount ? t->columns[c->column].name : nullptr;
-        return name != nullptr ? name : u"";
+        if (name != nullptr) *out = name;
+        return;
     }
-    if (in->Flag2(lxFlag2QueryMode)) return GetItemDisplayText(in, row, c);
+    if (in->Flag2(lxFlag2QueryMode)) {
+        *out = GetItemDisplayText(in, row, c);
+        return;
+    }
     // A display format or code table given by an expression is evaluated
     // for this row.
     EvalRowScope scope(in, row);
@@ -39,12 +54,17 @@ std::u16string ShownColumnText(LXInstance* in, const ColumnDefinition* c, int32_
     if (kind == colStyleDdlx) {
         // The child report's display value of the item's data value.
         std::u16string shown;
-        if (CurrentReportWorkers().DropDownDisplayText(in, row, c, &shown)) return shown;
+        if (CurrentReportWorkers().DropDownDisplayText(in, row, c, &shown)) {
+            *out = std::move(shown);
+            return;
+        }
     }
     if (kind == colStyleDdlb || kind == colStyleRadioButtons ||
-        (kind == colStyleEdit && (c->editStyle & kEditCodeTable) != 0))
-        return CodeTableShownText(in, row, c->column);
-    return FormatColumnValue(in, c, row, colour);
+        (kind == colStyleEdit && (c->editStyle & kEditCodeTable) != 0)) {
+        *out = CodeTableShownText(in, row, c->column);
+        return;
+    }
+    FormatColumnValueInto(in, c, row, colour, out);
 }
 
 std::u16string ShownComputeText(LXInstance* in, GobDefinition* object, int32_t row, uint32_t* colour) {

@@ -18,6 +18,9 @@ struct LXInstance;
 // colour (may be null) gets the colour the format answered, 0 when none.
 std::u16string ShownColumnText(LXInstance* instance, const ColumnDefinition* column, int32_t row,
                                uint32_t* colour = nullptr);
+// The same text into out (its room kept: asked for every object of every row).
+void ShownColumnTextInto(LXInstance* instance, const ColumnDefinition* column, int32_t row, uint32_t* colour,
+                         std::u16string* out);
 // A computed field's value for a row (0-based; -1 for the current one)
 // through its display format, or its expression's text while the report
 // shows names; colour as above.

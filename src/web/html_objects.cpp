@@ -349,7 +349,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         if (primary == nullptr || itemRow < 0 || itemRow >= primary->rowCount) return;
         const int32_t saved = table->currentRow;
         table->currentRow = itemRow;
-        *text = ShownColumnText(in, c, itemRow);
+        ShownColumnTextInto(in, c, itemRow, nullptr, text);
         style->x = X(in, c->x);
         style->y = Y(in, c->y);
         style->width = X(in, c->width);

@@ -191,6 +191,9 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
     // shows its own row, the first of a further row starting it.
     DetailLineRows lineRows(instance_, band_, row, endRow, true);
     const int32_t saved = r.currentRow_;
+    // Each object's text in turn, in the renderer's kept room (a band that
+    // BeginRow renders meanwhile uses it before this one's next object).
+    std::u16string& text = r.objectText_;
     for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
         CellStyle style;
         style.Reset();
@@ -199,7 +202,6 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
         if (objectRow < 0) continue;
         if (starts) r.BeginRow(objectRow, 0);
         r.currentRow_ = objectRow == row ? saved : objectRow;
-        std::u16string text;
         PresentWebObject(page, object, &style, &text, row, box.backColor);
         style.absolute = 1;
         auto own = nested.find(object);

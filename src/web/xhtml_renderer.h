@@ -230,7 +230,7 @@ protected:
     bool keepPage_ = true;
     // Texts made again for every band row and cell, kept for their room:
     // the band's attributes and name, a text cell's events and name.
-    std::u16string bandEvents_, bandName_, cellEvents_, cellName_, cellText_;
+    std::u16string bandEvents_, bandName_, cellEvents_, cellName_, cellText_, objectText_;
     // The fonts the page's objects made last.
     mutable WebFontMemo fonts_;
 };

@@ -284,6 +284,57 @@ TEST_F(ItemsTest, FormatIntoBufferGivesTheDisplayText) {
     for (char16_t* f : {grouped, dayFirst, tooLong, columnDefault}) shPoolFree(report->pool, f);
 }
 
+// A shown value made in kept room is the value FormatShownValue shows, with
+// its colour: numbers, dates and texts without a colour are made in place,
+// a format with a colour, a null value, a text too long for the room and
+// other types as before; the room's earlier text never shows through.
+TEST_F(ItemsTest, ShownValuesInKeptRoomAreTheShownValues) {
+    double number = -1234.5;
+    int32_t whole = -42;
+    uint32_t unsignedWhole = 4000000000u;
+    float real = 0.125f;
+    shDecimal decimal;
+    shDecimalFromText(&decimal, u"-98765.4321");
+    shDateTime stamp;
+    shDateTimeFromYMD(&stamp, 2024, 1, 5);
+    stamp.hour = 13;
+    stamp.minute = 7;
+    const std::u16string longText(300, u'y');
+    const char16_t* text = u"abcdef";
+    auto compile = [&](const char16_t* f, int type) { return CompileDisplayFormatFor(report, f, type); };
+    char16_t* grouped = compile(u"#,##0.00", 2);
+    char16_t* red = compile(u"[RED]#,##0;[BLUE](#,##0);0;\"none\"", 2);
+    char16_t* dayFirst = compile(u"dd.mm.yyyy hh:mm", 3);
+    char16_t* green = compile(u"[GREEN]yyyy-mm-dd;\"no date\"", 3);
+    char16_t* dashed = compile(u"@@-@@", 1);
+    char16_t* blue = compile(u"[BLUE]@@@@", 1);
+    char16_t* whole1 = compile(u"@", 1);
+    for (char16_t* f : {grouped, red, dayFirst, green, dashed, blue, whole1}) ASSERT_NE(f, nullptr);
+    struct Case {
+        const void* value;
+        int type;
+        const char16_t* format;
+    };
+    const Case cases[] = {
+        {&number, 2, nullptr},      {&number, 2, grouped},       {&number, 2, red},      {nullptr, 2, red},
+        {&whole, 12, grouped},      {&whole, 12, red},           {&unsignedWhole, 13, nullptr}, {&real, 11, nullptr},
+        {&decimal, 10, grouped},    {&stamp, 3, nullptr},        {&stamp, 3, dayFirst},  {&stamp, 3, green},
+        {nullptr, 3, green},        {&stamp, 4, nullptr},        {&stamp, 5, nullptr},   {text, 1, nullptr},
+        {text, 1, dashed},          {text, 1, blue},             {nullptr, 1, dashed},   {longText.c_str(), 1, whole1},
+        {longText.c_str(), 1, nullptr}, {text, 6, dashed},       {&number, 7, nullptr},  {nullptr, 2, nullptr},
+    };
+    std::u16string out(400, u'#');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + (c.value == nullptr ? " null" : "") +
+                     (c.format != nullptr ? " " + text16::ToUtf8(c.format + 1) : ""));
+        uint32_t kept = 99, made = 99;
+        FormatShownValueInto(report, c.value, c.type, c.format, &kept, &out);
+        EXPECT_EQ(text16::ToUtf8(out), text16::ToUtf8(FormatShownValue(report, c.value, c.type, c.format, &made)));
+        EXPECT_EQ(kept, made);
+    }
+    for (char16_t* f : {grouped, red, dayFirst, green, dashed, blue, whole1}) shPoolFree(report->pool, f);
+}
+
 TEST_F(ItemsTest, CompileDisplayFormatFallsBack) {
     char16_t* f = CompileDisplayFormatFor(report, u"#,##0.00", 2);
     ASSERT_NE(f, nullptr);
