@@ -158,6 +158,7 @@ LXXSLTGenerator::LXXSLTGenerator(const XsltGeneratorSettings& settings)
 LXXSLTGenerator::~LXXSLTGenerator() {
     if (openRow_ != nullptr) xmlFreeNode(openRow_);
     if (spareTemplate_ != nullptr) xmlFreeNode(spareTemplate_);
+    if (spareRow_ != nullptr) xmlFreeNode(spareRow_);
 }
 
 // ---- saves ---------------------------------------------------------------------
@@ -238,9 +239,19 @@ XsltCellName LXXSLTGenerator::NameCell(std::u16string_view key, bool textCell) {
     return n;
 }
 
-bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataName) {
+bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataName, size_t place) {
     if (key.empty() || !insideDetail_ || settings_.labelStyle) return false;
     size_t cut = std::string_view::npos;
+    // The name this place's cell had in the last row, and "_" and digits
+    // after it: what the scan below would find, the name known good.
+    std::string* known = place < laterNames_.size() ? &laterNames_[place] : nullptr;
+    if (known != nullptr && !known->empty() && key.size() > known->size() + 1 && key[known->size()] == '_' &&
+        key.compare(0, known->size(), *known) == 0) {
+        cut = known->size();
+        for (size_t i = cut + 1; i < key.size() && cut != std::string_view::npos; ++i)
+            if (key[i] < '0' || key[i] > '9') cut = std::string_view::npos;
+    }
+    if (cut != std::string_view::npos) return LaterRowCellNumber(key, cut, dataName, false, nullptr);
     for (size_t i = 0; i < key.size(); ++i) {
         const char c = key[i];
         if (c == '_') cut = i;
@@ -253,10 +264,16 @@ bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataNa
         }
     }
     if (cut == std::string_view::npos) return false;
+    return LaterRowCellNumber(key, cut, dataName, true, known);
+}
+
+bool LXXSLTGenerator::LaterRowCellNumber(std::string_view key, size_t cut, std::string* dataName, bool checkName,
+                                         std::string* known) {
     // SplitClassName's fields, from the suffix: a few digits read here,
     // anything else as XsltLeadingNumber reads it.
     const std::string_view suffix = key.substr(cut + 1);
-    classSuffixText_.assign(suffix.begin(), suffix.end());
+    classSuffixText_.resize(suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) classSuffixText_[i] = char16_t(suffix[i]);
     bool digits = !suffix.empty() && suffix.size() <= 9;
     int32_t number = 0;
     for (size_t i = 0; i < suffix.size() && digits; ++i) {
@@ -270,13 +287,17 @@ bool LXXSLTGenerator::LaterRowCellName(std::string_view key, std::string* dataNa
         return false;
     if (classSuffixNumber_ < settings_.rowsPerDetail) return false;  // the row that writes the template
     // The data element's name must be an XML name (ASCII: a letter, "_"
-    // or ":" first, then also digits, "." and "-").
+    // or ":" first, then also digits, "." and "-"), unless known good;
+    // one found good is kept in *known.
     const std::string_view prefix = key.substr(0, cut);
-    if (prefix.empty()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const char c = prefix[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '.' || c == '-'))) return false;
+    if (checkName) {
+        if (prefix.empty()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i) {
+            const char c = prefix[i];
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+            if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '.' || c == '-'))) return false;
+        }
+        if (known != nullptr) known->assign(prefix);
     }
     dataName->append(prefix);
     return true;
@@ -294,9 +315,39 @@ xmlNode* LXXSLTGenerator::NewData(std::u16string_view name) {
     return data_->CreateElement(name);
 }
 
-xmlNode* LXXSLTGenerator::NewDetailRow() {
+xmlNode* LXXSLTGenerator::NewDetailRow(std::u16string_view row) {
     if (data_->Doc() == nullptr) return nullptr;
-    return xmlNewDocNode(data_->Doc(), nullptr, X("detail"), nullptr);
+    std::string_view had;
+    if (!row.empty() && spareRow_ != nullptr && IsPlainDetailRow(spareRow_, &had)) {
+        // The last row spooled as text, with this row's number.
+        const std::string value = XmlUtf8(row);
+        xmlNodeSetContent(spareRow_->properties->children, X(value.c_str()));
+        if (IsPlainDetailRow(spareRow_, &had)) {
+            xmlNode* d = spareRow_;
+            spareRow_ = nullptr;
+            return d;
+        }
+    }
+    xmlNode* d = xmlNewDocNode(data_->Doc(), nullptr, X("detail"), nullptr);
+    if (d != nullptr && !row.empty()) xmlSetProp(d, X("row"), X(XmlUtf8(row).c_str()));
+    return d;
+}
+
+bool LXXSLTGenerator::IsPlainDetailRow(const xmlNode* row, std::string_view* value) {
+    if (row == nullptr || row->type != XML_ELEMENT_NODE || row->ns != nullptr || row->nsDef != nullptr ||
+        row->children != nullptr || row->parent != nullptr || !xmlStrEqual(row->name, X("detail")))
+        return false;
+    const xmlAttr* a = row->properties;
+    if (a == nullptr || a->next != nullptr || a->type != XML_ATTRIBUTE_NODE || a->ns != nullptr ||
+        !xmlStrEqual(a->name, X("row")))
+        return false;
+    const xmlNode* t = a->children;
+    if (t == nullptr || t->next != nullptr || t->type != XML_TEXT_NODE || t->content == nullptr) return false;
+    // Characters written as they stand in an attribute.
+    for (const xmlChar* c = t->content; *c != 0; ++c)
+        if (*c < 0x20 || *c >= 0x7F || *c == '"' || *c == '&' || *c == '<' || *c == '>') return false;
+    *value = reinterpret_cast<const char*>(t->content);
+    return true;
 }
 
 int32_t LXXSLTGenerator::Append(xmlNode* parent, xmlNode* child) {

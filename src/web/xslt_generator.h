@@ -13,6 +13,7 @@
 // below; xslt_cells.cpp holds the operations of the kinds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,7 +139,8 @@ public:
     // data name appended to *dataName, when the cell is row-suffixed and
     // does not write the template (a later row's cell); the class suffix
     // fields are set as NameCell sets them.
-    bool LaterRowCellName(std::string_view key, std::string* dataName);
+    // place: the cell's place in its row (names are remembered by place).
+    bool LaterRowCellName(std::string_view key, std::string* dataName, size_t place = size_t(-1));
     // "_{$pagerow}" or "_{$pagerow+N}" for a cell suffix.
     std::u16string RowSuffixText(int32_t suffixNumber) const;
 
@@ -148,8 +150,13 @@ public:
     xmlNode* NewXsl(const char* localName);
     // A data element, not yet in the tree (null for a name XML refuses).
     xmlNode* NewData(std::u16string_view name);
-    // A "detail" data element, not yet in the tree.
-    xmlNode* NewDetailRow();
+    // A "detail" data element with the row (none when empty), not yet in
+    // the tree.
+    xmlNode* NewDetailRow(std::u16string_view row);
+    // A detail row as NewDetailRow makes it (its row attribute alone, of
+    // characters an attribute writes as they stand, no children), with
+    // that row.
+    static bool IsPlainDetailRow(const xmlNode* row, std::string_view* value);
     int32_t AddPageRowVariable(xmlNode* templ);
     int32_t AddPageRowParam(xmlNode* templ);
     // The top-level element whose "match" (else "name") equals name, from
@@ -267,6 +274,7 @@ private:
     xmlNode* openRow_ = nullptr;        // the detail row being made outside the data
     xmlNode* openRowAnchor_ = nullptr;  // the data root's last child when it began
     xmlNode* spareTemplate_ = nullptr;  // a template element dropped untouched
+    xmlNode* spareRow_ = nullptr;       // a detail row spooled as text, for the next
     // The data cells of the open detail row when its cells came from a
     // record: names and texts (UTF-8) in keptBytes_, written as text when
     // the row is spooled, made as elements when it is put in the data.
@@ -277,6 +285,11 @@ private:
     };
     std::string keptBytes_;
     std::vector<KeptCell> keptCells_;
+    // LaterRowCellName: the number rules of a key cut at its last "_", and
+    // the names found good by the cells' places.
+    bool LaterRowCellNumber(std::string_view key, size_t cut, std::string* dataName, bool checkName,
+                            std::string* known);
+    std::array<std::string, 16> laterNames_;
     std::string keptText_;
     int walkDepth_ = 0;
     std::vector<OpenElement> open_;

@@ -45,9 +45,12 @@ void ReadAttr(const xmlNode* element, const char* name, std::u16string* value, x
             return;
         }
         while (*c != 0 && *c < 0x80) ++c;
-        if (*c == 0)
-            value->assign(static_cast<const xmlChar*>(t->content), c);
-        else
+        if (*c == 0) {
+            // Widened in place (assign from bytes would make a string first).
+            const size_t n = size_t(c - t->content);
+            value->resize(n);
+            for (size_t i = 0; i < n; ++i) (*value)[i] = char16_t(t->content[i]);
+        } else
             *value = XmlWide(t->content);
         return;
     }
@@ -215,7 +218,7 @@ int LXXSLTGenerator::TakeRecordedCells(const XhtmlRecordedRow& row) {
             key = value;
         KeptCell kept{};
         kept.name = uint32_t(keptBytes_.size());
-        ok = ok && LaterRowCellName(key, &keptBytes_);
+        ok = ok && LaterRowCellName(key, &keptBytes_, size_t(&cell - row.Cells().data()));
         if (!ok) {
             keptBytes_.resize(keptBefore);
             keptCells_.resize(cellsBefore);
@@ -401,11 +404,9 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
             insideDetail_ = false;
         }
         if (!dataName.empty()) {
-            xmlNode* d = dataName == u"detail" ? NewDetailRow() : NewData(dataName);
+            xmlNode* d = dataName == u"detail" ? NewDetailRow(currentRow_) : NewData(dataName);
             int32_t r = d != nullptr ? xsOk : xsFail;
-            if (r >= 0 && !currentRow_.empty())
-                xmlSetProp(d, reinterpret_cast<const xmlChar*>("row"),
-                           reinterpret_cast<const xmlChar*>(XmlUtf8(currentRow_).c_str()));
+            if (r >= 0 && dataName != u"detail" && !currentRow_.empty()) DomSetAttr(d, u"row", currentRow_);
             if (r >= 0 && spoolRows_ && rowsAsText_ && dataName == u"detail" && dataPos_ == dataRoot_) {
                 // A detail row of a page posted back is made outside the
                 // data and goes to the spool as text once finished.
@@ -699,9 +700,18 @@ void LXXSLTGenerator::SpoolOpenRow() {
         return;
     }
     if (!keptCells_.empty()) {
-        // The kept cells as the text their elements would dump to.
+        // The kept cells as the text their elements would dump to; a row
+        // as NewDetailRow makes it written here too, and kept for the next.
         const bool gob = settings_.pagingMethod == xsPagingXmlClient && settings_.rowsPerDetail > 1;
+        std::string_view rowValue;
+        const bool ownTag = IsPlainDetailRow(row, &rowValue);
         keptText_.clear();
+        if (ownTag) {
+            keptText_.append("<detail row=\"");
+            keptText_.append(rowValue);
+            keptText_.append("\">");
+        }
+        const size_t children = keptText_.size();
         bool plain = true;
         for (const KeptCell& kept : keptCells_) {
             const std::string_view name(keptBytes_.data() + kept.name, kept.nameSize);
@@ -709,7 +719,18 @@ void LXXSLTGenerator::SpoolOpenRow() {
             plain = plain && LXXML::AppendPlainElement(&keptText_, name, gob ? "gob" : "", "text",
                                                       kept.hasText ? &text : nullptr);
         }
-        if (plain && data_->SpoolDetached(row, keptText_, dataRoot_)) {
+        bool spooled = false;
+        if (plain && ownTag) {
+            keptText_.append("</detail>");
+            spooled = data_->SpoolText(keptText_, dataRoot_);
+            if (spooled && spareRow_ == nullptr)
+                spareRow_ = row;
+            else if (spooled)
+                xmlFreeNode(row);
+        } else if (plain) {
+            spooled = data_->SpoolDetached(row, std::string_view(keptText_).substr(children), dataRoot_);
+        }
+        if (spooled) {
             openRow_ = nullptr;
             keptCells_.clear();
             keptBytes_.clear();

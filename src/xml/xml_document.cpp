@@ -696,12 +696,19 @@ bool LXXML::SpoolDetached(xmlNode* node, std::string_view childrenText, xmlNode*
         return false;
     static thread_local std::string text;
     text.clear();
-    if (!DumpPlainTagStart(node, &text) || (spool_ == nullptr && !OpenSpool())) return false;
+    if (!DumpPlainTagStart(node, &text)) return false;
     text.push_back('>');
     text.append(childrenText);
     text.append("</");
     text.append(reinterpret_cast<const char*>(node->name));
     text.push_back('>');
+    if (!SpoolText(text, parent)) return false;
+    xmlFreeNode(node);
+    return true;
+}
+
+bool LXXML::SpoolText(std::string_view text, xmlNode* parent) {
+    if (parent == nullptr || parent->doc != doc_ || text.empty() || (spool_ == nullptr && !OpenSpool())) return false;
     const long start = spoolSize_;
     size_t index = 0;
     const bool merged = IsMarker(parent->last, &index);
@@ -722,7 +729,6 @@ bool LXXML::SpoolDetached(xmlNode* node, std::string_view childrenText, xmlNode*
         markers_.push_back({range});
         xmlAddChild(parent, marker);
     }
-    xmlFreeNode(node);
     return true;
 }
 

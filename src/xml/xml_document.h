@@ -120,6 +120,10 @@ public:
     // beyond ASCII); out may then hold part of it.
     static bool AppendPlainElement(std::string* out, std::string_view name, std::string_view attribute,
                                    std::string_view value, const std::string_view* text);
+    // Text that nodes dump to (as xmlNodeDump writes them), spooled as if
+    // they had been appended to parent and spooled. False, with nothing
+    // done, when the spool cannot be written.
+    bool SpoolText(std::string_view text, xmlNode* parent);
     // True for the marker that stands for spooled nodes.
     bool IsSpoolMarker(const xmlNode* node) const {
         size_t index = 0;

@@ -444,10 +444,11 @@ bool FoldIntoRecord(xmlNode* band, XhtmlRecordedRow* row) {
 // number beyond ASCII (its data made as elements), and a cell after the
 // last row that adds to the data row left open.
 TEST(XsltCells, RecordedRowsAreTheRowsOfTheirElements) {
-    auto row = [](int r, const std::string& text, const std::string& extra) {
+    auto row = [](int r, const std::string& text, const std::string& extra, const std::string& name = "name") {
         const std::string n = std::to_string(r);
-        return "<span id=\"name_" + n + "\" onclick=\"pick(" + n + ")\">" + text + "</span><div class=\"qty_" + n +
-               "\">" + std::to_string(r * 7) + "</div><span id=\"blank_" + n + "\"/>" + extra;
+        return "<span id=\"" + name + "_" + n + "\" onclick=\"pick(" + n + ")\">" + text +
+               "</span><div class=\"qty_" + n + "\">" + std::to_string(r * 7) + "</div><span id=\"blank_" + n +
+               "\"/>" + extra;
     };
     // Rows of one or two rows a detail (the data cells of the second are
     // marked as text cells), the detail's cells numbered by its first row.
@@ -466,7 +467,9 @@ TEST(XsltCells, RecordedRowsAreTheRowsOfTheirElements) {
             row(4 * c.across, "  spaces  ",
                 "<span id=\"n\xC3\xA9_" + at(4) + "\">x</span><span id=\"none_" + at(4) + "\" class=\"c\"/>"),
             row(5 * c.across, "x", ""),
-            row(6 * c.across, "last", ""),
+            // A name whose own end looks like a row suffix, where the
+            // rows before had "name".
+            row(6 * c.across, "last", "", "name_" + at(6)),
         };
         std::string page = "<div id=\"dw_1\">";
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -516,6 +519,7 @@ TEST(XsltCells, RecordedRowsAreTheRowsOfTheirElements) {
         EXPECT_NE(data[true].find(">" + std::to_string(35 * c.across) + "</qty><blank" + gob + "></blank></detail>"),
                   std::string::npos);
         EXPECT_EQ(Query(data[true], "string(//detail[7]/after)"), "after");
+        EXPECT_EQ(Query(data[true], "string(//detail[7]/name_" + at(6) + ")"), "last");
         EXPECT_EQ(Query(data[true], "count(//detail[2]/name[@gob=\"text\"])"), c.across > 1 ? "1" : "0");
     }
 }
