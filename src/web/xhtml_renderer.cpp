@@ -5,7 +5,6 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "core/instance.h"
@@ -55,12 +54,16 @@ std::u16string Number(long value) {
 
 // The decimal digits of the value, as Number writes them.
 void AppendNumber(std::u16string* out, long value) {
-    char digits[24];
-    const auto made = std::to_chars(digits, digits + sizeof digits, value);
-    char16_t wide[24];
-    const size_t n = size_t(made.ptr - digits);
-    for (size_t i = 0; i < n; ++i) wide[i] = char16_t(digits[i]);
-    out->append(wide, n);
+    char16_t digits[24];
+    char16_t* end = digits + 24;
+    char16_t* at = end;
+    unsigned long rest = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        *--at = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) *--at = u'-';
+    out->append(at, size_t(end - at));
 }
 
 // Whether a kept text is the given one (one pass over both).
