@@ -80,6 +80,21 @@ LXXHTML10::Look LXXHTML10::LookOf(const CellStyle& s) {
     return look;
 }
 
+bool LXXHTML10::IsLook(const Look& look, const CellStyle& s) {
+    // What LookOf reads, the numbers first.
+    if (look.flags[0] != s.italic || look.flags[1] != s.underline || look.flags[2] != s.strikeOut ||
+        look.flags[3] != s.transparent || look.codes[0] != s.alignment || look.codes[1] != s.borderStyle ||
+        look.codes[2] != s.borderWidthKind || look.codes[3] != s.overflow || look.codes[4] != s.wordBreak ||
+        look.fontWeight != s.fontWeight || look.borderWidth != s.borderWidth || look.cursor != s.cursor ||
+        look.textColor != s.textColor || look.backColor != s.backColor || look.borderColor != s.borderColor)
+        return false;
+    for (size_t i = 0; i < look.font.size(); ++i) {
+        if (look.font[i] != s.font[i]) return false;
+        if (s.font[i] == 0) break;
+    }
+    return true;
+}
+
 std::u16string LXXHTML10::StyleKey(const CellStyle& s) const {
     // The HTML look without its border colour (the XHTML rules never write
     // one), after the grid mark. The cursor stays part of the look: a rule
@@ -318,15 +333,18 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
         }
     }
     if (known == nullptr && pending_ == nullptr) {
-        const Look look = LookOf(*style);
+        // The look met last first: the cells of a row often share one.
+        if (lastLook_ < knownLookCount_ && IsLook(knownLooks_[lastLook_].look, *style)) met = &knownLooks_[lastLook_];
         for (size_t i = 0; i < knownLookCount_ && met == nullptr; ++i)
-            if (knownLooks_[i].look == look) met = &knownLooks_[i];
+            if (IsLook(knownLooks_[i].look, *style)) met = &knownLooks_[i];
         if (met == nullptr) {
+            const Look look = LookOf(*style);
             met = &knownLooks_[nextKnownLook_];
             nextKnownLook_ = (nextKnownLook_ + 1) % knownLooks_.size();
             if (knownLookCount_ < knownLooks_.size()) ++knownLookCount_;
             met->look = look;
             met->key = StyleKey(*style);
+            // (IsLook of the new look holds: LookOf made it.)
             met->entry = nullptr;
             met->classInRule = false;
         }
@@ -334,6 +352,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
             auto found = keys_->find(met->key);
             if (found != keys_->end()) met->entry = &found->second;
         }
+        lastLook_ = size_t(met - knownLooks_.data());
         known = met->entry;
         lookKey = met->key;
         if (known != nullptr && className == nullptr && met->classInRule) {

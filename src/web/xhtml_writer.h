@@ -343,6 +343,8 @@ protected:
         bool operator==(const Look&) const = default;
     };
     static Look LookOf(const CellStyle& style);
+    // Whether a cell style has the look (LookOf(style) == look).
+    static bool IsLook(const Look& look, const CellStyle& style);
     struct KnownLook {
         Look look;
         std::u16string key;
@@ -355,6 +357,7 @@ protected:
     std::array<KnownLook, 8> knownLooks_;
     size_t knownLookCount_ = 0;
     size_t nextKnownLook_ = 0;
+    size_t lastLook_ = 0;
     // The band being begun: its name, the kind its html was made for and
     // that html; whether the next attribute text is read without keeping it.
     std::u16string bandName_;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/shr/text16.h"
 #include "web/css_writer.h"
@@ -75,6 +76,22 @@ TEST(XhtmlStyles, CellsOfOneLookShareOneRule) {
     EXPECT_EQ(f.styleId, 0x1Au);
     EXPECT_EQ(y.QueryStyles("count(/Stylesheet/rule[@key]/selector)"), "1");
     EXPECT_EQ(y.Page(), "<div><span class=\"dw-11A\"/><span class=\"dw-11A\"/></div>\n");
+
+    // Looks told apart by a font that only begins the same, by a colour,
+    // and a look met again after others.
+    Writer z;
+    CellStyle g = Look(1), h = Look(2), i = Look(3), j = Look(4);
+    std::u16string_view longer(u"10pt Arial Black");
+    longer.copy(h.font, longer.size());
+    i.textColor = 0x00FF00;
+    for (auto [name, style] : {std::pair{u"g", &g}, {u"h", &h}, {u"i", &i}, {u"j", &j}}) {
+        z.w->DivBegin(name, nullptr, style, nullptr, nullptr);
+        z.w->DivEnd();
+    }
+    EXPECT_EQ(z.QueryStyles("count(/Stylesheet/rule[@key])"), "3");
+    EXPECT_EQ(z.QueryStyles("string(/Stylesheet/rule[@key][1]/selector[2])"), ".j");
+    EXPECT_EQ(z.QueryStyles("string(/Stylesheet/rule[@key][2]/declarations/font)"), "10pt Arial Black");
+    EXPECT_EQ(z.QueryStyles("string(/Stylesheet/rule[@key][3]/declarations/color)"), "#00ff00");
 }
 
 TEST(XhtmlStyles, DeclarationsAndPositions) {
