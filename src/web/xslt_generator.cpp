@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/diagnostic_warning.h"
@@ -319,10 +320,17 @@ xmlNode* LXXSLTGenerator::NewDetailRow(std::u16string_view row) {
     if (data_->Doc() == nullptr) return nullptr;
     std::string_view had;
     if (!row.empty() && spareRow_ != nullptr && IsPlainDetailRow(spareRow_, &had)) {
-        // The last row spooled as text, with this row's number.
+        // The last row spooled as text, with this row's number (written
+        // over the last one where it fits in its room).
         const std::string value = XmlUtf8(row);
-        xmlNodeSetContent(spareRow_->properties->children, X(value.c_str()));
-        if (IsPlainDetailRow(spareRow_, &had)) {
+        if (IsPlainAttributeText(value)) {
+            xmlNode* text = spareRow_->properties->children;
+            const bool own = data_->Doc()->dict == nullptr &&
+                             text->content != reinterpret_cast<xmlChar*>(&text->properties);
+            if (own && value.size() <= had.size())
+                std::memcpy(text->content, value.c_str(), value.size() + 1);
+            else
+                xmlNodeSetContent(text, X(value.c_str()));
             xmlNode* d = spareRow_;
             spareRow_ = nullptr;
             return d;
@@ -343,10 +351,15 @@ bool LXXSLTGenerator::IsPlainDetailRow(const xmlNode* row, std::string_view* val
         return false;
     const xmlNode* t = a->children;
     if (t == nullptr || t->next != nullptr || t->type != XML_TEXT_NODE || t->content == nullptr) return false;
-    // Characters written as they stand in an attribute.
-    for (const xmlChar* c = t->content; *c != 0; ++c)
-        if (*c < 0x20 || *c >= 0x7F || *c == '"' || *c == '&' || *c == '<' || *c == '>') return false;
     *value = reinterpret_cast<const char*>(t->content);
+    return IsPlainAttributeText(*value);
+}
+
+bool LXXSLTGenerator::IsPlainAttributeText(std::string_view text) {
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '&' || c == '<' || c == '>') return false;
+    }
     return true;
 }
 

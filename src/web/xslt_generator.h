@@ -157,6 +157,8 @@ public:
     // characters an attribute writes as they stand, no children), with
     // that row.
     static bool IsPlainDetailRow(const xmlNode* row, std::string_view* value);
+    // Characters an attribute writes as they stand.
+    static bool IsPlainAttributeText(std::string_view text);
     int32_t AddPageRowVariable(xmlNode* templ);
     int32_t AddPageRowParam(xmlNode* templ);
     // The top-level element whose "match" (else "name") equals name, from
