@@ -1,10 +1,13 @@
 #include "paint/column_value.h"
 
+#include <array>
+
 #include "core/instance.h"
 #include "data/buffer.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "expression/attr_eval.h"
+#include "expression/attr_expr.h"
 #include "objects/column.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -51,19 +54,61 @@ std::u16string ApplyStringMask(std::u16string_view mask, std::u16string_view val
 
 namespace {
 
+// Whether a kept text is the given one (one pass over both).
+bool SameText(const std::u16string& kept, const char16_t* text) {
+    const size_t n = kept.size();
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] != kept[i]) return false;
+    return text[n] == 0;
+}
+
 // The item through the column object's display format (compiled for the
 // row), with the colour of the section used.
 void ShownValue(LXInstance* in, const ColumnDefinition* column, int32_t row, uint32_t* colour, std::u16string* out) {
     TableData* t = in->tableData;
     LXDataBuffer* b = t->primaryBuffer;
     const int type = t->columns[column->column].type;
-    // Every shown item of every row compiles its format: the compiled form
-    // is copied into room kept for it (filled only once any expression of
-    // the format was evaluated, and read before any other is).
-    thread_local std::u16string format;
-    const bool hasFormat = CompileFormatHolder(in, column->format, type, row, &format);
+    // Every shown item of every row compiles its format. A format of
+    // constant text is kept with its compiled form for the next rows (the
+    // same columns in the same order: the one after the last found is tried
+    // first); it is compiled again when its text or the item's type changed.
+    struct KeptFormat {
+        int type = -1;
+        std::u16string text, compiled;
+        bool has = false;
+    };
+    thread_local std::array<KeptFormat, 8> kept;
+    thread_local size_t last = 0, next = 0;
+    const AttrExpr* holder = column->format;
+    const std::u16string* compiled = nullptr;
+    bool hasFormat = false;
+    if (holder != nullptr && holder->tree == nullptr && holder->textConstant != nullptr) {
+        for (size_t n = 1; n <= kept.size() && compiled == nullptr; ++n) {
+            const size_t at = (last + n) % kept.size();
+            if (kept[at].type != type || !SameText(kept[at].text, holder->textConstant)) continue;
+            last = at;
+            compiled = &kept[at].compiled;
+            hasFormat = kept[at].has;
+        }
+        if (compiled == nullptr) {
+            last = next;
+            next = (next + 1) % kept.size();
+            KeptFormat& k = kept[last];
+            k.has = CompileFormatHolder(in, holder, type, row, &k.compiled);
+            k.type = type;
+            k.text = holder->textConstant;
+            compiled = &k.compiled;
+            hasFormat = k.has;
+        }
+    } else {
+        // Filled only once the format's expression was evaluated, and read
+        // before any other is.
+        thread_local std::u16string format;
+        hasFormat = CompileFormatHolder(in, holder, type, row, &format);
+        compiled = &format;
+    }
     void* value = b->GetItem(row, column->column);
-    FormatShownValueInto(in, value, type, hasFormat ? format.c_str() : nullptr, colour, out);
+    FormatShownValueInto(in, value, type, hasFormat ? compiled->c_str() : nullptr, colour, out);
     b->ReleaseItemCopy(row, column->column, value);
 }
 

@@ -13,6 +13,13 @@
 
 #include "data/aggregate_report.h"
 #include "data/buffer.h"
+#include "definition/band_definition.h"
+#include "core/instance.h"
+#include "platform/shr/pool.h"
+#include "objects/column.h"
+#include "definition/describe_entry.h"
+#include "data/item_text.h"
+#include "paint/shown_text.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
 #include "objects/button.h"
@@ -118,6 +125,67 @@ TEST_F(TextFlags, OneLineBelowOneAndAHalfLines) {
 }
 
 using ColumnItems = FixedFont;
+
+// A column's shown text follows its format on every row: more formats than
+// the compiled forms kept for the next rows, the same format for two items
+// of different types, a format given by an expression, and a format that
+// Modify changes in place between two rounds of rows; each against the
+// item formatted with its format compiled anew.
+TEST(ColumnFormats, ShownTextsFollowTheirFormatsOnEveryRow) {
+    std::u16string source =
+        u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=24)\n"
+        u"table(column=(type=number name=n dbname=\"t.n\") column=(type=long name=k dbname=\"t.k\")"
+        u" column=(type=datetime name=d dbname=\"t.d\"))\n";
+    const char16_t* formats[] = {u"0",       u"0.0",     u"0.00",       u"0.000",  u"#,##0",    u"#,##0.0",
+                                 u"#,##0.00", u"0.0000", u"0%",         u"0.0e+00", u"0.0%", u"(0)"};
+    int x = 0;
+    for (const char16_t* f : formats) {
+        const std::u16string at = text16::FromUtf8(std::to_string(x));
+        source += u"column(band=detail id=1 x=\"" + at + u"\" y=\"0\" height=\"20\" width=\"8\" name=f" + at +
+                  u" format=\"" + f + u"\")\n";
+        // The second format for the date-time item too (a format of another kind).
+        if (x == 10)
+            source += u"column(band=detail id=3 x=\"15\" y=\"0\" height=\"20\" width=\"8\" name=d_second"
+                      u" format=\"0.0\")\n";
+        x += 10;
+    }
+    // The first format for the long item too; a format by expression.
+    source += u"column(band=detail id=2 x=\"200\" y=\"0\" height=\"20\" width=\"8\" name=k_first format=\"0\")\n"
+              u"column(band=detail id=1 x=\"210\" y=\"0\" height=\"20\" width=\"8\" name=by_row"
+              u" format=\"0~tif(k > 1, '0.00', '0')\")\n";
+    InlineRowsReport r(source, {{u"1234.5", u"1", u"2024-03-05 10:20:30"},
+                                {u"-7.25", u"2", u"2025-12-31 00:00:00"},
+                                {u"0.125", u"3", u"2026-01-01 23:59:59"}});
+    ASSERT_NE(r.instance, nullptr);
+    LXInstance* in = r.instance;
+    TableData* table = in->tableData;
+    auto expected = [&](const ColumnDefinition* c, int32_t row, const char16_t* format) {
+        const int type = table->columns[c->column].type;
+        char16_t* compiled = CompileDisplayFormatFor(in, format, type);
+        void* value = table->primaryBuffer->GetItem(row, c->column);
+        std::u16string text = FormatItemValue(in, value, type, compiled, false);
+        table->primaryBuffer->ReleaseItemCopy(row, c->column, value);
+        shPoolFree(in->pool, compiled);
+        return text16::ToUtf8(text);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int32_t row = 0; row < 3; ++row) {
+            for (GobDefinition* g = in->detailBand->firstGob; g != nullptr; g = g->next) {
+                const auto* c = static_cast<const ColumnDefinition*>(g);
+                const std::string name = text16::ToUtf8(g->name);
+                SCOPED_TRACE("round " + std::to_string(round) + " row " + std::to_string(row) + " " + name);
+                const char16_t* format = u"0.0";  // d_second's
+                if (name == "k_first") format = u"0";
+                if (name == "by_row") format = row > 0 ? u"0.00" : u"0";
+                if (name[0] == 'f')
+                    format = round == 1 && name == "f20" ? u"0.000" : formats[std::stoi(name.substr(1)) / 10];
+                EXPECT_EQ(text16::ToUtf8(ShownColumnText(in, c, row)), expected(c, row, format));
+            }
+        }
+        // The third format's column changed in place.
+        ASSERT_EQ(ModifyInstance(in, u"f20.format='0.000'"), nullptr);
+    }
+}
 
 TEST_F(ColumnItems, TheObjectsFormatGivesTheTextItsColourAndNullsTheirSection) {
     // Two objects show the same column with formats of their own; a null
