@@ -222,21 +222,31 @@ TEST_F(ItemsTest, OneDisplayOfDateTimesWithAndWithoutAColumnFormat) {
     for (char16_t* f : {columnDateTime, columnTime, ownSeconds, ownFraction}) shPoolFree(report->pool, f);
 }
 
-// The text written into a buffer is the text FormatItemValue gives, for
-// each kind of number and date, with and without a format (the column
-// object's default among them), fractions of a second and texts the
-// formatters cut; other types and a short buffer are left to it.
-TEST_F(ItemsTest, FormatIntoBufferGivesTheDisplayText) {
+// A value of each kind the formatters take: a negative number, whole
+// numbers signed and not, a real, a decimal and an afternoon's date-time.
+struct SampleValues {
     double number = -1234.5;
     int32_t whole = -42;
     uint32_t unsignedWhole = 4000000000u;
     float real = 0.125f;
     shDecimal decimal;
-    shDecimalFromText(&decimal, u"-98765.4321");
-    shDateTime stamp, midnight, withFraction;
-    shDateTimeFromYMD(&stamp, 2024, 1, 5);
-    stamp.hour = 13;
-    stamp.minute = 7;
+    shDateTime stamp;
+    SampleValues() {
+        shDecimalFromText(&decimal, u"-98765.4321");
+        shDateTimeFromYMD(&stamp, 2024, 1, 5);
+        stamp.hour = 13;
+        stamp.minute = 7;
+    }
+};
+
+// The text written into a buffer is the text FormatItemValue gives, for
+// each kind of number and date, with and without a format (the column
+// object's default among them), fractions of a second and texts the
+// formatters cut; other types and a short buffer are left to it.
+TEST_F(ItemsTest, FormatIntoBufferGivesTheDisplayText) {
+    SampleValues v;
+    auto& [number, whole, unsignedWhole, real, decimal, stamp] = v;
+    shDateTime midnight, withFraction;
     midnight = stamp;
     midnight.hour = midnight.minute = 0;
     withFraction = stamp;
@@ -289,16 +299,8 @@ TEST_F(ItemsTest, FormatIntoBufferGivesTheDisplayText) {
 // a format with a colour, a null value, a text too long for the room and
 // other types as before; the room's earlier text never shows through.
 TEST_F(ItemsTest, ShownValuesInKeptRoomAreTheShownValues) {
-    double number = -1234.5;
-    int32_t whole = -42;
-    uint32_t unsignedWhole = 4000000000u;
-    float real = 0.125f;
-    shDecimal decimal;
-    shDecimalFromText(&decimal, u"-98765.4321");
-    shDateTime stamp;
-    shDateTimeFromYMD(&stamp, 2024, 1, 5);
-    stamp.hour = 13;
-    stamp.minute = 7;
+    SampleValues v;
+    auto& [number, whole, unsignedWhole, real, decimal, stamp] = v;
     const std::u16string longText(300, u'y');
     const char16_t* text = u"abcdef";
     auto compile = [&](const char16_t* f, int type) { return CompileDisplayFormatFor(report, f, type); };
