@@ -11,6 +11,7 @@
 #include "expression/expr_tree.h"
 #include "expression/function_templates.h"
 #include "core/instance.h"
+#include "core/msgtext.h"
 #include "platform/shr/messages.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -262,7 +263,9 @@ INT_PTR ModifyExpressionDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         }
         case IDCANCEL: EndExpressionDialog(dialog, 0); return TRUE;
         case kExprHelpId:
-            // The help engines are optional modules that this build does not load.
+            // Compiled help (a .chm file) has no viewer on this system: every
+            // help file is shown as the report's help, at the report's topic.
+            ShowReportHelp(init->instance, init->instance->helpTypeIds[helpTopicReport]);
             return TRUE;
         default: return FALSE;
         }

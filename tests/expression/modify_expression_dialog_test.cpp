@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "core/msgtext.h"
 #include "data/report_fixture.h"
 #include "expression/modify_expression_dialog.h"
 #include "expression/function_templates.h"
 #include "lorvantine.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
+#include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/window.h"
@@ -29,7 +31,7 @@ std::string U8(std::u16string_view text) {
 // One step of a script: choose an item of a list, press a button, type a
 // text into the edit box (replacing everything), or check the edit box.
 struct Step {
-    enum Kind { Choose, Press, Type, Expect } kind;
+    enum Kind { Choose, Press, Type, Expect, Click } kind;
     int id = 0;
     int index = 0;
     const char16_t* text = nullptr;
@@ -76,6 +78,20 @@ void Drive(HWND dialog, void* context) {
                 run->failures.push_back("list selection not cleared");
             break;
         case Step::Press: lvPressButton(dialog, step.id); break;
+        case Step::Click: {
+            // A click in the middle of the control, as the pointer makes it,
+            // and the messages it posts.
+            RECT r{};
+            GetClientRect(GetDlgItem(dialog, step.id), &r);
+            lvInjectMouseClient(GetDlgItem(dialog, step.id), WM_LBUTTONDOWN, r.right / 2, r.bottom / 2);
+            lvInjectMouseClient(GetDlgItem(dialog, step.id), WM_LBUTTONUP, r.right / 2, r.bottom / 2);
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+            break;
+        }
         case Step::Type: SetDlgItemTextW(dialog, kExprEditId, step.text); break;
         case Step::Expect: {
             std::u16string now = EditText(dialog);
@@ -246,6 +262,32 @@ TEST_F(ExpressionDialogTest, ThroughTheExternalInterface) {
     EXPECT_EQ(ext->slots->ModifyExpressionDialog(ext, nullptr, nullptr, nullptr, 0, &text, &out), 0);
     report->flags3 &= ~uint32_t(lxFlag3NoUserPrompts);
     ext->slots->Release(ext);
+}
+
+// Help shows the report's help at its topic, whatever kind of help file it
+// names (compiled help has no viewer here).
+TEST_F(ExpressionDialogTest, HelpShowsTheReportsHelp) {
+    char16_t topic[] = u"42";
+    report->helpTypeIds[helpTopicReport] = topic;
+    report->helpCommand = 1;  // the topic is a context number
+    for (const char16_t* file : {u"/usr/share/help/sales.hlp", u"/usr/share/help/sales.CHM"}) {
+        lvResetUi();
+        std::u16string name(file);
+        report->helpFile = name.data();
+        Script run{{{Step::Click, kExprHelpId}, {Step::Press, IDCANCEL}}};
+        char16_t* text = nullptr;
+        EXPECT_EQ(Show(run, &text), 0);
+        std::vector<lvUiEvent> help;
+        for (const lvUiEvent& e : lvUiEvents())
+            if (e.kind == lvUiEvent::HelpRequested) help.push_back(e);
+        ASSERT_EQ(help.size(), 1u) << U8(file);
+        EXPECT_EQ(help[0].text, name);
+        EXPECT_EQ(help[0].type, UINT(HELP_CONTEXT));
+        EXPECT_EQ(help[0].templateId, 42u);
+    }
+    report->helpFile = nullptr;
+    report->helpTypeIds[helpTopicReport] = nullptr;
+    report->helpCommand = 0;
 }
 
 TEST(ExpressionPlaceholder, SelectedPartOfAnInsertedText) {
