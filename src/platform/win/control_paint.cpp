@@ -4,8 +4,9 @@
 // buttons with a box that shows their state, group boxes as a frame with
 // their title over the controls they hold (a group box paints nothing
 // inside), static texts aligned as their style says, a combo box's field
-// sunken with the selected item and the button of its list. Mnemonic
-// ampersands are not shown.
+// sunken with the selected item and the button of its list. A mnemonic
+// ampersand underlines the letter after it ("&&" shows one ampersand; a
+// static text made with SS_NOPREFIX shows its ampersands).
 #include <algorithm>
 #include <string>
 
@@ -44,7 +45,7 @@ HBRUSH Background(HWND hwnd, const Window* w, HDC dc, UINT message) {
 }
 
 void Text(HDC dc, const Window* w, RECT r, UINT format) {
-    std::u16string text = Shown(w->text);
+    const std::u16string& text = w->text;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor((w->style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     DrawTextW(dc, text.c_str(), int(text.size()), &r, format);
@@ -205,6 +206,7 @@ void PaintStatic(HWND hwnd) {
         HGDIOBJ oldFont = SelectControlFont(dc, w);
         DWORD align = w->style & 0x1F;
         UINT format = align == SS_CENTER ? DT_CENTER : align == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+        if ((w->style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
         if (align <= SS_RIGHT) Text(dc, w, client, format | DT_WORDBREAK);
         SelectObject(dc, oldFont);
     }

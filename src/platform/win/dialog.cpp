@@ -621,9 +621,72 @@ LRESULT DefDlgProcW(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+namespace {
+
+// The letter a control's text marks with "&" ("&Verify": v), folded; 0
+// when it marks none ("&&" is an ampersand).
+char16_t MnemonicOf(const std::u16string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text16::ToLower(text[i + 1]);
+    }
+    return 0;
+}
+
+bool IsClass(const Window* w, const char16_t* name) {
+    return w != nullptr && w->cls != nullptr && text16::EqualNoCase(w->cls->name, name);
+}
+
+// Alt and a letter (or the letter alone, where the focused control takes
+// no characters): the control whose text marks the letter acts. A button
+// is clicked; a label or a group box gives the keyboard to the control
+// after it.
+BOOL MnemonicKey(HWND dialog, char16_t typed) {
+    char16_t letter = text16::ToLower(typed);
+    Window* d = Find(dialog);
+    if (d == nullptr || letter == 0 || letter == u' ') return FALSE;
+    const std::vector<HWND> kids = d->children;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        Window* c = Find(kids[i]);
+        if (c == nullptr || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+        const bool button = IsClass(c, u"Button");
+        const bool label = IsClass(c, u"Static") && !(c->style & SS_NOPREFIX);
+        if ((!button && !label) || MnemonicOf(c->text) != letter) continue;
+        const DWORD type = c->style & BS_TYPEMASK;
+        if (button && type != BS_GROUPBOX) {
+            if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) SetFocus(kids[i]);
+            if (IsWindow(kids[i])) SendMessageW(kids[i], BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        for (size_t j = i + 1; j < kids.size(); ++j) {
+            Window* next = Find(kids[j]);
+            if (next != nullptr && (next->style & WS_VISIBLE) && !(next->style & WS_DISABLED) &&
+                !IsClass(next, u"Static") && !(IsClass(next, u"Button") && (next->style & BS_TYPEMASK) == BS_GROUPBOX)) {
+                SetFocus(kids[j]);
+                return TRUE;
+            }
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
 BOOL lvDialogKey(HWND dialog, const MSG* msg) {
-    if (!msg || !IsWindow(dialog) || msg->message != WM_KEYDOWN) return FALSE;
+    if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+    if (msg->message == WM_SYSCHAR) return MnemonicKey(dialog, char16_t(msg->wParam));
+    if (msg->message == WM_CHAR) {
+        LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return FALSE;
+        return MnemonicKey(dialog, char16_t(msg->wParam));
+    }
+    if (msg->message != WM_KEYDOWN) return FALSE;
     LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
     if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return FALSE;
     switch (int(msg->wParam)) {

@@ -330,4 +330,76 @@ TEST_F(DialogTest, ListAndComboBoxesKeepTheirItems) {
     EXPECT_EQ(GetWindowTextLengthW(combo), 0);
 }
 
+
+// A mnemonic letter is underlined on its button and label; Alt and the
+// letter (or the letter alone where the focus takes no characters) clicks
+// the button, and a label's letter gives the keyboard to the control after
+// it.
+TEST_F(DialogTest, MnemonicsAreShownAndTaken) {
+    constexpr int kVerify = 103, kPlain = 104, kLabel = 105, kField = 106;
+    lvDialogTemplate t;
+    t.title = u"Mnemonics";
+    t.style = WS_POPUP | WS_VISIBLE;
+    t.rect = RECT{0, 0, 200, 100};
+    t.items = {
+        {u"BUTTON", u"&Verify", kVerify, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, {10, 10, 50, 14}},
+        {u"BUTTON", u"Verify", kPlain, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, {70, 10, 50, 14}},
+        {u"STATIC", u"&Name:", kLabel, WS_CHILD | WS_VISIBLE, 0, {10, 40, 40, 10}},
+        {u"EDIT", u"", kField, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, {60, 40, 100, 12}},
+        {u"BUTTON", u"OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, {10, 80, 50, 14}},
+    };
+    static int verified = 0;
+    verified = 0;
+    HWND dlg = lvCreateDialogTemplate(
+        t, g_owner,
+        [](HWND, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+            if (msg == WM_COMMAND && LOWORD(wp) == kVerify) ++verified;
+            return msg == WM_COMMAND;
+        },
+        0);
+    ASSERT_NE(dlg, nullptr);
+    auto pump = [dlg] {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageW(dlg, &m)) {
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+        }
+    };
+    pump();
+    // The two buttons differ only by the underline under the V.
+    auto dark = [&](HWND control) {
+        RECT r{};
+        GetClientRect(control, &r);
+        int n = 0;
+        for (int y = 3; y < r.bottom - 3; ++y)
+            for (int x = 3; x < r.right - 3; ++x)
+                if (GetGValue(lvWindowPixel(control, x, y)) < 80) ++n;
+        return n;
+    };
+    const int marked = dark(GetDlgItem(dlg, kVerify)), plain = dark(GetDlgItem(dlg, kPlain));
+    EXPECT_GT(plain, 20) << "the text is drawn";
+    EXPECT_GE(marked - plain, 4) << "the V is underlined";
+    EXPECT_LT(marked - plain, 16) << "and no ampersand is drawn";
+
+    SetFocus(GetDlgItem(dlg, IDOK));
+    PostMessageW(GetFocus(), WM_SYSCHAR, u'v', 0);  // Alt+V
+    pump();
+    EXPECT_EQ(verified, 1);
+    PostMessageW(GetFocus(), WM_CHAR, u'V', 0);  // a button takes no characters
+    pump();
+    EXPECT_EQ(verified, 2);
+    PostMessageW(GetFocus(), WM_SYSCHAR, u'n', 0);  // the label's letter: the field after it
+    pump();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kField));
+    PostMessageW(GetFocus(), WM_CHAR, u'v', 0);  // typed into the field
+    pump();
+    EXPECT_EQ(verified, 2);
+    char16_t typed[8] = {};
+    GetDlgItemTextW(dlg, kField, typed, 8);
+    EXPECT_EQ(std::u16string(typed), u"v");
+    DestroyWindow(dlg);
+}
+
 }  // namespace
