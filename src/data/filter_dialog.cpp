@@ -164,7 +164,6 @@ bool VerifyDialogText(HWND dialog, FilterDialogState* s, std::u16string* text) {
 
 void EndFilterDialog(HWND dialog, INT_PTR answer) {
     RemovePropW(dialog, kStateProperty);
-    ReleaseCapture();
     EndDialog(dialog, answer);
 }
 
@@ -176,7 +175,8 @@ INT_PTR FilterDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetPropW(dialog, kStateProperty, s);
         FillDialog(dialog, s);
         shCenterDialog(dialog);
-        SetCapture(dialog);
+        // The mouse is not captured: the dialog is modal (its owner is
+        // disabled), and a capture would take the clicks its controls get.
         return TRUE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
@@ -237,7 +237,7 @@ const lvDialogTemplate& FilterDialogTemplate() {
         t.title = u"Specify Filter";
         t.rect = RECT{0, 0, 300, 170};
         t.AddItem(u"EDIT", u"", kFilterEdit,
-            WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, RECT{6, 6, 234, 54});
+            WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, RECT{6, 6, 234, 54});
         t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{248, 6, 46, 14});
         t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 24, 46, 14});
         t.AddItem(u"BUTTON", u"&Verify", kFilterVerify, BS_PUSHBUTTON | WS_TABSTOP, RECT{248, 42, 46, 14});

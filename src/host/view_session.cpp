@@ -449,8 +449,11 @@ int RunDialogMessages(lvViewDialog* d) {
     MSG m;
     for (int n = 0; n < 100000 && !lvIsDialogEnded(d->window) && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
         if (m.message == WM_QUIT) continue;
-        WPARAM eat = d->eatChar;
-        d->eatChar = 0;
+        // The character comes after its key, with only painting or timers
+        // between them.
+        const bool keyboard = m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST;
+        WPARAM eat = keyboard ? d->eatChar : 0;
+        if (keyboard) d->eatChar = 0;
         if (m.message == WM_CHAR && eat != 0 && m.wParam == eat) continue;
         if (lvDialogKey(d->window, &m)) {
             d->eatChar = CharOfKey(m.wParam);

@@ -1026,4 +1026,131 @@ TEST_F(SaveRowsViewTest, TheRowsGoToTheFileAndTypeChosenInTheSaveDialog) {
     lvViewSetFileChooser(view_, nullptr, nullptr);
 }
 
+
+// The rows with a button in the header that asks for a filter.
+const std::string kFilterButtonReport = std::string(kReport) +
+                                        "button(band=header action=\"9\" text=\"Filter\" x=\"300\" y=\"2\" "
+                                        "height=\"20\" width=\"60\")\n";
+
+class FilterDialogViewTest : public ViewSessionTest {
+protected:
+    FilterDialogViewTest() { report_ = kFilterButtonReport.c_str(); }
+    void TearDown() override {
+        lvViewSetDialogRunner(view_, nullptr, nullptr);
+        lvViewSetPrompt(view_, nullptr, nullptr);
+        ViewSessionTest::TearDown();
+    }
+};
+
+// What the Specify Filter dialog is given, and how it ended.
+struct FilterRun {
+    std::vector<Message> input;
+    int calls = 0;
+    std::string title;
+    int last = 0;  // lvViewDialogRun's answer after the input: -2 ended
+};
+
+void RunFilterDialog(void* context, lvViewDialog* dialog) {
+    auto* r = static_cast<FilterRun*>(context);
+    ++r->calls;
+    r->title = lvViewDialogTitle(dialog);
+    lvViewDialogRun(dialog);
+    for (const Message& m : r->input) {
+        if (lvViewDialogInput(dialog, m.message, m.wParam, m.lParam) < 0) break;
+        r->last = lvViewDialogRun(dialog);
+    }
+    r->last = lvViewDialogRun(dialog);
+    // A dialog the input left open is closed as the desktop would.
+    if (r->last != -2) {
+        lvViewDialogClose(dialog);
+        lvViewDialogRun(dialog);
+    }
+}
+
+// The dialog's controls (its layout in dialog units, 1.5 pixels across and
+// 1.625 down each): OK, Cancel and Verify down the right, the "<" button
+// below them, and the Columns list (id, name, active) at the bottom.
+constexpr intptr_t At(int x, int y) { return MAKELPARAM(WORD(x), WORD(y)); }
+constexpr intptr_t kFilterOk = At(406, 21), kFilterCancel = At(406, 50), kFilterVerify = At(406, 79),
+                   kFilterLess = At(406, 140), kFilterActive = At(240, 160);
+std::vector<Message> ClickAt(intptr_t at) {
+    return {{WM_MOUSEMOVE, 0, at}, {WM_LBUTTONDOWN, MK_LBUTTON, at}, {WM_LBUTTONUP, 0, at}};
+}
+std::vector<Message> Typed(std::u16string_view text) {
+    std::vector<Message> out;
+    for (char16_t c : text) out.push_back({WM_CHAR, c, 1});
+    return out;
+}
+std::vector<Message> Keyed(int vk, char16_t c = 0) {
+    std::vector<Message> out{{WM_KEYDOWN, uintptr_t(vk), 1}};
+    if (c != 0) out.push_back({WM_CHAR, c, 1});
+    out.push_back({WM_KEYUP, uintptr_t(vk), intptr_t(int32_t(0xC0000001u))});
+    return out;
+}
+std::vector<Message> Joined(std::initializer_list<std::vector<Message>> parts) {
+    std::vector<Message> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The Specify Filter dialog a report button opens takes clicks and keys: a
+// double click in Columns and the "<" button insert into the text, Tab and
+// Shift+Tab move between the controls without typing into the text, Return
+// and a click on OK apply the filter, Escape and Cancel leave the rows as
+// they were, Verify (clicked, or Alt+V) says whether the text is a filter.
+TEST_F(FilterDialogViewTest, TheFilterDialogIsFinishedByClicksAndKeys) {
+    struct Case {
+        const char* name;
+        std::vector<Message> input;
+        bool ended;
+        int firstRow;                      // the row shown first afterwards
+        std::vector<std::string> prompts;  // the message boxes shown
+    } cases[] = {
+        {"double click, <, typed, Tab and back, Return",
+         Joined({ClickAt(kFilterActive), ClickAt(kFilterActive), ClickAt(kFilterLess), Typed(u"1"),
+                 Keyed(VK_TAB, u'\t'), Typed(u"x"), {{WM_KEYDOWN, VK_SHIFT, 1}}, Keyed(VK_TAB, u'\t'),
+                 {{WM_KEYUP, VK_SHIFT, intptr_t(int32_t(0xC0000001u))}}, Keyed(VK_RETURN, u'\r')}),
+         true, 2, {}},
+        {"typed, OK clicked", Joined({Typed(u"id > 7"), ClickAt(kFilterOk)}), true, 8, {}},
+        {"Escape", Joined({Typed(u"id > 7"), Keyed(VK_ESCAPE, 0x1B)}), true, 1, {}},
+        {"Cancel clicked", Joined({Typed(u"id > 7"), ClickAt(kFilterCancel)}), true, 1, {}},
+        {"Verify clicked", Joined({Typed(u"id >"), ClickAt(kFilterVerify), Keyed(VK_ESCAPE, 0x1B)}), true, 1,
+         {"Expression is not valid."}},
+        {"Alt+V", Joined({Typed(u"id > 7"), {{WM_SYSKEYDOWN, VK_MENU, 1}, {WM_SYSKEYDOWN, 'V', 1}, {WM_SYSCHAR, 'v', 1},
+                                             {WM_KEYUP, 'V', 1}, {WM_KEYUP, VK_MENU, 1}},
+                          Keyed(VK_ESCAPE, 0x1B)}),
+         true, 1, {"Filter is OK."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in a window of its own: the dialog starts with the
+        // report's filter.
+        lvViewClose(view_);
+        view_ = nullptr;
+        std::string message;
+        ASSERT_EQ(Open(&message), 0) << message;
+        Run();
+        FilterRun run;
+        run.input = c.input;
+        Prompted prompted;
+        lvViewSetPrompt(view_, RecordPrompt, &prompted);
+        lvViewSetDialogRunner(view_, RunFilterDialog, &run);
+        Click(330, 12);
+        EXPECT_EQ(run.calls, 1);
+        EXPECT_EQ(run.title, "Specify Filter");
+        EXPECT_EQ(run.last == -2, c.ended);
+        EXPECT_EQ(prompted.texts, c.prompts);
+        // The first row shown: its check box clicked and saved.
+        Click(218, 24 + 12);
+        char text[256] = {};
+        ASSERT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
+        const int id = c.firstRow;
+        EXPECT_EQ(Row(id), "Person " + std::to_string(id) + "|" + (id % 2 == 1 ? "0" : "1"));
+        sqlite3* db = nullptr;
+        sqlite3_open((dir_ + "/people.db").c_str(), &db);
+        sqlite3_exec(db, "UPDATE people SET active = id % 2 WHERE id <> 3", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+
 }  // namespace

@@ -6,7 +6,9 @@
 // A list box selects the item pressed (and those the pointer passes while
 // the button is held) and the one the arrow, page, Home and End keys or a
 // typed first letter reach; with LBS_NOTIFY its parent hears LBN_SELCHANGE
-// when the selection changed that way and LBN_DBLCLK for a double click.
+// when the selection changed that way and LBN_DBLCLK for a double click
+// (whose second press chooses nothing new when it is on the item the first
+// press chose).
 #include "platform/win/list_control.h"
 
 #include <algorithm>
@@ -381,8 +383,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK: {
         if (GetFocus() != hwnd) SetFocus(hwnd);
         if (!(w = Find(hwnd))) return 0;
-        Choose(w, ListItemAt(w, w, GET_Y_LPARAM(lp)));
+        const int item = ListItemAt(w, w, GET_Y_LPARAM(lp));
+        // The second press of a double click on the item the first one
+        // chose is the same choice: a parent that took the choice and
+        // cleared the selection is not told of it again.
+        if (msg == WM_LBUTTONDOWN || item != w->pressedItem) Choose(w, item);
         if (!(w = Find(hwnd))) return 0;
+        w->pressedItem = item;
         if (msg == WM_LBUTTONDBLCLK) {
             if (ListItemAt(w, w, GET_Y_LPARAM(lp)) >= 0) NotifyIfAsked(w, LBN_DBLCLK);
         } else {

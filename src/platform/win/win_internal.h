@@ -90,6 +90,7 @@ struct Window {
     // List and combo boxes: the items with their data, and the selection.
     std::vector<std::pair<std::u16string, LONG_PTR>> items;
     int curSel = -1;
+    int pressedItem = -1;  // the item a list box's last press was on
     bool dropped = false;
     // The list shown: its first item and the rows' height (0: not yet
     // measured). A combo box keeps its drop-down list window (listPopup),
