@@ -10,6 +10,12 @@ struct BlobItemRecord {
     int32_t row;     // 0-based index of the row in its buffer
     uint32_t size;   // bytes
     uint8_t* bytes;  // report pool; null when empty
+    // An ink picture's background picture, read from the column its
+    // backimage names (report pool; null when the row has none).
+    uint32_t pictureSize;
+    uint8_t* picture;
+    // The value itself is null: the item is there for its picture only.
+    bool valueNull;
 };
 
 // Closes what the item holds open and frees it with its bytes.

@@ -106,7 +106,7 @@ public:
 
     void BlobItem(ItemSlot slot) {
         auto* item = reinterpret_cast<const BlobItemRecord*>(slot);
-        if (item == nullptr || SlotIsDisk(slot)) {
+        if (item == nullptr || SlotIsDisk(slot) || item->valueNull) {
             ok &= blob_->PushByte(tagNull) && blob_->PushInt32(-1);
             return;
         }

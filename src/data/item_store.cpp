@@ -653,5 +653,8 @@ void FreeBlobItem(LXInstance* instance, BlobItemRecord* item) {
     if (item->bytes != nullptr) {
         shPoolFree(instance->pool, item->bytes);
     }
+    if (item->picture != nullptr) {
+        shPoolFree(instance->pool, item->picture);
+    }
     shPoolFree(instance->pool, item);
 }

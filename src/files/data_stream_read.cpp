@@ -217,30 +217,47 @@ private:
         return true;
     }
 
+    // The bytes of a length-prefixed block into the pool: false when the
+    // prefix does not match the value's length or memory is short.
+    bool Block(shPool* pool, const RawValue& raw, uint8_t** bytes, uint32_t* size) const {
+        if (raw.bytes.size() < 4) return false;
+        const uint32_t n = Get32(raw.bytes.data());
+        if (uint64_t(n) + 4 != raw.bytes.size()) return false;
+        *size = 0;
+        *bytes = nullptr;
+        if (n == 0) return true;
+        *bytes = static_cast<uint8_t*>(shPoolAlloc(pool, n));
+        if (*bytes == nullptr) return false;
+        std::memcpy(*bytes, raw.bytes.data() + 4, n);
+        *size = n;
+        return true;
+    }
+
     bool Blob(ItemSlot* row, int32_t index, int c, BlobLayout layout) {
+        RawValue value;
+        if (!Value(&value, false)) return false;
+        // An ink picture holds its background picture, then its ink; the
+        // 8-bit variant keeps one value whatever the object. A file whose
+        // ink value is missing holds the ink in the first value.
         RawValue picture;
-        if (!Value(&picture, false)) return false;
-        // The 8-bit variant keeps one value whatever the object.
         if (layout == BlobLayout::inkPicture && !options_.ansi) {
-            RawValue ink;  // the items keep no ink
+            RawValue ink;
             if (!Value(&ink, false)) return false;
+            if (ink.length != kNoValue) {
+                picture = std::move(value);
+                value = std::move(ink);
+            }
         }
-        if (picture.length == kNoValue || layout == BlobLayout::none) return true;
-        if (picture.bytes.size() < 4) return false;
-        uint32_t size = Get32(picture.bytes.data());
-        if (uint64_t(size) + 4 != picture.bytes.size()) return false;
+        if (value.length == kNoValue || layout == BlobLayout::none) return true;
         LXInstance* owner = ItemOwnerInstance(instance_);
         auto* item = static_cast<BlobItemRecord*>(shPoolAllocZero(owner->pool, sizeof(BlobItemRecord)));
         if (item == nullptr) return false;
         item->row = index;
-        if (size > 0) {
-            item->bytes = static_cast<uint8_t*>(shPoolAlloc(owner->pool, size));
-            if (item->bytes == nullptr) {
-                shPoolFree(owner->pool, item);
-                return false;
-            }
-            std::memcpy(item->bytes, picture.bytes.data() + 4, size);
-            item->size = size;
+        if (!Block(owner->pool, value, &item->bytes, &item->size) ||
+            (picture.length != kNoValue && !picture.bytes.empty() &&
+             !Block(owner->pool, picture, &item->picture, &item->pictureSize))) {
+            FreeBlobItem(owner, item);
+            return false;
         }
         row[c] = reinterpret_cast<ItemSlot>(item);
         return true;

@@ -144,15 +144,29 @@ private:
         return ok;
     }
 
+    // A length-prefixed block: its length with the prefix, the prefix, the
+    // bytes; or no value.
+    bool Block(const uint8_t* bytes, uint32_t size, bool present) {
+        if (!present) return out_.Put32(kNoValue);
+        return out_.Put32(size + 4) && out_.Put32(size) && (size == 0 || out_.Write(bytes, size));
+    }
+
     bool Blob(BlobLayout layout, ItemSlot slot) {
         if (layout == BlobLayout::none) return out_.Put32(kNoValue);
         const auto* item = reinterpret_cast<const BlobItemRecord*>(slot);
-        bool ok = item == nullptr ? out_.Put32(kNoValue)
-                                  : out_.Put32(item->size + 4) && out_.Put32(item->size) &&
-                                        (item->size == 0 || out_.Write(item->bytes, item->size));
-        // An ink picture's ink follows its picture; the items keep none.
-        if (ok && layout == BlobLayout::inkPicture) ok = out_.Put32(kNoValue);
-        return ok;
+        // An ink picture writes its background picture, then its ink (empty,
+        // not missing, beside a picture: a file whose ink is missing holds
+        // the ink in the first value, as files written before pictures were
+        // kept do).
+        if (layout == BlobLayout::inkPicture) {
+            const bool picture = item != nullptr && item->picture != nullptr;
+            return Block(picture ? item->picture : nullptr, picture ? item->pictureSize : 0, picture) &&
+                   Block(item != nullptr && !item->valueNull ? item->bytes : nullptr,
+                         item != nullptr && !item->valueNull ? item->size : 0,
+                         item != nullptr && (!item->valueNull || picture));
+        }
+        return Block(item != nullptr ? item->bytes : nullptr, item != nullptr ? item->size : 0,
+                     item != nullptr && !item->valueNull);
     }
 
     bool Value(int type, const void* value) {

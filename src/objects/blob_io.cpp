@@ -5,10 +5,12 @@
 
 #include "data/blob_item.h"
 #include "data/buffer.h"
+#include "data/eval_row_scope.h"
 #include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/table_data.h"
 #include "core/instance.h"
+#include "expression/attr_eval.h"
 #include "objects/blob_key.h"
 #include "objects/blob_objects.h"
 #include "platform/db/sqltext.h"
@@ -92,7 +94,7 @@ struct BlobStatement {
 };
 
 bool BuildStatement(LXInstance* instance, shTransaction* t, const GobDefinition* object, LXDataBuffer* buffer,
-                    int32_t row, BlobStatement* s, shList* params) {
+                    int32_t row, BlobStatement* s, shList* params, const std::u16string* otherColumn = nullptr) {
     const char16_t* table = nullptr;
     const char16_t* keyClause = nullptr;
     BlobObjectTexts(object, &table, &keyClause);
@@ -107,7 +109,8 @@ bool BuildStatement(LXInstance* instance, shTransaction* t, const GobDefinition*
         shDbSetError(t, shDbEngineText, u"The blob object's table or key clause cannot be used.");
         return false;
     }
-    if (!QuoteDotted(t, table, &s->table) || !shDbQuoteName(t, BlobColumnName(data->columns[column]), &s->column))
+    if (!QuoteDotted(t, table, &s->table) ||
+        !shDbQuoteName(t, otherColumn != nullptr ? *otherColumn : BlobColumnName(data->columns[column]), &s->column))
         return false;
     if (buffer == nullptr) buffer = data->primaryBuffer;
     for (const BlobKeyTerm& term : terms) {
@@ -136,6 +139,30 @@ bool BuildStatement(LXInstance* instance, shTransaction* t, const GobDefinition*
     return true;
 }
 
+// Gives the item a copy of a picture's bytes: false when memory is short.
+bool CopyPicture(LXInstance* instance, BlobItemRecord* item, const uint8_t* bytes, size_t size) {
+    if (size == 0) return true;
+    item->picture = static_cast<uint8_t*>(shPoolAlloc(instance->pool, size));
+    if (item->picture == nullptr) return false;
+    std::memcpy(item->picture, bytes, size);
+    item->pictureSize = uint32_t(size);
+    return true;
+}
+
+// The database column that holds an ink picture's background picture for
+// the row: its backimage's value (the name after its last "."); empty for
+// none or for another kind of object.
+std::u16string InkPictureColumn(LXInstance* instance, const GobDefinition* object, int32_t row) {
+    if (object == nullptr || object->kind != gobInkPicture) return {};
+    const auto* ink = static_cast<const InkPicDefinition*>(object);
+    if (ink->backImage == nullptr) return {};
+    EvalRowScope scope(instance, row);
+    const char16_t* value = EvalAttrString(instance, ink->backImage);
+    std::u16string name = value != nullptr ? value : u"";
+    size_t dot = name.rfind(u'.');
+    return dot == std::u16string::npos ? name : name.substr(dot + 1);
+}
+
 int ColumnOf(const GobDefinition* object) {
     if (object == nullptr) return 0;
     if (object->kind == gobTableBlob) return static_cast<const TableBlobDefinition*>(object)->column;
@@ -147,13 +174,18 @@ int ColumnOf(const GobDefinition* object) {
 
 int SelectObjectBlob(LXInstance* instance, shTransaction* t, const GobDefinition* object, int32_t row,
                      std::vector<uint8_t>* out, bool* null) {
+    return SelectObjectColumnBlob(instance, t, object, row, nullptr, out, null);
+}
+
+int SelectObjectColumnBlob(LXInstance* instance, shTransaction* t, const GobDefinition* object, int32_t row,
+                           const std::u16string* column, std::vector<uint8_t>* out, bool* null) {
     if (null != nullptr) *null = true;
     LXDataBuffer* buffer = nullptr;
     if (t == nullptr || out == nullptr) return 0;
     out->clear();
     shList* params = shListCreate(t->pool, t->owner);
     BlobStatement s;
-    if (params == nullptr || !BuildStatement(instance, t, object, buffer, row, &s, params)) {
+    if (params == nullptr || !BuildStatement(instance, t, object, buffer, row, &s, params, column)) {
         FreeParams(t, params);
         return 0;
     }
@@ -224,9 +256,10 @@ bool GetBufferBlob(LXInstance* instance, LXDataBuffer* buffer, int32_t row, int 
     if (buffer == nullptr || row < 0 || row >= buffer->rowCount || !IsBlobColumn(instance, column)) return false;
     auto* item = static_cast<BlobItemRecord*>(buffer->GetItem(row, column));
     if (item == nullptr) return false;
+    const bool value = !item->valueNull;
     if (item->bytes != nullptr) out->assign(item->bytes, item->bytes + item->size);
     buffer->ReleaseItemCopy(row, column, item);
-    return true;
+    return value;
 }
 
 bool GetRowBlob(LXInstance* instance, int32_t row, int column, std::vector<uint8_t>* out) {
@@ -252,6 +285,15 @@ bool SetRowBlob(LXInstance* instance, int32_t row, int column, const uint8_t* by
     }
     item->size = uint32_t(size);
     item->row = row;
+    // New ink goes over the same background picture.
+    if (const auto* old = static_cast<const BlobItemRecord*>(primary->GetItem(row, column))) {
+        if (old->picture != nullptr && !CopyPicture(instance, item, old->picture, old->pictureSize)) {
+            primary->ReleaseItemCopy(row, column, const_cast<BlobItemRecord*>(old));
+            FreeBlobItem(instance, item);
+            return false;
+        }
+        primary->ReleaseItemCopy(row, column, const_cast<BlobItemRecord*>(old));
+    }
     if (change) return primary->SetItem(row, column, item) != 0;
     primary->FreeItem(row, column);
     primary->PutItemRaw(row, column, item);
@@ -267,8 +309,17 @@ int FetchRowBlobs(LXInstance* instance, shTransaction* t, int32_t row, int colum
         std::vector<uint8_t> bytes;
         bool null = true;
         if (SelectObjectBlob(instance, t, object, row, &bytes, &null) == 0) return 0;
-        if (null) continue;  // a null blob has no item
+        // An ink picture's background picture comes from the column its
+        // backimage names, by the same key.
+        std::vector<uint8_t> picture;
+        bool noPicture = true;
+        std::u16string pictureColumn = InkPictureColumn(instance, object, row);
+        if (!pictureColumn.empty() &&
+            SelectObjectColumnBlob(instance, t, object, row, &pictureColumn, &picture, &noPicture) == 0)
+            return 0;
+        if (null && noPicture) continue;  // a null blob has no item
         if (!SetRowBlob(instance, row, c, bytes.data(), bytes.size(), false)) return 0;
+        if (!noPicture && !SetRowBlobPicture(instance, row, c, picture.data(), picture.size(), null)) return 0;
     }
     return 1;
 }
@@ -324,4 +375,33 @@ int UpdateChangedBlobs(LXInstance* instance, shTransaction* t, LXDataBuffer* buf
         }
     }
     return 1;
+}
+
+bool SetRowBlobPicture(LXInstance* instance, int32_t row, int column, const uint8_t* bytes, size_t size,
+                       bool valueNull) {
+    TableData* data = instance != nullptr ? instance->tableData : nullptr;
+    LXDataBuffer* primary = data != nullptr ? data->primaryBuffer : nullptr;
+    if (primary == nullptr || row < 0 || row >= primary->rowCount || !IsBlobColumn(instance, column) ||
+        size > UINT32_MAX || (bytes == nullptr && size > 0))
+        return false;
+    ItemSlot* slots = primary->Row(row);
+    auto* item = slots != nullptr ? reinterpret_cast<BlobItemRecord*>(slots[column]) : nullptr;
+    if (item == nullptr) return false;
+    if (item->picture != nullptr) shPoolFree(instance->pool, item->picture);
+    item->picture = nullptr;
+    item->pictureSize = 0;
+    item->valueNull = valueNull;
+    return CopyPicture(instance, item, bytes, size);
+}
+
+bool GetRowBlobPicture(LXInstance* instance, int32_t row, int column, std::vector<uint8_t>* out) {
+    out->clear();
+    TableData* data = instance != nullptr ? instance->tableData : nullptr;
+    LXDataBuffer* primary = data != nullptr ? data->primaryBuffer : nullptr;
+    if (primary == nullptr || row < 0 || row >= primary->rowCount || !IsBlobColumn(instance, column)) return false;
+    auto* item = static_cast<BlobItemRecord*>(primary->GetItem(row, column));
+    if (item == nullptr) return false;
+    if (item->picture != nullptr) out->assign(item->picture, item->picture + item->pictureSize);
+    primary->ReleaseItemCopy(row, column, item);
+    return !out->empty();
 }

@@ -21,6 +21,10 @@ struct shTransaction;
 // text tell why).
 int SelectObjectBlob(LXInstance* instance, shTransaction* t, const GobDefinition* object, int32_t row,
                      std::vector<uint8_t>* out, bool* null = nullptr);
+// The same for another column of the object's table (its database name),
+// selected by the same key: an ink picture's background picture.
+int SelectObjectColumnBlob(LXInstance* instance, shTransaction* t, const GobDefinition* object, int32_t row,
+                           const std::u16string* column, std::vector<uint8_t>* out, bool* null = nullptr);
 // Writes the bytes as the blob of the row. 1, or 0 when the statement failed
 // or touched no row (status -4 and message 32 then: the row must be in the
 // database before its blob).
@@ -29,8 +33,9 @@ int UpdateObjectBlob(LXInstance* instance, shTransaction* t, const GobDefinition
                      int32_t row, const uint8_t* bytes, size_t size);
 
 // Reads the blobs of every blob object column of the row (only the given
-// column when it is not 0) into the row's items. 1, or 0 at the first
-// failure.
+// column when it is not 0) into the row's items, with an ink picture's
+// background picture from the column its backimage names. 1, or 0 at the
+// first failure.
 int FetchRowBlobs(LXInstance* instance, shTransaction* t, int32_t row, int column);
 // The retrieve's blob reads after fetching: the blobs of the primary
 // buffer's rows from firstRow on, read through a cursor context of the
@@ -49,3 +54,11 @@ int UpdateChangedBlobs(LXInstance* instance, shTransaction* t, LXDataBuffer* buf
 // Update writes when change is set).
 bool GetRowBlob(LXInstance* instance, int32_t row, int column, std::vector<uint8_t>* out);
 bool SetRowBlob(LXInstance* instance, int32_t row, int column, const uint8_t* bytes, size_t size, bool change);
+
+// An ink picture cell's background picture: the bytes of the row's picture
+// (false when it has none), and new ones for the row's item (which must be
+// there; false without it or when memory is short), which then stands for a
+// null value when valueNull is set (GetRowBlob answers false for it).
+bool GetRowBlobPicture(LXInstance* instance, int32_t row, int column, std::vector<uint8_t>* out);
+bool SetRowBlobPicture(LXInstance* instance, int32_t row, int column, const uint8_t* bytes, size_t size,
+                       bool valueNull = false);

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "objects/blob_io.h"
+#include "paint/picture_draw.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdiconst.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -81,14 +83,44 @@ bool ReadRowInk(LXInstance* instance, const InkPicDefinition* record, int32_t ro
     return DecodeInk(bytes.data(), bytes.size(), out);
 }
 
+void DrawInkBackground(HDC dc, const RECT& rc, const shImage& picture, int32_t sizeMode) {
+    const int cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+    if (dc == nullptr || picture.width <= 0 || picture.height <= 0 || cw <= 0 || ch <= 0) return;
+    PictureLook look;
+    if (sizeMode == inkSizeStretch) {
+        DrawPicture(dc, picture, rc, look);
+        return;
+    }
+    // At its own size: in the middle of the cell, or from its top-left
+    // corner; what passes the cell's edges is cut off.
+    RECT at{rc.left, rc.top, rc.left + picture.width, rc.top + picture.height};
+    if (sizeMode == inkSizeCenter) OffsetRect(&at, (cw - picture.width) / 2, (ch - picture.height) / 2);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+    DrawPicture(dc, picture, at, look);
+    RestoreDC(dc, saved);
+}
+
+bool ReadRowInkPicture(LXInstance* instance, const InkPicDefinition* record, int32_t row, shImage* out) {
+    *out = shImage{};
+    std::vector<uint8_t> bytes;
+    if (instance == nullptr || record == nullptr || !GetRowBlobPicture(instance, row, record->column, &bytes))
+        return false;
+    return shDecodeImage(bytes.data(), bytes.size(), out);
+}
+
 bool DrawInkCell(LXInstance* instance, InkPicDefinition* record, int32_t row, const RECT& rc, HDC dc) {
+    shImage picture;
+    const bool hasPicture = ReadRowInkPicture(instance, record, row, &picture);
+    if (hasPicture) DrawInkBackground(dc, rc, picture, record->pictureSizeMode);
     InkDrawing ink;
-    if (!ReadRowInk(instance, record, row, &ink) || ink.strokes.empty()) return false;
+    if (!ReadRowInk(instance, record, row, &ink) || ink.strokes.empty()) return hasPicture;
     DrawInkStrokes(dc, rc, ink);
     return true;
 }
 
-bool RenderInkPixels(const InkDrawing& ink, int32_t width, int32_t height, std::vector<uint32_t>* pixels) {
+bool RenderInkPixels(const InkDrawing& ink, int32_t width, int32_t height, std::vector<uint32_t>* pixels,
+                     const shImage* background, int32_t sizeMode) {
     pixels->clear();
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
     BITMAPINFO info{};
@@ -110,6 +142,7 @@ bool RenderInkPixels(const InkDrawing& ink, int32_t width, int32_t height, std::
     HGDIOBJ old = SelectObject(dc, bitmap);
     const RECT rc{0, 0, width, height};
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (background != nullptr) DrawInkBackground(dc, rc, *background, sizeMode);
     DrawInkStrokes(dc, rc, ink);
     GdiFlush();
     pixels->resize(size_t(width) * size_t(height));

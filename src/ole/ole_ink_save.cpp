@@ -20,15 +20,20 @@ bool Suitable(LXInstance* instance, InkPicDefinition* ink, int32_t row, const ch
            *fileName != 0 && row >= 0 && IsBlobColumn(instance, ink->column);
 }
 
-// The row's strokes drawn on a picture of the cell's size.
+// The row's strokes drawn on a picture of the cell's size (over the cell's
+// background picture when asked).
 bool CellPicture(LXInstance* instance, InkPicDefinition* ink, int32_t row, const std::vector<uint8_t>& bytes,
-                 shImage* out) {
+                 shImage* out, bool withBackground = false) {
     InkDrawing drawing;
     if (!DecodeInk(bytes.data(), bytes.size(), &drawing)) return false;
+    shImage background;
+    const bool hasBackground = withBackground && ReadRowInkPicture(instance, ink, row, &background);
     EvalRowScope scope(instance, row);
     const int32_t width = ObjectWidth(instance, ink);
     const int32_t height = ObjectHeight(instance, ink, nullptr, row, false);
-    if (!RenderInkPixels(drawing, width, height, &out->pixels)) return false;
+    if (!RenderInkPixels(drawing, width, height, &out->pixels, hasBackground ? &background : nullptr,
+                         ink->pictureSizeMode))
+        return false;
     out->width = width;
     out->height = height;
     return true;
@@ -69,7 +74,7 @@ int32_t SaveInkCellPicture(LXInstance* instance, InkPicDefinition* ink, int32_t 
     shImage picture;
     std::string file;
     if (!GetRowBlob(instance, row, ink->column, &bytes) || bytes.empty() ||
-        !CellPicture(instance, ink, row, bytes, &picture) || !shEncodeImage(picture, kind, &file))
+        !CellPicture(instance, ink, row, bytes, &picture, true) || !shEncodeImage(picture, kind, &file))
         return -1;
     const int32_t written = Write(fileName, file);
     // No control is ever shown here, so none is hidden first.

@@ -2,7 +2,9 @@
 // ink serialized bytes, or base64 text of them), or as a GIF of its strokes
 // that carries the ink (as it is, or as base64 text of the GIF); and the
 // cell's picture with its ink drawn as a BMP, GIF or PNG file. Pictures are
-// the cell's size for the row, white under the ink. A file of that name is
+// the cell's size for the row: the GIF of the strokes white under the ink,
+// the cell's picture its background picture under the ink (white where
+// there is none). A file of that name is
 // replaced only once the new one is complete.
 #pragma once
 

@@ -5,12 +5,17 @@ SQLite.
 A table holds per row the ink a pen drew, in the stored ink format (made
 here: tagged blocks, packet values as fixed-width bits): row 1 a red
 horizontal stroke 8 pixels wide, row 2 a blue vertical one picked from a
-table of drawing attributes, row 3 bytes that are no ink, row 4 none.
+table of drawing attributes, row 3 bytes that are no ink, row 4 none; and
+the background picture in the column the object's backimage names: row 1 a
+BMP green on its left half and yellow on its right, stretched over the cell
+(picturesizemode 3), row 3 bytes that are no picture, the others none.
 
-- render: each stroke is in the PNG page where its points say, in its
-  colour; the cells of rows 3 and 4 are empty frames.
+- render (of the report, and of the report saved with its rows): row 1's
+  picture is under its stroke; each stroke is in the PNG
+  page where its points say, in its colour; the cells of rows 3 and 4 are
+  empty frames.
 - edit "ink picture": the cell's picture as PNG and BMP (read here) holds
-  the stroke; "ink save" writes the stored ink as it is, as a GIF of the
+  the stroke over the background picture; "ink save" writes the stored ink as it is, as a GIF of the
   strokes that carries the ink byte for byte (read by the GIF reader here),
   and as base64 text of that GIF; rows without readable ink fail.
 """
@@ -33,8 +38,8 @@ detail(height=80)
 table(column=(type=long key=yes update=yes name=id dbname="notes.id")
  column=(type=blob name=ink dbname="notes.ink")
  retrieve="SELECT id FROM notes ORDER BY id" update="notes")
-inkpic(band=detail id=2 x="10" y="2" height="64" width="96" table="notes" keyclause="id = :id" backimage=""
- name=sketch)
+inkpic(band=detail id=2 x="10" y="2" height="64" width="96" table="notes" keyclause="id = :id" backimage="pic"
+ inkpic.picturesizemode=3 name=sketch)
 """
 
 
@@ -78,6 +83,26 @@ BLUE_INK = ink(block(2, mb(len(attributes(0x00FF00, 26))) + attributes(0x00FF00,
                mb(9) + mb(1) + stroke([1270, 1270], [265, 1323]))
 
 
+def bmp(width, height, colour_at):
+    """A 24-bit BMP file, its rows bottom-up."""
+    stride = (width * 3 + 3) & ~3
+    pixels = bytearray()
+    for y in reversed(range(height)):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = colour_at(x, y)
+            row += bytes([b, g, r])
+        pixels += row + b"\0" * (stride - len(row))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 3780, 3780, 0, 0)
+    return header + info + bytes(pixels)
+
+
+GREEN, YELLOW = (0, 160, 0), (255, 255, 0)
+# Stretched over the 96 x 64 cell: green left of x 48, yellow right of it.
+PICTURE = bmp(24, 16, lambda x, y: GREEN if x < 12 else YELLOW)
+
+
 def near(pixel, want):
     return all(abs(p - w) <= 8 for p, w in zip(pixel, want))
 
@@ -87,8 +112,10 @@ def check_page(rows):
     for x in (22, 58, 94):
         if not near(rows[32][x], (255, 0, 0)):
             fail("row 1's stroke is not red at %d,32: %s" % (x, rows[32][x]))
-    if not near(rows[20][58], (255, 255, 255)):
-        fail("row 1's cell is not white above its stroke: %s" % (rows[20][58],))
+    # Row 1's background picture under its stroke, stretched over the cell.
+    for (x, y), want in (((30, 12), GREEN), ((90, 12), YELLOW), ((30, 55), GREEN), ((90, 55), YELLOW)):
+        if not near(rows[y][x], want):
+            fail("row 1's background picture is not %s at %d,%d: %s" % (want, x, y, rows[y][x]))
     # Row 2's cell at 10,82: the blue stroke along x 48 of the cell, y 10..50.
     for y in (94, 112, 130):
         if not near(rows[y][58], (0, 0, 255)):
@@ -117,14 +144,14 @@ def read_bmp(path):
     return rows
 
 
-def check_cell(rows, what, stroke_at, colour):
+def check_cell(rows, what, stroke_at, colour, background=(255, 255, 255)):
     if len(rows) != 64 or len(rows[0]) != 96:
         fail("%s is %dx%d, not the cell's 96x64" % (what, len(rows[0]), len(rows)))
     x, y = stroke_at
     if not near(rows[y][x], colour):
         fail("%s: no stroke at %d,%d: %s" % (what, x, y, rows[y][x]))
-    if not near(rows[2][2], (255, 255, 255)):
-        fail("%s is not white away from the ink" % what)
+    if not near(rows[2][2], background):
+        fail("%s is not %s away from the ink: %s" % (what, background, rows[2][2]))
 
 
 def main():
@@ -135,15 +162,23 @@ def main():
     shutil.rmtree(a.work, ignore_errors=True)
     os.makedirs(a.work)
     db = os.path.join(a.work, "notes.db")
-    script = "CREATE TABLE notes (id INTEGER PRIMARY KEY, ink BLOB);\n"
-    for key, blob in ((1, RED_INK), (2, BLUE_INK), (3, b"no ink at all"), (4, None)):
-        script += "INSERT INTO notes VALUES (%d, %s);\n" % (key, "NULL" if blob is None else "x'%s'" % blob.hex())
+    script = "CREATE TABLE notes (id INTEGER PRIMARY KEY, ink BLOB, pic BLOB);\n"
+    for key, blob, pic in ((1, RED_INK, PICTURE), (2, BLUE_INK, None), (3, b"no ink at all", b"no picture"),
+                           (4, None, None)):
+        script += "INSERT INTO notes VALUES (%d, %s, %s);\n" % (
+            key, "NULL" if blob is None else "x'%s'" % blob.hex(), "NULL" if pic is None else "x'%s'" % pic.hex())
     run([a.sqlite3, db], input=script)
     report = os.path.join(a.work, "notes.lxs")
     with open(report, "w", encoding="utf-8") as f:
         f.write(REPORT)
     pages = os.path.join(a.work, "pages")
     run([a.cli, "render", report, "--png", pages, "--db", "sqlite:" + db])
+    check_page(read_png(os.path.join(pages, "page-1.png")))
+    # A saved report carries each row's ink and picture: drawn the same.
+    saved = os.path.join(a.work, "notes.qmr")
+    run([a.cli, "save", report, "--db", "sqlite:" + db, "--out", saved])
+    pages = os.path.join(a.work, "saved_pages")
+    run([a.cli, "render", saved, "--png", pages])
     check_page(read_png(os.path.join(pages, "page-1.png")))
 
     out = {name: os.path.join(a.work, name) for name in ("one.png", "two.bmp", "one.gif", "one.isf", "one.txt")}
@@ -157,7 +192,7 @@ def main():
     said = run([a.cli, "edit", report, "--db", "sqlite:" + db, "--script", "-"], input=script)
     if said.count(": written") != 5:
         fail("the ink was not written:\n" + said)
-    check_cell(read_png(out["one.png"]), "row 1's PNG picture", (48, 30), (255, 0, 0))
+    check_cell(read_png(out["one.png"]), "row 1's PNG picture", (48, 30), (255, 0, 0), GREEN)
     check_cell(read_bmp(out["two.bmp"]), "row 2's BMP picture", (48, 30), (0, 0, 255))
     with open(out["one.gif"], "rb") as f:
         gif = f.read()
@@ -182,7 +217,7 @@ def main():
         if "%s: %s" % (line, want) not in said:
             fail("%r did not answer %r:\n%s" % (line, want, said))
     # A failed save left the earlier file as it was.
-    check_cell(read_png(out["one.png"]), "row 1's PNG picture after the failures", (48, 30), (255, 0, 0))
+    check_cell(read_png(out["one.png"]), "row 1's PNG picture after the failures", (48, 30), (255, 0, 0), GREEN)
     print("ok")
 
 
