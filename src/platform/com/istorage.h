@@ -14,6 +14,7 @@
 constexpr HRESULT stgInvalidFunction = int32_t(0x80030001u);
 constexpr HRESULT stgFileNotFound = int32_t(0x80030002u);
 constexpr HRESULT stgAccessDenied = int32_t(0x80030005u);
+constexpr HRESULT stgTooManyOpenFiles = int32_t(0x80030004u);
 constexpr HRESULT stgInsufficientMemory = int32_t(0x80030008u);
 constexpr HRESULT stgInvalidPointer = int32_t(0x80030009u);
 constexpr HRESULT stgWriteFault = int32_t(0x8003001Du);
@@ -32,8 +33,11 @@ enum : uint32_t {
     stgmReadWrite = 0x2,
     stgmShareExclusive = 0x10,
     stgmShareDenyWrite = 0x20,
+    stgmShareDenyRead = 0x30,
+    stgmShareDenyNone = 0x40,
     stgmCreate = 0x1000,
     stgmTransacted = 0x10000,
+    stgmConvert = 0x20000,
     stgmDeleteOnRelease = 0x4000000,
 };
 
