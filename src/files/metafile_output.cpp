@@ -101,13 +101,6 @@ int32_t LayOut(LXInstance* in, int32_t width, int32_t height) {
     return in->detailAreaHeight;
 }
 
-// A graph draws on its own surface, which no record carries: a report with
-// one keeps the picture as its painted pixels.
-bool HasGraph(LXInstance* in) {
-    auto any = [](LXInstance*, GobDefinition*, void*) { return 1; };
-    return ForEachBandObject(in, nullptr, any, gobGraph) != nullptr;
-}
-
 bool HasGraphSizedToDisplay(LXInstance* in) {
     auto sized = [](LXInstance*, GobDefinition* g, void*) { return (g->flags & gobFlagSizeToDisplay) != 0 ? 1 : 0; };
     return ForEachBandObject(in, nullptr, sized, gobGraph) != nullptr;
@@ -180,7 +173,6 @@ namespace {
 struct MetafileWrite {
     int32_t type;
     std::u16string fileName;
-    bool pixels = false;  // the picture as one bitmap, not as records
     bool written = false;
 };
 
@@ -190,11 +182,10 @@ bool WriteMetafile(const MetafilePicture& picture, const std::vector<LvDrawOp>& 
     auto* write = static_cast<MetafileWrite*>(context);
     std::string bytes;
     if (write->type == saveAsEnhancedMetafile) {
-        bytes = write->pixels ? EnhMetafileBits(picture, kEnhMetafileDescription)
-                              : EnhMetafileRecords(picture, ops, kEnhMetafileDescription);
+        bytes = EnhMetafileRecords(picture, ops, kEnhMetafileDescription);
     } else {
         bytes = PlaceableMetafileHeader(picture) +
-                (write->pixels ? WinMetafileBits(picture) : WinMetafileRecords(picture, ops));
+                WinMetafileRecords(picture, ops);
     }
     shFile* file = shFileOpenWrite(write->fileName);
     if (file == nullptr) return false;
@@ -212,7 +203,7 @@ int32_t SaveAsMetafile(SaveAsOptions& options) {
     LXInstance* in = options.instance;
     if (in == nullptr || in->tableData == nullptr || options.fileName.empty()) return -1;
     MetafileWrite write{options.type == saveAsEnhancedMetafile ? saveAsEnhancedMetafile : saveAsMetafile,
-                        options.fileName, HasGraph(in)};
+                        options.fileName};
     if (!RenderReportPicture(in, 0, 0, WriteMetafile, &write) || !write.written) return -1;
     return GetRowCount(in->tableData, bufferPrimary);
 }

@@ -15,6 +15,7 @@
 #include "ole/ole_control_site_owners.h"
 #include "ole/ole_report_site.h"
 #include "ole/ole_site_api.h"
+#include "ole/ole_stored_object.h"
 #include "paint/report_geometry.h"
 #include "platform/win/paint.h"
 #include "styles/nested_child.h"
@@ -90,8 +91,15 @@ bool DrawBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row
     OleCellRecord cell{};
     cell.rect = rc;
     cell.painting = 1;  // the owner's repaint answers stay quiet meanwhile
-    OleSite* site = LoadOleBlobCell(instance, record, row, &cell);
-    if (site == nullptr) return false;
+    int32_t code = oleNoObject;
+    OleSite* site = LoadOleBlobCell(instance, record, row, &cell, &code);
+    if (site == nullptr) {
+        if (code == oleNoObject) return false;
+        // A compound file that did not load: its frame, and why.
+        DrawOleFrame(dc, rc, oleUnknownTypeName);
+        WarnUnloadableObject(record->name, row, true);
+        return true;
+    }
     OleDrawRequest request{dc, rc, instance->window, instance->window};
     bool drawn = OleSiteDraw(site, &request) == 0;
     OleSiteRelease(site);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ole/ole_stored_object.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/settings.h"
 
@@ -54,7 +55,7 @@ int32_t OleUserTypeOfClass(const ComIid& classId, char16_t* buffer, int32_t capa
     if (buffer == nullptr || capacity <= 0) return 0;
     std::u16string name;
     if (!shRegistryRead(u"HKEY_CLASSES_ROOT\\CLSID\\" + ComIidRegistryText(classId), u"@", &name) || name.empty()) {
-        name = u"Unknown Type";
+        name = oleUnknownTypeName;
     }
     const size_t n = std::min(name.size(), size_t(capacity - 1));
     std::memcpy(buffer, name.data(), n * sizeof(char16_t));

@@ -13,7 +13,9 @@
 #include "ole/ole_codes.h"
 #include "ole/ole_control_site_owners.h"
 #include "ole/ole_report_site.h"
+#include "ole/ole_site.h"
 #include "ole/ole_site_api.h"
+#include "ole/ole_stored_object.h"
 #include "ole/ole_transfer.h"
 #include "platform/shr/pool.h"
 #include "platform/win/paint.h"
@@ -257,6 +259,15 @@ bool PaintOleGobObject(LXInstance* instance, OleGobDefinition* record, int32_t r
     if (site != nullptr && OleSiteHasObject(site, &has) == 0 && has != 0) {
         OleDrawRequest request{dc, rc, nullptr, nullptr};
         OleSiteDraw(site, &request);
+        drawn = true;
+        // Streams whose chains do not read: what shows is what could be read.
+        if (site->Stored() != nullptr && site->Stored()->damaged()) WarnUnloadableObject(record->name, -1, false);
+    } else if (site != nullptr && record->objectData != nullptr && record->objectData->count > 0) {
+        // Stored bytes that hold no object that reads (random bytes, a
+        // truncated or damaged compound file): the frame shows where the
+        // object stands, and the host hears why it shows nothing more.
+        DrawOleFrame(dc, rc, oleUnknownTypeName);
+        WarnUnloadableObject(record->name, -1, true);
         drawn = true;
     }
     // An object that sends a range of rows to its target is made afresh on

@@ -513,7 +513,7 @@ int32_t OleSite::Draw(const OleDrawRequest* request) {
     busyDrawing = 1;
     HDC dc = request->dc;
     const RECT& rc = request->rect;
-    std::u16string fallback = u"Unknown Type";
+    std::u16string fallback = oleUnknownTypeName;
     const int technology = GetDeviceCaps(dc, TECHNOLOGY);
     if (technology == DT_RASPRINTER || technology == DT_METAFILE) {
         // Printers and metafiles get the picture at full fidelity.
@@ -732,7 +732,7 @@ int32_t OleSite::SetDataText(uint32_t format, const char16_t* text) {
 int32_t OleSite::GetUserTypeName(char16_t* buffer, int32_t length) {
     if (buffer != nullptr && length > 0) buffer[0] = 0;
     if (stored_ == nullptr) return object == nullptr ? -6123 : 0;
-    std::u16string name = stored_->userType().empty() ? u"Unknown Type" : stored_->userType();
+    std::u16string name = stored_->userType().empty() ? oleUnknownTypeName : stored_->userType();
     if (buffer != nullptr && length > 0) {
         size_t n = std::min(name.size(), size_t(length - 1));
         std::memcpy(buffer, name.data(), n * sizeof(char16_t));

@@ -48,7 +48,7 @@ std::string RecordPicture(const OleStoredObject& object, uint32_t aspect, int32_
     HDC dc = lvDcCreateForSurface(surface, nullptr);
     lvDcSetRecording(dc, true);
     lvDcSetRecordTextRuns(dc, true);
-    object.Draw(dc, RECT{0, 0, width, height}, aspect, u"Unknown Type");
+    object.Draw(dc, RECT{0, 0, width, height}, aspect, oleUnknownTypeName);
     std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
     lvDcFree(dc);
     cairo_surface_flush(surface);

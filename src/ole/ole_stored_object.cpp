@@ -1,26 +1,50 @@
 #include "ole/ole_stored_object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "core/diagnostic_warning.h"
 #include "platform/com/storage.h"
 #include "platform/shr/byteorder.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdiconst.h"
+#include "platform/win/metafile_player.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
 
 const char16_t oleControlPropertyStream[] = u"\u0003LXControlProperties";
 const char16_t oleControlStorageName[] = u"\u0003LXControlStorage";
+const char16_t oleUnknownTypeName[] = u"Unknown Type";
 
 namespace {
 
+// True when the storage's directory lists an element of that name.
+bool HasElement(IStorage* root, const char16_t* name) {
+    IEnumStatStg* elements = nullptr;
+    if (root->EnumElements(0, nullptr, 0, &elements) < 0 || elements == nullptr) return false;
+    bool found = false;
+    ComStatStg stat{};
+    uint32_t fetched = 0;
+    while (!found && elements->Next(1, &stat, &fetched) == 0 && fetched == 1) {
+        found = stat.name != nullptr && std::u16string_view(stat.name) == name;
+        ComTaskFree(stat.name);
+    }
+    elements->Release();
+    return found;
+}
+
 // A stream of the object's storage whole; false when it is missing or does
-// not read.
-bool ReadStream(IStorage* root, const char16_t* name, std::vector<uint8_t>* out) {
+// not read (*damaged set then when it is there but its bytes do not read).
+bool ReadStream(IStorage* root, const char16_t* name, std::vector<uint8_t>* out, bool* damaged = nullptr) {
     IStream* stream = nullptr;
-    if (root->OpenStream(name, nullptr, stgmRead | stgmShareExclusive, 0, &stream) < 0) return false;
+    if (root->OpenStream(name, nullptr, stgmRead | stgmShareExclusive, 0, &stream) < 0) {
+        // A stream the directory names but whose chain does not read.
+        if (damaged != nullptr && HasElement(root, name)) *damaged = true;
+        return false;
+    }
     ComStatStg stat{};
     bool ok = stream->Stat(&stat, statflagNoName) >= 0 && stat.size <= 0x7FFFFFFF;
     if (ok) {
@@ -34,6 +58,7 @@ bool ReadStream(IStorage* root, const char16_t* name, std::vector<uint8_t>* out)
     ok = ok && (out->empty() || stream->Read(out->data(), uint32_t(out->size()), &read) >= 0) &&
          read == out->size();
     stream->Release();
+    if (!ok && damaged != nullptr) *damaged = true;
     return ok;
 }
 
@@ -129,87 +154,9 @@ std::u16string ParseCompObjUserType(const uint8_t* bytes, size_t size) {
     return wide.empty() ? ansi : wide;
 }
 
-bool DrawPackedDib(HDC dc, const RECT& rc, const uint8_t* bytes, size_t size) {
-    if (bytes == nullptr || size < sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPINFOHEADER h{};
-    h.biSize = shReadLE32(bytes);
-    h.biWidth = int32_t(shReadLE32(bytes + 4));
-    h.biHeight = int32_t(shReadLE32(bytes + 8));
-    h.biPlanes = shReadLE16(bytes + 12);
-    h.biBitCount = shReadLE16(bytes + 14);
-    h.biCompression = shReadLE32(bytes + 16);
-    h.biClrUsed = shReadLE32(bytes + 32);
-    if (h.biSize < 40 || h.biSize > size || h.biWidth <= 0 || h.biWidth > 32767 || h.biHeight == 0 ||
-        h.biHeight < -32767 || h.biHeight > 32767) {
-        return false;
-    }
-    const uint32_t bits = h.biBitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-    if (h.biCompression != 0 && !(h.biCompression == 3 && (bits == 16 || bits == 32))) return false;
-    size_t colors = 0;
-    if (bits <= 8) {
-        size_t most = size_t(1) << bits;
-        colors = h.biClrUsed != 0 && h.biClrUsed < most ? h.biClrUsed : most;
-    }
-    size_t infoSize = size_t(h.biSize) + colors * 4 + (h.biCompression == 3 && h.biSize == 40 ? 12 : 0);
-    const size_t rows = size_t(h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight);
-    const size_t stride = (size_t(h.biWidth) * bits + 31) / 32 * 4;
-    if (infoSize > size || stride * rows > size - infoSize) return false;
-    // The header and colours as the drawing call takes them, aligned.
-    std::vector<uint8_t> info(std::max(infoSize, sizeof(BITMAPINFO)), 0);
-    std::memcpy(info.data(), bytes, infoSize);
-    auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
-    bmi->bmiHeader = h;
-    bmi->bmiHeader.biSize = 40;
-    if (h.biSize > 40) {
-        // A longer header: the colours and masks follow it; the call reads
-        // them right after the 40 bytes.
-        std::memmove(info.data() + 40, bytes + h.biSize, infoSize - h.biSize);
-    }
-    int old = SetStretchBltMode(dc, HALFTONE);
-    int drawn = StretchDIBits(dc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 0, 0, h.biWidth,
-                              int(rows), bytes + infoSize, bmi, DIB_RGB_COLORS, SRCCOPY);
-    SetStretchBltMode(dc, old);
-    return drawn != 0;
-}
-
-bool DrawMetafileBitmap(HDC dc, const RECT& rc, uint32_t format, const uint8_t* bytes, size_t size) {
-    if (bytes == nullptr) return false;
-    if (format == olePresEnhMetafile) {
-        // Records: type and size, then the record's own fields.
-        for (size_t at = 0; size >= 8 && at <= size - 8;) {
-            uint32_t type = shReadLE32(bytes + at);
-            uint32_t length = shReadLE32(bytes + at + 4);
-            if (length < 8 || length > size - at || length % 4 != 0) return false;
-            if (type == 81 && length >= 80) {  // a stretched bitmap
-                const uint8_t* r = bytes + at;
-                uint32_t infoAt = shReadLE32(r + 48), infoSize = shReadLE32(r + 52);
-                uint32_t bitsAt = shReadLE32(r + 56), bitsSize = shReadLE32(r + 60);
-                if (infoAt < 80 || infoSize < 40 || infoAt > length || infoSize > length - infoAt ||
-                    bitsAt != infoAt + infoSize || bitsSize > length - bitsAt) {
-                    return false;
-                }
-                return DrawPackedDib(dc, rc, r + infoAt, infoSize + bitsSize);
-            }
-            if (type == 14) return false;  // the end
-            at += length;
-        }
-        return false;
-    }
-    if (format != olePresMetafilePict) return false;
-    size_t at = 0;
-    if (size >= 22 && shReadLE32(bytes) == 0x9AC6CDD7u) at = 22;  // the placeable header
-    if (size - at < 18) return false;
-    at += size_t(shReadLE16(bytes + at + 2)) * 2;
-    while (at < size && size - at >= 6) {
-        size_t length = size_t(shReadLE32(bytes + at)) * 2;
-        uint16_t function = shReadLE16(bytes + at + 4);
-        if (length < 6 || length > size - at) return false;
-        if (function == 0) return false;  // the end
-        size_t dib = function == 0x0F43 ? 28 : function == 0x0B41 ? 26 : 0;
-        if (dib != 0 && length > dib) return DrawPackedDib(dc, rc, bytes + at + dib, length - dib);
-        at += length;
-    }
+bool DrawMetafilePicture(HDC dc, const RECT& rc, uint32_t format, const uint8_t* bytes, size_t size) {
+    if (format == olePresEnhMetafile) return PlayEnhMetafileBits(dc, rc, bytes, size);
+    if (format == olePresMetafilePict) return PlayWinMetafileBits(dc, rc, bytes, size);
     return false;
 }
 
@@ -233,7 +180,8 @@ void OleStoredObject::ReadDescription(IStorage* root) {
     ComStatStg stat{};
     if (root->Stat(&stat, statflagNoName) >= 0) classId_ = stat.clsid;
     std::vector<uint8_t> bytes;
-    if (ReadStream(root, u"\u0001CompObj", &bytes)) userType_ = ParseCompObjUserType(bytes.data(), bytes.size());
+    if (ReadStream(root, u"\u0001CompObj", &bytes, &damaged_))
+        userType_ = ParseCompObjUserType(bytes.data(), bytes.size());
     isControl_ = HasStream(root, oleControlPropertyStream);
     // The cache's streams are numbered from 000 without gaps.
     for (int i = 0; i < 1000; ++i) {
@@ -241,7 +189,7 @@ void OleStoredObject::ReadDescription(IStorage* root) {
         std::snprintf(digits, sizeof digits, "%03d", i);
         std::u16string name = u"\u0002OlePres";
         for (int k = 0; k < 3; ++k) name.push_back(char16_t(digits[k]));
-        if (!ReadStream(root, name.c_str(), &bytes)) break;
+        if (!ReadStream(root, name.c_str(), &bytes, &damaged_)) break;
         OlePresentation presentation;
         if (ParseOlePresentation(bytes.data(), bytes.size(), &presentation)) {
             presentations_.push_back(std::move(presentation));
@@ -263,20 +211,72 @@ const OlePresentation* OleStoredObject::PresentationFor(uint32_t aspect) const {
 void OleStoredObject::Draw(HDC dc, const RECT& rc, uint32_t aspect, const std::u16string& fallbackName) const {
     if (const OlePresentation* p = PresentationFor(aspect)) {
         const uint8_t* data = p->data.data();
-        bool drawn = p->format == olePresDib ? DrawPackedDib(dc, rc, data, p->data.size())
-                                             : DrawMetafileBitmap(dc, rc, p->format, data, p->data.size());
+        bool drawn = p->format == olePresDib ? DrawPackedDibBits(dc, rc, data, p->data.size())
+                                             : DrawMetafilePicture(dc, rc, p->format, data, p->data.size());
         if (drawn) return;
     }
-    // The frame with the name of the object's kind.
+    DrawOleFrame(dc, rc, userType_.empty() ? fallbackName : userType_);
+}
+
+void DrawOleFrame(HDC dc, const RECT& rc, const std::u16string& name) {
     HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
     FrameRect(dc, &rc, frame);
     DeleteObject(frame);
-    const std::u16string& name = userType_.empty() ? fallbackName : userType_;
-    if (name.empty()) return;
     RECT inner{rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
+    const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+    if (name.empty() || width <= 0 || height <= 0) return;
+    // The name in lines broken between its words, as many as the frame
+    // holds, centred across and down; a word wider than the frame, and the
+    // last line when more would follow, end in an ellipsis where they reach
+    // its edge. The name is never cut at both ends.
+    auto wide = [&](const std::u16string& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+        return int(size.cx);
+    };
+    std::vector<std::u16string> lines;
+    size_t at = 0;
+    while (at < name.size()) {
+        while (at < name.size() && name[at] == u' ') ++at;
+        size_t end = name.find(u' ', at);
+        std::u16string word = name.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at);
+        at = end == std::u16string::npos ? name.size() : end;
+        if (word.empty()) continue;
+        if (!lines.empty() && !lines.back().empty() && wide(lines.back() + u" " + word) <= width) {
+            lines.back() += u" " + word;
+        } else {
+            lines.push_back(word);
+        }
+    }
+    if (lines.empty()) return;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int lineHeight = std::max<int>(1, metrics.tmHeight);
+    const size_t fit = std::max<size_t>(1, size_t(height / lineHeight));
+    if (lines.size() > fit) {
+        // What does not fit goes on the last line, which ends in "...".
+        for (size_t i = fit; i < lines.size(); ++i) lines[fit - 1] += u" " + lines[i];
+        lines.resize(fit);
+    }
     int mode = SetBkMode(dc, TRANSPARENT);
     COLORREF color = SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    DrawTextW(dc, name.c_str(), int(name.size()), &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const int total = int(lines.size()) * lineHeight;
+    int top = inner.top + (height - total) / 2;
+    for (const std::u16string& line : lines) {
+        RECT box{inner.left, top, inner.right, top + lineHeight};
+        DrawTextW(dc, line.c_str(), int(line.size()), &box,
+                  DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        top += lineHeight;
+    }
     SetTextColor(dc, color);
     SetBkMode(dc, mode);
+}
+
+void WarnUnloadableObject(const char16_t* objectName, int32_t row, bool frameOnly) {
+    std::u16string text = u"the OLE object";
+    if (objectName != nullptr && *objectName != 0) text += u" '" + std::u16string(objectName) + u"'";
+    if (row >= 0) text += u" of row " + text16::FromUtf8(std::to_string(row + 1));
+    text += u" cannot be loaded: its stored bytes are damaged or cut short";
+    if (frameOnly) text += u"; it shows its frame";
+    SendDiagnosticWarning(text);
 }

@@ -41,6 +41,9 @@ public:
     // The name of the object's kind as it stored it; empty when it stored
     // none.
     const std::u16string& userType() const { return userType_; }
+    // True when a stream it lists did not read (a chain that loops or runs
+    // past the file's end): what it stored for others is then partly lost.
+    bool damaged() const { return damaged_; }
     // True when the storage holds the persisted properties of a control.
     bool isControl() const { return isControl_; }
     // The presentation drawn for an aspect (content or icon): the first
@@ -61,6 +64,7 @@ private:
     ComIid classId_{};
     std::u16string userType_;
     bool isControl_ = false;
+    bool damaged_ = false;
     std::vector<OlePresentation> presentations_;
 };
 
@@ -74,9 +78,16 @@ bool ParseOlePresentation(const uint8_t* bytes, size_t size, OlePresentation* ou
 // Reads the user type of a "\1CompObj" stream (the ANSI text, else the
 // wide one); empty when it holds none.
 std::u16string ParseCompObjUserType(const uint8_t* bytes, size_t size);
-// Draws a device-independent bitmap (header, colours, pixels) stretched
-// over the rectangle: false when its bytes do not make a whole bitmap.
-bool DrawPackedDib(HDC dc, const RECT& rc, const uint8_t* bytes, size_t size);
-// Draws the first stretched bitmap that a metafile (Windows or enhanced)
-// carries: false when it carries none.
-bool DrawMetafileBitmap(HDC dc, const RECT& rc, uint32_t format, const uint8_t* bytes, size_t size);
+// Plays a metafile presentation (Windows or enhanced) over the rectangle:
+// false when its bytes are no metafile of that format.
+bool DrawMetafilePicture(HDC dc, const RECT& rc, uint32_t format, const uint8_t* bytes, size_t size);
+// The frame of an object that shows no picture, with the name of its kind
+// inside it: in lines broken between words when they fit the frame, else
+// on one line that ends in an ellipsis.
+void DrawOleFrame(HDC dc, const RECT& rc, const std::u16string& name);
+// The name shown for an object whose kind is not known.
+extern const char16_t oleUnknownTypeName[];
+// Tells the host (through the diagnostic warnings) that the object named
+// (row from 0, or -1 for an object of no row) holds bytes that do not load
+// (whole: frameOnly false when part of them showed).
+void WarnUnloadableObject(const char16_t* objectName, int32_t row, bool frameOnly);

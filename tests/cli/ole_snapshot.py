@@ -176,7 +176,12 @@ def main():
     if box != (0, 0, 64, 48) or inch != 96:
         fail("the frame's box is %s at %d to the inch" % (box, inch))
     svg = svg_of(a, out["plain.wmf"])
-    if "Lorvantine Test Picture" not in svg or "<image" in svg:
+    # The name fitted to the frame: lines of its words, each whole or
+    # ending in "...".
+    texts = re.findall(r">([^<]*)</text>", svg)
+    cores = [t[:-3] if t.endswith("...") else t for t in texts]
+    if not texts or "<image" in svg or not all(c and c in "Lorvantine Test Picture" for c in cores) or \
+            not cores[0].startswith("Lorvan"):
         fail("the frame's picture does not name the kind as text:\n" + svg[:3000])
     # The frame: its four sides painted with the frame's brush.
     if svg.count("<rect") != 4:

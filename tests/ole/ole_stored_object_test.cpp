@@ -13,6 +13,7 @@
 #include "ole/ole_thread.h"
 #include "platform/com/storage.h"
 #include "platform/win/gdi.h"
+#include "platform/win/metafile_player.h"
 #include "platform/win/paint.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(OleStoredObject, DamagedPresentationsAndBitmapsAreRefused) {
     HGDIOBJ old = SelectObject(dc, bitmap);
     RECT rc{0, 0, 8, 8};
     Bytes dib = Dib();
-    EXPECT_TRUE(DrawPackedDib(dc, rc, dib.data(), dib.size()));
+    EXPECT_TRUE(DrawPackedDibBits(dc, rc, dib.data(), dib.size()));
     struct Case {
         const char* what;
         size_t at;
@@ -135,11 +136,11 @@ TEST(OleStoredObject, DamagedPresentationsAndBitmapsAreRefused) {
     for (const Case& c : cases) {
         Bytes bad = dib;
         for (int i = 0; i < 4; ++i) bad[c.at + size_t(i)] = uint8_t(c.value >> (8 * i));
-        EXPECT_FALSE(DrawPackedDib(dc, rc, bad.data(), c.size)) << c.what;
+        EXPECT_FALSE(DrawPackedDibBits(dc, rc, bad.data(), c.size)) << c.what;
     }
     Bytes odd = dib;
     odd[14] = 7;  // 7 bits a pixel
-    EXPECT_FALSE(DrawPackedDib(dc, rc, odd.data(), odd.size()));
+    EXPECT_FALSE(DrawPackedDibBits(dc, rc, odd.data(), odd.size()));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);

@@ -2,11 +2,14 @@
 // compound file of an embedded object as an object server would save it,
 // and puts such an object into a saved-report file.
 //
-//   ole_fixture object OUT [--no-picture]
-//       a storage with "\1Ole", "\1CompObj" (user type "Lorvantine Test
-//       Picture"), "CONTENTS" and, unless --no-picture, "\2OlePres000": a
-//       cached 16 x 16 bitmap of four quadrants (red top left, green top
-//       right, blue bottom left, yellow bottom right)
+//   ole_fixture object OUT [--no-picture] [--type NAME] [--metafile wmf|emf FILE WIDTH HEIGHT]
+//       a storage with "\1Ole", "\1CompObj" (user type NAME, by default
+//       "Lorvantine Test Picture"), "CONTENTS" and, unless --no-picture,
+//       "\2OlePres000": a cached 16 x 16 bitmap of four quadrants (red top
+//       left, green top right, blue bottom left, yellow bottom right), or
+//       with --metafile the Windows metafile (its records, without a
+//       placeable header) or the enhanced metafile of FILE, cached at WIDTH x
+//       HEIGHT in 0.01 mm
 //   ole_fixture inject SAVED OBJECT OUT
 //       SAVED copied to OUT with the stream "olestg/ole_1" holding the
 //       object's bytes behind their 32-bit length
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -48,10 +52,9 @@ void PutAnsi(Bytes& b, const std::string& text) {
 const uint8_t kClassId[16] = {0x3A, 0x51, 0x7C, 0x20, 0x11, 0x6B, 0x42, 0x4E,
                               0x93, 0x0D, 0x58, 0xE2, 0x16, 0xA4, 0x7F, 0x09};
 
-Bytes CompObj() {
+Bytes CompObj(const std::string& type) {
     Bytes b = {0x01, 0x00, 0xFE, 0xFF, 0x03, 0x0A, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
     b.insert(b.end(), kClassId, kClassId + 16);
-    const std::string type = "Lorvantine Test Picture";
     PutAnsi(b, type);
     Put32(b, 0);  // no clipboard format
     PutAnsi(b, "LvTest.Picture");
@@ -98,21 +101,27 @@ Bytes Dib() {
     return b;
 }
 
-Bytes Presentation() {
-    Bytes dib = Dib();
+// A cached presentation: the clipboard format, its extent in 0.01 mm and
+// the picture's bytes.
+Bytes Presentation(uint32_t format, uint32_t width, uint32_t height, const Bytes& picture) {
     Bytes b;
     Put32(b, 0xFFFFFFFF);
-    Put32(b, 8);  // a device-independent bitmap
+    Put32(b, format);
     Put32(b, 4);  // no target device
     Put32(b, 1);  // content
     Put32(b, 0xFFFFFFFF);
     Put32(b, 2);
     Put32(b, 0);
-    Put32(b, 423);  // 16 pixels at 96 per inch, in 0.01 mm
-    Put32(b, 423);
-    Put32(b, uint32_t(dib.size()));
-    b.insert(b.end(), dib.begin(), dib.end());
+    Put32(b, width);
+    Put32(b, height);
+    Put32(b, uint32_t(picture.size()));
+    b.insert(b.end(), picture.begin(), picture.end());
     return b;
+}
+
+// 16 pixels at 96 per inch, in 0.01 mm.
+Bytes BitmapPresentation() {
+    return Presentation(8, 423, 423, Dib());  // a device-independent bitmap
 }
 
 bool WriteChild(GsfOutfile* parent, const char* name, const Bytes& bytes) {
@@ -142,7 +151,13 @@ bool Finish(GsfOutfile* outfile, GsfOutput* sink) {
     return ok;
 }
 
-int MakeObject(const char* path, bool picture) {
+struct ObjectOptions {
+    bool picture = true;
+    std::string type = "Lorvantine Test Picture";
+    Bytes presentation;  // empty: the bitmap
+};
+
+int MakeObject(const char* path, const ObjectOptions& options) {
     GsfOutput* sink = nullptr;
     GsfOutfile* root = CreateFile(path, &sink);
     if (root == nullptr) return 1;
@@ -151,8 +166,9 @@ int MakeObject(const char* path, bool picture) {
     Put32(ole, 0x02000001);
     for (int i = 0; i < 4; ++i) Put32(ole, 0);
     Bytes contents = {'L', 'v', 'T', 'e', 's', 't', 0, 1, 2, 3, 0xFE, 0xFF};
-    bool ok = WriteChild(root, "\x01Ole", ole) && WriteChild(root, "\x01" "CompObj", CompObj()) &&
-              (!picture || WriteChild(root, "\x02OlePres000", Presentation())) &&
+    const Bytes presentation = options.presentation.empty() ? BitmapPresentation() : options.presentation;
+    bool ok = WriteChild(root, "\x01Ole", ole) && WriteChild(root, "\x01" "CompObj", CompObj(options.type)) &&
+              (!options.picture || WriteChild(root, "\x02OlePres000", presentation)) &&
               WriteChild(root, "CONTENTS", contents);
     return Finish(root, sink) && ok ? 0 : 1;
 }
@@ -232,11 +248,30 @@ int main(int argc, char** argv) {
     gsf_init();
     int rc = 2;
     if (argc >= 3 && std::strcmp(argv[1], "object") == 0) {
-        rc = MakeObject(argv[2], !(argc >= 4 && std::strcmp(argv[3], "--no-picture") == 0));
+        ObjectOptions options;
+        rc = 0;
+        for (int i = 3; i < argc && rc == 0; ++i) {
+            if (std::strcmp(argv[i], "--no-picture") == 0) {
+                options.picture = false;
+            } else if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc) {
+                options.type = argv[++i];
+            } else if (std::strcmp(argv[i], "--metafile") == 0 && i + 4 < argc) {
+                const bool enhanced = std::strcmp(argv[i + 1], "emf") == 0;
+                std::ifstream in(argv[i + 2], std::ios::binary);
+                Bytes picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                options.presentation = Presentation(enhanced ? 14 : 3, uint32_t(std::atoi(argv[i + 3])),
+                                                    uint32_t(std::atoi(argv[i + 4])), picture);
+                rc = picture.empty() ? 1 : 0;
+                i += 4;
+            } else {
+                rc = 2;
+            }
+        }
+        if (rc == 0) rc = MakeObject(argv[2], options);
     } else if (argc == 5 && std::strcmp(argv[1], "inject") == 0) {
         rc = Inject(argv[2], argv[3], argv[4]);
     } else {
-        std::fprintf(stderr, "usage: ole_fixture object OUT [--no-picture] | inject SAVED OBJECT OUT\n");
+        std::fprintf(stderr, "usage: ole_fixture object OUT [--no-picture] [--type NAME] [--metafile wmf|emf FILE W H] | inject SAVED OBJECT OUT\n");
     }
     gsf_shutdown();
     return rc;

@@ -604,6 +604,13 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const int* counts, int polys) {
         }
     }
     if (dc->recording) {
+        // A polygon records its points; several record their number and
+        // each one's count of points first.
+        if (polys > 1) {
+            std::vector<int> head{polys};
+            head.insert(head.end(), counts, counts + polys);
+            args.insert(args.begin(), head.begin(), head.end());
+        }
         record(dc, polys == 1 ? "Polygon" : "PolyPolygon", {});
         dc->ops.back().args = args;
     }

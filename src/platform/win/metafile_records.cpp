@@ -16,13 +16,47 @@ int Clamp16(int v) {
 }
 
 // What a recorded call becomes.
-enum class Kind { none, text, line, polyline, rectangle, fill, frame, ellipse, roundRect, pixel, bitmap };
+enum class Kind { none, text, line, polyline, polygon, polyPolygon, rectangle, fill, frame, ellipse, roundRect, pie,
+                  chord, arc, pixel, bitmap };
+
+// The rings of a recorded polygon or polygon set: each ring's count of
+// points and the points (x, y pairs) after them; false when the counts do
+// not match the points.
+bool Rings(const LvDrawOp& op, std::vector<int>* counts, std::vector<int>* points) {
+    const std::vector<int>& a = op.args;
+    counts->clear();
+    if (op.name == "Polygon") {
+        if (a.size() < 4 || a.size() % 2 != 0) return false;
+        counts->push_back(int(a.size() / 2));
+        *points = a;
+        return true;
+    }
+    if (a.empty() || a[0] < 1 || size_t(a[0]) >= a.size()) return false;
+    const size_t rings = size_t(a[0]);
+    size_t total = 0;
+    for (size_t i = 0; i < rings; ++i) {
+        if (a[1 + i] < 2) return false;
+        total += size_t(a[1 + i]);
+        counts->push_back(a[1 + i]);
+    }
+    if (a.size() != 1 + rings + 2 * total) return false;
+    points->assign(a.begin() + std::ptrdiff_t(1 + rings), a.end());
+    return true;
+}
 
 Kind KindOf(const LvDrawOp& op) {
     const std::string& n = op.name;
     if (n == "TextRun") return op.args.size() >= 10 ? Kind::text : Kind::none;
     if (n == "LineTo") return op.args.size() >= 4 ? Kind::line : Kind::none;
     if (n == "Polyline") return op.args.size() >= 4 ? Kind::polyline : Kind::none;
+    if (n == "Polygon" || n == "PolyPolygon") {
+        std::vector<int> counts, points;
+        if (!Rings(op, &counts, &points)) return Kind::none;
+        return n == "Polygon" ? Kind::polygon : Kind::polyPolygon;
+    }
+    if (n == "Pie") return op.args.size() >= 10 ? Kind::pie : Kind::none;
+    if (n == "Chord") return op.args.size() >= 10 ? Kind::chord : Kind::none;
+    if (n == "Arc") return op.args.size() >= 10 ? Kind::arc : Kind::none;
     if (n == "Rectangle") return op.args.size() >= 4 ? Kind::rectangle : Kind::none;
     if (n == "FillRect") return op.args.size() >= 4 ? Kind::fill : Kind::none;
     if (n == "FrameRect") return op.args.size() >= 4 ? Kind::frame : Kind::none;
@@ -36,26 +70,38 @@ Kind KindOf(const LvDrawOp& op) {
     return Kind::none;
 }
 
-// Drawing that no record here carries (polygons, pies, arcs, curves,
-// inversions): the picture then starts with its painted pixels as one
-// bitmap, and the records go over it.
+// Drawing that no record here carries (curves, inversions): the picture
+// then starts with its painted pixels as one bitmap, and the records go over
+// it.
 bool NeedsPixels(const std::vector<LvDrawOp>& ops) {
     for (const LvDrawOp& op : ops) {
         const std::string& n = op.name;
-        if (n == "Polygon" || n == "PolyPolygon" || n == "Pie" || n == "Chord" || n == "Arc" || n == "PolyBezier" ||
-            n == "InvertRgn")
-            return true;
+        if (n == "PolyBezier" || n == "InvertRgn") return true;
     }
     return false;
 }
 
 bool UsesPen(Kind k) {
-    return k == Kind::line || k == Kind::polyline || k == Kind::rectangle || k == Kind::ellipse ||
-           k == Kind::roundRect;
+    return k == Kind::line || k == Kind::polyline || k == Kind::polygon || k == Kind::polyPolygon ||
+           k == Kind::rectangle || k == Kind::ellipse || k == Kind::roundRect || k == Kind::pie || k == Kind::chord ||
+           k == Kind::arc;
 }
 bool UsesBrush(Kind k) {
     return k == Kind::rectangle || k == Kind::fill || k == Kind::frame || k == Kind::ellipse ||
-           k == Kind::roundRect;
+           k == Kind::roundRect || k == Kind::polygon || k == Kind::polyPolygon || k == Kind::pie ||
+           k == Kind::chord;
+}
+
+// The box (left, top, right, bottom) around points given as x, y pairs.
+void Bounds(const std::vector<int>& xy, int* l, int* t, int* r, int* b) {
+    *l = *r = xy[0];
+    *t = *b = xy[1];
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        *l = std::min(*l, xy[i]);
+        *r = std::max(*r, xy[i]);
+        *t = std::min(*t, xy[i + 1]);
+        *b = std::max(*b, xy[i + 1]);
+    }
 }
 
 // The four one-unit sides a frame paints with its brush, as filled boxes
@@ -415,6 +461,33 @@ public:
             w_.Raw(r);
             break;
         }
+        case Kind::polygon:
+        case Kind::polyPolygon: {
+            std::vector<int> counts, points;
+            Rings(op, &counts, &points);
+            int l, t, rr, b;
+            Bounds(points, &l, &t, &rr, &b);
+            std::string r;
+            const bool one = k == Kind::polygon;
+            Put32(r, one ? 3 : 8);  // EMR_POLYGON, EMR_POLYPOLYGON
+            Put32(r, uint32_t(one ? 28 + 4 * points.size() : 32 + 4 * counts.size() + 4 * points.size()));
+            for (int v : {l, t, rr, b}) Put32(r, uint32_t(v));
+            if (!one) Put32(r, uint32_t(counts.size()));
+            Put32(r, uint32_t(points.size() / 2));
+            if (!one)
+                for (int c : counts) Put32(r, uint32_t(c));
+            for (int v : points) Put32(r, uint32_t(v));
+            w_.Raw(r);
+            break;
+        }
+        case Kind::pie:
+        case Kind::chord:
+        case Kind::arc:
+            // EMR_PIE, EMR_CHORD, EMR_ARC: the box, the radials' points.
+            w_.Record(k == Kind::pie ? 47 : k == Kind::chord ? 46 : 45,
+                      {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3]), uint32_t(a[6]), uint32_t(a[7]),
+                       uint32_t(a[8]), uint32_t(a[9])});
+            break;
         case Kind::rectangle: w_.Record(43, {uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), uint32_t(a[3])}); break;
         case Kind::fill:
             // Without a pen the right and bottom edges stay out: one more.
@@ -493,6 +566,32 @@ public:
             w_.Raw(0x0325, p);  // META_POLYLINE
             break;
         }
+        case Kind::polygon:
+        case Kind::polyPolygon: {
+            std::vector<int> counts, points;
+            Rings(op, &counts, &points);
+            // This format counts in 16 bits.
+            if (counts.size() > 0x7FFF || points.size() / 2 > 0x7FFF) break;
+            std::string p;
+            if (k == Kind::polyPolygon) {
+                Put16(p, uint16_t(counts.size()));
+                for (int c : counts) Put16(p, uint16_t(c));
+            } else {
+                Put16(p, uint16_t(points.size() / 2));
+            }
+            for (int v : points) Put16(p, uint16_t(Clamp16(v)));
+            w_.Raw(k == Kind::polygon ? 0x0324 : 0x0538, p);  // META_POLYGON, META_POLYPOLYGON
+            break;
+        }
+        case Kind::pie:
+        case Kind::chord:
+        case Kind::arc:
+            // META_PIE, META_CHORD, META_ARC: the radials' points, then the
+            // box, each y before x, backwards.
+            w_.Record(k == Kind::pie ? 0x081A : k == Kind::chord ? 0x0830 : 0x0817,
+                      {Clamp16(a[9]), Clamp16(a[8]), Clamp16(a[7]), Clamp16(a[6]), Clamp16(a[3]), Clamp16(a[2]),
+                       Clamp16(a[1]), Clamp16(a[0])});
+            break;
         case Kind::rectangle: Box(0x041B, a[0], a[1], a[2], a[3]); break;
         case Kind::fill: Box(0x041B, a[0], a[1], a[2] + 1, a[3] + 1); break;
         case Kind::frame:

@@ -1,0 +1,283 @@
+// The metafile player: a drawing of both formats fitted over a rectangle,
+// and hostile records (lying sizes, counts and offsets, huge extents and
+// bitmaps, objects outside the table) refused one by one while the records
+// around them still play, nothing drawn outside the rectangle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/gdi.h"
+#include "platform/win/metafile_player.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+}
+void Put32(Bytes& b, int64_t v) {
+    Put16(b, int(v & 0xFFFF));
+    Put16(b, int((v >> 16) & 0xFFFF));
+}
+
+// ---- Windows metafiles ----
+
+Bytes WmfRecord(int function, const std::vector<int>& words, const Bytes& tail = {}) {
+    Bytes r;
+    Put32(r, 3 + int64_t(words.size()) + int64_t((tail.size() + 1) / 2));
+    Put16(r, function);
+    for (int w : words) Put16(r, w);
+    r.insert(r.end(), tail.begin(), tail.end());
+    if (tail.size() % 2 != 0) r.push_back(0);
+    return r;
+}
+
+Bytes Wmf(const std::vector<Bytes>& records, int objects = 4) {
+    Bytes body;
+    for (const Bytes& r : records) body.insert(body.end(), r.begin(), r.end());
+    Bytes eof = WmfRecord(0, {});
+    body.insert(body.end(), eof.begin(), eof.end());
+    Bytes out;
+    Put16(out, 1);
+    Put16(out, 9);
+    Put16(out, 0x300);
+    Put32(out, 9 + int64_t(body.size() / 2));
+    Put16(out, objects);
+    Put32(out, 100);
+    Put16(out, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A window of 100 x 100 units, a red brush and a rectangle over its middle.
+std::vector<Bytes> RedSquare() {
+    return {WmfRecord(0x0103, {8}),                       // MM_ANISOTROPIC
+            WmfRecord(0x020B, {0, 0}),                    // window origin
+            WmfRecord(0x020C, {100, 100}),                // window extent
+            WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}),    // brush 0: red
+            WmfRecord(0x012D, {0}),                       // selected
+            WmfRecord(0x041B, {75, 75, 25, 25})};         // rectangle 25,25 - 75,75
+}
+
+class Picture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateCompatibleBitmap(dc, 120, 120);
+        old = SelectObject(dc, bitmap);
+        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+    }
+    void TearDown() override {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // Nothing but white outside the rectangle 10,10 - 110,110.
+    bool OnlyInside() {
+        for (int i = 0; i < 120; ++i) {
+            for (int edge : {0, 5, 114, 119}) {
+                if (GetPixel(dc, i, edge) != RGB(255, 255, 255) || GetPixel(dc, edge, i) != RGB(255, 255, 255))
+                    return false;
+            }
+        }
+        return true;
+    }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    const RECT rc{10, 10, 110, 110};
+};
+
+TEST_F(Picture, AWindowsMetafileIsFittedOverTheRectangle) {
+    Bytes wmf = Wmf(RedSquare());
+    MetafilePlayResult result;
+    ASSERT_TRUE(PlayWinMetafileBits(dc, rc, wmf.data(), wmf.size(), &result));
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(result.refused, 0u);
+    EXPECT_EQ(GetPixel(dc, 60, 60), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 30, 30), RGB(255, 255, 255));  // outside the square: 35..85
+    EXPECT_EQ(GetPixel(dc, 40, 40), RGB(255, 0, 0));
+    EXPECT_TRUE(OnlyInside());
+    // Not a metafile at all.
+    const uint8_t junk[] = {1, 2, 3};
+    EXPECT_FALSE(PlayWinMetafileBits(dc, rc, junk, sizeof junk, &result));
+}
+
+TEST_F(Picture, HostileWindowsRecordsAreRefusedOneByOne) {
+    struct Case {
+        const char* what;
+        Bytes record;
+    };
+    const Case cases[] = {
+        {"a polygon that claims more points than it holds", WmfRecord(0x0324, {30000, 1, 1, 2, 2})},
+        {"a polypolygon whose counts pass its points", WmfRecord(0x0538, {2, 3, 3, 0, 0, 5, 5, 9, 0})},
+        {"an object outside the table", WmfRecord(0x012D, {4000})},
+        {"a text longer than its record", WmfRecord(0x0521, {5000}, Bytes{'a', 'b'})},
+        {"a bitmap of a billion pixels", WmfRecord(0x0F43, {0x0020, 0x00CC, 0, 1, 1, 0, 0, 10, 10, 0, 0},
+                                                   [] {
+                                                       Bytes h;
+                                                       Put32(h, 40);
+                                                       Put32(h, 32000);
+                                                       Put32(h, 32000);
+                                                       Put16(h, 1);
+                                                       Put16(h, 24);
+                                                       for (int i = 0; i < 6; ++i) Put32(h, 0);
+                                                       return h;
+                                                   }())},
+        {"a record of an unknown function", WmfRecord(0x7777, {1, 2, 3})},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> records = RedSquare();
+        records.insert(records.begin() + 3, c.record);
+        Bytes wmf = Wmf(records);
+        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+        MetafilePlayResult result;
+        ASSERT_TRUE(PlayWinMetafileBits(dc, rc, wmf.data(), wmf.size(), &result)) << c.what;
+        EXPECT_EQ(result.refused, 1u) << c.what;
+        EXPECT_EQ(GetPixel(dc, 60, 60), RGB(255, 0, 0)) << c.what;  // the records after it played
+        EXPECT_TRUE(OnlyInside()) << c.what;
+    }
+    // A record whose size runs past the bytes ends the walk there.
+    Bytes wmf = Wmf(RedSquare());
+    wmf[18] = 0xFF;
+    wmf[19] = 0xFF;
+    MetafilePlayResult result;
+    EXPECT_TRUE(PlayWinMetafileBits(dc, rc, wmf.data(), wmf.size(), &result));
+    EXPECT_FALSE(result.ended);
+}
+
+TEST_F(Picture, HugeExtentsAndFixedUnitsStayInsideTheRectangle) {
+    // A window of one unit drawn with a rectangle 30,000 units across, and
+    // a picture in 0.01 mm with y upwards.
+    for (const std::vector<Bytes>& records :
+         {std::vector<Bytes>{WmfRecord(0x020C, {1, 1}), WmfRecord(0x041B, {32000, 32000, -32000, -32000})},
+          std::vector<Bytes>{WmfRecord(0x0103, {3}), WmfRecord(0x041B, {-32000, 32000, 0, 0}),
+                             WmfRecord(0x0418, {32767, 32767, -32768, -32768})}}) {
+        Bytes wmf = Wmf(records);
+        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+        MetafilePlayResult result;
+        ASSERT_TRUE(PlayWinMetafileBits(dc, rc, wmf.data(), wmf.size(), &result));
+        EXPECT_EQ(result.refused, 0u);
+        EXPECT_TRUE(OnlyInside());
+    }
+}
+
+// ---- enhanced metafiles ----
+
+Bytes EmfRecord(uint32_t type, const std::vector<int64_t>& values, const Bytes& tail = {}) {
+    Bytes r;
+    Put32(r, type);
+    Put32(r, 8 + 4 * int64_t(values.size()) + int64_t((tail.size() + 3) / 4 * 4));
+    for (int64_t v : values) Put32(r, v);
+    r.insert(r.end(), tail.begin(), tail.end());
+    while (r.size() % 4 != 0) r.push_back(0);
+    return r;
+}
+
+Bytes Emf(const std::vector<Bytes>& records, int handles = 4) {
+    Bytes body;
+    for (const Bytes& r : records) body.insert(body.end(), r.begin(), r.end());
+    Bytes eof = EmfRecord(14, {0, 16, 20});
+    body.insert(body.end(), eof.begin(), eof.end());
+    Bytes out;
+    Put32(out, 1);
+    Put32(out, 88);
+    for (int v : {0, 0, 99, 99}) Put32(out, v);           // bounds
+    for (int v : {0, 0, 2646, 2646}) Put32(out, v);       // frame: 100 pixels at 96 dpi
+    Put32(out, 0x464D4520);
+    Put32(out, 0x10000);
+    Put32(out, 88 + int64_t(body.size()));
+    Put32(out, int64_t(records.size()) + 2);
+    Put16(out, handles);
+    Put16(out, 0);
+    for (int i = 0; i < 3; ++i) Put32(out, 0);
+    for (int v : {1920, 1080, 508, 286}) Put32(out, v);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<Bytes> BlueSquare() {
+    return {EmfRecord(39, {1, 0, 0xFF0000, 0}),  // brush 1: blue
+            EmfRecord(37, {1}), EmfRecord(37, {0x80000008}),  // no pen
+            EmfRecord(43, {25, 25, 75, 75})};
+}
+
+TEST_F(Picture, AnEnhancedMetafileIsFittedOverTheRectangle) {
+    Bytes emf = Emf(BlueSquare());
+    MetafilePlayResult result;
+    ASSERT_TRUE(PlayEnhMetafileBits(dc, rc, emf.data(), emf.size(), &result));
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(result.refused, 0u);
+    EXPECT_EQ(GetPixel(dc, 60, 60), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 30, 30), RGB(255, 255, 255));
+    EXPECT_TRUE(OnlyInside());
+    Bytes notEmf = emf;
+    notEmf[40] = 'X';  // the signature
+    EXPECT_FALSE(PlayEnhMetafileBits(dc, rc, notEmf.data(), notEmf.size(), &result));
+}
+
+TEST_F(Picture, HostileEnhancedRecordsAreRefusedOneByOne) {
+    Bytes bitmapHeader;
+    Put32(bitmapHeader, 40);
+    Put32(bitmapHeader, 30000);
+    Put32(bitmapHeader, 30000);
+    Put16(bitmapHeader, 1);
+    Put16(bitmapHeader, 32);
+    for (int i = 0; i < 6; ++i) Put32(bitmapHeader, 0);
+    struct Case {
+        const char* what;
+        Bytes record;
+    };
+    const Case cases[] = {
+        {"a polygon that claims more points than it holds", EmfRecord(3, {0, 0, 0, 0, 1000000, 1, 1, 2, 2})},
+        {"a polypolygon whose counts do not add up", EmfRecord(8, {0, 0, 0, 0, 2, 9, 3, 3, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4,
+                                                                  5, 5, 6, 6})},
+        {"a bitmap whose offsets pass the record", EmfRecord(81, {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 80, 40, 4000, 16, 0,
+                                                                  0x00CC0020, 10, 10})},
+        {"a bitmap of nine hundred million pixels", EmfRecord(81, {0, 0, 0, 0, 0, 0, 0, 0, 30000, 30000, 80, 40, 120, 4,
+                                                                   0, 0x00CC0020, 10, 10},
+                                                              bitmapHeader)},
+        {"a text that claims more characters than it holds",
+         EmfRecord(84, {0, 0, 0, 0, 1, 0, 0, 10, 10, 200000, 76, 0, 0, 0, 0, 0, 0})},
+        {"an object far outside the table", EmfRecord(39, {1000000000, 0, 0xFF, 0})},
+        {"a selection of an object never made", EmfRecord(37, {3})},
+        {"a record of an unknown type", EmfRecord(9999, {1, 2})},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> records = BlueSquare();
+        records.insert(records.begin() + 2, c.record);
+        Bytes emf = Emf(records);
+        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+        MetafilePlayResult result;
+        ASSERT_TRUE(PlayEnhMetafileBits(dc, rc, emf.data(), emf.size(), &result)) << c.what;
+        EXPECT_EQ(result.refused, 1u) << c.what;
+        EXPECT_EQ(GetPixel(dc, 60, 60), RGB(0, 0, 255)) << c.what;
+        EXPECT_TRUE(OnlyInside()) << c.what;
+    }
+    // A world transform that scales everything up a billion times and a
+    // singular one: the drawing stays inside the rectangle.
+    auto floats = [](std::vector<float> f) {
+        Bytes b;
+        for (float v : f) {
+            uint32_t u;
+            std::memcpy(&u, &v, 4);
+            Put32(b, u);
+        }
+        return b;
+    };
+    std::vector<Bytes> records = BlueSquare();
+    records.insert(records.begin(), EmfRecord(35, {}, floats({1e9f, 0, 0, 1e9f, 0, 0})));
+    records.insert(records.begin(), EmfRecord(35, {}, floats({0, 0, 0, 0, 0, 0})));
+    Bytes emf = Emf(records);
+    PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+    MetafilePlayResult result;
+    ASSERT_TRUE(PlayEnhMetafileBits(dc, rc, emf.data(), emf.size(), &result));
+    EXPECT_TRUE(OnlyInside());
+}
+
+}  // namespace
