@@ -154,9 +154,12 @@ int DeleteRowAt(LXInstance* instance, int32_t row, int buffer) {
     const bool above = table->firstVisibleRow >= 0 && d < table->firstVisibleRow;
     SetRowStatusBit(table, primary->rows[d], rowStatusDeleted, true);
     SetTableFlag(table, tableFlagRowsChanged, true);
+    const int32_t endBefore = LaidOutRowsEnd(instance);
     if (DeleteRowFromBuffer(table, d + 1, bufferPrimary) != 0) {
         return -1;
     }
+    // The summary and what follows move up with the rows.
+    FollowLaidOutRowsEnd(instance, endBefore);
     MirrorIntoSharingViews(instance);
     RecalcAllAggregates(instance);
     RecalcGroups(instance);

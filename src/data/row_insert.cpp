@@ -169,9 +169,12 @@ int32_t InsertRowWorker(LXInstance* instance, int32_t position, int code) {
     if (table->instance == nullptr) table->instance = instance;
     bool primary = code != bufferDelete && code != bufferFilter;
     int32_t height = primary ? RowDetailHeightPixels(instance) : 0;
+    const int32_t endBefore = primary ? LaidOutRowsEnd(instance) : -1;
     int32_t index = InsertInitialRowAt(instance, position, code, height);
     if (index < 0) return -1;
     if (primary) {
+        // The summary and what follows move down with the rows.
+        FollowLaidOutRowsEnd(instance, endBefore);
         // The current row stays on the same row.
         if (table->currentRow >= 0 && index <= table->currentRow &&
             index < GetRowCount(table, bufferPrimary) - 1) {

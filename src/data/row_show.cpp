@@ -1,8 +1,11 @@
 #include "data/row_show.h"
 
+#include <algorithm>
+
 #include "core/instance.h"
 #include "core/report_workers.h"
 #include "data/buffer.h"
+#include "data/paging.h"
 #include "data/row_geometry.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
@@ -34,4 +37,28 @@ void LayOutRowsAgain(LXInstance* instance) {
     workers.ComputeRowLayout(instance, true);
     workers.UpdateVisibleRowRange(instance);
     workers.UpdateScrollBars(instance);
+}
+
+int32_t LaidOutRowsEnd(const LXInstance* instance) {
+    const TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    const LXDataBuffer* primary = table != nullptr ? table->primaryBuffer : nullptr;
+    if (primary == nullptr || primary->rowCount <= 0 || primary->rows == nullptr) return -1;
+    const RowGeometry* g = RowGeometryOf(primary->rows[primary->rowCount - 1], table->geometrySlot);
+    return g != nullptr ? g->y + g->height : -1;
+}
+
+void FollowLaidOutRowsEnd(LXInstance* instance, int32_t endBefore) {
+    LXPagingState* paging = instance != nullptr ? instance->paging : nullptr;
+    if (paging == nullptr) return;
+    const int32_t endNow = LaidOutRowsEnd(instance);
+    if (endNow < 0 || endBefore < 0) {
+        // No rows, or the first ones: what lies below them comes from the
+        // rows alone until they are laid out again.
+        paging->summaryY = -1;
+        paging->totalHeight = 0;
+        return;
+    }
+    const int32_t moved = endNow - endBefore;
+    if (paging->summaryY >= 0) paging->summaryY += moved;
+    if (paging->totalHeight > 0) paging->totalHeight = std::max(paging->totalHeight + moved, endNow);
 }

@@ -19,3 +19,11 @@ void ShowChangedRows(LXInstance* instance, int32_t index, const RECT* before, bo
 // retrieved, sorted or filtered) and lets the visible rows and the scroll
 // bars follow.
 void LayOutRowsAgain(LXInstance* instance);
+// The bottom of the report's last row as last laid out (pixels in its own
+// view), -1 without rows.
+int32_t LaidOutRowsEnd(const LXInstance* instance);
+// After rows were inserted or deleted without a new layout (the rows below
+// moved by the change's height): what the layout keeps below the rows (the
+// summary band's place, the height of everything) moves as the last row's
+// bottom did from endBefore.
+void FollowLaidOutRowsEnd(LXInstance* instance, int32_t endBefore);

@@ -1153,4 +1153,61 @@ TEST_F(FilterDialogViewTest, TheFilterDialogIsFinishedByClicksAndKeys) {
     }
 }
 
+
+// Three rows under a summary line, with buttons in the header that append,
+// insert and delete a row.
+constexpr char kSummaryReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+summary(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes)
+ retrieve="SELECT id, name, active FROM people WHERE id <= 3 ORDER BY id"
+ update="people" updatewhere=0)
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+column(band=detail id=3 x="210" y="4" height="16" width="60" checkbox.text="" checkbox.on="1" checkbox.off="0" tabsequence=20)
+text(band=summary text="The summary line" x="50" y="4" height="16" width="150")
+button(band=header action="11" text="Append" x="230" y="2" height="20" width="50")
+button(band=header action="12" text="Insert" x="285" y="2" height="20" width="50")
+button(band=header action="10" text="Delete" x="340" y="2" height="20" width="50")
+)";
+
+class SummaryViewTest : public ViewSessionTest {
+protected:
+    SummaryViewTest() { report_ = kSummaryReport; }
+};
+
+// The summary stands below the last row: rows appended or inserted move it
+// down and deleted rows move it up, through repaints and resizes, and the
+// appended row's editor stands on that row.
+TEST_F(SummaryViewTest, TheSummaryMovesWithInsertedAndDeletedRows) {
+    const std::string summary = Strip(24 + 3 * 24);
+    ASSERT_GT(Ink(24 + 3 * 24), 20) << "the summary below the third row";
+    auto summaryAt = [&](int rows) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        EXPECT_TRUE(Strip(24 + rows * 24) == summary) << "the summary below the last row";
+        EXPECT_FALSE(Strip(24 + (rows - 1) * 24) == summary) << "the last row is no summary";
+        lvViewInput(view_, WM_SETFOCUS, 0, 0);  // a repaint of everything
+        lvViewResize(view_, kWidth, kHeight + 24 * rows);
+        Run();
+        EXPECT_TRUE(Strip(24 + rows * 24) == summary) << "after a resize";
+    };
+    Click(255, 12);  // Append
+    summaryAt(4);
+    CaretAt caret;
+    ASSERT_EQ(lvViewCaret(view_, &caret.x, &caret.y, &caret.width, &caret.height), 1);
+    EXPECT_GE(caret.y, 24 + 3 * 24) << "the new row's editor is on the new row";
+    EXPECT_LE(caret.y + caret.height, 24 + 4 * 24);
+    Click(310, 12);  // Insert, before the current row
+    summaryAt(5);
+    Click(365, 12);  // Delete
+    summaryAt(4);
+    Click(100, 24 + 12);
+    Click(367, 14);  // Delete the first row
+    summaryAt(3);
+}
+
 }  // namespace
