@@ -348,7 +348,12 @@ void ScrollManager::ScrollContent(int32_t newH, int32_t newV, int32_t dx, int32_
         in->hScrollPosition = newH;
     }
     in->vScrollPosition = newV;
+    TableData* table = in->tableData;
+    const int32_t firstBefore = table != nullptr ? table->firstVisibleRow : -1;
+    const int32_t lastBefore = table != nullptr ? table->lastVisibleRow : -1;
     UpdateVisibleRowRange(in);
+    const bool otherRows =
+        table != nullptr && (table->firstVisibleRow != firstBefore || table->lastVisibleRow != lastBefore);
     if (in->window != nullptr) {
         if (dx != 0) SetBar(pane == 2 ? kRightBarId : SB_HORZ, pane == 2 ? paneWidth2 : paneWidth,
                             pane == 2 ? hMaximum2 : hMaximum, newH);
@@ -367,6 +372,15 @@ void ScrollManager::ScrollContent(int32_t newH, int32_t newV, int32_t dx, int32_
                 area = RECT{in->detailBand->windowLeft, in->detailBand->windowTop, in->detailBand->windowRight,
                             in->detailBand->windowBottom};
                 ScrollWindowEx(in->window, 0, -dy, &area, &area, nullptr, nullptr, SW_INVALIDATE);
+                // The bands above and below show values of the first and
+                // last rows shown (their page, a column): drawn again once
+                // other rows are shown.
+                if (otherRows) {
+                    const RECT above{0, 0, in->clientWidth, area.top};
+                    const RECT below{0, area.bottom, in->clientWidth, in->clientHeight};
+                    if (above.bottom > 0) InvalidateRect(in->window, &above, FALSE);
+                    if (below.top < below.bottom) InvalidateRect(in->window, &below, FALSE);
+                }
             } else {
                 InvalidateRect(in->window, &area, FALSE);
             }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1208,6 +1209,109 @@ TEST_F(SummaryViewTest, TheSummaryMovesWithInsertedAndDeletedRows) {
     Click(100, 24 + 12);
     Click(367, 14);  // Delete the first row
     summaryAt(3);
+}
+
+
+// The 500 rows with the page they are on in the footer.
+constexpr char kPagedReport[] = R"lxs(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+footer(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes)
+ retrieve="SELECT id, name, active FROM people ORDER BY id"
+ update="people" updatewhere=0)
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+compute(band=footer name=c_page expression="'Page ' + string(page()) + ' of ' + string(pagecount())" x="50" y="4" height="16" width="150")
+)lxs";
+
+class PagedViewTest : public ViewSessionTest {
+protected:
+    PagedViewTest() { report_ = kPagedReport; }
+    // The footer's text.
+    std::string Footer() {
+        int w = 0, h = 0, stride = 0;
+        lvViewPixels(view_, &w, &h, &stride);
+        return Strip(h - 24);
+    }
+};
+
+// However the rows are scrolled (the bar's thumb dragged, its track or
+// arrows clicked, the wheel, keys), the footer shows the page of the rows
+// shown, as it is drawn when the whole window is drawn anew.
+TEST_F(PagedViewTest, EveryWayOfScrollingShowsThePageInTheFooter) {
+    const std::string first = Footer();
+    ASSERT_GT(Ink(kHeight - 24), 20) << "the footer's text";
+    const int bar = kWidth - 8;
+    // The middle of the bar's thumb: its frame's dark right edge.
+    auto thumb = [&] {
+        int w = 0, h = 0, stride = 0;
+        const unsigned char* p = lvViewPixels(view_, &w, &h, &stride);
+        int top = -1, bottom = -1;
+        for (int y = 17; y < h - 17; ++y)
+            if (p[y * stride + (w - 2) * 4 + 1] < 100) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        return (top + bottom) / 2;
+    };
+    auto drag = [&](int from, int to) {
+        lvViewInput(view_, WM_MOUSEMOVE, 0, MAKELPARAM(bar, from));
+        lvViewInput(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(bar, from));
+        Run();
+        const int step = to > from ? 10 : -10;
+        for (int y = from + step; (to - y) * step > 0; y += step) {
+            lvViewInput(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(bar, y));
+            Run();
+        }
+        lvViewInput(view_, WM_LBUTTONUP, 0, MAKELPARAM(bar, to));
+        Run();
+    };
+    auto wheel = [&](int delta) {
+        lvViewInput(view_, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(delta))), MAKELPARAM(100, 100));
+        Run();
+    };
+    // What the footer shows once everything is drawn again.
+    auto redrawn = [&] {
+        lvViewResize(view_, kWidth, kHeight + 1);
+        Run();
+        lvViewResize(view_, kWidth, kHeight);
+        Run();
+        return Footer();
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> scroll;
+    } ways[] = {
+        {"thumb dragged down", [&] { drag(thumb(), 140); }},
+        {"thumb dragged up", [&] { drag(thumb(), 80); }},
+        {"track clicked", [&] { Click(bar, kHeight - 40); }},
+        {"arrow clicked", [&] {
+             // Presses apart: two at one place would be a double click.
+             for (int i = 0; i < 12; ++i) Click(bar, i % 2 == 0 ? kHeight - 13 : kHeight - 4);
+         }},
+        {"wheel", [&] { wheel(-120 * 5); }},
+        {"Page Down", [&] { Key(VK_NEXT); }},
+        {"Ctrl+Home", [&] {
+             lvViewInput(view_, WM_KEYDOWN, VK_CONTROL, 1);
+             Key(VK_HOME);
+             lvViewInput(view_, WM_KEYUP, VK_CONTROL, intptr_t(int32_t(0xC0000001u)));
+             Run();
+         }},
+    };
+    std::string before = first;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.scroll();
+        const std::string shown = Footer();
+        EXPECT_TRUE(shown == redrawn()) << "the footer shows the page of the rows shown";
+        EXPECT_FALSE(shown == before) << "another page";
+        before = shown;
+    }
+    EXPECT_TRUE(before == first) << "back on the first page";
 }
 
 }  // namespace
