@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""A host program built against an installed prefix, as a host's developer
+builds it: cmake --install into a fresh prefix installs every public
+header, lorvantine.pc and the CMake package; the README's host program
+(its embedding section's C block) compiles with pkg-config and with
+find_package(Lorvantine), and runs under valgrind with no error and no
+leak: it compiles, retrieves, edits, saves with rows into a storage,
+loads, prints and shuts the library down.
+"""
+import argparse
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def run(cmd, **kw):
+    r = subprocess.run(cmd, capture_output=True, text=True, **kw)
+    if r.returncode != 0:
+        fail("%s: exit %d\n%s%s" % (" ".join(cmd), r.returncode, r.stdout, r.stderr))
+    return r
+
+
+def readme_host(readme):
+    """The C block after the README's marker for the host program."""
+    text = open(readme, encoding="utf-8").read()
+    m = re.search(r"<!-- embedding host program -->\s*```c\n(.*?)```", text, re.S)
+    if not m:
+        fail("the README shows no host program")
+    return m.group(1)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", required=True)
+    p.add_argument("--source", required=True)
+    p.add_argument("--work", required=True)
+    a = p.parse_args()
+    shutil.rmtree(a.work, ignore_errors=True)
+    os.makedirs(a.work)
+    prefix = os.path.join(a.work, "prefix")
+    run(["cmake", "--install", a.build, "--prefix", prefix])
+    installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs)
+    headers = sorted(f for f in os.listdir(os.path.join(a.source, "include")) if f.endswith(".h"))
+    for wanted in ["include/" + h for h in headers] + ["lib/pkgconfig/lorvantine.pc",
+                                                       "lib/cmake/Lorvantine/LorvantineConfig.cmake",
+                                                       "lib/cmake/Lorvantine/LorvantineConfigVersion.cmake"]:
+        if wanted not in installed:
+            fail("%s is not installed: %r" % (wanted, installed))
+
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_LIBRARY_PATH", "PKG_CONFIG_PATH")}
+    env["PKG_CONFIG_PATH"] = os.path.join(prefix, "lib", "pkgconfig")
+    # The program finds the library where it was installed.
+    libdir = run(["pkg-config", "--variable=libdir", "lorvantine"], env=env).stdout.strip()
+    if os.path.realpath(libdir) != os.path.realpath(os.path.join(prefix, "lib")):
+        fail("pkg-config names %r as the library folder" % libdir)
+    run_env = dict(env, LD_LIBRARY_PATH=libdir, LORVANTINE_INI=os.path.join(a.work, "none.ini"))
+
+    db = os.path.join(a.work, "sample.db")
+    with sqlite3.connect(db) as c:
+        c.executescript(open(os.path.join(a.source, "examples", "sample.sql"), encoding="utf-8").read())
+    host = os.path.join(a.work, "host.c")
+    with open(host, "w", encoding="utf-8") as f:
+        f.write(readme_host(os.path.join(a.source, "README.md")))
+
+    # pkg-config, as strict as a careful host builds.
+    flags = run(["pkg-config", "--cflags", "--libs", "lorvantine"], env=env).stdout.split()
+    program = os.path.join(a.work, "host")
+    run(["cc", "-std=c11", "-Wall", "-Wextra", "-pedantic", "-Werror", host, "-o", program] + flags, env=env)
+    pdf = os.path.join(a.work, "departments.pdf")
+    r = subprocess.run(["valgrind", "--quiet", "--leak-check=full", "--errors-for-leak-kinds=definite,possible",
+                        "--error-exitcode=9", program, db, pdf], capture_output=True, text=True, env=run_env)
+    if r.returncode != 0:
+        fail("the host under valgrind: exit %d\n%s\n%s" % (r.returncode, r.stdout, r.stderr[-6000:]))
+    for line in ("retrieved 3 rows", "update 0", "saved 3 rows", "loaded budget 123456.78", "printed 3 rows"):
+        if line not in r.stdout:
+            fail("the host did not say %r:\n%s" % (line, r.stdout))
+    with sqlite3.connect(db) as c:
+        budget = c.execute("SELECT budget FROM departments ORDER BY dept_id LIMIT 1").fetchone()[0]
+    if abs(float(budget) - 123456.78) > 0.001:
+        fail("the database holds budget %r" % budget)
+    text = run(["pdftotext", pdf, "-"]).stdout
+    if "123,456.78" not in text:
+        fail("the printed page lacks the new budget: %r" % text)
+
+    # find_package(Lorvantine): the imported target gives the header and the library.
+    project = os.path.join(a.work, "cmake-host")
+    os.makedirs(project)
+    shutil.copy(host, project)
+    with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
+        f.write("cmake_minimum_required(VERSION 3.16)\nproject(host C)\n"
+                "find_package(Lorvantine 0.1 REQUIRED)\n"
+                "add_executable(host host.c)\nset_property(TARGET host PROPERTY C_STANDARD 11)\n"
+                "target_compile_options(host PRIVATE -Wall -Wextra -pedantic -Werror)\n"
+                "target_link_libraries(host PRIVATE Lorvantine::lorvantine)\n")
+    out = os.path.join(project, "build")
+    run(["cmake", "-S", project, "-B", out, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + prefix], env=env)
+    run(["cmake", "--build", out], env=env)
+    with sqlite3.connect(db) as c:
+        c.executescript(open(os.path.join(a.source, "examples", "sample.sql"), encoding="utf-8").read())
+    r = subprocess.run([os.path.join(out, "host"), db, pdf], capture_output=True, text=True, env=run_env)
+    if r.returncode != 0 or "printed 3 rows" not in r.stdout:
+        fail("the host built with find_package: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
+    print("ok")
+
+
+main()
