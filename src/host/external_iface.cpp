@@ -44,6 +44,7 @@
 #include "host/iface_frame.h"
 #include "platform/shr/list.h"
 #include "host/iface_objects.h"
+#include "host/report_graphs.h"
 #include "host/info_services.h"
 #include "data/filter_verify.h"
 #include "expression/function_templates.h"
@@ -63,6 +64,7 @@
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 #include "styles/crosstab_lists.h"
 #include "styles/gen_entries.h"
 #include "styles/nested_lookup.h"
@@ -108,11 +110,20 @@ int ComputedTextLength(LXInstance* x, int32_t row, int32_t number, int32_t buffe
 int32_t Release(Self* self);
 void Destroy(Self* self, uint32_t flags);
 
+// A host here has no windows of its own: a report window asked for as a
+// child without a parent window (or with one that is no window) is made as
+// a window of its own, a popup, rather than not at all.
+uint32_t HostWindowStyle(uint32_t style, HWND* parent) {
+    if ((style & WS_CHILD) == 0 || (*parent != nullptr && IsWindow(*parent))) return style;
+    *parent = nullptr;
+    return (style & ~uint32_t(WS_CHILD)) | WS_POPUP;
+}
 int32_t CreateControlWindowEx(Self* s, uint32_t exStyle, const char16_t* className, const char16_t* windowName,
                               uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height, HWND parent,
                               intptr_t menu, void* module, LXInstance* report, HWND* out) {
     if (!Live(s)) return 0;
     return Guarded(0, [&] {
+        style = HostWindowStyle(style, &parent);
         Put(out, lxCreateControlWindowEx(exStyle, className, windowName, style, x, y, width, height, parent,
                                          reinterpret_cast<HMENU>(menu), static_cast<HINSTANCE>(module),
                                          LiveInstance(report)));
@@ -124,6 +135,7 @@ int32_t CreateControlWindow(Self* s, const char16_t* className, const char16_t* 
                             void* module, LXInstance* report, HWND* out) {
     if (!Live(s)) return 0;
     return Guarded(0, [&] {
+        style = HostWindowStyle(style, &parent);
         Put(out, lxCreateControlWindow(className, windowName, style, x, y, width, height, parent,
                                        reinterpret_cast<HMENU>(menu), static_cast<HINSTANCE>(module),
                                        LiveInstance(report)));
@@ -139,15 +151,15 @@ IStorage* LiveStorage(void* storage) {
     auto* root = static_cast<IStorage*>(storage);
     return root != nullptr && ComIsLive(ComLiveKind::storage, root) ? root : nullptr;
 }
+constexpr int32_t kRowsDoNotFit = -8;
 int32_t LoadReportFileData(Self* s, LXInstance* r, void* storage) {
     LXInstance* live = Live(s) ? LiveReport(r) : nullptr;
     IStorage* root = LiveStorage(storage);
     if (live == nullptr || root == nullptr) return 0;
-    // The load's result is not reported.
-    return Guarded(1, [&] {
-        lxLoadQMRData(root, live, 0);
-        return 1;
-    });
+    // A storage whose rows do not fit the report (another report's, or a
+    // full state, whose rows carry their states) is refused and the rows
+    // stay as they were.
+    return Guarded(kRowsDoNotFit, [&] { return lxLoadQMRData(root, live, 0) == 0 ? 1 : kRowsDoNotFit; });
 }
 int32_t SetNotifyCallback(Self* s, LXInstance* r, lvNotifyCallback callback) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
@@ -616,16 +628,19 @@ int32_t HasGraph(Self* s, LXInstance* r, const char16_t* name, int32_t* hasGraph
         Put(out, LV_NO_INSTANCE);
         return 0;
     }
-    auto* gob = name == nullptr || live->root->objectNames == nullptr
-                    ? nullptr
-                    : static_cast<LXGob*>(shHashFind(live->root->objectNames, name));
-    if (gob == nullptr || gob->definition == nullptr || gob->definition->kind != gobGraph) {
-        Put(out, LV_BAD_HANDLE);
+    // The graph object found as the graph slots find it; it holds a graph
+    // once its chart was built from the rows.
+    return Guarded(0, [&] {
+        GobDefinition* object = nullptr;
+        bool holdsChart = ReportGraphServices(live, name, &object) != nullptr;
+        if (object == nullptr) {
+            Put(out, LV_BAD_HANDLE);
+            return 1;
+        }
+        Put(hasGraph, holdsChart ? 1 : 0);
+        Put(out, 0);
         return 1;
-    }
-    Put(hasGraph, gob->definition->runtime != nullptr ? 1 : 0);
-    Put(out, 0);
-    return 1;
+    });
 }
 int32_t HasRetrieveSource(Self* s, LXInstance* r, int32_t* out) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;

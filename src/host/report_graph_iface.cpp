@@ -4,12 +4,15 @@
 // window at once.
 #include <string>
 
+#include "core/units.h"
+#include "data/table_data.h"
 #include "definition/lorvantine.h"
 #include "graph/graph_engine.h"
 #include "graph/graph_services.h"
 #include "host/graph_values.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
+#include "host/report_graphs.h"
 #include "objects/graph.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/hash.h"
@@ -18,33 +21,46 @@
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
 
+GraphServices* ReportGraphServices(LXInstance* report, const char16_t* name, GobDefinition** object) {
+    constexpr size_t kGraphNameChars = 49;
+    *object = nullptr;
+    if (name == nullptr || report->root->objectNames == nullptr) return nullptr;
+    std::u16string key = text16::ToLower(std::u16string_view(name).substr(0, kGraphNameChars));
+    auto* gob = static_cast<LXGob*>(shHashFind(report->root->objectNames, key));
+    if (gob == nullptr || gob->definition == nullptr || gob->definition->kind != gobGraph) return nullptr;
+    *object = gob->definition;
+    auto* record = static_cast<GraphDefinition*>(gob->definition);
+    auto held = [record] {
+        return record->chartCount != 0 && record->charts != nullptr && record->charts[0] != nullptr &&
+               record->charts[0]->graph != nullptr;
+    };
+    // The chart is built from the rows when it is first drawn; a host that
+    // asks before the window painted it gets it built now, at the object's
+    // size, as the painter would.
+    auto* graphGob = dynamic_cast<LXGraphGob*>(gob);
+    if (!held() && graphGob != nullptr && report->tableData != nullptr && report->tableData->primaryBuffer != nullptr)
+        graphGob->BuildGraphData(UnitsToPixelsY(report, graphGob->GetHeight()), graphGob->GetPixelWidth(), nullptr);
+    return held() ? record->charts[0]->graph->HostServices() : nullptr;
+}
+
 namespace {
 
 using Self = lvReportGraphFunctions;
 constexpr ComLiveKind kKind = ComLiveKind::reportGraphFunctions;
-constexpr int kGraphNameChars = 49;
 
 bool Live(Self* self) {
     return ComIsLive(kKind, self);
 }
 
-// The chart of a named graph object, or null: the name is cut to 49
-// characters and looked up without regard to case; only a graph object
-// holding a chart that serves the host counts.
 struct FoundGraph {
     GraphServices* services = nullptr;
     GobDefinition* object = nullptr;
 };
 FoundGraph FindGraphByName(LXInstance* report, const char16_t* name) {
-    if (name == nullptr || report->root->objectNames == nullptr) return {};
-    std::u16string key = text16::ToLower(std::u16string_view(name).substr(0, kGraphNameChars));
-    auto* gob = static_cast<LXGob*>(shHashFind(report->root->objectNames, key));
-    if (gob == nullptr || gob->definition == nullptr || gob->definition->kind != gobGraph) return {};
-    auto* record = static_cast<GraphDefinition*>(gob->definition);
-    if (record->chartCount == 0 || record->charts == nullptr || record->charts[0] == nullptr ||
-        record->charts[0]->graph == nullptr)
-        return {};
-    return {record->charts[0]->graph->HostServices(), gob->definition};
+    FoundGraph found;
+    found.services = ReportGraphServices(report, name, &found.object);
+    if (found.services == nullptr) found.object = nullptr;
+    return found;
 }
 
 void Repaint(LXInstance* report) {
@@ -308,7 +324,7 @@ int32_t SaveAs(Self* s, LXInstance* r, const char16_t* n, const char16_t* file, 
     });
 }
 int32_t SeriesCount(Self* s, LXInstance* r, const char16_t* n, int32_t* out) {
-    return Frame(s, r, n, out, LV_NO_INSTANCE, -1,
+    return Frame(s, r, n, out, LV_NO_INSTANCE, LV_NO_GRAPH,
                  [](LXInstance*, GraphServices& g, FoundGraph&) { return int32_t(g.SeriesCount()); });
 }
 int32_t GetSeriesName(Self* s, LXInstance* r, const char16_t* n, int32_t series, char16_t** out) {

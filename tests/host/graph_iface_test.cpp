@@ -503,11 +503,11 @@ protected:
 
 TEST_F(ReportGraphTest, WithoutAReportOrAChart) {
     int32_t out = 42;
-    // No chart built yet: every name answers as for a report without graphs.
-    EXPECT_EQ(S().CopyToClipboard(graphs, report, u"chart", &out), 1);
+    // A name that is no graph object answers LV_NO_GRAPH from every slot.
+    EXPECT_EQ(S().CopyToClipboard(graphs, report, u"label", &out), 1);
     EXPECT_EQ(out, -14);
-    EXPECT_EQ(S().SeriesCount(graphs, report, u"chart", &out), 1);
-    EXPECT_EQ(out, -1);
+    EXPECT_EQ(S().SeriesCount(graphs, report, u"label", &out), 1);
+    EXPECT_EQ(out, -14);
     size_t blocks = shPoolGetStats(report->pool).blocks;
     const char16_t* label = nullptr;
     EXPECT_EQ(S().GetCategoryLabel(graphs, report, u"label", 1, &label), 1);
@@ -520,8 +520,13 @@ TEST_F(ReportGraphTest, WithoutAReportOrAChart) {
     lvFreeString(report, name);
     EXPECT_EQ(shPoolGetStats(report->pool).blocks, blocks);
     double value = 0;
-    EXPECT_EQ(S().GetDataValue(graphs, report, u"chart", 1, 1, &value), 1);
+    EXPECT_EQ(S().GetDataValue(graphs, report, u"label", 1, 1, &value), 1);
     EXPECT_EQ(value, -14.0);
+    // A graph object whose chart was not drawn yet gets it built from the
+    // rows when a slot asks.
+    out = 42;
+    EXPECT_EQ(S().SeriesCount(graphs, report, u"chart", &out), 1);
+    EXPECT_NE(out, -14);
 
     const struct {
         const char* slot;
