@@ -163,6 +163,51 @@ bool CheckKeyChanges(UpdateContext* ctx) {
     return true;
 }
 
+bool HoldsValue(LXInstance* instance, const ItemSlot* row, int column) {
+    const int mode = ItemOwnerTable(instance)->itemStoreMode;
+    void* value = FetchStoredItem(instance, column, mode, row[column]);
+    if (value == nullptr) return false;
+    ReleaseFetchedItem(instance, column, mode, row[column], value);
+    return true;
+}
+
+// A new row is written by an INSERT of the columns the report updates; a
+// key column left out of it (one the report does not update, other than an
+// identity column, which is read back) would get the database's own value
+// while the row kept the one it was given, and the report would show a key
+// the database does not hold. Such a row is refused before anything is
+// written. Rows that a stored procedure inserts are the procedure's.
+bool CheckNewRowKeys(UpdateContext* ctx) {
+    TableData* table = ctx->table;
+    const UpdateMethod* insert = table->methods != nullptr ? table->methods->method[1] : nullptr;
+    if (insert != nullptr && insert->type == 1) return true;
+    for (int code : {bufferPrimary, bufferFilter}) {
+        LXDataBuffer* b = GetBuffer(table, code);
+        for (int32_t i = 0; b != nullptr && i < b->rowCount; ++i) {
+            ItemSlot* row = b->rows[i];
+            const uint16_t status = RowHeaderOf(row)->status;
+            if (!RowIsNew(row) || (status & rowStatusModified) == 0) continue;
+            for (uint16_t k = 0; k < table->keyCount; ++k) {
+                const int column = table->keyColumns[k];
+                if (column < 1 || column >= table->slotCount) continue;
+                const ColumnDesc& c = table->columns[column];
+                if ((c.flags & colFlagIdentity) != 0 || column == ctx->identityColumn) continue;
+                if ((c.flags & colFlagUpdate) != 0 && !ctx->columnNames[size_t(column)].empty()) continue;
+                if (!HoldsValue(ctx->instance, row, column)) continue;
+                ctx->eventBuffer = code;
+                ctx->eventRow = i + 1;
+                ctx->statement.clear();
+                shDbSetError(ctx->t, shDbEngineText,
+                             u"The key column " + std::u16string(c.name != nullptr ? c.name : u"") +
+                                 u" of the new row " + text16::FromUtf8(std::to_string(i + 1)) +
+                                 u" has a value, but the report does not insert that column.");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Pass 1: the rows of the delete buffer.
 bool DeletePass(UpdateContext* ctx, Counts* counts, int* statements) {
     LXDataBuffer* b = GetBuffer(ctx->table, bufferDelete);
@@ -362,7 +407,7 @@ int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
     InitUpdateContext(&ctx, instance, t);
     if (table->updateTable == nullptr) table->updateTable = shPoolStrDup(instance->pool, u"Procedure");
     ok = PrepareUpdateContext(&ctx) != 0;
-    ok = ok && CheckKeyChanges(&ctx);
+    ok = ok && CheckKeyChanges(&ctx) && CheckNewRowKeys(&ctx);
     // Passes 1 to 3; after each, a statement kept prepared for reuse ends.
     auto pass = [&](auto&& run) {
         if (!ok) return;

@@ -54,6 +54,15 @@ int16_t ReadStream(LXStorage* root, const char16_t* name, LXInstance* instance, 
     return result;
 }
 
+bool BufferStreamFits(LXStorage* root, const char16_t* name, LXInstance* instance, int code, bool required,
+                      const DataStreamOptions& options) {
+    LXStream* stream = OpenStream(root, name);
+    if (stream == nullptr) return !required;
+    bool fits = DataFits(stream, instance, code, options);
+    stream->Release();
+    return fits;
+}
+
 int16_t ReadOriginalsStream(LXStorage* root, const char16_t* name, LXInstance* instance, int code,
                             const DataStreamOptions& options) {
     LXStream* stream = OpenStream(root, name);
@@ -121,14 +130,17 @@ void Rebuild(LXInstance* instance, bool rowStates, bool fromFile) {
 
 int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ansi) {
     if (root == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
-    LXStream* data = OpenStream(root, u"data");
-    if (data == nullptr) return -8;
-    data->Release();
-    ResetRows(instance);
-    ReadStateCounters(root, instance);
     DataStreamOptions options;
     options.rowStates = rowStates;
     options.ansi = ansi;
+    // Nothing changes unless the rows fit the report.
+    if (!BufferStreamFits(root, u"data", instance, bufferPrimary, true, options) ||
+        !BufferStreamFits(root, u"data_deleted", instance, bufferDelete, false, options) ||
+        !BufferStreamFits(root, u"data_filtered", instance, bufferFilter, false, options)) {
+        return -8;
+    }
+    ResetRows(instance);
+    ReadStateCounters(root, instance);
     int16_t result = ReadStream(root, u"data", instance, bufferPrimary, true, options);
     if (result == 0) result = ReadDropDownData(root, instance, options);
     if (result == 0) result = ReadStream(root, u"data_deleted", instance, bufferDelete, false, options);

@@ -66,6 +66,9 @@ int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32
 // or damaged or its columns differ from the report's (the rows read so far
 // stay).
 int16_t ReadData(LXStream* stream, LXInstance* instance, int bufferCode, const DataStreamOptions& options);
+// Whether the stream holds rows of a buffer of this report, read as the
+// options say, and nothing else: read through without changing anything.
+bool DataFits(LXStream* stream, LXInstance* instance, int bufferCode, const DataStreamOptions& options);
 // The stream, or, for a name longer than eight characters, the same name
 // with every "_" after the eighth character taken out (streams named so by
 // older writers); null when neither is there.
@@ -85,7 +88,11 @@ int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates,
                      const LXInstance* savedDefinition = nullptr);
 // Replaces the report's rows by those of a root storage and rebuilds what
 // depends on them (sort, groups, filter, aggregates, layout). 0; -8 without
-// "data" or when a stream does not read.
+// "data" or when a stream does not read. The streams of the three buffers
+// are read through first: when one of them does not hold rows of this
+// report (other columns, rows written with or without row states where
+// the other was asked for, a stream cut or damaged), the report's rows stay
+// as they were.
 int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ansi);
 // LoadData over a storage the caller keeps: 0, -5 without storage or
 // report, -8 as LoadData.

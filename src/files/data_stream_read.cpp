@@ -168,7 +168,67 @@ public:
         return true;
     }
 
+    // The same stream read through without making anything: whether every
+    // row, value and argument reads as one of this report's and the stream
+    // ends right after them.
+    bool CheckRows() {
+        uint32_t count = 0;
+        if (!in_.Get32(&count, swap_)) return false;
+        uint64_t least = (options_.rowStates ? dataRowStateBytes : 0) + 4ull * uint64_t(slots_.size());
+        if (uint64_t(count) * least > in_.Left()) return false;
+        for (uint32_t r = 0; r < count; ++r) {
+            if (options_.rowStates) {
+                uint8_t state[dataRowStateBytes];
+                if (!in_.Read(state, sizeof state)) return false;
+            }
+            for (const int c : slots_) {
+                if (!CheckItem(c)) return false;
+            }
+        }
+        return true;
+    }
+
+    bool CheckArguments() {
+        uint16_t count = 0;
+        if (!in_.Get16(&count, swap_)) return false;
+        if (uint64_t(count) * 7 > in_.Left()) return false;
+        for (uint16_t i = 0; i < count; ++i) {
+            uint8_t type = 0;
+            uint16_t marker = 0;
+            RawValue raw;
+            if (!in_.Read(&type, 1) || !in_.Get16(&marker, swap_) || !Value(&raw, false)) return false;
+        }
+        return true;
+    }
+
+    bool AtEnd() const { return in_.Left() == 0; }
+
 private:
+    bool CheckItem(int c) {
+        const ColumnDesc& column = table_->columns[c];
+        const int type = column.type;
+        RawValue& raw = scratch_;  // its room serves every value
+        if (c > 0 && (type == itemBlob || type == itemOle)) {
+            BlobLayout layout = BlobLayoutOf(column);
+            if (!Value(&raw, false)) return false;
+            if (layout == BlobLayout::inkPicture && !options_.ansi) {
+                RawValue ink;
+                if (!Value(&ink, false)) return false;
+            }
+            if (raw.length == kNoValue || layout == BlobLayout::none) return true;
+            return raw.bytes.size() >= 4 && uint64_t(Get32(raw.bytes.data())) + 4 == raw.bytes.size();
+        }
+        if (!Value(&raw, false)) return false;
+        if (c == 0 || raw.length == kNoValue || type == itemBoolean) return true;
+        if (type == itemString || type == itemTimestamp) {
+            std::u16string text;
+            return Text(type, raw.bytes, &text);
+        }
+        size_t size = FixedItemBytes(type);
+        if (size == 0 || raw.bytes.size() != size) return false;
+        return type != itemDecimal || version_ > 104;
+    }
+
     bool Row(int code) {
         uint16_t status = 0;
         uint32_t id = 0, original = 0, changes = 0, entry = 0;
@@ -396,6 +456,7 @@ private:
     }
 
     StreamReader in_;
+    RawValue scratch_;
     LXInstance* instance_;
     DataStreamOptions options_;
     TableData* table_ = nullptr;
@@ -419,6 +480,18 @@ int16_t ReadData(LXStream* stream, LXInstance* instance, int bufferCode, const D
     ++instance->tableData->dataGeneration;
     if (primary && header.hasArguments && !reader.Arguments()) return -8;
     return 0;
+}
+
+bool DataFits(LXStream* stream, LXInstance* instance, int bufferCode, const DataStreamOptions& options) {
+    if (stream == nullptr || instance == nullptr || instance->tableData == nullptr) return false;
+    DataReader reader(stream->Inner(), instance, options);
+    DataHeader header;
+    if (!reader.Header(&header) || header.columns != reader.SlotCount()) return false;
+    bool primary = bufferCode == bufferPrimary;
+    if (primary && !reader.Columns(header.columns)) return false;
+    if (!reader.CheckRows()) return false;
+    if (primary && header.hasArguments && !reader.CheckArguments()) return false;
+    return reader.AtEnd();
 }
 
 int16_t ReadOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount,
