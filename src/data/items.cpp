@@ -124,7 +124,8 @@ int GetItemString(LXInstance* instance, int buffer, int32_t row, int column, cha
                   int32_t length, int32_t* lengthOut, shPool* pool, shPoolOwner* owner) {
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
     if (table == nullptr) return -5;
-    if (column == 0) return -4;
+    // Column 0 is no column of the host's either: the same answer as every
+    // other getter gives it.
     if (column < 1 || column >= table->slotCount) return -2;
     int type = TypeOf(instance, column);
     if (!((type >= 1 && type <= 6) || (type >= 10 && type <= 13))) return -4;

@@ -20,6 +20,7 @@
 #include "core/instance.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
+#include "host/shutdown.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "platform/db/transaction.h"
@@ -226,6 +227,7 @@ int EditReport(const char* source, size_t length, const char* database, const ch
 extern "C" int lvEditReport(const char* source, size_t length, const char* database, const char* const* argNames,
                             const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
                             lvRowWriter writer, void* context, char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
         return EditReport(source, length, database, argNames, argValues, argCount, script, scriptLength, writer,
                           context, message, capacity);

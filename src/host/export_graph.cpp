@@ -11,6 +11,7 @@
 #include "graph/graph_engine.h"
 #include "graph/graph_services.h"
 #include "host/render_pages.h"
+#include "host/shutdown.h"
 #include "host/utf8_source.h"
 #include "lorvantine.h"
 #include "objects/graph.h"
@@ -83,6 +84,7 @@ extern "C" int lvExportGraph(const char* source, size_t length, const char* data
                              const char* const* argValues, size_t argCount, const char* graphName, const char* format,
                              const char* path, int headers, int encoding, char* message,
                              size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (message != nullptr && capacity > 0) message[0] = '\0';
     try {
         int type = 0;

@@ -17,6 +17,7 @@
 #include "files/save_as.h"
 #include "files/save_as_rows.h"
 #include "data/retrieve.h"
+#include "host/shutdown.h"
 #include "platform/out/data_writer.h"
 #include "host/utf8_source.h"
 #include "host/web_page_text.h"
@@ -529,6 +530,7 @@ extern "C" int lvExportReport(const char* source, size_t length, const char* dat
                               const char* const* argValues, size_t argCount, const char* format, const char* path,
                               int headers, int encoding, const char* xmlTemplate, int32_t* rows, char* message,
                               size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return Export(source, length, nullptr, database, argNames, argValues, argCount, format, path, headers, encoding,
                   xmlTemplate, nullptr, rows, message, capacity, line, column);
 }
@@ -538,6 +540,7 @@ extern "C" int lvExportReportNamed(const char* source, size_t length, const char
                                    const char* format, const char* path, int headers, int encoding,
                                    const char* xmlTemplate, int32_t* rows, char* message, size_t capacity, int* line,
                                    int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return Export(source, length, name, database, argNames, argValues, argCount, format, path, headers, encoding,
                   xmlTemplate, nullptr, rows, message, capacity, line, column);
 }
@@ -546,6 +549,7 @@ extern "C" int lvExportPlainText(const char* source, size_t length, const char* 
                                  const char* const* argNames, const char* const* argValues, size_t argCount,
                                  const char* path, const lvTextLayout* layout, int encoding, int32_t* rows,
                                  char* message, size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return Export(source, length, nullptr, database, argNames, argValues, argCount, "text", path, 0, encoding, nullptr,
                   layout, rows, message, capacity, line, column);
 }

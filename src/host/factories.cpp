@@ -2,11 +2,13 @@
 // texts that slots hand out.
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
+#include "host/shutdown.h"
 #include "platform/shr/pool.h"
 
 extern "C" {
 
 LV_PUBLIC lvExternalFunctions* CreateExternalFunctions(void) {
+    if (lxLibraryStopped()) return nullptr;
     try {
         return NewExternalFunctions();
     } catch (...) {
@@ -15,6 +17,7 @@ LV_PUBLIC lvExternalFunctions* CreateExternalFunctions(void) {
 }
 
 LV_PUBLIC lvSemanticFunctions* CreateSemanticFunctions(void) {
+    if (lxLibraryStopped()) return nullptr;
     try {
         return NewSemanticFunctions();
     } catch (...) {
@@ -23,6 +26,10 @@ LV_PUBLIC lvSemanticFunctions* CreateSemanticFunctions(void) {
 }
 
 LV_PUBLIC int32_t LX_CreateTransactionFunctions(lvTransactionFunctions** out) {
+    if (lxLibraryStopped()) {
+        if (out != nullptr) *out = nullptr;
+        return 0;
+    }
     if (out == nullptr) return 0;
     try {
         *out = NewTransactionFunctions();
@@ -33,6 +40,10 @@ LV_PUBLIC int32_t LX_CreateTransactionFunctions(lvTransactionFunctions** out) {
 }
 
 LV_PUBLIC int32_t LX_CreateGraphFunctions(lvReportGraphFunctions** out) {
+    if (lxLibraryStopped()) {
+        if (out != nullptr) *out = nullptr;
+        return 0;
+    }
     if (out == nullptr) return 0;
     try {
         *out = NewReportGraphFunctions();
@@ -43,6 +54,10 @@ LV_PUBLIC int32_t LX_CreateGraphFunctions(lvReportGraphFunctions** out) {
 }
 
 LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out) {
+    if (lxLibraryStopped()) {
+        if (out != nullptr) *out = nullptr;
+        return 0;
+    }
     if (out == nullptr) return 0;
     try {
         *out = NewGraphFunctions();

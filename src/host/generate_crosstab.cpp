@@ -14,6 +14,7 @@
 #include "definition/describe_entry.h"
 #include "host/render_pages.h"
 #include "host/run_database.h"
+#include "host/shutdown.h"
 #include "host/utf8_source.h"
 #include "lorvantine.h"
 #include "platform/db/transaction.h"
@@ -66,6 +67,7 @@ void AppendList(std::u16string* out, const char16_t* name, const char* list) {
 
 extern "C" int lvGenerateCrosstab(const char* database, const char* select, const char* columns, const char* rows,
                                   const char* values, int dynamic, char** text, char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     CopyOut(std::string(), message, capacity);
     if (text != nullptr) *text = nullptr;
     try {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/run_database.h"
+#include "host/shutdown.h"
 #include "host/utf8_source.h"
 #include "lorvantine.h"
 #include "platform/db/transaction.h"
@@ -29,6 +30,7 @@ uint8_t ArgumentType(const char* word) {
 extern "C" int lvGenerateSource(const char* database, const char* select, const char* style,
                                 const char* const* argNames, const char* const* argTypes, size_t argCount,
                                 char** text, char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     CopyOut(std::string(), message, capacity);
     if (text != nullptr) *text = nullptr;
     try {

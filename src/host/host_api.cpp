@@ -14,6 +14,7 @@
 #include "control/control_window.h"
 #include "core/instance.h"
 #include "host/host_warnings.h"
+#include "host/shutdown.h"
 #include "host/source_text.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
@@ -162,6 +163,7 @@ int RefuseUncompiled(const UncompiledValue& value, char* message, size_t capacit
 
 extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message, size_t capacity, int* line,
                                int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
         int id = 0;
         UncompiledValue uncompiled;
@@ -180,11 +182,13 @@ extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message,
 }
 
 extern "C" int lvCheckSource(const char* source, size_t length, char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return lvCheckSourceAt(source, length, message, capacity, nullptr, nullptr);
 }
 
 extern "C" int lvSyntaxSource(const char* source, size_t length, char** text, char* message, size_t capacity,
                               int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return lvSyntaxSourceModified(source, length, nullptr, 0, text, message, capacity, line, column);
 }
 

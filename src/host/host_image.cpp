@@ -10,11 +10,13 @@
 #include "control/control_window.h"
 #include "host/host_api.h"
 #include "core/instance.h"
+#include "host/shutdown.h"
 #include "host/utf8_source.h"
 #include "platform/shr/text16.h"
 
 extern "C" int lvCompileImage(const char* source, size_t length, int bigEndian, unsigned char** image, size_t* size,
                               char* message, size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (image != nullptr) *image = nullptr;
     if (size != nullptr) *size = 0;
     try {
@@ -47,6 +49,7 @@ extern "C" int lvCompileImage(const char* source, size_t length, int bigEndian, 
 extern "C" void lvFreeImage(unsigned char* image) { std::free(image); }
 
 extern "C" int lvSyntaxImage(const unsigned char* image, size_t size, char** text, char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (text != nullptr) *text = nullptr;
     CopyOut(std::string(), message, capacity);
     try {

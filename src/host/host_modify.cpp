@@ -10,6 +10,7 @@
 #include "definition/describe_entry.h"
 #include "host/host_api.h"
 #include "core/instance.h"
+#include "host/shutdown.h"
 #include "host/utf8_source.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -62,6 +63,7 @@ int HostDescribe(LXInstance* instance, const char* const* requests, size_t count
 extern "C" int lvSyntaxSourceModified(const char* source, size_t length, const char* const* modifies,
                                       size_t modifyCount, char** text, char* message, size_t capacity, int* line,
                                       int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (text != nullptr) *text = nullptr;
     try {
         int id = 0;

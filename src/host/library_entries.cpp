@@ -13,6 +13,7 @@
 #include "files/storage_wrappers.h"
 #include "host/host_api.h"
 #include "host/library_listing.h"
+#include "host/shutdown.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "platform/com/object_library.h"
@@ -79,6 +80,7 @@ std::u16string EntryOf(const char* name) {
 
 extern "C" int lvLibraryList(const char* library, lvRowWriter writer, void* context, char* message,
                              size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     CopyOut(std::string(), message, capacity);
     try {
         shLibrary* lib = OpenLibrary(library, shLibRead, message, capacity);
@@ -106,6 +108,7 @@ extern "C" int lvLibraryList(const char* library, lvRowWriter writer, void* cont
 
 extern "C" int lvLibraryAdd(const char* library, const char* source, size_t length, const char* name,
                             char* message, size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
         if (library == nullptr || name == nullptr || *name == '\0') {
             CopyOut("no library or no name", message, capacity);
@@ -138,6 +141,7 @@ extern "C" int lvLibraryAdd(const char* library, const char* source, size_t leng
 
 extern "C" int lvLibraryExtract(const char* library, const char* name, unsigned char** bytes, size_t* size,
                                 char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (bytes != nullptr) *bytes = nullptr;
     if (size != nullptr) *size = 0;
     CopyOut(std::string(), message, capacity);
@@ -174,6 +178,7 @@ extern "C" int lvLibraryExtract(const char* library, const char* name, unsigned 
 }
 
 extern "C" int lvLibraryDelete(const char* library, const char* name, char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     CopyOut(std::string(), message, capacity);
     try {
         shLibrary* lib = OpenLibrary(library, shLibWrite, message, capacity);

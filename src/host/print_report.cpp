@@ -13,6 +13,7 @@
 #include "host/host_warnings.h"
 #include "host/print_queue.h"
 #include "host/render_pages.h"
+#include "host/shutdown.h"
 #include "host/utf8_source.h"
 #include "lorvantine.h"
 #include "paint/print_manager.h"
@@ -147,6 +148,7 @@ extern "C" int lvPrintReport(const char* source, size_t length, const char* data
                              const char* const* argValues, size_t argCount, int target, const char* destination,
                              const char* pageRange, int copies, int32_t* pages, int32_t* sheets, char* message,
                              size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (pages != nullptr) *pages = 0;
     if (sheets != nullptr) *sheets = 0;
     try {

@@ -227,7 +227,7 @@ std::string BuildRunArgs(LXInstance* instance, const char* const* names, const c
         list->count = int16_t(a + 1);
         if (value == nullptr) {
             if (ask.prompt != nullptr && PromptArgument(ask, instance, list, a)) continue;
-            return "missing --arg " + name + "=VALUE";
+            return "no value was given for the retrieval argument '" + name + "'";
         }
         if (std::string wrong = ConvertArg(pool, d, value, &arg); !wrong.empty()) return wrong;
     }

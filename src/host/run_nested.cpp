@@ -10,6 +10,7 @@
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "host/host_api.h"
+#include "host/shutdown.h"
 #include "lorvantine.h"
 #include "objects/report_gob.h"
 #include "platform/shr/text16.h"
@@ -52,6 +53,7 @@ bool WriteNestedRows(LXInstance* parent, int32_t row, int depth, const std::func
 }
 
 extern "C" int lvSetReportFolders(const char* const* folders, size_t count) {
+    if (lxLibraryStopped()) return -1;
     if (folders == nullptr && count > 0) return -1;
     try {
         std::vector<std::u16string> list;

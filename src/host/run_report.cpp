@@ -35,6 +35,7 @@
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/run_nested.h"
+#include "host/shutdown.h"
 #include "host/stored_report.h"
 #include "data/db_context.h"
 #include "platform/db/transaction.h"
@@ -401,6 +402,7 @@ RunExtras SortedExtras(const char* const* modifies, size_t modifyCount, const ch
 extern "C" int lvRunReport(const char* source, size_t length, const char* database, const char* const* argNames,
                            const char* const* argValues, size_t argCount, lvRowWriter writer, void* context,
                            char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
                          capacity);
@@ -417,6 +419,7 @@ extern "C" int lvRunReportCriteria(const char* source, size_t length, const char
                                    const char* importFile,
                                    lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
                                    int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
         RunExtras extras = SortedExtras(modifies, modifyCount, sortText, filterText, line, column);
         extras.criteria = criteria;
@@ -456,6 +459,7 @@ extern "C" int lvFindReportRow(const char* source, size_t length, const char* da
                                const char* const* modifies, size_t modifyCount, const char* sortText,
                                const char* filterText, const char* findText, int32_t* row, char* message,
                                size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (row != nullptr) *row = 0;
     try {
         if (findText == nullptr || row == nullptr) {
@@ -479,6 +483,7 @@ extern "C" int lvRunReportSorted(const char* source, size_t length, const char* 
                                  const char* const* modifies, size_t modifyCount, const char* sortText,
                                  const char* filterText, lvRowWriter writer, void* context, char* message,
                                  size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return lvRunReportCriteria(source, length, database, argNames, argValues, argCount, modifies, modifyCount,
                                sortText, filterText, nullptr, 0, nullptr, writer, context, message, capacity, line,
                                column);
@@ -488,6 +493,7 @@ extern "C" int lvRunReportModified(const char* source, size_t length, const char
                                    const char* const* argNames, const char* const* argValues, size_t argCount,
                                    const char* const* modifies, size_t modifyCount, lvRowWriter writer,
                                    void* context, char* message, size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return lvRunReportSorted(source, length, database, argNames, argValues, argCount, modifies, modifyCount,
                              nullptr, nullptr, writer, context, message, capacity, line, column);
 }
@@ -497,6 +503,7 @@ extern "C" int lvDescribeReport(const char* source, size_t length, const char* d
                                 const char* const* modifies, size_t modifyCount, const char* const* requests,
                                 size_t requestCount, char** answer, char* message, size_t capacity, int* line,
                                 int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (answer != nullptr) *answer = nullptr;
     try {
         static const char* const kNoRequest[] = {""};
@@ -628,6 +635,7 @@ extern "C" int lvRenderReport(const char* source, size_t length, const char* dat
                               const char* const* argValues, size_t argCount, const char* dir, int zoom,
                               lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
                               int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return RenderEntry(source, length, database, argNames, argValues, argCount, dir, zoom, false, writer, context,
                        message, capacity, line, column);
 }
@@ -636,6 +644,7 @@ extern "C" int lvRenderPreview(const char* source, size_t length, const char* da
                                const char* const* argValues, size_t argCount, const char* dir, int zoom,
                                lvRowWriter writer, void* context, char* message, size_t capacity, int* line,
                                int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     return RenderEntry(source, length, database, argNames, argValues, argCount, dir, zoom, true, writer, context,
                        message, capacity, line, column);
 }
@@ -672,6 +681,7 @@ int SaveRetrieved(LXInstance* instance, void* context, char* message, size_t cap
 extern "C" int lvSaveReport(const char* source, size_t length, const char* database, const char* const* argNames,
                             const char* const* argValues, size_t argCount, const char* path, int portable,
                             int32_t* rows, char* message, size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (rows != nullptr) *rows = 0;
     try {
         if (path == nullptr || *path == '\0') {

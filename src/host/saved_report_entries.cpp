@@ -17,6 +17,7 @@
 #include "files/saved_report_ole.h"
 #include "files/storage_wrappers.h"
 #include "host/iface_frame.h"
+#include "host/shutdown.h"
 #include "host/storage_handles.h"
 #include "lorvantine.h"
 #include "platform/com/storage.h"
@@ -195,6 +196,7 @@ extern "C" int32_t LoadReportFileDataByInstance(LXInstance* report, const char16
 }
 
 extern "C" int32_t SaveReportDataToFile(lvWindow window, const char16_t* fileName, int32_t rowStates) {
+    if (lxLibraryStopped()) return -8;
     return Guarded(kFailed, [&] {
         LXInstance* report = LiveWindowReport(window);
         if ((window != nullptr && report == nullptr) || !Named(fileName)) return kBad;
@@ -222,6 +224,7 @@ extern "C" int32_t SaveReportDataToStorage(lvWindow window, lvStorage* storage, 
 }
 
 extern "C" int32_t CopyReportDataFile(const char16_t* from, const char16_t* to) {
+    if (lxLibraryStopped()) return -8;
     return Guarded(kFailed, [&] {
         if (!Named(from) || !Named(to)) return kBad;
         LXStorage* target = OpenForWriting(to, true);
@@ -251,6 +254,7 @@ extern "C" int32_t CopyReportDataStorage(lvStorage* from, lvStorage* to) {
 }
 
 extern "C" int32_t ReadDataVersion(const char16_t* fileName) {
+    if (lxLibraryStopped()) return -1;
     return Guarded(-1, [&] {
         if (!Named(fileName)) return -1;
         LXStorage* root = OpenForReading(fileName);

@@ -7,6 +7,7 @@
 #include "files/mem_storage.h"
 #include "files/portable_storage.h"
 #include "host/iface_frame.h"
+#include "host/shutdown.h"
 #include "host/storage_handles.h"
 #include "lorvantine.h"
 #include "platform/com/storage.h"
@@ -27,6 +28,10 @@ int32_t HandOver(HRESULT hr, IStorage* storage, lvStorage** out) {
 }  // namespace
 
 extern "C" int32_t lvStorageCreate(const char16_t* fileName, int32_t form, lvStorage** out) {
+    if (lxLibraryStopped()) {
+        if (out != nullptr) *out = nullptr;
+        return -8;
+    }
     if (out == nullptr) return kBad;
     *out = nullptr;
     return Guarded(kFailed, [&] {
@@ -52,6 +57,10 @@ extern "C" int32_t lvStorageCreate(const char16_t* fileName, int32_t form, lvSto
 }
 
 extern "C" int32_t lvStorageOpen(const char16_t* fileName, int32_t writable, lvStorage** out) {
+    if (lxLibraryStopped()) {
+        if (out != nullptr) *out = nullptr;
+        return -8;
+    }
     if (out == nullptr) return kBad;
     *out = nullptr;
     if (fileName == nullptr || fileName[0] == 0) return kBad;
@@ -65,6 +74,10 @@ extern "C" int32_t lvStorageOpen(const char16_t* fileName, int32_t writable, lvS
 }
 
 extern "C" int32_t lvStorageFromBytes(const void* bytes, size_t length, lvStorage** out) {
+    if (lxLibraryStopped()) {
+        if (out != nullptr) *out = nullptr;
+        return -8;
+    }
     if (out == nullptr) return kBad;
     *out = nullptr;
     if (bytes == nullptr) return kBad;

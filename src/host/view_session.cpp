@@ -26,6 +26,7 @@
 #include "definition/report_walk.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
+#include "host/shutdown.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "host/view_choosers.h"
@@ -739,6 +740,7 @@ bool IsLiveDialog(const lvViewDialog* dialog) {
 extern "C" int lvViewOpen(const char* source, size_t length, const char* database, const char* const* argNames,
                           const char* const* argValues, size_t argCount, int width, int height, lvView** view,
                           char* message, size_t capacity) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (view == nullptr) return -1;
     *view = nullptr;
     try {

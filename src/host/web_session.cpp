@@ -39,6 +39,7 @@
 #include "definition/web_settings.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
+#include "host/shutdown.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "host/web_page_store.h"
@@ -899,6 +900,7 @@ int Answered(lvWebReport* report, lvWebAnswer* out, F&& make) {
 extern "C" int lvWebOpen(const char* source, size_t length, const char* database, const char* name,
                          const char* const* argNames, const char* const* argValues, size_t argCount,
                          lvWebReport** report, char* message, size_t capacity, int* line, int* column) {
+    if (lxLibraryStopped()) return NotStarted(message, capacity);
     if (report == nullptr) return -1;
     *report = nullptr;
     try {

@@ -88,13 +88,13 @@ def main():
 
     # The end of the input answers nothing: the argument is missing.
     rc, out, term = run_on_terminal([a.cli, "run", a.items, "--db", "sqlite:" + db], [])
-    if rc == 0 or "missing --arg low=VALUE" not in term:
+    if rc == 0 or "no value was given for the retrieval argument 'low'" not in term:
         failures.append("no answer: rc %d term %r" % (rc, term))
 
     # No terminal: no question, the run is refused.
     done = subprocess.run([a.cli, "run", a.items, "--db", "sqlite:" + db], stdin=subprocess.DEVNULL,
                           capture_output=True, text=True)
-    if done.returncode == 0 or "(Number)" in done.stderr or "missing --arg low=VALUE" not in done.stderr:
+    if done.returncode == 0 or "(Number)" in done.stderr or "no value was given for the retrieval argument 'low'" not in done.stderr:
         failures.append("no terminal: rc %d err %r" % (done.returncode, done.stderr))
 
     if failures:

@@ -48,7 +48,9 @@ protected:
 TEST_F(ItemsTest, ChecksComeInOrderColumnBufferRow) {
     char16_t buf[10] = u"zz";
     char16_t* p = buf;
-    EXPECT_EQ(GetItemString(report, 0, 1, 0, &p, 0, 10, nullptr, nullptr, nullptr), -4);
+    // Column 0 is no column, as for every getter.
+    EXPECT_EQ(GetItemString(report, 0, 1, 0, &p, 0, 10, nullptr, nullptr, nullptr), -2);
+    EXPECT_EQ(GetItemTyped(report, 0, 2, 1, 0, &p, 0), -2);
     EXPECT_EQ(GetItemString(report, 0, 1, 9, &p, 0, 10, nullptr, nullptr, nullptr), -2);
     EXPECT_EQ(GetItemString(report, 0, 1, 7, &p, 0, 10, nullptr, nullptr, nullptr), -4);  // blob
     EXPECT_EQ(GetItemString(report, 5, 1, 1, &p, 0, 10, nullptr, nullptr, nullptr), -5);

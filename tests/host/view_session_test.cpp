@@ -508,7 +508,7 @@ TEST_F(ArgumentDialogViewTest, TheReportedCaretFollowsTypingInTheDialog) {
 TEST_F(ArgumentDialogViewTest, WithoutARunnerAMissingArgumentRefusesTheOpen) {
     std::string message;
     EXPECT_EQ(Open(&message), 1);
-    EXPECT_EQ(message, "missing --arg wanted=VALUE");
+    EXPECT_EQ(message, "no value was given for the retrieval argument 'wanted'");
     EXPECT_EQ(view_, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/library.h"
+#include "host/shutdown.h"
 #include "host/startup.h"
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 char moduleAnchor;
 
 void UnloadLibraryHook() {
-    OnProcessDetach();
+    // A host that shut the library down has had its detach already.
+    if (!lxLibraryStopped()) OnProcessDetach();
 }
 
 __attribute__((constructor)) void LoadLibraryHook() {

@@ -36,6 +36,13 @@ bool ComIsLive(ComLiveKind kind, const void* object) {
     return LiveSet().count({int(kind), object}) != 0;
 }
 
+size_t ComLiveUnownedCount() {
+    std::lock_guard<std::mutex> guard(LiveLock());
+    size_t count = 0;
+    for (const auto& [key, owner] : LiveSet()) count += owner == nullptr ? 1 : 0;
+    return count;
+}
+
 void ComRegisterOwned(ComLiveKind kind, const void* object, const void* owner) {
     if (object == nullptr || owner == nullptr) return;
     std::lock_guard<std::mutex> guard(LiveLock());

@@ -4,6 +4,8 @@
 // foreign pointer is recognised without reading its memory.
 #pragma once
 
+#include <cstddef>
+
 enum class ComLiveKind {
     semanticFunctions,
     externalFunctions,
@@ -19,6 +21,8 @@ enum class ComLiveKind {
 void ComRegisterLive(ComLiveKind kind, const void* object);
 void ComUnregisterLive(ComLiveKind kind, const void* object);
 bool ComIsLive(ComLiveKind kind, const void* object);
+// How many objects are live on their own (not inside an owner).
+size_t ComLiveUnownedCount();
 
 // Objects that live inside an owner (blocks of a report's pool): live only
 // for that owner, and forgotten all at once when the owner goes.

@@ -23,16 +23,16 @@
 namespace lvwin {
 
 #define LV_DRAW_ENTRIES(X) \
-    X(FT_Done_Face) X(FT_Get_Char_Index) X(FT_Get_Sfnt_Table) X(FT_Init_FreeType) X(FT_Load_Glyph)                   \
+    X(FT_Done_Face) X(FT_Done_FreeType) X(FT_Get_Char_Index) X(FT_Get_Sfnt_Table) X(FT_Init_FreeType) X(FT_Load_Glyph)                   \
     X(FT_New_Face) X(FcCharSetAddChar) X(FcCharSetCreate) X(FcCharSetDestroy) X(FcConfigAppFontAddFile)              \
-    X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontList) X(FcFontMatch) X(FcFontSetDestroy)                    \
+    X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontList) X(FcFontMatch) X(FcFini) X(FcFontSetDestroy)                    \
     X(FcObjectSetBuild) X(FcObjectSetDestroy) X(FcPatternAddBool) X(FcPatternAddCharSet) X(FcPatternAddInteger)      \
     X(FcPatternAddString) X(FcPatternCreate) X(FcPatternDestroy) X(FcPatternGetInteger) X(FcPatternGetString)        \
     X(FcWeightFromOpenType) X(cairo_arc) X(cairo_arc_negative) X(cairo_clip) X(cairo_close_path) X(cairo_create)     \
-    X(cairo_curve_to) X(cairo_destroy) X(cairo_fill) X(cairo_font_face_set_user_data)                                \
+    X(cairo_curve_to) X(cairo_debug_reset_static_data) X(cairo_destroy) X(cairo_fill) X(cairo_font_face_destroy) X(cairo_font_face_set_user_data)                                \
     X(cairo_font_options_create) X(cairo_font_options_destroy) X(cairo_font_options_set_antialias)                   \
     X(cairo_font_options_set_hint_metrics) X(cairo_font_options_set_hint_style)                                      \
-    X(cairo_ft_font_face_create_for_ft_face) X(cairo_get_matrix) X(cairo_get_source) X(cairo_identity_matrix)        \
+    X(cairo_ft_font_face_create_for_ft_face) X(cairo_get_matrix) X(cairo_get_source) X(cairo_get_target) X(cairo_identity_matrix)        \
     X(cairo_image_surface_create) X(cairo_image_surface_create_for_data) X(cairo_image_surface_get_data)             \
     X(cairo_image_surface_get_format) X(cairo_image_surface_get_height) X(cairo_image_surface_get_stride)            \
     X(cairo_image_surface_get_width) X(cairo_line_to) X(cairo_matrix_init_rotate) X(cairo_matrix_init_scale)         \
@@ -54,7 +54,7 @@ namespace lvwin {
     X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_flush) X(cairo_surface_get_type)                \
     X(cairo_surface_mark_dirty) X(cairo_surface_reference) X(cairo_surface_show_page) X(cairo_surface_status)        \
     X(cairo_surface_write_to_png) X(cairo_surface_write_to_png_stream) X(cairo_translate)                            \
-    X(pango_cairo_context_set_font_options) X(pango_cairo_create_context) X(pango_cairo_font_map_get_default)        \
+    X(pango_cairo_context_set_font_options) X(pango_cairo_create_context) X(pango_cairo_font_map_get_default) X(pango_cairo_font_map_set_default)        \
     X(pango_cairo_show_layout) X(pango_context_set_round_glyph_positions) X(pango_font_describe)                     \
     X(pango_font_description_free) X(pango_font_description_get_family) X(pango_font_description_new)                \
     X(pango_font_description_set_absolute_size) X(pango_font_description_set_family)                                 \
@@ -82,12 +82,18 @@ inline const DrawEntries& Draw() {
     return entries != nullptr ? *entries : LoadDrawEntries();
 }
 
+// Lets go of what the drawing libraries keep for the whole process (the
+// engine's font files, Pango's font map, cairo's caches, fontconfig's
+// configuration) when they were loaded; nothing is drawn afterwards.
+void ReleaseDrawLibraryCaches();
+
 // True once the libraries are loaded (for the start-up test).
 inline bool DrawLibrariesLoaded() { return gDrawEntries.load(std::memory_order_acquire) != nullptr; }
 
 }  // namespace lvwin
 
 #define FT_Done_Face (lvwin::Draw().FT_Done_Face_)
+#define FT_Done_FreeType (lvwin::Draw().FT_Done_FreeType_)
 #define FT_Get_Char_Index (lvwin::Draw().FT_Get_Char_Index_)
 #define FT_Get_Sfnt_Table (lvwin::Draw().FT_Get_Sfnt_Table_)
 #define FT_Init_FreeType (lvwin::Draw().FT_Init_FreeType_)
@@ -102,6 +108,7 @@ inline bool DrawLibrariesLoaded() { return gDrawEntries.load(std::memory_order_a
 #define FcFontList (lvwin::Draw().FcFontList_)
 #define FcFontMatch (lvwin::Draw().FcFontMatch_)
 #define FcFontSetDestroy (lvwin::Draw().FcFontSetDestroy_)
+#define FcFini (lvwin::Draw().FcFini_)
 #define FcObjectSetBuild (lvwin::Draw().FcObjectSetBuild_)
 #define FcObjectSetDestroy (lvwin::Draw().FcObjectSetDestroy_)
 #define FcPatternAddBool (lvwin::Draw().FcPatternAddBool_)
@@ -120,8 +127,10 @@ inline bool DrawLibrariesLoaded() { return gDrawEntries.load(std::memory_order_a
 #define cairo_create (lvwin::Draw().cairo_create_)
 #define cairo_curve_to (lvwin::Draw().cairo_curve_to_)
 #define cairo_destroy (lvwin::Draw().cairo_destroy_)
+#define cairo_debug_reset_static_data (lvwin::Draw().cairo_debug_reset_static_data_)
 #define cairo_fill (lvwin::Draw().cairo_fill_)
 #define cairo_font_face_set_user_data (lvwin::Draw().cairo_font_face_set_user_data_)
+#define cairo_font_face_destroy (lvwin::Draw().cairo_font_face_destroy_)
 #define cairo_font_options_create (lvwin::Draw().cairo_font_options_create_)
 #define cairo_font_options_destroy (lvwin::Draw().cairo_font_options_destroy_)
 #define cairo_font_options_set_antialias (lvwin::Draw().cairo_font_options_set_antialias_)
@@ -130,6 +139,7 @@ inline bool DrawLibrariesLoaded() { return gDrawEntries.load(std::memory_order_a
 #define cairo_ft_font_face_create_for_ft_face (lvwin::Draw().cairo_ft_font_face_create_for_ft_face_)
 #define cairo_get_matrix (lvwin::Draw().cairo_get_matrix_)
 #define cairo_get_source (lvwin::Draw().cairo_get_source_)
+#define cairo_get_target (lvwin::Draw().cairo_get_target_)
 #define cairo_identity_matrix (lvwin::Draw().cairo_identity_matrix_)
 #define cairo_image_surface_create (lvwin::Draw().cairo_image_surface_create_)
 #define cairo_image_surface_create_for_data (lvwin::Draw().cairo_image_surface_create_for_data_)
@@ -212,6 +222,7 @@ inline bool DrawLibrariesLoaded() { return gDrawEntries.load(std::memory_order_a
 #define pango_cairo_context_set_font_options (lvwin::Draw().pango_cairo_context_set_font_options_)
 #define pango_cairo_create_context (lvwin::Draw().pango_cairo_create_context_)
 #define pango_cairo_font_map_get_default (lvwin::Draw().pango_cairo_font_map_get_default_)
+#define pango_cairo_font_map_set_default (lvwin::Draw().pango_cairo_font_map_set_default_)
 #define pango_cairo_show_layout (lvwin::Draw().pango_cairo_show_layout_)
 #define pango_context_set_round_glyph_positions (lvwin::Draw().pango_context_set_round_glyph_positions_)
 #define pango_font_describe (lvwin::Draw().pango_font_describe_)

@@ -694,3 +694,30 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
     return "leak:libfontconfig.so\n";
 }
 #endif
+
+namespace lvwin {
+
+void ReleaseDrawLibraryCaches() {
+    if (!DrawLibrariesLoaded()) return;
+    {
+        lv::gdi::FontCache& c = lv::gdi::cache();
+        std::lock_guard<std::mutex> lock(c.mu);
+        for (auto& [key, font] : c.resolved) delete font;
+        c.resolved.clear();
+        c.byRequest.clear();
+        for (auto& [key, file] : c.files) {
+            if (file == nullptr) continue;
+            // The cairo face owns its FreeType face and lets it go with itself.
+            if (file->cairoFace != nullptr) cairo_font_face_destroy(file->cairoFace);
+            if (file->ft != nullptr) FT_Done_Face(file->ft);
+            delete file;
+        }
+        c.files.clear();
+    }
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FT_Done_FreeType(lv::gdi::ftLibrary());
+    FcFini();
+}
+
+}  // namespace lvwin

@@ -148,6 +148,35 @@ int fallbackAdvanceUnits(const ShapeFont& font, int upem, char32_t cp) {
 namespace {
 
 // A one-line layout of s as drawShapedText lays it out.
+// On a document surface (PDF, PostScript) characters the font lacks come
+// first from the TrueType fallback face: cairo 1.16 loses a block of every
+// document into which it writes a subset of a CID-keyed CFF face (the Noto
+// CJK faces), so a host that printed all day would grow. Droid Sans
+// Fallback has the ideographs and kana, at the same full-width advances as
+// the CFF faces the layout measured with; what it lacks (Hangul among
+// them) still comes from any face that has it.
+ShapeFont documentFont(cairo_t* cr, const ShapeFont& font) {
+    static const std::string fallbacks = [] {
+        std::string list;
+        for (const char* family : {"Droid Sans Fallback"}) {
+            FcPattern* pat = FcPatternCreate();
+            FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+            FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+            FcFontSet* fs = FcFontList(nullptr, pat, os);
+            if (fs != nullptr && fs->nfont > 0) list += std::string(",") + family;
+            if (fs) FcFontSetDestroy(fs);
+            FcObjectSetDestroy(os);
+            FcPatternDestroy(pat);
+        }
+        return list;
+    }();
+    const cairo_surface_type_t type = cairo_surface_get_type(cairo_get_target(cr));
+    if (fallbacks.empty() || (type != CAIRO_SURFACE_TYPE_PDF && type != CAIRO_SURFACE_TYPE_PS)) return font;
+    ShapeFont document = font;
+    document.family += fallbacks;
+    return document;
+}
+
 PangoLayout* shapedLayout(PangoContext* context, const ShapeFont& font, const std::string& text) {
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* d = describe(font, font.emPixels);
@@ -190,7 +219,7 @@ std::vector<ShapedRun> drawShapedText(cairo_t* cr, const ShapeFont& font, const 
     const std::string text = toUtf8(s, n, &unitAt);
     PangoContext* context = pango_cairo_create_context(cr);
     setOptions(context);
-    PangoLayout* layout = shapedLayout(context, font, text);
+    PangoLayout* layout = shapedLayout(context, documentFont(cr, font), text);
     // The runs and the fonts that draw them.
     PangoLayoutIter* it = pango_layout_get_iter(layout);
     do {
