@@ -37,6 +37,25 @@ extern "C" {
 /* The library's exit entry: takes one 32-bit value, does nothing. */
 LV_PUBLIC int32_t WEP(int32_t value);
 
+/* Ends the library's work in the process: the window classes, the OLE
+ * thread table and what the drawing libraries keep for the whole process
+ * (the engine's font files, Pango's font map, cairo's caches, fontconfig's
+ * configuration, FcFini) are let go, so that a host under a leak checker
+ * (valgrind --leak-check=full --error-exitcode=1) ends clean. Call it last,
+ * from the thread that drew, once the host holds nothing of the library
+ * (every report destroyed, every window, view, web report, storage,
+ * connection and interface object ended or released) and nothing else in
+ * the process uses fontconfig: 0 done (or done already); -1 while
+ * something is still held, and nothing is let go. Afterwards nothing
+ * starts again: the entries that make something answer "not started"
+ * (those with a message buffer -1 and the text "the library was shut down
+ * (lvShutdown): it starts no more work", the factories null or 0, the
+ * storage entries -8, lvSetReportFolders -1, ReadDataVersion -1) and the
+ * others find no report, window or object, as for a null one. Without it
+ * the library lets go of the window classes at exit and leaves the rest
+ * to the process's end. */
+LV_PUBLIC int32_t lvShutdown(void);
+
 /* ---- Entries of the command-line host. ---- */
 // The library's version text, e.g. "0.1.0".
 LV_PUBLIC const char* lvLibraryVersion(void);
@@ -673,9 +692,10 @@ LV_PUBLIC lvSemanticFunctions* CreateSemanticFunctions(void);
 /* 1 and the object in *out, or 0 and null when memory is short (0 for a
  * null out). */
 LV_PUBLIC int32_t LX_CreateTransactionFunctions(lvTransactionFunctions** out);
-/* The report graph interface and the stand-alone chart: 1 and the object in
- * *out, or 0 and null (0 for a null out). A stand-alone chart needs the
- * graph engine. */
+/* The report graph interface and the stand-alone chart (a chart of the
+ * graph engine of its own, drawn with its Paint slot or in a window it is
+ * attached to): 1 and the object in *out, or 0 and null when memory is
+ * short (0 for a null out). */
 LV_PUBLIC int32_t LX_CreateGraphFunctions(lvReportGraphFunctions** out);
 LV_PUBLIC int32_t CreateGraphFunctions(lvGraphFunctions** out);
 
@@ -741,7 +761,7 @@ LV_PUBLIC int32_t SaveReportToStorageByWindow(lvWindow window, lvStorage* storag
 LV_PUBLIC LXInstance* LoadReportFromStorageObject(lvStorage* storage, void* hostContext);
 /* The rows of a saved-report file (without row states) in place of the
  * report's: 0; -5; -8 when the file cannot be opened or its rows do not
- * fit the report (the rows read before stay). */
+ * fit the report (the report's rows stay as they were). */
 LV_PUBLIC int32_t LoadReportFileDataByWindow(lvWindow window, const char16_t* fileName);
 LV_PUBLIC int32_t LoadReportFileDataByInstance(LXInstance* report, const char16_t* fileName);
 /* The report's data streams (and "neststg") into a file or storage; a null

@@ -44,7 +44,38 @@
  * - Where a slot fills a caller's text buffer it takes the buffer's
  *   capacity in characters (terminator included) and cuts the text to fit.
  * - Rows and columns count from 1; computed fields from 1001. Buffers:
- *   0 primary, 1 delete, 2 filter. */
+ *   0 primary, 1 delete, 2 filter.
+ * - Item answers (the outs of the item getters and setters: GetItemString,
+ *   GetItemNumber, GetItemDateTime, GetItemDecimal, IsItemNull, SetItem,
+ *   SetItemFromString, the item lengths, ...): 0 done, LV_NO_ROW (-1) no
+ *   such row, LV_NO_COLUMN (-2) no such column (0 and every number past the
+ *   last column or computed field among them, in every getter alike),
+ *   LV_WRONG_TYPE (-4) the column's type does not fit the call,
+ *   LV_NO_BUFFER (-5) no such buffer, LV_NULL_VALUE (-6) the item is null
+ *   (a text getter then leaves an empty text). Column types, as
+ *   GetColumnType answers them: 1 string (char and timestamp columns),
+ *   2 number (a double), 3 date-time, 4 date, 5 time, 10 decimal, 11 real
+ *   (a float), 12 long, 13 unsigned long; a computed field by its value's
+ *   kind; LV_NO_COLUMN for no such column; -5 for blob, OLE and boolean
+ *   columns, which no getter reads.
+ * - SetSort stores 1 when the text was taken (an empty text removes the
+ *   sort) and 0 when it is no sort list over the report's columns (the
+ *   sort stays as it was); Sort then orders the rows by it. SetFilter
+ *   stores 1 when the text was taken, 0 for an empty text (the filter is
+ *   removed) and -1 when it is no true/false expression over the report's
+ *   columns or holds an aggregate (the filter stays as it was); Filter
+ *   then applies it.
+ * - A slot called through an interface object after its Release reads
+ *   freed memory (the table of slots goes with the object): that is
+ *   undefined. Release each object once, after its last call. A report,
+ *   connection or storage passed to a slot after it ended, by contrast, is
+ *   recognised and answered as a null one.
+ * - Texts handed out through a pointer to a pointer (char16_t** outs such
+ *   as Describe, Modify, GetSQLSelect, the semantic GetColumnName and
+ *   GetSeriesName) are blocks of the report's pool, as above; texts handed
+ *   out through a pointer to a const pointer (const char16_t** outs: the
+ *   external GetColumnName, ListDropDownChildNames) belong to the report
+ *   and stay valid while its definition is unchanged: never free them. */
 #ifndef LORVANTINE_INTERFACES_H
 #define LORVANTINE_INTERFACES_H
 
@@ -64,6 +95,45 @@ typedef struct shTransaction lvConnection;  /* a database connection */
 
 #define LV_NO_INSTANCE (-13)
 #define LV_BAD_HANDLE (-5)
+/* Item answers (see the conventions above). */
+#define LV_NO_ROW (-1)
+#define LV_NO_COLUMN (-2)
+#define LV_WRONG_TYPE (-4)
+#define LV_NO_BUFFER (-5)
+#define LV_NULL_VALUE (-6)
+
+/* A date-time value as GetItemDateTime fills it and the date-time setters
+ * and graph values take it (12 bytes, the machine's byte order). A date
+ * column's value has no time part (hour LV_NO_TIME), a time column's no
+ * date part (year LV_NO_DATE); a date-time always has both. */
+typedef struct lvDateTime {
+    int32_t fraction; /* microseconds, 0-999999 */
+    int16_t year;     /* the calendar year less 1900 (2024: 124); LV_NO_DATE: no date part */
+    uint8_t month;    /* 0 January - 11 December */
+    uint8_t day;      /* 1-31 */
+    uint8_t hour;     /* 0-23; LV_NO_TIME: no time part */
+    uint8_t minute;   /* 0-59 */
+    uint8_t second;   /* 0-59 */
+    uint8_t reserved; /* 0 */
+} lvDateTime;
+#define LV_NO_DATE ((int16_t)-32767)
+#define LV_NO_TIME ((uint8_t)255)
+
+/* A decimal value as GetItemDecimal fills it and SetItem (type 10),
+ * ParseDecimalExact and FormatDecimal take it (16 bytes): the value is the
+ * 96-bit whole number hi:mid:lo divided by 10 to the power scale, negative
+ * when sign is LV_DECIMAL_NEGATIVE. */
+typedef struct lvDecimal {
+    uint32_t lo;
+    uint32_t mid;
+    uint32_t hi;
+    uint8_t scale; /* 0-28 digits after the point */
+    uint8_t sign;  /* 0, or LV_DECIMAL_NEGATIVE */
+    uint8_t flags; /* 0 (LV_DECIMAL_NULL: no value) */
+    uint8_t reserved;
+} lvDecimal;
+#define LV_DECIMAL_NEGATIVE 0x80
+#define LV_DECIMAL_NULL 0x02
 #define LV_NOT_AVAILABLE (-100)
 /* Retrieve's out for a report that is retrieving already: a Retrieve of the
  * report from inside its own notifications or criteria callback. */
@@ -502,7 +572,13 @@ typedef struct lvExternalFunctionsSlots {
                                    int32_t width, int32_t height, lvWindow parent, intptr_t menu, void* module,
                                    LXInstance* report, lvWindow* out);
     int32_t (*HasReport)(lvExternalFunctions* self, LXInstance* report, intptr_t a, intptr_t b, intptr_t c);
-    int32_t (*LoadReportFileData)(lvExternalFunctions* self, LXInstance* report, void* storage);       /* 5 */
+    /* 5: storage is an lvStorage* holding a saved-report file; its rows
+     * (read without row states) take the place of the report's: 1. -8 when
+     * it holds no rows that fit the report (no "data" stream, other
+     * columns, rows written with row states as a full state holds them, a
+     * damaged stream): the report's rows stay as they were. 0 for an
+     * unknown report or storage. */
+    int32_t (*LoadReportFileData)(lvExternalFunctions* self, LXInstance* report, void* storage);
     int32_t (*SetNotifyCallback)(lvExternalFunctions* self, LXInstance* report, lvNotifyCallback callback);
     int32_t (*LoadReportObject)(lvExternalFunctions* self, const char16_t* const* libraries, int32_t count,
                                 const char16_t* object, void* hostContext, LXInstance** out);
@@ -515,6 +591,31 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*IsInstanceValid)(lvExternalFunctions* self, LXInstance* report, lvWindow window, int32_t* out); /* 10 */
     int32_t (*SetActionCode)(lvExternalFunctions* self, lvWindow window, LXInstance* report, int32_t code);
     int32_t (*DestroyRuntime)(lvExternalFunctions* self, LXInstance* report);
+    /* 13: which notifications the report sends (the report, else the
+     * window's). Every bit of both masks is set when the report gets its
+     * window or its run time, so every notification is sent until the host
+     * clears its bit; codes without a bit are always sent. mask1: 0x1
+     * retrieve start (0x300), 0x2 retrieve row (0x302), 0x4 retrieve end
+     * (0x301), 0x8 resized (0x910), 0x10 right button up (0x90b), 0x20
+     * right button down (0x90a), 0x40 right double click (0x502), 0x80
+     * Enter key (0x904), 0x100 print start (0x913), 0x200 print page
+     * (0x914), 0x400 printer changed (0x919), 0x800 print end (0x915),
+     * 0x1000 mouse move (0x907), 0x2000 status text (0x922), 0x8000 double
+     * click (0x500), 0x10000 click (0x501), 0x20000 lost focus (0x905),
+     * 0x40000 key down (0x916), 0x80000 item refused (0x200), 0x100000 item
+     * focus changed (0x700), 0x200000 item changed (0x100), 0x400000
+     * scrolled horizontally (0x90d), 0x800000 graph data ready (0x918),
+     * 0x1000000 drop-down (0x917), 0x20000000 database error (0x600),
+     * 0x40000000 edit changed (0x90c), 0x80000000 navigation past the start
+     * (0x901). mask2: 0x8000 tree level changed (0xc06), 0x10000 tree level
+     * changing (0xc05), 0x20000 node collapsed (0xc04), 0x40000 node
+     * expanded (0xc03), 0x80000 node collapsing (0xc02), 0x100000 node
+     * expanding (0xc01), 0x200000 web action (0xc00), 0x400000 row focus
+     * changing (0x802), 0x800000 scrolled vertically (0x90e), 0x1000000
+     * update start (0x400), 0x2000000 update end (0x401), 0x4000000 past the
+     * top (0x902), 0x8000000 past the end (0x900), 0x10000000 past the
+     * bottom (0x903), 0x20000000 SQL about to be sent (0x90f), 0x40000000
+     * got focus (0x906), 0x80000000 row focus changed (0x800). Returns 1. */
     int32_t (*SetEventMasks)(lvExternalFunctions* self, lvWindow window, LXInstance* report, uint32_t mask1,
                              uint32_t mask2);
     int32_t (*SetLibraryList)(lvExternalFunctions* self, LXInstance* report, const char16_t* const* names,
@@ -716,8 +817,17 @@ struct lvExternalFunctions {
  * value first. Text and axis attribute records are the graph engine's
  * layout and pass through unread.
  *
- * The graph engine is not part of this build: CreateGraphFunctions fails
- * (0 and null) and no graph object holds a chart that the host can reach. */
+ * A report's graph object holds a chart once its rows were retrieved (or
+ * loaded): the chart is built from them and again whenever they change;
+ * the external interface's HasGraph tells whether it holds one now. Every
+ * slot of lvReportGraphFunctions stores LV_NO_GRAPH for a name that is no
+ * graph object or one without a chart (SeriesCount and the getters
+ * alike); GetCategoryLabel and GetSeriesName then hand out an empty text.
+ * Texts the slots hand out (GetCategoryLabel, GetSeriesName) are blocks of
+ * the report's pool: give each back with lvFreeString, or leave it to the
+ * report. The texts lvGraphFunctions hands out (GetTitle, GetCategoryLabel,
+ * GetSeriesName) belong to the chart and stay valid until it changes;
+ * AllocText's go back through FreeBlock. */
 #define LV_NO_GRAPH (-14)
 
 /* A host value as the chart takes and gives it: value points at a double

@@ -1,0 +1,603 @@
+/* Cases of the C interface as a host program in C meets them, one per
+ * run: `host_cases CASE FOLDER` runs the case named CASE with a folder it
+ * may write in, prints what it checks and exits 1 when an answer is not
+ * the one the header documents. Built with -Wall -Wextra -pedantic -Werror
+ * against the installed header alone. */
+#include <sqlite3.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "lorvantine.h"
+
+static int failures = 0;
+static const char* folder = ".";
+
+static void check(int ok, const char* what) {
+    printf("%s %s\n", ok ? "ok  " : "FAIL", what);
+    if (!ok) ++failures;
+}
+
+/* ASCII text as the UTF-16 the interface objects take. */
+static void widen(const char* text, char16_t* out, size_t capacity) {
+    size_t i = 0;
+    for (; text[i] != 0 && i + 1 < capacity; ++i) out[i] = (char16_t)(unsigned char)text[i];
+    out[i] = 0;
+}
+
+static void narrow(const char16_t* text, char* out, size_t capacity) {
+    size_t i = 0;
+    for (; text[i] != 0 && i + 1 < capacity; ++i) out[i] = text[i] < 0x80 ? (char)text[i] : '?';
+    out[i] = 0;
+}
+
+/* A path in the case's folder, as UTF-16. */
+static void path16(const char* name, char16_t* out, size_t capacity) {
+    char path[1024];
+    snprintf(path, sizeof path, "%s/%s", folder, name);
+    widen(path, out, capacity);
+}
+
+static lvSemanticFunctions* sem;
+static lvExternalFunctions* ext;
+
+static LXInstance* compile(const char* source) {
+    size_t length = strlen(source) + 1;
+    char16_t* wide = malloc(length * sizeof(char16_t));
+    char16_t error[256] = {0};
+    LXInstance* report = NULL;
+    widen(source, wide, length);
+    if (ext->slots->Compile(ext, wide, error, NULL, 0, &report) != 1 || report == NULL) {
+        char text[256];
+        narrow(error, text, sizeof text);
+        printf("compile: %s\n", text);
+    }
+    free(wide);
+    return report;
+}
+
+static lvWindow window_of(LXInstance* report, uint32_t style, lvWindow parent) {
+    lvWindow window = NULL;
+    ext->slots->CreateControlWindow(ext, NULL, u"report", style, 0, 0, 400, 300, parent, 0, NULL, report, &window);
+    return window;
+}
+
+static int32_t row_count(LXInstance* report) {
+    int32_t rows = -99;
+    sem->slots->GetRowCount(sem, report, &rows);
+    return rows;
+}
+
+/* The rows of a report as text: items separated by tabs, rows by new lines. */
+static void rows_text(LXInstance* report, int columns, char* out, size_t capacity) {
+    int32_t rows = row_count(report);
+    size_t used = 0;
+    out[0] = 0;
+    for (int32_t row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            char16_t text[64] = {0};
+            char item[64];
+            int32_t rc = 0;
+            sem->slots->GetItemString(sem, report, row, column, text, 64, 0, 0, &rc);
+            narrow(text, item, sizeof item);
+            used += (size_t)snprintf(out + used, capacity - used, "%s%s", column > 1 ? "\t" : "",
+                                     rc == 0 ? item : "<null>");
+            if (used >= capacity) return;
+        }
+        used += (size_t)snprintf(out + used, capacity - used, "\n");
+        if (used >= capacity) return;
+    }
+}
+
+static const char kInline[] =
+    "release 10;\n"
+    "lorvantine(units=1 processing=0)\n"
+    "header(height=20)\n"
+    "detail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes)\n"
+    " column=(type=char(20) name=name dbname=\"t.name\")\n"
+    " column=(type=number name=amount dbname=\"t.amount\") update=\"t\")\n"
+    "column(band=detail id=1 x=\"0\" y=\"2\" height=\"14\" width=\"40\")\n"
+    "column(band=detail id=2 x=\"48\" y=\"2\" height=\"14\" width=\"96\")\n"
+    "column(band=detail id=3 x=\"150\" y=\"2\" height=\"14\" width=\"60\")\n"
+    "data(1, \"Anna\", 12.5,\n"
+    "     2, \"Bo\", -3,\n"
+    "     3, null, 0.25)\n";
+
+/* The same columns with rows of their own. */
+static const char kOther[] =
+    "release 10;\n"
+    "lorvantine(units=1 processing=0)\n"
+    "detail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"t.id\" key=yes)\n"
+    " column=(type=char(20) name=name dbname=\"t.name\")\n"
+    " column=(type=number name=amount dbname=\"t.amount\") update=\"t\")\n"
+    "column(band=detail id=2 x=\"48\" y=\"2\" height=\"14\" width=\"96\")\n"
+    "data(9, \"Zed\", 1)\n";
+
+/* Every entry keyed by a window takes the windows the library made for a
+ * report, whatever their style: a report saved with its rows through each
+ * loads back with the same rows. */
+static void case_window_entries(void) {
+    /* Popup, overlapped, visible, overlapped window, and child styles
+     * without a parent (a host here has no window to give) and with one. */
+    static const uint32_t styles[] = {0x80000000u, 0x00000000u, 0x10000000u, 0x00CF0000u,
+                                      0x40000000u, 0x50000000u, 0x50000000u};
+    static const int withParent[] = {0, 0, 0, 0, 0, 0, 1};
+    lvWindow parent = NULL;
+    LXInstance* parentReport = compile(kInline);
+    parent = window_of(parentReport, 0x80000000u, NULL);
+    for (size_t s = 0; s < sizeof styles / sizeof styles[0]; ++s) {
+        char what[160], before[512], after[512];
+        LXInstance* report = compile(kInline);
+        lvWindow window = window_of(report, styles[s], withParent[s] ? parent : NULL);
+        int32_t valid = 0;
+        ext->slots->IsInstanceValid(ext, report, window, &valid);
+        snprintf(what, sizeof what, "style %08x: CreateControlWindow makes a window of the report", styles[s]);
+        check(window != NULL && valid == 1, what);
+        rows_text(report, 3, before, sizeof before);
+
+        /* GetItemStringByHandle */
+        {
+            char16_t text[32] = {0};
+            int32_t rc = -99;
+            sem->slots->GetItemStringByHandle(sem, window, 1, 2, text, 32, 0, 0, &rc);
+            snprintf(what, sizeof what, "style %08x: GetItemStringByHandle reads the window's item", styles[s]);
+            check(rc == 0 && text[0] == 'A', what);
+        }
+        /* SaveReportToStorageByWindow into memory, loaded back. */
+        {
+            lvStorage* memory = NULL;
+            LXInstance* copy;
+            int32_t saved;
+            lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &memory);
+            saved = SaveReportToStorageByWindow(window, memory, 0);
+            snprintf(what, sizeof what, "style %08x: SaveReportToStorageByWindow (memory) saves 3 rows", styles[s]);
+            check(saved == 3, what);
+            copy = LoadReportFromStorageObject(memory, NULL);
+            after[0] = 0;
+            if (copy != NULL && ext->slots->LoadReportFileData(ext, copy, memory) == 1) rows_text(copy, 3, after, sizeof after);
+            snprintf(what, sizeof what, "style %08x: the rows load back from memory", styles[s]);
+            check(copy != NULL && strcmp(before, after) == 0, what);
+            if (copy != NULL) ext->slots->DestroyInstance(ext, copy);
+            lvStorageRelease(memory);
+        }
+        /* SaveReportToStorageByWindow into a compound file, committed. */
+        {
+            char16_t name[1024];
+            lvStorage* file = NULL;
+            LXInstance* opened = NULL;
+            path16("window.qmr", name, 1024);
+            lvStorageCreate(name, LV_STORAGE_COMPOUND, &file);
+            snprintf(what, sizeof what, "style %08x: SaveReportToStorageByWindow (file) saves 3 rows", styles[s]);
+            check(SaveReportToStorageByWindow(window, file, 0) == 3 && lvStorageCommit(file) == 0, what);
+            lvStorageRelease(file);
+            after[0] = 0;
+            ext->slots->OpenReportFile(ext, name, NULL, &opened);
+            if (opened != NULL && LoadReportFileDataByInstance(opened, name) == 0) rows_text(opened, 3, after, sizeof after);
+            snprintf(what, sizeof what, "style %08x: the rows load back from the file", styles[s]);
+            check(opened != NULL && strcmp(before, after) == 0, what);
+            if (opened != NULL) ext->slots->DestroyInstance(ext, opened);
+        }
+        /* SaveReportDataToStorage and SaveReportDataToFile. */
+        {
+            char16_t name[1024];
+            char path[1024];
+            lvStorage* memory = NULL;
+            LXInstance* copy = compile(kOther);
+            lvWindow copyWindow = window_of(copy, 0x80000000u, NULL);
+            lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &memory);
+            snprintf(what, sizeof what, "style %08x: SaveReportDataToStorage writes the rows", styles[s]);
+            check(SaveReportDataToStorage(window, memory, 0) == 0, what);
+            after[0] = 0;
+            if (ext->slots->LoadReportFileData(ext, copy, memory) == 1) rows_text(copy, 3, after, sizeof after);
+            snprintf(what, sizeof what, "style %08x: the rows load back from the data storage", styles[s]);
+            check(strcmp(before, after) == 0, what);
+            lvStorageRelease(memory);
+
+            lvDestroyWindow(copyWindow);
+            ext->slots->DestroyInstance(ext, copy);
+
+            copy = compile(kOther);
+            copyWindow = window_of(copy, 0x80000000u, NULL);
+            snprintf(path, sizeof path, "%s/data%u.qmr", folder, (unsigned)s);
+            widen(path, name, 1024);
+            snprintf(what, sizeof what, "style %08x: SaveReportDataToFile writes the rows", styles[s]);
+            check(SaveReportDataToFile(window, name, 0) == 0, what);
+            after[0] = 0;
+            if (LoadReportFileDataByInstance(copy, name) == 0) rows_text(copy, 3, after, sizeof after);
+            snprintf(what, sizeof what, "style %08x: the rows load back from the data file", styles[s]);
+            check(strcmp(before, after) == 0, what);
+            lvDestroyWindow(copyWindow);
+            ext->slots->DestroyInstance(ext, copy);
+        }
+        lvDestroyWindow(window);
+        ext->slots->DestroyInstance(ext, report);
+    }
+    lvDestroyWindow(parent);
+    ext->slots->DestroyInstance(ext, parentReport);
+}
+
+/* LoadReportFileData refuses a storage whose rows do not fit the report
+ * (a full state, whose rows carry their states) and leaves the rows. */
+static void case_load_refuses(void) {
+    LXInstance* report = compile(kInline);
+    lvWindow window = window_of(report, 0x80000000u, NULL);
+    void* bytes = NULL;
+    int32_t length = 0;
+    lvStorage* state = NULL;
+    lvStorage* other = NULL;
+    char before[512], after[512];
+    rows_text(report, 3, before, sizeof before);
+    sem->slots->GetFullState(sem, report, &bytes, &length);
+    check(bytes != NULL && length > 0, "GetFullState");
+    check(lvStorageFromBytes(bytes, (size_t)length, &state) == 0, "the full state is a storage");
+    check(ext->slots->LoadReportFileData(ext, report, state) == -8, "LoadReportFileData refuses a full state (-8)");
+    rows_text(report, 3, after, sizeof after);
+    check(strcmp(before, after) == 0, "the rows are as they were");
+    /* Another report's rows. */
+    {
+        LXInstance* narrowReport = compile(
+            "release 10;\nlorvantine(units=1)\ndetail(height=20)\n"
+            "table(column=(type=char(10) name=word dbname=\"w.word\"))\n"
+            "data(\"alpha\", \"beta\")\n");
+        lvWindow second = window_of(narrowReport, 0x80000000u, NULL);
+        lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &other);
+        check(SaveReportToStorageByWindow(second, other, 0) == 2, "another report saved");
+        check(ext->slots->LoadReportFileData(ext, report, other) == -8, "LoadReportFileData refuses other columns (-8)");
+        rows_text(report, 3, after, sizeof after);
+        check(strcmp(before, after) == 0, "the rows are as they were");
+        lvStorageRelease(other);
+        lvDestroyWindow(second);
+        ext->slots->DestroyInstance(ext, narrowReport);
+    }
+    /* Its own rows load. */
+    lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &other);
+    SaveReportToStorageByWindow(window, other, 0);
+    check(ext->slots->LoadReportFileData(ext, report, other) == 1, "LoadReportFileData loads the report's own rows");
+    rows_text(report, 3, after, sizeof after);
+    check(strcmp(before, after) == 0, "the same rows");
+    lvStorageRelease(other);
+    lvStorageRelease(state);
+    lvFreeString(report, bytes);
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, report);
+}
+
+/* A database the case makes with the sqlite3 library. */
+static int make_database(const char* name, const char* sql, char* path, size_t capacity) {
+    sqlite3* db = NULL;
+    char* error = NULL;
+    snprintf(path, capacity, "%s/%s", folder, name);
+    remove(path);
+    if (sqlite3_open(path, &db) != SQLITE_OK || sqlite3_exec(db, sql, NULL, NULL, &error) != SQLITE_OK) {
+        printf("sqlite: %s\n", error != NULL ? error : "cannot open");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return 0;
+    }
+    sqlite3_close(db);
+    return 1;
+}
+
+static long long query_number(const char* path, const char* sql) {
+    sqlite3* db = NULL;
+    sqlite3_stmt* statement = NULL;
+    long long value = -999;
+    if (sqlite3_open(path, &db) == SQLITE_OK && sqlite3_prepare_v2(db, sql, -1, &statement, NULL) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        value = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+/* The text of the last database error the report raised (event 0x600). */
+static LXInstance* watched;
+static char db_error[512];
+static intptr_t on_notify(lvWindow window, uint32_t message, uintptr_t wParam, intptr_t lParam, void* context) {
+    (void)window;
+    (void)lParam;
+    (void)context;
+    if (message == 0x111 && (wParam >> 16) == 0x600 && watched != NULL) {
+        char16_t text[512] = {0};
+        int32_t rc = 0;
+        sem->slots->GetDBErrorText(sem, watched, text, 512, &rc);
+        narrow(text, db_error, sizeof db_error);
+        return 1;
+    }
+    return 0;
+}
+
+static lvTransactionFunctions* connect_to(const char* path, lvConnection** connection) {
+    lvTransactionFunctions* tx = NULL;
+    static char16_t kind[] = u"SQLite";
+    static char16_t file[1024];
+    lvHostTransaction host;
+    memset(&host, 0, sizeof host);
+    widen(path, file, 1024);
+    host.texts[0] = kind;
+    host.texts[1] = file;
+    LX_CreateTransactionFunctions(&tx);
+    *connection = NULL;
+    if (tx != NULL) tx->slots->Connect(tx, &host, connection);
+    return tx;
+}
+
+/* A key column that the report does not update: a new row with a value
+ * there is refused by the update, the database keeps nothing of it, and
+ * the report never shows a key the database does not hold. */
+static void case_new_row_key(void) {
+    char path[1024];
+    static const char kKeyReport[] =
+        "release 10;\n"
+        "lorvantine(units=1 processing=0)\n"
+        "detail(height=20)\n"
+        "table(column=(type=long name=id dbname=\"items.id\" key=yes)\n"
+        " column=(type=char(20) name=name dbname=\"items.name\" update=yes)\n"
+        " retrieve=\"SELECT id, name FROM items ORDER BY id\" update=\"items\" updatewhere=0)\n"
+        "column(band=detail id=1 x=\"0\" y=\"2\" height=\"14\" width=\"40\")\n"
+        "column(band=detail id=2 x=\"48\" y=\"2\" height=\"14\" width=\"96\")\n";
+    lvTransactionFunctions* tx;
+    lvConnection* connection = NULL;
+    LXInstance* report;
+    lvWindow window;
+    int32_t out = -99, row = 0, id = 999;
+    char16_t name[] = u"Cedar";
+    if (!make_database("keys.db",
+                       "CREATE TABLE items(id INTEGER PRIMARY KEY, name TEXT);"
+                       "INSERT INTO items VALUES (502, 'Ash');",
+                       path, sizeof path)) {
+        check(0, "database");
+        return;
+    }
+    tx = connect_to(path, &connection);
+    check(connection != NULL, "Connect");
+    report = compile(kKeyReport);
+    window = window_of(report, 0x80000000u, NULL);
+    watched = report;
+    ext->slots->SetNotifyCallback(ext, report, on_notify);
+    sem->slots->SetTransObject(sem, report, connection, &out);
+    sem->slots->Retrieve(sem, report, 0, NULL, &out);
+    check(out == 1, "Retrieve");
+    sem->slots->InsertRow(sem, report, 0, 0, &row);
+    check(row == 2, "InsertRow");
+    sem->slots->SetItem(sem, report, 12, row, 1, 0, &id, &out);
+    check(out == 0, "the new row's key set to 999");
+    sem->slots->SetItem(sem, report, 1, row, 2, 0, name, &out);
+    out = -99;
+    sem->slots->Update(sem, report, 0, 0, &out);
+    check(out == -1, "Update refuses a new row whose key the report does not insert");
+    check(query_number(path, "SELECT count(*) FROM items") == 1, "the database got no row");
+    printf("     %s\n", db_error);
+    check(strstr(db_error, "key column id") != NULL, "the database error event names the key column");
+    /* Without a key, the database chooses it; an update then succeeds. */
+    sem->slots->SetItemNull(sem, report, row, 1, &out);
+    out = -99;
+    sem->slots->Update(sem, report, 0, 0, &out);
+    check(out == 0, "Update writes the new row without a key");
+    check(query_number(path, "SELECT count(*) FROM items WHERE name = 'Cedar' AND id = 503") == 1,
+          "the database chose the key");
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, report);
+    tx->slots->Disconnect(tx, connection, NULL);
+    tx->slots->Release(tx);
+}
+
+/* The graph of a report: HasGraph and the graph slots find it by its name,
+ * and a name that is no graph gets LV_NO_GRAPH from every slot. */
+static void case_graph(void) {
+    static const char kGraphReport[] =
+        "release 10;\n"
+        "lorvantine(units=1 processing=0)\n"
+        "detail(height=20)\n"
+        "summary(height=200)\n"
+        "table(column=(type=char(10) name=dept dbname=\"e.dept\")\n"
+        " column=(type=number name=sal dbname=\"e.sal\"))\n"
+        "column(band=detail id=1 x=\"0\" y=\"2\" height=\"14\" width=\"60\")\n"
+        "graph(band=summary name=g_sal x=\"0\" y=\"0\" height=\"180\" width=\"300\" graphtype=\"7\" "
+        "category=\"dept\" values=\"sum(sal for graph)\" legend=\"0\")\n"
+        "data(\"a\", 10, \"b\", 20, \"a\", 5)\n";
+    LXInstance* report = compile(kGraphReport);
+    lvWindow window = window_of(report, 0x80000000u, NULL);
+    lvReportGraphFunctions* graphs = NULL;
+    lvGraphFunctions* chart = NULL;
+    int32_t has = -99, out = -99;
+    double value = 0;
+    check(LX_CreateGraphFunctions(&graphs) == 1 && graphs != NULL, "LX_CreateGraphFunctions");
+    check(ext->slots->HasGraph(ext, report, u"g_sal", &has, &out) == 1 && out == 0 && has == 1,
+          "HasGraph answers 1 for the report's graph");
+    has = -99;
+    check(ext->slots->HasGraph(ext, report, u"G_SAL", &has, &out) == 1 && has == 1, "whatever the case of its name");
+    check(ext->slots->HasGraph(ext, report, u"nothing", &has, &out) == 1 && out == LV_BAD_HANDLE,
+          "HasGraph: no such object");
+    graphs->slots->CategoryCount(graphs, report, u"g_sal", &out);
+    check(out == 2, "CategoryCount");
+    graphs->slots->SeriesCount(graphs, report, u"g_sal", &out);
+    check(out == 1, "SeriesCount");
+    graphs->slots->GetDataValue(graphs, report, u"g_sal", 1, 1, &value);
+    check(value == 15, "GetDataValue");
+    out = 0;
+    graphs->slots->SeriesCount(graphs, report, u"nothing", &out);
+    check(out == LV_NO_GRAPH, "SeriesCount stores LV_NO_GRAPH for no graph");
+    out = 0;
+    graphs->slots->CategoryCount(graphs, report, u"nothing", &out);
+    check(out == LV_NO_GRAPH, "CategoryCount stores LV_NO_GRAPH for no graph");
+    value = 0;
+    graphs->slots->GetDataValue(graphs, report, u"nothing", 1, 1, &value);
+    check(value == LV_NO_GRAPH, "GetDataValue stores LV_NO_GRAPH for no graph");
+    /* The stand-alone chart works in this build. */
+    check(CreateGraphFunctions(&chart) == 1 && chart != NULL, "CreateGraphFunctions makes a chart");
+    if (chart != NULL) {
+        int32_t series = 0;
+        chart->slots->AddSeries(chart, u"s", &series);
+        chart->slots->AddDataNumber(chart, series, 4.5, &out);
+        check(chart->slots->SeriesCount(chart, &out) == 1 && out == 1, "the chart holds its series");
+        chart->slots->Release(chart);
+    }
+    graphs->slots->Release(graphs);
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, report);
+}
+
+/* The answers the header documents: one code for one fault in every
+ * getter, the date-time and decimal records, the column types, and a
+ * missing retrieval argument worded for a host. */
+static void case_answers(void) {
+    static const char kTyped[] =
+        "release 10;\n"
+        "lorvantine(units=1)\n"
+        "detail(height=20)\n"
+        "table(column=(type=long name=id dbname=\"t.id\")\n"
+        " column=(type=date name=d dbname=\"t.d\")\n"
+        " column=(type=time name=t dbname=\"t.t\")\n"
+        " column=(type=decimal(2) name=amount dbname=\"t.amount\")\n"
+        " column=(type=char(8) name=word dbname=\"t.word\"))\n"
+        "data(7, 2024-03-05, 10:11:12, -12.5, null)\n";
+    LXInstance* report = compile(kTyped);
+    lvWindow window = window_of(report, 0x80000000u, NULL);
+    static const int columns[] = {0, 6, 99};
+    lvDateTime when;
+    lvDecimal amount;
+    int32_t rc = 0, type = 0;
+    for (size_t i = 0; i < sizeof columns / sizeof columns[0]; ++i) {
+        char16_t text[16];
+        double number = 0;
+        int32_t a = 0, b = 0, c = 0, d = 0;
+        char what[96];
+        sem->slots->GetItemString(sem, report, 1, columns[i], text, 16, 0, 0, &a);
+        sem->slots->GetItemNumber(sem, report, 1, columns[i], &number, 0, 0, &b);
+        sem->slots->GetItemDateTime(sem, report, 1, columns[i], &when, 0, 0, &c);
+        ext->slots->GetItemStringLength(ext, report, 1, columns[i], 0, 0, &d);
+        snprintf(what, sizeof what, "column %d is no column for every getter (LV_NO_COLUMN): %d %d %d %d", columns[i],
+                 a, b, c, d);
+        check(a == LV_NO_COLUMN && b == LV_NO_COLUMN && c == LV_NO_COLUMN && d == LV_NO_COLUMN, what);
+    }
+    sem->slots->GetItemDateTime(sem, report, 1, 2, &when, 0, 0, &rc);
+    check(rc == 0 && when.year == 124 && when.month == 2 && when.day == 5 && when.hour == LV_NO_TIME,
+          "a date: year less 1900, month from 0, no time part");
+    sem->slots->GetItemDateTime(sem, report, 1, 3, &when, 0, 0, &rc);
+    check(rc == 0 && when.year == LV_NO_DATE && when.hour == 10 && when.minute == 11 && when.second == 12,
+          "a time: no date part");
+    sem->slots->GetItemDecimal(sem, report, 1, 4, &amount, 0, 0, &rc);
+    {
+        double value = (double)amount.lo;
+        for (int i = 0; i < amount.scale; ++i) value /= 10;
+        check(rc == 0 && amount.mid == 0 && amount.hi == 0 && value == 12.5 && amount.sign == LV_DECIMAL_NEGATIVE,
+              "a decimal: the whole number over 10 to the scale, negative");
+    }
+    {
+        char16_t text[16] = {'x', 0};
+        sem->slots->GetItemString(sem, report, 1, 5, text, 16, 0, 0, &rc);
+        check(rc == LV_NULL_VALUE && text[0] == 0, "a null item: LV_NULL_VALUE and an empty text");
+    }
+    ext->slots->GetColumnType(ext, report, 2, &type);
+    check(type == 4, "GetColumnType: 4 date");
+    ext->slots->GetColumnType(ext, report, 4, &type);
+    check(type == 10, "GetColumnType: 10 decimal");
+    ext->slots->GetColumnType(ext, report, 5, &type);
+    check(type == 1, "GetColumnType: 1 string");
+    {
+        static const char kArgument[] =
+            "release 10;\nlorvantine(units=1)\ndetail(height=20)\n"
+            "table(column=(type=long name=id dbname=\"t.id\") retrieve=\"SELECT 1 AS id WHERE :dept > 0\" "
+            "arguments=((\"dept\", number)))\n";
+        char message[256] = "";
+        char path[1024], database[1100];
+        sqlite3* db = NULL;
+        snprintf(path, sizeof path, "%s/empty.db", folder);
+        sqlite3_open(path, &db);
+        sqlite3_close(db);
+        snprintf(database, sizeof database, "sqlite:%s", path);
+        rc = lvRunReport(kArgument, strlen(kArgument), database, NULL, NULL, 0, NULL, NULL, message, sizeof message);
+        printf("     %s\n", message);
+        check(rc == 1 && strstr(message, "retrieval argument 'dept'") != NULL && strstr(message, "--") == NULL,
+              "a missing retrieval argument is named for a host");
+    }
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, report);
+}
+
+/* lvShutdown: refused while the host holds something; then every entry
+ * that would make something answers "not started". */
+static void case_shutdown(void) {
+    LXInstance* report = compile(kInline);
+    lvWindow window = window_of(report, 0x80000000u, NULL);
+    char message[256] = "";
+    lvStorage* storage = NULL;
+    lvGraphFunctions* chart = NULL;
+    int rc;
+    check(lvShutdown() == -1, "lvShutdown refuses while a report lives");
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, report);
+    check(lvShutdown() == -1, "lvShutdown refuses while interface objects live");
+    ext->slots->Release(ext);
+    sem->slots->Release(sem);
+    ext = NULL;
+    sem = NULL;
+    check(lvShutdown() == 0, "lvShutdown once the host holds nothing");
+    check(lvShutdown() == 0, "a second lvShutdown is done already");
+    check(CreateExternalFunctions() == NULL && CreateSemanticFunctions() == NULL, "the factories make nothing");
+    check(CreateGraphFunctions(&chart) == 0 && chart == NULL, "CreateGraphFunctions makes nothing");
+    rc = lvCheckSource(kInline, strlen(kInline), message, sizeof message);
+    check(rc == -1 && strstr(message, "shut down") != NULL, "lvCheckSource: not started");
+    check(lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &storage) == -8 && storage == NULL, "lvStorageCreate: -8");
+}
+
+/* Printing all day loses nothing: a report with texts in other scripts
+ * printed to PDF and PostScript again and again, then lvShutdown; the
+ * test runs this under valgrind, which must find no leak. */
+static void case_print_clean(void) {
+    static const char kScripts[] =
+        "release 10;\n"
+        "lorvantine(units=1 processing=0)\n"
+        "detail(height=20)\n"
+        "table(column=(type=char(30) name=name dbname=\"t.name\"))\n"
+        "column(band=detail id=1 x=\"8\" y=\"2\" height=\"16\" width=\"200\")\n"
+        "data(\"\xe5\xbc\xa0\xe4\xbc\x9f Anna\", \"\xe3\x81\x82\xe3\x81\x84 Bo\", \"\xe7\x94\xb0\xe4\xb8\xad Kei\")\n";
+    char path[1024], message[256];
+    for (int i = 0; i < 3; ++i) {
+        int32_t pages = 0;
+        int target = i == 1 ? LV_PRINT_TO_POSTSCRIPT : LV_PRINT_TO_PDF;
+        snprintf(path, sizeof path, "%s/print%d.%s", folder, i, target == LV_PRINT_TO_PDF ? "pdf" : "ps");
+        check(lvPrintReport(kScripts, strlen(kScripts), NULL, NULL, NULL, 0, target, path, "", 1, &pages, NULL,
+                            message, sizeof message, NULL, NULL) == 0 &&
+                  pages == 1,
+              "printed");
+    }
+    ext->slots->Release(ext);
+    sem->slots->Release(sem);
+    ext = NULL;
+    sem = NULL;
+    check(lvShutdown() == 0, "lvShutdown");
+}
+
+int main(int argc, char** argv) {
+    const char* name = argc > 1 ? argv[1] : "";
+    if (argc > 2) folder = argv[2];
+    sem = CreateSemanticFunctions();
+    ext = CreateExternalFunctions();
+    if (strcmp(name, "window_entries") == 0) {
+        case_window_entries();
+    } else if (strcmp(name, "load_refuses") == 0) {
+        case_load_refuses();
+    } else if (strcmp(name, "new_row_key") == 0) {
+        case_new_row_key();
+    } else if (strcmp(name, "graph") == 0) {
+        case_graph();
+    } else if (strcmp(name, "answers") == 0) {
+        case_answers();
+    } else if (strcmp(name, "shutdown") == 0) {
+        case_shutdown();
+    } else if (strcmp(name, "print_clean") == 0) {
+        case_print_clean();
+    } else {
+        printf("no case %s\n", name);
+        return 2;
+    }
+    if (ext != NULL) ext->slots->Release(ext);
+    if (sem != NULL) sem->slots->Release(sem);
+    printf("%s\n", failures == 0 ? "passed" : "failed");
+    return failures == 0 ? 0 : 1;
+}
