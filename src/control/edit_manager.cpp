@@ -553,7 +553,7 @@ void EditManager::InvalidateItemFrame(int32_t row, int position) {
     bool found = false;
     switch (StyleOf(column)) {
     case colStyleCheckbox:
-        found = in->root->checkBoxStyle != nullptr && in->root->checkBoxStyle->HitTest(row, column, &r) != 0;
+        found = in->root->checkBoxStyle != nullptr && in->root->checkBoxStyle->FocusRect(row, column, &r) != 0;
         break;
     case colStyleRadioButtons:
         found = in->root->radioButtonStyle != nullptr && in->root->radioButtonStyle->GetFocusRect(row, column, &r) != 0;

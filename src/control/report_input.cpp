@@ -6,6 +6,7 @@
 #include "control/report_input.h"
 #include "paint/item_geometry.h"
 
+#include "control/edit_windows.h"
 #include "control/input_state.h"
 #include "control/report_window.h"
 #include "core/instance.h"
@@ -145,6 +146,10 @@ void RedrawCurrentItem(LXInstance* instance) {
     RECT item{};
     bool hasItem = column != nullptr && GetObjectRectInRow(instance, &item, row, column, false) != 0;
     if (hasItem) Invalidate(instance, item);
+    // The item's focus frame (round a check box or a radio button's label)
+    // shows or goes with the focus.
+    if (EditManager* editing = EditManagerOf(instance); editing != nullptr && column != nullptr)
+        editing->InvalidateItemFrame(row, CurrentTabIndex(instance));
     RECT r{};
     if (instance->focusIndicatorKind == 1 && row >= 0 && GetRowRect(instance, &r, row) != 0) {
         // The four 2-pixel edges of the frame round the row.

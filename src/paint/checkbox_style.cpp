@@ -213,6 +213,21 @@ int CheckBoxStyle::HitTest(int32_t row, const ColumnDefinition* object, RECT* ou
     return 1;
 }
 
+int CheckBoxStyle::FocusRect(int32_t row, const ColumnDefinition* object, RECT* out) {
+    const CheckboxSettings* s = SettingsOf(object);
+    RECT item{};
+    if (instance_ == nullptr || s == nullptr || out == nullptr ||
+        GetObjectRectInRow(instance_, &item, row, object, false) == 0)
+        return 0;
+    if (s->text != nullptr && s->text[0] != 0) return HitTest(row, object, out);
+    ItemMeasure measure(instance_, object);
+    const int glyph = GlyphSizeFor(instance_, measure.LineHeight(), (object->editStyle & checkBoxScale) != 0);
+    RECT label;
+    Geometry(object, item, glyph, measure.LineHeight(), 0, EvalAttrLong(instance_, object->alignment), out, &label);
+    *out = RECT{out->left - 1, out->top - 1, out->right + 1, out->bottom + 1};  // clear of the box's edge
+    return 1;
+}
+
 void CheckBoxStyle::InvalidateBox(const RECT& item, const ColumnDefinition* object, bool withFrame) {
     LXInstance* in = instance_;
     const CheckboxSettings* s = SettingsOf(object);

@@ -1,9 +1,11 @@
 #include "paint/edit_style_parts.h"
 #include "paint/item_geometry.h"
 
+#include "definition/lorvantine.h"
 #include "definition/selection_list.h"
 #include "core/instance.h"
 #include "core/units.h"
+#include "core/window_codes.h"
 #include "data/buffer.h"
 #include "data/code_table.h"
 #include "platform/shr/code_table_text.h"
@@ -16,6 +18,7 @@
 #include "expression/attr_eval.h"
 #include "objects/column.h"
 #include "paint/ctrl_draw_service.h"
+#include "paint/draw_helpers.h"
 #include "paint/edit_styles.h"
 #include "paint/gdi_cache.h"
 #include "paint/paint_record.h"
@@ -156,6 +159,30 @@ void AcceptItemValue(LXInstance* in, const char16_t* value) {
 
 void UpdateReportWindow(LXInstance* in) {
     if (in->screenRenderer != nullptr && in->window != nullptr) in->screenRenderer->UpdateWindow(in->window);
+}
+
+void DrawCurrentItemFocus(LXInstance* in, PaintRecord* paint) {
+    if (in == nullptr || paint == nullptr || paint->dc == nullptr || in->root == nullptr ||
+        !in->Flag2(lxState2HasFocus) || in->Flag2(lxFlag2Printing))
+        return;
+    const ColumnDefinition* object = GetCurrentColumnObject(in);
+    const int32_t row = in->tableData != nullptr ? in->tableData->currentRow : -1;
+    if (object == nullptr || row < 0) return;
+    RECT r{};
+    bool found = false;
+    switch (object->editStyle & colStyleMask) {
+    case colStyleCheckbox:
+        found = in->root->checkBoxStyle != nullptr && in->root->checkBoxStyle->FocusRect(row, object, &r) != 0;
+        break;
+    case colStyleRadioButtons:
+        found = in->root->radioButtonStyle != nullptr && in->root->radioButtonStyle->GetFocusRect(row, object, &r) != 0;
+        break;
+    default: break;
+    }
+    if (!found) return;
+    // The frame the edit manager erases when the item moves: one pixel
+    // outside the rectangle.
+    DrawFocusFrame(in, paint->dc, RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
 }
 
 ItemMeasure::ItemMeasure(LXInstance* in, const ColumnDefinition* object) : dc_(CreateCompatibleDC(nullptr)) {

@@ -71,6 +71,10 @@ const ColumnDefinition* CurrentInputItem(LXInstance* instance, uint32_t style, i
 void AcceptItemValue(LXInstance* instance, const char16_t* value);
 // Paints what is invalid in the report window now.
 void UpdateReportWindow(LXInstance* instance);
+// The focus frame round the current item where the report itself draws the
+// item (a check box, radio buttons), while the report has the keyboard:
+// just outside the label, or the box of a check box without one.
+void DrawCurrentItemFocus(LXInstance* instance, PaintRecord* paint);
 
 // A device context of the screen with the item's font selected, for the
 // geometry answered outside a paint.

@@ -75,6 +75,10 @@ public:
     int Toggle(int32_t x, int32_t y);
     // The label rectangle of the object's item in the row; 0 without label.
     int HitTest(int32_t row, const ColumnDefinition* object, RECT* out);
+    // What the focus frame goes round (just outside it): the label, or the
+    // box itself for a check box without a label; 0 when the item has no
+    // rectangle in the row.
+    int FocusRect(int32_t row, const ColumnDefinition* object, RECT* out);
     void InvalidateBox(const RECT& item, const ColumnDefinition* object, bool withFrame);
     void Paint(PaintRecord* paint, int32_t row, const ColumnDefinition* object, const RECT& item, bool highlighted);
     // The box itself: state, glyph size, its square, the pen and fill

@@ -17,6 +17,7 @@
 #include "core/units.h"
 #include "paint/band_fill.h"
 #include "paint/band_regions.h"
+#include "paint/edit_style_parts.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/row_indicator.h"
@@ -238,6 +239,13 @@ int LXPainter::VisitDetailBand(LXBand*) {
     if (r + across - 1 >= rows && r - across >= 0) PaintSummary(r - across);
     suppress_ = nullptr;
     EndRowClip();
+    if (screen) {
+        // The current item's focus frame, within the band.
+        ClipToRect(RECT{PaneLeft(), detail->windowTop > 0 ? detail->windowTop - 1 : 0, PaneRight(),
+                        detail->windowBottom + 1});
+        DrawCurrentItemFocus(in_, paint_);
+        EndRowClip();
+    }
     if (tree != nullptr) PaintTreeDecorations(in_, paint_, tree, first, last);
     detailClip_ = nullptr;
     paint_->clip = nullptr;

@@ -1314,4 +1314,66 @@ TEST_F(PagedViewTest, EveryWayOfScrollingShowsThePageInTheFooter) {
     EXPECT_TRUE(before == first) << "back on the first page";
 }
 
+
+// The people with their state as two radio buttons.
+constexpr char kRadioReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes values="Off~t0/On~t1/")
+ retrieve="SELECT id, name, active FROM people ORDER BY id"
+ update="people" updatewhere=0)
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+column(band=detail id=3 x="210" y="4" height="16" width="120" radiobuttons.columns=2 tabsequence=20)
+)";
+
+// A check box or radio button item with the keyboard shows a focus frame
+// (dotted pixels round the box or the chosen button's label), kept while
+// Space or the arrows act on it and gone when the focus leaves the item
+// or the window.
+TEST_F(ViewSessionTest, CheckBoxesAndRadioButtonsShowTheFocus) {
+    struct Case {
+        const char* name;
+        const char* report;
+        int act;  // the key that changes the value
+    } cases[] = {{"check box", kReport, VK_SPACE}, {"radio buttons", kRadioReport, VK_RIGHT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lvViewClose(view_);
+        view_ = nullptr;
+        report_ = c.report;
+        std::string message;
+        ASSERT_EQ(Open(&message), 0) << message;
+        Run();
+        const int top = 24 + 24;  // row 2
+        auto item = [&] { return Area(204, top, 130, 24); };
+        Click(100, top + 12);  // the name: its text editor
+        const std::string unfocused = item();
+        Key(VK_TAB);
+        const std::string focused = item();
+        EXPECT_FALSE(focused == unfocused) << "a focus frame is drawn";
+        Key(c.act);
+        if (c.act == VK_SPACE) lvViewInput(view_, WM_CHAR, u' ', 1);
+        Run();
+        const std::string changed = item();
+
+        EXPECT_FALSE(changed == focused) << "the value changed";
+        lvViewInput(view_, WM_KILLFOCUS, 0, 0);
+        Run();
+        const std::string away = item();
+        EXPECT_FALSE(away == changed) << "no frame without the keyboard";
+        lvViewInput(view_, WM_SETFOCUS, 0, 0);
+        Run();
+        EXPECT_TRUE(item() == changed) << "the frame again";
+        lvViewInput(view_, WM_KEYDOWN, VK_SHIFT, 1);
+        Key(VK_TAB);
+        lvViewInput(view_, WM_KEYUP, VK_SHIFT, intptr_t(int32_t(0xC0000001u)));
+        Run();
+        EXPECT_TRUE(item() == away) << "the frame goes with the focus";
+    }
+}
+
 }  // namespace
