@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "graph/graph_color.h"
@@ -17,6 +18,16 @@ double Round7(double x) {
     return std::floor(x * 10000000.0 + 0.5) * 0.0000001;
 }
 
+// A step rounded to 7 decimal places (the noise of the arithmetic gone); a
+// step too small for that keeps 9 significant digits instead, so that an
+// axis of tiny values keeps its steps.
+double RoundStep(double x) {
+    if (std::fabs(x) >= 1e-4) return Round7(x + 1e-12);
+    if (x == 0 || !std::isfinite(x)) return x;
+    const double q = std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 8);
+    return std::round(x / q) * q;
+}
+
 double NumberOf(const GraphValue* value) {
     double n = 0;
     if (value != nullptr) value->GetNumber(&n);
@@ -24,6 +35,20 @@ double NumberOf(const GraphValue* value) {
 }
 
 }  // namespace
+
+void GraphLeadingDigit(double range, int* g, int* p) {
+    *g = 0;
+    *p = 0;
+    if (!std::isfinite(range) || range == 0) return;
+    // Thirteen significant digits: the noise of the arithmetic rounds away,
+    // and no magnitude is too small or too large.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12e", std::fabs(range));
+    const char* exponent = std::strchr(text, 'e');
+    if (text[0] < '1' || text[0] > '9' || exponent == nullptr) return;
+    *g = text[0] - '0';
+    *p = std::atoi(exponent + 1) + 1;
+}
 
 void GraphRangeDigits(double range, int places, int* g, int* p) {
     char text[400];
@@ -91,6 +116,7 @@ GraphAxis::~GraphAxis() {
     HeapDelete(maxValDateTime);
     HeapDelete(labelCursor);
     HeapDelete(labelValue);
+    HeapDelete(fitText);
 }
 
 void GraphAxis::ApplyNewAxisDefaults() {
@@ -356,19 +382,13 @@ int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maxi
     double range = hi - lo;
     double e = 1.0;
     if (scaleType != 1) {
+        // The unit is a power of ten below the range's first digit (its
+        // half for a first digit below 4 on a linear scale), at every
+        // magnitude alike: data of 3e-9 scale as data of 3 do.
         int g = 0, p = 0;
-        GraphRangeDigits(range, 7, &g, &p);
-        if (p >= 1) e = std::pow(10.0, p - 1);
-        else if (p <= -2) e = std::pow(10.0, p + 1);
-        if (scaleType == 0) {
-            if (p < 1) {
-                if (g == 1) e *= 0.1;
-                else if (g == 2) e *= 0.2;
-                else if (g == 3) e *= 0.5;
-            } else if (g < 4) {
-                e *= 0.5;
-            }
-        }
+        GraphLeadingDigit(range, &g, &p);
+        if (g != 0) e = std::pow(10.0, p - 1);
+        if (scaleType == 0 && g != 0 && g < 4) e *= 0.5;
     }
     if (roundTo > 0 && autoscale == 1) {
         const double t = ToScale(roundTo);
@@ -398,7 +418,7 @@ int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maxi
     divisions = int16_t(d);
     if (autoscale != 1) {
         const int n = divisions > 0 ? divisions : 5;
-        majorStep = Round7(range / n + 1e-12);
+        majorStep = RoundStep(range / n);
     } else {
         if (lo < 0 && hi > 0) {
             if (divisions < 2) divisions = 2;
@@ -419,12 +439,12 @@ int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maxi
                 hi = majorStep * k;
             }
         } else {
-            majorStep = divisions <= 0 ? 0 : Round7(range / divisions + 1e-12);
+            majorStep = divisions <= 0 ? 0 : RoundStep(range / divisions);
         }
         maximumValue = FromScale(hi);
         minimumValue = FromScale(lo);
     }
-    minorStep = minorDivisions <= 0 ? 0 : Round7(majorStep / minorDivisions + 1e-12);
+    minorStep = minorDivisions <= 0 ? 0 : RoundStep(majorStep / minorDivisions);
     return 0;
 }
 
@@ -489,7 +509,9 @@ void GraphAxis::SetTextHeight(int height) {
 }
 
 void GraphAxis::ScaleTextHeight(double factor) {
-    if (valueText == nullptr || !valueText->autosize()) return;
-    // Kept to 16 bits, as the font record holds it.
-    valueText->SetFontHeight(int16_t(int(valueText->font().lfHeight * factor + 0.5)));
+    // Kept to 16 bits, as the font record holds it; the labels' own copy of
+    // the text with it.
+    for (GraphText* text : {valueText, fitText}) {
+        if (text != nullptr && text->autosize()) text->SetFontHeight(int16_t(int(text->font().lfHeight * factor + 0.5)));
+    }
 }

@@ -196,6 +196,17 @@ public:
     int16_t displayEveryNLabels = 0;
     int32_t roundToUnit = 0;
     int32_t tickUnit = 0;
+    // How the tick labels fit along the axis in this rendering (set by the
+    // layout, graph_axis_fit.h): every fitEvery-th label is shown; fitMode
+    // 0 as their text has them, 1 staggered on two lines, 2 turned upright.
+    // fitText, when there is one, is the copy of the tick text they are
+    // drawn with: turned, or showing every number in one notation.
+    int16_t fitEvery = 1;
+    int16_t fitMode = 0;
+    int16_t fitFloor = 0;  // the smallest height the tick text may take (pixels)
+    GraphText* fitText = nullptr;
+    // The text the tick labels are drawn with.
+    GraphText* LabelText() const { return fitText != nullptr ? fitText : valueText; }
 
 private:
     void ApplyNewAxisDefaults();
@@ -205,6 +216,10 @@ private:
     int UseCursor(GraphValue* cursor);
 };
 
+// The first significant digit g of a range and the position p of its
+// decimal point relative to that digit (digits before the point, or minus
+// the zeros after it), at any magnitude; 0 and 0 for 0.
+void GraphLeadingDigit(double range, int* g, int* p);
 // The decimal form of a range rounded to places digits: its first
 // significant digit g and the position p of its decimal point relative to
 // that digit (digits before the point, or minus the zeros after it).

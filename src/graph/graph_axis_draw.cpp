@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "graph/graph_axis.h"
 #include "graph/graph_color.h"
@@ -22,12 +23,13 @@
 
 namespace {
 
-constexpr double kTenthDegree = 0.001745328888888889;
-
 class AxisDrawer {
 public:
-    AxisDrawer(GraphModel* graph, GraphAxis* axis, bool vertical)
-        : graph_(graph), axis_(axis), vertical_(vertical), list_(graph->displayList) {
+    // placed: the boxes of the labels placed so far, this axis's and the
+    // other's (null: this axis's own).
+    AxisDrawer(GraphModel* graph, GraphAxis* axis, bool vertical, std::vector<RECT>* placed = nullptr)
+        : graph_(graph), axis_(axis), vertical_(vertical), list_(graph->displayList),
+          placed_(placed != nullptr ? placed : &own_) {
         const GraphLayout* L = graph->layout;
         left_ = L->left[graphRectPlot];
         right_ = left_ + L->width[graphRectPlot];
@@ -53,7 +55,10 @@ public:
             side_ = axisTop_ ? -1 : 1;
             strip_ = L->height[graphRectHorizontalValues];
         }
-        every_ = axis->displayEveryNLabels > 1 ? axis->displayEveryNLabels : 1;
+        // The series axis shows what the axis says; the others what the
+        // layout found fits (graph_axis_fit.h).
+        if (axis->kind == graphAxisIdSeries) every_ = axis->displayEveryNLabels > 1 ? axis->displayEveryNLabels : 1;
+        else every_ = std::max<int>(axis->fitEvery, 1);
     }
 
     void Draw();
@@ -118,13 +123,14 @@ private:
     void ScaleLoop();
     // Adds the label element of the cursor at q, or deletes the cursor.
     void Label(GraphValue* cursor, int32_t index, int q, bool show, double pitch);
-    // The slanted clip polygon of a turned label's box: 5 points, or 0 when
-    // the box stays a rectangle.
-    int ClipBox(int boxX, int boxY, int boxW, int boxH, POINT box[5]) const;
     // A label's text element (in the 3D view for 3D charts).
     void AddText(const GraphElementCodes& codes, GraphValue* value, GraphPoint3 at, int boxX, int boxY, int boxW,
-                 int boxH, const POINT* clip);
+                 int boxH);
     void Rotation();
+    // Whether a label drawn at (x, y) shows whole: inside the chart, across
+    // the axis within its strip (from - 2 .. to + 2), and clear of every
+    // label placed before (which it then joins).
+    bool Place(GraphValue* value, int x, int y, int from, int to);
 
     GraphModel* graph_;
     GraphAxis* axis_;
@@ -143,7 +149,35 @@ private:
     int align_ = 1, valign_ = 0, h_ = 0, v_ = 0;
     int angle_ = 0;
     int maxWidth_ = 0, maxHeight_ = 0;
+    // The labels shown so far (the boxes they take) and how many were
+    // offered (staggered labels alternate their line by it).
+    std::vector<RECT> own_;
+    std::vector<RECT>* placed_;
+    int offered_ = 0;
 };
+
+bool AxisDrawer::Place(GraphValue* value, int x, int y, int from, int to) {
+    HDC dc = list_->reference() != nullptr ? list_->reference() : list_->drawing();
+    if (value == nullptr || dc == nullptr) return false;
+    int left = 0, top = 0, width = 0, height = 0;
+    if (value->TextPlacement(dc, x, y, align_, valign_, &left, &top, &width, &height) != 0) return false;
+    if (width <= 0 || height <= 0) return false;
+    const RECT box{left, top, left + width, top + height};
+    if (box.left < 0 || box.top < 0 || box.right > graph_->width || box.bottom > graph_->height) return false;
+    const int low = vertical_ ? box.left : box.top, high = vertical_ ? box.right : box.bottom;
+    if (low < from - 2 || high > to + 2) return false;
+    // Two labels keep a pixel between them along the axis (staggered lines
+    // may touch across it).
+    const int xGap = vertical_ ? 0 : 1, yGap = vertical_ ? 1 : 0;
+    for (const RECT& other : *placed_) {
+        if (box.left < other.right + xGap && other.left < box.right + xGap &&
+            box.top < other.bottom + yGap && other.top < box.bottom + yGap) {
+            return false;
+        }
+    }
+    placed_->push_back(box);
+    return true;
+}
 
 void AxisDrawer::AxisLines() {
     const int s = solid_;
@@ -277,7 +311,7 @@ void AxisDrawer::OriginLine() {
 
 // Alignment and offsets of the labels from the escapement of the tick text.
 void AxisDrawer::Rotation() {
-    GraphText* text = axis_->valueText;
+    GraphText* text = axis_->LabelText();
     angle_ = text != nullptr ? (text->font().lfEscapement % 3600 + 3600) % 3600 : 0;
     if (text != nullptr && !vertical_) text->NormalizeEscapement();
     if (vertical_) {
@@ -372,69 +406,39 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
         x = q - h_;
         y = side_ < 0 ? a_ - k_ : a_ + k_;
     }
-    // An unturned label is cut to what fits its box along its reading
-    // direction; a turned one is clipped to the box.
-    GraphValue* shown = cursor;
-    if (angle_ == 0 && boxW > 0) {
-        char16_t text[1024] = {};
-        cursor->Format(text, 1024, nullptr);
-        std::u16string before(text);
-        GraphText* valueText = cursor->text();
-        if (valueText != nullptr && list_->reference() != nullptr) {
-            valueText->FitText(list_->reference(), x, y, boxX, boxY, boxW, std::max(boxH, 1), text);
-        }
-        if (before != text) {
-            GraphLabel* cut = HeapNewLike<GraphLabel>(graph_, valueText, text);
-            if (cut != nullptr) {
-                HeapDelete(cursor);
-                shown = cut;
-            }
-        }
+    // Staggered labels: every second one a line farther from the axis.
+    if (axis_->fitMode == 1 && !vertical_) {
+        const int line = maxHeight_;
+        const int row = offered_ % 2;
+        y += side_ < 0 ? -row * line : row * line;
+        boxY = side_ < 0 ? a_ - k_ - (row + 1) * line : a_ + k_ + row * line;
+        boxH = line;
+    }
+    ++offered_;
+    // A label is shown whole or not at all: one that would leave the chart
+    // or its strip, or meet another, is left out.
+    const int from = side_ < 0 ? a_ - k_ - strip_ : a_ + k_;
+    if (!Place(cursor, x, y, from, from + strip_)) {
+        HeapDelete(cursor);
+        return;
     }
     GraphElementCodes c = Codes(three_ ? graphNoLayer : -1);
     c.objectType = 3;
     c.point = index;
-    POINT clip[5];
-    const int clipped = right ? 0 : ClipBox(boxX, boxY, boxW, boxH, clip);
-    AddText(c, shown, GraphPoint3{x, y, 0}, boxX, boxY, boxW, boxH, clipped > 0 ? clip : nullptr);
-}
-
-int AxisDrawer::ClipBox(int boxX, int boxY, int boxW, int boxH, POINT box[5]) const {
-    const double tangent = angle_ == 450 ? 1 : angle_ == 3150 ? -1 : std::tan(angle_ * kTenthDegree);
-    if (std::fabs(tangent) <= 0.0001) return 0;
-    // The edge farther from the axis line moves along it: forward for labels
-    // left of or above their axis, backward for labels right of or below it.
-    const int shift = int(strip_ * tangent) * (side_ < 0 ? 1 : -1);
-    if (vertical_) {
-        const int far = side_ < 0 ? boxX : boxX + boxW, near = side_ < 0 ? boxX + boxW : boxX;
-        box[0] = {near, boxY};
-        box[1] = {near, boxY + boxH};
-        box[2] = {far, boxY + boxH + shift};
-        box[3] = {far, boxY + shift};
-    } else {
-        const int far = side_ < 0 ? boxY : boxY + boxH, near = side_ < 0 ? boxY + boxH : boxY;
-        box[0] = {boxX, near};
-        box[1] = {boxX + boxW, near};
-        box[2] = {boxX + boxW + shift, far};
-        box[3] = {boxX + shift, far};
-    }
-    box[4] = box[0];
-    return 5;
+    AddText(c, cursor, GraphPoint3{x, y, 0}, boxX, boxY, boxW, boxH);
 }
 
 void AxisDrawer::AddText(const GraphElementCodes& c, GraphValue* value, GraphPoint3 at, int boxX, int boxY,
-                         int boxW, int boxH, const POINT* clip) {
+                         int boxW, int boxH) {
     if (three_) {
         auto* element = HeapNewLike<GraphText3DElement>(graph_, list_, graph_, c, value, at, 0, 0, align_, valign_,
                                                         boxX, boxY, boxW, boxH);
         if (element == nullptr) HeapDelete(value);
-        else if (clip != nullptr) element->SetClipPolygon(clip, 5);
         return;
     }
     auto* element = HeapNewLike<GraphTextElement>(graph_, list_, graph_, c, value, at.x, at.y, align_, valign_, boxX,
                                                   boxY, boxW, boxH);
     if (element == nullptr) HeapDelete(value);
-    else if (clip != nullptr) element->SetClipPolygon(clip, 5);
 }
 
 void AxisDrawer::CategoryLoop() {
@@ -638,15 +642,15 @@ void AxisDrawer::SeriesAxis() {
                 depth += pitch;
                 const bool show = shown % every_ == 0;
                 ++shown;
-                if (show && cursor != nullptr) {
+                // A series label wider than the strip beside the plot is
+                // left out rather than cut.
+                int w = 0, h = 0;
+                if (show && cursor != nullptr && cursor->MeasureText(dc, &w, &h) == 0 && w <= strip_ + 2) {
                     GraphElementCodes c = Codes(graphNoLayer);
                     c.objectType = 1;
                     c.series = series;
                     c.point = index;
-                    POINT clip[5];
-                    const int clipped = ClipBox(boxX, boxY, strip_, H, clip);
-                    AddText(c, cursor, GraphPoint3{anchorX, anchorY, z}, boxX, boxY, strip_, H,
-                            clipped > 0 ? clip : nullptr);
+                    AddText(c, cursor, GraphPoint3{anchorX, anchorY, z}, boxX, boxY, strip_, H);
                     cursor = nullptr;
                 }
                 if (axis_->majorTic != 0) {
@@ -665,18 +669,21 @@ void AxisDrawer::SeriesAxis() {
 
 int GraphDrawAxes(GraphModel* graph) {
     if (graph->baseType == graphBasePie) return 0;
+    // The category axis's labels are placed first; a value label that would
+    // meet one of them (in the corner where the axes meet) is left out.
+    std::vector<RECT> placed;
     if (graph->is3D != 0) AxisDrawer(graph, graph->seriesAxis, false).SeriesAxis();
     switch (graph->baseType) {
     case graphBaseArea:
     case graphBaseColumn:
     case graphBaseLine:
     case graphBaseScatter:
-        AxisDrawer(graph, graph->categoryAxis, false).Draw();
-        AxisDrawer(graph, graph->valueAxis, true).Draw();
+        AxisDrawer(graph, graph->categoryAxis, false, &placed).Draw();
+        AxisDrawer(graph, graph->valueAxis, true, &placed).Draw();
         break;
     case graphBaseBar:
-        AxisDrawer(graph, graph->categoryAxis, true).Draw();
-        AxisDrawer(graph, graph->valueAxis, false).Draw();
+        AxisDrawer(graph, graph->categoryAxis, true, &placed).Draw();
+        AxisDrawer(graph, graph->valueAxis, false, &placed).Draw();
         break;
     default:
         break;

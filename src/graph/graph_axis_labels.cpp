@@ -29,6 +29,15 @@ double Snap(double x) {
     return e * 0.001;
 }
 
+// The same at the magnitude of a step: a step too small for the fixed
+// places is snapped in units of its own power of ten.
+double SnapAt(double x, double step) {
+    const double a = std::fabs(step);
+    if (a >= 1e-4 || a == 0 || !std::isfinite(a)) return Snap(x);
+    const double scale = std::pow(10.0, std::floor(std::log10(a)));
+    return Snap(x / scale) * scale;
+}
+
 }  // namespace
 
 GraphValue* GraphAxis::TakeLabelCursor() {
@@ -40,7 +49,7 @@ GraphValue* GraphAxis::TakeLabelCursor() {
 int GraphAxis::UseCursor(GraphValue* cursor) {
     labelCursor = cursor;
     if (cursor == nullptr) return -1;
-    cursor->ShareText(valueText);
+    cursor->ShareText(LabelText());
     labelValue->StoreToReportItem(graph->textReport, 1, textId);
     cursor->LoadFromReportItem(graph->textReport, 1, textColumn);
     return 0;
@@ -120,7 +129,7 @@ int GraphAxis::NextLabel() {
     } else {
         double n = 0;
         labelValue->GetNumber(&n);
-        const double x = FromScale(Snap(ToScale(n) + majorStep));
+        const double x = FromScale(SnapAt(ToScale(n) + majorStep, majorStep));
         const double m = maximumValue;
         const bool beyond = m >= 0 ? (m - x) / m < -0.00001 : (x - m) / m < -0.00001;
         if (beyond) result = -1;
@@ -145,7 +154,7 @@ int GraphAxis::PreviousLabel() {
     }
     double n = 0;
     labelValue->GetNumber(&n);
-    const double x = FromScale(Snap(ToScale(n) - majorStep));
+    const double x = FromScale(SnapAt(ToScale(n) - majorStep, majorStep));
     const double m = minimumValue;
     const bool below = m == 0 || (m < 0 ? (m - x) / m < -0.00001 : (x - m) / m < -0.00001);
     if (below) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graph/graph_axis.h"
+#include "graph/graph_axis_fit.h"
 #include "graph/graph_display_list.h"
 #include "graph/graph_legend.h"
 #include "graph/graph_model.h"
@@ -244,8 +245,11 @@ int GraphLayoutPlot(GraphModel* graph) {
     GraphAxis* vertical = graph->VerticalAxis();
     GraphAxis* series = graph->seriesAxis;
     const bool three = graph->is3D != 0;
-    const int hv = AxisValueDepth(horizontal, dc, true, H / 3);
-    const int vv = AxisValueDepth(vertical, dc, false, W / 3);
+    const bool pie = graph->baseType == graphBasePie;
+    // The vertical axis's labels are fitted to their strip first, the
+    // horizontal axis's along the plot's width once that is known, and the
+    // vertical axis's along the plot's height at last.
+    const int vv = pie ? 0 : GraphFitAxisLabels(graph, vertical, dc, false, 0, W / 3);
     const int sv = three ? AxisValueDepth(series, dc, false, W / 3) : 0;
     int hlw = 0, hlh = 0, vlw = 0, vlh = 0, slw = 0, slh = 0;
     horizontal->MeasureTitle(dc, &hlw, &hlh);
@@ -260,6 +264,8 @@ int GraphLayoutPlot(GraphModel* graph) {
         graph->baseType == graphBaseLine || graph->baseType == graphBaseScatter) {
         o -= hm / 3;
     }
+    const int hv =
+        pie ? 0 : GraphFitAxisLabels(graph, horizontal, dc, true, GraphAxisTickPitch(graph, horizontal, o), H / 3);
     L->Set(graphRectHorizontalLabel, m + hm / 5 + vl + vv, f + t - hl, o, hl);
     GraphText* horizontalTitle = horizontal->label != nullptr ? horizontal->label->text() : nullptr;
     if (horizontalTitle != nullptr && horizontalTitle->font().lfEscapement % 3600 == 0) {
@@ -269,6 +275,7 @@ int GraphLayoutPlot(GraphModel* graph) {
         });
     }
     const int b = t - hl - hv;
+    if (!pie) GraphFitAxisLabels(graph, vertical, dc, false, GraphAxisTickPitch(graph, vertical, b), W / 3, true);
     L->Set(graphRectVerticalLabel, m, f, vl, b);
     GraphText* verticalTitle = vertical->label != nullptr ? vertical->label->text() : nullptr;
     if (verticalTitle != nullptr) {

@@ -146,6 +146,11 @@ int GraphValue::MeasureText(HDC dc, int* width, int* height) {
 }
 
 int GraphValue::TextPlacement(HDC dc, int x, int y, int* left, int* top, int* width, int* height) {
+    return TextPlacement(dc, x, y, graphAlignOwn, graphAlignOwn, left, top, width, height);
+}
+
+int GraphValue::TextPlacement(HDC dc, int x, int y, int horizontal, int vertical, int* left, int* top, int* width,
+                              int* height) {
     *left = x;
     *top = y;
     *width = 0;
@@ -158,11 +163,13 @@ int GraphValue::TextPlacement(HDC dc, int x, int y, int* left, int* top, int* wi
     if (measured != 0) return measured;
     // The unturned box relative to the anchor, by the text's alignment.
     double bx = 0, by = 0;
-    if (text_->horizontalAlignment() == 1) bx = -w / 2;
-    else if (text_->horizontalAlignment() == 2) bx = -w;
-    if (text_->verticalAlignment() == 1) {
+    if (horizontal == graphAlignOwn) horizontal = text_->horizontalAlignment();
+    if (vertical == graphAlignOwn) vertical = text_->verticalAlignment();
+    if (horizontal == 1) bx = -w / 2;
+    else if (horizontal == 2) bx = -w;
+    if (vertical == 1) {
         by = -h;
-    } else if (text_->verticalAlignment() == 2) {
+    } else if (vertical == 2) {
         TEXTMETRICW tm{};
         HFONT font = text_->CreateFont(false);
         HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;

@@ -76,6 +76,9 @@ public:
     int MeasureText(HDC dc, int* width, int* height);
     // The bounds of the value drawn at (x, y) with its text's alignment.
     int TextPlacement(HDC dc, int x, int y, int* left, int* top, int* width, int* height);
+    // The same with an alignment of its own (graphAlignOwn: the text's).
+    int TextPlacement(HDC dc, int x, int y, int horizontal, int vertical, int* left, int* top, int* width,
+                      int* height);
     // Draws the value's lines; withOrientation turns the glyphs too.
     int DrawText(HDC reference, HDC dc, const GraphTextLayout& layout, bool withOrientation);
 

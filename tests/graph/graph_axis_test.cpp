@@ -2,6 +2,7 @@
 // label sequence and the setters' refusals.
 #include "graph_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graph/graph_axis.h"
@@ -75,7 +76,7 @@ TEST_F(AxisTest, AutomaticScalingOfNumbers) {
         {5, 5, 0, 1, 0, 0, 5, 1, 5},
         {0, 0, 0, 1, 0, 0, 10, 5, 2},
         {0, 0, 1, 1, 0, 1, 10, 0.25, 4},
-        {0.2, 0.35, 0, 1, 0, 0, 0.5, 0.125, 4},
+        {0.2, 0.35, 0, 1, 0, 0, 0.35, 0.05, 7},
         {0, 100, 0, 0, 0, 0, 100, 50, 2},
         {1, 100, 0, 1, 12, 0, 100, 100.0 / 12, 12},
         {0, 1000, 0, 1, 0, 0, 1000, 500, 2},
@@ -91,6 +92,30 @@ TEST_F(AxisTest, AutomaticScalingOfNumbers) {
         EXPECT_NEAR(axis->maximumValue, c.maximum, 1e-9) << label;
         EXPECT_NEAR(axis->majorStep, c.step, 1e-7) << label;
         EXPECT_EQ(axis->divisions, c.divisions) << label;
+    }
+}
+
+// Data of any magnitude scale as the same digits do at magnitude 1: an
+// axis of 1e-9 to 3e-9 runs from 0 to 3e-9 in steps of 5e-10, one with
+// -2e-9 crosses the origin in steps of 1e-9, and so on up to 1e15.
+TEST_F(AxisTest, ScalingHoldsAtEveryMagnitude) {
+    for (int k = -15; k <= 15; ++k) {
+        const double m = std::pow(10.0, k);
+        const std::string label = "1e" + std::to_string(k);
+        Scale(1 * m, 3 * m);
+        EXPECT_NEAR(axis->minimumValue / m, 0, 1e-9) << label;
+        EXPECT_NEAR(axis->maximumValue / m, 3, 1e-9) << label;
+        EXPECT_NEAR(axis->majorStep / m, 0.5, 1e-9) << label;
+        EXPECT_EQ(axis->divisions, 6) << label;
+        Scale(-2 * m, 3 * m);
+        EXPECT_NEAR(axis->minimumValue / m, -2, 1e-9) << label;
+        EXPECT_NEAR(axis->maximumValue / m, 3, 1e-9) << label;
+        EXPECT_NEAR(axis->majorStep / m, 1, 1e-9) << label;
+        // The labels walk the whole scale: -2 .. 3 times the magnitude.
+        std::vector<double> ticks = Labels();
+        std::sort(ticks.begin(), ticks.end());
+        ASSERT_EQ(ticks.size(), 6u) << label;
+        for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i] / m, double(i) - 2, 1e-9) << label;
     }
 }
 
