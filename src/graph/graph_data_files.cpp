@@ -71,6 +71,21 @@ int ImportRecordPoint(GraphModel* graph, const ImportRecord& record, int startCo
     GraphValue* x = nullptr;
     GraphValue* y = nullptr;
     int result = 1;
+    if (value.empty() && graph->baseType != graphBaseScatter) {
+        // A category without a value (as a null point is saved) keeps its
+        // place with a null point.
+        int at = -1;
+        if (GraphParseValue(series, series->valueText, category.c_str(), &x, graph->categoryAxis->dataType) != 0 ||
+            GraphCheckAxisKind(graph, graphAxisIdCategory, x->Kind()) != 0) {
+            result = graphImportBadValue;
+        } else if ((at = series->InsertData(0, x, nullptr)) < 1) {
+            result = graphImportNoSeries;
+        } else {
+            series->ClearPoint(at);
+        }
+        HeapDelete(x);
+        return result;
+    }
     if (GraphParseValue(series, series->valueText, category.c_str(), &x, graph->categoryAxis->dataType) != 0 ||
         GraphParseValue(series, series->valueText, value.c_str(), &y, graph->valueAxis->dataType) != 0 ||
         GraphCheckAxisKind(graph, graphAxisIdCategory, x->Kind()) != 0 ||
@@ -123,6 +138,7 @@ int GraphSaveFormat(int type) {
     switch (type) {
     case graphSaveExcel: case graphSaveExcel5: return dataFormatExcel5;
     case graphSaveExcel8: return dataFormatExcel8;
+    case graphSaveWorkbook: return dataFormatWorkbook;
     case graphSaveXml: return dataFormatXml;
     case graphSaveClipboard: return dataFormatClipboard;
     case graphSaveCsv: case graphSaveSylk: case graphSaveWks: case graphSaveWk1: case graphSaveDif:
@@ -187,8 +203,10 @@ int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags
     }
     const int32_t categories = GraphMaxPointCount(graph);
     const bool scatter = graph->baseType == graphBaseScatter;
-    // The points written: every one that is not null. The writer is told
-    // their number, which the formats that count their records write.
+    // The points written: every one that is not null, and (but in Scatter
+    // charts, whose points carry their own x) every null one with its
+    // category and no value. The writer is told their number, which the
+    // formats that count their records write.
     struct Row {
         GraphSeries* series;
         int32_t index;
@@ -201,7 +219,8 @@ int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags
         longest = std::max(longest, SeriesLabel(series).size());
         for (int32_t p = 1; p <= categories; ++p) {
             const GraphDataPoint* point = series->Point(p);
-            if (point != nullptr && point->null == 0) rows.push_back({series, p});
+            if (point != nullptr && (point->null == 0 || (!scatter && graph->categories->At(p) != nullptr)))
+                rows.push_back({series, p});
         }
     }
     const int format = GraphSaveFormat(request.type);
@@ -226,9 +245,11 @@ int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags
         GraphValue* x = scatter ? point->x : const_cast<GraphValue*>(graph->categories->At(row.index));
         const void* categoryCell = category.Of(x, categoryKind);
         const void* valueCell = value.Of(point->y, valueKind);
-        // A point without a category or value cannot be written.
-        ok = categoryCell != nullptr && valueCell != nullptr && shDataWriterValue(out, name.c_str()) != 0 &&
-             shDataWriterValue(out, categoryCell) != 0 && shDataWriterValue(out, valueCell) != 0;
+        // A point without a category, or with a value that cannot be
+        // written, cannot be written; a null point's value is empty.
+        ok = categoryCell != nullptr && (valueCell != nullptr || point->null != 0) &&
+             shDataWriterValue(out, name.c_str()) != 0 && shDataWriterValue(out, categoryCell) != 0 &&
+             shDataWriterValue(out, point->null != 0 ? nullptr : valueCell) != 0;
     }
     // Close puts the file in place only when every row was written.
     if (out != nullptr) ok = shDataWriterClose(out) != 0 && ok;

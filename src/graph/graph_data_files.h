@@ -47,6 +47,7 @@ enum : int {
     graphSaveExcel5 = 11,
     graphSaveXml = 12,
     graphSaveExcel8 = 13,
+    graphSaveWorkbook = 14,  // Office Open XML workbook (.xlsx)
     graphSaveClipboard = 15,
 };
 constexpr int graphSaveHeaders = 0x8000;
@@ -56,7 +57,8 @@ constexpr int graphSaveHeaders = 0x8000;
 int GraphSaveFormat(int type);
 
 // Writes one row (series name, category, value) for every point that is
-// not null, series by series, in the save type's format; bit 15 of flags
+// not null, and for a null point of a category its category with an empty
+// value (but in Scatter charts), series by series, in the save type's format; bit 15 of flags
 // asks for the header row, encoding is the writer's (2 ANSI, 4 UTF-8, 8
 // UTF-16LE, 9 UTF-16BE). Without a file name (except for the clipboard)
 // the user chooses file, type, header row and encoding in the "Save Graph

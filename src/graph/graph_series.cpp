@@ -301,8 +301,21 @@ template <class Setter>
 int FromHost(GraphSeries* series, int32_t index, const GraphHostValue* records, int kind, Setter set) {
     if (index < 0) return -1;
     if ((kind != 1 && kind != 2) || records == nullptr) return -2;
-    if ((records[0].flags & 1) != 0 || (kind == 2 && (records[1].flags & 1) != 0)) return series->ClearPoint(index);
     GraphModel* graph = series->graph;
+    const bool nullFirst = (records[0].flags & 1) != 0, nullSecond = kind == 2 && (records[1].flags & 1) != 0;
+    if (nullSecond && !nullFirst && graph->baseType != graphBaseScatter) {
+        // A category without a value keeps its place on the axis: its point
+        // stays empty (null), and the category is found or made as for any
+        // other point.
+        GraphValue* category = nullptr;
+        if (GraphConvertHostValue(series, series->valueText, &records[0], &category) != 0) return -3;
+        int result = GraphCheckAxisKind(graph, graphAxisIdCategory, category->Kind()) != 0 ? -5
+                                                                                           : set(index, category, nullptr);
+        HeapDelete(category);
+        if (result >= 1) series->ClearPoint(result);
+        return result;
+    }
+    if (nullFirst || nullSecond) return series->ClearPoint(index);
     GraphValue* first = nullptr;
     if (GraphConvertHostValue(series, series->valueText, &records[0], &first) != 0) return -3;
     GraphValue* second = nullptr;

@@ -132,22 +132,23 @@ TEST_F(DataFileTest, ImportRangesErrorsAndTheEndMark) {
     EXPECT_EQ(graph->Series(graph->SeriesCount())->name.view().size(), 255u);
 }
 
-// Saved: one row per point that is not null, series by series; the header
-// row of the axes' parts; the file read back by the CSV rules.
-TEST_F(DataFileTest, SaveWritesEveryPointThatIsNotNull) {
+// Saved: one row per point, series by series, a null point with its
+// category and an empty value; the header row of the axes' parts; the file
+// read back by the CSV rules, the null point in its category's place.
+TEST_F(DataFileTest, SaveWritesEveryPointANullOneWithoutItsValue) {
     AddSeries(u"Alpha", {1, 2.5, 3});
     AddSeries(u"Beta", {4, 5, 6});
     graph->Series(2)->ClearPoint(2);
     const std::u16string csv = Path("g.csv");
     ASSERT_EQ(GraphSaveAs(graph, csv.c_str(), graphSaveCsv, graphSaveHeaders, 4), 1);
-    EXPECT_EQ(Read(csv), "Series,Category,Value\r\nAlpha,A,1\r\nAlpha,B,2.5\r\nAlpha,C,3\r\nBeta,A,4\r\nBeta,C,6\r\n");
+    EXPECT_EQ(Read(csv), "Series,Category,Value\r\nAlpha,A,1\r\nAlpha,B,2.5\r\nAlpha,C,3\r\nBeta,A,4\r\nBeta,B,\r\nBeta,C,6\r\n");
     // Tab text in UTF-16LE (its byte order mark first) without the header
     // row.
     const std::u16string txt = Path("g.txt");
     ASSERT_EQ(GraphSaveAs(graph, txt.c_str(), graphSaveText, 0, 8), 1);
     const std::string bytes = Read(txt);
     EXPECT_EQ(text16::ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2)),
-              "\xEF\xBB\xBF" "Alpha\tA\t1\r\nAlpha\tB\t2.5\r\nAlpha\tC\t3\r\nBeta\tA\t4\r\nBeta\tC\t6\r\n");
+              "\xEF\xBB\xBF" "Alpha\tA\t1\r\nAlpha\tB\t2.5\r\nAlpha\tC\t3\r\nBeta\tA\t4\r\nBeta\tB\t\r\nBeta\tC\t6\r\n");
     // XML: an element per column, named after the axes' parts.
     const std::u16string xml = Path("g.xml");
     ASSERT_EQ(GraphSaveAs(graph, xml.c_str(), graphSaveXml, 0, 4), 1);
@@ -156,7 +157,7 @@ TEST_F(DataFileTest, SaveWritesEveryPointThatIsNotNull) {
     // What the graph saves it imports again.
     GraphModel* saved = graph;
     graph = GraphCreateForObject(nullptr, pool, nullptr, 400, 300);
-    EXPECT_EQ(Import(csv, 4, 2), 5);
+    EXPECT_EQ(Import(csv, 4, 2), 6);
     EXPECT_EQ(Points(), "Alpha: A=1 B=2.5 C=3\nBeta: A=4 - C=6\n");
     GraphDestroy(graph);
     graph = saved;
@@ -176,7 +177,7 @@ TEST_F(DataFileTest, SaveFailuresAndTheClipboard) {
     ASSERT_EQ(GraphSaveAs(graph, u"", graphSaveClipboard, graphSaveHeaders, 8), 1);
     std::u16string text;
     ASSERT_TRUE(shClipboardGetText(&text));
-    EXPECT_EQ(text, u"Series\tCategory\tValue\r\nAlpha\tB\t2\r\n");
+    EXPECT_EQ(text, u"Series\tCategory\tValue\r\nAlpha\tA\t\r\nAlpha\tB\t2\r\n");
     EXPECT_TRUE(lvUiEvents().empty());
 }
 

@@ -133,10 +133,18 @@ TEST_F(SeriesTest, HostValuesAreCheckedAgainstTheAxes) {
     GraphHostValue third[2] = {{u"C", 0x0D00, 6}, {&when, 0x0D00, 14}};
     graph->Series(s)->SetDataFromHost(0, third, 2);
     EXPECT_EQ(series->Sum(), 2 + 3);
-    // A null value clears the point.
+    // A null value clears the point of its category; a new category
+    // without a value keeps its place with a null point.
     GraphHostValue none[2] = {{u"C", 0x0D00, 6}, {nullptr, 0x0D01, 4}};
-    EXPECT_EQ(graph->Series(s)->SetDataFromHost(3, none, 2), 0);
+    EXPECT_EQ(graph->Series(s)->SetDataFromHost(3, none, 2), 3);
     EXPECT_EQ(series->Point(3)->null, 1);
+    GraphHostValue empty[2] = {{u"D", 0x0D00, 6}, {nullptr, 0x0D01, 4}};
+    EXPECT_EQ(graph->Series(s)->SetDataFromHost(0, empty, 2), 4);
+    EXPECT_EQ(graph->categories->Count(), 4);
+    EXPECT_EQ(series->Point(4)->null, 1);
+    GraphHostValue neither[2] = {{nullptr, 0x0D01, 6}, {nullptr, 0x0D01, 4}};
+    EXPECT_EQ(graph->Series(s)->SetDataFromHost(0, neither, 2), -1);
+    EXPECT_EQ(graph->categories->Count(), 4);
     EXPECT_EQ(graph->Series(s)->ClearPoint(40), 0);
     EXPECT_EQ(graph->Series(s)->ClearPoint(0), -1);
     EXPECT_EQ(graph->Series(s)->SetDataFromHost(-1, number, 2), -1);
