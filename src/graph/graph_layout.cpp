@@ -187,7 +187,9 @@ int GraphLayoutPlot(GraphModel* graph) {
         f += vm / 3;
     } else {
         const int n = graph->legend->EntryCount();
-        const int lh = n * eh + (vm / 3) * 5;
+        // A legend beside the plot is at most as tall as the chart leaves
+        // room for; its entries share what it has (GraphLegend::Build).
+        const int lh = std::min(n * eh + (vm / 3) * 5, std::max(H - 2 * (vm / 3), 1));
         const int l = std::min(W / 2, lw);
         int h = 4 * (vm / 3);
         if (eh > h && eh < H / 2) h = eh;

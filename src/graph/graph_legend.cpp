@@ -85,12 +85,31 @@ int GraphLegend::Build() {
     }
     const int g = graph->hMargin / 3;
     int stepX = 0, stepY = 0, entryWidth = 0, baseline = 0;
+    int32_t shown = n;
     if (location == 1 || location == 2) {
         const int p = (H - (e / 2) * 3) / n;
         stepY = p;
         entryWidth = W;
         sh = std::min(sh, p * 7 / 8);
         baseline = top + p;
+        // Entries one above the other never overlap: an automatically sized
+        // text shrinks to their height, and when even that is too tall only
+        // the entries that have room are shown.
+        GraphDisplayList* entries = graph->displayList;
+        HDC measure = entries->reference() != nullptr ? entries->reference() : entries->drawing();
+        if (text != nullptr && measure != nullptr && p > 0) {
+            int lineHeight = text->LineHeight(measure);
+            while (lineHeight > p && text->autosize() && std::abs(text->font().lfHeight) > 4) {
+                LONG& h = text->font().lfHeight;
+                h += h > 0 ? -1 : 1;
+                lineHeight = text->LineHeight(measure);
+            }
+            if (lineHeight > p) {
+                shown = std::max<int32_t>(1, int32_t(int64_t(n) * p / lineHeight));
+                stepY = (H - (e / 2) * 3) / shown;
+                baseline = top + stepY;
+            }
+        }
     } else {
         const int q = (W - g * 3) / n;
         stepX = q;
@@ -118,10 +137,28 @@ int GraphLegend::Build() {
         }
     }
     const int column = GraphDisplayColumn(graph, graphTextIdLegend);
+    HDC dc = list->reference() != nullptr ? list->reference() : list->drawing();
+    // Each entry's text stays within its own part of the legend: one too
+    // long for it ends in an ellipsis where it would run into the next.
+    const int textWidth = entryWidth - (g + sw) - g / 2;
     auto entryText = [&](HeapObject* series, int objectType, int32_t point) -> bool {
         GraphValue* value = nullptr;
         GraphValueFromReportItem(graph, text, graph->textReport, 1, column, &value);
         if (value == nullptr) return false;
+        if (dc != nullptr && text != nullptr) {
+            char16_t shown[1024] = {};
+            value->Format(shown, 1024, nullptr);
+            int w = 0, h = 0;
+            text->MeasureTextExtent(dc, shown, &w, &h);
+            if (w > textWidth) {
+                const std::u16string fitted = text->Ellipsized(dc, shown, std::max(textWidth, 0));
+                GraphLabel* cut = HeapNewLike<GraphLabel>(graph, text, fitted.c_str());
+                if (cut != nullptr) {
+                    HeapDelete(value);
+                    value = cut;
+                }
+            }
+        }
         GraphElementCodes c;
         c.objectType = objectType;
         c.subType = 8;
@@ -133,7 +170,9 @@ int GraphLegend::Build() {
         if (element == nullptr) HeapDelete(value);
         return true;
     };
+    int32_t placed = 0;
     auto advance = [&] {
+        ++placed;
         entryX += stepX;
         textX += stepX;
         baseline += stepY;
@@ -143,7 +182,7 @@ int GraphLegend::Build() {
         for (int pass = 0; pass < 2; ++pass) {
             const int base = graph->baseType;
             if (pass == 0 && base != graphBaseArea && base != graphBaseBar && base != graphBaseColumn) continue;
-            for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
+            for (int32_t i = 1; i <= graph->SeriesCount() && placed < shown; ++i) {
                 GraphSeries* s = graph->Series(i);
                 if (s == nullptr) continue;
                 if (pass == 0 ? s->overlay == 0 : (s->overlay != 0 && !lineLike)) continue;
@@ -176,7 +215,7 @@ int GraphLegend::Build() {
         return 0;
     }
     const GraphSeries* only = graph->SeriesCount() == 1 ? graph->Series(1) : nullptr;
-    for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t i = 1; i <= n && placed < shown; ++i) {
         GraphUpdateCategoryColumns(graph, i);
         if (const GraphValue* category = graph->categories->At(i)) {
             category->StoreToReportItem(graph->textReport, 1, graphColCategory);

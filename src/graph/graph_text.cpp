@@ -514,6 +514,37 @@ int GraphText::FitText(HDC dc, int x, int y, int left, int top, int width, int h
     return 0;
 }
 
+std::u16string GraphText::Ellipsized(HDC dc, const char16_t* text, int width) const {
+    std::u16string expanded = Expanded(text);
+    const size_t line = expanded.find(u'\n');
+    const bool oneLine = line == std::u16string::npos;
+    if (!oneLine) expanded.resize(line);
+    SelectedFont font(dc, CreateFont(false));
+    CharWidths widths(dc);
+    if (!font.ok() || !widths.ok()) return std::u16string();
+    constexpr char16_t kEllipsis[] = u"\u2026";
+    int units = 1;
+    const int ellipsis = widths.Width(kEllipsis, &units);
+    // The widest prefix that leaves room for the ellipsis, and whether the
+    // whole line fits.
+    int sum = 0;
+    size_t fits = 0;
+    bool whole = true;
+    for (size_t i = 0; i < expanded.size();) {
+        const int w = expanded[i] == u'\r' ? 0 : widths.Width(expanded.c_str() + i, &units);
+        if (sum + w > width) {
+            whole = false;
+            break;
+        }
+        sum += w;
+        i += size_t(units);
+        if (sum + ellipsis <= width) fits = i;
+    }
+    if (whole && oneLine) return expanded;
+    if (ellipsis > width) return std::u16string();
+    return expanded.substr(0, fits) + kEllipsis;
+}
+
 int GraphText::AutoFitFont(HDC dc, const char16_t* text, int boxWidth, int boxHeight) {
     if (autosize_ == 0) return -1;
     if (boxWidth <= 0 || boxHeight <= 0) return -2;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "graph/graph_attributes.h"
 #include "graph/graph_heap.h"
@@ -114,6 +115,10 @@ public:
     // Cuts the text (in place) to what fits from the anchor in the box: 0,
     // -1 no text, -2 no font.
     int FitText(HDC dc, int x, int y, int left, int top, int width, int height, char16_t* text);
+    // The text (expanded) as it fits in width: whole when it fits, else as
+    // many of its first characters as fit with an ellipsis after them;
+    // empty when not even the ellipsis fits (or the font cannot be made).
+    std::u16string Ellipsized(HDC dc, const char16_t* text, int width) const;
     // Shrinks an automatically sized font to the box: 0, -1 not automatic,
     // -2 empty box, -3 empty text.
     int AutoFitFont(HDC dc, const char16_t* text, int boxWidth, int boxHeight);
