@@ -184,7 +184,9 @@ void ApplyAxisSettings(LXInstance* instance, GraphDefinition* r, Graph* g, int a
     }
     AttrExpr* list = axis == graphAxisSeries ? r->series : axis == graphAxisCategory ? r->category : r->values;
     AttrExpr* first = GraphListItem(list, 0);
-    if (first == nullptr) {
+    // A graph of one series (no series list) still has its series axis,
+    // which 3D charts draw: its settings and title apply all the same.
+    if (first == nullptr && axis != graphAxisSeries) {
         return;
     }
     GraphAxisBlock* block = axis == graphAxisSeries     ? &r->seriesAxis
@@ -192,21 +194,24 @@ void ApplyAxisSettings(LXInstance* instance, GraphDefinition* r, Graph* g, int a
                                                         : &r->valuesAxis;
     AttrExpr** v = block->values;
     // The holder's type: a tree whose aggregates are registered has lost it.
-    int type = MapAxisDataType(ExprResultType(first));
-    if (axis == graphAxisSeries) {
-        g->SetSeriesDataType(type);
-    } else if (axis == graphAxisCategory) {
-        g->SetCategoryDataType(type);
-    } else {
-        g->SetValueDataType(type);
+    // (The unnamed series keeps the axis's own type.)
+    if (first != nullptr) {
+        const int type = MapAxisDataType(ExprResultType(first));
+        if (axis == graphAxisSeries) {
+            g->SetSeriesDataType(type);
+        } else if (axis == graphAxisCategory) {
+            g->SetCategoryDataType(type);
+        } else {
+            g->SetValueDataType(type);
+        }
     }
     if (v[gaxAutoscale] != nullptr) g->SetAxisAutoscale(axis, Long(instance, v[gaxAutoscale]));
     SetLineStyle(g, &Graph::SetAxisDropLines, axis, instance, v[gaxDropLines]);
     SetLineStyle(g, &Graph::SetAxisFrame, axis, instance, v[gaxFrame]);
-    if (v[gaxLabel] != nullptr) {
-        const char16_t* label = EvalAttrString(instance, v[gaxLabel]);
-        g->SetAxisLabel(axis, label != nullptr ? label : u"");
-    }
+    // An axis the object gives no label has no title (the chart's own
+    // default title text is for charts of the host).
+    const char16_t* label = v[gaxLabel] != nullptr ? EvalAttrString(instance, v[gaxLabel]) : nullptr;
+    g->SetAxisLabel(axis, label != nullptr ? label : u"");
     if (v[gaxMajorDivisions] != nullptr) g->SetAxisMajorDivisions(axis, Long(instance, v[gaxMajorDivisions]));
     SetLineStyle(g, &Graph::SetAxisMajorGridLine, axis, instance, v[gaxMajorGridLine]);
     if (v[gaxMajorTic] != nullptr) g->SetAxisMajorTic(axis, MapTicStyle(Long(instance, v[gaxMajorTic])));
@@ -292,10 +297,8 @@ void ApplyChartSettings(LXInstance* instance, GraphDefinition* r, Graph* g, HDC 
     if (r->elevation != nullptr) g->SetElevation(int16_t(Long(instance, r->elevation)));
     if (r->spacing != nullptr) g->SetSpacing(Long(instance, r->spacing));
     if (r->overlapPercent != nullptr) g->SetOverlap(Long(instance, r->overlapPercent));
-    if (r->title != nullptr) {
-        const char16_t* title = EvalAttrString(instance, r->title);
-        g->SetTitle(title != nullptr ? title : u"");
-    }
+    const char16_t* title = r->title != nullptr ? EvalAttrString(instance, r->title) : nullptr;
+    g->SetTitle(title != nullptr ? title : u"");
     double plot = r->plotNullData != nullptr ? EvalAttrDouble(instance, r->plotNullData) : 0.0;
     g->SetPlotNullData(plot != 0.0 && plot != kExprNullNumber ? 1 : 0);
     ApplyAxisSettings(instance, r, g, graphAxisSeries, dc);

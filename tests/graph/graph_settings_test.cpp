@@ -91,13 +91,17 @@ TEST(GraphSettings, GlobalSettingsInOrder) {
                         "SetDepth 4464",  // 16 bits
                         "SetSpacing 120", "SetTitle Sales", "SetPlotNullData 1"}));
     EXPECT_EQ(Matching(calls, "SetLegendLocation"), "SetLegendLocation 4");
-    // Without lists no axis is set; texts 1, 8 and 9 are.
-    EXPECT_EQ(Matching(calls, "SetAxis"), "");
+    // Without lists neither the category nor the value axis is set; the
+    // series axis, which the chart has all the same (and 3D charts draw),
+    // gets its title (none given: none) and its texts 5 and 2; then texts
+    // 1, 8 and 9.
+    EXPECT_EQ(Matching(calls, "SetAxis"), "SetAxisLabel 0 ");
     EXPECT_EQ(Matching(calls, "SetTextAttributes").size() > 0, true);
     std::vector<std::string> texts;
     for (const std::string& c : calls)
         if (c.rfind("SetTextAttributes", 0) == 0) texts.push_back(c.substr(0, 19));
-    EXPECT_EQ(texts, (std::vector<std::string>{"SetTextAttributes 1", "SetTextAttributes 8", "SetTextAttributes 9"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"SetTextAttributes 5", "SetTextAttributes 2", "SetTextAttributes 1",
+                                               "SetTextAttributes 8", "SetTextAttributes 9"}));
     // Missing values: bar chart, the chart's own colours, no 3-D settings,
     // no legend, no null data, chart texts without a background.
     std::vector<std::string> bare = Settings("");
