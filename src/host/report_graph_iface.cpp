@@ -14,7 +14,7 @@
 #include "host/iface_objects.h"
 #include "host/report_graphs.h"
 #include "objects/graph.h"
-#include "paint/report_geometry.h"
+#include "paint/hit_test.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/text16.h"
 #include "platform/win/input.h"
@@ -291,18 +291,21 @@ int32_t GetSeriesOverlay(Self* s, LXInstance* r, const char16_t* n, const char16
         return ReadOverlay(g, index, flag);
     });
 }
-// The point is taken in the report window and made relative to the object.
+// The point is taken in the report window and made relative to the object
+// where the painter draws it under the point (the bands above and the row
+// counted); a point off the object hits nothing of it (part 0).
 int32_t HitTestCursor(Self* s, LXInstance* r, const char16_t* n, int32_t* series, int32_t* point, int32_t* out) {
     return Frame(s, r, n, out, storeNothing, LV_NO_GRAPH, [&](LXInstance* live, GraphServices& g, FoundGraph& f) {
         POINT at{};
         GetCursorPos(&at);
         if (live->window != nullptr) ScreenToClient(live->window, &at);
-        RECT rect = ObjectRect(live, f.object, 0);
-        if (rect.left < 0 && rect.right < 0) return -1;
-        at.x -= rect.left;
-        at.y -= rect.top;
         int element = 0, sr = 0, p = 0;
-        g.HitTest(at, &element, &sr, &p);
+        ObjectHit hit;
+        if (HitTestObjectAtPoint(live, at.x, at.y, &hit) == hitObject && hit.object == f.object) {
+            at.x -= hit.rect.left;
+            at.y -= hit.rect.top;
+            g.HitTest(at, &element, &sr, &p);
+        }
         Put(series, sr);
         Put(point, p);
         return int32_t(element);

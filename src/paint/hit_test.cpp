@@ -286,9 +286,10 @@ bool LineHit(LXInstance* in, const LineDefinition* r, const BandDefinition* band
 }
 
 // The object's window rectangle for the row, grown by the frame when it
-// can be resized. height < 0: the object's own height for the row.
+// can be resized (and withFrame). height < 0: the object's own height for
+// the row.
 RECT ObjectWindowRect(LXInstance* in, const GobDefinition* o, const BandDefinition* band, int32_t y, bool rightPane,
-                      int32_t yOffset, int32_t row, int32_t height, bool autoSize) {
+                      int32_t yOffset, int32_t row, int32_t height, bool autoSize, bool withFrame = true) {
     bool nested = o->kind == gobReport;
     int64_t left = ObjectXToWindow(in, rightPane, ObjectSlideLeftX(in, o, nullptr, row), false);
     int64_t right = left + ObjectWidth(in, o);
@@ -300,7 +301,7 @@ RECT ObjectWindowRect(LXInstance* in, const GobDefinition* o, const BandDefiniti
         height = ObjectHeight(in, o, nullptr, row, measure);
     }
     int64_t bottom = top + height;
-    if ((o->flags & gobFlagResizeable) != 0) {
+    if (withFrame && (o->flags & gobFlagResizeable) != 0) {
         int32_t fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
         left -= fx;
         right += fx;
@@ -398,23 +399,36 @@ int16_t HitTestObjectAtPoint(LXInstance* in, int32_t x, int32_t y, ObjectHit* hi
     // back afterwards (it holds the row with the focus).
     EvalRowScope evaluation(in, row);
     GobDefinition* found = nullptr;
+    // The band the found object's place converts through, and its offset.
+    const BandDefinition* foundBand = nullptr;
+    int32_t foundOffset = 0;
     if (in->foregroundBand != nullptr) {
         found = HitTestBandObjects(in->foregroundBand->firstGob, in, in->foregroundBand, x, y, rightPane, 0, row);
         if (found != nullptr) {
             result.band = in->foregroundBand;
             result.bandY = 0;
+            foundBand = in->foregroundBand;
         }
     }
     if (found == nullptr && result.band != nullptr && result.band != in->foregroundBand &&
         result.band != in->backgroundBand) {
         found = HitTestBandObjects(result.band->firstGob, in, convert, x, y, rightPane, yOffset, row);
+        foundBand = convert;
+        foundOffset = yOffset;
     }
     if (found == nullptr && in->backgroundBand != nullptr) {
         found = HitTestBandObjects(in->backgroundBand->firstGob, in, in->backgroundBand, x, y, rightPane, 0, row);
         if (found != nullptr) {
             result.band = in->backgroundBand;
             result.bandY = 0;
+            foundBand = in->backgroundBand;
+            foundOffset = 0;
         }
+    }
+    if (found != nullptr) {
+        result.rect = (found->flags & gobFlagSizeToDisplay) != 0
+                          ? RECT{0, 0, in->clientWidth, in->clientHeight}
+                          : ObjectWindowRect(in, found, foundBand, y, rightPane, foundOffset, row, -1, false, false);
     }
     // With several rows across, a column object names the row of its own
     // place in the line.

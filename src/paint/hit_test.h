@@ -31,6 +31,9 @@ struct ObjectHit {
     // header or trailer and the summary; 0 for the header bands, the footer,
     // the foreground and the background.
     int32_t bandY = 0;
+    // The object's window rectangle in that occurrence, where the painter
+    // draws it (its resize frame not counted); empty without an object.
+    RECT rect{};
 };
 
 // The band occurrence, row and object under a window point.

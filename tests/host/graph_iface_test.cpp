@@ -609,9 +609,13 @@ TEST_F(ReportGraphTest, SlotsReachTheChartOfTheNamedObject) {
     char16_t* name = nullptr;
     EXPECT_EQ(S().GetSeriesName(graphs, report, u"chart", 1, &name), 1);
     EXPECT_EQ(U8(name), "");  // no series left
-    int32_t hitSeries = 0, hitPoint = 0;
+    // The pointer is not over the graph where it is drawn (the report has
+    // no window laid out): nothing of it is hit.
+    int32_t hitSeries = 7, hitPoint = 7;
     EXPECT_EQ(S().HitTestCursor(graphs, report, u"chart", &hitSeries, &hitPoint, &out), 1);
-    EXPECT_EQ(out, 4);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(hitSeries, 0);
+    EXPECT_EQ(hitPoint, 0);
 }
 
 }  // namespace

@@ -1377,3 +1377,192 @@ TEST_F(ViewSessionTest, CheckBoxesAndRadioButtonsShowTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A graph below a header 60 pixels high, in the summary band after four
+// rows: the values of categories A to D, C's negative (a scatter graph
+// takes the categories' numbers 1 to 4 as its x).
+std::string GraphBelowHeader(int type) {
+    return "release 10;\n"
+           "lorvantine(units=1 processing=0 color=16777215)\n"
+           "header(height=60)\n"
+           "detail(height=0)\n"
+           "summary(height=260)\n"
+           "table(column=(type=char(10) name=cat dbname=\"sales.cat\")\n"
+           " column=(type=number name=amount dbname=\"sales.amount\")\n"
+           " column=(type=number name=x dbname=\"sales.x\")\n"
+           " retrieve=\"SELECT cat, amount, x FROM sales ORDER BY cat\")\n"
+           "text(band=header name=heading text=\"Sales\" x=\"10\" y=\"10\" height=\"20\" width=\"100\")\n"
+           "graph(band=summary name=g_sales x=\"10\" y=\"10\" height=\"220\" width=\"300\" graphtype=\"" +
+           std::to_string(type) + "\" category=\"" + (type == 14 ? "x" : "cat") +
+           "\" values=\"sum(amount for graph)\" legend=\"0\")\n";
+}
+
+// One connected piece of pixels of a colour: its box and a pixel of it
+// near its middle.
+struct Piece {
+    int left, top, right, bottom;  // inclusive
+    int x, y;
+    int size;
+};
+
+}  // namespace
+
+class GraphHitViewTest : public ViewSessionTest {
+protected:
+    GraphHitViewTest() { openAtOnce_ = false; }
+    void SetUp() override {
+        ViewSessionTest::SetUp();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ + "/people.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE sales(cat TEXT, amount REAL, x REAL);"
+                               "INSERT INTO sales VALUES ('A', 30, 1), ('B', 60, 2), ('C', -45, 3), ('D', 90, 4);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    void OpenType(int type) {
+        if (view_ != nullptr) lvViewClose(view_);
+        view_ = nullptr;
+        source_ = GraphBelowHeader(type);
+        report_ = source_.c_str();
+        std::string message;
+        ASSERT_EQ(Open(&message), 0) << message;
+        Run();
+    }
+    // What the view says a click at (x, y) hit: "part P, series S, point N",
+    // or empty when it says nothing.
+    std::string HitAt(int x, int y) {
+        testing::internal::CaptureStderr();
+        Click(x, y);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string prefix = "graph g_sales: ";
+        const size_t at = said.rfind(prefix);
+        if (at == std::string::npos) return "";
+        const size_t end = said.find('\n', at);
+        return said.substr(at + prefix.size(), end - at - prefix.size());
+    }
+    bool Is(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+        int w = 0, h = 0, stride = 0;
+        const unsigned char* p = lvViewPixels(view_, &w, &h, &stride);
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        const unsigned char* px = p + y * stride + x * 4;
+        return px[2] == r && px[1] == g && px[0] == b;
+    }
+    // The pieces of a colour (4-connected) of at least 12 pixels.
+    std::vector<Piece> Pieces(uint8_t r, uint8_t g, uint8_t b) {
+        int w = 0, h = 0, stride = 0;
+        lvViewPixels(view_, &w, &h, &stride);
+        std::vector<char> seen(size_t(w) * size_t(h), 0);
+        std::vector<Piece> found;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (seen[size_t(y) * w + x] || !Is(x, y, r, g, b)) continue;
+                Piece piece{x, y, x, y, 0, 0, 0};
+                std::vector<std::pair<int, int>> todo{{x, y}}, all;
+                seen[size_t(y) * w + x] = 1;
+                while (!todo.empty()) {
+                    auto [px, py] = todo.back();
+                    todo.pop_back();
+                    all.emplace_back(px, py);
+                    piece.left = std::min(piece.left, px), piece.right = std::max(piece.right, px);
+                    piece.top = std::min(piece.top, py), piece.bottom = std::max(piece.bottom, py);
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[size_t(ny) * w + nx]) continue;
+                        if (!Is(nx, ny, r, g, b)) continue;
+                        seen[size_t(ny) * w + nx] = 1;
+                        todo.emplace_back(nx, ny);
+                    }
+                }
+                piece.size = int(all.size());
+                if (piece.size < 12) continue;
+                // The pixel of the piece nearest its box's middle, one with
+                // the colour all around it where there is such a pixel (an
+                // edge's pixel may be half outside the shape).
+                const int cx = (piece.left + piece.right) / 2, cy = (piece.top + piece.bottom) / 2;
+                auto inside = [&](int px, int py) {
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx)
+                            if (!Is(px + dx, py + dy, r, g, b)) return false;
+                    return true;
+                };
+                long best = -1;
+                for (bool deep : {true, false}) {
+                    for (auto [px, py] : all) {
+                        if (deep && !inside(px, py)) continue;
+                        const long d = long(px - cx) * (px - cx) + long(py - cy) * (py - cy);
+                        if (best < 0 || d < best) best = d, piece.x = px, piece.y = py;
+                    }
+                    if (best >= 0) break;
+                }
+                found.push_back(piece);
+            }
+        }
+        return found;
+    }
+    std::string source_;
+};
+
+// With a 60-pixel header above, each column answers as its data point where
+// it is drawn, the negative one down to its bottom; above the columns no
+// data point answers.
+TEST_F(GraphHitViewTest, AColumnIsHitWhereItIsDrawnBelowTheHeader) {
+    OpenType(7);
+    std::vector<Piece> columns = Pieces(255, 0, 0);
+    ASSERT_EQ(columns.size(), 4u);
+    std::sort(columns.begin(), columns.end(), [](const Piece& a, const Piece& b) { return a.left < b.left; });
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Piece& c = columns[i];
+        const std::string point = "part 2, series 1, point " + std::to_string(i + 1);
+        EXPECT_EQ(HitAt(c.x, c.y), point) << "the middle of column " << i + 1;
+        // Beside the tick mark drawn across the origin line over the top of
+        // the negative column.
+        EXPECT_EQ(HitAt(c.x + 5, c.top + 4), point) << "the top of column " << i + 1;
+        EXPECT_EQ(HitAt(c.x, c.bottom - 2), point) << "the bottom of column " << i + 1;
+        EXPECT_EQ(HitAt(c.x, c.top - 34).find("part 2,"), std::string::npos) << "34 pixels above column " << i + 1;
+    }
+    // The negative column hangs below the others' feet.
+    EXPECT_GT(columns[2].bottom, columns[0].bottom + 20);
+}
+
+// Every kind of graph is hit where it is drawn: a point inside each piece
+// of the first series' colour (each slice's own colour in pies) answers a
+// data point (or, for an area, the series) of series 1.
+TEST_F(GraphHitViewTest, EveryTypeIsHitWhereItIsDrawn) {
+    const char* keep = std::getenv("LV_VIEW_TEST_PPM_DIR");
+    struct Colour {
+        uint8_t r, g, b;
+    };
+    for (int type = 1; type <= 17; ++type) {
+        SCOPED_TRACE("graph type " + std::to_string(type));
+        OpenType(type);
+        if (keep != nullptr) {
+            int w = 0, h = 0, stride = 0;
+            const unsigned char* px = lvViewPixels(view_, &w, &h, &stride);
+            FILE* f = std::fopen((std::string(keep) + "/type" + std::to_string(type) + ".ppm").c_str(), "wb");
+            std::fprintf(f, "P6 %d %d 255\n", w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const unsigned char* q = px + y * stride + x * 4;
+                    std::fputc(q[2], f), std::fputc(q[1], f), std::fputc(q[0], f);
+                }
+            std::fclose(f);
+        }
+        const bool pie = type == 13 || type == 17;
+        std::vector<Colour> colours = {{255, 0, 0}};
+        if (pie) colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+        int hits = 0;
+        for (const Colour& colour : colours) {
+            for (const Piece& piece : Pieces(colour.r, colour.g, colour.b)) {
+                const std::string said = HitAt(piece.x, piece.y);
+                EXPECT_TRUE(said.starts_with("part 2, series 1, point ") || said.starts_with("part 1, series 1,"))
+                    << "at " << piece.x << "," << piece.y << ": '" << said << "'";
+                ++hits;
+            }
+        }
+        EXPECT_GE(hits, pie ? 3 : 1);
+    }
+}
