@@ -29,7 +29,7 @@ constexpr GraphFormatName kGraphFormats[] = {
     {"tsv", graphSaveText},    {"csv", graphSaveCsv},       {"sylk", graphSaveSylk},     {"slk", graphSaveSylk},
     {"wks", graphSaveWks},     {"wk1", graphSaveWk1},       {"dif", graphSaveDif},       {"dbase2", graphSaveDbase2},
     {"dbase3", graphSaveDbase3}, {"dbf", graphSaveDbase3},  {"sql", graphSaveSql},       {"excel5", graphSaveExcel5},
-    {"xml", graphSaveXml},
+    {"xml", graphSaveXml},       {"xlsx", graphSaveWorkbook},
 };
 
 struct GraphExport {

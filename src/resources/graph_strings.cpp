@@ -16,7 +16,7 @@ const Entry kStrings[] = {
     {1501, u"Excel Spreadsheet (*.xls)|*.xls|Text (*.txt)|*.txt|CSV (*.csv)|*.csv|SYLK (*.slk)|*.slk|"
            u"WKS (*.wks)|*.wks|WK1 (*.wk1)|*.wk1|DIF (*.dif)|*.dif|dBase 2 (*.dbf)|*.dbf|dBase 3 (*.dbf)|*.dbf|"
            u"SQL (*.sql)|*.sql|Excel5 (*.xls)|*.xls|XML (*.xml)|*.xml|"
-           u"Excel8 (97 / 2000 / XP / 2003) (*.xls)|*.xls|"},
+           u"Excel8 (97 / 2000 / XP / 2003) (*.xls)|*.xls|Excel Workbook (*.xlsx)|*.xlsx|"},
     {1008, u"(None)"},
     {1009, u"#,##0"},
     // Graph parts (hit-test codes; 50-53 at 1612-1615).

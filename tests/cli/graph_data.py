@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """A graph's data written by `export --graph`: the sales by region and
-quarter of the sample database as CSV and as an Excel 97 workbook, both read
-back by LibreOffice (converted to a flat spreadsheet): a header row of the
-three parts, then one row per region and quarter whose value is the sum the
-database gives. A graph the report lacks and an unknown format are refused.
+quarter of the sample database as CSV, as an Excel 97 workbook and as an
+xlsx workbook, each read back by LibreOffice (converted to a flat
+spreadsheet): a header row of the three parts, then one row per region and
+quarter whose value is the sum the database gives. A graph the report lacks
+and an unknown format are refused. Every graph data format the export takes
+is named in `lorvantine export --help`.
 """
 import os
+import re
 import sqlite3
 import subprocess
 import xml.etree.ElementTree as ET
@@ -47,7 +50,7 @@ def main():
     source = ["--db", "sqlite:" + db]
     want = {(r, q): v for r, q, v in sqlite3.connect(db).execute(
         "SELECT region, quarter, SUM(amount) FROM sales GROUP BY region, quarter")}
-    for fmt, ext in (("csv", "csv"), ("excel8", "xls")):
+    for fmt, ext in (("csv", "csv"), ("excel8", "xls"), ("xlsx", "xlsx")):
         path = os.path.join(a.work, "sales_%s.%s" % (fmt, ext))
         run([a.cli, "export", a.report, *source, "--graph", "G_Sales", "--as", fmt, "--out", path, "--headers"])
         rows = calc_rows(a.soffice, a.work, path)
@@ -68,6 +71,17 @@ def main():
                               capture_output=True, text=True)
         if done.returncode == 0 or message not in done.stderr or os.path.exists(os.path.join(a.work, "x")):
             fail("%s: exit %d\n%s" % (" ".join(args), done.returncode, done.stderr))
+    # The help names each format the export takes, and each is taken.
+    shown = " ".join(subprocess.run([a.cli, "export", "--help"], capture_output=True, text=True).stdout.split())
+    for fmt in ("xlsx", "excel", "xls", "excel5", "excel8", "text", "tsv", "csv", "sylk", "slk", "wks", "wk1",
+                "dif", "dbase2", "dbase3", "dbf", "sql", "xml"):
+        if not re.search(r"\b%s\b" % fmt, shown.split("--graph NAME")[-1]):
+            fail("export --help does not name the graph data format %s: %s" % (fmt, shown))
+        path = os.path.join(a.work, "formats", "sales." + fmt)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        run([a.cli, "export", a.report, *source, "--graph", "G_Sales", "--as", fmt, "--out", path])
+        if os.path.getsize(path) == 0:
+            fail("%s: the file is empty" % fmt)
     print("ok")
 
 

@@ -440,8 +440,8 @@ const Command kCommands[] = {
      " emf; --headers adds a row of"
      " column names, --encoding (utf8, ansi, utf16le, utf16be) that of the text formats, --template the XML"
      " export template to write by; with --graph NAME the data of the report's graph NAME instead, a row of"
-     " series, category and value per point, as excel, excel5, excel8, text, csv, sylk, wks, wk1, dif, dbase2,"
-     " dbase3, sql or xml",
+     " series, category and value per point, as xlsx, excel (or xls), excel5, excel8, text (or tsv), csv, sylk"
+     " (or slk), wks, wk1, dif, dbase2, dbase3 (or dbf), sql or xml",
      RunExport},
     {"generate", "write report source for a SELECT, or a crosstab report",
      "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]  |  --style crosstab"
