@@ -523,6 +523,12 @@ bool LXEditCtrl::OnKeyDown(WPARAM key, LPARAM data, bool forwarded, LRESULT* res
         return !notify();
     }
     case VK_RETURN:
+        // An open drop-down takes Enter: its item is picked and the row
+        // stays.
+        if (manager != nullptr && manager->PickAndCloseDropDown() != 0) {
+            *result = 0;
+            return true;
+        }
         if (manager == nullptr || !manager->WantsEnterKey()) return toReport();
         return !notify();
     case VK_DECIMAL:

@@ -148,6 +148,9 @@ public:
     void RefillLists(int column);
     // F4, Alt+Up, Alt+Down on a drop-down: 1 when the popup was toggled.
     int ToggleDropDown(WPARAM key);
+    // Enter on a drop-down whose popup is open: the item marked in it is
+    // picked and the popup closes. 1 when there was an open popup.
+    int PickAndCloseDropDown();
     // Up or Down in a list: 0 when a list took the key, 1 when the style has
     // no list.
     int StepListSelection(WPARAM key);

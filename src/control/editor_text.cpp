@@ -485,6 +485,38 @@ int EditManager::ToggleDropDown(WPARAM key) {
     return 1;
 }
 
+int EditManager::PickAndCloseDropDown() {
+    LXInstance* in = instance;
+    const ColumnDefinition* column = CurrentColumnObject(in);
+    if (column == nullptr || TabCount(in->tableData) == 0 || in->window == nullptr) return 0;
+    const uint32_t style = column->editStyle & colStyleMask;
+    if ((style != colStyleDdlb && style != colStyleDdlx) || ShowsList(column)) return 0;
+    EditSlot* slot = SlotOf(column);
+    LXInstance* child = slot != nullptr && slot->dropDownChild != nullptr && IsLiveInstance(slot->dropDownChild)
+                            ? slot->dropDownChild
+                            : nullptr;
+    HWND popup = slot == nullptr                    ? nullptr
+                 : slot->listWindow != nullptr      ? slot->listWindow
+                 : child != nullptr                 ? child->window
+                                                    : nullptr;
+    if (popup == nullptr || !IsWindowVisible(popup)) return 0;
+    const int id = int(slot - slots.data()) + kFirstColumnId;
+    if (!in->Flag2(lxFlag2ReadOnly)) {
+        if (popup == slot->listWindow) {
+            if (SendMessageW(popup, lbmGetSelection, 0, 0) >= 0)
+                SendMessageW(in->window, WM_COMMAND, MAKEWPARAM(WORD(id), listPicked), reinterpret_cast<LPARAM>(popup));
+        } else if (child->tableData != nullptr && child->tableData->currentRow >= 0 &&
+                   IsRowSelected(child, child->tableData->currentRow + 1) == 1) {
+            SendMessageW(in->window, WM_COMMAND, MAKEWPARAM(WORD(id), childReportPicked),
+                         reinterpret_cast<LPARAM>(popup));
+        }
+    }
+    if (!IsLiveInstance(in) || !IsWindow(popup)) return 1;
+    toggling = false;
+    PlaceDropDownPopup(in, popup, currentEditor, kClose);
+    return 1;
+}
+
 int EditManager::StepListSelection(WPARAM key) {
     LXInstance* in = instance;
     const ColumnDefinition* column = CurrentColumnObject(in);

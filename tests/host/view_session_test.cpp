@@ -1376,6 +1376,110 @@ TEST_F(ViewSessionTest, CheckBoxesAndRadioButtonsShowTheFocus) {
     }
 }
 
+
+// Enter in an open drop-down list takes the item marked there and closes
+// the list; the row stays (a second pick changes the same row). With the
+// list closed, Enter moves on as before.
+TEST_F(DropDownViewTest, EnterInAnOpenListPicksWithoutMovingOn) {
+    const int rowY = 24 + 24;  // row 2: "Inactive"
+    const std::string below = Area(210, rowY + 24, 80, 110);
+    Click(250, rowY + 12);
+    for (int pick = 0; pick < 2; ++pick) {
+        Key(VK_F4);
+        EXPECT_FALSE(Area(210, rowY + 24, 80, 110) == below) << "the list is open";
+        Key(VK_DOWN);
+        Key(VK_RETURN);
+        lvViewInput(view_, WM_CHAR, u'\r', 1);
+        Run();
+        EXPECT_TRUE(Area(210, rowY + 24, 80, 110) == below) << "the list closed";
+    }
+    char text[256] = {};
+    ASSERT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
+    EXPECT_EQ(Row(2), "Person 2|2") << "both picks on row 2: Paused";
+    EXPECT_EQ(Row(3), "Person 3|1");
+    // Closed, Enter moves to the next row, whose list then opens below it.
+    Key(VK_RETURN);
+    const std::string third = Area(210, rowY + 48, 80, 110);
+    Key(VK_F4);
+    EXPECT_FALSE(Area(210, rowY + 48, 80, 110) == third) << "row 3's list";
+    Key(VK_F4);
+}
+
+
+// The same with the state as a drop-down report of the states table,
+// found as states.lxs in the report folders.
+constexpr char kStatesReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+detail(height=18)
+table(column=(type=long name=code dbname="states.code" key=yes)
+ column=(type=char(20) name=label dbname="states.label")
+ retrieve="SELECT code, label FROM states ORDER BY code")
+column(band=detail id=2 x="2" y="1" height="16" width="76")
+)";
+constexpr char kDropDownReportReport[] = R"(release 10;
+lorvantine(units=1 processing=0 color=16777215)
+header(height=24)
+detail(height=24)
+table(column=(type=long name=id dbname="people.id" key=yes)
+ column=(type=char(30) name=name dbname="people.name" update=yes)
+ column=(type=long name=active dbname="people.active" update=yes)
+ retrieve="SELECT id, name, active FROM people ORDER BY id"
+ update="people" updatewhere=0)
+column(band=detail id=1 x="8" y="4" height="16" width="36" alignment="1" tabsequence=0)
+column(band=detail id=2 x="50" y="4" height="16" width="150" tabsequence=10)
+column(band=detail id=3 x="210" y="4" height="16" width="80" ddlx.name=states ddlx.displaycolumn=label ddlx.datacolumn=code ddlx.percentwidth=100 tabsequence=20)
+)";
+
+class DropDownReportViewTest : public ViewSessionTest {
+protected:
+    DropDownReportViewTest() {
+        report_ = kDropDownReportReport;
+        openAtOnce_ = false;
+    }
+    void SetUp() override {
+        ViewSessionTest::SetUp();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ + "/people.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE states(code INTEGER PRIMARY KEY, label TEXT);"
+                               "INSERT INTO states VALUES (0, 'Inactive'), (1, 'Active'), (2, 'Paused');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        std::ofstream(dir_ + "/states.lxs") << kStatesReport;
+        const char* folders[] = {dir_.c_str()};
+        lvSetReportFolders(folders, 1);
+        std::string message;
+        ASSERT_EQ(Open(&message), 0) << message;
+        Run();
+    }
+    void TearDown() override {
+        lvSetReportFolders(nullptr, 0);
+        ViewSessionTest::TearDown();
+    }
+};
+
+TEST_F(DropDownReportViewTest, EnterInAnOpenReportPicksWithoutMovingOn) {
+    const int rowY = 24 + 24;  // row 2: "Inactive"
+    EXPECT_GT(Ink(rowY), 10);
+    const std::string below = Area(210, rowY + 24, 80, 60);
+    Click(250, rowY + 12);
+    for (int pick = 0; pick < 2; ++pick) {
+        Key(VK_F4);
+        EXPECT_FALSE(Area(210, rowY + 24, 80, 60) == below) << "the drop-down report is open";
+        Key(VK_DOWN);
+        Key(VK_RETURN);
+        lvViewInput(view_, WM_CHAR, u'\r', 1);
+        Run();
+        EXPECT_TRUE(Area(210, rowY + 24, 80, 60) == below) << "it closed";
+    }
+    char text[256] = {};
+    ASSERT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
+    EXPECT_EQ(Row(2), "Person 2|2") << "both picks on row 2: Paused";
+    EXPECT_EQ(Row(3), "Person 3|1");
+}
+
+
 }  // namespace
 
 namespace {
