@@ -14,6 +14,7 @@
 
 #include "control/control_window.h"
 #include "core/instance.h"
+#include "core/instance_registry.h"
 #include "core/report_workers.h"
 #include "core/window_codes.h"
 #include "data/arg_prompt.h"
@@ -23,6 +24,7 @@
 #include "data/runtime.h"
 #include "data/select.h"
 #include "data/table_data.h"
+#include "definition/describe_entry.h"
 #include "definition/report_walk.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
@@ -34,6 +36,7 @@
 #include "lorvantine_interfaces.h"
 #include "objects/gob.h"
 #include "paint/row_layout.h"
+#include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dialog.h"
@@ -127,6 +130,7 @@ struct lvView {
     std::u16string printerBefore;                   // the default printer the view replaced
     lvReportGraphFunctions* graphs = nullptr;       // asks the report's graphs what a click hit
     std::u16string lastGraph;                       // the graph clicked last
+    WPARAM ownKey = 0;                              // the view's own key being pressed
 };
 
 namespace {
@@ -422,6 +426,30 @@ int Input(const InputTarget& t, uint32_t message, uintptr_t wParam, intptr_t lPa
     default:
         return -1;
     }
+}
+
+// The view's own keys. Escape leaves print preview (which the report's
+// Preview button turns on, and whose pages show none of the report's
+// buttons); the character and release of that key go with it.
+bool ViewOwnKey(lvView* v, uint32_t message, uintptr_t wParam) {
+    LXInstance* in = v->instance;
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE && in->Flag2(lxFlag2PrintPreview)) {
+        const int16_t modified = in->syntaxModified;
+        char16_t* error = ModifyInstance(in, u"lorvantine.print.preview=no");
+        v->ownKey = VK_ESCAPE;
+        if (!IsLiveInstance(in)) return true;
+        if (error != nullptr) shPoolFree(in->pool, error);
+        in->syntaxModified = modified;  // the report's source is as it was
+        return true;
+    }
+    if (v->ownKey == 0) return false;
+    if (message == WM_CHAR && wParam == 0x1B) return true;
+    if (message == WM_KEYUP && wParam == v->ownKey) {
+        v->ownKey = 0;
+        return true;
+    }
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) v->ownKey = 0;
+    return false;
 }
 
 InputTarget ViewTarget(lvView* v) { return InputTarget{v->window, &v->lastFocus, v->window, POINT{0, 0}, false}; }
@@ -778,7 +806,12 @@ extern "C" void lvViewResize(lvView* view, int width, int height) {
 
 extern "C" int lvViewInput(lvView* view, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (!IsLiveView(view)) return -1;
-    return Guarded([&] { return Input(ViewTarget(view), message, wParam, lParam); }, -1);
+    return Guarded(
+        [&] {
+            if (ViewOwnKey(view, message, wParam)) return 0;
+            return Input(ViewTarget(view), message, wParam, lParam);
+        },
+        -1);
 }
 
 extern "C" int lvViewRun(lvView* view) {

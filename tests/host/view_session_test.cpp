@@ -1480,6 +1480,53 @@ TEST_F(DropDownReportViewTest, EnterInAnOpenReportPicksWithoutMovingOn) {
 }
 
 
+// The rows with the report's Preview button in the header.
+const std::string kPreviewButtonReport = std::string(kReport) +
+                                         "button(band=header action=\"16\" text=\"Preview\" x=\"300\" y=\"2\" "
+                                         "height=\"20\" width=\"60\")\n";
+
+class PreviewViewTest : public ViewSessionTest {
+protected:
+    PreviewViewTest() { report_ = kPreviewButtonReport.c_str(); }
+};
+
+// The Preview button shows the report as printed (without its buttons);
+// Escape, the window's own key, brings the report back, buttons and all,
+// where Escape then does what it does in the report.
+TEST_F(PreviewViewTest, EscapeLeavesThePreview) {
+    // The rows below the header, and the dark pixels of the button's text.
+    auto rowsShown = [&] { return Area(0, 24, kWidth - 20, kHeight - 24); };
+    auto buttonInk = [&] {
+        const std::string a = Area(300, 2, 60, 20);
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4)
+            if (uint8_t(a[i + 1]) < 100) ++n;
+        return n;
+    };
+    const std::string rows = rowsShown();
+    const int button = buttonInk();
+    ASSERT_GT(button, 20);
+    Click(330, 12);
+    ASSERT_FALSE(rowsShown() == rows) << "the preview shows";
+    EXPECT_LT(buttonInk(), button / 2) << "without the button";
+    lvViewInput(view_, WM_KEYDOWN, VK_ESCAPE, 1);
+    lvViewInput(view_, WM_CHAR, 0x1B, 1);
+    lvViewInput(view_, WM_KEYUP, VK_ESCAPE, intptr_t(int32_t(0xC0000001u)));
+    Run();
+    EXPECT_TRUE(rowsShown() == rows) << "the report as it was";
+    EXPECT_GE(buttonInk(), button) << "with its button";
+    // The button works again.
+    Click(335, 14);
+    EXPECT_FALSE(rowsShown() == rows) << "the preview again";
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(rowsShown() == rows);
+    // Outside the preview Escape is the report's.
+    Click(100, 24 + 12);
+    lvViewInput(view_, WM_CHAR, u'x', 1);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(lvViewPendingChanges(view_), 0) << "Escape took back the typed text";
+}
+
 }  // namespace
 
 namespace {
