@@ -18,6 +18,7 @@
 #include "core/report_workers.h"
 #include "core/window_codes.h"
 #include "data/arg_prompt.h"
+#include "data/data_entries.h"
 #include "data/db_context.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
@@ -31,11 +32,13 @@
 #include "host/shutdown.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
+#include "host/view_child_rows.h"
 #include "host/view_choosers.h"
 #include "lorvantine.h"
 #include "lorvantine_interfaces.h"
 #include "objects/gob.h"
 #include "paint/row_layout.h"
+#include "platform/db/transaction.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 #include "platform/win/clipboard.h"
@@ -131,6 +134,9 @@ struct lvView {
     lvReportGraphFunctions* graphs = nullptr;       // asks the report's graphs what a click hit
     std::u16string lastGraph;                       // the graph clicked last
     WPARAM ownKey = 0;                              // the view's own key being pressed
+    // The connection a report with child reports shares with them (they
+    // use it by reference); the report's own connection texts otherwise.
+    shTransaction* shared = nullptr;
 };
 
 namespace {
@@ -154,10 +160,22 @@ void ReportGraphClick(lvView* v) {
     std::fflush(stderr);
 }
 
+// A double-click on the rows a child report shows for a row opens them in a
+// window of their own, where they are edited.
+LRESULT ReportChildDoubleClick(lvView* v) {
+    const auto& words = v->instance->eventArgs.words;
+    const char16_t* name = reinterpret_cast<const char16_t*>(words[3]);
+    const int32_t row = int32_t(words[2]) - 1;
+    ReportGobDefinition* object = DetailReportObjectNamed(v->instance, name);
+    if (object == nullptr || row < 0) return 0;
+    return EditChildRows(v->instance, object, row) ? 1 : 0;
+}
+
 LRESULT OnViewEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext*) {
     lvView* v = gView;
     if (v == nullptr) return 0;
     if (uint16_t(wParam >> 16) == evClicked) ReportGraphClick(v);
+    if (uint16_t(wParam >> 16) == evDoubleClicked) return ReportChildDoubleClick(v);
     if (uint16_t(wParam >> 16) == evDbError) {
         // The text goes to the shell, which shows it; the report shows no box.
         auto word = v->instance->eventArgs.words[1];
@@ -558,6 +576,7 @@ void Close(lvView* v) {
     if (v->window != nullptr && IsWindow(v->window)) DestroyWindow(v->window);
     RestoreScreenSize(v);
     if (v->instance != nullptr) DestroyRuntime(v->instance);
+    if (v->shared != nullptr) shDbRelease(v->shared);
     if (v->pixels != nullptr) cairo_surface_destroy(v->pixels);
     lvResetQueue();
     if (v->graphs != nullptr) v->graphs->slots->Release(v->graphs);
@@ -615,9 +634,10 @@ int Open(const char* source, size_t length, const char* database, const char* co
                                       width, height, nullptr, nullptr, nullptr, instance);
     if (v->window == nullptr || instance->tableData == nullptr) return fail("the report has no table to show");
     instance->notifyCallback = OnViewEvent;
-    // The view hears of database errors and of clicks (on graphs).
+    // The view hears of database errors, of clicks (on graphs) and of
+    // double-clicks (on child reports).
     uint32_t masks[3] = {};
-    for (uint16_t code : {uint16_t(evDbError), uint16_t(evClicked)}) {
+    for (uint16_t code : {uint16_t(evDbError), uint16_t(evClicked), uint16_t(evDoubleClicked)}) {
         const EventEnable e = EventEnableOf(code);
         if (e.mask == 1 || e.mask == 2) masks[e.mask] |= e.bit;
     }
@@ -639,8 +659,15 @@ int Open(const char* source, size_t length, const char* database, const char* co
     RetrievalArgList* args = nullptr;
     std::string wrong = ask ? CheckRunArgNames(instance, argNames, argCount)
                             : BuildRunArgs(instance, argNames, argValues, argCount, &args);
-    if (wrong.empty() && database != nullptr && !SetRunDatabase(instance, database, false, &wrong) && wrong.empty())
+    if (wrong.empty() && database != nullptr && instance->Flag3(lxFlag3NestedReport)) {
+        // Child reports retrieve through the report's connection, which
+        // must be the host's for them to reach it.
+        v->shared = OpenRunDatabase(database, false, &wrong);
+        if (v->shared != nullptr) SetTransObject(instance, v->shared);
+    } else if (wrong.empty() && database != nullptr && !SetRunDatabase(instance, database, false, &wrong) &&
+               wrong.empty()) {
         wrong = "the database cannot be used";
+    }
     // Without a database the window shows the report's own rows, or those
     // of a saved-report file.
     if (wrong.empty() && database == nullptr && LoadStoredRows(instance, source, length, &wrong) < 0 && wrong.empty())
@@ -877,16 +904,59 @@ extern "C" int lvViewPendingChanges(lvView* view) {
             if (SendMessageW(view->window, LXM_ACCEPTTEXT, 0, 0) < 0) return -1;
             LRESULT modified = SendMessageW(view->window, LXM_MODIFIEDCOUNT, 0, 0);
             LRESULT deleted = SendMessageW(view->window, LXM_DELETEDCOUNT, 0, 0);
-            return int(std::max<LRESULT>(modified, 0) + std::max<LRESULT>(deleted, 0));
+            return int(std::max<LRESULT>(modified, 0) + std::max<LRESULT>(deleted, 0) +
+                       PendingChildChanges(view->instance));
         },
         -1);
 }
+
+namespace {
+
+// The report's changes and its children's in one unit of work on the
+// connection they share: every row keeps its changes until all of them are
+// in the database, so a refusal anywhere leaves everything to try again.
+int SaveWithChildren(lvView* view, char* message, size_t capacity) {
+    shTransaction* t = view->shared;
+    if (SendMessageW(view->window, LXM_ACCEPTTEXT, 0, 0) < 0) {
+        CopyOut("the edited text was refused", message, capacity);
+        return 1;
+    }
+    shDbBeginWork(t);
+    std::string why;
+    bool ok = t->status == shDbOk;
+    if (!ok) why = text16::ToUtf8(t->errorText);
+    if (ok && SendMessageW(view->window, LXM_UPDATE, 0, 1) < 0) {
+        ok = false;
+        why = view->dbError.empty() ? "the changes were not written" : view->dbError;
+    }
+    if (ok && IsWindow(view->window)) ok = UpdateChildren(view->instance, t, &why);
+    if (ok) {
+        shDbCommit(t);
+        if (t->status != shDbOk) {
+            ok = false;
+            why = text16::ToUtf8(t->errorText);
+        }
+    }
+    if (!ok) {
+        shDbRollback(t);
+        CopyOut(why.empty() ? "the changes were not written" : why, message, capacity);
+        return 1;
+    }
+    ResetUpdateEntry(view->instance);
+    ResetChildUpdates(view->instance);
+    InvalidateRect(view->window, nullptr, TRUE);
+    CopyOut("", message, capacity);
+    return 0;
+}
+
+}  // namespace
 
 extern "C" int lvViewSave(lvView* view, char* message, size_t capacity) {
     if (!IsLiveView(view)) return 1;
     return Guarded(
         [&] {
             view->dbError.clear();
+            if (view->shared != nullptr) return SaveWithChildren(view, message, capacity);
             if (SendMessageW(view->window, LXM_UPDATE, 0, 0) >= 0) {
                 CopyOut("", message, capacity);
                 return 0;

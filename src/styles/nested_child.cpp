@@ -3,6 +3,7 @@
 #include "core/instance.h"
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
+#include "data/changed_rows.h"
 #include "data/db_context.h"
 #include "data/nested_context.h"
 #include "data/table_data.h"
@@ -201,6 +202,9 @@ LXInstance* GetNestedInstance(LXInstance* parent, int index0, int32_t row, const
         deleted->rows = record->deleteRows;
         if (DbRunState* state = DbRunStateOf(child)) state->boundArgs = record->retrievalArgs;
         child->tableData->currentRow = record->primaryCount > 0 ? 0 : -1;
+        // Which rows carry changes is the row's own too: the child looks at
+        // them again when asked.
+        NoteRowsUntracked(child->tableData);
         // The totals are the row's own.
         RecalcAggregatesNow(child);
     }
@@ -255,6 +259,7 @@ void DetachChildBuffers(LXInstance* child) {
     Detach(deleted);
     if (DbRunState* state = DbRunStateOf(child)) state->boundArgs = nullptr;
     child->tableData->currentRow = -1;
+    NoteRowsUntracked(child->tableData);
 }
 
 }  // namespace
